@@ -137,13 +137,18 @@ std::string PicturesDir() {
 
 std::string ResourcesDir() {
   if (const char* r = std::getenv("BRUSHWERK_RESOURCES"); r && *r) return r;
-  std::string exe = ExecutableDir();
-  if (!exe.empty()) {
-    std::string installed = exe + "/../share/brushwerk";
-    if (IsFolderPath(installed)) return installed;
-  }
-  // A build folder links the source tree's resources here.
-  return exe + "/resources";
+  // Decided once, as the program's folder is: every resource path asks, and
+  // one run keeps to one set of resources.
+  static const std::string* const dir = [] {
+    const std::string exe = ExecutableDir();
+    if (!exe.empty()) {
+      std::string installed = exe + "/../share/brushwerk";
+      if (IsFolderPath(installed)) return new std::string(std::move(installed));
+    }
+    // A build folder links the source tree's resources here.
+    return new std::string(exe + "/resources");
+  }();
+  return *dir;
 }
 
 std::string ScratchDir() {

@@ -129,6 +129,9 @@ void RebuildTemplateList() {
     if (GetTemplateFolderPath(index, &folder) != 0) continue;
     ForEachFileOfTypes(folder, types, &AddTemplateFile, index);
   }
+  // A list of fewer than two compares nothing: the collator, whose making
+  // loads the collation data at every start, is made only for a list to sort.
+  if (menu_dispatch_globals().templates_list.size() < 2) return;
   const std::unique_ptr<icu::Collator> collator = make_collator();
   std::stable_sort(menu_dispatch_globals().templates_list.begin(),
                    menu_dispatch_globals().templates_list.end(),

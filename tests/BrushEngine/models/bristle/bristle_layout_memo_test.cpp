@@ -174,7 +174,9 @@ TEST_F(BristleLayoutMemoTest, PlainLayoutsTakeTheLastRecordsOnlyForTheSameInputs
       {"first", 10.0f, 0x00802010, 0},        {"again", 10.0f, 0x00802010, 0},
       {"again", 10.0f, 0x00802010, 0},        {"another colour", 10.0f, 0x00105070, 0},
       {"reseeded", 10.0f, 0x00105070, 99},    {"again", 10.0f, 0x00105070, 0},
-      {"another disc", 10.2f, 0x00105070, 0},
+      {"another disc", 10.2f, 0x00105070, 0}, {"the cap", 400.0f, 0x00105070, 0},
+      {"again", 400.0f, 0x00105070, 0},       {"the centre alone", 0.001f, 0x00105070, 0},
+      {"again", 0.001f, 0x00105070, 0},
   };
   CBristleBrush brush(0, &context_);
   ASSERT_TRUE(brush.LoadBristlePattern());
