@@ -829,10 +829,11 @@ void RunTeamJob(void* user, int32_t job, int32_t member) {
 // the picture is byte-identical at any thread count; no write waits for an
 // unrelated one and none is applied serially. Pick-ups still read the
 // picture as it was before the point.
-void use_bristle_teams_always_for_tests(bool always) {
+void use_bristle_teams_always_for_tests(bool always, bool paced) {
   BristleTeamState& s = TeamState();
   std::lock_guard<std::mutex> hold(s.lock);
   s.always = always;
+  bristle_team::use_helpers_always_for_tests(always && !paced);
 }
 
 void reset_bristle_teams_for_tests() {
@@ -840,6 +841,7 @@ void reset_bristle_teams_for_tests() {
   std::lock_guard<std::mutex> hold(s.lock);
   s.choice = BristleTeamChoice{};
   s.always = false;
+  bristle_team::reset_helpers_for_tests();
 }
 
 void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t context_count,
@@ -899,7 +901,7 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
   std::vector<IntRect> rects(size_t(threads), kNoRect);
   TeamPoint point{contexts, count,     proc,    user_data,    segment_band, row_owners,
                   top,      row_count, threads, lists.data(), rects.data()};
-  bristle_team::run_point(threads, &RunTeamJob, &point);
+  bristle_team::run_point(threads, &RunTeamJob, &point, count);
   own->busy = false;
   NoteTeam(count, threads, NowNs() - start);
   if (dirty != nullptr)
