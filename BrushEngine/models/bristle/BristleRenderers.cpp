@@ -855,7 +855,10 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
       most > 1 && !omp_in_parallel() && own != nullptr && !own->busy &&
       std::all_of(contexts, contexts + most, [](auto* c) { return c != nullptr; });
   const int32_t threads = may_team ? std::clamp(TeamSize(count, most), 1, most) : 1;
-  if (threads == 1) {
+  // A team's point its pace gives to the calling thread alone is painted
+  // as a point given no team, without the split into bands.
+  const bool paced_alone = threads > 1 && bristle_team::take_alone_point();
+  if (threads == 1 || paced_alone) {
     bristle_paint_context* ctx = contexts[0];
     if (ctx == nullptr) return;
     ThreadWrites slotless;
@@ -873,8 +876,14 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
     }
     ctx->deferred = nullptr;
     ctx->deferred_lists = 0;
+    const int64_t painted = NowNs();
     for (const BristleWrite& w : writes) ApplyWrite(w);
-    NoteAlone(count, NowNs() - start);
+    const int64_t end = NowNs();
+    if (paced_alone)
+      NoteTeam(count, threads, end - start);
+    else
+      NoteAlone(count, end - start);
+    if (may_team) bristle_team::note_alone_point(count, painted - start, end - painted);
     tw.busy = false;
     if (dirty != nullptr) union_int_rect(dirty, local);
     return;

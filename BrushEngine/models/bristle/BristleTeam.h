@@ -52,10 +52,12 @@ void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work = 0);
 // each job it runs (its cost a unit of work for painting and for applying:
 // running means, one slow job moving them at most 2x) and a point with the
 // helpers from posting to return. A point's gain is what the calling thread
-// would have taken alone minus what it took. Over a window of points the
-// gains must not sum below zero; when they do, or at once when the loss
-// exceeds a window's worth of points, the next points run on the calling
-// thread alone, as many as lose back that loss 32 times over and at least a
+// would have taken alone minus what it took. Gains are banked, up to
+// kBankPoints points' worth, so that a winning team pays for a rare
+// straggler from what it gained before; at the end of a window of points
+// the bank must not be below zero. When it is, or at once when it falls
+// more than a window's worth of points below zero, the next points run on
+// the calling thread alone, as many as take 32 times that loss, and at least a
 // gap that doubles with every lost window (16 up to 65,536 points) and is
 // reset by a won one; then the helpers are asked again. The first point
 // after a pause wakes helpers that slept: it counts only if it alone loses
@@ -65,7 +67,7 @@ void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work = 0);
 class HelperPace {
  public:
   static constexpr int32_t kWindowPoints = 32;
-  static constexpr int32_t kBankPoints = 256;
+  static constexpr int32_t kBankPoints = 4096;
   static constexpr uint32_t kFirstGap = 16;
   static constexpr uint32_t kLastGap = 1u << 16;
   static constexpr int32_t kLossShare = 32;
@@ -97,6 +99,15 @@ class HelperPace {
   uint32_t next_gap_ = kFirstGap;
   bool waking_ = true;  // the next point with helpers is the first after a pause
 };
+
+// For a caller that can paint a point more cheaply without its split into
+// bands: whether the pace has the next point run on the calling thread
+// alone (counting it, as run_point would), and what a point of `work` units
+// painted alone took, painting and applying, which the pace compares
+// teams with. Neither does anything while another thread's point is
+// posted, or before the helpers are started.
+bool take_alone_point();
+void note_alone_point(int64_t work, int64_t paint_ns, int64_t apply_ns);
 
 // The helpers asked for (0 before the first point, or when they could not
 // be started). Calling thread only.

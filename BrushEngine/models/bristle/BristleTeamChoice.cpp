@@ -284,6 +284,7 @@ struct Team {
   void* user = nullptr;
   HelperPace pace;  // the poster's
   std::atomic<bool> always{false};
+  std::atomic<bool> running{false};  // the helpers are started
 
   std::array<Bell, bw::platform::kMaxTeamThreads> bells;
   std::atomic<bool> posting{false};  // a point is being painted
@@ -455,6 +456,7 @@ void Start(Team& t) {
       }
     });
     t.helpers = n - 1;
+    t.running.store(true, std::memory_order_release);
   } catch (const std::system_error&) {
     t.helpers = 0;  // the calling thread paints alone
   }
@@ -493,6 +495,26 @@ void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work) {
   // Every job is taken: wait only for those begun by helpers.
   WaitForHelpers(t, [&] { return t.done.load(std::memory_order_acquire) >= 2 * bands; });
   t.pace.note_team_point(work, own.counted_ns, NowNs() - start - own.raw_ns);
+  t.posting.store(false, std::memory_order_release);
+}
+
+bool take_alone_point() {
+  bristle_team_detail::Team& t = bristle_team_detail::TheTeam();
+  if (!t.running.load(std::memory_order_acquire) || t.always.load(std::memory_order_relaxed) ||
+      t.posting.exchange(true, std::memory_order_acquire))
+    return false;
+  const bool alone = t.pace.alone();
+  t.posting.store(false, std::memory_order_release);
+  return alone;
+}
+
+void note_alone_point(int64_t work, int64_t paint_ns, int64_t apply_ns) {
+  bristle_team_detail::Team& t = bristle_team_detail::TheTeam();
+  if (work <= 0 || !t.running.load(std::memory_order_acquire) ||
+      t.posting.exchange(true, std::memory_order_acquire))
+    return;
+  t.pace.note_job(HelperPace::kPaint, double(work), paint_ns);
+  t.pace.note_job(HelperPace::kApply, double(work), apply_ns);
   t.posting.store(false, std::memory_order_release);
 }
 
