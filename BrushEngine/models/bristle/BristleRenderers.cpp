@@ -876,14 +876,13 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
     }
     ctx->deferred = nullptr;
     ctx->deferred_lists = 0;
-    const int64_t painted = NowNs();
     for (const BristleWrite& w : writes) ApplyWrite(w);
-    const int64_t end = NowNs();
+    const int64_t ns = NowNs() - start;
     if (paced_alone)
-      NoteTeam(count, threads, end - start);
+      NoteTeam(count, threads, ns);
     else
-      NoteAlone(count, end - start);
-    if (may_team) bristle_team::note_alone_point(count, painted - start, end - painted);
+      NoteAlone(count, ns);
+    if (may_team) bristle_team::note_alone_point(count, ns);
     tw.busy = false;
     if (dirty != nullptr) union_int_rect(dirty, local);
     return;

@@ -52,7 +52,9 @@ void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work = 0);
 // each job it runs (its cost a unit of work for painting and for applying:
 // running means, one slow job moving them at most 2x) and a point with the
 // helpers from posting to return. A point's gain is what the calling thread
-// would have taken alone minus what it took. Gains are banked, up to
+// would have taken alone (as its own jobs cost, or as points painted alone
+// without the split cost, when there are such) minus what it took. Gains
+// are banked, up to
 // kBankPoints points' worth, so that a winning team pays for a rare
 // straggler from what it gained before; at the end of a window of points
 // the bank must not be below zero. When it is, or at once when it falls
@@ -79,6 +81,10 @@ class HelperPace {
   // to count for it (held to twice the usual, so that the calling thread's
   // own preemption is not charged to the helpers).
   int64_t note_job(Kind kind, double work, int64_t ns);
+  // A point of `work` units painted on the calling thread without the
+  // split into bands: when there are such points, the team is judged
+  // against them rather than against its own jobs, which pay for the split.
+  void note_alone_point(double work, int64_t ns);
   // A point of `work` units in `bands` bands run with the helpers: the
   // calling thread counted `own_ns` for its jobs and spent `other_ns`
   // besides (posting, taking jobs, waiting for helpers' bands).
@@ -93,6 +99,7 @@ class HelperPace {
   void pause(int64_t loss, double alone);
 
   double ns_per_work_[2] = {0.0, 0.0};
+  double alone_ns_per_work_ = 0.0;  // points painted without the split
   int64_t credit_ = 0;
   int32_t window_points_ = 0;
   uint32_t alone_left_ = 0;
@@ -103,11 +110,11 @@ class HelperPace {
 // For a caller that can paint a point more cheaply without its split into
 // bands: whether the pace has the next point run on the calling thread
 // alone (counting it, as run_point would), and what a point of `work` units
-// painted alone took, painting and applying, which the pace compares
-// teams with. Neither does anything while another thread's point is
-// posted, or before the helpers are started.
+// painted alone that way took, which the pace then compares teams with.
+// Neither does anything while another thread's point is posted, or before
+// the helpers are started.
 bool take_alone_point();
-void note_alone_point(int64_t work, int64_t paint_ns, int64_t apply_ns);
+void note_alone_point(int64_t work, int64_t ns);
 
 // The helpers asked for (0 before the first point, or when they could not
 // be started). Calling thread only.

@@ -184,8 +184,17 @@ int64_t HelperPace::note_job(Kind kind, double work, int64_t ns) {
   return counted;
 }
 
+void HelperPace::note_alone_point(double work, int64_t ns) {
+  if (work <= 0.0 || ns < 0) return;
+  double& mean = alone_ns_per_work_;
+  const double sample = double(ns) / work;
+  mean = mean <= 0.0 ? sample : (3.0 * mean + std::min(sample, 2.0 * mean)) / 4.0;
+}
+
 void HelperPace::note_team_point(int64_t work, int64_t own_ns, int64_t other_ns) {
-  const double alone = (ns_per_work_[kPaint] + ns_per_work_[kApply]) * double(work);
+  const double per_work =
+      alone_ns_per_work_ > 0.0 ? alone_ns_per_work_ : ns_per_work_[kPaint] + ns_per_work_[kApply];
+  const double alone = per_work * double(work);
   if (work <= 0 || alone <= 0.0) return;
   const int64_t gain = int64_t(alone) - own_ns - other_ns;
   const double window = alone * kWindowPoints;
@@ -292,6 +301,11 @@ struct Team {
   std::once_flag started;
   std::thread opener;
   int32_t helpers = 0;
+  // Members a point wakes, the calling thread included: at most one a
+  // processor this process may run on, since more could only take
+  // processors from those painting; the bands go to those awake.
+  int32_t processors = 1;
+  std::atomic<int32_t> woken{1};
 
   ~Team() {
     if (!opener.joinable()) return;
@@ -418,7 +432,8 @@ void Helper(Team& t, int32_t member) {
   while (!t.stop.load(std::memory_order_acquire)) {
     const uint64_t current = t.current.load(std::memory_order_acquire);
     const auto bands = int32_t(current & 0xFF);
-    if (t.done.load(std::memory_order_acquire) < 2 * bands) RingNext(t, member, bands);
+    if (t.done.load(std::memory_order_acquire) < 2 * bands)
+      RingNext(t, member, std::min(bands, t.woken.load(std::memory_order_relaxed)));
     Work(t, current >> 8, member);
     bool rung = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kWatchNs);
@@ -442,6 +457,7 @@ void Start(Team& t) {
   const int32_t n = std::clamp(std::max(omp_get_max_threads(), omp_get_num_procs()), 1,
                                bw::platform::kMaxTeamThreads);
   if (n < 2) return;
+  t.processors = std::max(omp_get_num_procs(), 1);
   try {
     t.opener = std::thread([&t, n] {
 #pragma omp parallel num_threads(n)
@@ -489,8 +505,10 @@ void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work) {
   t.painted.store(0, std::memory_order_relaxed);
   t.done.store(0, std::memory_order_relaxed);
   const uint64_t point = (t.current.load(std::memory_order_relaxed) >> 8) + 1;
+  const int32_t woken = std::min(bands, t.processors);
+  t.woken.store(woken, std::memory_order_relaxed);
   t.current.store((point << 8) | uint64_t(bands), std::memory_order_release);
-  RingNext(t, 0, bands);
+  RingNext(t, 0, woken);
   Work(t, point, 0, &own);
   // Every job is taken: wait only for those begun by helpers.
   WaitForHelpers(t, [&] { return t.done.load(std::memory_order_acquire) >= 2 * bands; });
@@ -508,13 +526,12 @@ bool take_alone_point() {
   return alone;
 }
 
-void note_alone_point(int64_t work, int64_t paint_ns, int64_t apply_ns) {
+void note_alone_point(int64_t work, int64_t ns) {
   bristle_team_detail::Team& t = bristle_team_detail::TheTeam();
   if (work <= 0 || !t.running.load(std::memory_order_acquire) ||
       t.posting.exchange(true, std::memory_order_acquire))
     return;
-  t.pace.note_job(HelperPace::kPaint, double(work), paint_ns);
-  t.pace.note_job(HelperPace::kApply, double(work), apply_ns);
+  t.pace.note_alone_point(double(work), ns);
   t.posting.store(false, std::memory_order_release);
 }
 

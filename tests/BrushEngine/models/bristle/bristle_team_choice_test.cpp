@@ -245,6 +245,14 @@ TEST(HelperPace, AStallPausesAtOnceForLongEnoughToPayItBack) {
   EXPECT_GT(pace.alone_left(), 0u);
 }
 
+TEST(HelperPace, ATeamIsJudgedAgainstPointsPaintedWithoutTheSplitWhenThereAreSome) {
+  // Its own jobs say 10,000 ns a point alone; painted without the split, a
+  // point took 5,000: a team taking 6,000 loses.
+  Pace pace;
+  pace.note_alone_point(double(kPaceWork), 5'000);
+  EXPECT_GT(PacePoints(pace, 40, [](int) { return 6'000; }), 0);
+}
+
 TEST(HelperPace, TheCallingThreadsOwnSlowJobIsCountedAtTwiceTheUsual) {
   Pace pace;
   EXPECT_EQ(pace.note_job(Pace::kPaint, 10.0, 1'000), 1'000);  // the first sets the mean
