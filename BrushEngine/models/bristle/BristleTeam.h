@@ -17,7 +17,7 @@
 // per-thread tables the painting reads are the same as in any region.
 // Between points they watch for the next one for a short while, then sleep;
 // a posted point wakes them down a tree, each woken member waking two more.
-// A wait for others' bands spins about as long as a band takes; past that
+// A wait for others' bands spins twice as long as a band takes; past that
 // the band's painter is off its processor, so the calling thread sleeps
 // until a job is done and a helper leaves the applying to the others
 // (a yield would give the processor away for a whole slice at each look).

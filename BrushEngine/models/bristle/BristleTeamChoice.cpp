@@ -236,10 +236,10 @@ namespace bristle_team_detail {
 // stroke's next point usually follows within that, and waking a sleeper
 // takes about as long as a small point.
 constexpr int64_t kWatchNs = 200'000;
-// How long a thread waits for others' bands by spinning, about as long as
-// a band takes: a wait longer than that is for a helper taken off its
-// processor, and spinning on would only spend a processor that the
-// calling thread or that helper may need.
+// How long a thread waits for others' bands by spinning, at least: a wait
+// much longer than a band takes is for a helper taken off its processor,
+// and spinning on would only spend a processor that the calling thread or
+// that helper may need (see Team::spin_ns).
 constexpr int64_t kSpinNs = 100'000;
 
 int64_t NowNs() {
@@ -256,8 +256,8 @@ inline void Pause() {
 
 // Spins until done(), for kSpinNs at most; returns done().
 template <class Done>
-bool SpinFor(Done done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSpinNs);
+bool SpinFor(Done done, int64_t spin_ns = kSpinNs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(spin_ns);
   for (int spins = 1; !done(); ++spins) {
     Pause();
     if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) return done();
@@ -293,6 +293,9 @@ struct Team {
   void* user = nullptr;
   HelperPace pace;  // the poster's
   std::atomic<bool> always{false};
+  // How long a wait for others' bands spins: twice what a band of the
+  // point costs the calling thread, within kSpinNs .. 10 kSpinNs.
+  std::atomic<int64_t> spin_ns{kSpinNs};
   std::atomic<bool> running{false};  // the helpers are started
 
   std::array<Bell, bw::platform::kMaxTeamThreads> bells;
@@ -384,7 +387,7 @@ void RunJob(Team& t, int32_t job, int32_t bands, int32_t member, OwnJobs* own) {
 // hand the processor to other work for a whole slice at each look.
 template <class Done>
 void WaitForHelpers(Team& t, Done done) {
-  if (SpinFor(done)) return;
+  if (SpinFor(done, t.spin_ns.load(std::memory_order_relaxed))) return;
   t.caller_asleep.store(true, std::memory_order_seq_cst);
   for (;;) {
     const int32_t seen = t.done.load(std::memory_order_seq_cst);
@@ -414,7 +417,7 @@ void Work(Team& t, uint64_t point, int32_t member, OwnJobs* own = nullptr) {
       };
       if (member == 0)
         WaitForHelpers(t, painted);
-      else if (!SpinFor(painted))
+      else if (!SpinFor(painted, t.spin_ns.load(std::memory_order_relaxed)))
         return;
       job = TakeJob(t, point, bands, bands, member);
       if (job < 0) return;
@@ -502,6 +505,9 @@ void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work) {
     return;
   }
   const int64_t start = NowNs();
+  const double band_ns = own.work * t.pace.ns_per_work(HelperPace::kPaint);
+  t.spin_ns.store(std::clamp(int64_t(2.0 * band_ns), kSpinNs, 10 * kSpinNs),
+                  std::memory_order_relaxed);
   t.painted.store(0, std::memory_order_relaxed);
   t.done.store(0, std::memory_order_relaxed);
   const uint64_t point = (t.current.load(std::memory_order_relaxed) >> 8) + 1;
