@@ -3,9 +3,11 @@
 // with the point's tiles locked around it, at 1 thread and at every
 // start-up thread (a team where it pays, as in a stroke), and by a team of
 // 2, 4 and 8 threads on every point (BM_BristlePointTeam: what a team costs
-// here; target: never slower than BM_BristlePoint/<segments>/1, on a machine
-// busy with other work too). Reports segments per second; the lock and
-// unlock of the point are part of each iteration.
+// here, its helpers asked as its pace decides; target: never slower than
+// BM_BristlePoint/<segments>/1, on a machine busy with other work too: run
+// it pinned to a few processors beside a busy loop on each). Reports
+// segments per second; the lock and unlock of the point are part of each
+// iteration.
 //
 // The bristle brush: the layout of about 10,000 bristles (feature size 0,
 // radius 60), and a stroke of 200 points (5 px apart) of a brush of about
@@ -78,7 +80,7 @@ void PaintPoints(benchmark::State& state, int threads, bool forced) {
     c.bounds = {0, 0, 1000, 1000};
     pointers.push_back(&c);
   }
-  use_bristle_teams_always_for_tests(forced);
+  use_bristle_teams_always_for_tests(forced, true);
   for (auto _ : state) {
     IntRect dirty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     lock_bristle_tiles(pointers[0], point.segs.data(), count, 4 * sizeof(float), false);

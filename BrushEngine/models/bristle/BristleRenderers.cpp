@@ -829,10 +829,11 @@ void RunTeamJob(void* user, int32_t job, int32_t member) {
 // the picture is byte-identical at any thread count; no write waits for an
 // unrelated one and none is applied serially. Pick-ups still read the
 // picture as it was before the point.
-void use_bristle_teams_always_for_tests(bool always) {
+void use_bristle_teams_always_for_tests(bool always, bool paced) {
   BristleTeamState& s = TeamState();
   std::lock_guard<std::mutex> hold(s.lock);
   s.always = always;
+  bristle_team::use_helpers_always_for_tests(always && !paced);
 }
 
 void reset_bristle_teams_for_tests() {
@@ -840,6 +841,7 @@ void reset_bristle_teams_for_tests() {
   std::lock_guard<std::mutex> hold(s.lock);
   s.choice = BristleTeamChoice{};
   s.always = false;
+  bristle_team::reset_helpers_for_tests();
 }
 
 void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t context_count,
@@ -853,7 +855,10 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
       most > 1 && !omp_in_parallel() && own != nullptr && !own->busy &&
       std::all_of(contexts, contexts + most, [](auto* c) { return c != nullptr; });
   const int32_t threads = may_team ? std::clamp(TeamSize(count, most), 1, most) : 1;
-  if (threads == 1) {
+  // A team's point its pace gives to the calling thread alone is painted
+  // as a point given no team, without the split into bands.
+  const bool paced_alone = threads > 1 && bristle_team::take_alone_point();
+  if (threads == 1 || paced_alone) {
     bristle_paint_context* ctx = contexts[0];
     if (ctx == nullptr) return;
     ThreadWrites slotless;
@@ -872,7 +877,12 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
     ctx->deferred = nullptr;
     ctx->deferred_lists = 0;
     for (const BristleWrite& w : writes) ApplyWrite(w);
-    NoteAlone(count, NowNs() - start);
+    const int64_t ns = NowNs() - start;
+    if (paced_alone)
+      NoteTeam(count, threads, ns);
+    else
+      NoteAlone(count, ns);
+    if (may_team) bristle_team::note_alone_point(count, ns);
     tw.busy = false;
     if (dirty != nullptr) union_int_rect(dirty, local);
     return;
@@ -899,7 +909,7 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
   std::vector<IntRect> rects(size_t(threads), kNoRect);
   TeamPoint point{contexts, count,     proc,    user_data,    segment_band, row_owners,
                   top,      row_count, threads, lists.data(), rects.data()};
-  bristle_team::run_point(threads, &RunTeamJob, &point);
+  bristle_team::run_point(threads, &RunTeamJob, &point, count);
   own->busy = false;
   NoteTeam(count, threads, NowNs() - start);
   if (dirty != nullptr)

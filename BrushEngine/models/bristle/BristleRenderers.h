@@ -133,8 +133,11 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
                                 int32_t count, bristle_segment_proc_t proc, void* user_data,
                                 IntRect* dirty);
 // Tests: with `always`, every point with more than one context is painted by
-// a team, however small or however the last teams fared.
-void use_bristle_teams_always_for_tests(bool always);
+// a team, however small or however the last teams fared, and the team's
+// helpers are asked for every point; with `paced` too, the helpers are
+// asked as the team's pace decides (bristle_team::HelperPace), as in a
+// stroke.
+void use_bristle_teams_always_for_tests(bool always, bool paced = false);
 // Tests: forgets what points cost so far and the always switch.
 void reset_bristle_teams_for_tests();
 

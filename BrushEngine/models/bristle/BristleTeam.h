@@ -17,6 +17,10 @@
 // per-thread tables the painting reads are the same as in any region.
 // Between points they watch for the next one for a short while, then sleep;
 // a posted point wakes them down a tree, each woken member waking two more.
+// A wait for others' bands spins twice as long as a band takes; past that
+// the band's painter is off its processor, so the calling thread sleeps
+// until a job is done and a helper leaves the applying to the others
+// (a yield would give the processor away for a whole slice at each look).
 //
 // Points are posted from outside any region (see paint_bristles_in_parallel),
 // one at a time: a thread posting while another's point is painted runs its
@@ -34,12 +38,92 @@ using job_proc_t = void (*)(void* user, int32_t job, int32_t member);
 
 // Runs the 2 x `bands` jobs of one point (bands at most kMaxTeamThreads),
 // helper m taking jobs only when m < bands, and returns when all are done.
-// When the helpers cannot be started the calling thread runs every job, in
-// order.
-void run_point(int32_t bands, job_proc_t proc, void* user);
+// `work` is the point's size in any unit the bands share about evenly (0:
+// one a band), by which the pace below compares points. When the helpers
+// cannot be started, or do not pay for themselves here (HelperPace), the
+// calling thread runs every job, in order.
+void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work = 0);
+
+// Whether asking the helpers pays on this machine, judged from what the
+// calling thread measures, so that teams are never slower than the calling
+// thread alone on a machine busy with other work either: there a helper
+// taken off its processor in the middle of a band holds the point for a
+// scheduler slice, a hundred times the point. The calling thread times
+// each job it runs (its cost a unit of work for painting and for applying:
+// running means, one slow job moving them at most 2x) and a point with the
+// helpers from posting to return. A point's gain is what the calling thread
+// would have taken alone (as its own jobs cost, or as points painted alone
+// without the split cost, when there are such) minus what it took. Gains
+// are banked, up to
+// kBankPoints points' worth, so that a winning team pays for a rare
+// straggler from what it gained before; at the end of a window of points
+// the bank must not be below zero. When it is, or at once when it falls
+// more than a window's worth of points below zero, the next points run on
+// the calling thread alone, as many as take 32 times that loss, and at least a
+// gap that doubles with every lost window (16 up to 65,536 points) and is
+// reset by a won one; then the helpers are asked again. The first point
+// after a pause wakes helpers that slept: it counts only if it alone loses
+// more than a window's worth. Only who runs the jobs depends on the clock,
+// never what they paint. Times are passed in, so the rules can be driven
+// without a clock.
+class HelperPace {
+ public:
+  static constexpr int32_t kWindowPoints = 32;
+  static constexpr int32_t kBankPoints = 4096;
+  static constexpr uint32_t kFirstGap = 16;
+  static constexpr uint32_t kLastGap = 1u << 16;
+  static constexpr int32_t kLossShare = 32;
+  enum Kind : uint8_t { kPaint = 0, kApply = 1 };
+
+  // Whether the next point runs on the calling thread alone (counting it).
+  bool alone();
+  // A job of `work` units the calling thread ran in `ns`; returns the time
+  // to count for it (held to twice the usual, so that the calling thread's
+  // own preemption is not charged to the helpers).
+  int64_t note_job(Kind kind, double work, int64_t ns);
+  // A point of `work` units painted on the calling thread without the
+  // split into bands: when there are such points, the team is judged
+  // against them rather than against its own jobs, which pay for the split.
+  void note_alone_point(double work, int64_t ns);
+  // A point of `work` units in `bands` bands run with the helpers: the
+  // calling thread counted `own_ns` for its jobs and spent `other_ns`
+  // besides (posting, taking jobs, waiting for helpers' bands).
+  void note_team_point(int64_t work, int64_t own_ns, int64_t other_ns);
+
+  // The calling thread's measured cost of a unit of work, 0 before any.
+  double ns_per_work(Kind kind) const { return ns_per_work_[kind]; }
+  // Points still to run alone.
+  uint32_t alone_left() const { return alone_left_; }
+
+ private:
+  void pause(int64_t loss, double alone);
+
+  double ns_per_work_[2] = {0.0, 0.0};
+  double alone_ns_per_work_ = 0.0;  // points painted without the split
+  int64_t credit_ = 0;
+  int32_t window_points_ = 0;
+  uint32_t alone_left_ = 0;
+  uint32_t next_gap_ = kFirstGap;
+  bool waking_ = true;  // the next point with helpers is the first after a pause
+};
+
+// For a caller that can paint a point more cheaply without its split into
+// bands: whether the pace has the next point run on the calling thread
+// alone (counting it, as run_point would), and what a point of `work` units
+// painted alone that way took, which the pace then compares teams with.
+// Neither does anything while another thread's point is posted, or before
+// the helpers are started.
+bool take_alone_point();
+void note_alone_point(int64_t work, int64_t ns);
 
 // The helpers asked for (0 before the first point, or when they could not
 // be started). Calling thread only.
 int32_t helper_count();
+
+// Tests: with `always`, every point asks the helpers, however the last
+// points fared, so that the helpers' share of the work is exercised.
+void use_helpers_always_for_tests(bool always);
+// Tests: forgets what points with helpers cost, and the always switch.
+void reset_helpers_for_tests();
 
 }  // namespace bristle_team

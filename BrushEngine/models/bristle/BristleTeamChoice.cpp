@@ -167,16 +167,86 @@ void BristleTeamChoice::note_team(int32_t count, int32_t size, int64_t ns) {
 // --- The helpers (BristleTeam.h) ---------------------------------------------
 
 namespace bristle_team {
+
+bool HelperPace::alone() {
+  if (alone_left_ == 0) return false;
+  --alone_left_;
+  return true;
+}
+
+int64_t HelperPace::note_job(Kind kind, double work, int64_t ns) {
+  ns = std::max<int64_t>(ns, 0);
+  if (work <= 0.0) return ns;
+  double& mean = ns_per_work_[kind];
+  const int64_t counted = mean > 0.0 ? std::min(ns, int64_t(2.0 * mean * work)) : ns;
+  const double sample = double(counted) / work;
+  mean = mean <= 0.0 ? sample : (3.0 * mean + sample) / 4.0;
+  return counted;
+}
+
+void HelperPace::note_alone_point(double work, int64_t ns) {
+  if (work <= 0.0 || ns < 0) return;
+  double& mean = alone_ns_per_work_;
+  const double sample = double(ns) / work;
+  mean = mean <= 0.0 ? sample : (3.0 * mean + std::min(sample, 2.0 * mean)) / 4.0;
+}
+
+void HelperPace::note_team_point(int64_t work, int64_t own_ns, int64_t other_ns) {
+  const double per_work =
+      alone_ns_per_work_ > 0.0 ? alone_ns_per_work_ : ns_per_work_[kPaint] + ns_per_work_[kApply];
+  const double alone = per_work * double(work);
+  if (work <= 0 || alone <= 0.0) return;
+  const int64_t gain = int64_t(alone) - own_ns - other_ns;
+  const double window = alone * kWindowPoints;
+  if (waking_) {
+    waking_ = false;
+    if (double(-gain) > window) pause(-gain, alone);
+    return;
+  }
+  // Gains are banked, up to kBankPoints points' worth, so that a team
+  // that wins pays for a rare straggler from what it gained before.
+  credit_ = std::min(credit_ + gain, int64_t(alone * kBankPoints));
+  ++window_points_;
+  if (double(-credit_) > window) {
+    pause(-credit_, alone);
+    return;
+  }
+  if (window_points_ < kWindowPoints) return;
+  window_points_ = 0;
+  if (credit_ < 0) {
+    pause(-credit_, alone);
+  } else {
+    next_gap_ = kFirstGap;
+  }
+}
+
+void HelperPace::pause(int64_t loss, double alone) {
+  // Long enough alone that this loss is a small share of the time.
+  const double amortise = double(std::max<int64_t>(loss, 0)) / alone * double(kLossShare);
+  alone_left_ = std::max(next_gap_, uint32_t(std::min(amortise, double(kLastGap))));
+  next_gap_ = std::min(2 * alone_left_, kLastGap);
+  credit_ = 0;
+  window_points_ = 0;
+  waking_ = true;
+}
+
 namespace bristle_team_detail {
 
 // How long a helper watches for the next point before it sleeps: a
 // stroke's next point usually follows within that, and waking a sleeper
 // takes about as long as a small point.
 constexpr int64_t kWatchNs = 200'000;
-// How long a thread waits for others' bands by spinning before it yields
-// between looks: on a busy machine a yield gives the processor away for a
-// whole slice, far longer than a band takes.
+// How long a thread waits for others' bands by spinning, at least: a wait
+// much longer than a band takes is for a helper taken off its processor,
+// and spinning on would only spend a processor that the calling thread or
+// that helper may need (see Team::spin_ns).
 constexpr int64_t kSpinNs = 100'000;
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -184,19 +254,15 @@ inline void Pause() {
 #endif
 }
 
-// Waits until done(), yielding between looks after kSpinNs.
+// Spins until done(), for kSpinNs at most; returns done().
 template <class Done>
-void SpinUntil(Done done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSpinNs);
-  bool spinning = true;
+bool SpinFor(Done done, int64_t spin_ns = kSpinNs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(spin_ns);
   for (int spins = 1; !done(); ++spins) {
-    if (!spinning) {
-      std::this_thread::yield();
-    } else {
-      Pause();
-      if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) spinning = false;
-    }
+    Pause();
+    if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) return done();
   }
+  return true;
 }
 
 // A member's doorbell: rung for every point the member may work on. A
@@ -220,10 +286,17 @@ struct alignas(64) Claim {
 struct Team {
   std::atomic<uint64_t> current{0};
   std::array<Claim, 2 * size_t(bw::platform::kMaxTeamThreads)> claims;
-  std::atomic<int32_t> painted{0};  // paint jobs done
-  std::atomic<int32_t> done{0};     // jobs done
+  std::atomic<int32_t> painted{0};         // paint jobs done
+  std::atomic<int32_t> done{0};            // jobs done
+  std::atomic<bool> caller_asleep{false};  // waits for `done` to move
   job_proc_t proc = nullptr;
   void* user = nullptr;
+  HelperPace pace;  // the poster's
+  std::atomic<bool> always{false};
+  // How long a wait for others' bands spins: twice what a band of the
+  // point costs the calling thread, within kSpinNs .. 10 kSpinNs.
+  std::atomic<int64_t> spin_ns{kSpinNs};
+  std::atomic<bool> running{false};  // the helpers are started
 
   std::array<Bell, bw::platform::kMaxTeamThreads> bells;
   std::atomic<bool> posting{false};  // a point is being painted
@@ -231,6 +304,11 @@ struct Team {
   std::once_flag started;
   std::thread opener;
   int32_t helpers = 0;
+  // Members a point wakes, the calling thread included: at most one a
+  // processor this process may run on, since more could only take
+  // processors from those painting; the bands go to those awake.
+  int32_t processors = 1;
+  std::atomic<int32_t> woken{1};
 
   ~Team() {
     if (!opener.joinable()) return;
@@ -283,9 +361,45 @@ int32_t TakeJob(Team& t, uint64_t point, int32_t first, int32_t bands, int32_t m
   return -1;
 }
 
+// What the calling thread's own jobs of a point took: as measured, and as
+// counted by the pace.
+struct OwnJobs {
+  double work = 0.0;  // a job's share of the point
+  int64_t raw_ns = 0;
+  int64_t counted_ns = 0;
+};
+
+void RunJob(Team& t, int32_t job, int32_t bands, int32_t member, OwnJobs* own) {
+  if (own == nullptr) {
+    t.proc(t.user, job, member);
+    return;
+  }
+  const int64_t start = NowNs();
+  t.proc(t.user, job, member);
+  const int64_t ns = NowNs() - start;
+  own->raw_ns += ns;
+  own->counted_ns +=
+      t.pace.note_job(job < bands ? HelperPace::kPaint : HelperPace::kApply, own->work, ns);
+}
+
+// The calling thread's wait for helpers' jobs: a spin as long as a band
+// takes, then asleep until a helper finishes a job. A yield instead would
+// hand the processor to other work for a whole slice at each look.
+template <class Done>
+void WaitForHelpers(Team& t, Done done) {
+  if (SpinFor(done, t.spin_ns.load(std::memory_order_relaxed))) return;
+  t.caller_asleep.store(true, std::memory_order_seq_cst);
+  for (;;) {
+    const int32_t seen = t.done.load(std::memory_order_seq_cst);
+    if (done()) break;
+    t.done.wait(seen, std::memory_order_seq_cst);
+  }
+  t.caller_asleep.store(false, std::memory_order_relaxed);
+}
+
 // Takes and runs jobs of point `point` on thread `member` until none is
-// left or another point is posted.
-void Work(Team& t, uint64_t point, int32_t member) {
+// left or another point is posted; the calling thread times its own.
+void Work(Team& t, uint64_t point, int32_t member, OwnJobs* own = nullptr) {
   for (;;) {
     const uint64_t current = t.current.load(std::memory_order_acquire);
     if (current >> 8 != point) return;
@@ -294,17 +408,24 @@ void Work(Team& t, uint64_t point, int32_t member) {
     int32_t job = TakeJob(t, point, 0, bands, member);
     if (job < 0) {
       // Applying needs every band's writes. The wait holds no job, so a
-      // thread taken off its processor here holds up nobody.
-      SpinUntil([&] {
+      // thread taken off its processor here holds up nobody; a helper that
+      // waits longer than a band takes leaves the applying to the others
+      // rather than spend the processor the calling thread may need.
+      const auto painted = [&] {
         return t.painted.load(std::memory_order_acquire) >= bands ||
                t.current.load(std::memory_order_acquire) >> 8 != point;
-      });
+      };
+      if (member == 0)
+        WaitForHelpers(t, painted);
+      else if (!SpinFor(painted, t.spin_ns.load(std::memory_order_relaxed)))
+        return;
       job = TakeJob(t, point, bands, bands, member);
       if (job < 0) return;
     }
-    t.proc(t.user, job, member);
+    RunJob(t, job, bands, member, own);
     if (job < bands) t.painted.fetch_add(1, std::memory_order_release);
-    t.done.fetch_add(1, std::memory_order_release);
+    t.done.fetch_add(1, std::memory_order_seq_cst);
+    if (member != 0 && t.caller_asleep.load(std::memory_order_seq_cst)) t.done.notify_one();
   }
 }
 
@@ -314,7 +435,8 @@ void Helper(Team& t, int32_t member) {
   while (!t.stop.load(std::memory_order_acquire)) {
     const uint64_t current = t.current.load(std::memory_order_acquire);
     const auto bands = int32_t(current & 0xFF);
-    if (t.done.load(std::memory_order_acquire) < 2 * bands) RingNext(t, member, bands);
+    if (t.done.load(std::memory_order_acquire) < 2 * bands)
+      RingNext(t, member, std::min(bands, t.woken.load(std::memory_order_relaxed)));
     Work(t, current >> 8, member);
     bool rung = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kWatchNs);
@@ -338,6 +460,7 @@ void Start(Team& t) {
   const int32_t n = std::clamp(std::max(omp_get_max_threads(), omp_get_num_procs()), 1,
                                bw::platform::kMaxTeamThreads);
   if (n < 2) return;
+  t.processors = std::max(omp_get_num_procs(), 1);
   try {
     t.opener = std::thread([&t, n] {
 #pragma omp parallel num_threads(n)
@@ -352,6 +475,7 @@ void Start(Team& t) {
       }
     });
     t.helpers = n - 1;
+    t.running.store(true, std::memory_order_release);
   } catch (const std::system_error&) {
     t.helpers = 0;  // the calling thread paints alone
   }
@@ -359,7 +483,7 @@ void Start(Team& t) {
 
 }  // namespace bristle_team_detail
 
-void run_point(int32_t bands, job_proc_t proc, void* user) {
+void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work) {
   using namespace bristle_team_detail;
   if (bands <= 0 || proc == nullptr) return;
   Team& t = TheTeam();
@@ -370,17 +494,61 @@ void run_point(int32_t bands, job_proc_t proc, void* user) {
     for (int32_t job = 0; job < 2 * bands; ++job) proc(user, job, 0);
     return;
   }
+  if (work <= 0) work = bands;
   t.proc = proc;
   t.user = user;
+  OwnJobs own;
+  own.work = double(work) / double(bands);
+  if (!t.always.load(std::memory_order_relaxed) && t.pace.alone()) {
+    for (int32_t job = 0; job < 2 * bands; ++job) RunJob(t, job, bands, 0, &own);
+    t.posting.store(false, std::memory_order_release);
+    return;
+  }
+  const int64_t start = NowNs();
+  const double band_ns = own.work * t.pace.ns_per_work(HelperPace::kPaint);
+  t.spin_ns.store(std::clamp(int64_t(2.0 * band_ns), kSpinNs, 10 * kSpinNs),
+                  std::memory_order_relaxed);
   t.painted.store(0, std::memory_order_relaxed);
   t.done.store(0, std::memory_order_relaxed);
   const uint64_t point = (t.current.load(std::memory_order_relaxed) >> 8) + 1;
+  const int32_t woken = std::min(bands, t.processors);
+  t.woken.store(woken, std::memory_order_relaxed);
   t.current.store((point << 8) | uint64_t(bands), std::memory_order_release);
-  RingNext(t, 0, bands);
-  Work(t, point, 0);
+  RingNext(t, 0, woken);
+  Work(t, point, 0, &own);
   // Every job is taken: wait only for those begun by helpers.
-  SpinUntil([&] { return t.done.load(std::memory_order_acquire) >= 2 * bands; });
+  WaitForHelpers(t, [&] { return t.done.load(std::memory_order_acquire) >= 2 * bands; });
+  t.pace.note_team_point(work, own.counted_ns, NowNs() - start - own.raw_ns);
   t.posting.store(false, std::memory_order_release);
+}
+
+bool take_alone_point() {
+  bristle_team_detail::Team& t = bristle_team_detail::TheTeam();
+  if (!t.running.load(std::memory_order_acquire) || t.always.load(std::memory_order_relaxed) ||
+      t.posting.exchange(true, std::memory_order_acquire))
+    return false;
+  const bool alone = t.pace.alone();
+  t.posting.store(false, std::memory_order_release);
+  return alone;
+}
+
+void note_alone_point(int64_t work, int64_t ns) {
+  bristle_team_detail::Team& t = bristle_team_detail::TheTeam();
+  if (work <= 0 || !t.running.load(std::memory_order_acquire) ||
+      t.posting.exchange(true, std::memory_order_acquire))
+    return;
+  t.pace.note_alone_point(double(work), ns);
+  t.posting.store(false, std::memory_order_release);
+}
+
+void use_helpers_always_for_tests(bool always) {
+  bristle_team_detail::TheTeam().always.store(always, std::memory_order_relaxed);
+}
+
+void reset_helpers_for_tests() {
+  bristle_team_detail::Team& t = bristle_team_detail::TheTeam();
+  t.pace = HelperPace{};
+  t.always.store(false, std::memory_order_relaxed);
 }
 
 int32_t helper_count() {

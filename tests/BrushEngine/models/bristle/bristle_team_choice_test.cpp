@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "BrushEngine/models/bristle/BristleTeam.h"
 
@@ -154,11 +155,122 @@ TEST(BristleTeamChoice, ABusyMachineSettlesOnASmallTeamAndClimbsWhenFree) {
   EXPECT_EQ(PaintChoice(six, 100, 500, free, 6).points.at(6), 100);
 }
 
+// The helpers' pace, driven without a clock: points of 100 units in 2 bands,
+// each job 2,500 ns on the calling thread (10,000 ns a point alone).
+using Pace = bristle_team::HelperPace;
+constexpr int64_t kPaceWork = 100;
+constexpr int64_t kPaceAlone = 10'000;
+
+// Runs `points` points; a point with the helpers costs `team(k)` for its
+// k-th (from 0), the calling thread having run one job of each kind.
+// Returns the points run alone.
+int PacePoints(Pace& pace, int points, const std::function<int64_t(int)>& team) {
+  int alone = 0, k = 0;
+  for (int i = 0; i < points; ++i) {
+    if (pace.alone()) {
+      for (int job = 0; job < 4; ++job)
+        pace.note_job(job < 2 ? Pace::kPaint : Pace::kApply, kPaceWork / 2.0, 2'500);
+      ++alone;
+      continue;
+    }
+    const int64_t own = pace.note_job(Pace::kPaint, kPaceWork / 2.0, 2'500) +
+                        pace.note_job(Pace::kApply, kPaceWork / 2.0, 2'500);
+    pace.note_team_point(kPaceWork, own, team(k++) - 5'000);
+  }
+  return alone;
+}
+
+TEST(HelperPace, AWinningTeamKeepsItsHelpersAndAStragglerIsPaidFromItsGains) {
+  Pace pace;
+  EXPECT_EQ(PacePoints(pace, 5000, [](int) { return 6'000; }), 0);
+  // A straggler worth 20 points alone, once 300 points have banked gains.
+  EXPECT_EQ(PacePoints(pace, 1000, [](int k) { return k == 300 ? 20 * kPaceAlone : 6'000; }), 0);
+  EXPECT_DOUBLE_EQ(pace.ns_per_work(Pace::kPaint), 50.0);
+}
+
+// Runs points of `team` ns with the helpers (alone points between) until a
+// pause starts, at most `points`; returns its length, 0 for none.
+uint32_t NextPause(Pace& pace, int points, int64_t team) {
+  for (int i = 0; i < points; ++i) {
+    const uint32_t before = pace.alone_left();
+    PacePoints(pace, 1, [team](int) { return team; });
+    if (pace.alone_left() > before) return pace.alone_left();
+  }
+  return 0;
+}
+
+TEST(HelperPace, ALosingTeamRunsAloneForLongerAndLongerAndAWinResetsTheGap) {
+  // A team 1 % slower than one thread: each lost window (the first point
+  // after a pause excused) pauses twice as long as the last.
+  Pace pace;
+  uint32_t gap = NextPause(pace, 100, 10'100);
+  EXPECT_EQ(gap, Pace::kFirstGap);
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t next = NextPause(pace, 2 * int(gap) + 100, 10'100);
+    EXPECT_EQ(next, 2 * gap);
+    gap = next;
+  }
+  // A team 10 % slower costs next to nothing over one thread.
+  Pace lose;
+  const int n = 20'000;
+  const int alone = PacePoints(lose, n, [](int) { return 11'000; });
+  EXPECT_LT(int64_t(n - alone) * 1'000, int64_t(n) * kPaceAlone / 100);
+  // Winning windows reset the gap: the next lost one pauses for the first
+  // gap again, once the banked gains are spent.
+  while (pace.alone()) {
+  }
+  EXPECT_EQ(PacePoints(pace, 1 + 4 * Pace::kWindowPoints, [](int) { return 6'000; }), 0);
+  EXPECT_EQ(NextPause(pace, 10'000, 10'100), Pace::kFirstGap);
+}
+
+TEST(HelperPace, AStallPausesAtOnceForLongEnoughToPayItBack) {
+  // The calling thread waited 4 ms for a helper taken off its processor:
+  // 400 points' worth, more than a window's.
+  Pace pace;
+  PacePoints(pace, 40, [](int) { return 6'000; });
+  PacePoints(pace, 1, [](int) { return 4'000'000; });
+  // (the first point, which woke the helpers, banked nothing)
+  const int64_t loss = 4'000'000 - kPaceAlone - 39 * 4'000;
+  EXPECT_EQ(pace.alone_left(), uint32_t(loss * Pace::kLossShare / kPaceAlone));
+  PacePoints(pace, 1'000'000, [](int) { return 6'000; });
+  PacePoints(pace, 1, [](int) { return 100'000'000; });
+  EXPECT_EQ(pace.alone_left(), Pace::kLastGap);
+  // The point that wakes the helpers after the pause is not judged unless
+  // it alone loses more than a window's worth.
+  while (pace.alone()) {
+  }
+  PacePoints(pace, 1, [](int) { return 20 * kPaceAlone; });
+  EXPECT_EQ(pace.alone_left(), 0u);
+  PacePoints(pace, 1, [](int) { return 40 * kPaceAlone; });
+  EXPECT_GT(pace.alone_left(), 0u);
+}
+
+TEST(HelperPace, ATeamIsJudgedAgainstPointsPaintedWithoutTheSplitWhenThereAreSome) {
+  // Its own jobs say 10,000 ns a point alone; painted without the split, a
+  // point took 5,000: a team taking 6,000 loses.
+  Pace pace;
+  pace.note_alone_point(double(kPaceWork), 5'000);
+  EXPECT_GT(PacePoints(pace, 40, [](int) { return 6'000; }), 0);
+}
+
+TEST(HelperPace, TheCallingThreadsOwnSlowJobIsCountedAtTwiceTheUsual) {
+  Pace pace;
+  EXPECT_EQ(pace.note_job(Pace::kPaint, 10.0, 1'000), 1'000);  // the first sets the mean
+  EXPECT_EQ(pace.note_job(Pace::kPaint, 10.0, 900'000), 2'000);
+  EXPECT_DOUBLE_EQ(pace.ns_per_work(Pace::kPaint), 125.0);  // (3 x 100 + 200) / 4
+  EXPECT_EQ(pace.ns_per_work(Pace::kApply), 0.0);
+  // Unmeasured work judges nothing.
+  Pace fresh;
+  fresh.note_team_point(kPaceWork, 0, 100 * kPaceAlone);
+  EXPECT_EQ(fresh.alone_left(), 0u);
+}
+
 // The helpers: over many points of every band count, each job runs once, on
 // a member the point may use, and no band is applied before every band is
 // painted; back-to-back points, and points after the helpers have gone to
 // sleep, alike.
 TEST(BristleTeam, EveryJobRunsOnceAndApplyingWaitsForEveryBand) {
+  bristle_team::use_helpers_always_for_tests(true);
   struct Point {
     int32_t bands = 0;
     std::array<std::atomic<int32_t>, 128> runs{};
@@ -184,6 +296,18 @@ TEST(BristleTeam, EveryJobRunsOnceAndApplyingWaitsForEveryBand) {
       Point p;
       p.bands = bands;
       bristle_team::run_point(bands, job, &p);
+      for (int32_t j = 0; j < 2 * bands; ++j) ASSERT_EQ(p.runs[size_t(j)].load(), 1) << bands;
+      ASSERT_EQ(p.early.load(), 0) << bands;
+      ASSERT_EQ(p.outside.load(), 0) << bands;
+    }
+  }
+  // Paced (the helpers asked or not, as the pace decides): the same.
+  bristle_team::reset_helpers_for_tests();
+  for (int32_t bands : {2, 8}) {
+    for (int k = 0; k < 300; ++k) {
+      Point p;
+      p.bands = bands;
+      bristle_team::run_point(bands, job, &p, 100);
       for (int32_t j = 0; j < 2 * bands; ++j) ASSERT_EQ(p.runs[size_t(j)].load(), 1) << bands;
       ASSERT_EQ(p.early.load(), 0) << bands;
       ASSERT_EQ(p.outside.load(), 0) << bands;
