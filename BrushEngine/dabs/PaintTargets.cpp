@@ -670,7 +670,7 @@ void PaintRun() {
     // few atomic operations, where a parallel region's start and join cost
     // more than a band of a small run.
     if (threads > 1) {
-      bristle_team::run_point(count, &PaintBandJob, &bands);
+      bristle_team::run_judged_jobs(count, &PaintBandJob, &bands);
     } else {
       for (const Band& band : bands) PaintBand(band);
     }

@@ -22,6 +22,9 @@
 // until a job is done and a helper leaves the applying to the others
 // (a yield would give the processor away for a whole slice at each look).
 //
+// The dab runs (BrushEngine/dabs/PaintTargets.h) hand their row bands to
+// the same helpers, through run_judged_jobs.
+//
 // Points are posted from outside any region (see paint_bristles_in_parallel),
 // one at a time: a thread posting while another's point is painted runs its
 // own jobs alone.
@@ -43,6 +46,11 @@ using job_proc_t = void (*)(void* user, int32_t job, int32_t member);
 // cannot be started, or do not pay for themselves here (HelperPace), the
 // calling thread runs every job, in order.
 void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work = 0);
+
+// As run_point, for a caller that has judged already that the helpers pay
+// (the dab runs, PaintTargets.h): the helpers are asked whatever the pace
+// below says, and the pace learns nothing from these jobs.
+void run_judged_jobs(int32_t bands, job_proc_t proc, void* user);
 
 // Whether asking the helpers pays on this machine, judged from what the
 // calling thread measures, so that teams are never slower than the calling

@@ -483,8 +483,10 @@ void Start(Team& t) {
 
 }  // namespace bristle_team_detail
 
-void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work) {
-  using namespace bristle_team_detail;
+namespace bristle_team_detail {
+
+// A point with the helpers; `paced` as run_point (true) or run_judged_jobs.
+void RunPoint(int32_t bands, job_proc_t proc, void* user, int64_t work, bool paced) {
   if (bands <= 0 || proc == nullptr) return;
   Team& t = TheTeam();
   std::call_once(t.started, [&t] { Start(t); });
@@ -499,8 +501,11 @@ void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work) {
   t.user = user;
   OwnJobs own;
   own.work = double(work) / double(bands);
-  if (!t.always.load(std::memory_order_relaxed) && t.pace.alone()) {
-    for (int32_t job = 0; job < 2 * bands; ++job) RunJob(t, job, bands, 0, &own);
+  // A caller that judges the team itself leaves the pace alone: its jobs
+  // are not the bristles' and would skew what the pace learns of them.
+  OwnJobs* const timed = paced ? &own : nullptr;
+  if (paced && !t.always.load(std::memory_order_relaxed) && t.pace.alone()) {
+    for (int32_t job = 0; job < 2 * bands; ++job) RunJob(t, job, bands, 0, timed);
     t.posting.store(false, std::memory_order_release);
     return;
   }
@@ -515,11 +520,21 @@ void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work) {
   t.woken.store(woken, std::memory_order_relaxed);
   t.current.store((point << 8) | uint64_t(bands), std::memory_order_release);
   RingNext(t, 0, woken);
-  Work(t, point, 0, &own);
+  Work(t, point, 0, timed);
   // Every job is taken: wait only for those begun by helpers.
   WaitForHelpers(t, [&] { return t.done.load(std::memory_order_acquire) >= 2 * bands; });
-  t.pace.note_team_point(work, own.counted_ns, NowNs() - start - own.raw_ns);
+  if (paced) t.pace.note_team_point(work, own.counted_ns, NowNs() - start - own.raw_ns);
   t.posting.store(false, std::memory_order_release);
+}
+
+}  // namespace bristle_team_detail
+
+void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work) {
+  bristle_team_detail::RunPoint(bands, proc, user, work, true);
+}
+
+void run_judged_jobs(int32_t bands, job_proc_t proc, void* user) {
+  bristle_team_detail::RunPoint(bands, proc, user, 0, false);
 }
 
 bool take_alone_point() {
