@@ -289,16 +289,20 @@ void PutText(std::string* out, const std::string& v) {
   out->append(v);
 }
 
+// Where the cache folder is, as the environment names it. It follows the
+// environment only; asking the folder itself (made on demand) at every
+// look-up would cost a call each.
+std::string CacheFolderKey() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  return std::string(cache != nullptr ? cache : "") + '\n' + (home != nullptr ? home : "");
+}
+
 // Reads the cache file once per cache folder (a damaged or foreign file is
 // ignored whole: its facts are learnt again).
 void ReadLearnt() {
   FontState& s = FontGlobals();
-  // Where the cache folder is follows the environment only; asking the
-  // folder itself (made on demand) at every look-up would cost a call each.
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  const std::string where =
-      std::string(cache != nullptr ? cache : "") + '\n' + (home != nullptr ? home : "");
+  const std::string where = CacheFolderKey();
   if (s.learntRead && where == s.learntWhere) return;
   s.learntRead = true;
   s.learntWhere = where;
@@ -583,10 +587,7 @@ std::string Bytes(const FontState::Setup& setup) {
 // used (what it held is asked of Fontconfig again).
 void ReadSetup() {
   FontState& s = FontGlobals();
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  const std::string where =
-      std::string(cache != nullptr ? cache : "") + '\n' + (home != nullptr ? home : "");
+  const std::string where = font_facts_detail::CacheFolderKey();
   if (s.setupRead && where == s.setupWhere) return;
   s.setupRead = true;
   s.setupWhere = where;

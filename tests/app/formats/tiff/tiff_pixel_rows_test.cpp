@@ -18,6 +18,30 @@ using namespace tiff_pixel_rows;
 
 constexpr uint32_t kGuard = 0xA5A5A5A5u;
 
+// Four pages of samples followed by a page that cannot be read: a read past
+// the samples' end faults.
+struct GuardedSpan {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  const size_t span = 4 * page;
+  uint8_t* base = nullptr;
+  GuardedSpan() {
+    void* map =
+        mmap(nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return;
+    base = static_cast<uint8_t*>(map);
+    if (mprotect(base + span, page, PROT_NONE) != 0) {
+      munmap(map, span + page);
+      base = nullptr;
+    }
+  }
+  ~GuardedSpan() {
+    if (base != nullptr) munmap(base, span + page);
+  }
+  GuardedSpan(const GuardedSpan&) = delete;
+  GuardedSpan& operator=(const GuardedSpan&) = delete;
+  bool ready() const { return base != nullptr; }
+};
+
 std::vector<size_t> lengths() {
   std::vector<size_t> n;
   for (size_t i = 0; i <= 130; ++i) n.push_back(i);
@@ -63,13 +87,10 @@ TEST(TiffPixelRows, EveryTargetConvertsAsTheScalarForm) {
 // use, must read nothing past the row. The samples end at a page that cannot
 // be read (the vector forms are built without the address checker).
 TEST(TiffPixelRows, EveryTargetReadsNothingPastTheRow) {
-  const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  const size_t span = 4 * page;
-  void* map =
-      mmap(nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(map, MAP_FAILED);
-  auto* base = static_cast<uint8_t*>(map);
-  ASSERT_EQ(mprotect(base + span, page, PROT_NONE), 0);
+  const GuardedSpan guarded;
+  ASSERT_TRUE(guarded.ready());
+  uint8_t* const base = guarded.base;
+  const size_t span = guarded.span;
   std::mt19937 rng(3);
   for (size_t i = 0; i < span; ++i) base[i] = uint8_t(rng());
   for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
@@ -91,7 +112,6 @@ TEST(TiffPixelRows, EveryTargetReadsNothingPastTheRow) {
     }
   }
   hwy::SetSupportedTargetsForTest(0);
-  munmap(map, span + page);
 }
 
 // A PackBits row unpacked and converted in one pass gives what unpacking it
@@ -100,13 +120,10 @@ TEST(TiffPixelRows, EveryTargetReadsNothingPastTheRow) {
 // scratch samples end at an unreadable page, so the conversion, which reads
 // them while later runs are still being unpacked, reads none past them.
 TEST(TiffPixelRows, EveryTargetDecodesPackBitsRowsAsUnpackingThenConverting) {
-  const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  const size_t span = 4 * page;
-  void* map =
-      mmap(nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(map, MAP_FAILED);
-  auto* base = static_cast<uint8_t*>(map);
-  ASSERT_EQ(mprotect(base + span, page, PROT_NONE), 0);
+  const GuardedSpan guarded;
+  ASSERT_TRUE(guarded.ready());
+  uint8_t* const base = guarded.base;
+  const size_t span = guarded.span;
   std::vector<size_t> widths = lengths();
   widths.insert(widths.end(), {600, 2000});
   for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
@@ -141,7 +158,6 @@ TEST(TiffPixelRows, EveryTargetDecodesPackBitsRowsAsUnpackingThenConverting) {
     }
   }
   hwy::SetSupportedTargetsForTest(0);
-  munmap(map, span + page);
 }
 
 TEST(TiffPixelRows, EveryTargetMakesTheWritersSamplesAsTheScalarForm) {
