@@ -84,6 +84,41 @@ void Run(benchmark::State& state, bool repeat) {
   TimeStrokes(state, scene, radius, repeat);
 }
 
+// What a classic stroke reads of its host through the scene's globals: the
+// dab radius, the current and carried colours, the stroke layer, the dab
+// procedure and the scene's pens as the whole pen grid. The globals point
+// into the object: keep it alive and in place while strokes run; install
+// the host tables once the globals are complete.
+struct StrokeHost {
+  int32_t dab_size;
+  EnginePixel current, carried;
+  picture* stroke_layer;
+  dab_proc_t dab_proc;
+  void** pens;
+  int16_t one = 1, pen_count;
+
+  StrokeHost(Scene& scene, int32_t radius, EnginePixel colour, dab_proc_t proc)
+      : dab_size(radius * 65536),
+        current(colour),
+        carried(colour),
+        stroke_layer(scene.target),
+        dab_proc(proc),
+        pens(reinterpret_cast<void**>(scene.pens->pens)),
+        pen_count(scene.pens->pen_count) {
+    engine_host_globals& g = scene.globals;
+    g.dab_radius = &dab_size;
+    g.current_colour = &current;
+    g.carried_colour = &carried;
+    g.stroke_layer = &stroke_layer;
+    g.dab_proc = &dab_proc;
+    g.pen_table = &pens;
+    g.pen_size_count = g.pen_angle_count = g.pen_squeeze_count = &one;
+    g.pen_count = &pen_count;
+  }
+  StrokeHost(const StrokeHost&) = delete;
+  StrokeHost& operator=(const StrokeHost&) = delete;
+};
+
 void BM_PathFirstStroke(benchmark::State& state) {
   Run(state, false);
 }
@@ -174,25 +209,11 @@ void BM_StrokeThreads(benchmark::State& state) {
   v.pen_type = kPenOpacity;
   v.opacity = 0.4f;
   v.resat = 1.0f;
-  int32_t dab_size = 40 * 65536;
-  EnginePixel current = 0x00FF0080, carried = 0x00FF0080;
-  picture* stroke_layer = scene.target;
-  dab_proc_t dab_proc = stamp_dab_on_layer;
-  void** pens = reinterpret_cast<void**>(scene.pens->pens);
-  int16_t one = 1, pen_count = scene.pens->pen_count;
-  engine_host_globals& g = scene.globals;
-  g.dab_radius = &dab_size;
-  g.current_colour = &current;
-  g.carried_colour = &carried;
-  g.stroke_layer = &stroke_layer;
-  g.dab_proc = &dab_proc;
-  g.pen_table = &pens;
-  g.pen_size_count = g.pen_angle_count = g.pen_squeeze_count = &one;
-  g.pen_count = &pen_count;
-  install_engine_host_tables(&g, &scene.callbacks);
+  const StrokeHost host(scene, 40, 0x00FF0080, stamp_dab_on_layer);
+  install_engine_host_tables(&scene.globals, &scene.callbacks);
   install_dab_proc(stamp_dab_on_layer);
   scene.dab.mask_mode = 1;
-  scene.dab.dab_colour = current;
+  scene.dab.dab_colour = host.current;
   engine_state().row_proc = row_proc_plain;
   engine_state().merge_proc = paint_opacity;
   set_place_dab_proc(place_dab);
@@ -306,28 +327,15 @@ void BM_WholePathPerDab(benchmark::State& state) {
   v.grain = 0.7f;
   v.max_grain = 1.0f;
   v.resat = 1.0f;
-  int32_t dab_size = 20 * 65536;
-  EnginePixel current = 0x00204060, carried = 0x00204060;
-  picture* stroke_layer = scene.target;
-  dab_proc_t dab_proc = nullptr;
+  const StrokeHost host(scene, 20, 0x00204060, nullptr);
   colour_proc_t colour_proc = nullptr;
-  void** pens = reinterpret_cast<void**>(scene.pens->pens);
-  int16_t one = 1, pen_count = scene.pens->pen_count;
   std::vector<uint8_t> texture(256 * 256);
   for (size_t i = 0; i < texture.size(); ++i) texture[i] = uint8_t(i * 37 + (i >> 8) * 11);
   uint8_t* texture_ptr = texture.data();
   uint8_t** texture_handle = &texture_ptr;
   int16_t grain_side = 256, grain_x = 0, grain_y = 0, origin_x = 3, origin_y = 5;
   engine_host_globals& g = scene.globals;
-  g.dab_radius = &dab_size;
-  g.current_colour = &current;
-  g.carried_colour = &carried;
-  g.stroke_layer = &stroke_layer;
-  g.dab_proc = &dab_proc;
   g.colour_proc = &colour_proc;
-  g.pen_table = &pens;
-  g.pen_size_count = g.pen_angle_count = g.pen_squeeze_count = &one;
-  g.pen_count = &pen_count;
   g.grain_pixels = &texture_handle;
   g.grain_width = g.grain_height = g.grain_row_bytes = &grain_side;
   g.grain_offset_x = &grain_x;
@@ -338,7 +346,7 @@ void BM_WholePathPerDab(benchmark::State& state) {
   install_dab_proc(paint ? stamp_dab_on_layer : NoStamp);
   alloc_dab_thread_state();
   scene.dab.mask_mode = 1;
-  scene.dab.dab_colour = current;
+  scene.dab.dab_colour = host.current;
   engine_state().row_proc = row_proc_grain;
   engine_state().merge_proc = CountingGrainOpacity;
   set_place_dab_proc(CountingPlace);
