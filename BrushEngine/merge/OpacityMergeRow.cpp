@@ -73,6 +73,16 @@ enum Io : int {
   kLastOfN,  // all lanes are pixels, the first N - n already merged
 };
 
+// A vector's lanes from the row at `p`: the first n through a masked load
+// (kFirstN), or a whole vector.
+template <int Mode, class Tag, class T>
+HWY_INLINE hn::Vec<Tag> LoadRow(Tag tag, const T* p, int32_t n) {
+  if constexpr (Mode == kFirstN)
+    return hn::MaskedLoad(hn::FirstN(tag, size_t(n)), tag, p);
+  else
+    return hn::LoadU(tag, p);
+}
+
 // One vector of pixels; false when a lane needs the general white-amount
 // path (a full weight), which the caller then takes per pixel for the
 // vector's new pixels, nothing written or drawn here.
@@ -84,15 +94,10 @@ HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t
   const DU du;
   const D8 d8;
   const size_t lanes = hn::Lanes(d);
-  V c;
-  if constexpr (Mode == kFirstN)
-    c = hn::PromoteTo(d, hn::MaskedLoad(hn::FirstN(d8, size_t(n)), d8, cov));
-  else
-    c = hn::PromoteTo(d, hn::LoadU(d8, cov));
+  const V c = hn::PromoteTo(d, LoadRow<Mode>(d8, cov, n));
   V w;
   if constexpr (Masked) {
-    const auto s =
-        Mode == kFirstN ? hn::MaskedLoad(hn::FirstN(du, size_t(n)), du, sel) : hn::LoadU(du, sel);
+    const auto s = LoadRow<Mode>(du, sel, n);
     const V m = hn::Xor(hn::BitCast(d, hn::ShiftRight<24>(s)), k.selection_flip);
     w = hn::ShiftRight<10>(hn::Add(hn::Mul(hn::Mul(c, k.op516), m), hn::Set(d, 512)));
   } else {
@@ -131,11 +136,7 @@ HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t
 #endif
     *taken += int32_t(hn::CountTrue(d, painted));
   }
-  V p;
-  if constexpr (Mode == kFirstN)
-    p = hn::BitCast(d, hn::MaskedLoad(hn::FirstN(du, size_t(n)), du, dest));
-  else
-    p = hn::BitCast(d, hn::LoadU(du, dest));
+  const V p = hn::BitCast(d, LoadRow<Mode>(du, dest, n));
   V out;
   if constexpr (WhiteAmounts) {
     // Worked in darkness, 255 minus each value, which saves the flips of
