@@ -387,8 +387,35 @@ struct PenWidthCache {
   std::unordered_map<const pen_image*, Entry> pens;
 };
 
+// A run handed to the helpers and left painting while the main thread
+// places the next (begin_painting_behind): what its bands read, its tiles,
+// held locked until it is done, and its damage, reported then.
+struct BehindRun {
+  bool posted = false;
+  picture* target = nullptr;
+  row_proc_t row = nullptr;
+  merge_proc_t merge = nullptr;
+  std::vector<KeptDab> dabs;
+  std::vector<PlaneTileView> views;
+  std::vector<Tile*> held;
+  std::vector<QDRect> damage;
+  std::vector<Band> bands;
+};
+
+// What the bands of one run read: the run's dabs and views, on its target,
+// with its procedures.
+struct BandWork {
+  picture* target = nullptr;
+  row_proc_t row = nullptr;
+  merge_proc_t merge = nullptr;
+  const std::vector<KeptDab>* dabs = nullptr;
+  const std::vector<PlaneTileView>* views = nullptr;
+  const std::vector<Band>* bands = nullptr;
+};
+
 struct DabRun {
   int32_t depth = 0;
+  int32_t behind_depth = 0;  // begin_painting_behind less end_painting_behind
   DabRunMode mode = kDabRunsOn;
   bool collecting = false;  // the run's own tile walk: no painting of kept dabs
   bool painting = false;
@@ -405,7 +432,10 @@ struct DabRun {
   std::vector<QDRect> damage;
   // Per-thread copies of the pen rows a band paints (8-byte words: the
   // pen image header is 8 bytes and its coverage follows).
-  std::vector<std::vector<uint64_t>> band_pens;
+  struct alignas(64) BandPen {
+    std::vector<uint64_t> words;
+  };
+  std::vector<BandPen> band_pens;
   TeamPace pace;
   int64_t team_runs = 0;
   // Kept from run to run for their room: the work of each row of a run and
@@ -413,6 +443,8 @@ struct DabRun {
   std::vector<int64_t> row_work;
   std::vector<Band> bands;
   PenWidthCache widths;
+  BehindRun behind;
+  BandWork behind_work;  // what the behind run's bands read, while it is posted
 };
 DabRun g_run;
 
@@ -427,6 +459,9 @@ constexpr int64_t kTeamWork = 24000;
 constexpr int64_t kRowCost = 24;
 // Bands per thread of the team.
 constexpr int32_t kBandsPerThread = 1;
+// Bands per helper of a run painted behind: when the helpers fall behind
+// the placing, the main thread takes the bands none has begun.
+constexpr int32_t kBehindBandsPerHelper = 2;
 
 // Colour merges that write each pixel from that pixel, the dab state, the
 // coverage and the grain byte under it alone (ColourMerges.h): the order in
@@ -554,45 +589,53 @@ void ShareRows(int32_t top, int32_t bottom, int32_t count, int64_t* total) {
   }
 }
 
-// Applies every kept dab, in order, to the rows of `band`.
-void PaintBand(const Band& band) {
+// Applies one dab to its rows [r0, r1), as a pen of their own at the same
+// point: each row meets the same coverage, column and position as in the
+// whole dab.
+void PaintDabRows(const BandWork& work, const KeptDab& d, int32_t r0, int32_t r1,
+                  std::vector<uint64_t>* buffer) {
+  const pen_image* pen = d.pen;
+  QDRect rect = d.rect;
+  if (r0 > d.rect.top || r1 < d.rect.bottom) {
+    const size_t bytes = size_t(r1 - r0) * size_t(d.pen->columns);
+    buffer->resize(1 + (bytes + 7) / 8);
+    auto* part = reinterpret_cast<pen_image*>(buffer->data());
+    part->rows = int16_t(r1 - r0);
+    part->columns = d.pen->columns;
+    part->origin_row = int16_t(d.pen->origin_row - (r0 - d.rect.top));
+    part->origin_column = d.pen->origin_column;
+    std::memcpy(part->Coverage(),
+                d.pen->Coverage() + size_t(r0 - d.rect.top) * size_t(d.pen->columns), bytes);
+    pen = part;
+    rect.top = int16_t(r0);
+    rect.bottom = int16_t(r1);
+  }
+  PlaneRequest request;
+  request.target = work.target;
+  request.kind = kTargetLayer;
+  request.rect = &rect;
+  // The row procedures take a writable state; nothing of the plain and
+  // grain ones writes it.
+  request.dab = const_cast<dab_state*>(&d.state);
+  request.dab_source = pen;
+  for (uint32_t i = d.first_view; i < d.end_view; ++i) {
+    PlaneTileView view = (*work.views)[i];
+    if (view.y_origin >= r1 || view.y_origin + view.tile_height <= r0) continue;
+    run_dab_row_proc(work.row, &request, &view);
+  }
+}
+
+// Applies every dab of the run, in order, to the rows of `band`.
+void PaintBand(const BandWork& work, const Band& band) {
   const int slot = bw::platform::team_slot();
   if (slot < 0) return;
-  std::vector<uint64_t>& buffer = g_run.band_pens[size_t(slot)];
-  for (KeptDab& d : g_run.dabs) {
+  std::vector<uint64_t>& buffer = g_run.band_pens[size_t(slot)].words;
+  const RowMergeScope merge(work.merge);
+  for (const KeptDab& d : *work.dabs) {
     const int32_t r0 = std::max<int32_t>(d.rect.top, band.top);
     const int32_t r1 = std::min<int32_t>(d.rect.bottom, band.bottom);
     if (r1 <= r0) continue;
-    // The dab's rows in the band as a pen of their own at the same point:
-    // each row meets the same coverage, column and position as in the
-    // whole dab.
-    const pen_image* pen = d.pen;
-    QDRect rect = d.rect;
-    if (r0 > d.rect.top || r1 < d.rect.bottom) {
-      const size_t bytes = size_t(r1 - r0) * size_t(d.pen->columns);
-      buffer.resize(1 + (bytes + 7) / 8);
-      auto* part = reinterpret_cast<pen_image*>(buffer.data());
-      part->rows = int16_t(r1 - r0);
-      part->columns = d.pen->columns;
-      part->origin_row = int16_t(d.pen->origin_row - (r0 - d.rect.top));
-      part->origin_column = d.pen->origin_column;
-      std::memcpy(part->Coverage(),
-                  d.pen->Coverage() + size_t(r0 - d.rect.top) * size_t(d.pen->columns), bytes);
-      pen = part;
-      rect.top = int16_t(r0);
-      rect.bottom = int16_t(r1);
-    }
-    PlaneRequest request;
-    request.target = g_run.target;
-    request.kind = kTargetLayer;
-    request.rect = &rect;
-    request.dab = &d.state;
-    request.dab_source = pen;
-    for (uint32_t i = d.first_view; i < d.end_view; ++i) {
-      PlaneTileView view = g_run.views[i];
-      if (view.y_origin >= r1 || view.y_origin + view.tile_height <= r0) continue;
-      run_dab_row_proc(g_run.row, &request, &view);
-    }
+    PaintDabRows(work, d, r0, r1, &buffer);
   }
 }
 
@@ -600,8 +643,58 @@ void PaintBand(const Band& band) {
 // band count paint their band; the second half of the jobs, which the team
 // runs after every band is painted, has nothing left to do.
 void PaintBandJob(void* user, int32_t job, int32_t) {
-  const auto& bands = *static_cast<const std::vector<Band>*>(user);
-  if (job >= 0 && size_t(job) < bands.size()) PaintBand(bands[size_t(job)]);
+  const auto& work = *static_cast<const BandWork*>(user);
+  if (job >= 0 && size_t(job) < work.bands->size()) PaintBand(work, (*work.bands)[size_t(job)]);
+}
+
+// Waits for the run painting behind the main thread, if any, then lets its
+// tiles go and reports its damage.
+void FinishBehind() {
+  BehindRun& b = g_run.behind;
+  if (!b.posted) return;
+  bristle_team::finish_posted_jobs();
+  b.posted = false;
+  for (Tile* t : b.held) UnlockTile(t);
+  b.held.clear();
+  b.dabs.clear();
+  b.views.clear();
+  b.bands.clear();
+  b.target = nullptr;
+  ++g_run.team_runs;
+  std::vector<QDRect> damage;
+  damage.swap(b.damage);
+  if (auto accumulate = engine_state().callbacks.accumulate_stroke_rect)
+    for (const QDRect& r : damage) accumulate(&r, true, false);
+  if (b.damage.empty()) {
+    damage.clear();
+    b.damage.swap(damage);
+  }
+}
+
+// Hands the kept run, shared out into `bands` (band 0 left empty: the
+// calling thread takes no band while it places), to the helpers and leaves
+// it painting; false, with nothing moved, when they cannot take it.
+bool PaintBehind(std::vector<Band>* bands) {
+  BehindRun& b = g_run.behind;
+  b.target = g_run.target;
+  b.row = g_run.row;
+  b.merge = g_run.merge;
+  b.dabs.swap(g_run.dabs);
+  b.views.swap(g_run.views);
+  b.bands.swap(*bands);
+  g_run.behind_work = BandWork{b.target, b.row, b.merge, &b.dabs, &b.views, &b.bands};
+  if (!bristle_team::post_judged_jobs(int32_t(b.bands.size()), &PaintBandJob, &g_run.behind_work)) {
+    b.dabs.swap(g_run.dabs);
+    b.views.swap(g_run.views);
+    b.bands.swap(*bands);
+    return false;
+  }
+  b.posted = true;
+  b.held.swap(g_run.held);
+  b.damage.swap(g_run.damage);
+  g_run.cells.clear();
+  g_run.target = nullptr;
+  return true;
 }
 
 void Forget() {
@@ -614,8 +707,21 @@ void Forget() {
   g_run.target = nullptr;
 }
 
-void PaintRun() {
+// Why a run is painted: its segment ended (it may wait for a run painting
+// behind that is not done yet, and take the next segment's dabs too), it
+// must be painted or handed on (a limit, another method), or every dab
+// must be on the picture when the call returns.
+enum class RunEnd : uint8_t { kSegment, kHandOn, kNow };
+
+void PaintRun(RunEnd end = RunEnd::kNow) {
   if (g_run.painting) return;
+  // While the helpers are still on the last run, the next grows: it is
+  // handed to them when they are done, in fewer and larger pieces.
+  if (end == RunEnd::kSegment && g_run.behind.posted && g_run.behind_depth > 0 &&
+      !bristle_team::posted_jobs_done() && g_run.dabs.size() < size_t(kDabRunLimit) / 2 &&
+      g_run.held.size() < HeldTileLimit() / 2)
+    return;
+  FinishBehind();
   if (g_run.dabs.empty()) {
     Forget();
     return;
@@ -660,6 +766,23 @@ void PaintRun() {
     if (serial) bands.assign(1, Band{top, bottom});
     if (g_run.band_pens.size() < size_t(bw::platform::kMaxTeamThreads))
       g_run.band_pens.resize(size_t(bw::platform::kMaxTeamThreads));
+    // Painted behind the placing of the next dabs: the helpers alone share
+    // the rows, and the run is done when the next one is painted or
+    // anything else addresses a picture. Only plain rows: the grain rows
+    // read the grain's offsets, which the main thread moves while placing.
+    if (!serial && end != RunEnd::kNow && g_run.behind_depth > 0 && g_run.row == row_proc_plain &&
+        team > 3) {
+      ShareRows(top, bottom, kBehindBandsPerHelper * (team - 1), &work);
+      bands.insert(bands.begin(), Band{top, top});
+      if (PaintBehind(&bands)) {
+        e.row_proc = row;
+        e.merge_proc = merge;
+        if (g.grain_offset_x) *g.grain_offset_x = gx;
+        if (g.grain_offset_y) *g.grain_offset_y = gy;
+        g_run.painting = false;
+        return;
+      }
+    }
     const auto count = int32_t(bands.size());
     const int threads = std::min(team, count);
     const auto start = std::chrono::steady_clock::now();
@@ -669,10 +792,12 @@ void PaintRun() {
     // begun, and no team is started or ended per run: a run's set-up is a
     // few atomic operations, where a parallel region's start and join cost
     // more than a band of a small run.
+    const BandWork band_work{g_run.target, g_run.row,    g_run.merge,
+                             &g_run.dabs,  &g_run.views, &bands};
     if (threads > 1) {
-      bristle_team::run_judged_jobs(count, &PaintBandJob, &bands);
+      bristle_team::run_judged_jobs(count, &PaintBandJob, const_cast<BandWork*>(&band_work));
     } else {
-      for (const Band& band : bands) PaintBand(band);
+      for (const Band& band : bands) PaintBand(band_work, band);
     }
     const double ns = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::steady_clock::now() - start)
@@ -768,7 +893,7 @@ void Keep(const pen_image* pen, uint32_t position, picture* target, dab_state* s
   if (!g_run.dabs.empty() &&
       (g_run.target != target || g_run.row != e.row_proc || g_run.merge != e.merge_proc ||
        (grain && (g_run.grain_x != gx || g_run.grain_y != gy))))
-    PaintRun();
+    PaintRun(RunEnd::kHandOn);
   if (g_run.dabs.empty()) {
     g_run.target = target;
     g_run.row = e.row_proc;
@@ -790,7 +915,8 @@ void Keep(const pen_image* pen, uint32_t position, picture* target, dab_state* s
   if (d.end_view == d.first_view) return;  // nothing of it can be painted
   d.state = *state;
   g_run.dabs.push_back(d);
-  if (g_run.dabs.size() >= size_t(kDabRunLimit) || g_run.held.size() >= HeldTileLimit()) PaintRun();
+  if (g_run.dabs.size() >= size_t(kDabRunLimit) || g_run.held.size() >= HeldTileLimit())
+    PaintRun(RunEnd::kHandOn);
 }
 
 }  // namespace paint_targets_runs
@@ -802,11 +928,36 @@ void begin_dab_run() {
 void end_dab_run() {
   using paint_targets_runs::g_run;
   if (g_run.depth <= 0) return;
-  if (--g_run.depth == 0) paint_targets_runs::PaintRun();
+  if (--g_run.depth == 0) paint_targets_runs::PaintRun(paint_targets_runs::RunEnd::kSegment);
 }
 
 void paint_kept_dabs() {
   paint_targets_runs::PaintRun();
+}
+
+void begin_painting_behind() {
+  ++paint_targets_runs::g_run.behind_depth;
+}
+
+void end_painting_behind() {
+  using paint_targets_runs::g_run;
+  if (g_run.behind_depth <= 0) return;
+  if (--g_run.behind_depth == 0) finish_painting_behind();
+}
+
+void finish_painting_behind() {
+  using paint_targets_runs::g_run;
+  if (omp_in_parallel() || g_run.painting || g_run.collecting) return;
+  // Dabs kept across segments are painted too, unless a segment's run is
+  // still open: its end paints them.
+  if (g_run.depth == 0)
+    paint_targets_runs::PaintRun();
+  else
+    paint_targets_runs::FinishBehind();
+}
+
+bool run_painting_behind() {
+  return paint_targets_runs::g_run.behind.posted;
 }
 
 int32_t kept_dab_count() {
@@ -823,8 +974,13 @@ std::vector<int16_t> dab_run_pen_widths(const pen_image* pen) {
 
 bool hold_stroke_damage(const QDRect& rect) {
   using paint_targets_runs::g_run;
-  if (g_run.dabs.empty()) return false;
-  g_run.damage.push_back(rect);
+  if (!g_run.dabs.empty()) {
+    g_run.damage.push_back(rect);
+    return true;
+  }
+  // The dab just kept ended its run, which went on to paint behind.
+  if (!g_run.behind.posted) return false;
+  g_run.behind.damage.push_back(rect);
   return true;
 }
 
@@ -871,9 +1027,11 @@ Tile* get_loaded_tile(TileSlot* slot) {
 
 void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc) {
   if (request == nullptr || request->rect == nullptr) return;
-  // Any other writer comes after the dabs the run keeps.
-  if (const auto& run = paint_targets_runs::g_run;
-      !run.dabs.empty() && !run.collecting && !run.painting && !omp_in_parallel())
+  // Any other writer comes after the dabs the run keeps and the run
+  // painting behind.
+  if (const auto& run = paint_targets_runs::g_run; (!run.dabs.empty() || run.behind.posted) &&
+                                                   !run.collecting && !run.painting &&
+                                                   !omp_in_parallel())
     paint_targets_runs::PaintRun();
   Planes planes;
   if (!ChoosePlanes(*request, &planes)) return;
@@ -988,6 +1146,7 @@ void build_colour_ramp() {
 void reset_colour_ramp_for_tests() {
   if (g_colour_ramp) bw::platform::DisposePtr(reinterpret_cast<bw::platform::Ptr>(g_colour_ramp));
   g_colour_ramp = nullptr;
+  paint_targets_runs::FinishBehind();
   paint_targets_runs::Forget();
   paint_targets_runs::g_run = paint_targets_runs::DabRun{};
 }

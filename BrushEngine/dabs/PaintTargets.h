@@ -170,8 +170,25 @@ int32_t paint_channel_dab_tile(PlaneRequest* request, PlaneTileView* view);
 inline constexpr int32_t kDabRunLimit = 64;
 void begin_dab_run();
 void end_dab_run();
-// Paints the dabs the run keeps; nothing when it keeps none.
+// Paints the dabs the run keeps, after waiting for a run painting behind;
+// nothing when there are none.
 void paint_kept_dabs();
+// Painting behind. Between these two calls a run that the team paints is
+// handed to the helpers when it ends and left painting while the main
+// thread goes on (the next points of a stroke played from a script): the
+// calling thread places the next run's dabs meanwhile and takes no band.
+// It is done, its tiles let go and its damage reported, when the next run
+// is painted, when anything else addresses a picture (resolve_paint_target),
+// at finish_painting_behind, and at the outer end. Only the dabs of the
+// stroke may be placed meanwhile: whatever else reads or writes pixels,
+// frees pens or ends the stroke calls finish_painting_behind first (the
+// stroke's end, the pen maker, the live display and the script player do).
+// The bytes are those of painting every run at once.
+void begin_painting_behind();
+void end_painting_behind();
+void finish_painting_behind();
+// A run is painting behind (tests).
+bool run_painting_behind();
 // Dabs kept and not yet painted.
 int32_t kept_dab_count();
 // Runs painted by a team of more than one thread so far (diagnostics, tests).
@@ -180,9 +197,9 @@ int64_t dab_runs_painted_by_teams();
 // byte) by which a run shares out its rows among the team: kept per pen
 // image until any pen image is made (tests).
 std::vector<int16_t> dab_run_pen_widths(const pen_image* pen);
-// The stroke damage of a dab plotted while dabs are kept: held and reported
-// after they are painted (true), or false when nothing is kept and the
-// caller reports it itself.
+// The stroke damage of a dab plotted while dabs are kept or a run paints
+// behind: held and reported after they are painted (true), or false when
+// there are none and the caller reports it itself.
 bool hold_stroke_damage(const QDRect& rect);
 // How kept dabs are painted. kDabRunsOff paints every dab at once on the
 // calling thread (the one-thread oracle the tests and benchmarks compare

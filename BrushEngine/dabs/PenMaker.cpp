@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BrushEngine/dabs/CloneGeometry.h"
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
@@ -1053,17 +1054,21 @@ const PenTable* current_pen_table() {
 }
 
 void free_pen_table() {
+  // A run painting behind still reads the table's pens.
+  finish_painting_behind();
   g_pen_table.reset();
   PublishTable(nullptr);
 }
 
 std::unique_ptr<PenTable> take_pen_table() {
+  finish_painting_behind();
   std::unique_ptr<PenTable> table = std::move(g_pen_table);
   PublishTable(nullptr);
   return table;
 }
 
 void restore_pen_table(std::unique_ptr<PenTable> table) {
+  finish_painting_behind();
   g_pen_table = std::move(table);
   PublishTable(g_pen_table.get());
 }
@@ -1155,6 +1160,7 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
     if (status == kPenOutOfMemory) ShowAlert(kPenOutOfMemory);
     return status;
   }
+  finish_painting_behind();
   g_pen_table = std::move(table);
   PublishTable(g_pen_table.get());
   alloc_engine_scratch();

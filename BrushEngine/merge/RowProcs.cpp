@@ -66,6 +66,9 @@ uint8_t* TileRow(Tile* tile, int32_t row) {
   return reinterpret_cast<uint8_t*>(GetTilePixels(tile)) + row * kTileByteRow;
 }
 
+// The merge procedure of a RowMergeScope on this thread, or null.
+thread_local merge_proc_t t_scoped_merge = nullptr;
+
 template <int M>
 void* Getter(void* tmpl) {
   return dab_row_record_for(kFamily[M], static_cast<const dab_row_record*>(tmpl));
@@ -121,7 +124,7 @@ void RowCall(const uint8_t* coverage, int16_t count, int16_t first_column, int16
     run.source_words = r->source_row + tile_col;
   }
   auto pixel = [&](uint8_t* row) { return row ? row + 4 * tile_col : nullptr; };
-  merge_proc_t merge = e.merge_proc;
+  merge_proc_t merge = t_scoped_merge != nullptr ? t_scoped_merge : e.merge_proc;
   if (IsChannel(M)) {
     run.destination =
         r->first_row + tile_col * std::max<int32_t>(s->plane_stride, 1) + s->plane_channel;
@@ -214,6 +217,14 @@ void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, pi
 }
 
 }  // namespace
+
+RowMergeScope::RowMergeScope(merge_proc_t merge) {
+  t_scoped_merge = merge;
+}
+
+RowMergeScope::~RowMergeScope() {
+  t_scoped_merge = nullptr;
+}
 
 void row_proc_plain(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
   Skeleton<kPlain>(p, o, v, t, s);

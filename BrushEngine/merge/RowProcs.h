@@ -36,6 +36,19 @@ void row_proc_eraser(const pen_image* pen, uint32_t dab_offset, PlaneTileView* v
 void row_proc_none(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
                    dab_state* state);
 
+// The merge procedure the calling thread's plain and grain rows hand their
+// runs to while the scope lasts, in place of the installed one: a dab run
+// painted on helper threads keeps the procedure it was kept with while the
+// main thread goes on placing (and may install another). Scopes do not
+// nest.
+class RowMergeScope {
+ public:
+  explicit RowMergeScope(merge_proc_t merge);
+  ~RowMergeScope();
+  RowMergeScope(const RowMergeScope&) = delete;
+  RowMergeScope& operator=(const RowMergeScope&) = delete;
+};
+
 // True when the classic path must prepare source rows: the host's brush
 // mode code is 5 or the variant's behavior-flags has "TwoDimensionalWell",
 // and the variant's resat is not 1.0.

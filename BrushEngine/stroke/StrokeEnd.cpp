@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
@@ -48,6 +49,8 @@ PointSmoother& point_smoother() {
 }
 
 void finish_stroke() {
+  // Whatever ends the stroke reads what it painted.
+  finish_painting_behind();
   // The deformable dab brush goes first. It is released whenever one is held,
   // even if the variant or draw style changed during the stroke, so none
   // outlives its stroke.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "app/databinding/DataSource.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/CommandStateSignals.h"
@@ -252,6 +253,9 @@ bool play_next_record(PlaybackState* state, bool process_updates) {
   const RecordTypeEntry* entry = record_type_entry(header.type);
   const uint16_t flags = entry != nullptr ? entry->flags : 0;
   const uint16_t play_options = entry != nullptr ? entry->play_options : 0;
+  p.last_record_paints_behind = (flags & kRecordPaintsBehind) != 0 ? 1 : 0;
+  // Anything but the next point of the stroke sees its dabs painted.
+  if (p.last_record_paints_behind == 0) finish_painting_behind();
   const uint16_t unmet = unmet_requirement(flags, state->target_document);
   if (unmet == kRecordNeedsDocument)
     return refuse_with_alert(kAlertPlaybackNeedsDocument, record_start);
@@ -292,6 +296,18 @@ bool play_next_record(PlaybackState* state, bool process_updates) {
     state->map_coordinates = 0;
   state->target_document = get_current_picture();
   return true;
+}
+
+bool play_next_records(PlaybackState* state) {
+  PlayerState& p = player_state();
+  begin_painting_behind();
+  const uint32_t start = TickCount();
+  bool played = play_next_record(state, false);
+  while (played && p.last_record_paints_behind != 0 && p.current_playback == state &&
+         p.script_playing != 0 && TickCount() == start)
+    played = play_next_record(state, false);
+  end_painting_behind();
+  return played;
 }
 
 bool end_playback(bool all) {

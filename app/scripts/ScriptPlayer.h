@@ -61,6 +61,7 @@ struct PlayerState {
   uint8_t script_paused = 0;
   uint8_t script_single_step = 0;
   uint8_t last_record_continues_step = 0;
+  uint8_t last_record_paints_behind = 0;  // its flags have kRecordPaintsBehind
   uint8_t save_frames_on_playback = 0;
   int32_t frame_interval_ticks = 60;
   uint8_t ending_playback = 0;
@@ -91,6 +92,12 @@ bool begin_playback(int16_t id, PlaybackKind kind);
 // handler posts one, as Command-period) or a requested stop ends playback
 // before the record, whether or not `process_updates` looks at the events.
 bool play_next_record(PlaybackState* state, bool process_updates);
+// The interactive driver's step: the next record and, while they only move
+// the open stroke on (kRecordPaintsBehind), the records after it until the
+// clock ticks, with the team painting each point's dabs while the next
+// point is placed. Every record that is not such waits for that painting
+// before it plays (play_next_record). False when playback stops.
+bool play_next_records(PlaybackState* state);
 // Pops the top playback, or every playback when `all` (or the user
 // cancelled). True when the user had not cancelled.
 bool end_playback(bool all);

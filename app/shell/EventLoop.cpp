@@ -117,7 +117,7 @@ void idle_part_b(const pf::EventRecord& event, LoopState* state) {
 int idle_part_a(const pf::EventRecord& event, LoopState* state) {
   if (state != nullptr) state->sleep = kDefaultSleep;
   if (script_is_playing()) {
-    if (!play_next_record(player_state().current_playback, false)) end_playback(true);
+    if (!play_next_records(player_state().current_playback)) end_playback(true);
     finish_playback_step();
     if (state != nullptr) state->sleep = 0;
     return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineHost.h"
@@ -140,6 +141,8 @@ void StepWetWatercolour(water_color_layer* l, QDRect* r, bool* empty) {
 // watercolour layer taking its time step first unless `stepped`).
 void Refresh(PaintStrokeState& s, bool stepped = false) {
   if (!s.pending_empty) {
+    // The display reads the layer: dabs still painting come first.
+    finish_painting_behind();
     if (water_color_layer* wl = WatercolourTarget(s)) {
       if (!stepped) StepWetWatercolour(wl, &s.pending, &s.pending_empty);
       update_watercolor_rect(wl, &s.pending, true);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/databinding/FixedPoint.h"
+#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "platform/endian.h"
@@ -549,13 +550,13 @@ void record_stroke_end() {
 const std::vector<StrokeScriptCommand>& stroke_script_commands() {
   static const std::vector<StrokeScriptCommand> commands = {
       {"stroke_start", kRecordStrokeStart, 0x102},
-      {"pnt", kRecordOldStrokePoint, 0x102},
+      {"pnt", kRecordOldStrokePoint, 0x102 | kRecordPaintsBehind},
       {"stroke_end", kRecordStrokeEnd, 0x2},
-      {nullptr, kRecordOldPackedPoints, 0x102},
-      {"pnt6", kRecordStrokePoint7, 0x102},
-      {nullptr, kRecordPackedPoints7, 0x102},
-      {"pnt9", kRecordStrokePoint, 0x102},
-      {nullptr, kRecordPackedStrokePoints, 0x102},
+      {nullptr, kRecordOldPackedPoints, 0x102 | kRecordPaintsBehind},
+      {"pnt6", kRecordStrokePoint7, 0x102 | kRecordPaintsBehind},
+      {nullptr, kRecordPackedPoints7, 0x102 | kRecordPaintsBehind},
+      {"pnt9", kRecordStrokePoint, 0x102 | kRecordPaintsBehind},
+      {nullptr, kRecordPackedStrokePoints, 0x102 | kRecordPaintsBehind},
       {"stroke_playback", kRecordStrokePlayback, 0x2},
       // The modes; "stroke_playback" (69) after the click playback (71).
       {"stroke_record", kRecordStrokeRecordMode, 0x2},

@@ -107,7 +107,7 @@ void record_stroke_end();
 struct StrokeScriptCommand {
   const char* name;  // null for a record type without a text name
   int16_t type;
-  int16_t requirements;  // 0x2 an open document; 0x100 as the script player has it
+  int16_t requirements;  // the record flags (ScriptCommands.h)
 };
 // The record types in registration order.
 const std::vector<StrokeScriptCommand>& stroke_script_commands();

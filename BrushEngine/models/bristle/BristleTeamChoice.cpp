@@ -485,6 +485,29 @@ void Start(Team& t) {
 
 namespace bristle_team_detail {
 
+// Publishes a point of `bands` bands (proc and user set) and wakes the
+// helpers it can use; `band_ns` is what a band is expected to take the
+// calling thread (0: unknown). Returns the point's number.
+uint64_t Post(Team& t, int32_t bands, double band_ns) {
+  t.spin_ns.store(std::clamp(int64_t(2.0 * band_ns), kSpinNs, 10 * kSpinNs),
+                  std::memory_order_relaxed);
+  t.painted.store(0, std::memory_order_relaxed);
+  t.done.store(0, std::memory_order_relaxed);
+  const uint64_t point = (t.current.load(std::memory_order_relaxed) >> 8) + 1;
+  const int32_t woken = std::min(bands, t.processors);
+  t.woken.store(woken, std::memory_order_relaxed);
+  t.current.store((point << 8) | uint64_t(bands), std::memory_order_release);
+  RingNext(t, 0, woken);
+  return point;
+}
+
+// The calling thread's part of a posted point: the jobs left, then a wait
+// for those begun by helpers.
+void Finish(Team& t, uint64_t point, int32_t bands, OwnJobs* timed) {
+  Work(t, point, 0, timed);
+  WaitForHelpers(t, [&] { return t.done.load(std::memory_order_acquire) >= 2 * bands; });
+}
+
 // A point with the helpers; `paced` as run_point (true) or run_judged_jobs.
 void RunPoint(int32_t bands, job_proc_t proc, void* user, int64_t work, bool paced) {
   if (bands <= 0 || proc == nullptr) return;
@@ -510,20 +533,36 @@ void RunPoint(int32_t bands, job_proc_t proc, void* user, int64_t work, bool pac
     return;
   }
   const int64_t start = NowNs();
-  const double band_ns = own.work * t.pace.ns_per_work(HelperPace::kPaint);
-  t.spin_ns.store(std::clamp(int64_t(2.0 * band_ns), kSpinNs, 10 * kSpinNs),
-                  std::memory_order_relaxed);
-  t.painted.store(0, std::memory_order_relaxed);
-  t.done.store(0, std::memory_order_relaxed);
-  const uint64_t point = (t.current.load(std::memory_order_relaxed) >> 8) + 1;
-  const int32_t woken = std::min(bands, t.processors);
-  t.woken.store(woken, std::memory_order_relaxed);
-  t.current.store((point << 8) | uint64_t(bands), std::memory_order_release);
-  RingNext(t, 0, woken);
-  Work(t, point, 0, timed);
-  // Every job is taken: wait only for those begun by helpers.
-  WaitForHelpers(t, [&] { return t.done.load(std::memory_order_acquire) >= 2 * bands; });
+  const uint64_t point = Post(t, bands, own.work * t.pace.ns_per_work(HelperPace::kPaint));
+  Finish(t, point, bands, timed);
   if (paced) t.pace.note_team_point(work, own.counted_ns, NowNs() - start - own.raw_ns);
+  t.posting.store(false, std::memory_order_release);
+}
+
+// Posted and not yet finished: the point's number and bands (calling
+// thread only).
+uint64_t g_posted_point = 0;
+int32_t g_posted_bands = 0;
+
+bool PostJudged(int32_t bands, job_proc_t proc, void* user) {
+  if (bands <= 0 || proc == nullptr || g_posted_point != 0) return false;
+  Team& t = TheTeam();
+  std::call_once(t.started, [&t] { Start(t); });
+  bands = std::min(bands, bw::platform::kMaxTeamThreads);
+  if (t.helpers == 0 || t.posting.exchange(true, std::memory_order_acquire)) return false;
+  t.proc = proc;
+  t.user = user;
+  g_posted_point = Post(t, bands, 0.0);
+  g_posted_bands = bands;
+  return true;
+}
+
+void FinishPosted() {
+  if (g_posted_point == 0) return;
+  Team& t = TheTeam();
+  Finish(t, g_posted_point, g_posted_bands, nullptr);
+  g_posted_point = 0;
+  g_posted_bands = 0;
   t.posting.store(false, std::memory_order_release);
 }
 
@@ -535,6 +574,24 @@ void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work) {
 
 void run_judged_jobs(int32_t bands, job_proc_t proc, void* user) {
   bristle_team_detail::RunPoint(bands, proc, user, 0, false);
+}
+
+bool post_judged_jobs(int32_t bands, job_proc_t proc, void* user) {
+  return bristle_team_detail::PostJudged(bands, proc, user);
+}
+
+void finish_posted_jobs() {
+  bristle_team_detail::FinishPosted();
+}
+
+bool jobs_posted() {
+  return bristle_team_detail::g_posted_point != 0;
+}
+
+bool posted_jobs_done() {
+  using bristle_team_detail::g_posted_bands;
+  return bristle_team_detail::g_posted_point != 0 &&
+         bristle_team_detail::TheTeam().done.load(std::memory_order_acquire) >= 2 * g_posted_bands;
 }
 
 bool take_alone_point() {

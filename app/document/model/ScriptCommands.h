@@ -44,6 +44,9 @@ enum : uint16_t {
   kRecordNeedsWatercolourLayer = 0x0080,
   kRecordInsideStroke = 0x0100,  // a single playback step does not stop after it
   kRecordFlag200 = 0x0200,
+  // Moves the open stroke on and nothing else: the dabs it places may go on
+  // painting while the next such record plays.
+  kRecordPaintsBehind = 0x0400,
   kRecordReserved = 0x4000,
 };
 // Play options of a record type.

@@ -177,7 +177,10 @@ class DabRunTest : public enginetest::PaintLayerTest {
   // pixels, painted in `mode` by a team of `threads`.
   // With `pause`, the painting threads are left idle long enough after each
   // stroke to fall asleep, so that the next stroke's first run wakes them.
-  Result Paint(const Case& k, DabRunMode mode, int threads, bool pause = false) {
+  // With `behind`, each stroke's points are placed as a script plays them,
+  // each point's runs left painting while the next point is placed.
+  Result Paint(const Case& k, DabRunMode mode, int threads, bool pause = false,
+               bool behind = false) {
     layer* l = NewLayer();
     stroke_layer_ = l;
     omp_set_num_threads(threads);
@@ -204,7 +207,13 @@ class DabRunTest : public enginetest::PaintLayerTest {
     for (const std::vector<stroke_point>& stroke : strokes) {
       std::vector<stroke_point> points = stroke;
       begin_dab_stroke(&points[0], nullptr, nullptr, 0);
-      for (size_t i = 1; i < points.size(); ++i) stroke_to_point(&points[i], nullptr, nullptr, 0);
+      if (behind) begin_painting_behind();
+      for (size_t i = 1; i < points.size(); ++i) {
+        stroke_to_point(&points[i], nullptr, nullptr, 0);
+        painted_behind_ += run_painting_behind() ? 1 : 0;
+      }
+      if (behind) end_painting_behind();
+      EXPECT_FALSE(run_painting_behind());
       finish_stroke();
       saves.push_back(kStrokeEnded);
       if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -220,6 +229,7 @@ class DabRunTest : public enginetest::PaintLayerTest {
   }
 
   int saved_threads_ = 1;
+  int32_t painted_behind_ = 0;  // points after which a run was painting behind
   std::vector<uint8_t> pen_bytes_;
   pen_record pen_;
   pen_record* grid_[4] = {};
@@ -289,13 +299,27 @@ TEST_F(DabRunTest, StrokesPaintTheSameBytesAtOneTwoAndEightThreads) {
     if (k.refuse_centre) {
       ASSERT_EQ(oracle.pixels[size_t(300 * kWidth + 300)], unpainted[size_t(300 * kWidth + 300)]);
     }
-    // Every run by the team, and as a stroke paints them by default.
-    for (const auto& [mode, threads] : {std::pair{kDabRunsTeam, 1}, std::pair{kDabRunsTeam, 2},
-                                        std::pair{kDabRunsTeam, 8}, std::pair{kDabRunsOn, 8}}) {
-      SCOPED_TRACE(::testing::Message() << "mode " << int(mode) << ", " << threads << " threads");
+    // Every run by the team, as a stroke paints them by default, and with
+    // each run left painting behind the next point.
+    struct Way {
+      DabRunMode mode;
+      int threads;
+      bool behind;
+    };
+    for (const auto& [mode, threads, behind] :
+         {Way{kDabRunsTeam, 1, false}, Way{kDabRunsTeam, 2, false}, Way{kDabRunsTeam, 8, false},
+          Way{kDabRunsOn, 8, false}, Way{kDabRunsTeam, 8, true}, Way{kDabRunsTeam, 4, true},
+          Way{kDabRunsTeam, 2, true}}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "mode " << int(mode) << ", " << threads << " threads, behind " << behind);
       g_most_kept = 0;
+      painted_behind_ = 0;
       const int64_t teams = dab_runs_painted_by_teams();
-      const Result r = Paint(k, mode, threads);
+      const Result r = Paint(k, mode, threads, false, behind);
+      // Only plain rows are painted behind, by three helpers or more.
+      if (k.kept && k.row == row_proc_plain) {
+        EXPECT_EQ(painted_behind_ > 0, behind && threads >= 4);
+      }
       if (mode == kDabRunsTeam && k.kept) {
         EXPECT_EQ(dab_runs_painted_by_teams() > teams, threads > 1);
       }
@@ -334,20 +358,29 @@ TEST_F(DabRunTest, TeamRunsPaintTheSameAfterTheThreadsSleptAndWhenRepeated) {
 // after the dabs the run keeps, as it would have one dab at a time; a kept
 // dab whose method merges from its own pixel alone is the only one kept.
 TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
-  auto paint = [&](DabRunMode mode, int threads) {
+  // With `behind`, every dab but the colourize one ends its run, which is
+  // left painting behind: the colourize writer waits for it, as does the
+  // run that comes next.
+  auto paint = [&](DabRunMode mode, int threads, bool behind = false) {
     layer* l = NewLayer();
     stroke_layer_ = l;
     omp_set_num_threads(threads);
     set_dab_run_mode(mode);
     const std::vector<uint8_t> big = RoundPen(60, 200);
     engine_state().row_proc = row_proc_plain;
+    if (behind) begin_painting_behind();
     begin_dab_run();
     for (int i = 0; i < 5; ++i) {
+      if (behind && i > 0) {
+        end_dab_run();
+        EXPECT_TRUE(run_painting_behind() || i == 2) << i;
+        begin_dab_run();
+      }
       engine_state().merge_proc = paint_opacity;
       host_.dab.dab_colour = 0x00102030u * uint32_t(i + 1);
       store_dab_opacity(&host_.dab, 0x6000);
       stamp_dab_on_layer(Pen(big), Pos(200 + 25 * i, 230), nullptr, l, &host_.dab);
-      if (mode != kDabRunsOff) {
+      if (mode != kDabRunsOff && !behind) {
         EXPECT_EQ(kept_dab_count(), i < 2 ? i + 1 : i - 1);
       }
       if (i == 1) {
@@ -356,10 +389,13 @@ TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
         build_colour_ramp();
         stamp_dab_on_layer(Pen(big), Pos(240, 240), nullptr, l, &host_.dab);
         EXPECT_EQ(kept_dab_count(), 0);
+        EXPECT_FALSE(run_painting_behind());
       }
     }
     end_dab_run();
+    if (behind) end_painting_behind();
     EXPECT_EQ(kept_dab_count(), 0);
+    EXPECT_FALSE(run_painting_behind());
     std::vector<uint32_t> pixels;
     for (int16_t y = 0; y < kHeight; ++y)
       for (int16_t x = 0; x < kWidth; ++x)
@@ -370,6 +406,7 @@ TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
   host_.dab.write_layer_transparency = 1;
   const std::vector<uint32_t> oracle = paint(kDabRunsOff, 1);
   for (int threads : {1, 8}) EXPECT_EQ(paint(kDabRunsTeam, threads), oracle) << threads;
+  EXPECT_EQ(paint(kDabRunsTeam, 8, true), oracle) << "behind";
 }
 
 // A run saves each tile it holds once, and knows its tiles only while it

@@ -17,6 +17,7 @@
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
+#include "platform/clock.h"
 #include "platform/endian.h"
 #include "platform/seams.h"
 #include "support/script_engine.h"
@@ -32,6 +33,8 @@ bool g_fail_inner = false;
 // A signal raised while the record that makes g_played this long plays.
 int g_signal = 0;
 size_t g_signal_at = 0;
+// When set, each record played moves the virtual clock on a tick.
+uint32_t g_tick = 0;
 
 // Test record types, found free in the registry.
 struct Types {
@@ -41,6 +44,7 @@ struct Types {
   int16_t nest = -1;       // plays g_inner as a nested script
   int16_t fail = -1;       // its handler fails
   int16_t free_type = -1;  // needs nothing
+  int16_t point = -1;      // moves the stroke on: painted behind
 };
 Types g_types;
 
@@ -48,6 +52,7 @@ bool note_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
   if (op != kScriptPlay) return true;
   skip_record_payload(stream, *header);
   g_played.push_back(header->type);
+  if (g_tick != 0) bw::platform::SetVirtualTickCount(++g_tick);
   if (g_signal != 0 && g_played.size() == g_signal_at) std::raise(g_signal);
   if (header->type == g_types.nest) {
     record_stream* inner = open_memory_record_stream(g_inner);
@@ -65,18 +70,19 @@ class Player : public ::testing::Test {
     g_inner.clear();
     g_fail_inner = false;
     g_signal = 0;
+    g_tick = 0;
     set_shown_message_watcher([](int16_t n) { g_alerts.push_back(n); });
     reset_scripts_for_tests();
     bwtest::InstallScriptEngine();
     ASSERT_TRUE(init_empty_script_registry_for_tests());
     std::vector<int16_t> free;
-    for (int16_t t = 7; t < 348 && free.size() < 6; ++t) {
+    for (int16_t t = 7; t < 348 && free.size() < 7; ++t) {
       const RecordTypeEntry* e = record_type_entry(t);
       if (e != nullptr && e->handler == nullptr && (e->flags & kRecordReserved) == 0)
         free.push_back(t);
     }
-    ASSERT_EQ(free.size(), 6u);
-    g_types = {free[0], free[1], free[2], free[3], free[4], free[5]};
+    ASSERT_EQ(free.size(), 7u);
+    g_types = {free[0], free[1], free[2], free[3], free[4], free[5], free[6]};
     ASSERT_TRUE(register_session_record_type(g_types.plain, note_handler, kRecordNeedsDocument));
     ASSERT_TRUE(register_session_record_type(g_types.selection, note_handler,
                                              kRecordNeedsDocument | kRecordNeedsFixedSelection));
@@ -85,6 +91,9 @@ class Player : public ::testing::Test {
     ASSERT_TRUE(register_session_record_type(g_types.nest, note_handler, 0));
     ASSERT_TRUE(register_session_record_type(g_types.fail, note_handler, 0));
     ASSERT_TRUE(register_session_record_type(g_types.free_type, note_handler, 0));
+    ASSERT_TRUE(register_session_record_type(
+        g_types.point, note_handler,
+        kRecordNeedsDocument | kRecordInsideStroke | kRecordPaintsBehind));
   }
   void TearDown() override {
     reset_scripts_for_tests();
@@ -238,6 +247,36 @@ TEST_F(Player, SingleStepPlaysAStrokeUpToItsFirstRecordWithoutTheContinueFlag) {
   RunIdleSteps();
   EXPECT_EQ(g_played, (std::vector<int16_t>{s, s, p, s, p}));
   EXPECT_EQ(player_state().current_playback, nullptr);
+}
+
+// The interactive driver's step plays a stroke's points one after another
+// within a tick, and ends with the first record of another kind, which it
+// plays; a tick passing ends the step after the record that took it.
+TEST_F(Player, AnIdleStepPlaysPointsTogetherUpToAnotherRecord) {
+  OpenDocument();
+  const int16_t t = g_types.point, s = g_types.in_stroke, p = g_types.plain;
+  bw::platform::SetVirtualTickCount(500);
+  ASSERT_TRUE(start_interactive_playback(open_memory_record_stream(Script({t, t, t, p, t, s, t}))));
+  std::vector<size_t> steps;
+  while (script_is_playing()) {
+    if (!play_next_records(player_state().current_playback)) end_playback(true);
+    steps.push_back(g_played.size());
+  }
+  EXPECT_EQ(g_played, (std::vector<int16_t>{t, t, t, p, t, s, t}));
+  EXPECT_EQ(steps, (std::vector<size_t>{4, 6, 7}));
+
+  // Each point takes a tick: a step plays one.
+  g_played.clear();
+  steps.clear();
+  g_tick = 600;
+  ASSERT_TRUE(start_interactive_playback(open_memory_record_stream(Script({t, t, t}))));
+  while (script_is_playing()) {
+    if (!play_next_records(player_state().current_playback)) end_playback(true);
+    steps.push_back(g_played.size());
+  }
+  EXPECT_EQ(steps, (std::vector<size_t>{1, 2, 3, 3}));
+  g_tick = 0;
+  bw::platform::ClearVirtualTickCount();
 }
 
 TEST_F(Player, PlayScriptHidesTheInteractivePlaybackAndRestoresIt) {
