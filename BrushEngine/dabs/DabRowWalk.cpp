@@ -8,7 +8,24 @@
 #include "BrushEngine/dabs/PenMaker.h"
 #include "rip/PlaneCodes.h"
 
-namespace {}
+namespace dab_row_walk_detail {
+
+// The calling thread's stripes (DabWalkStripes): its rows are those y with
+// y % of == owner.
+struct Stripes {
+  int32_t owner = 0, of = 1;
+};
+thread_local Stripes t_stripes;
+
+}  // namespace dab_row_walk_detail
+
+DabWalkStripes::DabWalkStripes(int32_t owner, int32_t of) {
+  dab_row_walk_detail::t_stripes = {owner, std::max(of, 1)};
+}
+
+DabWalkStripes::~DabWalkStripes() {
+  dab_row_walk_detail::t_stripes = {};
+}
 
 void update_offsets_for_dab(uint32_t position, uint8_t clone_flag) {
   update_clone_offset(position, clone_flag);
@@ -37,6 +54,12 @@ TilePicture* stroke_undo_saved_plane(int16_t plane) {
 void walk_dab_rows(const pen_image* pen, uint32_t position, const QDRect* clip, void* records,
                    dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,
                    dab_walk_record_t getter) {
+  walk_dab_rows_at(pen, position, clip, records, setup, row_begin, row, getter, 0);
+}
+
+void walk_dab_rows_at(const pen_image* pen, uint32_t position, const QDRect* clip, void* records,
+                      dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,
+                      dab_walk_record_t getter, int32_t clip_row_origin) {
   if (pen == nullptr || clip == nullptr) return;
   const int32_t column = int16_t(position >> 16), prow = int16_t(position & 0xFFFF);
   const int32_t top = prow - pen->origin_row, left = column - pen->origin_column;
@@ -50,7 +73,14 @@ void walk_dab_rows(const pen_image* pen, uint32_t position, const QDRect* clip, 
   if (setup) setup(&local, int16_t(top), int16_t(left), record);
   if (cb <= ct || cr <= cl) return;
   const uint8_t* coverage = pen->Coverage();
-  for (int32_t r = local.top; r < local.bottom; ++r) {
+  const dab_row_walk_detail::Stripes stripes = dab_row_walk_detail::t_stripes;
+  int32_t first = local.top;
+  if (stripes.of > 1) {
+    // The first row over a picture row of the thread's stripes.
+    const int32_t y = clip_row_origin + top + first;
+    first += ((stripes.owner - y) % stripes.of + stripes.of) % stripes.of;
+  }
+  for (int32_t r = first; r < local.bottom; r += stripes.of) {
     if (row_begin) row_begin(int16_t(r), record);
     if (row)
       row(coverage + r * pen->columns + local.left, int16_t(local.right - local.left), local.left,

@@ -31,6 +31,23 @@ using dab_walk_record_t = void* (*)(void* records);
 void walk_dab_rows(const pen_image* pen, uint32_t position, const QDRect* clip, void* records,
                    dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,
                    dab_walk_record_t getter);
+// The same walk for a clip whose row 0 is picture row `clip_row_origin`,
+// by which a stripe scope (below) picks its rows.
+void walk_dab_rows_at(const pen_image* pen, uint32_t position, const QDRect* clip, void* records,
+                      dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,
+                      dab_walk_record_t getter, int32_t clip_row_origin);
+
+// While the scope lasts the calling thread's walks visit only the pen rows
+// over picture rows y with y % of == owner (every row when `of` is 1): the
+// threads of a team share a dab's rows a row at a time, each keeping the
+// same picture rows from dab to dab. Scopes do not nest.
+class DabWalkStripes {
+ public:
+  DabWalkStripes(int32_t owner, int32_t of);
+  ~DabWalkStripes();
+  DabWalkStripes(const DabWalkStripes&) = delete;
+  DabWalkStripes& operator=(const DabWalkStripes&) = delete;
+};
 
 // Calls the per-dab updates of the clone and grain offsets for a dab at a
 // packed position.

@@ -373,8 +373,13 @@ struct HeldCell {
   TilePicture* saved = nullptr;
 };
 
+// A band of a run's rows: [top, bottom), or with `of` > 1 the rows y of
+// [top, bottom) with y % of == owner. Threads sharing a run's rows a row at
+// a time do the same work each, however the dabs are shaped, and keep the
+// same rows, whose pixels stay in their caches, from run to run.
 struct Band {
   int32_t top = 0, bottom = 0;
+  int32_t owner = 0, of = 1;
 };
 
 struct PenWidthCache {
@@ -459,8 +464,9 @@ constexpr int64_t kTeamWork = 24000;
 constexpr int64_t kRowCost = 24;
 // Bands per thread of the team.
 constexpr int32_t kBandsPerThread = 1;
-// Bands per helper of a run painted behind: when the helpers fall behind
-// the placing, the main thread takes the bands none has begun.
+// Bands per helper of a run painted behind, each a row in so many of the
+// run's rows: when the helpers fall behind the placing, the main thread
+// takes the bands none has begun.
 constexpr int32_t kBehindBandsPerHelper = 2;
 
 // Colour merges that write each pixel from that pixel, the dab state, the
@@ -631,11 +637,16 @@ void PaintBand(const BandWork& work, const Band& band) {
   if (slot < 0) return;
   std::vector<uint64_t>& buffer = g_run.band_pens[size_t(slot)].words;
   const RowMergeScope merge(work.merge);
+  const DabWalkStripes stripes(band.owner, band.of);
   for (const KeptDab& d : *work.dabs) {
     const int32_t r0 = std::max<int32_t>(d.rect.top, band.top);
     const int32_t r1 = std::min<int32_t>(d.rect.bottom, band.bottom);
     if (r1 <= r0) continue;
-    PaintDabRows(work, d, r0, r1, &buffer);
+    // A striped band walks the whole dab, its own rows alone.
+    if (band.of > 1)
+      PaintDabRows(work, d, d.rect.top, d.rect.bottom, &buffer);
+    else
+      PaintDabRows(work, d, r0, r1, &buffer);
   }
 }
 
@@ -767,13 +778,16 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
     if (g_run.band_pens.size() < size_t(bw::platform::kMaxTeamThreads))
       g_run.band_pens.resize(size_t(bw::platform::kMaxTeamThreads));
     // Painted behind the placing of the next dabs: the helpers alone share
-    // the rows, and the run is done when the next one is painted or
-    // anything else addresses a picture. Only plain rows: the grain rows
-    // read the grain's offsets, which the main thread moves while placing.
+    // the rows, a row at a time, and the run is done when the next one is
+    // painted or anything else addresses a picture. Only plain rows: the
+    // grain rows read the grain's offsets, which the main thread moves
+    // while placing.
     if (!serial && end != RunEnd::kNow && g_run.behind_depth > 0 && g_run.row == row_proc_plain &&
         team > 3) {
-      ShareRows(top, bottom, kBehindBandsPerHelper * (team - 1), &work);
-      bands.insert(bands.begin(), Band{top, top});
+      bands.assign(1, Band{top, top});
+      const int32_t of =
+          std::min(kBehindBandsPerHelper * (team - 1), bw::platform::kMaxTeamThreads - 1);
+      for (int32_t m = 0; m < of; ++m) bands.push_back(Band{top, bottom, m, of});
       if (PaintBehind(&bands)) {
         e.row_proc = row;
         e.merge_proc = merge;

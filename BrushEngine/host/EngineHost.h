@@ -69,13 +69,17 @@ struct engine_host_variables {
   // tools and the menus never disagree about it and a closed document never
   // stays behind here.
   picture*& clone_source = picture_globals().clone_source;
-  picture* stroke_layer = nullptr;
+  // What painting threads read at every span (the stroke's layer and canvas
+  // above all) sits on a cache line of its own, apart from the dab state
+  // the main thread rewrites at every dab and from the variant: sharing a
+  // line with either would send it from core to core at each dab.
+  alignas(64) picture* stroke_layer = nullptr;
   canvas* stroke_canvas = nullptr;
   canvas* front_canvas = nullptr;
   void* stroke_channel = nullptr;
   uint8_t stroke_plane_flag = 0;
-  dab_state dab{};
-  brush_variant variant;
+  alignas(64) dab_state dab{};
+  alignas(64) brush_variant variant;
   brush_variant* current_variant = &variant;
   brush_variant built_variant;
   uint8_t painting_dab = 0;

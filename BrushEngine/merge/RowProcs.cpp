@@ -213,7 +213,8 @@ void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, pi
   if (clip.bottom <= clip.top || clip.right <= clip.left) return;
   const uint32_t position = (uint32_t(uint16_t(co + pen->origin_column)) << 16) |
                             uint32_t(uint16_t(ro + pen->origin_row));
-  walk_dab_rows(pen, position, &clip, &tmpl, nullptr, RowBegin<M>, RowCall<M>, Getter<M>);
+  walk_dab_rows_at(pen, position, &clip, &tmpl, nullptr, RowBegin<M>, RowCall<M>, Getter<M>,
+                   view->y_origin);
 }
 
 }  // namespace

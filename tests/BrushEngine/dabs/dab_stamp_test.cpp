@@ -150,6 +150,46 @@ TEST_F(DabStampTest, WalkVisitsTheClippedRows) {
   }
 }
 
+// Threads that share a dab a row at a time each visit the rows over their
+// own picture rows, in order, and together every row once, wherever the
+// clip's row 0 lies in the picture.
+TEST_F(DabStampTest, StripedWalksShareTheRowsOnce) {
+  auto bytes = RoundPen(6, 200);  // 13 x 13, origin 6
+  static std::vector<int16_t> rows;
+  const QDRect clip{2, 0, 100, 100};  // the pen's first rows clipped away
+  for (const int32_t origin : {0, 240, 7}) {
+    for (const int32_t of : {1, 3, 7, 20}) {
+      std::vector<int> seen(13, 0);
+      for (int32_t owner = 0; owner < of; ++owner) {
+        rows.clear();
+        {
+          const DabWalkStripes stripes(owner, of);
+          walk_dab_rows_at(
+              Pen(bytes), Pos(10, 7), &clip, nullptr, nullptr, nullptr,
+              [](const uint8_t*, int16_t, int16_t, int16_t r, void*) { rows.push_back(r); },
+              nullptr, origin);
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+          // Pen row r lies over picture row origin + 1 + r (the dab's top
+          // is clip row 1).
+          EXPECT_EQ((origin + 1 + rows[i]) % of, owner) << origin << " " << of;
+          if (i > 0) {
+            EXPECT_GT(rows[i], rows[i - 1]);
+          }
+          ++seen[size_t(rows[i])];
+        }
+      }
+      for (int r = 0; r < 13; ++r) EXPECT_EQ(seen[size_t(r)], r >= 1 ? 1 : 0) << r;
+    }
+  }
+  // Outside a scope every row is walked again.
+  rows.clear();
+  walk_dab_rows(
+      Pen(bytes), Pos(10, 7), &clip, nullptr, nullptr, nullptr,
+      [](const uint8_t*, int16_t, int16_t, int16_t r, void*) { rows.push_back(r); }, nullptr);
+  EXPECT_EQ(rows.size(), 12u);
+}
+
 TEST_F(DabStampTest, DropWithoutDirectionPaintsNothing) {
   picture* p = NewPicture(80, 60);
   const auto before = images_[p].px;
