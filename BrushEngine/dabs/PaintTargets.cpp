@@ -443,9 +443,8 @@ struct DabRun {
   std::vector<BandPen> band_pens;
   TeamPace pace;
   int64_t team_runs = 0;
-  // Kept from run to run for their room: the work of each row of a run and
-  // its bands; and the covered widths of the pens seen lately.
-  std::vector<int64_t> row_work;
+  // Kept from run to run for their room: a run's bands; and the covered
+  // widths of the pens seen lately.
   std::vector<Band> bands;
   PenWidthCache widths;
   BehindRun behind;
@@ -459,8 +458,7 @@ constexpr size_t kHeldTileLimit = 192;
 // Below this many covered pixels a run is painted on the calling thread:
 // starting a team costs more than it saves.
 constexpr int64_t kTeamWork = 24000;
-// The cost of a pen row besides its pixels, in pixels, for sharing rows
-// among the bands.
+// The cost of a pen row besides its pixels, in pixels, in a run's work.
 constexpr int64_t kRowCost = 24;
 // Bands per thread of the team.
 constexpr int32_t kBandsPerThread = 1;
@@ -541,8 +539,8 @@ void CoveredWidths(const pen_image* pen, std::vector<int16_t>* widths) {
 // The covered widths of a pen image, worked out once for the pens that
 // come back run after run. Kept by the image's address (and header, as a
 // check) until a pen image is made anywhere, when a new image may stand
-// where a freed one stood. The widths only share out the rows among the
-// bands: which band paints a row never changes its bytes.
+// where a freed one stood. The widths only weigh a run's work: whether a
+// team paints it never changes its bytes.
 const std::vector<int16_t>& PenWidths(const pen_image* pen) {
   PenWidthCache& cache = g_run.widths;
   const uint32_t made = pen_images_made();
@@ -558,11 +556,10 @@ const std::vector<int16_t>& PenWidths(const pen_image* pen) {
   return entry.widths;
 }
 
-// Bands of the run's rows holding about the same work each, into
-// g_run.bands.
-void ShareRows(int32_t top, int32_t bottom, int32_t count, int64_t* total) {
-  std::vector<int64_t>& work = g_run.row_work;
-  work.assign(size_t(bottom - top), 0);
+// The work of the run's rows [top, bottom): the covered pixels of every
+// dab's rows in it, and a cost for each row besides.
+int64_t RunWork(int32_t top, int32_t bottom) {
+  int64_t sum = 0;
   const pen_image* last = nullptr;
   const std::vector<int16_t>* widths = nullptr;
   for (const KeptDab& d : g_run.dabs) {
@@ -572,27 +569,16 @@ void ShareRows(int32_t top, int32_t bottom, int32_t count, int64_t* total) {
     }
     const int32_t r0 = std::max<int32_t>(d.rect.top, top);
     const int32_t r1 = std::min<int32_t>(d.rect.bottom, bottom);
-    for (int32_t y = r0; y < r1; ++y)
-      work[size_t(y - top)] += (*widths)[size_t(y - d.rect.top)] + kRowCost;
+    for (int32_t y = r0; y < r1; ++y) sum += (*widths)[size_t(y - d.rect.top)] + kRowCost;
   }
-  int64_t sum = 0;
-  for (int64_t w : work) sum += w;
-  *total = sum;
-  std::vector<Band>& bands = g_run.bands;
-  bands.clear();
-  count = std::clamp(count, 1, bottom - top);
-  int64_t done = 0;
-  int32_t y = top;
-  for (int32_t b = 0; b < count; ++b) {
-    const int64_t goal = sum * (b + 1) / count;
-    Band band{y, y};
-    while (band.bottom < bottom && (done < goal || b == count - 1)) {
-      done += work[size_t(band.bottom - top)];
-      ++band.bottom;
-    }
-    y = band.bottom;
-    if (band.bottom > band.top) bands.push_back(band);
-  }
+  return sum;
+}
+
+// The run's rows [top, bottom) shared out a row at a time among `count`
+// bands, into `bands` after what is there.
+void StripeRows(int32_t top, int32_t bottom, int32_t count, std::vector<Band>* bands) {
+  count = std::clamp(count, 1, bw::platform::kMaxTeamThreads - int32_t(bands->size()));
+  for (int32_t m = 0; m < count; ++m) bands->push_back(Band{top, bottom, m, count});
 }
 
 // Applies one dab to its rows [r0, r1), as a pen of their own at the same
@@ -765,16 +751,19 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
   bottom = std::min(bottom, tiles_bottom);
   if (bottom > top) {
     const int team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
-    int64_t work = 0;
-    ShareRows(top, bottom, team * kBandsPerThread, &work);
+    const int64_t work = RunWork(top, bottom);
     std::vector<Band>& bands = g_run.bands;
+    bands.clear();
     TeamPace& pace = g_run.pace;
     const bool serial =
         team == 1 ||
         (g_run.mode != kDabRunsTeam &&
          (work < kTeamWork || pace.serial_ns_per_work <= 0.0 || pace.serial_runs_left > 0));
     if (pace.serial_runs_left > 0) --pace.serial_runs_left;
-    if (serial) bands.assign(1, Band{top, bottom});
+    if (serial)
+      bands.push_back(Band{top, bottom});
+    else
+      StripeRows(top, bottom, team * kBandsPerThread, &bands);
     if (g_run.band_pens.size() < size_t(bw::platform::kMaxTeamThreads))
       g_run.band_pens.resize(size_t(bw::platform::kMaxTeamThreads));
     // Painted behind the placing of the next dabs: the helpers alone share
@@ -785,9 +774,7 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
     if (!serial && end != RunEnd::kNow && g_run.behind_depth > 0 && g_run.row == row_proc_plain &&
         team > 3) {
       bands.assign(1, Band{top, top});
-      const int32_t of =
-          std::min(kBehindBandsPerHelper * (team - 1), bw::platform::kMaxTeamThreads - 1);
-      for (int32_t m = 0; m < of; ++m) bands.push_back(Band{top, bottom, m, of});
+      StripeRows(top, bottom, kBehindBandsPerHelper * (team - 1), &bands);
       if (PaintBehind(&bands)) {
         e.row_proc = row;
         e.merge_proc = merge;

@@ -158,10 +158,11 @@ int32_t paint_channel_dab_tile(PlaneRequest* request, PlaneTileView* view);
 // stamp would. The kept dabs are painted together when the run ends, when
 // it holds kDabRunLimit dabs or many tiles, when the method, picture or
 // grain offset changes, and before any other writer addresses a picture
-// (resolve_paint_target). Each thread of the team owns a fixed band of the
-// picture's rows and applies every dab of the run, in order, to its own
-// rows, so each pixel meets the same dabs in the same order and with the
-// same state as on one thread: the bytes are the same at any team size.
+// (resolve_paint_target). Each band of a run is every n-th row of the
+// picture (n the number of bands), and its thread applies every dab of the
+// run, in order, to those rows, so each pixel meets the same dabs in the
+// same order and with the same state as on one thread: the bytes are the
+// same at any team size.
 // The stroke damage of kept dabs is held and given to the host once they
 // are painted. Nothing else may read the picture's pixels while dabs are
 // kept: a stroke opens a run only for variants that read none between dabs
@@ -194,8 +195,8 @@ int32_t kept_dab_count();
 // Runs painted by a team of more than one thread so far (diagnostics, tests).
 int64_t dab_runs_painted_by_teams();
 // The covered width of each row of `pen` (its first to its last covered
-// byte) by which a run shares out its rows among the team: kept per pen
-// image until any pen image is made (tests).
+// byte) by which a run's work is weighed (whether a team pays): kept per
+// pen image until any pen image is made (tests).
 std::vector<int16_t> dab_run_pen_widths(const pen_image* pen);
 // The stroke damage of a dab plotted while dabs are kept or a run paints
 // behind: held and reported after they are painted (true), or false when

@@ -471,7 +471,7 @@ TEST_F(DabRunTest, ARunSavesAHeldTileOnceAndForgetsItsTilesWithTheRun) {
   for (int threads : {1, 8}) EXPECT_EQ(paint(kDabRunsTeam, threads), oracle) << threads;
 }
 
-// The covered widths by which a run shares out its rows are kept per pen
+// The covered widths by which a run's work is weighed are kept per pen
 // image, and worked out again once any pen image is made (a freed one's
 // address may serve a new one) or the image's header is not the one kept.
 TEST_F(DabRunTest, PenWidthsAreKeptUntilAPenImageIsMade) {
