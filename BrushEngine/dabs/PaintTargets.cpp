@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -393,18 +394,18 @@ struct PenWidthCache {
 };
 
 // A run handed to the helpers and left painting while the main thread
-// places the next (begin_painting_behind): what its bands read, its tiles,
-// held locked until it is done, and its damage, reported then.
+// places the next (begin_painting_behind): what its rows read, its tiles,
+// held locked until it is done, and its damage, reported when the stream
+// of such runs closes.
 struct BehindRun {
-  bool posted = false;
   picture* target = nullptr;
   row_proc_t row = nullptr;
   merge_proc_t merge = nullptr;
+  int32_t top = 0, bottom = 0;  // its rows
   std::vector<KeptDab> dabs;
   std::vector<PlaneTileView> views;
   std::vector<Tile*> held;
   std::vector<QDRect> damage;
-  std::vector<Band> bands;
 };
 
 // What the bands of one run read: the run's dabs and views, on its target,
@@ -447,10 +448,39 @@ struct DabRun {
   // widths of the pens seen lately.
   std::vector<Band> bands;
   PenWidthCache widths;
-  BehindRun behind;
-  BandWork behind_work;  // what the behind run's bands read, while it is posted
 };
 DabRun g_run;
+
+// The runs painting behind the main thread: a stream of runs that one
+// posted team point paints in order, each job of the point (1 .. owners,
+// one a helper) looping over the runs published so far and painting its
+// own rows of each, every owners-th row of the picture, so that no job
+// waits for another between runs and each keeps the same rows. A job's rows
+// of a run are claimed before they are painted, by the job or, when the
+// stream is full or closing, by the main thread, one run at a time and in
+// order. Run k lives in runs[k % kStreamRuns] until all its rows are
+// painted and the main thread has let it go (its tiles unlocked, its damage
+// kept for the close). Job 0 and the jobs past the owners have nothing to
+// do. The main thread closes the stream before anything else addresses a
+// picture.
+constexpr int32_t kStreamRuns = 3;
+constexpr int64_t kStreamClosed = int64_t(1) << 62;  // in `published`
+struct alignas(64) StreamJob {
+  std::atomic<int64_t> claimed{0};  // runs whose rows of the job were begun
+  std::atomic<int64_t> done{0};     // runs whose rows of the job are painted
+};
+struct Stream {
+  bool open = false;
+  int32_t owners = 0;
+  // Runs published, with kStreamClosed once no more come; jobs wait on it.
+  std::atomic<int64_t> published{0};
+  int64_t count = 0;     // runs published (main thread)
+  int64_t released = 0;  // runs let go (main thread)
+  std::array<BehindRun, kStreamRuns> runs;
+  std::array<StreamJob, bw::platform::kMaxTeamThreads> jobs;
+  std::vector<QDRect> damage;  // of the runs let go, reported at the close
+};
+Stream g_stream;
 
 // More tiles than this held at once paints the run: the store must keep
 // room for everything else.
@@ -462,10 +492,6 @@ constexpr int64_t kTeamWork = 24000;
 constexpr int64_t kRowCost = 24;
 // Bands per thread of the team.
 constexpr int32_t kBandsPerThread = 1;
-// Bands per helper of a run painted behind, each a row in so many of the
-// run's rows: when the helpers fall behind the placing, the main thread
-// takes the bands none has begun.
-constexpr int32_t kBehindBandsPerHelper = 2;
 
 // Colour merges that write each pixel from that pixel, the dab state, the
 // coverage and the grain byte under it alone (ColourMerges.h): the order in
@@ -644,53 +670,167 @@ void PaintBandJob(void* user, int32_t job, int32_t) {
   if (job >= 0 && size_t(job) < work.bands->size()) PaintBand(work, (*work.bands)[size_t(job)]);
 }
 
-// Waits for the run painting behind the main thread, if any, then lets its
-// tiles go and reports its damage.
-void FinishBehind() {
-  BehindRun& b = g_run.behind;
-  if (!b.posted) return;
-  bristle_team::finish_posted_jobs();
-  b.posted = false;
-  for (Tile* t : b.held) UnlockTile(t);
-  b.held.clear();
-  b.dabs.clear();
-  b.views.clear();
-  b.bands.clear();
-  b.target = nullptr;
-  ++g_run.team_runs;
-  std::vector<QDRect> damage;
-  damage.swap(b.damage);
-  if (auto accumulate = engine_state().callbacks.accumulate_stroke_rect)
-    for (const QDRect& r : damage) accumulate(&r, true, false);
-  if (b.damage.empty()) {
-    damage.clear();
-    b.damage.swap(damage);
+// A pause in a spin-wait.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Paints owner `owner`'s rows of run `k` when nobody is painting that
+// owner's rows and run k is the next of them: the owner's rows of the runs
+// are painted one run at a time, in order, by whoever claims them first.
+bool PaintClaimed(Stream& s, int32_t owner, int64_t k) {
+  StreamJob& j = s.jobs[size_t(owner) + 1];
+  int64_t expected = k;
+  if (j.done.load(std::memory_order_acquire) != k ||
+      !j.claimed.compare_exchange_strong(expected, k + 1, std::memory_order_acq_rel))
+    return false;
+  const BehindRun& r = s.runs[size_t(k % kStreamRuns)];
+  const BandWork work{r.target, r.row, r.merge, &r.dabs, &r.views, nullptr};
+  PaintBand(work, Band{r.top, r.bottom, owner, s.owners});
+  j.done.store(k + 1, std::memory_order_release);
+  return true;
+}
+
+// A job of the stream: paints its rows of every run published, in order,
+// until the stream is closed and they are all painted. The main thread may
+// have painted some of them, when the job was slow to start or fell behind.
+void StreamJobProc(void* user, int32_t job, int32_t) {
+  Stream& s = *static_cast<Stream*>(user);
+  if (job < 1 || job > s.owners) return;
+  const int32_t owner = job - 1;
+  StreamJob& j = s.jobs[size_t(job)];
+  for (;;) {
+    const int64_t next = j.done.load(std::memory_order_acquire);
+    const int64_t published = s.published.load(std::memory_order_acquire);
+    if (next < (published & ~kStreamClosed)) {
+      if (!PaintClaimed(s, owner, next)) {
+        // The main thread has it: watch for it to be done.
+        while (j.done.load(std::memory_order_acquire) == next) Pause();
+      }
+      continue;
+    }
+    if ((published & kStreamClosed) != 0) return;
+    // Watch for the next run a while, then sleep until it comes.
+    bool more = false;
+    for (int spins = 0; spins < 4096 && !more; ++spins) {
+      Pause();
+      more = s.published.load(std::memory_order_acquire) != published;
+    }
+    if (!more) s.published.wait(published, std::memory_order_acquire);
   }
 }
 
-// Hands the kept run, shared out into `bands` (band 0 left empty: the
-// calling thread takes no band while it places), to the helpers and leaves
-// it painting; false, with nothing moved, when they cannot take it.
-bool PaintBehind(std::vector<Band>* bands) {
-  BehindRun& b = g_run.behind;
-  b.target = g_run.target;
-  b.row = g_run.row;
-  b.merge = g_run.merge;
-  b.dabs.swap(g_run.dabs);
-  b.views.swap(g_run.views);
-  b.bands.swap(*bands);
-  g_run.behind_work = BandWork{b.target, b.row, b.merge, &b.dabs, &b.views, &b.bands};
-  if (!bristle_team::post_judged_jobs(int32_t(b.bands.size()), &PaintBandJob, &g_run.behind_work)) {
-    b.dabs.swap(g_run.dabs);
-    b.views.swap(g_run.views);
-    b.bands.swap(*bands);
-    return false;
+// The main thread's turn at painting the stream: the oldest rows nobody is
+// painting. False when every owner's next rows are being painted or none
+// are left.
+bool HelpStream(Stream& s) {
+  bool painted = false;
+  for (int32_t owner = 0; owner < s.owners; ++owner) {
+    const int64_t k = s.jobs[size_t(owner) + 1].done.load(std::memory_order_acquire);
+    if (k < s.count && PaintClaimed(s, owner, k)) painted = true;
   }
-  b.posted = true;
-  b.held.swap(g_run.held);
-  b.damage.swap(g_run.damage);
+  return painted;
+}
+
+// Whether every job has painted run k.
+bool StreamRunDone(const Stream& s, int64_t k) {
+  for (int32_t j = 1; j <= s.owners; ++j)
+    if (s.jobs[size_t(j)].done.load(std::memory_order_acquire) <= k) return false;
+  return true;
+}
+
+// Lets the oldest run go: its tiles unlocked, its damage kept until the
+// stream is closed (the display reads the picture, which later runs may be
+// painting).
+void ReleaseOldest() {
+  Stream& s = g_stream;
+  BehindRun& r = s.runs[size_t(s.released % kStreamRuns)];
+  ++s.released;
+  for (Tile* t : r.held) UnlockTile(t);
+  r.held.clear();
+  r.dabs.clear();
+  r.views.clear();
+  r.target = nullptr;
+  ++g_run.team_runs;
+  s.damage.insert(s.damage.end(), r.damage.begin(), r.damage.end());
+  r.damage.clear();
+}
+
+// Lets go the runs every job has painted, oldest first.
+void ReleasePainted() {
+  Stream& s = g_stream;
+  while (s.released < s.count && StreamRunDone(s, s.released)) ReleaseOldest();
+}
+
+// Closes the stream: paints with the helpers until every run is painted,
+// lets them all go and reports their damage.
+void FinishBehind() {
+  Stream& s = g_stream;
+  if (!s.open) return;
+  while (s.released < s.count) {
+    if (!HelpStream(s)) Pause();
+    ReleasePainted();
+  }
+  s.published.store(s.count | kStreamClosed, std::memory_order_release);
+  s.published.notify_all();
+  bristle_team::finish_posted_jobs();
+  s.open = false;
+  while (s.released < s.count) ReleaseOldest();
+  std::vector<QDRect> damage;
+  damage.swap(s.damage);
+  if (auto accumulate = engine_state().callbacks.accumulate_stroke_rect)
+    for (const QDRect& rect : damage) accumulate(&rect, true, false);
+  if (s.damage.empty()) {
+    damage.clear();
+    s.damage.swap(damage);
+  }
+}
+
+// Whether the stream has room for another run now (after letting the
+// painted ones go).
+bool StreamHasRoom() {
+  ReleasePainted();
+  return g_stream.count - g_stream.released < kStreamRuns;
+}
+
+// Hands the kept run (rows [top, bottom)) to the helpers and leaves it
+// painting, opening the stream when it is closed; paints with the helpers
+// while the stream is full. False, with nothing moved, when the helpers
+// cannot take it.
+bool PaintBehind(int32_t top, int32_t bottom, int32_t team) {
+  Stream& s = g_stream;
+  if (!s.open) {
+    s.owners = std::min(team - 1, bw::platform::kMaxTeamThreads - 1);
+    s.count = s.released = 0;
+    for (StreamJob& j : s.jobs) {
+      j.claimed.store(0, std::memory_order_relaxed);
+      j.done.store(0, std::memory_order_relaxed);
+    }
+    s.published.store(0, std::memory_order_relaxed);
+    if (!bristle_team::post_judged_jobs(s.owners + 1, &StreamJobProc, &s)) return false;
+    s.open = true;
+  }
+  // A full stream: the main thread paints with the helpers until the
+  // oldest run is done.
+  while (!StreamHasRoom())
+    if (!HelpStream(s)) Pause();
+  BehindRun& r = s.runs[size_t(s.count % kStreamRuns)];
+  r.target = g_run.target;
+  r.row = g_run.row;
+  r.merge = g_run.merge;
+  r.top = top;
+  r.bottom = bottom;
+  r.dabs.swap(g_run.dabs);
+  r.views.swap(g_run.views);
+  r.held.swap(g_run.held);
+  r.damage.swap(g_run.damage);
   g_run.cells.clear();
   g_run.target = nullptr;
+  ++s.count;
+  s.published.store(s.count, std::memory_order_release);
+  s.published.notify_all();
   return true;
 }
 
@@ -704,21 +844,23 @@ void Forget() {
   g_run.target = nullptr;
 }
 
-// Why a run is painted: its segment ended (it may wait for a run painting
-// behind that is not done yet, and take the next segment's dabs too), it
+// Why a run is painted: its segment ended (it may wait while the stream
+// painting behind is full, and take the next segment's dabs too), it
 // must be painted or handed on (a limit, another method), or every dab
 // must be on the picture when the call returns.
 enum class RunEnd : uint8_t { kSegment, kHandOn, kNow };
 
 void PaintRun(RunEnd end = RunEnd::kNow) {
   if (g_run.painting) return;
-  // While the helpers are still on the last run, the next grows: it is
-  // handed to them when they are done, in fewer and larger pieces.
-  if (end == RunEnd::kSegment && g_run.behind.posted && g_run.behind_depth > 0 &&
-      !bristle_team::posted_jobs_done() && g_run.dabs.size() < size_t(kDabRunLimit) / 2 &&
-      g_run.held.size() < HeldTileLimit() / 2)
+  // While the stream painting behind is full, the next run grows: it is
+  // handed on when there is room, in fewer and larger pieces.
+  if (end == RunEnd::kSegment && g_stream.open && g_run.behind_depth > 0 && !StreamHasRoom() &&
+      g_run.dabs.size() < size_t(kDabRunLimit) / 2 && g_run.held.size() < HeldTileLimit() / 2)
     return;
-  FinishBehind();
+  // A run painted here comes after those painting behind; one handed on
+  // joins them.
+  const bool may_stream = end != RunEnd::kNow && g_run.behind_depth > 0;
+  if (!may_stream) FinishBehind();
   if (g_run.dabs.empty()) {
     Forget();
     return;
@@ -766,16 +908,14 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
       StripeRows(top, bottom, team * kBandsPerThread, &bands);
     if (g_run.band_pens.size() < size_t(bw::platform::kMaxTeamThreads))
       g_run.band_pens.resize(size_t(bw::platform::kMaxTeamThreads));
-    // Painted behind the placing of the next dabs: the helpers alone share
-    // the rows, a row at a time, and the run is done when the next one is
-    // painted or anything else addresses a picture. Only plain rows: the
+    // Painted behind the placing of the next dabs: handed to the stream,
+    // whose helpers each paint their rows of it after their rows of the
+    // runs before; the stream closes when a run is painted at once or
+    // anything else addresses a picture. Only plain rows: the
     // grain rows read the grain's offsets, which the main thread moves
     // while placing.
-    if (!serial && end != RunEnd::kNow && g_run.behind_depth > 0 && g_run.row == row_proc_plain &&
-        team > 3) {
-      bands.assign(1, Band{top, top});
-      StripeRows(top, bottom, kBehindBandsPerHelper * (team - 1), &bands);
-      if (PaintBehind(&bands)) {
+    if (!serial && may_stream && g_run.row == row_proc_plain && team > 3) {
+      if (PaintBehind(top, bottom, team)) {
         e.row_proc = row;
         e.merge_proc = merge;
         if (g.grain_offset_x) *g.grain_offset_x = gx;
@@ -784,6 +924,7 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
         return;
       }
     }
+    FinishBehind();
     const auto count = int32_t(bands.size());
     const int threads = std::min(team, count);
     const auto start = std::chrono::steady_clock::now();
@@ -810,6 +951,7 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
   e.merge_proc = merge;
   if (g.grain_offset_x) *g.grain_offset_x = gx;
   if (g.grain_offset_y) *g.grain_offset_y = gy;
+  FinishBehind();
   std::vector<QDRect> damage;
   damage.swap(g_run.damage);
   Forget();
@@ -916,7 +1058,10 @@ void Keep(const pen_image* pen, uint32_t position, picture* target, dab_state* s
   if (d.end_view == d.first_view) return;  // nothing of it can be painted
   d.state = *state;
   g_run.dabs.push_back(d);
-  if (g_run.dabs.size() >= size_t(kDabRunLimit) || g_run.held.size() >= HeldTileLimit())
+  // Runs painting behind hold their tiles too: each holds fewer.
+  const size_t held_limit =
+      g_run.behind_depth > 0 ? std::max<size_t>(HeldTileLimit() / kStreamRuns, 4) : HeldTileLimit();
+  if (g_run.dabs.size() >= size_t(kDabRunLimit) || g_run.held.size() >= held_limit)
     PaintRun(RunEnd::kHandOn);
 }
 
@@ -958,7 +1103,7 @@ void finish_painting_behind() {
 }
 
 bool run_painting_behind() {
-  return paint_targets_runs::g_run.behind.posted;
+  return paint_targets_runs::g_stream.open;
 }
 
 int32_t kept_dab_count() {
@@ -980,8 +1125,9 @@ bool hold_stroke_damage(const QDRect& rect) {
     return true;
   }
   // The dab just kept ended its run, which went on to paint behind.
-  if (!g_run.behind.posted) return false;
-  g_run.behind.damage.push_back(rect);
+  paint_targets_runs::Stream& s = paint_targets_runs::g_stream;
+  if (!s.open || s.count == s.released) return false;
+  s.runs[size_t((s.count - 1) % paint_targets_runs::kStreamRuns)].damage.push_back(rect);
   return true;
 }
 
@@ -1030,9 +1176,9 @@ void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc) {
   if (request == nullptr || request->rect == nullptr) return;
   // Any other writer comes after the dabs the run keeps and the run
   // painting behind.
-  if (const auto& run = paint_targets_runs::g_run; (!run.dabs.empty() || run.behind.posted) &&
-                                                   !run.collecting && !run.painting &&
-                                                   !omp_in_parallel())
+  if (const auto& run = paint_targets_runs::g_run;
+      (!run.dabs.empty() || paint_targets_runs::g_stream.open) && !run.collecting &&
+      !run.painting && !omp_in_parallel())
     paint_targets_runs::PaintRun();
   Planes planes;
   if (!ChoosePlanes(*request, &planes)) return;

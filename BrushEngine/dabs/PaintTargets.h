@@ -174,13 +174,14 @@ void end_dab_run();
 // Paints the dabs the run keeps, after waiting for a run painting behind;
 // nothing when there are none.
 void paint_kept_dabs();
-// Painting behind. Between these two calls a run that the team paints is
-// handed to the helpers when it ends and left painting while the main
+// Painting behind. Between these two calls the runs that the team paints
+// are handed to the helpers as they end and left painting while the main
 // thread goes on (the next points of a stroke played from a script): the
-// calling thread places the next run's dabs meanwhile and takes no band.
-// It is done, its tiles let go and its damage reported, when the next run
-// is painted, when anything else addresses a picture (resolve_paint_target),
-// at finish_painting_behind, and at the outer end. Only the dabs of the
+// calling thread places the next runs' dabs meanwhile and paints only when
+// the helpers fall three runs behind. They are done, their tiles let go and
+// their damage reported, when a run is painted at once, when anything else
+// addresses a picture (resolve_paint_target), at finish_painting_behind,
+// and at the outer end. Only the dabs of the
 // stroke may be placed meanwhile: whatever else reads or writes pixels,
 // frees pens or ends the stroke calls finish_painting_behind first (the
 // stroke's end, the pen maker, the live display and the script player do).

@@ -52,8 +52,8 @@ void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work = 0);
 // below says, and the pace learns nothing from these jobs.
 void run_judged_jobs(int32_t bands, job_proc_t proc, void* user);
 
-// The same jobs in two halves, for a caller with other work meanwhile (a
-// dab run painted behind the placing of the next, PaintTargets.h): the
+// The same jobs in two halves, for a caller with other work meanwhile (the
+// stream of dab runs painted behind the placing, PaintTargets.h): the
 // helpers are asked and the call returns at once, the calling thread
 // taking no job; finish_posted_jobs then takes the jobs no helper has
 // begun, waits for those begun, and ends the point. False, with nothing
@@ -63,11 +63,6 @@ void run_judged_jobs(int32_t bands, job_proc_t proc, void* user);
 // (one would run alone).
 bool post_judged_jobs(int32_t bands, job_proc_t proc, void* user);
 void finish_posted_jobs();
-// Whether jobs are posted and not yet finished (calling thread only).
-bool jobs_posted();
-// Whether every posted job is done, so that finish_posted_jobs would not
-// wait (false when none are posted).
-bool posted_jobs_done();
 
 // Whether asking the helpers pays on this machine, judged from what the
 // calling thread measures, so that teams are never slower than the calling

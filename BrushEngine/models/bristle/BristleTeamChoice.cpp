@@ -584,16 +584,6 @@ void finish_posted_jobs() {
   bristle_team_detail::FinishPosted();
 }
 
-bool jobs_posted() {
-  return bristle_team_detail::g_posted_point != 0;
-}
-
-bool posted_jobs_done() {
-  using bristle_team_detail::g_posted_bands;
-  return bristle_team_detail::g_posted_point != 0 &&
-         bristle_team_detail::TheTeam().done.load(std::memory_order_acquire) >= 2 * g_posted_bands;
-}
-
 bool take_alone_point() {
   bristle_team_detail::Team& t = bristle_team_detail::TheTeam();
   if (!t.running.load(std::memory_order_acquire) || t.always.load(std::memory_order_relaxed) ||
