@@ -47,9 +47,15 @@ std::string from_pascal(const unsigned char* text) {
 // than the parse.
 std::wstring decode_utf8(const char* text) {
   std::wstring out;
+  out.reserve(std::strlen(text));
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   while (*p != 0) {
     char32_t c = *p;
+    if (c < 0x80) {
+      out.push_back(static_cast<wchar_t>(c));
+      ++p;
+      continue;
+    }
     int extra = 0;
     if (c >= 0xF0) {
       c &= 0x07;
@@ -104,11 +110,15 @@ struct StringFileParseContext {
       const size_t amp = text.find(L'&');
       if (amp != std::wstring::npos) text.erase(amp, 1);
     }
-    if (substitute_product_placeholders) {
-      replace_first(text, L"{ShortProductName}", decode_utf8(kShortProductName));
-      replace_first(text, L"{SimpleProductName}", decode_utf8(kSimpleProductName));
-      replace_first(text, L"{FullProductName}", decode_utf8(kFullProductName));
-      replace_first(text, L"{CopyrightYear}", decode_utf8(kCopyrightYear));
+    if (substitute_product_placeholders && text.find(L'{') != std::wstring::npos) {
+      static const std::wstring short_name = decode_utf8(kShortProductName);
+      static const std::wstring simple_name = decode_utf8(kSimpleProductName);
+      static const std::wstring full_name = decode_utf8(kFullProductName);
+      static const std::wstring year = decode_utf8(kCopyrightYear);
+      replace_first(text, L"{ShortProductName}", short_name);
+      replace_first(text, L"{SimpleProductName}", simple_name);
+      replace_first(text, L"{FullProductName}", full_name);
+      replace_first(text, L"{CopyrightYear}", year);
     }
     // A later definition replaces the earlier one whole, sequence included.
     (*section)[decode_utf8(key)] = StringTableEntry{sequence, std::move(text)};
