@@ -368,6 +368,25 @@ void CBristleBrush::SetupRandom() {
   const bool plain = context() != nullptr &&
                      (colour_proc == nullptr || colour_proc(2, nullptr, nullptr) == 0) &&
                      v->bristle_random_volume == 0.0f && v->bristle_random_size == 0.0f;
+  // Point n of the layout; without any, the one bristle at the centre.
+  auto point_at = [&](int32_t n) {
+    return accepted == 0 ? LayoutPoint{0.0f, 0.0f, 0.0f, 1.0f} : points[size_t(n)];
+  };
+  // A record at its point, every other value as a fresh record has it.
+  auto place = [&](Bristle& b, const LayoutPoint& p) {
+    b = Bristle{};
+    b.offset_x = p.dx * cell;
+    b.offset_y = p.dy * cell;
+    if (spray) {
+      b.offset_x *= inverse_size;
+      b.offset_y *= inverse_size;
+    }
+    if (R > 0.000001f) {
+      b.radial_x = p.dx / R;
+      b.radial_y = p.dy / R;
+    }
+    b.radius_fraction = p.fraction;
+  };
   RecordsMemo& kept = records_memo_;
   auto same_engine_state = [&] {
     if (kept.has_engine_random != (random != nullptr)) return false;
@@ -381,13 +400,21 @@ void CBristleBrush::SetupRandom() {
     return true;
   };
   if (reuse && plain && kept.valid && kept.points_generation == layout_memo_.generation &&
-      kept.bristles.size() == size_t(bristle_count) &&
+      kept.opacity.size() == size_t(bristle_count) &&
       kept.cell_bits == std::bit_cast<uint32_t>(cell) &&
       kept.r_bits == std::bit_cast<uint32_t>(R) &&
       kept.inverse_bits == std::bit_cast<uint32_t>(inverse_size) && kept.spray == spray &&
       kept.colour == context()->colour && same_engine_state()) {
     std::fill_n(set_.ink_states.get(), size_t(bristle_count), liquid_ink_bristle_state{});
-    std::copy(kept.bristles.begin(), kept.bristles.end(), set_.bristles.get());
+    // The records as the layout below writes them, with the opacities it
+    // drew; the colour went through no procedure, and the volume and size
+    // factors stay 1.
+    for (int32_t n = 0; n < bristle_count; ++n) {
+      Bristle& b = set_.bristles[size_t(n)];
+      place(b, point_at(n));
+      b.opacity_factor = kept.opacity[size_t(n)];
+      b.loaded_color = b.paint_color = kept.colour;
+    }
     // Each record drew two numbers of generator B (volume, then size).
     bristle_brush_detail::advance_generator_b(2 * int64_t(bristle_count));
     return;  // neither the engine generator nor generator A was drawn from
@@ -404,33 +431,16 @@ void CBristleBrush::SetupRandom() {
     laid_ = {set_.bristles.get(), set_.ink_states.get(), bristle_count};
   }
 
-  auto fill = [&](Bristle& b, float dx, float dy, float fraction, float w) {
-    b = Bristle{};
-    b.offset_x = dx * cell;
-    b.offset_y = dy * cell;
-    if (spray) {
-      b.offset_x *= inverse_size;
-      b.offset_y *= inverse_size;
-    }
-    if (R > 0.000001f) {
-      b.radial_x = dx / R;
-      b.radial_y = dy / R;
-    }
-    b.radius_fraction = fraction;
-    b.opacity_factor = std::max(0.0f, w - 0.5f * next_float());
-    b.loaded_color = b.paint_color = apply_colour_variability(context()->colour);
-    const double rv = v->bristle_random_volume, rs = v->bristle_random_size;
-    b.volume_factor = float((1.0 - rv) + rv * double(random_unit()));
-    b.size_factor = float(std::max(0.1, (1.0 - rs) + rs * double(random_unit())));
-  };
   if (set_.bristles) {
-    if (accepted == 0) {
-      fill(set_.bristles[0], 0.0f, 0.0f, 0.0f, 1.0f);
-    } else {
-      for (int32_t n = 0; n < bristle_count; ++n) {
-        const LayoutPoint& p = points[size_t(n)];
-        fill(set_.bristles[size_t(n)], p.dx, p.dy, p.fraction, p.w);
-      }
+    for (int32_t n = 0; n < bristle_count; ++n) {
+      Bristle& b = set_.bristles[size_t(n)];
+      const LayoutPoint p = point_at(n);
+      place(b, p);
+      b.opacity_factor = std::max(0.0f, p.w - 0.5f * next_float());
+      b.loaded_color = b.paint_color = apply_colour_variability(context()->colour);
+      const double rv = v->bristle_random_volume, rs = v->bristle_random_size;
+      b.volume_factor = float((1.0 - rv) + rv * double(random_unit()));
+      b.size_factor = float(std::max(0.1, (1.0 - rs) + rs * double(random_unit())));
     }
   }
   if (plain && set_.bristles) {
@@ -448,7 +458,9 @@ void CBristleBrush::SetupRandom() {
       for (int i = 0; i < CRandom::kTableSize; ++i)
         kept.engine_table[size_t(i)] = saved_engine.TableEntry(i);
     }
-    kept.bristles.assign(set_.bristles.get(), set_.bristles.get() + bristle_count);
+    kept.opacity.resize(size_t(bristle_count));
+    for (int32_t n = 0; n < bristle_count; ++n)
+      kept.opacity[size_t(n)] = set_.bristles[size_t(n)].opacity_factor;
     kept.valid = true;
   }
   if (random != nullptr) *random = saved_engine;

@@ -170,10 +170,12 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
     int32_t count = 0;
   };
 
-  // The records of the last layout whose every value followed from its
+  // What the last layout drew when its every record value followed from its
   // inputs and the engine generator alone (no colour procedure, no random
-  // volume or size), with those inputs: a layout for the same inputs takes
-  // them as they are and only moves generator B as the draws would have.
+  // volume or size), with those inputs: a layout for the same inputs writes
+  // the records from its points and these opacities, draws nothing and only
+  // moves generator B as the draws would have. The opacities alone are
+  // kept, not a copy of the records, which would be as large again.
   struct RecordsMemo {
     bool valid = false;
     uint64_t points_generation = 0;
@@ -184,7 +186,7 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
     int32_t engine_seed = 0;
     int16_t engine_position = 0;
     std::vector<float> engine_table;
-    std::vector<Bristle> bristles;
+    std::vector<float> opacity;
   };
 
   BristleSet set_;
