@@ -18,6 +18,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/FileHelpers.h"
+#include "app/printing/PrintCommand.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
@@ -586,15 +587,19 @@ int run_application(const RunnerOptions& options) {
   return status;
 }
 
+void delete_files_outliving_run() {
+  close_temp_file(GetTileManager());
+  bw::fileio::delete_temporary_files();
+  remove_print_files_at_exit();
+}
+
 void end_process_after_run(const RunnerOptions& options, int status) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   (void)options;
   (void)status;
 #else
   if (!options.headless) return;
-  // The destructors' only effects outside the process.
-  close_temp_file(GetTileManager());
-  bw::fileio::delete_temporary_files();
+  delete_files_outliving_run();
   std::fflush(nullptr);
   ::_exit(status);
 #endif
