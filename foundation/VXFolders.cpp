@@ -89,10 +89,8 @@ std::string ParentPathOf(const std::string& path) {
 }
 
 bool IsVolumeRoot(const FSRef& ref) {
-  int16_t vRefNum = 0;
   std::string mountPoint;
-  return GetVolumeTable().RefNumOfPath(ref.path, &vRefNum) == 0 &&
-         GetVolumeTable().GetMountPoint(vRefNum, &mountPoint) == 0 && mountPoint == ref.path;
+  return GetVolumeTable().MountPointOfPath(ref.path, &mountPoint) == 0 && mountPoint == ref.path;
 }
 
 uint32_t NodeIDOf(const FSRef& ref) {

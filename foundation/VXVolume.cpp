@@ -107,6 +107,15 @@ class TLinux_VXVolumeTable final : public IVXVolumeTable {
     *out = volumes[size_t(i)].mountPoint;
     return 0;
   }
+
+  int16_t MountPointOfPath(const std::string& path, std::string* out) override {
+    const auto volumes = bw::platform::ListMountedVolumes();
+    const int i = bw::platform::FindVolumeOfPath(volumes, path);
+    if (i < 0) return -43;
+    if (i >= 32767) return kVXNoSuchVolumeErr;
+    *out = volumes[size_t(i)].mountPoint;
+    return 0;
+  }
 };
 
 IVXVolumeTable*& TableOverride() {

@@ -114,6 +114,14 @@ class IVXVolumeTable {
   virtual int16_t GetParameters(int16_t vRefNum, TVXVolumeParameters* out) = 0;
   // Mount point of the volume, without trailing "/" (except "/").
   virtual int16_t GetMountPoint(int16_t vRefNum, std::string* out) = 0;
+  // The mount point of the volume holding the existing item at `path`:
+  // RefNumOfPath, then GetMountPoint of its answer. The mount table answers
+  // it from one reading of the mounts instead of two.
+  virtual int16_t MountPointOfPath(const std::string& path, std::string* out) {
+    int16_t vRefNum = 0;
+    const int16_t err = RefNumOfPath(path, &vRefNum);
+    return err != 0 ? err : GetMountPoint(vRefNum, out);
+  }
 };
 
 IVXVolumeTable& GetVolumeTable();

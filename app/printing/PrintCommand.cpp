@@ -139,8 +139,17 @@ PrintTempFolder::~PrintTempFolder() {
   remove_print_files_in(*this);
 }
 
-PrintTempFolder& print_temp_folder() {
+namespace {
+
+PrintTempFolder& print_temp_holder() {
   static PrintTempFolder holder;
+  return holder;
+}
+
+}  // namespace
+
+PrintTempFolder& print_temp_folder() {
+  PrintTempFolder& holder = print_temp_holder();
   // Made again when something removed it since (or the scratch folder moved).
   const std::string dir = bw::platform::ScratchDir() + "/print";
   if (bw::platform::MakeDirs(dir, 0700)) holder.folder = dir + "/";
@@ -227,6 +236,10 @@ std::string unique_pdf_path(const std::string& job_name) {
 
 void remove_print_files() {
   remove_print_files_in(print_temp_folder());
+}
+
+void remove_print_files_at_exit() {
+  remove_print_files_in(print_temp_holder());
 }
 
 const std::string& last_preview_request() {

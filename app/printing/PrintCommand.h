@@ -50,6 +50,10 @@ std::string unique_pdf_path(const std::string& job_name);
 // Removes the print files (ps_print0 to ps_print4, PostScript and PDF) and
 // the last preview PDF.
 void remove_print_files();
+// The same, as the end of the application removes them (~PrintTempFolder),
+// for a process that ends without running its static destructors; makes no
+// folder.
+void remove_print_files_at_exit();
 
 // The page resolution for a document printed on a printer: the document's,
 // never above the printer's maximum; none (nothing changes) when the printer

@@ -17,6 +17,8 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/FileHelpers.h"
+#include "app/printing/PrintCommand.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
@@ -43,6 +45,7 @@
 #include "platform/system.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
+#include "rip/Tiles.h"
 #if BW_HAVE_X11
 #include "platform/display/x11/x11_display.h"
 #endif
@@ -582,4 +585,22 @@ int run_application(const RunnerOptions& options) {
       bw::fileio::document_files_state().documents_saved, int32_t(alert_log_line_count()),
       alert_log_write_failed() ? " (warning: the alert log could not be written)" : "");
   return status;
+}
+
+void delete_files_outliving_run() {
+  close_temp_file(GetTileManager());
+  bw::fileio::delete_temporary_files();
+  remove_print_files_at_exit();
+}
+
+void end_process_after_run(const RunnerOptions& options, int status) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  (void)options;
+  (void)status;
+#else
+  if (!options.headless) return;
+  delete_files_outliving_run();
+  std::fflush(nullptr);
+  ::_exit(status);
+#endif
 }

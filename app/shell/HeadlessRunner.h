@@ -78,3 +78,16 @@ const char* runner_usage();
 // Runs the program as main does and answers its exit status; lines of the
 // trace and the summary go to stdout, errors to stderr.
 int run_application(const RunnerOptions& options);
+
+// Deletes the files the process's destructors and exit handlers would
+// delete at a normal exit: the tile store's scratch file, the temporary
+// files and the print files.
+void delete_files_outliving_run();
+
+// The end of the program after run_application: a headless run, whose
+// documents, recordings and preferences the run has already closed and
+// written, ends the process here with `status` once the files that outlive
+// it (delete_files_outliving_run) are deleted and the output is flushed; freeing the process-wide
+// caches one by one would only slow the exit. Returns (and main returns) for any other run, and in
+// sanitizer builds, whose leak check runs at the normal exit.
+void end_process_after_run(const RunnerOptions& options, int status);

@@ -21,5 +21,7 @@ int main(int argc, char** argv) {
     std::printf("%s", runner_usage());
     return 0;
   }
-  return run_application(options);
+  const int status = run_application(options);
+  end_process_after_run(options, status);
+  return status;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/VXFile.h"
 #include "platform/volumes.h"
@@ -176,6 +177,25 @@ TEST(Volumes, MountInfoPointsAreUnescapedAndNativeTypesKnown) {
   EXPECT_TRUE(bw::platform::IsNativeFileSystem("tmpfs"));
   EXPECT_FALSE(bw::platform::IsNativeFileSystem("nfs"));
   EXPECT_FALSE(bw::platform::IsNativeFileSystem("vfat"));
+}
+
+TEST(Volumes, MountPointOfAPathIsThatOfItsVolume) {
+  // From one reading of the mounts, the answer of the two calls it replaces:
+  // every mount point (each its own volume's root), folders below them and
+  // an item that does not exist.
+  IVXVolumeTable& table = GetVolumeTable();
+  std::vector<std::string> paths{"/", bwtest::FreshDir("mount-point").string(), "/no/such/item"};
+  for (const auto& v : bw::platform::ListMountedVolumes()) paths.push_back(v.mountPoint);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    int16_t vRefNum = 0;
+    std::string expected;
+    int16_t expected_err = table.RefNumOfPath(path, &vRefNum);
+    if (expected_err == 0) expected_err = table.GetMountPoint(vRefNum, &expected);
+    std::string got;
+    EXPECT_EQ(table.MountPointOfPath(path, &got), expected_err);
+    EXPECT_EQ(got, expected);
+  }
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ CBristleBrush::~CBristleBrush() {
 }
 
 deformable_bristle_fields CBristleBrush::BristleFields() {
+  FinishLayout();
   return bristle_fields_of(set_.bristles.get(), set_.bristle_count);
 }
 
@@ -125,6 +126,7 @@ bool CBristleBrush::deformable_media_on() const {
 }
 
 bool CBristleBrush::LoadBristlePattern() {
+  waiting_ = WaitingRecords{};
   set_ = BristleSet{};
   laid_ = {};
   const BristlePattern& p = static_bristle_pattern();
@@ -149,11 +151,13 @@ void CBristleBrush::DeleteRenderers() {
 void CBristleBrush::Reset() {
   SetupRandom();
   const brush_variant* v = engine_current_variant();
-  if (v != nullptr && uses_deformable_model() && set_.bristles)
-    Configure(BristleFields(), deformable_settings_of(*v));
+  if (v == nullptr || !uses_deformable_model()) return;
+  FinishLayout();
+  if (set_.bristles) Configure(BristleFields(), deformable_settings_of(*v));
 }
 
 void CBristleBrush::Attach(picture* target, picture* source, stroke_settings* settings) {
+  FinishLayout();
   StoreAttachment(target, source, settings);
   DeleteRenderers();
   // One renderer per thread the runtime may give a region; sized here, after
@@ -183,6 +187,7 @@ void CBristleBrush::Attach(picture* target, picture* source, stroke_settings* se
 
 void CBristleBrush::PaintSegment(const stroke_point* from, const stroke_point* to, uint8_t first,
                                  uint8_t next_flag, uint8_t begin_flag) {
+  FinishLayout();
   if (!set_.bristles || !set_.ink_states) return;
   if (!deformable_media_on()) {
     PaintSegmentInOrder(
@@ -202,6 +207,7 @@ void CBristleBrush::PaintSegment(const stroke_point* from, const stroke_point* t
 }
 
 void CBristleBrush::EndStroke(IntRect* affected) {
+  FinishLayout();
   if (deformable_media_on() && set_.bristles) {
     IntRect rect = empty_brush_rect();
     FinishStroke(BristleFields(), &rect);
@@ -215,6 +221,7 @@ void CBristleBrush::EndStroke(IntRect* affected) {
 }
 
 EnginePixel CBristleBrush::GetPaintColor() {
+  FinishLayout();
   if (!set_.bristles || set_.bristle_count <= 0) return 0;
   float weight = 0, red = 0, green = 0, blue = 0;
   for (int32_t i = 0; i < set_.bristle_count; ++i) {
@@ -233,6 +240,7 @@ EnginePixel CBristleBrush::GetPaintColor() {
 }
 
 void CBristleBrush::ReloadColor() {
+  FinishLayout();
   if (!set_.bristles) return;
   for (int32_t i = 0; i < set_.bristle_count; ++i) {
     Bristle& b = set_.bristles[size_t(i)];
@@ -319,7 +327,6 @@ void CBristleBrush::SetupRandom() {
   CRandom saved_engine;
   if (random != nullptr) saved_engine = *random;
   const RandomStateA saved_a = random_state_a;
-  auto next_float = [&] { return random != nullptr ? random->NextFloat() : 0.0f; };
 
   const double S = v->radius;
   double T = v->feature_size;
@@ -333,41 +340,94 @@ void CBristleBrush::SetupRandom() {
   // A spacing of 0 means the finest; a negative or undefined one (a damaged
   // variant) is taken the same way rather than flipping the layout.
   if (!(T > 0.0)) T = 0.1;
-  const float cell = float(T / double(set_.mean_pattern_radius));
-  float R = (S > 0.0 && std::isfinite(cell) && cell > 0.0f) ? float(S / double(cell)) : 0.0f;
+  RecordInputs in;
+  in.cell = float(T / double(set_.mean_pattern_radius));
+  float R =
+      (S > 0.0 && std::isfinite(in.cell) && in.cell > 0.0f) ? float(S / double(in.cell)) : 0.0f;
   if (!std::isfinite(R)) R = 0.0f;
   float inverse_size = S > 0.0 ? float(1.0 / S) : 0.0f;
   const double count = set_.pattern_count;
   if (int64_t(double(R) * R * kBristlePi * count + 0.5) > int64_t(kBristleCountCap)) {
     const float r2 = float(kBristleCountCap / (kBristlePi * count));
     R = std::sqrt(r2);
-    inverse_size = float(1.0 / (double(cell) * R));
+    inverse_size = float(1.0 / (double(in.cell) * R));
   }
+  in.R = R;
+  in.inverse_size = inverse_size;
   const float R2 = R * R;
   const int16_t k = int16_t(std::ceil(R - 0.5f));
-  const bool spray = is_spray_brush_type(type_code());
+  in.spray = is_spray_brush_type(type_code());
 
-  const std::vector<LayoutPoint>& points = LayoutPoints(R2, k);
-  const int32_t accepted = int32_t(points.size());
-  const int32_t bristle_count = std::max<int32_t>(accepted, 1);
+  in.accepted = int32_t(LayoutPoints(R2, k).size());
+  in.bristle_count = std::max<int32_t>(in.accepted, 1);
   engine_painting_state& e = engine_state();
   if (e.callbacks.ensure_tile_memory)
-    e.callbacks.ensure_tile_memory(int64_t(bristle_count) * kBristleHostBytes);
+    e.callbacks.ensure_tile_memory(int64_t(in.bristle_count) * kBristleHostBytes);
+  // Whether every record value follows from the inputs: the colour goes
+  // through no procedure (none is installed, or the installed one, asked as
+  // apply_colour_variability asks it, is not active), and the volume and
+  // size factors are 1 whatever generator B draws.
+  colour_proc_t* colour_slot = e.globals.colour_variability_proc;
+  const colour_proc_t colour_proc = colour_slot != nullptr ? *colour_slot : nullptr;
+  in.plain = context() != nullptr &&
+             (colour_proc == nullptr || colour_proc(2, nullptr, nullptr) == 0) &&
+             v->bristle_random_volume == 0.0f && v->bristle_random_size == 0.0f;
+  in.colour = context() != nullptr ? context()->colour : 0;
+  in.random_volume = v->bristle_random_volume;
+  in.random_size = v->bristle_random_size;
+  if (in.plain) {
+    // Such records are written when something first reads them, from the
+    // engine generator as it is now; a brush laid out again before that (as
+    // every start-up and control sync does) never writes the earlier ones.
+    // Generator B moves now as the two draws of each record (volume, then
+    // size) would have moved it.
+    waiting_ = WaitingRecords{true, in, random != nullptr, saved_engine};
+    bristle_brush_detail::advance_generator_b(2 * int64_t(in.bristle_count));
+    return;  // neither the engine generator nor generator A was drawn from
+  }
+  waiting_ = WaitingRecords{};
+  LayRecords(in, random);
+  if (random != nullptr) *random = saved_engine;
+  random_state_a = saved_a;
+}
+
+void CBristleBrush::FinishLayout() {
+  if (!waiting_.waiting) return;
+  waiting_.waiting = false;
+  // A copy: the engine generator itself has moved on since.
+  CRandom engine = waiting_.engine;
+  LayRecords(waiting_.inputs, waiting_.has_engine_random ? &engine : nullptr);
+}
+
+void CBristleBrush::LayRecords(const RecordInputs& in, CRandom* random) {
+  auto next_float = [&] { return random != nullptr ? random->NextFloat() : 0.0f; };
+  const std::vector<LayoutPoint>& points = layout_memo_.points;
+  const int32_t bristle_count = in.bristle_count;
   // The records of the last layout serve again when there are as many:
   // every one is written afresh below, and fresh memory of this size costs
   // more than the layout itself.
   const bool reuse = set_.bristles && set_.ink_states && set_.bristles.get() == laid_.bristles &&
                      set_.ink_states.get() == laid_.ink_states && laid_.count == bristle_count &&
                      set_.bristle_count == bristle_count;
-  // Whether every record value follows from the inputs compared below: the
-  // colour goes through no procedure (none is installed, or the installed
-  // one, asked as apply_colour_variability asks it, is not active), and the
-  // volume and size factors are 1 whatever generator B draws.
-  colour_proc_t* colour_slot = e.globals.colour_variability_proc;
-  const colour_proc_t colour_proc = colour_slot != nullptr ? *colour_slot : nullptr;
-  const bool plain = context() != nullptr &&
-                     (colour_proc == nullptr || colour_proc(2, nullptr, nullptr) == 0) &&
-                     v->bristle_random_volume == 0.0f && v->bristle_random_size == 0.0f;
+  // Point n of the layout; without any, the one bristle at the centre.
+  auto point_at = [&](int32_t n) {
+    return in.accepted == 0 ? LayoutPoint{0.0f, 0.0f, 0.0f, 1.0f} : points[size_t(n)];
+  };
+  // A record at its point, every other value as a fresh record has it.
+  auto place = [&](Bristle& b, const LayoutPoint& p) {
+    b = Bristle{};
+    b.offset_x = p.dx * in.cell;
+    b.offset_y = p.dy * in.cell;
+    if (in.spray) {
+      b.offset_x *= in.inverse_size;
+      b.offset_y *= in.inverse_size;
+    }
+    if (in.R > 0.000001f) {
+      b.radial_x = p.dx / in.R;
+      b.radial_y = p.dy / in.R;
+    }
+    b.radius_fraction = p.fraction;
+  };
   RecordsMemo& kept = records_memo_;
   auto same_engine_state = [&] {
     if (kept.has_engine_random != (random != nullptr)) return false;
@@ -380,19 +440,27 @@ void CBristleBrush::SetupRandom() {
         return false;
     return true;
   };
-  if (reuse && plain && kept.valid && kept.points_generation == layout_memo_.generation &&
-      kept.bristles.size() == size_t(bristle_count) &&
-      kept.cell_bits == std::bit_cast<uint32_t>(cell) &&
-      kept.r_bits == std::bit_cast<uint32_t>(R) &&
-      kept.inverse_bits == std::bit_cast<uint32_t>(inverse_size) && kept.spray == spray &&
-      kept.colour == context()->colour && same_engine_state()) {
+  if (reuse && in.plain && kept.valid && kept.points_generation == layout_memo_.generation &&
+      kept.opacity.size() == size_t(bristle_count) &&
+      kept.cell_bits == std::bit_cast<uint32_t>(in.cell) &&
+      kept.r_bits == std::bit_cast<uint32_t>(in.R) &&
+      kept.inverse_bits == std::bit_cast<uint32_t>(in.inverse_size) && kept.spray == in.spray &&
+      kept.colour == in.colour && same_engine_state()) {
     std::fill_n(set_.ink_states.get(), size_t(bristle_count), liquid_ink_bristle_state{});
-    std::copy(kept.bristles.begin(), kept.bristles.end(), set_.bristles.get());
-    // Each record drew two numbers of generator B (volume, then size).
-    bristle_brush_detail::advance_generator_b(2 * int64_t(bristle_count));
-    return;  // neither the engine generator nor generator A was drawn from
+    // The records as the layout below writes them, with the opacities it
+    // drew; the colour went through no procedure, and the volume and size
+    // factors stay 1.
+    for (int32_t n = 0; n < bristle_count; ++n) {
+      Bristle& b = set_.bristles[size_t(n)];
+      place(b, point_at(n));
+      b.opacity_factor = kept.opacity[size_t(n)];
+      b.loaded_color = b.paint_color = kept.colour;
+    }
+    return;
   }
   kept.valid = false;
+  CRandom before;
+  if (random != nullptr) before = *random;
   if (reuse) {
     std::fill_n(set_.ink_states.get(), size_t(bristle_count), liquid_ink_bristle_state{});
   } else {
@@ -404,58 +472,48 @@ void CBristleBrush::SetupRandom() {
     laid_ = {set_.bristles.get(), set_.ink_states.get(), bristle_count};
   }
 
-  auto fill = [&](Bristle& b, float dx, float dy, float fraction, float w) {
-    b = Bristle{};
-    b.offset_x = dx * cell;
-    b.offset_y = dy * cell;
-    if (spray) {
-      b.offset_x *= inverse_size;
-      b.offset_y *= inverse_size;
-    }
-    if (R > 0.000001f) {
-      b.radial_x = dx / R;
-      b.radial_y = dy / R;
-    }
-    b.radius_fraction = fraction;
-    b.opacity_factor = std::max(0.0f, w - 0.5f * next_float());
-    b.loaded_color = b.paint_color = apply_colour_variability(context()->colour);
-    const double rv = v->bristle_random_volume, rs = v->bristle_random_size;
-    b.volume_factor = float((1.0 - rv) + rv * double(random_unit()));
-    b.size_factor = float(std::max(0.1, (1.0 - rs) + rs * double(random_unit())));
-  };
   if (set_.bristles) {
-    if (accepted == 0) {
-      fill(set_.bristles[0], 0.0f, 0.0f, 0.0f, 1.0f);
-    } else {
-      for (int32_t n = 0; n < bristle_count; ++n) {
-        const LayoutPoint& p = points[size_t(n)];
-        fill(set_.bristles[size_t(n)], p.dx, p.dy, p.fraction, p.w);
+    for (int32_t n = 0; n < bristle_count; ++n) {
+      Bristle& b = set_.bristles[size_t(n)];
+      const LayoutPoint p = point_at(n);
+      place(b, p);
+      b.opacity_factor = std::max(0.0f, p.w - 0.5f * next_float());
+      if (in.plain) {
+        // The volume and size factors are 1 whatever generator B would
+        // give, and the caller has moved it on already.
+        b.loaded_color = b.paint_color = in.colour;
+        continue;
       }
+      b.loaded_color = b.paint_color = apply_colour_variability(in.colour);
+      const double rv = in.random_volume, rs = in.random_size;
+      b.volume_factor = float((1.0 - rv) + rv * double(random_unit()));
+      b.size_factor = float(std::max(0.1, (1.0 - rs) + rs * double(random_unit())));
     }
   }
-  if (plain && set_.bristles) {
+  if (in.plain && set_.bristles) {
     kept.points_generation = layout_memo_.generation;
-    kept.cell_bits = std::bit_cast<uint32_t>(cell);
-    kept.r_bits = std::bit_cast<uint32_t>(R);
-    kept.inverse_bits = std::bit_cast<uint32_t>(inverse_size);
-    kept.spray = spray;
-    kept.colour = context()->colour;
+    kept.cell_bits = std::bit_cast<uint32_t>(in.cell);
+    kept.r_bits = std::bit_cast<uint32_t>(in.R);
+    kept.inverse_bits = std::bit_cast<uint32_t>(in.inverse_size);
+    kept.spray = in.spray;
+    kept.colour = in.colour;
     kept.has_engine_random = random != nullptr;
     if (random != nullptr) {
-      kept.engine_seed = saved_engine.GetSeed();
-      kept.engine_position = saved_engine.TablePosition();
+      kept.engine_seed = before.GetSeed();
+      kept.engine_position = before.TablePosition();
       kept.engine_table.resize(size_t(CRandom::kTableSize));
       for (int i = 0; i < CRandom::kTableSize; ++i)
-        kept.engine_table[size_t(i)] = saved_engine.TableEntry(i);
+        kept.engine_table[size_t(i)] = before.TableEntry(i);
     }
-    kept.bristles.assign(set_.bristles.get(), set_.bristles.get() + bristle_count);
+    kept.opacity.resize(size_t(bristle_count));
+    for (int32_t n = 0; n < bristle_count; ++n)
+      kept.opacity[size_t(n)] = set_.bristles[size_t(n)].opacity_factor;
     kept.valid = true;
   }
-  if (random != nullptr) *random = saved_engine;
-  random_state_a = saved_a;
 }
 
 void CBristleBrush::BeginSegment(const stroke_point* from, const stroke_point* to, uint8_t) {
+  FinishLayout();
   const brush_variant* v = engine_current_variant();
   if (!set_.bristles || to == nullptr || v == nullptr) return;
   int32_t values[kStrokePointValues];
@@ -487,6 +545,7 @@ void CBristleBrush::BeginSegment(const stroke_point* from, const stroke_point* t
 }
 
 void CBristleBrush::PaintFirstPoint(const stroke_point* from, const stroke_point* to) {
+  FinishLayout();
   const brush_variant* v = engine_current_variant();
   if (!set_.bristles || !set_.ink_states || to == nullptr || v == nullptr) return;
   engine_painting_state& e = engine_state();
@@ -534,6 +593,7 @@ void CBristleBrush::PaintFirstPoint(const stroke_point* from, const stroke_point
 
 void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point* to, uint8_t sample,
                                    IntRect* affected) {
+  FinishLayout();
   const brush_variant* v = engine_current_variant();
   if (!set_.bristles || !set_.ink_states || to == nullptr || v == nullptr) return;
   engine_painting_state& e = engine_state();
@@ -673,6 +733,7 @@ void CBristleBrush::PaintOneBristle(void* user, bristle_paint_context* ctx, int3
 }
 
 void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
+  FinishLayout();
   const brush_variant* v = engine_current_variant();
   const int32_t count = set_.bristle_count;
   const float spacing = v != nullptr && v->feature_size > 0.0f ? v->feature_size : 0.1f;

@@ -33,6 +33,7 @@
 #include "BrushEngine/models/CBrush.h"
 #include "BrushEngine/models/LiquidInkDabs.h"
 #include "BrushEngine/models/bristle/BristleRenderers.h"
+#include "rip/Random.h"
 
 class picture;
 
@@ -112,8 +113,15 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   void PaintNextPoint(const stroke_point* from, const stroke_point* to, uint8_t sample,
                       IntRect* affected) override;
 
-  const BristleSet& set() const { return set_; }
-  BristleSet& mutable_set() { return set_; }
+  // The set, its records written first when a layout left them waiting.
+  const BristleSet& set() const {
+    const_cast<CBristleBrush*>(this)->FinishLayout();
+    return set_;
+  }
+  BristleSet& mutable_set() {
+    FinishLayout();
+    return set_;
+  }
   // The liquid-ink layer of the stroke (liquid-ink types on a liquid-ink
   // layer), else null.
   picture* liquid_ink_layer() const { return ink_layer_; }
@@ -170,10 +178,12 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
     int32_t count = 0;
   };
 
-  // The records of the last layout whose every value followed from its
+  // What the last layout drew when its every record value followed from its
   // inputs and the engine generator alone (no colour procedure, no random
-  // volume or size), with those inputs: a layout for the same inputs takes
-  // them as they are and only moves generator B as the draws would have.
+  // volume or size), with those inputs: a layout for the same inputs writes
+  // the records from its points and these opacities, draws nothing and only
+  // moves generator B as the draws would have. The opacities alone are
+  // kept, not a copy of the records, which would be as large again.
   struct RecordsMemo {
     bool valid = false;
     uint64_t points_generation = 0;
@@ -184,10 +194,37 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
     int32_t engine_seed = 0;
     int16_t engine_position = 0;
     std::vector<float> engine_table;
-    std::vector<Bristle> bristles;
+    std::vector<float> opacity;
   };
 
+  // What the records of a layout are written from.
+  struct RecordInputs {
+    float cell = 0, R = 0, inverse_size = 0;
+    bool spray = false;
+    int32_t accepted = 0, bristle_count = 0;
+    // Every value follows from these and the engine generator alone (see
+    // SetupRandom): such records may wait for their first reader.
+    bool plain = false;
+    EnginePixel colour = 0;
+    float random_volume = 0, random_size = 0;
+  };
+  // A plain layout whose records are not written yet, with the engine
+  // generator as the layout found it.
+  struct WaitingRecords {
+    bool waiting = false;
+    RecordInputs inputs;
+    bool has_engine_random = false;
+    CRandom engine;
+  };
+  // Writes the records of the layout `in` of the points in the layout memo,
+  // drawing the opacities from `random` (none: 0) and, for records that are
+  // not plain, the colours and generator B.
+  void LayRecords(const RecordInputs& in, CRandom* random);
+  // Writes the waiting records, if any; every reader of set_ calls it first.
+  void FinishLayout();
+
   BristleSet set_;
+  WaitingRecords waiting_;
   LayoutMemo layout_memo_;
   LaidRecords laid_;
   RecordsMemo records_memo_;

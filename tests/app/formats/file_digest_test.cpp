@@ -24,6 +24,9 @@ TEST(FileDigest, KnownDigests) {
       {"abc", "900150983cd24fb0d6963f7d28e17f72"},
       {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
       {digits, "57edf4a22be3c955ac49da2e2107b67a"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+       "d174ab98d277d9f5a5611c2c9f419d9f"},
   };
   for (const Case& c : cases) EXPECT_EQ(hex_of(c.text), c.hex) << c.text.size();
   // 55 and 56 bytes: the padding spills into a second block at 56.

@@ -259,5 +259,63 @@ TEST_F(BristleLayoutMemoTest, AnotherPatternInPlaceIsLaidOutAfresh) {
   EXPECT_TRUE(SameBytes(LayOut(other, b), moved));
 }
 
+// A plain layout writes its records when they are first read. Whatever the
+// engine generator, the colour, the colour procedure or generator B do in
+// between, and however often the brush is laid out before the read, the
+// records are those of the last layout written at once.
+TEST_F(BristleLayoutMemoTest, PlainRecordsReadLaterAreThoseOfTheLayout) {
+  v().bristle_random_volume = 0.0f;
+  v().bristle_random_size = 0.0f;
+  CBristleBrush brush(0, &context_);
+  ASSERT_TRUE(brush.LoadBristlePattern());
+  const RandomStateB b{1.0f / 2147483648.0f, 24680, 1};
+  const float radii[] = {10.0f, 14.0f, 10.0f};
+  for (const int layouts : {1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << layouts << " layouts before the read");
+    context_.colour = 0x00802010;
+    const CRandom engine = *context_.random;
+    random_state_b = b;
+    for (int i = 0; i < layouts; ++i) {
+      v().radius = radii[i];
+      brush.SetupRandom();
+    }
+    const RandomStateB after_b = random_state_b;
+    // The expected records: a brush laid out the same way and read at once.
+    *context_.random = engine;
+    random_state_b = b;
+    CBristleBrush eager(0, &context_);
+    ASSERT_TRUE(eager.LoadBristlePattern());
+    for (int i = 0; i < layouts; ++i) {
+      v().radius = radii[i];
+      eager.SetupRandom();
+      (void)eager.set();
+    }
+    EXPECT_EQ(random_state_b.state, after_b.state);
+    EXPECT_EQ(random_state_b.seeded, after_b.seeded);
+    Layout expected;
+    expected.bristles.assign(eager.set().bristles.get(),
+                             eager.set().bristles.get() + eager.set().bristle_count);
+    // Everything the records could have been taken from moves on.
+    context_.random->Reseed(engine.GetSeed() + 17);
+    for (int i = 0; i < 50; ++i) random_next_b();
+    context_.colour = 0x00105070;
+    colour_proc_t proc = [](int16_t op, void*, uint32_t* c) -> uint8_t {
+      if (op == 3 && c != nullptr) *c ^= 0x00010101u;
+      return op == 2 ? 1 : 0;
+    };
+    colour_proc_t slot = proc;
+    host_.globals.colour_variability_proc = &slot;
+    host_.Install();
+    const BristleSet& set = brush.set();
+    host_.globals.colour_variability_proc = nullptr;
+    host_.Install();
+    ASSERT_EQ(set.bristle_count, int32_t(expected.bristles.size()));
+    ASSERT_TRUE(set.bristles && set.ink_states);
+    std::vector<Bristle> got(set.bristles.get(), set.bristles.get() + set.bristle_count);
+    EXPECT_TRUE(SameRecords(got, expected.bristles));
+    *context_.random = engine;
+  }
+}
+
 }  // namespace
 }  // namespace bristle_layout_memo_test
