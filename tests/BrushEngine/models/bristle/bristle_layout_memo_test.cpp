@@ -116,6 +116,16 @@ class BristleLayoutMemoTest : public enginetest::BristleModelTest {
     out.after_b = random_state_b;
     return out;
   }
+  // Installs `slot` as the engine's colour procedure (null: none).
+  void UseColourProc(colour_proc_t* slot) {
+    host_.globals.colour_variability_proc = slot;
+    host_.Install();
+  }
+  // An active colour procedure that changes every colour it is given.
+  static uint8_t ActiveColourProc(int16_t op, void*, uint32_t* c) {
+    if (op == 3 && c != nullptr) *c ^= 0x00010101u;
+    return op == 2 ? 1 : 0;
+  }
   // A brush of `type` that has never been laid out: no memo to reuse.
   Layout Fresh(int8_t type, const RandomStateB& b) {
     CBristleBrush brush(type, &context_);
@@ -197,8 +207,7 @@ TEST_F(BristleLayoutMemoTest, PlainLayoutsTakeTheLastRecordsOnlyForTheSameInputs
   }
   // An installed colour procedure that is not active changes nothing.
   colour_proc_t idle = [](int16_t, void*, uint32_t*) -> uint8_t { return 0; };
-  host_.globals.colour_variability_proc = &idle;
-  host_.Install();
+  UseColourProc(&idle);
   for (int i = 0; i < 2; ++i) {
     const Layout expected_idle = Fresh(0, b);
     const Layout got_idle = LayOut(brush, b);
@@ -206,17 +215,11 @@ TEST_F(BristleLayoutMemoTest, PlainLayoutsTakeTheLastRecordsOnlyForTheSameInputs
     b = got_idle.after_b;
   }
   // An active one makes every layout draw its colours again.
-  colour_proc_t proc = [](int16_t op, void*, uint32_t* c) -> uint8_t {
-    if (op == 3 && c != nullptr) *c ^= 0x00010101u;
-    return op == 2 ? 1 : 0;
-  };
-  colour_proc_t slot = proc;
-  host_.globals.colour_variability_proc = &slot;
-  host_.Install();
+  colour_proc_t slot = &ActiveColourProc;
+  UseColourProc(&slot);
   const Layout expected = Fresh(0, b);
   const Layout got = LayOut(brush, b);
-  host_.globals.colour_variability_proc = nullptr;
-  host_.Install();
+  UseColourProc(nullptr);
   EXPECT_TRUE(SameBytes(got, expected));
   EXPECT_NE(got.bristles[0].loaded_color, context_.colour);
 }
@@ -299,16 +302,10 @@ TEST_F(BristleLayoutMemoTest, PlainRecordsReadLaterAreThoseOfTheLayout) {
     context_.random->Reseed(engine.GetSeed() + 17);
     for (int i = 0; i < 50; ++i) random_next_b();
     context_.colour = 0x00105070;
-    colour_proc_t proc = [](int16_t op, void*, uint32_t* c) -> uint8_t {
-      if (op == 3 && c != nullptr) *c ^= 0x00010101u;
-      return op == 2 ? 1 : 0;
-    };
-    colour_proc_t slot = proc;
-    host_.globals.colour_variability_proc = &slot;
-    host_.Install();
+    colour_proc_t slot = &ActiveColourProc;
+    UseColourProc(&slot);
     const BristleSet& set = brush.set();
-    host_.globals.colour_variability_proc = nullptr;
-    host_.Install();
+    UseColourProc(nullptr);
     ASSERT_EQ(set.bristle_count, int32_t(expected.bristles.size()));
     ASSERT_TRUE(set.bristles && set.ink_states);
     std::vector<Bristle> got(set.bristles.get(), set.bristles.get() + set.bristle_count);
