@@ -452,22 +452,22 @@ struct DabRun {
 DabRun g_run;
 
 // The runs painting behind the main thread: a stream of runs that one
-// posted team point paints in order, each job of the point (1 .. owners,
-// one a helper) looping over the runs published so far and painting its
-// own rows of each, every owners-th row of the picture, so that no job
-// waits for another between runs and each keeps the same rows. A job's rows
-// of a run are claimed before they are painted, by the job or, when the
-// stream is full or closing, by the main thread, one run at a time and in
-// order. Run k lives in runs[k % kStreamRuns] until all its rows are
-// painted and the main thread has let it go (its tiles unlocked, its damage
-// kept for the close). Job 0 and the jobs past the owners have nothing to
-// do. The main thread closes the stream before anything else addresses a
-// picture.
+// posted team point paints in order. The picture's rows are dealt to the
+// team's threads, every owners-th row to each (an owner); an owner's rows
+// of a run are claimed before they are painted, one run at a time and in
+// order, by whoever finds them waiting: the helper that owns them, another
+// helper with nothing of its own to do, or the main thread, which paints
+// when the stream is full or closing. So no painter waits for another
+// between runs, and the main thread's rows are painted while it places.
+// Run k lives in runs[k % kStreamRuns] until all its rows are painted and
+// the main thread has let it go (its tiles unlocked, its damage kept for
+// the close). The main thread closes the stream before anything else
+// addresses a picture.
 constexpr int32_t kStreamRuns = 3;
 constexpr int64_t kStreamClosed = int64_t(1) << 62;  // in `published`
-struct alignas(64) StreamJob {
-  std::atomic<int64_t> claimed{0};  // runs whose rows of the job were begun
-  std::atomic<int64_t> done{0};     // runs whose rows of the job are painted
+struct alignas(64) OwnerRows {
+  std::atomic<int64_t> claimed{0};  // runs whose rows of the owner were begun
+  std::atomic<int64_t> done{0};     // runs whose rows of the owner are painted
 };
 struct Stream {
   bool open = false;
@@ -477,7 +477,7 @@ struct Stream {
   int64_t count = 0;     // runs published (main thread)
   int64_t released = 0;  // runs let go (main thread)
   std::array<BehindRun, kStreamRuns> runs;
-  std::array<StreamJob, bw::platform::kMaxTeamThreads> jobs;
+  std::array<OwnerRows, bw::platform::kMaxTeamThreads> rows;  // by owner
   std::vector<QDRect> damage;  // of the runs let go, reported at the close
 };
 Stream g_stream;
@@ -681,7 +681,7 @@ inline void Pause() {
 // owner's rows and run k is the next of them: the owner's rows of the runs
 // are painted one run at a time, in order, by whoever claims them first.
 bool PaintClaimed(Stream& s, int32_t owner, int64_t k) {
-  StreamJob& j = s.jobs[size_t(owner) + 1];
+  OwnerRows& j = s.rows[size_t(owner)];
   int64_t expected = k;
   if (j.done.load(std::memory_order_acquire) != k ||
       !j.claimed.compare_exchange_strong(expected, k + 1, std::memory_order_acq_rel))
@@ -693,30 +693,42 @@ bool PaintClaimed(Stream& s, int32_t owner, int64_t k) {
   return true;
 }
 
-// A job of the stream: paints its rows of every run published, in order,
-// until the stream is closed and they are all painted. The main thread may
-// have painted some of them, when the job was slow to start or fell behind.
+// Whether some owner's rows of a run published (of `count`) wait for a
+// painter.
+bool ClaimableRows(const Stream& s, int64_t count) {
+  for (int32_t owner = 0; owner < s.owners; ++owner) {
+    const OwnerRows& j = s.rows[size_t(owner)];
+    const int64_t k = j.done.load(std::memory_order_acquire);
+    if (k < count && j.claimed.load(std::memory_order_acquire) == k) return true;
+  }
+  return false;
+}
+
+// A helper's job of the stream (jobs 1 .. owners - 1; job n prefers owner
+// n's rows, and owner 0's are the main thread's): paints the rows of every
+// run published that nobody is painting, its own first, until the stream
+// is closed and none are left to begin.
 void StreamJobProc(void* user, int32_t job, int32_t) {
   Stream& s = *static_cast<Stream*>(user);
-  if (job < 1 || job > s.owners) return;
-  const int32_t owner = job - 1;
-  StreamJob& j = s.jobs[size_t(job)];
+  if (job < 1 || job >= s.owners) return;
   for (;;) {
-    const int64_t next = j.done.load(std::memory_order_acquire);
     const int64_t published = s.published.load(std::memory_order_acquire);
-    if (next < (published & ~kStreamClosed)) {
-      if (!PaintClaimed(s, owner, next)) {
-        // The main thread has it: watch for it to be done.
-        while (j.done.load(std::memory_order_acquire) == next) Pause();
-      }
-      continue;
+    const int64_t count = published & ~kStreamClosed;
+    bool painted = false;
+    for (int32_t i = 0; i < s.owners && !painted; ++i) {
+      const int32_t owner = (job + i) % s.owners;
+      const int64_t k = s.rows[size_t(owner)].done.load(std::memory_order_acquire);
+      painted = k < count && PaintClaimed(s, owner, k);
     }
+    if (painted) continue;
     if ((published & kStreamClosed) != 0) return;
-    // Watch for the next run a while, then sleep until it comes.
+    // Watch a while for the next run, or for rows another painter has let
+    // come up, then sleep until a run comes.
     bool more = false;
-    for (int spins = 0; spins < 4096 && !more; ++spins) {
+    for (int spins = 1; spins <= 4096 && !more; ++spins) {
       Pause();
-      more = s.published.load(std::memory_order_acquire) != published;
+      more = s.published.load(std::memory_order_acquire) != published ||
+             (spins % 64 == 0 && ClaimableRows(s, count));
     }
     if (!more) s.published.wait(published, std::memory_order_acquire);
   }
@@ -728,16 +740,16 @@ void StreamJobProc(void* user, int32_t job, int32_t) {
 bool HelpStream(Stream& s) {
   bool painted = false;
   for (int32_t owner = 0; owner < s.owners; ++owner) {
-    const int64_t k = s.jobs[size_t(owner) + 1].done.load(std::memory_order_acquire);
+    const int64_t k = s.rows[size_t(owner)].done.load(std::memory_order_acquire);
     if (k < s.count && PaintClaimed(s, owner, k)) painted = true;
   }
   return painted;
 }
 
-// Whether every job has painted run k.
+// Whether every owner's rows of run k are painted.
 bool StreamRunDone(const Stream& s, int64_t k) {
-  for (int32_t j = 1; j <= s.owners; ++j)
-    if (s.jobs[size_t(j)].done.load(std::memory_order_acquire) <= k) return false;
+  for (int32_t j = 0; j < s.owners; ++j)
+    if (s.rows[size_t(j)].done.load(std::memory_order_acquire) <= k) return false;
   return true;
 }
 
@@ -802,14 +814,14 @@ bool StreamHasRoom() {
 bool PaintBehind(int32_t top, int32_t bottom, int32_t team) {
   Stream& s = g_stream;
   if (!s.open) {
-    s.owners = std::min(team - 1, bw::platform::kMaxTeamThreads - 1);
+    s.owners = std::min(team, bw::platform::kMaxTeamThreads);
     s.count = s.released = 0;
-    for (StreamJob& j : s.jobs) {
+    for (OwnerRows& j : s.rows) {
       j.claimed.store(0, std::memory_order_relaxed);
       j.done.store(0, std::memory_order_relaxed);
     }
     s.published.store(0, std::memory_order_relaxed);
-    if (!bristle_team::post_judged_jobs(s.owners + 1, &StreamJobProc, &s)) return false;
+    if (!bristle_team::post_judged_jobs(s.owners, &StreamJobProc, &s)) return false;
     s.open = true;
   }
   // A full stream: the main thread paints with the helpers until the
