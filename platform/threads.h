@@ -22,4 +22,12 @@ int team_slot();
 // for more.
 void bound_team_size();
 
+// One step of a spin-wait: a hint to the processor that the thread is
+// only waiting for another.
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 }  // namespace bw::platform

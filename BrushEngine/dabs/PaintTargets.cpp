@@ -670,13 +670,6 @@ void PaintBandJob(void* user, int32_t job, int32_t) {
   if (job >= 0 && size_t(job) < work.bands->size()) PaintBand(work, (*work.bands)[size_t(job)]);
 }
 
-// A pause in a spin-wait.
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
 // Paints owner `owner`'s rows of run `k` when nobody is painting that
 // owner's rows and run k is the next of them: the owner's rows of the runs
 // are painted one run at a time, in order, by whoever claims them first.
@@ -726,7 +719,7 @@ void StreamJobProc(void* user, int32_t job, int32_t) {
     // come up, then sleep until a run comes.
     bool more = false;
     for (int spins = 1; spins <= 4096 && !more; ++spins) {
-      Pause();
+      bw::platform::spin_pause();
       more = s.published.load(std::memory_order_acquire) != published ||
              (spins % 64 == 0 && ClaimableRows(s, count));
     }
@@ -770,7 +763,7 @@ void ReleaseOldest() {
   r.damage.clear();
 }
 
-// Lets go the runs every job has painted, oldest first.
+// Lets go the runs whose rows are all painted, oldest first.
 void ReleasePainted() {
   Stream& s = g_stream;
   while (s.released < s.count && StreamRunDone(s, s.released)) ReleaseOldest();
@@ -782,14 +775,13 @@ void FinishBehind() {
   Stream& s = g_stream;
   if (!s.open) return;
   while (s.released < s.count) {
-    if (!HelpStream(s)) Pause();
+    if (!HelpStream(s)) bw::platform::spin_pause();
     ReleasePainted();
   }
   s.published.store(s.count | kStreamClosed, std::memory_order_release);
   s.published.notify_all();
   bristle_team::finish_posted_jobs();
   s.open = false;
-  while (s.released < s.count) ReleaseOldest();
   std::vector<QDRect> damage;
   damage.swap(s.damage);
   if (auto accumulate = engine_state().callbacks.accumulate_stroke_rect)
@@ -827,7 +819,7 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team) {
   // A full stream: the main thread paints with the helpers until the
   // oldest run is done.
   while (!StreamHasRoom())
-    if (!HelpStream(s)) Pause();
+    if (!HelpStream(s)) bw::platform::spin_pause();
   BehindRun& r = s.runs[size_t(s.count % kStreamRuns)];
   r.target = g_run.target;
   r.row = g_run.row;

@@ -248,18 +248,12 @@ int64_t NowNs() {
       .count();
 }
 
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
 // Spins until done(), for kSpinNs at most; returns done().
 template <class Done>
 bool SpinFor(Done done, int64_t spin_ns = kSpinNs) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(spin_ns);
   for (int spins = 1; !done(); ++spins) {
-    Pause();
+    bw::platform::spin_pause();
     if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) return done();
   }
   return true;
@@ -441,7 +435,7 @@ void Helper(Team& t, int32_t member) {
     bool rung = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kWatchNs);
     for (int spins = 1; !rung; ++spins) {
-      Pause();
+      bw::platform::spin_pause();
       rung = bell.rings.load(std::memory_order_acquire) != seen;
       if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
     }
