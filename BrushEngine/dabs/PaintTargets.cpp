@@ -1128,10 +1128,16 @@ bool hold_stroke_damage(const QDRect& rect) {
     g_run.damage.push_back(rect);
     return true;
   }
-  // The dab just kept ended its run, which went on to paint behind.
+  // The dab just kept ended its run, which went on to paint behind, or the
+  // dab kept nothing: its damage comes after that of the runs before it.
+  // Those already painted and let go hold theirs in the stream until it
+  // closes, so this one waits there too, whatever the helpers' pace.
   paint_targets_runs::Stream& s = paint_targets_runs::g_stream;
-  if (!s.open || s.count == s.released) return false;
-  s.runs[size_t((s.count - 1) % paint_targets_runs::kStreamRuns)].damage.push_back(rect);
+  if (!s.open) return false;
+  if (s.count == s.released)
+    s.damage.push_back(rect);
+  else
+    s.runs[size_t((s.count - 1) % paint_targets_runs::kStreamRuns)].damage.push_back(rect);
   return true;
 }
 

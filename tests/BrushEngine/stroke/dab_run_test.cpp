@@ -409,6 +409,43 @@ TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
   EXPECT_EQ(paint(kDabRunsTeam, 8, true), oracle) << "behind";
 }
 
+// The damage of a dab that comes while the stream is open waits for the
+// stream's close, after that of the runs before it, also when those runs
+// have all been painted and let go already.
+TEST_F(DabRunTest, DamageAfterRunsLetGoWaitsForTheStreamToClose) {
+  layer* l = NewLayer();
+  stroke_layer_ = l;
+  omp_set_num_threads(8);
+  set_dab_run_mode(kDabRunsTeam);
+  const std::vector<uint8_t> big = RoundPen(60, 200);
+  engine_state().row_proc = row_proc_plain;
+  engine_state().merge_proc = paint_opacity;
+  store_dab_opacity(&host_.dab, 0x6000);
+  g_damage.clear();
+  const QDRect first{170, 140, 291, 261}, later{10, 10, 20, 20};
+  begin_painting_behind();
+  begin_dab_run();
+  stamp_dab_on_layer(Pen(big), Pos(200, 230), nullptr, l, &host_.dab);
+  EXPECT_TRUE(hold_stroke_damage(first));
+  end_dab_run();
+  ASSERT_TRUE(run_painting_behind());
+  // Segments that keep nothing let the run go once the helpers painted it.
+  const int64_t teams = dab_runs_painted_by_teams();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (dab_runs_painted_by_teams() == teams && std::chrono::steady_clock::now() < give_up) {
+    begin_dab_run();
+    end_dab_run();
+    std::this_thread::yield();
+  }
+  ASSERT_GT(dab_runs_painted_by_teams(), teams) << "the run was never let go";
+  ASSERT_TRUE(run_painting_behind());
+  EXPECT_TRUE(hold_stroke_damage(later));
+  EXPECT_TRUE(g_damage.empty());
+  end_painting_behind();
+  EXPECT_FALSE(run_painting_behind());
+  EXPECT_TRUE(SameRects(g_damage, {first, later})) << g_damage.size() << " rectangles";
+}
+
 // A run saves each tile it holds once, and knows its tiles only while it
 // holds them: a dab on another picture, a dab after the run ended and a dab
 // whose save would be made another way all save (and so hold) their tile
