@@ -37,7 +37,7 @@ void RRandomData::FillRandomTable() {
   // start spread over the table, the threads past it where the spread would
   // put them after wrapping.
   const int32_t threads = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
-  table_ = new (std::nothrow) int32_t[kTableSize];
+  table_ = new (std::nothrow) int32_t[kTableSize + kRunLength];
   cursors_ = new (std::nothrow) Cursor[static_cast<size_t>(bw::platform::kMaxTeamThreads)];
   if (table_ == nullptr || cursors_ == nullptr) {
     ReleaseTable();
@@ -58,6 +58,7 @@ void RRandomData::FillRandomTable() {
     } while (r > 21845);
     table_[i] = r + kMinValue;
   }
+  for (int i = kTableSize; i < kTableSize + kRunLength; ++i) table_[i] = table_[i % kTableSize];
 }
 
 int32_t RRandomData::NextValue() {

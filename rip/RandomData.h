@@ -62,6 +62,11 @@ class RRandomData : public IRandomData, public IRandomInitializer {
   // slot or without a table).
   int CursorIndex(int thread) const;
   int32_t TableValue(int i) const { return table_[i]; }
+  // How many entries a run of the table gives from any start.
+  static constexpr int kRunLength = 512;
+  // The table from entry `i` (0 .. kTableSize - 1) on, going round it, for
+  // kRunLength entries: a row's rounding terms, read where they are.
+  const int32_t* TableRun(int i) const { return table_ + i; }
 
  private:
   struct alignas(64) Cursor {
@@ -71,7 +76,7 @@ class RRandomData : public IRandomData, public IRandomInitializer {
   void FillRandomTable();
   void ReleaseTable();
 
-  int32_t* table_ = nullptr;
+  int32_t* table_ = nullptr;  // kTableSize entries, then kRunLength more going round
   Cursor* cursors_ = nullptr;
   int32_t thread_count_ = 0;
   std::atomic<uint32_t> overflow_cursor_{0};

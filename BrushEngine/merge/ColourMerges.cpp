@@ -6,6 +6,7 @@
 #include "BrushEngine/merge/ColourMerges.h"
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 
 #include "BrushEngine/host/BrushVariant.h"
@@ -65,6 +66,17 @@ uint32_t dither_start(const merge_run* run) {
 namespace {
 
 using namespace colour_merge;
+
+// The rounding terms of a row when the random table could not be built: a
+// plain half-unit rounding for every pixel.
+const int32_t* FallbackRounds() {
+  static const auto kRounds = [] {
+    std::array<int32_t, RIP::RRandomData::kRunLength> rounds;
+    rounds.fill(RIP::RRandomData::kFallbackValue);
+    return rounds;
+  }();
+  return kRounds.data();
+}
 
 constexpr uint8_t kCloneObeySourceSelection = 0x01;
 constexpr uint8_t kCloneCopySourceSelection = 0x02;
@@ -401,35 +413,24 @@ void paint_opacity(merge_run* run, dab_state* s) {
   row.colour = s->dab_colour;
   row.white_amounts = s->write_layer_transparency != 0;
   // The dither terms the run's painted pixels take, in table order from the
-  // run's place, copied out a piece at a time so the row reads them in one
-  // sweep; the cursor is left after the last one taken.
+  // run's place, read from the table where they are (its run goes round it
+  // far enough for a piece and the slack a vector reads past its last term);
+  // the cursor is left after the last one taken.
   constexpr int32_t kTableSize = RIP::RRandomData::kTableSize;
   constexpr int32_t kPiece = 256;
+  static_assert(kPiece + opacity_merge::kRoundsSlack <= RIP::RRandomData::kRunLength);
   RIP::RRandomData* data = GetRandomData();
   const bool table = data->HasTable();
   int32_t index = int32_t(dither_start(run) % uint32_t(kTableSize));
-  int32_t terms[kPiece + opacity_merge::kRoundsSlack];
-  if (!table) std::fill(terms, terms + kPiece, RIP::RRandomData::kFallbackValue);
   const int32_t first = opacity_merge::first_covered(sp.coverage, sp.count);
   const int32_t last = opacity_merge::end_of_covered(sp.coverage, first, sp.count);
   for (int32_t done = first; done < last; done += kPiece) {
     const int32_t n = std::min(kPiece, last - done);
-    if (table) {
-      for (int32_t j = 0, at = index; j < n;) {
-        const int32_t stretch = std::min(n - j, kTableSize - at);
-        for (int32_t t = 0; t < stretch; ++t) terms[j + t] = data->TableValue(at + t);
-        j += stretch;
-        at = 0;
-      }
-    }
-    // The slack a vector reads past the last term (never used), set so that
-    // no unset word is read; a constant count stays a few vector stores.
-    for (int32_t j = 0; j < opacity_merge::kRoundsSlack; ++j) terms[n + j] = 0;
     row.dest = sp.dest + done;
     row.coverage = sp.coverage + done;
     if (row.selection != nullptr) row.selection = sp.selection + done;
     row.count = n;
-    row.rounds = terms;
+    row.rounds = table ? data->TableRun(index) : FallbackRounds();
     const int32_t taken = opacity_merge::merge_opacity_row(row);
     if (table) index = (index + taken) % kTableSize;
   }

@@ -147,6 +147,20 @@ TEST_F(RandomDataTest, OneThreadWrapsAfterTheTable) {
   EXPECT_EQ(d.NextValue(), first[0]);
 }
 
+TEST_F(RandomDataTest, RunsFromAnyEntryGoRoundTheTable) {
+  RIP::RRandomData d;
+  for (int32_t seed : {777, 4243}) {
+    d.Reseed(seed);
+    ASSERT_TRUE(d.HasTable());
+    for (int start : {0, 1, 190}) {
+      const int32_t* run = d.TableRun(start);
+      for (int j = 0; j < RIP::RRandomData::kRunLength; ++j)
+        ASSERT_EQ(run[j], d.TableValue((start + j) % RIP::RRandomData::kTableSize))
+            << "seed " << seed << ", start " << start << ", entry " << j;
+    }
+  }
+}
+
 TEST_F(RandomDataTest, FourThreadsStartAtEvenSteps) {
   omp_set_num_threads(4);
   RIP::RRandomData d;
