@@ -166,12 +166,18 @@ bool install_paper_grain(const uint8_t* item, size_t size, const std::string& na
   if (size_t(start) > size || size - size_t(start) < cells) return false;
   current_paper_state& p = Paper();
   const int32_t stride = std::max<int32_t>(columns + kRunBeyondRow, kLeastStride);
+  // The adjustment depends on the value alone: 256 of them stand for the
+  // tile's tens of thousands (every start installs a paper).
+  std::array<uint8_t, 256> adjusted;
+  for (int v = 0; v < 256; ++v) adjusted[size_t(v)] = Adjust(uint8_t(v), p.contrast, p.brightness);
   std::vector<uint8_t> tile(size_t(rows) * size_t(stride));
   const uint8_t* values = item + start;
-  for (int32_t r = 0; r < rows; ++r)
-    for (int32_t k = 0; k < stride; ++k)
-      tile[size_t(r) * size_t(stride) + size_t(k)] = Adjust(
-          values[size_t(r) * size_t(columns) + size_t(k % columns)], p.contrast, p.brightness);
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint8_t* from = values + size_t(r) * size_t(columns);
+    uint8_t* to = tile.data() + size_t(r) * size_t(stride);
+    for (int32_t k = 0; k < columns; ++k) to[k] = adjusted[from[k]];
+    for (int32_t k = columns; k < stride; ++k) to[k] = to[k - columns];
+  }
   p.tile = std::move(tile);
   p.rows = rows;
   p.columns = columns;
