@@ -227,7 +227,9 @@ TVXFont* TFontList::At(uint32_t index) const {
 
 bool TFontList::InsertAt(uint32_t index, TVXFont* font) {
   const uint32_t size = fonts_.Size();
-  if (!fonts_.SetSize(size + 1)) return false;
+  // Grown by the array's proportional step (one element at a time copied
+  // the whole list for every face), by one when memory is too short for it.
+  if (!fonts_.Append(0) && !fonts_.SetSize(size + 1)) return false;
   TVXArray::Element* data = fonts_.Data();
   for (uint32_t i = size; i > index; --i) data[i] = data[i - 1];
   font->AddRef();
