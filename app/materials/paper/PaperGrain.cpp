@@ -116,12 +116,20 @@ template <int32_t kCells>
 struct LatticePoints {
   static constexpr int32_t kCell = kDefaultGrainSide / kCells;
   std::array<float, size_t(kCells) * kCells> values;  // row by row
+  // The smoothstep weight of each coordinate, worked out once per column
+  // and row rather than with two divisions at every point.
+  std::array<float, kDefaultGrainSide> weights;
 
   explicit LatticePoints(uint32_t seed) {
     for (int32_t j = 0; j < kCells; ++j)
       for (int32_t i = 0; i < kCells; ++i)
         values[size_t(j) * size_t(kCells) + size_t(i)] =
             float(Hash(uint32_t(i), uint32_t(j), seed) >> 8) / 16777216.0f;
+    for (int32_t t = 0; t < kDefaultGrainSide; ++t) {
+      const float f = float(t % kCell) / float(kCell);
+      // Smoothstep between the lattice points: no creases along the cells.
+      weights[size_t(t)] = f * f * (3.0f - 2.0f * f);
+    }
   }
   float at(int32_t i, int32_t j) const {
     return values[size_t(j % kCells) * size_t(kCells) + size_t(i % kCells)];
@@ -129,9 +137,7 @@ struct LatticePoints {
   // The value at (x, y) of the tile.
   float operator()(int32_t x, int32_t y) const {
     const int32_t cx = x / kCell, cy = y / kCell;
-    const float fx = float(x % kCell) / float(kCell), fy = float(y % kCell) / float(kCell);
-    // Smoothstep between the lattice points: no creases along the cells.
-    const float sx = fx * fx * (3.0f - 2.0f * fx), sy = fy * fy * (3.0f - 2.0f * fy);
+    const float sx = weights[size_t(x)], sy = weights[size_t(y)];
     const float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * sx;
     const float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * sx;
     return top + (bottom - top) * sy;
@@ -249,8 +255,13 @@ std::vector<uint8_t> default_paper_grain_item() {
     }
   std::vector<uint8_t> values(height.size());
   const float range = high > low ? high - low : 1.0f;
-  for (size_t i = 0; i < values.size(); ++i)
-    values[i] = uint8_t(std::lround((height[i] - low) / range * 255.0f));
+  for (size_t i = 0; i < values.size(); ++i) {
+    // lround of a value from 0 to 255 without the library call: the
+    // fraction of a float is exact, so the halfway test is too.
+    const float v = (height[i] - low) / range * 255.0f;
+    const auto whole = int32_t(v);
+    values[i] = uint8_t(whole + (v - float(whole) >= 0.5f ? 1 : 0));
+  }
   return make_paper_grain_item(kSide, kSide, values);
 }
 
