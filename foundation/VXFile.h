@@ -264,6 +264,11 @@ class TVXFileIterator {
   virtual bool HasCurrent() const { return hasCurrent_; }
 
   const TVXStringUTF8& FolderPath() const { return folderPath_; }
+  // Only items whose name (UTF-8) the filter accepts are reported; the
+  // others are passed over before anything about them is read from the
+  // disk (a listing that wants a few names of a large folder pays for
+  // those alone). Set before First; null accepts every name.
+  void SetNameFilter(bool (*accepts)(const std::string& name)) { nameFilter_ = accepts; }
 
  protected:
   TVXFileIterator(const TVXStringUTF8& folderPath, const TVXFileKind* typeFilter,
@@ -271,6 +276,7 @@ class TVXFileIterator {
 
   TVXStringUTF8 folderPath_;
   const TVXFileKind* typeFilter_;  // not owned; null passes every file
+  bool (*nameFilter_)(const std::string& name) = nullptr;
   bool hasCurrent_ = false;
   bool resolveAliases_;
 

@@ -407,6 +407,7 @@ void TLinux_VXFileIterator::Step(IVXFile& out) {
   hasCurrent_ = false;
   while (nextIndex_ < names_.size()) {
     const std::string& name = names_[nextIndex_++];
+    if (nameFilter_ != nullptr && !nameFilter_(name)) continue;
     TVXStringUTF8 uname = FromUtf8(name);
     if (uname.Length() == 0) continue;  // not UTF-8: no path could name it
     std::string full = folder_ + name;

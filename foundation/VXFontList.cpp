@@ -227,7 +227,9 @@ TVXFont* TFontList::At(uint32_t index) const {
 
 bool TFontList::InsertAt(uint32_t index, TVXFont* font) {
   const uint32_t size = fonts_.Size();
-  if (!fonts_.SetSize(size + 1)) return false;
+  // Grown by the array's proportional step (one element at a time copied
+  // the whole list for every face), by one when memory is too short for it.
+  if (!fonts_.Append(0) && !fonts_.SetSize(size + 1)) return false;
   TVXArray::Element* data = fonts_.Data();
   for (uint32_t i = size; i > index; --i) data[i] = data[i - 1];
   font->AddRef();
@@ -307,18 +309,26 @@ int32_t TFontList::FindFontByFamilyID(int16_t familyID, TVXFontHolder& out) {
 
 bool TFontList::AddFont(TVXFont* font) {
   if (font == nullptr) return false;
-  uint32_t position = fonts_.Size();
-  for (uint32_t i = 0; i < fonts_.Size(); ++i) {
-    TVXFont* entry = At(i);
-    if (font->FamilyName() < entry->FamilyName()) {
-      position = i;
-      break;
+  // The list is sorted by family name (AddFont is its only inserter, and a
+  // merge keeps the entry's names), so the faces of the family are one run
+  // found by halving; a full list is built at every start.
+  const TVXStringUTF8& family = font->FamilyName();
+  uint32_t first = 0;
+  for (uint32_t count = fonts_.Size(); count > 0;) {
+    const uint32_t half = count / 2;
+    if (At(first + half)->FamilyName() < family) {
+      first += half + 1;
+      count -= half + 1;
+    } else {
+      count = half;
     }
-    const bool sameFace = !(entry->FamilyName() < font->FamilyName()) &&
-                          entry->FamilyName() == font->FamilyName() &&
-                          entry->StyleName() == font->StyleName();
-    const int8_t kind = font->GetOutlineKind();
-    if (!sameFace || (kind != 0 && kind != 1)) continue;
+  }
+  uint32_t position = first;
+  while (position < fonts_.Size() && !(family < At(position)->FamilyName())) ++position;
+  const int8_t kind = font->GetOutlineKind();
+  for (uint32_t i = first; i < position && (kind == 0 || kind == 1); ++i) {
+    TVXFont* entry = At(i);
+    if (!(entry->FamilyName() == family) || !(entry->StyleName() == font->StyleName())) continue;
 
     const bool entryBuilt = (entry->GetStyleFlags() & kFontStyleNameBuilt) != 0;
     const bool newBuilt = (font->GetStyleFlags() & kFontStyleNameBuilt) != 0;

@@ -4,8 +4,12 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 
 namespace bw::platform {
 
@@ -33,24 +37,105 @@ std::string StripLocale(std::string s) {
 
 }  // namespace
 
+namespace {
+
+// What a stat of an item says that a listing's answer depends on; a failed
+// stat is all zeros.
+struct ItemSignature {
+  uint64_t device = 0, inode = 0;
+  uint32_t mode = 0;
+  int64_t modifiedNs = 0, changedNs = 0;
+  bool operator==(const ItemSignature&) const = default;
+};
+
+ItemSignature SignatureOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {};
+  return {uint64_t(st.st_dev), uint64_t(st.st_ino), uint32_t(st.st_mode),
+          int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// The last listing of the resources folder: every resource look-up asks for
+// the localizations, a dozen and more times in a start. It stands while the
+// folder and each "*.lproj" item it had are as they were; a folder changed
+// in the last 2 seconds is listed anew each time (its times advance in clock
+// ticks, so a change right after the listing could leave them as they were).
+struct LocalizationListing {
+  std::mutex mutex;  // any thread may look a resource up
+  bool known = false;
+  std::string dir;
+  ItemSignature folder;
+  std::vector<std::pair<std::string, ItemSignature>> items;  // every "*.lproj" name
+  std::vector<std::string> localizations;
+};
+
+LocalizationListing& LastListing() {
+  static LocalizationListing listing;
+  return listing;
+}
+
+std::string ItemPath(const std::string& dir, const std::string& name) {
+  std::string path = dir;
+  path += '/';
+  path += name;
+  return path;
+}
+
+bool StillHolds(const LocalizationListing& l, const std::string& dir) {
+  if (!l.known || l.dir != dir || !(SignatureOf(dir) == l.folder)) return false;
+  for (const auto& [name, signature] : l.items)
+    if (!(SignatureOf(ItemPath(dir, name)) == signature)) return false;
+  return true;
+}
+
+constexpr int64_t kSettledNs = 2000000000;
+int64_t settledNs = kSettledNs;
+
+bool Settled(const ItemSignature& folder) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t nowNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return folder.inode != 0 && std::max(folder.modifiedNs, folder.changedNs) < nowNs - settledNs;
+}
+
+}  // namespace
+
 std::vector<std::string> BundleLocalizations() {
-  std::vector<std::string> out;
-  std::string dir = ResourcesDir();
+  const std::string dir = ResourcesDir();
+  LocalizationListing& last = LastListing();
+  std::lock_guard<std::mutex> lock(last.mutex);
+  if (StillHolds(last, dir)) return last.localizations;
+  LocalizationListing& listing = last;
+  listing.items.clear();
+  listing.localizations.clear();
+  listing.dir = dir;
+  listing.folder = SignatureOf(dir);
+  std::vector<std::string>& out = listing.localizations;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       std::string name = e->d_name;
       const std::string suffix = ".lproj";
       if (name.size() > suffix.size() &&
           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        struct stat st {};
-        if (stat((dir + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        const ItemSignature item = SignatureOf(ItemPath(dir, name));
+        listing.items.emplace_back(name, item);
+        if (item.inode != 0 && S_ISDIR(item.mode))
           out.push_back(name.substr(0, name.size() - suffix.size()));
       }
     }
     closedir(d);
   }
   std::sort(out.begin(), out.end());
+  // Kept only when the folder did not change while it was listed either.
+  listing.known = Settled(listing.folder) && SignatureOf(dir) == listing.folder;
   return out;
+}
+
+void SetBundleListingSettlingForTests(int64_t ns) {
+  std::lock_guard<std::mutex> lock(LastListing().mutex);
+  settledNs = ns < 0 ? kSettledNs : ns;
+  LastListing().known = false;
 }
 
 std::vector<std::string> PreferredLocalizations(const std::vector<std::string>& available) {

@@ -3,14 +3,21 @@
 // "<name>.lproj" folder per localization.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace bw::platform {
 
 // The localizations the bundle holds: the names of its "<name>.lproj"
-// folders, sorted.
+// folders, sorted. The last listing is kept while the resources folder and
+// each "*.lproj" item in it stat as they did (device, inode, mode,
+// modification and change times in nanoseconds), unless the folder had
+// changed within 2 seconds of being listed.
 std::vector<std::string> BundleLocalizations();
+// Tests: how long ago the folder must have changed for its listing to be
+// kept (negative: the usual 2 seconds); forgets the kept listing.
+void SetBundleListingSettlingForTests(int64_t ns);
 
 // The entries of `available` the user prefers, best first: each of $LANGUAGE
 // (a colon-separated list), $LC_ALL, $LC_MESSAGES and $LANG is matched in

@@ -1,8 +1,10 @@
 #include "BrushEngine/merge/WetLookupTables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -10,6 +12,11 @@ namespace {
 struct WetTables {
   std::unique_ptr<int16_t[]> density;
   std::unique_ptr<uint8_t[]> absorption;
+  // Set (release) once both exist; the first reader may be a painting
+  // thread, so building is serialised and a reader that sees it set sees
+  // the tables' contents.
+  std::atomic<bool> built{false};
+  std::mutex building;
 };
 
 WetTables& WetTablesOf() {
@@ -21,7 +28,9 @@ WetTables& WetTablesOf() {
 
 bool build_wet_lookup_tables() {
   WetTables& t = WetTablesOf();
-  if (t.density && t.absorption) return true;
+  if (t.built.load(std::memory_order_acquire)) return true;
+  std::lock_guard<std::mutex> lock(t.building);
+  if (t.built.load(std::memory_order_relaxed)) return true;
   std::unique_ptr<int16_t[]> density(new (std::nothrow) int16_t[256]);
   if (!density) return false;
   density[0] = 1023;
@@ -35,6 +44,7 @@ bool build_wet_lookup_tables() {
   }
   t.density = std::move(density);
   t.absorption = std::move(absorption);
+  t.built.store(true, std::memory_order_release);
   return true;
 }
 
@@ -47,5 +57,9 @@ const uint8_t* wet_absorption_table() {
 }
 
 void reset_wet_lookup_tables_for_tests() {
-  WetTablesOf() = WetTables{};
+  WetTables& t = WetTablesOf();
+  std::lock_guard<std::mutex> lock(t.building);
+  t.built.store(false, std::memory_order_relaxed);
+  t.density.reset();
+  t.absorption.reset();
 }

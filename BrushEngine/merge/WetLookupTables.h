@@ -10,11 +10,13 @@
 //
 // Density 1024 stands for an optical density of 3, so absorption[density[c]]
 // gives c back (or a neighbour for 26 of the 255 values). These are the
-// watercolour layer's own tables, kept in the engine because the digital-oil
-// brush builds them when it is made; the rendering layer's pigment tables
+// watercolour layer's own tables, kept in the engine because its wet merges
+// and renderers read them; the rendering layer's pigment tables
 // (platform/renderer) are different and keep their contents.
 //
-// Built once on first use, on the main thread; read from any thread after.
+// Built once, by whichever thread asks first (building is serialised); read
+// from any thread after. Nothing builds them at start: a run that never
+// paints wet leaves them unmade.
 #pragma once
 
 #include <cstdint>

@@ -54,15 +54,18 @@ bool is_clean_utf8(std::string_view text) {
   return true;
 }
 
-// Visits the items of a folder in listing order until `visit` answers
-// false. A folder that cannot be listed has no items.
+// Visits the items of a folder whose name `accepts` (null: every item) in
+// listing order until `visit` answers false. A folder that cannot be listed
+// has no items.
 template <class Visit>
-void for_each_item(const std::string& folder, Visit visit) {
+void for_each_item(const std::string& folder, Visit visit,
+                   bool (*accepts)(const std::string& name) = nullptr) {
   TVXFileHolder item;
   CreateVXFile(&item);
   if (!item) return;
   auto it = NewFileIterator(to_vx(folder));
   if (!it) return;
+  it->SetNameFilter(accepts);
   for (it->First(*item); it->HasCurrent(); it->Next(*item)) {
     TVXStringUTF8 name;
     item->GetName(name);
@@ -187,10 +190,15 @@ bool brush_category_file_path(std::string_view library_folder, std::string_view 
 
 bool folder_has_variant_file(const std::string& category_folder) {
   bool found = false;
-  for_each_item(category_folder, [&](const std::string& name, bool is_folder) {
-    found = !is_folder && is_variant_file_name(name);
-    return !found;
-  });
+  // Items of other names are not looked at: a category holds several
+  // preview files per variant.
+  for_each_item(
+      category_folder,
+      [&](const std::string& name, bool is_folder) {
+        found = !is_folder && is_variant_file_name(name);
+        return !found;
+      },
+      [](const std::string& name) { return is_variant_file_name(name); });
   return found;
 }
 

@@ -28,15 +28,17 @@ size_t character_count(const std::string& text) {
   }));
 }
 
-// Calls `visit` (name, is folder) for every item of a folder; false when
-// the folder cannot be listed.
+// Calls `visit` (name, is folder) for every item of a folder whose name
+// `accepts` (null: every item); false when the folder cannot be listed.
 template <class Visit>
-bool list_items_of(const std::string& folder, Visit visit) {
+bool list_items_of(const std::string& folder, Visit visit,
+                   bool (*accepts)(const std::string& name) = nullptr) {
   TVXFileHolder item;
   CreateVXFile(&item);
   if (!item) return false;
   auto it = NewFileIterator(listing_text(folder));
   if (!it) return false;
+  it->SetNameFilter(accepts);
   for (it->First(*item); it->HasCurrent(); it->Next(*item)) {
     TVXStringUTF8 name;
     item->GetName(name);
@@ -91,21 +93,29 @@ void list_category_entries(uint8_t location, std::vector<CategoryEntry>* out,
       library_folder.empty() ? current_library_folder_name() : library_folder;
   std::string folder;
   if (!brush_library_folder_path(library, &folder, location)) return;
-  list_items_of(folder, [&](const std::string& name, bool is_folder) {
-    if (is_folder || name.size() <= 4 || name.compare(name.size() - 4, 4, ".jpg") != 0) return;
-    CategoryEntry entry;
-    int32_t width = 0, height = 0;
-    if (!read_category_icon(folder + name, &entry.pixels, &width, &height)) return;
-    if (width != kCategoryIconSize || height != kCategoryIconSize ||
-        entry.pixels.size() != size_t(kCategoryIconSize * kCategoryIconSize)) {
-      show_brush_alert(kAlertCategoryIconSize, name);
-      return;
-    }
-    entry.name = name.substr(0, name.size() - 4);
-    entry.label = entry.name;
-    localized_name_table().Add(entry.label, entry.name);
-    out->push_back(std::move(entry));
-  });
+  const auto icon_name = [](const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0;
+  };
+  // Only the icons are looked at: the library folder's category folders
+  // would each cost their information read for nothing.
+  list_items_of(
+      folder,
+      [&](const std::string& name, bool is_folder) {
+        if (is_folder || !icon_name(name)) return;
+        CategoryEntry entry;
+        int32_t width = 0, height = 0;
+        if (!read_category_icon(folder + name, &entry.pixels, &width, &height)) return;
+        if (width != kCategoryIconSize || height != kCategoryIconSize ||
+            entry.pixels.size() != size_t(kCategoryIconSize * kCategoryIconSize)) {
+          show_brush_alert(kAlertCategoryIconSize, name);
+          return;
+        }
+        entry.name = name.substr(0, name.size() - 4);
+        entry.label = entry.name;
+        localized_name_table().Add(entry.label, entry.name);
+        out->push_back(std::move(entry));
+      },
+      icon_name);
 }
 
 CReverseLookup& localized_name_table() {

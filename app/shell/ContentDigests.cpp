@@ -11,12 +11,17 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/formats/FileDigest.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/StringTables.h"
 #include "app/shell/ContentsManager.h"
+#include "platform/endian.h"
+#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +48,203 @@ std::optional<Digest16> lookup_listed_digest(const std::string& key) {
   if (it == s.entries.end()) return std::nullopt;
   return it->second;
 }
+
+// What the last starts digested of the shipped files (reading and hashing
+// each of them at every start was most of the check's cost), kept in the
+// user's cache folder. An entry stands only while the file's size,
+// modification and status change times (nanoseconds), inode and device are
+// those recorded; any other file, and a missing, damaged or other layout's
+// record, is digested again.
+//
+// The file: "BWCD", the layout's version, the entry count, then per file its
+// path, size, modification and change times, inode, device, whether it could
+// be digested and the 16 digest bytes. Numbers big-endian, the path as a
+// 32-bit length and its bytes.
+namespace digest_record {
+
+constexpr uint32_t kMagic = 0x42574344;  // 'BWCD'
+constexpr uint32_t kLayout = 1;
+
+struct Signature {
+  uint64_t size = 0;
+  int64_t modified_ns = 0;
+  int64_t changed_ns = 0;
+  uint64_t inode = 0;
+  uint64_t device = 0;
+  bool operator==(const Signature&) const = default;
+};
+
+struct Entry {
+  Signature signature;
+  std::optional<Digest16> digest;
+  bool used = false;  // looked up this run; the others are not written again
+};
+
+// A file changed within this long of being digested could change again
+// without its times moving (they advance in clock ticks): it is not recorded.
+constexpr int64_t kSettledNs = 2'000'000'000;
+int64_t settled_ns = kSettledNs;
+
+int64_t now_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+struct Record {
+  bool read = false;
+  bool changed = false;
+  std::map<std::string, Entry> entries;
+};
+
+Record& record() {
+  static Record r;
+  return r;
+}
+
+std::string record_path() {
+  return bw::platform::UserCacheDir() + "/content-digests";
+}
+
+bool signature_of(const std::string& path, Signature* out) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  out->size = uint64_t(st.st_size);
+  out->modified_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  out->changed_ns = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  out->inode = uint64_t(st.st_ino);
+  out->device = uint64_t(st.st_dev);
+  return true;
+}
+
+bool parse(const std::string& bytes, std::map<std::string, Entry>* out) {
+  size_t at = 0;
+  auto u32 = [&](uint32_t* v) {
+    if (bytes.size() - at < 4) return false;
+    *v = bw::platform::LoadBE32(bytes.data() + at);
+    at += 4;
+    return true;
+  };
+  auto u64 = [&](uint64_t* v) {
+    if (bytes.size() - at < 8) return false;
+    *v = bw::platform::LoadBE64(bytes.data() + at);
+    at += 8;
+    return true;
+  };
+  uint32_t magic = 0, layout = 0, count = 0;
+  if (!u32(&magic) || magic != kMagic || !u32(&layout) || layout != kLayout || !u32(&count))
+    return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t length = 0;
+    if (!u32(&length) || bytes.size() - at < length) return false;
+    std::string path = bytes.substr(at, length);
+    at += length;
+    Entry e;
+    uint64_t modified = 0, changed = 0;
+    if (!u64(&e.signature.size) || !u64(&modified) || !u64(&changed) || !u64(&e.signature.inode) ||
+        !u64(&e.signature.device) || bytes.size() - at < 17)
+      return false;
+    e.signature.modified_ns = int64_t(modified);
+    e.signature.changed_ns = int64_t(changed);
+    const auto digested = uint8_t(bytes[at++]);
+    if (digested > 1) return false;
+    Digest16 digest{};
+    std::copy_n(bytes.data() + at, digest.size(), digest.begin());
+    at += digest.size();
+    if (digested == 1) e.digest = digest;
+    (*out)[std::move(path)] = e;
+  }
+  return at == bytes.size();
+}
+
+std::string bytes_of(const std::map<std::string, Entry>& entries) {
+  std::string out;
+  auto u32 = [&](uint32_t v) {
+    char b[4];
+    bw::platform::StoreBE32(b, v);
+    out.append(b, 4);
+  };
+  auto u64 = [&](uint64_t v) {
+    char b[8];
+    bw::platform::StoreBE64(b, v);
+    out.append(b, 8);
+  };
+  u32(kMagic);
+  u32(kLayout);
+  u32(uint32_t(entries.size()));
+  for (const auto& [path, e] : entries) {
+    u32(uint32_t(path.size()));
+    out.append(path);
+    u64(e.signature.size);
+    u64(uint64_t(e.signature.modified_ns));
+    u64(uint64_t(e.signature.changed_ns));
+    u64(e.signature.inode);
+    u64(e.signature.device);
+    out.push_back(char(e.digest ? 1 : 0));
+    const Digest16 digest = e.digest.value_or(Digest16{});
+    out.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+  }
+  return out;
+}
+
+void read_record() {
+  Record& r = record();
+  if (r.read) return;
+  r.read = true;
+  std::ifstream in(record_path(), std::ios::binary);
+  if (!in) return;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::map<std::string, Entry> entries;
+  if (parse(bytes, &entries)) r.entries = std::move(entries);
+}
+
+// DigestFileHead of the file, from the record while the file is as recorded.
+std::optional<Digest16> head_digest(const std::string& path) {
+  read_record();
+  Record& r = record();
+  Signature signature;
+  if (!signature_of(path, &signature)) {
+    if (r.entries.erase(path) != 0) r.changed = true;
+    return DigestFileHead(path.c_str());
+  }
+  if (const auto it = r.entries.find(path);
+      it != r.entries.end() && it->second.signature == signature) {
+    it->second.used = true;
+    return it->second.digest;
+  }
+  const Entry e{signature, DigestFileHead(path.c_str()), true};
+  // A file changed just now, or while it was read, is not recorded.
+  Signature after;
+  const bool settled =
+      std::max(signature.modified_ns, signature.changed_ns) < now_ns() - settled_ns;
+  if (settled && signature_of(path, &after) && after == signature) {
+    r.entries[path] = e;
+    r.changed = true;
+  } else if (r.entries.erase(path) != 0) {
+    r.changed = true;
+  }
+  return e.digest;
+}
+
+}  // namespace digest_record
+
+}  // namespace
+
+void save_content_digest_record() {
+  using namespace digest_record;
+  Record& r = record();
+  r.changed |= std::erase_if(r.entries, [](const auto& entry) { return !entry.second.used; }) != 0;
+  for (auto& [path, e] : r.entries) e.used = false;
+  if (!r.changed) return;
+  r.changed = false;
+  const std::string bytes = bytes_of(r.entries);
+  const std::string path = record_path();
+  if (!bw::platform::MakeDirs(bw::platform::UserCacheDir())) return;
+  if (!bw::platform::FileHoldsExactly(path, bytes.data(), bytes.size()))
+    bw::platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+
+namespace {
 
 bool has_xml_extension(const fs::path& file) {
   std::string ext = file.extension().string();
@@ -113,7 +315,8 @@ std::string digest_list_path() {
 
 bool file_digest_matches(const TVXStringUTF8& key, const TVXStringUTF8& path) {
   // The shipped lists hold the older head fingerprint of each file.
-  return digests_equal(DigestFileHead(path.UTF8CString()), lookup_listed_digest(key.ToStdString()));
+  return digests_equal(digest_record::head_digest(path.UTF8CString()),
+                       lookup_listed_digest(key.ToStdString()));
 }
 
 bool digest_brush_library(const std::string& brushes_folder) {
@@ -161,7 +364,9 @@ bool check_resource_xml_digests() {
 }
 
 bool check_shipped_content_digests() {
-  if (check_resource_xml_digests() && digest_content_folders()) return true;
+  const bool matched = check_resource_xml_digests() && digest_content_folders();
+  save_content_digest_record();
+  if (matched) return true;
   const std::wstring text =
       Quarn::Brushwerk::Utility::GetTableString(GetStringTables(), kMismatchKey);
   ShowAlertText(text, TVXStringUTF8());
@@ -170,4 +375,10 @@ bool check_shipped_content_digests() {
 
 void reset_content_digests_for_tests() {
   digest_list_state() = DigestListState();
+  digest_record::record() = digest_record::Record();
+  digest_record::settled_ns = digest_record::kSettledNs;
+}
+
+void set_content_digest_settling_for_tests(int64_t ns) {
+  digest_record::settled_ns = ns;
 }

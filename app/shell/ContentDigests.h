@@ -49,8 +49,23 @@ bool check_folder_xml_digests(const TVXStringUTF8& folder);
 bool check_resource_xml_digests();
 
 // The shipped content checks of a workspace load, resources first: false
-// after showing "Error Messages" / "Hashing Mismatch" when one fails.
+// after showing "Error Messages" / "Hashing Mismatch" when one fails. Then
+// saves the digest record.
 bool check_shipped_content_digests();
 
-// Tests: an empty digest list, to be loaded again.
+// The checks digest each file (DigestFileHead) once: a start finds the
+// digests of the files it checked before in the record "content-digests"
+// of the user's cache folder, each used only while the file's size,
+// modification and status change times (nanoseconds), inode and device are
+// the recorded ones. A file changed in the last 2 seconds is not recorded
+// (its times could stay put through another change); a missing, damaged or
+// other layout's record means digesting every file. Writes the record when
+// what the checks found differs from it, keeping only the files checked
+// since the last save.
+void save_content_digest_record();
+
+// Tests: an empty digest list, to be loaded again, and the record read
+// again.
 void reset_content_digests_for_tests();
+// Tests: how long ago a file must have changed to be recorded.
+void set_content_digest_settling_for_tests(int64_t ns);

@@ -465,6 +465,27 @@ TEST_F(FileTest, IteratorListsOnceHidesSidecarsAndFilters) {
   for (filtered->First(*item); filtered->HasCurrent(); filtered->Next(*item))
     seen.push_back(PathOf(*item));
   EXPECT_EQ((std::vector<std::string>{dir + "b.jpg", dir + "C.dat", dir + "Folder/"}), seen);
+
+  // A name filter passes folders over too, and goes with the type filter.
+  struct Case {
+    bool (*accepts)(const std::string&);
+    const TVXFileKind* kind;
+    std::vector<std::string> want;
+  } const cases[] = {
+      {[](const std::string& n) { return n.find('.') != std::string::npos; },
+       nullptr,
+       {dir + "a.txt", dir + "b.jpg", dir + "C.dat"}},
+      {[](const std::string& n) { return n != "b.jpg"; }, &kind, {dir + "C.dat", dir + "Folder/"}},
+      {[](const std::string&) { return false; }, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    auto named = NewFileIterator(U(dir), c.kind);
+    named->SetNameFilter(c.accepts);
+    for (named->First(*item); named->HasCurrent(); named->Next(*item))
+      seen.push_back(PathOf(*item));
+    EXPECT_EQ(c.want, seen);
+  }
 }
 
 TEST_F(FileTest, IteratorsOverOneFolderAreIndependent) {

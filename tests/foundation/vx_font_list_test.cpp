@@ -129,6 +129,38 @@ TEST(FontListEntries, DuplicateFacesMerge) {
   EXPECT_EQ(second.GetCount(), 2);
 }
 
+TEST(FontListEntries, LongListKeepsOrderAndMergesInsideAFamilyRun) {
+  // Enough families that the insertion point is found well inside the list,
+  // and a family run of several styles where the duplicate is not its first.
+  TFontList list;
+  const std::vector<std::string> families = {"Kappa", "Beta",  "Omega", "Delta", "Mu",
+                                             "Alpha", "Sigma", "Gamma", "Zeta",  "Nu"};
+  for (const std::string& family : families)
+    EXPECT_TRUE(Add(list, Face(family.c_str(), "Book", 0, 0, (family + " Book").c_str())));
+  for (const char* style : {"Light", "Bold", "Black"})
+    EXPECT_TRUE(Add(list, Face("Mu", style, 0, 0, (std::string("Mu ") + style).c_str())));
+  EXPECT_FALSE(Add(list, Face("Mu", "Bold", 1, 0, "Mu Bold cubic")));
+  EXPECT_TRUE(Add(list, Face("Mu", "Bold", -1, 0, "Mu Bold other")));
+  EXPECT_TRUE(Add(list, Face("Mua", "Book", 0, 0, "Mua Book")));
+  EXPECT_TRUE(Add(list, Face("M", "Book", 0, 0, "M Book")));
+
+  std::vector<std::string> full;
+  for (int32_t i = 0; i < list.GetCount(); ++i) {
+    TVXFontHolder h;
+    list.GetFontAt(i, h);
+    TVXStringUTF8 name;
+    h->GetFullName(name);
+    full.push_back(FontText(name));
+  }
+  EXPECT_EQ(full, (std::vector<std::string>{
+                      "Alpha Book", "Beta Book", "Delta Book", "Gamma Book", "Kappa Book", "M Book",
+                      "Mu Book", "Mu Light", "Mu Bold cubic", "Mu Black", "Mu Bold other",
+                      "Mua Book", "Nu Book", "Omega Book", "Sigma Book", "Zeta Book"}));
+  EXPECT_EQ(list.AddedCount(), 16);
+  EXPECT_EQ(list.PostScriptCount(), 1);
+  EXPECT_EQ(list.TrueTypeCount(), 14);
+}
+
 class FontLookups : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -8,7 +8,6 @@
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/merge/WetLookupTables.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleBrush.h"
@@ -50,11 +49,7 @@ OilPoint OilPointOf(const stroke_point* p) {
 }  // namespace
 
 CDigitalOilTool::CDigitalOilTool(int8_t type_code, engine_context* context)
-    : CBitmapBrush(type_code, context) {
-  // Only makes sure the wet paint's shared lookup tables exist; a failure
-  // shows when a wet brush or layer first asks for them.
-  (void)build_wet_lookup_tables();
-}
+    : CBitmapBrush(type_code, context) {}
 
 bool CDigitalOilTool::DrawsDepth() const {
   return classic_stroke_state().model_draws_depth != 0;

@@ -1,27 +1,99 @@
 #include "app/document/model/ScriptCommands.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 #include "app/document/model/ScriptTextReaders.h"
 
 namespace {
 
-std::vector<ScriptCommandDecl>& decls() {
-  static std::vector<ScriptCommandDecl> all;
-  return all;
+// The declarations sorted by order, one per order (the first `settled`),
+// then the ones registered since the last read, appended as they came: the
+// areas register hundreds at start in no order of theirs, and sorting a
+// batch once at the next read is much cheaper than an insertion in the
+// middle of the vector for each. Registering and settling are serialised
+// against each other; a read racing a registration is no more allowed
+// than it was.
+struct Decls {
+  std::mutex settling;
+  std::vector<ScriptCommandDecl> all;
+  size_t settled = 0;
+  std::atomic<bool> pending{false};
+};
+
+Decls& decl_table() {
+  static Decls table;
+  return table;
+}
+
+bool order_less(const ScriptCommandDecl& a, const ScriptCommandDecl& b) {
+  return a.order < b.order;
+}
+
+// Sorts the appended declarations in; a later registration of an order
+// replaces the earlier one, as registering over it always did.
+void settle(Decls& t) {
+  std::vector<ScriptCommandDecl>& all = t.all;
+  const auto prefix_end = all.begin() + std::ptrdiff_t(t.settled);
+  if (all.end() - prefix_end == 1) {
+    // One late declaration (a read between registrations): placed as a
+    // registration always placed it.
+    const ScriptCommandDecl decl = all.back();
+    all.pop_back();
+    const auto at = std::lower_bound(all.begin(), all.end(), decl, order_less);
+    if (at != all.end() && at->order == decl.order)
+      *at = decl;
+    else
+      all.insert(at, decl);
+    t.settled = all.size();
+    return;
+  }
+  std::stable_sort(prefix_end, all.end(), order_less);
+  // Of a run of equal orders in the batch the last registered stays.
+  auto kept = prefix_end;
+  for (auto at = prefix_end; at != all.end(); ++at)
+    if (at + 1 == all.end() || (at + 1)->order != at->order) *kept++ = *at;
+  all.erase(kept, all.end());
+  const size_t settled = t.settled;
+  if (settled != 0 && all.size() > settled && all[settled].order <= all[settled - 1].order) {
+    // Merged into a new vector: where both hold an order, the batch's wins.
+    std::vector<ScriptCommandDecl> merged;
+    merged.reserve(all.size());
+    auto a = all.cbegin();
+    const auto a_end = all.cbegin() + std::ptrdiff_t(settled);
+    auto b = a_end;
+    while (a != a_end || b != all.cend()) {
+      if (b == all.cend() || (a != a_end && a->order < b->order)) {
+        merged.push_back(*a++);
+      } else {
+        if (a != a_end && a->order == b->order) ++a;
+        merged.push_back(*b++);
+      }
+    }
+    all.swap(merged);
+  }
+  t.settled = all.size();
+}
+
+const std::vector<ScriptCommandDecl>& decls() {
+  Decls& t = decl_table();
+  if (!t.pending.load(std::memory_order_acquire)) return t.all;
+  std::lock_guard<std::mutex> lock(t.settling);
+  if (t.pending.load(std::memory_order_relaxed)) {
+    settle(t);
+    t.pending.store(false, std::memory_order_release);
+  }
+  return t.all;
 }
 
 }  // namespace
 
 void register_script_command_decl(const ScriptCommandDecl& decl) {
-  std::vector<ScriptCommandDecl>& all = decls();
-  auto at =
-      std::lower_bound(all.begin(), all.end(), decl.order,
-                       [](const ScriptCommandDecl& s, int32_t order) { return s.order < order; });
-  if (at != all.end() && at->order == decl.order)
-    *at = decl;
-  else
-    all.insert(at, decl);
+  Decls& t = decl_table();
+  std::lock_guard<std::mutex> lock(t.settling);
+  t.all.push_back(decl);
+  t.pending.store(true, std::memory_order_release);
 }
 
 void register_script_commands(std::span<const ScriptCommandDecl> rows,
@@ -59,7 +131,11 @@ const ScriptCommandDecl* script_command_decl_of_parameter(int16_t index) {
 }
 
 void reset_script_command_specs_for_tests() {
-  decls().clear();
+  Decls& t = decl_table();
+  std::lock_guard<std::mutex> lock(t.settling);
+  t.all.clear();
+  t.settled = 0;
+  t.pending.store(false, std::memory_order_release);
 }
 
 std::string next_line_word(ScriptLineContext* line) {

@@ -116,12 +116,20 @@ template <int32_t kCells>
 struct LatticePoints {
   static constexpr int32_t kCell = kDefaultGrainSide / kCells;
   std::array<float, size_t(kCells) * kCells> values;  // row by row
+  // The smoothstep weight of each coordinate, worked out once per column
+  // and row rather than with two divisions at every point.
+  std::array<float, kDefaultGrainSide> weights;
 
   explicit LatticePoints(uint32_t seed) {
     for (int32_t j = 0; j < kCells; ++j)
       for (int32_t i = 0; i < kCells; ++i)
         values[size_t(j) * size_t(kCells) + size_t(i)] =
             float(Hash(uint32_t(i), uint32_t(j), seed) >> 8) / 16777216.0f;
+    for (int32_t t = 0; t < kDefaultGrainSide; ++t) {
+      const float f = float(t % kCell) / float(kCell);
+      // Smoothstep between the lattice points: no creases along the cells.
+      weights[size_t(t)] = f * f * (3.0f - 2.0f * f);
+    }
   }
   float at(int32_t i, int32_t j) const {
     return values[size_t(j % kCells) * size_t(kCells) + size_t(i % kCells)];
@@ -129,9 +137,7 @@ struct LatticePoints {
   // The value at (x, y) of the tile.
   float operator()(int32_t x, int32_t y) const {
     const int32_t cx = x / kCell, cy = y / kCell;
-    const float fx = float(x % kCell) / float(kCell), fy = float(y % kCell) / float(kCell);
-    // Smoothstep between the lattice points: no creases along the cells.
-    const float sx = fx * fx * (3.0f - 2.0f * fx), sy = fy * fy * (3.0f - 2.0f * fy);
+    const float sx = weights[size_t(x)], sy = weights[size_t(y)];
     const float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * sx;
     const float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * sx;
     return top + (bottom - top) * sy;
@@ -166,12 +172,18 @@ bool install_paper_grain(const uint8_t* item, size_t size, const std::string& na
   if (size_t(start) > size || size - size_t(start) < cells) return false;
   current_paper_state& p = Paper();
   const int32_t stride = std::max<int32_t>(columns + kRunBeyondRow, kLeastStride);
+  // The adjustment depends on the value alone: 256 of them stand for the
+  // tile's tens of thousands (every start installs a paper).
+  std::array<uint8_t, 256> adjusted;
+  for (int v = 0; v < 256; ++v) adjusted[size_t(v)] = Adjust(uint8_t(v), p.contrast, p.brightness);
   std::vector<uint8_t> tile(size_t(rows) * size_t(stride));
   const uint8_t* values = item + start;
-  for (int32_t r = 0; r < rows; ++r)
-    for (int32_t k = 0; k < stride; ++k)
-      tile[size_t(r) * size_t(stride) + size_t(k)] = Adjust(
-          values[size_t(r) * size_t(columns) + size_t(k % columns)], p.contrast, p.brightness);
+  for (int32_t r = 0; r < rows; ++r) {
+    const uint8_t* from = values + size_t(r) * size_t(columns);
+    uint8_t* to = tile.data() + size_t(r) * size_t(stride);
+    for (int32_t k = 0; k < columns; ++k) to[k] = adjusted[from[k]];
+    for (int32_t k = columns; k < stride; ++k) to[k] = to[k - columns];
+  }
   p.tile = std::move(tile);
   p.rows = rows;
   p.columns = columns;
@@ -243,8 +255,13 @@ std::vector<uint8_t> default_paper_grain_item() {
     }
   std::vector<uint8_t> values(height.size());
   const float range = high > low ? high - low : 1.0f;
-  for (size_t i = 0; i < values.size(); ++i)
-    values[i] = uint8_t(std::lround((height[i] - low) / range * 255.0f));
+  for (size_t i = 0; i < values.size(); ++i) {
+    // lround of a value from 0 to 255 without the library call: the
+    // fraction of a float is exact, so the halfway test is too.
+    const float v = (height[i] - low) / range * 255.0f;
+    const auto whole = int32_t(v);
+    values[i] = uint8_t(whole + (v - float(whole) >= 0.5f ? 1 : 0));
+  }
   return make_paper_grain_item(kSide, kSide, values);
 }
 

@@ -64,6 +64,41 @@ std::vector<uint8_t> header_only(int16_t type, uint16_t flags) {
   return r;
 }
 
+TEST(CommandDeclTable, ReadsInOrderWithTheLastRegistrationOfAnOrder) {
+  reset_script_command_specs_for_tests();
+  auto decl = [](int32_t order, const char* name) {
+    return ScriptCommandDecl{.order = order, .name = name, .type = int16_t(order)};
+  };
+  auto names = [] {
+    std::vector<std::string> out;
+    for (const ScriptCommandDecl& s : script_command_decls()) out.emplace_back(s.name);
+    return out;
+  };
+  for (const auto& [order, name] : std::vector<std::pair<int32_t, const char*>>{
+           {30, "c"}, {10, "a"}, {20, "b"}, {10, "a2"}, {40, "d"}, {10, "a3"}})
+    register_script_command_decl(decl(order, name));
+  EXPECT_EQ(names(), (std::vector<std::string>{"a3", "b", "c", "d"}));
+  ASSERT_NE(script_command_decl_of_type(10), nullptr);
+  EXPECT_STREQ(script_command_decl_of_type(10)->name, "a3");
+
+  // Registered after the table was read, one at a time between reads and
+  // as a batch: placed and replacing all the same.
+  register_script_command_decl(decl(20, "b2"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"a3", "b2", "c", "d"}));
+  register_script_command_decl(decl(15, "between"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"a3", "between", "b2", "c", "d"}));
+  register_script_command_decl(decl(25, "late"));
+  register_script_command_decl(decl(40, "d2"));
+  register_script_command_decl(decl(5, "first"));
+  register_script_command_decl(decl(25, "late2"));
+  ASSERT_NE(script_command_decl_named("d2"), nullptr);
+  EXPECT_EQ(script_command_decl_named("d"), nullptr);
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"first", "a3", "between", "b2", "late2", "c", "d2"}));
+  reset_script_command_specs_for_tests();
+  EXPECT_TRUE(script_command_decls().empty());
+}
+
 TEST_F(CommandDecls, OrdersNamesTypesAndParametersAreEachTakenOnce) {
   std::set<int32_t> orders;
   std::map<std::string, int> names;

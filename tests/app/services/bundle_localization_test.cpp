@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -36,6 +39,7 @@ class BundleEnv : public ::testing::Test {
         unsetenv(name.c_str());
     }
     bw::seams::install(LocalizationServices{});
+    bw::platform::SetBundleListingSettlingForTests(-1);
   }
   void Touch(const std::string& rel) {
     fs::create_directories((root_ / rel).parent_path());
@@ -71,6 +75,35 @@ TEST_F(BundleEnv, PreferredLocalizationFollowsTheLocaleVariables) {
     ASSERT_TRUE(GetPreferredBundleLocalization(loc));
     EXPECT_STREQ(loc.UTF8CString(), c.want) << c.lang;
   }
+}
+
+TEST_F(BundleEnv, TheKeptListingGoesWhenTheFolderOrALocalizationChanges) {
+  // Kept however recent the folder's change, so that only the signatures
+  // decide; the folder's time is set by hand where a change could fall into
+  // the clock tick of the listing before.
+  bw::platform::SetBundleListingSettlingForTests(0);
+  using Names = std::vector<std::string>;
+  const auto t0 = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  fs::create_directories(root_ / "de.lproj");
+  fs::last_write_time(root_, t0);
+  EXPECT_EQ(bw::platform::BundleLocalizations(), Names{"de"});
+  EXPECT_EQ(bw::platform::BundleLocalizations(), Names{"de"});
+
+  fs::create_directories(root_ / "fr.lproj");
+  fs::last_write_time(root_, t0 + std::chrono::seconds(1));
+  EXPECT_EQ(bw::platform::BundleLocalizations(), (Names{"de", "fr"}));
+
+  // A localization folder turned into a file, the folder's time put back.
+  fs::remove(root_ / "fr.lproj");
+  Touch("fr.lproj");
+  fs::last_write_time(root_, t0 + std::chrono::seconds(1));
+  EXPECT_EQ(bw::platform::BundleLocalizations(), Names{"de"});
+
+  // Another resources folder.
+  const fs::path other = bwtest::FreshDir("bundle-other");
+  fs::create_directories(other / "it.lproj");
+  setenv("BRUSHWERK_RESOURCES", other.c_str(), 1);
+  EXPECT_EQ(bw::platform::BundleLocalizations(), Names{"it"});
 }
 
 TEST_F(BundleEnv, NoLocalizationsMeansNoChoice) {

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "app/formats/FileDigest.h"
+#include "platform/endian.h"
+#include "platform/paths.h"
 #include "support/test_env.h"
 
 namespace {
@@ -125,6 +130,100 @@ TEST_F(ContentDigestsTest, FolderXmlFilesByName) {
 
 // The list tools/make_digest_list.py wrote for the shipped content: a
 // content change without a new list fails here first.
+// The digest record's bytes for files as they are now, in its layout, each
+// with the digest given.
+std::string record_bytes(const std::map<fs::path, Digest16>& files) {
+  std::string out;
+  auto u32 = [&](uint32_t v) {
+    char b[4];
+    bw::platform::StoreBE32(b, v);
+    out.append(b, 4);
+  };
+  auto u64 = [&](uint64_t v) {
+    char b[8];
+    bw::platform::StoreBE64(b, v);
+    out.append(b, 8);
+  };
+  u32(0x42574344);
+  u32(1);
+  u32(uint32_t(files.size()));
+  for (const auto& [path, digest] : files) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    u32(uint32_t(path.string().size()));
+    out += path.string();
+    u64(uint64_t(st.st_size));
+    u64(uint64_t(st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec));
+    u64(uint64_t(st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec));
+    u64(uint64_t(st.st_ino));
+    u64(uint64_t(st.st_dev));
+    out.push_back(1);
+    out.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+  }
+  return out;
+}
+
+TEST_F(ContentDigestsTest, TheRecordStandsForAFileOnlyWhileItIsAsRecorded) {
+  const fs::path record = fs::path(bw::platform::UserCacheDir()) / "content-digests";
+  const fs::path nib = library_ / "Pens" / "Nib.xml";
+  set_content_digest_settling_for_tests(0);
+  Load(records_, uint32_t(records_.size()));
+  ASSERT_TRUE(digest_brush_library(library_.string()));
+  save_content_digest_record();
+  ASSERT_TRUE(fs::exists(record));
+
+  // A recorded digest is taken for the file as long as nothing about it
+  // moved: a wrong one recorded for the unchanged file fails it.
+  Put(record, record_bytes({{nib, digest_of("something else")}}));
+  reset_content_digests_for_tests();
+  Load(records_, uint32_t(records_.size()));
+  EXPECT_FALSE(digest_brush_library(library_.string()));
+
+  struct Case {
+    const char* what;
+    void (*change)(const fs::path& file);
+  } const cases[] = {{"same size, modification time put back",
+                      [](const fs::path& file) {
+                        const auto when = fs::last_write_time(file);
+                        bwtest::WriteFileBytes(file, "<variant a='3'/>");
+                        fs::last_write_time(file, when);
+                      }},
+                     {"replaced by a copy", [](const fs::path& file) {
+                        const fs::path copy = file.string() + ".new";
+                        fs::copy_file(file, copy);
+                        fs::rename(copy, file);
+                      }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(record, record_bytes({{nib, digest_of("something else")}}));
+    c.change(nib);
+    reset_content_digests_for_tests();
+    Load(records_, uint32_t(records_.size()));
+    EXPECT_TRUE(digest_brush_library(library_.string()));
+  }
+
+  // A damaged record, or one of another layout, is not read at all.
+  const std::string wrong = record_bytes({{nib, digest_of("something else")}});
+  std::string other_layout = wrong;
+  other_layout[7] = 2;
+  for (const std::string& bytes : {wrong.substr(0, wrong.size() - 1), other_layout}) {
+    Put(record, bytes);
+    reset_content_digests_for_tests();
+    Load(records_, uint32_t(records_.size()));
+    EXPECT_TRUE(digest_brush_library(library_.string()));
+  }
+}
+
+TEST_F(ContentDigestsTest, AFileJustChangedIsNotRecorded) {
+  const fs::path record = fs::path(bw::platform::UserCacheDir()) / "content-digests";
+  fs::remove(record);
+  Load(records_, uint32_t(records_.size()));
+  ASSERT_TRUE(digest_brush_library(library_.string()));
+  save_content_digest_record();
+  // Every file here was written a moment ago.
+  EXPECT_FALSE(fs::exists(record));
+}
+
 TEST(ShippedContentDigests, ShippedListMatchesTheShippedContent) {
   reset_content_digests_for_tests();
   const fs::path resources = bwtest::SourceResources();
