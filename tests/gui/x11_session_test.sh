@@ -25,6 +25,17 @@ set -euo pipefail
 if [[ "${1:-}" == "--inside" ]]; then
   shift
   brushwerk=$1 xprobe=$2 document=$3 work=$4 native=$5 scripttool=$6 fmtcli=$7
+  # The window is found by its name before its first frame has come (a
+  # loaded machine sends the whole desktop later still): a capture is taken
+  # again until it shows the expected picture, for up to 30 s.
+  capture_showing() {
+    local i
+    for i in $(seq 1 150); do
+      "$xprobe" capture "$1"
+      cmp -s "$2" "$1" && return 0
+      sleep 0.2
+    done
+  }
   for mode in shm plain; do
     out="$work/$mode"
     mkdir -p "$out"
@@ -38,11 +49,11 @@ if [[ "${1:-}" == "--inside" ]]; then
       kill "$pid" 2>/dev/null || true
       exit 1
     fi
-    "$xprobe" capture "$out/opened.png"
+    capture_showing "$out/opened.png" "$work/headless.png"
     xdotool mousemove 900 700 click 1
     xdotool key a
     xdotool mousemove 910 720
-    "$xprobe" capture "$out/after_input.png"
+    capture_showing "$out/after_input.png" "$work/headless.png"
     # Command-N (Ctrl) asks for the new document's settings; Return takes
     # them, and the new document window opens in front.
     xdotool key ctrl+n
