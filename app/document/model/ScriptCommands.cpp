@@ -49,30 +49,13 @@ void settle(Decls& t) {
     t.settled = all.size();
     return;
   }
-  std::stable_sort(prefix_end, all.end(), order_less);
-  // Of a run of equal orders in the batch the last registered stays.
-  auto kept = prefix_end;
-  for (auto at = prefix_end; at != all.end(); ++at)
+  // Stable, so of equal orders the later registration comes later; the
+  // last of each run stays.
+  std::stable_sort(all.begin(), all.end(), order_less);
+  auto kept = all.begin();
+  for (auto at = all.begin(); at != all.end(); ++at)
     if (at + 1 == all.end() || (at + 1)->order != at->order) *kept++ = *at;
   all.erase(kept, all.end());
-  const size_t settled = t.settled;
-  if (settled != 0 && all.size() > settled && all[settled].order <= all[settled - 1].order) {
-    // Merged into a new vector: where both hold an order, the batch's wins.
-    std::vector<ScriptCommandDecl> merged;
-    merged.reserve(all.size());
-    auto a = all.cbegin();
-    const auto a_end = all.cbegin() + std::ptrdiff_t(settled);
-    auto b = a_end;
-    while (a != a_end || b != all.cend()) {
-      if (b == all.cend() || (a != a_end && a->order < b->order)) {
-        merged.push_back(*a++);
-      } else {
-        if (a != a_end && a->order == b->order) ++a;
-        merged.push_back(*b++);
-      }
-    }
-    all.swap(merged);
-  }
   t.settled = all.size();
 }
 
