@@ -26,7 +26,7 @@ fi
 # information costs compile and link time.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DBW_SANITIZE=ON -DBW_WERROR=ON -DBW_TESTS=ON \
-  -DBW_BENCH="${BW_BENCH:-ON}" -DBW_UNITY="${BW_UNITY:-ON}" >/dev/null
+  -DBW_BENCH="${BW_BENCH:-ON}" -DBW_UNITY="${BW_UNITY:-ON}" -DBW_SHARED=ON >/dev/null
 start=$(date +%s)
 cmake --build build/test -j "$JOBS"
 built=$(date +%s)

@@ -42,7 +42,7 @@ function(bw_area name dir)
 
   set(target bw_${name})
   if(sources)
-    add_library(${target} STATIC ${sources})
+    add_library(${target} ${BW_AREA_LIBRARY_KIND} ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     bw_own_code(${target})
     set(scope PUBLIC)
