@@ -7,8 +7,6 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include <utility>
 
 #include "platform/endian.h"
+#include "platform/file_stamp.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -238,10 +237,10 @@ uint32_t FreeTypeVersion() {
 // that keeps the modification time, as copies and packages may) and a
 // change of its permissions all move the change time.
 bool FileSignature(const std::string& file, uint64_t* size, int64_t* changeNs) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return false;
-  *size = uint64_t(st.st_size);
-  *changeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  FileStamp stamp;
+  if (!ReadFileStamp(file, &stamp)) return false;
+  *size = stamp.size;
+  *changeNs = stamp.changed_ns;
   return true;
 }
 
@@ -411,13 +410,13 @@ std::string Environment() {
 FontState::Watched Look(const std::string& path) {
   FontState::Watched w;
   w.path = path;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return w;
+  FileStamp stamp;
+  if (!ReadFileStamp(path, &stamp)) return w;
   w.exists = 1;
-  w.size = uint64_t(st.st_size);
-  w.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  w.changeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  w.inode = uint64_t(st.st_ino);
+  w.size = stamp.size;
+  w.modifiedNs = stamp.modified_ns;
+  w.changeNs = stamp.changed_ns;
+  w.inode = stamp.inode;
   return w;
 }
 

@@ -3,7 +3,10 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/endian.h"
+#include "platform/file_stamp.h"
 #include "platform/memory.h"
+#include "platform/paths.h"
 
 #include <expat.h>
 
@@ -13,7 +16,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -76,6 +81,16 @@ std::wstring decode_utf8(const char* text) {
 
 }  // namespace
 
+// One step of a file's reading: a category made current, or an entry stored
+// in the current one.
+struct StringFileStep {
+  bool category = false;
+  std::wstring name;  // the section's name, or the entry's key
+  int32_t sequence = 0;
+  std::wstring text;
+  bool operator==(const StringFileStep&) const = default;
+};
+
 // The state of one file's reading.
 struct StringFileParseContext {
   StringTables* tables = nullptr;
@@ -83,6 +98,20 @@ struct StringFileParseContext {
   int32_t sequence = 0;
   bool substitute_product_placeholders = false;
   bool strip_first_ampersand = false;
+  std::vector<StringFileStep>* steps = nullptr;  // when the reading is recorded
+
+  static bool read(StringTables* tables, std::string_view xml, bool substitute_product_placeholders,
+                   bool strip_first_ampersand, std::vector<StringFileStep>* steps);
+  // Does to `tables` what the reading that recorded `steps` did.
+  static void replay(StringTables* tables, const std::vector<StringFileStep>& steps) {
+    StringTables::Section* section = nullptr;
+    for (const StringFileStep& step : steps) {
+      if (step.category)
+        section = &tables->sections_[step.name];
+      else if (section != nullptr)
+        (*section)[step.name] = StringTableEntry{step.sequence, step.text};
+    }
+  }
 
   static const char* attribute(const char** attrs, const char* name) {
     for (; attrs[0] != nullptr; attrs += 2)
@@ -94,8 +123,10 @@ struct StringFileParseContext {
     if (std::strcmp(element, "category") == 0) {
       const char* key = attribute(attrs, "key");
       if (key == nullptr || *key == '\0') return;
-      section = &tables->sections_[decode_utf8(key)];
+      std::wstring name = decode_utf8(key);
+      section = &tables->sections_[name];
       sequence = 0;
+      if (steps != nullptr) steps->push_back({true, std::move(name), 0, {}});
       return;
     }
     if (std::strcmp(element, "string") != 0) return;
@@ -120,8 +151,10 @@ struct StringFileParseContext {
       replace_first(text, L"{FullProductName}", full_name);
       replace_first(text, L"{CopyrightYear}", year);
     }
+    std::wstring name = decode_utf8(key);
+    if (steps != nullptr) steps->push_back({false, name, sequence, text});
     // A later definition replaces the earlier one whole, sequence included.
-    (*section)[decode_utf8(key)] = StringTableEntry{sequence, std::move(text)};
+    (*section)[std::move(name)] = StringTableEntry{sequence, std::move(text)};
     ++sequence;
   }
 };
@@ -134,12 +167,14 @@ void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char** attrs) 
 
 }  // namespace
 
-bool StringTables::ReadText(std::string_view xml, bool substitute_product_placeholders,
-                            bool strip_first_ampersand) {
+bool StringFileParseContext::read(StringTables* tables, std::string_view xml,
+                                  bool substitute_product_placeholders, bool strip_first_ampersand,
+                                  std::vector<StringFileStep>* steps) {
   StringFileParseContext context;
-  context.tables = this;
+  context.tables = tables;
   context.substitute_product_placeholders = substitute_product_placeholders;
   context.strip_first_ampersand = strip_first_ampersand;
+  context.steps = steps;
   XML_Parser parser = XML_ParserCreate("UTF-8");
   if (parser == nullptr) return false;
   XML_SetUserData(parser, &context);
@@ -149,12 +184,19 @@ bool StringTables::ReadText(std::string_view xml, bool substitute_product_placeh
   return ok;
 }
 
-bool StringTables::ReadFile(const std::string& path, bool substitute_product_placeholders,
+bool StringTables::ReadText(std::string_view xml, bool substitute_product_placeholders,
                             bool strip_first_ampersand) {
+  return StringFileParseContext::read(this, xml, substitute_product_placeholders,
+                                      strip_first_ampersand, nullptr);
+}
+
+namespace {
+
+// The file's bytes, read whole in one go; false when it cannot be opened.
+bool read_whole_file(const std::string& path, std::string* out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  // Read whole in one go: the files are read at every start.
-  std::string text;
+  std::string& text = *out;
   in.seekg(0, std::ios::end);
   const std::streamoff size = in ? std::streamoff(in.tellg()) : std::streamoff(-1);
   in.clear();
@@ -166,16 +208,259 @@ bool StringTables::ReadFile(const std::string& path, bool substitute_product_pla
   } else {
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  return ReadText(text, substitute_product_placeholders, strip_first_ampersand);
+  return true;
 }
+
+}  // namespace
+
+bool StringTables::ReadFile(const std::string& path, bool substitute_product_placeholders,
+                            bool strip_first_ampersand) {
+  std::string text;
+  return read_whole_file(path, &text) &&
+         ReadText(text, substitute_product_placeholders, strip_first_ampersand);
+}
+
+// The record of what earlier starts read (StringTables.h, "What earlier
+// starts read").
+//
+// The file: "BWST", the layout's version, the four product texts, the entry
+// count, then per file read its path, its two options as a byte (bit 0:
+// product placeholders, bit 1: first ampersand stripped), size,
+// modification and change times, inode, device, the step count and the
+// steps: a byte (1: category, 0: entry), the name, and for an entry its
+// sequence number and text. Numbers big-endian; the path and the product
+// texts as a 32-bit length and their bytes, names and texts as a 32-bit
+// length and their characters in UTF-32 big-endian.
+namespace {
+namespace string_record {
+
+constexpr uint32_t kMagic = 0x42575354;  // 'BWST'
+constexpr uint32_t kLayout = 1;
+
+struct Entry {
+  bw::platform::FileStamp stamp;
+  std::vector<StringFileStep> steps;
+};
+
+struct Record {
+  bool read = false;
+  // Keyed by the options' byte followed by the path.
+  std::map<std::string, Entry> entries;
+  int64_t settle_ns = bw::platform::kStampSettleNs;
+};
+
+Record& record() {
+  static Record r;
+  return r;
+}
+
+std::string record_path() {
+  return bw::platform::UserCacheDir() + "/string-tables";
+}
+
+std::string entry_key(const std::string& path, bool substitute, bool strip) {
+  std::string key(1, char((substitute ? 1 : 0) | (strip ? 2 : 0)));
+  key += path;
+  return key;
+}
+
+const char* const kProductTexts[] = {kShortProductName, kSimpleProductName, kFullProductName,
+                                     kCopyrightYear};
+
+class Writer {
+ public:
+  void u32(uint32_t v) {
+    char b[4];
+    bw::platform::StoreBE32(b, v);
+    out.append(b, 4);
+  }
+  void u64(uint64_t v) {
+    char b[8];
+    bw::platform::StoreBE64(b, v);
+    out.append(b, 8);
+  }
+  void bytes(const std::string& text) {
+    u32(uint32_t(text.size()));
+    out += text;
+  }
+  void wide(const std::wstring& text) {
+    u32(uint32_t(text.size()));
+    for (const wchar_t c : text) u32(uint32_t(c));
+  }
+  std::string out;
+};
+
+class Reader {
+ public:
+  explicit Reader(const std::string& bytes) : bytes_(bytes) {}
+  bool u8(uint8_t* v) {
+    if (bytes_.size() - at_ < 1) return false;
+    *v = uint8_t(bytes_[at_++]);
+    return true;
+  }
+  bool u32(uint32_t* v) {
+    if (bytes_.size() - at_ < 4) return false;
+    *v = bw::platform::LoadBE32(bytes_.data() + at_);
+    at_ += 4;
+    return true;
+  }
+  bool u64(uint64_t* v) {
+    if (bytes_.size() - at_ < 8) return false;
+    *v = bw::platform::LoadBE64(bytes_.data() + at_);
+    at_ += 8;
+    return true;
+  }
+  bool bytes(std::string* text) {
+    uint32_t n = 0;
+    if (!u32(&n) || bytes_.size() - at_ < n) return false;
+    text->assign(bytes_, at_, n);
+    at_ += n;
+    return true;
+  }
+  bool wide(std::wstring* text) {
+    uint32_t n = 0;
+    if (!u32(&n) || (bytes_.size() - at_) / 4 < n) return false;
+    text->resize(n);
+    for (uint32_t i = 0; i < n; ++i, at_ += 4)
+      (*text)[i] = wchar_t(bw::platform::LoadBE32(bytes_.data() + at_));
+    return true;
+  }
+  bool done() const { return at_ == bytes_.size(); }
+
+ private:
+  const std::string& bytes_;
+  size_t at_ = 0;
+};
+
+bool parse(const std::string& bytes, std::map<std::string, Entry>* out) {
+  Reader in(bytes);
+  uint32_t magic = 0, layout = 0, count = 0;
+  if (!in.u32(&magic) || magic != kMagic || !in.u32(&layout) || layout != kLayout) return false;
+  for (const char* product : kProductTexts) {
+    std::string text;
+    if (!in.bytes(&text) || text != product) return false;
+  }
+  if (!in.u32(&count)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string key;
+    uint8_t options = 0;
+    Entry e;
+    uint64_t modified = 0, changed = 0;
+    uint32_t steps = 0;
+    if (!in.bytes(&key) || !in.u8(&options) || options > 3 || !in.u64(&e.stamp.size) ||
+        !in.u64(&modified) || !in.u64(&changed) || !in.u64(&e.stamp.inode) ||
+        !in.u64(&e.stamp.device) || !in.u32(&steps))
+      return false;
+    e.stamp.modified_ns = int64_t(modified);
+    e.stamp.changed_ns = int64_t(changed);
+    // Each step takes at least five bytes: a count beyond the record's
+    // length is damage, not a size to reserve.
+    e.steps.reserve(std::min<size_t>(steps, bytes.size() / 5));
+    for (uint32_t k = 0; k < steps; ++k) {
+      StringFileStep step;
+      uint8_t kind = 0;
+      if (!in.u8(&kind) || kind > 1 || !in.wide(&step.name)) return false;
+      step.category = kind == 1;
+      if (!step.category) {
+        uint32_t sequence = 0;
+        if (!in.u32(&sequence) || !in.wide(&step.text)) return false;
+        step.sequence = int32_t(sequence);
+      }
+      e.steps.push_back(std::move(step));
+    }
+    key.insert(key.begin(), char(options));
+    (*out)[std::move(key)] = std::move(e);
+  }
+  return in.done();
+}
+
+std::string bytes_of(const std::map<std::string, Entry>& entries) {
+  Writer out;
+  out.u32(kMagic);
+  out.u32(kLayout);
+  for (const char* product : kProductTexts) out.bytes(product);
+  out.u32(uint32_t(entries.size()));
+  for (const auto& [key, e] : entries) {
+    out.bytes(key.substr(1));
+    out.out.push_back(key[0]);
+    out.u64(e.stamp.size);
+    out.u64(uint64_t(e.stamp.modified_ns));
+    out.u64(uint64_t(e.stamp.changed_ns));
+    out.u64(e.stamp.inode);
+    out.u64(e.stamp.device);
+    out.u32(uint32_t(e.steps.size()));
+    for (const StringFileStep& step : e.steps) {
+      out.out.push_back(char(step.category ? 1 : 0));
+      out.wide(step.name);
+      if (step.category) continue;
+      out.u32(uint32_t(step.sequence));
+      out.wide(step.text);
+    }
+  }
+  return std::move(out.out);
+}
+
+void read_record() {
+  Record& r = record();
+  if (r.read) return;
+  r.read = true;
+  std::string bytes;
+  if (!read_whole_file(record_path(), &bytes)) return;
+  std::map<std::string, Entry> entries;
+  if (parse(bytes, &entries)) r.entries = std::move(entries);
+}
+
+// Writes the record, keeping the entries whose files are still as recorded.
+void save_record() {
+  Record& r = record();
+  std::erase_if(r.entries, [](const auto& entry) {
+    bw::platform::FileStamp now;
+    return !bw::platform::ReadFileStamp(entry.first.substr(1), &now) ||
+           !(now == entry.second.stamp);
+  });
+  const std::string bytes = bytes_of(r.entries);
+  const std::string path = record_path();
+  if (!bw::platform::MakeDirs(bw::platform::UserCacheDir())) return;
+  if (!bw::platform::FileHoldsExactly(path, bytes.data(), bytes.size()))
+    bw::platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+
+}  // namespace string_record
+}  // namespace
 
 void StringTables::LoadFile(const char* fileName, bool substitute_product_placeholders,
                             bool strip_first_ampersand) {
-  TVXStringUTF8 path;
+  using namespace string_record;
+  TVXStringUTF8 found;
   TVXStringUTF8 name;
   name.AssignUTF8(fileName);
-  if (!FindBundleResourcePath(name, path)) return;
-  ReadFile(path.UTF8CString(), substitute_product_placeholders, strip_first_ampersand);
+  if (!FindBundleResourcePath(name, found)) return;
+  const std::string path = found.UTF8CString();
+  read_record();
+  Record& r = record();
+  const std::string key = entry_key(path, substitute_product_placeholders, strip_first_ampersand);
+  bw::platform::FileStamp stamp;
+  const bool stamped = bw::platform::ReadFileStamp(path, &stamp);
+  if (const auto it = r.entries.find(key);
+      stamped && it != r.entries.end() && it->second.stamp == stamp) {
+    StringFileParseContext::replay(this, it->second.steps);
+    return;
+  }
+  std::vector<StringFileStep> steps;
+  std::string text;
+  const bool ok = read_whole_file(path, &text) &&
+                  StringFileParseContext::read(this, text, substitute_product_placeholders,
+                                               strip_first_ampersand, &steps);
+  // Recorded only when it was read whole, had been left alone a while and
+  // did not change while it was read.
+  bw::platform::FileStamp after;
+  if (ok && stamped && bw::platform::StampSettled(stamp, r.settle_ns) &&
+      bw::platform::ReadFileStamp(path, &after) && after == stamp) {
+    r.entries[key] = Entry{stamp, std::move(steps)};
+    save_record();
+  } else if (r.entries.erase(key) != 0) {
+    save_record();
+  }
 }
 
 const StringTables::Section* StringTables::FindSection(const std::wstring& section) const {
@@ -519,6 +804,11 @@ void reset_string_tables_for_tests() {
   s.substitution.reset();
   s.tables.reset();
   s.opening_substitution = false;
+  string_record::record() = {};
+}
+
+void set_string_record_settling_for_tests(int64_t ns) {
+  string_record::record().settle_ns = ns < 0 ? bw::platform::kStampSettleNs : ns;
 }
 
 namespace Quarn::Brushwerk::Utility {

@@ -194,11 +194,28 @@ CStringSubstitution* GetStringSubstitution();
 // creates it again.
 void DeleteStringSubstitution();
 
-// Forgets the tables and the substitution service (tests only).
 // The (table, index) a brush variant file declares in its root element
 // "format-control-parameters" ("substitution-table", "substitution-index"),
 // read as ISO-8859-1 in 1,024-byte blocks until both are known. False when
 // the file cannot be read or parsed or declares only one of them.
 bool ReadVariantSubstitution(const std::string& path, int16_t* table, int16_t* index);
 
+// --- What earlier starts read ----------------------------------------------
+//
+// Parsing the bundle's string files was a tenth of a start. LoadFile keeps
+// what each reading did to the tables (the categories made current and the
+// entries stored, in order) in the record "string-tables" of the user's
+// cache folder, and a later start that finds the file at the same path with
+// the same size, modification and status change times (nanoseconds), inode
+// and device does the same to its tables without parsing. A file changed in
+// the last 2 seconds, or one that is not well-formed, is not recorded; a
+// missing, damaged or other layout's record, or one made with other product
+// names, is parsed again. Only LoadFile uses the record; ReadFile and
+// ReadText always parse.
+
+// Forgets the tables, the substitution service and the record as read
+// (tests only).
 void reset_string_tables_for_tests();
+// Tests: how long ago a file must have changed to be recorded (negative:
+// the usual 2 seconds).
+void set_string_record_settling_for_tests(int64_t ns);

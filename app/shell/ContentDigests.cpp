@@ -11,9 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#include <sys/stat.h>
-#include <time.h>
-
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/formats/FileDigest.h"
 #include "app/services/ContentFolders.h"
@@ -21,6 +18,7 @@
 #include "app/services/StringTables.h"
 #include "app/shell/ContentsManager.h"
 #include "platform/endian.h"
+#include "platform/file_stamp.h"
 #include "platform/paths.h"
 
 namespace fs = std::filesystem;
@@ -65,14 +63,7 @@ namespace digest_record {
 constexpr uint32_t kMagic = 0x42574344;  // 'BWCD'
 constexpr uint32_t kLayout = 1;
 
-struct Signature {
-  uint64_t size = 0;
-  int64_t modified_ns = 0;
-  int64_t changed_ns = 0;
-  uint64_t inode = 0;
-  uint64_t device = 0;
-  bool operator==(const Signature&) const = default;
-};
+using Signature = bw::platform::FileStamp;
 
 struct Entry {
   Signature signature;
@@ -80,16 +71,8 @@ struct Entry {
   bool used = false;  // looked up this run; the others are not written again
 };
 
-// A file changed within this long of being digested could change again
-// without its times moving (they advance in clock ticks): it is not recorded.
-constexpr int64_t kSettledNs = 2'000'000'000;
-int64_t settled_ns = kSettledNs;
-
-int64_t now_ns() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
+// A file changed within this long of being digested is not recorded.
+int64_t settled_ns = bw::platform::kStampSettleNs;
 
 struct Record {
   bool read = false;
@@ -107,14 +90,7 @@ std::string record_path() {
 }
 
 bool signature_of(const std::string& path, Signature* out) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  out->size = uint64_t(st.st_size);
-  out->modified_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  out->changed_ns = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  out->inode = uint64_t(st.st_ino);
-  out->device = uint64_t(st.st_dev);
-  return true;
+  return bw::platform::ReadFileStamp(path, out);
 }
 
 bool parse(const std::string& bytes, std::map<std::string, Entry>* out) {
@@ -215,8 +191,7 @@ std::optional<Digest16> head_digest(const std::string& path) {
   const Entry e{signature, DigestFileHead(path.c_str()), true};
   // A file changed just now, or while it was read, is not recorded.
   Signature after;
-  const bool settled =
-      std::max(signature.modified_ns, signature.changed_ns) < now_ns() - settled_ns;
+  const bool settled = bw::platform::StampSettled(signature, settled_ns);
   if (settled && signature_of(path, &after) && after == signature) {
     r.entries[path] = e;
     r.changed = true;
@@ -376,7 +351,7 @@ bool check_shipped_content_digests() {
 void reset_content_digests_for_tests() {
   digest_list_state() = DigestListState();
   digest_record::record() = digest_record::Record();
-  digest_record::settled_ns = digest_record::kSettledNs;
+  digest_record::settled_ns = bw::platform::kStampSettleNs;
 }
 
 void set_content_digest_settling_for_tests(int64_t ns) {

@@ -1,12 +1,16 @@
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
+#include "platform/paths.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -193,6 +197,91 @@ TEST_F(StringFiles, VariantFilesDeclareTheirSubstitution) {
   }
   int16_t table = -1, index = -1;
   EXPECT_FALSE(ReadVariantSubstitution((root_ / "missing.xml").string(), &table, &index));
+}
+
+// Every entry of the sections named, as "section|key|sequence|text" lines.
+std::string dump(const StringTables& t, const std::vector<std::wstring>& sections) {
+  std::string out;
+  for (const std::wstring& name : sections) {
+    const StringTables::Section* section = t.FindSection(name);
+    if (section == nullptr) continue;
+    for (const auto& [key, entry] : *section)
+      out += WStringToUTF8(name + L"|" + key + L"|" + std::to_wstring(entry.sequence) + L"|" +
+                           entry.text) +
+             "\n";
+  }
+  return out;
+}
+
+// What a start read from the string files is read back from the record
+// while the files stay as they were, to the same tables; a file changed
+// since, a damaged record and a file changed just now are parsed.
+TEST_F(StringFiles, TheRecordStandsForAFileOnlyWhileItIsAsRecorded) {
+  const std::vector<std::wstring> sections = {L"Menus", L"About", L"Empty", L"Str#"};
+  Write("BrandedStrings.xml",
+        R"(<category key="About"><string key="Title" value="{FullProductName} &#x1F58C;"/>)"
+        R"(</category><category key="Empty"/>)");
+  Write("StringData.xml",
+        R"(<category key="Menus"><string key="Open" value="new"/><string key="Win" value="x" )"
+        R"(os="win"/><string key="Any" value="y"/></category><category key="Menus">)"
+        R"(<string key="Open" value="again"/></category>)");
+  const fs::path record = fs::path(bw::platform::UserCacheDir()) / "string-tables";
+  auto start = [&](int64_t settling) {
+    reset_string_tables_for_tests();
+    set_string_record_settling_for_tests(settling);
+    return dump(GetStringTables(), sections);
+  };
+
+  // Files changed just now are parsed and not recorded.
+  const std::string parsed = start(-1);
+  EXPECT_FALSE(fs::exists(record));
+  EXPECT_NE(parsed.find("Menus|Open|0|again"), std::string::npos);
+  EXPECT_NE(parsed.find("About|Title|0|Brushwerk \xF0\x9F\x96\x8C"), std::string::npos);
+  EXPECT_TRUE(GetStringTables().FindSection(L"Empty") != nullptr);
+
+  EXPECT_EQ(start(0), parsed);
+  ASSERT_TRUE(fs::exists(record));
+  EXPECT_EQ(start(0), parsed);
+  EXPECT_TRUE(GetStringTables().FindSection(L"Empty") != nullptr);
+
+  // The record is what is read while the file stands: a text changed in
+  // it (UTF-32 big-endian "again" made "AGAIN") shows.
+  auto utf32 = [](const std::string& ascii) {
+    std::string out;
+    for (const char c : ascii) out += std::string(3, '\0') + c;
+    return out;
+  };
+  std::string bytes = bwtest::ReadFileBytes(record);
+  const size_t at = bytes.find(utf32("again"));
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 20, utf32("AGAIN"));
+  bwtest::WriteFileBytes(record, bytes);
+  EXPECT_NE(start(0).find("Menus|Open|0|AGAIN"), std::string::npos);
+
+  // The file written again, even with the same bytes, is parsed. (Its
+  // times are set apart: a write in the same clock tick could leave them
+  // as they were, which is why a start records no file changed just now.)
+  Write("StringData.xml",
+        R"(<category key="Menus"><string key="Open" value="new"/><string key="Win" value="x" )"
+        R"(os="win"/><string key="Any" value="y"/></category><category key="Menus">)"
+        R"(<string key="Open" value="again"/></category>)");
+  fs::last_write_time(root_ / "StringData.xml",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+  EXPECT_EQ(start(0), parsed);
+  EXPECT_EQ(start(0), parsed);
+
+  // A damaged record is parsed past, whatever is cut off.
+  const std::string whole = bwtest::ReadFileBytes(record);
+  for (const size_t cut : {size_t(0), size_t(3), size_t(40), whole.size() / 2, whole.size() - 1}) {
+    bwtest::WriteFileBytes(record, whole.substr(0, cut));
+    EXPECT_EQ(start(0), parsed) << "record cut at " << cut;
+  }
+  // A file that is not well-formed is not recorded.
+  Write("StringData.xml", R"(<category key="Menus"><string key="Open" value="cut)");
+  const std::string cut_short = start(0);
+  EXPECT_EQ(cut_short.find("Menus|Open|0|again"), std::string::npos);
+  EXPECT_EQ(start(0), cut_short);
+  EXPECT_EQ(bwtest::ReadFileBytes(record).find("StringData.xml"), std::string::npos);
 }
 
 // Display texts map back to the names they were resolved from; what was

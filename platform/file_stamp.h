@@ -1,0 +1,34 @@
+// What a stat of a file says about its contents, for records that stand in
+// for reading the file again: the record holds while the stamp is the one
+// taken when the file was read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bw::platform {
+
+struct FileStamp {
+  uint64_t size = 0;
+  int64_t modified_ns = 0;  // nanoseconds since the epoch
+  int64_t changed_ns = 0;   // the status change time: moved by every write,
+                            // replacement and change of permissions
+  uint64_t inode = 0;
+  uint64_t device = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of `path` (links followed); false, with `out` left all zeros,
+// when it cannot be looked at.
+bool ReadFileStamp(const std::string& path, FileStamp* out);
+
+// A file changed within this long could change again without its times
+// moving (they advance in clock ticks): a record of what it held is made
+// only once it has been left alone that long.
+inline constexpr int64_t kStampSettleNs = 2'000'000'000;
+
+// True when the file's last change, by either time, lies more than
+// `settle_ns` before now.
+bool StampSettled(const FileStamp& stamp, int64_t settle_ns = kStampSettleNs);
+
+}  // namespace bw::platform
