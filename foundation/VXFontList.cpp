@@ -15,6 +15,7 @@
 #include "foundation/VXToolbox.h"
 #include "platform/endian.h"
 #include "platform/fonts.h"
+#include "platform/record_bytes.h"
 
 namespace {
 
@@ -536,12 +537,6 @@ FaceFacts LearnFaceFacts(const bw::platform::InstalledFontFace& face) {
 // style, the format), the QuickDraw style, then the strings present, each
 // as a big-endian length and its characters (UTF-32 big-endian for names,
 // bytes otherwise).
-void PutLength(std::string* out, size_t n) {
-  char b[4];
-  bw::platform::StoreBE32(b, uint32_t(n));
-  out->append(b, 4);
-}
-
 std::string FactsBytes(const FaceFacts& f) {
   uint8_t flags = f.sfnt ? 1 : 0;
   for (size_t i = 0; i < 4; ++i)
@@ -551,55 +546,27 @@ std::string FactsBytes(const FaceFacts& f) {
   std::string out;
   out.push_back(char(flags));
   out.push_back(char(f.quickDrawStyle));
-  for (size_t i = 0; i < 4; ++i) {
-    if (!f.hasName[i]) continue;
-    PutLength(&out, f.name[i].size());
-    for (const wchar_t c : f.name[i]) {
-      char b[4];
-      bw::platform::StoreBE32(b, uint32_t(c));
-      out.append(b, 4);
-    }
-  }
-  for (const std::string* text : {&f.freeTypeStyle, &f.format}) {
-    if (text == &f.freeTypeStyle ? !f.hasFreeTypeStyle : !f.hasFormat) continue;
-    PutLength(&out, text->size());
-    out.append(*text);
-  }
+  for (size_t i = 0; i < 4; ++i)
+    if (f.hasName[i]) bw::platform::PutWide(&out, f.name[i]);
+  if (f.hasFreeTypeStyle) bw::platform::PutText(&out, f.freeTypeStyle);
+  if (f.hasFormat) bw::platform::PutText(&out, f.format);
   return out;
 }
 
 bool FactsFromBytes(const std::string& bytes, FaceFacts* f) {
-  size_t at = 2;
-  auto length = [&](size_t unit, size_t* n) {
-    if (bytes.size() - at < 4) return false;
-    *n = bw::platform::LoadBE32(bytes.data() + at);
-    at += 4;
-    return (bytes.size() - at) / unit >= *n;
-  };
-  if (bytes.size() < 2) return false;
-  const auto flags = uint8_t(bytes[0]);
-  if ((flags & 0x80) != 0) return false;
+  bw::platform::RecordReader in(bytes);
+  uint8_t flags = 0;
+  if (!in.u8(&flags) || (flags & 0x80) != 0 || !in.u8(&f->quickDrawStyle)) return false;
   f->sfnt = (flags & 1) != 0;
-  f->quickDrawStyle = uint8_t(bytes[1]);
   for (size_t i = 0; i < 4; ++i) {
     f->hasName[i] = (flags & (2 << i)) != 0;
-    if (!f->hasName[i]) continue;
-    size_t n = 0;
-    if (!length(4, &n)) return false;
-    f->name[i].resize(n);
-    for (size_t k = 0; k < n; ++k, at += 4)
-      f->name[i][k] = wchar_t(bw::platform::LoadBE32(bytes.data() + at));
+    if (f->hasName[i] && !in.wide(&f->name[i])) return false;
   }
   f->hasFreeTypeStyle = (flags & 0x20) != 0;
   f->hasFormat = (flags & 0x40) != 0;
-  for (std::string* text : {&f->freeTypeStyle, &f->format}) {
-    if (text == &f->freeTypeStyle ? !f->hasFreeTypeStyle : !f->hasFormat) continue;
-    size_t n = 0;
-    if (!length(1, &n)) return false;
-    text->assign(bytes, at, n);
-    at += n;
-  }
-  return at == bytes.size();
+  if (f->hasFreeTypeStyle && !in.text(&f->freeTypeStyle)) return false;
+  if (f->hasFormat && !in.text(&f->format)) return false;
+  return in.done();
 }
 
 FaceFacts FactsOf(const bw::platform::InstalledFontFace& face) {

@@ -20,6 +20,7 @@
 #include "platform/endian.h"
 #include "platform/file_stamp.h"
 #include "platform/paths.h"
+#include "platform/record_bytes.h"
 #include "platform/text.h"
 
 namespace bw::platform {
@@ -244,50 +245,6 @@ bool FileSignature(const std::string& file, uint64_t* size, int64_t* changeNs) {
   return true;
 }
 
-class Reader {
- public:
-  explicit Reader(const std::string& bytes) : bytes_(bytes) {}
-  bool u32(uint32_t* v) {
-    if (bytes_.size() - at_ < 4) return false;
-    *v = LoadBE32(bytes_.data() + at_);
-    at_ += 4;
-    return true;
-  }
-  bool u64(uint64_t* v) {
-    if (bytes_.size() - at_ < 8) return false;
-    *v = LoadBE64(bytes_.data() + at_);
-    at_ += 8;
-    return true;
-  }
-  bool text(std::string* v) {
-    uint32_t n = 0;
-    if (!u32(&n) || bytes_.size() - at_ < n) return false;
-    v->assign(bytes_, at_, n);
-    at_ += n;
-    return true;
-  }
-  bool done() const { return at_ == bytes_.size(); }
-
- private:
-  const std::string& bytes_;
-  size_t at_ = 0;
-};
-
-void PutU32(std::string* out, uint32_t v) {
-  char b[4];
-  StoreBE32(b, v);
-  out->append(b, 4);
-}
-void PutU64(std::string* out, uint64_t v) {
-  char b[8];
-  StoreBE64(b, v);
-  out->append(b, 8);
-}
-void PutText(std::string* out, const std::string& v) {
-  PutU32(out, uint32_t(v.size()));
-  out->append(v);
-}
-
 // Where the cache folder is, as the environment names it. It follows the
 // environment only; asking the folder itself (made on demand) at every
 // look-up would cost a call each.
@@ -316,7 +273,7 @@ void ReadLearnt() {
   std::string bytes(size_t(length), '\0');
   in.seekg(0);
   if (!in.read(bytes.data(), length)) return;
-  Reader r(bytes);
+  RecordReader r(bytes);
   uint32_t magic = 0, layout = 0, version = 0, count = 0;
   if (!r.u32(&magic) || magic != kMagic || !r.u32(&layout) || layout != kLayout ||
       !r.u32(&version) || version != FreeTypeVersion() || !r.u32(&count))
@@ -472,7 +429,6 @@ bool Unchanged(const std::vector<FontState::Watched>& watched) {
 }
 
 bool ReadFile(const std::string& path, FontState::Setup* setup) {
-  using font_facts_detail::Reader;
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
   const std::streamoff length = in.tellg();
@@ -480,7 +436,7 @@ bool ReadFile(const std::string& path, FontState::Setup* setup) {
   std::string bytes(size_t(length), '\0');
   in.seekg(0);
   if (!in.read(bytes.data(), length)) return false;
-  Reader r(bytes);
+  RecordReader r(bytes);
   uint32_t magic = 0, layout = 0, version = 0, count = 0;
   if (!r.u32(&magic) || magic != kMagic || !r.u32(&layout) || layout != kLayout ||
       !r.u32(&version) || version != uint32_t(FcGetVersion()) || !r.text(&setup->environment) ||
@@ -535,9 +491,6 @@ bool ReadFile(const std::string& path, FontState::Setup* setup) {
 }
 
 std::string Bytes(const FontState::Setup& setup) {
-  using font_facts_detail::PutText;
-  using font_facts_detail::PutU32;
-  using font_facts_detail::PutU64;
   std::string out;
   PutU32(&out, kMagic);
   PutU32(&out, kLayout);

@@ -3,10 +3,10 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
 #include "platform/file_stamp.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "platform/record_bytes.h"
 
 #include <expat.h>
 
@@ -267,78 +267,13 @@ std::string entry_key(const std::string& path, bool substitute, bool strip) {
 const char* const kProductTexts[] = {kShortProductName, kSimpleProductName, kFullProductName,
                                      kCopyrightYear};
 
-class Writer {
- public:
-  void u32(uint32_t v) {
-    char b[4];
-    bw::platform::StoreBE32(b, v);
-    out.append(b, 4);
-  }
-  void u64(uint64_t v) {
-    char b[8];
-    bw::platform::StoreBE64(b, v);
-    out.append(b, 8);
-  }
-  void bytes(const std::string& text) {
-    u32(uint32_t(text.size()));
-    out += text;
-  }
-  void wide(const std::wstring& text) {
-    u32(uint32_t(text.size()));
-    for (const wchar_t c : text) u32(uint32_t(c));
-  }
-  std::string out;
-};
-
-class Reader {
- public:
-  explicit Reader(const std::string& bytes) : bytes_(bytes) {}
-  bool u8(uint8_t* v) {
-    if (bytes_.size() - at_ < 1) return false;
-    *v = uint8_t(bytes_[at_++]);
-    return true;
-  }
-  bool u32(uint32_t* v) {
-    if (bytes_.size() - at_ < 4) return false;
-    *v = bw::platform::LoadBE32(bytes_.data() + at_);
-    at_ += 4;
-    return true;
-  }
-  bool u64(uint64_t* v) {
-    if (bytes_.size() - at_ < 8) return false;
-    *v = bw::platform::LoadBE64(bytes_.data() + at_);
-    at_ += 8;
-    return true;
-  }
-  bool bytes(std::string* text) {
-    uint32_t n = 0;
-    if (!u32(&n) || bytes_.size() - at_ < n) return false;
-    text->assign(bytes_, at_, n);
-    at_ += n;
-    return true;
-  }
-  bool wide(std::wstring* text) {
-    uint32_t n = 0;
-    if (!u32(&n) || (bytes_.size() - at_) / 4 < n) return false;
-    text->resize(n);
-    for (uint32_t i = 0; i < n; ++i, at_ += 4)
-      (*text)[i] = wchar_t(bw::platform::LoadBE32(bytes_.data() + at_));
-    return true;
-  }
-  bool done() const { return at_ == bytes_.size(); }
-
- private:
-  const std::string& bytes_;
-  size_t at_ = 0;
-};
-
 bool parse(const std::string& bytes, std::map<std::string, Entry>* out) {
-  Reader in(bytes);
+  bw::platform::RecordReader in(bytes);
   uint32_t magic = 0, layout = 0, count = 0;
   if (!in.u32(&magic) || magic != kMagic || !in.u32(&layout) || layout != kLayout) return false;
   for (const char* product : kProductTexts) {
     std::string text;
-    if (!in.bytes(&text) || text != product) return false;
+    if (!in.text(&text) || text != product) return false;
   }
   if (!in.u32(&count)) return false;
   for (uint32_t i = 0; i < count; ++i) {
@@ -347,7 +282,7 @@ bool parse(const std::string& bytes, std::map<std::string, Entry>* out) {
     Entry e;
     uint64_t modified = 0, changed = 0;
     uint32_t steps = 0;
-    if (!in.bytes(&key) || !in.u8(&options) || options > 3 || !in.u64(&e.stamp.size) ||
+    if (!in.text(&key) || !in.u8(&options) || options > 3 || !in.u64(&e.stamp.size) ||
         !in.u64(&modified) || !in.u64(&changed) || !in.u64(&e.stamp.inode) ||
         !in.u64(&e.stamp.device) || !in.u32(&steps))
       return false;
@@ -375,29 +310,33 @@ bool parse(const std::string& bytes, std::map<std::string, Entry>* out) {
 }
 
 std::string bytes_of(const std::map<std::string, Entry>& entries) {
-  Writer out;
-  out.u32(kMagic);
-  out.u32(kLayout);
-  for (const char* product : kProductTexts) out.bytes(product);
-  out.u32(uint32_t(entries.size()));
+  using bw::platform::PutText;
+  using bw::platform::PutU32;
+  using bw::platform::PutU64;
+  using bw::platform::PutWide;
+  std::string out;
+  PutU32(&out, kMagic);
+  PutU32(&out, kLayout);
+  for (const char* product : kProductTexts) PutText(&out, product);
+  PutU32(&out, uint32_t(entries.size()));
   for (const auto& [key, e] : entries) {
-    out.bytes(key.substr(1));
-    out.out.push_back(key[0]);
-    out.u64(e.stamp.size);
-    out.u64(uint64_t(e.stamp.modified_ns));
-    out.u64(uint64_t(e.stamp.changed_ns));
-    out.u64(e.stamp.inode);
-    out.u64(e.stamp.device);
-    out.u32(uint32_t(e.steps.size()));
+    PutText(&out, key.substr(1));
+    out.push_back(key[0]);
+    PutU64(&out, e.stamp.size);
+    PutU64(&out, uint64_t(e.stamp.modified_ns));
+    PutU64(&out, uint64_t(e.stamp.changed_ns));
+    PutU64(&out, e.stamp.inode);
+    PutU64(&out, e.stamp.device);
+    PutU32(&out, uint32_t(e.steps.size()));
     for (const StringFileStep& step : e.steps) {
-      out.out.push_back(char(step.category ? 1 : 0));
-      out.wide(step.name);
+      out.push_back(char(step.category ? 1 : 0));
+      PutWide(&out, step.name);
       if (step.category) continue;
-      out.u32(uint32_t(step.sequence));
-      out.wide(step.text);
+      PutU32(&out, uint32_t(step.sequence));
+      PutWide(&out, step.text);
     }
   }
-  return std::move(out.out);
+  return out;
 }
 
 void read_record() {
