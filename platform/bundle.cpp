@@ -1,10 +1,10 @@
 #include "platform/bundle.h"
 
+#include "platform/file_stamp.h"
 #include "platform/paths.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -42,18 +42,15 @@ namespace {
 // What a stat of an item says that a listing's answer depends on; a failed
 // stat is all zeros.
 struct ItemSignature {
-  uint64_t device = 0, inode = 0;
+  FileStamp stamp;
   uint32_t mode = 0;
-  int64_t modifiedNs = 0, changedNs = 0;
   bool operator==(const ItemSignature&) const = default;
 };
 
 ItemSignature SignatureOf(const std::string& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return {};
-  return {uint64_t(st.st_dev), uint64_t(st.st_ino), uint32_t(st.st_mode),
-          int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-          int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+  ItemSignature out;
+  ReadFileStamp(path, &out.stamp, &out.mode);
+  return out;
 }
 
 // The last listing of the resources folder: every resource look-up asks for
@@ -89,15 +86,7 @@ bool StillHolds(const LocalizationListing& l, const std::string& dir) {
   return true;
 }
 
-constexpr int64_t kSettledNs = 2000000000;
-int64_t settledNs = kSettledNs;
-
-bool Settled(const ItemSignature& folder) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const int64_t nowNs = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-  return folder.inode != 0 && std::max(folder.modifiedNs, folder.changedNs) < nowNs - settledNs;
-}
+int64_t settledNs = kStampSettleNs;
 
 }  // namespace
 
@@ -120,7 +109,7 @@ std::vector<std::string> BundleLocalizations() {
           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
         const ItemSignature item = SignatureOf(ItemPath(dir, name));
         listing.items.emplace_back(name, item);
-        if (item.inode != 0 && S_ISDIR(item.mode))
+        if (item.stamp.inode != 0 && S_ISDIR(item.mode))
           out.push_back(name.substr(0, name.size() - suffix.size()));
       }
     }
@@ -128,13 +117,13 @@ std::vector<std::string> BundleLocalizations() {
   }
   std::sort(out.begin(), out.end());
   // Kept only when the folder did not change while it was listed either.
-  listing.known = Settled(listing.folder) && SignatureOf(dir) == listing.folder;
+  listing.known = StampHeldWhileRead(dir, listing.folder.stamp, settledNs);
   return out;
 }
 
 void SetBundleListingSettlingForTests(int64_t ns) {
   std::lock_guard<std::mutex> lock(LastListing().mutex);
-  settledNs = ns < 0 ? kSettledNs : ns;
+  settledNs = ns < 0 ? kStampSettleNs : ns;
   LastListing().known = false;
 }
 

@@ -11,9 +11,9 @@ namespace bw::platform {
 
 // The localizations the bundle holds: the names of its "<name>.lproj"
 // folders, sorted. The last listing is kept while the resources folder and
-// each "*.lproj" item in it stat as they did (device, inode, mode,
-// modification and change times in nanoseconds), unless the folder had
-// changed within 2 seconds of being listed.
+// each "*.lproj" item in it stat as they did (their file stamps,
+// platform/file_stamp.h, and modes), unless the folder had changed within
+// 2 seconds of being listed.
 std::vector<std::string> BundleLocalizations();
 // Tests: how long ago the folder must have changed for its listing to be
 // kept (negative: the usual 2 seconds); forgets the kept listing.

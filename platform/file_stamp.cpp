@@ -15,10 +15,12 @@ int64_t nanoseconds(const timespec& t) {
 
 }  // namespace
 
-bool ReadFileStamp(const std::string& path, FileStamp* out) {
+bool ReadFileStamp(const std::string& path, FileStamp* out, uint32_t* mode) {
   *out = {};
+  if (mode != nullptr) *mode = 0;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
+  if (mode != nullptr) *mode = uint32_t(st.st_mode);
   out->size = uint64_t(st.st_size);
   out->modified_ns = nanoseconds(st.st_mtim);
   out->changed_ns = nanoseconds(st.st_ctim);
@@ -31,6 +33,11 @@ bool StampSettled(const FileStamp& stamp, int64_t settle_ns) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   return std::max(stamp.modified_ns, stamp.changed_ns) < nanoseconds(now) - settle_ns;
+}
+
+bool StampHeldWhileRead(const std::string& path, const FileStamp& stamp, int64_t settle_ns) {
+  FileStamp now;
+  return StampSettled(stamp, settle_ns) && ReadFileStamp(path, &now) && now == stamp;
 }
 
 }  // namespace bw::platform

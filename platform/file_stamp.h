@@ -18,9 +18,10 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
-// The stamp of `path` (links followed); false, with `out` left all zeros,
-// when it cannot be looked at.
-bool ReadFileStamp(const std::string& path, FileStamp* out);
+// The stamp of `path` (links followed), and its type and permission bits in
+// `mode` when given; false, with `out` (and `mode`) left all zeros, when it
+// cannot be looked at.
+bool ReadFileStamp(const std::string& path, FileStamp* out, uint32_t* mode = nullptr);
 
 // A file changed within this long could change again without its times
 // moving (they advance in clock ticks): a record of what it held is made
@@ -30,5 +31,10 @@ inline constexpr int64_t kStampSettleNs = 2'000'000'000;
 // True when the file's last change, by either time, lies more than
 // `settle_ns` before now.
 bool StampSettled(const FileStamp& stamp, int64_t settle_ns = kStampSettleNs);
+
+// Whether what was read of `path` after `stamp` was taken may be recorded
+// against the stamp: the stamp is settled and the file still has it.
+bool StampHeldWhileRead(const std::string& path, const FileStamp& stamp,
+                        int64_t settle_ns = kStampSettleNs);
 
 }  // namespace bw::platform

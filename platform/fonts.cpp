@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -266,13 +265,8 @@ void ReadLearnt() {
   const std::string& path = s.learntFile;
   s.learnt.clear();
   s.learntChanged = false;
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return;
-  const std::streamoff length = in.tellg();
-  if (length <= 0) return;
-  std::string bytes(size_t(length), '\0');
-  in.seekg(0);
-  if (!in.read(bytes.data(), length)) return;
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) return;
   RecordReader r(bytes);
   uint32_t magic = 0, layout = 0, version = 0, count = 0;
   if (!r.u32(&magic) || magic != kMagic || !r.u32(&layout) || layout != kLayout ||
@@ -429,13 +423,8 @@ bool Unchanged(const std::vector<FontState::Watched>& watched) {
 }
 
 bool ReadFile(const std::string& path, FontState::Setup* setup) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff length = in.tellg();
-  if (length <= 0) return false;
-  std::string bytes(size_t(length), '\0');
-  in.seekg(0);
-  if (!in.read(bytes.data(), length)) return false;
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) return false;
   RecordReader r(bytes);
   uint32_t magic = 0, layout = 0, version = 0, count = 0;
   if (!r.u32(&magic) || magic != kMagic || !r.u32(&layout) || layout != kLayout ||
@@ -695,10 +684,7 @@ bool SaveSetup() {
   FontState& s = FontGlobals();
   if (!s.setupChanged || !s.setupValid) return true;
   const std::string bytes = Bytes(s.setup);
-  const std::string path = SetupFilePath();
-  if (!FileHoldsExactly(path, bytes.data(), bytes.size()) &&
-      !WriteFileAtomically(path, bytes.data(), bytes.size()))
-    return false;
+  if (!WriteFileUnlessHolding(SetupFilePath(), bytes.data(), bytes.size())) return false;
   s.setupChanged = false;
   return true;
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace bw::platform {
@@ -158,6 +159,26 @@ std::string ScratchDir() {
   return PrivateScratchFolder(base);
 }
 
+bool ReadWholeFile(const std::string& path, std::string* out) {
+  out->clear();
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size > 0) {
+    // One read of the size the file has; what it holds if it shrank since.
+    out->resize(size_t(size));
+    in.seekg(0);
+    in.read(out->data(), size);
+    out->resize(size_t(in.gcount()));
+    return !in.bad();
+  }
+  // Nothing to size by (an empty file, or one that cannot seek).
+  in.clear();
+  in.seekg(0);
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
 bool FileHoldsExactly(const std::string& path, const void* data, size_t size) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) != size)
@@ -202,6 +223,10 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
   // The old file's permissions (and owner) go to the new one.
   if (const int e = ReplaceWithTemporary(temp, target)) return fail("cannot replace file", e);
   return true;
+}
+
+bool WriteFileUnlessHolding(const std::string& path, const void* data, size_t size) {
+  return FileHoldsExactly(path, data, size) || WriteFileAtomically(path, data, size);
 }
 
 void set_atomic_write_sync_errno_for_tests(int error_number) {

@@ -47,9 +47,17 @@ bool MakeDirs(const std::string& path, unsigned mode = 0700);
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
                          std::string* error = nullptr);
 
+// The whole content of the file at `path` (links followed) in `out`; false
+// when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string* out);
+
 // True when `path` is a plain file (not a link) holding exactly `size`
 // bytes equal to `data`: writing them again would change nothing in it.
 bool FileHoldsExactly(const std::string& path, const void* data, size_t size);
+
+// WriteFileAtomically unless the file already holds exactly these bytes
+// (FileHoldsExactly): true when it holds them afterwards.
+bool WriteFileUnlessHolding(const std::string& path, const void* data, size_t size);
 
 // Makes every later WriteFileAtomically fail its sync with `error_number`
 // (0: sync as usual). Test use only.

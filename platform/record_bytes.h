@@ -1,13 +1,16 @@
 // The byte layout of the records kept in the user's cache folder: numbers
 // big-endian, a text as a 32-bit length and its bytes, a wide text as a
-// 32-bit length and its characters in UTF-32 big-endian.
+// 32-bit length and its characters in UTF-32 big-endian, a file stamp as
+// five 64-bit numbers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/endian.h"
+#include "platform/file_stamp.h"
 
 namespace bw::platform {
 
@@ -28,6 +31,16 @@ inline void PutText(std::string* out, const std::string& v) {
 inline void PutWide(std::string* out, const std::wstring& v) {
   PutU32(out, uint32_t(v.size()));
   for (const wchar_t c : v) PutU32(out, uint32_t(c));
+}
+
+// A file stamp as its size, modification and change times, inode and
+// device, 64 bits each.
+inline void PutStamp(std::string* out, const FileStamp& v) {
+  PutU64(out, v.size);
+  PutU64(out, uint64_t(v.modified_ns));
+  PutU64(out, uint64_t(v.changed_ns));
+  PutU64(out, v.inode);
+  PutU64(out, v.device);
 }
 
 // Reads a record's fields in order; each read is false, and reads nothing,
@@ -72,6 +85,21 @@ class RecordReader {
     }
     v->resize(n);
     for (uint32_t i = 0; i < n; ++i, at_ += 4) (*v)[i] = wchar_t(LoadBE32(bytes_.data() + at_));
+    return true;
+  }
+  bool stamp(FileStamp* v) {
+    uint64_t modified = 0, changed = 0;
+    if (!u64(&v->size) || !u64(&modified) || !u64(&changed) || !u64(&v->inode) || !u64(&v->device))
+      return false;
+    v->modified_ns = int64_t(modified);
+    v->changed_ns = int64_t(changed);
+    return true;
+  }
+  // `n` bytes as they stand.
+  bool raw(void* v, size_t n) {
+    if (bytes_.size() - at_ < n) return false;
+    std::memcpy(v, bytes_.data() + at_, n);
+    at_ += n;
     return true;
   }
   // Every byte was read.

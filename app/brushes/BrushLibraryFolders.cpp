@@ -54,25 +54,6 @@ bool is_clean_utf8(std::string_view text) {
   return true;
 }
 
-// Visits the items of a folder whose name `accepts` (null: every item) in
-// listing order until `visit` answers false. A folder that cannot be listed
-// has no items.
-template <class Visit>
-void for_each_item(const std::string& folder, Visit visit,
-                   bool (*accepts)(const std::string& name) = nullptr) {
-  TVXFileHolder item;
-  CreateVXFile(&item);
-  if (!item) return;
-  auto it = NewFileIterator(to_vx(folder));
-  if (!it) return;
-  it->SetNameFilter(accepts);
-  for (it->First(*item); it->HasCurrent(); it->Next(*item)) {
-    TVXStringUTF8 name;
-    item->GetName(name);
-    if (!visit(std::string(name.UTF8CString()), item->IsFolder())) return;
-  }
-}
-
 bool is_customized_copy_name(std::string_view name) {
   return name.size() > 4 && name.substr(name.size() - 4) == ".xml" && name.substr(0, 2) == "c_";
 }
@@ -188,11 +169,28 @@ bool brush_category_file_path(std::string_view library_folder, std::string_view 
   return true;
 }
 
+bool for_each_folder_item(const std::string& folder,
+                          const std::function<bool(const std::string& name, bool is_folder)>& visit,
+                          bool (*accepts)(const std::string& name)) {
+  TVXFileHolder item;
+  CreateVXFile(&item);
+  if (!item) return false;
+  auto it = NewFileIterator(to_vx(folder));
+  if (!it) return false;
+  it->SetNameFilter(accepts);
+  for (it->First(*item); it->HasCurrent(); it->Next(*item)) {
+    TVXStringUTF8 name;
+    item->GetName(name);
+    if (!visit(std::string(name.UTF8CString()), item->IsFolder())) break;
+  }
+  return true;
+}
+
 bool folder_has_variant_file(const std::string& category_folder) {
   bool found = false;
   // Items of other names are not looked at: a category holds several
   // preview files per variant.
-  for_each_item(
+  for_each_folder_item(
       category_folder,
       [&](const std::string& name, bool is_folder) {
         found = !is_folder && is_variant_file_name(name);
@@ -204,7 +202,7 @@ bool folder_has_variant_file(const std::string& category_folder) {
 
 bool first_category_folder(const std::string& library_folder, std::string* out) {
   bool found = false;
-  for_each_item(library_folder, [&](const std::string& name, bool is_folder) {
+  for_each_folder_item(library_folder, [&](const std::string& name, bool is_folder) {
     if (!is_folder || name == ".svn") return true;
     *out = library_folder + name + "/";
     found = true;
@@ -216,7 +214,7 @@ bool first_category_folder(const std::string& library_folder, std::string* out) 
 bool mirror_category_folders(const std::string& application_library,
                              const std::string& user_library) {
   bool ok = true;
-  for_each_item(application_library, [&](const std::string& name, bool is_folder) {
+  for_each_folder_item(application_library, [&](const std::string& name, bool is_folder) {
     if (!is_folder) return true;
     std::string user = user_library + name + "/";
     if (!brush_folder_exists(user) && !create_brush_folder(user)) ok = false;
@@ -243,7 +241,7 @@ void delete_customized_variants(const std::string& category_folder) {
   // next pass without counting, so the loop ends.
   for (bool deleted = true; deleted;) {
     deleted = false;
-    for_each_item(category_folder, [&](const std::string& name, bool is_folder) {
+    for_each_folder_item(category_folder, [&](const std::string& name, bool is_folder) {
       if (is_folder || !is_customized_copy_name(name)) return true;
       if (delete_brush_file(category_folder + name)) deleted = true;
       return true;
@@ -260,7 +258,7 @@ bool current_library_captured_dab_path(std::string_view category, std::string_vi
 const CompanionFolderListings::Items& CompanionFolderListings::of(const std::string& folder) {
   if (const auto known = listings_.find(folder); known != listings_.end()) return known->second;
   Items& items = listings_[folder];
-  for_each_item(folder, [&items](const std::string& name, bool is_folder) {
+  for_each_folder_item(folder, [&items](const std::string& name, bool is_folder) {
     items.emplace_back(name, is_folder);
     return true;
   });
@@ -286,7 +284,7 @@ std::string resolve_companion_path(const std::string& path, CompanionFolderListi
     for (const auto& [name, is_folder] : listings->of(folder))
       if (!matches(name, is_folder)) break;
   } else {
-    for_each_item(folder, matches);
+    for_each_folder_item(folder, matches);
   }
   return found.empty() ? path : found;
 }
@@ -316,7 +314,7 @@ bool delete_brush_file(const std::string& path) {
 
 void for_each_category_folder(const std::string& library_folder,
                               const std::function<void(const std::string&)>& visit) {
-  for_each_item(library_folder, [&](const std::string& name, bool is_folder) {
+  for_each_folder_item(library_folder, [&](const std::string& name, bool is_folder) {
     if (is_folder && name != ".svn") visit(library_folder + name + "/");
     return true;
   });

@@ -8,7 +8,6 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "foundation/TVXStringUTF8.h"
-#include "foundation/VXFile.h"
 #include "rip/Tiles.h"
 
 namespace {
@@ -28,25 +27,6 @@ size_t character_count(const std::string& text) {
   }));
 }
 
-// Calls `visit` (name, is folder) for every item of a folder whose name
-// `accepts` (null: every item); false when the folder cannot be listed.
-template <class Visit>
-bool list_items_of(const std::string& folder, Visit visit,
-                   bool (*accepts)(const std::string& name) = nullptr) {
-  TVXFileHolder item;
-  CreateVXFile(&item);
-  if (!item) return false;
-  auto it = NewFileIterator(listing_text(folder));
-  if (!it) return false;
-  it->SetNameFilter(accepts);
-  for (it->First(*item); it->HasCurrent(); it->Next(*item)) {
-    TVXStringUTF8 name;
-    item->GetName(name);
-    visit(std::string(name.UTF8CString()), item->IsFolder());
-  }
-  return true;
-}
-
 constexpr size_t kCachedLibraries = 6;
 
 std::map<std::string, std::vector<CategoryEntry>>& category_cache() {
@@ -61,10 +41,11 @@ bool list_brush_libraries(std::vector<std::string>* out) {
   for (const uint8_t location : {kApplicationLocation, kUserLocation}) {
     std::string root;
     const bool listed = brush_library_root_path(&root, location) && brush_folder_exists(root) &&
-                        list_items_of(root, [&](const std::string& name, bool is_folder) {
-                          if (!is_folder || character_count(name) >= kLibraryNameCharacters) return;
-                          if (std::find(out->begin(), out->end(), name) == out->end())
+                        for_each_folder_item(root, [&](const std::string& name, bool is_folder) {
+                          if (is_folder && character_count(name) < kLibraryNameCharacters &&
+                              std::find(out->begin(), out->end(), name) == out->end())
                             out->push_back(name);
+                          return true;
                         });
     if (!listed) {
       out->clear();
@@ -98,22 +79,23 @@ void list_category_entries(uint8_t location, std::vector<CategoryEntry>* out,
   };
   // Only the icons are looked at: the library folder's category folders
   // would each cost their information read for nothing.
-  list_items_of(
+  for_each_folder_item(
       folder,
       [&](const std::string& name, bool is_folder) {
-        if (is_folder || !icon_name(name)) return;
+        if (is_folder || !icon_name(name)) return true;
         CategoryEntry entry;
         int32_t width = 0, height = 0;
-        if (!read_category_icon(folder + name, &entry.pixels, &width, &height)) return;
+        if (!read_category_icon(folder + name, &entry.pixels, &width, &height)) return true;
         if (width != kCategoryIconSize || height != kCategoryIconSize ||
             entry.pixels.size() != size_t(kCategoryIconSize * kCategoryIconSize)) {
           show_brush_alert(kAlertCategoryIconSize, name);
-          return;
+          return true;
         }
         entry.name = name.substr(0, name.size() - 4);
         entry.label = entry.name;
         localized_name_table().Add(entry.label, entry.name);
         out->push_back(std::move(entry));
+        return true;
       },
       icon_name);
 }

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -190,33 +189,10 @@ bool StringTables::ReadText(std::string_view xml, bool substitute_product_placeh
                                       strip_first_ampersand, nullptr);
 }
 
-namespace {
-
-// The file's bytes, read whole in one go; false when it cannot be opened.
-bool read_whole_file(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string& text = *out;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in ? std::streamoff(in.tellg()) : std::streamoff(-1);
-  in.clear();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) {
-    text.resize(size_t(size));
-    in.read(text.data(), size);
-    text.resize(size_t(in.gcount()));
-  } else {
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return true;
-}
-
-}  // namespace
-
 bool StringTables::ReadFile(const std::string& path, bool substitute_product_placeholders,
                             bool strip_first_ampersand) {
   std::string text;
-  return read_whole_file(path, &text) &&
+  return bw::platform::ReadWholeFile(path, &text) &&
          ReadText(text, substitute_product_placeholders, strip_first_ampersand);
 }
 
@@ -280,14 +256,9 @@ bool parse(const std::string& bytes, std::map<std::string, Entry>* out) {
     std::string key;
     uint8_t options = 0;
     Entry e;
-    uint64_t modified = 0, changed = 0;
     uint32_t steps = 0;
-    if (!in.text(&key) || !in.u8(&options) || options > 3 || !in.u64(&e.stamp.size) ||
-        !in.u64(&modified) || !in.u64(&changed) || !in.u64(&e.stamp.inode) ||
-        !in.u64(&e.stamp.device) || !in.u32(&steps))
+    if (!in.text(&key) || !in.u8(&options) || options > 3 || !in.stamp(&e.stamp) || !in.u32(&steps))
       return false;
-    e.stamp.modified_ns = int64_t(modified);
-    e.stamp.changed_ns = int64_t(changed);
     // Each step takes at least five bytes: a count beyond the record's
     // length is damage, not a size to reserve.
     e.steps.reserve(std::min<size_t>(steps, bytes.size() / 5));
@@ -312,7 +283,6 @@ bool parse(const std::string& bytes, std::map<std::string, Entry>* out) {
 std::string bytes_of(const std::map<std::string, Entry>& entries) {
   using bw::platform::PutText;
   using bw::platform::PutU32;
-  using bw::platform::PutU64;
   using bw::platform::PutWide;
   std::string out;
   PutU32(&out, kMagic);
@@ -322,11 +292,7 @@ std::string bytes_of(const std::map<std::string, Entry>& entries) {
   for (const auto& [key, e] : entries) {
     PutText(&out, key.substr(1));
     out.push_back(key[0]);
-    PutU64(&out, e.stamp.size);
-    PutU64(&out, uint64_t(e.stamp.modified_ns));
-    PutU64(&out, uint64_t(e.stamp.changed_ns));
-    PutU64(&out, e.stamp.inode);
-    PutU64(&out, e.stamp.device);
+    bw::platform::PutStamp(&out, e.stamp);
     PutU32(&out, uint32_t(e.steps.size()));
     for (const StringFileStep& step : e.steps) {
       out.push_back(char(step.category ? 1 : 0));
@@ -344,7 +310,7 @@ void read_record() {
   if (r.read) return;
   r.read = true;
   std::string bytes;
-  if (!read_whole_file(record_path(), &bytes)) return;
+  if (!bw::platform::ReadWholeFile(record_path(), &bytes)) return;
   std::map<std::string, Entry> entries;
   if (parse(bytes, &entries)) r.entries = std::move(entries);
 }
@@ -358,10 +324,7 @@ void save_record() {
            !(now == entry.second.stamp);
   });
   const std::string bytes = bytes_of(r.entries);
-  const std::string path = record_path();
-  if (!bw::platform::MakeDirs(bw::platform::UserCacheDir())) return;
-  if (!bw::platform::FileHoldsExactly(path, bytes.data(), bytes.size()))
-    bw::platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+  bw::platform::WriteFileUnlessHolding(record_path(), bytes.data(), bytes.size());
 }
 
 }  // namespace string_record
@@ -387,14 +350,12 @@ void StringTables::LoadFile(const char* fileName, bool substitute_product_placeh
   }
   std::vector<StringFileStep> steps;
   std::string text;
-  const bool ok = read_whole_file(path, &text) &&
+  const bool ok = bw::platform::ReadWholeFile(path, &text) &&
                   StringFileParseContext::read(this, text, substitute_product_placeholders,
                                                strip_first_ampersand, &steps);
   // Recorded only when it was read whole, had been left alone a while and
   // did not change while it was read.
-  bw::platform::FileStamp after;
-  if (ok && stamped && bw::platform::StampSettled(stamp, r.settle_ns) &&
-      bw::platform::ReadFileStamp(path, &after) && after == stamp) {
+  if (ok && stamped && bw::platform::StampHeldWhileRead(path, stamp, r.settle_ns)) {
     r.entries[key] = Entry{stamp, std::move(steps)};
     save_record();
   } else if (r.entries.erase(key) != 0) {

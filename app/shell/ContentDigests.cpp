@@ -17,9 +17,9 @@
 #include "app/services/MessageBoxes.h"
 #include "app/services/StringTables.h"
 #include "app/shell/ContentsManager.h"
-#include "platform/endian.h"
 #include "platform/file_stamp.h"
 #include "platform/paths.h"
+#include "platform/record_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -63,10 +63,8 @@ namespace digest_record {
 constexpr uint32_t kMagic = 0x42574344;  // 'BWCD'
 constexpr uint32_t kLayout = 1;
 
-using Signature = bw::platform::FileStamp;
-
 struct Entry {
-  Signature signature;
+  bw::platform::FileStamp signature;
   std::optional<Digest16> digest;
   bool used = false;  // looked up this run; the others are not written again
 };
@@ -89,73 +87,35 @@ std::string record_path() {
   return bw::platform::UserCacheDir() + "/content-digests";
 }
 
-bool signature_of(const std::string& path, Signature* out) {
-  return bw::platform::ReadFileStamp(path, out);
-}
-
 bool parse(const std::string& bytes, std::map<std::string, Entry>* out) {
-  size_t at = 0;
-  auto u32 = [&](uint32_t* v) {
-    if (bytes.size() - at < 4) return false;
-    *v = bw::platform::LoadBE32(bytes.data() + at);
-    at += 4;
-    return true;
-  };
-  auto u64 = [&](uint64_t* v) {
-    if (bytes.size() - at < 8) return false;
-    *v = bw::platform::LoadBE64(bytes.data() + at);
-    at += 8;
-    return true;
-  };
+  bw::platform::RecordReader in(bytes);
   uint32_t magic = 0, layout = 0, count = 0;
-  if (!u32(&magic) || magic != kMagic || !u32(&layout) || layout != kLayout || !u32(&count))
+  if (!in.u32(&magic) || magic != kMagic || !in.u32(&layout) || layout != kLayout ||
+      !in.u32(&count))
     return false;
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t length = 0;
-    if (!u32(&length) || bytes.size() - at < length) return false;
-    std::string path = bytes.substr(at, length);
-    at += length;
+    std::string path;
     Entry e;
-    uint64_t modified = 0, changed = 0;
-    if (!u64(&e.signature.size) || !u64(&modified) || !u64(&changed) || !u64(&e.signature.inode) ||
-        !u64(&e.signature.device) || bytes.size() - at < 17)
-      return false;
-    e.signature.modified_ns = int64_t(modified);
-    e.signature.changed_ns = int64_t(changed);
-    const auto digested = uint8_t(bytes[at++]);
-    if (digested > 1) return false;
+    uint8_t digested = 0;
     Digest16 digest{};
-    std::copy_n(bytes.data() + at, digest.size(), digest.begin());
-    at += digest.size();
+    if (!in.text(&path) || !in.stamp(&e.signature) || !in.u8(&digested) || digested > 1 ||
+        !in.raw(digest.data(), digest.size()))
+      return false;
     if (digested == 1) e.digest = digest;
     (*out)[std::move(path)] = e;
   }
-  return at == bytes.size();
+  return in.done();
 }
 
 std::string bytes_of(const std::map<std::string, Entry>& entries) {
+  using bw::platform::PutU32;
   std::string out;
-  auto u32 = [&](uint32_t v) {
-    char b[4];
-    bw::platform::StoreBE32(b, v);
-    out.append(b, 4);
-  };
-  auto u64 = [&](uint64_t v) {
-    char b[8];
-    bw::platform::StoreBE64(b, v);
-    out.append(b, 8);
-  };
-  u32(kMagic);
-  u32(kLayout);
-  u32(uint32_t(entries.size()));
+  PutU32(&out, kMagic);
+  PutU32(&out, kLayout);
+  PutU32(&out, uint32_t(entries.size()));
   for (const auto& [path, e] : entries) {
-    u32(uint32_t(path.size()));
-    out.append(path);
-    u64(e.signature.size);
-    u64(uint64_t(e.signature.modified_ns));
-    u64(uint64_t(e.signature.changed_ns));
-    u64(e.signature.inode);
-    u64(e.signature.device);
+    bw::platform::PutText(&out, path);
+    bw::platform::PutStamp(&out, e.signature);
     out.push_back(char(e.digest ? 1 : 0));
     const Digest16 digest = e.digest.value_or(Digest16{});
     out.append(reinterpret_cast<const char*>(digest.data()), digest.size());
@@ -167,19 +127,18 @@ void read_record() {
   Record& r = record();
   if (r.read) return;
   r.read = true;
-  std::ifstream in(record_path(), std::ios::binary);
-  if (!in) return;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
   std::map<std::string, Entry> entries;
-  if (parse(bytes, &entries)) r.entries = std::move(entries);
+  if (bw::platform::ReadWholeFile(record_path(), &bytes) && parse(bytes, &entries))
+    r.entries = std::move(entries);
 }
 
 // DigestFileHead of the file, from the record while the file is as recorded.
 std::optional<Digest16> head_digest(const std::string& path) {
   read_record();
   Record& r = record();
-  Signature signature;
-  if (!signature_of(path, &signature)) {
+  bw::platform::FileStamp signature;
+  if (!bw::platform::ReadFileStamp(path, &signature)) {
     if (r.entries.erase(path) != 0) r.changed = true;
     return DigestFileHead(path.c_str());
   }
@@ -190,9 +149,7 @@ std::optional<Digest16> head_digest(const std::string& path) {
   }
   const Entry e{signature, DigestFileHead(path.c_str()), true};
   // A file changed just now, or while it was read, is not recorded.
-  Signature after;
-  const bool settled = bw::platform::StampSettled(signature, settled_ns);
-  if (settled && signature_of(path, &after) && after == signature) {
+  if (bw::platform::StampHeldWhileRead(path, signature, settled_ns)) {
     r.entries[path] = e;
     r.changed = true;
   } else if (r.entries.erase(path) != 0) {
@@ -213,10 +170,7 @@ void save_content_digest_record() {
   if (!r.changed) return;
   r.changed = false;
   const std::string bytes = bytes_of(r.entries);
-  const std::string path = record_path();
-  if (!bw::platform::MakeDirs(bw::platform::UserCacheDir())) return;
-  if (!bw::platform::FileHoldsExactly(path, bytes.data(), bytes.size()))
-    bw::platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+  bw::platform::WriteFileUnlessHolding(record_path(), bytes.data(), bytes.size());
 }
 
 namespace {

@@ -40,16 +40,21 @@ bool Add(TFontList& list, TVXFont* f) {
   return inserted;
 }
 
-std::vector<std::string> Families(TFontList& list) {
+// One name of each entry, in list order.
+std::vector<std::string> Names(TFontList& list, void (IVXFont::*name_of)(TVXStringUTF8&)) {
   std::vector<std::string> out;
   for (int32_t i = 0; i < list.GetCount(); ++i) {
     TVXFontHolder h;
     list.GetFontAt(i, h);
     TVXStringUTF8 name;
-    h->GetFamilyName(name);
+    (h.get()->*name_of)(name);
     out.push_back(FontText(name));
   }
   return out;
+}
+
+std::vector<std::string> Families(TFontList& list) {
+  return Names(list, &IVXFont::GetFamilyName);
 }
 
 TEST(FontStyleNames, BuiltFromFlagsInFixedOrder) {
@@ -144,18 +149,11 @@ TEST(FontListEntries, LongListKeepsOrderAndMergesInsideAFamilyRun) {
   EXPECT_TRUE(Add(list, Face("Mua", "Book", 0, 0, "Mua Book")));
   EXPECT_TRUE(Add(list, Face("M", "Book", 0, 0, "M Book")));
 
-  std::vector<std::string> full;
-  for (int32_t i = 0; i < list.GetCount(); ++i) {
-    TVXFontHolder h;
-    list.GetFontAt(i, h);
-    TVXStringUTF8 name;
-    h->GetFullName(name);
-    full.push_back(FontText(name));
-  }
-  EXPECT_EQ(full, (std::vector<std::string>{
-                      "Alpha Book", "Beta Book", "Delta Book", "Gamma Book", "Kappa Book", "M Book",
-                      "Mu Book", "Mu Light", "Mu Bold cubic", "Mu Black", "Mu Bold other",
-                      "Mua Book", "Nu Book", "Omega Book", "Sigma Book", "Zeta Book"}));
+  EXPECT_EQ(Names(list, &IVXFont::GetFullName),
+            (std::vector<std::string>{"Alpha Book", "Beta Book", "Delta Book", "Gamma Book",
+                                      "Kappa Book", "M Book", "Mu Book", "Mu Light",
+                                      "Mu Bold cubic", "Mu Black", "Mu Bold other", "Mua Book",
+                                      "Nu Book", "Omega Book", "Sigma Book", "Zeta Book"}));
   EXPECT_EQ(list.AddedCount(), 16);
   EXPECT_EQ(list.PostScriptCount(), 1);
   EXPECT_EQ(list.TrueTypeCount(), 14);

@@ -35,23 +35,11 @@ bool order_less(const ScriptCommandDecl& a, const ScriptCommandDecl& b) {
 // replaces the earlier one, as registering over it always did.
 void settle(Decls& t) {
   std::vector<ScriptCommandDecl>& all = t.all;
-  const auto prefix_end = all.begin() + std::ptrdiff_t(t.settled);
-  if (all.end() - prefix_end == 1) {
-    // One late declaration (a read between registrations): placed as a
-    // registration always placed it.
-    const ScriptCommandDecl decl = all.back();
-    all.pop_back();
-    const auto at = std::lower_bound(all.begin(), all.end(), decl, order_less);
-    if (at != all.end() && at->order == decl.order)
-      *at = decl;
-    else
-      all.insert(at, decl);
-    t.settled = all.size();
-    return;
-  }
-  // Stable, so of equal orders the later registration comes later; the
+  const auto appended = all.begin() + std::ptrdiff_t(t.settled);
+  // Both stable, so of equal orders the later registration comes later; the
   // last of each run stays.
-  std::stable_sort(all.begin(), all.end(), order_less);
+  std::stable_sort(appended, all.end(), order_less);
+  std::inplace_merge(all.begin(), appended, all.end(), order_less);
   auto kept = all.begin();
   for (auto at = all.begin(); at != all.end(); ++at)
     if (at + 1 == all.end() || (at + 1)->order != at->order) *kept++ = *at;

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 
 #include "app/formats/FileDigest.h"
-#include "platform/endian.h"
 #include "platform/paths.h"
+#include "platform/record_bytes.h"
 #include "support/test_env.h"
 
 namespace {
@@ -128,35 +128,24 @@ TEST_F(ContentDigestsTest, FolderXmlFilesByName) {
   EXPECT_FALSE(check_folder_xml_digests(utf8(support)));
 }
 
-// The list tools/make_digest_list.py wrote for the shipped content: a
-// content change without a new list fails here first.
 // The digest record's bytes for files as they are now, in its layout, each
 // with the digest given.
 std::string record_bytes(const std::map<fs::path, Digest16>& files) {
+  using bw::platform::PutU32;
+  using bw::platform::PutU64;
   std::string out;
-  auto u32 = [&](uint32_t v) {
-    char b[4];
-    bw::platform::StoreBE32(b, v);
-    out.append(b, 4);
-  };
-  auto u64 = [&](uint64_t v) {
-    char b[8];
-    bw::platform::StoreBE64(b, v);
-    out.append(b, 8);
-  };
-  u32(0x42574344);
-  u32(1);
-  u32(uint32_t(files.size()));
+  PutU32(&out, 0x42574344);
+  PutU32(&out, 1);
+  PutU32(&out, uint32_t(files.size()));
   for (const auto& [path, digest] : files) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    u32(uint32_t(path.string().size()));
-    out += path.string();
-    u64(uint64_t(st.st_size));
-    u64(uint64_t(st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec));
-    u64(uint64_t(st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec));
-    u64(uint64_t(st.st_ino));
-    u64(uint64_t(st.st_dev));
+    bw::platform::PutText(&out, path.string());
+    PutU64(&out, uint64_t(st.st_size));
+    PutU64(&out, uint64_t(st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec));
+    PutU64(&out, uint64_t(st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec));
+    PutU64(&out, uint64_t(st.st_ino));
+    PutU64(&out, uint64_t(st.st_dev));
     out.push_back(1);
     out.append(reinterpret_cast<const char*>(digest.data()), digest.size());
   }
@@ -224,6 +213,8 @@ TEST_F(ContentDigestsTest, AFileJustChangedIsNotRecorded) {
   EXPECT_FALSE(fs::exists(record));
 }
 
+// The list tools/make_digest_list.py wrote for the shipped content: a
+// content change without a new list fails here first.
 TEST(ShippedContentDigests, ShippedListMatchesTheShippedContent) {
   reset_content_digests_for_tests();
   const fs::path resources = bwtest::SourceResources();
