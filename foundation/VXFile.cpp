@@ -61,8 +61,8 @@ void ClearFileLocation(TVXFileInfo& info) {
 // ---- Path helpers -----------------------------------------------------------
 
 void NormalizePathSeparators(TVXStringUTF8& path) {
-  path.ReplaceAll(TVXStringUTF8('\\'), Slash(), 0);
-  path.ReplaceAll(TVXStringUTF8(':'), Slash(), 0);
+  path.ReplaceChar('\\', '/', 0);
+  path.ReplaceChar(':', '/', 0);
 }
 
 void StripLastPathComponent(TVXStringUTF8& path) {

@@ -44,11 +44,13 @@ class Encoding {
       iconv_close(fromUni);
       return false;
     }
+    const bool ascii = KeepsAscii(toUni, fromUni);
     Close();
     toUnicode_ = toUni;
     fromUnicode_ = fromUni;
     lead_ = lead;
     doubleByte_ = doubleByte;
+    ascii_ = ascii;
     name_ = name;
     return true;
   }
@@ -57,6 +59,9 @@ class Encoding {
   const std::string& Name() const { return name_; }
   bool DoubleByte() const { return doubleByte_; }
   bool Lead(unsigned char b) const { return lead_[b]; }
+  // Whether bytes 0-127 are the characters U+0000-U+007F both ways, so that
+  // text of them alone needs no conversion.
+  bool KeepsAscii() const { return ascii_; }
   iconv_t ToUnicode() const { return toUnicode_; }
   iconv_t FromUnicode() const { return fromUnicode_; }
 
@@ -98,10 +103,36 @@ class Encoding {
     return true;
   }
 
+  static bool KeepsAscii(iconv_t toUni, iconv_t fromUni) {
+    char bytes[128];
+    char16_t units[128];
+    for (int b = 0; b < 128; ++b) {
+      bytes[b] = static_cast<char>(b);
+      units[b] = static_cast<char16_t>(b);
+    }
+    char16_t gotUnits[129];
+    char gotBytes[129];
+    char* ip = bytes;
+    char* op = reinterpret_cast<char*>(gotUnits);
+    size_t il = sizeof bytes, ol = sizeof gotUnits;
+    iconv(toUni, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(toUni, &ip, &il, &op, &ol) != 0 || ol != sizeof gotUnits - sizeof units ||
+        std::memcmp(gotUnits, units, sizeof units) != 0)
+      return false;
+    ip = reinterpret_cast<char*>(units);
+    op = gotBytes;
+    il = sizeof units;
+    ol = sizeof gotBytes;
+    iconv(fromUni, nullptr, nullptr, nullptr, nullptr);
+    return iconv(fromUni, &ip, &il, &op, &ol) == 0 && ol == sizeof gotBytes - sizeof bytes &&
+           std::memcmp(gotBytes, bytes, sizeof bytes) == 0;
+  }
+
   iconv_t toUnicode_ = nullptr;
   iconv_t fromUnicode_ = nullptr;
   std::array<bool, 256> lead_{};
   bool doubleByte_ = false;
+  bool ascii_ = false;
   std::string name_;
 };
 
@@ -248,8 +279,18 @@ bool SystemToUnicode(const char* bytes, size_t length, PlatformString& out) {
   out.remove();
   if (length == 0) return true;
   if (!bytes) return false;
+  Encoding& enc = SystemEncoding();
+  if (enc.KeepsAscii() && length <= INT32_MAX && std::all_of(bytes, bytes + length, [](char b) {
+        return static_cast<unsigned char>(b) < 0x80;
+      })) {
+    char16_t* buffer = out.getBuffer(static_cast<int32_t>(length));
+    if (buffer == nullptr) return false;
+    std::copy(bytes, bytes + length, buffer);
+    out.releaseBuffer(static_cast<int32_t>(length));
+    return true;
+  }
   std::vector<char> units;
-  if (!Convert(SystemEncoding().ToUnicode(), bytes, length, units)) return false;
+  if (!Convert(enc.ToUnicode(), bytes, length, units)) return false;
   out.setTo(reinterpret_cast<const char16_t*>(units.data()),
             static_cast<int32_t>(units.size() / 2));
   return true;
@@ -279,8 +320,15 @@ bool UnicodeToSystem(const PlatformString& text, std::string& out) {
   out.clear();
   if (text.isBogus()) return false;
   if (text.isEmpty()) return true;
+  Encoding& enc = SystemEncoding();
+  const char16_t* units = text.getBuffer();
+  if (enc.KeepsAscii() &&
+      std::all_of(units, units + text.length(), [](char16_t u) { return u < 0x80; })) {
+    out.assign(units, units + text.length());
+    return true;
+  }
   std::vector<char> bytes;
-  if (!Convert(SystemEncoding().FromUnicode(), reinterpret_cast<const char*>(text.getBuffer()),
+  if (!Convert(enc.FromUnicode(), reinterpret_cast<const char*>(units),
                static_cast<size_t>(text.length()) * 2, bytes))
     return false;
   out.assign(bytes.data(), bytes.size());

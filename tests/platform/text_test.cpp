@@ -30,6 +30,10 @@ TEST(PlatformText, MacRomanIsTheDefaultSystemEncoding) {
   std::string back;
   ASSERT_TRUE(UnicodeToSystem(s, back));
   EXPECT_EQ(back, "\xE9\x8E");
+  ASSERT_TRUE(SystemToUnicode("a\\~\0z", 5, s));
+  EXPECT_EQ(s, PlatformString(u"a\\~\0z", 5));
+  ASSERT_TRUE(UnicodeToSystem(s, back));
+  EXPECT_EQ(back, std::string("a\\~\0z", 5));
 }
 
 TEST(PlatformText, ConversionsAreAllOrNothing) {
@@ -54,6 +58,17 @@ TEST(PlatformText, UnknownOrWiderEncodingsAreRefused) {
   EXPECT_FALSE(SetSystemEncoding("NO-SUCH-ENCODING"));
   EXPECT_FALSE(SetSystemEncoding("UTF-8"));  // characters of three and four bytes
   EXPECT_EQ(SystemEncodingName(), "MACINTOSH");
+}
+
+// Bytes below 0x80 are not ASCII in every encoding: Shift-JIS reads 0x5C
+// as the yen sign and 0x7E as the overline, both ways.
+TEST_F(PlatformTextShiftJIS, SevenBitTextFollowsTheEncoding) {
+  PlatformString s;
+  ASSERT_TRUE(SystemToUnicode("a\\~", 3, s));
+  EXPECT_EQ(s, U(u"a\u00A5\u203E"));
+  std::string back;
+  ASSERT_TRUE(UnicodeToSystem(U(u"a\u00A5\u203E"), back));
+  EXPECT_EQ(back, "a\\~");
 }
 
 TEST_F(PlatformTextShiftJIS, LeadBytesComeFromTheEncoding) {
