@@ -147,13 +147,29 @@ std::wstring CFStringToWString(const bw::platform::PlatformString& s) {
 
 bw::platform::PlatformString WStringToCFString(const std::wstring& w) {
   bw::platform::PlatformString out;
+  if (w.size() > size_t(INT32_MAX / 2)) {
+    out.setToBogus();
+    return out;
+  }
+  // Written into the string's own buffer: at most two units a character.
+  char16_t* units = out.getBuffer(static_cast<int32_t>(w.size() * 2));
+  if (units == nullptr) return out;
+  int32_t n = 0;
   for (wchar_t c : w) {
     if (!IsValidScalar(c)) {
+      out.releaseBuffer(0);
       out.setToBogus();
       return out;
     }
-    out.append(static_cast<UChar32>(c));
+    const auto v = static_cast<uint32_t>(c);
+    if (v < 0x10000) {
+      units[n++] = static_cast<char16_t>(v);
+    } else {
+      units[n++] = static_cast<char16_t>(0xD7C0 + (v >> 10));
+      units[n++] = static_cast<char16_t>(0xDC00 | (v & 0x3FF));
+    }
   }
+  out.releaseBuffer(n);
   return out;
 }
 
@@ -174,7 +190,31 @@ std::string WStringToCString(const std::wstring& w, uint32_t encoding) {
 }
 
 std::string WStringToUTF8(const std::wstring& w) {
-  return WStringToCString(w, kTextEncodingUTF8);
+  // Straight from the characters, as WStringToCString would give it: empty
+  // when any is not a Unicode scalar value, and ended at the first 0.
+  std::string out;
+  out.reserve(w.size());
+  for (wchar_t c : w) {
+    if (!IsValidScalar(c)) return std::string();
+    const auto v = static_cast<uint32_t>(c);
+    if (v < 0x80) {
+      out.push_back(static_cast<char>(v));
+    } else if (v < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (v >> 6)));
+      out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+    } else if (v < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (v >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (v >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((v >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+    }
+  }
+  out.resize(std::strlen(out.c_str()));
+  return out;
 }
 std::wstring UTF8ToWString(const std::string& s) {
   return CStringToWString(s, kTextEncodingUTF8);

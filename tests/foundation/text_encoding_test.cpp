@@ -73,6 +73,21 @@ TEST(TextEncoding, WideConversions) {
   EXPECT_EQ(WStringToCString(L"abc", 0x12345678), "");  // unknown encoding
   EXPECT_EQ(TVXStringToWString(TVXString255("caf\x8E")), L"caf\u00E9");
   EXPECT_EQ(WStringToSystemString(std::wstring(1, static_cast<wchar_t>(0xDFFF))), "");
+
+  // The direct UTF-8 and UTF-16 forms against the general route, one to four
+  // bytes a character, a 0 that ends the text and characters refused.
+  const std::wstring texts[] = {L"", L"caf\u00E9 \u4E00\U0001F3A8\U0010FFFF",
+                                std::wstring(L"ab\0cd", 5),
+                                std::wstring(1, static_cast<wchar_t>(0xDBFF)),
+                                std::wstring(L"a") + static_cast<wchar_t>(0x110000)};
+  for (const std::wstring& w : texts) {
+    EXPECT_EQ(WStringToUTF8(w), WStringToCString(w, kTextEncodingUTF8));
+    if (!WStringToCFString(w).isBogus()) {
+      EXPECT_EQ(CFStringToWString(WStringToCFString(w)), w);
+    }
+  }
+  EXPECT_EQ(WStringToUTF8(std::wstring(L"ab\0cd", 5)), "ab");
+  EXPECT_EQ(WStringToCFString(L"\U0001F3A8"), bw::platform::PlatformString(u"\U0001F3A8"));
 }
 
 TEST(TextEncoding, WideConversionsInADoubleByteSystemEncoding) {
