@@ -18,8 +18,14 @@ EncodingState& EncodingGlobals() {
   return state;
 }
 
+// A wide character's bits as a code point: a negative one comes out above
+// the Unicode range.
+uint32_t CodePoint(wchar_t w) {
+  return static_cast<uint32_t>(w);
+}
+
 bool IsValidScalar(wchar_t w) {
-  auto v = static_cast<uint32_t>(w);
+  const uint32_t v = CodePoint(w);
   return v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
 }
 
@@ -161,7 +167,7 @@ bw::platform::PlatformString WStringToCFString(const std::wstring& w) {
       out.setToBogus();
       return out;
     }
-    const auto v = static_cast<uint32_t>(c);
+    const uint32_t v = CodePoint(c);
     if (v < 0x10000) {
       units[n++] = static_cast<char16_t>(v);
     } else {
@@ -196,7 +202,7 @@ std::string WStringToUTF8(const std::wstring& w) {
   out.reserve(w.size());
   for (wchar_t c : w) {
     if (!IsValidScalar(c)) return std::string();
-    const auto v = static_cast<uint32_t>(c);
+    const uint32_t v = CodePoint(c);
     if (v < 0x80) {
       out.push_back(static_cast<char>(v));
     } else if (v < 0x800) {
