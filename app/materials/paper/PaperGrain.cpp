@@ -134,14 +134,28 @@ struct LatticePoints {
   float at(int32_t i, int32_t j) const {
     return values[size_t(j % kCells) * size_t(kCells) + size_t(i % kCells)];
   }
-  // The value at (x, y) of the tile.
-  float operator()(int32_t x, int32_t y) const {
-    const int32_t cx = x / kCell, cy = y / kCell;
-    const float sx = weights[size_t(x)], sy = weights[size_t(y)];
-    const float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * sx;
-    const float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * sx;
-    return top + (bottom - top) * sy;
+  // The values of row y of the tile, every column. Along a cell row's top
+  // and bottom edges the values are the same for all of its rows: they are
+  // worked out once per cell row, as each point would work them out.
+  void Row(int32_t y, float* out) {
+    const int32_t cy = y / kCell;
+    if (cy != edges_row_) {
+      edges_row_ = cy;
+      for (int32_t x = 0; x < kDefaultGrainSide; ++x) {
+        const int32_t cx = x / kCell;
+        const float sx = weights[size_t(x)];
+        top_[size_t(x)] = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * sx;
+        bottom_[size_t(x)] = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * sx;
+      }
+    }
+    const float sy = weights[size_t(y)];
+    for (size_t x = 0; x < size_t(kDefaultGrainSide); ++x)
+      out[x] = top_[x] + (bottom_[x] - top_[x]) * sy;
   }
+
+ private:
+  std::array<float, kDefaultGrainSide> top_{}, bottom_{};
+  int32_t edges_row_ = -1;
 };
 
 }  // namespace
@@ -241,18 +255,23 @@ std::vector<uint8_t> default_paper_grain_item() {
   constexpr int16_t kSide = kDefaultGrainSide;
   std::vector<float> height(size_t(kSide) * kSide);
   float low = 1e9f, high = -1e9f;
-  const LatticePoints<16> broad(1);
-  const LatticePoints<32> fine(2);
-  const LatticePoints<64> speckle(3);
-  for (int32_t y = 0; y < kSide; ++y)
+  LatticePoints<16> broad(1);
+  LatticePoints<32> fine(2);
+  LatticePoints<64> speckle(3);
+  std::array<float, kSide> b{}, f{}, s{};
+  for (int32_t y = 0; y < kSide; ++y) {
+    broad.Row(y, b.data());
+    fine.Row(y, f.data());
+    speckle.Row(y, s.data());
     for (int32_t x = 0; x < kSide; ++x) {
       // A broad tooth, a finer one and a speckle: the grain of a drawing
       // paper a pencil catches on.
-      const float h = 0.5f * broad(x, y) + 0.3f * fine(x, y) + 0.2f * speckle(x, y);
+      const float h = 0.5f * b[size_t(x)] + 0.3f * f[size_t(x)] + 0.2f * s[size_t(x)];
       height[size_t(y) * kSide + size_t(x)] = h;
       low = std::min(low, h);
       high = std::max(high, h);
     }
+  }
   std::vector<uint8_t> values(height.size());
   const float range = high > low ? high - low : 1.0f;
   for (size_t i = 0; i < values.size(); ++i) {
