@@ -3,6 +3,7 @@
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -196,31 +197,11 @@ std::string WStringToCString(const std::wstring& w, uint32_t encoding) {
 }
 
 std::string WStringToUTF8(const std::wstring& w) {
-  // Straight from the characters, as WStringToCString would give it: empty
-  // when any is not a Unicode scalar value, and ended at the first 0.
-  std::string out;
-  out.reserve(w.size());
-  for (wchar_t c : w) {
-    if (!IsValidScalar(c)) return std::string();
-    const uint32_t v = CodePoint(c);
-    if (v < 0x80) {
-      out.push_back(static_cast<char>(v));
-    } else if (v < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (v >> 6)));
-      out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-    } else if (v < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (v >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (v >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((v >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
-    }
-  }
-  out.resize(std::strlen(out.c_str()));
-  return out;
+  // As WStringToCString would give it, without the platform string between:
+  // empty when any character is not a Unicode scalar value, and ended at
+  // the first 0.
+  if (!std::all_of(w.begin(), w.end(), IsValidScalar)) return std::string();
+  return bw::platform::WideToUTF8(w.substr(0, w.find(L'\0')));
 }
 std::wstring UTF8ToWString(const std::string& s) {
   return CStringToWString(s, kTextEncodingUTF8);

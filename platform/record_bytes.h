@@ -88,9 +88,13 @@ class RecordReader {
     return true;
   }
   bool stamp(FileStamp* v) {
+    if (bytes_.size() - at_ < 40) return false;
     uint64_t modified = 0, changed = 0;
-    if (!u64(&v->size) || !u64(&modified) || !u64(&changed) || !u64(&v->inode) || !u64(&v->device))
-      return false;
+    u64(&v->size);
+    u64(&modified);
+    u64(&changed);
+    u64(&v->inode);
+    u64(&v->device);
     v->modified_ns = int64_t(modified);
     v->changed_ns = int64_t(changed);
     return true;

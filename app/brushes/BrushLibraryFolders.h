@@ -66,14 +66,14 @@ bool brush_category_folder_path(std::string_view library_folder, std::string_vie
 bool brush_category_file_path(std::string_view library_folder, std::string_view category,
                               std::string_view file, std::string* out, uint8_t location);
 
-// True when the folder holds a variant file. A folder that cannot be listed
-// holds none.
 // Visits the items of a folder whose name `accepts` (null: every item) in
 // listing order until `visit` answers false; false when the folder cannot
 // be listed.
 bool for_each_folder_item(const std::string& folder,
                           const std::function<bool(const std::string& name, bool is_folder)>& visit,
                           bool (*accepts)(const std::string& name) = nullptr);
+// True when the folder holds a variant file. A folder that cannot be listed
+// holds none.
 bool folder_has_variant_file(const std::string& category_folder);
 // The first category folder (any sub-folder but ".svn") in listing order.
 bool first_category_folder(const std::string& library_folder, std::string* out);

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "app/brushes/Base64.h"
@@ -47,13 +45,6 @@ std::string display_name_of(const brush_variant& v, const std::string& name) {
   return variant_display_name(entry);
 }
 
-bool read_whole_file(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 bool tracker_file_path(const std::string& file_name, std::string* out) {
   const auto name = checked_path_component(file_name);
   if (!name || !user_content_folder_path(out)) return false;
@@ -66,7 +57,7 @@ bool read_captured_dab(const BLTrackerItem& item, std::string* bytes) {
   for (uint8_t location : {kUserLocation, kApplicationLocation}) {
     std::string path;
     if (current_library_captured_dab_path(item.category, item.name, &path, location) &&
-        read_whole_file(path, bytes))
+        bw::platform::ReadWholeFile(path, bytes))
       return true;
   }
   return false;
@@ -386,7 +377,7 @@ bool BLTrackerBuddy::parse_list(const std::string& text) {
 bool BLTrackerBuddy::read_file(bool publish_now) {
   clear(true);
   std::string path, text;
-  bool ok = tracker_file_path(file_name_, &path) && read_whole_file(path, &text);
+  bool ok = tracker_file_path(file_name_, &path) && bw::platform::ReadWholeFile(path, &text);
   if (ok) ok = parse_list(text);
   if (publish_now) publish(true);
   return ok;

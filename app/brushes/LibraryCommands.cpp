@@ -1,8 +1,6 @@
 #include "app/brushes/LibraryCommands.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "BrushEngine/host/BrushVariant.h"
@@ -58,18 +56,11 @@ void refresh_brushes_element() {
   brush_library_contents_changed();
 }
 
-bool read_bytes(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 // Copies a whole file over `to` through a temporary file; `to` stays as it
 // was when anything fails.
 bool copy_file_replacing(const std::string& from, const std::string& to) {
   std::string bytes;
-  return read_bytes(from, &bytes) &&
+  return bw::platform::ReadWholeFile(from, &bytes) &&
          bw::platform::WriteFileAtomically(to, bytes.data(), bytes.size());
 }
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -42,28 +41,15 @@ std::string title(int16_t index, const char* fallback) {
   return text_of(localized_string_or(400, index, fallback));
 }
 
-bool read_whole_file(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  out->resize(size_t(size));
-  in.seekg(0);
-  // A pad file is ten megabytes: one read, not a character at a time.
-  in.read(out->data(), size);
-  out->resize(size_t(in.gcount()));
-  return !in.bad();
-}
-
 // The path, or the default name in the path's folder when the path itself
 // cannot be read.
 bool read_with_fallback(const std::string& path, const std::string& default_name,
                         std::string* bytes) {
-  if (read_whole_file(path, bytes)) return true;
+  if (bw::platform::ReadWholeFile(path, bytes)) return true;
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return false;
   const std::string other = path.substr(0, slash + 1) + default_name;
-  return other != path && read_whole_file(other, bytes);
+  return other != path && bw::platform::ReadWholeFile(other, bytes);
 }
 
 std::string ask_open(int16_t title_index, const char* fallback_title,

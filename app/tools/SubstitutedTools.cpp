@@ -1,8 +1,6 @@
 #include "app/tools/SubstitutedTools.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <sstream>
 #include <type_traits>
@@ -21,6 +19,7 @@
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/paths.h"
 #include "rip/FixedMath.h"
 
 namespace {
@@ -73,14 +72,6 @@ void TakeVariantText(CSubstitutedBrushTool& tool, const std::string& text, const
     tool.FillDefaultVariant();
 }
 
-bool ReadFileText(const std::string& path, std::string* out) {
-  if (path.empty()) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 // The common end of both loads.
 void MakeSubstitute(CSubstitutedBrushTool& tool) {
   if (tool.variant.version_number == 0) tool.variant.version_number = kDefaultVersionNumber;
@@ -114,8 +105,9 @@ void load_substituted_variant_from_file(CSubstitutedBrushTool& tool, const std::
   tool.resource_id = -1;
   tool.file_path = relative;
   std::string text;
-  const bool found = ReadFileText(resolve_brush_file(relative, kUserLocation), &text) ||
-                     ReadFileText(resolve_brush_file(relative, kApplicationLocation), &text);
+  const bool found =
+      bw::platform::ReadWholeFile(resolve_brush_file(relative, kUserLocation), &text) ||
+      bw::platform::ReadWholeFile(resolve_brush_file(relative, kApplicationLocation), &text);
   TakeVariantText(tool, text, relative, found);
   MakeSubstitute(tool);
 }
@@ -155,7 +147,8 @@ void reset_substituted_variant(CSubstitutedBrushTool& tool, int16_t id) {
 
 void reset_substituted_variant_file(CSubstitutedBrushTool& tool, const std::string& relative) {
   std::string text;
-  const bool found = ReadFileText(resolve_brush_file(relative, kApplicationLocation), &text);
+  const bool found =
+      bw::platform::ReadWholeFile(resolve_brush_file(relative, kApplicationLocation), &text);
   TakeVariantText(tool, text, relative, found);
   write_substituted_variant_file(tool, relative);
 }

@@ -36,12 +36,15 @@ bool order_less(const ScriptCommandDecl& a, const ScriptCommandDecl& b) {
 void settle(Decls& t) {
   std::vector<ScriptCommandDecl>& all = t.all;
   const auto appended = all.begin() + std::ptrdiff_t(t.settled);
+  if (appended == all.end()) return;
   // Both stable, so of equal orders the later registration comes later; the
-  // last of each run stays.
+  // last of each run stays. The settled ones ordered before everything
+  // appended stay where they are, one per order.
   std::stable_sort(appended, all.end(), order_less);
-  std::inplace_merge(all.begin(), appended, all.end(), order_less);
-  auto kept = all.begin();
-  for (auto at = all.begin(); at != all.end(); ++at)
+  const auto from = std::lower_bound(all.begin(), appended, *appended, order_less);
+  std::inplace_merge(from, appended, all.end(), order_less);
+  auto kept = from;
+  for (auto at = from; at != all.end(); ++at)
     if (at + 1 == all.end() || (at + 1)->order != at->order) *kept++ = *at;
   all.erase(kept, all.end());
   t.settled = all.size();
