@@ -649,6 +649,7 @@ void PaintBand(const BandWork& work, const Band& band) {
   if (slot < 0) return;
   std::vector<uint64_t>& buffer = g_run.band_pens[size_t(slot)].words;
   const RowMergeScope merge(work.merge);
+  const MergeSpanScope spans;
   const DabWalkStripes stripes(band.owner, band.of);
   for (const KeptDab& d : *work.dabs) {
     const int32_t r0 = std::max<int32_t>(d.rect.top, band.top);

@@ -10,6 +10,10 @@
 #include "BrushEngine/merge/MergeProcs.h"
 #include "platform/renderer.h"
 
+namespace RIP {
+class RRandomData;
+}  // namespace RIP
+
 namespace colour_merge {
 
 // What a member needs of its run; a run without it writes nothing.
@@ -41,8 +45,17 @@ struct Span {
   bool canvas = false;                  // the stroke paints the canvas itself
 };
 
-// True when the stroke picture (host slot 58) is the stroke canvas (59).
+// True when the stroke picture (host slot 58) is the stroke canvas (59);
+// inside a MergeSpanScope (ColourMerges.h), as it was when the scope began.
 bool stroke_paints_canvas();
+
+// The raster library's random data, the dither terms' table: inside a
+// MergeSpanScope the one it found.
+RIP::RRandomData* span_random_data();
+// Leaves the calling thread's cursor of `data` at `index`: inside a
+// MergeSpanScope as the scope ends (nothing there reads the cursor, each
+// span placing its own terms by its position), else at once.
+void seek_span_cursor(RIP::RRandomData* data, uint32_t index);
 
 // Checks a run and fills the span; false when the run writes nothing: no
 // run or state, a count of 0 or less, a mode other than 1, 2 and 3, or

@@ -19,7 +19,34 @@
 
 namespace colour_merge {
 
+namespace {
+
+// The calling thread's MergeSpanScope: its canvas test (-1 outside a
+// scope), its random data (null outside one) and where the spans left the
+// thread's cursor of it (-1 while they have not).
+struct SpanScopeState {
+  int8_t paints_canvas = -1;
+  RIP::RRandomData* random = nullptr;
+  int64_t cursor = -1;
+};
+thread_local SpanScopeState t_span_scope;
+
+}  // namespace
+
+RIP::RRandomData* span_random_data() {
+  RIP::RRandomData* data = t_span_scope.random;
+  return data != nullptr ? data : GetRandomData();
+}
+
+void seek_span_cursor(RIP::RRandomData* data, uint32_t index) {
+  if (data != nullptr && data == t_span_scope.random)
+    t_span_scope.cursor = index;
+  else if (data != nullptr)
+    data->SeekCursor(index);
+}
+
 bool stroke_paints_canvas() {
+  if (t_span_scope.paints_canvas >= 0) return t_span_scope.paints_canvas != 0;
   const engine_host_globals& g = engine_state().globals;
   picture* layer = g.stroke_layer ? *g.stroke_layer : nullptr;
   canvas* c = g.stroke_canvas ? *g.stroke_canvas : nullptr;
@@ -62,6 +89,19 @@ uint32_t dither_start(const merge_run* run) {
 }
 
 }  // namespace colour_merge
+
+MergeSpanScope::MergeSpanScope() {
+  colour_merge::t_span_scope = {};
+  const bool canvas = colour_merge::stroke_paints_canvas();
+  colour_merge::t_span_scope = {int8_t(canvas ? 1 : 0), GetRandomData()};
+}
+
+MergeSpanScope::~MergeSpanScope() {
+  const colour_merge::SpanScopeState ended = colour_merge::t_span_scope;
+  colour_merge::t_span_scope = {};
+  if (ended.random != nullptr && ended.cursor >= 0)
+    ended.random->SeekCursor(uint32_t(ended.cursor));
+}
 
 namespace {
 
@@ -128,7 +168,7 @@ struct LerpOptions {
 class DitherRun {
  public:
   void Begin(uint32_t start) {
-    data_ = GetRandomData();
+    data_ = span_random_data();
     index_ = int32_t(start % RIP::RRandomData::kTableSize);
     table_ = data_->HasTable();
   }
@@ -138,7 +178,7 @@ class DitherRun {
     if (++index_ == RIP::RRandomData::kTableSize) index_ = 0;
     return v;
   }
-  void End() { data_->SeekCursor(uint32_t(index_)); }
+  void End() { seek_span_cursor(data_, uint32_t(index_)); }
 
  private:
   RIP::RRandomData* data_ = nullptr;
@@ -419,7 +459,7 @@ void paint_opacity(merge_run* run, dab_state* s) {
   constexpr int32_t kTableSize = RIP::RRandomData::kTableSize;
   constexpr int32_t kPiece = 256;
   static_assert(kPiece + opacity_merge::kRoundsSlack <= RIP::RRandomData::kRunLength);
-  RIP::RRandomData* data = GetRandomData();
+  RIP::RRandomData* data = span_random_data();
   const bool table = data->HasTable();
   int32_t index = int32_t(dither_start(run) % uint32_t(kTableSize));
   const int32_t first = opacity_merge::first_covered(sp.coverage, sp.count);
@@ -434,7 +474,7 @@ void paint_opacity(merge_run* run, dab_state* s) {
     const int32_t taken = opacity_merge::merge_opacity_row(row);
     if (table) index = (index + taken) % kTableSize;
   }
-  data->SeekCursor(uint32_t(index));
+  seek_span_cursor(data, uint32_t(index));
 }
 
 void paint_opacity_per_pixel(merge_run* run, dab_state* s) {

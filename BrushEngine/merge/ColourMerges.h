@@ -31,6 +31,22 @@
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/merge/MergeProcs.h"
 
+// While a scope lasts, the spans the calling thread's merges open take the
+// stroke's canvas test and the raster library's random data as they stood
+// when it began instead of reading them again at every span: a band of a
+// dab run paints the rows of one run, on one picture, within one stroke
+// (PaintTargets.cpp). The thread's dither cursor is left where the last
+// span left it as the scope ends rather than after every span. Rows are
+// short, and those reads and writes came to a tenth of a row's merge.
+// Scopes do not nest.
+class MergeSpanScope {
+ public:
+  MergeSpanScope();
+  ~MergeSpanScope();
+  MergeSpanScope(const MergeSpanScope&) = delete;
+  MergeSpanScope& operator=(const MergeSpanScope&) = delete;
+};
+
 // Lerp procedures (15-bit weight toward a target colour).
 void paint_flat_overwrite(merge_run* run, dab_state* state);
 void paint_flat_overwrite_source(merge_run* run, dab_state* state);

@@ -469,6 +469,65 @@ TEST_F(ColourMergesTest, DitheredSpansDoNotDependOnTheThread) {
   EXPECT_GT(differ, 0);
 }
 
+// A span scope changes neither the bytes its spans paint nor where the
+// thread's dither cursor is left, for a member that places its terms by
+// the span's position and for one that draws them through the cursor; and
+// its spans keep the canvas test the scope began with.
+TEST_F(ColourMergesTest, ASpanScopeKeepsTheBytesAndTheCursor) {
+  store_dab_opacity(s_, 20000);
+  s_->dab_colour = 0x3C78B4;
+  // Uncovered ends on both sides, as a round pen's rows have.
+  coverage.assign(240, 0);
+  for (int i = 9; i < 230; ++i) coverage[size_t(i)] = uint8_t(i * 7 + 3);
+  under.assign(240, 0xFF000000u);
+  auto paint_rows = [&](merge_proc_t proc, uint16_t mode, std::vector<uint32_t>& rows) {
+    for (int y = 0; y < 12; ++y) {
+      merge_run run;
+      run.mode = mode;
+      run.count = 240;
+      run.destination = reinterpret_cast<uint8_t*>(rows.data() + y * 240);
+      run.coverage = coverage.data();
+      run.mask_pixels = under.data();
+      run.column = int16_t(y * 5);
+      run.row = int16_t(y);
+      proc(&run, s_);
+    }
+  };
+  RIP::RRandomData* data = GetRandomData();
+  ASSERT_TRUE(data->HasTable());
+  for (merge_proc_t proc : {paint_opacity, paint_opacity_per_pixel}) {
+    data->SeekCursor(5);
+    std::vector<uint32_t> one_by_one(240 * 12, 0x00FFFFFFu);
+    paint_rows(proc, kMaskNone, one_by_one);
+    const int left_at = data->CursorIndex(0);
+    data->SeekCursor(5);
+    std::vector<uint32_t> scoped(240 * 12, 0x00FFFFFFu);
+    {
+      const MergeSpanScope scope;
+      paint_rows(proc, kMaskNone, scoped);
+    }
+    EXPECT_EQ(scoped, one_by_one);
+    EXPECT_EQ(data->CursorIndex(0), left_at);
+  }
+  // Begun on the canvas, the scope's spans take the pixels' own bytes as
+  // the selection though the stroke's picture changes meanwhile.
+  canvas c;
+  layer l;
+  stroke_canvas_ = &c;
+  stroke_layer_ = &c;
+  std::vector<uint32_t> on_canvas(240 * 12, 0x00FFFFFFu), scoped(240 * 12, 0x00FFFFFFu);
+  paint_rows(paint_opacity, kMaskSelection, on_canvas);
+  {
+    const MergeSpanScope scope;
+    stroke_layer_ = &l;
+    paint_rows(paint_opacity, kMaskSelection, scoped);
+  }
+  EXPECT_EQ(scoped, on_canvas);
+  EXPECT_EQ(on_canvas, std::vector<uint32_t>(240 * 12, 0x00FFFFFFu));  // nothing selected
+  stroke_layer_ = nullptr;
+  stroke_canvas_ = nullptr;
+}
+
 // --- Through the dab path ------------------------------------------------------
 
 class ColourMergesDabTest : public ColourMergesTest {
