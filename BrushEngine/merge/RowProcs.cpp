@@ -124,7 +124,11 @@ void RowCall(const uint8_t* coverage, int16_t count, int16_t first_column, int16
     run.source_words = r->source_row + tile_col;
   }
   auto pixel = [&](uint8_t* row) { return row ? row + 4 * tile_col : nullptr; };
-  merge_proc_t merge = t_scoped_merge != nullptr ? t_scoped_merge : e.merge_proc;
+  // A scoped row reads nothing of the engine's installed procedures: the
+  // main thread rewrites them while helpers paint, and a load of their line
+  // at every row would pass it between the processors.
+  merge_proc_t merge = t_scoped_merge;
+  if (__builtin_expect(merge == nullptr, 0)) merge = e.merge_proc;
   if (IsChannel(M)) {
     run.destination =
         r->first_row + tile_col * std::max<int32_t>(s->plane_stride, 1) + s->plane_channel;
