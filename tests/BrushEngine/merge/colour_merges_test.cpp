@@ -56,6 +56,19 @@ class ColourMergesTest : public ::testing::Test {
     run.mask_pixels = under.data();
     proc(&run, s_);
   }
+  // Paints the 240-pixel span of `rows` at row y through `proc`, placed at
+  // (column, y), with the fixture's coverage and mask pixels.
+  void PaintSpan(merge_proc_t proc, uint16_t mode, std::vector<uint32_t>& rows, int y, int column) {
+    merge_run run;
+    run.mode = mode;
+    run.count = 240;
+    run.destination = reinterpret_cast<uint8_t*>(rows.data() + y * 240);
+    run.coverage = coverage.data();
+    run.mask_pixels = under.data();
+    run.column = int16_t(column);
+    run.row = int16_t(y);
+    proc(&run, s_);
+  }
   void Rows(size_t n, uint8_t c, uint8_t g, uint32_t src, uint32_t sel, uint32_t wet) {
     coverage.assign(n, c);
     grain.assign(n, g);
@@ -443,19 +456,9 @@ TEST_F(ColourMergesTest, DitheredSpansDoNotDependOnTheThread) {
   for (int i = 0; i < 240; ++i) coverage[size_t(i)] = uint8_t(i + 16);
   under.assign(240, 0);
   auto paint_rows = [&](std::vector<uint32_t>& rows) {
-    for (int y = 0; y < 20; ++y) {
-      for (int repeat = 0; repeat < 3; ++repeat) {
-        merge_run run;
-        run.mode = kMaskNone;
-        run.count = 240;
-        run.destination = reinterpret_cast<uint8_t*>(rows.data() + y * 240);
-        run.coverage = coverage.data();
-        run.mask_pixels = under.data();
-        run.column = int16_t(repeat * 3);
-        run.row = int16_t(y);
-        paint_opacity(&run, s_);
-      }
-    }
+    for (int y = 0; y < 20; ++y)
+      for (int repeat = 0; repeat < 3; ++repeat)
+        PaintSpan(paint_opacity, kMaskNone, rows, y, repeat * 3);
   };
   std::vector<uint32_t> serial(240 * 20, 0x00FFFFFFu);
   paint_rows(serial);
@@ -481,17 +484,7 @@ TEST_F(ColourMergesTest, ASpanScopeKeepsTheBytesAndTheCursor) {
   for (int i = 9; i < 230; ++i) coverage[size_t(i)] = uint8_t(i * 7 + 3);
   under.assign(240, 0xFF000000u);
   auto paint_rows = [&](merge_proc_t proc, uint16_t mode, std::vector<uint32_t>& rows) {
-    for (int y = 0; y < 12; ++y) {
-      merge_run run;
-      run.mode = mode;
-      run.count = 240;
-      run.destination = reinterpret_cast<uint8_t*>(rows.data() + y * 240);
-      run.coverage = coverage.data();
-      run.mask_pixels = under.data();
-      run.column = int16_t(y * 5);
-      run.row = int16_t(y);
-      proc(&run, s_);
-    }
+    for (int y = 0; y < 12; ++y) PaintSpan(proc, mode, rows, y, y * 5);
   };
   RIP::RRandomData* data = GetRandomData();
   ASSERT_TRUE(data->HasTable());
