@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -465,6 +466,18 @@ DabRun g_run;
 // addresses a picture.
 constexpr int32_t kStreamRuns = 3;
 constexpr int64_t kStreamClosed = int64_t(1) << 62;  // in `published`
+// A run's dab and view lists. The lists of a run let go are given to a
+// later run only once many more runs have come: the main thread writes the
+// new run's dabs into them as it places, and while the helpers' caches
+// still hold their lines each of those writes must first take the line
+// back from every helper that read it, which at eight threads cost a good
+// part of the placing. With kSpareRuns runs between, those lines have long
+// left the helpers' caches. The lists stay kept (about 5 MB at most).
+struct RunLists {
+  std::vector<KeptDab> dabs;
+  std::vector<PlaneTileView> views;
+};
+constexpr size_t kSpareRuns = 384;
 struct alignas(64) OwnerRows {
   std::atomic<int64_t> claimed{0};  // runs whose rows of the owner were begun
   std::atomic<int64_t> done{0};     // runs whose rows of the owner are painted
@@ -479,6 +492,7 @@ struct Stream {
   std::array<BehindRun, kStreamRuns> runs;
   std::array<OwnerRows, bw::platform::kMaxTeamThreads> rows;  // by owner
   std::vector<QDRect> damage;  // of the runs let go, reported at the close
+  std::deque<RunLists> spare;  // the lists of runs let go, oldest first
 };
 Stream g_stream;
 
@@ -758,6 +772,7 @@ void ReleaseOldest() {
   r.held.clear();
   r.dabs.clear();
   r.views.clear();
+  s.spare.push_back(RunLists{std::move(r.dabs), std::move(r.views)});
   r.target = nullptr;
   ++g_run.team_runs;
   s.damage.insert(s.damage.end(), r.damage.begin(), r.damage.end());
@@ -831,6 +846,17 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team) {
   r.views.swap(g_run.views);
   r.held.swap(g_run.held);
   r.damage.swap(g_run.damage);
+  // The next run's lists: the oldest let go, once enough runs have come
+  // since; new ones before that.
+  if (s.spare.size() > kSpareRuns) {
+    g_run.dabs = std::move(s.spare.front().dabs);
+    g_run.views = std::move(s.spare.front().views);
+    s.spare.pop_front();
+  } else {
+    g_run.dabs = {};
+    g_run.views = {};
+    g_run.dabs.reserve(size_t(kDabRunLimit));
+  }
   g_run.cells.clear();
   g_run.target = nullptr;
   ++s.count;
@@ -1307,4 +1333,5 @@ void reset_colour_ramp_for_tests() {
   paint_targets_runs::FinishBehind();
   paint_targets_runs::Forget();
   paint_targets_runs::g_run = paint_targets_runs::DabRun{};
+  paint_targets_runs::g_stream.spare.clear();
 }

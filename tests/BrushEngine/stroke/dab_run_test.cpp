@@ -409,6 +409,44 @@ TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
   EXPECT_EQ(paint(kDabRunsTeam, 8, true), oracle) << "behind";
 }
 
+// Hundreds of runs painted behind, more than the stream lets go by before
+// it gives their dab and view lists to new runs: the same bytes as one
+// thread, the lists given again included. Each run ends at its dab limit,
+// so none grows into the next while the stream is full.
+TEST_F(DabRunTest, ManyRunsBehindPaintAsOneThread) {
+  const std::vector<uint8_t> pen = RoundPen(4, 200);
+  constexpr int kRuns = 420;
+  auto paint = [&](DabRunMode mode, int threads, bool behind) {
+    layer* l = NewLayer();
+    stroke_layer_ = l;
+    omp_set_num_threads(threads);
+    set_dab_run_mode(mode);
+    engine_state().row_proc = row_proc_plain;
+    engine_state().merge_proc = paint_opacity;
+    store_dab_opacity(&host_.dab, 0x3000);
+    if (behind) begin_painting_behind();
+    begin_dab_run();
+    for (int i = 0; i < kRuns * kDabRunLimit; ++i) {
+      host_.dab.dab_colour = 0x00010203u * uint32_t(i % 80);
+      stamp_dab_on_layer(Pen(pen), Pos(10 + (i * 7) % 590, 10 + (i / 59 * 3) % 510), nullptr, l,
+                         &host_.dab);
+    }
+    end_dab_run();
+    if (behind) end_painting_behind();
+    EXPECT_EQ(kept_dab_count(), 0);
+    std::vector<uint32_t> pixels;
+    for (int16_t y = 0; y < kHeight; ++y)
+      for (int16_t x = 0; x < kWidth; ++x)
+        pixels.push_back(GetPicturePixel(l->colour_plane.GetPicture(), y, x));
+    return pixels;
+  };
+  host_.dab.write_layer_transparency = 1;
+  const std::vector<uint32_t> oracle = paint(kDabRunsOff, 1, false);
+  const int64_t teams = dab_runs_painted_by_teams();
+  EXPECT_EQ(paint(kDabRunsTeam, 8, true), oracle);
+  EXPECT_GE(dab_runs_painted_by_teams() - teams, kRuns) << "the runs did not all paint behind";
+}
+
 // The damage of a dab that comes while the stream is open waits for the
 // stream's close, after that of the runs before it, also when those runs
 // have all been painted and let go already.
