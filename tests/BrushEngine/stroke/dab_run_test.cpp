@@ -158,14 +158,19 @@ class DabRunTest : public enginetest::PaintLayerTest {
     return l;
   }
 
-  std::vector<uint32_t> Unpainted() {
-    layer* l = NewLayer();
-    std::vector<uint32_t> pixels;
+  // The layer's pixels, row by row, after those already in `pixels`.
+  static void AppendPixels(layer* l, std::vector<uint32_t>* pixels) {
     for (int16_t y = 0; y < kHeight; ++y)
       for (int16_t x = 0; x < kWidth; ++x)
-        pixels.push_back(GetPicturePixel(l->colour_plane.GetPicture(), y, x));
+        pixels->push_back(GetPicturePixel(l->colour_plane.GetPicture(), y, x));
+  }
+  static std::vector<uint32_t> Pixels(layer* l) {
+    std::vector<uint32_t> pixels;
+    AppendPixels(l, &pixels);
     return pixels;
   }
+
+  std::vector<uint32_t> Unpainted() { return Pixels(NewLayer()); }
 
   struct Result {
     std::vector<uint32_t> pixels;
@@ -220,9 +225,7 @@ class DabRunTest : public enginetest::PaintLayerTest {
     }
     EXPECT_EQ(kept_dab_count(), 0) << "a stroke left dabs unpainted";
     Result r;
-    for (int16_t y = 0; y < kHeight; ++y)
-      for (int16_t x = 0; x < kWidth; ++x)
-        r.pixels.push_back(GetPicturePixel(l->colour_plane.GetPicture(), y, x));
+    r.pixels = Pixels(l);
     r.saves = saves;
     r.damage = g_damage;
     return r;
@@ -396,11 +399,7 @@ TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
     if (behind) end_painting_behind();
     EXPECT_EQ(kept_dab_count(), 0);
     EXPECT_FALSE(run_painting_behind());
-    std::vector<uint32_t> pixels;
-    for (int16_t y = 0; y < kHeight; ++y)
-      for (int16_t x = 0; x < kWidth; ++x)
-        pixels.push_back(GetPicturePixel(l->colour_plane.GetPicture(), y, x));
-    return pixels;
+    return Pixels(l);
   };
   host_.dab.dab_second_colour = 0x000000FF;
   host_.dab.write_layer_transparency = 1;
@@ -434,11 +433,7 @@ TEST_F(DabRunTest, ManyRunsBehindPaintAsOneThread) {
     end_dab_run();
     if (behind) end_painting_behind();
     EXPECT_EQ(kept_dab_count(), 0);
-    std::vector<uint32_t> pixels;
-    for (int16_t y = 0; y < kHeight; ++y)
-      for (int16_t x = 0; x < kWidth; ++x)
-        pixels.push_back(GetPicturePixel(l->colour_plane.GetPicture(), y, x));
-    return pixels;
+    return Pixels(l);
   };
   host_.dab.write_layer_transparency = 1;
   const std::vector<uint32_t> oracle = paint(kDabRunsOff, 1, false);
@@ -536,10 +531,7 @@ TEST_F(DabRunTest, ARunSavesAHeldTileOnceAndForgetsItsTilesWithTheRun) {
     end_dab_run();
     EXPECT_EQ(kept_dab_count(), 0);
     std::vector<uint32_t> pixels;
-    for (layer* l : {a, b})
-      for (int16_t y = 0; y < kHeight; ++y)
-        for (int16_t x = 0; x < kWidth; ++x)
-          pixels.push_back(GetPicturePixel(l->colour_plane.GetPicture(), y, x));
+    for (layer* l : {a, b}) AppendPixels(l, &pixels);
     return pixels;
   };
   const std::vector<uint32_t> oracle = paint(kDabRunsOff, 1);
