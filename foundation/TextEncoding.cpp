@@ -3,6 +3,8 @@
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
 
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -168,13 +170,7 @@ bw::platform::PlatformString WStringToCFString(const std::wstring& w) {
       out.setToBogus();
       return out;
     }
-    const uint32_t v = CodePoint(c);
-    if (v < 0x10000) {
-      units[n++] = static_cast<char16_t>(v);
-    } else {
-      units[n++] = static_cast<char16_t>(0xD7C0 + (v >> 10));
-      units[n++] = static_cast<char16_t>(0xDC00 | (v & 0x3FF));
-    }
+    U16_APPEND_UNSAFE(units, n, static_cast<UChar32>(CodePoint(c)));
   }
   out.releaseBuffer(n);
   return out;
