@@ -1,6 +1,7 @@
 #include "app/scripts/SessionScriptCommands.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document/model/ScriptCommands.h"
@@ -369,10 +370,28 @@ void register_unbuilt_script_commands() {
   register_script_commands(kUnbuiltCommands, {});
   register_script_commands(kUnbuiltSwitches,
                            {.parse = &parse_unbuilt_switch, .print = &print_unbuilt_switch});
+  // The record types and parameter indices already declared, gathered in
+  // one pass: a look-up per command would sort the table in again after
+  // each registration of the loop.
+  std::vector<bool> types;
+  std::vector<bool> parameters;
+  const auto slot = [&](const ScriptCommandDecl& d) {
+    return d.type >= 0 ? std::pair{&types, d.type} : std::pair{&parameters, d.parameter};
+  };
+  const auto held = [&](const ScriptCommandDecl& d) {
+    const auto [set, index] = slot(d);
+    return index >= 0 && size_t(index) < set->size() && (*set)[size_t(index)];
+  };
+  const auto note = [&](const ScriptCommandDecl& d) {
+    const auto [set, index] = slot(d);
+    if (index < 0) return;
+    if (set->size() <= size_t(index)) set->resize(size_t(index) + 1);
+    (*set)[size_t(index)] = true;
+  };
+  for (const ScriptCommandDecl& d : script_command_decls()) note(d);
   for (const ScriptCommandDecl& decl : kCommandsFromAbove) {
-    const ScriptCommandDecl* owner = decl.type >= 0
-                                         ? script_command_decl_of_type(decl.type)
-                                         : script_command_decl_of_parameter(decl.parameter);
-    if (owner == nullptr) register_script_command_decl(decl);
+    if (held(decl)) continue;
+    register_script_command_decl(decl);
+    note(decl);
   }
 }

@@ -19,6 +19,7 @@
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
+#include "app/scripts/SessionScriptCommands.h"
 #include "platform/endian.h"
 #include "support/script_engine.h"
 #include "support/test_env.h"
@@ -512,6 +513,37 @@ TEST_F(CommandDecls, ACommandNotInTheBuildIsRefusedAndItsRecordsPassedOver) {
   std::string text;
   EXPECT_TRUE(Print(header_only(blur->type, 0), &text));
   EXPECT_EQ(text, "");
+}
+
+// The unbuilt declarations fill only the record types and parameters that
+// no area declares: an owner's declaration stays, each missing one comes
+// once, and a second pass adds nothing.
+TEST_F(CommandDecls, UnbuiltDeclarationsFillOnlyWhatNoAreaDeclares) {
+  reset_script_command_specs_for_tests();
+  register_script_command_decl({.order = 100000, .name = "owned_curve_move", .type = 193});
+  register_script_command_decl({.order = 100001, .name = "owned_printable", .parameter = 77});
+  register_unbuilt_script_commands();
+  const size_t count = script_command_decls().size();
+  const struct {
+    int16_t type;
+    int16_t parameter;
+    const char* name;
+  } cases[] = {
+      {193, -1, "owned_curve_move"}, {-1, 77, "owned_printable"},          {309, -1, "text_create"},
+      {336, -1, "quick_clone"},      {-1, 165, "mixer_brush_size_slider"}, {-1, 177, "dirty_mode"},
+  };
+  for (const auto& c : cases) {
+    const ScriptCommandDecl* d = c.type >= 0 ? script_command_decl_of_type(c.type)
+                                             : script_command_decl_of_parameter(c.parameter);
+    ASSERT_NE(d, nullptr) << c.name;
+    EXPECT_STREQ(d->name, c.name);
+  }
+  for (const char* name : {"curve_move", "printable_colors_only"})
+    EXPECT_EQ(script_command_decl_named(name), nullptr) << name;
+  register_unbuilt_script_commands();
+  EXPECT_EQ(script_command_decls().size(), count);
+  reset_script_command_specs_for_tests();
+  bwtest::InstallScriptEngine();
 }
 
 // A switch whose owner is not built reads and prints through the engine's
