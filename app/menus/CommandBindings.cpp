@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
 #include <memory>
 
 #include "app/menus/CommandConditionTable.h"
@@ -164,10 +165,18 @@ void bind_command_by_pname(int16_t mode, CommandMenuRecord* owner, int16_t item,
 }
 
 void init_command_menus() {
-  for (CommandMenuRecord& r : binding_state().menus) {
-    drop_record_bindings(&r);
-    r = CommandMenuRecord{};
-  }
+  // Every record starts clean, so the bindings of all of them go in one
+  // pass over the lists rather than one pass per record.
+  auto& s = binding_state();
+  const auto of_a_record = [&s](const CommandBinding* b) {
+    return std::greater_equal<>()(b->owner, s.menus.data()) &&
+           std::less<>()(b->owner, s.menus.data() + s.menus.size());
+  };
+  for (auto& list : s.lists)
+    for (CommandBinding*& slot : list)
+      if (slot != nullptr && of_a_record(slot)) slot = nullptr;
+  std::erase_if(s.bindings, [&](const auto& b) { return of_a_record(b.get()); });
+  for (CommandMenuRecord& r : s.menus) r = CommandMenuRecord{};
 }
 
 CommandMenuRecord* register_command_menu(bw::platform::MenuRef menu, int16_t item_count) {

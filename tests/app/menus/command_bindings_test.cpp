@@ -146,9 +146,15 @@ TEST_F(CommandBindingsTest, RebuiltMenusReuseTheirRecord) {
   for (int16_t id = 100; id < 100 + kCommandMenuCount - 1; ++id)
     EXPECT_NE(register_command_menu(menu(id, {}), 0), nullptr);
   EXPECT_EQ(register_command_menu(menu(999, {}), 0), nullptr);
+  // A palette control's binding has no record: freeing the records keeps it.
+  bind_command_by_name(kBind, nullptr, 0, nullptr, "Undo", nullptr);
+  EXPECT_EQ(live(101), 1u);
   init_command_menus();
-  EXPECT_EQ(live(2), 0u);
+  EXPECT_EQ(live(2), 1u);
+  EXPECT_EQ(live(101), 1u);
+  EXPECT_EQ(condition_bindings(101)[0]->owner, nullptr);
   EXPECT_EQ(find_command_menu(9), nullptr);
+  for (const CommandMenuRecord& r : command_menu_records()) EXPECT_TRUE(r.is_free());
 }
 
 TEST_F(CommandBindingsTest, PluginMenusBindThePluginConditions) {
