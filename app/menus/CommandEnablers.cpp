@@ -147,17 +147,9 @@ void register_shared_enablers() {
   for (const CommandRecord* r : command_records()) {
     const SharedEnabler enabler = shared_enabler_for_class(r->enabler_class);
     if (enabler == nullptr) continue;
-    CommandRecord filled;
-    filled.key = r->key;
-    filled.enabler = enabler;
-    register_command_record(std::move(filled));
+    register_command(r->key, CommandHandler(), enabler);
   }
-  for (const SharedByKey& s : kSharedByKey) {
-    CommandRecord filled;
-    filled.key = s.key;
-    filled.enabler = s.enabler;
-    register_command_record(std::move(filled));
-  }
+  for (const SharedByKey& s : kSharedByKey) register_command(s.key, CommandHandler(), s.enabler);
 }
 
 void set_record_item_text(const CommandEnableRecord& record, const std::wstring& text) {

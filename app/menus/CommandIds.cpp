@@ -1,7 +1,8 @@
 #include "app/menus/CommandIds.h"
 
 #include <array>
-#include <unordered_map>
+
+#include "app/menus/StaticKeyIndex.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {
@@ -852,17 +853,14 @@ constexpr NamedCommand kCommands[] = {
     {"Toggle Objects Palette", kNoCommand},
 };
 
-using CommandMap = std::unordered_map<std::string_view, int32_t>;
-
-const CommandMap& command_map() {
-  static const CommandMap map = [] {
-    CommandMap m;
-    m.reserve(std::size(kCommands));
-    for (const NamedCommand& c : kCommands) m.emplace(c.name, c.id);
-    return m;
-  }();
-  return map;
+constexpr std::string_view command_name_of_row(size_t row) {
+  return kCommands[row].name;
 }
+
+// Names are unique; an id with two names has two rows.
+constexpr auto kCommandIndex =
+    make_static_key_index<2048>(std::size(kCommands), &command_name_of_row);
+static_assert(std::size(kCommands) < 1024 && kCommandIndex.duplicates == 0);
 
 }  // namespace
 
@@ -870,9 +868,8 @@ int32_t command_name_to_id(std::string_view name) {
   // Every name begins with '1' to 'Z'; anything else is no command, the
   // empty name included.
   if (name.empty() || name.front() < '1' || name.front() > 'Z') return kNoCommand;
-  const CommandMap& map = command_map();
-  const auto it = map.find(name);
-  return it != map.end() ? it->second : kNoCommand;
+  const uint16_t row = kCommandIndex.find(name, &command_name_of_row);
+  return row != kCommandIndex.kNoRow ? kCommands[row].id : kNoCommand;
 }
 
 int32_t command_name_to_id(const char* name) {

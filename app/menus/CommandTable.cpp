@@ -1,5 +1,6 @@
 #include "app/menus/CommandTable.h"
 
+#include <array>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/menus/CommandIds.h"
 #include "app/menus/MenuModel.h"
+#include "app/menus/StaticKeyIndex.h"
 #include "app/services/Alerts.h"
 #include "platform/menus.h"
 
@@ -14,7 +16,7 @@ namespace Quarn::Brushwerk::Menus {
 namespace {
 
 struct TableEntry {
-  const char* key;
+  std::string_view key;
   int32_t command;
   int8_t enabler_class;
   uint16_t handler_slot;
@@ -30,36 +32,106 @@ void log_unavailable(const CommandCall& call) {
   ::log_alert_text(line.c_str());
 }
 
+constexpr std::string_view table_key(size_t row) {
+  return kTable[row].key;
+}
+
+constexpr auto kTableIndex = make_static_key_index<2048>(std::size(kTable), &table_key);
+static_assert(kTableIndex.duplicates == 0);
+
+// The rows of each handler slot in table order, as a chain: the first row
+// of a slot, and for each row the next one of its slot.
+constexpr uint16_t kNoRow = 0xFFFF;
+struct SlotChains {
+  std::array<uint16_t, kCommandTableSize> first{};
+  std::array<uint16_t, kCommandTableSize> next{};
+};
+
+constexpr SlotChains make_slot_chains() {
+  SlotChains c;
+  c.first.fill(kNoRow);
+  c.next.fill(kNoRow);
+  std::array<uint16_t, kCommandTableSize> last{};
+  for (size_t row = 0; row < kCommandTableSize; ++row) {
+    const uint16_t slot = kTable[row].handler_slot;
+    if (slot == kNoHandlerSlot) continue;
+    if (c.first[slot] == kNoRow)
+      c.first[slot] = uint16_t(row);
+    else
+      c.next[last[slot]] = uint16_t(row);
+    last[slot] = uint16_t(row);
+  }
+  return c;
+}
+
+constexpr bool slots_in_range() {
+  for (const TableEntry& e : kTable)
+    if (e.handler_slot != kNoHandlerSlot && e.handler_slot >= kCommandTableSize) return false;
+  return true;
+}
+static_assert(slots_in_range());
+constexpr SlotChains kSlotChains = make_slot_chains();
+
+void ignore_enable(CommandEnableRecord&) {}
+
 struct CommandTableState {
-  // The map's nodes stay put, so `order` and `slots` point into it.
-  std::map<std::string, CommandRecord, std::less<>> records;
+  // The table's records in table order, made once and never moved; the
+  // keys registered off the table are kept in `added`, whose nodes stay
+  // put. `order` points into both.
+  std::vector<CommandRecord> table;
+  std::map<std::string, CommandRecord, std::less<>> added;
   std::vector<const CommandRecord*> order;
-  std::vector<std::vector<CommandRecord*>> slots;
   MenuFlags flags;
   CommandCapture capture = nullptr;
 
   CommandTableState() {
-    slots.resize(kCommandTableSize);
-    for (const TableEntry& e : kTable) {
-      CommandRecord r;
-      r.key = e.key;
+    table.resize(kCommandTableSize);
+    order.reserve(kCommandTableSize + 64);
+    for (size_t row = 0; row < kCommandTableSize; ++row) {
+      const TableEntry& e = kTable[row];
+      CommandRecord& r = table[row];
+      r.key = std::string(e.key);
       r.command = e.command;
       r.handler = &log_unavailable;
-      r.enabler = [](CommandEnableRecord&) {};
-      r.number = uint32_t(order.size() + 1);
+      r.enabler = &ignore_enable;
+      r.number = uint32_t(row + 1);
       r.enabler_class = e.enabler_class;
       r.handler_slot = e.handler_slot;
-      auto [it, added] = records.emplace(r.key, std::move(r));
-      if (!added) continue;
-      order.push_back(&it->second);
-      if (e.handler_slot != kNoHandlerSlot) slots[e.handler_slot].push_back(&it->second);
+      order.push_back(&r);
     }
+  }
+
+  CommandRecord* find(std::string_view key) {
+    const uint16_t row = kTableIndex.find(key, &table_key);
+    if (row != kTableIndex.kNoRow) return &table[row];
+    const auto it = added.find(key);
+    return it != added.end() ? &it->second : nullptr;
   }
 };
 
 CommandTableState& table_state() {
   static CommandTableState s;
   return s;
+}
+
+// Gives a record the handler and enabler of a registration (a null one
+// keeps the record's); a handler goes to every record of the record's
+// handler slot.
+void fill_record(CommandTableState& state, CommandRecord& r, CommandHandler handler,
+                 CommandEnabler enabler) {
+  if (enabler) r.enabler = std::move(enabler);
+  if (!handler) return;
+  if (r.handler_slot == kNoHandlerSlot) {
+    r.handler = std::move(handler);
+    r.available = true;
+    return;
+  }
+  for (uint16_t row = kSlotChains.first[r.handler_slot]; row != kNoRow;
+       row = kSlotChains.next[row]) {
+    CommandRecord& shared = state.table[row];
+    shared.handler = handler;
+    shared.available = true;
+  }
 }
 
 const CommandRecord* first_record_with_id(int32_t command) {
@@ -80,35 +152,30 @@ std::span<const CommandRecord* const> command_records() {
 
 void register_command_record(CommandRecord record) {
   CommandTableState& state = table_state();
-  const auto old = state.records.find(record.key);
-  if (old == state.records.end()) {
-    record.number = uint32_t(state.order.size() + 1);
-    record.enabler_class = kDefaultEnabler;
-    record.handler_slot = kNoHandlerSlot;
-    record.available = bool(record.handler);
-    if (!record.handler) record.handler = &log_unavailable;
-    if (!record.enabler) record.enabler = [](CommandEnableRecord&) {};
-    std::string key = record.key;
-    const auto it = state.records.emplace(std::move(key), std::move(record)).first;
-    state.order.push_back(&it->second);
+  if (CommandRecord* old = state.find(record.key)) {
+    fill_record(state, *old, std::move(record.handler), std::move(record.enabler));
     return;
   }
-  CommandRecord& r = old->second;
-  if (record.enabler) r.enabler = std::move(record.enabler);
-  if (!record.handler) return;
-  if (r.handler_slot == kNoHandlerSlot) {
-    r.handler = std::move(record.handler);
-    r.available = true;
-    return;
-  }
-  for (CommandRecord* shared : state.slots[r.handler_slot]) {
-    shared->handler = record.handler;
-    shared->available = true;
-  }
+  record.number = uint32_t(state.order.size() + 1);
+  record.enabler_class = kDefaultEnabler;
+  record.handler_slot = kNoHandlerSlot;
+  record.available = bool(record.handler);
+  if (!record.handler) record.handler = &log_unavailable;
+  if (!record.enabler) record.enabler = &ignore_enable;
+  std::string key = record.key;
+  const auto it = state.added.emplace(std::move(key), std::move(record)).first;
+  state.order.push_back(&it->second);
 }
 
 void register_command(std::string_view key, int32_t command, CommandHandler handler,
                       CommandEnabler enabler) {
+  // A key of the table (or one registered before) takes its handler and
+  // enabler without a record being made for it.
+  CommandTableState& state = table_state();
+  if (CommandRecord* old = state.find(key)) {
+    fill_record(state, *old, std::move(handler), std::move(enabler));
+    return;
+  }
   CommandRecord r;
   r.key = std::string(key);
   r.command = command;
@@ -118,17 +185,11 @@ void register_command(std::string_view key, int32_t command, CommandHandler hand
 }
 
 void register_command(std::string_view key, CommandHandler handler, CommandEnabler enabler) {
-  CommandRecord r;
-  r.key = std::string(key);
-  r.handler = std::move(handler);
-  r.enabler = std::move(enabler);
-  register_command_record(std::move(r));
+  register_command(key, -1, std::move(handler), std::move(enabler));
 }
 
 const CommandRecord* find_command_record(std::string_view key) {
-  const auto& records = table_state().records;
-  const auto it = records.find(key);
-  return it != records.end() ? &it->second : nullptr;
+  return table_state().find(key);
 }
 
 const CommandRecord* find_command_record_by_number(uint32_t number) {

@@ -1,5 +1,6 @@
 #include "app/menus/PaletteControlCommands.h"
 
+#include <array>
 #include <iterator>
 #include <map>
 
@@ -16,7 +17,7 @@ namespace palette_control_commands_detail {
 using F = PaletteControlFamily;
 
 struct NamedFamily {
-  const char* name;
+  std::string_view name;
   PaletteControlFamily family;
 };
 
@@ -431,13 +432,17 @@ constexpr int32_t kFirstCaseId = 59;
 constexpr int32_t kLastCaseId = 844;
 
 struct CaseTables {
-  std::map<int32_t, PaletteControlFamily> families;
+  // By id from kFirstCaseId; kNoCase (zero) where no name gives the id a
+  // family. Of two names of one id the first gives it.
+  std::array<PaletteControlFamily, kLastCaseId - kFirstCaseId + 1> families{};
   std::vector<std::string_view> names;
   CaseTables() {
+    names.reserve(std::size(kFamilies));
     for (const NamedFamily& f : kFamilies) {
       const int32_t id = command_name_to_id(f.name);
       if (id < kFirstCaseId || id > kLastCaseId) continue;
-      families.emplace(id, f.family);
+      PaletteControlFamily& family = families[size_t(id - kFirstCaseId)];
+      if (family == F::kNoCase) family = f.family;
       if (f.family != F::kNoOperation) names.emplace_back(f.name);
     }
   }
@@ -541,9 +546,9 @@ bool run_command_of_id(std::string_view name, int32_t command, palette_obj* obje
 namespace pccd = palette_control_commands_detail;
 
 PaletteControlFamily palette_control_family(int32_t command) {
-  const auto& families = pccd::case_tables().families;
-  const auto it = families.find(command);
-  return it != families.end() ? it->second : PaletteControlFamily::kNoCase;
+  if (command < pccd::kFirstCaseId || command > pccd::kLastCaseId)
+    return PaletteControlFamily::kNoCase;
+  return pccd::case_tables().families[size_t(command - pccd::kFirstCaseId)];
 }
 
 const std::vector<std::string_view>& palette_control_case_names() {

@@ -1,7 +1,9 @@
 #include "app/menus/PaletteProcedures.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/menus/CommandIds.h"
 #include "app/services/DataSourceIds.h"
@@ -259,12 +261,17 @@ int32_t ProcedureTable<Proc>::id_of(std::string_view name) const {
 }
 
 template <typename Proc>
+ProcedureTable<Proc>::ProcedureTable(ProcedureNames column, std::vector<std::string_view> names)
+    : column_(column), names_(std::move(names)) {
+  ids_.reserve(names_.size());
+  for (std::string_view held : names_) ids_.push_back(id_of(held));
+}
+
+template <typename Proc>
 bool ProcedureTable<Proc>::holds(std::string_view name) const {
   const int32_t id = id_of(name);
   if (id < 0) return false;
-  for (std::string_view held : names_)
-    if (id_of(held) == id) return true;
-  return false;
+  return std::find(ids_.begin(), ids_.end(), id) != ids_.end();
 }
 
 template <typename Proc>

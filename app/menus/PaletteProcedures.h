@@ -52,8 +52,7 @@ using SliderFormatProc = void (*)(int32_t value, unsigned char out[256]);
 template <typename Proc>
 class ProcedureTable {
  public:
-  ProcedureTable(ProcedureNames column, std::vector<std::string_view> names)
-      : column_(column), names_(std::move(names)) {}
+  ProcedureTable(ProcedureNames column, std::vector<std::string_view> names);
 
   // Binds the procedure of a name (and of every name of its id); false for
   // a name the table does not hold.
@@ -68,6 +67,9 @@ class ProcedureTable {
 
   ProcedureNames column_;
   std::vector<std::string_view> names_;
+  // The id of each name, in the order of `names_`: the id tables are
+  // constant, and a binding asks about every name the table holds.
+  std::vector<int32_t> ids_;
   std::map<int32_t, Proc> bound_;
 };
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,8 @@ TEST_F(CommandTableTest, CensusOfTheTable) {
   for (size_t i = 0; i < records.size(); ++i) {
     const CommandRecord& r = *records[i];
     EXPECT_EQ(r.number, i + 1) << r.key;
+    EXPECT_EQ(find_command_record(r.key), &r) << r.key;
+    EXPECT_EQ(find_command_record_by_number(r.number), &r) << r.key;
     EXPECT_TRUE(r.handler && r.enabler) << r.key;
     keys.insert(r.key);
     groups.insert(r.key.substr(0, r.key.find('|')));
@@ -122,6 +125,48 @@ TEST_F(CommandTableTest, RegistrationFillsTheRecordAndItsHandlerPartners) {
   EXPECT_EQ(extra->number, kCommandTableSize + 1);
   EXPECT_EQ(find_command_record_by_number(extra->number), extra);
   EXPECT_EQ(find_command_record_by_number(0), nullptr);
+}
+
+// A handler given to any record of a shared slot reaches every record of
+// that slot, and no other.
+TEST_F(CommandTableTest, AHandlerReachesExactlyTheRecordsOfItsSlot) {
+  std::map<uint16_t, std::vector<std::string>> slots;
+  for (const CommandRecord* r : command_records())
+    if (r->handler_slot != kNoHandlerSlot) slots[r->handler_slot].push_back(r->key);
+  size_t shared = 0;
+  for (const auto& [slot, keys] : slots) {
+    if (keys.size() < 2) continue;
+    ++shared;
+    reset_command_table_for_tests();
+    register_command(keys.back(), [](const CommandCall&) {});
+    size_t available = 0;
+    for (const CommandRecord* r : command_records()) available += r->available;
+    EXPECT_EQ(available, keys.size()) << keys.back();
+    for (const std::string& key : keys) EXPECT_TRUE(find_command_record(key)->available) << key;
+  }
+  EXPECT_EQ(shared, 13u);
+}
+
+// A key off the table is added once, with the id of its first registration;
+// later ones fill its handler and enabler only.
+TEST_F(CommandTableTest, AKeyOffTheTableKeepsItsFirstIdAndNumber) {
+  int ran = 0;
+  register_command("MenuTest|Added", 901, {});
+  const CommandRecord* added = find_command_record("MenuTest|Added");
+  ASSERT_NE(added, nullptr);
+  EXPECT_FALSE(added->available);
+  register_command("MenuTest|Added", 902, [&](const CommandCall&) { ++ran; });
+  EXPECT_EQ(find_command_record("MenuTest|Added"), added);
+  EXPECT_EQ(added->command, 901);
+  EXPECT_EQ(added->number, kCommandTableSize + 1);
+  EXPECT_TRUE(added->available);
+  EXPECT_EQ(command_records().size(), kCommandTableSize + 1);
+  // A table key registered with an id keeps the table's.
+  register_command("MenuFile|Quit", 3, [&](const CommandCall&) { ++ran; });
+  EXPECT_EQ(find_command_record("MenuFile|Quit")->command, 265);
+  EXPECT_EQ(command_records().size(), kCommandTableSize + 1);
+  EXPECT_TRUE(ExecuteCommandByKey("MenuTest|Added"));
+  EXPECT_EQ(ran, 1);
 }
 
 TEST_F(CommandTableTest, TheModalLockDisablesEveryEnabler) {

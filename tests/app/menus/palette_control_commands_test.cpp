@@ -92,6 +92,8 @@ TEST_F(PaletteControlCommands, EachIdOfACaseHasItsFamily) {
             PaletteControlFamily::kNoOperation);
   EXPECT_EQ(palette_control_family(command_name_to_id("Adjust Colors")),
             PaletteControlFamily::kNoCase);
+  for (int32_t outside : {-1, 0, 58, 845, kNoCommand})
+    EXPECT_EQ(palette_control_family(outside), PaletteControlFamily::kNoCase) << outside;
   // Only a name with a case takes one.
   EXPECT_FALSE(register_palette_control_case("Adjust Colors", [](const PaletteControlValue&) {}));
   EXPECT_FALSE(register_palette_control_case("MenuFile|Save", [](const PaletteControlValue&) {}));
