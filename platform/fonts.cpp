@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/endian.h"
@@ -33,6 +35,27 @@ struct OpenFace {
   uint64_t lastUse = 0;
 };
 
+// A font file and a face index inside it, ordered as std::pair orders them;
+// maps keyed by (file, index) are searched with a FaceKey without copying
+// the file's path.
+struct FaceKey {
+  std::string_view file;
+  int32_t index;
+};
+struct FaceKeyOrder {
+  using is_transparent = void;
+  static FaceKey Of(const std::pair<std::string, int32_t>& key) { return {key.first, key.second}; }
+  static FaceKey Of(const FaceKey& key) { return key; }
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const {
+    const FaceKey x = Of(a), y = Of(b);
+    const int order = x.file.compare(y.file);
+    return order < 0 || (order == 0 && x.index < y.index);
+  }
+};
+template <typename Value>
+using FaceMap = std::map<std::pair<std::string, int32_t>, Value, FaceKeyOrder>;
+
 // FreeType faces kept open at once; the least recently used is closed when
 // another must open (it reopens on its next use).
 constexpr size_t kMaxOpenFaces = 32;
@@ -45,7 +68,7 @@ struct FontState {
   size_t openCount = 0;
   uint64_t useClock = 0;
   uint64_t opensMade = 0;  // FreeType opens this run, for tests
-  std::map<std::pair<std::string, int32_t>, int32_t> idsByFile;
+  FaceMap<int32_t> idsByFile;
   bool listed = false;
   std::vector<InstalledFontFace> installed;
   std::set<std::string> families;
@@ -103,9 +126,9 @@ struct FontState {
     uint64_t size = 0;
     int64_t changeNs = 0;
     bool checked = false;  // its file's signature was compared this run
-    std::map<std::string, std::string> facts;
+    std::map<std::string, std::string, std::less<>> facts;
   };
-  std::map<std::pair<std::string, int32_t>, Learnt> learnt;
+  FaceMap<Learnt> learnt;
   std::string learntFile;   // the cache file `learnt` was read from
   std::string learntWhere;  // the environment that named it
   bool learntRead = false;
@@ -180,12 +203,12 @@ FT_Face Face(int32_t faceId) {
 // A face id for (file, index) without opening it.
 int32_t FaceIdFor(const std::string& file, int32_t index) {
   FontState& s = FontGlobals();
-  auto key = std::make_pair(file, index);
-  auto it = s.idsByFile.find(key);
-  if (it != s.idsByFile.end()) return it->second;
+  const FaceKey key{file, index};
+  auto it = s.idsByFile.lower_bound(key);
+  if (it != s.idsByFile.end() && !s.idsByFile.key_comp()(key, it->first)) return it->second;
   const int32_t id = static_cast<int32_t>(s.faces.size());
   s.faces.push_back(OpenFace{file, index, nullptr});
-  s.idsByFile.emplace(std::move(key), id);
+  s.idsByFile.emplace_hint(it, std::make_pair(file, index), id);
   return id;
 }
 
@@ -253,14 +276,23 @@ std::string CacheFolderKey() {
   return std::string(cache != nullptr ? cache : "") + '\n' + (home != nullptr ? home : "");
 }
 
+// Whether `key` is CacheFolderKey() as the environment stands; asked at
+// every look-up, so the key is compared in its pieces, not built.
+bool IsCacheFolderKey(const std::string& key) {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string_view c = cache != nullptr ? cache : "", h = home != nullptr ? home : "";
+  return key.size() == c.size() + 1 + h.size() && key.compare(0, c.size(), c) == 0 &&
+         key[c.size()] == '\n' && key.compare(c.size() + 1, h.size(), h) == 0;
+}
+
 // Reads the cache file once per cache folder (a damaged or foreign file is
 // ignored whole: its facts are learnt again).
 void ReadLearnt() {
   FontState& s = FontGlobals();
-  const std::string where = CacheFolderKey();
-  if (s.learntRead && where == s.learntWhere) return;
+  if (s.learntRead && IsCacheFolderKey(s.learntWhere)) return;
   s.learntRead = true;
-  s.learntWhere = where;
+  s.learntWhere = CacheFolderKey();
   s.learntFile = CacheFilePath();
   const std::string& path = s.learntFile;
   s.learnt.clear();
@@ -272,20 +304,22 @@ void ReadLearnt() {
   if (!r.u32(&magic) || magic != kMagic || !r.u32(&layout) || layout != kLayout ||
       !r.u32(&version) || version != FreeTypeVersion() || !r.u32(&count))
     return;
-  std::map<std::pair<std::string, int32_t>, FontState::Learnt> read;
+  FaceMap<FontState::Learnt> read;
   for (uint32_t i = 0; i < count; ++i) {
     std::string file;
     uint32_t index = 0, kinds = 0;
     uint64_t size = 0, change = 0;
     if (!r.text(&file) || !r.u32(&index) || !r.u64(&size) || !r.u64(&change) || !r.u32(&kinds))
       return;
-    FontState::Learnt& entry = read[{file, int32_t(index)}];
+    // The file holds its faces in the map's order: each goes in at the end.
+    FontState::Learnt& entry =
+        read.try_emplace(read.end(), std::make_pair(std::move(file), int32_t(index)))->second;
     entry.size = size;
     entry.changeNs = int64_t(change);
     for (uint32_t k = 0; k < kinds; ++k) {
       std::string kind, facts;
       if (!r.text(&kind) || !r.text(&facts)) return;
-      entry.facts[kind] = std::move(facts);
+      entry.facts.insert_or_assign(entry.facts.end(), std::move(kind), std::move(facts));
     }
   }
   if (r.done()) s.learnt = std::move(read);
@@ -298,7 +332,7 @@ FontState::Learnt* LearntFor(int32_t faceId) {
   if (faceId < 0 || size_t(faceId) >= s.faces.size()) return nullptr;
   ReadLearnt();
   const OpenFace& face = s.faces[size_t(faceId)];
-  auto it = s.learnt.find({face.file, face.index});
+  auto it = s.learnt.find(FaceKey{face.file, face.index});
   if (it == s.learnt.end()) return nullptr;
   FontState::Learnt& entry = it->second;
   if (!entry.checked) {
@@ -528,10 +562,9 @@ std::string Bytes(const FontState::Setup& setup) {
 // used (what it held is asked of Fontconfig again).
 void ReadSetup() {
   FontState& s = FontGlobals();
-  const std::string where = font_facts_detail::CacheFolderKey();
-  if (s.setupRead && where == s.setupWhere) return;
+  if (s.setupRead && font_facts_detail::IsCacheFolderKey(s.setupWhere)) return;
   s.setupRead = true;
-  s.setupWhere = where;
+  s.setupWhere = font_facts_detail::CacheFolderKey();
   s.setup = FontState::Setup{};
   s.setupChanged = false;
   FontState::Setup read;
@@ -621,7 +654,8 @@ void ListFaces() {
       setup != nullptr && setup->hasFaces ? setup->faces : FacesFromFontconfig();
   for (InstalledFontFace& f : faces) {
     f.faceId = FaceIdFor(f.file, f.index);
-    s.families.insert(f.family);
+    // In family order: a family's faces follow one another.
+    if (s.families.empty() || *s.families.rbegin() != f.family) s.families.insert(f.family);
   }
   s.installed = std::move(faces);
 }
@@ -651,7 +685,7 @@ const std::string& SystemFamilyName() {
 
 }  // namespace
 
-bool LookUpFontFaceFacts(int32_t faceId, const std::string& kind, std::string* facts) {
+bool LookUpFontFaceFacts(int32_t faceId, std::string_view kind, std::string* facts) {
   FontState::Learnt* entry = font_facts_detail::LearntFor(faceId);
   if (entry == nullptr) return false;
   auto it = entry->facts.find(kind);
@@ -660,7 +694,7 @@ bool LookUpFontFaceFacts(int32_t faceId, const std::string& kind, std::string* f
   return true;
 }
 
-void StoreFontFaceFacts(int32_t faceId, const std::string& kind, const std::string& facts) {
+void StoreFontFaceFacts(int32_t faceId, std::string_view kind, const std::string& facts) {
   FontState& s = FontGlobals();
   if (faceId < 0 || size_t(faceId) >= s.faces.size()) return;
   FontState::Learnt* entry = font_facts_detail::LearntFor(faceId);
@@ -672,9 +706,13 @@ void StoreFontFaceFacts(int32_t faceId, const std::string& kind, const std::stri
     fresh.checked = true;
     entry = &(s.learnt[{face.file, face.index}] = std::move(fresh));
   }
-  auto [it, inserted] = entry->facts.try_emplace(kind, facts);
-  if (!inserted && it->second == facts) return;
-  it->second = facts;
+  auto it = entry->facts.find(kind);
+  if (it == entry->facts.end())
+    entry->facts.emplace(std::string(kind), facts);
+  else if (it->second == facts)
+    return;
+  else
+    it->second = facts;
   s.learntChanged = true;
 }
 
@@ -717,7 +755,7 @@ bool SaveFontFaceFacts() {
   return setupSaved;
 }
 
-std::vector<InstalledFontFace> ListInstalledFontFaces() {
+const std::vector<InstalledFontFace>& ListInstalledFontFaces() {
   ListFaces();
   return FontGlobals().installed;
 }
@@ -826,7 +864,7 @@ int32_t GetFontUnitsPerEm(int32_t faceId) {
 
 namespace font_facts_detail {
 
-constexpr const char* kCoversKind = "covers system encoding";
+constexpr std::string_view kCoversKind = "covers system encoding";
 
 // The characters the system encoding writes in one byte, private-use ones
 // and bytes it leaves unassigned aside; the encoding is fixed for the run.

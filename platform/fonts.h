@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bw::platform {
@@ -43,8 +44,9 @@ struct InstalledFontFace {
 };
 
 // Every scalable font face installed, ordered by family, then weight, slant,
-// file and index.
-std::vector<InstalledFontFace> ListInstalledFontFaces();
+// file and index. The list stays for the run (until
+// forget_font_setup_for_tests).
+const std::vector<InstalledFontFace>& ListInstalledFontFaces();
 
 // The face id of (file, index); -1 when FreeType cannot open it.
 int32_t OpenFontFace(const std::string& file, int32_t index);
@@ -99,8 +101,8 @@ bool FontFaceCoversSystemEncoding(int32_t faceId);
 // is false when none are known; SaveFontFaceFacts writes the file, and the
 // font-list file, when something was learnt since it was read (false when
 // one cannot be written: what it held is then learnt again next run).
-bool LookUpFontFaceFacts(int32_t faceId, const std::string& kind, std::string* facts);
-void StoreFontFaceFacts(int32_t faceId, const std::string& kind, const std::string& facts);
+bool LookUpFontFaceFacts(int32_t faceId, std::string_view kind, std::string* facts);
+void StoreFontFaceFacts(int32_t faceId, std::string_view kind, const std::string& facts);
 bool SaveFontFaceFacts();
 
 // Receives a glyph's outline: points in points at the requested size, y

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -195,6 +196,31 @@ TEST_F(FontFaceFacts, ADamagedCacheFileIsIgnoredAndRewritten) {
   forget_font_face_facts_for_tests();
   ASSERT_TRUE(LookUpFontFaceFacts(copy_face_, "test kind", &read));
   EXPECT_EQ(read, "facts");
+}
+
+// Each look-up answers from the cache folder the environment names then.
+TEST_F(FontFaceFacts, FollowTheCacheFolderTheEnvironmentNames) {
+  StoreFontFaceFacts(copy_face_, "test kind", "facts");
+  ASSERT_TRUE(SaveFontFaceFacts());
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(cache, nullptr);
+  ASSERT_NE(home, nullptr);
+  const std::string savedCache = cache, savedHome = home;
+  std::string same = savedCache;
+  same.back() = same.back() == 'x' ? 'y' : 'x';
+  std::string read;
+  for (const std::string& other : {savedCache + "/elsewhere", same}) {
+    setenv("XDG_CACHE_HOME", other.c_str(), 1);
+    EXPECT_FALSE(LookUpFontFaceFacts(copy_face_, "test kind", &read)) << other;
+    setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+    ASSERT_TRUE(LookUpFontFaceFacts(copy_face_, "test kind", &read)) << other;
+    EXPECT_EQ(read, "facts");
+  }
+  // Another home under the same cache folder reads the same file again.
+  setenv("HOME", (savedHome + "/other").c_str(), 1);
+  EXPECT_TRUE(LookUpFontFaceFacts(copy_face_, "test kind", &read));
+  setenv("HOME", savedHome.c_str(), 1);
 }
 
 // Whether a face covers the system encoding is learnt once: a later run
