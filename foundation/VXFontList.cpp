@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/TVXResourceMap.h"
@@ -50,6 +51,27 @@ uint32_t SystemCharToUnicode(int16_t c) {
   bytes.push_back(static_cast<char>(code & 0xFF));
   const std::wstring wide = SystemStringToWString(bytes);
   return wide.size() == 1 ? static_cast<uint32_t>(wide[0]) : 0;
+}
+
+// Whether every unit of the text lies below U+00C0.
+bool BelowLatinLetters(const bw::platform::PlatformString& text) {
+  const char16_t* units = text.getBuffer();
+  const int32_t length = text.length();
+  for (int32_t i = 0; i < length; ++i)
+    if (units[i] >= 0xC0) return false;
+  return true;
+}
+
+// The canonical equality of TVXStringUTF8's ==, without the normaliser for
+// names written below U+00C0 alone: no character there decomposes or is a
+// combining mark, so two such names are equal only unit for unit. Style
+// names of a family are compared at every face added.
+bool SameName(const TVXStringUTF8& a, const TVXStringUTF8& b) {
+  const bw::platform::PlatformString& x = GetCFString(a);
+  const bw::platform::PlatformString& y = GetCFString(b);
+  if (x == y) return true;
+  if (!x.isBogus() && !y.isBogus() && BelowLatinLetters(x) && BelowLatinLetters(y)) return false;
+  return a == b;
 }
 
 // Kerning from the face's own kerning data.
@@ -312,24 +334,48 @@ bool TFontList::AddFont(TVXFont* font) {
   if (font == nullptr) return false;
   // The list is sorted by family name (AddFont is its only inserter, and a
   // merge keeps the entry's names), so the faces of the family are one run
-  // found by halving; a full list is built at every start.
+  // [first, position) found by halving; a full list is built at every start.
+  // The installed faces come in family order, so the run is mostly at the
+  // end: a family after the last entry's goes there after one comparison,
+  // and the last entry's own family is searched for from the end, at
+  // doubling steps.
   const TVXStringUTF8& family = font->FamilyName();
-  uint32_t first = 0;
-  for (uint32_t count = fonts_.Size(); count > 0;) {
-    const uint32_t half = count / 2;
-    if (At(first + half)->FamilyName() < family) {
-      first += half + 1;
-      count -= half + 1;
-    } else {
-      count = half;
+  const uint32_t size = fonts_.Size();
+  uint32_t first = size;
+  uint32_t position = size;
+  if (size != 0 && !(At(size - 1)->FamilyName() < family)) {
+    // `first` lies in [low, high]; the entry at `high` is not before the family.
+    uint32_t low = 0;
+    uint32_t high = size - 1;
+    const bool lastFamily = !(family < At(size - 1)->FamilyName());
+    for (uint32_t step = 1; lastFamily && high > low; step *= 2) {
+      const uint32_t probe = high - std::min(step, high - low);
+      if (At(probe)->FamilyName() < family) {
+        low = probe + 1;
+        break;
+      }
+      high = probe;
+    }
+    first = low;
+    for (uint32_t count = high - low; count > 0;) {
+      const uint32_t half = count / 2;
+      if (At(first + half)->FamilyName() < family) {
+        first += half + 1;
+        count -= half + 1;
+      } else {
+        count = half;
+      }
+    }
+    if (!lastFamily) {
+      position = first;
+      while (!(family < At(position)->FamilyName())) ++position;
     }
   }
-  uint32_t position = first;
-  while (position < fonts_.Size() && !(family < At(position)->FamilyName())) ++position;
   const int8_t kind = font->GetOutlineKind();
   for (uint32_t i = first; i < position && (kind == 0 || kind == 1); ++i) {
     TVXFont* entry = At(i);
-    if (!(entry->FamilyName() == family) || !(entry->StyleName() == font->StyleName())) continue;
+    if (!SameName(entry->FamilyName(), family) || !SameName(entry->StyleName(), font->StyleName()))
+      continue;
 
     const bool entryBuilt = (entry->GetStyleFlags() & kFontStyleNameBuilt) != 0;
     const bool newBuilt = (font->GetStyleFlags() & kFontStyleNameBuilt) != 0;
@@ -498,7 +544,7 @@ struct FaceFacts {
 
 constexpr std::array<uint16_t, 4> kNameIds = {4, 1, 2, 6};
 // The facts' kind among the face facts; a new layout of them takes a new one.
-constexpr const char* kFactsKind = "font list entry 1";
+constexpr std::string_view kFactsKind = "font list entry 1";
 
 FaceFacts LearnFaceFacts(const bw::platform::InstalledFontFace& face) {
   FaceFacts facts;
@@ -588,15 +634,21 @@ void EnumerateFaces(TFontList& list) {
   using namespace vx_font_list_detail;
   const int16_t systemFamily = bw::platform::SystemFontFamily();
   const int16_t applicationFamily = bw::platform::ApplicationFontFamily();
+  // The faces come in family order: each family's number is asked once.
+  const std::string* numbered = nullptr;
+  int16_t familyNumber = 0;
   for (const bw::platform::InstalledFontFace& face : bw::platform::ListInstalledFontFaces()) {
     TVXFont* font = new (std::nothrow) TVXFont;
     if (font == nullptr) continue;
-    TVXStringUTF8 family;
-    family.SetUTF8(face.family.c_str());
-    font->SetFullName(family);
-    font->SetFamilyName(family);
-
     const FaceFacts facts = FactsOf(face);
+    // The listing's family name stands where the font names neither its
+    // full name nor its family.
+    if (!(facts.sfnt && facts.hasName[0] && facts.hasName[1])) {
+      TVXStringUTF8 family;
+      family.SetUTF8(face.family.c_str());
+      font->SetFullName(family);
+      font->SetFamilyName(family);
+    }
     bool named = false;
     if (facts.sfnt) {
       if (facts.hasName[0]) {
@@ -616,7 +668,11 @@ void EnumerateFaces(TFontList& list) {
       font->SetStyleName(style);
     }
 
-    font->SetFamilyID(bw::platform::FontFamilyNumber(face.family));
+    if (numbered == nullptr || *numbered != face.family) {
+      familyNumber = bw::platform::FontFamilyNumber(face.family);
+      numbered = &face.family;
+    }
+    font->SetFamilyID(familyNumber);
     font->SetStyleFlags(MapStyleBits(facts.quickDrawStyle));
     font->SetPlatformFace(face.faceId);
     BuildStyleName(*font);

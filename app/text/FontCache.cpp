@@ -244,7 +244,10 @@ void font_cache_load_all(CFontCache* cache) {
   if (cache == nullptr || cache->list == nullptr) return;
   const bool was_empty = queue_is_empty(&cache->fonts);
   const int32_t count = cache->list->GetCount();
-  TVXStringUTF8 mine, theirs;
+  // `last` is the family of the registry's last record. The records stay in
+  // family order, and the list gives its fonts in that order: a family not
+  // before the last record's goes at the end without walking the records.
+  TVXStringUTF8 mine, theirs, last;
   for (int32_t i = 0; i < count; ++i) {
     TVXFontHolder font;
     cache->list->GetFontAt(i, font);
@@ -259,14 +262,17 @@ void font_cache_load_all(CFontCache* cache) {
     if (f == nullptr) return;
     font->GetFamilyName(mine);
     CQueue* before = &cache->fonts;
-    for (CQueue* q = cache->fonts.next; q != &cache->fonts; q = q->next) {
-      static_cast<CFont*>(q)->font->GetFamilyName(theirs);
-      if (mine < theirs) {
-        before = q;
-        break;
+    if (!queue_is_empty(&cache->fonts) && mine < last) {
+      for (CQueue* q = cache->fonts.next; q != &cache->fonts; q = q->next) {
+        static_cast<CFont*>(q)->font->GetFamilyName(theirs);
+        if (mine < theirs) {
+          before = q;
+          break;
+        }
       }
     }
     queue_append(before, f);  // appending at a member links it just before that member
+    if (before == &cache->fonts) last = mine;
   }
 }
 

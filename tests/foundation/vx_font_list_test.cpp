@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -157,6 +159,106 @@ TEST(FontListEntries, LongListKeepsOrderAndMergesInsideAFamilyRun) {
   EXPECT_EQ(list.AddedCount(), 16);
   EXPECT_EQ(list.PostScriptCount(), 1);
   EXPECT_EQ(list.TrueTypeCount(), 14);
+}
+
+// What AddFont does, written the plain way: the entry goes after the last
+// entry whose family is not after its own; a face of outline kind 0 or 1
+// whose family (unit for unit) and style (canonically) equal an entry's is
+// merged into it instead.
+struct ModelEntry {
+  std::string family, style, full;
+  int8_t kind;
+  bool built;
+};
+
+bool ModelAdd(std::vector<ModelEntry>& model, const ModelEntry& face) {
+  const auto before = [](const std::string& a, const std::string& b) { return U(a) < U(b); };
+  size_t position = 0;
+  while (position < model.size() && !before(face.family, model[position].family)) ++position;
+  for (ModelEntry& entry : model) {
+    if (face.kind != 0 && face.kind != 1) break;
+    if (before(entry.family, face.family) || before(face.family, entry.family) ||
+        !(U(entry.style) == U(face.style)))
+      continue;
+    const bool replace =
+        entry.built != face.built ? entry.built : face.kind == 1 && entry.kind != 1;
+    if (replace) {
+      entry.full = face.full;
+      entry.kind = face.kind;
+      entry.built = face.built;
+    }
+    return false;
+  }
+  model.insert(model.begin() + std::ptrdiff_t(position), face);
+  return true;
+}
+
+TEST(FontListEntries, OrderAndMergesAreThoseOfThePlainInsertion) {
+  // Faces arrive mostly in family order with long runs of one family (as
+  // the installed faces do), in reverse, and shuffled; style names that are
+  // canonically equal without being equal unit for unit, that differ only
+  // in case, or that are written outside Latin-1.
+  const std::vector<std::string> families = {
+      "Mu", "Alpha", "Mua", "M", "\u00c4", "A\u0308", "Zeta", "\u0396\u03ae\u03c4\u03b1"};
+  const std::vector<const char*> styles = {
+      "Book",       "Bold",
+      "bold",       "Caf\u00e9",
+      "Cafe\u0301", "\u039a\u03b1\u03bd\u03bf\u03bd\u03b9\u03ba\u03ac",
+      "Light",      "Book \u00b7 Wide",
+      nullptr};
+  struct Step {
+    size_t family, style;
+    int8_t kind;
+  };
+  std::vector<Step> inOrder;
+  for (size_t f = 0; f < families.size(); ++f)
+    for (size_t st = 0; st < styles.size(); ++st)
+      for (const int8_t kind : {int8_t(0), int8_t(1), int8_t(-1)})
+        if ((f + st + size_t(kind + 1)) % 3 != 0) inOrder.push_back({f, st, kind});
+  std::stable_sort(inOrder.begin(), inOrder.end(), [&](const Step& a, const Step& b) {
+    return U(families[a.family]) < U(families[b.family]);
+  });
+  std::vector<Step> reversed(inOrder.rbegin(), inOrder.rend());
+  std::vector<Step> shuffled = inOrder;
+  uint32_t seed = 12345;
+  for (size_t i = shuffled.size(); i > 1; --i) {
+    seed = seed * 1103515245u + 12345u;
+    std::swap(shuffled[i - 1], shuffled[(seed >> 16) % i]);
+  }
+
+  for (const std::vector<Step>* order : {&inOrder, &reversed, &shuffled}) {
+    TFontList list;
+    std::vector<ModelEntry> model;
+    int added = 0;
+    for (size_t i = 0; i < order->size(); ++i) {
+      const Step& a = (*order)[i];
+      const std::string full = families[a.family] + " " + std::to_string(i);
+      const char* style = styles[a.style];
+      TVXFont* face = Face(families[a.family].c_str(), style, a.kind, 0, full.c_str());
+      const bool inserted = Add(list, face);
+      EXPECT_EQ(inserted, ModelAdd(model, {families[a.family], style != nullptr ? style : "Regular",
+                                           full, a.kind, style == nullptr}))
+          << full;
+      added += inserted ? 1 : 0;
+    }
+    ASSERT_EQ(list.GetCount(), int32_t(model.size()));
+    int trueType = 0, postScript = 0;
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+      TVXFontHolder h;
+      list.GetFontAt(i, h);
+      auto* f = dynamic_cast<TVXFont*>(h.get());
+      const ModelEntry& m = model[size_t(i)];
+      EXPECT_EQ(FontText(f->FullName()), m.full) << i;
+      EXPECT_EQ(FontText(f->FamilyName()), m.family) << i;
+      EXPECT_EQ(FontText(f->StyleName()), m.style) << i;
+      EXPECT_EQ(f->GetOutlineKind(), m.kind) << i;
+      trueType += m.kind == 0 ? 1 : 0;
+      postScript += m.kind == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(list.AddedCount(), added);
+    EXPECT_EQ(list.TrueTypeCount(), trueType);
+    EXPECT_EQ(list.PostScriptCount(), postScript);
+  }
 }
 
 class FontLookups : public ::testing::Test {

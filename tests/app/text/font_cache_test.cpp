@@ -358,6 +358,68 @@ TEST_F(FontCacheTest, RegistryFindsByNameIgnoringCaseAndFallsBackToTheDefault) {
   EXPECT_EQ(font_cache_find_by_font(cache_, nullptr), nullptr);
 }
 
+// A list that gives its fonts in the order they were added.
+class UnsortedFontList : public TVXCountedObject, public IVXFontList {
+ public:
+  void Add(const char* family, int8_t kind) {
+    TVXFontHolder& h = fonts_.emplace_back();
+    h.Adopt(new TVXFont);
+    TVXStringUTF8 name;
+    name.SetUTF8(family);
+    h->SetFamilyName(name);
+    name.SetUTF8((std::string(family) + " " + std::to_string(fonts_.size())).c_str());
+    h->SetFullName(name);
+    h->SetOutlineKind(kind);
+  }
+  int32_t GetCount() override { return int32_t(fonts_.size()); }
+  void GetFontAt(int32_t index, TVXFontHolder& out) override { out = fonts_[size_t(index)]; }
+  void GetDefaultFont(TVXFontHolder& out) override { out.Reset(); }
+  void GetSystemFont(TVXFontHolder& out) override { out.Reset(); }
+  int32_t FindFontByName(const TVXStringUTF8&, TVXFontHolder& out) override {
+    out.Reset();
+    return -1;
+  }
+  int32_t FindFont(const TVXStringUTF8&, int8_t, uint32_t, uint32_t, TVXFontHolder& out,
+                   int32_t) override {
+    out.Reset();
+    return -1;
+  }
+  int32_t FindFontByFamilyID(int16_t, TVXFontHolder& out) override {
+    out.Reset();
+    return 0;
+  }
+
+ private:
+  std::vector<TVXFontHolder> fonts_;
+};
+
+// Into an empty registry, each outline font goes before the first record of
+// a later family, whatever order the list gives them in.
+TEST(FontRegistry, LoadsInFamilyOrderAfterEqualFamilies) {
+  UnsortedFontList list;
+  for (const char* family : {"Mu", "Beta", "Mu", "Zeta", "Alpha", "Beta", "Mua", "M", "Zeta"})
+    list.Add(family, 0);
+  list.Add("Omega", -1);  // neither quadratic nor cubic: no record
+  list.Add("Delta", 1);
+  CScanConverter converter;
+  CFontCache cache(&list, &converter);
+  font_cache_load_all(&cache);
+  std::vector<std::string> names;
+  TVXStringUTF8 name;
+  for (CQueue* q = cache.fonts.next; q != &cache.fonts; q = q->next) {
+    static_cast<CFont*>(q)->font->GetFullName(name);
+    names.push_back(name.UTF8CString());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha 5", "Beta 2", "Beta 6", "Delta 11", "M 8",
+                                             "Mu 1", "Mu 3", "Mua 7", "Zeta 4", "Zeta 9"}));
+  // Into a registry holding records, the missing ones are appended.
+  list.Add("Aardvark", 0);
+  font_cache_load_all(&cache);
+  EXPECT_EQ(queue_count(&cache.fonts), 11);
+  static_cast<CFont*>(cache.fonts.previous)->font->GetFullName(name);
+  EXPECT_STREQ(name.UTF8CString(), "Aardvark 12");
+}
+
 TEST(TextEngine, StartsOverThePlatformFontList) {
   if (bw::platform::OpenFontFace(kSansFile, 0) < 0) GTEST_SKIP() << "no DejaVu Sans";
   ASSERT_TRUE(text_engine_startup());
