@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unicode/utf16.h>
+
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/TextEncoding.h"
@@ -530,9 +532,10 @@ namespace vx_font_list_detail {
 struct FaceFacts {
   bool sfnt = false;  // LocateFaceDirectory
   // ReadName of the full name (4), family (1), style (2) and PostScript
-  // name (6); present when it returned true.
+  // name (6); present when it returned true. Kept as the entry takes them:
+  // the text of their UTF-32 form, which is what the bytes hold.
   std::array<bool, 4> hasName{};
-  std::array<std::wstring, 4> name;
+  std::array<TVXStringUTF8, 4> name;
   // GetFontFaceNames' style, for a face none of whose names were read.
   bool hasFreeTypeStyle = false;
   std::string freeTypeStyle;
@@ -558,7 +561,7 @@ FaceFacts LearnFaceFacts(const bw::platform::InstalledFontFace& face) {
     for (size_t i = 0; i < 4; ++i) {
       TVXStringUTF8 text;
       facts.hasName[i] = ReadName(sfnt, kNameIds[i], text);
-      if (facts.hasName[i]) facts.name[i] = text.ToWString();
+      if (facts.hasName[i]) facts.name[i] = TVXStringUTF8(text.ToWString());
     }
     named = facts.hasName[0] || facts.hasName[1];
   }
@@ -593,10 +596,43 @@ std::string FactsBytes(const FaceFacts& f) {
   out.push_back(char(flags));
   out.push_back(char(f.quickDrawStyle));
   for (size_t i = 0; i < 4; ++i)
-    if (f.hasName[i]) bw::platform::PutWide(&out, f.name[i]);
+    if (f.hasName[i]) bw::platform::PutWide(&out, f.name[i].ToWString());
   if (f.hasFreeTypeStyle) bw::platform::PutText(&out, f.freeTypeStyle);
   if (f.hasFormat) bw::platform::PutText(&out, f.format);
   return out;
+}
+
+// A name of the bytes (a count, then UTF-32 big-endian characters) straight
+// into its string: what TVXStringUTF8 makes of the characters as a
+// std::wstring, the empty text when one is not a Unicode scalar value.
+bool ReadWideName(bw::platform::RecordReader& in, TVXStringUTF8* out) {
+  // Names are short and go through the stack; a longer one as a wstring.
+  constexpr uint32_t kOnStack = 256;
+  uint32_t count = 0;
+  if (!bw::platform::RecordReader(in).u32(&count)) return false;
+  if (count > kOnStack) {
+    std::wstring text;
+    if (!in.wide(&text)) return false;
+    *out = TVXStringUTF8(text);
+    return true;
+  }
+  in.u32(&count);
+  char16_t units[2 * kOnStack];
+  int32_t length = 0;
+  bool valid = true;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t c = 0;
+    if (!in.u32(&c)) return false;
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+      valid = false;
+    else if (valid)
+      U16_APPEND_UNSAFE(units, length, static_cast<UChar32>(c));
+  }
+  if (valid)
+    out->AssignCFString(bw::platform::PlatformString(units, length));
+  else
+    out->Clear();
+  return true;
 }
 
 bool FactsFromBytes(const std::string& bytes, FaceFacts* f) {
@@ -606,7 +642,7 @@ bool FactsFromBytes(const std::string& bytes, FaceFacts* f) {
   f->sfnt = (flags & 1) != 0;
   for (size_t i = 0; i < 4; ++i) {
     f->hasName[i] = (flags & (2 << i)) != 0;
-    if (f->hasName[i] && !in.wide(&f->name[i])) return false;
+    if (f->hasName[i] && !ReadWideName(in, &f->name[i])) return false;
   }
   f->hasFreeTypeStyle = (flags & 0x20) != 0;
   f->hasFormat = (flags & 0x40) != 0;
@@ -652,15 +688,15 @@ void EnumerateFaces(TFontList& list) {
     bool named = false;
     if (facts.sfnt) {
       if (facts.hasName[0]) {
-        font->SetFullName(TVXStringUTF8(facts.name[0]));
+        font->SetFullName(facts.name[0]);
         named = true;
       }
       if (facts.hasName[1]) {
-        font->SetFamilyName(TVXStringUTF8(facts.name[1]));
+        font->SetFamilyName(facts.name[1]);
         named = true;
       }
-      if (facts.hasName[2]) font->SetStyleName(TVXStringUTF8(facts.name[2]));
-      if (facts.hasName[3]) font->SetPostScriptName(TVXStringUTF8(facts.name[3]));
+      if (facts.hasName[2]) font->SetStyleName(facts.name[2]);
+      if (facts.hasName[3]) font->SetPostScriptName(facts.name[3]);
     }
     if (!named && facts.hasFreeTypeStyle) {
       TVXStringUTF8 style;
@@ -923,6 +959,11 @@ int32_t CubicPathClose(void* context) {
   }
   EmitClose(context);
   return 0;
+}
+
+bool read_font_facts_name_for_tests(const std::string& bytes, TVXStringUTF8* out) {
+  bw::platform::RecordReader in(bytes);
+  return vx_font_list_detail::ReadWideName(in, out) && in.done();
 }
 
 void reset_font_list_for_tests() {

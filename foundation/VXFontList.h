@@ -369,3 +369,7 @@ int32_t CubicPathClose(void* context);
 
 // Tests only: releases the list and forgets the system font name.
 void reset_font_list_for_tests();
+// Tests only: reads `bytes` as a name of the kept face facts (a 32-bit
+// count, then UTF-32 big-endian characters, all of `bytes`) into `out`;
+// false when they end early or go on after it.
+bool read_font_facts_name_for_tests(const std::string& bytes, TVXStringUTF8* out);

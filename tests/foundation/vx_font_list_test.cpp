@@ -13,6 +13,7 @@
 #include "foundation/TVXString.h"
 #include "platform/fonts.h"
 #include "platform/paths.h"
+#include "platform/record_bytes.h"
 #include "support/utf8_text.h"
 
 namespace {
@@ -258,6 +259,41 @@ TEST(FontListEntries, OrderAndMergesAreThoseOfThePlainInsertion) {
     EXPECT_EQ(list.AddedCount(), added);
     EXPECT_EQ(list.TrueTypeCount(), trueType);
     EXPECT_EQ(list.PostScriptCount(), postScript);
+  }
+}
+
+// A name kept in the face facts reads as the string made of its characters
+// as a std::wstring (the way the entries were made before): empty when a
+// character is not a Unicode scalar value, whatever its length.
+TEST(FontFaceFactsNames, ReadAsTheWideTextGives) {
+  const std::wstring longName(300, L'n');
+  std::wstring longInvalid = longName;
+  longInvalid[299] = wchar_t(0xDC00);
+  const std::vector<std::wstring> names = {
+      L"",
+      L"DejaVu Sans",
+      L"Caf\u00e9 \u039a\u03b1\u03bd\u03bf\u03bd\u03b9\u03ba\u03ac",
+      std::wstring(L"A\0B", 3),
+      L"\U0001D400 Math \U0010FFFF",
+      std::wstring(L"bad ") + wchar_t(0xD800) + L" lead",
+      std::wstring(L"too far ") + wchar_t(0x110000),
+      std::wstring(L"sign ") + wchar_t(-1),
+      std::wstring(256, L'x'),
+      std::wstring(257, L'y'),
+      longName,
+      longInvalid};
+  for (const std::wstring& name : names) {
+    std::string bytes;
+    bw::platform::PutWide(&bytes, name);
+    TVXStringUTF8 read(U("stale"));
+    ASSERT_TRUE(read_font_facts_name_for_tests(bytes, &read)) << name.size();
+    const TVXStringUTF8 expected(name);
+    EXPECT_EQ(read.ToWString(), expected.ToWString()) << name.size();
+    EXPECT_EQ(read.Length(), expected.Length()) << name.size();
+    // Cut short, or followed by more: not a name.
+    EXPECT_FALSE(read_font_facts_name_for_tests(bytes + "x", &read)) << name.size();
+    EXPECT_FALSE(read_font_facts_name_for_tests(bytes.substr(0, bytes.size() - 1), &read))
+        << name.size();
   }
 }
 
