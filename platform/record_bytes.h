@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/endian.h"
 #include "platform/file_stamp.h"
@@ -44,10 +45,11 @@ inline void PutStamp(std::string* out, const FileStamp& v) {
 }
 
 // Reads a record's fields in order; each read is false, and reads nothing,
-// when the record ends before the field does.
+// when the record ends before the field does. The bytes are not copied: they
+// must outlive the reader.
 class RecordReader {
  public:
-  explicit RecordReader(const std::string& bytes) : bytes_(bytes) {}
+  explicit RecordReader(std::string_view bytes) : bytes_(bytes) {}
   bool u8(uint8_t* v) {
     if (bytes_.size() - at_ < 1) return false;
     *v = uint8_t(bytes_[at_++]);
@@ -72,7 +74,7 @@ class RecordReader {
       at_ = start;
       return false;
     }
-    v->assign(bytes_, at_, n);
+    v->assign(bytes_.data() + at_, n);
     at_ += n;
     return true;
   }
@@ -84,7 +86,21 @@ class RecordReader {
       return false;
     }
     v->resize(n);
-    for (uint32_t i = 0; i < n; ++i, at_ += 4) (*v)[i] = wchar_t(LoadBE32(bytes_.data() + at_));
+    const char* in = bytes_.data() + at_;
+    wchar_t* out = v->data();
+    for (uint32_t i = 0; i < n; ++i, in += 4) out[i] = wchar_t(LoadBE32(in));
+    at_ += size_t(n) * 4;
+    return true;
+  }
+  // Passes over a wide text without decoding it.
+  bool skip_wide() {
+    const size_t start = at_;
+    uint32_t n = 0;
+    if (!u32(&n) || (bytes_.size() - at_) / 4 < n) {
+      at_ = start;
+      return false;
+    }
+    at_ += size_t(n) * 4;
     return true;
   }
   bool stamp(FileStamp* v) {
@@ -108,9 +124,11 @@ class RecordReader {
   }
   // Every byte was read.
   bool done() const { return at_ == bytes_.size(); }
+  // How many bytes were read so far.
+  size_t offset() const { return at_; }
 
  private:
-  const std::string& bytes_;
+  std::string_view bytes_;
   size_t at_ = 0;
 };
 

@@ -15,9 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
-#include <vector>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -80,36 +82,68 @@ std::wstring decode_utf8(const char* text) {
 
 }  // namespace
 
-// One step of a file's reading: a category made current, or an entry stored
-// in the current one.
-struct StringFileStep {
-  bool category = false;
-  std::wstring name;  // the section's name, or the entry's key
-  int32_t sequence = 0;
-  std::wstring text;
-  bool operator==(const StringFileStep&) const = default;
-};
-
-// The state of one file's reading.
+// The state of one file's reading. What the reading does to the tables (the
+// categories made current and the entries stored, in order) is its steps: a
+// step count, then per step a byte (1: category, 0: entry), the name, and for
+// an entry its sequence number and text, coded as the record codes them
+// (StringTables.h, "What earlier starts read").
 struct StringFileParseContext {
   StringTables* tables = nullptr;
   StringTables::Section* section = nullptr;  // none until a usable "category"
   int32_t sequence = 0;
   bool substitute_product_placeholders = false;
   bool strip_first_ampersand = false;
-  std::vector<StringFileStep>* steps = nullptr;  // when the reading is recorded
+  std::string* steps = nullptr;  // when the reading is recorded
+  uint32_t step_count = 0;
 
   static bool read(StringTables* tables, std::string_view xml, bool substitute_product_placeholders,
-                   bool strip_first_ampersand, std::vector<StringFileStep>* steps);
-  // Does to `tables` what the reading that recorded `steps` did.
-  static void replay(StringTables* tables, const std::vector<StringFileStep>& steps) {
+                   bool strip_first_ampersand, std::string* steps);
+  // Does to `tables` what the reading that recorded `steps` did. The steps
+  // are whole: checked when the record was read, or coded by this run.
+  static void replay(StringTables* tables, std::string_view steps) {
+    bw::platform::RecordReader in(steps);
+    uint32_t count = 0;
+    in.u32(&count);
     StringTables::Section* section = nullptr;
-    for (const StringFileStep& step : steps) {
-      if (step.category)
-        section = &tables->sections_[step.name];
-      else if (section != nullptr)
-        (*section)[step.name] = StringTableEntry{step.sequence, step.text};
+    StringTables::Section::iterator next;
+    // Decoded once and moved into the entry it names.
+    std::wstring name;
+    for (uint32_t k = 0; k < count; ++k) {
+      uint8_t kind = 0;
+      uint32_t sequence = 0;
+      in.u8(&kind);
+      in.wide(&name);
+      if (kind == 1) {
+        section = &tables->sections_[std::move(name)];
+        next = section->end();
+        continue;
+      }
+      in.u32(&sequence);
+      if (section == nullptr) {
+        in.skip_wide();
+        continue;
+      }
+      // The files list most keys in order: the place after the last entry
+      // stored is the usual place of the next one, and a wrong hint only
+      // costs the search it would have made anyway. (emplace_hint, not
+      // try_emplace: that one searches twice. A key already there leaves
+      // its node unused.)
+      const auto it = section->emplace_hint(next, std::piecewise_construct,
+                                            std::forward_as_tuple(std::move(name)), std::tuple<>());
+      it->second.sequence = int32_t(sequence);
+      in.wide(&it->second.text);
+      next = std::next(it);
     }
+  }
+
+  void record_step(bool category, const std::wstring& name, const std::wstring* text) {
+    steps->push_back(char(category ? 1 : 0));
+    bw::platform::PutWide(steps, name);
+    if (text != nullptr) {
+      bw::platform::PutU32(steps, uint32_t(sequence));
+      bw::platform::PutWide(steps, *text);
+    }
+    ++step_count;
   }
 
   static const char* attribute(const char** attrs, const char* name) {
@@ -123,9 +157,9 @@ struct StringFileParseContext {
       const char* key = attribute(attrs, "key");
       if (key == nullptr || *key == '\0') return;
       std::wstring name = decode_utf8(key);
-      section = &tables->sections_[name];
+      if (steps != nullptr) record_step(true, name, nullptr);
+      section = &tables->sections_[std::move(name)];
       sequence = 0;
-      if (steps != nullptr) steps->push_back({true, std::move(name), 0, {}});
       return;
     }
     if (std::strcmp(element, "string") != 0) return;
@@ -151,7 +185,7 @@ struct StringFileParseContext {
       replace_first(text, L"{CopyrightYear}", year);
     }
     std::wstring name = decode_utf8(key);
-    if (steps != nullptr) steps->push_back({false, name, sequence, text});
+    if (steps != nullptr) record_step(false, name, &text);
     // A later definition replaces the earlier one whole, sequence included.
     (*section)[std::move(name)] = StringTableEntry{sequence, std::move(text)};
     ++sequence;
@@ -168,18 +202,20 @@ void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char** attrs) 
 
 bool StringFileParseContext::read(StringTables* tables, std::string_view xml,
                                   bool substitute_product_placeholders, bool strip_first_ampersand,
-                                  std::vector<StringFileStep>* steps) {
+                                  std::string* steps) {
   StringFileParseContext context;
   context.tables = tables;
   context.substitute_product_placeholders = substitute_product_placeholders;
   context.strip_first_ampersand = strip_first_ampersand;
   context.steps = steps;
+  if (steps != nullptr) steps->assign(4, '\0');  // the count, known at the end
   XML_Parser parser = XML_ParserCreate("UTF-8");
   if (parser == nullptr) return false;
   XML_SetUserData(parser, &context);
   XML_SetStartElementHandler(parser, &on_start);
   const bool ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
   XML_ParserFree(parser);
+  if (steps != nullptr) bw::platform::StoreBE32(steps->data(), context.step_count);
   return ok;
 }
 
@@ -215,11 +251,18 @@ constexpr uint32_t kLayout = 1;
 
 struct Entry {
   bw::platform::FileStamp stamp;
-  std::vector<StringFileStep> steps;
+  // The steps (StringFileParseContext) as coded in the record: a view into
+  // the record as read, or `coded` for a file this run parsed (never empty:
+  // it holds the count at least).
+  std::string_view recorded;
+  std::string coded;
+  std::string_view steps() const { return coded.empty() ? recorded : std::string_view(coded); }
 };
 
 struct Record {
   bool read = false;
+  // The record as read; the entries read from it view their steps here.
+  std::string bytes;
   // Keyed by the options' byte followed by the path.
   std::map<std::string, Entry> entries;
   int64_t settle_ns = bw::platform::kStampSettleNs;
@@ -243,7 +286,9 @@ std::string entry_key(const std::string& path, bool substitute, bool strip) {
 const char* const kProductTexts[] = {kShortProductName, kSimpleProductName, kFullProductName,
                                      kCopyrightYear};
 
-bool parse(const std::string& bytes, std::map<std::string, Entry>* out) {
+// The entries of `bytes`, which must outlive them; false when the record is
+// damaged anywhere or was made for another layout or other product names.
+bool parse(std::string_view bytes, std::map<std::string, Entry>* out) {
   bw::platform::RecordReader in(bytes);
   uint32_t magic = 0, layout = 0, count = 0;
   if (!in.u32(&magic) || magic != kMagic || !in.u32(&layout) || layout != kLayout) return false;
@@ -257,23 +302,17 @@ bool parse(const std::string& bytes, std::map<std::string, Entry>* out) {
     uint8_t options = 0;
     Entry e;
     uint32_t steps = 0;
-    if (!in.text(&key) || !in.u8(&options) || options > 3 || !in.stamp(&e.stamp) || !in.u32(&steps))
-      return false;
-    // Each step takes at least five bytes: a count beyond the record's
-    // length is damage, not a size to reserve.
-    e.steps.reserve(std::min<size_t>(steps, bytes.size() / 5));
+    if (!in.text(&key) || !in.u8(&options) || options > 3 || !in.stamp(&e.stamp)) return false;
+    // The steps are checked here and decoded only when a file is replayed.
+    const size_t from = in.offset();
+    if (!in.u32(&steps)) return false;
     for (uint32_t k = 0; k < steps; ++k) {
-      StringFileStep step;
       uint8_t kind = 0;
-      if (!in.u8(&kind) || kind > 1 || !in.wide(&step.name)) return false;
-      step.category = kind == 1;
-      if (!step.category) {
-        uint32_t sequence = 0;
-        if (!in.u32(&sequence) || !in.wide(&step.text)) return false;
-        step.sequence = int32_t(sequence);
-      }
-      e.steps.push_back(std::move(step));
+      uint32_t sequence = 0;
+      if (!in.u8(&kind) || kind > 1 || !in.skip_wide()) return false;
+      if (kind == 0 && (!in.u32(&sequence) || !in.skip_wide())) return false;
     }
+    e.recorded = bytes.substr(from, in.offset() - from);
     key.insert(key.begin(), char(options));
     (*out)[std::move(key)] = std::move(e);
   }
@@ -283,7 +322,6 @@ bool parse(const std::string& bytes, std::map<std::string, Entry>* out) {
 std::string bytes_of(const std::map<std::string, Entry>& entries) {
   using bw::platform::PutText;
   using bw::platform::PutU32;
-  using bw::platform::PutWide;
   std::string out;
   PutU32(&out, kMagic);
   PutU32(&out, kLayout);
@@ -293,14 +331,7 @@ std::string bytes_of(const std::map<std::string, Entry>& entries) {
     PutText(&out, key.substr(1));
     out.push_back(key[0]);
     bw::platform::PutStamp(&out, e.stamp);
-    PutU32(&out, uint32_t(e.steps.size()));
-    for (const StringFileStep& step : e.steps) {
-      out.push_back(char(step.category ? 1 : 0));
-      PutWide(&out, step.name);
-      if (step.category) continue;
-      PutU32(&out, uint32_t(step.sequence));
-      PutWide(&out, step.text);
-    }
+    out.append(e.steps());
   }
   return out;
 }
@@ -309,10 +340,12 @@ void read_record() {
   Record& r = record();
   if (r.read) return;
   r.read = true;
-  std::string bytes;
-  if (!bw::platform::ReadWholeFile(record_path(), &bytes)) return;
+  if (!bw::platform::ReadWholeFile(record_path(), &r.bytes)) return;
   std::map<std::string, Entry> entries;
-  if (parse(bytes, &entries)) r.entries = std::move(entries);
+  if (parse(r.bytes, &entries))
+    r.entries = std::move(entries);
+  else
+    r.bytes.clear();
 }
 
 // Writes the record, keeping the entries whose files are still as recorded.
@@ -345,10 +378,10 @@ void StringTables::LoadFile(const char* fileName, bool substitute_product_placeh
   const bool stamped = bw::platform::ReadFileStamp(path, &stamp);
   if (const auto it = r.entries.find(key);
       stamped && it != r.entries.end() && it->second.stamp == stamp) {
-    StringFileParseContext::replay(this, it->second.steps);
+    StringFileParseContext::replay(this, it->second.steps());
     return;
   }
-  std::vector<StringFileStep> steps;
+  std::string steps;
   std::string text;
   const bool ok = bw::platform::ReadWholeFile(path, &text) &&
                   StringFileParseContext::read(this, text, substitute_product_placeholders,
@@ -356,7 +389,7 @@ void StringTables::LoadFile(const char* fileName, bool substitute_product_placeh
   // Recorded only when it was read whole, had been left alone a while and
   // did not change while it was read.
   if (ok && stamped && bw::platform::StampHeldWhileRead(path, stamp, r.settle_ns)) {
-    r.entries[key] = Entry{stamp, std::move(steps)};
+    r.entries[key] = Entry{stamp, {}, std::move(steps)};
     save_record();
   } else if (r.entries.erase(key) != 0) {
     save_record();

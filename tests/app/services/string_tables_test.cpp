@@ -1,5 +1,6 @@
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
+#include "platform/file_stamp.h"
 #include "platform/paths.h"
 #include "support/test_env.h"
 
@@ -282,6 +283,90 @@ TEST_F(StringFiles, TheRecordStandsForAFileOnlyWhileItIsAsRecorded) {
   EXPECT_EQ(cut_short.find("Menus|Open|0|again"), std::string::npos);
   EXPECT_EQ(start(0), cut_short);
   EXPECT_EQ(bwtest::ReadFileBytes(record).find("StringData.xml"), std::string::npos);
+}
+
+// A start that replays the record builds the tables a parse builds, entry
+// for entry: keys out of order, a key given twice in one file and again in
+// a later file, a section spread over blocks and files, texts beyond the
+// basic plane, empty texts and an entry before any category. A record
+// written again around entries replayed from it holds the bytes a record
+// written from fresh parses holds.
+TEST_F(StringFiles, ReplayedTablesEqualParsedOnes) {
+  Write("VED_EdadezUrad.xml",
+        R"(<category key="Str#"><string key="9_1" value="nine"/><string key="10_1" value="ten"/>)"
+        R"(<string key="1_1" value="one"/><string key="10_1" value="ten again"/></category>)"
+        R"(<category key="Menus"><string key="Zoom" value="Zoom &#x1F50D;"/>)"
+        R"(<string key="Apple" value=""/></category>)");
+  Write("BrandedStrings.xml",
+        R"(<string key="Orphan" value="lost"/><category key="Str#">)"
+        R"(<string key="1_1" value="{ShortProductName} one"/><string key="2_1" value="two"/>)"
+        R"(</category><category key="Menus"><string key="M&#xE9;nu" value="caf&#xE9;"/>)"
+        R"(</category><category key="Str#"><string key="0_1" value="zero"/></category>)");
+  const std::vector<std::wstring> sections = {L"Str#", L"Menus"};
+  const std::string expected =
+      "Str#|0_1|0|zero\n"
+      "Str#|10_1|3|ten again\n"
+      "Str#|1_1|0|Brushwerk one\n"
+      "Str#|2_1|1|two\n"
+      "Str#|9_1|0|nine\n"
+      "Menus|Apple|1|\n"
+      "Menus|M\xC3\xA9nu|0|caf\xC3\xA9\n"
+      "Menus|Zoom|0|Zoom \xF0\x9F\x94\x8D\n";
+  const fs::path record = fs::path(bw::platform::UserCacheDir()) / "string-tables";
+  auto start = [&] {
+    reset_string_tables_for_tests();
+    set_string_record_settling_for_tests(0);
+    return dump(GetStringTables(), sections);
+  };
+  EXPECT_EQ(start(), expected);  // parsed and recorded
+  ASSERT_TRUE(fs::exists(record));
+  EXPECT_EQ(start(), expected);  // replayed
+  EXPECT_EQ(GetStringTables().SectionSize(L"Str#"), 5);
+
+  // One file parsed again, the other replayed, then the record written.
+  Write("BrandedStrings.xml",
+        R"(<string key="Orphan" value="lost"/><category key="Str#">)"
+        R"(<string key="1_1" value="{ShortProductName} one"/><string key="2_1" value="two"/>)"
+        R"(</category><category key="Menus"><string key="M&#xE9;nu" value="caf&#xE9;"/>)"
+        R"(</category><category key="Str#"><string key="0_1" value="zero"/></category>)");
+  fs::last_write_time(root_ / "BrandedStrings.xml",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+  EXPECT_EQ(start(), expected);
+  const std::string rewritten = bwtest::ReadFileBytes(record);
+  EXPECT_EQ(start(), expected);
+  fs::remove(record);
+  EXPECT_EQ(start(), expected);
+  EXPECT_EQ(bwtest::ReadFileBytes(record), rewritten);
+}
+
+// The record's bytes: "BWST", layout 1, the product texts, the entries with
+// their path, options, file stamp and steps, wide texts in UTF-32
+// big-endian.
+TEST_F(StringFiles, TheRecordKeepsItsLayout) {
+  Write("StringData.xml", R"(<category key="K"><string key="a" value="&#x1F58C;"/></category>)");
+  reset_string_tables_for_tests();
+  set_string_record_settling_for_tests(0);
+  (void)GetStringTables();
+  const std::string path = bw::platform::ResourcesDir() + "/StringData.xml";
+  bw::platform::FileStamp stamp;
+  ASSERT_TRUE(bw::platform::ReadFileStamp(path, &stamp));
+  auto be32 = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  auto be64 = [&](uint64_t v) { return be32(uint32_t(v >> 32)) + be32(uint32_t(v)); };
+  auto text = [&](const std::string& t) { return be32(uint32_t(t.size())) + t; };
+  std::string expected = "BWST" + be32(1);
+  for (const char* product :
+       {kShortProductName, kSimpleProductName, kFullProductName, kCopyrightYear})
+    expected += text(product);
+  expected += be32(1) + text(path) + std::string(1, '\0');
+  expected += be64(stamp.size) + be64(uint64_t(stamp.modified_ns)) +
+              be64(uint64_t(stamp.changed_ns)) + be64(stamp.inode) + be64(stamp.device);
+  expected += be32(2);                                     // steps
+  expected += std::string(1, '\1') + be32(1) + be32('K');  // category "K"
+  expected += std::string(1, '\0') + be32(1) + be32('a') + be32(0) + be32(1) + be32(0x1F58C);
+  EXPECT_EQ(bwtest::ReadFileBytes(fs::path(bw::platform::UserCacheDir()) / "string-tables"),
+            expected);
 }
 
 // Display texts map back to the names they were resolved from; what was
