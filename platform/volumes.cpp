@@ -8,21 +8,29 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string_view>
+#include <system_error>
 
 namespace bw::platform {
 
 namespace {
 
-// Mount points in mountinfo escape space, tab, newline and backslash as \ooo.
-std::string Unescape(const std::string& field) {
+// Mount points in mountinfo escape space, tab, newline and backslash as \ooo:
+// a backslash, an octal digit and two more characters stand for the octal
+// number their leading digits spell (the low byte of it).
+std::string Unescape(std::string_view field) {
   std::string out;
+  out.reserve(field.size());
   for (size_t i = 0; i < field.size(); ++i) {
     if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '7') {
-      out.push_back(static_cast<char>(std::strtol(field.substr(i + 1, 3).c_str(), nullptr, 8)));
+      unsigned value = 0;
+      for (size_t k = i + 1; k <= i + 3 && field[k] >= '0' && field[k] <= '7'; ++k)
+        value = value * 8 + unsigned(field[k] - '0');
+      out.push_back(static_cast<char>(value));
       i += 3;
     } else {
       out.push_back(field[i]);
@@ -31,11 +39,13 @@ std::string Unescape(const std::string& field) {
   return out;
 }
 
-bool HasOption(const std::string& options, const char* option) {
-  std::stringstream s(options);
-  std::string item;
-  while (std::getline(s, item, ','))
-    if (item == option) return true;
+bool HasOption(std::string_view options, std::string_view option) {
+  while (!options.empty()) {
+    const size_t comma = options.find(',');
+    if (options.substr(0, comma) == option) return true;
+    if (comma == std::string_view::npos) break;
+    options.remove_prefix(comma + 1);
+  }
   return false;
 }
 
@@ -45,29 +55,84 @@ bool IsUnder(const std::string& path, const std::string& mountPoint) {
          (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 
+// The separators of a line's fields, as a stream reads words in the
+// classic locale.
+bool IsFieldSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The next field of `line` after `at`, empty when there is none.
+std::string_view NextField(std::string_view line, size_t* at) {
+  size_t i = *at;
+  while (i < line.size() && IsFieldSpace(line[i])) ++i;
+  const size_t start = i;
+  while (i < line.size() && !IsFieldSpace(line[i])) ++i;
+  *at = i;
+  return line.substr(start, i - start);
+}
+
+// "major:minor" in decimal; false when either number is missing.
+bool ParseMajorMinor(std::string_view text, unsigned* major, unsigned* minor) {
+  const char* end = text.data() + text.size();
+  const auto [colon, e1] = std::from_chars(text.data(), end, *major);
+  if (e1 != std::errc() || colon == end || *colon != ':') return false;
+  return std::from_chars(colon + 1, end, *minor).ec == std::errc();
+}
+
+// What a file that reports no size (/proc's) gives until its end or a
+// read error; false when it cannot be opened.
+bool ReadProcFile(const char* path, std::string* out) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char block[8192];
+  ssize_t n = 0;
+  while ((n = read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) out->append(block, size_t(n));
+  close(fd);
+  return true;
+}
+
 }  // namespace
 
-std::vector<MountedVolume> ListMountedVolumes() {
+std::vector<MountedVolume> ParseMountInfo(std::string_view text) {
   std::vector<MountedVolume> volumes;
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, majorMinor, root, mountPoint, options, field;
-    if (!(fields >> id >> parent >> majorMinor >> root >> mountPoint >> options)) continue;
-    while (fields >> field && field != "-") {
+  while (!text.empty()) {
+    const size_t eol = text.find('\n');
+    const std::string_view line = text.substr(0, eol);
+    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+    // id, parent, major:minor, root, mount point, options, optional fields
+    // up to "-", then file system type and source.
+    size_t at = 0;
+    std::string_view fields[6];
+    bool whole = true;
+    for (std::string_view& f : fields) {
+      f = NextField(line, &at);
+      whole = whole && !f.empty();
     }
+    if (!whole) continue;
+    std::string_view field;
+    do {
+      field = NextField(line, &at);
+    } while (!field.empty() && field != "-");
+    const std::string_view fsType = NextField(line, &at);
+    const std::string_view source = NextField(line, &at);
+    if (field.empty() || source.empty()) continue;
     MountedVolume v;
-    if (!(fields >> v.fsType >> v.source)) continue;
+    v.fsType = fsType;
     unsigned major = 0, minor = 0;
-    if (std::sscanf(majorMinor.c_str(), "%u:%u", &major, &minor) == 2)
-      v.device = makedev(major, minor);
-    v.mountPoint = Unescape(mountPoint);
-    v.source = Unescape(v.source);
-    v.readOnlyMount = HasOption(options, "ro");
+    if (ParseMajorMinor(fields[2], &major, &minor)) v.device = makedev(major, minor);
+    v.mountPoint = Unescape(fields[4]);
+    v.source = Unescape(source);
+    v.readOnlyMount = HasOption(fields[5], "ro");
     volumes.push_back(std::move(v));
   }
   return volumes;
+}
+
+std::vector<MountedVolume> ListMountedVolumes() {
+  std::string text;
+  if (!ReadProcFile("/proc/self/mountinfo", &text)) return {};
+  return ParseMountInfo(text);
 }
 
 int FindVolumeOfPath(const std::vector<MountedVolume>& volumes, const std::string& path) {

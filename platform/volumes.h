@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bw::platform {
@@ -19,8 +20,13 @@ struct MountedVolume {
 };
 
 // The mount table of this process (/proc/self/mountinfo), in mount order.
-// Empty when it cannot be read.
+// Empty when it cannot be read. Read afresh on each call: mounts come and go
+// while the application runs.
 std::vector<MountedVolume> ListMountedVolumes();
+
+// The volumes of a mountinfo text, one line each; lines without the fields
+// up to the source are passed over.
+std::vector<MountedVolume> ParseMountInfo(std::string_view text);
 
 // The index into `volumes` of the volume holding `path` (an existing item):
 // the deepest mount point above the item's real path, preferring those whose
