@@ -98,42 +98,71 @@ struct StringFileParseContext {
 
   static bool read(StringTables* tables, std::string_view xml, bool substitute_product_placeholders,
                    bool strip_first_ampersand, std::string* steps);
-  // Does to `tables` what the reading that recorded `steps` did. The steps
-  // are whole: checked when the record was read, or coded by this run.
-  static void replay(StringTables* tables, std::string_view steps) {
+  // Does to `tables` what the reading that recorded `steps` (held by
+  // `bytes`) did. The steps are whole: checked when the record was read, or
+  // coded by this run. The categories are made here; each one's entries are
+  // left in the record as a run for the section's first use (fill).
+  static void replay(StringTables* tables, const std::shared_ptr<const std::string>& bytes,
+                     std::string_view steps) {
     bw::platform::RecordReader in(steps);
     uint32_t count = 0;
     in.u32(&count);
-    StringTables::Section* section = nullptr;
-    StringTables::Section::iterator next;
-    // Decoded once and moved into the entry it names.
+    StringTables::SectionState* section = nullptr;  // entries before a category are dropped
+    size_t run_from = in.offset();
+    auto end_run = [&](size_t at) {
+      if (section != nullptr && at > run_from)
+        section->pending.push_back({bytes, steps.substr(run_from, at - run_from)});
+    };
     std::wstring name;
     for (uint32_t k = 0; k < count; ++k) {
+      const size_t at = in.offset();
       uint8_t kind = 0;
       uint32_t sequence = 0;
       in.u8(&kind);
-      in.wide(&name);
       if (kind == 1) {
+        end_run(at);
+        in.wide(&name);
         section = &tables->sections_[std::move(name)];
-        next = section->end();
+        run_from = in.offset();
         continue;
       }
+      in.skip_wide();
       in.u32(&sequence);
-      if (section == nullptr) {
-        in.skip_wide();
-        continue;
-      }
+      in.skip_wide();
+    }
+    end_run(in.offset());
+  }
+
+  // Stores a run of recorded entries into `entries`.
+  static void play(StringTables::Section& entries, std::string_view run) {
+    bw::platform::RecordReader in(run);
+    auto next = entries.end();
+    // Decoded once and moved into the entry it names.
+    std::wstring name;
+    while (!in.done()) {
+      uint8_t kind = 0;
+      uint32_t sequence = 0;
+      if (!in.u8(&kind) || !in.wide(&name) || !in.u32(&sequence)) break;
       // The files list most keys in order: the place after the last entry
       // stored is the usual place of the next one, and a wrong hint only
       // costs the search it would have made anyway. (emplace_hint, not
       // try_emplace: that one searches twice. A key already there leaves
       // its node unused.)
-      const auto it = section->emplace_hint(next, std::piecewise_construct,
-                                            std::forward_as_tuple(std::move(name)), std::tuple<>());
+      const auto it = entries.emplace_hint(next, std::piecewise_construct,
+                                           std::forward_as_tuple(std::move(name)), std::tuple<>());
       it->second.sequence = int32_t(sequence);
       in.wide(&it->second.text);
       next = std::next(it);
     }
+  }
+
+  // The section's entries with its pending runs stored.
+  static StringTables::Section& fill(StringTables::SectionState& section) {
+    if (!section.pending.empty()) {
+      for (const StringTables::RecordedRun& run : section.pending) play(section.entries, run.steps);
+      section.pending = {};
+    }
+    return section.entries;
   }
 
   void record_step(bool category, const std::wstring& name, const std::wstring* text) {
@@ -158,7 +187,7 @@ struct StringFileParseContext {
       if (key == nullptr || *key == '\0') return;
       std::wstring name = decode_utf8(key);
       if (steps != nullptr) record_step(true, name, nullptr);
-      section = &tables->sections_[std::move(name)];
+      section = &fill(tables->sections_[std::move(name)]);
       sequence = 0;
       return;
     }
@@ -251,18 +280,15 @@ constexpr uint32_t kLayout = 1;
 
 struct Entry {
   bw::platform::FileStamp stamp;
-  // The steps (StringFileParseContext) as coded in the record: a view into
-  // the record as read, or `coded` for a file this run parsed (never empty:
-  // it holds the count at least).
-  std::string_view recorded;
-  std::string coded;
-  std::string_view steps() const { return coded.empty() ? recorded : std::string_view(coded); }
+  // The steps (StringFileParseContext) as the record codes them, in
+  // `bytes`: the record as read, or their coding by this run's parse. The
+  // tables' pending runs share the bytes.
+  std::shared_ptr<const std::string> bytes;
+  std::string_view steps;
 };
 
 struct Record {
   bool read = false;
-  // The record as read; the entries read from it view their steps here.
-  std::string bytes;
   // Keyed by the options' byte followed by the path.
   std::map<std::string, Entry> entries;
   int64_t settle_ns = bw::platform::kStampSettleNs;
@@ -286,9 +312,10 @@ std::string entry_key(const std::string& path, bool substitute, bool strip) {
 const char* const kProductTexts[] = {kShortProductName, kSimpleProductName, kFullProductName,
                                      kCopyrightYear};
 
-// The entries of `bytes`, which must outlive them; false when the record is
-// damaged anywhere or was made for another layout or other product names.
-bool parse(std::string_view bytes, std::map<std::string, Entry>* out) {
+// The entries of `record`; false when it is damaged anywhere or was made for
+// another layout or other product names.
+bool parse(const std::shared_ptr<const std::string>& record, std::map<std::string, Entry>* out) {
+  const std::string_view bytes = *record;
   bw::platform::RecordReader in(bytes);
   uint32_t magic = 0, layout = 0, count = 0;
   if (!in.u32(&magic) || magic != kMagic || !in.u32(&layout) || layout != kLayout) return false;
@@ -312,7 +339,8 @@ bool parse(std::string_view bytes, std::map<std::string, Entry>* out) {
       if (!in.u8(&kind) || kind > 1 || !in.skip_wide()) return false;
       if (kind == 0 && (!in.u32(&sequence) || !in.skip_wide())) return false;
     }
-    e.recorded = bytes.substr(from, in.offset() - from);
+    e.bytes = record;
+    e.steps = bytes.substr(from, in.offset() - from);
     key.insert(key.begin(), char(options));
     (*out)[std::move(key)] = std::move(e);
   }
@@ -331,7 +359,7 @@ std::string bytes_of(const std::map<std::string, Entry>& entries) {
     PutText(&out, key.substr(1));
     out.push_back(key[0]);
     bw::platform::PutStamp(&out, e.stamp);
-    out.append(e.steps());
+    out.append(e.steps);
   }
   return out;
 }
@@ -340,12 +368,11 @@ void read_record() {
   Record& r = record();
   if (r.read) return;
   r.read = true;
-  if (!bw::platform::ReadWholeFile(record_path(), &r.bytes)) return;
+  std::string bytes;
+  if (!bw::platform::ReadWholeFile(record_path(), &bytes)) return;
   std::map<std::string, Entry> entries;
-  if (parse(r.bytes, &entries))
+  if (parse(std::make_shared<const std::string>(std::move(bytes)), &entries))
     r.entries = std::move(entries);
-  else
-    r.bytes.clear();
 }
 
 // Writes the record, keeping the entries whose files are still as recorded.
@@ -378,7 +405,7 @@ void StringTables::LoadFile(const char* fileName, bool substitute_product_placeh
   const bool stamped = bw::platform::ReadFileStamp(path, &stamp);
   if (const auto it = r.entries.find(key);
       stamped && it != r.entries.end() && it->second.stamp == stamp) {
-    StringFileParseContext::replay(this, it->second.steps());
+    StringFileParseContext::replay(this, it->second.bytes, it->second.steps);
     return;
   }
   std::string steps;
@@ -389,7 +416,8 @@ void StringTables::LoadFile(const char* fileName, bool substitute_product_placeh
   // Recorded only when it was read whole, had been left alone a while and
   // did not change while it was read.
   if (ok && stamped && bw::platform::StampHeldWhileRead(path, stamp, r.settle_ns)) {
-    r.entries[key] = Entry{stamp, {}, std::move(steps)};
+    auto coded = std::make_shared<const std::string>(std::move(steps));
+    r.entries[key] = Entry{stamp, coded, *coded};
     save_record();
   } else if (r.entries.erase(key) != 0) {
     save_record();
@@ -398,7 +426,7 @@ void StringTables::LoadFile(const char* fileName, bool substitute_product_placeh
 
 const StringTables::Section* StringTables::FindSection(const std::wstring& section) const {
   const auto it = sections_.find(section);
-  return it == sections_.end() ? nullptr : &it->second;
+  return it == sections_.end() ? nullptr : &StringFileParseContext::fill(it->second);
 }
 
 int32_t StringTables::SectionSize(const std::wstring& section) const {

@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct StringTableEntry {
   // The entry's place among the accepted "string" elements of its category
@@ -55,7 +57,21 @@ class StringTables {
 
  private:
   friend struct StringFileParseContext;
-  std::map<std::wstring, Section> sections_;
+  // Entries of the record (StringTables.cpp, "What earlier starts read") in
+  // the layout it keeps them, with the bytes that hold them.
+  struct RecordedRun {
+    std::shared_ptr<const std::string> bytes;
+    std::string_view steps;
+  };
+  // A section read from the record keeps its entries there until its first
+  // look-up: most sections are never asked for in a run. `pending` is
+  // stored into `entries` first, in order, by whatever reads or writes the
+  // section; a look-up may do that (the tables are the main thread's).
+  struct SectionState {
+    Section entries;
+    std::vector<RecordedRun> pending;
+  };
+  mutable std::map<std::wstring, SectionState> sections_;
 };
 
 // The text of `key` in `section` (both UTF-8); false when there is none

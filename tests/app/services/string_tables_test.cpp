@@ -322,6 +322,14 @@ TEST_F(StringFiles, ReplayedTablesEqualParsedOnes) {
   ASSERT_TRUE(fs::exists(record));
   EXPECT_EQ(start(), expected);  // replayed
   EXPECT_EQ(GetStringTables().SectionSize(L"Str#"), 5);
+  // A replayed section's entries are stored on its first look-up: a copy
+  // made before that keeps them through the record's end.
+  reset_string_tables_for_tests();
+  set_string_record_settling_for_tests(0);
+  const StringTables copy = GetStringTables();
+  reset_string_tables_for_tests();
+  EXPECT_EQ(copy.SectionSize(L"Menus"), 3);
+  EXPECT_EQ(dump(copy, sections), expected);
 
   // One file parsed again, the other replayed, then the record written.
   Write("BrandedStrings.xml",
