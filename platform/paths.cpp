@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -161,22 +162,30 @@ std::string ScratchDir() {
 
 bool ReadWholeFile(const std::string& path, std::string* out) {
   out->clear();
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size > 0) {
-    // One read of the size the file has; what it holds if it shrank since.
-    out->resize(size_t(size));
-    in.seekg(0);
-    in.read(out->data(), size);
-    out->resize(size_t(in.gcount()));
-    return !in.bad();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // One read of the size a regular file has, then on to its end: what it
+  // holds if it shrank or grew since. Other files (a pipe, say) are read in
+  // blocks until their end.
+  struct stat st {};
+  size_t block = 4096;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) block = size_t(st.st_size);
+  size_t filled = 0;
+  bool ok = true;
+  for (;;) {
+    if (filled == out->size()) out->resize(filled + std::max(block, filled) + 1);
+    const ssize_t got = ::read(fd, out->data() + filled, out->size() - filled);
+    if (got > 0) {
+      filled += size_t(got);
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    ok = got == 0;
+    break;
   }
-  // Nothing to size by (an empty file, or one that cannot seek).
-  in.clear();
-  in.seekg(0);
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  ::close(fd);
+  out->resize(ok ? filled : 0);
+  return ok;
 }
 
 bool FileHoldsExactly(const std::string& path, const void* data, size_t size) {

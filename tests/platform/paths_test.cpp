@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -103,4 +105,45 @@ TEST(Paths, PicturesDirFollowsTheUserDirsSettings) {
   setenv("XDG_PICTURES_DIR", "art", 1);
   EXPECT_EQ(bp::PicturesDir(), home + "/Bilder");
   unsetenv("XDG_PICTURES_DIR");
+}
+
+// The whole file, whatever its size, from a plain file or a pipe; nothing
+// and false from what cannot be read.
+TEST(Paths, ReadWholeFileReadsToTheEnd) {
+  auto dir = bwtest::FreshDir("whole");
+  std::string big(200001, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7 + i / 251);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {{"empty", ""}, {"one", "x"}, {"page", std::string(4096, 'p')}, {"big", big}};
+  for (const auto& f : files) {
+    const std::string path = (dir / f.name).string();
+    ASSERT_TRUE(bp::WriteFileAtomically(path, f.bytes.data(), f.bytes.size()));
+    std::string read = "old";
+    EXPECT_TRUE(bp::ReadWholeFile(path, &read)) << f.name;
+    EXPECT_EQ(read, f.bytes) << f.name;
+  }
+
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    FILE* out = std::fopen(fifo.c_str(), "wb");
+    const bool wrote = out != nullptr && std::fwrite(big.data(), 1, big.size(), out) == big.size();
+    if (out != nullptr) std::fclose(out);
+    _exit(wrote ? 0 : 1);
+  }
+  std::string piped;
+  EXPECT_TRUE(bp::ReadWholeFile(fifo, &piped));
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_EQ(piped, big);
+
+  std::string none = "old";
+  EXPECT_FALSE(bp::ReadWholeFile((dir / "missing").string(), &none));
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(bp::ReadWholeFile(dir.string(), &none));
+  EXPECT_TRUE(none.empty());
 }
