@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <sstream>
 #include <unordered_map>
 
 #include "app/brushes/BrushAlerts.h"
@@ -698,6 +697,97 @@ void XMLCALL category_end(void* user, const XML_Char*) {
     --state->depth;
 }
 
+// ---- Repeated reads and writes ---------------------------------------------
+
+// Selecting the brush at start-up reads one definition text three times
+// (the category's current variant, that variant again when it is chosen by
+// name, then its own file, which its changed copy repeats byte for byte
+// while the user changed nothing) and writes the record it made twice
+// (when it is left, and at quit): the last text read without a fault and
+// the last record written are kept with what they made, so that the same
+// text or record is not parsed or formatted again.
+
+// A read without a fault stores every field the text carries and every
+// optional numeric field it leaves out (its default); an absent text or
+// data field keeps what the record held. The result of such a read is
+// therefore those fields, taken from the text alone, over the record read
+// into. A read that raised anything is never kept (it may keep a value
+// where a field failed, and it shows alerts).
+struct ReadMemo {
+  bool valid = false;
+  std::string text;
+  brush_variant record;  // as the read left it
+  std::vector<const VariantField*> stored;
+};
+
+// The writer reads nothing but the written fields, after it has cleared
+// the stale plug-in identity: their bytes are the key of the text.
+struct WriteMemo {
+  bool valid = false;
+  bool omit_declaration = false;
+  std::string fields;
+  std::string text;
+};
+
+struct XmlMemos {
+  ReadMemo read;
+  WriteMemo write;
+};
+
+// Each thread keeps its own: the text forms hold no state shared between
+// threads, and tools read variants on threads of their own.
+XmlMemos& memos() {
+  thread_local XmlMemos s;
+  return s;
+}
+
+bool stores_number(VariantStorage storage) {
+  return storage != VariantStorage::kText64 && storage != VariantStorage::kText32 &&
+         storage != VariantStorage::kBytes44;
+}
+
+// Whether a read that raised nothing stored `field`: a present field is
+// read into its storage (texts and data by their own stores, the rest as
+// numbers); an absent optional one takes its default, which only a number
+// can.
+bool read_stores(const VariantReadState& state, const VariantField& field) {
+  if (is_present(state, field.id))
+    return stores_number(field.storage) || field.form == VariantValueForm::kText ||
+           field.form == VariantValueForm::kPrivateData;
+  return !field.required && stores_number(field.storage);
+}
+
+void keep_read(std::string_view text, const brush_variant& record, const VariantReadState& state) {
+  ReadMemo& memo = memos().read;
+  memo.valid = false;
+  memo.text.assign(text);
+  copy_brush_variant(&memo.record, &record);
+  memo.stored.clear();
+  for (const VariantField& field : variant_fields())
+    if (read_stores(state, field)) memo.stored.push_back(&field);
+  memo.valid = true;
+}
+
+bool replay_read(std::string_view text, brush_variant* record) {
+  const ReadMemo& memo = memos().read;
+  if (!memo.valid || text != memo.text) return false;
+  const auto* from = reinterpret_cast<const unsigned char*>(&memo.record);
+  auto* to = reinterpret_cast<unsigned char*>(record);
+  for (const VariantField* field : memo.stored)
+    std::memcpy(to + field->offset, from + field->offset, storage_size(field->storage));
+  record->active_reader = nullptr;
+  return true;
+}
+
+std::string written_field_bytes(const brush_variant& v) {
+  const auto* bytes = reinterpret_cast<const char*>(&v);
+  std::string key;
+  key.reserve(2048);
+  for (const VariantField* field : variant_fields_in_writer_order())
+    key.append(bytes + field->offset, storage_size(field->storage));
+  return key;
+}
+
 }  // namespace
 
 std::string xml_attribute_text(std::string_view utf8) {
@@ -731,23 +821,35 @@ bool parse_float_quiet(std::string_view text, float* out) {
 
 void FormatVariantXml(brush_variant* v, std::string* out, bool omit_declaration) {
   clear_stale_plugin_identity(v);
-  if (!omit_declaration) *out += "<?xml version=\"1.0\"?>\n";
-  *out += "<!-- Brushwerk 10 Brush Definition -->\n";
-  *out += "<brushwerk-brush-definition>\n";
+  WriteMemo& memo = memos().write;
+  std::string key = written_field_bytes(*v);
+  if (memo.valid && memo.omit_declaration == omit_declaration && memo.fields == key) {
+    *out += memo.text;
+    return;
+  }
+  std::string text;
+  if (!omit_declaration) text += "<?xml version=\"1.0\"?>\n";
+  text += "<!-- Brushwerk 10 Brush Definition -->\n";
+  text += "<brushwerk-brush-definition>\n";
   const auto fields = variant_fields_in_writer_order();
   for (size_t i = 0; i < fields.size();) {
     const VariantSection section = fields[i]->section;
     const std::string element = std::string(variant_section_name(section)) + "-parameters";
-    *out += "\t<" + element + "\n";
+    text += "\t<" + element + "\n";
     for (; i < fields.size() && fields[i]->section == section; ++i) {
       const bool last = i + 1 == fields.size() || fields[i + 1]->section != section;
-      *out += "\t\t";
-      *out += fields[i]->attribute;
-      *out += "=\"" + format_value(*v, *fields[i]) + (last ? "\">\n" : "\"\n");
+      text += "\t\t";
+      text += fields[i]->attribute;
+      text += "=\"" + format_value(*v, *fields[i]) + (last ? "\">\n" : "\"\n");
     }
-    *out += "\t</" + element + ">\n";
+    text += "\t</" + element + ">\n";
   }
-  *out += "</brushwerk-brush-definition>\n";
+  text += "</brushwerk-brush-definition>\n";
+  *out += text;
+  memo.valid = true;
+  memo.omit_declaration = omit_declaration;
+  memo.fields = std::move(key);
+  memo.text = std::move(text);
 }
 
 void conform_variant_to_definition(brush_variant* v, std::vector<std::string>* replaced) {
@@ -880,36 +982,67 @@ bool ApplyVariantDefaults(brush_variant* record, VariantReadState* state) {
   return true;
 }
 
-bool ParseVariantXml(brush_variant* record, std::istream& in, const std::string& name,
-                     std::vector<int16_t>* errors) {
-  VariantReadState state;
-  if (!CreateVariantParser(record, &state, name, nullptr)) return false;
+namespace {
+
+// Hands the text to the parser in blocks as `next` gives them (a block
+// shorter than kReadBlock is the last), then applies the defaults.
+template <class NextBlock>
+bool parse_blocks(brush_variant* record, VariantReadState* state, NextBlock next) {
   bool parsed = true;
   for (;;) {
-    char buffer[kReadBlock];
-    in.read(buffer, sizeof buffer);
-    const auto count = static_cast<int>(in.gcount());
-    const bool final_block = !in;
-    if (XML_Parse(state.parser, buffer, count, final_block ? 1 : 0) != XML_STATUS_OK) {
-      state.errors.push_back(0);
-      raise_file_alert(kStringTableVariantErrors, state.parser, state.name, 0);
+    const std::string_view block = next();
+    const bool final_block = block.size() < kReadBlock;
+    if (XML_Parse(state->parser, block.data(), static_cast<int>(block.size()),
+                  final_block ? 1 : 0) != XML_STATUS_OK) {
+      state->errors.push_back(0);
+      raise_file_alert(kStringTableVariantErrors, state->parser, state->name, 0);
       parsed = false;
       break;
     }
     if (final_block) break;
   }
-  const bool complete = parsed && ApplyVariantDefaults(record, &state);
-  XML_ParserFree(state.parser);
+  const bool complete = parsed && ApplyVariantDefaults(record, state);
+  XML_ParserFree(state->parser);
   record->active_reader = nullptr;
+  return complete;
+}
+
+}  // namespace
+
+bool ParseVariantXml(brush_variant* record, std::istream& in, const std::string& name,
+                     std::vector<int16_t>* errors) {
+  VariantReadState state;
+  if (!CreateVariantParser(record, &state, name, nullptr)) return false;
+  char buffer[kReadBlock];
+  const bool complete = parse_blocks(record, &state, [&] {
+    in.read(buffer, sizeof buffer);
+    return std::string_view(buffer, size_t(in.gcount()));
+  });
   if (errors != nullptr) *errors = state.errors;
   return complete;
 }
 
 bool ParseVariantXml(brush_variant* record, std::string_view text, const std::string& name,
                      std::vector<int16_t>* errors) {
-  std::string copy(text);
-  std::istringstream in(std::move(copy));
-  return ParseVariantXml(record, in, name, errors);
+  if (replay_read(text, record)) {
+    if (errors != nullptr) errors->clear();
+    return true;
+  }
+  VariantReadState state;
+  if (!CreateVariantParser(record, &state, name, nullptr)) return false;
+  size_t offset = 0;
+  const bool complete = parse_blocks(record, &state, [&] {
+    const std::string_view block = text.substr(offset, kReadBlock);
+    offset += block.size();
+    return block;
+  });
+  if (complete && state.errors.empty()) keep_read(text, *record, state);
+  if (errors != nullptr) *errors = state.errors;
+  return complete;
+}
+
+void forget_variant_xml_memos() {
+  memos() = XmlMemos{};
 }
 
 std::string format_category_data_xml(std::string_view encoded) {

@@ -105,6 +105,11 @@ bool ParseVariantXml(brush_variant* record, std::istream& in, const std::string&
                      std::vector<int16_t>* errors = nullptr);
 bool ParseVariantXml(brush_variant* record, std::string_view text, const std::string& name,
                      std::vector<int16_t>* errors = nullptr);
+// The text form keeps the last text it read without raising anything, and
+// FormatVariantXml the last record it wrote, each thread its own: the same
+// text (record) again gives what a new read (write) would, without parsing
+// (formatting). This drops both of the calling thread.
+void forget_variant_xml_memos();
 
 // The value forms other writers and the brush controls share: a float in a
 // printf-style format ("%5.3f") with leading spaces and surplus trailing

@@ -22,6 +22,7 @@
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantSaving.h"
+#include "app/brushes/VariantXml.h"
 #include "app/document/commands/LayerControls.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/services/ApplicationDefaults.h"
@@ -85,5 +86,6 @@ void reset_brushes_for_tests() {
   reset_brush_plugin_registry_for_tests();
   reset_brush_script_commands_for_tests();
   reset_clone_state_for_tests();
+  forget_variant_xml_memos();
   set_variant_digest_file(0);
 }

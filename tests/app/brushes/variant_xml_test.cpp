@@ -7,7 +7,10 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "BrushEngine/dabs/PenMaker.h"
@@ -456,6 +459,128 @@ TEST(VariantXml, AlertsCarryTheTextsOfTheirTables) {
   ASSERT_EQ(shown, std::vector<int16_t>{540});
   EXPECT_EQ(texts[1], "code 5");
   EXPECT_EQ(texts[0].rfind("In Test at ", 0), 0u) << texts[0];
+}
+
+// A record filled with one byte everywhere, padding included: what a read
+// leaves of it shows which bytes the read stored.
+brush_variant filled_with(unsigned char byte) {
+  static_assert(std::is_trivially_copyable_v<brush_variant>);
+  brush_variant v;
+  std::memset(static_cast<void*>(&v), byte, sizeof v);
+  return v;
+}
+
+// The text form keeps the last text it read without a fault: the same
+// text read again into any record leaves it byte for byte as a new read
+// (the stream form, which keeps nothing) does, and a text with faults is
+// read, and its alerts raised, every time.
+TEST(VariantXml, ATextReadAgainReadsAsANewRead) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> texts = {written(fixture_variant()),
+                                    with_attribute("velocity-bias", nullptr)};
+  std::string old = with_attribute("angle-animator", "None");
+  old.replace(old.find("version-number=\"10\""), 19, "version-number=\"7\"");
+  texts.push_back(old);
+  // Exactly one block of the reader, and one with a block after it.
+  std::string block = written(fixture_variant());
+  block.insert(block.find("<brushwerk-brush-definition>"), 1024 - block.size() % 1024, ' ');
+  ASSERT_EQ(block.size() % 1024, 0u);
+  texts.push_back(block);
+  const fs::path library = bwtest::SourceResources() / "Brushes" / "Brushwerk Brushes";
+  for (const auto& entry : fs::recursive_directory_iterator(library))
+    if (entry.is_regular_file() && entry.path().extension() == ".xml")
+      texts.push_back(bwtest::ReadFileBytes(entry.path()));
+
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 200));
+    forget_variant_xml_memos();
+    brush_variant first = filled_with(0x00);
+    ASSERT_TRUE(ParseVariantXml(&first, std::string_view(text), "First"));
+    for (const unsigned char byte : {0x00, 0x5A, 0xFF}) {
+      const brush_variant start = filled_with(byte);
+      brush_variant expected = start;
+      std::istringstream in(text);
+      std::vector<int16_t> expected_errors;
+      const bool expected_ok = ParseVariantXml(&expected, in, "Fresh", &expected_errors);
+      brush_variant again = start;
+      std::vector<int16_t> errors{99};
+      EXPECT_EQ(ParseVariantXml(&again, std::string_view(text), "Again", &errors), expected_ok);
+      EXPECT_EQ(errors, expected_errors);
+      EXPECT_EQ(std::memcmp(&again, &expected, sizeof again), 0) << int(byte);
+    }
+  }
+
+  // Between two reads of the same text with a fault, another text read
+  // without one: each read of the faulty text raises its code.
+  static int shown = 0;
+  shown = 0;
+  set_shown_message_watcher([](int16_t) { ++shown; });
+  const std::string faulty = with_attribute("wet", "maybe");
+  for (const std::string& text : {faulty, texts[0], faulty}) read(text);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(read(faulty).errors, std::vector<int16_t>{kVariantBadBoolean});
+  set_shown_message_watcher(nullptr);
+}
+
+// The writer keeps the last record it wrote: the same written fields give
+// the same text (with or without the declaration, as asked), whatever else
+// the record holds, and any written field changed gives a new text.
+TEST(VariantXml, ARecordWrittenAgainWritesAsANewWrite) {
+  const auto fresh = [](brush_variant v, bool omit) {
+    forget_variant_xml_memos();
+    std::string text;
+    FormatVariantXml(&v, &text, omit);
+    return text;
+  };
+  brush_variant a = fixture_variant();
+  brush_variant b = a;
+  b.radius = 13.0f;
+  brush_variant stale = a;  // a plug-in identity the writer clears (dab type 6)
+  set_text(stale.identifier, "Gone");
+  stale.res_type = 0x41424344;
+  stale.active_reader = &stale;
+  const std::string text_a = fresh(a, false), text_b = fresh(b, false);
+  ASSERT_NE(text_a, text_b);
+
+  forget_variant_xml_memos();
+  struct Step {
+    const brush_variant* v;
+    bool omit;
+    std::string expected;
+  };
+  const Step steps[] = {{&a, false, text_a}, {&a, false, text_a},     {&b, false, text_b},
+                        {&a, false, text_a}, {&stale, false, text_a}, {&a, true, fresh(a, true)},
+                        {&a, false, text_a}};
+  forget_variant_xml_memos();
+  for (const Step& step : steps) {
+    brush_variant v = *step.v;
+    std::string text = "kept:";
+    FormatVariantXml(&v, &text, step.omit);
+    EXPECT_EQ(text, "kept:" + step.expected);
+    EXPECT_EQ(v.identifier[0], 0);  // cleared on every write
+    EXPECT_EQ(v.res_type, 0u);
+  }
+}
+
+// Tools read and write variants on threads of their own: what one thread
+// keeps never answers another.
+TEST(VariantXml, ThreadsReadAndWriteVariantsApart) {
+  brush_variant other = fixture_variant();
+  other.radius = 20.0f;
+  const std::string texts[2] = {written(fixture_variant()), written(other)};
+  const auto work = [&](int which, bool* same) {
+    *same = true;
+    for (int i = 0; i < 300; ++i) {
+      const ReadResult r = read(texts[(which + i) % 2]);
+      *same = *same && r.ok && written(r.v) == texts[(which + i) % 2];
+    }
+  };
+  bool same[2] = {false, false};
+  std::thread second(work, 1, &same[1]);
+  work(0, &same[0]);
+  second.join();
+  EXPECT_TRUE(same[0]);
+  EXPECT_TRUE(same[1]);
 }
 
 TEST(VariantXml, CategoryData) {
