@@ -272,9 +272,99 @@ void advance_generator_b(int64_t steps) {
   random_state_b.state = int32_t(int64_t(state) * factor % kModulus);
 }
 
+namespace {
+
+// The layout's own test of one point, in its own arithmetic: inside the
+// disc, and a positive weight.
+bool accepted_point(float dx, float dy, float R2, LayoutPoint* out) {
+  const float d2 = dx * dx + dy * dy;
+  if (!(d2 < R2)) return false;
+  const float fraction = float(fast_sqrt(double(d2 / R2)));
+  const float w = std::min(1.0f, 5.0f * (1.0f - fraction));
+  if (!(w > 0.0f)) return false;
+  *out = {dx, dy, fraction, w};
+  return true;
+}
+
+// Below this share of the radius² a point's weight is positive: its
+// fraction, the square root of the share, stays far from 1 (the weight is
+// positive exactly when the fraction is below 1).
+constexpr float kSurelyInside = 0.98f;
+
+// The interval of |v| over v in [low, high].
+void magnitude_bounds(float low, float high, float* least, float* most) {
+  *least = low <= 0.0f && high >= 0.0f ? 0.0f : std::min(std::fabs(low), std::fabs(high));
+  *most = std::max(std::fabs(low), std::fabs(high));
+}
+
+}  // namespace
+
+std::vector<LayoutPoint> layout_points(const BristlePatternPoint* pattern, size_t count, float R2,
+                                       int16_t k) {
+  std::vector<LayoutPoint> points;
+  // At most every point of the (2k + 1)² cells, and about the bristle cap
+  // (the radius is held to it): one allocation instead of a regrowth.
+  const size_t side = size_t(2 * std::max<int32_t>(k, 0) + 1);
+  points.reserve(std::min(side * side * count, size_t(2 * kBristleCountCap)));
+  // Rows, columns, pattern: the layout order.
+  for (int16_t r = int16_t(-k); r <= k; ++r)
+    for (int16_t c = int16_t(-k); c <= k; ++c)
+      for (size_t i = 0; i < count; ++i) {
+        const BristlePatternPoint& p = pattern[i];
+        LayoutPoint point;
+        if (accepted_point(p.x - 0.5f + float(c), p.y - 0.5f + float(r), R2, &point))
+          points.push_back(point);
+      }
+  return points;
+}
+
+int32_t count_layout_points(const BristlePatternPoint* pattern, size_t count, float R2, int16_t k) {
+  // The pattern's offsets as the layout computes them (p.x - 0.5f, then the
+  // cell added), and their ranges. Rounding is monotonic: every offset of a
+  // cell lies within its range moved by the cell, and every radius² within
+  // the radii² of the range's nearest and farthest corners, each computed
+  // in the same float steps.
+  std::vector<float> xs(count), ys(count);
+  bool finite = count > 0;
+  float low_x = 0, high_x = 0, low_y = 0, high_y = 0;
+  for (size_t i = 0; i < count; ++i) {
+    xs[i] = pattern[i].x - 0.5f;
+    ys[i] = pattern[i].y - 0.5f;
+    finite = finite && std::isfinite(xs[i]) && std::isfinite(ys[i]);
+    low_x = i == 0 ? xs[i] : std::min(low_x, xs[i]);
+    high_x = i == 0 ? xs[i] : std::max(high_x, xs[i]);
+    low_y = i == 0 ? ys[i] : std::min(low_y, ys[i]);
+    high_y = i == 0 ? ys[i] : std::max(high_y, ys[i]);
+  }
+  int32_t accepted = 0;
+  for (int16_t r = int16_t(-k); r <= k; ++r)
+    for (int16_t c = int16_t(-k); c <= k; ++c) {
+      if (finite) {
+        float near_x = 0, far_x = 0, near_y = 0, far_y = 0;
+        magnitude_bounds(low_x + float(c), high_x + float(c), &near_x, &far_x);
+        magnitude_bounds(low_y + float(r), high_y + float(r), &near_y, &far_y);
+        const float nearest = near_x * near_x + near_y * near_y;
+        const float farthest = far_x * far_x + far_y * far_y;
+        if (!(nearest < R2)) continue;  // no point of the cell is inside
+        if (farthest < R2 && farthest / R2 < kSurelyInside) {
+          accepted += int32_t(count);  // every one is
+          continue;
+        }
+      }
+      for (size_t i = 0; i < count; ++i) {
+        const float dx = xs[i] + float(c), dy = ys[i] + float(r);
+        const float d2 = dx * dx + dy * dy;
+        if (!(d2 < R2)) continue;
+        LayoutPoint point;
+        if (d2 / R2 < kSurelyInside || accepted_point(dx, dy, R2, &point)) ++accepted;
+      }
+    }
+  return accepted;
+}
+
 }  // namespace bristle_brush_detail
 
-const std::vector<CBristleBrush::LayoutPoint>& CBristleBrush::LayoutPoints(float R2, int16_t k) {
+int32_t CBristleBrush::LayoutCount(float R2, int16_t k) {
   LayoutMemo& memo = layout_memo_;
   const size_t count = size_t(std::max<int16_t>(set_.pattern_count, 0));
   const BristlePatternPoint* pattern = set_.pattern.get();
@@ -289,31 +379,26 @@ const std::vector<CBristleBrush::LayoutPoint>& CBristleBrush::LayoutPoints(float
     return true;
   };
   const uint32_t r2_bits = std::bit_cast<uint32_t>(R2);
-  if (memo.valid && memo.k == k && memo.r2_bits == r2_bits && same_pattern()) return memo.points;
+  if (memo.valid && memo.k == k && memo.r2_bits == r2_bits && same_pattern()) return memo.count;
   memo.valid = false;
   ++memo.generation;
   memo.points.clear();
-  // At most every point of the (2k + 1)² cells, and about the bristle cap
-  // (the radius is held to it): one allocation instead of a regrowth.
-  const size_t side = size_t(2 * std::max<int32_t>(k, 0) + 1);
-  memo.points.reserve(std::min(side * side * count, size_t(2 * kBristleCountCap)));
-  // Rows, columns, pattern: the layout order.
-  for (int16_t r = int16_t(-k); r <= k; ++r)
-    for (int16_t c = int16_t(-k); c <= k; ++c)
-      for (size_t i = 0; i < count; ++i) {
-        const BristlePatternPoint& p = pattern[i];
-        const float dx = p.x - 0.5f + float(c), dy = p.y - 0.5f + float(r);
-        const float d2 = dx * dx + dy * dy;
-        if (!(d2 < R2)) continue;
-        const float fraction = float(fast_sqrt(double(d2 / R2)));
-        const float w = std::min(1.0f, 5.0f * (1.0f - fraction));
-        if (!(w > 0.0f)) continue;
-        memo.points.push_back({dx, dy, fraction, w});
-      }
+  memo.points_made = false;
   memo.pattern.assign(pattern, pattern + count);
   memo.k = k;
   memo.r2_bits = r2_bits;
+  memo.count = bristle_brush_detail::count_layout_points(memo.pattern.data(), count, R2, k);
   memo.valid = true;
+  return memo.count;
+}
+
+const std::vector<CBristleBrush::LayoutPoint>& CBristleBrush::LayoutPoints() {
+  LayoutMemo& memo = layout_memo_;
+  if (memo.valid && !memo.points_made) {
+    memo.points = bristle_brush_detail::layout_points(memo.pattern.data(), memo.pattern.size(),
+                                                      std::bit_cast<float>(memo.r2_bits), memo.k);
+    memo.points_made = true;
+  }
   return memo.points;
 }
 
@@ -358,7 +443,7 @@ void CBristleBrush::SetupRandom() {
   const int16_t k = int16_t(std::ceil(R - 0.5f));
   in.spray = is_spray_brush_type(type_code());
 
-  in.accepted = int32_t(LayoutPoints(R2, k).size());
+  in.accepted = LayoutCount(R2, k);
   in.bristle_count = std::max<int32_t>(in.accepted, 1);
   engine_painting_state& e = engine_state();
   if (e.callbacks.ensure_tile_memory)
@@ -401,7 +486,7 @@ void CBristleBrush::FinishLayout() {
 
 void CBristleBrush::LayRecords(const RecordInputs& in, CRandom* random) {
   auto next_float = [&] { return random != nullptr ? random->NextFloat() : 0.0f; };
-  const std::vector<LayoutPoint>& points = layout_memo_.points;
+  const std::vector<LayoutPoint>& points = LayoutPoints();
   const int32_t bristle_count = in.bristle_count;
   // The records of the last layout serve again when there are as many:
   // every one is written afresh below, and fresh memory of this size costs

@@ -84,6 +84,22 @@ struct BristleSet {
   float pattern_count_root = 0;
 };
 
+namespace bristle_brush_detail {
+// One point of a bristle layout: its offset from the centre in cells, its
+// distance as a fraction of the disc's radius and its weight.
+struct LayoutPoint {
+  float dx = 0, dy = 0, fraction = 0, w = 0;
+};
+// The layout over a pattern of `count` points: every point of the
+// (2k + 1)² cells (rows, then columns, then the pattern) inside the disc of
+// radius² `R2` whose weight is positive.
+std::vector<LayoutPoint> layout_points(const BristlePatternPoint* pattern, size_t count, float R2,
+                                       int16_t k);
+// How many points layout_points accepts, without making them: whole cells
+// are counted from bounds on their points where the bounds decide.
+int32_t count_layout_points(const BristlePatternPoint* pattern, size_t count, float R2, int16_t k);
+}  // namespace bristle_brush_detail
+
 // The second base supplies the deformable media: while they are on (the
 // variant's DeformableBrush flag, straight-line drawing off) the bristle
 // positions come from the bent bristles instead of the rigid layout. The
@@ -156,20 +172,27 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   // (the pattern and the disc): every control sync lays the brush out again
   // for the same variant, and the walk over the disc's cells is most of a
   // layout. The random draws and the records are made afresh each time.
-  struct LayoutPoint {
-    float dx = 0, dy = 0, fraction = 0, w = 0;
-  };
+  // A layout counts its points at once (the count sizes the records and
+  // moves generator B) but makes them only when records are written from
+  // them, which a brush laid out at start-up and never painted with never
+  // does.
+  using LayoutPoint = bristle_brush_detail::LayoutPoint;
   struct LayoutMemo {
     bool valid = false;
     uint64_t generation = 0;  // counts the rebuilds
     int16_t k = 0;
     uint32_t r2_bits = 0;
     std::vector<BristlePatternPoint> pattern;
+    int32_t count = 0;         // of the accepted points
+    bool points_made = false;  // points holds them
     std::vector<LayoutPoint> points;
   };
-  // The accepted points for the disc of radius² `R2` and `k` cells each way
-  // over the set's pattern, from the memo when it was made for the same.
-  const std::vector<LayoutPoint>& LayoutPoints(float R2, int16_t k);
+  // The number of accepted points for the disc of radius² `R2` and `k`
+  // cells each way over the set's pattern; the memo is made for these
+  // inputs unless it was already.
+  int32_t LayoutCount(float R2, int16_t k);
+  // The accepted points of the memo's inputs, made on first use.
+  const std::vector<LayoutPoint>& LayoutPoints();
 
   // The records the last layout allocated (set_ may be handed others).
   struct LaidRecords {

@@ -3,6 +3,7 @@
 // out, and the random numbers it leaves for the stroke, must be those of a
 // brush that lays out for the first time.
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "BrushEngine/models/bristle/BristleBrush.h"
 #include "BrushEngine/models/bristle_model_fixture.h"
+#include "foundation/FastSqrt.h"
 #include "rip/Random.h"
 
 namespace bristle_layout_memo_test {
@@ -311,6 +313,77 @@ TEST_F(BristleLayoutMemoTest, PlainRecordsReadLaterAreThoseOfTheLayout) {
     std::vector<Bristle> got(set.bristles.get(), set.bristles.get() + set.bristle_count);
     EXPECT_TRUE(SameRecords(got, expected.bristles));
     *context_.random = engine;
+  }
+}
+
+// A layout counts its points without making them (they wait for the first
+// records written from them): the count must be the number of points the
+// layout makes, which must be those of the layout's walk over the cells,
+// for the brush's own pattern and for patterns and discs no brush makes.
+TEST_F(BristleLayoutMemoTest, ALayoutsCountIsThePointsItMakes) {
+  using bristle_brush_detail::count_layout_points;
+  using bristle_brush_detail::layout_points;
+  using bristle_brush_detail::LayoutPoint;
+  // The walk over the cells, as the layout did it when it made its points
+  // at once.
+  const auto walk = [](const std::vector<BristlePatternPoint>& pattern, float R2, int16_t k) {
+    std::vector<LayoutPoint> points;
+    for (int16_t r = int16_t(-k); r <= k; ++r)
+      for (int16_t c = int16_t(-k); c <= k; ++c)
+        for (const BristlePatternPoint& p : pattern) {
+          const float dx = p.x - 0.5f + float(c), dy = p.y - 0.5f + float(r);
+          const float d2 = dx * dx + dy * dy;
+          if (!(d2 < R2)) continue;
+          const float fraction = float(fast_sqrt(double(d2 / R2)));
+          const float w = std::min(1.0f, 5.0f * (1.0f - fraction));
+          if (!(w > 0.0f)) continue;
+          points.push_back({dx, dy, fraction, w});
+        }
+    return points;
+  };
+  CBristleBrush brush(0, &context_);
+  ASSERT_TRUE(brush.LoadBristlePattern());
+  std::vector<std::vector<BristlePatternPoint>> patterns = {
+      {brush.set().pattern.get(), brush.set().pattern.get() + brush.set().pattern_count}, {}};
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f), wide(-3.0f, 4.0f);
+  for (auto* spread : {&unit, &wide}) {
+    std::vector<BristlePatternPoint> pattern(40);
+    for (BristlePatternPoint& p : pattern) p = {(*spread)(random), (*spread)(random)};
+    patterns.push_back(pattern);
+  }
+  patterns.push_back({{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}});
+  patterns.push_back({{0.5f, 0.5f}, {NAN, 0.2f}, {INFINITY, 0.5f}, {0.3f, -INFINITY}});
+
+  for (const auto& pattern : patterns) {
+    // Discs of many sizes, and discs through a point itself and just past it,
+    // where a point's share of the radius² rounds to 1.
+    std::vector<float> discs = {0.0f, -1.0f, NAN, INFINITY, 1e-30f, 1e30f};
+    for (float R = 0.25f; R < 12.0f; R *= 1.17f) discs.push_back(R * R);
+    for (size_t i = 0; i < std::min<size_t>(pattern.size(), 12); ++i)
+      for (int c = -2; c <= 2; ++c) {
+        const float dx = pattern[i].x - 0.5f + float(c), dy = pattern[i].y - 0.5f + float(c);
+        const float d2 = dx * dx + dy * dy;
+        for (float R2 = d2, n = 0; n < 3; ++n, R2 = std::nextafter(R2, INFINITY))
+          discs.push_back(R2);
+      }
+    for (const float R2 : discs) {
+      const int16_t fit = std::isfinite(R2) && R2 > 0.0f && R2 < 1e4f
+                              ? int16_t(std::ceil(std::sqrt(R2) - 0.5f))
+                              : int16_t(2);
+      for (const int16_t k : {int16_t(fit - 1), fit, int16_t(fit + 1)}) {
+        SCOPED_TRACE(testing::Message() << pattern.size() << " points, R2 " << R2 << ", k " << k);
+        const std::vector<LayoutPoint> expected = walk(pattern, R2, k);
+        const std::vector<LayoutPoint> made = layout_points(pattern.data(), pattern.size(), R2, k);
+        ASSERT_EQ(made.size(), expected.size());
+        if (!made.empty()) {
+          EXPECT_EQ(std::memcmp(made.data(), expected.data(), made.size() * sizeof(LayoutPoint)),
+                    0);
+        }
+        EXPECT_EQ(count_layout_points(pattern.data(), pattern.size(), R2, k),
+                  int32_t(expected.size()));
+      }
+    }
   }
 }
 
