@@ -24,6 +24,29 @@ TVXTablet*& InputTablet() {
   return tablet;
 }
 
+// The whole powers of a pressure curve, 16.16.
+constexpr int32_t kFirstPower = 65536, kSquare = 2 * 65536, kCube = 3 * 65536;
+
+// fixed_pow(u, power) for a level's 16.16 value u, 0 to 65536. Under the
+// whole powers 1, 2 and 3, u to that power has at most 49 bits, so pow (well
+// within an ulp) gives it exactly and fixed_pow's rounding of it is the
+// integer rounding here: the same entries without 4096 calls of pow at every
+// start (the settings' power is 2 until they are read).
+int32_t LevelPower(int32_t u, int32_t power) {
+  if (u <= 20) return 0;  // fixed_pow's floor
+  const auto w = static_cast<uint64_t>(u);
+  switch (power) {
+    case kFirstPower:
+      return u;
+    case kSquare:
+      return static_cast<int32_t>((w * w + 0x8000) >> 16);
+    case kCube:
+      return static_cast<int32_t>((w * w * w + 0x80000000) >> 32);
+    default:
+      return fixed_pow(u, power);
+  }
+}
+
 int32_t PressureAt(const StrokeInput& input, uint16_t level) {
   if (input.pressure_table.empty()) return input.mouse_pressure;
   const size_t last = input.pressure_table.size() - 1;
@@ -66,10 +89,12 @@ void build_pressure_table(StrokeInput& input, bool force, int32_t scale, int32_t
   // A zero or negative scale would divide by zero: every level then gives
   // full pressure, as the smallest scale does.
   for (int32_t i = 0; i <= n; ++i) {
-    const int32_t r = fix_ratio(static_cast<int16_t>(i), static_cast<int16_t>(n));
+    // fix_ratio(i, n), worked out here rather than called 4096 times.
+    const int32_t r =
+        double_to_fixed(double(static_cast<int16_t>(i)) / double(static_cast<int16_t>(n)));
     int64_t u = 65536;
     if (scale > 0) u = std::min<int64_t>(int64_t(r) * 65536 / scale, 65536);
-    input.pressure_table[static_cast<size_t>(i)] = fixed_pow(static_cast<int32_t>(u), power);
+    input.pressure_table[static_cast<size_t>(i)] = LevelPower(static_cast<int32_t>(u), power);
   }
 }
 

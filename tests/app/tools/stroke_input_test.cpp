@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "BrushEngine/host/BrushVariant.h"
@@ -12,6 +13,7 @@
 #include "app/tools/TiltMapper.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/wiring.h"
+#include "rip/FixedMath.h"
 #include "support/data_source_log.h"
 
 namespace {
@@ -97,6 +99,35 @@ TEST_F(StrokeInputTest, FewLevelsGiveFullPressure) {
     ASSERT_GE(input.pressure_table.size(), 2u);
     EXPECT_EQ(input.pressure_table[0], 65536);
     EXPECT_EQ(input.pressure_table[1], 65536);
+  }
+}
+
+// The table takes whole powers without pow: every entry is still the one
+// the curve gives through fixed_pow, for those and for other powers.
+TEST_F(StrokeInputTest, PressureTableEntriesAreTheCurvesFixedPow) {
+  struct Case {
+    uint16_t levels;
+    int32_t scale, power;
+  } const cases[] = {{4096, 65536, 2 * 65536}, {4096, 0x47AE, 2 * 65536}, {32767, 65536, 2 * 65536},
+                     {32767, 65536, 65536},    {32767, 65536, 3 * 65536}, {1024, 100000, 3 * 65536},
+                     {4096, 0x47AE, 0x23AE1},  {4096, 65536, 0x14CCD},    {4096, 0, 2 * 65536},
+                     {512, 65536, 4 * 65536}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.levels << " levels, scale " << c.scale << ", power " << c.power);
+    reset_stroke_input_for_tests();
+    FakeTablet tablet(c.levels);
+    set_stroke_input_tablet(&tablet);
+    StrokeInput& input = get_stroke_input();
+    build_pressure_table(input, true, c.scale, c.power);
+    const int32_t n = c.levels - 1;
+    ASSERT_EQ(input.pressure_table.size(), size_t(c.levels));
+    for (int32_t i = 0; i <= n; ++i) {
+      const int32_t r = fix_ratio(int16_t(i), int16_t(n));
+      const int64_t u =
+          c.scale > 0 ? std::min<int64_t>(int64_t(r) * 65536 / c.scale, 65536) : 65536;
+      ASSERT_EQ(input.pressure_table[size_t(i)], fixed_pow(int32_t(u), c.power)) << i;
+    }
   }
 }
 
