@@ -246,6 +246,10 @@ bool SystemEncodingIsDoubleByte() {
   return SystemEncoding().DoubleByte();
 }
 
+bool SystemEncodingKeepsAscii() {
+  return SystemEncoding().KeepsAscii();
+}
+
 bool IsLeadByte(unsigned char b) {
   return SystemEncoding().Lead(b);
 }

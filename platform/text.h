@@ -44,6 +44,10 @@ const std::string& SystemEncodingName();
 // True when the system encoding has two-byte characters.
 bool SystemEncodingIsDoubleByte();
 
+// True when bytes 0-127 are the characters U+0000-U+007F to and from the
+// system encoding, so that ASCII text converts as it stands.
+bool SystemEncodingKeepsAscii();
+
 // True when `b` is the first byte of a two-byte character of the system
 // encoding (taken from the encoding's lead-byte ranges).
 bool IsLeadByte(unsigned char b);

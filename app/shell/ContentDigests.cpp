@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <system_error>
-#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/formats/FileDigest.h"
@@ -20,6 +21,7 @@
 #include "platform/file_stamp.h"
 #include "platform/paths.h"
 #include "platform/record_bytes.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -175,30 +177,59 @@ void save_content_digest_record() {
 
 namespace {
 
-bool has_xml_extension(const fs::path& file) {
-  std::string ext = file.extension().string();
-  if (ext.size() < 2) return false;
-  ext.erase(0, 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return char(std::toupper(c)); });
-  return ext == "XML";
-}
-
-bool is_plain_file(const fs::directory_entry& entry) {
-  std::error_code ec;
-  return !entry.is_directory(ec);
-}
-
-bool matches(const std::string& key, const fs::path& file) {
-  TVXStringUTF8 k, p;
-  k.AssignUTF8(key.c_str());
-  p.AssignUTF8(file.string().c_str());
-  return file_digest_matches(k, p);
-}
-
 std::string with_slash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
+}
+
+// Whether the name's extension, as std::filesystem takes it (from the last
+// "." on; none when that "." leads the name), is "XML" in any case.
+bool has_xml_extension(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name.size() - dot != 4) return false;
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+  return upper(name[dot + 1]) == 'X' && upper(name[dot + 2]) == 'M' && upper(name[dot + 3]) == 'L';
+}
+
+// Calls `visit(name, is_folder)` for each entry of `folder` but "." and "..",
+// in the order the system lists them, until it returns false; false then.
+// A folder that cannot be opened has no entries. `is_folder` follows links,
+// and an entry that cannot be looked at is no folder, as with
+// std::filesystem's is_directory.
+template <typename Visit>
+bool for_each_folder_entry(const std::string& folder, Visit visit) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return true;
+  const std::string prefix = with_slash(folder);
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    bool is_folder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      is_folder = ::stat((prefix + entry->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (!visit(name, is_folder)) return false;
+  }
+  return true;
+}
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// file_digest_matches of the key and the path as UTF-8. Its two texts give
+// ASCII back as it stands while the system encoding keeps ASCII, which
+// saves converting every shipped name twice each way; any other name takes
+// the conversions.
+bool matches(const std::string& key, const std::string& path) {
+  if (is_ascii(key) && is_ascii(path) && bw::platform::SystemEncodingKeepsAscii())
+    return digests_equal(digest_record::head_digest(path), lookup_listed_digest(key));
+  TVXStringUTF8 k, p;
+  k.AssignUTF8(key.c_str());
+  p.AssignUTF8(path.c_str());
+  return file_digest_matches(k, p);
 }
 
 }  // namespace
@@ -226,11 +257,10 @@ void load_digest_list_from(const std::string& path) {
   if (s.loaded) return;
   s.loaded = true;
   if (path.empty()) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-  parse_digest_list(bytes.data(), bytes.size());
+  std::string bytes;
+  // What could be read of a file that failed part way is entered too.
+  bw::platform::ReadWholeFile(path, &bytes);
+  parse_digest_list(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 std::string digest_list_path() {
@@ -249,19 +279,16 @@ bool file_digest_matches(const TVXStringUTF8& key, const TVXStringUTF8& path) {
 }
 
 bool digest_brush_library(const std::string& brushes_folder) {
-  std::error_code ec;
-  for (const fs::directory_entry& category : fs::directory_iterator(brushes_folder, ec)) {
-    std::error_code kind;
-    if (!category.is_directory(kind)) continue;
-    const std::string category_name = category.path().filename().string();
-    std::error_code inner;
-    for (const fs::directory_entry& file : fs::directory_iterator(category.path(), inner)) {
-      if (!is_plain_file(file) || !has_xml_extension(file.path())) continue;
-      if (!matches(category_name + "_" + file.path().filename().string(), file.path()))
-        return false;
-    }
-  }
-  return true;
+  const std::string library = with_slash(brushes_folder);
+  return for_each_folder_entry(brushes_folder, [&](std::string_view category, bool is_folder) {
+    if (!is_folder) return true;
+    const std::string category_folder = library + std::string(category);
+    const std::string key_start = std::string(category) + "_";
+    return for_each_folder_entry(category_folder, [&](std::string_view file, bool file_is_folder) {
+      if (file_is_folder || !has_xml_extension(file)) return true;
+      return matches(key_start + std::string(file), category_folder + "/" + std::string(file));
+    });
+  });
 }
 
 bool digest_content_folders() {
@@ -271,12 +298,12 @@ bool digest_content_folders() {
 }
 
 bool check_folder_xml_digests(const TVXStringUTF8& folder) {
-  std::error_code ec;
-  for (const fs::directory_entry& file : fs::directory_iterator(folder.ToStdString(), ec)) {
-    if (!is_plain_file(file) || !has_xml_extension(file.path())) continue;
-    if (!matches(file.path().filename().string(), file.path())) return false;
-  }
-  return true;
+  const std::string path = folder.ToStdString();
+  const std::string prefix = with_slash(path);
+  return for_each_folder_entry(path, [&](std::string_view file, bool is_folder) {
+    if (is_folder || !has_xml_extension(file)) return true;
+    return matches(std::string(file), prefix + std::string(file));
+  });
 }
 
 bool check_resource_xml_digests() {

@@ -101,6 +101,48 @@ TEST_F(ContentDigestsTest, EmptyOrNonXmlFoldersPass) {
   EXPECT_TRUE(digest_brush_library((root_ / "missing").string()));
 }
 
+// The walk takes entries as std::filesystem names and types them: links
+// followed, an extension from the last "." that does not lead the name, a
+// broken link a file that cannot be digested, other names through the
+// text conversions of file_digest_matches.
+TEST_F(ContentDigestsTest, EntriesAsTheWalkTakesThem) {
+  const fs::path elsewhere = root_ / "Elsewhere";
+  fs::create_directories(elsewhere / "Folder.xml");
+  Put(elsewhere / "Dab.xml", "<variant a='5'/>");
+  fs::create_directory_symlink(elsewhere, library_ / "Linked");
+  fs::create_directory_symlink(elsewhere / "Folder.xml", library_ / "Oils" / "Linked.xml");
+  fs::create_symlink(root_ / "nothing here", library_ / "Oils" / "Gone.xml");
+  for (const char* name : {".xml", "Round.xml.bak", "Round.", "Roundxml", "Round.xmls"})
+    Put(library_ / "Oils" / name, "not a variant");
+  fs::create_directories(library_ / u8"Öle");
+  Put(library_ / u8"Öle" / "Rund.xml", "<variant a='6'/>");
+  TVXStringUTF8 converted;
+  converted.AssignUTF8(reinterpret_cast<const char*>(u8"Öle_Rund.xml"));
+  auto records = records_;
+  records["Linked_Dab.xml"] = digest_of("<variant a='5'/>");
+  records["Linked_Folder.xml"] = digest_of("never walked");
+  records[converted.ToStdString()] = digest_of("<variant a='6'/>");
+
+  struct Case {
+    const char* what;
+    const char* key_left_out;
+    const char* key_added;
+    bool passes;
+  } const cases[] = {
+      {"as listed", nullptr, nullptr, true},
+      {"a linked category is walked", "Linked_Dab.xml", nullptr, false},
+      {"a broken link matches only a missing entry", nullptr, "Oils_Gone.xml", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_content_digests_for_tests();
+    auto listed = records;
+    if (c.key_left_out != nullptr) listed.erase(c.key_left_out);
+    if (c.key_added != nullptr) listed[c.key_added] = digest_of("");
+    Load(listed, uint32_t(listed.size()));
+    EXPECT_EQ(digest_brush_library(library_.string()), c.passes);
+  }
+}
+
 TEST_F(ContentDigestsTest, ListCountBeyondTheRecordsKeepsThoseThere) {
   // Claims 9 records, holds 3 and a cut-off fourth.
   std::string bytes = list_bytes(records_, 9) + std::string(100, 'x');
