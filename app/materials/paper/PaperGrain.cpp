@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+
+#include <emmintrin.h>
 
 #include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
@@ -49,15 +52,18 @@ uint8_t Adjust(uint8_t v, int32_t contrast, int32_t brightness) {
 
 void ComputeStatistics(current_paper_state& p) {
   std::array<uint32_t, 256> histogram{};
-  uint8_t low = 255, high = 0;
   for (int32_t r = 0; r < p.rows; ++r) {
     const uint8_t* row = p.tile.data() + size_t(r) * size_t(p.stride);
-    for (int32_t c = 0; c < p.columns; ++c) {
-      low = std::min(low, row[c]);
-      high = std::max(high, row[c]);
-      ++histogram[row[c]];
-    }
+    for (int32_t c = 0; c < p.columns; ++c) ++histogram[row[c]];
   }
+  // The lowest and highest value are the first and last the histogram
+  // holds: 255 and 0 for a tile without values.
+  uint8_t low = 255, high = 0;
+  for (int v = 0; v < 256; ++v)
+    if (histogram[size_t(v)] != 0) {
+      low = std::min(low, uint8_t(v));
+      high = uint8_t(v);
+    }
   const uint64_t half = (uint64_t(p.rows) * uint64_t(p.columns)) / 2;
   uint64_t seen = 0;
   p.median = 255;
@@ -134,19 +140,20 @@ struct LatticePoints {
   float at(int32_t i, int32_t j) const {
     return values[size_t(j % kCells) * size_t(kCells) + size_t(i % kCells)];
   }
-  // The values of row y of the tile, every column. Along a cell row's top
-  // and bottom edges the values are the same for all of its rows: they are
-  // worked out once per cell row, as each point would work them out.
+  // The values of row y of the tile, every column, for rows taken in order.
+  // Along a cell row's top and bottom edges the values are the same for all
+  // of its rows: they are worked out once per cell row, as each point would
+  // work them out, and the bottom edge of one cell row is the top edge of
+  // the next.
   void Row(int32_t y, float* out) {
     const int32_t cy = y / kCell;
     if (cy != edges_row_) {
+      if (cy == edges_row_ + 1)
+        top_ = bottom_;
+      else
+        Edge(cy, top_.data());
+      Edge(cy + 1, bottom_.data());
       edges_row_ = cy;
-      for (int32_t x = 0; x < kDefaultGrainSide; ++x) {
-        const int32_t cx = x / kCell;
-        const float sx = weights[size_t(x)];
-        top_[size_t(x)] = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * sx;
-        bottom_[size_t(x)] = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * sx;
-      }
     }
     const float sy = weights[size_t(y)];
     for (size_t x = 0; x < size_t(kDefaultGrainSide); ++x)
@@ -154,8 +161,18 @@ struct LatticePoints {
   }
 
  private:
+  // Lattice row j between its points, every column: the two points and
+  // their difference taken once per cell.
+  void Edge(int32_t j, float* out) const {
+    size_t x = 0;
+    for (int32_t cx = 0; cx < kCells; ++cx) {
+      const float left = at(cx, j), step = at(cx + 1, j) - left;
+      for (int32_t t = 0; t < kCell; ++t, ++x) out[x] = left + step * weights[x];
+    }
+  }
+
   std::array<float, kDefaultGrainSide> top_{}, bottom_{};
-  int32_t edges_row_ = -1;
+  int32_t edges_row_ = -2;
 };
 
 }  // namespace
@@ -196,7 +213,9 @@ bool install_paper_grain(const uint8_t* item, size_t size, const std::string& na
     const uint8_t* from = values + size_t(r) * size_t(columns);
     uint8_t* to = tile.data() + size_t(r) * size_t(stride);
     for (int32_t k = 0; k < columns; ++k) to[k] = adjusted[from[k]];
-    for (int32_t k = columns; k < stride; ++k) to[k] = to[k - columns];
+    // The row again and again up to the stride, from its first copy.
+    for (int32_t k = columns; k < stride; k += columns)
+      std::memcpy(to + k, to, size_t(std::min<int32_t>(columns, stride - k)));
   }
   p.tile = std::move(tile);
   p.rows = rows;
@@ -253,35 +272,51 @@ uint8_t get_directional_grain() {
 
 std::vector<uint8_t> default_paper_grain_item() {
   constexpr int16_t kSide = kDefaultGrainSide;
-  std::vector<float> height(size_t(kSide) * kSide);
-  float low = 1e9f, high = -1e9f;
+  constexpr size_t kCount = size_t(kSide) * kSide;
+  // Every height is written before it is read: no zeroing.
+  const auto height = std::make_unique_for_overwrite<float[]>(kCount);
   LatticePoints<16> broad(1);
   LatticePoints<32> fine(2);
   LatticePoints<64> speckle(3);
   std::array<float, kSide> b{}, f{}, s{};
+  // The lowest and highest height, four columns side by side: no height is
+  // NaN or -0 (each sums products of values from 0 to 1), so the order of
+  // the comparisons leaves both as one running std::min and std::max find
+  // them.
+  __m128 lows = _mm_set1_ps(1e9f), highs = _mm_set1_ps(-1e9f);
   for (int32_t y = 0; y < kSide; ++y) {
     broad.Row(y, b.data());
     fine.Row(y, f.data());
     speckle.Row(y, s.data());
-    for (int32_t x = 0; x < kSide; ++x) {
+    float* row = height.get() + size_t(y) * kSide;
+    for (size_t x = 0; x < size_t(kSide); ++x) {
       // A broad tooth, a finer one and a speckle: the grain of a drawing
       // paper a pencil catches on.
-      const float h = 0.5f * b[size_t(x)] + 0.3f * f[size_t(x)] + 0.2f * s[size_t(x)];
-      height[size_t(y) * kSide + size_t(x)] = h;
-      low = std::min(low, h);
-      high = std::max(high, h);
+      row[x] = 0.5f * b[x] + 0.3f * f[x] + 0.2f * s[x];
+    }
+    for (size_t x = 0; x < size_t(kSide); x += 4) {
+      const __m128 h = _mm_loadu_ps(row + x);
+      lows = _mm_min_ps(h, lows);  // h < low ? h : low, as std::min(low, h)
+      highs = _mm_max_ps(h, highs);
     }
   }
-  std::vector<uint8_t> values(height.size());
+  alignas(16) std::array<float, 4> low_lanes, high_lanes;
+  _mm_store_ps(low_lanes.data(), lows);
+  _mm_store_ps(high_lanes.data(), highs);
+  const float low = *std::min_element(low_lanes.begin(), low_lanes.end());
+  const float high = *std::max_element(high_lanes.begin(), high_lanes.end());
+  std::vector<uint8_t> item = make_paper_grain_item(kSide, kSide, {});
+  item.resize(kPaperGrainHeaderBytes + kCount);
+  uint8_t* values = item.data() + kPaperGrainHeaderBytes;
   const float range = high > low ? high - low : 1.0f;
-  for (size_t i = 0; i < values.size(); ++i) {
+  for (size_t i = 0; i < kCount; ++i) {
     // lround of a value from 0 to 255 without the library call: the
     // fraction of a float is exact, so the halfway test is too.
     const float v = (height[i] - low) / range * 255.0f;
     const auto whole = int32_t(v);
     values[i] = uint8_t(whole + (v - float(whole) >= 0.5f ? 1 : 0));
   }
-  return make_paper_grain_item(kSide, kSide, values);
+  return item;
 }
 
 bool install_default_paper() {
