@@ -21,6 +21,7 @@
 #include "app/document/model/Picture.h"
 #include "platform/threads.h"
 #include "platform/trig.h"
+#include "platform/zeroed_buffer.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/PlaneCodes.h"
@@ -46,7 +47,8 @@ struct ThreadState {
   int32_t count = 0;
   std::vector<drop_record> drops;
   std::vector<dab_row_record> rows[kRecordFamilyCount];
-  std::vector<EnginePixel> scratch;  // count x 960
+  // count x 960, from calloc: start-up makes it and only painting writes it.
+  bw::platform::ZeroedBuffer<EnginePixel> scratch;
 };
 ThreadState g_threads;
 dab_source_rows g_published;
@@ -454,8 +456,11 @@ bool alloc_dab_thread_state() {
   try {
     g_threads.drops.assign(size_t(n), drop_record{});
     for (auto& family : g_threads.rows) family.assign(size_t(n), dab_row_record{});
-    g_threads.scratch.assign(size_t(n) * kScratchRowWords, 0);
   } catch (const std::bad_alloc&) {
+    free_dab_thread_state();
+    return false;
+  }
+  if (!g_threads.scratch.assign_zeroed(size_t(n) * kScratchRowWords)) {
     free_dab_thread_state();
     return false;
   }

@@ -49,7 +49,9 @@ OilPoint OilPointOf(const stroke_point* p) {
 }  // namespace
 
 CDigitalOilTool::CDigitalOilTool(int8_t type_code, engine_context* context)
-    : CBitmapBrush(type_code, context) {}
+    : CBitmapBrush(type_code, context) {
+  if (!terms_.assign_zeroed(size_t(kOilMaxBristles))) throw std::bad_alloc();
+}
 
 bool CDigitalOilTool::DrawsDepth() const {
   return classic_stroke_state().model_draws_depth != 0;
@@ -456,8 +458,12 @@ void CDigitalOilTool::SaveDirtyColours() {
 
 CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context) {
   if (type_code != kOilTypeCode) return nullptr;
-  auto* brush = new (std::nothrow) CDigitalOilTool(type_code, context);
-  if (brush == nullptr) return nullptr;
+  CDigitalOilTool* brush = nullptr;
+  try {
+    brush = new CDigitalOilTool(type_code, context);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   brush->BuildProfiles();
   return brush;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BrushEngine/models/BitmapBrush.h"
+#include "platform/zeroed_buffer.h"
 #include "rip/Point5.h"
 #include "rip/ValueNoise.h"
 
@@ -304,7 +305,9 @@ class CDigitalOilTool : public CBitmapBrush {
     float a, r, g, b, a_before, r_before, g_before, b_before;
     float amount, amount_before, depth, depth_before, profile, factor, fade;
   };
-  std::array<BristleTerms, kOilMaxBristles> terms_{};
+  // kOilMaxBristles records from calloc, so the brush table's instance made
+  // at start-up leaves their pages unwritten until a footprint is filled.
+  bw::platform::ZeroedBuffer<BristleTerms> terms_;
   // Row buffers of the footprint fill, kept between footprints.
   std::vector<EnginePixel> colour_row_, selection_row_;
   std::vector<uint32_t> depth_row_;

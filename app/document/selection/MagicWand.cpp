@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "app/document/model/Picture.h"
 #include "app/services/DataSourceBridge.h"
+#include "platform/zeroed_buffer.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -17,8 +19,13 @@ constexpr int32_t kRedStride = 1, kBlueStride = 64, kGreenStride = 64 * 32;
 struct WandWork {
   WandOptions options;
   WandReach reach;
-  std::vector<uint8_t> samples;  // one bit per cell
-  std::vector<uint8_t> match;    // one byte per cell
+  // From calloc: start-up resets both and a session may never use the wand,
+  // so their pages stay unwritten until a sample or a match is stored. The
+  // flags say a buffer was written since it was last all zero.
+  bw::platform::ZeroedBuffer<uint8_t> samples;  // one bit per cell
+  bw::platform::ZeroedBuffer<uint8_t> match;    // one byte per cell
+  bool samples_written = false;
+  bool match_written = false;
   bool match_valid = false;
   bool has_samples = false;
   WandClickState click;
@@ -32,8 +39,14 @@ WandWork& work() {
 
 void allocate_work() {
   WandWork& w = work();
-  if (w.samples.empty()) w.samples.assign(size_t(kWandSampleBytes), 0);
-  if (w.match.empty()) w.match.assign(size_t(kWandCubeCells), 0);
+  if (w.samples.empty() && !w.samples.assign_zeroed(size_t(kWandSampleBytes)))
+    throw std::bad_alloc();
+  if (w.match.empty() && !w.match.assign_zeroed(size_t(kWandCubeCells))) throw std::bad_alloc();
+}
+
+void zero_samples(WandWork& w) {
+  if (w.samples_written) std::fill(w.samples.begin(), w.samples.end(), uint8_t(0));
+  w.samples_written = false;
 }
 
 int32_t rounded_whole(int32_t fixed) {
@@ -66,7 +79,7 @@ void for_each_line(const Axis& axis, F&& f) {
 }
 
 // Marks every cell within `reach` steps of a marked cell along the axis.
-void grow_along(std::vector<uint8_t>& cube, const Axis& axis, int32_t reach) {
+void grow_along(bw::platform::ZeroedBuffer<uint8_t>& cube, const Axis& axis, int32_t reach) {
   if (reach <= 0) return;
   uint8_t line[64];
   for_each_line(axis, [&](int32_t base) {
@@ -85,7 +98,7 @@ void grow_along(std::vector<uint8_t>& cube, const Axis& axis, int32_t reach) {
   });
 }
 
-void spread_along(std::vector<uint8_t>& cube, const Axis& axis, int32_t falloff) {
+void spread_along(bw::platform::ZeroedBuffer<uint8_t>& cube, const Axis& axis, int32_t falloff) {
   for_each_line(axis, [&](int32_t base) {
     uint8_t* c = cube.data() + base;
     const int32_t s = axis.stride, n = axis.cells;
@@ -99,7 +112,7 @@ void spread_along(std::vector<uint8_t>& cube, const Axis& axis, int32_t falloff)
 }
 
 // The mean of the 7 cells centred on each, the line's ends repeated.
-void blur_along(std::vector<uint8_t>& cube, const Axis& axis) {
+void blur_along(bw::platform::ZeroedBuffer<uint8_t>& cube, const Axis& axis) {
   uint8_t line[64 + 6];
   for_each_line(axis, [&](int32_t base) {
     const int32_t s = axis.stride, n = axis.cells;
@@ -195,8 +208,9 @@ int32_t wand_cell_of(uint32_t colour) {
 void reset_magic_wand_buffers() {
   allocate_work();
   WandWork& w = work();
-  std::fill(w.samples.begin(), w.samples.end(), uint8_t(0));
-  std::fill(w.match.begin(), w.match.end(), uint8_t(0));
+  zero_samples(w);
+  if (w.match_written) std::fill(w.match.begin(), w.match.end(), uint8_t(0));
+  w.match_written = false;
   w.match_valid = false;
   w.has_samples = false;
   w.click = WandClickState{};
@@ -204,7 +218,7 @@ void reset_magic_wand_buffers() {
 
 void clear_wand_samples() {
   allocate_work();
-  std::fill(work().samples.begin(), work().samples.end(), uint8_t(0));
+  zero_samples(work());
   work().has_samples = false;
   work().match_valid = false;
 }
@@ -213,6 +227,7 @@ void enter_wand_sample(uint32_t colour) {
   allocate_work();
   const int32_t i = wand_cell_of(colour);
   work().samples[size_t(i >> 3)] |= uint8_t(0x80 >> (i & 7));
+  work().samples_written = true;
   work().has_samples = true;
   work().match_valid = false;
 }
@@ -262,7 +277,8 @@ void rebuild_wand_match_table() {
   allocate_work();
   WandWork& w = work();
   if (w.match_valid) return;
-  std::vector<uint8_t>& m = w.match;
+  bw::platform::ZeroedBuffer<uint8_t>& m = w.match;
+  w.match_written = true;
   for (int32_t i = 0; i < kWandCubeCells; ++i)
     m[size_t(i)] = (w.samples[size_t(i >> 3)] & (0x80 >> (i & 7))) != 0 ? 1 : 0;
   grow_along(m, kAxes[0], w.reach.red);

@@ -116,6 +116,37 @@ TEST_F(MagicWandTest, OptionChangesAndNewSamplesRebuildTheTable) {
   EXPECT_FALSE(wand_colour_matches(rgb(0, 0, 0)));
 }
 
+// The buffers skip their zero fill while nothing was written since the last
+// one: every path that writes must still leave them all zero after a reset.
+TEST_F(MagicWandTest, ResetsAndClearsLeaveNoSampleOrMatchBehind) {
+  auto all_clear = [] {
+    for (int32_t i = 0; i < kWandCubeCells; ++i)
+      if (wand_sample_marked(i) || wand_match_at(i) != 0) return false;
+    return true;
+  };
+  reset_magic_wand_buffers();
+  reset_magic_wand_buffers();
+  EXPECT_TRUE(all_clear());
+  const uint32_t colours[] = {rgb(0, 0, 0), rgb(255, 255, 255), rgb(120, 64, 200)};
+  for (const uint32_t colour : colours) {
+    // Samples only, then a built match table, then clear and reset.
+    enter_wand_sample(colour);
+    reset_magic_wand_buffers();
+    EXPECT_TRUE(all_clear()) << colour;
+    enter_wand_sample(colour);
+    set_wand_tolerance(40 * kOne);
+    EXPECT_NE(wand_match_at(wand_cell_of(colour)), 0) << colour;
+    clear_wand_samples();
+    EXPECT_FALSE(wand_sample_marked(wand_cell_of(colour))) << colour;
+    EXPECT_EQ(wand_match_at(wand_cell_of(colour)), 0) << colour;
+    enter_wand_sample(colour);
+    EXPECT_NE(wand_match_at(wand_cell_of(colour)), 0) << colour;
+    reset_magic_wand_buffers();
+    EXPECT_TRUE(all_clear()) << colour;
+    set_wand_tolerance(0);
+  }
+}
+
 // A 4 x 3 canvas whose pixel (x, y) has its own cell: red 8x, green 8y.
 class WandCanvasTest : public MagicWandTest {
  protected:
