@@ -332,6 +332,10 @@ int32_t TFontList::FindFontByFamilyID(int16_t familyID, TVXFontHolder& out) {
   return result;
 }
 
+void TFontList::ReserveFonts(uint32_t count) {
+  if (count > fonts_.Capacity()) fonts_.SetCapacity(count);
+}
+
 bool TFontList::AddFont(TVXFont* font) {
   if (font == nullptr) return false;
   // The list is sorted by family name (AddFont is its only inserter, and a
@@ -673,7 +677,10 @@ void EnumerateFaces(TFontList& list) {
   // The faces come in family order: each family's number is asked once.
   const std::string* numbered = nullptr;
   int16_t familyNumber = 0;
-  for (const bw::platform::InstalledFontFace& face : bw::platform::ListInstalledFontFaces()) {
+  const std::vector<bw::platform::InstalledFontFace>& faces =
+      bw::platform::ListInstalledFontFaces();
+  list.ReserveFonts(uint32_t(faces.size()));
+  for (const bw::platform::InstalledFontFace& face : faces) {
     TVXFont* font = new (std::nothrow) TVXFont;
     if (font == nullptr) continue;
     const FaceFacts facts = FactsOf(face);

@@ -278,6 +278,10 @@ class TFontList : public TVXCountedObject, public IVXFontList {
   // True when inserted (the list then holds its own reference); false also
   // when the array cannot grow.
   bool AddFont(TVXFont* font);
+  // Makes room for `count` faces in all before they are added one by one,
+  // so the array is not grown (and copied) a fifth at a time; a failure
+  // leaves it to grow as before.
+  void ReserveFonts(uint32_t count);
   void SetDefaultFont(IVXFont* font) { defaultFont_.Set(font); }
   bool HasDefaultFont() const { return static_cast<bool>(defaultFont_); }
 
