@@ -68,6 +68,16 @@ VXStatus ReadExactAt(IVXFile* file, uint32_t at, void* buffer, uint32_t count) {
   return st != kVXNoErr && st != kVXErrEndOfFile ? st : kVXErrBadPosition;
 }
 
+// ReadExactAt for bytes that lie within the size just asked of the file: one
+// positional read, with no second look at the size for the seek.
+VXStatus ReadExactWithin(IVXFile* file, uint32_t at, void* buffer, uint32_t count) {
+  if (count == 0) return kVXNoErr;
+  uint32_t actual = 0;
+  VXStatus st = file->ReadAt(at, buffer, count, &actual);
+  if (actual == count) return kVXNoErr;
+  return st != kVXNoErr && st != kVXErrEndOfFile ? st : kVXErrBadPosition;
+}
+
 VXStatus WriteAt(IVXFile* file, uint32_t at, const void* buffer, uint32_t count) {
   VXStatus st = file->Seek(at, kVXSeekFromStart);
   if (st != kVXNoErr) return st;
@@ -341,7 +351,7 @@ VXStatus TVXResourceMap::ReadMap() {
   VXStatus st = file_->GetSize(fileSize);
   if (st != kVXNoErr) return st;
   if (fileSize < 16) return kVXErrBadPosition;
-  st = ReadExactAt(file_, 0, header, std::min(kHeaderSize, fileSize));
+  st = ReadExactWithin(file_, 0, header, std::min(kHeaderSize, fileSize));
   if (st != kVXNoErr) return st;
   uint32_t dataOffset = LoadBE32(header), mapOffset = LoadBE32(header + 4);
   uint32_t dataLength = LoadBE32(header + 8), mapLength = LoadBE32(header + 12);
@@ -353,7 +363,7 @@ VXStatus TVXResourceMap::ReadMap() {
 
   auto* block = static_cast<uint8_t*>(VXMemMgr::NewPtr(mapLength));
   if (!block) return kVXErrNoMemory;
-  st = ReadExactAt(file_, mapOffset, block, mapLength);
+  st = ReadExactWithin(file_, mapOffset, block, mapLength);
   if (st != kVXNoErr) {
     VXMemMgr::DisposePtr(block);
     return st;
@@ -465,12 +475,12 @@ VXStatus TVXResourceMap::ReadStoredData(uint32_t entry, std::vector<uint8_t>& by
   if (st != kVXNoErr) return st;
   if (at + 4 > fileSize) return kVXErrBadPosition;
   uint8_t len[4];
-  st = ReadExactAt(file_, uint32_t(at), len, 4);
+  st = ReadExactWithin(file_, uint32_t(at), len, 4);
   if (st != kVXNoErr) return st;
   uint32_t length = LoadBE32(len);
   if (at + 4 + length > fileSize) return kVXErrBadPosition;  // damaged: runs past the file
   bytes.resize(length);
-  st = ReadExactAt(file_, uint32_t(at + 4), bytes.data(), length);
+  st = ReadExactWithin(file_, uint32_t(at + 4), bytes.data(), length);
   if (st == kVXNoErr) *present = true;
   return st;
 }

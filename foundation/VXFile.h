@@ -117,6 +117,10 @@ class IVXFile : public virtual IVXUnknown {
   // Reads count bytes at the mark; kVXErrBadPosition when not open (the
   // buffer untouched); kVXErrEndOfFile with *actual below count at the end.
   virtual VXStatus Read(void* buffer, uint32_t count, uint32_t* actual) = 0;
+  // Seek(at, kVXSeekFromStart) and Read in one positional read, for `at`
+  // within the fork: the same bytes, result and mark. A position past the
+  // end reads nothing (kVXErrEndOfFile) and does not extend the file.
+  virtual VXStatus ReadAt(uint32_t at, void* buffer, uint32_t count, uint32_t* actual) = 0;
   virtual VXStatus Write(const void* buffer, uint32_t count, uint32_t* actual) = 0;
   // Moves the mark (origins kVXSeekFrom...); a position past the end extends
   // the file. Another origin moves nothing and answers 0.

@@ -287,6 +287,14 @@ VXStatus TLinux_VXFile::Read(void* buffer, uint32_t count, uint32_t* actual) {
   return Mapped(bp::ReadFork(forkRef_, buffer, count, actual));
 }
 
+VXStatus TLinux_VXFile::ReadAt(uint32_t at, void* buffer, uint32_t count, uint32_t* actual) {
+  if (forkRef_ == 0) {
+    if (actual) *actual = 0;
+    return kVXErrBadPosition;
+  }
+  return Mapped(bp::ReadForkAt(forkRef_, at, buffer, count, actual));
+}
+
 VXStatus TLinux_VXFile::Write(const void* buffer, uint32_t count, uint32_t* actual) {
   if (forkRef_ == 0) {
     if (actual) *actual = 0;

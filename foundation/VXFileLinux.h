@@ -30,6 +30,7 @@ class TLinux_VXFile final : public TVXFile {
   VXStatus Flush() override;
   VXStatus Rename(const TVXStringUTF8& newName) override;
   VXStatus Read(void* buffer, uint32_t count, uint32_t* actual) override;
+  VXStatus ReadAt(uint32_t at, void* buffer, uint32_t count, uint32_t* actual) override;
   VXStatus Write(const void* buffer, uint32_t count, uint32_t* actual) override;
   VXStatus Seek(int64_t offset, uint8_t origin) override;
   VXStatus SetSize(uint32_t length) override;

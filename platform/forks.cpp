@@ -346,6 +346,37 @@ int16_t ReadFork(int16_t refNum, void* buffer, uint32_t count, uint32_t* actual)
   return done < count ? kEofErr : kNoErr;
 }
 
+int16_t ReadForkAt(int16_t refNum, uint64_t offset, void* buffer, uint32_t count,
+                   uint32_t* actual) {
+  if (actual) *actual = 0;
+  OpenForkEntry* e = Entry(refNum);
+  if (!e) return kRfNumErr;
+  if (offset > uint64_t(INT64_MAX)) return kPosErr;
+  if (!e->readable) {
+    // The seek still happens before the read is refused.
+    if (int16_t err = SetForkPosition(refNum, ForkOrigin::FromStart, int64_t(offset))) return err;
+    return kPermErr;
+  }
+  if (count && !buffer) {
+    if (int16_t err = SetForkPosition(refNum, ForkOrigin::FromStart, int64_t(offset))) return err;
+    return kParamErr;
+  }
+  size_t done = 0;
+  bool ok = e->fd < 0 || ReadFullyAt(e->fd, buffer, count, int64_t(offset), &done);
+  int err = errno;
+  if (done == 0) {
+    // Nothing read: only the size tells an offset at the end (the mark
+    // moves there) from one past it (the seek fails and the mark stays).
+    uint64_t size = 0;
+    if (int16_t sizeErr = SizeOf(*e, &size)) return sizeErr;
+    if (offset > size) return kEofErr;
+  }
+  e->mark = offset + done;
+  if (actual) *actual = uint32_t(done);
+  if (!ok) return OSErrFromErrno(err);
+  return done < count ? kEofErr : kNoErr;
+}
+
 int16_t WriteFork(int16_t refNum, const void* buffer, uint32_t count, uint32_t* actual) {
   if (actual) *actual = 0;
   OpenForkEntry* e = Entry(refNum);

@@ -111,6 +111,11 @@ int16_t CloseFork(int16_t refNum);
 // the bytes read in `actual`.
 int16_t ReadFork(int16_t refNum, void* buffer, uint32_t count, uint32_t* actual);
 int16_t WriteFork(int16_t refNum, const void* buffer, uint32_t count, uint32_t* actual);
+// SetForkPosition(FromStart, offset) followed by ReadFork, with one positional
+// read and no look at the fork's size when bytes come back: the same bytes,
+// results and mark. An offset past the end reads nothing, gives kEofErr and
+// leaves the mark.
+int16_t ReadForkAt(int16_t refNum, uint64_t offset, void* buffer, uint32_t count, uint32_t* actual);
 int16_t GetForkSize(int16_t refNum, uint64_t* size);
 // Sets the fork's length to the position given by origin and offset; the mark
 // is kept unless it lies beyond the new end.

@@ -176,3 +176,75 @@ TEST(ForkErrors, ErrnoMapping) {
   EXPECT_EQ(bp::kDupFNErr, bp::OSErrFromErrno(EEXIST));
   EXPECT_EQ(bp::kUnknownErr, bp::OSErrFromErrno(EXDEV));
 }
+
+// A positional read gives what a seek and a read give: the same result,
+// bytes and mark, for positions inside, at and past the end, an empty
+// resource fork and a fork opened only to write. Bytes written since, by this
+// fork or by another writer, are read.
+TEST_F(ForkTest, ReadAtMatchesSeekAndRead) {
+  auto dir = bwtest::FreshDir("fork-readat");
+  std::string p = (dir / "a.bin").string();
+  WriteText(p, "0123456789");
+  std::string empty = (dir / "e.bin").string();
+  WriteText(empty, "");
+
+  struct Pair {
+    int16_t seek = 0, direct = 0;
+  };
+  auto open_pair = [](const std::string& path, bp::ForkKind kind, int permission) {
+    Pair pair;
+    EXPECT_EQ(bp::kNoErr, bp::OpenFork(path, kind, permission, &pair.seek));
+    EXPECT_EQ(bp::kNoErr, bp::OpenFork(path, kind, permission, &pair.direct));
+    return pair;
+  };
+  auto compare = [](const Pair& pair, uint64_t at, uint32_t count, const std::string& what) {
+    SCOPED_TRACE(what + " at " + std::to_string(at) + " count " + std::to_string(count));
+    // Both marks start from the same place, so a mark left alone shows.
+    // (A mark of 0 tells apart a failed seek and an offset past the end.)
+    uint64_t start = 0;
+    ASSERT_EQ(bp::kNoErr, bp::GetForkPosition(pair.seek, &start));
+    char a[16] = {}, b[16] = {};
+    uint32_t na = 99, nb = 99;
+    int16_t ra = bp::SetForkPosition(pair.seek, bp::ForkOrigin::FromStart, int64_t(at));
+    if (ra == bp::kNoErr)
+      ra = bp::ReadFork(pair.seek, a, count, &na);
+    else
+      na = 0;
+    int16_t rb = bp::ReadForkAt(pair.direct, at, b, count, &nb);
+    EXPECT_EQ(ra, rb);
+    EXPECT_EQ(na, nb);
+    EXPECT_EQ(std::string(a, na), std::string(b, nb));
+    uint64_t ma = 0, mb = 0;
+    ASSERT_EQ(bp::kNoErr, bp::GetForkPosition(pair.seek, &ma));
+    ASSERT_EQ(bp::kNoErr, bp::GetForkPosition(pair.direct, &mb));
+    EXPECT_EQ(ma, mb);
+    // Back to the common mark for the next case.
+    ASSERT_EQ(bp::kNoErr,
+              bp::SetForkPosition(pair.seek, bp::ForkOrigin::FromStart, int64_t(start)));
+    ASSERT_EQ(bp::kNoErr,
+              bp::SetForkPosition(pair.direct, bp::ForkOrigin::FromStart, int64_t(start)));
+  };
+  const std::pair<uint64_t, uint32_t> cases[] = {{0, 4},  {3, 7},  {6, 10}, {10, 1},
+                                                 {10, 0}, {11, 0}, {11, 3}, {1000, 2}};
+
+  Pair data = open_pair(p, bp::ForkKind::Data, 1);
+  for (auto [at, count] : cases) compare(data, at, count, "data");
+  Pair none = open_pair(empty, bp::ForkKind::Resource, 1);  // no sidecar on disk
+  for (auto [at, count] : cases) compare(none, at, count, "empty resource fork");
+  Pair write_only = open_pair(p, bp::ForkKind::Data, 2);
+  for (auto [at, count] : cases) compare(write_only, at, count, "write only");
+
+  int16_t rw = 0;
+  ASSERT_EQ(bp::kNoErr, bp::OpenFork(p, bp::ForkKind::Data, 3, &rw));
+  ASSERT_EQ(bp::kNoErr, bp::SetForkPosition(rw, bp::ForkOrigin::FromEnd, 0));
+  uint32_t n = 0;
+  ASSERT_EQ(bp::kNoErr, bp::WriteFork(rw, "ab", 2, &n));
+  char buf[8] = {};
+  EXPECT_EQ(bp::kNoErr, bp::ReadForkAt(rw, 9, buf, 3, &n));
+  EXPECT_EQ("9ab", std::string(buf, n));
+  std::ofstream(p, std::ios::binary | std::ios::app) << "XYZ";
+  EXPECT_EQ(bp::kEofErr, bp::ReadForkAt(data.direct, 11, buf, 8, &n));
+  EXPECT_EQ("bXYZ", std::string(buf, n));
+  for (auto [at, count] : cases) compare(data, at, count, "grown by another writer");
+  EXPECT_EQ(bp::kRfNumErr, bp::ReadForkAt(0, 0, buf, 1, &n));
+}
