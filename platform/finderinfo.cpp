@@ -87,11 +87,11 @@ bool IsFinderInfoSidecarName(const std::string& name) {
   return name.rfind(kSidecarPrefix, 0) == 0;
 }
 
-int16_t ReadFinderInfo(const std::string& path, FinderInfo* out) {
+int16_t ReadFinderInfo(const std::string& path, FinderInfo* out, bool* isFolder) {
   if (!out) return kParamErr;
   *out = FinderInfo{};
   std::string p = WithoutTrailingSlash(path);
-  if (!ItemExists(p)) return kFnfErr;
+  if (!ItemExists(p, isFolder)) return kFnfErr;
   uint8_t bytes[kRecordSize] = {};
   ssize_t n = GetAttr(p, bytes, sizeof bytes);
   if (n >= 0) {

@@ -26,8 +26,9 @@ inline constexpr const char kFinderInfoAttribute[] = "user.brushwerk.finderinfo"
 
 // Reads the Finder information of the item at `path`; an item that never had
 // any gives all zeros and kNoErr. A missing item gives the file layer's
-// not-found code (-43).
-int16_t ReadFinderInfo(const std::string& path, FinderInfo* out);
+// not-found code (-43). `isFolder`, when given, learns from the existence
+// check whether the item is a folder (left alone for a missing item).
+int16_t ReadFinderInfo(const std::string& path, FinderInfo* out, bool* isFolder = nullptr);
 // Stores it (xattr, or the sidecar where xattrs are not supported).
 int16_t WriteFinderInfo(const std::string& path, const FinderInfo& info);
 

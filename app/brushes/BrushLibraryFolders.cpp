@@ -4,6 +4,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/services/ContentFolders.h"
 #include "foundation/VXFile.h"
+#include "platform/finderinfo.h"
 
 namespace {
 
@@ -58,15 +59,21 @@ bool is_customized_copy_name(std::string_view name) {
   return name.size() > 4 && name.substr(name.size() - 4) == ".xml" && name.substr(0, 2) == "c_";
 }
 
-int item_state(const std::string& path, bool folder) {
-  TVXFileHolder item;
-  CreateVXFile(&item);
-  if (!item) return 0;
-  item->SetFullPath(to_vx(path), folder);
-  if (!item->Exists()) return 0;
-  TVXFileInfo info;
-  if (item->ReadInfo(info) != kVXNoErr) return 0;
-  return info.isFolder ? 2 : 1;
+// 0 for a missing item or one whose information cannot be read, 1 for a
+// file, 2 for a folder. A file object would answer the same from its
+// existence check and a full ReadInfo; what decides is only whether the item
+// is there and a folder, and whether its Finder information can be read, so
+// one existence check and one read of that information answer it.
+int item_state(const std::string& path) {
+  // The path a file object would address: its separators normalised.
+  TVXStringUTF8 normalized = to_vx(path);
+  NormalizePathSeparators(normalized);
+  const char* disk = normalized.CString();
+  if (disk == nullptr || *disk == '\0') return 0;
+  bool is_folder = false;
+  bw::platform::FinderInfo finder;
+  if (bw::platform::ReadFinderInfo(disk, &finder, &is_folder) != bw::platform::kNoErr) return 0;
+  return is_folder ? 2 : 1;
 }
 
 }  // namespace
@@ -290,10 +297,10 @@ std::string resolve_companion_path(const std::string& path, CompanionFolderListi
 }
 
 bool brush_folder_exists(const std::string& path) {
-  return item_state(path, true) == 2;
+  return item_state(path) == 2;
 }
 bool brush_file_exists(const std::string& path) {
-  return item_state(path, false) == 1;
+  return item_state(path) == 1;
 }
 
 bool create_brush_folder(const std::string& path) {

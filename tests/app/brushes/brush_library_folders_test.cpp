@@ -1,8 +1,10 @@
 #include "app/brushes/BrushLibraryFolders.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "brush_tree.h"
+#include "foundation/VXFile.h"
 
 namespace {
 
@@ -124,3 +126,55 @@ TEST_F(BrushTree, VariantFileExistsInEitherLocation) {
 }
 
 }  // namespace
+
+// The existence queries answer as a file object's existence check and
+// information read do: files, folders, links to either, dangling links,
+// missing items, trailing slashes, and an item whose information cannot be
+// read.
+TEST_F(BrushTree, ExistenceQueriesAnswerAsAFileObject) {
+  const fs::path base = user / "Items";
+  fs::create_directories(base / "dir");
+  touch(base / "file.xml");
+  fs::create_symlink(base / "file.xml", base / "to_file");
+  fs::create_symlink(base / "dir", base / "to_dir");
+  fs::create_symlink(base / "gone", base / "dangling");
+  touch(base / "locked.xml");
+  fs::permissions(base / "locked.xml", fs::perms::none);
+  const bool root = geteuid() == 0;  // reads the information all the same
+
+  auto file_object_answer = [](const std::string& path, bool folder) {
+    TVXFileHolder item;
+    CreateVXFile(&item);
+    TVXStringUTF8 vx;
+    vx.AssignUTF8(path.c_str());
+    item->SetFullPath(vx, folder);
+    TVXFileInfo info;
+    if (!item->Exists() || item->ReadInfo(info) != kVXNoErr) return 0;
+    return info.isFolder ? 2 : 1;
+  };
+  const struct {
+    std::string path;
+    int state;  // 0 missing or unreadable, 1 file, 2 folder
+  } cases[] = {
+      {(base / "file.xml").string(), 1},
+      {(base / "file.xml").string() + "/", 1},
+      {(base / "dir").string(), 2},
+      {(base / "dir").string() + "/", 2},
+      {(base / "to_file").string(), 1},
+      {(base / "to_dir").string() + "/", 2},
+      {(base / "dangling").string(), 0},
+      {(base / "missing").string(), 0},
+      {(base / "missing").string() + "/", 0},
+      {(base / "locked.xml").string(), root ? 1 : 0},
+      {user.string() + "/Items:file.xml", 1},  // ':' separates as '/' does
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(brush_file_exists(c.path), c.state == 1);
+    EXPECT_EQ(brush_folder_exists(c.path), c.state == 2);
+    EXPECT_EQ(file_object_answer(c.path, false), c.state);
+    EXPECT_EQ(file_object_answer(c.path, true), c.state);
+  }
+  fs::permissions(base / "locked.xml", fs::perms::owner_all);
+}
