@@ -55,27 +55,6 @@ uint32_t SystemCharToUnicode(int16_t c) {
   return wide.size() == 1 ? static_cast<uint32_t>(wide[0]) : 0;
 }
 
-// Whether every unit of the text lies below U+00C0.
-bool BelowLatinLetters(const bw::platform::PlatformString& text) {
-  const char16_t* units = text.getBuffer();
-  const int32_t length = text.length();
-  for (int32_t i = 0; i < length; ++i)
-    if (units[i] >= 0xC0) return false;
-  return true;
-}
-
-// The canonical equality of TVXStringUTF8's ==, without the normaliser for
-// names written below U+00C0 alone: no character there decomposes or is a
-// combining mark, so two such names are equal only unit for unit. Style
-// names of a family are compared at every face added.
-bool SameName(const TVXStringUTF8& a, const TVXStringUTF8& b) {
-  const bw::platform::PlatformString& x = GetCFString(a);
-  const bw::platform::PlatformString& y = GetCFString(b);
-  if (x == y) return true;
-  if (!x.isBogus() && !y.isBogus() && BelowLatinLetters(x) && BelowLatinLetters(y)) return false;
-  return a == b;
-}
-
 // Kerning from the face's own kerning data.
 class LinuxKerning final : public TVXKerning {
  public:
@@ -380,8 +359,7 @@ bool TFontList::AddFont(TVXFont* font) {
   const int8_t kind = font->GetOutlineKind();
   for (uint32_t i = first; i < position && (kind == 0 || kind == 1); ++i) {
     TVXFont* entry = At(i);
-    if (!SameName(entry->FamilyName(), family) || !SameName(entry->StyleName(), font->StyleName()))
-      continue;
+    if (!(entry->FamilyName() == family) || !(entry->StyleName() == font->StyleName())) continue;
 
     const bool entryBuilt = (entry->GetStyleFlags() & kFontStyleNameBuilt) != 0;
     const bool newBuilt = (font->GetStyleFlags() & kFontStyleNameBuilt) != 0;

@@ -442,9 +442,22 @@ bool UnicodeToUTF8(const PlatformString& text, std::string& out) {
   return true;
 }
 
+// Whether every unit of the text lies below U+00C0: no character there
+// decomposes or is a combining mark, so such a text is its own canonical
+// decomposition.
+bool BelowLatinLetters(const PlatformString& text) {
+  const char16_t* units = text.getBuffer();
+  const int32_t length = text.length();
+  for (int32_t i = 0; i < length; ++i)
+    if (units[i] >= 0xC0) return false;
+  return true;
+}
+
 bool CanonicallyEqual(const PlatformString& a, const PlatformString& b) {
   if (a.isBogus() || b.isBogus()) return a.isBogus() && b.isBogus();
   if (a == b) return true;
+  // Two texts that are their own decompositions are equal only unit for unit.
+  if (BelowLatinLetters(a) && BelowLatinLetters(b)) return false;
   return Decomposed(a) == Decomposed(b);
 }
 

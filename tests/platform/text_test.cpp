@@ -116,6 +116,10 @@ TEST(PlatformText, CanonicalEquivalenceAndCase) {
   EXPECT_TRUE(CanonicallyEqual(U(u"\u00E9"), U(u"e\u0301")));
   EXPECT_FALSE(CanonicallyEqual(U(u"A"), U(u"a")));
   EXPECT_FALSE(CanonicallyEqual(U(u"e"), U(u"\u00E9")));
+  // Texts below U+00C0 on both sides are compared unit for unit.
+  EXPECT_TRUE(CanonicallyEqual(U(u"Bold \u00AB1\u00BB"), U(u"Bold \u00AB1\u00BB")));
+  EXPECT_FALSE(CanonicallyEqual(U(u"Bold"), U(u"Bold Italic")));
+  EXPECT_FALSE(CanonicallyEqual(U(u"\u00A8"), U(u" \u0308")));
   EXPECT_TRUE(CanonicallyEqualIgnoringCase(U(u"A"), U(u"a")));
   EXPECT_TRUE(CanonicallyEqualIgnoringCase(U(u"\u00C9"), U(u"e\u0301")));
   EXPECT_FALSE(CanonicallyEqualIgnoringCase(U(u"a"), U(u"b")));
