@@ -184,7 +184,7 @@ bool ReadWholeFile(const std::string& path, std::string* out) {
     break;
   }
   ::close(fd);
-  out->resize(ok ? filled : 0);
+  out->resize(filled);
   return ok;
 }
 

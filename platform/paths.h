@@ -48,7 +48,8 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
                          std::string* error = nullptr);
 
 // The whole content of the file at `path` (links followed) in `out`; false
-// when it cannot be opened or read.
+// when it cannot be opened or read (then `out` holds what was read before
+// the error).
 bool ReadWholeFile(const std::string& path, std::string* out);
 
 // True when `path` is a plain file (not a link) holding exactly `size`

@@ -1,5 +1,7 @@
 #include "platform/volumes.h"
 
+#include "platform/paths.h"
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -79,19 +81,6 @@ bool ParseMajorMinor(std::string_view text, unsigned* major, unsigned* minor) {
   return std::from_chars(colon + 1, end, *minor).ec == std::errc();
 }
 
-// What a file that reports no size (/proc's) gives until its end or a
-// read error; false when it cannot be opened.
-bool ReadProcFile(const char* path, std::string* out) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char block[8192];
-  ssize_t n = 0;
-  while ((n = read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) out->append(block, size_t(n));
-  close(fd);
-  return true;
-}
-
 }  // namespace
 
 std::vector<MountedVolume> ParseMountInfo(std::string_view text) {
@@ -131,7 +120,8 @@ std::vector<MountedVolume> ParseMountInfo(std::string_view text) {
 
 std::vector<MountedVolume> ListMountedVolumes() {
   std::string text;
-  if (!ReadProcFile("/proc/self/mountinfo", &text)) return {};
+  // What could be read before an error is parsed; an unreadable table is empty.
+  ReadWholeFile("/proc/self/mountinfo", &text);
   return ParseMountInfo(text);
 }
 
