@@ -89,9 +89,7 @@ void build_pressure_table(StrokeInput& input, bool force, int32_t scale, int32_t
   // A zero or negative scale would divide by zero: every level then gives
   // full pressure, as the smallest scale does.
   for (int32_t i = 0; i <= n; ++i) {
-    // fix_ratio(i, n), worked out here rather than called 4096 times.
-    const int32_t r =
-        double_to_fixed(double(static_cast<int16_t>(i)) / double(static_cast<int16_t>(n)));
+    const int32_t r = fix_ratio(static_cast<int16_t>(i), static_cast<int16_t>(n));
     int64_t u = 65536;
     if (scale > 0) u = std::min<int64_t>(int64_t(r) * 65536 / scale, 65536);
     input.pressure_table[static_cast<size_t>(i)] = LevelPower(static_cast<int32_t>(u), power);
