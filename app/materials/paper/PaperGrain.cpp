@@ -6,8 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include <emmintrin.h>
-
 #include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/model/Picture.h"
@@ -279,11 +277,7 @@ std::vector<uint8_t> default_paper_grain_item() {
   LatticePoints<32> fine(2);
   LatticePoints<64> speckle(3);
   std::array<float, kSide> b{}, f{}, s{};
-  // The lowest and highest height, four columns side by side: no height is
-  // NaN or -0 (each sums products of values from 0 to 1), so the order of
-  // the comparisons leaves both as one running std::min and std::max find
-  // them.
-  __m128 lows = _mm_set1_ps(1e9f), highs = _mm_set1_ps(-1e9f);
+  float low = 1e9f, high = -1e9f;
   for (int32_t y = 0; y < kSide; ++y) {
     broad.Row(y, b.data());
     fine.Row(y, f.data());
@@ -292,19 +286,12 @@ std::vector<uint8_t> default_paper_grain_item() {
     for (size_t x = 0; x < size_t(kSide); ++x) {
       // A broad tooth, a finer one and a speckle: the grain of a drawing
       // paper a pencil catches on.
-      row[x] = 0.5f * b[x] + 0.3f * f[x] + 0.2f * s[x];
-    }
-    for (size_t x = 0; x < size_t(kSide); x += 4) {
-      const __m128 h = _mm_loadu_ps(row + x);
-      lows = _mm_min_ps(h, lows);  // h < low ? h : low, as std::min(low, h)
-      highs = _mm_max_ps(h, highs);
+      const float h = 0.5f * b[x] + 0.3f * f[x] + 0.2f * s[x];
+      row[x] = h;
+      low = std::min(low, h);
+      high = std::max(high, h);
     }
   }
-  alignas(16) std::array<float, 4> low_lanes, high_lanes;
-  _mm_store_ps(low_lanes.data(), lows);
-  _mm_store_ps(high_lanes.data(), highs);
-  const float low = *std::min_element(low_lanes.begin(), low_lanes.end());
-  const float high = *std::max_element(high_lanes.begin(), high_lanes.end());
   std::vector<uint8_t> item = make_paper_grain_item(kSide, kSide, {});
   item.resize(kPaperGrainHeaderBytes + kCount);
   uint8_t* values = item.data() + kPaperGrainHeaderBytes;
