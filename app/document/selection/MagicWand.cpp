@@ -20,11 +20,11 @@ struct WandWork {
   WandOptions options;
   WandReach reach;
   // From calloc: start-up resets both and a session may never use the wand,
-  // so their pages stay unwritten until a sample or a match is stored. The
-  // flags say a buffer was written since it was last all zero.
+  // so their pages stay unwritten until a sample or a match is stored.
+  // `has_samples` and `match_written` say a buffer was written since it was
+  // last all zero.
   bw::platform::ZeroedBuffer<uint8_t> samples;  // one bit per cell
   bw::platform::ZeroedBuffer<uint8_t> match;    // one byte per cell
-  bool samples_written = false;
   bool match_written = false;
   bool match_valid = false;
   bool has_samples = false;
@@ -45,8 +45,8 @@ void allocate_work() {
 }
 
 void zero_samples(WandWork& w) {
-  if (w.samples_written) std::fill(w.samples.begin(), w.samples.end(), uint8_t(0));
-  w.samples_written = false;
+  if (w.has_samples) std::fill(w.samples.begin(), w.samples.end(), uint8_t(0));
+  w.has_samples = false;
 }
 
 int32_t rounded_whole(int32_t fixed) {
@@ -212,14 +212,12 @@ void reset_magic_wand_buffers() {
   if (w.match_written) std::fill(w.match.begin(), w.match.end(), uint8_t(0));
   w.match_written = false;
   w.match_valid = false;
-  w.has_samples = false;
   w.click = WandClickState{};
 }
 
 void clear_wand_samples() {
   allocate_work();
   zero_samples(work());
-  work().has_samples = false;
   work().match_valid = false;
 }
 
@@ -227,7 +225,6 @@ void enter_wand_sample(uint32_t colour) {
   allocate_work();
   const int32_t i = wand_cell_of(colour);
   work().samples[size_t(i >> 3)] |= uint8_t(0x80 >> (i & 7));
-  work().samples_written = true;
   work().has_samples = true;
   work().match_valid = false;
 }
