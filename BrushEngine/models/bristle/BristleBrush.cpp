@@ -494,9 +494,11 @@ void CBristleBrush::LayRecords(const RecordInputs& in, CRandom* random) {
   const bool reuse = set_.bristles && set_.ink_states && set_.bristles.get() == laid_.bristles &&
                      set_.ink_states.get() == laid_.ink_states && laid_.count == bristle_count &&
                      set_.bristle_count == bristle_count;
-  // Point n of the layout; without any, the one bristle at the centre.
+  // Point n of the layout; without any, the one bristle at the centre. The
+  // count comes from a walk of its own: an index past the points made (the
+  // two walks disagreeing) reads the centre, not past the end.
   auto point_at = [&](int32_t n) {
-    return in.accepted == 0 ? LayoutPoint{0.0f, 0.0f, 0.0f, 1.0f} : points[size_t(n)];
+    return size_t(n) < points.size() ? points[size_t(n)] : LayoutPoint{0.0f, 0.0f, 0.0f, 1.0f};
   };
   // A record at its point, every other value as a fresh record has it.
   auto place = [&](Bristle& b, const LayoutPoint& p) {
