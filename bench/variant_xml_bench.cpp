@@ -24,6 +24,10 @@ void BM_FormatVariantXml(benchmark::State& state) {
   v.pen_type = 2;
   v.profile = v.oil_profile;
   for (auto _ : state) {
+    // The writer keeps its last text: each turn formats anew.
+    state.PauseTiming();
+    forget_variant_xml_memos();
+    state.ResumeTiming();
     std::string text;
     FormatVariantXml(&v, &text, false);
     benchmark::DoNotOptimize(text.data());
@@ -35,6 +39,10 @@ void BM_ParseVariantXml(benchmark::State& state) {
   const std::string text = definition_text();
   state.SetBytesProcessed(0);
   for (auto _ : state) {
+    // The reader keeps its last text: each turn parses anew.
+    state.PauseTiming();
+    forget_variant_xml_memos();
+    state.ResumeTiming();
     brush_variant v;
     const bool ok = ParseVariantXml(&v, std::string_view(text), "bench");
     benchmark::DoNotOptimize(ok);
