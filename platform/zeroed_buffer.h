@@ -22,6 +22,7 @@ template <class T>
 class ZeroedBuffer {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                 "a zeroed buffer holds plain values");
+  static_assert(alignof(T) <= alignof(std::max_align_t), "calloc aligns for no more");
 
  public:
   ZeroedBuffer() = default;
