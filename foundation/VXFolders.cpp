@@ -6,6 +6,7 @@
 #include "platform/finderinfo.h"
 #include "platform/forks.h"
 #include "platform/paths.h"
+#include "platform/real_path.h"
 #include "platform/text.h"
 
 #include <fcntl.h>
@@ -64,10 +65,8 @@ OSErr MakeRef(const std::string& path, FSRef* out, bool* isFolder) {
   if (out == nullptr) return kParamErr;
   if (path.empty()) return kFnfErr;
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return bw::platform::OSErrFromErrno(errno);
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return bw::platform::OSErrFromErrno(errno);
-  out->path = resolved;
+  if (const int error = bw::platform::StatRealPath(path, &st, &out->path); error != 0)
+    return bw::platform::OSErrFromErrno(error);
   out->device = st.st_dev;
   out->inode = st.st_ino;
   if (isFolder != nullptr) *isFolder = S_ISDIR(st.st_mode);
@@ -210,9 +209,15 @@ OSErr FSRefToPath(const FSRef& ref, TVXStringUTF8& out) {
 }
 
 bool FSRefToFolderPath(TVXStringUTF8& out, const FSRef& ref) {
-  if (FSRefToPath(ref, out) != kNoErr) return false;
+  // One look at the item answers both whether it is still there and
+  // whether it is a folder.
   struct stat st {};
-  if (Check(ref, &st) == kNoErr && S_ISDIR(st.st_mode) && ref.path != "/") out.AppendUniChar(u'/');
+  if (Check(ref, &st) != kNoErr) {
+    out.Clear();
+    return false;
+  }
+  out.SetUTF8(ref.path.c_str());
+  if (S_ISDIR(st.st_mode) && ref.path != "/") out.AppendUniChar(u'/');
   return true;
 }
 

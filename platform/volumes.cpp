@@ -1,6 +1,7 @@
 #include "platform/volumes.h"
 
 #include "platform/paths.h"
+#include "platform/real_path.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -127,10 +128,8 @@ std::vector<MountedVolume> ListMountedVolumes() {
 
 int FindVolumeOfPath(const std::vector<MountedVolume>& volumes, const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return -1;
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) == nullptr) return -1;
-  const std::string real(resolved);
+  std::string real;
+  if (StatRealPath(path, &st, &real) != 0) return -1;
   int best = -1;
   size_t bestLength = 0;
   bool bestMatchesDevice = false;
