@@ -1,5 +1,6 @@
 #include "platform/file_stamp.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -16,10 +17,14 @@ int64_t nanoseconds(const timespec& t) {
 }  // namespace
 
 bool ReadFileStamp(const std::string& path, FileStamp* out, uint32_t* mode) {
+  return ReadFileStampAt(AT_FDCWD, path.c_str(), out, mode);
+}
+
+bool ReadFileStampAt(int folder_fd, const char* name, FileStamp* out, uint32_t* mode) {
   *out = {};
   if (mode != nullptr) *mode = 0;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
+  if (::fstatat(folder_fd, name, &st, 0) != 0) return false;
   if (mode != nullptr) *mode = uint32_t(st.st_mode);
   out->size = uint64_t(st.st_size);
   out->modified_ns = nanoseconds(st.st_mtim);

@@ -22,6 +22,9 @@ struct FileStamp {
 // `mode` when given; false, with `out` (and `mode`) left all zeros, when it
 // cannot be looked at.
 bool ReadFileStamp(const std::string& path, FileStamp* out, uint32_t* mode = nullptr);
+// ReadFileStamp of `name` in the folder open as `folder_fd` (AT_FDCWD: the
+// working folder), which spares the system a walk of the folder's path.
+bool ReadFileStampAt(int folder_fd, const char* name, FileStamp* out, uint32_t* mode = nullptr);
 
 // A file changed within this long could change again without its times
 // moving (they advance in clock ticks): a record of what it held is made

@@ -10,7 +10,9 @@
 #include <system_error>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/formats/FileDigest.h"
@@ -136,11 +138,15 @@ void read_record() {
 }
 
 // DigestFileHead of the file, from the record while the file is as recorded.
-std::optional<Digest16> head_digest(const std::string& path) {
+// `name` in the folder open as `folder_fd`, when given, is the same file:
+// its stamp is taken through the folder.
+std::optional<Digest16> head_digest(const std::string& path, int folder_fd = AT_FDCWD,
+                                    const char* name = nullptr) {
   read_record();
   Record& r = record();
   bw::platform::FileStamp signature;
-  if (!bw::platform::ReadFileStamp(path, &signature)) {
+  if (!bw::platform::ReadFileStampAt(folder_fd, name != nullptr ? name : path.c_str(),
+                                     &signature)) {
     if (r.entries.erase(path) != 0) r.changed = true;
     return DigestFileHead(path.c_str());
   }
@@ -191,25 +197,67 @@ bool has_xml_extension(std::string_view name) {
   return upper(name[dot + 1]) == 'X' && upper(name[dot + 2]) == 'M' && upper(name[dot + 3]) == 'L';
 }
 
-// Calls `visit(name, is_folder)` for each entry of `folder` but "." and "..",
-// in the order the system lists them, until it returns false; false then.
-// A folder that cannot be opened has no entries. `is_folder` follows links,
-// and an entry that cannot be looked at is no folder, as with
-// std::filesystem's is_directory.
+// A folder's entries as readdir gives them, read straight into a buffer
+// of readdir's size: opendir would also look at the folder's status, for
+// nothing the walks use. The descriptor names the entries to the system.
+class FolderEntries {
+ public:
+  // The folder at `name` in the folder open as `at` (AT_FDCWD: a path).
+  FolderEntries(int at, const char* name)
+      : fd_(::openat(at, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY)) {}
+  ~FolderEntries() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderEntries(const FolderEntries&) = delete;
+  FolderEntries& operator=(const FolderEntries&) = delete;
+
+  int fd() const { return fd_; }
+
+  // The next entry, null at the end or on an error; entries of no inode
+  // (removed ones some file systems still list) are skipped.
+  const dirent64* next() {
+    if (fd_ < 0) return nullptr;
+    for (;;) {
+      if (at_ >= filled_) {
+        if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+        const ssize_t got = ::getdents64(fd_, buffer_.get(), kBufferBytes);
+        if (got <= 0) return nullptr;
+        filled_ = size_t(got);
+        at_ = 0;
+      }
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer_.get() + at_);
+      at_ += entry->d_reclen;
+      if (entry->d_ino != 0) return entry;
+    }
+  }
+
+ private:
+  static constexpr size_t kBufferBytes = 32768;  // what opendir allocates
+  int fd_;
+  std::unique_ptr<char[]> buffer_;
+  size_t filled_ = 0;
+  size_t at_ = 0;
+};
+
+// Calls `visit(name, is_folder, folder_fd)` for each entry of the folder
+// `name` in the folder open as `at` (AT_FDCWD: `name` is a path) but "."
+// and "..", in the order the system lists them, until it returns false;
+// false then. `folder_fd` is the folder, open while `visit` runs. A folder
+// that cannot be opened has no entries. `is_folder` follows links, and an
+// entry that cannot be looked at is no folder, as with std::filesystem's
+// is_directory.
 template <typename Visit>
-bool for_each_folder_entry(const std::string& folder, Visit visit) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir) return true;
-  const std::string prefix = with_slash(folder);
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
+bool for_each_folder_entry(int at, const char* name, Visit visit) {
+  FolderEntries folder(at, name);
+  while (const dirent64* entry = folder.next()) {
+    const std::string_view entry_name(entry->d_name);
+    if (entry_name == "." || entry_name == "..") continue;
     bool is_folder = entry->d_type == DT_DIR;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat st {};
-      is_folder = ::stat((prefix + entry->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      is_folder = ::fstatat(folder.fd(), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
-    if (!visit(name, is_folder)) return false;
+    if (!visit(entry_name, is_folder, folder.fd())) return false;
   }
   return true;
 }
@@ -223,9 +271,11 @@ bool is_ascii(std::string_view text) {
 // ASCII back as it stands while the system encoding keeps ASCII, which
 // saves converting every shipped name twice each way; any other name takes
 // the conversions.
-bool matches(const std::string& key, const std::string& path) {
+// `name` in the folder open as `folder_fd` is the file at `path`.
+bool matches(const std::string& key, const std::string& path, int folder_fd, const char* name) {
   if (is_ascii(key) && is_ascii(path) && bw::platform::SystemEncodingKeepsAscii())
-    return digests_equal(digest_record::head_digest(path), lookup_listed_digest(key));
+    return digests_equal(digest_record::head_digest(path, folder_fd, name),
+                         lookup_listed_digest(key));
   TVXStringUTF8 k, p;
   k.AssignUTF8(key.c_str());
   p.AssignUTF8(path.c_str());
@@ -280,15 +330,20 @@ bool file_digest_matches(const TVXStringUTF8& key, const TVXStringUTF8& path) {
 
 bool digest_brush_library(const std::string& brushes_folder) {
   const std::string library = with_slash(brushes_folder);
-  return for_each_folder_entry(brushes_folder, [&](std::string_view category, bool is_folder) {
-    if (!is_folder) return true;
-    const std::string category_folder = library + std::string(category);
-    const std::string key_start = std::string(category) + "_";
-    return for_each_folder_entry(category_folder, [&](std::string_view file, bool file_is_folder) {
-      if (file_is_folder || !has_xml_extension(file)) return true;
-      return matches(key_start + std::string(file), category_folder + "/" + std::string(file));
-    });
-  });
+  return for_each_folder_entry(
+      AT_FDCWD, brushes_folder.c_str(), [&](std::string_view category, bool is_folder, int at) {
+        if (!is_folder) return true;
+        const std::string category_name(category);
+        const std::string category_folder = library + category_name;
+        const std::string key_start = category_name + "_";
+        return for_each_folder_entry(
+            at, category_name.c_str(), [&](std::string_view file, bool file_is_folder, int in) {
+              if (file_is_folder || !has_xml_extension(file)) return true;
+              const std::string file_name(file);
+              return matches(key_start + file_name, category_folder + "/" + file_name, in,
+                             file_name.c_str());
+            });
+      });
 }
 
 bool digest_content_folders() {
@@ -300,10 +355,12 @@ bool digest_content_folders() {
 bool check_folder_xml_digests(const TVXStringUTF8& folder) {
   const std::string path = folder.ToStdString();
   const std::string prefix = with_slash(path);
-  return for_each_folder_entry(path, [&](std::string_view file, bool is_folder) {
-    if (is_folder || !has_xml_extension(file)) return true;
-    return matches(std::string(file), prefix + std::string(file));
-  });
+  return for_each_folder_entry(
+      AT_FDCWD, path.c_str(), [&](std::string_view file, bool is_folder, int in) {
+        if (is_folder || !has_xml_extension(file)) return true;
+        const std::string file_name(file);
+        return matches(file_name, prefix + file_name, in, file_name.c_str());
+      });
 }
 
 bool check_resource_xml_digests() {
