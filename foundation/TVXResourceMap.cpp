@@ -30,6 +30,9 @@ constexpr uint16_t kNoName = 0xFFFF;
 constexpr uint32_t kMaxMapLength = 0xFFFF;
 constexpr uint32_t kMaxDataLength = 0xFFFFFF;
 constexpr uint32_t kStringListType = 0x53545223;  // 'STR#'
+// Stored data read at once from where a resource's data starts (see
+// TVXResourceMap.h).
+constexpr uint32_t kKeptBytes = 4096;
 
 struct RegistryEntry {
   TVXDynamicString path;
@@ -68,8 +71,8 @@ VXStatus ReadExactAt(IVXFile* file, uint32_t at, void* buffer, uint32_t count) {
   return st != kVXNoErr && st != kVXErrEndOfFile ? st : kVXErrBadPosition;
 }
 
-// ReadExactAt for bytes that lie within the size just asked of the file: one
-// positional read, with no second look at the size for the seek.
+// ReadExactAt for bytes that lie within the file's size as the map knows it:
+// one positional read, with no second look at the size for the seek.
 VXStatus ReadExactWithin(IVXFile* file, uint32_t at, void* buffer, uint32_t count) {
   if (count == 0) return kVXNoErr;
   uint32_t actual = 0;
@@ -347,8 +350,9 @@ VXStatus TVXResourceMap::OpenFile(bool writable) {
 
 VXStatus TVXResourceMap::ReadMap() {
   uint8_t header[kHeaderSize] = {};
+  ForgetFileBytes();
   uint32_t fileSize = 0;
-  VXStatus st = file_->GetSize(fileSize);
+  VXStatus st = KnownFileSize(fileSize);
   if (st != kVXNoErr) return st;
   if (fileSize < 16) return kVXErrBadPosition;
   st = ReadExactWithin(file_, 0, header, std::min(kHeaderSize, fileSize));
@@ -464,6 +468,45 @@ VXStatus TVXResourceMap::ReadMap() {
   return kVXNoErr;
 }
 
+VXStatus TVXResourceMap::KnownFileSize(uint32_t& size) {
+  if (!fileSizeKnown_) {
+    VXStatus st = file_->GetSize(fileSize_);
+    if (st != kVXNoErr) return st;
+    fileSizeKnown_ = true;
+  }
+  size = fileSize_;
+  return kVXNoErr;
+}
+
+VXStatus TVXResourceMap::ReadStoredBytes(uint64_t at, void* buffer, uint32_t count,
+                                         uint32_t fileSize) {
+  if (count == 0) return kVXNoErr;
+  if (at >= keptAt_ && at + count <= keptAt_ + kept_.size()) {
+    CopyBytes(buffer, kept_.data() + (at - keptAt_), count);
+    return kVXNoErr;
+  }
+  if (count > kKeptBytes) return ReadExactWithin(file_, uint32_t(at), buffer, count);
+  // What follows is read with it: the next resource is likely stored there.
+  kept_.resize(std::min<uint64_t>(kKeptBytes, fileSize - at));
+  keptAt_ = at;
+  uint32_t actual = 0;
+  VXStatus st = file_->ReadAt(uint32_t(at), kept_.data(), uint32_t(kept_.size()), &actual);
+  kept_.resize(actual);
+  if (actual < count) {
+    // The read stopped where a read of `count` bytes alone would have.
+    kept_.clear();
+    return st != kVXNoErr && st != kVXErrEndOfFile ? st : kVXErrBadPosition;
+  }
+  CopyBytes(buffer, kept_.data(), count);
+  return kVXNoErr;
+}
+
+void TVXResourceMap::ForgetFileBytes() {
+  fileSizeKnown_ = false;
+  kept_.clear();
+  keptAt_ = 0;
+}
+
 VXStatus TVXResourceMap::ReadStoredData(uint32_t entry, std::vector<uint8_t>& bytes,
                                         bool* present) {
   *present = false;
@@ -471,16 +514,16 @@ VXStatus TVXResourceMap::ReadStoredData(uint32_t entry, std::vector<uint8_t>& by
   if (off == kNoData) return kVXNoErr;
   uint64_t at = uint64_t(Get32(0)) + off;
   uint32_t fileSize = 0;
-  VXStatus st = file_->GetSize(fileSize);
+  VXStatus st = KnownFileSize(fileSize);
   if (st != kVXNoErr) return st;
   if (at + 4 > fileSize) return kVXErrBadPosition;
   uint8_t len[4];
-  st = ReadExactWithin(file_, uint32_t(at), len, 4);
+  st = ReadStoredBytes(at, len, 4, fileSize);
   if (st != kVXNoErr) return st;
   uint32_t length = LoadBE32(len);
   if (at + 4 + length > fileSize) return kVXErrBadPosition;  // damaged: runs past the file
   bytes.resize(length);
-  st = ReadExactWithin(file_, uint32_t(at + 4), bytes.data(), length);
+  st = ReadStoredBytes(at + 4, bytes.data(), length, fileSize);
   if (st == kVXNoErr) *present = true;
   return st;
 }
@@ -786,6 +829,8 @@ int16_t TVXResourceMap::UniqueId(uint32_t type) {
 VXStatus TVXResourceMap::WriteResource(TVXResource* res) {
   uint32_t e = EntryOf(res);
   if (!e) return kVXErrResNotFound;
+  // Even reading here may grow the file (a seek past its end).
+  ForgetFileBytes();
   uint8_t attrs = AttributesOf(e);
   if (!(attrs & kResChanged) || (attrs & kResProtected)) return kVXErrResAttributes;
   uint32_t dataOffset = Get32(0);
@@ -945,6 +990,7 @@ VXStatus TVXResourceMap::WriteResourceFile(IVXProgress* progress) {
   bool haveInfo = file_->ReadInfo(info) == kVXNoErr;
   std::string path = PathOf(file_);
   file_->Close();
+  ForgetFileBytes();
   std::string error;
   bool written = bw::platform::WriteFileAtomically(path, out.data(), out.size(), &error);
   VXStatus reopen = file_->Open();
@@ -1026,6 +1072,7 @@ void TVXResourceMap::Dispose() {
   VXMemMgr::DisposePtr(block_);
   block_ = nullptr;
   dirty_ = false;
+  ForgetFileBytes();
 }
 
 VXStatus TVXResourceMap::Purge(uint32_t goal, uint32_t& freed) {

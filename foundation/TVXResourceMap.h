@@ -20,6 +20,13 @@
 // Resource data is kept as stored (big-endian); the byte-order flippers are
 // applied by the Resource Manager layer above (VXResourceFiles.h).
 //
+// Reading resources, the map asks the file's size once (with the map) and
+// keeps the last few kilobytes of stored data it read: resources stored one
+// after another (a file's menus, its strings) come from one read instead of
+// a size query and two reads each. Both are forgotten whenever the map
+// writes the file or reads its map again; the resource layer opens a file
+// once, so no other map writes it meanwhile.
+//
 // Main thread only.
 #pragma once
 
@@ -192,6 +199,13 @@ class TVXResourceMap {
   VXStatus Find(uint32_t type, uint32_t entry, TVXResource** out, bool load);
   VXStatus DetachAndDelete(TVXResource* resource);
   VXStatus ReadStoredData(uint32_t entry, std::vector<uint8_t>& bytes, bool* present);
+  // The file's size, asked once until ForgetFileBytes.
+  VXStatus KnownFileSize(uint32_t& size);
+  // `count` bytes at `at` (inside `fileSize`), from the bytes kept when they
+  // hold them, else read (small reads keep what follows them too).
+  VXStatus ReadStoredBytes(uint64_t at, void* buffer, uint32_t count, uint32_t fileSize);
+  // Drops the kept size and bytes: the file is about to change or changed.
+  void ForgetFileBytes();
   void Dispose();
   void Unlink();
   // Leaves the chain, drops the resources and lets the file go, unsaved.
@@ -207,6 +221,10 @@ class TVXResourceMap {
   TVXResourceMap* next_ = nullptr;
   VXStatus openStatus_ = kVXNoErr;
   std::vector<TVXResource*> objects_;  // slot i + 1 of a handle word
+  bool fileSizeKnown_ = false;
+  uint32_t fileSize_ = 0;
+  std::vector<uint8_t> kept_;  // stored bytes read from `keptAt_` on
+  uint64_t keptAt_ = 0;
 };
 
 // --- The chain and the registry -----------------------

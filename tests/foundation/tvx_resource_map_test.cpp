@@ -618,3 +618,83 @@ TEST_F(ResourceMapTest, InPlaceWritesNeverChangeAnotherEntry) {
   }
   delete again;
 }
+
+// Stored data comes from bytes the map keeps from an earlier read; after
+// the map's own writes (in place, at the end, or the whole file) every
+// resource loads as the file now holds it.
+TEST_F(ResourceMapTest, LoadsMatchTheFileAcrossTheMapsOwnWrites) {
+  const uint32_t kData = FourCC("DATA");
+  // Sizes from empty to past the bytes kept at once, so that loads come
+  // from kept bytes, straddle their end, or are read on their own.
+  auto body = [](int16_t id, size_t size, char salt) {
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i) s[i] = char(id * 31 + int(i) + salt);
+    return s;
+  };
+  std::vector<std::string> expect(41);
+  std::string path = MakeEmptyFile("kept.rsrc");
+  {
+    auto* map = new TVXResourceMap(NewFile(path), true, false);
+    for (int16_t id = 1; id <= 40; ++id) {
+      const size_t size = id == 20 ? 9000 : size_t(id - 1) * 97;
+      expect[size_t(id)] = body(id, size, 0);
+      TVXResource* r = NewResource(expect[size_t(id)].data(), uint32_t(size), id, kData);
+      ASSERT_EQ(map->Add(r), kVXNoErr);
+      r->Release();
+    }
+    ASSERT_EQ(map->Update(), kVXNoErr);
+    delete map;
+  }
+  auto check_all = [&](TVXResourceMap* map, const char* when) {
+    for (int pass = 0; pass < 2; ++pass)
+      for (int16_t n = 1; n <= 40; ++n) {
+        const int16_t id = pass == 0 ? n : int16_t(41 - n);
+        TVXResource* r = nullptr;
+        ASSERT_EQ(map->Get(kData, id, &r), kVXNoErr) << when << " " << id;
+        const std::string& want = expect[size_t(id)];
+        ASSERT_EQ(r->Size(), want.size()) << when << " " << id;
+        EXPECT_TRUE(want.empty() || std::memcmp(r->Data(), want.data(), want.size()) == 0)
+            << when << " " << id;
+        EXPECT_EQ(r->Release(), 0) << when << " " << id;
+      }
+  };
+  auto rewrite = [&](TVXResourceMap* map, int16_t id, size_t size, char salt) {
+    TVXResource* r = nullptr;
+    ASSERT_EQ(map->Get(kData, id, &r), kVXNoErr) << id;
+    expect[size_t(id)] = body(id, size, salt);
+    void* data = VXMemMgr::NewPtr(uint32_t(size));
+    std::memcpy(data, expect[size_t(id)].data(), size);
+    r->SetData(data, uint32_t(size));
+    ASSERT_EQ(map->MarkChanged(r), kVXNoErr);
+    ASSERT_EQ(map->WriteResource(r), kVXNoErr);
+    r->Release();
+  };
+
+  auto* reader = new TVXResourceMap(NewFile(path), false, false);
+  ASSERT_EQ(reader->Status(), kVXNoErr);
+  check_all(reader, "read only");
+  delete reader;
+
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  ASSERT_EQ(map->Status(), kVXNoErr);
+  check_all(map, "opened");
+  rewrite(map, 3, expect[3].size(), 1);  // in place, inside the kept bytes
+  check_all(map, "written in place");
+  rewrite(map, 4, 6000, 2);  // longer: at the end, past the size known before
+  check_all(map, "written at the end");
+  TVXResource* r = nullptr;
+  ASSERT_EQ(map->Get(kData, 5, &r), kVXNoErr);
+  expect[5] = body(5, 50, 3);
+  void* data = VXMemMgr::NewPtr(50);
+  std::memcpy(data, expect[5].data(), 50);
+  r->SetData(data, 50);
+  ASSERT_EQ(map->MarkChanged(r), kVXNoErr);
+  r->Release();
+  ASSERT_EQ(map->Update(), kVXNoErr);  // the whole file anew: every offset moves
+  check_all(map, "rewritten whole");
+  delete map;
+
+  auto* again = new TVXResourceMap(NewFile(path), false, false);
+  check_all(again, "reopened");
+  delete again;
+}
