@@ -658,6 +658,7 @@ void EnumerateFaces(TFontList& list) {
   const std::vector<bw::platform::InstalledFontFace>& faces =
       bw::platform::ListInstalledFontFaces();
   list.ReserveFonts(uint32_t(faces.size()));
+  const bw::platform::FontFaceFactsBatch batch;
   for (const bw::platform::InstalledFontFace& face : faces) {
     TVXFont* font = new (std::nothrow) TVXFont;
     if (font == nullptr) continue;

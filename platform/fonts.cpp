@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -121,17 +122,28 @@ struct FontState {
 
   // What opening the faces taught, by (file, index), kept in the user's
   // cache folder between runs: a file whose size or change time differs is
-  // learnt anew.
+  // learnt anew. The texts are views into `learntText` (one block holding
+  // what the cache file named, filled as it is read) or into `learntOwned`
+  // (what is learnt after): a start reads some hundred faces' facts without
+  // a map node and a string of each.
   struct Learnt {
+    std::string_view file;
+    int32_t index = 0;
     uint64_t size = 0;
     int64_t changeNs = 0;
     bool checked = false;  // its file's signature was compared this run
-    std::map<std::string, std::string, std::less<>> facts;
+    std::vector<std::pair<std::string_view, std::string_view>> facts;  // ordered by kind
   };
-  FaceMap<Learnt> learnt;
+  std::vector<Learnt> learnt;  // ordered by (file, index), each once
+  std::unique_ptr<char[]> learntText;
+  std::deque<std::string> learntOwned;
   std::string learntFile;   // the cache file `learnt` was read from
   std::string learntWhere;  // the environment that named it
   bool learntRead = false;
+  // Inside a FontFaceFactsBatch: its look-ups take the cache folder as the
+  // first of them found it.
+  int batches = 0;
+  bool batchFolderKnown = false;
   bool learntChanged = false;
 
   ~FontState() {
@@ -286,16 +298,58 @@ bool IsCacheFolderKey(const std::string& key) {
          key[c.size()] == '\n' && key.compare(c.size() + 1, h.size(), h) == 0;
 }
 
+bool LearntBefore(const FontState::Learnt& entry, FaceKey key) {
+  const int order = entry.file.compare(key.file);
+  return order < 0 || (order == 0 && entry.index < key.index);
+}
+
+// The entry of (file, index), or where it would go.
+std::vector<FontState::Learnt>::iterator LearntAt(std::vector<FontState::Learnt>& learnt,
+                                                  FaceKey key) {
+  return std::lower_bound(learnt.begin(), learnt.end(), key, LearntBefore);
+}
+
+bool Holds(const std::vector<FontState::Learnt>& learnt,
+           std::vector<FontState::Learnt>::iterator it, FaceKey key) {
+  return it != learnt.end() && it->file == key.file && it->index == key.index;
+}
+
+// Sets the facts of `kind`, keeping the kinds ordered.
+void SetFacts(FontState::Learnt& entry, std::string_view kind, std::string_view facts) {
+  auto& all = entry.facts;
+  if (all.empty() || all.back().first < kind) {
+    all.emplace_back(kind, facts);
+    return;
+  }
+  auto it = std::lower_bound(all.begin(), all.end(), kind,
+                             [](const auto& fact, std::string_view k) { return fact.first < k; });
+  if (it != all.end() && it->first == kind)
+    it->second = facts;
+  else
+    all.emplace(it, kind, facts);
+}
+
+// A text that lives as long as the facts: kept in the state's own store.
+std::string_view Owned(std::string_view text) {
+  return FontGlobals().learntOwned.emplace_back(text);
+}
+
 // Reads the cache file once per cache folder (a damaged or foreign file is
 // ignored whole: its facts are learnt again).
 void ReadLearnt() {
   FontState& s = FontGlobals();
-  if (s.learntRead && IsCacheFolderKey(s.learntWhere)) return;
+  if (s.learntRead && (s.batchFolderKnown || IsCacheFolderKey(s.learntWhere))) {
+    s.batchFolderKnown = s.batches > 0;
+    return;
+  }
+  s.batchFolderKnown = s.batches > 0;
   s.learntRead = true;
   s.learntWhere = CacheFolderKey();
   s.learntFile = CacheFilePath();
   const std::string& path = s.learntFile;
   s.learnt.clear();
+  s.learntText.reset();
+  s.learntOwned.clear();
   s.learntChanged = false;
   std::string bytes;
   if (!ReadWholeFile(path, &bytes)) return;
@@ -304,25 +358,52 @@ void ReadLearnt() {
   if (!r.u32(&magic) || magic != kMagic || !r.u32(&layout) || layout != kLayout ||
       !r.u32(&version) || version != FreeTypeVersion() || !r.u32(&count))
     return;
-  FaceMap<FontState::Learnt> read;
+  // The texts are copied into one block as large as the file (they are
+  // parts of it, so they fit; pages never written are never touched); each
+  // kind once.
+  std::unique_ptr<char[]> text(new char[bytes.size()]);
+  size_t used = 0;
+  std::vector<std::string_view> kinds;
+  auto keep = [&](std::string_view v) {
+    std::memcpy(text.get() + used, v.data(), v.size());
+    const std::string_view kept(text.get() + used, v.size());
+    used += v.size();
+    return kept;
+  };
+  std::vector<FontState::Learnt> read;
+  // A face takes at least 28 bytes: a damaged count reserves no more.
+  read.reserve(std::min<size_t>(count, bytes.size() / 28));
   for (uint32_t i = 0; i < count; ++i) {
-    std::string file;
-    uint32_t index = 0, kinds = 0;
+    std::string_view file;
+    uint32_t index = 0, facts = 0;
     uint64_t size = 0, change = 0;
-    if (!r.text(&file) || !r.u32(&index) || !r.u64(&size) || !r.u64(&change) || !r.u32(&kinds))
+    if (!r.text(&file) || !r.u32(&index) || !r.u64(&size) || !r.u64(&change) || !r.u32(&facts))
       return;
-    // The file holds its faces in the map's order: each goes in at the end.
-    FontState::Learnt& entry =
-        read.try_emplace(read.end(), std::make_pair(std::move(file), int32_t(index)))->second;
+    // The file holds its faces in order, each once: each goes in at the end
+    // (one out of order or repeated goes where the order puts it).
+    const FaceKey key{file, int32_t(index)};
+    auto it = read.end();
+    if (!read.empty() && !LearntBefore(read.back(), key)) it = LearntAt(read, key);
+    if (!Holds(read, it, key)) {
+      it = read.emplace(it);
+      it->file = keep(file);
+      it->index = int32_t(index);
+    }
+    FontState::Learnt& entry = *it;
     entry.size = size;
     entry.changeNs = int64_t(change);
-    for (uint32_t k = 0; k < kinds; ++k) {
-      std::string kind, facts;
-      if (!r.text(&kind) || !r.text(&facts)) return;
-      entry.facts.insert_or_assign(entry.facts.end(), std::move(kind), std::move(facts));
+    entry.facts.reserve(entry.facts.size() + std::min<size_t>(facts, 8));
+    for (uint32_t k = 0; k < facts; ++k) {
+      std::string_view kind, value;
+      if (!r.text(&kind) || !r.text(&value)) return;
+      auto known = std::find(kinds.begin(), kinds.end(), kind);
+      const std::string_view kept = known != kinds.end() ? *known : kinds.emplace_back(keep(kind));
+      SetFacts(entry, kept, keep(value));
     }
   }
-  if (r.done()) s.learnt = std::move(read);
+  if (!r.done()) return;
+  s.learnt = std::move(read);
+  s.learntText = std::move(text);
 }
 
 // The facts entry of a face whose file is unchanged since they were learnt;
@@ -332,14 +413,29 @@ FontState::Learnt* LearntFor(int32_t faceId) {
   if (faceId < 0 || size_t(faceId) >= s.faces.size()) return nullptr;
   ReadLearnt();
   const OpenFace& face = s.faces[size_t(faceId)];
-  auto it = s.learnt.find(FaceKey{face.file, face.index});
-  if (it == s.learnt.end()) return nullptr;
-  FontState::Learnt& entry = it->second;
+  const FaceKey key{face.file, face.index};
+  auto it = LearntAt(s.learnt, key);
+  if (!Holds(s.learnt, it, key)) return nullptr;
+  FontState::Learnt& entry = *it;
   if (!entry.checked) {
+    // Faces of one file (a collection) lie side by side: one checked this
+    // run already tells the file's signature.
+    const FontState::Learnt* known = nullptr;
+    for (auto other = it; !known && other != s.learnt.begin() && (other - 1)->file == face.file;)
+      if ((--other)->checked) known = &*other;
+    for (auto other = it + 1; !known && other != s.learnt.end() && other->file == face.file;
+         ++other)
+      if (other->checked) known = &*other;
     uint64_t size = 0;
     int64_t change = 0;
-    if (!FileSignature(face.file, &size, &change) || size != entry.size ||
-        change != entry.changeNs) {
+    bool looked = true;
+    if (known != nullptr) {
+      size = known->size;
+      change = known->changeNs;
+    } else {
+      looked = FileSignature(face.file, &size, &change);
+    }
+    if (!looked || size != entry.size || change != entry.changeNs) {
       s.learnt.erase(it);
       s.learntChanged = true;
       return nullptr;
@@ -688,31 +784,33 @@ const std::string& SystemFamilyName() {
 bool LookUpFontFaceFacts(int32_t faceId, std::string_view kind, std::string* facts) {
   FontState::Learnt* entry = font_facts_detail::LearntFor(faceId);
   if (entry == nullptr) return false;
-  auto it = entry->facts.find(kind);
-  if (it == entry->facts.end()) return false;
-  *facts = it->second;
-  return true;
+  for (const auto& [known, value] : entry->facts)
+    if (known == kind) {
+      facts->assign(value);
+      return true;
+    }
+  return false;
 }
 
 void StoreFontFaceFacts(int32_t faceId, std::string_view kind, const std::string& facts) {
+  using namespace font_facts_detail;
   FontState& s = FontGlobals();
   if (faceId < 0 || size_t(faceId) >= s.faces.size()) return;
-  FontState::Learnt* entry = font_facts_detail::LearntFor(faceId);
+  FontState::Learnt* entry = LearntFor(faceId);
   if (entry == nullptr) {
     const OpenFace& face = s.faces[size_t(faceId)];
     FontState::Learnt fresh;
     // A file that cannot be looked at has nothing to be checked against.
-    if (!font_facts_detail::FileSignature(face.file, &fresh.size, &fresh.changeNs)) return;
+    if (!FileSignature(face.file, &fresh.size, &fresh.changeNs)) return;
     fresh.checked = true;
-    entry = &(s.learnt[{face.file, face.index}] = std::move(fresh));
+    fresh.file = Owned(face.file);
+    fresh.index = face.index;
+    const FaceKey key{face.file, face.index};
+    entry = &*s.learnt.insert(LearntAt(s.learnt, key), std::move(fresh));
   }
-  auto it = entry->facts.find(kind);
-  if (it == entry->facts.end())
-    entry->facts.emplace(std::string(kind), facts);
-  else if (it->second == facts)
-    return;
-  else
-    it->second = facts;
+  for (const auto& [known, value] : entry->facts)
+    if (known == kind && value == facts) return;
+  SetFacts(*entry, Owned(kind), Owned(facts));
   s.learntChanged = true;
 }
 
@@ -729,6 +827,15 @@ bool SaveSetup() {
 
 }  // namespace font_setup_detail
 
+FontFaceFactsBatch::FontFaceFactsBatch() {
+  ++FontGlobals().batches;
+}
+
+FontFaceFactsBatch::~FontFaceFactsBatch() {
+  FontState& s = FontGlobals();
+  if (--s.batches == 0) s.batchFolderKnown = false;
+}
+
 bool SaveFontFaceFacts() {
   using namespace font_facts_detail;
   FontState& s = FontGlobals();
@@ -739,9 +846,9 @@ bool SaveFontFaceFacts() {
   PutU32(&out, kLayout);
   PutU32(&out, FreeTypeVersion());
   PutU32(&out, uint32_t(s.learnt.size()));
-  for (const auto& [key, entry] : s.learnt) {
-    PutText(&out, key.first);
-    PutU32(&out, uint32_t(key.second));
+  for (const FontState::Learnt& entry : s.learnt) {
+    PutText(&out, entry.file);
+    PutU32(&out, uint32_t(entry.index));
     PutU64(&out, entry.size);
     PutU64(&out, uint64_t(entry.changeNs));
     PutU32(&out, uint32_t(entry.facts.size()));
@@ -1002,6 +1109,8 @@ int16_t ApplicationFontFamily() {
 void forget_font_face_facts_for_tests() {
   FontState& s = FontGlobals();
   s.learnt.clear();
+  s.learntText.reset();
+  s.learntOwned.clear();
   s.learntFile.clear();
   s.learntWhere.clear();
   s.learntRead = false;

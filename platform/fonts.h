@@ -105,6 +105,18 @@ bool LookUpFontFaceFacts(int32_t faceId, std::string_view kind, std::string* fac
 void StoreFontFaceFacts(int32_t faceId, std::string_view kind, const std::string& facts);
 bool SaveFontFaceFacts();
 
+// Held while the facts of many faces are looked up and stored in a row (the
+// font list's every face): the cache folder is asked of the environment
+// once for all of them, not at each look-up. The environment must not
+// change while one is held.
+class FontFaceFactsBatch {
+ public:
+  FontFaceFactsBatch();
+  ~FontFaceFactsBatch();
+  FontFaceFactsBatch(const FontFaceFactsBatch&) = delete;
+  FontFaceFactsBatch& operator=(const FontFaceFactsBatch&) = delete;
+};
+
 // Receives a glyph's outline: points in points at the requested size, y
 // growing upwards. Each contour starts with MoveTo and ends with Close.
 class GlyphPathSink {

@@ -25,7 +25,7 @@ inline void PutU64(std::string* out, uint64_t v) {
   StoreBE64(b, v);
   out->append(b, 8);
 }
-inline void PutText(std::string* out, const std::string& v) {
+inline void PutText(std::string* out, std::string_view v) {
   PutU32(out, uint32_t(v.size()));
   out->append(v);
 }
@@ -75,6 +75,18 @@ class RecordReader {
       return false;
     }
     v->assign(bytes_.data() + at_, n);
+    at_ += n;
+    return true;
+  }
+  // A text as a view into the bytes, not copied.
+  bool text(std::string_view* v) {
+    const size_t start = at_;
+    uint32_t n = 0;
+    if (!u32(&n) || bytes_.size() - at_ < n) {
+      at_ = start;
+      return false;
+    }
+    *v = bytes_.substr(at_, n);
     at_ += n;
     return true;
   }

@@ -19,6 +19,7 @@
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFontList.h"
+#include "platform/fonts.h"
 #include "platform/menus.h"
 #include "platform/script.h"
 
@@ -100,6 +101,8 @@ bool build_abbreviated_font_list() {
   s.fonts.clear();
   CFontCache* cache = font_menu_detail::font_cache();
   if (cache != nullptr) {
+    // Whether a font serves the script is among its face's kept facts.
+    const bw::platform::FontFaceFactsBatch batch;
     for (CQueue* q = cache->fonts.next; q != &cache->fonts; q = q->next) {
       auto* f = static_cast<CFont*>(q);
       if (!font_menu_detail::is_outline_font(f) || !font_supports_script(f, script)) continue;

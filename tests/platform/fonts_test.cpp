@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/paths.h"
 #include "support/test_env.h"
@@ -237,6 +240,103 @@ TEST_F(FontFaceFacts, EncodingCoverageIsAnsweredAlikeFromTheCache) {
   for (const InstalledFontFace& f : ListInstalledFontFaces())
     EXPECT_EQ(FontFaceCoversSystemEncoding(f.faceId), learnt[i++]) << f.file;
   EXPECT_EQ(font_face_opens_for_tests(), opens);
+}
+
+// The cache file read back and written again, unchanged, is the same bytes:
+// what a start keeps of it is all it held, in its order.
+TEST_F(FontFaceFacts, ACacheFileReadBackIsWrittenAgainAlike) {
+  const std::string tall(300, 't');
+  // Kinds stored out of their order, one replaced, one of many bytes.
+  StoreFontFaceFacts(copy_face_, "z kind", "last");
+  StoreFontFaceFacts(copy_face_, "a kind", "first");
+  StoreFontFaceFacts(copy_face_, "m kind", "middle");
+  StoreFontFaceFacts(copy_face_, "m kind", tall);
+  StoreFontFaceFacts(face_, "a kind", "installed");
+  ASSERT_TRUE(SaveFontFaceFacts());
+  const std::string written = bwtest::ReadFileBytes(CacheFile());
+
+  forget_font_face_facts_for_tests();
+  std::string read;
+  ASSERT_TRUE(LookUpFontFaceFacts(copy_face_, "m kind", &read));
+  EXPECT_EQ(read, tall);
+  StoreFontFaceFacts(copy_face_, "a kind", "changed");
+  StoreFontFaceFacts(copy_face_, "a kind", "first");  // back as it was
+  ASSERT_TRUE(SaveFontFaceFacts());
+  EXPECT_EQ(bwtest::ReadFileBytes(CacheFile()), written);
+  for (const auto& [face, kind, want] :
+       {std::tuple{copy_face_, "a kind", "first"}, std::tuple{copy_face_, "z kind", "last"},
+        std::tuple{face_, "a kind", "installed"}}) {
+    ASSERT_TRUE(LookUpFontFaceFacts(face, kind, &read)) << kind;
+    EXPECT_EQ(read, want) << kind;
+  }
+}
+
+// A collection whose two faces share one font file: one look at the file
+// answers for both, and a change of the file forgets both.
+TEST_F(FontFaceFacts, FacesOfOneCollectionAreCheckedAgainstTheSameFile) {
+  // The font as a collection of two faces sharing its tables: a 20-byte
+  // collection header, then the font with its table offsets moved past it.
+  std::string font = bwtest::ReadFileBytes(copy_);
+  ASSERT_GT(font.size(), 12u);
+  auto be16 = [&](size_t at) { return unsigned(uint8_t(font[at])) << 8 | uint8_t(font[at + 1]); };
+  const size_t tables = be16(4);
+  for (size_t t = 0; t < tables; ++t) {
+    const size_t at = 12 + 16 * t + 8;
+    uint32_t offset = 0;
+    for (size_t i = 0; i < 4; ++i) offset = offset << 8 | uint8_t(font[at + i]);
+    offset += 20;
+    for (size_t i = 0; i < 4; ++i) font[at + i] = char(offset >> (24 - 8 * i));
+  }
+  const std::string header("ttcf\0\1\0\0\0\0\0\2\0\0\0\x14\0\0\0\x14", 20);
+  const std::filesystem::path collection = copy_.parent_path() / "pair.ttc";
+  bwtest::WriteFileBytes(collection, header + font);
+  const int32_t first = OpenFontFace(collection.string(), 0);
+  const int32_t second = OpenFontFace(collection.string(), 1);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  ASSERT_NE(first, second);
+  StoreFontFaceFacts(first, "test kind", "first");
+  StoreFontFaceFacts(second, "test kind", "second");
+  ASSERT_TRUE(SaveFontFaceFacts());
+
+  std::string read;
+  forget_font_face_facts_for_tests();
+  for (const auto& [face, want] : {std::pair{second, "second"}, std::pair{first, "first"}}) {
+    ASSERT_TRUE(LookUpFontFaceFacts(face, "test kind", &read)) << want;
+    EXPECT_EQ(read, want);
+  }
+
+  // The file changes: the first face is learnt anew, and the second, learnt
+  // from the file as it was, is not taken for current by the first's look.
+  std::filesystem::resize_file(collection, std::filesystem::file_size(collection) + 4);
+  forget_font_face_facts_for_tests();
+  EXPECT_FALSE(LookUpFontFaceFacts(first, "test kind", &read));
+  StoreFontFaceFacts(first, "test kind", "first again");
+  EXPECT_FALSE(LookUpFontFaceFacts(second, "test kind", &read));
+  ASSERT_TRUE(LookUpFontFaceFacts(first, "test kind", &read));
+  EXPECT_EQ(read, "first again");
+}
+
+// A batch of look-ups answers as single ones; once it ends, the cache
+// folder the environment names is followed again.
+TEST_F(FontFaceFacts, ABatchAsksTheCacheFolderOnceAndThenFollowsItAgain) {
+  StoreFontFaceFacts(copy_face_, "test kind", "facts");
+  ASSERT_TRUE(SaveFontFaceFacts());
+  forget_font_face_facts_for_tests();
+  std::string read;
+  {
+    const FontFaceFactsBatch batch;
+    const FontFaceFactsBatch inner;  // batches nest
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(LookUpFontFaceFacts(copy_face_, "test kind", &read));
+      EXPECT_EQ(read, "facts");
+    }
+  }
+  const std::string saved = std::getenv("XDG_CACHE_HOME");
+  setenv("XDG_CACHE_HOME", (saved + "/elsewhere").c_str(), 1);
+  EXPECT_FALSE(LookUpFontFaceFacts(copy_face_, "test kind", &read));
+  setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  EXPECT_TRUE(LookUpFontFaceFacts(copy_face_, "test kind", &read));
 }
 
 // --- Fontconfig's answers kept between runs -------------------------------------
