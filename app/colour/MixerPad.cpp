@@ -110,7 +110,8 @@ uint32_t bilinear_argb(uint32_t c00, uint32_t c01, uint32_t c10, uint32_t c11, f
          byte(b / wa * 255.0);
 }
 
-MixerPad::MixerPad() : patch_(size_t(kMixerPatchSide) * kMixerPatchSide, 0) {
+MixerPad::MixerPad() {
+  if (!patch_.assign_zeroed(size_t(kMixerPatchSide) * kMixerPatchSide)) throw std::bad_alloc();
   oil_.SetSize(24);
   smear_.SetSize(24);
 }

@@ -20,6 +20,7 @@
 
 #include "app/colour/MixerTools.h"
 #include "platform/qd.h"
+#include "platform/zeroed_buffer.h"
 #include "rip/ValueNoise.h"
 
 namespace Quarn::Brushwerk::DataBinding {
@@ -163,7 +164,9 @@ class MixerPad {
   uint32_t background_ = kMixerDefaultBackground;
   gCRandom noise_;
   std::array<uint32_t, kBristles> bristle_colours_{};
-  std::vector<uint32_t> patch_;
+  // kMixerPatchSide x kMixerPatchSide words of zeroed pages: the pad is
+  // made at start-up and the patch written only when a brush hands one over.
+  bw::platform::ZeroedBuffer<uint32_t> patch_;
   uint8_t bristles_valid_ = 0;
   uint8_t patch_valid_ = 0;
   uint8_t dirty_brush_ = 0;

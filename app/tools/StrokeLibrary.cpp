@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/document/model/CommandStateSignals.h"
@@ -118,11 +117,7 @@ CapturedPointList& captured_point_list() {
 
 bool alloc_point_list() {
   CapturedPointList& list = ListStore();
-  try {
-    list.points.assign(kPointListCapacity, StrokePoint{});
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (!list.points.assign_zeroed(kPointListCapacity)) return false;
   list.count = 0;
   return true;
 }

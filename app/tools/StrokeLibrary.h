@@ -27,6 +27,7 @@
 #include "app/tools/StrokeInput.h"
 #include "foundation/TVXString.h"
 #include "platform/seams.h"
+#include "platform/zeroed_buffer.h"
 
 // The reference number of the open settings resource file, an item of the
 // shell's contents manager, which sets it whenever it sets its items up or
@@ -72,7 +73,9 @@ inline constexpr int16_t kUseStrokeDataCommand = 106;
 
 // The captured point list the replay and the library share.
 struct CapturedPointList {
-  std::vector<StrokePoint> points;  // capacity kPointListCapacity once allocated
+  // kPointListCapacity points once allocated, of zeroed pages: start-up
+  // makes the list and only a captured stroke writes it.
+  bw::platform::ZeroedBuffer<StrokePoint> points;
   int16_t count = 0;
 };
 CapturedPointList& captured_point_list();

@@ -19,9 +19,11 @@ TEST(ZeroedBufferTest, EveryAssignReadsAllZeroAndMovesHandOverTheStorage) {
   ZeroedBuffer<Record> buffer;
   EXPECT_TRUE(buffer.empty());
   EXPECT_EQ(buffer.data(), nullptr);
-  // Sizes below and above the one glibc maps on its own, assigned over
-  // written contents.
-  for (const size_t count : {size_t(1), size_t(1000), size_t(40000), size_t(3)}) {
+  // Sizes below and above the one glibc maps on its own and around the one
+  // the buffer maps from, assigned over written contents.
+  constexpr size_t kMapped = bw::platform::kZeroedMapBytes / sizeof(Record);
+  for (const size_t count :
+       {size_t(1), size_t(1000), size_t(40000), kMapped - 1, kMapped, kMapped + 1, size_t(3)}) {
     ASSERT_TRUE(buffer.assign_zeroed(count));
     ASSERT_EQ(buffer.size(), count);
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](const Record& r) {

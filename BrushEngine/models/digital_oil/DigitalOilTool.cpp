@@ -48,6 +48,12 @@ OilPoint OilPointOf(const stroke_point* p) {
 
 }  // namespace
 
+bw::platform::ZeroedBuffer<CDigitalOilTool::BristleArrays> CDigitalOilTool::MakeBristleArrays() {
+  bw::platform::ZeroedBuffer<BristleArrays> arrays;
+  if (!arrays.assign_zeroed(1)) throw std::bad_alloc();
+  return arrays;
+}
+
 CDigitalOilTool::CDigitalOilTool(int8_t type_code, engine_context* context)
     : CBitmapBrush(type_code, context) {
   if (!terms_.assign_zeroed(size_t(kOilMaxBristles))) throw std::bad_alloc();

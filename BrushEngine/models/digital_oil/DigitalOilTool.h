@@ -89,6 +89,9 @@ inline EnginePixel flip_top_byte(EnginePixel p) {
 class CDigitalOilTool : public CBitmapBrush {
  public:
   CDigitalOilTool(int8_t type_code, engine_context* context);
+  // The array references point into the instance's own block.
+  CDigitalOilTool(const CDigitalOilTool&) = delete;
+  CDigitalOilTool& operator=(const CDigitalOilTool&) = delete;
 
   void Attach(picture* target, picture* source, stroke_settings* settings) override;
   void EndStroke(IntRect* affected) override;
@@ -227,18 +230,39 @@ class CDigitalOilTool : public CBitmapBrush {
   bool TargetIsLayer() const;
   EnginePixel PickUpColourAt(int32_t x, int32_t y, bool clone, bool underlying) const;
 
-  std::array<EnginePixel, kOilMaxBristles> colour_{};
-  std::array<int32_t, kOilMaxBristles> amount_{};
-  std::array<int32_t, kOilMaxBristles> depth_{};
-  std::array<EnginePixel, kOilMaxBristles> colour_before_{};
-  std::array<int32_t, kOilMaxBristles> amount_before_{};
-  std::array<int32_t, kOilMaxBristles> depth_before_{};
-  std::array<EnginePixel, kOilMaxBristles> dirty_colour_{};
-  std::array<EnginePixel, kOilProfileEntries> mixer_profile_{};
-  std::array<float, kOilMaxBristles> profile_{};
-  std::array<float, kOilMaxBristles> edge_dryness_{};
-  std::array<float, kOilMaxBristles> bristle_factor_{};
-  std::array<float, kOilMaxBristles> edge_fade_{};
+  // The per-bristle arrays, some 72 KB, in one block of zeroed pages, so
+  // that the brush table's instance made at start-up leaves them unwritten
+  // until a stroke loads the bristles (BuildProfiles writes the first
+  // entries of four of them). The references keep the arrays' names.
+  struct BristleArrays {
+    std::array<EnginePixel, kOilMaxBristles> colour;
+    std::array<int32_t, kOilMaxBristles> amount;
+    std::array<int32_t, kOilMaxBristles> depth;
+    std::array<EnginePixel, kOilMaxBristles> colour_before;
+    std::array<int32_t, kOilMaxBristles> amount_before;
+    std::array<int32_t, kOilMaxBristles> depth_before;
+    std::array<EnginePixel, kOilMaxBristles> dirty_colour;
+    std::array<EnginePixel, kOilProfileEntries> mixer_profile;
+    std::array<float, kOilMaxBristles> profile;
+    std::array<float, kOilMaxBristles> edge_dryness;
+    std::array<float, kOilMaxBristles> bristle_factor;
+    std::array<float, kOilMaxBristles> edge_fade;
+  };
+  // All zero; throws std::bad_alloc when memory is short.
+  static bw::platform::ZeroedBuffer<BristleArrays> MakeBristleArrays();
+  bw::platform::ZeroedBuffer<BristleArrays> arrays_ = MakeBristleArrays();
+  std::array<EnginePixel, kOilMaxBristles>& colour_ = arrays_[0].colour;
+  std::array<int32_t, kOilMaxBristles>& amount_ = arrays_[0].amount;
+  std::array<int32_t, kOilMaxBristles>& depth_ = arrays_[0].depth;
+  std::array<EnginePixel, kOilMaxBristles>& colour_before_ = arrays_[0].colour_before;
+  std::array<int32_t, kOilMaxBristles>& amount_before_ = arrays_[0].amount_before;
+  std::array<int32_t, kOilMaxBristles>& depth_before_ = arrays_[0].depth_before;
+  std::array<EnginePixel, kOilMaxBristles>& dirty_colour_ = arrays_[0].dirty_colour;
+  std::array<EnginePixel, kOilProfileEntries>& mixer_profile_ = arrays_[0].mixer_profile;
+  std::array<float, kOilMaxBristles>& profile_ = arrays_[0].profile;
+  std::array<float, kOilMaxBristles>& edge_dryness_ = arrays_[0].edge_dryness;
+  std::array<float, kOilMaxBristles>& bristle_factor_ = arrays_[0].bristle_factor;
+  std::array<float, kOilMaxBristles>& edge_fade_ = arrays_[0].edge_fade;
 
   int32_t count_ = 100;
   float count_f_ = 100;
@@ -305,8 +329,8 @@ class CDigitalOilTool : public CBitmapBrush {
     float a, r, g, b, a_before, r_before, g_before, b_before;
     float amount, amount_before, depth, depth_before, profile, factor, fade;
   };
-  // kOilMaxBristles records from calloc, so the brush table's instance made
-  // at start-up leaves their pages unwritten until a footprint is filled.
+  // kOilMaxBristles zeroed records, so the brush table's instance made at
+  // start-up leaves their pages unwritten until a footprint is filled.
   bw::platform::ZeroedBuffer<BristleTerms> terms_;
   // Row buffers of the footprint fill, kept between footprints.
   std::vector<EnginePixel> colour_row_, selection_row_;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/view/EditArea.h"
 #include "platform/surface.h"
+#include "platform/zeroed_buffer.h"
 
 namespace {
 
@@ -19,8 +19,10 @@ struct FrisketDeleter {
 
 struct FreehandState {
   std::unique_ptr<frisket, FrisketDeleter> outline;
-  std::vector<int32_t> samples;
-  std::vector<uint8_t> flags;
+  // kFreehandMostPoints each, zeroed: start-up makes them and only a
+  // freehand outline writes them.
+  bw::platform::ZeroedBuffer<int32_t> samples;
+  bw::platform::ZeroedBuffer<uint8_t> flags;
 };
 
 FreehandState& state() {
@@ -66,12 +68,13 @@ bool create_freehand_outline() {
     if (f == nullptr) return false;
     s.outline.reset(f);
     f->points.reserve(kFreehandMostPoints);
-    s.samples.assign(kFreehandMostPoints, 0);
-    s.flags.assign(kFreehandMostPoints, 0);
+    if (!s.samples.assign_zeroed(kFreehandMostPoints) ||
+        !s.flags.assign_zeroed(kFreehandMostPoints))
+      throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     s.outline.reset();
-    s.samples = {};
-    s.flags = {};
+    s.samples.release();
+    s.flags.release();
     return false;
   }
   reset_freehand_outline();
@@ -150,6 +153,6 @@ const uint8_t* freehand_flags() {
 void reset_freehand_outline_for_tests() {
   FreehandState& s = state();
   s.outline.reset();
-  s.samples = {};
-  s.flags = {};
+  s.samples.release();
+  s.flags.release();
 }

@@ -118,7 +118,7 @@ TEST_F(Startup, TheDeskIsTheScreenGeometrysDesktop) {
 }
 
 TEST_F(Startup, TheBrushEnginePhaseMakesTheCapturedStrokesPointList) {
-  Quarn::Brushwerk::Tools::captured_point_list().points.clear();
+  Quarn::Brushwerk::Tools::captured_point_list().points.release();
   EXPECT_TRUE(InitToolbox());
   ASSERT_TRUE(StartApplication());
   EXPECT_EQ(Quarn::Brushwerk::Tools::captured_point_list().points.size(),
