@@ -1,8 +1,5 @@
 #include "app/document/compositing/ThreadScratch.h"
 
-#include <omp.h>
-
-#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
@@ -44,21 +41,21 @@ bool init_thread_pixmaps() {
   PixmapSet& s = pixmaps();
   if (s.made) return s.buffer_less != nullptr;
   s.made = true;
-  const int team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
-  bool ok = true;
-  for (int i = 0; i < team; ++i) ok = make_pixmap(s.per_thread[size_t(i)]) && ok;
+  // Each thread makes its 230 KB pixmap at its first use: made here for the
+  // whole team they cost a mapping each at start-up, and a run that never
+  // composites on some threads never needs theirs.
   s.buffer_less.reset(new (std::nothrow) PixmapDescriptor());
   if (s.buffer_less == nullptr) return false;
   init_pixmap32(s.buffer_less.get(), 0, 0, nullptr);
-  return ok;
+  return true;
 }
 
 PixmapDescriptor* thread_tile_pixmap() {
   PixmapSet& s = pixmaps();
   const int slot = bw::platform::team_slot();
   if (!s.made || slot < 0) return nullptr;
-  // A thread of a team larger than the default one makes its own on first
-  // use; only this thread touches its slot.
+  // Every thread makes its own on first use; only this thread touches its
+  // slot.
   ThreadPixmap& t = s.per_thread[size_t(slot)];
   if (t.buffer == nullptr && !make_pixmap(t)) return nullptr;
   return &t.pixmap;
