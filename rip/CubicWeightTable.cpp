@@ -1,35 +1,37 @@
 #include "rip/CubicWeightTable.h"
 
 #include <array>
-#include <new>
+#include <cstddef>
 
 #include "rip/SubpixelSampling.h"
 
 namespace {
-const float* g_table = nullptr;
-}
 
-bool build_cubic_weight_table() {
-  if (g_table) {
-    SetCubicWeightTable(g_table);
-    return true;
-  }
-  float* table = new (std::nothrow) float[size_t(kCubicWeightEntries) * 4];
-  if (!table) return false;
+// Computed by the compiler into read-only data: start-up only installs it,
+// and a page of it is first read by a cubic sample. The arithmetic is the
+// same IEEE double arithmetic (no contraction into fused multiply-adds is
+// allowed in this build), so every entry is the float a run-time loop gives.
+constexpr std::array<float, size_t(kCubicWeightEntries)* 4> kTable = [] {
+  std::array<float, size_t(kCubicWeightEntries) * 4> table{};
   for (int k = 0; k < kCubicWeightEntries; ++k) {
     const double t = double(k) / kCubicWeightEntries;
-    table[4 * k + 0] = float(-t * (t - 1) * (t - 2) / 6);
-    table[4 * k + 1] = float((t + 1) * (t - 1) * (t - 2) / 2);
-    table[4 * k + 2] = float(-(t + 1) * t * (t - 2) / 2);
-    table[4 * k + 3] = float((t + 1) * t * (t - 1) / 6);
+    table[4 * size_t(k) + 0] = float(-t * (t - 1) * (t - 2) / 6);
+    table[4 * size_t(k) + 1] = float((t + 1) * (t - 1) * (t - 2) / 2);
+    table[4 * size_t(k) + 2] = float(-(t + 1) * t * (t - 2) / 2);
+    table[4 * size_t(k) + 3] = float((t + 1) * t * (t - 1) / 6);
   }
-  g_table = table;  // lives for the process
-  SetCubicWeightTable(g_table);
+  return table;
+}();
+
+}  // namespace
+
+bool build_cubic_weight_table() {
+  SetCubicWeightTable(kTable.data());
   return true;
 }
 
 const float* cubic_weight_table() {
-  return g_table;
+  return kTable.data();
 }
 
 const int16_t* cubic_weights_fixed() {

@@ -4,17 +4,16 @@
 //   w0 = -t (t - 1)(t - 2) / 6        w1 = (t + 1)(t - 1)(t - 2) / 2
 //   w2 = -(t + 1) t (t - 2) / 2       w3 = (t + 1) t (t - 1) / 6
 //
-// Built once at start-up and installed for the samplers of the raster
-// library (rip/SubpixelSampling.h), which read it on any thread.
+// Made by the compiler and installed at start-up for the samplers of the
+// raster library (rip/SubpixelSampling.h), which read it on any thread.
 #pragma once
 
 #include <cstdint>
 
-// Builds the table unless it exists and installs it; false (the table stays
-// null and the cubic samplers answer 0) when it cannot be allocated.
+// Installs the table for the samplers; always true (a start-up phase).
 bool build_cubic_weight_table();
 
-// The table, or null before it is built.
+// The table; never null.
 const float* cubic_weight_table();
 
 // The fixed-point cubic weights of the same taps for x = entry / 256: 256

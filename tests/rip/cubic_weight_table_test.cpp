@@ -1,6 +1,8 @@
 #include "rip/CubicWeightTable.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 #include "rip/SubpixelSampling.h"
@@ -29,6 +31,23 @@ TEST(CubicWeightTable, LagrangeWeightsInstalledForTheSamplers) {
   // Building again keeps the same table.
   ASSERT_TRUE(build_cubic_weight_table());
   EXPECT_EQ(cubic_weight_table(), w);
+}
+
+// The table is made by the compiler; every entry must be the float the
+// run-time arithmetic gives (the index comes through a volatile so that
+// this loop is not folded too).
+TEST(CubicWeightTable, EveryEntryIsTheRunTimeFormula) {
+  const float* w = cubic_weight_table();
+  volatile int entries = kCubicWeightEntries;
+  for (int k = 0; k < entries; ++k) {
+    const double t = double(k) / entries;
+    const float expected[4] = {float(-t * (t - 1) * (t - 2) / 6),
+                               float((t + 1) * (t - 1) * (t - 2) / 2),
+                               float(-(t + 1) * t * (t - 2) / 2), float((t + 1) * t * (t - 1) / 6)};
+    for (int i = 0; i < 4; ++i)
+      ASSERT_EQ(std::bit_cast<uint32_t>(w[4 * k + i]), std::bit_cast<uint32_t>(expected[i]))
+          << k << " " << i;
+  }
 }
 
 TEST(CubicWeightTable, FixedWeightsTruncateAndSumToOne) {
