@@ -14,28 +14,51 @@ namespace Renderer {
 namespace {
 
 struct PigmentTables {
-  std::array<int16_t, 256> absorption{};
-  std::array<uint8_t, kDensityTableLength> density{};
-
-  PigmentTables() {
-    for (int c = 0; c < 256; ++c)
-      absorption[c] = static_cast<int16_t>(std::lround(1024.0 * std::log10(256.0 / (c + 1))));
-    // 10^(-a/1024) falls with a (each step by about 0.2 %, far beyond any
-    // rounding of pow), so once an entry rounds to 0 or below every later
-    // one does: they keep the 0 they start with, and the eight ninths of
-    // the table past black cost no pow at start-up.
-    for (int a = 0; a < kDensityTableLength; ++a) {
-      const long v = std::lround(256.0 * std::pow(10.0, -a / 1024.0) - 1.0);
-      if (v <= 0) break;
-      density[a] = static_cast<uint8_t>(std::min(v, 255L));
-    }
-    for (int c = 0; c < 256; ++c) density[absorption[c]] = static_cast<uint8_t>(c);
-  }
+  std::array<int16_t, 256> absorption;
+  std::array<uint8_t, kDensityTableLength> density;
 };
 
+// Static storage, so all zero before it is built: the eight ninths of the
+// density table past black keep that zero and their pages are never
+// written.
+PigmentTables g_pigment_tables;
+
+// lround(256 10^(-a/1024) - 1) for a = 0, 1, ... until it reaches 0. The
+// power is carried along by a multiply per entry instead of a pow call
+// each: the product drifts from pow by far less than 1e-9 over the table
+// (a relative error of about 2e-16 a step), so it rounds to the same whole
+// number unless it lies within 1e-6 of a half, where pow itself decides.
+void build_density_table(std::array<uint8_t, kDensityTableLength>& density) {
+  const double step = std::pow(10.0, -1.0 / 1024.0);
+  double power = 256.0;  // 256 10^(-a/1024)
+  for (int a = 0; a < kDensityTableLength; ++a, power *= step) {
+    // power - 1 rounded half up by truncation: it stays above 0.4 until the
+    // loop ends, and lround rounds a positive half up too.
+    const double up = power - 0.5;
+    long v = long(up);
+    const double above = up - double(v);
+    if (above < 1e-6 || above > 1.0 - 1e-6)
+      v = std::lround(256.0 * std::pow(10.0, -a / 1024.0) - 1.0);
+    // 10^(-a/1024) falls with a (each step by about 0.2 %), so once an entry
+    // rounds to 0 or below every later one does: they keep their 0.
+    if (v <= 0) break;
+    density[size_t(a)] = static_cast<uint8_t>(std::min(v, 255L));
+  }
+}
+
+void build_pigment_tables(PigmentTables& t) {
+  for (int c = 0; c < 256; ++c)
+    t.absorption[size_t(c)] =
+        static_cast<int16_t>(std::lround(1024.0 * std::log10(256.0 / (c + 1))));
+  build_density_table(t.density);
+  for (int c = 0; c < 256; ++c)
+    t.density[size_t(t.absorption[size_t(c)])] = static_cast<uint8_t>(c);
+}
+
 const PigmentTables& Tables() {
-  static const PigmentTables tables;
-  return tables;
+  static const bool built = (build_pigment_tables(g_pigment_tables), true);
+  (void)built;
+  return g_pigment_tables;
 }
 
 }  // namespace

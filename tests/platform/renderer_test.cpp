@@ -52,6 +52,8 @@ TEST(RendererTables, DensityIsTheFormulaAtEveryIndex) {
   }
   for (int c = 0; c < 256; ++c) expected[size_t(a[c])] = static_cast<uint8_t>(c);
   for (int i = 0; i < Renderer::kDensityTableLength; ++i) ASSERT_EQ(d[i], expected[size_t(i)]) << i;
+  for (int c = 0; c < 256; ++c)
+    ASSERT_EQ(a[c], std::lround(1024.0 * std::log10(256.0 / (c + 1)))) << c;
 }
 
 }  // namespace
