@@ -16,6 +16,22 @@ int32_t CurrentTicksSigned() {
 
 }  // namespace
 
+int32_t park_miller_skip(int32_t s, int32_t n) {
+  constexpr int64_t kModulus = 0x7FFFFFFF;
+  if (n <= 0) return s;
+  // Outside 1 .. 2^31 - 2 Schrage's steps are not the product modulo 2^31 - 1.
+  if (s < 1 || s >= kModulus) {
+    for (int32_t i = 0; i < n; ++i) s = park_miller_step(s);
+    return s;
+  }
+  int64_t result = s, factor = 16807;
+  for (uint32_t e = uint32_t(n); e != 0; e >>= 1) {
+    if (e & 1u) result = result * factor % kModulus;
+    factor = factor * factor % kModulus;
+  }
+  return int32_t(result);
+}
+
 RandomStateA random_state_a = {0, 0};
 RandomStateB random_state_b = {0.0f, 0, 0};
 
@@ -75,15 +91,37 @@ int32_t random16() {
   return static_cast<int32_t>((static_cast<uint32_t>(random_state_a.state) >> 15) & 0xFFFFu);
 }
 
+namespace {
+
+void seed_random_b() {
+  if (random_state_b.seeded) return;
+  const int32_t ticks = CurrentTicksSigned();
+  random_state_b.state = ticks >= 1 ? ticks : kRandomFallbackSeed;
+  random_state_b.seeded = 1;
+  random_state_b.scale = kScale;
+}
+
+}  // namespace
+
 int32_t random_next_b() {
-  if (!random_state_b.seeded) {
-    const int32_t ticks = CurrentTicksSigned();
-    random_state_b.state = ticks >= 1 ? ticks : kRandomFallbackSeed;
-    random_state_b.seeded = 1;
-    random_state_b.scale = kScale;
-  }
+  seed_random_b();
   random_state_b.state = park_miller_step(random_state_b.state);
   return random_state_b.state;
+}
+
+RandomStateB skip_random_b(int32_t n) {
+  seed_random_b();
+  const RandomStateB start = random_state_b;
+  random_state_b.state = park_miller_skip(start.state, n);
+  return start;
+}
+
+void random_b_values(RandomStateB start, float* out, int32_t n) {
+  int32_t s = start.state;
+  for (int32_t i = 0; i < n; ++i) {
+    s = park_miller_step(s);
+    out[i] = static_cast<float>(s) * start.scale;
+  }
 }
 
 float random_unit() {

@@ -30,6 +30,12 @@ constexpr int32_t park_miller_step(int32_t s) {
   return t;
 }
 
+// `n` steps at once: the state n calls of park_miller_step give (n <= 0
+// keeps it). A state in 1 .. 2147483646 takes a modular power (Schrage's
+// steps are the product by 16807 modulo 2^31 - 1 there); any other one
+// takes the n steps.
+int32_t park_miller_skip(int32_t s, int32_t n);
+
 // Empty marker base of every class whose random state can be reseeded.
 class IRandomInitializer {};
 
@@ -102,6 +108,14 @@ int32_t random16();
 int32_t random_next_b();
 // random_next_b() times the scale in single precision: in (0, 1].
 float random_unit();
+// Moves generator B on as n calls of random_next_b would (seeding it first
+// as the first of them would) and returns its record from before: the
+// values those calls of random_unit would have given can be made later by
+// random_b_values.
+RandomStateB skip_random_b(int32_t n);
+// The n values of random_unit from the record `start`; generator B is not
+// touched.
+void random_b_values(RandomStateB start, float* out, int32_t n);
 
 // Puts both process-wide generators back to their unseeded start (tests).
 void ResetRandomGenerators();

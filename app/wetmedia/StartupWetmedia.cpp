@@ -5,7 +5,7 @@
 namespace {
 
 bool make_random_table() {
-  init_watercolor_random_buffer(kWaterColorRandomCount);
+  prepare_watercolor_random_buffer(kWaterColorRandomCount);
   return true;
 }
 

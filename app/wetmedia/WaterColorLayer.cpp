@@ -37,6 +37,11 @@ WaterScratchRows& WaterScratch() {
 struct WaterRandomBuffer {
   std::vector<float> values;
   size_t cursor = 0;
+  // Values taken from generator B but not yet written
+  // (prepare_watercolor_random_buffer): their count and the generator's
+  // record before the first; a count of 0 when there are none.
+  int32_t deferred_count = 0;
+  RandomStateB deferred_start{};
 };
 
 WaterRandomBuffer& WaterRandom() {
@@ -172,20 +177,45 @@ uint8_t* watercolor_grain_row(int32_t thread) {
 
 void init_watercolor_random_buffer(int32_t n) {
   WaterRandomBuffer& b = WaterRandom();
+  b.deferred_count = 0;
   b.values.assign(size_t(std::max(n, 1)), 0.0f);
   for (float& v : b.values) v = random_unit();
+  b.cursor = 0;
+}
+
+void prepare_watercolor_random_buffer(int32_t n) {
+  WaterRandomBuffer& b = WaterRandom();
+  std::vector<float>().swap(b.values);
+  b.deferred_count = std::max(n, 1);
+  b.deferred_start = skip_random_b(b.deferred_count);
   b.cursor = 0;
 }
 
 void free_watercolor_random_buffer() {
   WaterRandomBuffer& b = WaterRandom();
   std::vector<float>().swap(b.values);
+  b.deferred_count = 0;
   b.cursor = 0;
 }
 
+namespace {
+
+// The first draw's buffer: the values taken at preparation, or fresh ones.
+void fill_watercolor_random_buffer(WaterRandomBuffer& b) {
+  if (b.deferred_count == 0) {
+    init_watercolor_random_buffer(kWaterColorRandomCount);
+    return;
+  }
+  b.values.resize(size_t(b.deferred_count));
+  random_b_values(b.deferred_start, b.values.data(), b.deferred_count);
+  b.deferred_count = 0;
+}
+
+}  // namespace
+
 float next_random_float() {
   WaterRandomBuffer& b = WaterRandom();
-  if (b.values.empty()) init_watercolor_random_buffer(kWaterColorRandomCount);
+  if (b.values.empty()) fill_watercolor_random_buffer(b);
   const float v = b.values[b.cursor];
   b.cursor = b.cursor + 1 < b.values.size() ? b.cursor + 1 : 0;
   return v;
@@ -193,7 +223,9 @@ float next_random_float() {
 
 void WaterColorRandomBufferReseter::reseed(int32_t seed) {
   WaterRandomBuffer& b = WaterRandom();
-  const int32_t n = b.values.empty() ? kWaterColorRandomCount : int32_t(b.values.size());
+  const int32_t n = !b.values.empty()      ? int32_t(b.values.size())
+                    : b.deferred_count > 0 ? b.deferred_count
+                                           : kWaterColorRandomCount;
   auto set_state = [seed] {
     random_state_b.state = seed;
     random_state_b.seeded = 1;

@@ -79,6 +79,10 @@ uint8_t* watercolor_grain_row(int32_t thread);
 // Fills the buffer with n values of generator B (random_unit), in order,
 // and puts the cursor at its start. Main thread.
 void init_watercolor_random_buffer(int32_t n);
+// The same values, taken from generator B now (it moves on as the fill
+// would move it) but written only at the first draw: start-up prepares the
+// buffer and a session may never paint watercolour.
+void prepare_watercolor_random_buffer(int32_t n);
 // Frees the buffer (at quit); the next draw refills it.
 void free_watercolor_random_buffer();
 // The value under the cursor, which moves on (wrapping to the start). The

@@ -121,6 +121,44 @@ TEST_F(RandomTest, GeneratorBSeedsAndScales) {
   }
 }
 
+// A skip is the steps it stands for, from states inside the generator's
+// range and from the ones outside it that Schrage's steps treat their own way.
+TEST_F(RandomTest, SkipIsTheStepsItReplaces) {
+  for (const int32_t start :
+       {1, 16807, 0x1234567, 2147483646, 0, 2147483647, -5, INT32_MIN, INT32_MAX - 1}) {
+    for (const int32_t n : {0, 1, 2, 191, 10000}) {
+      int32_t s = start;
+      for (int32_t i = 0; i < n; ++i) s = park_miller_step(s);
+      EXPECT_EQ(park_miller_skip(start, n), s) << start << " " << n;
+    }
+  }
+  EXPECT_EQ(park_miller_skip(1, 10000), 1043618065);
+}
+
+// Values made later from a skip's record are the ones the calls it skipped
+// would have given, and the generator ends where those calls leave it; an
+// unseeded generator is seeded first, as the first call would seed it.
+TEST_F(RandomTest, SkippedValuesOfGeneratorBAreTheDrawsTheyStandFor) {
+  for (const bool seeded : {true, false}) {
+    ResetRandomGenerators();
+    if (seeded) {
+      random_next_b();
+      random_state_b.state = 424242;
+    }
+    const RandomStateB start = skip_random_b(500);
+    EXPECT_EQ(random_state_b.seeded, 1);
+    const int32_t after_skip = random_state_b.state;
+    random_state_b = start;
+    std::vector<float> drawn(500);
+    for (float& v : drawn) v = random_unit();
+    EXPECT_EQ(random_state_b.state, after_skip);
+    std::vector<float> made(500);
+    random_b_values(start, made.data(), 500);
+    EXPECT_EQ(made, drawn);
+    EXPECT_EQ(random_state_b.state, after_skip);
+  }
+}
+
 class RandomDataTest : public RandomTest {
  protected:
   void TearDown() override {

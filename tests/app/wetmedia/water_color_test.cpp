@@ -27,6 +27,7 @@
 #include "app/wetmedia/WaterColorStep.h"
 #include "app/wetmedia/wiring.h"
 #include "rip/PackedDensity.h"
+#include "rip/Random.h"
 
 namespace {
 
@@ -257,6 +258,37 @@ TEST_F(WaterColorTest, DeepWaterShrinksTheWetRectangleToWhatStaysWet) {
   EXPECT_FLOAT_EQ(Water(25, 27), 1.5f);
   EXPECT_EQ(density_red(Deposit(25, 27)), 25);
   EXPECT_EQ(density_red(Pigment(25, 27)), 75);
+}
+
+// A buffer prepared at start-up and written at its first draw holds the
+// values an eager fill would have drawn, and generator B moves on alike.
+TEST_F(WaterColorTest, APreparedRandomBufferDrawsWhatAFilledOneDraws) {
+  constexpr int32_t kCount = 300;
+  std::vector<float> eager, prepared;
+  int32_t eager_state = 0, prepared_state = 0;
+  for (const bool defer : {false, true}) {
+    random_state_b = {1.0f / 2147483648.0f, 987654321, 1};
+    if (defer)
+      prepare_watercolor_random_buffer(kCount);
+    else
+      init_watercolor_random_buffer(kCount);
+    (defer ? prepared_state : eager_state) = random_state_b.state;
+    std::vector<float>& drawn = defer ? prepared : eager;
+    for (int32_t i = 0; i < kCount + 5; ++i) drawn.push_back(next_random_float());
+    free_watercolor_random_buffer();
+  }
+  EXPECT_EQ(prepared, eager);
+  EXPECT_EQ(prepared_state, eager_state);
+  // A reseed of a prepared buffer keeps its count.
+  prepare_watercolor_random_buffer(kCount);
+  watercolor_random_reseter().reseed(7);
+  std::vector<float> reseeded;
+  for (int32_t i = 0; i < kCount; ++i) reseeded.push_back(next_random_float());
+  init_watercolor_random_buffer(kCount);
+  watercolor_random_reseter().reseed(7);
+  for (int32_t i = 0; i < kCount; ++i) EXPECT_EQ(next_random_float(), reseeded[size_t(i)]) << i;
+  free_watercolor_random_buffer();
+  ResetRandomGenerators();
 }
 
 TEST_F(WaterColorTest, StepsRepeatAfterAReseedAndAtAnyThreadCount) {
