@@ -1,5 +1,6 @@
 #include "app/brushes/BrushScriptCommands.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -180,8 +181,20 @@ const BrushControlDecls& brush_control_decls() {
     BrushControlDecls s;
     // Reserved first: each declaration points at its field.
     s.fields.reserve(std::size(kBrushControlCommands));
+    s.by_field.reserve(std::size(kBrushControlCommands));
+    s.own_text.reserve(std::size(kBrushControlCommands));
+    // The first command of each index, as find_brush_control_command gives
+    // it, found once instead of by a walk of the commands per declaration.
+    const std::vector<BrushControlCommand>& commands = brush_control_commands();
+    int16_t highest = 0;
+    for (const BrushControlCommand& c : commands) highest = std::max(highest, c.index);
+    std::vector<const BrushControlCommand*> by_index(size_t(highest) + 1, nullptr);
+    for (const BrushControlCommand& c : commands)
+      if (c.index >= 0 && by_index[size_t(c.index)] == nullptr) by_index[size_t(c.index)] = &c;
     for (ScriptCommandDecl decl : kBrushControlCommands) {
-      const BrushControlCommand* c = find_brush_control_command(decl.parameter);
+      const BrushControlCommand* c = decl.parameter >= 0 && size_t(decl.parameter) < by_index.size()
+                                         ? by_index[size_t(decl.parameter)]
+                                         : find_brush_control_command(decl.parameter);
       if (c == nullptr || c->kind == BrushControlKind::kBuild) {
         s.own_text.push_back(decl);
         continue;

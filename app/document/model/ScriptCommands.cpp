@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "app/document/model/ScriptTextReaders.h"
@@ -27,8 +28,44 @@ Decls& decl_table() {
   return table;
 }
 
+// Room for what the areas declare at start (524 at this writing), so that
+// the start-up's registrations are not copied at each doubling of the
+// vector; more only grow it as before.
+constexpr size_t kDeclsAtStart = 600;
+
 bool order_less(const ScriptCommandDecl& a, const ScriptCommandDecl& b) {
   return a.order < b.order;
+}
+
+// Sorts [first, last) by order, equal orders in their registration order.
+// The ranks are sorted rather than the 112-byte records: a rank is the order
+// (sign bit flipped, so that an unsigned compare puts negative orders first)
+// above the position. Then place k takes the record at source[k]; each cycle
+// of that permutation is followed once, with one record held aside.
+void stable_sort_by_order(std::vector<ScriptCommandDecl>::iterator first,
+                          std::vector<ScriptCommandDecl>::iterator last) {
+  const size_t n = size_t(last - first);
+  std::vector<uint64_t> ranks(n);
+  for (size_t i = 0; i < n; ++i)
+    ranks[i] = (uint64_t(uint32_t(first[std::ptrdiff_t(i)].order) ^ 0x80000000u) << 32) | i;
+  std::sort(ranks.begin(), ranks.end());
+  std::vector<uint32_t> source(n);
+  for (size_t k = 0; k < n; ++k) source[k] = uint32_t(ranks[k]);
+  for (size_t start = 0; start < n; ++start) {
+    if (source[start] == start) continue;
+    const ScriptCommandDecl held = first[std::ptrdiff_t(start)];
+    size_t at = start;
+    for (;;) {
+      const size_t from = source[at];
+      source[at] = uint32_t(at);
+      if (from == start) {
+        first[std::ptrdiff_t(at)] = held;
+        break;
+      }
+      first[std::ptrdiff_t(at)] = first[std::ptrdiff_t(from)];
+      at = from;
+    }
+  }
 }
 
 // Sorts the appended declarations in; a later registration of an order
@@ -40,12 +77,15 @@ void settle(Decls& t) {
   // Both stable, so of equal orders the later registration comes later; the
   // last of each run stays. The settled ones ordered before everything
   // appended stay where they are, one per order.
-  std::stable_sort(appended, all.end(), order_less);
+  stable_sort_by_order(appended, all.end());
   const auto from = std::lower_bound(all.begin(), appended, *appended, order_less);
   std::inplace_merge(from, appended, all.end(), order_less);
   auto kept = from;
-  for (auto at = from; at != all.end(); ++at)
-    if (at + 1 == all.end() || (at + 1)->order != at->order) *kept++ = *at;
+  for (auto at = from; at != all.end(); ++at) {
+    if (at + 1 != all.end() && (at + 1)->order == at->order) continue;
+    if (kept != at) *kept = *at;
+    ++kept;
+  }
   all.erase(kept, all.end());
   t.settled = all.size();
 }
@@ -66,6 +106,7 @@ const std::vector<ScriptCommandDecl>& decls() {
 void register_script_command_decl(const ScriptCommandDecl& decl) {
   Decls& t = decl_table();
   std::lock_guard<std::mutex> lock(t.settling);
+  if (t.all.capacity() == 0) t.all.reserve(kDeclsAtStart);
   t.all.push_back(decl);
   t.pending.store(true, std::memory_order_release);
 }

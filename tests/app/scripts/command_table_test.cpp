@@ -92,10 +92,11 @@ TEST(CommandDeclTable, ReadsInOrderWithTheLastRegistrationOfAnOrder) {
   register_script_command_decl(decl(40, "d2"));
   register_script_command_decl(decl(5, "first"));
   register_script_command_decl(decl(25, "late2"));
+  register_script_command_decl(decl(-3, "negative"));
   ASSERT_NE(script_command_decl_named("d2"), nullptr);
   EXPECT_EQ(script_command_decl_named("d"), nullptr);
-  EXPECT_EQ(names(),
-            (std::vector<std::string>{"first", "a3", "between", "b2", "late2", "c", "d2"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"negative", "first", "a3", "between", "b2", "late2",
+                                               "c", "d2"}));
   reset_script_command_specs_for_tests();
   EXPECT_TRUE(script_command_decls().empty());
 }
