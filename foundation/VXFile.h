@@ -273,6 +273,17 @@ class TVXFileIterator {
   // disk (a listing that wants a few names of a large folder pays for
   // those alone). Set before First; null accepts every name.
   void SetNameFilter(bool (*accepts)(const std::string& name)) { nameFilter_ = accepts; }
+  // For a walk that wants only the items' names and whether they are
+  // folders: an item the listing already names as a plain file or folder is
+  // reported without reading anything more about it (its record holds the
+  // folder flag alone, no dates, lengths, types or flags), so an item that
+  // vanishes after the listing is read may still be reported. Links and
+  // items the listing cannot type are read as always, and so is every item
+  // under a type filter. Set before First.
+  void SetNamesAndKindsOnly(bool only) { namesAndKindsOnly_ = only; }
+  // True when the last First read the folder's whole listing: false for a
+  // folder that could not be opened or read to the end.
+  bool ListedWhole() const { return listedWhole_; }
 
  protected:
   TVXFileIterator(const TVXStringUTF8& folderPath, const TVXFileKind* typeFilter,
@@ -283,6 +294,8 @@ class TVXFileIterator {
   bool (*nameFilter_)(const std::string& name) = nullptr;
   bool hasCurrent_ = false;
   bool resolveAliases_;
+  bool namesAndKindsOnly_ = false;
+  bool listedWhole_ = false;
 
  private:
   friend int LiveFileIteratorCount();

@@ -5,10 +5,12 @@
 #include "platform/finderinfo.h"
 #include "platform/forks.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <new>
 
@@ -391,18 +393,21 @@ TLinux_VXFileIterator::TLinux_VXFileIterator(const TVXStringUTF8& folderPath,
 
 void TLinux_VXFileIterator::First(IVXFile& out) {
   hasCurrent_ = false;
-  names_.clear();
+  listedWhole_ = false;
+  items_.clear();
   nextIndex_ = 0;
-  bool isFolder = false;
-  if (folder_.empty() || !bw::platform::ItemExists(folder_, &isFolder) || !isFolder) return;
-  // A folder that cannot be read (to the end) lists what was read.
-  bp::ListFolderItemNames(folder_, names_);
+  folderRealKnown_ = false;
+  folderSearchable_ = -1;
+  if (folder_.empty()) return;
+  // A missing item or a file fails the listing as it would fail an
+  // existence check. A folder that cannot be read (to the end) lists what
+  // was read.
+  listedWhole_ = bp::ListFolderItems(folder_, items_);
   // Catalog order: by name ignoring case, byte order between equals.
-  std::sort(names_.begin(), names_.end(), [](const std::string& a, const std::string& b) {
-    int c = strcasecmp(a.c_str(), b.c_str());
-    return c != 0 ? c < 0 : a < b;
+  std::sort(items_.begin(), items_.end(), [](const bp::ListedItem& a, const bp::ListedItem& b) {
+    int c = strcasecmp(a.name.c_str(), b.name.c_str());
+    return c != 0 ? c < 0 : a.name < b.name;
   });
-  folderReal_ = RealPath(folder_);
   Step(out);
 }
 
@@ -411,27 +416,68 @@ void TLinux_VXFileIterator::Next(IVXFile& out) {
   Step(out);
 }
 
+const std::string& TLinux_VXFileIterator::FolderReal() {
+  if (!folderRealKnown_) {
+    folderReal_ = RealPath(folder_);
+    folderRealKnown_ = true;
+  }
+  return folderReal_;
+}
+
+bool TLinux_VXFileIterator::FolderSearchable() {
+  if (folderSearchable_ < 0)
+    folderSearchable_ = faccessat(AT_FDCWD, folder_.c_str(), X_OK, AT_EACCESS) == 0 ? 1 : 0;
+  return folderSearchable_ == 1;
+}
+
 void TLinux_VXFileIterator::Step(IVXFile& out) {
   hasCurrent_ = false;
-  while (nextIndex_ < names_.size()) {
-    const std::string& name = names_[nextIndex_++];
+  while (nextIndex_ < items_.size()) {
+    const bp::ListedItem& listed = items_[nextIndex_++];
+    const std::string& name = listed.name;
     if (nameFilter_ != nullptr && !nameFilter_(name)) continue;
     TVXStringUTF8 uname = FromUtf8(name);
     if (uname.Length() == 0) continue;  // not UTF-8: no path could name it
     std::string full = folder_ + name;
+    const bool typed = listed.kind == bp::ListedKind::Folder || listed.kind == bp::ListedKind::File;
+    // A path too long to look up is left to the information read, which
+    // fails on it.
+    if (namesAndKindsOnly_ && typed && typeFilter_ == nullptr && full.size() < PATH_MAX) {
+      // What the item's information read would decide here is whether it
+      // can be looked up at all: the folder's search permission answers
+      // that for every item at once.
+      if (!FolderSearchable()) continue;
+      TVXFileInfo info;
+      info.isFolder = listed.kind == bp::ListedKind::Folder;
+      TVXStringUTF8 upath = FromUtf8(full);
+      if (info.isFolder) upath.AppendChar('/');
+      currentIsFolder_ = info.isFolder;
+      if (auto* file = dynamic_cast<TVXFile*>(&out))
+        file->TakeListedItem(upath, info);
+      else
+        out.SetFullPath(upath, info.isFolder);
+      hasCurrent_ = true;
+      return;
+    }
     bp::ItemInfo item;
     if (bp::GetItemInfo(full, &item) != bp::kNoErr) continue;  // gone, or a dangling link
     bp::FinderInfo finder;
     bp::ReadFinderInfo(full, &finder);
     std::string path = full;
 
+    // The listing tells a link from other items; only an item it could
+    // not type is asked.
     struct stat st {};
-    if (lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    const bool link = listed.kind == bp::ListedKind::Link ||
+                      (listed.kind == bp::ListedKind::Unknown && lstat(full.c_str(), &st) == 0 &&
+                       S_ISLNK(st.st_mode));
+    if (link) {
       std::string target = RealPath(full);
       if (target.empty()) continue;
+      const std::string& folderReal = FolderReal();
       bool enclosing =
-          item.isFolder && !folderReal_.empty() &&
-          (folderReal_ == target || folderReal_.rfind(target + "/", 0) == 0 || target == "/");
+          item.isFolder && !folderReal.empty() &&
+          (folderReal == target || folderReal.rfind(target + "/", 0) == 0 || target == "/");
       if (enclosing) {
         // A link to an enclosing folder: never followed.
         if (!resolveAliases_) continue;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/VXFile.h"
+#include "platform/forks.h"
 
 #include <string>
 #include <vector>
@@ -69,9 +70,17 @@ class TLinux_VXFileIterator final : public TVXFileIterator {
  private:
   void Step(IVXFile& out);
 
-  std::string folder_;              // UTF-8, ending with "/"
-  std::string folderReal_;          // the folder with links resolved
-  std::vector<std::string> names_;  // the listing read by First
+  // The folder with links resolved, asked only when a link is met.
+  const std::string& FolderReal();
+  // Whether the items of the folder can be looked up (search permission),
+  // asked once per listing by the names-and-kinds walk that reads no item.
+  bool FolderSearchable();
+
+  std::string folder_;  // UTF-8, ending with "/"
+  std::string folderReal_;
+  bool folderRealKnown_ = false;
+  int folderSearchable_ = -1;                    // -1 not asked yet
+  std::vector<bw::platform::ListedItem> items_;  // the listing read by First
   size_t nextIndex_ = 0;
   bool currentIsFolder_ = false;
 };

@@ -91,22 +91,29 @@ int16_t ReadFinderInfo(const std::string& path, FinderInfo* out, bool* isFolder)
   if (!out) return kParamErr;
   *out = FinderInfo{};
   std::string p = WithoutTrailingSlash(path);
-  if (!ItemExists(p, isFolder)) return kFnfErr;
+  // The attribute is read first: a path that names nothing fails it with
+  // ENOENT as it fails a stat, and an attribute read (or found missing)
+  // proves the item is there. The stat is left for the folder question and
+  // for the other failures, which it tells apart from a missing item.
   uint8_t bytes[kRecordSize] = {};
   ssize_t n = GetAttr(p, bytes, sizeof bytes);
+  const int err = n >= 0 ? 0 : errno;
+  if (err == ENOENT) return kFnfErr;
+  const bool there = n >= 0 || err == ENODATA || err == ERANGE;
+  if ((isFolder != nullptr || !there) && !ItemExists(p, isFolder)) return kFnfErr;
   if (n >= 0) {
     *out = Decode(bytes, size_t(n));
     return kNoErr;
   }
-  if (errno == ENODATA) return kNoErr;
-  if (errno == ERANGE) {  // a longer record written by a later version
+  if (err == ENODATA) return kNoErr;
+  if (err == ERANGE) {  // a longer record written by a later version
     uint8_t big[256] = {};
     n = GetAttr(p, big, sizeof big);
     if (n >= 0) *out = Decode(big, size_t(n));
     return kNoErr;
   }
-  if (errno == ENOTSUP) return ReadSidecar(p, out);
-  return OSErrFromErrno(errno);
+  if (err == ENOTSUP) return ReadSidecar(p, out);
+  return OSErrFromErrno(err);
 }
 
 int16_t WriteFinderInfo(const std::string& path, const FinderInfo& info) {

@@ -54,10 +54,26 @@ std::string SidecarPath(const std::string& path, const char* prefix);
 // Finder information kept beside a file); folder listings hide them.
 bool IsSidecarName(const std::string& name);
 
-// The names of the items in the folder `path`, without "." and ".." and
-// without sidecars, in the order the file system gives them. False, with
-// errno set, when the folder cannot be opened or read to the end; `names`
-// then holds what was read.
+// What a folder listing says of an item without asking the item itself.
+enum class ListedKind : uint8_t {
+  Unknown,  // the file system did not say: only the item can tell
+  Link,     // a symbolic link: only its target can tell
+  Folder,
+  File,  // anything else: files, and devices, pipes and sockets
+};
+
+struct ListedItem {
+  std::string name;
+  ListedKind kind = ListedKind::Unknown;
+};
+
+// The items in the folder `path`, without "." and ".." and without
+// sidecars, in the order the file system gives them, each with the kind the
+// listing gives it. False, with errno set, when the folder cannot be opened
+// or read to the end; `items` then holds what was read.
+bool ListFolderItems(const std::string& path, std::vector<ListedItem>& items);
+
+// The names of the same items.
 bool ListFolderItemNames(const std::string& path, std::vector<std::string>& names);
 
 // ---- Catalog information ----------------------------------------------------

@@ -74,14 +74,17 @@ bool open_brush_library_folder(const std::string& folder, bool reload, bool repo
 
   std::string first_app;
   std::string first_user;
-  const bool has_app_category = first_category_folder(app_library, &first_app);
+  // The application library is read once for its first category and for
+  // the mirroring.
+  CompanionFolderListings listings;
+  const bool has_app_category = first_category_folder(app_library, &first_app, &listings);
   const bool has_user_category =
       !has_app_category && first_category_folder(user_library, &first_user);
   if (!has_app_category && !has_user_category) {
     if (report) show_brush_alert(kAlertLibraryHasNoCategory);
     return false;
   }
-  if (!mirror_category_folders(app_library, user_library)) {
+  if (!mirror_category_folders(app_library, user_library, &listings)) {
     if (report) show_brush_alert(kAlertBrushFolderNotCreated);
     return false;
   }

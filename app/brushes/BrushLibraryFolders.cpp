@@ -5,6 +5,7 @@
 #include "app/services/ContentFolders.h"
 #include "foundation/VXFile.h"
 #include "platform/finderinfo.h"
+#include "platform/forks.h"
 
 namespace {
 
@@ -178,18 +179,21 @@ bool brush_category_file_path(std::string_view library_folder, std::string_view 
 
 bool for_each_folder_item(const std::string& folder,
                           const std::function<bool(const std::string& name, bool is_folder)>& visit,
-                          bool (*accepts)(const std::string& name)) {
+                          bool (*accepts)(const std::string& name), bool* listed_whole) {
+  if (listed_whole != nullptr) *listed_whole = false;
   TVXFileHolder item;
   CreateVXFile(&item);
   if (!item) return false;
   auto it = NewFileIterator(to_vx(folder));
   if (!it) return false;
   it->SetNameFilter(accepts);
+  it->SetNamesAndKindsOnly(true);
   for (it->First(*item); it->HasCurrent(); it->Next(*item)) {
     TVXStringUTF8 name;
     item->GetName(name);
     if (!visit(std::string(name.UTF8CString()), item->IsFolder())) break;
   }
+  if (listed_whole != nullptr) *listed_whole = it->ListedWhole();
   return true;
 }
 
@@ -207,9 +211,26 @@ bool folder_has_variant_file(const std::string& category_folder) {
   return found;
 }
 
-bool first_category_folder(const std::string& library_folder, std::string* out) {
+namespace {
+
+// Visits the items of a folder as for_each_folder_item does, from
+// `listings` when given.
+void visit_listed_items(const std::string& folder, CompanionFolderListings* listings,
+                        const std::function<bool(const std::string& name, bool is_folder)>& visit) {
+  if (listings == nullptr) {
+    for_each_folder_item(folder, visit);
+    return;
+  }
+  for (const auto& [name, is_folder] : listings->of(folder))
+    if (!visit(name, is_folder)) break;
+}
+
+}  // namespace
+
+bool first_category_folder(const std::string& library_folder, std::string* out,
+                           CompanionFolderListings* listings) {
   bool found = false;
-  for_each_folder_item(library_folder, [&](const std::string& name, bool is_folder) {
+  visit_listed_items(library_folder, listings, [&](const std::string& name, bool is_folder) {
     if (!is_folder || name == ".svn") return true;
     *out = library_folder + name + "/";
     found = true;
@@ -219,9 +240,9 @@ bool first_category_folder(const std::string& library_folder, std::string* out) 
 }
 
 bool mirror_category_folders(const std::string& application_library,
-                             const std::string& user_library) {
+                             const std::string& user_library, CompanionFolderListings* listings) {
   bool ok = true;
-  for_each_folder_item(application_library, [&](const std::string& name, bool is_folder) {
+  visit_listed_items(application_library, listings, [&](const std::string& name, bool is_folder) {
     if (!is_folder) return true;
     std::string user = user_library + name + "/";
     if (!brush_folder_exists(user) && !create_brush_folder(user)) ok = false;
@@ -263,13 +284,27 @@ bool current_library_captured_dab_path(std::string_view category, std::string_vi
 }
 
 const CompanionFolderListings::Items& CompanionFolderListings::of(const std::string& folder) {
-  if (const auto known = listings_.find(folder); known != listings_.end()) return known->second;
-  Items& items = listings_[folder];
-  for_each_folder_item(folder, [&items](const std::string& name, bool is_folder) {
-    items.emplace_back(name, is_folder);
-    return true;
-  });
-  return items;
+  if (const auto known = listings_.find(folder); known != listings_.end())
+    return known->second.items;
+  Listing& listing = listings_[folder];
+  for_each_folder_item(
+      folder,
+      [&listing](const std::string& name, bool is_folder) {
+        listing.items.emplace_back(name, is_folder);
+        return true;
+      },
+      nullptr, &listing.whole);
+  return listing.items;
+}
+
+void CompanionFolderListings::keep(const std::string& folder, Items items, bool whole) {
+  listings_[folder] = Listing{std::move(items), whole};
+}
+
+const CompanionFolderListings::Items* CompanionFolderListings::whole_listing(
+    const std::string& folder) const {
+  const auto known = listings_.find(folder);
+  return known != listings_.end() && known->second.whole ? &known->second.items : nullptr;
 }
 
 std::string resolve_companion_path(const std::string& path, CompanionFolderListings* listings) {
@@ -294,6 +329,28 @@ std::string resolve_companion_path(const std::string& path, CompanionFolderListi
     for_each_folder_item(folder, matches);
   }
   return found.empty() ? path : found;
+}
+
+bool folder_may_hold_file(const std::string& path, const CompanionFolderListings* listings) {
+  const size_t slash = path.rfind('/');
+  if (listings == nullptr || slash == std::string::npos) return true;
+  const CompanionFolderListings::Items* items = listings->whole_listing(path.substr(0, slash + 1));
+  if (items == nullptr) return true;
+  const std::string name = path.substr(slash + 1);
+  // A name the file layer hides from listings, or one a file object reads
+  // with a separator in it, is not answered from the listing.
+  if (name.empty() || bw::platform::IsSidecarName(name) ||
+      name.find_first_of(":\\") != std::string::npos)
+    return true;
+  TVXStringUTF8 wanted;
+  wanted.AssignUTF8(name.c_str());
+  for (const auto& [listed, is_folder] : *items) {
+    if (is_folder) continue;
+    TVXStringUTF8 candidate;
+    candidate.AssignUTF8(listed.c_str());
+    if (candidate.EqualsIgnoreCase(wanted)) return true;
+  }
+  return false;
 }
 
 bool brush_folder_exists(const std::string& path) {

@@ -68,21 +68,30 @@ bool brush_category_file_path(std::string_view library_folder, std::string_view 
 
 // Visits the items of a folder whose name `accepts` (null: every item) in
 // listing order until `visit` answers false; false when the folder cannot
-// be listed.
+// be listed. The listing is read once, at the start: an item the listing
+// names as a plain file or folder is visited without a look of its own.
+// `listed_whole`, when given, learns whether the folder's whole listing was
+// read (false for a missing or unreadable folder, visited as empty).
 bool for_each_folder_item(const std::string& folder,
                           const std::function<bool(const std::string& name, bool is_folder)>& visit,
-                          bool (*accepts)(const std::string& name) = nullptr);
+                          bool (*accepts)(const std::string& name) = nullptr,
+                          bool* listed_whole = nullptr);
 // True when the folder holds a variant file. A folder that cannot be listed
 // holds none.
 bool folder_has_variant_file(const std::string& category_folder);
+class CompanionFolderListings;
 // The first category folder (any sub-folder but ".svn") in listing order.
-bool first_category_folder(const std::string& library_folder, std::string* out);
+// With `listings`, the library folder is read from there.
+bool first_category_folder(const std::string& library_folder, std::string* out,
+                           CompanionFolderListings* listings = nullptr);
 // Creates, in the user library folder, every category folder of the
 // application library folder that it lacks. False when any creation failed
 // (the others are still made); an application folder that cannot be listed
-// has nothing to mirror.
+// has nothing to mirror. With `listings`, the application library folder is
+// read from there.
 bool mirror_category_folders(const std::string& application_library,
-                             const std::string& user_library);
+                             const std::string& user_library,
+                             CompanionFolderListings* listings = nullptr);
 // The variant file exists in the user location or else in the application
 // location.
 bool variant_file_exists(std::string_view library_folder, std::string_view category,
@@ -94,17 +103,29 @@ bool current_library_captured_dab_path(std::string_view category, std::string_vi
                                        std::string* out, uint8_t location);
 
 // The items of folders as listed once (name and whether it is a folder, in
-// listing order), for a loop that looks for several companions of one
-// category: each folder is read the first time it is asked about, and again
-// after `forget` (the loop made a file).
+// listing order, as for_each_folder_item visits them), for a pass that
+// looks at the same folders several times: the companions of a category's
+// variants, the categories of a library while it is opened. Each folder is
+// read the first time it is asked about, and again after `forget` (the pass
+// made a file).
 class CompanionFolderListings {
  public:
   using Items = std::vector<std::pair<std::string, bool>>;
   const Items& of(const std::string& folder);
+  // Takes the listing another walk of the same pass made of `folder`: the
+  // items for_each_folder_item would visit, in its order, and whether the
+  // whole listing was read.
+  void keep(const std::string& folder, Items items, bool whole);
+  // The listing of `folder` when it is held and was read whole, else null.
+  const Items* whole_listing(const std::string& folder) const;
   void forget() { listings_.clear(); }
 
  private:
-  std::map<std::string, Items> listings_;
+  struct Listing {
+    Items items;
+    bool whole = false;
+  };
+  std::map<std::string, Listing> listings_;
 };
 
 // A companion file (preview, captured dab) of a category folder: the path
@@ -114,6 +135,12 @@ class CompanionFolderListings {
 // there.
 std::string resolve_companion_path(const std::string& path,
                                    CompanionFolderListings* listings = nullptr);
+// False only when `listings` holds the whole listing of the folder of
+// `path` and no file there has the name of `path`, in any case: the file is
+// then missing, and neither resolve_companion_path nor a read can find it.
+// True in every other case, also for names a listing never shows (sidecar
+// names) or shows changed (names holding a path separator).
+bool folder_may_hold_file(const std::string& path, const CompanionFolderListings* listings);
 
 // Small folder helpers over the foundation's file object.
 bool brush_folder_exists(const std::string& path);

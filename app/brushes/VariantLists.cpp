@@ -50,6 +50,7 @@ bool feature_on(const char* name) {
 // Reads a preview file; true when it is a JPEG of exactly that size.
 bool read_preview(const std::string& path, int32_t width, int32_t height,
                   std::vector<uint32_t>* out, CompanionFolderListings* listings) {
+  if (!folder_may_hold_file(path, listings)) return false;
   int32_t w = 0;
   int32_t h = 0;
   std::vector<uint32_t> pixels;
@@ -62,24 +63,49 @@ bool read_preview(const std::string& path, int32_t width, int32_t height,
 
 using RenderPreview = bool (*)(const std::string&, const std::string&, const std::string&);
 
+// The category folder of both locations, asked once for all the cells of a
+// list (each ask resolves the content folders anew); empty for a location
+// that has none.
+struct CategoryFolders {
+  std::string user;
+  std::string app;
+};
+
+CategoryFolders category_folders(const std::string& library, const std::string& category) {
+  CategoryFolders folders;
+  if (!brush_category_folder_path(library, category, &folders.user, kUserLocation))
+    folders.user.clear();
+  if (!brush_category_folder_path(library, category, &folders.app, kApplicationLocation))
+    folders.app.clear();
+  return folders;
+}
+
+// A file of a category folder, as brush_category_file_path gives it.
+bool category_file_path(const std::string& folder, const std::string& file, std::string* out) {
+  if (folder.empty()) return false;
+  const auto component = checked_path_component(file);
+  if (!component) return false;
+  *out = folder + *component;
+  return true;
+}
+
 // One preview of a cell: the user location's file, else (for a variant
 // that is not the user's) the application's, else rendered anew once into
 // the user location and read from there. Empty when all of that fails.
 // The category's folders are listed once for all its cells (a preview not
 // found under its exact name is looked for in any case).
 std::vector<uint32_t> load_preview(const std::string& library, const std::string& category,
-                                   const std::string& variant, const char* suffix, int32_t width,
-                                   int32_t height, RenderPreview render, bool user_variant,
+                                   const CategoryFolders& folders, const std::string& variant,
+                                   const char* suffix, int32_t width, int32_t height,
+                                   RenderPreview render, bool user_variant,
                                    CompanionFolderListings* listings) {
   std::vector<uint32_t> pixels;
   std::string user_path;
   std::string app_path;
   const std::string file = variant + suffix;
-  const bool has_user_path =
-      brush_category_file_path(library, category, file, &user_path, kUserLocation);
+  const bool has_user_path = category_file_path(folders.user, file, &user_path);
   if (has_user_path && read_preview(user_path, width, height, &pixels, listings)) return pixels;
-  if (!user_variant &&
-      brush_category_file_path(library, category, file, &app_path, kApplicationLocation) &&
+  if (!user_variant && category_file_path(folders.app, file, &app_path) &&
       read_preview(app_path, width, height, &pixels, listings))
     return pixels;
   // Without a renderer in the process (a headless run) the cell simply has
@@ -95,6 +121,7 @@ std::vector<uint32_t> load_preview(const std::string& library, const std::string
 
 CVariantSelector::CVariantCellInfo make_cell(const std::string& library,
                                              const std::string& category,
+                                             const CategoryFolders& folders,
                                              const VariantListEntry& entry,
                                              CompanionFolderListings* listings) {
   CVariantSelector::CVariantCellInfo cell;
@@ -104,16 +131,16 @@ CVariantSelector::CVariantCellInfo make_cell(const std::string& library,
   // nothing is rendered.
   if (feature_on("StaticNibAndStrokePreviews")) return cell;
   std::string user_file;
-  const bool user_variant =
-      brush_category_file_path(library, category, entry.name + ".xml", &user_file, kUserLocation) &&
-      brush_file_exists(user_file);
+  const bool user_variant = category_file_path(folders.user, entry.name + ".xml", &user_file) &&
+                            folder_may_hold_file(user_file, listings) &&
+                            brush_file_exists(user_file);
   const BrushPreviewServices& previews = brush_preview_services();
   cell.small_picture =
-      load_preview(library, category, entry.name, ".nib", kNibPreviewSize, kNibPreviewSize,
+      load_preview(library, category, folders, entry.name, ".nib", kNibPreviewSize, kNibPreviewSize,
                    previews.render_nib_preview_file, user_variant, listings);
-  cell.stroke_picture =
-      load_preview(library, category, entry.name, ".stk", kStrokePreviewWidth, kStrokePreviewHeight,
-                   previews.render_stroke_preview_file, user_variant, listings);
+  cell.stroke_picture = load_preview(library, category, folders, entry.name, ".stk",
+                                     kStrokePreviewWidth, kStrokePreviewHeight,
+                                     previews.render_stroke_preview_file, user_variant, listings);
   return cell;
 }
 
@@ -138,7 +165,8 @@ std::string variant_display_name(const VariantListEntry& entry) {
 }
 
 void collect_variant_files(VariantList* list, const std::string& category,
-                           const std::string& library_folder, uint8_t location) {
+                           const std::string& library_folder, uint8_t location,
+                           CompanionFolderListings* listings) {
   std::string folder;
   if (!brush_category_folder_path(library_folder, category, &folder, location)) return;
   TVXFileHolder item;
@@ -148,10 +176,15 @@ void collect_variant_files(VariantList* list, const std::string& category,
   path.AssignUTF8(folder.c_str());
   auto it = NewFileIterator(path);
   if (!it) return;
+  // The walk is the one for_each_folder_item makes, so its items are the
+  // companion listing of the folder.
+  it->SetNamesAndKindsOnly(true);
+  CompanionFolderListings::Items listed;
   for (it->First(*item); it->HasCurrent(); it->Next(*item)) {
     TVXStringUTF8 name;
     item->GetName(name);
     const std::string file = name.UTF8CString();
+    if (listings != nullptr) listed.emplace_back(file, item->IsFolder());
     if (item->IsFolder() || !is_variant_file_name(file)) continue;
     VariantListEntry entry;
     entry.name = variant_name_of_file(file);
@@ -164,14 +197,15 @@ void collect_variant_files(VariantList* list, const std::string& category,
     }
     list->emplace(entry.name, entry);
   }
+  if (listings != nullptr) listings->keep(folder, std::move(listed), it->ListedWhole());
 }
 
 void collect_category_variants(const std::string& library_folder, const std::string& category,
-                               VariantList* list) {
+                               VariantList* list, CompanionFolderListings* listings) {
   list->clear();
   if (feature_on("UserContent"))
-    collect_variant_files(list, category, library_folder, kUserLocation);
-  collect_variant_files(list, category, library_folder, kApplicationLocation);
+    collect_variant_files(list, category, library_folder, kUserLocation, listings);
+  collect_variant_files(list, category, library_folder, kApplicationLocation, listings);
 }
 
 // ---- The selector ----
@@ -229,15 +263,17 @@ void load_variant_list(CVariantSelector& selector, const std::string& library_fo
   } else {
     selector.select_item(0);
     VariantList list;
-    collect_category_variants(library_folder, *category, &list);
+    CompanionFolderListings listings;
+    collect_category_variants(library_folder, *category, &list, &listings);
     if (list.empty()) return;
 
     begin_progress(localized_string_or(800, 26, "Loading brush variants"));
     size_t i = 0;
-    CompanionFolderListings listings;
+    const CategoryFolders folders = category_folders(library_folder, *category);
+    items.reserve(list.size());
     for (const auto& [name, entry] : list) {
       update_progress(float(i) / float(list.size()));
-      items.push_back(make_cell(library_folder, *category, entry, &listings));
+      items.push_back(make_cell(library_folder, *category, folders, entry, &listings));
       ++i;
     }
     end_progress();

@@ -17,6 +17,7 @@
 #include "app/brushes/VariantValueNames.h"
 
 struct brush_variant;
+class CompanionFolderListings;
 
 inline constexpr int32_t kNibPreviewSize = 30;
 inline constexpr int32_t kStrokePreviewWidth = 151;
@@ -36,13 +37,15 @@ using VariantList = std::map<std::string, VariantListEntry>;
 std::string variant_display_name(const VariantListEntry& entry);
 
 // Adds the variant files of a category folder of one location; a name
-// already listed keeps its entry.
+// already listed keeps its entry. With `listings`, the folder's listing is
+// kept there for the companions looked for next.
 void collect_variant_files(VariantList* list, const std::string& category,
-                           const std::string& library_folder, uint8_t location);
+                           const std::string& library_folder, uint8_t location,
+                           CompanionFolderListings* listings = nullptr);
 // Clears the list, then adds the user location's variants (feature switch
 // "UserContent" on) and the application location's.
 void collect_category_variants(const std::string& library_folder, const std::string& category,
-                               VariantList* list);
+                               VariantList* list, CompanionFolderListings* listings = nullptr);
 
 class CVariantSelector {
  public:

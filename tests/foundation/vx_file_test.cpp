@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <vector>
 
@@ -536,6 +538,72 @@ TEST_F(FileTest, IteratorAndLinks) {
   std::vector<std::string> withCycle;
   for (cyc->First(*file); cyc->HasCurrent(); cyc->Next(*file)) withCycle.push_back(PathOf(*file));
   EXPECT_EQ((std::vector<std::string>{dir + "real/in.txt", ""}), withCycle);
+}
+
+// A walk for names and kinds only reports exactly the items, paths and
+// folder flags the full walk reports, links of every sort and odd names
+// included, with and without alias resolution and a name filter; a folder
+// whose items cannot be looked up reports none in either walk.
+TEST_F(FileTest, NamesAndKindsWalkReportsWhatTheFullWalkDoes) {
+  std::string dir = Dir("iter-kinds");
+  fs::create_directories(dir + "real/sub");
+  fs::create_directories(dir + "real/.svn");
+  bwtest::WriteFileBytes(dir + "real/in.txt", "i");
+  bwtest::WriteFileBytes(dir + "real/Upper.TXT", "u");
+  bwtest::WriteFileBytes(dir + "real/._in.txt", "fork");
+  bwtest::WriteFileBytes(dir + "real/a:b.txt", "colon");
+  bwtest::WriteFileBytes(dir + "real/bad\xff.txt", "not UTF-8");
+  fs::create_symlink(dir + "real/in.txt", dir + "real/to_file");
+  fs::create_directory_symlink(dir + "real/sub", dir + "real/to_sub");
+  fs::create_directory_symlink(dir, dir + "real/up");  // an enclosing folder
+  fs::create_symlink(dir + "nowhere", dir + "real/dangling");
+
+  struct Seen {
+    std::vector<std::pair<std::string, bool>> items;
+    bool whole = false;
+    bool operator==(const Seen& o) const { return items == o.items && whole == o.whole; }
+  };
+  auto walk = [&](const std::string& folder, bool kinds_only, bool resolve,
+                  bool (*accepts)(const std::string&)) {
+    Seen seen;
+    auto it = NewFileIterator(U(folder), nullptr, resolve);
+    it->SetNameFilter(accepts);
+    it->SetNamesAndKindsOnly(kinds_only);
+    auto file = NewTestFile();
+    for (it->First(*file); it->HasCurrent(); it->Next(*file))
+      seen.items.emplace_back(PathOf(*file), file->IsFolder());
+    seen.whole = it->ListedWhole();
+    return seen;
+  };
+  bool (*const filters[])(const std::string&) = {
+      nullptr, [](const std::string& n) { return n.find('t') != std::string::npos; }};
+  for (const std::string& folder : {dir + "real/", dir + "real", dir, dir + "missing/"}) {
+    for (const bool resolve : {false, true}) {
+      for (auto* accepts : filters) {
+        SCOPED_TRACE(folder + (resolve ? " resolving" : "") + (accepts ? " filtered" : ""));
+        const Seen full = walk(folder, false, resolve, accepts);
+        EXPECT_EQ(full, walk(folder, true, resolve, accepts));
+        EXPECT_EQ(folder != dir + "missing/", full.whole);
+      }
+    }
+  }
+  const std::vector<std::pair<std::string, bool>> want = {
+      {dir + "real/.svn/", true},      {dir + "real/a/b.txt", false}, {dir + "real/in.txt", false},
+      {dir + "real/sub/", true},       {dir + "real/to_file", false}, {dir + "real/to_sub/", true},
+      {dir + "real/Upper.TXT", false},
+  };
+  EXPECT_EQ(want, walk(dir + "real/", true, false, nullptr).items)
+      << "no sidecar, no name that is not UTF-8, no dangling link, no cycle";
+
+  if (geteuid() != 0) {  // root looks items up all the same
+    fs::permissions(dir + "real", fs::perms::owner_read);
+    for (const bool kinds_only : {false, true}) {
+      const Seen locked = walk(dir + "real/", kinds_only, false, nullptr);
+      EXPECT_TRUE(locked.items.empty());
+      EXPECT_TRUE(locked.whole);
+    }
+    fs::permissions(dir + "real", fs::perms::owner_all);
+  }
 }
 
 TEST_F(FileTest, KindsThroughTheRegistry) {

@@ -7,7 +7,11 @@
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+#include <cerrno>
 #include <fstream>
+#include <map>
+#include <vector>
 
 namespace bp = bw::platform;
 
@@ -167,6 +171,128 @@ TEST_F(ForkTest, FinderInfoRoundTripsThroughXattrOrSidecar) {
     EXPECT_EQ(0x4A504547u, back.type);
     EXPECT_EQ(bp::kFnfErr, bp::ReadFinderInfo(p, &back));
   }
+}
+
+// The read of the information answers for the item's existence as the stat
+// it used to start with did: missing items, dangling links and paths
+// through a file are not found (the folder flag left alone), folders and
+// files answer with their flag, an item whose attribute cannot be read says
+// why, and the sidecar is read where the file system has no attributes.
+TEST_F(ForkTest, FinderInfoReadAnswersAsTheExistenceCheckDid) {
+  const auto dir = bwtest::FreshDir("finfo-exists");
+  const std::string d = dir.string() + "/";
+  WriteText(d + "plain.txt", "x");
+  WriteText(d + "typed.jpg", "x");
+  WriteText(d + "long.dat", "x");
+  WriteText(d + "locked.txt", "x");
+  ASSERT_EQ(0, mkdir((d + "folder").c_str(), 0755));
+  ASSERT_EQ(0, symlink((d + "typed.jpg").c_str(), (d + "to_typed").c_str()));
+  ASSERT_EQ(0, symlink((d + "gone").c_str(), (d + "dangling").c_str()));
+  if (setxattr((d + "plain.txt").c_str(), "user.bw-probe", "1", 1, 0) != 0)
+    GTEST_SKIP() << "the test folder's file system has no user xattrs";
+  ASSERT_EQ(bp::kNoErr, bp::WriteFinderInfo(d + "typed.jpg", {0x4A504547, 0x515A5043, 0}));
+  // A longer record, as a later version may write one.
+  uint8_t longer[40] = {'L', 'O', 'N', 'G'};
+  ASSERT_EQ(0,
+            setxattr((d + "long.dat").c_str(), bp::kFinderInfoAttribute, longer, sizeof longer, 0));
+  chmod((d + "locked.txt").c_str(), 0);
+  const bool root = geteuid() == 0;  // reads the attribute all the same
+
+  constexpr int kUntouched = 7;
+  const struct {
+    std::string path;
+    int16_t err;
+    int folder;  // the flag learnt, kUntouched when left alone
+    uint32_t type;
+  } cases[] = {
+      {d + "plain.txt", bp::kNoErr, 0, 0},
+      {d + "typed.jpg", bp::kNoErr, 0, 0x4A504547},
+      {d + "to_typed", bp::kNoErr, 0, 0x4A504547},
+      {d + "long.dat", bp::kNoErr, 0, 0x4C4F4E47},
+      {d + "folder", bp::kNoErr, 1, 0},
+      {d + "folder/", bp::kNoErr, 1, 0},
+      {d + "locked.txt", root ? bp::kNoErr : bp::kPermErr, 0, 0},
+      {d + "missing", bp::kFnfErr, kUntouched, 0},
+      {d + "dangling", bp::kFnfErr, kUntouched, 0},
+      {d + "plain.txt/inside", bp::kFnfErr, kUntouched, 0},
+      {"", bp::kFnfErr, kUntouched, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    bp::FinderInfo fi{1, 1, 1};
+    EXPECT_EQ(c.err, bp::ReadFinderInfo(c.path, &fi));
+    EXPECT_EQ(c.type, fi.type);
+    for (const bool before : {false, true}) {
+      bool flag = before;
+      bp::FinderInfo with_flag;
+      EXPECT_EQ(c.err, bp::ReadFinderInfo(c.path, &with_flag, &flag));
+      EXPECT_EQ(c.folder == kUntouched ? before : c.folder == 1, flag);
+      EXPECT_EQ(c.type, with_flag.type);
+    }
+  }
+
+  // Without attributes: the sidecar, and a missing item is still missing.
+  bp::set_xattr_unsupported_for_tests(true);
+  ASSERT_EQ(bp::kNoErr, bp::WriteFinderInfo(d + "plain.txt", {0x54455854, 0, 0}));
+  bp::FinderInfo fi;
+  bool flag = true;
+  EXPECT_EQ(bp::kNoErr, bp::ReadFinderInfo(d + "plain.txt", &fi, &flag));
+  EXPECT_EQ(0x54455854u, fi.type);
+  EXPECT_FALSE(flag);
+  EXPECT_EQ(bp::kNoErr, bp::ReadFinderInfo(d + "folder", &fi, &flag));
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(bp::kFnfErr, bp::ReadFinderInfo(d + "missing", &fi));
+  chmod((d + "locked.txt").c_str(), 0644);
+}
+
+// A listing names each item with the kind the file system gives it, hides
+// sidecars like the name listing, and fails as opening the folder fails.
+TEST_F(ForkTest, FolderListingGivesKinds) {
+  const auto dir = bwtest::FreshDir("list-kinds");
+  const std::string d = dir.string() + "/";
+  WriteText(d + "file", "x");
+  WriteText(d + "._file", "fork");
+  WriteText(d + ".finderinfo_file", "info");
+  ASSERT_EQ(0, mkdir((d + "folder").c_str(), 0755));
+  ASSERT_EQ(0, symlink((d + "folder").c_str(), (d + "to_folder").c_str()));
+  ASSERT_EQ(0, symlink((d + "gone").c_str(), (d + "dangling").c_str()));
+  ASSERT_EQ(0, mkfifo((d + "pipe").c_str(), 0644));
+
+  std::vector<bp::ListedItem> items;
+  ASSERT_TRUE(bp::ListFolderItems(d, items));
+  std::vector<std::string> names;
+  ASSERT_TRUE(bp::ListFolderItemNames(d, names));
+  ASSERT_EQ(names.size(), items.size());
+  std::map<std::string, bp::ListedKind> kinds;
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(names[i], items[i].name);  // the same order too
+    kinds[items[i].name] = items[i].kind;
+  }
+  // A file system that does not type its entries says Unknown throughout.
+  const bool typed = kinds["file"] != bp::ListedKind::Unknown;
+  using K = bp::ListedKind;
+  const std::map<std::string, K> want = {
+      {"file", typed ? K::File : K::Unknown},      {"folder", typed ? K::Folder : K::Unknown},
+      {"to_folder", typed ? K::Link : K::Unknown}, {"dangling", typed ? K::Link : K::Unknown},
+      {"pipe", typed ? K::File : K::Unknown},
+  };
+  EXPECT_EQ(want, kinds);
+
+  // A large folder is read to its end over several reads.
+  ASSERT_EQ(0, mkdir((d + "many").c_str(), 0755));
+  for (int n = 0; n < 600; ++n)
+    WriteText(d + "many/item-with-a-longer-name-" + std::to_string(n), "");
+  ASSERT_TRUE(bp::ListFolderItems(d + "many", items));
+  EXPECT_EQ(600u, items.size());
+
+  errno = 0;
+  EXPECT_FALSE(bp::ListFolderItems(d + "missing", items));
+  EXPECT_EQ(ENOENT, errno);
+  EXPECT_TRUE(items.empty());
+  EXPECT_FALSE(bp::ListFolderItems(d + "file", items));
+  EXPECT_EQ(ENOTDIR, errno);
+  EXPECT_FALSE(bp::ListFolderItemNames(d + "file/", names));
+  EXPECT_EQ(ENOTDIR, errno);
 }
 
 TEST(ForkErrors, ErrnoMapping) {

@@ -116,6 +116,47 @@ TEST_F(BrushTree, LocationsStayApart) {
   EXPECT_FALSE(brush_library_root_path(&user_root, kUserLocation));
 }
 
+// A held listing answers for a missing file only when it was read whole
+// and no file of the folder has the name in any case; names a listing
+// hides or changes, and folders not held, are left to the disk.
+TEST_F(BrushTree, HeldListingsAnswerOnlyForFilesCertainlyMissing) {
+  const fs::path pens = app / "Lib" / "Pens";
+  touch(pens / "Flat.nib");
+  touch(pens / "a:b.nib");
+  touch(pens / "._Hidden.nib");
+  fs::create_directories(pens / "Sub.nib");
+  const std::string folder = pens.string() + "/";
+  CompanionFolderListings listings;
+  listings.of(folder);
+  listings.of(app.string() + "/Lib/Missing/");
+  const struct {
+    std::string path;
+    bool may;
+  } cases[] = {
+      {folder + "Flat.nib", true},
+      {folder + "FLAT.nib", true},
+      {folder + "Gone.nib", false},
+      {folder + "Sub.nib", false},  // a folder is no file
+      {folder + "._Hidden.nib", true},
+      {folder + "a:b.nib", true},
+      {folder + "x\\y.nib", true},
+      {folder, true},
+      {app.string() + "/Lib/Missing/Flat.nib", true},  // not read whole
+      {app.string() + "/Lib/Other/Flat.nib", true},    // not held
+      {"Flat.nib", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(folder_may_hold_file(c.path, &listings), c.may) << c.path;
+    EXPECT_TRUE(folder_may_hold_file(c.path, nullptr)) << c.path;
+  }
+  ASSERT_NE(listings.whole_listing(folder), nullptr);
+  EXPECT_EQ(listings.whole_listing(app.string() + "/Lib/Missing/"), nullptr);
+  listings.keep(folder, {{"Gone.nib", false}}, true);
+  EXPECT_TRUE(folder_may_hold_file(folder + "gone.NIB", &listings));
+  listings.keep(folder, {}, false);
+  EXPECT_TRUE(folder_may_hold_file(folder + "Gone.nib", &listings));
+}
+
 TEST_F(BrushTree, VariantFileExistsInEitherLocation) {
   touch(app / "Lib" / "Pens" / "Flat.xml");
   touch(user / "Lib" / "Pens" / "Mine.xml");

@@ -203,6 +203,30 @@ TEST_F(VariantLists, CompanionsAreFoundIgnoringCase) {
   EXPECT_TRUE(record().rendered.empty());
 }
 
+// The listing the variant walk keeps of each category folder is the one
+// the companion search would read of it.
+TEST_F(VariantLists, KeptListingsAreTheCompanionListings) {
+  for (const char* n : {"Flat", "Round"}) app_variant("Pens", n);
+  touch(app / "Lib" / "Pens" / "CategoryData.xml");
+  fs::create_directories(app / "Lib" / "Pens" / "Old.xml");
+  touch(user / "Lib" / "Pens" / "Mine.xml");
+  touch(user / "Lib" / "Pens" / "c_Flat.xml");
+  fs::create_symlink(app / "Lib" / "Pens" / "Flat.nib", user / "Lib" / "Pens" / "Flat.nib");
+  record().switches.insert("UserContent");
+  VariantList list;
+  CompanionFolderListings kept;
+  collect_category_variants("Lib", "Pens", &list, &kept);
+  EXPECT_EQ(names(list), (std::vector<std::string>{"Flat", "Mine", "Round"}));
+  for (const fs::path& folder : {app / "Lib" / "Pens", user / "Lib" / "Pens"}) {
+    const std::string path = folder.string() + "/";
+    SCOPED_TRACE(path);
+    ASSERT_NE(kept.whole_listing(path), nullptr);
+    CompanionFolderListings fresh;
+    EXPECT_EQ(*kept.whole_listing(path), fresh.of(path));
+    EXPECT_NE(fresh.whole_listing(path), nullptr);
+  }
+}
+
 TEST(VariantMenu, PluginMethodsNeedTheirPlugin) {
   brush_variant v;
   EXPECT_TRUE(variant_menu_item_enabled(true, v));
