@@ -2,6 +2,7 @@
 
 #include "platform/fd_io.h"
 #include "platform/finderinfo.h"
+#include "platform/folder_entries.h"
 #include "platform/paths.h"
 
 #include <dirent.h>
@@ -150,36 +151,16 @@ bool IsSidecarName(const std::string& name) {
   return name.rfind(kForkPrefix, 0) == 0 || IsFinderInfoSidecarName(name);
 }
 
-// The listing is read with getdents64 into a buffer on the stack: opendir
-// would add an fstat and a 32 KB heap buffer per folder. 8 KB hold about
-// 200 entries of the usual name lengths, the largest folders we read at
-// start-up in one call. Entries are taken
-// as readdir takes them: deleted ones (inode 0) skipped, and ENOENT (a
-// folder deleted while it is read) is the end of the listing.
 bool ListFolderItems(const std::string& path, std::vector<ListedItem>& items) {
   items.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY);
-  if (fd < 0) return false;
-  alignas(dirent64) char buffer[8192];
-  int readError = 0;
-  for (;;) {
-    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
-    if (got <= 0) {
-      if (got < 0 && errno != ENOENT) readError = errno;
-      break;
-    }
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      if (entry->d_ino == 0) continue;
-      std::string name = entry->d_name;
-      if (name == "." || name == ".." || IsSidecarName(name)) continue;
-      items.push_back({std::move(name), KindOf(entry->d_type)});
-    }
+  FolderEntries folder(AT_FDCWD, path.c_str());
+  while (const dirent64* entry = folder.next()) {
+    std::string name = entry->d_name;
+    if (name == "." || name == ".." || IsSidecarName(name)) continue;
+    items.push_back({std::move(name), KindOf(entry->d_type)});
   }
-  close(fd);
-  errno = readError;
-  return readError == 0;
+  errno = folder.error();
+  return folder.error() == 0;
 }
 
 bool ListFolderItemNames(const std::string& path, std::vector<std::string>& names) {

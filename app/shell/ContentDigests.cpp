@@ -4,7 +4,6 @@
 #include <array>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -21,6 +20,7 @@
 #include "app/services/StringTables.h"
 #include "app/shell/ContentsManager.h"
 #include "platform/file_stamp.h"
+#include "platform/folder_entries.h"
 #include "platform/paths.h"
 #include "platform/record_bytes.h"
 #include "platform/text.h"
@@ -197,48 +197,6 @@ bool has_xml_extension(std::string_view name) {
   return upper(name[dot + 1]) == 'X' && upper(name[dot + 2]) == 'M' && upper(name[dot + 3]) == 'L';
 }
 
-// A folder's entries as readdir gives them, read straight into a buffer
-// of readdir's size: opendir would also look at the folder's status, for
-// nothing the walks use. The descriptor names the entries to the system.
-class FolderEntries {
- public:
-  // The folder at `name` in the folder open as `at` (AT_FDCWD: a path).
-  FolderEntries(int at, const char* name)
-      : fd_(::openat(at, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY)) {}
-  ~FolderEntries() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FolderEntries(const FolderEntries&) = delete;
-  FolderEntries& operator=(const FolderEntries&) = delete;
-
-  int fd() const { return fd_; }
-
-  // The next entry, null at the end or on an error; entries of no inode
-  // (removed ones some file systems still list) are skipped.
-  const dirent64* next() {
-    if (fd_ < 0) return nullptr;
-    for (;;) {
-      if (at_ >= filled_) {
-        if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
-        const ssize_t got = ::getdents64(fd_, buffer_.get(), kBufferBytes);
-        if (got <= 0) return nullptr;
-        filled_ = size_t(got);
-        at_ = 0;
-      }
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer_.get() + at_);
-      at_ += entry->d_reclen;
-      if (entry->d_ino != 0) return entry;
-    }
-  }
-
- private:
-  static constexpr size_t kBufferBytes = 32768;  // what opendir allocates
-  int fd_;
-  std::unique_ptr<char[]> buffer_;
-  size_t filled_ = 0;
-  size_t at_ = 0;
-};
-
 // Calls `visit(name, is_folder, folder_fd)` for each entry of the folder
 // `name` in the folder open as `at` (AT_FDCWD: `name` is a path) but "."
 // and "..", in the order the system lists them, until it returns false;
@@ -248,7 +206,7 @@ class FolderEntries {
 // is_directory.
 template <typename Visit>
 bool for_each_folder_entry(int at, const char* name, Visit visit) {
-  FolderEntries folder(at, name);
+  bw::platform::FolderEntries folder(at, name);
   while (const dirent64* entry = folder.next()) {
     const std::string_view entry_name(entry->d_name);
     if (entry_name == "." || entry_name == "..") continue;
