@@ -110,8 +110,10 @@ struct StringFileParseContext {
     StringTables::SectionState* section = nullptr;  // entries before a category are dropped
     size_t run_from = in.offset();
     auto end_run = [&](size_t at) {
-      if (section != nullptr && at > run_from)
+      if (section != nullptr && at > run_from) {
         section->pending.push_back({bytes, steps.substr(run_from, at - run_from)});
+        forget_index(*section);
+      }
     };
     std::wstring name;
     for (uint32_t k = 0; k < count; ++k) {
@@ -161,8 +163,87 @@ struct StringFileParseContext {
     if (!section.pending.empty()) {
       for (const StringTables::RecordedRun& run : section.pending) play(section.entries, run.steps);
       section.pending = {};
+      forget_index(section);
     }
     return section.entries;
+  }
+
+  static void forget_index(StringTables::SectionState& section) {
+    section.index = {};
+    section.stored = {};
+  }
+
+  // A name's hash by its characters, the same whether they are read from
+  // the record or from a wide string.
+  static uint32_t hash_step(uint32_t hash, uint32_t c) { return (hash ^ c) * 16777619u; }
+
+  // Calls `visit` with the start of each entry's name (its length) in the
+  // runs, in order. The runs are whole (see replay).
+  template <typename Visit>
+  static void for_each_pending_name(const StringTables::SectionState& section, Visit visit) {
+    for (const StringTables::RecordedRun& run : section.pending) {
+      bw::platform::RecordReader in(run.steps);
+      while (!in.done()) {
+        const char* name = run.steps.data() + in.offset() + 1;  // past the kind byte
+        uint8_t kind = 0;
+        uint32_t sequence = 0;
+        if (!in.u8(&kind) || !in.skip_wide() || !in.u32(&sequence) || !in.skip_wide()) break;
+        visit(name);
+      }
+    }
+  }
+
+  // The index of the section's pending runs (StringTables.h, SectionState):
+  // a later definition of a name takes the slot of the earlier one.
+  static void make_index(StringTables::SectionState& section) {
+    using bw::platform::LoadBE32;
+    size_t count = 0;
+    for_each_pending_name(section, [&](const char*) { ++count; });
+    size_t slots = 16;
+    while (slots < 2 * count) slots *= 2;
+    section.index.assign(slots, nullptr);
+    section.stored.assign(slots, false);
+    const size_t mask = slots - 1;
+    for_each_pending_name(section, [&](const char* name) {
+      const uint32_t n = LoadBE32(name);
+      uint32_t hash = 2166136261u;
+      for (size_t i = 0; i < n; ++i) hash = hash_step(hash, LoadBE32(name + 4 + 4 * i));
+      size_t slot = hash & mask;
+      for (const char* held; (held = section.index[slot]) != nullptr; slot = (slot + 1) & mask)
+        if (std::memcmp(held, name, 4 + size_t(n) * 4) == 0) break;
+      section.index[slot] = name;
+    });
+  }
+
+  // The entry of `key` when a pending run defines it, stored into the
+  // section's entries by the first call; null otherwise.
+  static const StringTableEntry* find_pending(StringTables::SectionState& section,
+                                              const std::wstring& key) {
+    using bw::platform::LoadBE32;
+    if (section.index.empty()) make_index(section);
+    uint32_t hash = 2166136261u;
+    for (const wchar_t c : key) hash = hash_step(hash, uint32_t(c));
+    const size_t mask = section.index.size() - 1;
+    size_t slot = hash & mask;
+    const char* name = nullptr;
+    for (; (name = section.index[slot]) != nullptr; slot = (slot + 1) & mask) {
+      if (LoadBE32(name) != key.size()) continue;
+      size_t i = 0;
+      while (i < key.size() && LoadBE32(name + 4 + 4 * i) == uint32_t(key[i])) ++i;
+      if (i == key.size()) break;
+    }
+    if (name == nullptr) return nullptr;
+    if (section.stored[slot]) return &section.entries.find(key)->second;
+    // As play stores it: the node of an earlier definition is kept.
+    const char* at = name + 4 + 4 * size_t(key.size());
+    StringTableEntry& entry = section.entries[key];
+    entry.sequence = int32_t(LoadBE32(at));
+    const uint32_t n = LoadBE32(at + 4);
+    at += 8;
+    entry.text.resize(n);
+    for (uint32_t i = 0; i < n; ++i, at += 4) entry.text[i] = wchar_t(LoadBE32(at));
+    section.stored[slot] = true;
+    return &entry;
   }
 
   void record_step(bool category, const std::wstring& name, const std::wstring* text) {
@@ -436,10 +517,13 @@ int32_t StringTables::SectionSize(const std::wstring& section) const {
 
 const StringTableEntry* StringTables::Find(const std::wstring& section,
                                            const std::wstring& key) const {
-  const Section* s = FindSection(section);
-  if (s == nullptr) return nullptr;
-  const auto it = s->find(key);
-  return it == s->end() ? nullptr : &it->second;
+  const auto found = sections_.find(section);
+  if (found == sections_.end()) return nullptr;
+  SectionState& s = found->second;
+  if (!s.pending.empty())
+    if (const StringTableEntry* entry = StringFileParseContext::find_pending(s, key)) return entry;
+  const auto it = s.entries.find(key);
+  return it == s.entries.end() ? nullptr : &it->second;
 }
 
 std::wstring StringTables::Lookup(const std::wstring& section, const std::wstring& key) const {
@@ -495,7 +579,23 @@ std::string painting_suffix() {
 }
 
 std::wstring MakeIndexedStringKey(int16_t table, int16_t index) {
-  return std::to_wstring(table) + L"_" + std::to_wstring(index);
+  // The digits std::to_wstring gives, without the wide printf it goes
+  // through: a start makes a hundred of these keys.
+  wchar_t text[16];
+  wchar_t* const end = text + 16;
+  wchar_t* at = end;
+  auto put = [&at](int16_t value) {
+    unsigned magnitude = value < 0 ? unsigned(-int(value)) : unsigned(value);
+    do {
+      *--at = wchar_t(L'0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--at = L'-';
+  };
+  put(index);
+  *--at = L'_';
+  put(table);
+  return std::wstring(at, end);
 }
 
 std::string GetIndString(int16_t table, int16_t index) {

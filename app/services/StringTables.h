@@ -63,13 +63,24 @@ class StringTables {
     std::shared_ptr<const std::string> bytes;
     std::string_view steps;
   };
-  // A section read from the record keeps its entries there until its first
-  // look-up: most sections are never asked for in a run. `pending` is
-  // stored into `entries` first, in order, by whatever reads or writes the
-  // section; a look-up may do that (the tables are the main thread's).
+  // A section read from the record keeps its entries there until they are
+  // needed: most sections are never asked for in a run, and of the numbered
+  // strings a start asks for a few dozen of some nine hundred. `pending` is
+  // stored into `entries` first, in order, by whatever reads the whole
+  // section or writes it. Find of one key stores only that key's entry: it
+  // looks the key up in `index`, which holds, per key of the pending runs,
+  // where its last definition starts (the one the runs played in order would
+  // leave), and marks the entry `stored`. A key of no pending run is
+  // answered by `entries`. The index is made on the first such Find, and
+  // forgotten when a run is added or the runs are stored. (Main thread
+  // only: a look-up may change these.)
   struct SectionState {
     Section entries;
     std::vector<RecordedRun> pending;
+    // Open addressing, a power of two slots, linear probing: each slot the
+    // start of a recorded entry's name (its length), or null.
+    std::vector<const char*> index;
+    std::vector<bool> stored;
   };
   mutable std::map<std::wstring, SectionState> sections_;
 };

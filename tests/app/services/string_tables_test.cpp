@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -125,6 +126,17 @@ TEST_F(StringFiles, NumberedStringsUseTheStrSection) {
   unsigned char p[256];
   EXPECT_TRUE(LoadLocalizedString(p, 1, 87));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(p + 1), p[0]), "eighty-seven");
+}
+
+// The keys of numbered strings are the digits std::to_wstring writes, over
+// the whole range of both numbers.
+TEST_F(StringFiles, NumberedKeysSpellNumbersAsToWstring) {
+  const int16_t numbers[] = {-32768, -32767, -1000, -999, -10, -9,   -1,   0,
+                             1,      9,      10,    99,   100, 4000, 32767};
+  for (const int16_t table : numbers)
+    for (const int16_t index : numbers)
+      EXPECT_EQ(MakeIndexedStringKey(table, index),
+                std::to_wstring(table) + L"_" + std::to_wstring(index));
 }
 
 TEST_F(StringFiles, LongTextsAreCutAt255Bytes) {
@@ -345,6 +357,72 @@ TEST_F(StringFiles, ReplayedTablesEqualParsedOnes) {
   fs::remove(record);
   EXPECT_EQ(start(), expected);
   EXPECT_EQ(bwtest::ReadFileBytes(record), rewritten);
+}
+
+// A key looked up alone in a section replayed from the record gets what a
+// parse of the files gives it, before and after the whole section is
+// asked for and whatever was asked before: a key defined by several files
+// and twice in one, by a file parsed between two replayed ones, by none,
+// and a section made only of parsed entries. An entry stays where it was
+// when the rest of its section is stored.
+TEST_F(StringFiles, OneKeyOfAReplayedSectionReadsAsParsed) {
+  Write("VED_EdadezUrad.xml",
+        R"(<category key="Str#"><string key="1_1" value="one"/><string key="1_2" value="two"/>)"
+        R"(<string key="1_3" value="three"/><string key="1_2" value="two again"/>)"
+        R"(<string key="" value="no key"/><string key="1_30" value=""/></category>)"
+        R"(<category key="Menus"><string key="Open" value="Open"/></category>)");
+  Write("BrushwerkStrings.xml",
+        R"(<category key="Str#"><string key="1_3" value="three, second file"/>)"
+        R"(<string key="2_1" value="&#x1F58C;"/></category>)"
+        R"(<category key="Parsed"><string key="p" value="parsed"/></category>)");
+  Write("BrandedStrings.xml",
+        R"(<category key="Str#"><string key="1_1" value="{ShortProductName} one"/>)"
+        R"(<string key="3_1" value="third file"/></category>)"
+        R"(<category key="Menus"><string key="Close" value="Close"/></category>)");
+  StringTables parsed;
+  for (const StringFileSpec& file : kStringFiles)
+    parsed.ReadFile((root_ / file.name).string(), file.substitute_product_placeholders,
+                    file.strip_first_ampersand);
+  const std::vector<std::pair<std::wstring, std::wstring>> keys = {
+      {L"Str#", L"1_2"},   {L"Str#", L"1_1"}, {L"Str#", L"1_2"},   {L"Str#", L"1_3"},
+      {L"Str#", L"2_1"},   {L"Str#", L"3_1"}, {L"Str#", L"1_30"},  {L"Str#", L"1_4"},
+      {L"Str#", L""},      {L"Str#", L"1_"},  {L"Menus", L"Open"}, {L"Menus", L"Close"},
+      {L"Menus", L"Quit"}, {L"Parsed", L"p"}, {L"Parsed", L"q"},   {L"None", L"1_1"}};
+  const std::vector<std::wstring> sections = {L"Str#", L"Menus", L"Parsed"};
+  auto start = [&] {
+    reset_string_tables_for_tests();
+    set_string_record_settling_for_tests(0);
+    return &GetStringTables();
+  };
+  auto check = [&](const char* what) {
+    const StringTables& t = *start();
+    std::vector<const StringTableEntry*> found;
+    for (const auto& [section, key] : keys) {
+      const StringTableEntry* want = parsed.Find(section, key);
+      const StringTableEntry* got = t.Find(section, key);
+      found.push_back(got);
+      ASSERT_EQ(got != nullptr, want != nullptr) << what << " " << Utf8(section + L"|" + key);
+      if (want == nullptr) continue;
+      EXPECT_EQ(got->text, want->text) << what << " " << Utf8(key);
+      EXPECT_EQ(got->sequence, want->sequence) << what << " " << Utf8(key);
+      EXPECT_EQ(t.Lookup(section, key), parsed.Lookup(section, key)) << what;
+    }
+    EXPECT_EQ(dump(t, sections), dump(parsed, sections)) << what;
+    for (size_t i = 0; i < keys.size(); ++i)
+      EXPECT_EQ(t.Find(keys[i].first, keys[i].second), found[i]) << what << " " << i;
+  };
+  check("parsed");
+  ASSERT_TRUE(fs::exists(fs::path(bw::platform::UserCacheDir()) / "string-tables"));
+  check("replayed");
+  // The middle file parsed, the others replayed.
+  Write("BrushwerkStrings.xml",
+        R"(<category key="Str#"><string key="1_3" value="three, second file"/>)"
+        R"(<string key="2_1" value="&#x1F58C;"/></category>)"
+        R"(<category key="Parsed"><string key="p" value="parsed"/></category>)");
+  fs::last_write_time(root_ / "BrushwerkStrings.xml",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+  check("one file parsed");
+  check("replayed again");
 }
 
 // The record's bytes: "BWST", layout 1, the product texts, the entries with
