@@ -3,6 +3,7 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/file_block.h"
 #include "platform/file_stamp.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
@@ -102,7 +103,7 @@ struct StringFileParseContext {
   // `bytes`) did. The steps are whole: checked when the record was read, or
   // coded by this run. The categories are made here; each one's entries are
   // left in the record as a run for the section's first use (fill).
-  static void replay(StringTables* tables, const std::shared_ptr<const std::string>& bytes,
+  static void replay(StringTables* tables, const std::shared_ptr<const void>& bytes,
                      std::string_view steps) {
     bw::platform::RecordReader in(steps);
     uint32_t count = 0;
@@ -364,7 +365,7 @@ struct Entry {
   // The steps (StringFileParseContext) as the record codes them, in
   // `bytes`: the record as read, or their coding by this run's parse. The
   // tables' pending runs share the bytes.
-  std::shared_ptr<const std::string> bytes;
+  std::shared_ptr<const void> bytes;
   std::string_view steps;
 };
 
@@ -395,8 +396,8 @@ const char* const kProductTexts[] = {kShortProductName, kSimpleProductName, kFul
 
 // The entries of `record`; false when it is damaged anywhere or was made for
 // another layout or other product names.
-bool parse(const std::shared_ptr<const std::string>& record, std::map<std::string, Entry>* out) {
-  const std::string_view bytes = *record;
+bool parse(const bw::platform::FileBlock& record, std::map<std::string, Entry>* out) {
+  const std::string_view bytes = record.bytes;
   bw::platform::RecordReader in(bytes);
   uint32_t magic = 0, layout = 0, count = 0;
   if (!in.u32(&magic) || magic != kMagic || !in.u32(&layout) || layout != kLayout) return false;
@@ -420,7 +421,7 @@ bool parse(const std::shared_ptr<const std::string>& record, std::map<std::strin
       if (!in.u8(&kind) || kind > 1 || !in.skip_wide()) return false;
       if (kind == 0 && (!in.u32(&sequence) || !in.skip_wide())) return false;
     }
-    e.bytes = record;
+    e.bytes = record.holder;
     e.steps = bytes.substr(from, in.offset() - from);
     key.insert(key.begin(), char(options));
     (*out)[std::move(key)] = std::move(e);
@@ -449,11 +450,10 @@ void read_record() {
   Record& r = record();
   if (r.read) return;
   r.read = true;
-  std::string bytes;
-  if (!bw::platform::ReadWholeFile(record_path(), &bytes)) return;
+  bw::platform::FileBlock bytes;
+  if (!bw::platform::ReadFileBlock(record_path(), &bytes)) return;
   std::map<std::string, Entry> entries;
-  if (parse(std::make_shared<const std::string>(std::move(bytes)), &entries))
-    r.entries = std::move(entries);
+  if (parse(bytes, &entries)) r.entries = std::move(entries);
 }
 
 // Writes the record, keeping the entries whose files are still as recorded.

@@ -60,7 +60,7 @@ class StringTables {
   // Entries of the record (StringTables.cpp, "What earlier starts read") in
   // the layout it keeps them, with the bytes that hold them.
   struct RecordedRun {
-    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<const void> bytes;
     std::string_view steps;
   };
   // A section read from the record keeps its entries there until they are

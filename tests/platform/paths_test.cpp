@@ -1,4 +1,5 @@
 #include "platform/paths.h"
+#include "platform/file_block.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -108,11 +109,18 @@ TEST(Paths, PicturesDirFollowsTheUserDirsSettings) {
 }
 
 // The whole file, whatever its size, from a plain file or a pipe; nothing
-// and false from what cannot be read.
+// and false from what cannot be read. A file block reads the same.
 TEST(Paths, ReadWholeFileReadsToTheEnd) {
   auto dir = bwtest::FreshDir("whole");
   std::string big(200001, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7 + i / 251);
+  auto block_of = [](const std::string& path, bool* ok) {
+    bp::FileBlock block;
+    block.bytes = "old";
+    *ok = bp::ReadFileBlock(path, &block);
+    EXPECT_EQ(block.holder != nullptr, *ok);
+    return std::string(block.bytes);
+  };
   const struct {
     const char* name;
     std::string bytes;
@@ -123,27 +131,42 @@ TEST(Paths, ReadWholeFileReadsToTheEnd) {
     std::string read = "old";
     EXPECT_TRUE(bp::ReadWholeFile(path, &read)) << f.name;
     EXPECT_EQ(read, f.bytes) << f.name;
+    bool ok = false;
+    EXPECT_EQ(block_of(path, &ok), f.bytes) << f.name;
+    EXPECT_TRUE(ok) << f.name;
   }
 
   const std::string fifo = (dir / "fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    FILE* out = std::fopen(fifo.c_str(), "wb");
-    const bool wrote = out != nullptr && std::fwrite(big.data(), 1, big.size(), out) == big.size();
-    if (out != nullptr) std::fclose(out);
-    _exit(wrote ? 0 : 1);
-  }
-  std::string piped;
-  EXPECT_TRUE(bp::ReadWholeFile(fifo, &piped));
-  int status = 0;
-  ASSERT_EQ(waitpid(writer, &status, 0), writer);
-  EXPECT_EQ(piped, big);
+  auto piped = [&](auto read) {
+    const pid_t writer = fork();
+    EXPECT_GE(writer, 0);
+    if (writer == 0) {
+      FILE* out = std::fopen(fifo.c_str(), "wb");
+      const bool wrote =
+          out != nullptr && std::fwrite(big.data(), 1, big.size(), out) == big.size();
+      if (out != nullptr) std::fclose(out);
+      _exit(wrote ? 0 : 1);
+    }
+    read();
+    int status = 0;
+    EXPECT_EQ(waitpid(writer, &status, 0), writer);
+  };
+  std::string whole;
+  piped([&] { EXPECT_TRUE(bp::ReadWholeFile(fifo, &whole)); });
+  EXPECT_EQ(whole, big);
+  bool ok = false;
+  piped([&] { whole = block_of(fifo, &ok); });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(whole, big);
 
   std::string none = "old";
   EXPECT_FALSE(bp::ReadWholeFile((dir / "missing").string(), &none));
   EXPECT_TRUE(none.empty());
   EXPECT_FALSE(bp::ReadWholeFile(dir.string(), &none));
   EXPECT_TRUE(none.empty());
+  for (const std::string& path : {(dir / "missing").string(), dir.string()}) {
+    EXPECT_EQ(block_of(path, &ok), "") << path;
+    EXPECT_FALSE(ok) << path;
+  }
 }
