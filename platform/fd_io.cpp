@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace bw::platform {
@@ -43,6 +44,26 @@ bool WriteFullyAt(int fd, const void* data, size_t size, int64_t offset, size_t*
     put += size_t(n);
   }
   if (done) *done = put;
+  return ok;
+}
+
+bool ReadToEnd(int fd, std::string* text, size_t block) {
+  size_t filled = text->size();
+  bool ok = true;
+  for (;;) {
+    if (filled == text->size()) text->resize(filled + std::max(block, filled) + 1);
+    const ssize_t got = ::read(fd, text->data() + filled, text->size() - filled);
+    if (got > 0) {
+      filled += size_t(got);
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    ok = got == 0;
+    break;
+  }
+  const int error = errno;
+  text->resize(filled);
+  errno = error;
   return ok;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace bw::platform {
 
@@ -16,5 +17,10 @@ bool ReadFullyAt(int fd, void* data, size_t size, int64_t offset, size_t* done =
 // when the system writes nothing without reporting one; `*done`, when given,
 // is the count written.
 bool WriteFullyAt(int fd, const void* data, size_t size, int64_t offset, size_t* done = nullptr);
+
+// Reads on from the file position to the end of `fd`, appending to `*text`
+// in blocks of `block` bytes or more. False with errno set on an error;
+// `*text` then holds what was read before it.
+bool ReadToEnd(int fd, std::string* text, size_t block);
 
 }  // namespace bw::platform

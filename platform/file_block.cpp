@@ -7,33 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <utility>
 
 namespace bw::platform {
 
 namespace {
-
-// Reads on from `text->size()` to the end of `fd` in blocks of `block`
-// bytes or more, as ReadWholeFile does; false on an error.
-bool read_to_end(int fd, std::string* text, size_t block) {
-  size_t filled = text->size();
-  bool ok = true;
-  for (;;) {
-    if (filled == text->size()) text->resize(filled + std::max(block, filled) + 1);
-    const ssize_t got = ::read(fd, text->data() + filled, text->size() - filled);
-    if (got > 0) {
-      filled += size_t(got);
-      continue;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    ok = got == 0;
-    break;
-  }
-  text->resize(filled);
-  return ok;
-}
 
 // Held by the string it was read into.
 void keep(std::shared_ptr<std::string> text, FileBlock* out) {
@@ -62,7 +41,7 @@ bool ReadFileBlock(const std::string& path, FileBlock* out) {
     // Other files (a pipe, an empty file, which may still give bytes) are
     // read in blocks until their end.
     auto text = std::make_shared<std::string>();
-    const bool ok = read_to_end(fd, text.get(), 4096);
+    const bool ok = ReadToEnd(fd, text.get(), 4096);
     ::close(fd);
     if (ok) keep(std::move(text), out);
     return ok;
@@ -75,7 +54,7 @@ bool ReadFileBlock(const std::string& path, FileBlock* out) {
     // It grew: the rest is read on as ReadWholeFile goes on.
     auto text = std::make_shared<std::string>(static_cast<const char*>(pages), done);
     if (::lseek(fd, off_t(done), SEEK_SET) < 0) ok = false;
-    ok = ok && read_to_end(fd, text.get(), capacity - 1);
+    ok = ok && ReadToEnd(fd, text.get(), capacity - 1);
     ::close(fd);
     if (ok) keep(std::move(text), out);
     return ok;

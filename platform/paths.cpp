@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include "platform/fd_io.h"
 #include "platform/save_file.h"
 #include "platform/scratch_file.h"
 
@@ -170,21 +171,8 @@ bool ReadWholeFile(const std::string& path, std::string* out) {
   struct stat st {};
   size_t block = 4096;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) block = size_t(st.st_size);
-  size_t filled = 0;
-  bool ok = true;
-  for (;;) {
-    if (filled == out->size()) out->resize(filled + std::max(block, filled) + 1);
-    const ssize_t got = ::read(fd, out->data() + filled, out->size() - filled);
-    if (got > 0) {
-      filled += size_t(got);
-      continue;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    ok = got == 0;
-    break;
-  }
+  const bool ok = ReadToEnd(fd, out, block);
   ::close(fd);
-  out->resize(filled);
   return ok;
 }
 
