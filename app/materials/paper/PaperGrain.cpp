@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
@@ -103,7 +104,7 @@ void Publish(current_paper_state& p) {
 
 // A value-noise lattice of `cells` x `cells` points over the whole tile, so
 // that the sum repeats at the tile's edges without a seam.
-uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
+constexpr uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
   uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
   h ^= h >> 13;
   h *= 0x5BD1E995u;
@@ -124,7 +125,7 @@ struct LatticePoints {
   // and row rather than with two divisions at every point.
   std::array<float, kDefaultGrainSide> weights;
 
-  explicit LatticePoints(uint32_t seed) {
+  constexpr explicit LatticePoints(uint32_t seed) {
     for (int32_t j = 0; j < kCells; ++j)
       for (int32_t i = 0; i < kCells; ++i)
         values[size_t(j) * size_t(kCells) + size_t(i)] =
@@ -135,7 +136,7 @@ struct LatticePoints {
       weights[size_t(t)] = f * f * (3.0f - 2.0f * f);
     }
   }
-  float at(int32_t i, int32_t j) const {
+  constexpr float at(int32_t i, int32_t j) const {
     return values[size_t(j % kCells) * size_t(kCells) + size_t(i % kCells)];
   }
   // The values of row y of the tile, every column, for rows taken in order.
@@ -143,7 +144,7 @@ struct LatticePoints {
   // of its rows: they are worked out once per cell row, as each point would
   // work them out, and the bottom edge of one cell row is the top edge of
   // the next.
-  void Row(int32_t y, float* out) {
+  constexpr void Row(int32_t y, float* out) {
     const int32_t cy = y / kCell;
     if (cy != edges_row_) {
       if (cy == edges_row_ + 1)
@@ -161,7 +162,7 @@ struct LatticePoints {
  private:
   // Lattice row j between its points, every column: the two points and
   // their difference taken once per cell.
-  void Edge(int32_t j, float* out) const {
+  constexpr void Edge(int32_t j, float* out) const {
     size_t x = 0;
     for (int32_t cx = 0; cx < kCells; ++cx) {
       const float left = at(cx, j), step = at(cx + 1, j) - left;
@@ -268,41 +269,82 @@ uint8_t get_directional_grain() {
   return Paper().directional;
 }
 
-std::vector<uint8_t> default_paper_grain_item() {
-  constexpr int16_t kSide = kDefaultGrainSide;
-  constexpr size_t kCount = size_t(kSide) * kSide;
-  // Every height is written before it is read: no zeroing.
-  const auto height = std::make_unique_for_overwrite<float[]>(kCount);
+namespace {
+
+constexpr size_t kDefaultGrainCount = size_t(kDefaultGrainSide) * kDefaultGrainSide;
+
+// The default paper's heights are worked out when the program is built, not
+// at every start: plain float arithmetic throughout, which the compiler works
+// out as the machine would. They are made in bands of rows, each band its own
+// constant (a compiler allows one constant only so many steps of work).
+constexpr int32_t kGrainBandRows = 16;
+constexpr int32_t kGrainBands = kDefaultGrainSide / kGrainBandRows;
+static_assert(kGrainBands * kGrainBandRows == kDefaultGrainSide);
+
+struct GrainBand {
+  std::array<float, size_t(kGrainBandRows) * kDefaultGrainSide> height{};
+  float low = 1e9f, high = -1e9f;
+};
+
+constexpr GrainBand DefaultGrainBand(int32_t band) {
+  constexpr int32_t kSide = kDefaultGrainSide;
+  GrainBand out;
   LatticePoints<16> broad(1);
   LatticePoints<32> fine(2);
   LatticePoints<64> speckle(3);
   std::array<float, kSide> b{}, f{}, s{};
-  float low = 1e9f, high = -1e9f;
-  for (int32_t y = 0; y < kSide; ++y) {
+  for (int32_t r = 0; r < kGrainBandRows; ++r) {
+    const int32_t y = band * kGrainBandRows + r;
     broad.Row(y, b.data());
     fine.Row(y, f.data());
     speckle.Row(y, s.data());
-    float* row = height.get() + size_t(y) * kSide;
     for (size_t x = 0; x < size_t(kSide); ++x) {
       // A broad tooth, a finer one and a speckle: the grain of a drawing
       // paper a pencil catches on.
       const float h = 0.5f * b[x] + 0.3f * f[x] + 0.2f * s[x];
-      row[x] = h;
-      low = std::min(low, h);
-      high = std::max(high, h);
+      out.height[size_t(r) * kSide + x] = h;
+      out.low = std::min(out.low, h);
+      out.high = std::max(out.high, h);
     }
   }
-  std::vector<uint8_t> item = make_paper_grain_item(kSide, kSide, {});
-  item.resize(kPaperGrainHeaderBytes + kCount);
-  uint8_t* values = item.data() + kPaperGrainHeaderBytes;
-  const float range = high > low ? high - low : 1.0f;
-  for (size_t i = 0; i < kCount; ++i) {
-    // lround of a value from 0 to 255 without the library call: the
-    // fraction of a float is exact, so the halfway test is too.
-    const float v = (height[i] - low) / range * 255.0f;
-    const auto whole = int32_t(v);
-    values[i] = uint8_t(whole + (v - float(whole) >= 0.5f ? 1 : 0));
+  return out;
+}
+
+template <int32_t kBand>
+constexpr GrainBand kDefaultGrainBand = DefaultGrainBand(kBand);
+
+// The heights from 0 to 255 over the whole tile's lowest and highest.
+template <size_t... kBands>
+constexpr std::array<uint8_t, kDefaultGrainCount> DefaultGrainValues(
+    std::index_sequence<kBands...>) {
+  const std::array<const GrainBand*, kGrainBands> bands{&kDefaultGrainBand<int32_t(kBands)>...};
+  float low = 1e9f, high = -1e9f;
+  for (const GrainBand* band : bands) {
+    low = std::min(low, band->low);
+    high = std::max(high, band->high);
   }
+  std::array<uint8_t, kDefaultGrainCount> values{};
+  const float range = high > low ? high - low : 1.0f;
+  size_t i = 0;
+  for (const GrainBand* band : bands)
+    for (const float h : band->height) {
+      // lround of a value from 0 to 255 without the library call: the
+      // fraction of a float is exact, so the halfway test is too.
+      const float v = (h - low) / range * 255.0f;
+      const auto whole = int32_t(v);
+      values[i++] = uint8_t(whole + (v - float(whole) >= 0.5f ? 1 : 0));
+    }
+  return values;
+}
+
+constexpr std::array<uint8_t, kDefaultGrainCount> kDefaultGrainValues =
+    DefaultGrainValues(std::make_index_sequence<size_t(kGrainBands)>());
+
+}  // namespace
+
+std::vector<uint8_t> default_paper_grain_item() {
+  std::vector<uint8_t> item = make_paper_grain_item(kDefaultGrainSide, kDefaultGrainSide, {});
+  item.insert(item.end(), kDefaultGrainValues.begin(), kDefaultGrainValues.end());
   return item;
 }
 
