@@ -398,27 +398,42 @@ std::string fixed_decimal_text(double value, int digits) {
                                     std::chars_format::scientific, digits - 1);
   const std::string_view scientific(buffer, size_t(result.ptr - buffer));
   const size_t e = scientific.find('e');
-  std::string mantissa;
+  // The significant digits (at most 17), without the sign and the point.
+  char mantissa[32];
+  size_t count = 0;
   for (const char c : scientific.substr(0, e))
-    if (c >= '0' && c <= '9') mantissa.push_back(c);
+    if (c >= '0' && c <= '9') mantissa[count++] = c;
   int exponent = 0;
   const std::string_view exponent_text = scientific.substr(e + 1);
   std::from_chars(exponent_text.data() + (exponent_text[0] == '+' ? 1 : 0),
                   exponent_text.data() + exponent_text.size(), exponent);
-  std::string text = scientific[0] == '-' ? "-" : "";
-  std::string integer, fraction;
+  // The fraction's digits are mantissa[first, end): its zeros at the end go.
+  const auto fraction_end = [&](size_t first) {
+    size_t end = count;
+    while (end > first && mantissa[end - 1] == '0') --end;
+    return end;
+  };
+  std::string text;
+  text.reserve(count + size_t(exponent < 0 ? -exponent : exponent) + 4);
+  if (scientific[0] == '-') text.push_back('-');
   if (exponent >= 0) {
     const auto whole = size_t(exponent) + 1;
-    integer = mantissa.substr(0, std::min(whole, mantissa.size()));
-    integer.append(whole - integer.size(), '0');
-    fraction = mantissa.size() > whole ? mantissa.substr(whole) : "";
+    const size_t in_integer = std::min(whole, count);
+    text.append(mantissa, in_integer);
+    text.append(whole - in_integer, '0');
+    text.push_back('.');
+    const size_t end = fraction_end(in_integer);
+    if (end == in_integer)
+      text.push_back('0');
+    else
+      text.append(mantissa + in_integer, end - in_integer);
   } else {
-    integer = "0";
-    fraction = std::string(size_t(-exponent) - 1, '0') + mantissa;
+    // The leading digit is not 0 here, so the fraction keeps it.
+    text.append("0.");
+    text.append(size_t(-exponent) - 1, '0');
+    text.append(mantissa, fraction_end(0));
   }
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (fraction.empty()) fraction = "0";
-  return text + integer + "." + fraction;
+  return text;
 }
 
 // The floats the reader turns into `target` when it reads them as the
