@@ -1,6 +1,7 @@
 #include "app/scripts/SessionScriptCommands.h"
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -370,27 +371,30 @@ void register_unbuilt_script_commands() {
   register_script_commands(kUnbuiltCommands, {});
   register_script_commands(kUnbuiltSwitches,
                            {.parse = &parse_unbuilt_switch, .print = &print_unbuilt_switch});
-  // The record types and parameter indices already declared, gathered in
+  // The record types and parameter indices already declared, counted in
   // one pass: a look-up per command would sort the table in again after
-  // each registration of the loop.
-  std::vector<bool> types;
-  std::vector<bool> parameters;
-  const auto slot = [&](const ScriptCommandDecl& d) {
-    return d.type >= 0 ? std::pair{&types, d.type} : std::pair{&parameters, d.parameter};
-  };
-  const auto held = [&](const ScriptCommandDecl& d) {
-    const auto [set, index] = slot(d);
-    return index >= 0 && size_t(index) < set->size() && (*set)[size_t(index)];
+  // each registration of the loop. A registration replaces the declaration
+  // of its order, as the table keeps one per order, so the slot of the one
+  // it replaces is counted down.
+  std::vector<int32_t> types;
+  std::vector<int32_t> parameters;
+  std::unordered_map<int32_t, ScriptCommandDecl> by_order;
+  const auto count = [&](const ScriptCommandDecl& d) -> int32_t* {
+    std::vector<int32_t>& set = d.type >= 0 ? types : parameters;
+    const int32_t index = d.type >= 0 ? d.type : d.parameter;
+    if (index < 0) return nullptr;
+    if (set.size() <= size_t(index)) set.resize(size_t(index) + 1, 0);
+    return &set[size_t(index)];
   };
   const auto note = [&](const ScriptCommandDecl& d) {
-    const auto [set, index] = slot(d);
-    if (index < 0) return;
-    if (set->size() <= size_t(index)) set->resize(size_t(index) + 1);
-    (*set)[size_t(index)] = true;
+    if (const auto it = by_order.find(d.order); it != by_order.end())
+      if (int32_t* replaced = count(it->second)) --*replaced;
+    by_order[d.order] = d;
+    if (int32_t* held = count(d)) ++*held;
   };
   for (const ScriptCommandDecl& d : script_command_decls()) note(d);
   for (const ScriptCommandDecl& decl : kCommandsFromAbove) {
-    if (held(decl)) continue;
+    if (const int32_t* held = count(decl); held != nullptr && *held > 0) continue;
     register_script_command_decl(decl);
     note(decl);
   }
