@@ -251,25 +251,12 @@ void CBristleBrush::ReloadColor() {
 namespace bristle_brush_detail {
 
 void advance_generator_b(int64_t steps) {
-  if (steps <= 0) return;
-  // The first draw seeds the generator when it is not seeded yet.
-  random_next_b();
-  --steps;
-  constexpr int64_t kModulus = 0x7FFFFFFF;
-  const int32_t state = random_state_b.state;
-  if (state < 1 || state >= kModulus) {
-    // Outside the generator's cycle a step is not a product: step it.
-    for (; steps > 0; --steps) random_next_b();
-    return;
+  // The generator's own jump, which takes at most INT32_MAX steps a call.
+  while (steps > 0) {
+    const auto n = int32_t(std::min<int64_t>(steps, INT32_MAX));
+    skip_random_b(n);
+    steps -= n;
   }
-  // On the cycle each step multiplies by 16807 modulo 2^31 - 1: the steps
-  // together multiply by 16807^steps.
-  int64_t factor = 1, base = 16807;
-  for (int64_t e = steps; e > 0; e >>= 1) {
-    if ((e & 1) != 0) factor = factor * base % kModulus;
-    base = base * base % kModulus;
-  }
-  random_state_b.state = int32_t(int64_t(state) * factor % kModulus);
 }
 
 namespace {
