@@ -47,7 +47,7 @@ struct ThreadState {
   int32_t count = 0;
   std::vector<drop_record> drops;
   std::vector<dab_row_record> rows[kRecordFamilyCount];
-  // count x 960, from calloc: start-up makes it and only painting writes it.
+  // count x 960, zeroed pages: start-up makes it and only painting writes it.
   bw::platform::ZeroedBuffer<EnginePixel> scratch;
 };
 ThreadState g_threads;

@@ -19,7 +19,7 @@ constexpr int32_t kRedStride = 1, kBlueStride = 64, kGreenStride = 64 * 32;
 struct WandWork {
   WandOptions options;
   WandReach reach;
-  // From calloc: start-up resets both and a session may never use the wand,
+  // Zeroed pages: start-up resets both and a session may never use the wand,
   // so their pages stay unwritten until a sample or a match is stored.
   // `has_samples` and `match_written` say a buffer was written since it was
   // last all zero.
