@@ -169,26 +169,16 @@ void collect_variant_files(VariantList* list, const std::string& category,
                            CompanionFolderListings* listings) {
   std::string folder;
   if (!brush_category_folder_path(library_folder, category, &folder, location)) return;
-  TVXFileHolder item;
-  CreateVXFile(&item);
-  if (!item) return;
-  TVXStringUTF8 path;
-  path.AssignUTF8(folder.c_str());
-  auto it = NewFileIterator(path);
-  if (!it) return;
-  // The walk is the one for_each_folder_item makes, so its items are the
-  // companion listing of the folder.
-  it->SetNamesAndKindsOnly(true);
+  // The walk is for_each_folder_item's, so its items are the companion
+  // listing of the folder.
   CompanionFolderListings::Items listed;
-  for (it->First(*item); it->HasCurrent(); it->Next(*item)) {
-    TVXStringUTF8 name;
-    item->GetName(name);
-    const std::string file = name.UTF8CString();
-    if (listings != nullptr) listed.emplace_back(file, item->IsFolder());
-    if (item->IsFolder() || !is_variant_file_name(file)) continue;
+  bool whole = false;
+  const auto visit = [&](const std::string& file, bool is_folder) {
+    if (listings != nullptr) listed.emplace_back(file, is_folder);
+    if (is_folder || !is_variant_file_name(file)) return true;
     VariantListEntry entry;
     entry.name = variant_name_of_file(file);
-    if (entry.name.empty() || list->count(entry.name) != 0) continue;
+    if (entry.name.empty() || list->count(entry.name) != 0) return true;
     int16_t table = -1;
     int16_t index = -1;
     if (ReadVariantSubstitution(folder + file, &table, &index)) {
@@ -196,8 +186,10 @@ void collect_variant_files(VariantList* list, const std::string& category,
       entry.substitution_index = index;
     }
     list->emplace(entry.name, entry);
-  }
-  if (listings != nullptr) listings->keep(folder, std::move(listed), it->ListedWhole());
+    return true;
+  };
+  if (!for_each_folder_item(folder, visit, nullptr, &whole)) return;
+  if (listings != nullptr) listings->keep(folder, std::move(listed), whole);
 }
 
 void collect_category_variants(const std::string& library_folder, const std::string& category,
