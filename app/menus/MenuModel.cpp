@@ -1,14 +1,16 @@
 #include "app/menus/MenuModel.h"
 
 #include <expat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/fileio/FileHelpers.h"
@@ -212,14 +214,20 @@ void XMLCALL on_menu_data_text(void* user, const XML_Char* text, int length) {
 
 // The key text of the last "key" element carries over to the next one
 // without text, across elements and files of one parse only.
-bool parse_chunks(std::string_view xml) {
-  MenuDataParse p;
+XML_Parser new_menu_data_parser(MenuDataParse& p) {
   p.parser = XML_ParserCreate(nullptr);
-  if (p.parser == nullptr) return false;
+  if (p.parser == nullptr) return nullptr;
   XML_SetUserData(p.parser, &p);
   XML_SetElementHandler(p.parser, &on_menu_data_start, &on_menu_data_end);
   XML_SetCharacterDataHandler(p.parser, &on_menu_data_text);
-  constexpr size_t kChunk = 8192;
+  return p.parser;
+}
+
+constexpr size_t kChunk = 8192;
+
+bool parse_chunks(std::string_view xml) {
+  MenuDataParse p;
+  if (new_menu_data_parser(p) == nullptr) return false;
   bool ok = true;
   size_t done = 0;
   do {
@@ -231,6 +239,39 @@ bool parse_chunks(std::string_view xml) {
     }
     done += n;
   } while (done < xml.size());
+  XML_ParserFree(p.parser);
+  return ok;
+}
+
+// Reads `fd` to its end straight into the parser's own buffer, which
+// XML_Parse would copy a text of ours into. A chunk is parsed once it is
+// full or the file has ended, so a file of up to a chunk is read whole
+// before any of it is parsed: a read error then leaves the model as it was.
+bool parse_file_chunks(int fd) {
+  MenuDataParse p;
+  if (new_menu_data_parser(p) == nullptr) return false;
+  bool ok = true;
+  for (bool end = false; ok && !end;) {
+    auto* buffer = static_cast<char*>(XML_GetBuffer(p.parser, int(kChunk)));
+    if (buffer == nullptr) {
+      ok = false;
+      break;
+    }
+    size_t filled = 0;
+    while (filled < kChunk) {
+      const ssize_t got = ::read(fd, buffer + filled, kChunk - filled);
+      if (got > 0) {
+        filled += size_t(got);
+      } else if (got == 0) {
+        end = true;
+        break;
+      } else if (errno != EINTR) {
+        ok = false;
+        break;
+      }
+    }
+    if (ok && XML_ParseBuffer(p.parser, int(filled), end) != XML_STATUS_OK) ok = false;
+  }
   XML_ParserFree(p.parser);
   return ok;
 }
@@ -255,16 +296,20 @@ bool parse_menu_data_text(std::string_view xml) {
   return parse_chunks(xml);
 }
 
+bool parse_menu_data_at(const TVXStringUTF8& path) {
+  const int fd = ::open(path.UTF8CString(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  GetMenuModel();
+  const bool ok = parse_file_chunks(fd);
+  ::close(fd);
+  return ok;
+}
+
 bool parse_menu_data_file(const char* name) {
   TVXStringUTF8 file_name;
   file_name.AssignUTF8(name);
   TVXStringUTF8 path;
-  if (!FindBundleResourcePath(file_name, path)) return false;
-  std::ifstream in(path.UTF8CString(), std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  return parse_menu_data_text(text);
+  return FindBundleResourcePath(file_name, path) && parse_menu_data_at(path);
 }
 
 void set_menu_data_digest_check(MenuDataDigestCheck check) {
@@ -273,6 +318,7 @@ void set_menu_data_digest_check(MenuDataDigestCheck check) {
 
 bool LoadMenuData() {
   GetMenuModel();
+  bool items = false;
   if (const MenuDataDigestCheck check = model_state().digest_check;
       check != nullptr && IsFeatureEnabled("Hashing")) {
     TVXStringUTF8 name;
@@ -284,8 +330,12 @@ bool LoadMenuData() {
                     TVXStringUTF8());
       return false;
     }
+    // The file checked is the one read: finding it again would only stat
+    // the same paths a second time.
+    items = parse_menu_data_at(path);
+  } else {
+    items = parse_menu_data_file("ItemData.xml");
   }
-  const bool items = parse_menu_data_file("ItemData.xml");
   const bool bars = parse_menu_data_file("CommandBars.xml");
   const bool shortcuts = parse_menu_data_file("ShortcutKeyTable.xml");
   return items && bars && shortcuts;

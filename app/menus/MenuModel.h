@@ -89,6 +89,8 @@ bool reload_menu_data();
 // False when it is missing, unreadable or not well-formed; what was read
 // before an XML error stays in the model.
 bool parse_menu_data_file(const char* name);
+// The same on the file at `path`, once found.
+bool parse_menu_data_at(const TVXStringUTF8& path);
 // The same over a text in memory, fed to the parser in 8192-byte chunks.
 bool parse_menu_data_text(std::string_view xml);
 

@@ -7,9 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/wiring.h"
@@ -19,6 +23,7 @@
 #include "platform/save_file.h"
 #include "platform/system.h"
 #include "tests/support/feature_rule.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -43,6 +48,35 @@ class MenuModelTest : public ::testing::Test {
     return std::string(dir != nullptr ? dir : "/tmp") + "/" + name;
   }
 };
+
+// Everything the model holds, in one text, to compare two ways of reading.
+std::string model_text() {
+  const MenuModel& m = GetMenuModel();
+  std::ostringstream out;
+  for (const auto& item : m.item_data)
+    out << "item " << item->guid << ' ' << item->flyoutBarRef << '\n';
+  const auto keys = [&](const char* what, const std::set<std::string>& set) {
+    for (const std::string& key : set) out << "  " << what << ' ' << key << '\n';
+  };
+  for (const auto& bar : m.command_bars) {
+    out << "bar " << bar->guid << '\n';
+    for (const std::string& key : bar->items) out << "  " << key << '\n';
+    keys("fixed", bar->not_customizable);
+    keys("indented", bar->indented);
+    keys("read-only", bar->read_only);
+  }
+  for (const auto& [name, table] : m.tables) {
+    out << "table " << name << (table.get() == m.current_table ? " current" : "") << '\n';
+    for (const auto& [code, key] : *table) out << "  " << code << ' ' << key << '\n';
+  }
+  return out.str();
+}
+
+TVXStringUTF8 utf8_path(const std::string& path) {
+  TVXStringUTF8 text;
+  text.AssignUTF8(path.c_str());
+  return text;
+}
 
 TEST_F(MenuModelTest, ItemsJoinTheirBarByTheirFlags) {
   ASSERT_TRUE(parse_menu_data_text(R"(<bars>
@@ -149,6 +183,51 @@ TEST_F(MenuModelTest, LongKeysAreCutAndLargeFilesReadInChunks) {
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(bar->items.size(), 1001u);
   EXPECT_EQ(bar->items.back(), "MenuTonalControl|Posterize_Color_Set");
+}
+
+// A file is read into the parser's own buffer a chunk at a time; the model
+// and the answer are those of the same text parsed from memory, at every
+// place a chunk can end and for broken and empty files.
+TEST_F(MenuModelTest, AFileReadsAsItsTextDoes) {
+  std::vector<std::string> texts;
+  for (const char* name : {"ItemData.xml", "CommandBars.xml", "ShortcutKeyTable.xml"}) {
+    std::ifstream in(bwtest::SourceResources() / name, std::ios::binary);
+    texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(texts.back().empty()) << name;
+  }
+  // One text of all three: several chunks, the first ending at each byte
+  // of a table's tags and of a key element's text in turn.
+  const std::string shortcuts = texts[2].substr(texts[2].find("<table"));
+  for (size_t shift = 0; shift < 90; ++shift) {
+    std::string big = "<all>" + std::string(8192 - 5 - shift, ' ');
+    big += R"(<table tableID="T"><keySequence itemRef="MenuFile|K"><key cmd="true">VK_DELETE)";
+    big += "</key></keySequence></table>";
+    big +=
+        texts[0].substr(texts[0].find("<items>")) + texts[1].substr(texts[1].find("<commandBars>"));
+    texts.push_back(big + shortcuts + "</all>");
+  }
+  texts.push_back(texts.back().substr(0, 9000));  // cut short in its second chunk
+  texts.push_back(texts[0].substr(0, 2000));      // cut short in its only chunk
+  texts.push_back("");
+  texts.push_back(R"(<?xml version="1.0" encoding="ISO-8859-1"?><itemData guid="MenuFile|)"
+                  "\xE9\"/>");
+  const std::string path = temp_path("menu_model_file_read.xml");
+  for (size_t i = 0; i < texts.size(); ++i) {
+    reset_menus_for_tests();
+    const bool from_text = parse_menu_data_text(texts[i]);
+    const std::string expected = model_text();
+    reset_menus_for_tests();
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << texts[i];
+    }
+    EXPECT_EQ(parse_menu_data_at(utf8_path(path)), from_text) << i;
+    EXPECT_EQ(model_text(), expected) << i;
+  }
+  std::remove(path.c_str());
+  reset_menus_for_tests();
+  EXPECT_FALSE(parse_menu_data_at(utf8_path(path)));
+  EXPECT_EQ(model_text(), "");
 }
 
 TEST_F(MenuModelTest, ABrokenFileKeepsWhatWasReadBeforeTheError) {
