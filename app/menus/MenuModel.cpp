@@ -67,19 +67,12 @@ constexpr std::array<KeyGlyph, 27> kKeyGlyphs = {{
 struct MenuModelState {
   std::unique_ptr<MenuModel> model;
   MenuDataDigestCheck digest_check = nullptr;
-  std::map<std::string, uint16_t, std::less<>> key_names;
   std::unique_ptr<StringTables> menu_strings;
 };
 
 MenuModelState& model_state() {
   static MenuModelState s;
   return s;
-}
-
-void init_key_name_table() {
-  auto& names = model_state().key_names;
-  for (const NamedKey& k : kKeyNames)
-    names.insert_or_assign(k.name, uint16_t(k.virtual_key << 8 | k.character));
 }
 
 const std::string& empty_key() {
@@ -131,73 +124,135 @@ uint32_t key_sequence_code(const MenuDataParse& p) {
   return code;
 }
 
+enum class MenuElement : uint8_t {
+  kOther,
+  kTable,
+  kItemData,
+  kCommandBarData,
+  kItem,
+  kKeySequence,
+  kKey
+};
+
+// True when `name` is `word`. A compare of a known length is a load or two,
+// where a call of strcmp per candidate cost more than the handlers' own
+// work; the length goes first, so no byte past the name is read.
+template <size_t N>
+bool is_name(const char* name, size_t length, const char (&word)[N]) {
+  return length == N - 1 && std::memcmp(name, word, N - 1) == 0;
+}
+
+MenuElement menu_element(const char* name) {
+  const size_t n = std::strlen(name);
+  if (is_name(name, n, "item")) return MenuElement::kItem;
+  if (is_name(name, n, "key")) return MenuElement::kKey;
+  if (is_name(name, n, "keySequence")) return MenuElement::kKeySequence;
+  if (is_name(name, n, "itemData")) return MenuElement::kItemData;
+  if (is_name(name, n, "commandBarData")) return MenuElement::kCommandBarData;
+  if (is_name(name, n, "table")) return MenuElement::kTable;
+  return MenuElement::kOther;
+}
+
 void XMLCALL on_menu_data_start(void* user, const XML_Char* name, const XML_Char** attrs) {
   auto& p = *static_cast<MenuDataParse*>(user);
-  if (std::strcmp(name, "table") == 0) {
-    for (const XML_Char** a = attrs; a[0] != nullptr; a += 2)
-      if (std::strcmp(a[0], "tableID") == 0) add_shortcut_table(a[1]);
-  } else if (std::strcmp(name, "itemData") == 0) {
-    p.key[0] = '\0';
-    p.item_owner = std::make_unique<ItemData>();
-    p.item = p.item_owner.get();
-    for (const XML_Char** a = attrs; a[0] != nullptr; a += 2) {
-      if (std::strcmp(a[0], "guid") == 0) p.item->guid = a[1];
-      if (std::strcmp(a[0], "flyoutBarRef") == 0) p.item->flyoutBarRef = a[1];
-    }
-  } else if (std::strcmp(name, "commandBarData") == 0) {
-    p.key[0] = '\0';
-    p.bar_owner = std::make_unique<CommandBar>();
-    p.bar = p.bar_owner.get();
-    for (const XML_Char** a = attrs; a[0] != nullptr; a += 2)
-      if (std::strcmp(a[0], "guid") == 0) p.bar->guid = a[1];
-  } else if (std::strcmp(name, "item") == 0) {
-    p.platform_ok = p.enable_key_ok = p.customizable = true;
-    p.read_only = p.indented = false;
-    for (const XML_Char** a = attrs; a[0] != nullptr; a += 2) {
-      if (std::strcmp(a[0], "guidRef") == 0) set_key(p, a[1]);
-      if (std::strcmp(a[0], "os") == 0) p.platform_ok = bw::platform::matches_platform_key(a[1]);
-      // A named user default that is not true leaves the item out.
-      if (std::strcmp(a[0], "enable-key") == 0 && a[1][0] != '\0')
-        p.enable_key_ok = bw::platform::GetUserDefaultBool(a[1]);
-      if (std::strcmp(a[0], "customizable") == 0) p.customizable = is_true(a[1]);
-      if (std::strcmp(a[0], "readonly") == 0) p.read_only = is_true(a[1]);
-      if (std::strcmp(a[0], "indent") == 0) p.indented = is_true(a[1]);
-    }
-  } else if (std::strcmp(name, "keySequence") == 0) {
-    for (const XML_Char** a = attrs; a[0] != nullptr; a += 2)
-      if (std::strcmp(a[0], "itemRef") == 0) set_key(p, a[1]);
-  } else if (std::strcmp(name, "key") == 0) {
-    p.ctrl = p.shift = p.alt = p.cmd = false;
-    for (const XML_Char** a = attrs; a[0] != nullptr; a += 2) {
-      if (std::strcmp(a[0], "cmd") == 0) p.cmd = is_true(a[1]);
-      if (std::strcmp(a[0], "shift") == 0) p.shift = is_true(a[1]);
-      if (std::strcmp(a[0], "alt") == 0) p.alt = is_true(a[1]);
-      if (std::strcmp(a[0], "ctrl") == 0) p.ctrl = is_true(a[1]);
-    }
-    p.collecting_key_text = true;
-    p.key_text_started = false;
+  switch (menu_element(name)) {
+    case MenuElement::kTable:
+      for (const XML_Char** a = attrs; a[0] != nullptr; a += 2)
+        if (is_name(a[0], std::strlen(a[0]), "tableID")) add_shortcut_table(a[1]);
+      break;
+    case MenuElement::kItemData:
+      p.key[0] = '\0';
+      p.item_owner = std::make_unique<ItemData>();
+      p.item = p.item_owner.get();
+      for (const XML_Char** a = attrs; a[0] != nullptr; a += 2) {
+        const size_t n = std::strlen(a[0]);
+        if (is_name(a[0], n, "guid"))
+          p.item->guid = a[1];
+        else if (is_name(a[0], n, "flyoutBarRef"))
+          p.item->flyoutBarRef = a[1];
+      }
+      break;
+    case MenuElement::kCommandBarData:
+      p.key[0] = '\0';
+      p.bar_owner = std::make_unique<CommandBar>();
+      p.bar = p.bar_owner.get();
+      for (const XML_Char** a = attrs; a[0] != nullptr; a += 2)
+        if (is_name(a[0], std::strlen(a[0]), "guid")) p.bar->guid = a[1];
+      break;
+    case MenuElement::kItem:
+      p.platform_ok = p.enable_key_ok = p.customizable = true;
+      p.read_only = p.indented = false;
+      for (const XML_Char** a = attrs; a[0] != nullptr; a += 2) {
+        const size_t n = std::strlen(a[0]);
+        if (is_name(a[0], n, "guidRef")) {
+          set_key(p, a[1]);
+        } else if (is_name(a[0], n, "os")) {
+          p.platform_ok = bw::platform::matches_platform_key(a[1]);
+        } else if (is_name(a[0], n, "enable-key")) {
+          // A named user default that is not true leaves the item out.
+          if (a[1][0] != '\0') p.enable_key_ok = bw::platform::GetUserDefaultBool(a[1]);
+        } else if (is_name(a[0], n, "customizable")) {
+          p.customizable = is_true(a[1]);
+        } else if (is_name(a[0], n, "readonly")) {
+          p.read_only = is_true(a[1]);
+        } else if (is_name(a[0], n, "indent")) {
+          p.indented = is_true(a[1]);
+        }
+      }
+      break;
+    case MenuElement::kKeySequence:
+      for (const XML_Char** a = attrs; a[0] != nullptr; a += 2)
+        if (is_name(a[0], std::strlen(a[0]), "itemRef")) set_key(p, a[1]);
+      break;
+    case MenuElement::kKey:
+      p.ctrl = p.shift = p.alt = p.cmd = false;
+      for (const XML_Char** a = attrs; a[0] != nullptr; a += 2) {
+        const size_t n = std::strlen(a[0]);
+        if (is_name(a[0], n, "cmd"))
+          p.cmd = is_true(a[1]);
+        else if (is_name(a[0], n, "shift"))
+          p.shift = is_true(a[1]);
+        else if (is_name(a[0], n, "alt"))
+          p.alt = is_true(a[1]);
+        else if (is_name(a[0], n, "ctrl"))
+          p.ctrl = is_true(a[1]);
+      }
+      p.collecting_key_text = true;
+      p.key_text_started = false;
+      break;
+    case MenuElement::kOther:
+      break;
   }
 }
 
 void XMLCALL on_menu_data_end(void* user, const XML_Char* name) {
   auto& p = *static_cast<MenuDataParse*>(user);
-  if (std::strcmp(name, "itemData") == 0) {
-    add_item_data(std::move(p.item_owner));
-    p.item = nullptr;
-  } else if (std::strcmp(name, "commandBarData") == 0) {
-    add_command_bar(std::move(p.bar_owner));
-    p.bar = nullptr;
-  } else if (std::strcmp(name, "item") == 0) {
-    if (p.bar != nullptr && p.platform_ok && p.enable_key_ok) {
-      p.bar->items.emplace_back(p.key);
-      if (!p.customizable) p.bar->not_customizable.insert(p.key);
-      if (p.read_only) p.bar->read_only.insert(p.key);
-      if (p.indented) p.bar->indented.insert(p.key);
-    }
-  } else if (std::strcmp(name, "keySequence") == 0) {
-    if (GetMenuModel().current_table != nullptr) register_shortcut(key_sequence_code(p), p.key);
-  } else if (std::strcmp(name, "key") == 0) {
-    p.collecting_key_text = false;
+  switch (menu_element(name)) {
+    case MenuElement::kItemData:
+      add_item_data(std::move(p.item_owner));
+      p.item = nullptr;
+      break;
+    case MenuElement::kCommandBarData:
+      add_command_bar(std::move(p.bar_owner));
+      p.bar = nullptr;
+      break;
+    case MenuElement::kItem:
+      if (p.bar != nullptr && p.platform_ok && p.enable_key_ok) {
+        const std::string& key = p.bar->items.emplace_back(p.key);
+        if (!p.customizable) p.bar->not_customizable.insert(key);
+        if (p.read_only) p.bar->read_only.insert(key);
+        if (p.indented) p.bar->indented.insert(key);
+      }
+      break;
+    case MenuElement::kKeySequence:
+      if (GetMenuModel().current_table != nullptr) register_shortcut(key_sequence_code(p), p.key);
+      break;
+    case MenuElement::kKey:
+      p.collecting_key_text = false;
+      break;
+    case MenuElement::kTable:
+    case MenuElement::kOther:
+      break;
   }
 }
 
@@ -282,7 +337,6 @@ MenuModel& GetMenuModel() {
   auto& s = model_state();
   if (!s.model) {
     s.model = std::make_unique<MenuModel>();
-    init_key_name_table();
   }
   return *s.model;
 }
@@ -382,7 +436,7 @@ bool select_shortcut_table(std::string_view name) {
 
 void register_shortcut(uint32_t code, const char* key) {
   ShortcutTable* t = GetMenuModel().current_table;
-  if (t != nullptr && key != nullptr) t->emplace(code, key);
+  if (t != nullptr && key != nullptr) t->try_emplace(code, key);
 }
 
 void assign_shortcut(uint32_t code, const std::string& key) {
@@ -419,10 +473,11 @@ uint16_t shortcut_code_for_key(std::string_view key) {
 }
 
 uint16_t key_name_code(std::string_view name) {
-  GetMenuModel();
-  const auto& names = model_state().key_names;
-  const auto it = names.find(name);
-  return it != names.end() ? it->second : 0;
+  // The data files name a key a few times in all: a scan of the two dozen
+  // names costs less than building a map of them.
+  for (const NamedKey& k : kKeyNames)
+    if (name == k.name) return uint16_t(k.virtual_key << 8 | k.character);
+  return 0;
 }
 
 void set_menu_item_key(bw::platform::MenuRef menu, uint16_t item, uint32_t code) {
@@ -514,15 +569,22 @@ bool get_menu_text(const std::string& key, std::wstring& out) {
   const StringTables& strings = GetMenuStrings();
   const size_t bar = key.find('|');
   // Menu keys are ASCII.
-  const std::wstring wide_key(key.begin(), key.end());
   if (bar == std::string::npos) {
-    out = wide_key;
+    out.assign(key.begin(), key.end());
     return false;
   }
   const std::wstring group(key.begin(), key.begin() + std::ptrdiff_t(bar));
   const std::wstring item(key.begin() + std::ptrdiff_t(bar) + 1, key.end());
-  out = strings.Lookup(group, item);
-  return strings.Contains(group, item) && !out.empty() && out != wide_key;
+  const StringTableEntry* entry = strings.Find(group, item);
+  if (entry == nullptr) {
+    out = StringTables::Placeholder(item);
+    return false;
+  }
+  out = entry->text;
+  // A text that only repeats the key, compared without widening the key.
+  const bool is_key = std::equal(out.begin(), out.end(), key.begin(), key.end(),
+                                 [](wchar_t w, char c) { return w == wchar_t(c); });
+  return !out.empty() && !is_key;
 }
 
 void reset_menu_model_for_tests() {

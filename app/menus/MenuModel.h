@@ -66,7 +66,7 @@ struct MenuModel {
   std::vector<std::unique_ptr<ItemData>> item_data;
 };
 
-// The model, created (with the key-name table) on first use.
+// The model, created on first use.
 MenuModel& GetMenuModel();
 // Frees the model and everything it owns; the next GetMenuModel makes a new
 // one.

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/wiring.h"
+#include "app/services/StringTables.h"
 #include "platform/menus.h"
 
 namespace {
@@ -101,6 +103,55 @@ TEST_F(MenuBuilderTest, BarsBecomeMenusWithTheirSubmenus) {
   EXPECT_EQ(pm::GetItemCmd(m, 5), 0);
   EXPECT_FALSE(has_property(m, 5));
   EXPECT_EQ(pm::GetItemCmd(edit->menu, 1), 'Z');
+}
+
+// A menu's title is its text in the system encoding, cut at 255 bytes, for
+// ASCII texts and others alike; a text that is only its key, an empty one
+// and a missing one are shown as they are answered.
+TEST_F(MenuBuilderTest, TitlesAreTheirTextsInTheSystemEncoding) {
+  const std::vector<std::string> values = {"Plain",
+                                           "Caf\u00e9",
+                                           "Open\u2026",
+                                           std::string(300, 'x'),
+                                           "x" + std::string(254, 'y') + "\u00e9",
+                                           "MenuT|K5",
+                                           "",
+                                           "A\tTab"};
+  std::string strings = R"(<strings><category key="MenuT">)";
+  std::string data = "<data>";
+  std::string bar = R"(<commandBarData guid="Titles">)";
+  for (size_t i = 0; i <= values.size(); ++i) {
+    const std::string key = "K" + std::to_string(i);
+    if (i < values.size())
+      strings += R"(<string key=")" + key + R"(" value=")" + values[i] + R"("/>)";
+    data += R"(<itemData guid="MenuT|)" + key + R"(" flyoutBarRef="EditBar"/>)";
+    bar += R"(<item guidRef="MenuT|)" + key + R"("/>)";
+  }
+  ASSERT_TRUE(GetMenuStrings().ReadText(strings + "</category></strings>", false, true));
+  ASSERT_TRUE(parse_menu_data_text(data + bar + "</commandBarData></data>"));
+  build_menu_bar("Titles", true, false);
+  for (size_t i = 0; i <= values.size(); ++i) {
+    const std::string key = "MenuT|K" + std::to_string(i);
+    std::wstring text;
+    get_menu_text(key, text);
+    unsigned char pascal[256];
+    wide_to_pascal_string(pascal, text);
+    const MenuEntry* entry = find_menu_for_key(key);
+    ASSERT_NE(entry, nullptr) << key;
+    EXPECT_EQ(entry->menu->title, std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]))
+        << key;
+  }
+  std::wstring text;
+  EXPECT_FALSE(get_menu_text("MenuT|K5", text));
+  EXPECT_EQ(text, L"MenuT|K5");
+  EXPECT_FALSE(get_menu_text("MenuT|K6", text));
+  EXPECT_EQ(text, L"");
+  EXPECT_FALSE(get_menu_text("MenuT|K8", text));
+  EXPECT_EQ(text, L"~K8~");
+  EXPECT_FALSE(get_menu_text("NoBar", text));
+  EXPECT_EQ(text, L"NoBar");
+  EXPECT_TRUE(get_menu_text("MenuT|K0", text));
+  EXPECT_EQ(text, L"Plain");
 }
 
 TEST_F(MenuBuilderTest, EachBarShowsTheShortcutsOfItsOwnTable) {
