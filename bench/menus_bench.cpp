@@ -2,7 +2,8 @@
 // on a document of 200 layers in 20 groups with 30 selected, with the
 // command menus of a bound menu bar (bound: 1 ms per call), every record's
 // enabler over the same document (bound: 2 ms per pass), and command-name
-// look-ups, hits and misses mixed (bound: 100 ns each, no allocation).
+// look-ups, hits and misses mixed (bound: 100 ns each, no allocation), and
+// the read of the shipped menu data files (bound: 250 us).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -134,5 +135,17 @@ void BM_RunEveryEnabler(benchmark::State& state) {
   bw::platform::reset_menu_manager_for_tests();
 }
 BENCHMARK(BM_RunEveryEnabler)->Unit(benchmark::kMicrosecond);
+
+// The menu model read again from the three shipped data files, as every
+// start reads it, without the digest check, whose list the bench has not
+// loaded (bound: 250 us).
+void BM_LoadMenuData(benchmark::State& state) {
+  wire_application();
+  menus::set_menu_data_digest_check(nullptr);
+  for (auto _ : state) benchmark::DoNotOptimize(menus::reload_menu_data());
+  state.counters["bars"] = double(menus::GetMenuModel().command_bars.size());
+  menus::delete_menu_model();
+}
+BENCHMARK(BM_LoadMenuData)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
