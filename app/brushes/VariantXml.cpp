@@ -24,6 +24,7 @@ constexpr const char* kClassicElement = "brushwerk-classic";
 constexpr const char* kIgnoredAttribute = "diffuse-direction-accentuation";
 constexpr const char* kBrushHashAttribute = "brush-hash";
 constexpr size_t kReadBlock = 1024;
+constexpr size_t kParseCallLimit = size_t(std::numeric_limits<int>::max() / 2) + 1;
 
 // ---- Writing ---------------------------------------------------------------
 
@@ -618,7 +619,7 @@ void read_value(brush_variant* v, const VariantField& field, std::string_view te
 }
 
 // The fields of each section by attribute name, built on first use.
-const VariantField* section_field(VariantSection section, std::string_view attribute) {
+const VariantField* indexed_section_field(VariantSection section, std::string_view attribute) {
   using Index = std::unordered_map<std::string_view, const VariantField*>;
   static const std::vector<Index> by_section = [] {
     std::vector<Index> built(kVariantSectionCount);
@@ -629,6 +630,24 @@ const VariantField* section_field(VariantSection section, std::string_view attri
   const Index& index = by_section[size_t(section)];
   const auto found = index.find(attribute);
   return found == index.end() ? nullptr : found->second;
+}
+
+// The field `attribute` names in `section`. A file the writer wrote names
+// its attributes in the writer's order, so the one after the field read
+// last is tried first; no two fields of a section share an attribute name,
+// so a match is the field the index gives.
+const VariantField* section_field(VariantReadState* state, VariantSection section,
+                                  std::string_view attribute) {
+  const auto written = variant_fields_in_writer_order();
+  const VariantField* field = nullptr;
+  if (state->next_written >= 0 && size_t(state->next_written) < written.size()) {
+    const VariantField* expected = written[size_t(state->next_written)];
+    if (expected->section == section && attribute == expected->attribute) field = expected;
+  }
+  if (field == nullptr) field = indexed_section_field(section, attribute);
+  if (field != nullptr && field->writer_order >= 0)
+    state->next_written = int16_t(field->writer_order + 1);
+  return field;
 }
 
 int16_t section_index(const char* element) {
@@ -657,7 +676,7 @@ void read_section_attributes(VariantReadState* state, const char** attributes) {
     // An attribute of older writers that no longer means anything: skipped
     // alone, the element's other attributes are read.
     if (section == VariantSection::kDabApplication && name == kIgnoredAttribute) continue;
-    const VariantField* field = section_field(section, name);
+    const VariantField* field = section_field(state, section, name);
     if (field == nullptr) {
       raise(state, int16_t(kVariantUnknownAttribute + std::min<int16_t>(state->section, 10)));
       continue;
@@ -927,6 +946,7 @@ bool CreateVariantParser(brush_variant* record, VariantReadState* state, const s
   state->ignored_depth = 0;
   state->section = 0;
   state->section_seen = false;
+  state->next_written = 0;
   state->name = name.substr(0, 255);
   state->errors.clear();
   XML_Parser parser = existing;
@@ -999,14 +1019,14 @@ bool ApplyVariantDefaults(brush_variant* record, VariantReadState* state) {
 
 namespace {
 
-// Hands the text to the parser in blocks as `next` gives them (a block
-// shorter than kReadBlock is the last), then applies the defaults.
+// Hands the text to the parser in blocks as `next` gives them (setting
+// its flag on the last), then applies the defaults.
 template <class NextBlock>
 bool parse_blocks(brush_variant* record, VariantReadState* state, NextBlock next) {
   bool parsed = true;
   for (;;) {
-    const std::string_view block = next();
-    const bool final_block = block.size() < kReadBlock;
+    bool final_block = false;
+    const std::string_view block = next(&final_block);
     if (XML_Parse(state->parser, block.data(), static_cast<int>(block.size()),
                   final_block ? 1 : 0) != XML_STATUS_OK) {
       state->errors.push_back(0);
@@ -1029,8 +1049,9 @@ bool ParseVariantXml(brush_variant* record, std::istream& in, const std::string&
   VariantReadState state;
   if (!CreateVariantParser(record, &state, name, nullptr)) return false;
   char buffer[kReadBlock];
-  const bool complete = parse_blocks(record, &state, [&] {
+  const bool complete = parse_blocks(record, &state, [&](bool* final_block) {
     in.read(buffer, sizeof buffer);
+    *final_block = size_t(in.gcount()) < sizeof buffer;
     return std::string_view(buffer, size_t(in.gcount()));
   });
   if (errors != nullptr) *errors = state.errors;
@@ -1045,10 +1066,15 @@ bool ParseVariantXml(brush_variant* record, std::string_view text, const std::st
   }
   VariantReadState state;
   if (!CreateVariantParser(record, &state, name, nullptr)) return false;
+  // The text is handed over whole: the parser takes up a token cut by the
+  // end of a block from its start again, and a section's start tag, which
+  // holds all its attributes, is longer than a block. Only a text longer
+  // than one call can take is handed over in blocks.
   size_t offset = 0;
-  const bool complete = parse_blocks(record, &state, [&] {
-    const std::string_view block = text.substr(offset, kReadBlock);
+  const bool complete = parse_blocks(record, &state, [&](bool* final_block) {
+    const std::string_view block = text.substr(offset, kParseCallLimit);
     offset += block.size();
+    *final_block = offset == text.size();
     return block;
   });
   if (complete && state.errors.empty()) keep_read(text, *record, state);

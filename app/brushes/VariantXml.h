@@ -61,6 +61,8 @@ struct VariantReadState {
   int16_t ignored_depth = 0;  // open elements being skipped
   int16_t section = 0;        // 0..10 the sections, 11 "brushwerk-classic"
   bool section_seen = false;
+  // The writer-order position of the attribute a written file names next.
+  int16_t next_written = 0;
   std::string name;  // labels the alerts
   std::array<uint8_t, (kVariantParameterIdCount + 7) / 8> present{};
   // Every code raised, in order (0 for an error of the XML parser itself).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -520,6 +521,92 @@ TEST(VariantXml, ATextReadAgainReadsAsANewRead) {
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(read(faulty).errors, std::vector<int16_t>{kVariantBadBoolean});
   set_shown_message_watcher(nullptr);
+}
+
+// The text form hands its text to the parser whole, the stream form in
+// blocks of 1024 bytes: both read every text alike, the shipped ones and
+// texts cut anywhere (inside a start tag longer than a block too) or faulty,
+// with the same codes and the same places in their alerts.
+TEST(VariantXml, AWholeTextReadsAsItsBlocksDo) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> texts = {written(fixture_variant()), with_attribute("wet", "maybe"),
+                                    with_attribute("radius", "1.0\" extra=\"2"),
+                                    with_attribute("opacity", nullptr),
+                                    with_attribute("dab-type", "Nothing")};
+  const fs::path library = bwtest::SourceResources() / "Brushes" / "Brushwerk Brushes";
+  for (const auto& entry : fs::recursive_directory_iterator(library))
+    if (entry.is_regular_file() && entry.path().extension() == ".xml")
+      texts.push_back(bwtest::ReadFileBytes(entry.path()));
+  const std::string whole = texts[0];
+  for (const size_t cut : {size_t(0), size_t(1), size_t(700), size_t(1023), size_t(1024),
+                           size_t(1025), size_t(2047), size_t(3000), whole.size() - 2})
+    texts.push_back(whole.substr(0, cut));
+  std::string broken = whole;
+  broken.replace(broken.find("\t\topacity="), 3, "\t\t<");
+  texts.push_back(broken);
+
+  static std::vector<std::string> places;
+  set_shown_message_watcher(
+      [](int16_t) { places.push_back(alert_param_texts()[1] + " / " + alert_param_texts()[2]); });
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 120) + " ... " + std::to_string(text.size()));
+    forget_variant_xml_memos();
+    places.clear();
+    brush_variant by_blocks = filled_with(0x5A);
+    std::vector<int16_t> block_errors;
+    std::istringstream in(text);
+    const bool block_ok = ParseVariantXml(&by_blocks, in, "Test", &block_errors);
+    const std::vector<std::string> block_places = places;
+    places.clear();
+    brush_variant by_text = filled_with(0x5A);
+    std::vector<int16_t> text_errors;
+    EXPECT_EQ(ParseVariantXml(&by_text, std::string_view(text), "Test", &text_errors), block_ok);
+    EXPECT_EQ(text_errors, block_errors);
+    EXPECT_EQ(places, block_places);
+    EXPECT_EQ(std::memcmp(&by_text, &by_blocks, sizeof by_text), 0);
+  }
+  set_shown_message_watcher(nullptr);
+}
+
+// The reader looks for the field after the one it read last first: a text
+// whose attributes come in any other order reads as the writer's own.
+TEST(VariantXml, AttributesInAnyOrderReadAsInTheWritersOrder) {
+  const std::string text = written(fixture_variant());
+  // Each section's attributes reversed, and the last section first.
+  std::string reordered;
+  std::vector<std::string> sections;
+  const size_t root = text.find("\t<");
+  const size_t root_end = text.find("</brushwerk-brush-definition>");
+  for (size_t at = root; at < root_end;) {
+    const size_t close = text.find("\t</", at);
+    const size_t end = text.find('\n', close) + 1;
+    const std::string section = text.substr(at, end - at);
+    std::vector<std::string> lines;
+    std::istringstream in(section);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // lines: "\t<x-parameters", attributes..., "\t</x-parameters>"
+    std::vector<std::string> attributes(lines.begin() + 1, lines.end() - 1);
+    attributes.back().pop_back();  // its ">"
+    std::string rebuilt = lines.front() + "\n";
+    for (size_t i = attributes.size(); i-- > 0;) rebuilt += attributes[i] + (i == 0 ? ">\n" : "\n");
+    rebuilt += lines.back() + "\n";
+    sections.push_back(rebuilt);
+    at = end;
+  }
+  ASSERT_GT(sections.size(), 2u);
+  std::rotate(sections.rbegin(), sections.rbegin() + 1, sections.rend());
+  reordered = text.substr(0, root);
+  for (const std::string& section : sections) reordered += section;
+  reordered += text.substr(root_end);
+  ASSERT_NE(reordered, text);
+
+  forget_variant_xml_memos();
+  const ReadResult in_order = read(text);
+  const ReadResult any_order = read(reordered);
+  ASSERT_TRUE(any_order.ok);
+  EXPECT_TRUE(any_order.errors.empty());
+  EXPECT_EQ(std::memcmp(&any_order.v, &in_order.v, sizeof in_order.v), 0);
+  EXPECT_EQ(written(any_order.v), text);
 }
 
 // The writer keeps the last record it wrote: the same written fields give
