@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <unordered_map>
 
 #include "app/brushes/BrushAlerts.h"
@@ -479,10 +480,17 @@ std::string float_field_text(const VariantField& field, float value) {
   if (std::isnan(value)) return "0.0";
   if (std::isinf(value)) value = std::copysign(std::numeric_limits<float>::max(), value);
   const bool degrees = field.form == VariantValueForm::kDegrees;
-  std::vector<double> centres = {degrees ? double(value) / kRadiansPerDegree : double(value)};
+  // At most four centres: kept in place, a written record makes no
+  // allocation per float.
+  std::array<double, 4> centre_values = {degrees ? double(value) / kRadiansPerDegree
+                                                 : double(value)};
+  size_t centre_count = 1;
   float low = 0.0f, high = 0.0f;
-  if (field.id == kRadiusParameterId && radius_preimage(value, &low, &high))
-    centres = {double(value), double(low), double(high), (double(low) + double(high)) / 2};
+  if (field.id == kRadiusParameterId && radius_preimage(value, &low, &high)) {
+    centre_values = {double(value), double(low), double(high), (double(low) + double(high)) / 2};
+    centre_count = 4;
+  }
+  const std::span<const double> centres(centre_values.data(), centre_count);
   // Fewer digits of a far end of the size grid's interval can still make
   // a longer text (the top cell reaches the largest float): there the
   // shortest text of all wins.
@@ -862,21 +870,29 @@ void FormatVariantXml(brush_variant* v, std::string* out, bool omit_declaration)
     return;
   }
   std::string text;
+  // A shipped definition is some 4.6 kB: one allocation holds it.
+  text.reserve(8192);
   if (!omit_declaration) text += "<?xml version=\"1.0\"?>\n";
   text += "<!-- Brushwerk 10 Brush Definition -->\n";
   text += "<brushwerk-brush-definition>\n";
   const auto fields = variant_fields_in_writer_order();
   for (size_t i = 0; i < fields.size();) {
     const VariantSection section = fields[i]->section;
-    const std::string element = std::string(variant_section_name(section)) + "-parameters";
-    text += "\t<" + element + "\n";
+    const char* element = variant_section_name(section);
+    text += "\t<";
+    text += element;
+    text += "-parameters\n";
     for (; i < fields.size() && fields[i]->section == section; ++i) {
       const bool last = i + 1 == fields.size() || fields[i + 1]->section != section;
       text += "\t\t";
       text += fields[i]->attribute;
-      text += "=\"" + format_value(*v, *fields[i]) + (last ? "\">\n" : "\"\n");
+      text += "=\"";
+      text += format_value(*v, *fields[i]);
+      text += last ? "\">\n" : "\"\n";
     }
-    text += "\t</" + element + ">\n";
+    text += "\t</";
+    text += element;
+    text += "-parameters>\n";
   }
   text += "</brushwerk-brush-definition>\n";
   *out += text;
