@@ -51,11 +51,14 @@ bool feature_on(const char* name) {
 bool read_preview(const std::string& path, int32_t width, int32_t height,
                   std::vector<uint32_t>* out, CompanionFolderListings* listings) {
   if (!folder_may_hold_file(path, listings)) return false;
+  const std::string resolved = resolve_companion_path(path, listings);
+  // Looking for the name in any case lists the folder: listed whole without
+  // it, the folder has no file to open.
+  if (resolved == path && !folder_may_hold_file(path, listings)) return false;
   int32_t w = 0;
   int32_t h = 0;
   std::vector<uint32_t> pixels;
-  if (read_colour_jpeg_file(resolve_companion_path(path, listings), &h, &w, &pixels) != 0)
-    return false;
+  if (read_colour_jpeg_file(resolved, &h, &w, &pixels) != 0) return false;
   if (w != width || h != height || pixels.size() != size_t(width) * size_t(height)) return false;
   *out = std::move(pixels);
   return true;

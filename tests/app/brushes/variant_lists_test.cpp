@@ -116,6 +116,27 @@ TEST_F(VariantLists, LoadsPreviewsAndRendersDamagedOnesOnce) {
   }
 }
 
+// A preview is found under its name in any case; one that is in neither
+// location under any case is rendered.
+TEST_F(VariantLists, PreviewsAreFoundInAnyCaseOrRendered) {
+  app_variant("Pens", "Flat");
+  app_variant("Pens", "Round");
+  for (const char* file : {"Flat.nib", "Flat.stk", "Round.nib"})
+    fs::remove(app / "Lib" / "Pens" / file);
+  brushtest::write_image(user / "Lib" / "Pens" / "FLAT.NIB", 30, 30);
+  brushtest::write_image(user / "Lib" / "Pens" / "flat.Stk", 151, 24);
+
+  CVariantSelector selector(true);
+  const std::string category = "Pens";
+  load_variant_list(selector, "Lib", &category);
+  ASSERT_EQ(names(selector), (std::vector<std::string>{"Flat", "Round"}));
+  EXPECT_EQ(record().rendered, (std::vector<std::string>{"nib:Round"}));
+  for (const auto& cell : selector.items()) {
+    EXPECT_EQ(cell.small_picture.size(), 900u) << cell.name;
+    EXPECT_EQ(cell.stroke_picture.size(), 151u * 24u) << cell.name;
+  }
+}
+
 TEST_F(VariantLists, PreviewsThatCannotBeMadeLeaveTheCellWithout) {
   app_variant("Pens", "Flat");
   brushtest::write_image(app / "Lib" / "Pens" / "Flat.nib", 32, 32);
