@@ -124,6 +124,7 @@ void LoadAllDataSources(DataSourceRegistry* registry) {
   // Walk over snapshots of the map, so that sources may come and go while
   // they load; a source registered meanwhile is taken by the next round.
   std::set<INamedDataSource*> done;
+  const PreferenceLookupBatch batch;
   for (;;) {
     std::vector<std::string> names;
     for (const auto& [name, source] : registry->sources_) {
@@ -141,6 +142,7 @@ void LoadAllDataSources(DataSourceRegistry* registry) {
 
 void DestroyDataSourceCollection(DataSourceRegistry* registry) {
   if (registry == nullptr) return;
+  const PreferenceLookupBatch batch;
   // Shadowed duplicates first, so that the registered source of a name
   // writes its entry last.
   while (!registry->shadowed_.empty()) {

@@ -39,7 +39,14 @@ struct ResolvedDefaultPath {
   uint32_t generation = 0;  // 0: nothing kept
   std::wstring path;
   std::string file;  // the path in the file system's encoding
+  // Within a batch of look-ups: the file was found on disk by one of them.
+  bool foundInBatch = false;
 };
+
+int& LookupBatchDepth() {
+  static int depth = 0;
+  return depth;
+}
 
 ResolvedDefaultPath& ResolvedDefault() {
   static ResolvedDefaultPath* kept = new ResolvedDefaultPath;
@@ -47,11 +54,14 @@ ResolvedDefaultPath& ResolvedDefault() {
 }
 
 bool KeptDefaultPath(std::wstring& path) {
-  const ResolvedDefaultPath& kept = ResolvedDefault();
+  ResolvedDefaultPath& kept = ResolvedDefault();
   if (kept.generation == 0 || kept.generation != InstalledPreferencesContentsGeneration())
     return false;
-  struct stat st {};
-  if (stat(kept.file.c_str(), &st) != 0) return false;
+  if (!kept.foundInBatch) {
+    struct stat st {};
+    if (stat(kept.file.c_str(), &st) != 0) return false;
+    kept.foundInBatch = LookupBatchDepth() > 0;
+  }
   path = kept.path;
   return true;
 }
@@ -108,10 +118,19 @@ DataSourceSerializer& GetDataSourceSerializer(std::wstring& name) {
   return *it->second;
 }
 
+PreferenceLookupBatch::PreferenceLookupBatch() {
+  ++LookupBatchDepth();
+}
+
+PreferenceLookupBatch::~PreferenceLookupBatch() {
+  if (--LookupBatchDepth() == 0) ResolvedDefault().foundInBatch = false;
+}
+
 void ResolvePreferencesFilePath(std::wstring& path) {
   if (!path.empty()) return;
   if (KeptDefaultPath(path)) return;
   ResolvedDefault().generation = 0;
+  ResolvedDefault().foundInBatch = false;
   IPreferencesContents& contents = GetPreferencesContents();
   const TVXStringUTF8 name = contents.GetPreferencesFileName();
   TVXStringUTF8 resolved;
@@ -162,6 +181,7 @@ void reset_preference_store_for_tests() {
   registry.clear();
   PreferencesSwitch() = false;
   ResolvedDefault().generation = 0;
+  ResolvedDefault().foundInBatch = false;
 }
 
 std::vector<GeneralInitializer*>& GetGeneralInitializers() {
@@ -186,6 +206,7 @@ void RunGeneralInitializers() {
   // An initialiser may register or destroy others while it runs: walk a
   // copy and ask the list before each call.
   const std::vector<GeneralInitializer*> snapshot = GetGeneralInitializers();
+  const PreferenceLookupBatch batch;
   for (GeneralInitializer* i : snapshot) {
     const std::vector<GeneralInitializer*>& now = GetGeneralInitializers();
     if (std::find(now.begin(), now.end(), i) != now.end()) i->run();

@@ -50,6 +50,19 @@ DataSourceSerializer& GetDataSourceSerializer(std::wstring& name);
 // folder when the item does not hold one yet); any other path stays.
 void ResolvePreferencesFilePath(std::wstring& path);
 
+// While one lives, the default preferences file is looked for on disk by
+// the first look-up only. The look-ups of a batch run one after another with
+// no event handled between them, so a file deleted meanwhile is noticed, and
+// copied back, at the first look-up after the batch: as one deleted just
+// after it would be. A new install is still noticed at once. Batches nest.
+class PreferenceLookupBatch {
+ public:
+  PreferenceLookupBatch();
+  ~PreferenceLookupBatch();
+  PreferenceLookupBatch(const PreferenceLookupBatch&) = delete;
+  PreferenceLookupBatch& operator=(const PreferenceLookupBatch&) = delete;
+};
+
 // Whether preference values may be stored: true from the first time the
 // preferences content item answers that it is usable.
 bool PreferencesFileAvailable();

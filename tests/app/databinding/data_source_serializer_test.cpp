@@ -24,10 +24,14 @@ class FakeContents : public db::IPreferencesContents {
   bool itemHoldsFile = false;  // Open answers 0
   bool usable = false;
   int usableQuestions = 0;
+  int openQuestions = 0;
   std::string folderText;  // what GetContentsFolderPath answers
 
   TVXStringUTF8 GetPreferencesFileName() override { return TVXStringUTF8("UserPrefs.xml"); }
-  int16_t OpenPreferencesFile(const TVXStringUTF8&) override { return itemHoldsFile ? 0 : -43; }
+  int16_t OpenPreferencesFile(const TVXStringUTF8&) override {
+    ++openQuestions;
+    return itemHoldsFile ? 0 : -43;
+  }
   int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) override {
     TVXStringUTF8 p;
     p.SetUTF8((folder.string() + "/").c_str());
@@ -226,6 +230,49 @@ TEST_F(Serializer, TheDefaultPathIsKeptWhileTheInstallAndTheFileLast) {
   EXPECT_EQ(p, prefs.wstring());
   EXPECT_EQ(asked, 3);
   db::SetPreferencesContents(&contents);
+}
+
+TEST_F(Serializer, ABatchLooksForTheFileOnceAndNoticesADeletionAfterIt) {
+  bwtest::WriteFileBytes(prefs, "<preferences/>");
+  contents.itemHoldsFile = true;
+  const auto resolve = [] {
+    std::wstring p;
+    db::ResolvePreferencesFilePath(p);
+    return p;
+  };
+  EXPECT_EQ(resolve(), prefs.wstring());
+  EXPECT_EQ(contents.openQuestions, 1);
+
+  fs::remove(prefs);
+  {
+    const db::PreferenceLookupBatch batch;
+    EXPECT_EQ(resolve(), prefs.wstring());
+    EXPECT_EQ(contents.openQuestions, 2) << "gone before the batch: its first look-up asks";
+    bwtest::WriteFileBytes(prefs, "<preferences/>");  // as the item copies it back
+    EXPECT_EQ(resolve(), prefs.wstring());
+    EXPECT_EQ(resolve(), prefs.wstring());
+    EXPECT_EQ(contents.openQuestions, 3);
+    fs::remove(prefs);
+    {
+      const db::PreferenceLookupBatch inner;
+      EXPECT_EQ(resolve(), prefs.wstring());
+    }
+    EXPECT_EQ(resolve(), prefs.wstring());
+    EXPECT_EQ(contents.openQuestions, 3) << "found once in the batch, not looked for again";
+  }
+  EXPECT_EQ(resolve(), prefs.wstring());
+  EXPECT_EQ(contents.openQuestions, 4) << "the first look-up after the batch notices the deletion";
+
+  bwtest::WriteFileBytes(prefs, "<preferences/>");
+  EXPECT_EQ(resolve(), prefs.wstring());
+  EXPECT_EQ(contents.openQuestions, 5);
+  {
+    const db::PreferenceLookupBatch batch;
+    EXPECT_EQ(resolve(), prefs.wstring());
+    db::SetPreferencesContents(&contents);
+    EXPECT_EQ(resolve(), prefs.wstring());
+    EXPECT_EQ(contents.openQuestions, 6) << "a new install is noticed inside the batch";
+  }
 }
 
 TEST(SerializerDefaults, WithoutContentsManagerTheConfigFolderFollowsTheEnvironment) {
