@@ -7,10 +7,10 @@
 #include <unicode/coll.h>
 #include <unicode/normalizer2.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +21,45 @@ namespace bw::platform {
 
 namespace {
 
-constexpr const char* kUTF16Host =
-    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+// The descriptors' Unicode side is the C library's own form, UCS-4 in host
+// order, which needs no conversion module loaded; the UTF-16 step is taken
+// here, with the answers the library's UTF-16 converter gives.
+static_assert(sizeof(wchar_t) == 4);
+constexpr const char* kUCS4Host = "WCHAR_T";
+
+// UTF-16 of UCS-4 code points, appended to `out`; false for a surrogate or
+// a code point past U+10FFFF, which have no UTF-16 form.
+bool AppendUTF16(const char32_t* points, size_t count, std::vector<char16_t>& out) {
+  for (size_t i = 0; i < count; ++i) {
+    const char32_t c = points[i];
+    if (c > 0x10FFFF || U_IS_SURROGATE(c)) return false;
+    if (c <= 0xFFFF) {
+      out.push_back(static_cast<char16_t>(c));
+    } else {
+      out.push_back(static_cast<char16_t>(U16_LEAD(c)));
+      out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    }
+  }
+  return true;
+}
+
+// The code points of UTF-16 units; false for an unpaired surrogate.
+bool UTF16ToUCS4(const char16_t* units, size_t count, std::vector<char32_t>& out) {
+  out.clear();
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const char16_t u = units[i];
+    if (!U16_IS_SURROGATE(u)) {
+      out.push_back(u);
+    } else if (U16_IS_SURROGATE_LEAD(u) && i + 1 < count && U16_IS_TRAIL(units[i + 1])) {
+      out.push_back(static_cast<char32_t>(U16_GET_SUPPLEMENTARY(u, units[i + 1])));
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
 
 // One iconv descriptor pair for the current system encoding.
 class Encoding {
@@ -30,9 +67,9 @@ class Encoding {
   ~Encoding() { Close(); }
 
   bool Open(const char* name) {
-    iconv_t toUni = iconv_open(kUTF16Host, name);
+    iconv_t toUni = iconv_open(kUCS4Host, name);
     if (toUni == reinterpret_cast<iconv_t>(-1)) return false;
-    iconv_t fromUni = iconv_open(name, kUTF16Host);
+    iconv_t fromUni = iconv_open(name, kUCS4Host);
     if (fromUni == reinterpret_cast<iconv_t>(-1)) {
       iconv_close(toUni);
       return false;
@@ -73,15 +110,20 @@ class Encoding {
   }
 
   // Result of converting `n` bytes: 0 converted, 1 incomplete, 2 invalid.
+  // The characters read before an incomplete end must have a UTF-16 form
+  // too, as the UTF-16 step would have taken them first.
   static int Try(iconv_t cd, const unsigned char* in, size_t n) {
-    char out[32];
+    char32_t out[16];
     char* ip = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
-    char* op = out;
+    char* op = reinterpret_cast<char*>(out);
     size_t il = n, ol = sizeof out;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    const size_t r = iconv(cd, &ip, &il, &op, &ol);
+    const int failure = errno;
+    std::vector<char16_t> units;
+    if (!AppendUTF16(out, (sizeof out - ol) / sizeof out[0], units)) return 2;
     if (r != static_cast<size_t>(-1)) return 0;
-    return errno == EINVAL ? 1 : 2;
+    return failure == EINVAL ? 1 : 2;
   }
 
   // A lead byte is one that iconv reads as the start of an incomplete
@@ -105,23 +147,23 @@ class Encoding {
 
   static bool KeepsAscii(iconv_t toUni, iconv_t fromUni) {
     char bytes[128];
-    char16_t units[128];
+    char32_t points[128];
     for (int b = 0; b < 128; ++b) {
       bytes[b] = static_cast<char>(b);
-      units[b] = static_cast<char16_t>(b);
+      points[b] = static_cast<char32_t>(b);
     }
-    char16_t gotUnits[129];
+    char32_t gotPoints[129];
     char gotBytes[129];
     char* ip = bytes;
-    char* op = reinterpret_cast<char*>(gotUnits);
-    size_t il = sizeof bytes, ol = sizeof gotUnits;
+    char* op = reinterpret_cast<char*>(gotPoints);
+    size_t il = sizeof bytes, ol = sizeof gotPoints;
     iconv(toUni, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(toUni, &ip, &il, &op, &ol) != 0 || ol != sizeof gotUnits - sizeof units ||
-        std::memcmp(gotUnits, units, sizeof units) != 0)
+    if (iconv(toUni, &ip, &il, &op, &ol) != 0 || ol != sizeof gotPoints - sizeof points ||
+        std::memcmp(gotPoints, points, sizeof points) != 0)
       return false;
-    ip = reinterpret_cast<char*>(units);
+    ip = reinterpret_cast<char*>(points);
     op = gotBytes;
-    il = sizeof units;
+    il = sizeof points;
     ol = sizeof gotBytes;
     iconv(fromUni, nullptr, nullptr, nullptr, nullptr);
     return iconv(fromUni, &ip, &il, &op, &ol) == 0 && ol == sizeof gotBytes - sizeof bytes &&
@@ -142,29 +184,32 @@ Encoding& SystemEncoding() {
   return enc;
 }
 
-// Runs all of `in` through `cd`; false on any invalid or incomplete input or
-// on an irreversible conversion.
-bool Convert(iconv_t cd, const char* in, size_t length, std::vector<char>& out) {
+// Runs all of `in` through `cd` into whole units of `out`; false on any
+// invalid or incomplete input or on an irreversible conversion.
+template <typename Unit>
+bool Convert(iconv_t cd, const char* in, size_t length, std::vector<Unit>& out) {
   out.clear();
   if (length == 0) return true;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   out.resize(length * 4 + 16);
   char* ip = const_cast<char*>(in);
   size_t il = length;
-  size_t used = 0;
+  size_t used = 0;  // bytes
   for (;;) {
-    char* op = out.data() + used;
-    size_t ol = out.size() - used;
+    char* const start = reinterpret_cast<char*>(out.data());
+    const size_t size = out.size() * sizeof(Unit);
+    char* op = start + used;
+    size_t ol = size - used;
     size_t r = iconv(cd, &ip, &il, &op, &ol);
-    used = static_cast<size_t>(op - out.data());
+    used = static_cast<size_t>(op - start);
     if (r != static_cast<size_t>(-1)) {
       if (r != 0) return false;
       // Flush any shift state.
-      op = out.data() + used;
-      ol = out.size() - used;
+      op = start + used;
+      ol = size - used;
       if (iconv(cd, nullptr, nullptr, &op, &ol) == static_cast<size_t>(-1)) return false;
-      used = static_cast<size_t>(op - out.data());
-      out.resize(used);
+      used = static_cast<size_t>(op - start);
+      out.resize(used / sizeof(Unit));
       return true;
     }
     if (errno != E2BIG) return false;
@@ -293,10 +338,12 @@ bool SystemToUnicode(const char* bytes, size_t length, PlatformString& out) {
     out.releaseBuffer(static_cast<int32_t>(length));
     return true;
   }
-  std::vector<char> units;
-  if (!Convert(enc.ToUnicode(), bytes, length, units)) return false;
-  out.setTo(reinterpret_cast<const char16_t*>(units.data()),
-            static_cast<int32_t>(units.size() / 2));
+  std::vector<char32_t> points;
+  if (!Convert(enc.ToUnicode(), bytes, length, points)) return false;
+  std::vector<char16_t> units;
+  units.reserve(points.size());
+  if (!AppendUTF16(points.data(), points.size(), units)) return false;
+  out.setTo(units.data(), static_cast<int32_t>(units.size()));
   return true;
 }
 
@@ -331,9 +378,11 @@ bool UnicodeToSystem(const PlatformString& text, std::string& out) {
     out.assign(units, units + text.length());
     return true;
   }
+  std::vector<char32_t> points;
+  if (!UTF16ToUCS4(units, static_cast<size_t>(text.length()), points)) return false;
   std::vector<char> bytes;
-  if (!Convert(enc.FromUnicode(), reinterpret_cast<const char*>(units),
-               static_cast<size_t>(text.length()) * 2, bytes))
+  if (!Convert(enc.FromUnicode(), reinterpret_cast<const char*>(points.data()),
+               points.size() * sizeof(char32_t), bytes))
     return false;
   out.assign(bytes.data(), bytes.size());
   return true;
