@@ -1,10 +1,12 @@
 #include "platform/volumes.h"
 
-#include "platform/paths.h"
+#include "platform/fd_io.h"
 #include "platform/real_path.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -15,6 +17,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 
@@ -119,11 +122,74 @@ std::vector<MountedVolume> ParseMountInfo(std::string_view text) {
   return volumes;
 }
 
+namespace {
+
+// The table as last read, with the descriptor it was read through kept
+// open: the kernel marks an open table with a priority event when a mount,
+// an unmount or a remount changes it, so an unmarked one still holds what
+// was read, and asking costs one poll instead of the kernel writing the
+// whole table out again.
+struct KeptMountTable {
+  std::mutex lock;
+  int fd = -1;
+  std::vector<MountedVolume> volumes;
+};
+
+KeptMountTable& Kept();
+
+void LockKept() {
+  Kept().lock.lock();
+}
+
+void UnlockKept() {
+  Kept().lock.unlock();
+}
+
+void ForgetKeptInChild() {
+  KeptMountTable& kept = Kept();
+  if (kept.fd >= 0) ::close(kept.fd);
+  kept.fd = -1;
+  kept.lock.unlock();
+}
+
+KeptMountTable& Kept() {
+  // Never destroyed: asked until exit. A child shares the open table with
+  // its parent, and one poll takes the mark for both: the child reads its
+  // own (it may enter another mount namespace), and a fork waits for a
+  // reading under way.
+  static KeptMountTable* const kept = [] {
+    auto* table = new KeptMountTable;
+    pthread_atfork(&LockKept, &UnlockKept, &ForgetKeptInChild);
+    return table;
+  }();
+  return *kept;
+}
+
+}  // namespace
+
 std::vector<MountedVolume> ListMountedVolumes() {
+  KeptMountTable& kept = Kept();
+  const std::lock_guard<std::mutex> hold(kept.lock);
+  if (kept.fd >= 0) {
+    pollfd table{kept.fd, POLLPRI, 0};
+    if (::poll(&table, 1, 0) == 0) return kept.volumes;
+    ::close(kept.fd);
+    kept.fd = -1;
+  }
+  // Opened before reading, so that a change made while it is read marks it.
+  const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};  // an unreadable table is empty
   std::string text;
-  // What could be read before an error is parsed; an unreadable table is empty.
-  ReadWholeFile("/proc/self/mountinfo", &text);
-  return ParseMountInfo(text);
+  // What could be read before an error is parsed, and read afresh next time.
+  const bool whole = ReadToEnd(fd, &text, 4096);
+  std::vector<MountedVolume> volumes = ParseMountInfo(text);
+  if (!whole) {
+    ::close(fd);
+    return volumes;
+  }
+  kept.fd = fd;
+  kept.volumes = volumes;
+  return volumes;
 }
 
 int FindVolumeOfPath(const std::vector<MountedVolume>& volumes, const std::string& path) {

@@ -20,8 +20,9 @@ struct MountedVolume {
 };
 
 // The mount table of this process (/proc/self/mountinfo), in mount order.
-// Empty when it cannot be read. Read afresh on each call: mounts come and go
-// while the application runs.
+// Empty when it cannot be read. Each call answers with the table as it is
+// now (mounts come and go while the application runs): it is read again
+// whenever the kernel reports it changed since the last reading.
 std::vector<MountedVolume> ListMountedVolumes();
 
 // The volumes of a mountinfo text, one line each; lines without the fields

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -107,4 +111,59 @@ TEST(Volumes, MountInfoTextParsesAsTheStreamsDid) {
   const std::string own((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(describe(bp::ParseMountInfo(own)), describe(stream_parse(own)));
   EXPECT_EQ(bp::ListMountedVolumes().size(), bp::ParseMountInfo(own).size());
+}
+
+namespace {
+
+// What the child below found wrong, as its exit status.
+enum ChildOutcome { kChildPassed = 0, kChildCannotMount = 77, kChildFailed = 1 };
+
+int VolumesAt(const std::string& point, bool* readOnly) {
+  int found = 0;
+  for (const bp::MountedVolume& v : bp::ListMountedVolumes())
+    if (v.mountPoint == point) {
+      ++found;
+      *readOnly = v.readOnlyMount;
+    }
+  return found;
+}
+
+// In a mount namespace of its own: the table follows a mount, a remount and
+// an unmount made after it was read, and stays as it is otherwise.
+int MountAndWatch(const std::string& point) {
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return kChildCannotMount;
+  bool readOnly = false;
+  if (VolumesAt(point, &readOnly) != 0) return kChildFailed;
+  if (mount("none", point.c_str(), "tmpfs", 0, nullptr) != 0) return kChildCannotMount;
+  if (VolumesAt(point, &readOnly) != 1 || readOnly) return kChildFailed;
+  const size_t count = bp::ListMountedVolumes().size();
+  if (bp::ListMountedVolumes().size() != count) return kChildFailed;
+  if (mount(nullptr, point.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+    return kChildCannotMount;
+  if (VolumesAt(point, &readOnly) != 1 || !readOnly) return kChildFailed;
+  if (umount(point.c_str()) != 0) return kChildCannotMount;
+  if (VolumesAt(point, &readOnly) != 0) return kChildFailed;
+  return kChildPassed;
+}
+
+}  // namespace
+
+TEST(Volumes, TheTableFollowsMountsMadeAfterItWasRead) {
+  char folder[] = "/tmp/bw-volumes-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string point = folder;
+  // Read here first: the child starts from a table its parent holds.
+  bool readOnly = false;
+  EXPECT_EQ(VolumesAt(point, &readOnly), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(MountAndWatch(point));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  rmdir(folder);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kChildCannotMount) GTEST_SKIP() << "no mount namespace to be had here";
+  EXPECT_EQ(WEXITSTATUS(status), kChildPassed);
+  EXPECT_EQ(VolumesAt(point, &readOnly), 0) << "the parent's table is its own";
 }
