@@ -27,12 +27,15 @@ namespace {
 static_assert(sizeof(wchar_t) == 4);
 constexpr const char* kUCS4Host = "WCHAR_T";
 
-// UTF-16 of UCS-4 code points, appended to `out`; false for a surrogate or
-// a code point past U+10FFFF, which have no UTF-16 form.
+// UTF-16 of UCS-4 code points, appended to `out`; false with errno EILSEQ
+// for a surrogate or a code point past U+10FFFF, which have no UTF-16 form.
 bool AppendUTF16(const char32_t* points, size_t count, std::vector<char16_t>& out) {
   for (size_t i = 0; i < count; ++i) {
     const char32_t c = points[i];
-    if (c > 0x10FFFF || U_IS_SURROGATE(c)) return false;
+    if (c > 0x10FFFF || U_IS_SURROGATE(c)) {
+      errno = EILSEQ;
+      return false;
+    }
     if (c <= 0xFFFF) {
       out.push_back(static_cast<char16_t>(c));
     } else {
@@ -43,7 +46,8 @@ bool AppendUTF16(const char32_t* points, size_t count, std::vector<char16_t>& ou
   return true;
 }
 
-// The code points of UTF-16 units; false for an unpaired surrogate.
+// The code points of UTF-16 units up to an unpaired surrogate, which makes
+// it false with errno EILSEQ, or EINVAL for a lead surrogate ending the units.
 bool UTF16ToUCS4(const char16_t* units, size_t count, std::vector<char32_t>& out) {
   out.clear();
   out.reserve(count);
@@ -55,6 +59,7 @@ bool UTF16ToUCS4(const char16_t* units, size_t count, std::vector<char32_t>& out
       out.push_back(static_cast<char32_t>(U16_GET_SUPPLEMENTARY(u, units[i + 1])));
       ++i;
     } else {
+      errno = U16_IS_SURROGATE_LEAD(u) && i + 1 == count ? EINVAL : EILSEQ;
       return false;
     }
   }
@@ -379,11 +384,19 @@ bool UnicodeToSystem(const PlatformString& text, std::string& out) {
     return true;
   }
   std::vector<char32_t> points;
-  if (!UTF16ToUCS4(units, static_cast<size_t>(text.length()), points)) return false;
+  // errno as a single conversion from UTF-16 leaves it: as it was on
+  // success or an irreversible conversion, else the first failure.
+  const int before = errno;
+  const bool whole = UTF16ToUCS4(units, static_cast<size_t>(text.length()), points);
+  const int broken = errno;
   std::vector<char> bytes;
-  if (!Convert(enc.FromUnicode(), reinterpret_cast<const char*>(points.data()),
-               points.size() * sizeof(char32_t), bytes))
-    return false;
+  errno = 0;
+  // The characters before a broken unit go on first, as they would there.
+  const bool converted = Convert(enc.FromUnicode(), reinterpret_cast<const char*>(points.data()),
+                                 points.size() * sizeof(char32_t), bytes);
+  const int failed = errno;
+  errno = failed != 0 ? failed : whole ? before : broken;
+  if (!whole || !converted) return false;
   out.assign(bytes.data(), bytes.size());
   return true;
 }

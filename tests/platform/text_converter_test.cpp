@@ -1,6 +1,7 @@
 // The system-text conversions go through UCS-4 and take the UTF-16 step
 // themselves; they must answer as a direct conversion to and from UTF-16
-// does, for every byte, every unit and every broken sequence.
+// does, for every byte, every unit and every broken sequence, down to the
+// errno of a failure.
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,10 @@
 
 namespace bw::platform {
 namespace {
+
+// A conversion's result, or nothing and the errno it failed with.
+template <typename T>
+using Answer = std::pair<std::optional<T>, int>;
 
 // The direct conversions: all or nothing, as SystemToUnicode and
 // UnicodeToSystem promise.
@@ -29,24 +34,24 @@ class Direct {
   Direct(const Direct&) = delete;
   Direct& operator=(const Direct&) = delete;
 
-  std::optional<std::u16string> ToUnicode(const std::string& bytes) const {
+  Answer<std::u16string> ToUnicode(const std::string& bytes) const {
     std::string out;
-    if (!Run(toUnicode_, bytes.data(), bytes.size(), out)) return std::nullopt;
+    if (!Run(toUnicode_, bytes.data(), bytes.size(), out)) return {std::nullopt, lastError};
     std::u16string units(out.size() / 2, u'\0');
     for (size_t i = 0; i < units.size(); ++i)
       units[i] = static_cast<char16_t>(static_cast<unsigned char>(out[2 * i]) |
                                        static_cast<unsigned char>(out[2 * i + 1]) << 8);
-    return units;
+    return {units, 0};
   }
-  std::optional<std::string> FromUnicode(const std::u16string& units) const {
+  Answer<std::string> FromUnicode(const std::u16string& units) const {
     std::string in;
     for (char16_t u : units) {
       in.push_back(static_cast<char>(u & 0xFF));
       in.push_back(static_cast<char>(u >> 8));
     }
     std::string out;
-    if (!Run(fromUnicode_, in.data(), in.size(), out)) return std::nullopt;
-    return out;
+    if (!Run(fromUnicode_, in.data(), in.size(), out)) return {std::nullopt, lastError};
+    return {out, 0};
   }
   // 0 converted, 1 incomplete, 2 invalid.
   int Try(const std::string& bytes) const {
@@ -68,31 +73,42 @@ class Direct {
     char* op = buffer.data();
     size_t il = length, ol = buffer.size();
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &ip, &il, &op, &ol) != 0) return false;
-    if (iconv(cd, nullptr, nullptr, &op, &ol) == static_cast<size_t>(-1)) return false;
+    if (iconv(cd, &ip, &il, &op, &ol) != 0) return Failed();
+    if (iconv(cd, nullptr, nullptr, &op, &ol) == static_cast<size_t>(-1)) return Failed();
     out.assign(buffer.data(), buffer.size() - ol);
     return true;
   }
+  static bool Failed() {
+    lastError = errno;
+    return false;
+  }
+
+  static inline int lastError = 0;
   iconv_t toUnicode_;
   iconv_t fromUnicode_;
 };
 
-std::optional<std::u16string> ToUnicode(const std::string& bytes) {
+Answer<std::u16string> ToUnicode(const std::string& bytes) {
   PlatformString s;
+  errno = 0;
   if (!SystemToUnicode(bytes.data(), bytes.size(), s)) {
+    const int error = errno;
     EXPECT_TRUE(s.isEmpty());
-    return std::nullopt;
+    return {std::nullopt, error};
   }
-  return std::u16string(s.getBuffer(), static_cast<size_t>(s.length()));
+  return {std::u16string(s.getBuffer(), static_cast<size_t>(s.length())), 0};
 }
 
-std::optional<std::string> FromUnicode(const std::u16string& units) {
+Answer<std::string> FromUnicode(const std::u16string& units) {
   std::string out = "old";
-  if (!UnicodeToSystem(PlatformString(units.data(), static_cast<int32_t>(units.size())), out)) {
+  const PlatformString text(units.data(), static_cast<int32_t>(units.size()));
+  errno = 0;
+  if (!UnicodeToSystem(text, out)) {
+    const int error = errno;
     EXPECT_EQ(out, "");
-    return std::nullopt;
+    return {std::nullopt, error};
   }
-  return out;
+  return {out, 0};
 }
 
 std::string Hex(const std::u16string& units) {
@@ -161,6 +177,9 @@ TEST_P(SystemTextConverter, UnitsWrittenAsTheDirectConversionWritesThem) {
     for (char16_t trail = 0xDC00; trail <= 0xDFFF; ++trail) cases.push_back({lead, trail});
   cases.push_back({u'a', 0xD840});
   cases.push_back({0xDC00, u'a'});
+  cases.push_back({0x4E00, 0xD840});
+  cases.push_back({0x4E00, 0xDC00, u'a'});
+  cases.push_back({0xFFFF, 0xD840, 0xD840});
   cases.push_back({0xD840, 0xD840, 0xDC00});
   cases.push_back({0xFEFF, u'a'});
   cases.push_back({0xFFFE, u'a'});
@@ -174,10 +193,10 @@ TEST_P(SystemTextConverter, TextGoesRoundAsBefore) {
   std::string all;
   for (int b = 1; b < 256; ++b)
     if (!IsLeadByte(static_cast<unsigned char>(b))) all.push_back(static_cast<char>(b));
-  const std::optional<std::u16string> read = ToUnicode(all);
+  const Answer<std::u16string> read = ToUnicode(all);
   EXPECT_EQ(read, direct.ToUnicode(all));
-  if (read) {
-    EXPECT_EQ(FromUnicode(*read), direct.FromUnicode(*read));
+  if (read.first) {
+    EXPECT_EQ(FromUnicode(*read.first), direct.FromUnicode(*read.first));
   }
   std::string ascii;
   std::u16string asciiUnits;
@@ -185,8 +204,8 @@ TEST_P(SystemTextConverter, TextGoesRoundAsBefore) {
     ascii.push_back(static_cast<char>(b));
     asciiUnits.push_back(static_cast<char16_t>(b));
   }
-  EXPECT_EQ(SystemEncodingKeepsAscii(),
-            direct.ToUnicode(ascii) == asciiUnits && direct.FromUnicode(asciiUnits) == ascii);
+  EXPECT_EQ(SystemEncodingKeepsAscii(), direct.ToUnicode(ascii).first == asciiUnits &&
+                                            direct.FromUnicode(asciiUnits).first == ascii);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, SystemTextConverter,
