@@ -36,26 +36,16 @@ struct OpenFace {
   uint64_t lastUse = 0;
 };
 
-// A font file and a face index inside it, ordered as std::pair orders them;
-// maps keyed by (file, index) are searched with a FaceKey without copying
-// the file's path.
+// A font file and a face index inside it; tables of faces are ordered by
+// file, then index, and searched with a FaceKey without copying the path.
 struct FaceKey {
   std::string_view file;
   int32_t index;
 };
-struct FaceKeyOrder {
-  using is_transparent = void;
-  static FaceKey Of(const std::pair<std::string, int32_t>& key) { return {key.first, key.second}; }
-  static FaceKey Of(const FaceKey& key) { return key; }
-  template <typename A, typename B>
-  bool operator()(const A& a, const B& b) const {
-    const FaceKey x = Of(a), y = Of(b);
-    const int order = x.file.compare(y.file);
-    return order < 0 || (order == 0 && x.index < y.index);
-  }
-};
-template <typename Value>
-using FaceMap = std::map<std::pair<std::string, int32_t>, Value, FaceKeyOrder>;
+bool FaceKeyBefore(FaceKey a, FaceKey b) {
+  const int order = a.file.compare(b.file);
+  return order < 0 || (order == 0 && a.index < b.index);
+}
 
 // FreeType faces kept open at once; the least recently used is closed when
 // another must open (it reopens on its next use).
@@ -69,7 +59,9 @@ struct FontState {
   size_t openCount = 0;
   uint64_t useClock = 0;
   uint64_t opensMade = 0;  // FreeType opens this run, for tests
-  FaceMap<int32_t> idsByFile;
+  // The face ids ordered by their faces' (file, index): a list of ids, not
+  // a map holding each path once more in a node of its own.
+  std::vector<int32_t> idsByFile;
   bool listed = false;
   std::vector<InstalledFontFace> installed;
   std::set<std::string> families;
@@ -110,6 +102,9 @@ struct FontState {
     std::vector<Watched> watched;
     bool hasFaces = false;
     std::vector<InstalledFontFace> faces;  // ordered as listed, without face ids
+    // The faces were handed to the run's list (FontState::installed), which
+    // holds them from then on: the list is not a second copy of them.
+    bool facesListed = false;
     bool hasSystem = false;
     std::string system;
     std::map<std::tuple<std::string, bool, bool>, Match> matches;
@@ -122,10 +117,11 @@ struct FontState {
 
   // What opening the faces taught, by (file, index), kept in the user's
   // cache folder between runs: a file whose size or change time differs is
-  // learnt anew. The texts are views into `learntText` (one block holding
-  // what the cache file named, filled as it is read) or into `learntOwned`
-  // (what is learnt after): a start reads some hundred faces' facts without
-  // a map node and a string of each.
+  // learnt anew. The texts are views into `learntText` (the cache file's
+  // bytes as read, kept whole: copying what they name out of them would
+  // touch as many pages again) or into `learntOwned` (what is learnt
+  // after): a start reads some hundred faces' facts without a map node and
+  // a string of each.
   struct Learnt {
     std::string_view file;
     int32_t index = 0;
@@ -135,7 +131,7 @@ struct FontState {
     std::vector<std::pair<std::string_view, std::string_view>> facts;  // ordered by kind
   };
   std::vector<Learnt> learnt;  // ordered by (file, index), each once
-  std::unique_ptr<char[]> learntText;
+  std::string learntText;
   std::deque<std::string> learntOwned;
   std::string learntFile;   // the cache file `learnt` was read from
   std::string learntWhere;  // the environment that named it
@@ -216,11 +212,16 @@ FT_Face Face(int32_t faceId) {
 int32_t FaceIdFor(const std::string& file, int32_t index) {
   FontState& s = FontGlobals();
   const FaceKey key{file, index};
-  auto it = s.idsByFile.lower_bound(key);
-  if (it != s.idsByFile.end() && !s.idsByFile.key_comp()(key, it->first)) return it->second;
+  auto keyOf = [&s](int32_t id) {
+    const OpenFace& f = s.faces[size_t(id)];
+    return FaceKey{f.file, f.index};
+  };
+  auto it = std::lower_bound(s.idsByFile.begin(), s.idsByFile.end(), key,
+                             [&](int32_t id, FaceKey k) { return FaceKeyBefore(keyOf(id), k); });
+  if (it != s.idsByFile.end() && !FaceKeyBefore(key, keyOf(*it))) return *it;
   const int32_t id = static_cast<int32_t>(s.faces.size());
   s.faces.push_back(OpenFace{file, index, nullptr});
-  s.idsByFile.emplace_hint(it, std::make_pair(file, index), id);
+  s.idsByFile.insert(it, id);
   return id;
 }
 
@@ -299,8 +300,7 @@ bool IsCacheFolderKey(const std::string& key) {
 }
 
 bool LearntBefore(const FontState::Learnt& entry, FaceKey key) {
-  const int order = entry.file.compare(key.file);
-  return order < 0 || (order == 0 && entry.index < key.index);
+  return FaceKeyBefore({entry.file, entry.index}, key);
 }
 
 // The entry of (file, index), or where it would go.
@@ -334,6 +334,45 @@ std::string_view Owned(std::string_view text) {
   return FontGlobals().learntOwned.emplace_back(text);
 }
 
+// The faces of the cache file's bytes, their texts views into `bytes`;
+// false when the bytes are damaged or foreign.
+bool ParseLearnt(std::string_view bytes, std::vector<FontState::Learnt>* read) {
+  RecordReader r(bytes);
+  uint32_t magic = 0, layout = 0, version = 0, count = 0;
+  if (!r.u32(&magic) || magic != kMagic || !r.u32(&layout) || layout != kLayout ||
+      !r.u32(&version) || version != FreeTypeVersion() || !r.u32(&count))
+    return false;
+  // A face takes at least 28 bytes: a damaged count reserves no more.
+  read->reserve(std::min<size_t>(count, bytes.size() / 28));
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string_view file;
+    uint32_t index = 0, facts = 0;
+    uint64_t size = 0, change = 0;
+    if (!r.text(&file) || !r.u32(&index) || !r.u64(&size) || !r.u64(&change) || !r.u32(&facts))
+      return false;
+    // The file holds its faces in order, each once: each goes in at the end
+    // (one out of order or repeated goes where the order puts it).
+    const FaceKey key{file, int32_t(index)};
+    auto it = read->end();
+    if (!read->empty() && !LearntBefore(read->back(), key)) it = LearntAt(*read, key);
+    if (!Holds(*read, it, key)) {
+      it = read->emplace(it);
+      it->file = file;
+      it->index = int32_t(index);
+    }
+    FontState::Learnt& entry = *it;
+    entry.size = size;
+    entry.changeNs = int64_t(change);
+    entry.facts.reserve(entry.facts.size() + std::min<size_t>(facts, 8));
+    for (uint32_t k = 0; k < facts; ++k) {
+      std::string_view kind, value;
+      if (!r.text(&kind) || !r.text(&value)) return false;
+      SetFacts(entry, kind, value);
+    }
+  }
+  return r.done();
+}
+
 // Reads the cache file once per cache folder (a damaged or foreign file is
 // ignored whole: its facts are learnt again).
 void ReadLearnt() {
@@ -346,64 +385,15 @@ void ReadLearnt() {
   s.learntRead = true;
   s.learntWhere = CacheFolderKey();
   s.learntFile = CacheFilePath();
-  const std::string& path = s.learntFile;
   s.learnt.clear();
-  s.learntText.reset();
   s.learntOwned.clear();
   s.learntChanged = false;
-  std::string bytes;
-  if (!ReadWholeFile(path, &bytes)) return;
-  RecordReader r(bytes);
-  uint32_t magic = 0, layout = 0, version = 0, count = 0;
-  if (!r.u32(&magic) || magic != kMagic || !r.u32(&layout) || layout != kLayout ||
-      !r.u32(&version) || version != FreeTypeVersion() || !r.u32(&count))
-    return;
-  // The texts are copied into one block as large as the file (they are
-  // parts of it, so they fit; pages never written are never touched); each
-  // kind once.
-  std::unique_ptr<char[]> text(new char[bytes.size()]);
-  size_t used = 0;
-  std::vector<std::string_view> kinds;
-  auto keep = [&](std::string_view v) {
-    std::memcpy(text.get() + used, v.data(), v.size());
-    const std::string_view kept(text.get() + used, v.size());
-    used += v.size();
-    return kept;
-  };
   std::vector<FontState::Learnt> read;
-  // A face takes at least 28 bytes: a damaged count reserves no more.
-  read.reserve(std::min<size_t>(count, bytes.size() / 28));
-  for (uint32_t i = 0; i < count; ++i) {
-    std::string_view file;
-    uint32_t index = 0, facts = 0;
-    uint64_t size = 0, change = 0;
-    if (!r.text(&file) || !r.u32(&index) || !r.u64(&size) || !r.u64(&change) || !r.u32(&facts))
-      return;
-    // The file holds its faces in order, each once: each goes in at the end
-    // (one out of order or repeated goes where the order puts it).
-    const FaceKey key{file, int32_t(index)};
-    auto it = read.end();
-    if (!read.empty() && !LearntBefore(read.back(), key)) it = LearntAt(read, key);
-    if (!Holds(read, it, key)) {
-      it = read.emplace(it);
-      it->file = keep(file);
-      it->index = int32_t(index);
-    }
-    FontState::Learnt& entry = *it;
-    entry.size = size;
-    entry.changeNs = int64_t(change);
-    entry.facts.reserve(entry.facts.size() + std::min<size_t>(facts, 8));
-    for (uint32_t k = 0; k < facts; ++k) {
-      std::string_view kind, value;
-      if (!r.text(&kind) || !r.text(&value)) return;
-      auto known = std::find(kinds.begin(), kinds.end(), kind);
-      const std::string_view kept = known != kinds.end() ? *known : kinds.emplace_back(keep(kind));
-      SetFacts(entry, kept, keep(value));
-    }
+  if (ReadWholeFile(s.learntFile, &s.learntText) && ParseLearnt(s.learntText, &read)) {
+    s.learnt = std::move(read);
+    return;
   }
-  if (!r.done()) return;
-  s.learnt = std::move(read);
-  s.learntText = std::move(text);
+  std::string().swap(s.learntText);
 }
 
 // The facts entry of a face whose file is unchanged since they were learnt;
@@ -609,7 +599,8 @@ bool ReadFile(const std::string& path, FontState::Setup* setup) {
   return r.done();
 }
 
-std::string Bytes(const FontState::Setup& setup) {
+// `faces` stands for the setup's faces (they may be in the run's list).
+std::string Bytes(const FontState::Setup& setup, const std::vector<InstalledFontFace>& faces) {
   std::string out;
   PutU32(&out, kMagic);
   PutU32(&out, kLayout);
@@ -630,8 +621,8 @@ std::string Bytes(const FontState::Setup& setup) {
     PutU64(&out, w.inode);
   }
   PutU32(&out, setup.hasFaces ? 1 : 0);
-  PutU32(&out, uint32_t(setup.faces.size()));
-  for (const InstalledFontFace& f : setup.faces) {
+  PutU32(&out, uint32_t(faces.size()));
+  for (const InstalledFontFace& f : faces) {
     PutText(&out, f.file);
     PutU32(&out, uint32_t(f.index));
     PutText(&out, f.family);
@@ -736,8 +727,8 @@ std::vector<InstalledFontFace> FacesFromFontconfig() {
                           }),
               faces.end());
   FontState::Setup& setup = font_setup_detail::SetupToLearnIn();
-  setup.faces = faces;
   setup.hasFaces = true;
+  setup.facesListed = true;
   return faces;
 }
 
@@ -745,9 +736,17 @@ void ListFaces() {
   FontState& s = FontGlobals();
   if (s.listed) return;
   s.listed = true;
-  const FontState::Setup* setup = font_setup_detail::UsableSetup();
-  std::vector<InstalledFontFace> faces =
-      setup != nullptr && setup->hasFaces ? setup->faces : FacesFromFontconfig();
+  FontState::Setup* setup = font_setup_detail::UsableSetup();
+  std::vector<InstalledFontFace> faces;
+  if (setup != nullptr && setup->hasFaces) {
+    faces = std::move(setup->faces);
+    setup->faces.clear();
+    setup->facesListed = true;
+  } else {
+    faces = FacesFromFontconfig();
+  }
+  s.faces.reserve(s.faces.size() + faces.size());
+  s.idsByFile.reserve(s.idsByFile.size() + faces.size());
   for (InstalledFontFace& f : faces) {
     f.faceId = FaceIdFor(f.file, f.index);
     // In family order: a family's faces follow one another.
@@ -819,7 +818,7 @@ namespace font_setup_detail {
 bool SaveSetup() {
   FontState& s = FontGlobals();
   if (!s.setupChanged || !s.setupValid) return true;
-  const std::string bytes = Bytes(s.setup);
+  const std::string bytes = Bytes(s.setup, s.setup.facesListed ? s.installed : s.setup.faces);
   if (!WriteFileUnlessHolding(SetupFilePath(), bytes.data(), bytes.size())) return false;
   s.setupChanged = false;
   return true;
@@ -1109,7 +1108,7 @@ int16_t ApplicationFontFamily() {
 void forget_font_face_facts_for_tests() {
   FontState& s = FontGlobals();
   s.learnt.clear();
-  s.learntText.reset();
+  std::string().swap(s.learntText);
   s.learntOwned.clear();
   s.learntFile.clear();
   s.learntWhere.clear();

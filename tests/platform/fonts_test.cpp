@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -46,6 +47,13 @@ TEST_F(PlatformFonts, ListIsOrderedAndFacesOpen) {
   EXPECT_FALSE(bold);
   EXPECT_FALSE(italic);
   EXPECT_EQ(OpenFontFace("/no/such/font.ttf", 0), -1);
+  // Each (file, index) has one id: a listed face opened by its file gets
+  // the id it is listed with, and no two listed faces share one.
+  std::set<int32_t> ids;
+  for (const InstalledFontFace& f : faces) {
+    EXPECT_TRUE(ids.insert(f.faceId).second) << f.file;
+    EXPECT_EQ(OpenFontFace(f.file, f.index), f.faceId) << f.file;
+  }
 }
 
 TEST_F(PlatformFonts, FileBytesAreTheSfnt) {
@@ -428,6 +436,12 @@ TEST_F(FontSetupCache, AnUnchangedConfigurationIsAnsweredAlikeWithoutFontconfig)
   const int32_t mono = MatchFontFace("DejaVu Sans Mono", true, false);
   EXPECT_TRUE(fontconfig_started_for_tests());
   ASSERT_TRUE(SaveFontFaceFacts());
+  // Written again with what it was read with: the next run answers the
+  // list and both matches from it.
+  forget_font_setup_for_tests();
+  EXPECT_EQ(AskAsARun(folder_), live);
+  EXPECT_EQ(MatchFontFace("DejaVu Sans Mono", true, false), mono);
+  EXPECT_FALSE(fontconfig_started_for_tests());
   forget_font_setup_for_tests();
   std::filesystem::remove(SetupFile());
   ASSERT_TRUE(ActivateApplicationFontFolder(folder_.string()));
