@@ -610,8 +610,9 @@ bool ReadWideName(bw::platform::RecordReader& in, TVXStringUTF8* out) {
     else if (valid)
       U16_APPEND_UNSAFE(units, length, static_cast<UChar32>(c));
   }
+  // A read-only alias of the units: the assignment makes the one copy.
   if (valid)
-    out->AssignCFString(bw::platform::PlatformString(units, length));
+    out->AssignCFString(bw::platform::PlatformString(false, units, length));
   else
     out->Clear();
   return true;

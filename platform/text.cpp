@@ -405,15 +405,14 @@ bool UTF8ToUnicode(const char* bytes, size_t length, PlatformString& out) {
   out.remove();
   if (length == 0) return true;
   if (!bytes || length > INT32_MAX) return false;
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t needed = 0;
-  u_strFromUTF8(nullptr, 0, &needed, bytes, static_cast<int32_t>(length), &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return false;
-  status = U_ZERO_ERROR;
-  char16_t* buf = out.getBuffer(needed);
+  // No character takes more UTF-16 units than UTF-8 bytes, so a buffer of
+  // `length` units holds any text: one pass, without measuring it first.
+  const auto capacity = static_cast<int32_t>(length);
+  char16_t* buf = out.getBuffer(capacity);
   if (!buf) return false;
+  UErrorCode status = U_ZERO_ERROR;
   int32_t written = 0;
-  u_strFromUTF8(buf, needed, &written, bytes, static_cast<int32_t>(length), &status);
+  u_strFromUTF8(buf, capacity, &written, bytes, capacity, &status);
   out.releaseBuffer(U_SUCCESS(status) ? written : 0);
   if (U_FAILURE(status)) {
     out.remove();

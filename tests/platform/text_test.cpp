@@ -98,6 +98,41 @@ TEST_F(PlatformTextShiftJIS, LeadBytesComeFromTheEncoding) {
   EXPECT_FALSE(SystemToUnicode("a\x88", 2, s));  // lone lead byte
 }
 
+// One pass into a buffer as long as the bytes: every width of character,
+// texts past the string's own storage, and refusals that leave it empty.
+TEST(PlatformText, UTF8ToUnicodeAtEveryWidthAndLength) {
+  const std::string four = "\xF0\x9F\x8E\xA8";  // two units from four bytes
+  std::string longMixed;
+  for (int i = 0; i < 40; ++i) longMixed += "a\xC3\xA9\xE4\xB8\x80" + four;
+  const std::string valid[] = {
+      "A",
+      std::string("a\0z", 3),
+      "\xC2\x80\xDF\xBF",
+      "\xE0\xA0\x80\xEF\xBF\xBF",
+      four,
+      four + four + four + four + four + four + four + four,
+      std::string(300, 'x'),
+      longMixed,
+  };
+  for (const std::string& text : valid) {
+    PlatformString u(u"old");
+    ASSERT_TRUE(UTF8ToUnicode(text.data(), text.size(), u)) << text;
+    EXPECT_EQ(u, PlatformString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size()))))
+        << text;
+  }
+  const std::string invalid[] = {
+      "\x80",                  // a continuation byte alone
+      "\xC0\xAF",              // an overlong form
+      "\xF4\x90\x80\x80",      // beyond U+10FFFF
+      longMixed + "\xE4\xB8",  // cut short at the end of a long text
+  };
+  for (const std::string& text : invalid) {
+    PlatformString u(u"old");
+    EXPECT_FALSE(UTF8ToUnicode(text.data(), text.size(), u)) << text.size();
+    EXPECT_TRUE(u.isEmpty()) << text.size();
+  }
+}
+
 TEST(PlatformText, WideTextToUTF8AtEveryLengthBoundary) {
   const struct {
     std::wstring wide;
