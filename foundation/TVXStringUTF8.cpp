@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 #include <climits>
 #include <cstdio>
@@ -230,15 +231,43 @@ bool TVXStringUTF8::EqualsIgnoreCase(const TVXStringUTF8& other) const {
   return bw::platform::CanonicallyEqualIgnoringCase(text_, other.text_);
 }
 
+namespace {
+
+// The unit at `at`, where two texts first differ and both units are at or
+// above U+D800, as a key in code-point order: a unit of a surrogate pair
+// stays, any other (a code point of U+E000 up, or a lone surrogate) moves
+// below U+D800 and so before the supplementary code points. ICU's
+// code-point comparison fixes the units up the same way.
+char16_t CodePointOrderUnit(const char16_t* text, int32_t length, int32_t at) {
+  const char16_t c = text[at];
+  const bool paired = (U16_IS_LEAD(c) && at + 1 < length && U16_IS_TRAIL(text[at + 1])) ||
+                      (U16_IS_TRAIL(c) && at > 0 && U16_IS_LEAD(text[at - 1]));
+  return paired ? c : char16_t(c - 0x2800);
+}
+
+}  // namespace
+
 bool TVXStringUTF8::operator<(const TVXStringUTF8& other) const {
   // Code-point order is the byte order of the UTF-8 forms; comparing the
-  // UTF-16 text directly leaves both strings' CString() buffers alone. A
+  // UTF-16 units directly leaves both strings' CString() buffers alone. A
   // bogus text counts as empty; neither text is copied (sorted lists, the
-  // font list among them, compare thousands of times).
-  static const PlatformString* const empty = new PlatformString;
-  const PlatformString& a = text_.isBogus() ? *empty : text_;
-  const PlatformString& b = other.text_.isBogus() ? *empty : other.text_;
-  return a.compareCodePointOrder(b) < 0;
+  // font list among them, compare thousands of times), and the units are
+  // walked here: ICU's general comparison costs several times the short
+  // names compared.
+  const int32_t na = text_.isBogus() ? 0 : text_.length();
+  const int32_t nb = other.text_.isBogus() ? 0 : other.text_.length();
+  const char16_t* a = na != 0 ? text_.getBuffer() : nullptr;
+  const char16_t* b = nb != 0 ? other.text_.getBuffer() : nullptr;
+  const int32_t common = na < nb ? na : nb;
+  int32_t i = 0;
+  while (i < common && a[i] == b[i]) ++i;
+  if (i == common) return na < nb;
+  char16_t ca = a[i], cb = b[i];
+  if (ca >= 0xD800 && cb >= 0xD800) {
+    ca = CodePointOrderUnit(a, na, i);
+    cb = CodePointOrderUnit(b, nb, i);
+  }
+  return ca < cb;
 }
 
 TVXStringUTF8 operator+(const TVXStringUTF8& a, const TVXStringUTF8& b) {

@@ -599,15 +599,18 @@ bool ReadWideName(bw::platform::RecordReader& in, TVXStringUTF8* out) {
     return true;
   }
   in.u32(&count);
+  // The characters are taken in one read, then decoded without a bounds
+  // check each.
+  uint8_t bytes[4 * kOnStack];
+  if (!in.raw(bytes, 4 * size_t(count))) return false;
   char16_t units[2 * kOnStack];
   int32_t length = 0;
   bool valid = true;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t c = 0;
-    if (!in.u32(&c)) return false;
+  for (uint32_t i = 0; i < count && valid; ++i) {
+    const uint32_t c = bw::platform::LoadBE32(bytes + 4 * i);
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
       valid = false;
-    else if (valid)
+    else
       U16_APPEND_UNSAFE(units, length, static_cast<UChar32>(c));
   }
   // A read-only alias of the units: the assignment makes the one copy.

@@ -89,6 +89,52 @@ TEST(TVXStringUTF8, OrderingIsCodePointOrderAndKeepsCStringPointers) {
   EXPECT_STREQ(held, "k\xC3\xA9y");  // comparing did not free the buffer
 }
 
+// Every pair of a table of texts orders as ICU's code-point comparison
+// orders them: prefixes, units on either side of the surrogates, pairs,
+// lone surrogates at either end and in the middle.
+TEST(TVXStringUTF8, OrderingAgreesWithICUsCodePointComparison) {
+  const std::u16string texts[] = {
+      u"",
+      u"a",
+      u"ab",
+      u"abc",
+      u"b",
+      u"\u00E9",
+      u"\uC000",
+      u"\uD7FF",
+      u"\uE000",
+      u"\uFFFF",
+      u"\U0001F3A8",
+      u"\U00010000",
+      u"\U0010FFFF",
+      u"a\U0001F3A8",
+      u"a\uFF21",
+      u"\xD800",
+      u"\xDBFF",
+      u"\xDC00",
+      u"\xDFFF",
+      u"\xD800"
+      u"a",
+      u"a\xDC00",
+      u"\xDC00\xD800",
+      u"\xD83C\xE000",
+      u"\xDFFF\xDC00",
+      u"\uE000\xDC00",
+  };
+  auto of = [](const std::u16string& units) {
+    TVXStringUTF8 s;
+    s.AssignCFString(PlatformString(units.data(), int32_t(units.size())));
+    return s;
+  };
+  for (const std::u16string& x : texts)
+    for (const std::u16string& y : texts) {
+      const PlatformString px(x.data(), int32_t(x.size())), py(y.data(), int32_t(y.size()));
+      EXPECT_EQ(of(x) < of(y), px.compareCodePointOrder(py) < 0)
+          << x.size() << " " << int(x.empty() ? 0 : x[0]) << " / " << y.size() << " "
+          << int(y.empty() ? 0 : y[0]);
+    }
+}
+
 TEST(TVXStringUTF8, ConversionsOut) {
   TVXStringUTF8 cjk = U8("a\xE4\xB8\x80");
   EXPECT_EQ(cjk.ToStdString(), "");
