@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "platform/endian.h"
+#include "platform/file_block.h"
 #include "platform/file_stamp.h"
 #include "platform/paths.h"
 #include "platform/record_bytes.h"
@@ -118,10 +119,10 @@ struct FontState {
   // What opening the faces taught, by (file, index), kept in the user's
   // cache folder between runs: a file whose size or change time differs is
   // learnt anew. The texts are views into `learntText` (the cache file's
-  // bytes as read, kept whole: copying what they name out of them would
-  // touch as many pages again) or into `learntOwned` (what is learnt
-  // after): a start reads some hundred faces' facts without a map node and
-  // a string of each.
+  // bytes as read, in pages of their own, kept whole: copying what they
+  // name out of them would touch as many pages again) or into
+  // `learntOwned` (what is learnt after): a start reads some hundred faces'
+  // facts without a map node and a string of each.
   struct Learnt {
     std::string_view file;
     int32_t index = 0;
@@ -131,7 +132,7 @@ struct FontState {
     std::vector<std::pair<std::string_view, std::string_view>> facts;  // ordered by kind
   };
   std::vector<Learnt> learnt;  // ordered by (file, index), each once
-  std::string learntText;
+  FileBlock learntText;
   std::deque<std::string> learntOwned;
   std::string learntFile;   // the cache file `learnt` was read from
   std::string learntWhere;  // the environment that named it
@@ -389,11 +390,11 @@ void ReadLearnt() {
   s.learntOwned.clear();
   s.learntChanged = false;
   std::vector<FontState::Learnt> read;
-  if (ReadWholeFile(s.learntFile, &s.learntText) && ParseLearnt(s.learntText, &read)) {
+  if (ReadFileBlock(s.learntFile, &s.learntText) && ParseLearnt(s.learntText.bytes, &read)) {
     s.learnt = std::move(read);
     return;
   }
-  std::string().swap(s.learntText);
+  s.learntText = {};
 }
 
 // The facts entry of a face whose file is unchanged since they were learnt;
@@ -558,6 +559,9 @@ bool ReadFile(const std::string& path, FontState::Setup* setup) {
     setup->folders.emplace_back(std::move(folder), answer != 0);
   }
   if (!r.u32(&count)) return false;
+  // A watched path takes at least 40 bytes, a face 28: a damaged count
+  // reserves no more than the file could hold.
+  setup->watched.reserve(std::min<size_t>(count, bytes.size() / 40));
   for (uint32_t i = 0; i < count; ++i) {
     FontState::Watched w;
     uint64_t modified = 0, change = 0;
@@ -572,6 +576,7 @@ bool ReadFile(const std::string& path, FontState::Setup* setup) {
   if (!r.u32(&has)) return false;
   setup->hasFaces = has != 0;
   if (!r.u32(&count)) return false;
+  setup->faces.reserve(std::min<size_t>(count, bytes.size() / 28));
   for (uint32_t i = 0; i < count; ++i) {
     InstalledFontFace f;
     uint32_t index = 0, weight = 0, slant = 0;
@@ -1108,7 +1113,7 @@ int16_t ApplicationFontFamily() {
 void forget_font_face_facts_for_tests() {
   FontState& s = FontGlobals();
   s.learnt.clear();
-  std::string().swap(s.learntText);
+  s.learntText = {};
   s.learntOwned.clear();
   s.learntFile.clear();
   s.learntWhere.clear();
