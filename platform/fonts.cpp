@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "platform/endian.h"
@@ -90,7 +91,11 @@ struct FontState {
     int64_t modifiedNs = 0;
     int64_t changeNs = 0;
     uint64_t inode = 0;
-    bool operator==(const Watched&) const = default;
+    // The same state of the file, whatever the path.
+    bool SameState(const Watched& other) const {
+      return std::tie(exists, size, modifiedNs, changeNs, inode) ==
+             std::tie(other.exists, other.size, other.modifiedNs, other.changeNs, other.inode);
+    }
   };
   struct Match {
     bool found = false;
@@ -479,9 +484,10 @@ std::string Environment() {
   return out;
 }
 
-FontState::Watched Look(const std::string& path) {
+// The state of `path` as it stands, without the path: checking a start's
+// watched paths copies none of them.
+FontState::Watched StateOf(const std::string& path) {
   FontState::Watched w;
-  w.path = path;
   FileStamp stamp;
   if (!ReadFileStamp(path, &stamp)) return w;
   w.exists = 1;
@@ -489,6 +495,12 @@ FontState::Watched Look(const std::string& path) {
   w.modifiedNs = stamp.modified_ns;
   w.changeNs = stamp.changed_ns;
   w.inode = stamp.inode;
+  return w;
+}
+
+FontState::Watched Look(const std::string& path) {
+  FontState::Watched w = StateOf(path);
+  w.path = path;
   return w;
 }
 
@@ -540,7 +552,7 @@ std::vector<FontState::Watched> WatchedNow() {
 
 bool Unchanged(const std::vector<FontState::Watched>& watched) {
   return std::all_of(watched.begin(), watched.end(),
-                     [](const FontState::Watched& w) { return Look(w.path) == w; });
+                     [](const FontState::Watched& w) { return StateOf(w.path).SameState(w); });
 }
 
 bool ReadFile(const std::string& path, FontState::Setup* setup) {
