@@ -607,7 +607,7 @@ bool ReadWideName(bw::platform::RecordReader& in, TVXStringUTF8* out) {
   int32_t length = 0;
   bool valid = true;
   for (uint32_t i = 0; i < count && valid; ++i) {
-    const uint32_t c = bw::platform::LoadBE32(bytes + 4 * i);
+    const uint32_t c = bw::platform::LoadBE32(bytes + 4 * size_t(i));
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
       valid = false;
     else
