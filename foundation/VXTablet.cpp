@@ -158,20 +158,87 @@ uint32_t TVXTabletQueue::Unread() const {
 
 // --- TVXTablet ------------------------------------------------------------
 
-TVXTablet::TVXTablet() {
-  const double kPi = 3.14159265358979323846;
-  const double kTwoPi = 6.28318530717959;
+namespace {
+
+// The tilt tables depend on nothing but these constants, so the compiler
+// works them out into read-only data: a tablet no longer makes 961 calls of
+// atan2 when it is made, nor carries its own copy.
+constexpr double kTiltPi = 3.14159265358979323846;
+// The turn the azimuths were first quantised with, a little over 2 pi.
+constexpr double kTiltTwoPi = 6.28318530717959;
+
+constexpr long double kLongPi = 3.141592653589793238462643383279502884L;
+
+// Newton's steps in long double from above, rounded once to double: the
+// correctly rounded root for the few sums of squares the table takes.
+constexpr double ConstSqrt(double x) {
+  if (x <= 0) return 0;
+  const long double v = x;
+  long double r = v > 1 ? v : 1.0L;
+  for (;;) {
+    const long double next = (r + v / r) / 2;
+    if (next >= r) break;
+    r = next;
+  }
+  return static_cast<double>(r);
+}
+
+// atan of t in 0 ... 1, in long double: above tan(pi/8) through
+// atan(t) = pi/4 + atan((t - 1) / (t + 1)), then the series, whose terms
+// fall by at least (tan(pi/8))^2 each.
+constexpr long double ConstAtanUnit(long double t) {
+  long double base = 0;
+  if (t > 0.41421356237309504880L) {
+    base = kLongPi / 4;
+    t = (t - 1) / (t + 1);
+  }
+  const long double t2 = t * t;
+  long double term = t, sum = 0;
+  for (int k = 0; k < 30; ++k) {
+    sum += term / (2 * k + 1);
+    term *= -t2;
+  }
+  return base + sum;
+}
+
+// atan2(y, x) over the quadrants as the library gives it, rounded once to
+// double. The table's zeros are all +0, whose atan2 is +0.
+constexpr double ConstAtan2(double y, double x) {
+  if (x == 0 && y == 0) return 0;
+  const long double ay = y < 0 ? -static_cast<long double>(y) : y;
+  const long double ax = x < 0 ? -static_cast<long double>(x) : x;
+  long double r = ay <= ax ? ConstAtanUnit(ay / ax) : kLongPi / 2 - ConstAtanUnit(ax / ay);
+  if (x < 0) r = kLongPi - r;
+  return static_cast<double>(y < 0 ? -r : r);
+}
+
+constexpr double ConstFloor(double v) {
+  const auto i = static_cast<int64_t>(v);
+  return static_cast<double>(v < static_cast<double>(i) ? i - 1 : i);
+}
+
+struct TiltTables {
+  uint16_t entry[TVXTablet::kTiltCells * TVXTablet::kTiltCells]{};
+  uint16_t rowOffset[TVXTablet::kTiltValues]{};
+  uint16_t column[TVXTablet::kTiltValues]{};
+  uint16_t fraction[TVXTablet::kTiltValues]{};
+};
+
+constexpr TiltTables MakeTiltTables() {
+  TiltTables t;
+  constexpr int kCells = TVXTablet::kTiltCells;
   for (int i = -15; i <= 15; ++i)
     for (int j = -15; j <= 15; ++j) {
-      double a = i * kPi / 36.0, b = j * kPi / 36.0;
+      const double a = i * kTiltPi / 36.0, b = j * kTiltPi / 36.0;
       // The small bias keeps exact steps (75 degrees -> 255) from rounding down.
-      double mag = std::floor(std::sqrt(a * a + b * b) * 12.0 * 255.0 / (5.0 * kPi) + 1e-9);
-      int m = int(std::clamp(mag, 0.0, 255.0));
-      double theta = std::atan2(a, b);
-      if (theta < 0) theta += kTwoPi;
-      if (theta >= kTwoPi) theta -= kTwoPi;
-      int az = int(std::clamp(std::floor(theta * 255.0 / kTwoPi), 0.0, 255.0));
-      tiltTable_[(i + 15) * kTiltCells + (j + 15)] = uint16_t(m * 256 + az);
+      const double mag =
+          ConstFloor(ConstSqrt(a * a + b * b) * 12.0 * 255.0 / (5.0 * kTiltPi) + 1e-9);
+      const int m = int(std::clamp(mag, 0.0, 255.0));
+      double theta = ConstAtan2(a, b);
+      if (theta < 0) theta += kTiltTwoPi;
+      if (theta >= kTiltTwoPi) theta -= kTiltTwoPi;
+      const int az = int(std::clamp(ConstFloor(theta * 255.0 / kTiltTwoPi), 0.0, 255.0));
+      t.entry[(i + 15) * kCells + (j + 15)] = uint16_t(m * 256 + az);
     }
   for (int v = -100; v <= 100; ++v) {
     int r = ((v % 7) + 7) % 7;
@@ -180,26 +247,49 @@ TVXTablet::TVXTablet() {
       c = std::clamp(c, -15, 15);
       r = 0;
     }
-    rowOffset_[v + 100] = uint16_t((c + 15) * kTiltCells);
-    column_[v + 100] = uint16_t(c + 15);
-    fraction_[v + 100] = uint16_t(int64_t(r) * 65536 / 7);
+    t.rowOffset[v + 100] = uint16_t((c + 15) * kCells);
+    t.column[v + 100] = uint16_t(c + 15);
+    t.fraction[v + 100] = uint16_t(int64_t(r) * 65536 / 7);
   }
+  return t;
 }
 
+constexpr TiltTables kTilt = MakeTiltTables();
+
+}  // namespace
+
+TVXTablet::TVXTablet() = default;
+
 TVXTablet::~TVXTablet() = default;
+
+uint16_t TVXTablet::TiltEntry(int row, int column) {
+  return kTilt.entry[row * kTiltCells + column];
+}
+
+uint16_t TVXTablet::TiltRowOffset(int tilt) {
+  return kTilt.rowOffset[tilt + 100];
+}
+
+uint16_t TVXTablet::TiltColumn(int tilt) {
+  return kTilt.column[tilt + 100];
+}
+
+uint16_t TVXTablet::TiltFraction(int tilt) {
+  return kTilt.fraction[tilt + 100];
+}
 
 void TVXTablet::ComputeTiltAngles(TVXTabletSample* s) {
   // Tables cover -100 ... 100; a packet's tilt is -64 ... 63.
   auto index = [](int32_t tilt) { return std::clamp(int(int8_t(uint8_t(tilt))) + 100, 0, 200); };
   int ix = index(s->tiltX), iy = index(s->tiltY);
-  int32_t fx = fraction_[ix], fy = fraction_[iy];
-  int cell = rowOffset_[iy] + column_[ix];
+  int32_t fx = kTilt.fraction[ix], fy = kTilt.fraction[iy];
+  int cell = kTilt.rowOffset[iy] + kTilt.column[ix];
 
   struct Value {
     int64_t m, a;
   };
   auto at = [&](int c) {
-    uint16_t e = tiltTable_[c];
+    uint16_t e = kTilt.entry[c];
     return Value{int64_t(e >> 8) << 16, int64_t(e & 0xFF) << 16};
   };
   auto lerp = [](int64_t v0, int64_t v1, int32_t f) {

@@ -139,20 +139,14 @@ class TVXTablet {
 
   bool HandlerInstalled() const { return handlerInstalled_ != 0; }
   uint16_t PressureLevels() const { return pressureLevels_; }
-  uint16_t TiltEntry(int row, int column) const { return tiltTable_[row * kTiltCells + column]; }
-  uint16_t TiltRowOffset(int tilt) const { return rowOffset_[tilt + 100]; }
-  uint16_t TiltColumn(int tilt) const { return column_[tilt + 100]; }
-  uint16_t TiltFraction(int tilt) const { return fraction_[tilt + 100]; }
+  static uint16_t TiltEntry(int row, int column);
+  static uint16_t TiltRowOffset(int tilt);
+  static uint16_t TiltColumn(int tilt);
+  static uint16_t TiltFraction(int tilt);
 
  protected:
   uint8_t handlerInstalled_ = 0;
   uint16_t pressureLevels_ = 0;
-
- private:
-  uint16_t tiltTable_[kTiltCells * kTiltCells];
-  uint16_t rowOffset_[kTiltValues];
-  uint16_t column_[kTiltValues];
-  uint16_t fraction_[kTiltValues];
 };
 
 // The tablet over this platform's pointer events.

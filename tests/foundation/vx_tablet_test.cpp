@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -324,6 +325,35 @@ TEST_F(TabletTest, TiltTables) {
   tablet->ComputeTiltAngles(&s);
   EXPECT_NEAR(s.azimuth, 0.25, 0.01);
   EXPECT_GT(s.tiltMagnitude, 0.5);
+}
+
+// The tables the compiler works out are the ones the library's sqrt and
+// atan2 give at run time, cell for cell.
+TEST(TabletTiltTables, MatchTheRunTimeComputation) {
+  const double kPi = 3.14159265358979323846;
+  const double kTwoPi = 6.28318530717959;
+  for (int i = -15; i <= 15; ++i)
+    for (int j = -15; j <= 15; ++j) {
+      double a = i * kPi / 36.0, b = j * kPi / 36.0;
+      double mag = std::floor(std::sqrt(a * a + b * b) * 12.0 * 255.0 / (5.0 * kPi) + 1e-9);
+      int m = int(std::clamp(mag, 0.0, 255.0));
+      double theta = std::atan2(a, b);
+      if (theta < 0) theta += kTwoPi;
+      if (theta >= kTwoPi) theta -= kTwoPi;
+      int az = int(std::clamp(std::floor(theta * 255.0 / kTwoPi), 0.0, 255.0));
+      EXPECT_EQ(TVXTablet::TiltEntry(i + 15, j + 15), uint16_t(m * 256 + az)) << i << "," << j;
+    }
+  for (int v = -100; v <= 100; ++v) {
+    int r = ((v % 7) + 7) % 7;
+    int c = (v - r) / 7;
+    if (c < -15 || c > 15) {
+      c = std::clamp(c, -15, 15);
+      r = 0;
+    }
+    EXPECT_EQ(TVXTablet::TiltRowOffset(v), uint16_t((c + 15) * TVXTablet::kTiltCells)) << v;
+    EXPECT_EQ(TVXTablet::TiltColumn(v), uint16_t(c + 15)) << v;
+    EXPECT_EQ(TVXTablet::TiltFraction(v), uint16_t(int64_t(r) * 65536 / 7)) << v;
+  }
 }
 
 TEST_F(TabletTest, AzimuthNeverRunsBackwardsAcrossTheSeam) {
