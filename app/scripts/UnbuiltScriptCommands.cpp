@@ -1,7 +1,9 @@
 #include "app/scripts/SessionScriptCommands.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -375,26 +377,43 @@ void register_unbuilt_script_commands() {
   // one pass: a look-up per command would sort the table in again after
   // each registration of the loop. A registration replaces the declaration
   // of its order, as the table keeps one per order, so the slot of the one
-  // it replaces is counted down.
+  // it replaces is counted down. The table is in order, one per order, so
+  // the orders held are a sorted run of the two indices alone.
+  struct Held {
+    int32_t order;
+    int16_t type;
+    int16_t parameter;
+  };
+  const std::span<const ScriptCommandDecl> declared = script_command_decls();
+  std::vector<Held> by_order;
+  by_order.reserve(declared.size() + std::size(kCommandsFromAbove));
   std::vector<int32_t> types;
   std::vector<int32_t> parameters;
-  std::unordered_map<int32_t, ScriptCommandDecl> by_order;
-  const auto count = [&](const ScriptCommandDecl& d) -> int32_t* {
-    std::vector<int32_t>& set = d.type >= 0 ? types : parameters;
-    const int32_t index = d.type >= 0 ? d.type : d.parameter;
+  const auto count = [&](int16_t type, int16_t parameter) -> int32_t* {
+    std::vector<int32_t>& set = type >= 0 ? types : parameters;
+    const int32_t index = type >= 0 ? type : parameter;
     if (index < 0) return nullptr;
     if (set.size() <= size_t(index)) set.resize(size_t(index) + 1, 0);
     return &set[size_t(index)];
   };
+  for (const ScriptCommandDecl& d : declared) {
+    by_order.push_back({d.order, d.type, d.parameter});
+    if (int32_t* held = count(d.type, d.parameter)) ++*held;
+  }
   const auto note = [&](const ScriptCommandDecl& d) {
-    if (const auto it = by_order.find(d.order); it != by_order.end())
-      if (int32_t* replaced = count(it->second)) --*replaced;
-    by_order[d.order] = d;
-    if (int32_t* held = count(d)) ++*held;
+    auto it = std::lower_bound(by_order.begin(), by_order.end(), d.order,
+                               [](const Held& h, int32_t order) { return h.order < order; });
+    if (it != by_order.end() && it->order == d.order) {
+      if (int32_t* replaced = count(it->type, it->parameter)) --*replaced;
+      *it = {d.order, d.type, d.parameter};
+    } else {
+      by_order.insert(it, {d.order, d.type, d.parameter});
+    }
+    if (int32_t* held = count(d.type, d.parameter)) ++*held;
   };
-  for (const ScriptCommandDecl& d : script_command_decls()) note(d);
   for (const ScriptCommandDecl& decl : kCommandsFromAbove) {
-    if (const int32_t* held = count(decl); held != nullptr && *held > 0) continue;
+    if (const int32_t* held = count(decl.type, decl.parameter); held != nullptr && *held > 0)
+      continue;
     register_script_command_decl(decl);
     note(decl);
   }
