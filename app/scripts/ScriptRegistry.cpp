@@ -46,6 +46,20 @@ bool add_name(const char* name, ScriptHandler handler, int16_t variant) {
   return true;
 }
 
+// The first entry with the name, or null. The first characters are
+// compared before strcmp is called: a name is checked against every one
+// registered before it, some four hundred at start.
+const CommandNameEntry* first_entry_named(const Registry& r, const char* name) {
+  const char* pool = r.pool.data();
+  const size_t pool_size = r.pool.size();
+  for (const CommandNameEntry& e : r.names) {
+    const auto offset = static_cast<size_t>(e.name_offset);
+    const char* held = offset < pool_size ? pool + offset : "";
+    if (held[0] == name[0] && std::strcmp(held, name) == 0) return &e;
+  }
+  return nullptr;
+}
+
 void reserve_type(int16_t type, uint16_t flags) {
   registry().types[static_cast<size_t>(type)] = RecordTypeEntry{nullptr, 0, flags};
 }
@@ -62,8 +76,7 @@ bool register_script_command_variant(const char* name, ScriptHandler handler, bo
   Registry& r = registry();
   if (static_cast<int32_t>(r.names.size()) >= kMaxScriptCommandNames)
     return alert(kAlertScriptNamesFull);
-  for (int32_t i = 0; i < script_command_name_count(); ++i)
-    if (std::strcmp(script_command_name(i), name) == 0) return alert(kAlertScriptNameTaken);
+  if (first_entry_named(r, name) != nullptr) return alert(kAlertScriptNameTaken);
   return add_name(name, handler, variant ? 1 : 0);
 }
 
@@ -160,9 +173,7 @@ const ParameterEntry* parameter_entry(int16_t index) {
 
 const CommandNameEntry* find_command_by_name(const char* name) {
   if (name == nullptr) return nullptr;
-  for (int32_t i = 0; i < script_command_name_count(); ++i)
-    if (std::strcmp(script_command_name(i), name) == 0) return script_command_name_entry(i);
-  return nullptr;
+  return first_entry_named(registry(), name);
 }
 
 int32_t script_command_name_count() {
