@@ -41,7 +41,7 @@ BENCHMARK(BM_CommandNameToId);
 // A key lookup in the command map (bound: 0.2 us).
 void BM_CommandKeyLookup(benchmark::State& state) {
   std::vector<std::string> keys;
-  for (const menus::CommandRecord* r : menus::command_records()) keys.push_back(r->key);
+  for (const menus::CommandRecord* r : menus::command_records()) keys.emplace_back(r->key);
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(menus::find_command_record(keys[i]));
@@ -113,7 +113,8 @@ void BM_RunEveryEnabler(benchmark::State& state) {
   menus::select_shortcut_table("bench");
   const auto records = menus::command_records();
   for (size_t i = 0; i < 400; ++i)
-    menus::register_shortcut(0x01000000u | uint32_t(i), records[i % records.size()]->key.c_str());
+    menus::register_shortcut(0x01000000u | uint32_t(i),
+                             std::string(records[i % records.size()]->key).c_str());
   std::vector<menus::CommandEnableRecord> items;
   for (size_t n = 0; n < records.size(); ++n) {
     const int16_t id = int16_t(500 + n / 100);
@@ -123,7 +124,7 @@ void BM_RunEveryEnabler(benchmark::State& state) {
       bw::platform::InsertMenu(m, 0);
     }
     bw::platform::AppendMenuItemText(m, "item");
-    items.push_back({true, id, int16_t(n % 100 + 1), records[n]->key});
+    items.push_back({true, id, int16_t(n % 100 + 1), std::string(records[n]->key)});
   }
   for (auto _ : state) {
     for (menus::CommandEnableRecord& item : items) {

@@ -61,7 +61,7 @@ void register_grid_commands() {
   for (const Tools::GridMenuCommand& c : Tools::grid_menu_commands()) {
     CommandRecord r;
     const std::string table_key = command_key_for_id(c.id);
-    r.key = table_key.empty() ? std::string(c.name) : table_key;
+    r.key = table_key.empty() ? std::string_view(c.name) : std::string_view(table_key);
     r.command = c.id;
     r.handler = [run = c.run](const CommandCall& call) {
       Tools::GridCommandValue v;

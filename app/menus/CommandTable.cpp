@@ -90,7 +90,7 @@ struct CommandTableState {
     for (size_t row = 0; row < kCommandTableSize; ++row) {
       const TableEntry& e = kTable[row];
       CommandRecord& r = table[row];
-      r.key = std::string(e.key);
+      r.key = e.key;
       r.command = e.command;
       r.handler = &log_unavailable;
       r.enabler = &ignore_enable;
@@ -162,8 +162,9 @@ void register_command_record(CommandRecord record) {
   record.available = bool(record.handler);
   if (!record.handler) record.handler = &log_unavailable;
   if (!record.enabler) record.enabler = &ignore_enable;
-  std::string key = record.key;
+  std::string key(record.key);
   const auto it = state.added.emplace(std::move(key), std::move(record)).first;
+  it->second.key = it->first;
   state.order.push_back(&it->second);
 }
 
@@ -177,7 +178,7 @@ void register_command(std::string_view key, int32_t command, CommandHandler hand
     return;
   }
   CommandRecord r;
-  r.key = std::string(key);
+  r.key = key;
   r.command = command;
   r.handler = std::move(handler);
   r.enabler = std::move(enabler);
@@ -209,7 +210,7 @@ bool tag_menu_item_with_command(bw::platform::Menu* menu, uint16_t item, std::st
 
 std::string command_key_for_id(int32_t command) {
   const CommandRecord* r = command >= 0 ? record_for_id(command) : nullptr;
-  return r != nullptr ? r->key : std::string();
+  return r != nullptr ? std::string(r->key) : std::string();
 }
 
 namespace {
@@ -298,7 +299,7 @@ bool run_command_enabler(CommandEnableRecord& record) {
 bool is_command_enabled_by_handler(const CommandRecord& record) {
   bw::platform::MenuRef menu = scratch_menu();
   if (!record.enabler) return true;
-  CommandEnableRecord scratch{true, kScratchMenuId, 1, record.key};
+  CommandEnableRecord scratch{true, kScratchMenuId, 1, std::string(record.key)};
   record.enabler(scratch);
   UpdateMenuItemState(scratch);
   const bool enabled = bw::platform::IsMenuItemEnabled(menu, 1);
@@ -322,7 +323,7 @@ int32_t get_command_id_for_key(std::string_view key) {
 
 std::string get_key_for_command_id(int32_t command) {
   const CommandRecord* r = first_record_with_id(command);
-  return r != nullptr ? r->key : std::string();
+  return r != nullptr ? std::string(r->key) : std::string();
 }
 
 const CommandHandler* get_do_handler_for_key(std::string_view key) {

@@ -76,7 +76,11 @@ using CommandHandler = std::function<void(const CommandCall&)>;
 using CommandEnabler = std::function<void(CommandEnableRecord&)>;
 
 struct CommandRecord {
-  std::string key;
+  // A registered record's key views text that stays as long as the table:
+  // the table's own rows their static keys (no string made for each of
+  // them at every start), the others the copy the table keeps. A record
+  // handed to register_command_record need only view its key for the call.
+  std::string_view key;
   int32_t command = -1;
   CommandHandler handler;
   CommandEnabler enabler;

@@ -422,7 +422,7 @@ score_card_object* AddMenuCommandToPalette(int32_t menu_item, score_card_object*
   if (record == nullptr) return nullptr;
   std::wstring text;
   std::string name;
-  if (menus::get_menu_text(record->key, text)) {
+  if (menus::get_menu_text(std::string(record->key), text)) {
     unsigned char counted_name[256];
     wide_to_pascal_string(counted_name, text);
     name.assign(reinterpret_cast<const char*>(counted_name + 1), counted_name[0]);
@@ -432,7 +432,7 @@ score_card_object* AddMenuCommandToPalette(int32_t menu_item, score_card_object*
   if (palette == nullptr)
     palette = CreateCustomPalette(QDRect{100, 100, 200, 200}, -1, "", kCustomBodyHeight, true);
   if (palette == nullptr) return nullptr;
-  push_btn_object* button = AddMenuCommandButton(palette, name, name, record->key);
+  push_btn_object* button = AddMenuCommandButton(palette, name, name, std::string(record->key));
   if (button == nullptr) return nullptr;
   button->SetEnabled(pf::IsMenuItemEnabled(menu, 0) && pf::IsMenuItemEnabled(menu, item), false);
   button->word_a = button->word_b = -1;

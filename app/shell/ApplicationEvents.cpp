@@ -65,7 +65,8 @@ int32_t enable_command_menu_items(Menu* menu) {
         uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
     const menus::CommandRecord* record = menus::find_command_record_by_number(number);
     if (record == nullptr) continue;
-    menus::CommandEnableRecord enable{true, GetMenuID(menu), int16_t(item), record->key};
+    menus::CommandEnableRecord enable{true, GetMenuID(menu), int16_t(item),
+                                      std::string(record->key)};
     menus::run_command_enabler(enable);
   }
   // Not consumed, so that the platform's own handling runs too.

@@ -108,7 +108,7 @@ TEST_F(CommandEnablersTest, WithoutADocumentEveryItemNeedingOneIsDisabled) {
     if (e == nullptr || e == &EnableCopy || e == &EnableFloat || e == &EnableLayerMaskCommand ||
         e == &EnableLookCommand)
       continue;
-    EXPECT_FALSE(enabled_after(r->key)) << r->key;
+    EXPECT_FALSE(enabled_after(std::string(r->key))) << r->key;
     ++checked;
   }
   EXPECT_EQ(checked, 57 + 9 + 7 + 4 + 3 + 2 + 2);

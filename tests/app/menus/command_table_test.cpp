@@ -31,8 +31,8 @@ TEST_F(CommandTableTest, CensusOfTheTable) {
     EXPECT_EQ(find_command_record(r.key), &r) << r.key;
     EXPECT_EQ(find_command_record_by_number(r.number), &r) << r.key;
     EXPECT_TRUE(r.handler && r.enabler) << r.key;
-    keys.insert(r.key);
-    groups.insert(r.key.substr(0, r.key.find('|')));
+    keys.emplace(r.key);
+    groups.emplace(r.key.substr(0, r.key.find('|')));
     shortest = std::min(shortest, r.key.size());
     longest = std::max(longest, r.key.size());
     if (r.command == kNoCommandId) {
@@ -132,7 +132,7 @@ TEST_F(CommandTableTest, RegistrationFillsTheRecordAndItsHandlerPartners) {
 TEST_F(CommandTableTest, AHandlerReachesExactlyTheRecordsOfItsSlot) {
   std::map<uint16_t, std::vector<std::string>> slots;
   for (const CommandRecord* r : command_records())
-    if (r->handler_slot != kNoHandlerSlot) slots[r->handler_slot].push_back(r->key);
+    if (r->handler_slot != kNoHandlerSlot) slots[r->handler_slot].emplace_back(r->key);
   size_t shared = 0;
   for (const auto& [slot, keys] : slots) {
     if (keys.size() < 2) continue;
