@@ -111,7 +111,7 @@ TEST_F(StrokeInputTest, PressureTableEntriesAreTheCurvesFixedPow) {
   } const cases[] = {{4096, 65536, 2 * 65536}, {4096, 0x47AE, 2 * 65536}, {32767, 65536, 2 * 65536},
                      {32767, 65536, 65536},    {32767, 65536, 3 * 65536}, {1024, 100000, 3 * 65536},
                      {4096, 0x47AE, 0x23AE1},  {4096, 65536, 0x14CCD},    {4096, 0, 2 * 65536},
-                     {512, 65536, 4 * 65536}};
+                     {512, 65536, 4 * 65536},  {40000, 65536, 2 * 65536}, {65535, 0x47AE, 65536}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.levels << " levels, scale " << c.scale << ", power " << c.power);
