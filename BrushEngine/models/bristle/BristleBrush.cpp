@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/PenMaker.h"
@@ -396,7 +397,7 @@ void CBristleBrush::SetupRandom() {
   // The layout consumes neither the engine's sequence nor generator A: a
   // stroke's random numbers do not depend on how often it was laid out.
   CRandom* random = context() != nullptr ? context()->random : nullptr;
-  CRandom saved_engine;
+  std::optional<CRandom> saved_engine;
   if (random != nullptr) saved_engine = *random;
   const RandomStateA saved_a = random_state_a;
 
@@ -453,13 +454,13 @@ void CBristleBrush::SetupRandom() {
     // every start-up and control sync does) never writes the earlier ones.
     // Generator B moves now as the two draws of each record (volume, then
     // size) would have moved it.
-    waiting_ = WaitingRecords{true, in, random != nullptr, saved_engine};
+    waiting_ = WaitingRecords{true, in, saved_engine};
     bristle_brush_detail::advance_generator_b(2 * int64_t(in.bristle_count));
     return;  // neither the engine generator nor generator A was drawn from
   }
   waiting_ = WaitingRecords{};
   LayRecords(in, random);
-  if (random != nullptr) *random = saved_engine;
+  if (random != nullptr) *random = *saved_engine;
   random_state_a = saved_a;
 }
 
@@ -467,8 +468,8 @@ void CBristleBrush::FinishLayout() {
   if (!waiting_.waiting) return;
   waiting_.waiting = false;
   // A copy: the engine generator itself has moved on since.
-  CRandom engine = waiting_.engine;
-  LayRecords(waiting_.inputs, waiting_.has_engine_random ? &engine : nullptr);
+  std::optional<CRandom> engine = waiting_.engine;
+  LayRecords(waiting_.inputs, engine ? &*engine : nullptr);
 }
 
 void CBristleBrush::LayRecords(const RecordInputs& in, CRandom* random) {
@@ -533,7 +534,7 @@ void CBristleBrush::LayRecords(const RecordInputs& in, CRandom* random) {
     return;
   }
   kept.valid = false;
-  CRandom before;
+  std::optional<CRandom> before;
   if (random != nullptr) before = *random;
   if (reuse) {
     std::fill_n(set_.ink_states.get(), size_t(bristle_count), liquid_ink_bristle_state{});
@@ -573,11 +574,11 @@ void CBristleBrush::LayRecords(const RecordInputs& in, CRandom* random) {
     kept.colour = in.colour;
     kept.has_engine_random = random != nullptr;
     if (random != nullptr) {
-      kept.engine_seed = before.GetSeed();
-      kept.engine_position = before.TablePosition();
+      kept.engine_seed = before->GetSeed();
+      kept.engine_position = before->TablePosition();
       kept.engine_table.resize(size_t(CRandom::kTableSize));
       for (int i = 0; i < CRandom::kTableSize; ++i)
-        kept.engine_table[size_t(i)] = before.TableEntry(i);
+        kept.engine_table[size_t(i)] = before->TableEntry(i);
     }
     kept.opacity.resize(size_t(bristle_count));
     for (int32_t n = 0; n < bristle_count; ++n)

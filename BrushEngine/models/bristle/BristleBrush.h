@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "BrushEngine/DeformableMedia/CDeformableBrush.h"
@@ -232,12 +233,13 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
     float random_volume = 0, random_size = 0;
   };
   // A plain layout whose records are not written yet, with the engine
-  // generator as the layout found it.
+  // generator as the layout found it (none when the brush had none). Held
+  // only when there is one: a generator made to be overwritten fills its
+  // table from the clock first, and every brush made or laid out made one.
   struct WaitingRecords {
     bool waiting = false;
     RecordInputs inputs;
-    bool has_engine_random = false;
-    CRandom engine;
+    std::optional<CRandom> engine;
   };
   // Writes the records of the layout `in` of the points in the layout memo,
   // drawing the opacities from `random` (none: 0) and, for records that are

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "BrushEngine/dabs/TextureFetch.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
@@ -34,7 +35,7 @@ void CKnifeBrush::SetupRandom() {
   if (v == nullptr) return;
   BristleSet& set = mutable_set();
   CRandom* random = context() != nullptr ? context()->random : nullptr;
-  CRandom saved_engine;
+  std::optional<CRandom> saved_engine;
   if (random != nullptr) saved_engine = *random;
   const RandomStateA saved_a = random_state_a;
   auto next_float = [&] { return random != nullptr ? random->NextFloat() : 0.0f; };
@@ -65,7 +66,7 @@ void CKnifeBrush::SetupRandom() {
       b.size_factor = float(std::max(0.1, (1.0 - rs) + rs * double(random_unit())));
     }
   }
-  if (random != nullptr) *random = saved_engine;
+  if (random != nullptr) *random = *saved_engine;
   random_state_a = saved_a;
   BeginSegment(nullptr, nullptr, 0);
 }
