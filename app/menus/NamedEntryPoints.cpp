@@ -1,7 +1,7 @@
 #include "app/menus/NamedEntryPoints.h"
 
+#include <algorithm>
 #include <map>
-#include <set>
 #include <utility>
 
 #include "app/services/Alerts.h"
@@ -9,9 +9,15 @@
 namespace Quarn::Brushwerk::Menus {
 namespace named_entry_points_detail {
 
+// About the declarations a start makes, with room to spare.
+constexpr size_t kDeclaredAtStart = 512;
+
 struct Registry {
   std::map<std::string, NamedEntryPoint, std::less<>> bound;
-  std::set<std::string, std::less<>> declared;
+  // In declaration order, repeats kept: the names are the families' static
+  // text, and only the list of unbound ones sorts them (a set of strings
+  // made some three hundred nodes and strings at every start).
+  std::vector<std::string_view> declared;
 };
 
 Registry& registry() {
@@ -80,13 +86,23 @@ void declare_named_entry_points(std::initializer_list<std::string_view> names) {
 }
 
 void declare_named_entry_points(std::span<const std::string_view> names) {
-  for (std::string_view name : names) registry().declared.emplace(name);
+  std::vector<std::string_view>& declared = registry().declared;
+  if (declared.capacity() == 0) declared.reserve(kDeclaredAtStart);
+  declared.insert(declared.end(), names.begin(), names.end());
+  // A process that wires again and again (the tests) keeps one of each.
+  if (declared.size() > 4 * kDeclaredAtStart) {
+    std::sort(declared.begin(), declared.end());
+    declared.erase(std::unique(declared.begin(), declared.end()), declared.end());
+  }
 }
 
 std::vector<std::string> unbound_named_entry_points() {
+  std::vector<std::string_view> names = registry().declared;
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
   std::vector<std::string> out;
-  for (const std::string& name : registry().declared)
-    if (find(name) == nullptr) out.push_back(name);
+  for (std::string_view name : names)
+    if (find(name) == nullptr) out.emplace_back(name);
   return out;
 }
 

@@ -64,7 +64,9 @@ std::optional<int32_t> ask_named_entry_point(std::string_view name,
 int32_t ask_named_entry_point(std::string_view name, const EntryArguments& arguments,
                               int32_t otherwise);
 
-// The names a command family calls (kept for the list below).
+// The names a command family calls (kept for the list below). The table
+// keeps the views, not copies: a name's text must last as long as the
+// process, as a family's static names do.
 void declare_named_entry_points(std::initializer_list<std::string_view> names);
 void declare_named_entry_points(std::span<const std::string_view> names);
 // The declared names nothing has bound, sorted.
