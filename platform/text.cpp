@@ -258,6 +258,22 @@ icu::Collator* UserCollator() {
   return st.collator.get();
 }
 
+// False as well past the length one string can hold.
+bool IsAscii(const char* bytes, size_t length) {
+  return length <= INT32_MAX && std::all_of(bytes, bytes + length, [](char b) {
+           return static_cast<unsigned char>(b) < 0x80;
+         });
+}
+
+// Seven-bit bytes, at most INT32_MAX of them, as the same units.
+bool CopyAscii(const char* bytes, size_t length, PlatformString& out) {
+  char16_t* buffer = out.getBuffer(static_cast<int32_t>(length));
+  if (buffer == nullptr) return false;
+  std::copy(bytes, bytes + length, buffer);
+  out.releaseBuffer(static_cast<int32_t>(length));
+  return true;
+}
+
 // Maps each character of `text` through `map` where the result has the same
 // byte length in the system encoding.
 template <typename Map>
@@ -334,15 +350,7 @@ bool SystemToUnicode(const char* bytes, size_t length, PlatformString& out) {
   if (length == 0) return true;
   if (!bytes) return false;
   Encoding& enc = SystemEncoding();
-  if (enc.KeepsAscii() && length <= INT32_MAX && std::all_of(bytes, bytes + length, [](char b) {
-        return static_cast<unsigned char>(b) < 0x80;
-      })) {
-    char16_t* buffer = out.getBuffer(static_cast<int32_t>(length));
-    if (buffer == nullptr) return false;
-    std::copy(bytes, bytes + length, buffer);
-    out.releaseBuffer(static_cast<int32_t>(length));
-    return true;
-  }
+  if (enc.KeepsAscii() && IsAscii(bytes, length)) return CopyAscii(bytes, length, out);
   std::vector<char32_t> points;
   if (!Convert(enc.ToUnicode(), bytes, length, points)) return false;
   std::vector<char16_t> units;
@@ -405,6 +413,8 @@ bool UTF8ToUnicode(const char* bytes, size_t length, PlatformString& out) {
   out.remove();
   if (length == 0) return true;
   if (!bytes || length > INT32_MAX) return false;
+  // Seven-bit text is its own UTF-16, as the converter makes it.
+  if (IsAscii(bytes, length)) return CopyAscii(bytes, length, out);
   // No character takes more UTF-16 units than UTF-8 bytes, so a buffer of
   // `length` units holds any text: one pass, without measuring it first.
   const auto capacity = static_cast<int32_t>(length);

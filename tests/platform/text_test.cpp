@@ -2,6 +2,7 @@
 #include "platform/locale.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ustring.h>
 
 #include <string>
 
@@ -52,6 +53,40 @@ TEST(PlatformText, ConversionsAreAllOrNothing) {
   lone.append(static_cast<char16_t>(0xD800));
   EXPECT_FALSE(UnicodeToUTF8(lone, out));
   EXPECT_EQ(out, "");
+}
+
+// Seven-bit text is taken without the converter: it must come out as the
+// converter makes it, at each length and with NUL and DEL among the bytes,
+// and text with one wider byte anywhere must still go to the converter.
+TEST(PlatformText, SevenBitUTF8IsWhatTheConverterMakes) {
+  const std::string cases[] = {"",
+                               "a",
+                               std::string("\0", 1),
+                               std::string("a\0b\x7F", 4),
+                               "/home/someone/Brushes/Oils/Round Camelhair.xml",
+                               std::string(300, 'x'),
+                               "caf\xC3\xA9",
+                               "\xC3\xA9t\xC3\xA9",
+                               std::string(40, 'y') + "\xE2\x82\xAC",
+                               "a\xC3",
+                               std::string(17, 'z') + "\xFF"};
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t needed = 0;
+    u_strFromUTF8(nullptr, 0, &needed, text.data(), int32_t(text.size()), &status);
+    std::u16string expected(size_t(needed), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFromUTF8(expected.data(), needed, nullptr, text.data(), int32_t(text.size()), &status);
+    PlatformString got(u"old");
+    const bool ok = UTF8ToUnicode(text.data(), text.size(), got);
+    EXPECT_EQ(ok, bool(U_SUCCESS(status)));
+    if (ok) {
+      EXPECT_EQ(got, PlatformString(expected.data(), int32_t(expected.size())));
+    } else {
+      EXPECT_TRUE(got.isEmpty());
+    }
+  }
 }
 
 TEST(PlatformText, UnknownOrWiderEncodingsAreRefused) {
