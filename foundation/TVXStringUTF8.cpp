@@ -500,6 +500,24 @@ void TVXStringUTF8::ReplaceAll(const TVXStringUTF8& pattern, const TVXStringUTF8
 }
 
 void TVXStringUTF8::ReplaceChar(uint16_t from, uint16_t to, uint32_t start) {
+  if (from < 0x80 && to < 0x80 && bw::platform::SystemEncodingKeepsAscii()) {
+    // Both codes are single units of their own value: each unit found is
+    // replaced where it stands, as the general search replaces it, without
+    // converting the codes or copying a text that holds none.
+    const uint32_t n = Length();
+    if (start >= n) return;
+    const auto unit = static_cast<char16_t>(from);
+    // A path mostly holds none: it is looked through at once, without
+    // stopping at a find (so many units a step), before any search.
+    const char16_t* units = text_.getBuffer();
+    uint16_t found = 0;
+    for (size_t i = start; i < n; ++i) found |= uint16_t(units[i] == unit);
+    if (found == 0) return;
+    for (int32_t at = text_.indexOf(unit, static_cast<int32_t>(start)); at >= 0;
+         at = text_.indexOf(unit, at + 1))
+      text_.setCharAt(at, static_cast<char16_t>(to));
+    return;
+  }
   PlatformString what = CodeText(from);
   PlatformString with = CodeText(to);
   uint32_t n = Length();

@@ -277,6 +277,45 @@ TEST(TVXStringUTF8, ReplaceCharTakesDoubleByteCodes) {
   EXPECT_EQ(Utf8Of(s), "ax\xE3\x81\x82x");
 }
 
+// Seven-bit codes are replaced unit by unit where the system encoding keeps
+// ASCII: the text must be what the general search and replace makes of it,
+// from every start, in Mac Roman and in an encoding that does not keep
+// ASCII.
+TEST(TVXStringUTF8, ReplaceCharIsTheSearchAndReplaceOfTheCodes) {
+  struct Case {
+    const char* utf8;
+    uint16_t from, to;
+  } cases[] = {{"C:\\Brushes\\Oils\\", '\\', '/'},
+               {"/home/a:b/c:d", ':', '/'},
+               {"/no/separators/here/at/all/but/a/fairly/long/path.xml", ':', '/'},
+               {"aaaa", 'a', 'a'},
+               {"abab\xC3\xA9\x62", 'b', 0},
+               {"x\\y", '\\', '\\'},
+               {"", ':', '/'},
+               {"\xE4\xB8\x80:\xF0\x9F\x8E\xA8:", ':', '-'}};
+  for (const char* encoding : {"MACINTOSH", "SHIFT_JIS"}) {
+    ScopedSystemEncoding scope(encoding);
+    for (const Case& c : cases) {
+      const TVXStringUTF8 original = U8(c.utf8);
+      for (uint32_t start : {0u, 1u, 3u, original.Length(), original.Length() + 1, 0x80000000u}) {
+        SCOPED_TRACE(testing::Message() << encoding << " " << c.utf8 << " from " << start);
+        PlatformString what, with;
+        const char from_byte = char(c.from), to_byte = char(c.to);
+        ASSERT_TRUE(bw::platform::SystemToUnicode(&from_byte, 1, what));
+        ASSERT_TRUE(bw::platform::SystemToUnicode(&to_byte, 1, with));
+        PlatformString expected = GetCFString(original);
+        const int32_t n = expected.length();
+        if (start < uint32_t(n))
+          expected.findAndReplace(int32_t(start), n - int32_t(start), what, 0, what.length(), with,
+                                  0, with.length());
+        TVXStringUTF8 s = original;
+        s.ReplaceChar(c.from, c.to, start);
+        EXPECT_EQ(GetCFString(s), expected);
+      }
+    }
+  }
+}
+
 TEST(TVXStringUTF8, CaseMappingUsesTheUserLocale) {
   bw::platform::set_user_locale_for_tests("tr");
   TVXStringUTF8 s("istanbul");
