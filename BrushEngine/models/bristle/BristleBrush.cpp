@@ -357,14 +357,13 @@ int32_t CBristleBrush::LayoutCount(float R2, int16_t k) {
   const size_t count = size_t(std::max<int16_t>(set_.pattern_count, 0));
   const BristlePatternPoint* pattern = set_.pattern.get();
   // The pattern is compared by value: a caller may put another one in
-  // place (mutable_set), even at the same address.
+  // place (mutable_set), even at the same address. By its bits, as a whole:
+  // a point is its two floats and nothing between them.
+  static_assert(sizeof(BristlePatternPoint) == 2 * sizeof(float));
   auto same_pattern = [&] {
-    if (memo.pattern.size() != count) return false;
-    for (size_t i = 0; i < count; ++i)
-      if (std::bit_cast<uint32_t>(memo.pattern[i].x) != std::bit_cast<uint32_t>(pattern[i].x) ||
-          std::bit_cast<uint32_t>(memo.pattern[i].y) != std::bit_cast<uint32_t>(pattern[i].y))
-        return false;
-    return true;
+    return memo.pattern.size() == count &&
+           (count == 0 ||
+            std::memcmp(memo.pattern.data(), pattern, count * sizeof(BristlePatternPoint)) == 0);
   };
   const uint32_t r2_bits = std::bit_cast<uint32_t>(R2);
   if (memo.valid && memo.k == k && memo.r2_bits == r2_bits && same_pattern()) return memo.count;
@@ -454,7 +453,7 @@ void CBristleBrush::SetupRandom() {
     // every start-up and control sync does) never writes the earlier ones.
     // Generator B moves now as the two draws of each record (volume, then
     // size) would have moved it.
-    waiting_ = WaitingRecords{true, in, saved_engine};
+    waiting_ = WaitingRecords{true, in, std::move(saved_engine)};
     bristle_brush_detail::advance_generator_b(2 * int64_t(in.bristle_count));
     return;  // neither the engine generator nor generator A was drawn from
   }
