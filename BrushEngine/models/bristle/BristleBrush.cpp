@@ -311,7 +311,15 @@ int32_t count_layout_points(const BristlePatternPoint* pattern, size_t count, fl
   // cell added), and their ranges. Rounding is monotonic: every offset of a
   // cell lies within its range moved by the cell, and every radius² within
   // the radii² of the range's nearest and farthest corners, each computed
-  // in the same float steps.
+  // in the same float steps. The same holds for any group of the offsets
+  // with its own range: the offsets are grouped by where they lie in the
+  // pattern's range, so that in a cell the disc's edge crosses only the
+  // points of the groups it crosses are tested one by one.
+  struct Group {
+    float low_x = 0, high_x = 0, low_y = 0, high_y = 0;
+    size_t first = 0, end = 0;
+  };
+  constexpr size_t kSide = 4;  // groups along each axis
   std::vector<float> xs(count), ys(count);
   bool finite = count > 0;
   float low_x = 0, high_x = 0, low_y = 0, high_y = 0;
@@ -324,27 +332,84 @@ int32_t count_layout_points(const BristlePatternPoint* pattern, size_t count, fl
     low_y = i == 0 ? ys[i] : std::min(low_y, ys[i]);
     high_y = i == 0 ? ys[i] : std::max(high_y, ys[i]);
   }
+  std::vector<Group> groups;
+  if (finite) {
+    // Which group each offset falls in (any split is exact; this one only
+    // keeps the groups small), then the offsets in group order.
+    auto slot = [](float v, float low, float high) {
+      const double t = high > low ? (double(v) - low) / (double(high) - low) : 0.0;
+      return std::min(size_t(t * double(kSide)), kSide - 1);
+    };
+    std::vector<size_t> of(count);
+    std::vector<size_t> sizes(kSide * kSide, 0);
+    for (size_t i = 0; i < count; ++i) {
+      of[i] = slot(ys[i], low_y, high_y) * kSide + slot(xs[i], low_x, high_x);
+      ++sizes[of[i]];
+    }
+    groups.resize(kSide * kSide);
+    size_t at = 0;
+    for (size_t g = 0; g < groups.size(); ++g) {
+      groups[g].first = groups[g].end = at;
+      at += sizes[g];
+    }
+    std::vector<float> gx(count), gy(count);
+    for (size_t i = 0; i < count; ++i) {
+      Group& g = groups[of[i]];
+      const bool first = g.end == g.first;
+      gx[g.end] = xs[i];
+      gy[g.end] = ys[i];
+      ++g.end;
+      g.low_x = first ? xs[i] : std::min(g.low_x, xs[i]);
+      g.high_x = first ? xs[i] : std::max(g.high_x, xs[i]);
+      g.low_y = first ? ys[i] : std::min(g.low_y, ys[i]);
+      g.high_y = first ? ys[i] : std::max(g.high_y, ys[i]);
+    }
+    std::erase_if(groups, [](const Group& g) { return g.end == g.first; });
+    xs = std::move(gx);
+    ys = std::move(gy);
+  }
+  // Where the offsets range over [low, high] in the cell (c, r): 0 when no
+  // point of it is inside, 1 when every one is, 2 when each must be tested.
+  auto bounded = [&](float lx, float hx, float ly, float hy, int16_t c, int16_t r) {
+    float near_x = 0, far_x = 0, near_y = 0, far_y = 0;
+    magnitude_bounds(lx + float(c), hx + float(c), &near_x, &far_x);
+    magnitude_bounds(ly + float(r), hy + float(r), &near_y, &far_y);
+    const float nearest = near_x * near_x + near_y * near_y;
+    const float farthest = far_x * far_x + far_y * far_y;
+    if (!(nearest < R2)) return 0;
+    if (farthest < R2 && farthest / R2 < kSurelyInside) return 1;
+    return 2;
+  };
+  auto tested = [&](size_t first, size_t end, int16_t c, int16_t r) {
+    int32_t n = 0;
+    for (size_t i = first; i < end; ++i) {
+      const float dx = xs[i] + float(c), dy = ys[i] + float(r);
+      const float d2 = dx * dx + dy * dy;
+      if (!(d2 < R2)) continue;
+      LayoutPoint point;
+      if (d2 / R2 < kSurelyInside || accepted_point(dx, dy, R2, &point)) ++n;
+    }
+    return n;
+  };
   int32_t accepted = 0;
   for (int16_t r = int16_t(-k); r <= k; ++r)
     for (int16_t c = int16_t(-k); c <= k; ++c) {
-      if (finite) {
-        float near_x = 0, far_x = 0, near_y = 0, far_y = 0;
-        magnitude_bounds(low_x + float(c), high_x + float(c), &near_x, &far_x);
-        magnitude_bounds(low_y + float(r), high_y + float(r), &near_y, &far_y);
-        const float nearest = near_x * near_x + near_y * near_y;
-        const float farthest = far_x * far_x + far_y * far_y;
-        if (!(nearest < R2)) continue;  // no point of the cell is inside
-        if (farthest < R2 && farthest / R2 < kSurelyInside) {
-          accepted += int32_t(count);  // every one is
-          continue;
-        }
+      if (!finite) {
+        accepted += tested(0, count, c, r);
+        continue;
       }
-      for (size_t i = 0; i < count; ++i) {
-        const float dx = xs[i] + float(c), dy = ys[i] + float(r);
-        const float d2 = dx * dx + dy * dy;
-        if (!(d2 < R2)) continue;
-        LayoutPoint point;
-        if (d2 / R2 < kSurelyInside || accepted_point(dx, dy, R2, &point)) ++accepted;
+      const int cell = bounded(low_x, high_x, low_y, high_y, c, r);
+      if (cell == 0) continue;  // no point of the cell is inside
+      if (cell == 1) {
+        accepted += int32_t(count);  // every one is
+        continue;
+      }
+      for (const Group& g : groups) {
+        const int group = bounded(g.low_x, g.high_x, g.low_y, g.high_y, c, r);
+        if (group == 1)
+          accepted += int32_t(g.end - g.first);
+        else if (group == 2)
+          accepted += tested(g.first, g.end, c, r);
       }
     }
   return accepted;

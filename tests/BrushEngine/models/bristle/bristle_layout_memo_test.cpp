@@ -352,6 +352,18 @@ TEST_F(BristleLayoutMemoTest, ALayoutsCountIsThePointsItMakes) {
     for (BristlePatternPoint& p : pattern) p = {(*spread)(random), (*spread)(random)};
     patterns.push_back(pattern);
   }
+  // Patterns counted in groups of their points: many points, points all in
+  // one place, and points in two clusters far apart with none between.
+  {
+    std::vector<BristlePatternPoint> many(600), same(50, {0.3f, 0.7f}), clusters;
+    for (BristlePatternPoint& p : many) p = {unit(random), unit(random)};
+    for (int i = 0; i < 60; ++i)
+      clusters.push_back({i % 2 ? 0.9f + 0.01f * unit(random) : 0.02f * unit(random),
+                          i % 2 ? 0.01f * unit(random) : 0.95f + 0.05f * unit(random)});
+    patterns.push_back(many);
+    patterns.push_back(same);
+    patterns.push_back(clusters);
+  }
   patterns.push_back({{0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}});
   patterns.push_back({{0.5f, 0.5f}, {NAN, 0.2f}, {INFINITY, 0.5f}, {0.3f, -INFINITY}});
 
