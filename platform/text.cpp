@@ -497,6 +497,22 @@ bool UnicodeToUTF8(const PlatformString& text, std::string& out) {
   out.clear();
   if (text.isBogus()) return false;
   if (text.isEmpty()) return true;
+  {
+    // Seven-bit text is its own UTF-8: each unit is taken as its byte while
+    // the units are looked at, with no stop (so many a step), and the
+    // converter is asked only when one was wider.
+    const char16_t* units = text.getBuffer();
+    const auto length = static_cast<size_t>(text.length());
+    out.resize(length);
+    char* bytes = out.data();
+    char16_t seen = 0;
+    for (size_t i = 0; i < length; ++i) {
+      seen |= units[i];
+      bytes[i] = static_cast<char>(units[i]);
+    }
+    if (seen < 0x80) return true;
+    out.clear();
+  }
   UErrorCode status = U_ZERO_ERROR;
   int32_t needed = 0;
   u_strToUTF8(nullptr, 0, &needed, text.getBuffer(), text.length(), &status);

@@ -55,9 +55,10 @@ TEST(PlatformText, ConversionsAreAllOrNothing) {
   EXPECT_EQ(out, "");
 }
 
-// Seven-bit text is taken without the converter: it must come out as the
-// converter makes it, at each length and with NUL and DEL among the bytes,
-// and text with one wider byte anywhere must still go to the converter.
+// Seven-bit text is taken without the converter, both ways: it must come
+// out as the converter makes it, at each length and with NUL and DEL in it,
+// and text with one wider byte or unit anywhere must still go to the
+// converter.
 TEST(PlatformText, SevenBitUTF8IsWhatTheConverterMakes) {
   const std::string cases[] = {"",
                                "a",
@@ -86,6 +87,29 @@ TEST(PlatformText, SevenBitUTF8IsWhatTheConverterMakes) {
     } else {
       EXPECT_TRUE(got.isEmpty());
     }
+  }
+  // And back: seven-bit units are their bytes, any wider unit (a lone
+  // surrogate among them) goes to the converter.
+  const std::u16string units[] = {u"a",
+                                  std::u16string(u"\0x\x7F", 3),
+                                  std::u16string(300, u'q'),
+                                  u"/Brushes/Oils/Round.xml",
+                                  u"caf\u00E9",
+                                  std::u16string(33, u'w') + u"\u0080",
+                                  u"\U0001F3A8",
+                                  std::u16string(20, u'k') + char16_t(0xDC00)};
+  for (const std::u16string& text : units) {
+    SCOPED_TRACE(testing::PrintToString(text.size()));
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t needed = 0;
+    u_strToUTF8(nullptr, 0, &needed, text.data(), int32_t(text.size()), &status);
+    std::string expected(size_t(needed), '\0');
+    status = U_ZERO_ERROR;
+    u_strToUTF8(expected.data(), needed, nullptr, text.data(), int32_t(text.size()), &status);
+    std::string got = "old";
+    const bool ok = UnicodeToUTF8(PlatformString(text.data(), int32_t(text.size())), got);
+    EXPECT_EQ(ok, bool(U_SUCCESS(status)));
+    EXPECT_EQ(got, ok ? expected : std::string());
   }
 }
 
