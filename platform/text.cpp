@@ -66,6 +66,9 @@ bool UTF16ToUCS4(const char16_t* units, size_t count, std::vector<char32_t>& out
   return true;
 }
 
+// The encoding the system text is in unless SetSystemEncoding says otherwise.
+constexpr const char* kSystemEncodingName = "MACINTOSH";
+
 // One iconv descriptor pair for the current system encoding.
 class Encoding {
  public:
@@ -81,12 +84,19 @@ class Encoding {
     }
     std::array<bool, 256> lead{};
     bool doubleByte = false;
-    if (!Probe(toUni, lead, doubleByte)) {
-      iconv_close(toUni);
-      iconv_close(fromUni);
-      return false;
+    bool ascii = true;
+    // The system's own encoding has one byte a character and ASCII as its
+    // first half, so it has no lead bytes: asking iconv byte by byte, some
+    // 300 K instructions at every start, is for the other encodings. The
+    // converter tests probe it like any other and expect these answers.
+    if (std::strcmp(name, kSystemEncodingName) != 0) {
+      if (!Probe(toUni, lead, doubleByte)) {
+        iconv_close(toUni);
+        iconv_close(fromUni);
+        return false;
+      }
+      ascii = KeepsAscii(toUni, fromUni);
     }
-    const bool ascii = KeepsAscii(toUni, fromUni);
     Close();
     toUnicode_ = toUni;
     fromUnicode_ = fromUni;
@@ -185,7 +195,7 @@ class Encoding {
 
 Encoding& SystemEncoding() {
   static Encoding enc;
-  if (!enc.IsOpen()) enc.Open("MACINTOSH");
+  if (!enc.IsOpen()) enc.Open(kSystemEncodingName);
   return enc;
 }
 
