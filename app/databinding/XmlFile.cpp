@@ -1,9 +1,11 @@
 #include "app/databinding/XmlFile.h"
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "foundation/TextEncoding.h"
@@ -178,12 +180,157 @@ std::string SavedText(const std::string& bytes) {
   return RepairUTF8(EscapeCarriageReturns(bytes));
 }
 
+// An absolute path made only of child steps by element name, each with any
+// number of [@name='literal'] conditions, and perhaps a last attribute step:
+// the form of every preference entry. Such a path is followed through the
+// document directly, which gives what the XPath evaluator gives for it at a
+// small part of the cost. Any other expression goes to the evaluator.
+class SimplePath {
+ public:
+  // False when `path` (UTF-8) is not of that form or has more steps or
+  // conditions than are kept.
+  bool Parse(std::string_view path) {
+    size_t at = 0;
+    while (at < path.size()) {
+      if (path[at] != '/' || steps_ == kMaxSteps) return false;
+      ++at;
+      Step& step = step_[steps_++];
+      if (at < path.size() && path[at] == '@') {
+        step.attribute = true;
+        step.name = ParseName(path, ++at);
+        return !step.name.empty() && at == path.size();
+      }
+      step.name = ParseName(path, at);
+      if (step.name.empty()) return false;
+      while (at < path.size() && path[at] == '[') {
+        if (step.conditions == kMaxConditions) return false;
+        Condition& condition = step.condition[step.conditions++];
+        if (++at == path.size() || path[at] != '@') return false;
+        condition.name = ParseName(path, ++at);
+        if (condition.name.empty() || at + 1 >= path.size() || path[at] != '=') return false;
+        const char quote = path[++at];
+        if (quote != '\'' && quote != '"') return false;
+        const size_t end = path.find(quote, ++at);
+        if (end == std::string_view::npos || end + 1 >= path.size() || path[end + 1] != ']')
+          return false;
+        condition.value = path.substr(at, end - at);
+        at = end + 2;
+      }
+    }
+    return steps_ > 0;
+  }
+
+  // Whether the path selects a node; `text` gets the string value the
+  // preference read takes: the attribute's value for an attribute path,
+  // otherwise the first text child (in document order) of any selected
+  // element, empty when none has one.
+  bool Evaluate(const pugi::xml_node document, std::string_view* text) const {
+    bool found = false;
+    Visit(document, 0, &found, text);
+    return found;
+  }
+
+ private:
+  static constexpr size_t kMaxSteps = 8;
+  static constexpr size_t kMaxConditions = 4;
+  struct Condition {
+    std::string_view name;
+    std::string_view value;
+  };
+  struct Step {
+    std::string_view name;
+    bool attribute = false;
+    Condition condition[kMaxConditions];
+    size_t conditions = 0;
+  };
+
+  // A name as the XPath lexer reads one, limited to ASCII; empty when there
+  // is none at `at`, when the grammar could read it as an operator, or when
+  // it is "xmlns", an attribute the evaluator never selects (the evaluator
+  // then decides).
+  static std::string_view ParseName(std::string_view path, size_t& at) {
+    const size_t from = at;
+    const auto start = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    const auto rest = [&](char c) {
+      return start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    };
+    if (at == path.size() || !start(path[at])) return std::string_view();
+    while (at < path.size() && rest(path[at])) ++at;
+    const std::string_view name = path.substr(from, at - from);
+    if (name == "and" || name == "or" || name == "div" || name == "mod" || name == "xmlns")
+      return std::string_view();
+    return name;
+  }
+
+  // Whether the C text is exactly `view`, without measuring it first.
+  static bool Same(std::string_view view, const char* text) {
+    return std::strncmp(text, view.data(), view.size()) == 0 && text[view.size()] == 0;
+  }
+
+  static bool Holds(const pugi::xml_node element, const Condition& condition) {
+    // Only the first attribute of the name counts (a parser that let a
+    // repeated attribute through leaves later ones unseen): the evaluator
+    // compares [@name='literal'] with that one alone.
+    for (const pugi::xml_attribute a : element.attributes())
+      if (Same(condition.name, a.name())) return Same(condition.value, a.value());
+    return false;
+  }
+
+  // Walks the steps from `index` under `parent` in document order; true once
+  // the answer is known (a text found), so the walk stops.
+  bool Visit(const pugi::xml_node parent, size_t index, bool* found, std::string_view* text) const {
+    const Step& step = step_[index];
+    if (step.attribute) {
+      for (const pugi::xml_attribute a : parent.attributes()) {
+        if (!Same(step.name, a.name())) continue;
+        *found = true;
+        *text = a.value();
+        return true;
+      }
+      return false;
+    }
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+      if (child.type() != pugi::node_element || !Same(step.name, child.name())) continue;
+      bool holds = true;
+      for (size_t c = 0; c < step.conditions && holds; ++c) holds = Holds(child, step.condition[c]);
+      if (!holds) continue;
+      if (index + 1 < steps_) {
+        if (Visit(child, index + 1, found, text)) return true;
+        continue;
+      }
+      *found = true;
+      for (pugi::xml_node t = child.first_child(); t; t = t.next_sibling()) {
+        if (t.type() == pugi::node_pcdata || t.type() == pugi::node_cdata) {
+          *text = t.value();
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  Step step_[kMaxSteps];
+  size_t steps_ = 0;
+};
+
 }  // namespace
 
 namespace Detail {
 
 std::string ToUTF8(const std::wstring& text) {
-  return WStringToUTF8(text);
+  // Most texts here (paths, numbers) are ASCII, whose UTF-8 is the same
+  // bytes; the general conversion also refuses a text holding any character
+  // that is not a Unicode scalar value, and ends the result at the first 0.
+  size_t end = text.size();
+  for (size_t i = text.size(); i-- > 0;) {
+    if (static_cast<uint32_t>(text[i]) >= 0x80) return WStringToUTF8(text);
+    if (text[i] == 0) end = i;
+  }
+  std::string ascii(end, '\0');
+  for (size_t i = 0; i < end; ++i) ascii[i] = static_cast<char>(text[i]);
+  return ascii;
 }
 
 std::wstring FromUTF8(const std::string& text) {
@@ -360,12 +507,33 @@ pugi::xml_node XmlFile::RootElement() const {
 
 bool TryEvaluatePrefXPath(XmlFile& file, std::wstring* text) {
   const std::wstring& base = file.Base();
+  if (!file.RootElement()) throw BadConversion();
+  // A 0 would end the converted expression early; the evaluator reads it.
+  if (base.find(L'\0') == std::wstring::npos) {
+    const std::string path = Detail::ToUTF8(base);
+    SimplePath simple;
+    if (simple.Parse(path)) {
+      std::string_view value;
+      if (!simple.Evaluate(file.Document(), &value)) return false;
+      *text = Detail::FromUTF8(std::string(value));
+      return true;
+    }
+  }
+  return Detail::TryEvaluateThroughXPath(file, text);
+}
+
+namespace Detail {
+
+bool TryEvaluateThroughXPath(XmlFile& file, std::wstring* text) {
+  const std::wstring& base = file.Base();
   if (!file.PathExists(base.c_str())) return false;
   const std::wstring expression = IsAttributeXPath(base) ? base : JoinPath(base, L"text()");
   const pugi::xpath_query query(Detail::ToUTF8(expression).c_str());
   *text = Detail::FromUTF8(query.evaluate_string(file.RootElement()));
   return true;
 }
+
+}  // namespace Detail
 
 std::wstring EvaluatePrefXPath(XmlFile& file) {
   std::wstring text;

@@ -122,6 +122,8 @@ std::wstring XPathLiteral(const std::wstring& text);
 namespace Detail {
 std::string ToUTF8(const std::wstring& text);
 std::wstring FromUTF8(const std::string& text);
+// TryEvaluatePrefXPath through the XPath evaluator alone, for every path.
+bool TryEvaluateThroughXPath(XmlFile& file, std::wstring* text);
 void SetAttribute(pugi::xml_node element, const std::wstring& name, const std::wstring& value);
 }  // namespace Detail
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "support/test_env.h"
 
@@ -408,3 +409,121 @@ TEST_F(XmlFileTest, SavingUnchangedSettingsLeavesTheFileAsItIs) {
 }
 
 }  // namespace
+
+// What a preference read answers, taken through the document directly for a
+// plain path, against the XPath evaluator taking every path: the same texts,
+// the same found/not found, the same failures, on a document with twins,
+// empty entries, nested elements, attributes and comments, before and after
+// writes and a removal.
+TEST_F(XmlFileTest, DirectReadsAnswerAsTheEvaluator) {
+  bwtest::WriteFileBytes(
+      file,
+      "<?xml version=\"1.0\"?><!-- c --><preferences v=\"1\" v=\"2\">"
+      "<datasource name=\"e\"/><datasource name=\"n\">12</datasource>"
+      "<datasource name=\"twin\"><!-- x --></datasource><datasource name=\"twin\">b</datasource>"
+      "<datasource name=\"d\" name=\"dup\" k=\"v\">both<x/>tail</datasource>"
+      "<datasource name=\"c\"><![CDATA[<cdata>]]></datasource>"
+      "<datasource name=\"\xC3\xA9\" at=\"\xE2\x82\xAC\">\xE2\x82\xAC</datasource>"
+      "<datasource name=\"Brushwerk/Preferences/x\">slash</datasource>"
+      "<datasource name=\"xmlns\" xmlns=\"u\">ns</datasource>"
+      "<a><b n=\"1\"><c>first</c></b><b n=\"1\"><c>second</c><c>third</c></b></a>"
+      "<div>d</div><and-or.x>k</and-or.x></preferences>");
+  const std::wstring paths[] = {
+      Qrn::PrefEntryPath(L"e"),
+      Qrn::PrefEntryPath(L"n"),
+      Qrn::PrefEntryPath(L"missing"),
+      Qrn::PrefEntryPath(L"twin"),
+      Qrn::PrefEntryPath(L"d"),
+      Qrn::PrefEntryPath(L"dup"),
+      Qrn::PrefEntryPath(L"c"),
+      Qrn::PrefEntryPath(L"\u00e9"),
+      Qrn::PrefEntryPath(L"it's"),
+      Qrn::PrefEntryPath(L"Brushwerk/Preferences/x"),
+      Qrn::PrefEntryPath(L"xmlns"),
+      Qrn::PrefEntryPath(L""),
+      L"/preferences/datasource[@name='d'][@k='v']",
+      L"/preferences/datasource[@name='d'][@k='w']",
+      L"/preferences/datasource[@k]",
+      L"/preferences/datasource[@name=\"d\"]/@k",
+      L"/preferences/datasource[@name='\u00e9']/@at",
+      L"/preferences/datasource[@name='n']/@k",
+      L"/preferences/datasource[@xmlns='u']",
+      L"/preferences/datasource[@name='xmlns']/@xmlns",
+      L"/preferences/@v",
+      L"/preferences",
+      L"/preferences/a/b/c",
+      L"/preferences/a/b[@n='1']/c",
+      L"/preferences/a/b/c[2]",
+      L"/preferences/div",
+      L"/preferences/and-or.x",
+      L"/preferences/datasource",
+      L"/preferences//c",
+      L"/preferences/datasource[@name='n'] | /preferences/a",
+      L"/preferences/datasource[ @name='n' ]",
+      L"/preferences/datasource[@name='n']/",
+      L"/preferences/datasource[@name='n']/text()",
+      L"/other",
+      L"preferences/datasource[@name='n']",
+      L"datasource[@name='n']",
+      L"/",
+      L"",
+      L"/preferences/datasource[@name='n",
+      L"/preferences/datasource[@name=n]",
+      L"/preferences/@",
+      L"/preferences/1a",
+      L"count(/preferences)",
+      std::wstring(L"/preferences/datasource[@name='n']\0/x", 37),
+      L"/preferences/datasource[@name='\xD800']",
+      L"/p\u00e9/x",
+  };
+  Qrn::XmlFile x(W(file));
+  // The failure as a kind: 0 none, 1 BadConversion, 2 an XPath error.
+  const auto answer = [&](bool direct, const std::wstring& base) {
+    x.SetBase(base);
+    std::wstring text = L"unset";
+    int failure = 0;
+    bool found = false;
+    try {
+      found = direct ? Qrn::TryEvaluatePrefXPath(x, &text)
+                     : Qrn::Detail::TryEvaluateThroughXPath(x, &text);
+    } catch (const BadConversion&) {
+      failure = 1;
+    } catch (const pugi::xpath_exception&) {
+      failure = 2;
+    }
+    x.SetBase(L"");
+    return std::make_tuple(found, found ? text : L"", failure);
+  };
+  const auto compareAll = [&](const char* when) {
+    for (size_t i = 0; i < std::size(paths); ++i)
+      EXPECT_EQ(answer(true, paths[i]), answer(false, paths[i])) << when << ": path " << i;
+  };
+  compareAll("as loaded");
+  EXPECT_EQ(answer(true, Qrn::PrefEntryPath(L"twin")),
+            std::make_tuple(true, std::wstring(L"b"), 0));
+  EXPECT_EQ(answer(true, L"/preferences/a/b/c"), std::make_tuple(true, std::wstring(L"first"), 0));
+
+  x.WriteValue(Qrn::PrefEntryPath(L"missing").c_str(), int32_t{7});
+  x.WriteValue(Qrn::PrefEntryPath(L"e").c_str(), std::wstring(L"now"));
+  x.WriteValue(L"/preferences/datasource[@name='n']/@k", std::wstring(L"w"));
+  EXPECT_TRUE(x.RemoveNode(L"/preferences/a/b[1]"));
+  compareAll("after writes and a removal");
+  EXPECT_EQ(answer(true, L"/preferences/a/b/c"), std::make_tuple(true, std::wstring(L"second"), 0));
+
+  Qrn::XmlFile empty(W(dir / "none.xml"));
+  empty.SetBase(Qrn::PrefEntryPath(L"n"));
+  std::wstring text;
+  EXPECT_THROW(Qrn::TryEvaluatePrefXPath(empty, &text), BadConversion);
+}
+
+// The ASCII shortcut of the conversion keeps what the general one does with a
+// 0 (the text ends there) and with a character that is not a scalar value.
+TEST(XmlPath, ToUTF8) {
+  EXPECT_EQ(Qrn::Detail::ToUTF8(L"/a[@b='c']"), "/a[@b='c']");
+  EXPECT_EQ(Qrn::Detail::ToUTF8(L""), "");
+  EXPECT_EQ(Qrn::Detail::ToUTF8(std::wstring(L"ab\0cd", 5)), "ab");
+  EXPECT_EQ(Qrn::Detail::ToUTF8(std::wstring(L"ab\0\u00e9", 4)), "ab");
+  EXPECT_EQ(Qrn::Detail::ToUTF8(L"\u00e9\u20ac"), "\xC3\xA9\xE2\x82\xAC");
+  EXPECT_EQ(Qrn::Detail::ToUTF8(L"a\xD800"), "");
+  EXPECT_EQ(Qrn::Detail::ToUTF8(std::wstring(L"a\0", 2) + L"\xD800"), "");
+}
