@@ -86,9 +86,12 @@ size_t FirstBadUTF8Byte(const std::string& bytes, size_t from) {
 // The bytes with every byte that is not well-formed UTF-8 replaced by
 // U+FFFD, the replacement character.
 std::string RepairUTF8(const std::string& bytes) {
+  const size_t bad = FirstBadUTF8Byte(bytes, 0);
+  if (bad == std::string::npos) return bytes;
   std::string out;
   out.reserve(bytes.size() + 16);
-  for (size_t i = 0; i < bytes.size();) {
+  out.assign(bytes, 0, bad);
+  for (size_t i = bad; i < bytes.size();) {
     const size_t length = UTF8SequenceAt(bytes, i);
     if (length == 0) {
       out += "\xEF\xBF\xBD";
@@ -162,6 +165,7 @@ bool LoadsBack(const std::string& bytes) {
 // one; any other carriage return in the saved text is in an element's text
 // (the loader turned every other one into a line feed).
 std::string EscapeCarriageReturns(const std::string& bytes) {
+  if (bytes.find('\r') == std::string::npos) return bytes;
   std::string out;
   out.reserve(bytes.size());
   for (char c : bytes) {
@@ -390,6 +394,10 @@ XmlFile::XmlFile(const std::wstring& path) {
     loadFailed_ = true;
     loadError_ = "text outside any element";
   }
+  // These bytes passed every test a save makes of what it writes (the same
+  // parse, read as UTF-8, sound, no stray text), so a save of the very same
+  // bytes, the common quit with nothing changed, need not parse them again.
+  if (!loadFailed_ && result.encoding == pugi::encoding_utf8) loadedSoundBytes_ = std::move(bytes);
 }
 
 XmlFile::~XmlFile() = default;
@@ -425,7 +433,7 @@ bool XmlFile::SaveAs(const wchar_t* path) {
   if (hadByteOrderMark_) flags |= pugi::format_write_bom;
   document_.save(writer, "    ", flags, pugi::encoding_utf8);
   std::string bytes = SavedText(writer.bytes);
-  if (!LoadsBack(bytes)) {
+  if (!(loadedSoundBytes_ && bytes == *loadedSoundBytes_) && !LoadsBack(bytes)) {
     // What a damaged file left outside the root (comments, instructions, a
     // doctype) is dropped rather than saved into a file that cannot load.
     for (pugi::xml_node node = document_.first_child(); node;) {

@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ class XmlFile {
   pugi::xml_document document_;
   std::wstring base_;
   bool hadByteOrderMark_ = false;
+  // The file's bytes, kept when they loaded without fault as UTF-8.
+  std::optional<std::string> loadedSoundBytes_;
   bool loadFailed_ = false;
   std::string loadError_;
 };
