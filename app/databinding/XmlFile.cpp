@@ -317,6 +317,33 @@ class SimplePath {
 
   Step step_[kMaxSteps];
   size_t steps_ = 0;
+
+ public:
+  // The element GetOrCreateElementByPath finds without creating one: at
+  // each step the first child of the name meeting every condition. Null
+  // when a step finds none, names an attribute, or tests one attribute
+  // twice (the creating walk keeps only the last test of a name); that walk
+  // then answers.
+  pugi::xml_node FirstExisting(pugi::xml_node node) const {
+    for (size_t index = 0; index < steps_; ++index) {
+      const Step& step = step_[index];
+      if (step.attribute) return pugi::xml_node();
+      for (size_t c = 0; c < step.conditions; ++c)
+        for (size_t d = c + 1; d < step.conditions; ++d)
+          if (step.condition[c].name == step.condition[d].name) return pugi::xml_node();
+      pugi::xml_node child = node.first_child();
+      for (; child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element || !Same(step.name, child.name())) continue;
+        bool holds = true;
+        for (size_t c = 0; c < step.conditions && holds; ++c)
+          holds = Holds(child, step.condition[c]);
+        if (holds) break;
+      }
+      if (!child) return pugi::xml_node();
+      node = child;
+    }
+    return node;
+  }
 };
 
 }  // namespace
@@ -590,6 +617,20 @@ pugi::xml_node GetOrCreateElementByPath(XmlFile& file, const wchar_t* path) {
   if (path == nullptr) return pugi::xml_node();
   const std::wstring p(path);
   if (p.size() < 2 || p.front() != L'/' || p.back() == L'/') return pugi::xml_node();
+  // Settings saved at every quit mostly have their element already.
+  const std::string utf8 = Detail::ToUTF8(p);
+  SimplePath simple;
+  if (simple.Parse(utf8))
+    if (const pugi::xml_node existing = simple.FirstExisting(file.Document())) return existing;
+  return Detail::GetOrCreateElementStepByStep(file, path);
+}
+
+namespace Detail {
+
+pugi::xml_node GetOrCreateElementStepByStep(XmlFile& file, const wchar_t* path) {
+  if (path == nullptr) return pugi::xml_node();
+  const std::wstring p(path);
+  if (p.size() < 2 || p.front() != L'/' || p.back() == L'/') return pugi::xml_node();
   pugi::xml_node node = file.Document();
   for (const std::wstring& step : SplitUnquoted(p, L"/")) {
     node = GetOrCreateChildElement(file, node, step);
@@ -597,6 +638,8 @@ pugi::xml_node GetOrCreateElementByPath(XmlFile& file, const wchar_t* path) {
   }
   return node.type() == pugi::node_element ? node : pugi::xml_node();
 }
+
+}  // namespace Detail
 
 pugi::xml_node GetOrCreateChildElement(XmlFile& file, pugi::xml_node parent,
                                        const std::wstring& step) {

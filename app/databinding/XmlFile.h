@@ -127,6 +127,8 @@ std::string ToUTF8(const std::wstring& text);
 std::wstring FromUTF8(const std::string& text);
 // TryEvaluatePrefXPath through the XPath evaluator alone, for every path.
 bool TryEvaluateThroughXPath(XmlFile& file, std::wstring* text);
+// GetOrCreateElementByPath walking and creating step by step for every path.
+pugi::xml_node GetOrCreateElementStepByStep(XmlFile& file, const wchar_t* path);
 void SetAttribute(pugi::xml_node element, const std::wstring& name, const std::wstring& value);
 }  // namespace Detail
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -526,4 +527,62 @@ TEST(XmlPath, ToUTF8) {
   EXPECT_EQ(Qrn::Detail::ToUTF8(L"\u00e9\u20ac"), "\xC3\xA9\xE2\x82\xAC");
   EXPECT_EQ(Qrn::Detail::ToUTF8(L"a\xD800"), "");
   EXPECT_EQ(Qrn::Detail::ToUTF8(std::wstring(L"a\0", 2) + L"\xD800"), "");
+}
+
+// Finding the element of a path that has it, taken directly for a plain path,
+// against the step-by-step walk that also creates: the same element found
+// and the same document after each, twins and repeated attributes included.
+TEST_F(XmlFileTest, DirectFindingOfElementsAnswersAsTheWalk) {
+  const std::string body =
+      "<preferences><datasource name=\"n\">12</datasource>"
+      "<datasource name=\"twin\"/><datasource name=\"twin\" k=\"v\">b</datasource>"
+      "<datasource name=\"d\" name=\"dup\" k=\"v\"/>"
+      "<datasource name=\"\xC3\xA9\"/><datasource name=\"a/b\"/><datasource name=\"it's\"/>"
+      "<a><b/></a><a><b><c/></b></a><xmlns/></preferences>";
+  const std::wstring paths[] = {
+      Qrn::PrefEntryPath(L"n"),
+      Qrn::PrefEntryPath(L"twin"),
+      Qrn::PrefEntryPath(L"d"),
+      Qrn::PrefEntryPath(L"dup"),
+      Qrn::PrefEntryPath(L"\u00e9"),
+      Qrn::PrefEntryPath(L"a/b"),
+      Qrn::PrefEntryPath(L"it's"),
+      Qrn::PrefEntryPath(L"new"),
+      L"/preferences/datasource[@name='twin'][@k='v']",
+      L"/preferences/datasource[@k='v'][@name='twin']",
+      L"/preferences/datasource[@k='w'][@k='v']",
+      L"/preferences/datasource[@k]",
+      L"/preferences/a/b/c",
+      L"/preferences/a/b",
+      L"/preferences/xmlns",
+      L"/preferences",
+      L"/other",
+      L"/preferences/datasource[@name='n']/@k",
+      L"/preferences//a",
+      L"/preferences/datasource[@name=n]",
+      L"/preferences/datasource[@name='n']x",
+      L"/preferences/\u00e9",
+      L"/",
+      L"preferences",
+  };
+  bwtest::WriteFileBytes(file, body);
+  Qrn::XmlFile direct(W(file));
+  Qrn::XmlFile walked(W(file));
+  const auto text = [](Qrn::XmlFile& x) {
+    std::ostringstream out;
+    x.Document().save(out);
+    return out.str();
+  };
+  for (size_t i = 0; i < std::size(paths); ++i) {
+    pugi::xml_node a = Qrn::GetOrCreateElementByPath(direct, paths[i].c_str());
+    pugi::xml_node b = Qrn::Detail::GetOrCreateElementStepByStep(walked, paths[i].c_str());
+    EXPECT_EQ(a.path(), b.path()) << "path " << i;
+    EXPECT_EQ(static_cast<bool>(a), static_cast<bool>(b)) << "path " << i;
+    // The same element: a mark set on each is found at the same place.
+    if (a && b) {
+      a.append_attribute("mark") = static_cast<unsigned>(i);
+      b.append_attribute("mark") = static_cast<unsigned>(i);
+    }
+    EXPECT_EQ(text(direct), text(walked)) << "path " << i;
+  }
 }
