@@ -444,6 +444,8 @@ TEST_F(XmlFileTest, DirectReadsAnswerAsTheEvaluator) {
       Qrn::PrefEntryPath(L""),
       L"/preferences/datasource[@name='d'][@k='v']",
       L"/preferences/datasource[@name='d'][@k='w']",
+      L"/preferences/datasource[@k='v'][@name='dup']",
+      L"/preferences/datasource[@name='dup']/@k",
       L"/preferences/datasource[@k]",
       L"/preferences/datasource[@name=\"d\"]/@k",
       L"/preferences/datasource[@name='\u00e9']/@at",
