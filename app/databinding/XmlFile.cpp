@@ -76,6 +76,13 @@ size_t UTF8SequenceAt(const std::string& bytes, size_t i) {
 // UTF-8; npos when there is none.
 size_t FirstBadUTF8Byte(const std::string& bytes, size_t from) {
   for (size_t i = from; i < bytes.size();) {
+    // A run of ASCII (no NUL), most of any settings file, is passed over
+    // without the checks a longer sequence needs.
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x01 && c <= 0x7F) {
+      ++i;
+      continue;
+    }
     const size_t length = UTF8SequenceAt(bytes, i);
     if (length == 0) return i;
     i += length;
