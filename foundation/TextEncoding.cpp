@@ -32,6 +32,17 @@ bool IsValidScalar(wchar_t w) {
   return v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
 }
 
+bool IsSevenBit(wchar_t w) {
+  return CodePoint(w) < 0x80;
+}
+
+// The first `length` characters, all seven-bit, as their bytes.
+std::string SevenBitBytes(const std::wstring& w, size_t length) {
+  std::string out(length, '\0');
+  for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(w[i]);
+  return out;
+}
+
 // Decodes bytes in `encoding` into a platform string; false when refused.
 bool Decode(const char* bytes, size_t length, uint32_t encoding,
             bw::platform::PlatformString& out) {
@@ -183,6 +194,15 @@ std::wstring CStringToWString(const std::string& s, uint32_t encoding) {
 }
 
 std::string WStringToCString(const std::wstring& w, uint32_t encoding) {
+  // Seven-bit text, the most of what is converted, is its own bytes in
+  // UTF-8 and in a system encoding that keeps ASCII: no platform string
+  // between. A 0 ends the C-string form, so text holding one goes the long way.
+  const bool keeps_ascii =
+      encoding == kTextEncodingUTF8 ||
+      (encoding == kTextEncodingSystem && bw::platform::SystemEncodingKeepsAscii());
+  if (keeps_ascii &&
+      std::all_of(w.begin(), w.end(), [](wchar_t c) { return c != 0 && IsSevenBit(c); }))
+    return SevenBitBytes(w, w.size());
   bw::platform::PlatformString u = WStringToCFString(w);
   if (u.isBogus()) return std::string();
   std::string out;
@@ -196,8 +216,10 @@ std::string WStringToUTF8(const std::wstring& w) {
   // As WStringToCString would give it, without the platform string between:
   // empty when any character is not a Unicode scalar value, and ended at
   // the first 0.
+  const size_t end = std::min(w.find(L'\0'), w.size());
+  if (std::all_of(w.begin(), w.end(), IsSevenBit)) return SevenBitBytes(w, end);
   if (!std::all_of(w.begin(), w.end(), IsValidScalar)) return std::string();
-  return bw::platform::WideToUTF8(w.substr(0, w.find(L'\0')));
+  return bw::platform::WideToUTF8(w.substr(0, end));
 }
 std::wstring UTF8ToWString(const std::string& s) {
   return CStringToWString(s, kTextEncodingUTF8);

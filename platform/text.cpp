@@ -27,12 +27,17 @@ namespace {
 static_assert(sizeof(wchar_t) == 4);
 constexpr const char* kUCS4Host = "WCHAR_T";
 
+// A surrogate or a code point past U+10FFFF has no UTF-16 form.
+bool HasUTF16Form(char32_t c) {
+  return c <= 0x10FFFF && !U_IS_SURROGATE(c);
+}
+
 // UTF-16 of UCS-4 code points, appended to `out`; false with errno EILSEQ
-// for a surrogate or a code point past U+10FFFF, which have no UTF-16 form.
+// for one with no UTF-16 form.
 bool AppendUTF16(const char32_t* points, size_t count, std::vector<char16_t>& out) {
   for (size_t i = 0; i < count; ++i) {
     const char32_t c = points[i];
-    if (c > 0x10FFFF || U_IS_SURROGATE(c)) {
+    if (!HasUTF16Form(c)) {
       errno = EILSEQ;
       return false;
     }
@@ -135,8 +140,7 @@ class Encoding {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     const size_t r = iconv(cd, &ip, &il, &op, &ol);
     const int failure = errno;
-    std::vector<char16_t> units;
-    if (!AppendUTF16(out, (sizeof out - ol) / sizeof out[0], units)) return 2;
+    if (!std::all_of(out, out + (sizeof out - ol) / sizeof out[0], HasUTF16Form)) return 2;
     if (r != static_cast<size_t>(-1)) return 0;
     return failure == EINVAL ? 1 : 2;
   }

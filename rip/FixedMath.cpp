@@ -44,10 +44,6 @@ int32_t fixed_mul(int32_t a, int32_t b) {
   return truncate_to_int32(double(a) * double(b) / kMathOne);
 }
 
-int32_t fix_ratio(int16_t numerator, int16_t denominator) {
-  return double_to_fixed(double(numerator) / double(denominator));
-}
-
 int32_t fix_div(int32_t a, int32_t b) {
   return double_to_fixed(double(a) / double(b));
 }

@@ -41,11 +41,15 @@ inline constexpr int32_t floor_mod(int32_t a, int32_t b) {
 
 // --- 16.16 and 2.30 arithmetic --------------------------------------------
 
-int32_t fix_ratio(int16_t numerator, int16_t denominator);  // 16.16 of n / d; 0 for d = 0
-int32_t fix_div(int32_t a, int32_t b);                      // 16.16 quotient; 0 for b = 0
-int32_t frac_mul(int32_t a, int32_t b);                     // 2.30 product
-int32_t frac_div(int32_t a, int32_t b);                     // 2.30 quotient; 0x80000000 for b = 0
-int32_t frac_sqrt(uint32_t x);                              // 2.30 square root of an unsigned 2.30
+// 16.16 of n / d; 0 for d = 0. In line: tables of thousands of levels are
+// made of it at start-up.
+inline int32_t fix_ratio(int16_t numerator, int16_t denominator) {
+  return double_to_fixed(double(numerator) / double(denominator));
+}
+int32_t fix_div(int32_t a, int32_t b);   // 16.16 quotient; 0 for b = 0
+int32_t frac_mul(int32_t a, int32_t b);  // 2.30 product
+int32_t frac_div(int32_t a, int32_t b);  // 2.30 quotient; 0x80000000 for b = 0
+int32_t frac_sqrt(uint32_t x);           // 2.30 square root of an unsigned 2.30
 
 // Saturating: results above 32767.9999847 give 0x7FFFFFFF, below -32768
 // give 0x80000000, otherwise r * 65536 + 0.5 truncated toward zero.

@@ -358,17 +358,7 @@ class SimplePath {
 namespace Detail {
 
 std::string ToUTF8(const std::wstring& text) {
-  // Most texts here (paths, numbers) are ASCII, whose UTF-8 is the same
-  // bytes; the general conversion also refuses a text holding any character
-  // that is not a Unicode scalar value, and ends the result at the first 0.
-  size_t end = text.size();
-  for (size_t i = text.size(); i-- > 0;) {
-    if (static_cast<uint32_t>(text[i]) >= 0x80) return WStringToUTF8(text);
-    if (text[i] == 0) end = i;
-  }
-  std::string ascii(end, '\0');
-  for (size_t i = 0; i < end; ++i) ascii[i] = static_cast<char>(text[i]);
-  return ascii;
+  return WStringToUTF8(text);
 }
 
 std::wstring FromUTF8(const std::string& text) {
@@ -622,10 +612,9 @@ std::vector<std::wstring> SplitUnquoted(const std::wstring& text, const std::wst
 
 pugi::xml_node GetOrCreateElementByPath(XmlFile& file, const wchar_t* path) {
   if (path == nullptr) return pugi::xml_node();
-  const std::wstring p(path);
-  if (p.size() < 2 || p.front() != L'/' || p.back() == L'/') return pugi::xml_node();
-  // Settings saved at every quit mostly have their element already.
-  const std::string utf8 = Detail::ToUTF8(p);
+  // Settings saved at every quit mostly have their element already. A path
+  // the walk below refuses is not a plain path either.
+  const std::string utf8 = Detail::ToUTF8(path);
   SimplePath simple;
   if (simple.Parse(utf8))
     if (const pugi::xml_node existing = simple.FirstExisting(file.Document())) return existing;

@@ -1,6 +1,5 @@
 #include "app/menus/MenuBuilder.h"
 
-#include <algorithm>
 #include <map>
 
 #include "app/menus/CommandBindings.h"
@@ -12,7 +11,6 @@
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/text.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {
@@ -31,13 +29,6 @@ MenuBuilderState& builder_state() {
 std::string menu_text_bytes(const std::string& key) {
   std::wstring wide;
   get_menu_text(key, wide);
-  // Nearly every menu text is ASCII, which a system encoding that keeps it
-  // gives as it stands: those are spared the round trip through the
-  // platform's string.
-  const size_t n = std::min<size_t>(wide.size(), 255);
-  if (std::all_of(wide.begin(), wide.end(), [](wchar_t c) { return c > 0 && c < 0x80; }) &&
-      bw::platform::SystemEncodingKeepsAscii())
-    return std::string(wide.begin(), wide.begin() + std::ptrdiff_t(n));
   unsigned char pascal[256];
   wide_to_pascal_string(pascal, wide);
   return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]);

@@ -88,12 +88,10 @@ void build_pressure_table(StrokeInput& input, bool force, int32_t scale, int32_t
   }
   // A zero or negative scale would divide by zero: every level then gives
   // full pressure, as the smallest scale does.
-  // fix_ratio's own conversion, in line: a call and a 64-bit division for
-  // each of the 4096 levels made the table a good part of a start. Under the
-  // unit scale the quotient is the ratio itself.
-  const double d = static_cast<int16_t>(n);
+  // Under the unit scale the quotient is the ratio itself: no 64-bit
+  // division for each of the 4096 levels of a start.
   for (int32_t i = 0; i <= n; ++i) {
-    const int32_t r = double_to_fixed(double(static_cast<int16_t>(i)) / d);
+    const int32_t r = fix_ratio(static_cast<int16_t>(i), static_cast<int16_t>(n));
     int64_t u = 65536;
     if (scale == 65536)
       u = std::min<int64_t>(r, 65536);
