@@ -100,7 +100,11 @@ struct Application {
   std::map<int, std::vector<uint8_t>> strokes;  // by the number of strokes
   fs::path home;
   bool started = false;
+  // The application ends before its home goes: what it still holds (the
+  // persistent data sources among it) reads and writes the home as it is
+  // let go, and would make the folders again after them.
   ~Application() {
+    if (started) end_application(true);
     std::error_code ec;
     fs::remove_all(home, ec);
   }
