@@ -457,6 +457,11 @@ void StoreWords(uint32_t* d, const uint32_t* from, int n, uint32_t keep, uint32_
 
 }  // namespace pic_db_rows_detail
 
+void tiles_detail::CopyTilePixelsStreamed(uint32_t* to, const uint32_t* from) {
+  pic_db_rows_detail::StoreWords(to, from, kTileWords, ~0u, 0u, true);
+  _mm_sfence();
+}
+
 void TileRowWriter::FillUnwrittenRows(int32_t from_col) {
   whole_band_ = false;
   if (unfilled_ == nullptr) return;

@@ -21,7 +21,7 @@ void CopyPictureTile(TilePicture* live, TilePicture* copy, int16_t c, int16_t r)
   Tile* ct = FetchTile(copy, c, r, true, true);  // lt stays locked meanwhile
   if (ct && !(ct->flags.load() & kTileLost)) {
     cs->flags.fetch_or(kSlotSaved);
-    std::memcpy(ct->pixels, lt->pixels, size_t(kTileBytes));
+    CopyTilePixelsStreamed(ct->pixels, lt->pixels);
   }
   UnlockTile(ct);
   UnlockTile(lt);
@@ -108,7 +108,7 @@ bool SavePictureTiles(TilePicture* live, bool exchange, TilePicture* copy, int16
           UnlockTile(lt);
           return false;
         }
-        std::memcpy(ct->pixels, lt->pixels, size_t(kTileBytes));
+        CopyTilePixelsStreamed(ct->pixels, lt->pixels);
         UnlockTile(ct);
         UnlockTile(lt);
       }

@@ -17,6 +17,13 @@ constexpr int32_t kClaimed = -(1 << 30);
 // that slot; null otherwise (no tile, being set up, or being taken away).
 Tile* PinAttached(TileSlot* slot);
 
+// Copies a whole tile's pixels into an undo copy with stores that bypass
+// the caches, fenced before it returns. The copy is read again only by undo
+// or the scratch file: filled through the caches, each of its lines would be
+// read in first, and the copy would push out of them the live tile that is
+// about to be painted.
+void CopyTilePixelsStreamed(uint32_t* to, const uint32_t* from);
+
 // The handler set by SetTileFileErrorHandler, or null.
 TileFileErrorHandler CurrentTileFileErrorHandler();
 

@@ -10,6 +10,11 @@ TEST_F(TileStoreTest, CopyPictureTileSavesOnce) {
   FillPattern(live, 480, 240, 1);
   CopyPictureTile(live, copy, 1, 0);
   EXPECT_TRUE(TileSlotHasFlags(&copy->slots[1], kSlotSaved));
+  // Every pixel of the saved tile, the first and last words of each row
+  // among them (the copy's stores go a vector at a time).
+  for (int y = 0; y < 240; ++y)
+    for (int x = 240; x < 480; ++x)
+      ASSERT_EQ(GetPicturePixel(copy, int16_t(y), int16_t(x)), Pattern(x, y, 1)) << x << "," << y;
   FillPattern(live, 480, 240, 2);
   CopyPictureTile(live, copy, 1, 0);  // already saved: keeps the first state
   EXPECT_EQ(GetPicturePixel(copy, 5, 250), Pattern(250, 5, 1));
@@ -128,7 +133,7 @@ TEST_F(TileStoreTest, CopySaveAndFreeingAPairedCopy) {
   {
     PicturePtr copy(NewTilePicture(480, 240, live));
     ASSERT_TRUE(SavePictureTiles(live, false, copy, 0, 0, 0, 1));
-    EXPECT_EQ(GetPicturePixel(copy, 7, 300), Pattern(300, 7, 5));
+    for (int y = 0; y < 240; ++y) ASSERT_TRUE(RowMatches(copy, y, 480, 5)) << y;
     EXPECT_FALSE(SavePictureTiles(live, false, copy, 0, 0, 0, 2));  // outside the grid
   }
   ASSERT_TRUE(FlushTile(m_, live->slots[0].tile.load(), true));
