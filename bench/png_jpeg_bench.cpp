@@ -28,6 +28,7 @@
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/png/PngFiles.h"
 #include "foundation/TVXiostream.h"
+#include "raster_bench_document.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -44,10 +45,7 @@ void Size(const benchmark::State& state, int32_t* w, int32_t* h) {
   *h = state.range(0) == 12 ? 3000 : 1000;
 }
 
-std::string Folder() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir != nullptr ? dir : "/tmp";
-}
+using raster_bench_document::Folder;
 
 // The painted-looking colour of pixel (x, y), top byte clear: every case
 // encodes the same picture.

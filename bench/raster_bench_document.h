@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,31 @@
 
 namespace raster_bench_document {
 
-inline std::string Folder() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir != nullptr ? dir : "/tmp";
+// The folder the benchmarks save into: one of this run's own under TMPDIR
+// (or /tmp), made at the first call and removed with what is in it when the
+// program ends, so that two runs at once never write each other's files and
+// none is left behind. When it cannot be made, the temporary folder itself
+// (and nothing is removed).
+inline const std::string& Folder() {
+  struct Private {
+    std::string path;
+    bool made = false;
+    Private() {
+      const char* dir = std::getenv("TMPDIR");
+      path = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+      std::string name = path + "/brushwerk_format_bench.XXXXXX";
+      if (mkdtemp(name.data()) != nullptr) {
+        path = std::move(name);
+        made = true;
+      }
+    }
+    ~Private() {
+      std::error_code ec;
+      if (made) std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Private folder;
+  return folder.path;
 }
 
 inline uint32_t Colour(int32_t x, int32_t y) {
