@@ -160,13 +160,18 @@ int main(int argc, char** argv) {
   const char* made = mkdtemp(templ);
   if (!made) return 2;
   g_process_root = made;
+  // Removed at exit, after the destructors of what the tests made: a
+  // persistent data source kept in a function's static writes its value
+  // back as it is let go, and would make the folders again after a removal
+  // at the end of main.
+  std::atexit([] {
+    std::error_code ec;
+    if (!KeepFolders()) std::filesystem::remove_all(g_process_root, ec);
+  });
   UsePrivateFolders(g_process_root / "between");
   setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 0);
 
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateTestState);
-  int rc = RUN_ALL_TESTS();
-  std::error_code ec;
-  if (!KeepFolders()) std::filesystem::remove_all(g_process_root, ec);
-  return rc;
+  return RUN_ALL_TESTS();
 }
