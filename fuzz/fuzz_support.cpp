@@ -2,20 +2,29 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace bwfuzz {
 
+// Made at the first call and removed, with what the target left in it, when
+// the program ends.
 const std::string& ScratchFolder() {
-  static const std::string folder = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/bw_fuzz_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) Finding("cannot make a scratch folder");
-    return pattern;
-  }();
-  return folder;
+  struct Scratch {
+    std::string path;
+    Scratch() {
+      const char* tmp = std::getenv("TMPDIR");
+      path = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/bw_fuzz_XXXXXX";
+      if (mkdtemp(path.data()) == nullptr) Finding("cannot make a scratch folder");
+    }
+    ~Scratch() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Scratch folder;
+  return folder.path;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
