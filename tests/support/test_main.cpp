@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -156,8 +157,17 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 
 int main(int argc, char** argv) {
   if (!ReadTestFolders()) return 2;
-  char templ[] = "/tmp/bwtest.XXXXXX";
-  const char* made = mkdtemp(templ);
+  // A death test's child is a new run of this program that dies on purpose,
+  // past every removal: its folders go below the temporary folder of the
+  // parent's test, which the parent removes when the test ends.
+  std::string base = "/tmp";
+  const char* tmpdir = std::getenv("TMPDIR");
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0 && tmpdir != nullptr &&
+        *tmpdir == '/')
+      base = tmpdir;
+  std::string templ = base + "/bwtest.XXXXXX";
+  const char* made = mkdtemp(templ.data());
   if (!made) return 2;
   g_process_root = made;
   // Removed at exit, after the destructors of what the tests made: a
