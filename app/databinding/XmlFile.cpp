@@ -241,6 +241,26 @@ class SimplePath {
     return found;
   }
 
+  // The element GetOrCreateElementByPath finds without creating one: at
+  // each step the first child of the name meeting every condition. Null
+  // when a step finds none, names an attribute, or tests one attribute
+  // twice (the creating walk keeps only the last test of a name); that walk
+  // then answers.
+  pugi::xml_node FirstExisting(pugi::xml_node node) const {
+    for (size_t index = 0; index < steps_; ++index) {
+      const Step& step = step_[index];
+      if (step.attribute) return pugi::xml_node();
+      for (size_t c = 0; c < step.conditions; ++c)
+        for (size_t d = c + 1; d < step.conditions; ++d)
+          if (step.condition[c].name == step.condition[d].name) return pugi::xml_node();
+      pugi::xml_node child = node.first_child();
+      while (child && !Matches(child, step)) child = child.next_sibling();
+      if (!child) return pugi::xml_node();
+      node = child;
+    }
+    return node;
+  }
+
  private:
   static constexpr size_t kMaxSteps = 8;
   static constexpr size_t kMaxConditions = 4;
@@ -289,6 +309,14 @@ class SimplePath {
     return false;
   }
 
+  // Whether `node` is an element the element step `step` selects.
+  static bool Matches(const pugi::xml_node node, const Step& step) {
+    if (node.type() != pugi::node_element || !Same(step.name, node.name())) return false;
+    for (size_t c = 0; c < step.conditions; ++c)
+      if (!Holds(node, step.condition[c])) return false;
+    return true;
+  }
+
   // Walks the steps from `index` under `parent` in document order; true once
   // the answer is known (a text found), so the walk stops.
   bool Visit(const pugi::xml_node parent, size_t index, bool* found, std::string_view* text) const {
@@ -303,10 +331,7 @@ class SimplePath {
       return false;
     }
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-      if (child.type() != pugi::node_element || !Same(step.name, child.name())) continue;
-      bool holds = true;
-      for (size_t c = 0; c < step.conditions && holds; ++c) holds = Holds(child, step.condition[c]);
-      if (!holds) continue;
+      if (!Matches(child, step)) continue;
       if (index + 1 < steps_) {
         if (Visit(child, index + 1, found, text)) return true;
         continue;
@@ -324,33 +349,6 @@ class SimplePath {
 
   Step step_[kMaxSteps];
   size_t steps_ = 0;
-
- public:
-  // The element GetOrCreateElementByPath finds without creating one: at
-  // each step the first child of the name meeting every condition. Null
-  // when a step finds none, names an attribute, or tests one attribute
-  // twice (the creating walk keeps only the last test of a name); that walk
-  // then answers.
-  pugi::xml_node FirstExisting(pugi::xml_node node) const {
-    for (size_t index = 0; index < steps_; ++index) {
-      const Step& step = step_[index];
-      if (step.attribute) return pugi::xml_node();
-      for (size_t c = 0; c < step.conditions; ++c)
-        for (size_t d = c + 1; d < step.conditions; ++d)
-          if (step.condition[c].name == step.condition[d].name) return pugi::xml_node();
-      pugi::xml_node child = node.first_child();
-      for (; child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || !Same(step.name, child.name())) continue;
-        bool holds = true;
-        for (size_t c = 0; c < step.conditions && holds; ++c)
-          holds = Holds(child, step.condition[c]);
-        if (holds) break;
-      }
-      if (!child) return pugi::xml_node();
-      node = child;
-    }
-    return node;
-  }
 };
 
 }  // namespace

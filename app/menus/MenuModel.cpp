@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXBundle.h"
+#include "platform/fd_io.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 
@@ -306,25 +306,13 @@ bool parse_file_chunks(int fd) {
   MenuDataParse p;
   if (new_menu_data_parser(p) == nullptr) return false;
   bool ok = true;
+  int64_t offset = 0;
   for (bool end = false; ok && !end;) {
     auto* buffer = static_cast<char*>(XML_GetBuffer(p.parser, int(kChunk)));
-    if (buffer == nullptr) {
-      ok = false;
-      break;
-    }
     size_t filled = 0;
-    while (filled < kChunk) {
-      const ssize_t got = ::read(fd, buffer + filled, kChunk - filled);
-      if (got > 0) {
-        filled += size_t(got);
-      } else if (got == 0) {
-        end = true;
-        break;
-      } else if (errno != EINTR) {
-        ok = false;
-        break;
-      }
-    }
+    ok = buffer != nullptr && bw::platform::ReadFullyAt(fd, buffer, kChunk, offset, &filled);
+    end = filled < kChunk;
+    offset += int64_t(filled);
     if (ok && XML_ParseBuffer(p.parser, int(filled), end) != XML_STATUS_OK) ok = false;
   }
   XML_ParserFree(p.parser);

@@ -206,20 +206,15 @@ bool install_paper_grain(const uint8_t* item, size_t size, const std::string& na
   // tile's tens of thousands (every start installs a paper).
   std::array<uint8_t, 256> adjusted;
   for (int v = 0; v < 256; ++v) adjusted[size_t(v)] = Adjust(uint8_t(v), p.contrast, p.brightness);
-  // Each row is made in a buffer of one stride and appended: the tile's
-  // bytes are written once, not zeroed first.
-  std::vector<uint8_t> tile;
-  tile.reserve(size_t(rows) * size_t(stride));
-  std::vector<uint8_t> row(static_cast<size_t>(stride));
+  std::vector<uint8_t> tile(size_t(rows) * size_t(stride));
   const uint8_t* values = item + start;
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t* from = values + size_t(r) * size_t(columns);
-    uint8_t* to = row.data();
+    uint8_t* to = tile.data() + size_t(r) * size_t(stride);
     for (int32_t k = 0; k < columns; ++k) to[k] = adjusted[from[k]];
     // The row again and again up to the stride, from its first copy.
     for (int32_t k = columns; k < stride; k += columns)
       std::memcpy(to + k, to, size_t(std::min<int32_t>(columns, stride - k)));
-    tile.insert(tile.end(), row.begin(), row.end());
   }
   p.tile = std::move(tile);
   p.rows = rows;
