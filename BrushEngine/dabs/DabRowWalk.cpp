@@ -78,7 +78,9 @@ void walk_dab_rows_at(const pen_image* pen, uint32_t position, const QDRect* cli
   if (stripes.of > 1) {
     // The first row over a picture row of the thread's stripes.
     const int32_t y = clip_row_origin + top + first;
-    first += ((stripes.owner - y) % stripes.of + stripes.of) % stripes.of;
+    int32_t skip = (stripes.owner - y) % stripes.of;
+    if (skip < 0) skip += stripes.of;
+    first += skip;
   }
   for (int32_t r = first; r < local.bottom; r += stripes.of) {
     if (row_begin) row_begin(int16_t(r), record);

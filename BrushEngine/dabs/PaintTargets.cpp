@@ -650,10 +650,12 @@ void PaintDabRows(const BandWork& work, const KeptDab& d, int32_t r0, int32_t r1
   // grain ones writes it.
   request.dab = const_cast<dab_state*>(&d.state);
   request.dab_source = pen;
+  // Nor does any row procedure write its view: the run's views are read in
+  // place by every band.
   for (uint32_t i = d.first_view; i < d.end_view; ++i) {
-    PlaneTileView view = (*work.views)[i];
+    const PlaneTileView& view = (*work.views)[i];
     if (view.y_origin >= r1 || view.y_origin + view.tile_height <= r0) continue;
-    run_dab_row_proc(work.row, &request, &view);
+    run_dab_row_proc(work.row, &request, const_cast<PlaneTileView*>(&view));
   }
 }
 

@@ -70,11 +70,6 @@ uint8_t* TileRow(Tile* tile, int32_t row) {
 thread_local merge_proc_t t_scoped_merge = nullptr;
 
 template <int M>
-void* Getter(void* tmpl) {
-  return dab_row_record_for(kFamily[M], static_cast<const dab_row_record*>(tmpl));
-}
-
-template <int M>
 void RowBegin(int16_t pen_row, void* record) {
   auto* r = static_cast<dab_row_record*>(record);
   const int32_t trow = pen_row + r->row_offset;
@@ -192,22 +187,30 @@ void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, pi
   const int32_t limit_h = IsChannel(M) ? view->tile_height : kTileSize;
   QDRect clip{0, 0, int16_t(std::min<int32_t>(limit_h, height - view->y_origin)),
               int16_t(std::min<int32_t>(limit_w, width - view->x_origin))};
-  dab_row_record tmpl;
-  for (int i = 0; i < 4; ++i) tmpl.tiles[i] = view->tiles[i];
-  tmpl.mask_mode = state ? state->mask_mode : kMaskNone;
-  tmpl.layout = view->kind;
-  tmpl.column_offset = int16_t(co);
-  tmpl.row_offset = int16_t(ro);
-  tmpl.x_origin = view->x_origin;
-  tmpl.y_origin = view->y_origin;
-  tmpl.target = target;
-  tmpl.state = state;
+  // The calling thread's record, filled here field by field: the walk's
+  // template and its copy (a cleared record and a copy of it for every dab
+  // and tile) cost more than a small dab's rows on a thread of a team.
+  dab_row_record* record = dab_row_record_for(kFamily[M], nullptr);
+  if (record == nullptr) return;
+  dab_row_record& r = *record;
+  for (int i = 0; i < 4; ++i) r.tiles[i] = view->tiles[i];
+  r.mask_mode = state ? state->mask_mode : kMaskNone;
+  r.layout = view->kind;
+  r.column_offset = int16_t(co);
+  r.row_offset = int16_t(ro);
+  r.x_origin = view->x_origin;
+  r.y_origin = view->y_origin;
+  r.target = target;
+  r.state = state;
+  r.source_rect = QDRect{};
+  r.source_base = nullptr;
+  r.source_stride = 0;
   if (HasSource(M)) {
     const dab_source_rows& src = published_source_rows();
     const QDRect& rec = src.clone_rect;
-    tmpl.source_rect = rec;
-    tmpl.source_base = M == kSourceDepth ? src.depth_base : src.colour_base;
-    tmpl.source_stride = M == kSourceDepth ? src.depth_stride : src.colour_stride;
+    r.source_rect = rec;
+    r.source_base = M == kSourceDepth ? src.depth_base : src.colour_base;
+    r.source_stride = M == kSourceDepth ? src.depth_stride : src.colour_stride;
     auto clampv = [](int32_t v, int32_t hi) { return int16_t(std::clamp(v, 0, hi)); };
     clip.top = std::max(clip.top, clampv(rec.top - view->y_origin, clip.bottom));
     clip.left = std::max(clip.left, clampv(rec.left - view->x_origin, clip.right));
@@ -217,7 +220,7 @@ void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, pi
   if (clip.bottom <= clip.top || clip.right <= clip.left) return;
   const uint32_t position = (uint32_t(uint16_t(co + pen->origin_column)) << 16) |
                             uint32_t(uint16_t(ro + pen->origin_row));
-  walk_dab_rows_at(pen, position, &clip, &tmpl, nullptr, RowBegin<M>, RowCall<M>, Getter<M>,
+  walk_dab_rows_at(pen, position, &clip, record, nullptr, RowBegin<M>, RowCall<M>, nullptr,
                    view->y_origin);
 }
 
