@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/fileio/NativeFormat.h"
+#include "app/formats/tiff/TiffPixelRows.h"
 #include "platform/endian.h"
 
 namespace bw::fileio {
@@ -913,39 +914,6 @@ bool unpack_block(uint8_t method, const uint8_t* payload, int32_t size, uint8_t*
   }
 }
 
-// The running sum over b[0 .. n-1] that undoes the writer's horizontal
-// difference. The sum runs across the whole row, but with `plane` bytes a
-// plane the four planes are summed side by side and each then lifted by
-// the sum of the planes before it: the same bytes (sums modulo 256), four
-// chains at once instead of one.
-void undo_horizontal_difference(uint8_t* b, int32_t n, int32_t plane) {
-  if (plane <= 0 || int64_t(plane) * 4 != n) {
-    for (int32_t j = 1; j < n; ++j) b[j] = uint8_t(b[j] + b[j - 1]);
-    return;
-  }
-  uint8_t* p0 = b;
-  uint8_t* p1 = b + plane;
-  uint8_t* p2 = p1 + plane;
-  uint8_t* p3 = p2 + plane;
-  uint8_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-  for (int32_t x = 0; x < plane; ++x) {
-    s0 = uint8_t(s0 + p0[x]);
-    s1 = uint8_t(s1 + p1[x]);
-    s2 = uint8_t(s2 + p2[x]);
-    s3 = uint8_t(s3 + p3[x]);
-    p0[x] = s0;
-    p1[x] = s1;
-    p2[x] = s2;
-    p3[x] = s3;
-  }
-  const uint8_t lift1 = s0, lift2 = uint8_t(lift1 + s1), lift3 = uint8_t(lift2 + s2);
-  for (int32_t x = 0; x < plane; ++x) {
-    p1[x] = uint8_t(p1[x] + lift1);
-    p2[x] = uint8_t(p2[x] + lift2);
-    p3[x] = uint8_t(p3[x] + lift3);
-  }
-}
-
 }  // namespace
 
 bool unpack_riff_block(uint8_t method, const uint8_t* payload, int32_t size, uint8_t* b,
@@ -976,10 +944,14 @@ int decode_riff_row(RiffReader* r, void* out) {
       if (!unpack_block(head[0], payload, length - 4, b, n)) return kRiffBadBlock;
     }
     uint8_t* previous = r->previous.data();
-    if (r->row > 0)
-      for (int32_t j = 0; j < n; ++j) b[j] = uint8_t(b[j] + previous[j]);
-    std::memcpy(previous, b, size_t(n));
-    undo_horizontal_difference(b, n, riff_kind_is_32bit(r->kind) ? columns : 0);
+    if (r->row > 0) {
+      for (int32_t j = 0; j < n; ++j) previous[j] = b[j] = uint8_t(b[j] + previous[j]);
+    } else {
+      std::memcpy(previous, b, size_t(n));
+    }
+    // The running sum across the row undoes the writer's horizontal
+    // difference: the image formats' horizontal predictor of one sample.
+    tiff_pixel_rows::predict_row(b, size_t(n), 1);
   }
   ++r->row;
   if (out == nullptr) return kRiffRowDone;
