@@ -63,6 +63,10 @@ inline uint32_t LoadLE32(const void* p) {
   const auto* b = static_cast<const uint8_t*>(p);
   return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
 }
+inline uint64_t LoadLE64(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return uint64_t(LoadLE32(b)) | (uint64_t(LoadLE32(b + 4)) << 32);
+}
 inline void StoreLE16(void* p, uint16_t v) {
   auto* b = static_cast<uint8_t*>(p);
   b[0] = uint8_t(v);

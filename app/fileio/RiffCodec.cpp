@@ -1,6 +1,7 @@
 #include "app/fileio/RiffCodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <istream>
 #include <limits>
@@ -16,6 +17,7 @@ using bw::platform::kRiffHeaderSize;
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
 using bw::platform::LoadBE64;
+using bw::platform::LoadLE64;
 using bw::platform::RIFF_Header;
 using bw::platform::StoreBE16;
 using bw::platform::StoreBE32;
@@ -118,7 +120,19 @@ void transform_row(const void* row, int16_t kind, int32_t columns, int16_t row_i
   } else {
     std::memcpy(b, row, size_t(n));
   }
-  for (int32_t j = n - 1; j >= 1; --j) b[j] = uint8_t(b[j] - b[j - 1]);
+  // The horizontal difference from the row's end, 16 bytes a step: each
+  // step reads its bytes and the ones before them before it writes, so it
+  // takes the differences of the row as it was (a vector operation, where a
+  // byte at a time waits on every store).
+  int32_t j = n - 1;
+  for (; j >= 16; j -= 16) {
+    uint8_t here[16], before[16];
+    std::memcpy(here, b + j - 15, sizeof here);
+    std::memcpy(before, b + j - 16, sizeof before);
+    for (int k = 0; k < 16; ++k) here[k] = uint8_t(here[k] - before[k]);
+    std::memcpy(b + j - 15, here, sizeof here);
+  }
+  for (; j >= 1; --j) b[j] = uint8_t(b[j] - b[j - 1]);
   if (row_index == 0) {
     std::memcpy(previous, b, size_t(n));
     return;
@@ -179,13 +193,33 @@ int32_t pack_huffman(const uint8_t* b, int32_t n, uint8_t* block, int32_t limit)
 }
 
 // Run-length items for b[1 .. n-1] after the 4-byte header; the length.
+bool four_equal_at(const uint8_t* b, int32_t q, int32_t end) {
+  return end - q >= 4 && b[q] == b[q + 1] && b[q] == b[q + 2] && b[q] == b[q + 3];
+}
+
+// The first place from `q` on where four equal bytes begin, or `end`. Eight
+// bytes from q and eight from q + 1 tell which of bytes q .. q + 7 equal
+// the byte after them; four equal bytes begin where three such bytes follow
+// each other, which one pair of words settles for its first six places.
+int32_t next_four_equal(const uint8_t* b, int32_t q, int32_t end) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr uint64_t kFirstSix = 0x0000808080808080ull;
+  for (; end - q >= 9; q += 6) {
+    const uint64_t x = LoadLE64(b + q) ^ LoadLE64(b + q + 1);
+    // The top bit of each byte of x that is 0, and of no other.
+    const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+    const uint64_t starts = zero & (zero >> 8) & (zero >> 16) & kFirstSix;
+    if (starts != 0) return q + std::countr_zero(starts) / 8;
+  }
+  while (q < end && !four_equal_at(b, q, end)) ++q;
+  return q;
+}
+
 int32_t pack_runs(const uint8_t* b, int32_t n, uint8_t* out) {
   int32_t at = 4;
   int32_t p = 1;
   const int32_t end = n;
-  auto four_equal = [&](int32_t q) {
-    return end - q >= 4 && b[q] == b[q + 1] && b[q] == b[q + 2] && b[q] == b[q + 3];
-  };
+  auto four_equal = [&](int32_t q) { return four_equal_at(b, q, end); };
   while (p < end) {
     const int32_t left = end - p;
     if (four_equal(p)) {
@@ -204,11 +238,7 @@ int32_t pack_runs(const uint8_t* b, int32_t n, uint8_t* out) {
       p = q;
       continue;
     }
-    int32_t q = end;
-    if (left >= 4) {
-      q = p + 4;
-      while (q < end && !four_equal(q)) ++q;
-    }
+    const int32_t q = left >= 4 ? next_four_equal(b, p + 4, end) : end;
     int32_t count = q - p;
     while (count > 0) {
       const int32_t take = count > 256 ? 256 : count;

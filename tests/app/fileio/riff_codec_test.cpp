@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -231,6 +232,62 @@ TEST(RiffCodec, RunLengthItems) {
     EXPECT_EQ(bp::LoadBE16(block.data() + 2), block.size()) << c.what;
     EXPECT_EQ(std::vector<uint8_t>(block.begin() + 4, block.end()), c.payload) << c.what;
   }
+}
+
+// Long rows put a fill's start at every place of the writer's word-wide
+// search; the items must be those of the rule: a fill wherever four equal
+// bytes begin, literals up to there, 256 bytes an item at most.
+TEST(RiffCodec, RunLengthItemsOfLongRowsFollowTheRule) {
+  auto items = [](const std::vector<uint8_t>& b) {
+    const int32_t end = int32_t(b.size());
+    auto four = [&](int32_t q) {
+      return end - q >= 4 && b[size_t(q)] == b[size_t(q) + 1] && b[size_t(q)] == b[size_t(q) + 2] &&
+             b[size_t(q)] == b[size_t(q) + 3];
+    };
+    std::vector<uint8_t> out;
+    int32_t p = 1;
+    while (p < end) {
+      int32_t q = p;
+      const bool fill = four(p);
+      if (fill) {
+        while (q < end && b[size_t(q)] == b[size_t(p)]) ++q;
+      } else {
+        q = end - p >= 4 ? p + 4 : end;
+        while (q < end && !four(q)) ++q;
+      }
+      for (int32_t at = p; at < q; at += 256) {
+        const int32_t take = std::min(256, q - at);
+        out.push_back(fill ? 1 : 0);
+        out.push_back(uint8_t(take - 1));
+        if (fill)
+          out.push_back(b[size_t(p)]);
+        else
+          out.insert(out.end(), b.begin() + at, b.begin() + at + take);
+      }
+      p = q;
+    }
+    if (out.size() % 2 != 0) out.push_back(0);
+    return out;
+  };
+  std::mt19937 random(11);
+  int checked = 0;
+  for (int literal = 0; literal < 24; ++literal) {
+    for (int fill = 3; fill <= 5; ++fill) {
+      // A literal of `literal` distinct bytes, a stretch of `fill` equal
+      // ones, then noise over two values, which has fills of its own.
+      std::vector<uint8_t> b{0};
+      for (int i = 0; i < literal; ++i) b.push_back(uint8_t(10 + i));
+      b.insert(b.end(), size_t(fill), 200);
+      for (int i = 0; i < 300 + literal; ++i) b.push_back(uint8_t(random() % 2 ? 1 : 2));
+      const std::vector<uint8_t> block = mask_row_block(b);
+      ASSERT_GE(block.size(), 4u);
+      if (block[0] != 2) continue;  // stored: no items to compare
+      ++checked;
+      EXPECT_EQ(std::vector<uint8_t>(block.begin() + 4, block.end()), items(b))
+          << "literal " << literal << ", fill " << fill;
+    }
+  }
+  EXPECT_GT(checked, 60);
 }
 
 TEST(RiffCodec, MaskRowWithByteAbsentFromColourFallsBackToRuns) {
