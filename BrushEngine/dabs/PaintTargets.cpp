@@ -453,18 +453,23 @@ struct DabRun {
 DabRun g_run;
 
 // The runs painting behind the main thread: a stream of runs that one
-// posted team point paints in order. The picture's rows are dealt to the
-// team's threads, every owners-th row to each (an owner); an owner's rows
-// of a run are claimed before they are painted, one run at a time and in
-// order, by whoever finds them waiting: the helper that owns them, another
-// helper with nothing of its own to do, or the main thread, which paints
-// when the stream is full or closing. So no painter waits for another
-// between runs, and the main thread's rows are painted while it places.
+// posted team point paints in order. The picture's rows are dealt out
+// every owners-th row to each of kOwnersPerPainter owners a painter; an
+// owner's rows of a run are claimed before they are painted, one run at a
+// time and in order, by whoever finds them waiting: the helper they are
+// dealt to, another helper with nothing of its own to do, or the main
+// thread, which paints when the stream is full or closing. So no painter
+// waits for another between runs, and the main thread's rows are painted
+// while it places. With more owners than painters, an owner left behind
+// (its painter taken off its processor, or busy with another's rows) holds
+// up less: its rows of a run are fewer, and the others have more to take
+// meanwhile.
 // Run k lives in runs[k % kStreamRuns] until all its rows are painted and
 // the main thread has let it go (its tiles unlocked, its damage kept for
 // the close). The main thread closes the stream before anything else
 // addresses a picture.
 constexpr int32_t kStreamRuns = 3;
+constexpr int32_t kOwnersPerPainter = 2;
 constexpr int64_t kStreamClosed = int64_t(1) << 62;  // in `published`
 // A run's dab and view lists. The lists of a run let go are given to a
 // later run only once many more runs have come: the main thread writes the
@@ -485,6 +490,7 @@ struct alignas(64) OwnerRows {
 struct Stream {
   bool open = false;
   int32_t owners = 0;
+  int32_t jobs = 0;  // the painters: the main thread and jobs - 1 helpers
   // Runs published, with kStreamClosed once no more come; jobs wait on it.
   std::atomic<int64_t> published{0};
   int64_t count = 0;     // runs published (main thread)
@@ -714,19 +720,21 @@ bool ClaimableRows(const Stream& s, int64_t count) {
   return false;
 }
 
-// A helper's job of the stream (jobs 1 .. owners - 1; job n prefers owner
-// n's rows, and owner 0's are the main thread's): paints the rows of every
-// run published that nobody is painting, its own first, until the stream
-// is closed and none are left to begin.
+// A helper's job of the stream (jobs 1 .. jobs - 1; job n prefers the rows
+// of owners from n x owners / jobs on, and the first owners' are the main
+// thread's): paints the rows of every run published that nobody is
+// painting, its own first, until the stream is closed and none are left to
+// begin.
 void StreamJobProc(void* user, int32_t job, int32_t) {
   Stream& s = *static_cast<Stream*>(user);
-  if (job < 1 || job >= s.owners) return;
+  if (job < 1 || job >= s.jobs) return;
+  const int32_t first = int32_t(int64_t(job) * s.owners / s.jobs);
   for (;;) {
     const int64_t published = s.published.load(std::memory_order_acquire);
     const int64_t count = published & ~kStreamClosed;
     bool painted = false;
     for (int32_t i = 0; i < s.owners && !painted; ++i) {
-      const int32_t owner = (job + i) % s.owners;
+      const int32_t owner = (first + i) % s.owners;
       const int64_t k = s.rows[size_t(owner)].done.load(std::memory_order_acquire);
       painted = k < count && PaintClaimed(s, owner, k);
     }
@@ -824,14 +832,15 @@ bool StreamHasRoom() {
 bool PaintBehind(int32_t top, int32_t bottom, int32_t team) {
   Stream& s = g_stream;
   if (!s.open) {
-    s.owners = std::min(team, bw::platform::kMaxTeamThreads);
+    s.jobs = std::min(team, bw::platform::kMaxTeamThreads);
+    s.owners = std::min(kOwnersPerPainter * s.jobs, bw::platform::kMaxTeamThreads);
     s.count = s.released = 0;
     for (OwnerRows& j : s.rows) {
       j.claimed.store(0, std::memory_order_relaxed);
       j.done.store(0, std::memory_order_relaxed);
     }
     s.published.store(0, std::memory_order_relaxed);
-    if (!bristle_team::post_judged_jobs(s.owners, &StreamJobProc, &s)) return false;
+    if (!bristle_team::post_judged_jobs(s.jobs, &StreamJobProc, &s)) return false;
     s.open = true;
   }
   // A full stream: the main thread paints with the helpers until the
