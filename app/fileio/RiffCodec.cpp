@@ -192,7 +192,7 @@ int32_t pack_huffman(const uint8_t* b, int32_t n, uint8_t* block, int32_t limit)
   return at;
 }
 
-// Run-length items for b[1 .. n-1] after the 4-byte header; the length.
+// Whether four equal bytes begin at b[q], before `end`.
 bool four_equal_at(const uint8_t* b, int32_t q, int32_t end) {
   return end - q >= 4 && b[q] == b[q + 1] && b[q] == b[q + 2] && b[q] == b[q + 3];
 }
@@ -215,14 +215,14 @@ int32_t next_four_equal(const uint8_t* b, int32_t q, int32_t end) {
   return q;
 }
 
+// Run-length items for b[1 .. n-1] after the 4-byte header; the length.
 int32_t pack_runs(const uint8_t* b, int32_t n, uint8_t* out) {
   int32_t at = 4;
   int32_t p = 1;
   const int32_t end = n;
-  auto four_equal = [&](int32_t q) { return four_equal_at(b, q, end); };
   while (p < end) {
     const int32_t left = end - p;
-    if (four_equal(p)) {
+    if (four_equal_at(b, p, end)) {
       int32_t q = p + 4;
       while (q < end && b[q] == b[p]) ++q;
       int32_t run = q - p;
