@@ -310,6 +310,7 @@ TVXResourceMap::TVXResourceMap(IVXFile* file, bool writable, bool preload)
     openStatus_ = kVXErrGeneral;
     return;
   }
+  writable_ = writable;
   openStatus_ = OpenFile(writable);
   if (openStatus_ == kVXNoErr) openStatus_ = ReadMap();
   if (openStatus_ != kVXNoErr) {
@@ -877,6 +878,9 @@ VXStatus TVXResourceMap::Update(IVXProgress* progress) {
 
 VXStatus TVXResourceMap::WriteResourceFile(IVXProgress* progress) {
   if (!block_ || !file_) return kVXErrGeneral;
+  // The file is replaced by name, which an open for reading would not stop:
+  // a map opened to be read never writes.
+  if (!writable_) return kVXErrPermission;
   uint32_t blockLength = MapLength();
   auto* fresh = static_cast<uint8_t*>(VXMemMgr::NewPtr(blockLength));
   if (progress) progress->Begin("Writing resource file", 100);

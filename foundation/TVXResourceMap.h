@@ -14,8 +14,11 @@
 // objects (0: none made yet).
 //
 // Rewriting a file builds the new file whole in memory and replaces the old
-// one atomically (a temporary file in the same folder, then a rename): a
-// failure leaves the file and the map as they were.
+// one atomically (a temporary file in the same folder, synced, then a
+// rename): a failure leaves the file and the map as they were. A map opened
+// for reading only never rewrites its file. WriteResource alone writes one
+// resource into the open file in place, for files that grow by appending
+// (a recording); a file that must stay whole changes through Update.
 //
 // Resource data is kept as stored (big-endian); the byte-order flippers are
 // applied by the Resource Manager layer above (VXResourceFiles.h).
@@ -216,6 +219,7 @@ class TVXResourceMap {
   uint8_t* block_ = nullptr;
   bool dirty_ = false;
   bool preload_ = false;
+  bool writable_ = false;
   bool linked_ = false;
   int32_t registryIndex_ = -1;
   TVXResourceMap* next_ = nullptr;

@@ -105,10 +105,10 @@ bool store_variant_digest_in(TVXResourceMap* map, const std::string& path) {
   std::memcpy(data, digest->data(), digest->size());
   auto* r = new TVXResource(data, uint32_t(digest->size()), map->UniqueId(kVariantDigestType),
                             kVariantDigestType, name);
-  const bool added = map->Add(r) == kVXNoErr;
-  if (added) map->WriteResource(r);
+  // The file is written whole (Update), never the digest into it in place.
+  const bool stored = map->Add(r) == kVXNoErr && map->Update() == kVXNoErr;
   r->Release();
-  return added && map->Update() == kVXNoErr;
+  return stored;
 }
 
 bool check_variant_file_digest(const std::string& path) {

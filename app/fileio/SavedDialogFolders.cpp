@@ -196,13 +196,13 @@ void save_saved_sf_state(SavedSFState* state) {
   TVXResource* old = nullptr;
   if (map->Get(kSavedStateResourceType, kResourceId, &old, false) == kVXNoErr && old != nullptr) {
     old->SetData(data, uint32_t(bytes.size()));
-    if (map->MarkChanged(old) == kVXNoErr) map->WriteResource(old);
+    if (map->MarkChanged(old) == kVXNoErr) map->Update();
     old->Release();
     return;
   }
   auto* resource = new TVXResource(data, uint32_t(bytes.size()), kResourceId,
                                    kSavedStateResourceType, TVXString255(kResourceName));
-  if (map->Add(resource) == kVXNoErr) map->WriteResource(resource);
+  if (map->Add(resource) == kVXNoErr) map->Update();
   resource->Release();
 }
 

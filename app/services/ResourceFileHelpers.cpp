@@ -66,7 +66,7 @@ bool put_resource_bytes(TVXResourceMap* map, uint32_t type, int16_t id, const TV
   if (old != nullptr && size > 0 && old->Size() == size && old->Data() != nullptr) {
     std::memcpy(old->Data(), bytes, size);
     status = map->MarkChanged(old);
-    if (status == kVXNoErr) status = map->WriteResource(old);
+    if (status == kVXNoErr) status = map->Update();
     old->Release();
     return status == kVXNoErr;
   }
@@ -85,7 +85,7 @@ bool put_resource_bytes(TVXResourceMap* map, uint32_t type, int16_t id, const TV
     old->Release();
   }
   status = map->Add(fresh);
-  if (status == kVXNoErr) status = map->WriteResource(fresh);
+  if (status == kVXNoErr) status = map->Update();
   if (status == kVXNoErr) map->Detach(fresh);
   fresh->Release();
   return status == kVXNoErr;

@@ -40,10 +40,12 @@ bool write_resource(int16_t file, bw::platform::Handle* handle, uint32_t type, i
                     const std::string& name, bool replace);
 bool write_resource_bytes(int16_t file, uint32_t size, const void* bytes, uint32_t type,
                           int16_t* id, const std::string& name, bool replace);
-// Puts `size` bytes as (type, id) named `name` into `map` and writes them
-// through: over the stored resource when it has that size, else as a new
-// resource made before the old one goes, so that without memory the stored
-// one stays as it was. The caller updates the map's file.
+// Puts `size` bytes as (type, id) named `name` into `map` and writes the
+// map's file through (TVXResourceMap::Update): the file is replaced whole,
+// so a failure at any point leaves the stored file as it was. The stored
+// resource takes the bytes when it has that size; else a new resource is
+// made before the old one goes, so that without memory the map keeps the
+// old one. False when nothing could be put or written.
 bool put_resource_bytes(TVXResourceMap* map, uint32_t type, int16_t id, const TVXString255& name,
                         const void* bytes, uint32_t size);
 // Copies up to `size` bytes of the resource (by name, else by id) found in

@@ -63,6 +63,7 @@
 #include "app/wetmedia/StartupWetmedia.h"
 #include "app/windows/StartupWindows.h"
 #include "app/workspace/GridControlsRefresh.h"
+#include "app/workspace/WorkspaceSettings.h"
 #include "foundation/StartupFoundation.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXBundle.h"
@@ -181,6 +182,11 @@ bool open_interface_resource_file() {
 bool use_interface_file() {
   if (shell_globals().interface_res_file != -1) UseResFile(shell_globals().interface_res_file);
   return true;
+}
+
+// The workspace's settings file, before anything reads its settings.
+bool workspace_settings() {
+  return open_workspace_settings(GetContentsManager().GetPrimaryResourceFile());
 }
 
 bool front_process() {
@@ -334,6 +340,8 @@ const Phase kResetQuestionPhase{"workspace reset question", 0, &ask_reset_questi
 const Phase kContentFoldersPhase{"content folders", 12, &set_up_content_folders};
 const Phase kInterfaceFilePhase{"interface resource file", 0, &open_interface_resource_file};
 const Phase kUseInterfaceFilePhase{"interface resource file made current", 0, &use_interface_file};
+const Phase kWorkspaceSettingsPhase{"workspace content files", 2, &workspace_settings,
+                                    "workspaces: the other settings files and the libraries"};
 const Phase kFrontProcessPhase{"events flushed, process to the front", 0, &front_process};
 const Phase kRasterProcsPhase{"raster purge and error procedures", 0, &raster_procs};
 const Phase kLoopRegionsPhase{"loop regions, system patterns, desktop bounds", 0,
@@ -427,7 +435,7 @@ const StartupPhaseRow kPhases[] = {
     built(15, "text", kTextEnginePhase),
     built(16, "document", kLayerWorkBuffersPhase),
     built(17, "databinding", kDataSourceValuesPhase),
-    waiting(18, "workspace", "workspace content files", 2, "workspaces", kWorkspaceManager),
+    built(18, "workspace", kWorkspaceSettingsPhase),
     built(19, "shell", kFrontProcessPhase),
     built(20, "shell", kRasterProcsPhase),
     built(21, "fileio", kDocumentListPhase),

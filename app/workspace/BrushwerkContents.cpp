@@ -16,6 +16,8 @@ using bw::platform::kFnfErr;
 
 constexpr int kAccessRead = 1;
 constexpr int kAccessShared = 4;
+// The creator of the resource files the items make.
+constexpr OSType kContentsCreator = 0x515A5043;  // 'QZPC'
 
 bool Exists(const TVXStringUTF8& path, bool* isFolder = nullptr) {
   return bw::platform::ItemExists(path.UTF8CString(), isFolder);
@@ -50,8 +52,12 @@ int16_t ResourceFile::OpenAt(const TVXStringUTF8& name, const FSRef& folder, int
   if (!FSRefToFolderPath(path, folder)) return kFnfErr;
   path += name;
   if (!Exists(path)) return kFnfErr;
+  // Opening a library leaves the file the application reads from current.
+  const ResFileRefNum current = CurResFile();
   refNum_ = OpenResourceFileForPath(path, access != kAccessRead, true, true);
-  return refNum_ > 0 ? 0 : ResError();
+  const int16_t status = refNum_ > 0 ? 0 : ResError();
+  if (current > 0) UseResFile(current);
+  return status;
 }
 
 void ResourceFile::Close() {
@@ -66,7 +72,8 @@ TVXStringUTF8 BrushwerkContents::UserFolderPath() const {
   return path;
 }
 
-int16_t BrushwerkContents::Open(const TVXStringUTF8& name, int16_t mode, OSType, bool isFolder) {
+int16_t BrushwerkContents::Open(const TVXStringUTF8& name, int16_t mode, OSType createType,
+                                bool isFolder) {
   if (!FSRefExists(home_)) throw "Uninitialized BrushwerkContents";
   isFolder_ = isFolder;
   int16_t status = kFnfErr;
@@ -78,8 +85,10 @@ int16_t BrushwerkContents::Open(const TVXStringUTF8& name, int16_t mode, OSType,
   } else if (mode == kContentsOpenUserCopy) {
     status = ResolveLocation(name, location_);
   }
-  // Creating a missing item of a given type belongs to the library items
-  // that ask for it; a data file or folder stays missing.
+  // A missing file of a given type is made as an empty resource file; a
+  // folder item is never made here, whatever type it is given.
+  if (createType != 0 && status == kFnfErr && !isFolder)
+    status = CreateResourceFileInFolder(location_, name, createType, kContentsCreator, true);
   if (status != 0) return status;
   return OpenAt(name, location_, access);
 }

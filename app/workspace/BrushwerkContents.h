@@ -36,9 +36,11 @@ class BrushwerkContents {
 
   // Opens the named item (a name, possibly with sub-folders): mode 0 in the
   // home folder, mode 3 in the user's folder (provided from the home
-  // folder's default first when missing). 0 when the item then holds it,
-  // -43 when it is missing, -120 when the user's folder cannot be
-  // referenced. Before Init it throws the text "Uninitialized
+  // folder's default first when missing). A file still missing is made as
+  // an empty resource file of `createType` (creator 'QZPC') when one is
+  // given; a folder item never is. 0 when the item then holds it, -43 when
+  // it is missing, -120 when the user's folder cannot be referenced, or the
+  // status of making it. Before Init it throws the text "Uninitialized
   // BrushwerkContents".
   int16_t Open(const TVXStringUTF8& name, int16_t mode, OSType createType = 0,
                bool isFolder = false);

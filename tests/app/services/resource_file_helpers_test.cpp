@@ -1,11 +1,15 @@
 #include "app/services/ResourceFileHelpers.h"
+#include "foundation/TVXResourceMap.h"
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/memory.h"
+#include "platform/paths.h"
+#include "platform/save_file.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +116,42 @@ TEST_F(ResourceFileHelpers, AReplacementWithoutMemoryKeepsTheStoredResource) {
   char out[4] = {};
   ASSERT_TRUE(read_resource_by_id(file_, 4, out, kType, id));
   EXPECT_EQ(std::string(out, 4), "abcd");
+}
+
+// A write that fails on the way (a full disk) leaves the file on disk as it
+// was, byte for byte, whether the resource is written over in its place
+// (same size) or replaced by a larger one; once the disk has room the next
+// write stores it.
+TEST_F(ResourceFileHelpers, AFailedWriteLeavesTheStoredFileWhole) {
+  int16_t id = 7;
+  ASSERT_TRUE(write_resource_bytes(file_, 4, "abcd", kType, &id, "kept", false));
+  std::string before;
+  ASSERT_TRUE(bp::ReadWholeFile(path_, &before));
+  TVXResourceMap* map = ResourceMapOf(file_);
+  ASSERT_NE(map, nullptr);
+  const std::string larger(5000, 'q');
+  struct Case {
+    const char* bytes;
+    uint32_t size;
+  };
+  for (const Case c : {Case{"wxyz", 4}, Case{larger.data(), uint32_t(larger.size())}}) {
+    bp::SaveFaults faults;
+    faults.write_errno = ENOSPC;
+    bp::SetSaveFaults(faults);
+    EXPECT_FALSE(put_resource_bytes(map, kType, id, TVXString255("kept"), c.bytes, c.size));
+    bp::ClearSaveFaults();
+    std::string after;
+    ASSERT_TRUE(bp::ReadWholeFile(path_, &after));
+    EXPECT_EQ(after, before) << c.size;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_))
+      EXPECT_EQ(e.path().filename(), "Library") << "a temporary was left behind";
+  }
+  ASSERT_TRUE(put_resource_bytes(map, kType, id, TVXString255("kept"), "wxyz", 4));
+  CloseResFile(file_);
+  file_ = open_resource_file(TVXStringUTF8(path_.c_str()), false);
+  char out[4] = {};
+  ASSERT_TRUE(read_resource_by_id(file_, 4, out, kType, id));
+  EXPECT_EQ(std::string(out, 4), "wxyz");
 }
 
 TEST(PathAndStringHelpers, ParentsPascalStringsAndSignedOrder) {

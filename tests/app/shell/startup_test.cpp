@@ -93,8 +93,8 @@ TEST_F(Startup, EveryPhaseInOrderThenEveryTeardown) {
   EXPECT_EQ(trace_lines()[1], bw::seams::waiting_summary());
   EXPECT_EQ(trace_lines()[1].rfind("waiting: ", 0), 0u);
   EXPECT_NE(trace_lines()[17].find("phase 16 ran"), std::string::npos);
-  EXPECT_NE(trace_lines()[19].find("phase 18 skipped"), std::string::npos);
-  EXPECT_NE(trace_lines()[19].find("waiting for"), std::string::npos);
+  EXPECT_NE(trace_lines()[19].find("phase 18 ran: workspace content files"), std::string::npos);
+  EXPECT_NE(trace_lines()[20].find("phase 19 ran"), std::string::npos);
 }
 
 // The toolbox's set-up builds the screen geometry and takes the desk from
@@ -160,6 +160,43 @@ TEST_F(Startup, StartUpReadsTheGeneralPreferences) {
   EXPECT_EQ(general_preferences().u8(gp::kAutoBuildBrush), 1);
   EXPECT_EQ(trace_lines().at(32),
             "phase 31 ran: general preferences (waiting for workspaces: the workspace libraries)");
+}
+
+// The settings live in the workspace's primary resource file, which start-up
+// opens (or makes) before anything reads it: a general preference the user
+// changes is there again at the next start, after a quit and after a run
+// that ended without one.
+TEST_F(Startup, AChangedGeneralPreferenceSurvivesARestart) {
+  namespace fs = std::filesystem;
+  const fs::path file =
+      fs::path(std::getenv("XDG_DATA_HOME")) / "brushwerk/Workspaces/Default/Support Files";
+  ASSERT_FALSE(fs::exists(file));
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  ASSERT_TRUE(fs::is_regular_file(file));
+  ASSERT_EQ(general_preferences().i32(gp::kTileMemoryPercent), 80);
+  // As the Preferences dialog changes it: the record, then its save.
+  general_preferences().set_i32(gp::kTileMemoryPercent, 55);
+  ASSERT_TRUE(save_general_preferences_and_grid());
+  LoopGlobals& loop = loop_globals();
+  loop.loop_waiting = true;
+  EXPECT_TRUE(request_quit());
+  loop.loop_waiting = loop.quit_flag = loop.quit_in_progress = false;
+  end_application(false);
+
+  reset_general_preferences_for_tests();
+  ASSERT_TRUE(start_and_end());
+  EXPECT_EQ(general_preferences().i32(gp::kTileMemoryPercent), 55);
+
+  // Changed and written, then the run ends without a quit.
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  general_preferences().set_i32(gp::kTileMemoryPercent, 65);
+  ASSERT_TRUE(save_general_preferences_and_grid());
+  end_application(false);
+  reset_general_preferences_for_tests();
+  ASSERT_TRUE(start_and_end());
+  EXPECT_EQ(general_preferences().i32(gp::kTileMemoryPercent), 65);
 }
 
 TEST_F(Startup, AFailingPhaseShowsItsMessageEndsStartAndStillTearsDown) {

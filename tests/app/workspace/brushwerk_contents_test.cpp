@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/VXBundle.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/finderinfo.h"
 #include "support/test_env.h"
 #include "support/utf8_text.h"
 
@@ -70,6 +73,37 @@ TEST_F(Contents, AMissingUserFolderIsReported) {
   item.Init(home, -1, gone.get());
   EXPECT_EQ(item.Open(TVXStringUTF8("x.xml"), kContentsOpenUserCopy), -120);
   EXPECT_FALSE(item.IsUsable());
+}
+
+// A resource file item given a type is made when it is missing (an empty
+// resource map of that type, creator 'QZPC') and opened without taking
+// the current resource file's place; a folder item is never made so.
+TEST_F(Contents, AMissingResourceFileOfAGivenTypeIsMade) {
+  ResourceFile item;
+  item.Init(home, -1, userFolder.get());
+  EXPECT_EQ(item.Open(TVXStringUTF8("Settings"), kContentsOpenUserCopy), -43);
+  EXPECT_FALSE(fs::exists(user / "Settings"));
+
+  ASSERT_EQ(CreateResourceFileInFolder(home, TVXStringUTF8("Other"), 0, 0, true), 0);
+  const ResFileRefNum current =
+      OpenResFileAtPath(TVXStringUTF8((app / "Other").c_str()), kResPermRead, true);
+  ASSERT_GT(current, 0);
+  EXPECT_EQ(item.Open(TVXStringUTF8("Settings"), kContentsOpenUserCopy, 0x515A5354), 0);
+  EXPECT_GT(item.GetRefNum(), 0);
+  EXPECT_EQ(CurResFile(), current);
+  bw::platform::FinderInfo info;
+  ASSERT_EQ(bw::platform::ReadFinderInfo((user / "Settings").string(), &info), 0);
+  EXPECT_EQ(info.type, 0x515A5354u);
+  EXPECT_EQ(info.creator, 0x515A5043u);
+  item.Close();
+  CloseResFile(current);
+
+  // A folder item of a type (the pattern library's) stays missing.
+  ResourceFile folderItem;
+  folderItem.Init(home, -1, userFolder.get());
+  EXPECT_EQ(folderItem.Open(TVXStringUTF8("Patterns"), kContentsOpenUserCopy, 0x5041544C, true),
+            -43);
+  EXPECT_FALSE(fs::exists(user / "Patterns"));
 }
 
 TEST_F(Contents, FoldersAreMadeInTheUserContent) {

@@ -1,0 +1,73 @@
+#include "app/workspace/WorkspaceSettings.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/brushes/VariantDigests.h"
+#include "app/services/ContentFolders.h"
+#include "app/services/MessageBoxes.h"
+#include "app/services/StringTables.h"
+#include "app/tools/SubstitutedTools.h"
+#include "foundation/VXResourceFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDamagedKey = "Error Messages|Settings File Damaged";
+
+// Whether the file at `path` is there but holds no readable resource map.
+// A file that cannot be opened for another reason (its permissions, a
+// folder of that name) is the user's to mend and is left alone.
+bool holds_damaged_map(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  const ResFileRefNum probe = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  if (probe > 0) {
+    CloseResFile(probe);
+    return false;
+  }
+  return ResError() == kMapReadErr;
+}
+
+void report_damaged(const std::string& path, const std::string& kept) {
+  std::fprintf(stderr,
+               "brushwerk: %s: the settings file is damaged; it is kept as %s and the settings "
+               "start from their defaults\n",
+               path.c_str(), kept.c_str());
+  TVXStringUTF8 name;
+  name.AssignUTF8(fs::path(path).filename().string().c_str());
+  ShowAlertText(Quarn::Brushwerk::Utility::GetTableString(GetStringTables(), kDamagedKey), name);
+}
+
+}  // namespace
+
+bool open_workspace_settings(ResourceFile& primary) {
+  const TVXStringUTF8 name = ContentFolders::GetContentPath(kContentSupportLibraries, 0);
+  if (name.Length() == 0) return false;
+  int16_t status = 0;
+  try {
+    status = primary.Open(name, kContentsOpenUserCopy, kWorkspaceSettingsType);
+    TVXStringUTF8 folder;
+    if (status != 0 && primary.GetUserFolderPath(folder)) {
+      const std::string path = std::string(folder.UTF8CString()) + name.UTF8CString();
+      if (holds_damaged_map(path)) {
+        const std::string kept = path + kDamagedSettingsSuffix;
+        std::error_code ec;
+        fs::rename(path, kept, ec);
+        if (!ec) {
+          report_damaged(path, kept);
+          status = primary.Open(name, kContentsOpenUserCopy, kWorkspaceSettingsType);
+        }
+      }
+    }
+  } catch (const char*) {
+    return false;  // the contents manager never set its items up
+  }
+  if (status != 0 || primary.GetRefNum() <= 0) return false;
+  set_substituted_variant_file(primary.GetRefNum());
+  set_variant_digest_file(primary.GetRefNum());
+  return true;
+}

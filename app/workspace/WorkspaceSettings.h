@@ -1,0 +1,34 @@
+// The current workspace's settings file: the user's primary resource file
+// ("Support Files" in the workspace folder), where the general preferences,
+// the quit settings, the shortcut sets, the palette layouts, the shape
+// settings, the substituted tools' variants and the digests of the saved
+// variants are kept.
+//
+// Start-up opens it (phase 18) before anything reads it, through the
+// contents manager's item for it: the user's copy, read and write, made as
+// an empty resource file of type 'QZST' when there is none. A file that is
+// there but is no resource file any more (cut short, written over) is kept
+// beside the new one as "<name>.damaged" (an older one there is replaced),
+// reported in one line, and every setting starts from its default. The
+// readers of the settings ask the item for the file when they read; the
+// substituted tools and the variant digests are handed its number here.
+//
+// Every change is written through at once (put_resource_bytes), and what is
+// left at quit when the contents manager closes its items: the file is
+// replaced whole each time, never written into, so the old one stays until
+// the new one is complete. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/workspace/BrushwerkContents.h"
+
+inline constexpr OSType kWorkspaceSettingsType = 0x515A5354;  // 'QZST'
+// The name a damaged settings file is kept under: its own name followed by
+// this.
+inline constexpr const char kDamagedSettingsSuffix[] = ".damaged";
+
+// Opens (or makes) the settings file through `primary` and hands its number
+// to the substituted tools and the variant digests. False when it can be
+// neither opened nor made: the workspace cannot be used then.
+bool open_workspace_settings(ResourceFile& primary);
