@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -175,7 +176,8 @@ TVXiostream& TVXiostream::operator>>(bool& b) {
 
 // --- Integers --------------------------------------------------------------------
 
-bool TVXiostream::ReadInteger(bool isSigned, uint32_t& magnitude, int32_t& sign) {
+bool TVXiostream::ReadInteger(bool isSigned, uint32_t& magnitude, int32_t& sign,
+                              uint32_t positiveMax, uint32_t negativeMax) {
   char c;
   sign = 1;
   if (!SkipDelimiters(c)) return false;
@@ -190,40 +192,48 @@ bool TVXiostream::ReadInteger(bool isSigned, uint32_t& magnitude, int32_t& sign)
     Fail();
     return false;
   }
-  uint32_t value = 0;
+  // Past every limit the value stays where it is: the digits are still read.
+  constexpr uint64_t kBeyond = uint64_t(UINT32_MAX) + 1;
+  uint64_t value = 0;
   for (;;) {
-    value = value * 10u + uint32_t(c - '0');
+    value = std::min(value * 10u + uint64_t(c - '0'), kBeyond);
     if (!Next(c)) break;
     if (!IsDigit(c)) {
       if (!IsDelimiter(c)) Putback(c);
       break;
     }
   }
-  magnitude = value;
+  if (value > (sign < 0 ? negativeMax : positiveMax)) {
+    Fail();
+    return false;
+  }
+  magnitude = uint32_t(value);
   return true;
 }
 
 TVXiostream& TVXiostream::operator>>(int32_t& v) {
   uint32_t m;
   int32_t sign;
-  if (ReadInteger(true, m, sign))
+  if (ReadInteger(true, m, sign, INT32_MAX, uint32_t(INT32_MAX) + 1))
     v = int32_t(sign < 0 ? 0u - m : m);
   else if (fail())
     v = 0;
   return *this;
 }
 
+// A minus sign before an unsigned number gives its two's complement, as the
+// standard streams read it.
 TVXiostream& TVXiostream::operator>>(uint32_t& v) {
   uint32_t m;
   int32_t sign;
-  if (ReadInteger(false, m, sign)) v = sign < 0 ? 0u - m : m;
+  if (ReadInteger(false, m, sign, UINT32_MAX, UINT32_MAX)) v = sign < 0 ? 0u - m : m;
   return *this;
 }
 
 TVXiostream& TVXiostream::operator>>(int16_t& v) {
   uint32_t m;
   int32_t sign;
-  if (ReadInteger(true, m, sign))
+  if (ReadInteger(true, m, sign, INT16_MAX, uint32_t(INT16_MAX) + 1))
     v = int16_t(uint16_t(sign < 0 ? 0u - m : m));
   else if (fail())
     v = 0;
@@ -233,7 +243,7 @@ TVXiostream& TVXiostream::operator>>(int16_t& v) {
 TVXiostream& TVXiostream::operator>>(uint16_t& v) {
   uint32_t m;
   int32_t sign;
-  if (ReadInteger(false, m, sign)) v = uint16_t(sign < 0 ? 0u - m : m);
+  if (ReadInteger(false, m, sign, UINT16_MAX, UINT16_MAX)) v = uint16_t(sign < 0 ? 0u - m : m);
   return *this;
 }
 

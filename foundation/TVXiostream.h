@@ -166,9 +166,12 @@ class TVXiostream {
   void WriteQuoted(const char* bytes, size_t length);
   void WriteUnsigned(uint32_t v);
   void WriteSigned(int32_t v);
-  // Text integer reads: the accumulated value and sign; false when nothing
-  // (or nothing valid) was read.
-  bool ReadInteger(bool isSigned, uint32_t& magnitude, int32_t& sign);
+  // Text integer reads: the value's magnitude and sign; false when nothing
+  // (or nothing valid) was read. A magnitude above `positiveMax`, or above
+  // `negativeMax` after a minus sign, is read to its last digit and fails
+  // the stream: a number the type cannot hold is not taken wrapped.
+  bool ReadInteger(bool isSigned, uint32_t& magnitude, int32_t& sign, uint32_t positiveMax,
+                   uint32_t negativeMax);
 
   uint32_t formatFlags_ = 0;
   uint32_t state_ = 0;

@@ -1,7 +1,8 @@
 // Shortcut text: whatever the file holds, an import either takes the lines
-// it reads or leaves the current set as it was; a set it took exports to a
+// it reads or leaves the current set as it was and says why; a set it took exports to a
 // file that imports back to the same set ("read, write, read"), and that
 // set exports to the same bytes ("write, read, write").
+#include <cstring>
 #include <string>
 
 #include "app/menus/MenuModel.h"
@@ -22,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Status why;
   if (!import_shortcut_text(input, &why)) {
-    bwfuzz::Check(!why.ok() && why.line > 0, "a refused import names no line");
+    // A refused import says why: the line of a key holding a NUL, or the
+    // whole file when none of its lines is a shortcut.
+    bwfuzz::Check(!why.ok(), "a refused import gives no reason");
+    bwfuzz::Check(why.line == 0 || std::memchr(data, 0, size) != nullptr,
+                  "a refused import names a line that holds no NUL");
     bwfuzz::Check(*GetMenuModel().current_table == before, "a refused import changed the set");
     reset_menu_model_for_tests();
     return 0;

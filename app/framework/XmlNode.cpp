@@ -57,12 +57,34 @@ bool Finish(XmlNode*& root, ReadState& state, bool parsed) {
   return root != nullptr;
 }
 
+// The characters a reader would not give back as written: in an attribute
+// every tab, line feed and carriage return (normalised to spaces), in text a
+// carriage return (normalised to a line feed, which the reader drops with
+// the indentation). Written as character references they come back as they
+// were.
+void EscapeWhitespace(std::string& text, bool attribute) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\r')
+      out += "&#13;";
+    else if (attribute && c == '\n')
+      out += "&#10;";
+    else if (attribute && c == '\t')
+      out += "&#9;";
+    else
+      out += c;
+  }
+  text = std::move(out);
+}
+
 void WriteNode(const XmlNode& node, int depth, std::string& out) {
   const std::string indent(static_cast<size_t>(depth), '\t');
   out.append("\n").append(indent).append("<").append(node.GetName()).append(" ");
   for (const auto& [key, value] : node.Attributes()) {
     std::string escaped = value;
     ReplaceXmlEntities(escaped, true);
+    EscapeWhitespace(escaped, true);
     out.append(key).append("=\"").append(escaped).append("\" ");
   }
   if (node.Children().empty() && node.GetText().empty()) {
@@ -71,6 +93,7 @@ void WriteNode(const XmlNode& node, int depth, std::string& out) {
   }
   std::string text = node.GetText();
   ReplaceXmlEntities(text, true);
+  EscapeWhitespace(text, false);
   out.append(">").append(text);
   for (const XmlNode* child : node.Children()) WriteNode(*child, depth + 1, out);
   out.append("\n").append(indent).append("</").append(node.GetName()).append(">");

@@ -49,9 +49,10 @@ void load_entries(const std::vector<uint8_t>& bytes) {
   if (model.current_table == nullptr) return;
   model.current_table->clear();
   for (size_t at = 0; at + kShortcutEntrySize <= bytes.size(); at += kShortcutEntrySize) {
-    // The key field is 64 bytes; a key without its NUL is cut there.
+    // The key field is 64 bytes with its NUL: a key without one is cut to
+    // the 63 bytes a save keeps, so what is loaded is saved as it was.
     const auto* key = reinterpret_cast<const char*>(bytes.data() + at);
-    const std::string text(key, strnlen(key, kShortcutEntrySize - 4));
+    const std::string text(key, strnlen(key, kShortcutKeyBytes));
     uint32_t code = 0;
     std::memcpy(&code, bytes.data() + at + 64, sizeof code);
     register_shortcut(code, text.c_str());
@@ -76,7 +77,7 @@ std::vector<uint8_t> build_shortcut_set_block() {
   block.assign(table->size() * kShortcutEntrySize, 0);
   size_t at = 0;
   for (const auto& [code, key] : *table) {
-    std::memcpy(block.data() + at, key.data(), std::min(key.size(), kShortcutEntrySize - 5));
+    std::memcpy(block.data() + at, key.data(), std::min(key.size(), kShortcutKeyBytes));
     std::memcpy(block.data() + at + 64, &code, sizeof code);
     at += kShortcutEntrySize;
   }

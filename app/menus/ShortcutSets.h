@@ -26,6 +26,9 @@ inline constexpr uint32_t kShortcutSetType = 0x53434B54;         // 'SCKT'
 inline constexpr uint32_t kCurrentShortcutSetType = 0x53434B53;  // 'SCKS'
 inline constexpr uint32_t kFactoryShortcutsType = 0x53434B44;    // 'SCKD'
 inline constexpr size_t kShortcutEntrySize = 68;
+// The most bytes of a menu key an entry keeps: its 64-byte field ends with
+// the NUL.
+inline constexpr size_t kShortcutKeyBytes = 63;
 // The file type and creator of an exported set.
 inline constexpr uint32_t kShortcutFileType = 0x51424B53;     // 'QBKS'
 inline constexpr uint32_t kShortcutFileCreator = 0x515A5043;  // 'QZPC'

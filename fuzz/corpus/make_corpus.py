@@ -141,6 +141,7 @@ seed("streams", "numbers.bin", bytes([6, 1, 2, 3, 4, 0, 9]) + struct.pack(">hIfd
 seed("streams", "strings.bin", bytes([3, 5, 6, 7]) + struct.pack(">I", 8) + b"growable" + b"\x05short" +
      struct.pack(">I", 4) + b"wide")
 seed("streams", "text.bin", bytes([8, 0, 2, 3, 4, 5, 6, 7, 1]) + b"12 -3.25 word \"quoted text\"\nline two\n65535")
+seed("streams", "overflow.bin", bytes([3, 2, 0, 1]) + b"4294967297 -2147483649 99999999999")
 
 # --- Shortcut text: "key,code" lines ended by carriage returns ---------------
 
@@ -148,6 +149,8 @@ seed("shortcut_text", "set.txt", b"MenuFile|Help,31248\rMenuFile|New,16777294\r"
 seed("shortcut_text", "skipped_lines.txt", b"MenuFile|Open,79\rMenuFile|Again,79\rno comma\r"
      b"MenuFile|Bad,abc\r +12,-1\r\nlast,4294967297")
 seed("shortcut_text", "nul_key.txt", b"\0,1\r")
+seed("shortcut_text", "empty.txt", b"")
+seed("shortcut_text", "no_shortcut.txt", b"no comma\r,5\r")
 
 # --- The tablet queue: one op per byte (see tablet_fuzz.cpp) -----------------
 # 0: post a down, 0x08: drag, 0x10: up, 0x18: move; 3: dispatch; 4 n: sync to
@@ -286,9 +289,10 @@ seed("legacy_variant", "method_past_plugins.bin", legacy_record(6, [(">h", 116, 
 
 # --- Selection library entries (a packed frisket block, or bare points) -----
 
-def frisket_block(points):
-    """One closed outline of whole-pixel points, unnamed, without children."""
-    ring = list(points) + [points[0]]
+def frisket_block(points, close=True):
+    """One outline of whole-pixel points (closed by repeating the first),
+    unnamed, without children."""
+    ring = list(points) + ([points[0]] if close else [])
     record = struct.pack(">III", len(ring), 12 + 12 + 16, 0) + struct.pack(">hhIII", 0, 0, 0xFFFF, 0, 0)
     record += b"".join(struct.pack(">ii", x << 16, y << 16) for x, y in ring)
     return struct.pack(">III", 0x515A4B54, 1, 12) + record
@@ -300,6 +304,7 @@ seed("selection_entry", "flat.bin", frisket_block([(0, 5), (10, 5)]))
 seed("selection_entry", "old_points.bin",
      b"".join(struct.pack(">ii", x << 16, y << 16) for x, y in [(2, 2), (12, 2), (12, 12), (2, 2)]))
 seed("selection_entry", "short.bin", b"QZK")
+seed("selection_entry", "no_points.bin", frisket_block([], close=False))
 
 
 # --- Raster files: bitmaps, PCX and Targa (small, each depth and form) -------

@@ -127,6 +127,50 @@ TEST(StreamText, Integers) {
   out << int32_t(-2147483647 - 1) << ' ' << uint32_t(4294967295u) << ' ' << int16_t(-5) << ' '
       << uint16_t(65535);
   EXPECT_EQ(std::string(out.Start(), size_t(out.Tell())), "-2147483648 4294967295 -5 65535");
+  {
+    // What was written reads back, the extremes of each type included.
+    TVXstrstream back(out.Start());
+    int32_t a = 0;
+    uint32_t b = 0;
+    int16_t c = 0;
+    uint16_t d = 0;
+    back >> a >> b >> c >> d;
+    EXPECT_FALSE(back.fail());
+    EXPECT_EQ(a, -2147483647 - 1);
+    EXPECT_EQ(b, 4294967295u);
+    EXPECT_EQ(c, -5);
+    EXPECT_EQ(d, 65535);
+  }
+}
+
+// A number outside its type's range fails the read; it is never taken
+// wrapped into the range.
+TEST(StreamText, NumbersOutsideTheirTypeFail) {
+  const auto fails = [](const char* text, auto value) {
+    TVXstrstream s(text);
+    s >> value;
+    return s.fail();
+  };
+  EXPECT_TRUE(fails("4294967297", uint32_t(0)));
+  EXPECT_TRUE(fails("99999999999", uint32_t(0)));
+  EXPECT_TRUE(fails("-2147483649", int32_t(0)));
+  EXPECT_TRUE(fails("2147483648", int32_t(0)));
+  EXPECT_TRUE(fails("99999999999999999999999", int32_t(0)));
+  EXPECT_TRUE(fails("32768", int16_t(0)));
+  EXPECT_TRUE(fails("-32769", int16_t(0)));
+  EXPECT_TRUE(fails("65536", uint16_t(0)));
+  EXPECT_FALSE(fails("-32768", int16_t(0)));
+  EXPECT_FALSE(fails("2147483647", int32_t(0)));
+  TVXstrstream s("4294967297 -2147483649 99999999999");
+  uint32_t u = 7;
+  s >> u;
+  EXPECT_TRUE(s.fail());
+  EXPECT_EQ(u, 7u);
+  int32_t v = 7;
+  TVXstrstream t("-2147483649");
+  t >> v;
+  EXPECT_TRUE(t.fail());
+  EXPECT_EQ(v, 0);  // as any failed signed read
 }
 
 TEST(StreamText, TokensAndQuoting) {

@@ -320,10 +320,12 @@ std::vector<uint8_t> make_selection_preview(const std::vector<uint8_t>& entry) {
         min_y = std::min<int64_t>(min_y, q.y);
         max_y = std::max<int64_t>(max_y, q.y);
       }
-    const int64_t w = max_x - min_x, h = max_y - min_y;
+    // Rings may hold no points at all: no point, no extent.
+    const bool has_points = min_x <= max_x;
+    const int64_t w = has_points ? max_x - min_x : 0, h = has_points ? max_y - min_y : 0;
     // A selection without extent on either axis scales by the other; one
     // without any extent has nothing to show.
-    if (!rings.empty() && (w > 0 || h > 0)) {
+    if (w > 0 || h > 0) {
       const double box = double(kSelectionPreviewSide) * 65536.0;
       const double s =
           std::min(w > 0 ? box / double(w) : INFINITY, h > 0 ? box / double(h) : INFINITY);

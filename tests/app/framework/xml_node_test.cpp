@@ -56,6 +56,20 @@ TEST(XmlNode, ValuesWithMarkupAndNonAsciiTextSurviveASaveAndLoad) {
   }
 }
 
+// Tabs, line feeds and carriage returns read from character references come
+// back from a save: in an attribute all three, in text the carriage return
+// (text drops its tabs and line feeds with the indentation).
+TEST(XmlNode, WhitespaceFromCharacterReferencesSurvivesASave) {
+  auto read = Load("<r v='a&#9;b&#10;c&#13;d'>x&#13;y</r>");
+  ASSERT_EQ(read->GetAttribute("v"), "a\tb\nc\rd");
+  ASSERT_EQ(read->GetText(), "x\ry");
+  for (int round = 0; round < 2; ++round) {
+    read = Load(XmlNode::SaveText(*read));
+    EXPECT_EQ(read->GetAttribute("v"), "a\tb\nc\rd");
+    EXPECT_EQ(read->GetText(), "x\ry");
+  }
+}
+
 TEST(XmlNode, BadOrMissingFilesLeaveNoTree) {
   const auto dir = bwtest::FreshDir("xml");
   XmlNode* root = new XmlNode("old");

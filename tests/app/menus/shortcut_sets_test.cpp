@@ -83,6 +83,24 @@ TEST_F(ShortcutSetsTest, SetsAreStoredWithTheirByteOrders) {
   EXPECT_EQ(table(), (ShortcutTable{{kNew, "MenuFile|New"}}));
 }
 
+// A stored key that fills its 64 bytes with no NUL is read as the 63 bytes a
+// save keeps: loading and saving it again changes nothing.
+TEST_F(ShortcutSetsTest, AKeyWithoutItsNulLoadsAsItIsSaved) {
+  std::vector<uint8_t> entry(kShortcutEntrySize, 'k');
+  const uint8_t code[] = {0x03, 0x00, 0x00, 0x4E};  // kNew, big-endian as stored
+  std::memcpy(entry.data() + 64, code, sizeof code);
+  int16_t id = 3;
+  ASSERT_TRUE(write_resource_bytes(file_, uint32_t(entry.size()), entry.data(), kShortcutSetType,
+                                   &id, "long", true));
+  ASSERT_TRUE(load_shortcut_set(file_, 3));
+  ASSERT_EQ(table().size(), 1u);
+  const std::string loaded = table().begin()->second;
+  EXPECT_EQ(loaded, std::string(63, 'k'));
+  ASSERT_TRUE(save_shortcut_set(file_, 3));
+  ASSERT_TRUE(load_shortcut_set(file_, 3));
+  EXPECT_EQ(table().begin()->second, loaded);
+}
+
 TEST_F(ShortcutSetsTest, MissingSetsAndEmptyTablesChangeNothing) {
   register_shortcut(kNew, "MenuFile|New");
   EXPECT_FALSE(load_shortcut_set(file_, 7));

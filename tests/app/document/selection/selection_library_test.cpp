@@ -231,10 +231,12 @@ TEST_F(SelectionLibraryTest, PreviewsKeepTheAspectRatioAndSurviveDegenerateShape
   for (int y = 0; y < kSelectionPreviewSide; ++y)
     EXPECT_EQ(tall[size_t(y)], (std::vector<int>{14, 15, 16})) << "row " << y;
 
-  // A flat line, a single point and the old point form give blank previews.
+  // A flat line, a single point, a path without points and the old point
+  // form give blank previews.
   const std::vector<std::vector<uint8_t>> blank_ones = {
       block_of({seltest::path({{0, 5}, {10, 5}})}),
       block_of({seltest::path({{3, 3}, {3, 3}, {3, 3}})}),
+      block_of({frisket_init()}),
       std::vector<uint8_t>(40, 0),
   };
   for (const auto& entry : blank_ones) {
