@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/databinding/FixedPoint.h"
+#include "foundation/FixedPoint.h"
 #include "rip/BoundingBox.h"
 #include "rip/FixedMath.h"
 

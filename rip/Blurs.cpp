@@ -1,6 +1,6 @@
 #include "rip/Blurs.h"
 
-#include "app/databinding/FixedPoint.h"
+#include "foundation/FixedPoint.h"
 #include "rip/FixedMath.h"
 #include "rip/MotionBlendRow.h"
 #include "rip/PixelViewOps.h"

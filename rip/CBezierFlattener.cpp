@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/databinding/FixedPoint.h"
+#include "foundation/FixedPoint.h"
 #include "rip/DTArray.h"
 
 namespace c_bezier_flattener_detail {

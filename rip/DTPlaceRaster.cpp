@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/databinding/FixedPoint.h"  // truncating_float_to_fixed
+#include "foundation/FixedPoint.h"  // truncating_float_to_fixed
 #include "rip/CoverageKernels.h"
 #include "rip/CoverageSpans.h"
 #include "rip/DTArray.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/databinding/FixedPoint.h"
+#include "foundation/FixedPoint.h"
 #include "foundation/VXMemMgr.h"
 
 DTShape::~DTShape() {

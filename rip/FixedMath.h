@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "app/databinding/FixedPoint.h"  // double_to_fixed
+#include "foundation/FixedPoint.h"  // double_to_fixed
 
 // --- Shared conversions ----------------------------------------------------
 

@@ -1,6 +1,6 @@
 #include "rip/PixelViewOps.h"
 
-#include "app/databinding/FixedPoint.h"
+#include "foundation/FixedPoint.h"
 #include "rip/ChannelBlend.h"
 #include "rip/Fills.h"
 #include "rip/FixedMath.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/databinding/FixedPoint.h"  // truncating_float_to_fixed
-#include "rip/FixedMath.h"               // floor_div
+#include "foundation/FixedPoint.h"  // truncating_float_to_fixed
+#include "rip/FixedMath.h"          // floor_div
 #include "rip/MemoryBlocks.h"
 
 namespace {

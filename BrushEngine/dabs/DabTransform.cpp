@@ -5,7 +5,7 @@
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
-#include "app/databinding/FixedPoint.h"
+#include "foundation/FixedPoint.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "BrushEngine/stroke/Animators.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "BrushEngine/stroke/StrokeEnd.h"
-#include "app/databinding/FixedPoint.h"
 #include "app/document/model/Picture.h"
+#include "foundation/FixedPoint.h"
 #include "rip/PackedColour.h"
 
 namespace {

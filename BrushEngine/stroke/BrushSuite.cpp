@@ -18,9 +18,9 @@
 #include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/stroke/Animators.h"
-#include "app/databinding/FixedPoint.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MaskChannels.h"
+#include "foundation/FixedPoint.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 

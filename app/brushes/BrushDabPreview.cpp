@@ -10,11 +10,11 @@
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/databinding/FixedPoint.h"
 #include "app/document/compositing/PixelBlocks.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
+#include "foundation/FixedPoint.h"
 #include "platform/events.h"
 #include "platform/overlay.h"
 

@@ -13,7 +13,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/VariantFields.h"
 #include "app/brushes/VariantXml.h"
-#include "app/databinding/FixedPoint.h"
+#include "foundation/FixedPoint.h"
 #include "platform/endian.h"
 
 namespace {

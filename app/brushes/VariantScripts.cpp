@@ -17,12 +17,12 @@
 #include "app/brushes/VariantComparison.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
-#include "app/databinding/FixedPoint.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/services/Status.h"
+#include "foundation/FixedPoint.h"
 #include "platform/endian.h"
 #include "rip/FixedMath.h"
 

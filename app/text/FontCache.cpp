@@ -9,10 +9,10 @@
 #include <new>
 #include <string>
 
-#include "app/databinding/FixedPoint.h"
 #include "app/services/StringTables.h"
 #include "app/text/FontOutlines.h"
 #include "app/text/GlyphOutlineSink.h"
+#include "foundation/FixedPoint.h"
 #include "foundation/TextEncoding.h"
 #include "platform/fonts.h"
 #include "platform/text.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/databinding/FixedPoint.h"
+#include "foundation/FixedPoint.h"
 
 namespace glyph_outline_sink_detail {
 

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "BrushEngine/host/BrushVariant.h"
-#include "app/databinding/FixedPoint.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/VariantSwap.h"
+#include "foundation/FixedPoint.h"
 #include "rip/FixedMath.h"
 
 namespace Quarn::Brushwerk::Tools {

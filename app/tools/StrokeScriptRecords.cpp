@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/databinding/FixedPoint.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "foundation/FixedPoint.h"
 #include "platform/endian.h"
 
 namespace Quarn::Brushwerk::Tools {

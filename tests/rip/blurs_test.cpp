@@ -2,7 +2,7 @@
 // border constants, the samples of the directional pass, the spread helpers,
 // and directional blurs of views that borrow their memory.
 #include "rip/Blurs.h"
-#include "app/databinding/FixedPoint.h"
+#include "foundation/FixedPoint.h"
 #include "pixel_view_fixture.h"
 #include "rip/PixelView.h"
 #include "rip/PixelViewOps.h"

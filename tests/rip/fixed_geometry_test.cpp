@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "app/databinding/FixedPoint.h"
+#include "foundation/FixedPoint.h"
 #include "rip/BoundingBox.h"
 
 namespace {

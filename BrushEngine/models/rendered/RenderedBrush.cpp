@@ -11,7 +11,7 @@
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleBrush.h"
-#include "app/databinding/FixedPoint.h"
+#include "foundation/FixedPoint.h"
 #include "foundation/Saturate.h"
 #include "rip/PackedColour.h"
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <sstream>
 
-#include "app/databinding/FixedPoint.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "foundation/FixedPoint.h"
 #include "platform/endian.h"
 
 namespace {

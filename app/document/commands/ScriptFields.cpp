@@ -7,10 +7,10 @@
 #include <cstring>
 #include <limits>
 
-#include "app/databinding/FixedPoint.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "foundation/FixedPoint.h"
 #include "foundation/Saturate.h"
 #include "platform/endian.h"
 

@@ -5,11 +5,11 @@
 #include <locale>
 #include <sstream>
 
-#include "app/databinding/FixedPoint.h"
 #include "app/databinding/TypedDataSource.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Label.h"
+#include "foundation/FixedPoint.h"
 #include "foundation/TextEncoding.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "app/databinding/FixedPoint.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/services/Alerts.h"
+#include "foundation/FixedPoint.h"
 #include "foundation/TextEncoding.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;

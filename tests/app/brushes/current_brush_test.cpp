@@ -18,10 +18,10 @@
 #include "app/brushes/CurrentVariant.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
-#include "app/databinding/FixedPoint.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "brush_tree.h"
+#include "foundation/FixedPoint.h"
 #include "support/app_alerts.h"
 #include "support/data_source_log.h"
 

@@ -7,12 +7,12 @@
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/CurrentVariant.h"
-#include "app/databinding/FixedPoint.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/TiltMapper.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/wiring.h"
+#include "foundation/FixedPoint.h"
 #include "rip/FixedMath.h"
 #include "support/data_source_log.h"
 

@@ -1,4 +1,4 @@
-#include "app/databinding/FixedPoint.h"
+#include "foundation/FixedPoint.h"
 
 #include <gtest/gtest.h>
 

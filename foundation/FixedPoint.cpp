@@ -1,4 +1,4 @@
-#include "app/databinding/FixedPoint.h"
+#include "foundation/FixedPoint.h"
 
 uint32_t pack_point(PointPair p) {
   return (static_cast<uint32_t>(p.first) << 16) | (static_cast<uint32_t>(p.second) & 0xFFFFu);
