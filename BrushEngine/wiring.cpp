@@ -53,9 +53,6 @@ void install_brushengine_services() {
   // The brush library's captured dab.
   register_table<pen_maker_host_services>("pen_maker_host_services", "brushes");
 
-  // The classic dab path: the dab placer of the stroke walk.
-  set_place_dab_proc(&place_dab);
-
   // What the engine provides to the document model is installed here too.
   bw::seams::install(make_brushengine_document_services());
 
@@ -84,7 +81,6 @@ void register_engine_brush_models() {
 void reset_brushengine_for_tests() {
   reset_deformable_dab_brush_for_tests();
   reset_spine_debug_for_tests();
-  reset_classic_stroke_for_tests();
   reset_brush_suite_for_tests();
   reset_stroke_end_for_tests();
   reset_animators_for_tests();

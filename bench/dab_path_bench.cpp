@@ -216,25 +216,24 @@ void BM_StrokeThreads(benchmark::State& state) {
   scene.dab.dab_colour = host.current;
   engine_state().row_proc = row_proc_plain;
   engine_state().merge_proc = paint_opacity;
-  set_place_dab_proc(place_dab);
   auto stroke = [] {
     stroke_point p;
     p.x = 1000 * 65536;
     p.y = 1500 * 65536;
     p.pressure = 0x10000;
-    begin_dab_stroke(&p, nullptr, nullptr, 0);
+    paint_context paint = engine_paint_context();
+    begin_dab_stroke(paint, &p, nullptr, nullptr, 0);
     for (int i = 1; i < 120; ++i) {
       stroke_point q = p;
       q.x = (1000 + 2000 * i / 119) * 65536;
       q.y = (1500 + 40 * (i % 7)) * 65536;
-      stroke_to_point(&q, nullptr, nullptr, 0);
+      stroke_to_point(paint, &q, nullptr, nullptr, 0);
     }
   };
   scene.NewUndoCopy(true);
   stroke();
   for (auto _ : state) stroke();
   scene.DropUndoCopy();
-  set_place_dab_proc(nullptr);
   set_dab_run_mode(kDabRunsOn);
   omp_set_num_threads(kept);
 }
@@ -249,13 +248,8 @@ BENCHMARK(BM_PathPaintOpacity)->ArgsProduct({{16, 32, 64}, {0, 1}})->Unit(benchm
 // --- The spacing walk alone ---------------------------------------------------
 // A 2,000-pixel straight stroke of a 40-pixel dab at advance 0.1 (about 500
 // dabs) through begin_dab_stroke and stroke_to_point, one sample every 20
-// pixels, with a dab placer that paints nothing: the walk's own cost per dab
-// (bound: 20 us a dab).
-
-int64_t g_walk_dabs = 0;
-void CountWalkDab(const stroke_segment*, const stroke_context*, nozzle_info*) {
-  ++g_walk_dabs;
-}
+// pixels, with no pen grid, so that each dab placed stops at its pen: the
+// walk's own cost per dab (bound: 20 us a dab).
 
 void BM_StrokeWalkPerDab(benchmark::State& state) {
   brush_variant variant;
@@ -272,22 +266,27 @@ void BM_StrokeWalkPerDab(benchmark::State& state) {
   globals.dab_state_holder = &dab;
   engine_host_callbacks callbacks{};
   install_engine_host_tables(&globals, &callbacks);
-  set_place_dab_proc(CountWalkDab);
-  g_walk_dabs = 0;
+  std::vector<placed_dab> placed;
+  placed.reserve(1024);
+  int64_t walk_dabs = 0;
+  record_placed_dabs(&placed);
   for (auto _ : state) {
     stroke_point p;
     p.x = 100 * 65536;
     p.y = 1500 * 65536;
     p.pressure = 0x10000;
-    begin_dab_stroke(&p, nullptr, nullptr, 0);
+    paint_context paint = engine_paint_context();
+    begin_dab_stroke(paint, &p, nullptr, nullptr, 0);
     for (int i = 1; i <= 100; ++i) {
       stroke_point q = p;
       q.x = (100 + 20 * i) * 65536;
-      stroke_to_point(&q, nullptr, nullptr, 0);
+      stroke_to_point(paint, &q, nullptr, nullptr, 0);
     }
+    walk_dabs += int64_t(placed.size());
+    placed.clear();
   }
-  state.counters["dabs/s"] = benchmark::Counter(double(g_walk_dabs), benchmark::Counter::kIsRate);
-  set_place_dab_proc(nullptr);
+  state.counters["dabs/s"] = benchmark::Counter(double(walk_dabs), benchmark::Counter::kIsRate);
+  record_placed_dabs(nullptr);
   engine_state().reset_for_tests();
 }
 BENCHMARK(BM_StrokeWalkPerDab)->Unit(benchmark::kMicrosecond);
@@ -302,12 +301,6 @@ BENCHMARK(BM_StrokeWalkPerDab)->Unit(benchmark::kMicrosecond);
 // one core). With argument 0 the stamp paints nothing: the placer's own cost
 // per dab (bound: 20 us a dab).
 
-int64_t g_path_dabs = 0;
-void CountingPlace(const stroke_segment* segment, const stroke_context* context,
-                   nozzle_info* nozzle) {
-  ++g_path_dabs;
-  place_dab(segment, context, nozzle);
-}
 void CountingGrainOpacity(merge_run* run, dab_state* s) {
 #pragma omp atomic
   g_merged += run->count;
@@ -349,32 +342,38 @@ void BM_WholePathPerDab(benchmark::State& state) {
   scene.dab.dab_colour = host.current;
   engine_state().row_proc = row_proc_grain;
   engine_state().merge_proc = CountingGrainOpacity;
-  set_place_dab_proc(CountingPlace);
+  std::vector<placed_dab> placed;
+  placed.reserve(1024);
+  int64_t path_dabs = 0;
 
-  auto stroke = [] {
+  auto stroke = [&] {
     stroke_point p;
     p.x = 1000 * 65536;
     p.y = 1500 * 65536;
     p.pressure = 0x10000;
-    begin_dab_stroke(&p, nullptr, nullptr, 0);
+    paint_context paint = engine_paint_context();
+    begin_dab_stroke(paint, &p, nullptr, nullptr, 0);
     for (int i = 1; i <= 100; ++i) {
       stroke_point q = p;
       q.x = (1000 + 20 * i) * 65536;
-      stroke_to_point(&q, nullptr, nullptr, 0);
+      stroke_to_point(paint, &q, nullptr, nullptr, 0);
     }
+    path_dabs += int64_t(placed.size());
+    placed.clear();
   };
+  record_placed_dabs(&placed);
   scene.NewUndoCopy(true);
   stroke();  // warm-up: every tile of the track is saved and writable
-  g_path_dabs = 0;
+  path_dabs = 0;
   g_merged = 0;
   for (auto _ : state) stroke();
   scene.DropUndoCopy();
-  state.counters["dabs/s"] = benchmark::Counter(double(g_path_dabs), benchmark::Counter::kIsRate);
+  record_placed_dabs(nullptr);
+  state.counters["dabs/s"] = benchmark::Counter(double(path_dabs), benchmark::Counter::kIsRate);
   state.counters["px/s"] = benchmark::Counter(double(g_merged), benchmark::Counter::kIsRate);
   state.counters["us/dab"] = benchmark::Counter(
-      double(g_path_dabs), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+      double(path_dabs), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
       benchmark::Counter::OneK::kIs1000);
-  set_place_dab_proc(nullptr);
   free_dab_thread_state();
 }
 BENCHMARK(BM_WholePathPerDab)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

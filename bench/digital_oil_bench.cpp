@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/digital_oil/DigitalOilTool.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "dab_bench_scene.h"
 #include "rip/Random.h"
 
@@ -37,11 +37,10 @@ struct OilScene {
     scene.dab.mask_mode = 1;
     // The scene's layer starts transparent: the paint may cover it.
     scene.dab.write_layer_transparency = 1;
-    classic_stroke_state().model_draws_colour = 1;
-    classic_stroke_state().model_draws_depth = 0;
     init_engine_context(&context);
     context.colour = 0x00804020;
     oil.reset(static_cast<CDigitalOilTool*>(new_digital_oil_tool(21, &context)));
+    oil->set_planes_drawn(false, true);
     oil->Reset();
   }
   ~OilScene() {

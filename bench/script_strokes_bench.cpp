@@ -6,7 +6,7 @@
 // - BM_ScriptPerDab: the script on one thread, through the event loop's
 //   interactive driver as a user's or a headless run's script plays
 //   (loop:1), and in play_script's one call (loop:0); "us/dab" is its cost
-//   per dab placed.
+//   per dab placed, the dabs counted as the classic path places them.
 // - BM_ScriptThreads: the whole script through the event loop with a team
 //   of 1, 2 and 8 threads, real time: the ratio to one thread is the
 //   painting's scaling.
@@ -161,52 +161,23 @@ bool PlayInEventLoop(const std::vector<uint8_t>& records) {
   return player_state().playback_failed == 0;
 }
 
-// The dabs placed, the pixels their merge was handed, and with
-// `g_keep_centres` their centres (16.16, in the target's coordinates). The
-// stroke's own merge procedure is wrapped at its dabs for the count (and
-// is kept, to tell whether it is the opacity merge the path row runs).
-int64_t g_dabs = 0;
+// The dabs the classic path placed while counting (their segments, whose
+// points are the centres, 16.16 in the target's coordinates).
+std::vector<placed_dab> g_placed;
 int64_t g_merged = 0;
-merge_proc_t g_stroke_merge = nullptr;
-bool g_keep_centres = false;
-std::vector<std::pair<int32_t, int32_t>> g_centres;
-void CountingStrokeMerge(merge_run* run, dab_state* s) {
-#pragma omp atomic
-  g_merged += run->count;
-  g_stroke_merge(run, s);
-}
-void CountingPlace(const stroke_segment* segment, const stroke_context* context,
-                   nozzle_info* nozzle) {
-  ++g_dabs;
-  if (g_keep_centres) g_centres.emplace_back(segment->point->x, segment->point->y);
-  merge_proc_t& merge = engine_state().merge_proc;
-  if (merge != nullptr && merge != &CountingStrokeMerge) {
-    g_stroke_merge = merge;
-    merge = &CountingStrokeMerge;
-  }
-  place_dab(segment, context, nozzle);
-}
 
-// Takes the counting placer out, and the counting merge with it.
-void StopCounting() {
-  set_place_dab_proc(place_dab);
-  if (engine_state().merge_proc == &CountingStrokeMerge) engine_state().merge_proc = g_stroke_merge;
-}
-
-// The dabs one play of the script places, counted in an untimed play: the
-// counting placer and merge keep a segment's dabs off the painting team
-// (only the real placer and the merges known to read nothing but their own
-// pixel go there), so the thread rows play without them.
+// The dabs one play of the script places, counted in an untimed play, so
+// that the thread rows play as a user's script does.
 int64_t ScriptDabCount(int strokes) {
   static std::map<int, int64_t> counts;
   if (auto it = counts.find(strokes); it != counts.end()) return it->second;
   Application& app = App();
   int64_t n = 0;
   if (app.started && Play(app.new_document)) {
-    set_place_dab_proc(CountingPlace);
-    g_dabs = 0;
-    if (Play(app.strokes[strokes])) n = g_dabs;
-    StopCounting();
+    g_placed.clear();
+    record_placed_dabs(&g_placed);
+    if (Play(app.strokes[strokes])) n = int64_t(g_placed.size());
+    record_placed_dabs(nullptr);
     CloseDocuments();
   }
   counts[strokes] = n;
@@ -225,17 +196,22 @@ int64_t TimeScript(benchmark::State& state, int strokes, bool in_loop, bool coun
     return 0;
   }
   const int64_t counted = count ? 0 : ScriptDabCount(strokes);
-  if (count) set_place_dab_proc(CountingPlace);
-  int64_t dabs = 0, merged = 0;
+  if (count) {
+    g_placed.clear();
+    g_placed.reserve(size_t(strokes) * kPointsPerStroke * 8);
+    record_placed_dabs(&g_placed);
+  }
+  int64_t dabs = 0;
+  bool opacity_merge = false;
   for (auto _ : state) {
     state.PauseTiming();
     const bool made = Play(app.new_document);
-    g_dabs = g_merged = 0;
+    g_placed.clear();
     state.ResumeTiming();
     const bool played = made && (in_loop ? PlayInEventLoop(script) : Play(script));
     state.PauseTiming();
-    dabs += count ? g_dabs : counted;
-    merged += g_merged;
+    dabs += count ? int64_t(g_placed.size()) : counted;
+    opacity_merge = engine_state().merge_proc == &paint_opacity;
     const bool closed = CloseDocuments();
     state.ResumeTiming();
     if (!played || !closed) {
@@ -244,10 +220,8 @@ int64_t TimeScript(benchmark::State& state, int strokes, bool in_loop, bool coun
       break;
     }
   }
-  StopCounting();
-  if (count) state.counters["px/dab"] = double(merged) / double(std::max<int64_t>(1, dabs));
-  if (count && g_stroke_merge != nullptr)
-    state.SetLabel(g_stroke_merge == &paint_opacity ? "opacity merge" : "another merge");
+  record_placed_dabs(nullptr);
+  if (count) state.SetLabel(opacity_merge ? "opacity merge" : "another merge");
   return dabs;
 }
 
@@ -295,13 +269,11 @@ ScriptDabs ScriptCentres(int strokes) {
   ScriptDabs dabs;
   Application& app = App();
   if (!app.started || !Play(app.new_document)) return dabs;
-  g_centres.clear();
-  set_place_dab_proc(CountingPlace);
-  g_keep_centres = true;
+  g_placed.clear();
+  record_placed_dabs(&g_placed);
   Play(app.strokes[strokes]);
-  g_keep_centres = false;
-  StopCounting();
-  dabs.centres.swap(g_centres);
+  record_placed_dabs(nullptr);
+  for (const placed_dab& d : g_placed) dabs.centres.emplace_back(d.point.x, d.point.y);
   if (engine_state().dab != nullptr)
     dabs.layer_transparency = engine_state().dab->write_layer_transparency;
   CloseDocuments();

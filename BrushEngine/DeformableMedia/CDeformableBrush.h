@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "BrushEngine/DeformableMedia/CDeformableMedia.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "rip/GeometryTypes.h"
 
 struct brush_variant;

@@ -5,10 +5,9 @@
 
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/stroke/Animators.h"
-#include "BrushEngine/stroke/ClassicStroke.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "app/document/model/Picture.h"
 #include "foundation/FixedPoint.h"
 #include "platform/trig.h"
@@ -238,7 +237,7 @@ void jitter_dab_position(stroke_point* position, const stroke_segment* segment) 
 void install_colour_variability() {
   const brush_variant* v = engine_current_variant();
   if (v == nullptr) return;
-  classic_stroke_state().dab_position_callback = v->jitter > 0.0f ? &jitter_dab_position : nullptr;
+  engine_state().dab_position_callback = v->jitter > 0.0f ? &jitter_dab_position : nullptr;
   colour_proc_t proc = nullptr;
   switch (static_cast<ColourVariabilityType>(v->color_variability_type)) {
     case ColourVariabilityType::kHsv:

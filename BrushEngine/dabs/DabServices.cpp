@@ -7,7 +7,6 @@
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
-#include "BrushEngine/stroke/ClassicStroke.h"
 #include "app/document/model/Picture.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
@@ -101,7 +100,7 @@ void update_clone_offset(uint32_t position, uint8_t per_dab) {
   if (g.clone_follows_stroke != nullptr && *g.clone_follows_stroke != 0) {
     const int32_t angle = g.stroke_angle ? *g.stroke_angle : 0;
     const double c = FracCos(angle) >> 14, s = FracSin(angle) >> 14;
-    const double p10 = classic_stroke_state().stroke_pressure_x10;
+    const double p10 = engine_state().stroke_pressure_x10;
     DsPut(g.clone_offset_x, -((int64_t(std::trunc(c * p10 / 65536.0)) + 0x8000) >> 16));
     DsPut(g.clone_offset_y, -((int64_t(std::trunc(s * p10 / 65536.0)) + 0x8000) >> 16));
   }

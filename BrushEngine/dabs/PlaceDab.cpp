@@ -50,6 +50,7 @@ constexpr double kPdTwoPi = 2.0 * std::numbers::pi;
 
 // The paint under the last dab, for the bleed after it.
 EnginePixel g_pd_picked_colour = 0;
+std::vector<placed_dab>* g_pd_placed = nullptr;
 
 colour_proc_t PdColourProc() {
   colour_proc_t* slot = engine_state().globals.colour_proc;
@@ -156,9 +157,8 @@ const picture* PdWrapSettings(const picture* target) {
 // painted rectangle goes to `painted` (united) or, without it, to the host.
 // Only the first placement advances the sequential ranks, so the copies
 // show the same element.
-void PdStampHose(int32_t x, int32_t y, const image_hose_params& p, nozzle_info* nozzle,
-                 QDRect* painted) {
-  picture* target = engine_stroke_layer();
+void PdStampHose(picture* target, int32_t x, int32_t y, const image_hose_params& p,
+                 nozzle_info* nozzle, QDRect* painted) {
   if (target == nullptr || nozzle == nullptr) return;
   const picture* settings = PdWrapSettings(target);
   float dx = 0.0f, dy = 0.0f;
@@ -245,10 +245,9 @@ void PdSetDabMaterial(const brush_variant& v, const stroke_segment* s) {
 
 }  // namespace
 
-const pen_record* choose_pen(const stroke_segment* segment) {
+const pen_record* choose_pen(const stroke_segment* segment, dab_stroke_state* stroke) {
   const brush_variant* v = engine_current_variant();
   if (v == nullptr) return nullptr;
-  dab_stroke_state& stroke = classic_stroke_state();
   if (PdIsImageHose(*v)) {
     const double f = PdAnimated(v->radius_animator, v->behavior_flags & kPdSizeInvert,
                                 v->direction_size, 0, segment, kAnimatorChannelSize) /
@@ -256,7 +255,8 @@ const pen_record* choose_pen(const stroke_segment* segment) {
     const double mrf = v->min_radius_fraction;
     PdSetDabSize(truncating_float_to_fixed(double(v->radius) * (mrf + f * (1.0 - mrf))));
     update_dab_transform();
-    std::copy(dab_transform(), dab_transform() + 4, stroke.stroke_transform);
+    if (stroke != nullptr)
+      std::copy(dab_transform(), dab_transform() + 4, stroke->stroke_transform);
     return nullptr;
   }
   pen_record* const* grid = PdPenGrid();
@@ -289,7 +289,8 @@ const pen_record* choose_pen(const stroke_segment* segment) {
   const pen_record* pen = grid[size + sizes * (angle + angles * tilt)];
   if (pen == nullptr) return nullptr;
   PdSetDabSize(pen->radius);
-  if (angles >= 2) std::copy(pen->forward, pen->forward + 4, stroke.stroke_transform);
+  if (angles >= 2 && stroke != nullptr)
+    std::copy(pen->forward, pen->forward + 4, stroke->stroke_transform);
   return pen;
 }
 
@@ -422,9 +423,12 @@ EnginePixel bleed_dab(const stroke_segment* segment) {
   return dab->dab_colour;
 }
 
-void place_dab(const stroke_segment* segment, const stroke_context* context, nozzle_info* nozzle) {
-  const brush_variant* v = engine_current_variant();
-  if (v == nullptr || engine_state().dab == nullptr || engine_stroke_layer() == nullptr ||
+void place_dab(paint_context& paint, const stroke_segment* segment, const stroke_context* context,
+               nozzle_info* nozzle) {
+  if (g_pd_placed != nullptr && segment != nullptr && segment->point != nullptr)
+    g_pd_placed->push_back({*segment->point, segment->length, segment->dx, segment->dy});
+  const brush_variant* v = paint.variant;
+  if (v == nullptr || paint.engine->dab == nullptr || paint.target == nullptr ||
       segment == nullptr || segment->point == nullptr)
     return;
   // The dab's own copy of the point: the strand offset never reaches the
@@ -438,7 +442,7 @@ void place_dab(const stroke_segment* segment, const stroke_context* context, noz
   const PdSavedColours saved = PdSaveColours();
   const bool hose = PdIsImageHose(*v);
 
-  const pen_record* pen = choose_pen(&s);
+  const pen_record* pen = choose_pen(&s, &paint.stroke);
   if (pen == nullptr && !hose) return;
   const int32_t size = pen != nullptr && !hose ? pen->radius : PdCurrentDabSize();
 
@@ -462,8 +466,7 @@ void place_dab(const stroke_segment* segment, const stroke_context* context, noz
         *engine_state().globals.current_colour_hls =
             rgb_to_hls(*engine_state().globals.current_colour);
     }
-    if (dab_position_callback_t jitter = classic_stroke_state().dab_position_callback)
-      jitter(&at, &s);
+    if (dab_position_callback_t jitter = paint.engine->dab_position_callback) jitter(&at, &s);
     PdVaryColour(&s, false);
   }
   if (!v->clone_sample) PdClipPrintable();
@@ -471,7 +474,8 @@ void place_dab(const stroke_segment* segment, const stroke_context* context, noz
 
   if (hose) {
     image_hose_params p;
-    if (image_hose_parameters(&s, nozzle, &p)) PdStampHose(at.x, at.y, p, nozzle, nullptr);
+    if (image_hose_parameters(&s, nozzle, &p))
+      PdStampHose(paint.target, at.x, at.y, p, nozzle, nullptr);
     PdRestoreColours(saved);
     return;
   }
@@ -481,12 +485,12 @@ void place_dab(const stroke_segment* segment, const stroke_context* context, noz
   if (pen_phase_at(at.x, at.y, pen, &position, &image)) {
     const bool well = needs_source_rows();
     const bool depth = stroke_uses_depth();
-    EnginePixel* carried = engine_state().globals.carried_colour;
+    EnginePixel* carried = paint.engine->globals.carried_colour;
     if (well)
       prepare_colour_well(position, image);
     else
-      resaturate_dab(position, size, carried ? *carried : saved.dab,
-                     classic_stroke_state().resaturation_fade, &s);
+      resaturate_dab(position, size, carried ? *carried : saved.dab, paint.stroke.resaturation_fade,
+                     &s);
     if (depth) plow_depth_step(position, image);
     dab_plot_options options;
     options.x = at.x;
@@ -503,19 +507,19 @@ void place_dab(const stroke_segment* segment, const stroke_context* context, noz
   PdRestoreColours(saved);
 }
 
-bool dabs_may_share_a_team() {
-  const brush_variant* v = engine_current_variant();
+bool dabs_may_share_a_team(const paint_context& paint) {
+  const brush_variant* v = paint.variant;
   if (v == nullptr || PdIsImageHose(*v) || v->bleed != 0.0f || v->clone_sample) return false;
   if (needs_source_rows() || stroke_uses_depth()) return false;
-  const dab_position_callback_t moves = classic_stroke_state().dab_position_callback;
+  const dab_position_callback_t moves = paint.engine->dab_position_callback;
   return moves == nullptr || moves == &jitter_dab_position;
 }
 
-void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& values,
-              nozzle_info* nozzle) {
-  const brush_variant* v = engine_current_variant();
-  dab_state* dab = engine_state().dab;
-  picture* target = engine_stroke_layer();
+void plot_dab(const paint_context& paint, int32_t x, int32_t y, QDRect* rect_out,
+              const plot_dab_values& values, nozzle_info* nozzle) {
+  const brush_variant* v = paint.variant;
+  dab_state* dab = paint.engine->dab;
+  picture* target = paint.target;
   const QDRect empty{clamp_to_int16(y >> 16), clamp_to_int16(x >> 16), clamp_to_int16(y >> 16),
                      clamp_to_int16(x >> 16)};
   if (rect_out != nullptr) *rect_out = empty;
@@ -560,7 +564,7 @@ void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& val
   if (!v->clone_sample) PdClipPrintable();
 
   // The dab state a stroke would start from, on the picture painted now.
-  refill_stroke_dab_state();
+  refill_stroke_dab_state(paint);
 
   const int32_t grain = PdScale(truncating_float_to_fixed(v->grain), values.grain);
   store_dab_grain(dab, PdIsClone(v->grain_animator) ? PdScale(grain, c) : grain);
@@ -586,7 +590,7 @@ void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& val
     p.angle = uint16_t(std::min(angle_value, 0xFFFF));
     p.scale = size_value;
     QDRect painted = empty;
-    PdStampHose(x, y, p, nozzle, &painted);
+    PdStampHose(target, x, y, p, nozzle, &painted);
     if (rect_out != nullptr) *rect_out = painted;
     PdRestoreColours(saved);
     return;
@@ -619,6 +623,11 @@ void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& val
   PdRestoreColours(saved);
 }
 
+void record_placed_dabs(std::vector<placed_dab>* into) {
+  g_pd_placed = into;
+}
+
 void reset_place_dab_for_tests() {
   g_pd_picked_colour = 0;
+  g_pd_placed = nullptr;
 }

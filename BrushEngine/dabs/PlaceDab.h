@@ -15,22 +15,38 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "BrushEngine/host/EngineState.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
+#include "BrushEngine/host/PaintContext.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "rip/GeometryTypes.h"
 
 struct pen_record;
 
-// The per-dab step of the classic stroke (ClassicStroke.h's dab placer).
-// Nothing is painted without a current variant, dab state and stroke layer.
-void place_dab(const stroke_segment* segment, const stroke_context* context, nozzle_info* nozzle);
+// The per-dab step of the classic stroke's spacing walk (ClassicStroke.h),
+// on the stroke's picture with its variant; `position` is the driver's
+// record of the call, or null. Nothing is painted without a variant, dab
+// state and picture.
+void place_dab(paint_context& paint, const stroke_segment* segment, const stroke_context* position,
+               nozzle_info* nozzle);
+
+// What place_dab was handed, call by call, for the tests and benchmarks
+// that follow the spacing walk: while a list is given, every call appends
+// its segment (the point as the walk made it, before any strand offset or
+// jitter). Null, the default, records nothing.
+struct placed_dab {
+  stroke_point point;
+  int32_t length = 0;
+  int32_t dx = 0, dy = 0;
+};
+void record_placed_dabs(std::vector<placed_dab>* into);
 
 // True when place_dab's dabs may wait in a dab run (PaintTargets.h): the
-// current variant reads no pixels of the picture between its dabs (no
-// bleed, clone colour, colour well or depth plowing, no image hose) and no
-// dab position callback but the jitter is installed.
-bool dabs_may_share_a_team();
+// variant reads no pixels of the picture between its dabs (no bleed, clone
+// colour, colour well or depth plowing, no image hose) and no dab position
+// callback but the jitter is installed.
+bool dabs_may_share_a_team(const paint_context& paint);
 
 // The animator values an effect chooses for one dab, 16.16 fractions 0..1.
 struct plot_dab_values {
@@ -44,15 +60,15 @@ struct plot_dab_values {
 // One dab at the 16.16 point (x, y) with the caller's animator values; the
 // union of the painted rectangles goes to `rect_out` (empty at the point
 // when nothing was painted). No resaturation or bleed.
-void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& values,
-              nozzle_info* nozzle);
+void plot_dab(const paint_context& paint, int32_t x, int32_t y, QDRect* rect_out,
+              const plot_dab_values& values, nozzle_info* nozzle);
 
 // The pen of the grid for a dab (null: no dab). Sets the current dab size to
-// the pen's; with two or more angle steps the stroke's spacing transform
-// becomes the pen's. For an image hose the dab size comes from the size
-// animator, the spacing transform is the variant's dab transform and the
-// result is null.
-const pen_record* choose_pen(const stroke_segment* segment);
+// the pen's; with two or more angle steps the spacing transform of `stroke`
+// (when given) becomes the pen's. For an image hose the dab size comes from
+// the size animator, the spacing transform is the variant's dab transform
+// and the result is null.
+const pen_record* choose_pen(const stroke_segment* segment, dab_stroke_state* stroke);
 
 // What stamp_nozzle_element needs besides the position.
 struct image_hose_params {

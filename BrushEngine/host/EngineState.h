@@ -31,6 +31,8 @@ class undo_stack_entry;
 struct TilePicture;
 
 // Records defined by the engine's other procedures.
+struct stroke_point;        // one stroke sample (StrokeRecords.h)
+struct stroke_segment;      // the dab position handed to every per-dab routine
 struct pen_image;           // dab source: {rows, columns, origin row, origin column} + coverage
 struct merge_run;           // one run of covered pixels handed to a merge procedure
 struct PlaneTileView;       // one locked tile of the paint target's planes
@@ -63,6 +65,14 @@ using clone_sample_proc_t = void (*)(clone_row_request* request);
 // colour or null) -> result. Operation 1: works on hue-lightness-saturation
 // colours? 2: active? 3: change the colour in place.
 using colour_proc_t = uint8_t (*)(int16_t operation, void* point, uint32_t* colour);
+
+// Stroke callbacks a brush plug-in installs through the brush suite (all
+// null normally), and the dab position callback of the variant's jitter.
+using begin_stroke_callback_t = void (*)(picture* target, const stroke_segment* first);
+using segment_callback_t = void (*)(const stroke_segment* segment);
+using end_stroke_callback_t = void (*)();
+// Moves a dab's point (the segment gives the animators their input).
+using dab_position_callback_t = void (*)(stroke_point* point, const stroke_segment* segment);
 
 // --- Host globals --------------------------------------------------------
 
@@ -371,6 +381,12 @@ struct engine_painting_state {
   row_proc_t row_proc_2 = nullptr;
   merge_proc_t merge_proc_2 = nullptr;
   clone_sample_proc_t clone_sample_proc = nullptr;
+  // Installed stroke callbacks: a plug-in's begin, segment and end callbacks
+  // take the stroke over; the position callback moves every classic dab.
+  begin_stroke_callback_t begin_stroke_callback = nullptr;
+  segment_callback_t segment_callback = nullptr;
+  end_stroke_callback_t end_stroke_callback = nullptr;
+  dab_position_callback_t dab_position_callback = nullptr;
 
   // Engine globals shared by several procedures.
   int16_t dab_centre_depth = 0;  // depth level under the current dab
@@ -379,6 +395,9 @@ struct engine_painting_state {
   int32_t dab_thread_count = 1;  // per-thread records in use
   float emboss_angle = 100.0f;   // stroke direction; 100.0 = none yet
   int32_t emboss_amount = 0;     // 16.16
+  // Ten times the latest sample's pressure (16.16), kept by the stroke while
+  // the clone offset follows it and read by each dab's clone offset.
+  int32_t stroke_pressure_x10 = 0;
 
   // Back to the state before start-up (tests).
   void reset_for_tests();

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "BrushEngine/DeformableMedia/CDeformableBrush.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/CBrush.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 
 class CBitmapBrush : public CBrush, public CDeformableBitmapBrush {
  public:

@@ -58,6 +58,15 @@ class CBrush {
   // may outlive it.
   const void* owner_tool() const { return owner_tool_; }
   void set_owner_tool(const void* tool) { owner_tool_ = tool; }
+  // Which planes the stroke being attached paints: the depth plane when the
+  // target has one and the variant's depth mask asks for it, the colour
+  // unless only depth is asked for. Set by the stroke start before Attach.
+  void set_planes_drawn(bool depth, bool colour) {
+    draws_depth_ = depth;
+    draws_colour_ = colour;
+  }
+  bool draws_depth() const { return draws_depth_; }
+  bool draws_colour() const { return draws_colour_; }
 
  protected:
   // What Attach stores.
@@ -82,6 +91,8 @@ class CBrush {
   picture* source_ = nullptr;
   stroke_settings* settings_ = nullptr;
   const void* owner_tool_ = nullptr;
+  bool draws_depth_ = false;
+  bool draws_colour_ = true;
 };
 
 // An empty affected rectangle (the start of a union).

@@ -194,12 +194,12 @@ int32_t set_colour_callback(colour_proc_t callback) {
 
 int32_t get_position_callback(dab_position_callback_t* out) {
   if (out == nullptr) return kSuiteBadParameter;
-  *out = classic_stroke_state().dab_position_callback;
+  *out = engine_state().dab_position_callback;
   return 0;
 }
 
 int32_t set_position_callback(dab_position_callback_t callback) {
-  classic_stroke_state().dab_position_callback = callback;
+  engine_state().dab_position_callback = callback;
   return 0;
 }
 
@@ -207,7 +207,7 @@ int32_t get_stroke_callbacks(begin_stroke_callback_t* begin_out, segment_callbac
                              end_stroke_callback_t* end_out) {
   if (begin_out == nullptr || segment_out == nullptr || end_out == nullptr)
     return kSuiteBadParameter;
-  const dab_stroke_state& s = classic_stroke_state();
+  const engine_painting_state& s = engine_state();
   *begin_out = s.begin_stroke_callback;
   *segment_out = s.segment_callback;
   *end_out = s.end_stroke_callback;
@@ -216,7 +216,7 @@ int32_t get_stroke_callbacks(begin_stroke_callback_t* begin_out, segment_callbac
 
 int32_t set_stroke_callbacks(begin_stroke_callback_t begin, segment_callback_t segment,
                              end_stroke_callback_t end) {
-  dab_stroke_state& s = classic_stroke_state();
+  engine_painting_state& s = engine_state();
   s.begin_stroke_callback = begin;
   s.segment_callback = segment;
   s.end_stroke_callback = end;

@@ -44,20 +44,17 @@ constexpr uint32_t kStillPenUpdateTicks = 5;
 // A spacing of nothing would never leave the spot: one pixel instead.
 constexpr int32_t kSmallestSpacing = 0x10000;
 
-dab_stroke_state g_stroke;
-place_dab_proc_t g_place_dab = nullptr;
-
 bool IsMaskChannelKind(int8_t kind) {
   return kind >= 2 && kind <= 4;
 }
 
-CBrush* CurrentModel() {
-  engine_context* context = engine_state().globals.engine_context_holder;
+CBrush* CurrentModel(const paint_context& paint) {
+  engine_context* context = paint.engine->globals.engine_context_holder;
   return context != nullptr ? context->current_brush : nullptr;
 }
 
-int32_t CurrentDabSize() {
-  int32_t* slot = engine_state().globals.dab_radius;
+int32_t CurrentDabSize(const paint_context& paint) {
+  int32_t* slot = paint.engine->globals.dab_radius;
   return slot ? *slot : kDefaultDabSize;
 }
 
@@ -65,8 +62,8 @@ int16_t PenCount(int16_t* slot) {
   return slot ? *slot : 1;
 }
 
-void SetStrokeAngleSlot(int32_t angle) {
-  if (int32_t* slot = engine_state().globals.stroke_angle) *slot = angle;
+void SetStrokeAngleSlot(const paint_context& paint, int32_t angle) {
+  if (int32_t* slot = paint.engine->globals.stroke_angle) *slot = angle;
 }
 
 // int(x) of a double, held to the int32 range.
@@ -82,21 +79,18 @@ int32_t ScaleBy(int32_t a, int32_t b) {
 
 // The spacing ratio I (16.16) of a unit step (dxu, dyu) under the stroke
 // transform: the step's length there times the advance.
-int32_t SpacingRatio(const brush_variant& v, int32_t dxu, int32_t dyu) {
-  const int32_t* m = g_stroke.stroke_transform;
+int32_t SpacingRatio(const paint_context& paint, int32_t dxu, int32_t dyu) {
+  const brush_variant& v = *paint.variant;
+  const int32_t* m = paint.stroke.stroke_transform;
   const int32_t step = int_distance(ScaleBy(m[0], dxu) + ScaleBy(m[2], dyu),
                                     ScaleBy(m[1], dxu) + ScaleBy(m[3], dyu));
   return ScaleBy(step, truncating_float_to_fixed(v.advance));
 }
 
-int32_t SpacingFor(const brush_variant& v, int32_t ratio) {
-  int32_t s = ScaleBy(CurrentDabSize(), ratio);
-  s = std::max(s, truncating_float_to_fixed(v.min_advance));
+int32_t SpacingFor(const paint_context& paint, int32_t ratio) {
+  int32_t s = ScaleBy(CurrentDabSize(paint), ratio);
+  s = std::max(s, truncating_float_to_fixed(paint.variant->min_advance));
   return s > 0 ? s : kSmallestSpacing;
-}
-
-void PlaceDab(const stroke_segment* segment, stroke_context* context, nozzle_info* nozzle) {
-  if (g_place_dab != nullptr) g_place_dab(segment, context, nozzle);
 }
 
 // The wet-area record and the wet plane of the digital-wet and marker
@@ -116,8 +110,11 @@ void PrepareWetPlanes(picture* target) {
 }
 
 // The dab-state fields a classic stroke takes from the variant and canvas.
-void FillDabState(const brush_variant& v, canvas* c, picture* target, int8_t channel_kind) {
-  dab_state* dab = engine_state().dab;
+void FillDabState(const paint_context& paint, int8_t channel_kind) {
+  const brush_variant& v = *paint.variant;
+  canvas* c = paint.document;
+  picture* target = paint.target;
+  dab_state* dab = paint.engine->dab;
   if (dab == nullptr) return;
   // The canvas mask byte is 0 where selected, so the inside is the engine's
   // inverted weight.
@@ -147,20 +144,22 @@ void FillDabState(const brush_variant& v, canvas* c, picture* target, int8_t cha
   // Set here rather than per effect dab, so a stroke's first dab on a layer
   // does not inherit the rule of whatever painted before it.
   const bool on_layer = target != nullptr && target != static_cast<picture*>(c);
-  const uint8_t* keep_mask = engine_state().globals.keep_mask_byte;
-  const uint8_t* below = engine_state().globals.sample_below_pref;
+  const uint8_t* keep_mask = paint.engine->globals.keep_mask_byte;
+  const uint8_t* below = paint.engine->globals.sample_below_pref;
   dab->write_layer_transparency = on_layer && !(keep_mask != nullptr && *keep_mask != 0);
   dab->sample_layers_below = on_layer && below != nullptr && *below != 0;
 }
 
 // The brush model's part of the stroke start.
-void BeginModelStroke(const brush_variant& v, const stroke_point* first, stroke_context* context,
-                      const stroke_segment& first_segment, canvas* c, picture* target,
-                      uint8_t model_flag) {
-  dab_state* dab = engine_state().dab;
+void BeginModelStroke(paint_context& paint, const stroke_point* first, stroke_context* position,
+                      const stroke_segment& first_segment, uint8_t model_flag) {
+  const brush_variant& v = *paint.variant;
+  dab_stroke_state& stroke = paint.stroke;
+  picture* target = paint.target;
+  dab_state* dab = paint.engine->dab;
   const uint16_t zmask = dab != nullptr ? dab->z_drawing_mask : v.z_drawing_mask;
-  g_stroke.model_draws_depth = target != nullptr && target->depth_plane.IsValid() && (zmask & 2);
-  g_stroke.model_draws_colour = !g_stroke.model_draws_depth || (zmask & 1) ? 1 : 0;
+  const bool draws_depth = target != nullptr && target->depth_plane.IsValid() && (zmask & 2);
+  const bool draws_colour = !draws_depth || (zmask & 1);
   if (dab != nullptr) {
     const int32_t f =
         evaluate_animator(v.depth_animator, (v.behavior_flags & kDepthInvertFlag) != 0,
@@ -168,17 +167,19 @@ void BeginModelStroke(const brush_variant& v, const stroke_point* first, stroke_
     dab->depth = Trunc(double(truncating_float_to_fixed(v.depth)) / 65536.0 * f);
     dab->depth_8_8 = int16_t(dab->depth >> 8);
   }
-  CBrush* model = CurrentModel();
+  CBrush* model = CurrentModel(paint);
   if (model == nullptr) return;  // no model of this type: nothing is painted
-  void** channel = engine_state().globals.stroke_channel;
-  model->Attach(target, c, static_cast<stroke_settings*>(channel ? *channel : nullptr));
-  g_stroke.model_segment_point = *first;
-  if (context != nullptr && context->use_offset) {
-    g_stroke.model_segment_point.x += context->offset_x;
-    g_stroke.model_segment_point.y += context->offset_y;
+  model->set_planes_drawn(draws_depth, draws_colour);
+  void** channel = paint.engine->globals.stroke_channel;
+  model->Attach(target, paint.document,
+                static_cast<stroke_settings*>(channel ? *channel : nullptr));
+  stroke.model_segment_point = *first;
+  if (position != nullptr && position->use_offset) {
+    stroke.model_segment_point.x += position->offset_x;
+    stroke.model_segment_point.y += position->offset_y;
   }
-  g_stroke.model_segment = {&g_stroke.model_segment_point, 0, 0, 0};
-  model->PaintSegment(nullptr, &g_stroke.model_segment_point, 1, 0, model_flag);
+  stroke.model_segment = {&stroke.model_segment_point, 0, 0, 0};
+  model->PaintSegment(nullptr, &stroke.model_segment_point, 1, 0, model_flag);
 }
 
 // Per-distance increments of one segment (16.16 per 16.16 pixel).
@@ -204,8 +205,9 @@ void ShortWayRound(int32_t to, int32_t* from) {
   *from = int32_t(std::clamp<int64_t>(moved, INT32_MIN, INT32_MAX));
 }
 
-Increments SegmentIncrements(const stroke_point& sample, stroke_point* last, int32_t dx, int32_t dy,
-                             int32_t t) {
+Increments SegmentIncrements(const stroke_point& sample, dab_stroke_state& stroke, int32_t dx,
+                             int32_t dy, int32_t t) {
+  stroke_point* last = &stroke.last_point;
   Increments u;
   if (t == 0) return u;
   u.pressure = PerUnit(int64_t(sample.pressure) - last->pressure, t);
@@ -217,12 +219,12 @@ Increments SegmentIncrements(const stroke_point& sample, stroke_point* last, int
   u.rotation = PerUnit(int64_t(sample.rotation) - last->rotation, t);
   u.dxu = PerUnit(dx, t);
   u.dyu = PerUnit(dy, t);
-  u.length = PerUnit(int64_t(t) - g_stroke.segment_length, t);
+  u.length = PerUnit(int64_t(t) - stroke.segment_length, t);
   return u;
 }
 
-void AdvanceLastPoint(const Increments& u, int32_t c) {
-  stroke_point& p = g_stroke.last_point;
+void AdvanceLastPoint(dab_stroke_state& stroke, const Increments& u, int32_t c) {
+  stroke_point& p = stroke.last_point;
   p.x += ScaleBy(u.dxu, c);
   p.y += ScaleBy(u.dyu, c);
   p.pressure += ScaleBy(u.pressure, c);
@@ -232,15 +234,15 @@ void AdvanceLastPoint(const Increments& u, int32_t c) {
   p.rotation += ScaleBy(u.rotation, c);
   // The interpolated speed runs from the previous segment's length to this
   // one's along the segment, whatever the number of dabs.
-  g_stroke.segment_length += ScaleBy(u.length, c);
+  stroke.segment_length += ScaleBy(u.length, c);
 }
 
 // The dabs of one segment share one team of painting threads (a dab run,
-// PaintTargets.h) when the real dab placer places them and the variant
-// reads no pixels between dabs; the run is painted when the walk leaves.
+// PaintTargets.h) when the variant reads no pixels between dabs; the run is
+// painted when the walk leaves.
 class SegmentRun {
  public:
-  SegmentRun() : open_(g_place_dab == &place_dab && dabs_may_share_a_team()) {
+  explicit SegmentRun(const paint_context& paint) : open_(dabs_may_share_a_team(paint)) {
     if (open_) begin_dab_run();
   }
   ~SegmentRun() {
@@ -255,56 +257,50 @@ class SegmentRun {
 
 // The classic dabs along one segment of length t; returns what is left of
 // the segment after the last dab.
-int32_t SpacingWalk(const brush_variant& v, const Increments& u, int32_t t, stroke_context* context,
+int32_t SpacingWalk(paint_context& paint, const Increments& u, int32_t t, stroke_context* position,
                     nozzle_info* nozzle) {
+  dab_stroke_state& stroke = paint.stroke;
+  const engine_host_globals& g = paint.engine->globals;
   // A still pen has no direction of its own: it keeps the last one, so the
   // next dab is one full spacing away rather than at once.
   if (t != 0) {
-    g_stroke.moving_dx = u.dxu;
-    g_stroke.moving_dy = u.dyu;
+    stroke.moving_dx = u.dxu;
+    stroke.moving_dy = u.dyu;
   }
-  int32_t ratio = SpacingRatio(v, g_stroke.moving_dx, g_stroke.moving_dy);
-  const int32_t s = SpacingFor(v, ratio);
-  if (!g_stroke.spacing_started) g_stroke.distance_to_next_dab = s;
-  g_stroke.spacing_started = true;
+  int32_t ratio = SpacingRatio(paint, stroke.moving_dx, stroke.moving_dy);
+  const int32_t s = SpacingFor(paint, ratio);
+  if (!stroke.spacing_started) stroke.distance_to_next_dab = s;
+  stroke.spacing_started = true;
   if (t == 0) {  // continuous deposition with the pen held still
-    const stroke_segment here{&g_stroke.last_point, g_stroke.segment_length, 0, 0};
-    PlaceDab(&here, context, nozzle);
-    g_stroke.distance_to_next_dab = s;
+    const stroke_segment here{&stroke.last_point, stroke.segment_length, 0, 0};
+    place_dab(paint, &here, position, nozzle);
+    stroke.distance_to_next_dab = s;
     return 0;
   }
-  if (t < g_stroke.distance_to_next_dab) return t;
-  int32_t c = g_stroke.distance_to_next_dab;
-  const SegmentRun run;
+  if (t < stroke.distance_to_next_dab) return t;
+  int32_t c = stroke.distance_to_next_dab;
+  const SegmentRun run(paint);
   for (;;) {
-    AdvanceLastPoint(u, c);
-    const stroke_segment here{&g_stroke.last_point, g_stroke.segment_length, u.dxu, u.dyu};
-    PlaceDab(&here, context, nozzle);
+    AdvanceLastPoint(stroke, u, c);
+    const stroke_segment here{&stroke.last_point, stroke.segment_length, u.dxu, u.dyu};
+    place_dab(paint, &here, position, nozzle);
     // The dab just placed may have chosen another pen: its angle brings its
     // own transform, its size its own spacing.
     int32_t next = s;
-    if (PenCount(engine_state().globals.pen_angle_count) > 1) {
-      ratio = SpacingRatio(v, u.dxu, u.dyu);
-      next = SpacingFor(v, ratio);
-    } else if (PenCount(engine_state().globals.pen_size_count) > 1) {
-      next = SpacingFor(v, ratio);
+    if (PenCount(g.pen_angle_count) > 1) {
+      ratio = SpacingRatio(paint, u.dxu, u.dyu);
+      next = SpacingFor(paint, ratio);
+    } else if (PenCount(g.pen_size_count) > 1) {
+      next = SpacingFor(paint, ratio);
     }
-    t -= g_stroke.distance_to_next_dab;
-    g_stroke.distance_to_next_dab = next;
+    t -= stroke.distance_to_next_dab;
+    stroke.distance_to_next_dab = next;
     if (t < next) return t;
     c = next;
   }
 }
 
 }  // namespace
-
-dab_stroke_state& classic_stroke_state() {
-  return g_stroke;
-}
-
-void set_place_dab_proc(place_dab_proc_t proc) {
-  g_place_dab = proc;
-}
 
 void variant_dab_transform(const brush_variant& v, int32_t out[4]) {
   const float c = std::cos(v.base_angle), s = std::sin(v.base_angle), h = v.thinness;
@@ -314,90 +310,91 @@ void variant_dab_transform(const brush_variant& v, int32_t out[4]) {
   out[3] = truncating_float_to_fixed(h * c);
 }
 
-bool uses_deformable_dab_brush() {
-  const brush_variant* v = engine_current_variant();
+bool uses_deformable_dab_brush(const paint_context& paint) {
+  const brush_variant* v = paint.variant;
+  const engine_painting_state& e = *paint.engine;
   if (v == nullptr) return false;
-  if (g_stroke.begin_stroke_callback || g_stroke.segment_callback || g_stroke.end_stroke_callback)
-    return false;
+  if (e.begin_stroke_callback || e.segment_callback || e.end_stroke_callback) return false;
   if (v->dab_type > kDabEraser || (v->behavior_flags & kDeformableBrushFlag) == 0) return false;
-  const auto straight_lines = engine_state().callbacks.brush_draw_style_flag;
+  const auto straight_lines = e.callbacks.brush_draw_style_flag;
   return straight_lines == nullptr || straight_lines() == 0;
 }
 
-void begin_dab_stroke(stroke_point* first, stroke_context* context, nozzle_info* nozzle,
-                      uint8_t model_flag) {
-  const brush_variant* v = engine_current_variant();
+void begin_dab_stroke(paint_context& paint, stroke_point* first, stroke_context* position,
+                      nozzle_info* nozzle, uint8_t model_flag) {
+  const brush_variant* v = paint.variant;
   if (v == nullptr || first == nullptr) return;
+  engine_painting_state& e = *paint.engine;
+  dab_stroke_state& stroke = paint.stroke;
   // The dabs follow the simulated tip: the brush moves `first` onto it.
-  if (uses_deformable_dab_brush()) create_deformable_dab_brush(first);
-  canvas* c = engine_stroke_canvas();
-  picture* target = engine_stroke_layer();
+  if (uses_deformable_dab_brush(paint)) create_deformable_dab_brush(first);
+  picture* target = paint.target;
   const int8_t channel_kind = stroke_channel_kind();
 
-  if (context != nullptr && context->direction_out != nullptr)
-    *context->direction_out = kNoDirection;
-  g_stroke.stroke_direction = 100.0f;
-  SetStrokeAngleSlot(kNoDirection);
-  g_stroke.stroke_pressure = first->pressure;
+  if (position != nullptr && position->direction_out != nullptr)
+    *position->direction_out = kNoDirection;
+  stroke.stroke_direction = 100.0f;
+  SetStrokeAngleSlot(paint, kNoDirection);
+  stroke.stroke_pressure = first->pressure;
 
-  FillDabState(*v, c, target, channel_kind);
+  FillDabState(paint, channel_kind);
   if (target != nullptr && is_wet_or_marker_pen_type(v->pen_type)) PrepareWetPlanes(target);
   // Brush plug-ins read and replace the view-update hook through the suite.
   copy_update_rect_hook_from_host();
 
   if (v->stroke_type == kStrokeRake) {
-    begin_rake_stroke(first, context);
-    g_stroke.last_point = *first;
+    begin_rake_stroke(first, position);
+    stroke.last_point = *first;
     return;
   }
-  if (v->stroke_type != kStrokeMulti && !(context != nullptr && context->undo_prepared)) {
-    if (engine_state().callbacks.stroke_start_notify)
-      engine_state().callbacks.stroke_start_notify();
+  if (v->stroke_type != kStrokeMulti && !(position != nullptr && position->undo_prepared)) {
+    if (e.callbacks.stroke_start_notify) e.callbacks.stroke_start_notify();
   }
 
   // The well starts every stroke loaded with the fresh colour. Left alone it
   // held what the last stroke's bleed left in it (black before the first),
   // and a variant that does not resaturate fully laid that down instead of
   // the current colour.
-  if (EnginePixel* carried = engine_state().globals.carried_colour) {
-    const EnginePixel* fresh = engine_state().globals.current_colour;
-    const dab_state* dab = engine_state().dab;
+  if (EnginePixel* carried = e.globals.carried_colour) {
+    const EnginePixel* fresh = e.globals.current_colour;
+    const dab_state* dab = e.dab;
     if (fresh != nullptr)
       *carried = *fresh;
     else if (dab != nullptr)
       *carried = dab->dab_colour;
   }
-  g_stroke.resaturation_fade = v->resat;
-  if (v->tapering_resat) g_stroke.taper_distance = 0;
+  stroke.resaturation_fade = v->resat;
+  if (v->tapering_resat) stroke.taper_distance = 0;
   reset_velocity_animator();
-  g_stroke.segment_length = 0;
+  stroke.segment_length = 0;
   const stroke_segment first_segment{first, 0, 0, 0};
 
-  if (g_stroke.begin_stroke_callback != nullptr) {
-    g_stroke.begin_stroke_callback(target, &first_segment);
+  if (e.begin_stroke_callback != nullptr) {
+    e.begin_stroke_callback(target, &first_segment);
   } else if (v->dab_type > kDabEraser) {
-    BeginModelStroke(*v, first, context, first_segment, c, target, model_flag);
+    BeginModelStroke(paint, first, position, first_segment, model_flag);
   } else {
-    PlaceDab(&first_segment, context, nozzle);
+    place_dab(paint, &first_segment, position, nozzle);
   }
 
-  g_stroke.last_point = *first;
-  g_stroke.model_point = *first;
-  variant_dab_transform(*v, g_stroke.stroke_transform);
-  g_stroke.spacing_started = false;
-  g_stroke.distance_to_next_dab = 0;
-  g_stroke.moving_dx = 0x10000;
-  g_stroke.moving_dy = 0;
+  stroke.last_point = *first;
+  stroke.model_point = *first;
+  variant_dab_transform(*v, stroke.stroke_transform);
+  stroke.spacing_started = false;
+  stroke.distance_to_next_dab = 0;
+  stroke.moving_dx = 0x10000;
+  stroke.moving_dy = 0;
 }
 
-void stroke_to_point(stroke_point* sample, stroke_context* context, nozzle_info* nozzle,
-                     uint8_t model_flag) {
-  const brush_variant* v = engine_current_variant();
+void stroke_to_point(paint_context& paint, stroke_point* sample, stroke_context* position,
+                     nozzle_info* nozzle, uint8_t model_flag) {
+  const brush_variant* v = paint.variant;
   if (v == nullptr || sample == nullptr) return;
-  if (uses_deformable_dab_brush()) feed_deformable_dab_brush(sample);
-  engine_painting_state& e = engine_state();
-  const int32_t dx = Trunc(double(sample->x) - g_stroke.last_point.x);
-  const int32_t dy = Trunc(double(sample->y) - g_stroke.last_point.y);
+  if (uses_deformable_dab_brush(paint)) feed_deformable_dab_brush(sample);
+  engine_painting_state& e = *paint.engine;
+  dab_stroke_state& stroke = paint.stroke;
+  const int32_t dx = Trunc(double(sample->x) - stroke.last_point.x);
+  const int32_t dy = Trunc(double(sample->y) - stroke.last_point.y);
   int32_t t = int_distance(dx, dy);
 
   if (t == 0 && !v->continuous_time_deposition) {
@@ -410,70 +407,65 @@ void stroke_to_point(stroke_point* sample, stroke_context* context, nozzle_info*
   }
 
   const int32_t angle = FixATan2(dx, dy);
-  if (context != nullptr && context->direction_out != nullptr) *context->direction_out = angle;
+  if (position != nullptr && position->direction_out != nullptr) *position->direction_out = angle;
   float direction = float(angle) / 65536.0f;
   if (direction < 0.0f) direction += 6.2831855f;
-  g_stroke.stroke_direction = direction;
-  SetStrokeAngleSlot(truncating_float_to_fixed(direction));
+  stroke.stroke_direction = direction;
+  SetStrokeAngleSlot(paint, truncating_float_to_fixed(direction));
 
-  g_stroke.stroke_pressure = sample->pressure;
+  stroke.stroke_pressure = sample->pressure;
   if (e.globals.clone_follows_stroke != nullptr && *e.globals.clone_follows_stroke)
-    g_stroke.stroke_pressure_x10 = Trunc(double(sample->pressure) * 10.0);
+    e.stroke_pressure_x10 = Trunc(double(sample->pressure) * 10.0);
 
   if (v->stroke_type == kStrokeRake) {
-    g_stroke.last_point = *sample;
-    rake_to_point(sample, context);
+    stroke.last_point = *sample;
+    rake_to_point(sample, position);
     return;
   }
 
   if (v->tapering_resat) {
-    g_stroke.taper_distance += t;
+    stroke.taper_distance += t;
     const double d = v->resat_taper_dist;
-    if (g_stroke.taper_distance >= truncating_float_to_fixed(d))
-      g_stroke.resaturation_fade = 0.0f;
+    if (stroke.taper_distance >= truncating_float_to_fixed(d))
+      stroke.resaturation_fade = 0.0f;
     else
-      g_stroke.resaturation_fade = float((d - g_stroke.taper_distance / 65536.0) / d) * v->resat;
+      stroke.resaturation_fade = float((d - stroke.taper_distance / 65536.0) / d) * v->resat;
   }
 
-  const Increments u = SegmentIncrements(*sample, &g_stroke.last_point, dx, dy, t);
+  const Increments u = SegmentIncrements(*sample, stroke, dx, dy, t);
   int32_t left = t;
-  if (g_stroke.segment_callback != nullptr) {
+  if (e.segment_callback != nullptr) {
     const stroke_segment segment{sample, t, u.dxu, u.dyu};
-    g_stroke.segment_callback(&segment);
+    e.segment_callback(&segment);
   } else if (v->dab_type > kDabEraser) {
     stroke_point p = *sample;
-    if (context != nullptr && context->use_offset) {
-      p.x += context->offset_x;
-      p.y += context->offset_y;
+    if (position != nullptr && position->use_offset) {
+      p.x += position->offset_x;
+      p.y += position->offset_y;
     }
-    const int32_t m = int_distance(Trunc(double(sample->x) - g_stroke.model_point.x),
-                                   Trunc(double(sample->y) - g_stroke.model_point.y));
+    const int32_t m = int_distance(Trunc(double(sample->x) - stroke.model_point.x),
+                                   Trunc(double(sample->y) - stroke.model_point.y));
     // A model only receives segments longer than a quarter of its boosted
     // radius (single precision, as the models measure themselves).
     if (float(m) / 65536.0f > v->radius * 0.25f * v->boost || v->continuous_time_deposition) {
-      if (CBrush* model = CurrentModel())
-        model->PaintSegment(&g_stroke.model_segment_point, &p, 0, 0, model_flag);
-      g_stroke.model_point = *sample;
+      if (CBrush* model = CurrentModel(paint))
+        model->PaintSegment(&stroke.model_segment_point, &p, 0, 0, model_flag);
+      stroke.model_point = *sample;
     }
-    g_stroke.model_segment_point = p;
-    g_stroke.model_segment = {&g_stroke.model_segment_point, t, u.dxu, u.dyu};
+    stroke.model_segment_point = p;
+    stroke.model_segment = {&stroke.model_segment_point, t, u.dxu, u.dyu};
   } else {
-    left = SpacingWalk(*v, u, t, context, nozzle);
+    left = SpacingWalk(paint, u, t, position, nozzle);
   }
-  g_stroke.distance_to_next_dab -= left;
-  g_stroke.last_point = *sample;
-  g_stroke.segment_length = t;
+  stroke.distance_to_next_dab -= left;
+  stroke.last_point = *sample;
+  stroke.segment_length = t;
 }
 
-void refill_stroke_dab_state() {
-  const brush_variant* v = engine_current_variant();
+void refill_stroke_dab_state(const paint_context& paint) {
+  const brush_variant* v = paint.variant;
   if (v == nullptr) return;
-  picture* target = engine_stroke_layer();
-  FillDabState(*v, engine_stroke_canvas(), target, stroke_channel_kind());
-  if (target != nullptr && is_wet_or_marker_pen_type(v->pen_type)) PrepareWetPlanes(target);
-}
-
-void reset_classic_stroke_for_tests() {
-  g_stroke = dab_stroke_state{};
-  g_place_dab = nullptr;
+  FillDabState(paint, stroke_channel_kind());
+  if (paint.target != nullptr && is_wet_or_marker_pen_type(v->pen_type))
+    PrepareWetPlanes(paint.target);
 }

@@ -13,10 +13,10 @@
 #include "BrushEngine/dabs/TextureFetch.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/stroke/Animators.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "app/document/model/Picture.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
@@ -209,7 +209,7 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
   stroke_point q = at;
   // The segment the animators see; `q` may still move by the strand offset.
   const stroke_segment segment{&q, speed, dx, dy};
-  const pen_record* pen = choose_pen(&segment);
+  const pen_record* pen = choose_pen(&segment, nullptr);
   if (pen == nullptr) return;
   b->current.size = pen->radius;
   const PenTable* table = current_pen_table();

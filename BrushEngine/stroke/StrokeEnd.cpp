@@ -19,8 +19,8 @@ namespace {
 // The first dab-type painted by a brush model.
 constexpr int32_t kFirstModelDabType = 5;
 
-CBrush* EndingStrokeModel() {
-  engine_context* context = engine_state().globals.engine_context_holder;
+CBrush* EndingStrokeModel(const paint_context& paint) {
+  engine_context* context = paint.engine->globals.engine_context_holder;
   return context != nullptr ? context->current_brush : nullptr;
 }
 
@@ -48,7 +48,7 @@ PointSmoother& point_smoother() {
   return smoother;
 }
 
-void finish_stroke() {
+void finish_stroke(paint_context& paint) {
   // Whatever ends the stroke reads what it painted.
   finish_painting_behind();
   // The deformable dab brush goes first. It is released whenever one is held,
@@ -56,26 +56,26 @@ void finish_stroke() {
   // outlives its stroke.
   release_deformable_dab_brush();
   point_smoother().Reset();
-  if (const end_stroke_callback_t end = classic_stroke_state().end_stroke_callback) {
+  if (const end_stroke_callback_t end = paint.engine->end_stroke_callback) {
     end();
     return;
   }
-  const brush_variant* v = engine_current_variant();
+  const brush_variant* v = paint.variant;
   if (v == nullptr) return;
   if (v->dab_type >= kFirstModelDabType) {
-    CBrush* model = EndingStrokeModel();
+    CBrush* model = EndingStrokeModel(paint);
     if (model == nullptr) return;
     IntRect changed{0, 0, 0, 0};
     model->EndStroke(&changed);
     report_brush_rect(model, &changed, true);
     return;
   }
-  finish_marker_stroke();
+  finish_marker_stroke(paint);
 }
 
-void finish_marker_stroke() {
-  const brush_variant* v = engine_current_variant();
-  picture* target = engine_stroke_layer();
+void finish_marker_stroke(const paint_context& paint) {
+  const brush_variant* v = paint.variant;
+  picture* target = paint.target;
   if (v == nullptr || target == nullptr || target->wet_paint_state == nullptr) return;
   if (!is_marker_pen_type(v->pen_type)) return;
   dry_marker_paint(target->wet_paint_state, target);

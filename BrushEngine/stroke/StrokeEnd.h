@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "BrushEngine/host/PaintContext.h"
+
 // A moving average over the last 25 values: the stylus tilt that picks the
 // pen grid's tilt step. The first 25 values after a reset pass through
 // unchanged; from the 26th on, Add returns the mean of the window.
@@ -32,8 +34,9 @@ class PointSmoother {
 // The engine's one smoother (made on first use).
 PointSmoother& point_smoother();
 
-void finish_stroke();
+// Ends the stroke of `paint`.
+void finish_stroke(paint_context& paint);
 // The classic path's end: the marker plane of a marker pen stroke.
-void finish_marker_stroke();
+void finish_marker_stroke(const paint_context& paint);
 
 void reset_stroke_end_for_tests();

@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "rip/GeometryTypes.h"
 
 namespace Quarn::Brushwerk::Tools {

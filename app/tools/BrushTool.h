@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "BrushEngine/stroke/StrokeRecords.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "app/databinding/DataSource.h"
 #include "app/tools/Tool.h"
 #include "platform/signals.h"

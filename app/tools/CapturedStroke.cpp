@@ -174,7 +174,7 @@ bool replay_point_list(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t co
   if (!stepped_last && n > 1) stroke_step(at(n - 1), check_cancel);
   s.replay_in_progress = false;
   if (playback_mode_on() && s.live_display) {
-    finish_stroke();
+    finish_stroke(s.paint);
     finish_replay_display();
   }
   position = stroke_context{};

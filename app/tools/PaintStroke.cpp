@@ -424,7 +424,8 @@ void begin_stroke_playback(const stroke_point& point) {
   s.last_refresh = TickCount();
   stroke_point p = point;
   BorrowStrokeData(s, &p, true);
-  begin_dab_stroke(&p, &s.replay_position, nullptr, 0);
+  s.paint = engine_paint_context();
+  begin_dab_stroke(s.paint, &p, &s.replay_position, nullptr, 0);
 }
 
 void play_next_point(const stroke_point& point) {
@@ -446,7 +447,7 @@ bool stroke_step(const stroke_point& point, bool check_cancel) {
   }
   stroke_point p = point;
   BorrowStrokeData(s, &p, false);
-  stroke_to_point(&p, &s.replay_position, nullptr, 0);
+  stroke_to_point(s.paint, &p, &s.replay_position, nullptr, 0);
   return true;
 }
 
@@ -454,7 +455,7 @@ void finish_paint_stroke() {
   PaintStrokeState& s = StrokeStore();
   if (!s.in_progress) return;
   record_stroke_end();
-  finish_stroke();
+  finish_stroke(s.paint);
   DisarmDeferredRefresh(s);
   // Judged before the display update's time step moves the water.
   const bool refused = WatercolourRefusedPaint(s);

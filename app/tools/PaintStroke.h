@@ -19,7 +19,8 @@
 #include <cstdint>
 #include <string>
 
-#include "BrushEngine/stroke/StrokeRecords.h"
+#include "BrushEngine/host/PaintContext.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "platform/signals.h"
 #include "rip/GeometryTypes.h"
 
@@ -64,6 +65,9 @@ struct PaintStrokeState {
   // The replay position handed to the engine with every point: the list's
   // position, a strand's displacement and colour; zero for a live stroke.
   stroke_context replay_position;
+  // The engine's record of the stroke, made from the engine's slots as the
+  // stroke begins and handed to every call of the stroke.
+  paint_context paint;
   // The next captured point whose pressure and angles a stroke borrows
   // while the use-stroke-data option is on.
   int32_t borrow_index = 0;

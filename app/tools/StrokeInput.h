@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "BrushEngine/stroke/StrokeRecords.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "foundation/VXTablet.h"
 
 struct brush_variant;

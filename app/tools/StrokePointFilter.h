@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "BrushEngine/stroke/StrokeRecords.h"
+#include "BrushEngine/host/StrokeRecords.h"
 
 namespace Quarn::Brushwerk::Tools {
 

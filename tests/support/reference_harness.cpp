@@ -23,10 +23,10 @@
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/LiquidInkDabs.h"
 #include "BrushEngine/models/bristle/BristleRenderers.h"
 #include "BrushEngine/stroke/Animators.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "app/brushes/VariantXml.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/LayerRowCompositing.h"
@@ -487,6 +487,7 @@ bool ClassicStroke(Host& host, std::string* failure) {
   SelectDabMethod();
   // Each sample is one dab placed by the stroke's own per-dab step.
   const std::vector<StrokeSample> samples = ScriptedStroke(4.0f, host.plane_dx, host.plane_dy);
+  paint_context paint = engine_paint_context();
   for (size_t i = 0; i < samples.size(); ++i) {
     const StrokeSample& s = samples[i];
     const StrokeSample& from = samples[i > 0 ? i - 1 : 0];
@@ -504,7 +505,7 @@ bool ClassicStroke(Host& host, std::string* failure) {
     }
     const stroke_segment segment{&point, int32_t(std::hypot(dx, dy) * 65536.0f),
                                  int32_t(dx * 65536.0f), int32_t(dy * 65536.0f)};
-    place_dab(&segment, nullptr, nullptr);
+    place_dab(paint, &segment, nullptr, nullptr);
   }
   host.pen_table = nullptr;
   // A watercolour layer shows its pigment once its colour is rebuilt, as

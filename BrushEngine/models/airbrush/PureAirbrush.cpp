@@ -11,11 +11,11 @@
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleRenderers.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "app/document/model/Picture.h"
 #include "rip/FixedMath.h"
 #include "rip/PicDB.h"
@@ -272,10 +272,9 @@ void CPureAirbrush::PaintSegment(const stroke_point* from, const stroke_point* t
     colour_ = AirHostColour(this);
     if (v->clone_sample != 0 && engine_clone_source() != nullptr)
       colour_ = AirCloneColourAt(this, F.x, F.y, colour_);
-    const dab_stroke_state& stroke = classic_stroke_state();
     const spray_vec3 nozzle{F.x, F.y, h};
-    if (stroke.model_draws_colour) SprayAt(nozzle, D, v->spread, o, &rect, false);
-    if (stroke.model_draws_depth) SprayAt(nozzle, D, v->spread, o, &rect, true);
+    if (draws_colour()) SprayAt(nozzle, D, v->spread, o, &rect, false);
+    if (draws_depth()) SprayAt(nozzle, D, v->spread, o, &rect, true);
   }
   report_brush_rect(this, &rect, false);
 }

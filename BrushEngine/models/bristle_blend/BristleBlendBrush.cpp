@@ -8,9 +8,9 @@
 
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "app/document/model/Picture.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"

@@ -8,11 +8,11 @@
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleBrush.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "app/document/model/Picture.h"
 
 namespace {
@@ -60,11 +60,11 @@ CDigitalOilTool::CDigitalOilTool(int8_t type_code, engine_context* context)
 }
 
 bool CDigitalOilTool::DrawsDepth() const {
-  return classic_stroke_state().model_draws_depth != 0;
+  return draws_depth();
 }
 
 bool CDigitalOilTool::DrawsColour() const {
-  return classic_stroke_state().model_draws_colour != 0;
+  return draws_colour();
 }
 
 void CDigitalOilTool::Attach(picture* target, picture* source, stroke_settings* settings) {

@@ -9,9 +9,9 @@
 #include "BrushEngine/dabs/TextureFetch.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "rip/Random.h"
 
 namespace {

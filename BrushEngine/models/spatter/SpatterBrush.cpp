@@ -10,12 +10,12 @@
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/LiquidInkDabs.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleBrush.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "app/document/model/Picture.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -269,10 +269,9 @@ void CSpatterBrush::PaintSegment(const stroke_point* from, const stroke_point* t
 
 void CSpatterBrush::PaintDroplet(float x, float y, float ground_x, float ground_y,
                                  EnginePixel colour, float size, float opacity, IntRect* rect) {
-  const dab_stroke_state& stroke = classic_stroke_state();
   for (int pass = 0; pass < 2; ++pass) {
     const bool depth = pass == 1;
-    if (depth ? !stroke.model_draws_depth : !stroke.model_draws_colour) continue;
+    if (depth ? !draws_depth() : !draws_colour()) continue;
     switch (type_code()) {
       case kSpatterDisc:
       case kSpatterSoftDisc:
@@ -306,7 +305,7 @@ void CSpatterBrush::PaintDroplet(float x, float y, float ground_x, float ground_
         // The deposit lays ink and colour together and has no depth form:
         // it runs in the first pass that is on, so a stroke drawing only
         // depth still deposits and one drawing both does not deposit twice.
-        if (liquid_ink_layer_ != nullptr && (!depth || !stroke.model_draws_colour)) {
+        if (liquid_ink_layer_ != nullptr && (!depth || !draws_colour())) {
           const QDRect r =
               paint_liquid_ink_dab(liquid_ink_layer_, x, y, size / 2.0f, colour, opacity);
           if (r.right > r.left && r.bottom > r.top)
@@ -379,7 +378,6 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
   picture* clone = v.clone_sample != 0 ? engine_clone_source() : nullptr;
   const EnginePixel host_colour = SpatterHostColour(this);
   dab_state* dab = engine_state().dab;
-  const dab_stroke_state& stroke = classic_stroke_state();
 
   float nx = F.x, ny = F.y, h = h_from, o = o_from;
   float w = 0.0f;  // a profile without a shape keeps the last weight
@@ -428,7 +426,7 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
         colour = lerp_rgb_float(colour, bleed_sample_, std::clamp(v.bleed, 0.0f, 1.0f));
       }
     }
-    if (stroke.model_draws_depth && dab != nullptr) {
+    if (draws_depth() && dab != nullptr) {
       const float depth_factor =
           float(bristle_animate(v, v.depth_animator, kSpatterDepthInvert, v.direction_depth, &at_to,
                                 kSpatterChannelDepth));

@@ -12,10 +12,10 @@
 
 #include "BrushEngine/dabs/ColourVariability.h"
 #include "BrushEngine/dabs/DabTransform.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/paint_layer_fixture.h"
 #include "BrushEngine/stroke/Animators.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
 
@@ -28,7 +28,6 @@ class DabServicesTest : public enginetest::PaintLayerTest {
   void SetUp() override {
     PaintLayerTest::SetUp();
     reset_dab_services_for_tests();
-    reset_classic_stroke_for_tests();
     for (int y = 0; y < kGrainHeight; ++y)
       for (int x = 0; x < kGrainWidth; ++x) texture_[y * kGrainWidth + x] = uint8_t(y * 16 + x);
     texture_ptr_ = texture_;
@@ -60,7 +59,6 @@ class DabServicesTest : public enginetest::PaintLayerTest {
   }
   void TearDown() override {
     reset_dab_services_for_tests();
-    reset_classic_stroke_for_tests();
     PaintLayerTest::TearDown();
   }
 
@@ -229,7 +227,7 @@ TEST_F(DabServicesTest, InstallPicksTheProcedureOrGraduationOrNothing) {
   v.graduation_animator = int8_t(AnimatorKind::None);
   install_colour_variability();
   EXPECT_EQ(colour_proc_, nullptr);
-  EXPECT_EQ(classic_stroke_state().dab_position_callback, nullptr);
+  EXPECT_EQ(engine_state().dab_position_callback, nullptr);
   v.graduation_animator = int8_t(AnimatorKind::Pressure);
   install_colour_variability();
   EXPECT_EQ(colour_proc_, &apply_graduation);
@@ -239,7 +237,7 @@ TEST_F(DabServicesTest, InstallPicksTheProcedureOrGraduationOrNothing) {
   install_colour_variability();
   EXPECT_EQ(colour_proc_, &apply_rgb_jitter);
   EXPECT_EQ(saved_proc_, &apply_rgb_jitter);
-  EXPECT_EQ(classic_stroke_state().dab_position_callback, &jitter_dab_position);
+  EXPECT_EQ(engine_state().dab_position_callback, &jitter_dab_position);
 }
 
 TEST_F(DabServicesTest, GraduationMovesTowardTheSecondaryColour) {

@@ -10,8 +10,8 @@
 #include "BrushEngine/dabs/ImagePlacement.h"
 #include "BrushEngine/dabs/Nozzles.h"
 #include "BrushEngine/dabs/PlaceDab.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/paint_layer_fixture.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "app/document/selection/MaskChannels.h"
 #include "platform/seams.h"
 #include "rip/CompositeMethods.h"
@@ -328,13 +328,14 @@ TEST_F(NozzleTest, PlaceDabStampsTheSequentialElementAtTheDabPoint) {
   p.x = int32_t(10.5 * 65536);
   p.y = 20 << 16;
   const stroke_segment s{&p, 0x10000, 0x10000, 0};
-  place_dab(&s, nullptr, &nozzle_);
+  paint_context paint = engine_paint_context();
+  place_dab(paint, &s, nullptr, &nozzle_);
   EXPECT_EQ(Pixel(8, 18), ElementColour(1));  // round 10.5 = 11, minus 3
   EXPECT_EQ(Pixel(7, 18), 0x00FFFFFFu);
   std::vector<EnginePixel> seen;
   for (int i = 0; i < 4; ++i) {
     p.x = (40 + 20 * i) << 16;
-    place_dab(&s, nullptr, &nozzle_);
+    place_dab(paint, &s, nullptr, &nozzle_);
     seen.push_back(Pixel(int16_t(37 + 20 * i), 18));
   }
   EXPECT_EQ(seen, (std::vector<EnginePixel>{ElementColour(2), ElementColour(3), ElementColour(0),
@@ -355,7 +356,7 @@ TEST_F(NozzleTest, PlotDabPlacesAnElementAndReturnsItsRectangle) {
   plot_dab_values values;
   values.opacity = values.grain = 0x10000;
   v.opacity = v.grain = v.max_grain = 1.0f;
-  plot_dab(int32_t(10.5 * 65536), 20 << 16, &painted, values, &nozzle_);
+  plot_dab(engine_paint_context(), int32_t(10.5 * 65536), 20 << 16, &painted, values, &nozzle_);
   EXPECT_EQ(painted.left, 8);
   EXPECT_EQ(painted.top, 18);
   EXPECT_EQ(painted.right, 15);

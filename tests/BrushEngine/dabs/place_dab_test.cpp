@@ -54,7 +54,6 @@ class PlaceDabTest : public enginetest::PaintLayerTest {
     PaintLayerTest::SetUp();
     g_reported.clear();
     reset_place_dab_for_tests();
-    reset_classic_stroke_for_tests();
     brush_variant& v = host_.variant;
     v.pen_type = kPenOpacity;
     v.opacity = 1.0f;
@@ -62,7 +61,6 @@ class PlaceDabTest : public enginetest::PaintLayerTest {
     v.max_grain = 1.0f;
     v.resat = 1.0f;
     v.thinness = 1.0f;
-    classic_stroke_state().resaturation_fade = 1.0f;
     host_.dab.dab_colour = kRed;
     host_.dab.z_drawing_mask = 1;
     host_.dab_proc = stamp_dab_on_layer;
@@ -90,12 +88,12 @@ class PlaceDabTest : public enginetest::PaintLayerTest {
   }
   void TearDown() override {
     reset_dab_stamp_for_tests();
-    reset_classic_stroke_for_tests();
     PaintLayerTest::TearDown();
   }
   void Place(const stroke_point& p, int32_t dx = 0x10000, int32_t dy = 0) {
     const stroke_segment s{&p, 0x10000, dx, dy};
-    place_dab(&s, nullptr, nullptr);
+    paint_context paint = engine_paint_context();
+    place_dab(paint, &s, nullptr, nullptr);
   }
 
   std::vector<uint8_t> pen_bytes_;
@@ -149,11 +147,11 @@ TEST_F(PlaceDabTest, CloneSampleWithoutSourceOrStillDirectionalPenPaintsNothing)
   host_.variant.angle_animator = int8_t(AnimatorKind::Angle);
   const stroke_point p = At(60, 60);
   const stroke_segment still{&p, 0, 0, 0};
-  EXPECT_EQ(choose_pen(&still), nullptr);
+  EXPECT_EQ(choose_pen(&still, nullptr), nullptr);
   Place(p, 0, 0);
   EXPECT_EQ(Pixel(60, 60), before);
   const stroke_segment moving{&p, 0x10000, 0, 0x10000};
-  EXPECT_NE(choose_pen(&moving), nullptr);
+  EXPECT_NE(choose_pen(&moving, nullptr), nullptr);
 }
 
 TEST_F(PlaceDabTest, DabAtTheRightEdgeOfAWrappedLayerAlsoPaintsTheLeftEdge) {
@@ -187,7 +185,7 @@ TEST_F(PlaceDabTest, ResaturationFadeMixesTowardTheCarriedColour) {
 TEST_F(PlaceDabTest, PlotDabReturnsThePaintedRectangleAndReportsNothing) {
   QDRect painted{};
   plot_dab_values values;
-  plot_dab(40 << 16, 30 << 16, &painted, values, nullptr);
+  plot_dab(engine_paint_context(), 40 << 16, 30 << 16, &painted, values, nullptr);
   EXPECT_EQ(painted.top, 27);
   EXPECT_EQ(painted.left, 37);
   EXPECT_EQ(painted.bottom, 34);
@@ -218,7 +216,7 @@ TEST_F(PlaceDabTest, StampsSeeTheDabPointAndPlotDabFlagsItsStamping) {
   const int32_t x = int32_t(100.25 * 65536), y = int32_t(60.75 * 65536);
   Place(At(100.25, 60.75));
   QDRect painted{};
-  plot_dab(x + (5 << 16), y, &painted, plot_dab_values{}, nullptr);
+  plot_dab(engine_paint_context(), x + (5 << 16), y, &painted, plot_dab_values{}, nullptr);
   ASSERT_EQ(g_stamps.size(), 2u);
   EXPECT_EQ(g_stamps[0].x, x);
   EXPECT_EQ(g_stamps[0].y, y);
@@ -254,13 +252,13 @@ TEST_F(PlaceDabTest, PlotDabWetsAWatercolourLayer) {
   host_.dab_proc = SeeStamp;
   host_.Install();
   QDRect painted{};
-  plot_dab(40 << 16, 30 << 16, &painted, plot_dab_values{}, nullptr);
+  plot_dab(engine_paint_context(), 40 << 16, 30 << 16, &painted, plot_dab_values{}, nullptr);
   EXPECT_EQ(wl->dry, 0);
   EXPECT_EQ(wl->wet_rect.top, 27);
   EXPECT_EQ(wl->wet_rect.left, 37);
   EXPECT_EQ(wl->wet_rect.bottom, 34);
   EXPECT_EQ(wl->wet_rect.right, 44);
-  plot_dab(100 << 16, 10 << 16, &painted, plot_dab_values{}, nullptr);
+  plot_dab(engine_paint_context(), 100 << 16, 10 << 16, &painted, plot_dab_values{}, nullptr);
   EXPECT_EQ(wl->wet_rect.top, 7);  // a wet layer unites the next dab in
   EXPECT_EQ(wl->wet_rect.left, 37);
   EXPECT_EQ(wl->wet_rect.bottom, 34);
@@ -309,7 +307,7 @@ TEST_F(PlaceDabTest, ImageHoseRanksAndSkippedStart) {
   v.radius = 8.0f;
   v.min_radius_fraction = 0.5f;
   v.radius_animator = int8_t(AnimatorKind::Pressure);
-  EXPECT_EQ(choose_pen(&s), nullptr);
+  EXPECT_EQ(choose_pen(&s, nullptr), nullptr);
   EXPECT_EQ(dab_size_, 6 << 16);
 }
 
@@ -330,14 +328,15 @@ TEST_F(PlaceDabTest, StrandDabMovesByTheDabSizeAndTakesTheStrandColour) {
   const stroke_point p = At(100, 50);
   const stroke_segment s{&p, 0x10000, 0x10000, 0};
   const uint32_t at_point = Pixel(100, 50);
-  place_dab(&s, &strand, nullptr);
+  paint_context paint = engine_paint_context();
+  place_dab(paint, &s, &strand, nullptr);
   EXPECT_EQ(Pixel(106, 50), 0x0000FF00u);
   EXPECT_EQ(Pixel(100, 50), at_point);
   EXPECT_EQ(host_.dab.dab_colour, kRed);
   // With the offset in use the strand is moved by the offset instead.
   strand.use_offset = 1;
   strand.offset_y = 10 << 16;
-  place_dab(&s, &strand, nullptr);
+  place_dab(paint, &s, &strand, nullptr);
   EXPECT_EQ(Pixel(100, 60), kRed);
   EXPECT_EQ(p.y, 50 << 16);  // the caller's point is left as it was
 }
@@ -414,16 +413,16 @@ TEST_F(PlaceDabTest, EachStrokeStartsWithTheWellLoadedWithTheCurrentColour) {
   host_.callbacks.sample_stroke_colour = [](picture*, int16_t, int16_t, int16_t,
                                             int32_t) -> EnginePixel { return 0x0000FF00; };
   host_.Install();
-  set_place_dab_proc(&place_dab);
   carried_ = 0x000000FF;  // what an earlier stroke left
   for (int16_t x : {100, 200}) {
     SCOPED_TRACE(x);
     stroke_point first = At(x, 100);
-    begin_dab_stroke(&first, nullptr, nullptr, 0);
+    paint_context paint = engine_paint_context();
+    begin_dab_stroke(paint, &first, nullptr, nullptr, 0);
     EXPECT_EQ(Pixel(x, 100), kRed);
     // The bleed soils the well with what lay under the dab.
     EXPECT_EQ(carried_ & 0xFFFFFF, 0x00FF00u);
-    finish_stroke();
+    finish_stroke(paint);
   }
 }
 
@@ -436,7 +435,6 @@ TEST_F(PlaceDabTest, DeformableDabStrokePaintsAlongTheTip) {
   v.boost = 1;
   v.min_radius_fraction = 1;
   v.oil_profile = 1;
-  set_place_dab_proc(&place_dab);
   auto pen_at = [](double x, double y) {
     stroke_point p = At(x, y);
     p.tilt = 0x2000;
@@ -444,11 +442,12 @@ TEST_F(PlaceDabTest, DeformableDabStrokePaintsAlongTheTip) {
     return p;
   };
   auto stroke = [&](std::vector<stroke_point>* samples) {
-    begin_dab_stroke(&(*samples)[0], nullptr, nullptr, 0);
+    paint_context paint = engine_paint_context();
+    begin_dab_stroke(paint, &(*samples)[0], nullptr, nullptr, 0);
     const bool held = deformable_dab_brush_held();
     for (size_t i = 1; i < samples->size(); ++i)
-      stroke_to_point(&(*samples)[i], nullptr, nullptr, 0);
-    finish_stroke();
+      stroke_to_point(paint, &(*samples)[i], nullptr, nullptr, 0);
+    finish_stroke(paint);
     EXPECT_FALSE(deformable_dab_brush_held());
     return held;
   };
@@ -490,7 +489,7 @@ TEST_F(PlaceDabTest, TiltStepFollowsTheSmoothedTilt) {
     stroke_point p = At(10, 10);
     p.tilt = int32_t(tilt * 65536);
     const stroke_segment s{&p, 0x10000, 0x10000, 0};
-    return choose_pen(&s);
+    return choose_pen(&s, nullptr);
   };
   for (int i = 0; i < 25; ++i) ASSERT_EQ(choose(i == 24 ? 1.0 : 0.0), i == 24 ? &tilted : &pen_);
   EXPECT_EQ(choose(1.0), &pen_);  // (2 / 25) of full tilt

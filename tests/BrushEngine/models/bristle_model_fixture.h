@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/paint_layer_fixture.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "rip/Random.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/TexturedTriangles.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "rip/Random.h"
 
 namespace {

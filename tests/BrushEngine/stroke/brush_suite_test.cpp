@@ -24,11 +24,9 @@ class BrushSuiteTest : public enginetest::PaintLayerTest {
   void SetUp() override {
     PaintLayerTest::SetUp();
     reset_brush_suite_for_tests();
-    reset_classic_stroke_for_tests();
   }
   void TearDown() override {
     reset_brush_suite_for_tests();
-    reset_classic_stroke_for_tests();
     PaintLayerTest::TearDown();
   }
   // The block is in the host's byte order.
@@ -134,7 +132,7 @@ TEST_F(BrushSuiteTest, HookGettersAndSettersRoundTrip) {
   EXPECT_EQ(s, segment);
   EXPECT_EQ(e, end);
   EXPECT_EQ(set_stroke_callbacks(nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(classic_stroke_state().segment_callback, nullptr);
+  EXPECT_EQ(engine_state().segment_callback, nullptr);
 
   dab_proc_t stamp = nullptr;
   EXPECT_EQ(set_stamp_procedure(stamp_eraser_dab), 0);

@@ -11,6 +11,7 @@
 #include <numbers>
 #include <vector>
 
+#include "BrushEngine/dabs/PlaceDab.h"
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/EngineHost.h"
@@ -22,17 +23,8 @@
 
 namespace {
 
-struct PlacedDab {
-  stroke_point point;
-  int32_t length;
-  int32_t dx, dy;
-};
-std::vector<PlacedDab> g_placed;
+std::vector<placed_dab> g_placed;
 int g_undo_preparations = 0;
-
-void RecordPlacedDab(const stroke_segment* s, const stroke_context*, nozzle_info*) {
-  g_placed.push_back({*s->point, s->length, s->dx, s->dy});
-}
 
 stroke_point WalkSample(double x, double y) {
   stroke_point p;
@@ -63,13 +55,16 @@ class ClassicStrokeTest : public ::testing::Test {
     canvas_->paper_colour = 0x00ABCDEF;
     h.stroke_canvas = canvas_;
     h.stroke_layer = canvas_;
-    set_place_dab_proc(&RecordPlacedDab);
+    record_placed_dabs(&g_placed);
     engine_host_callbacks cb = engine_state().callbacks;
     cb.stroke_start_notify = [] { ++g_undo_preparations; };
     engine_host_globals g = engine_state().globals;
     install_engine_host_tables(&g, &cb);
   }
-  void TearDown() override { release_picture(canvas_); }
+  void TearDown() override {
+    record_placed_dabs(nullptr);
+    release_picture(canvas_);
+  }
 
   brush_variant& Variant() { return engine_host_store().variant; }
 
@@ -77,19 +72,25 @@ class ClassicStrokeTest : public ::testing::Test {
   void Stroke(std::initializer_list<stroke_point> samples, stroke_context* context = nullptr) {
     auto it = samples.begin();
     stroke_point first = *it;
-    begin_dab_stroke(&first, context, nullptr, 0);
+    paint_ = engine_paint_context();
+    begin_dab_stroke(paint_, &first, context, nullptr, 0);
     for (++it; it != samples.end(); ++it) {
       stroke_point p = *it;
-      stroke_to_point(&p, context, nullptr, 0);
+      stroke_to_point(paint_, &p, context, nullptr, 0);
     }
+  }
+  // Continues the last stroke.
+  void To(stroke_point p, stroke_context* context = nullptr) {
+    stroke_to_point(paint_, &p, context, nullptr, 0);
   }
   std::vector<double> DabXs() const {
     std::vector<double> xs;
-    for (const PlacedDab& d : g_placed) xs.push_back(WalkPx(d.point.x));
+    for (const placed_dab& d : g_placed) xs.push_back(WalkPx(d.point.x));
     return xs;
   }
 
   canvas* canvas_ = nullptr;
+  paint_context paint_;
 };
 
 TEST_F(ClassicStrokeTest, DabsLandOneSpacingApartFromTheFirstSample) {
@@ -100,8 +101,7 @@ TEST_F(ClassicStrokeTest, DabsLandOneSpacingApartFromTheFirstSample) {
     EXPECT_EQ(g_placed[i].point.y, 0);
   }
   // A sample where the last one was adds nothing.
-  stroke_point again = WalkSample(100, 0);
-  stroke_to_point(&again, nullptr, nullptr, 0);
+  To(WalkSample(100, 0));
   EXPECT_EQ(g_placed.size(), 21u);
 }
 
@@ -111,11 +111,9 @@ TEST_F(ClassicStrokeTest, ContinuousDepositionPaintsOneDabPerStillSample) {
   ASSERT_EQ(g_placed.size(), 22u);
   EXPECT_EQ(g_placed.back().point.x, 100 * 65536);
   // The next dab is one full spacing on.
-  stroke_point next = WalkSample(104, 0);
-  stroke_to_point(&next, nullptr, nullptr, 0);
+  To(WalkSample(104, 0));
   EXPECT_EQ(g_placed.size(), 22u);
-  next = WalkSample(105, 0);
-  stroke_to_point(&next, nullptr, nullptr, 0);
+  To(WalkSample(105, 0));
   ASSERT_EQ(g_placed.size(), 23u);
   EXPECT_EQ(g_placed.back().point.x, 105 * 65536);
 }
@@ -141,11 +139,9 @@ TEST_F(ClassicStrokeTest, SpacingFollowsAdvanceMinAdvanceAndTheCarriedRemainder)
     Variant().advance = c.advance;
     Variant().min_advance = c.min_advance;
     stroke_point first = c.samples[0];
-    begin_dab_stroke(&first, nullptr, nullptr, 0);
-    for (size_t i = 1; i < c.samples.size(); ++i) {
-      stroke_point p = c.samples[i];
-      stroke_to_point(&p, nullptr, nullptr, 0);
-    }
+    paint_ = engine_paint_context();
+    begin_dab_stroke(paint_, &first, nullptr, nullptr, 0);
+    for (size_t i = 1; i < c.samples.size(); ++i) To(c.samples[i]);
     EXPECT_EQ(DabXs(), c.xs) << c.advance << " " << c.min_advance;
   }
 }
@@ -189,7 +185,7 @@ TEST_F(ClassicStrokeTest, BearingTakesTheShortWayRound) {
   b.bearing = int32_t(0.05 * 65536);
   Stroke({a, b});
   ASSERT_EQ(g_placed.size(), 21u);
-  for (const PlacedDab& d : g_placed) {
+  for (const placed_dab& d : g_placed) {
     const double turn = std::fmod(d.point.bearing / 65536.0 + 1.0, 1.0);
     EXPECT_TRUE(turn >= 0.94 || turn <= 0.06) << turn;
   }
@@ -203,7 +199,7 @@ TEST_F(ClassicStrokeTest, InterpolatedSpeedRunsFromTheLastSegmentToThisOne) {
   // The second segment (40 px after one of 10 px): the speed handed with its
   // dabs grows from 10 toward 40 in proportion to the distance walked.
   std::vector<double> lengths;
-  for (const PlacedDab& d : g_placed)
+  for (const placed_dab& d : g_placed)
     if (d.point.x > 10 * 65536) lengths.push_back(WalkPx(d.length));
   ASSERT_EQ(lengths.size(), 8u);
   EXPECT_NEAR(lengths.front(), 10 + 30 * 5.0 / 40, 0.01);
@@ -214,14 +210,12 @@ TEST_F(ClassicStrokeTest, DirectionIsReportedAndKeptInTheAngleSlot) {
   int32_t direction = 0;
   stroke_context context;
   context.direction_out = &direction;
-  stroke_point first = WalkSample(10, 10);
-  begin_dab_stroke(&first, &context, nullptr, 0);
+  Stroke({WalkSample(10, 10)}, &context);
   EXPECT_EQ(direction, 0x640000);
   EXPECT_EQ(engine_host_store().stroke_angle, 0x640000);
-  stroke_point up = WalkSample(10, 0);  // -y: three quarters of a turn
-  stroke_to_point(&up, &context, nullptr, 0);
+  To(WalkSample(10, 0), &context);  // -y: three quarters of a turn
   EXPECT_NEAR(direction / 65536.0, -std::numbers::pi / 2, 1e-4);
-  EXPECT_NEAR(classic_stroke_state().stroke_direction, 3 * std::numbers::pi / 2, 1e-4);
+  EXPECT_NEAR(paint_.stroke.stroke_direction, 3 * std::numbers::pi / 2, 1e-4);
   EXPECT_NEAR(engine_host_store().stroke_angle / 65536.0, 3 * std::numbers::pi / 2, 1e-4);
 }
 
@@ -286,7 +280,7 @@ TEST_F(ClassicStrokeTest, LayerTransparencyAndSamplingBelowFollowTheTarget) {
     EXPECT_EQ(h.dab.sample_layers_below, c.sample) << int(c.below);
     h.dab.write_layer_transparency = c.stale;
     h.dab.sample_layers_below = c.stale;
-    refill_stroke_dab_state();
+    refill_stroke_dab_state(engine_paint_context());
     EXPECT_EQ(h.dab.write_layer_transparency, c.write);
     EXPECT_EQ(h.dab.sample_layers_below, c.sample);
   }
@@ -330,15 +324,16 @@ TEST_F(ClassicStrokeTest, WetPenTypesGetTheirWetAreaAndPlane) {
 TEST_F(ClassicStrokeTest, BeginCallbackReplacesTheFirstDabButNotTheSetUp) {
   static int calls = 0;
   calls = 0;
-  classic_stroke_state().begin_stroke_callback = [](picture*, const stroke_segment* first) {
+  engine_state().begin_stroke_callback = [](picture*, const stroke_segment* first) {
     EXPECT_EQ(first->length, 0);
     ++calls;
   };
   Stroke({WalkSample(3, 4)});
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(g_placed.empty());
-  EXPECT_EQ(classic_stroke_state().last_point.x, 3 * 65536);
-  EXPECT_FALSE(classic_stroke_state().spacing_started);
+  EXPECT_EQ(paint_.stroke.last_point.x, 3 * 65536);
+  EXPECT_FALSE(paint_.stroke.spacing_started);
+  engine_state().begin_stroke_callback = nullptr;
 }
 
 TEST_F(ClassicStrokeTest, ResaturationTapersOverTheTaperDistance) {
@@ -347,30 +342,28 @@ TEST_F(ClassicStrokeTest, ResaturationTapersOverTheTaperDistance) {
   v.tapering_resat = 1;
   v.resat_taper_dist = 10.0f;
   Stroke({WalkSample(0, 0)});
-  EXPECT_FLOAT_EQ(classic_stroke_state().resaturation_fade, 0.8f);
-  stroke_point p = WalkSample(5, 0);
-  stroke_to_point(&p, nullptr, nullptr, 0);
-  EXPECT_FLOAT_EQ(classic_stroke_state().resaturation_fade, 0.4f);
-  p = WalkSample(10, 0);
-  stroke_to_point(&p, nullptr, nullptr, 0);
-  EXPECT_EQ(classic_stroke_state().resaturation_fade, 0.0f);
+  EXPECT_FLOAT_EQ(paint_.stroke.resaturation_fade, 0.8f);
+  To(WalkSample(5, 0));
+  EXPECT_FLOAT_EQ(paint_.stroke.resaturation_fade, 0.4f);
+  To(WalkSample(10, 0));
+  EXPECT_EQ(paint_.stroke.resaturation_fade, 0.0f);
   // A taper distance of nothing fades at once rather than dividing by it.
   v.resat_taper_dist = 0.0f;
   Stroke({WalkSample(0, 0), WalkSample(1, 0)});
-  EXPECT_EQ(classic_stroke_state().resaturation_fade, 0.0f);
+  EXPECT_EQ(paint_.stroke.resaturation_fade, 0.0f);
 }
 
 TEST_F(ClassicStrokeTest, SegmentCallbackTakesEverySegmentInsteadOfTheWalk) {
   static std::vector<stroke_segment> seen;
   seen.clear();
-  classic_stroke_state().segment_callback = [](const stroke_segment* s) { seen.push_back(*s); };
+  engine_state().segment_callback = [](const stroke_segment* s) { seen.push_back(*s); };
   Stroke({WalkSample(0, 0), WalkSample(0, 30)});
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].length, 30 * 65536);
   EXPECT_EQ(seen[0].dx, 0);
   EXPECT_EQ(seen[0].dy, 0x10000);
   EXPECT_EQ(g_placed.size(), 1u);  // the first dab only
-  classic_stroke_state().segment_callback = nullptr;
+  engine_state().segment_callback = nullptr;
 }
 
 TEST_F(ClassicStrokeTest, RakeVariantHandsTheStrokeToTheRake) {
@@ -399,17 +392,14 @@ TEST_F(ClassicStrokeTest, RakeVariantHandsTheStrokeToTheRake) {
   v.opacity = v.grain = v.max_grain = 1.0f;
   v.min_advance = 2.0f;
   v.smoothing = 1.0f;
-  stroke_point first = WalkSample(100, 100);
-  begin_dab_stroke(&first, nullptr, nullptr, 0);
+  const stroke_point first = WalkSample(100, 100);
+  Stroke({first});
   EXPECT_EQ(rake_bristle_count(), 4);
   EXPECT_EQ(engine_host_store().dab.smoothing, 0x10000);  // the dab state is set up
   EXPECT_EQ(g_undo_preparations, 1);                      // by the rake, once
-  EXPECT_EQ(classic_stroke_state().last_point.x, first.x);
+  EXPECT_EQ(paint_.stroke.last_point.x, first.x);
   EXPECT_EQ(pens_asked, 0);
-  for (double x : {130.0, 160.0}) {
-    stroke_point p = WalkSample(x, 100);
-    stroke_to_point(&p, nullptr, nullptr, 0);
-  }
+  for (double x : {130.0, 160.0}) To(WalkSample(x, 100));
   EXPECT_TRUE(g_placed.empty());  // nothing through the classic walk
   EXPECT_GT(pens_asked, 0);       // the rake's bristles paint
   engine_host_store().pen_table = nullptr;
@@ -465,8 +455,8 @@ TEST_F(ClassicStrokeTest, ModelReceivesSegmentsLongerThanAQuarterOfItsBoostedRad
   EXPECT_TRUE(g_placed.empty());
   // No depth plane: the model draws colour only; the depth comes from the
   // variant scaled by its animator (none: 1.0).
-  EXPECT_EQ(classic_stroke_state().model_draws_depth, 0);
-  EXPECT_EQ(classic_stroke_state().model_draws_colour, 1);
+  EXPECT_FALSE(brush.draws_depth());
+  EXPECT_TRUE(brush.draws_colour());
   EXPECT_EQ(engine_host_store().dab.depth, 0x10000);
 }
 

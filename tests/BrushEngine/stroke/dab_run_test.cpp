@@ -80,7 +80,6 @@ class DabRunTest : public enginetest::PaintLayerTest {
     PaintLayerTest::SetUp();
     saved_threads_ = omp_get_max_threads();
     reset_place_dab_for_tests();
-    reset_classic_stroke_for_tests();
     brush_variant& v = host_.variant;
     v.pen_type = kPenOpacity;
     v.opacity = 0.4f;
@@ -89,7 +88,6 @@ class DabRunTest : public enginetest::PaintLayerTest {
     v.resat = 1.0f;
     v.advance = 0.1f;
     v.radius = 18.0f;
-    classic_stroke_state().resaturation_fade = 1.0f;
     host_.dab.dab_colour = 0x00C04020;
     host_.dab.z_drawing_mask = 1;
     host_.dab.density_table = Renderer::getAbsorptionTable();
@@ -130,14 +128,12 @@ class DabRunTest : public enginetest::PaintLayerTest {
     host_.globals.grain_origin_y = &origin_y_;
     host_.Install();
     ASSERT_TRUE(alloc_dab_thread_state());
-    set_place_dab_proc(&place_dab);
   }
   void TearDown() override {
     omp_set_num_threads(saved_threads_);
     set_dab_run_mode(kDabRunsOn);
     for (layer* l : layers_) release_picture(l);
     reset_dab_stamp_for_tests();
-    reset_classic_stroke_for_tests();
     PaintLayerTest::TearDown();
   }
 
@@ -211,15 +207,16 @@ class DabRunTest : public enginetest::PaintLayerTest {
     };
     for (const std::vector<stroke_point>& stroke : strokes) {
       std::vector<stroke_point> points = stroke;
-      begin_dab_stroke(&points[0], nullptr, nullptr, 0);
+      paint_context paint = engine_paint_context();
+      begin_dab_stroke(paint, &points[0], nullptr, nullptr, 0);
       if (behind) begin_painting_behind();
       for (size_t i = 1; i < points.size(); ++i) {
-        stroke_to_point(&points[i], nullptr, nullptr, 0);
+        stroke_to_point(paint, &points[i], nullptr, nullptr, 0);
         painted_behind_ += run_painting_behind() ? 1 : 0;
       }
       if (behind) end_painting_behind();
       EXPECT_FALSE(run_painting_behind());
-      finish_stroke();
+      finish_stroke(paint);
       saves.push_back(kStrokeEnded);
       if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }

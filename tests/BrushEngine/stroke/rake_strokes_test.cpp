@@ -9,13 +9,13 @@
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/engine_host_fixture.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/paint_layer_fixture.h"
 #include "BrushEngine/stroke/Animators.h"
 #include "BrushEngine/stroke/RakeStrokes.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "app/document/model/Picture.h"
 
 namespace {

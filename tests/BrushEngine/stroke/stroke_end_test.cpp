@@ -59,7 +59,6 @@ class StrokeEndTest : public ::testing::Test {
   void SetUp() override {
     enginetest::ResetEngine();
     reset_stroke_end_for_tests();
-    reset_classic_stroke_for_tests();
     reports.clear();
     changed = callbacks = 0;
     context_.current_brush = &brush_;
@@ -73,9 +72,12 @@ class StrokeEndTest : public ::testing::Test {
     for (int i = 0; i < 30; ++i) point_smoother().Add(1.0);
   }
   void TearDown() override {
-    reset_classic_stroke_for_tests();
     reset_stroke_end_for_tests();
     enginetest::ResetEngine();
+  }
+  static void Finish() {
+    paint_context paint = engine_paint_context();
+    finish_stroke(paint);
   }
 
   enginetest::FakeHost host_;
@@ -87,7 +89,7 @@ class StrokeEndTest : public ::testing::Test {
 TEST_F(StrokeEndTest, BrushModelReportsItsRectangleAsTheFinalDamage) {
   host_.variant.dab_type = 9;
   brush_.rect = {10, 20, 30, 40};
-  finish_stroke();
+  Finish();
   EXPECT_EQ(brush_.ends, 1);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].rect.top, 20);
@@ -99,7 +101,7 @@ TEST_F(StrokeEndTest, BrushModelReportsItsRectangleAsTheFinalDamage) {
   EXPECT_EQ(point_smoother().count(), 0);
   // An empty rectangle: no report and no change.
   brush_.rect = {0, 0, 0, 0};
-  finish_stroke();
+  Finish();
   EXPECT_EQ(brush_.ends, 2);
   EXPECT_EQ(reports.size(), 1u);
   EXPECT_EQ(changed, 1);
@@ -108,8 +110,8 @@ TEST_F(StrokeEndTest, BrushModelReportsItsRectangleAsTheFinalDamage) {
 TEST_F(StrokeEndTest, EndCallbackFinishesTheStrokeInstead) {
   host_.variant.dab_type = 9;
   brush_.rect = {10, 20, 30, 40};
-  classic_stroke_state().end_stroke_callback = [] { ++callbacks; };
-  finish_stroke();
+  engine_state().end_stroke_callback = [] { ++callbacks; };
+  Finish();
   EXPECT_EQ(callbacks, 1);
   EXPECT_EQ(brush_.ends, 0);
   EXPECT_TRUE(reports.empty());
@@ -133,11 +135,11 @@ TEST_F(StrokeEndTest, MarkerStrokeDriesItsPlaneOnlyWithAWetAreaRecord) {
   const uint32_t ink = 0x40FF0000u;
   ASSERT_TRUE(PutPictureRow(marker, 50, 60, 1, &ink));
   // No record: nothing merges.
-  finish_stroke();
+  Finish();
   EXPECT_EQ(GetPicturePixel(marker, 50, 60), ink);
   // With the record the ink goes into the colour plane and the plane dries.
   l->wet_paint_state = &record;
-  finish_stroke();
+  Finish();
   EXPECT_EQ(GetPicturePixel(marker, 50, 60), 0u);
   EXPECT_NE(GetPicturePixel(l->colour_plane.GetPicture(), 50, 60), 0xFFFFFFFFu);
   EXPECT_EQ(brush_.ends, 0);

@@ -270,7 +270,7 @@ TEST(ActivateCurrentVariant, RefreshesTheEngineForTheVariant) {
   activate_current_variant(true);
   EXPECT_EQ(dab_transform()[0], truncating_float_to_fixed(float(std::cos(0.5))));
   EXPECT_EQ(dab_transform()[3], truncating_float_to_fixed(0.5f * float(std::cos(0.5))));
-  EXPECT_EQ(classic_stroke_state().dab_position_callback, &jitter_dab_position);
+  EXPECT_EQ(engine_state().dab_position_callback, &jitter_dab_position);
 
   variant.base_angle = 0.0f;
   variant.thinness = 1.0f;
@@ -278,7 +278,7 @@ TEST(ActivateCurrentVariant, RefreshesTheEngineForTheVariant) {
   activate_current_variant(false);
   EXPECT_EQ(dab_transform()[0], 0x10000);
   EXPECT_EQ(dab_transform()[1], 0);
-  EXPECT_EQ(classic_stroke_state().dab_position_callback, nullptr);
+  EXPECT_EQ(engine_state().dab_position_callback, nullptr);
 }
 
 }  // namespace

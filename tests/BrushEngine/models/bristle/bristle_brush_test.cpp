@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/bristle_model_fixture.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "rip/Random.h"

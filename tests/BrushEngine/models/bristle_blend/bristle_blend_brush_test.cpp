@@ -8,10 +8,10 @@
 
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle_model_fixture.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "app/document/selection/MaskChannels.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"

@@ -26,19 +26,17 @@ class DigitalOilPaintingTest : public BristleModelTest {
     v().oil_viscosity = 0.2f;
     v().oil_wetness = 0.5f;
     v().oil_profile = 11;  // "Flat"
-    classic_stroke_state().model_draws_depth = 0;
-    classic_stroke_state().model_draws_colour = 1;
-  }
-  void TearDown() override {
-    classic_stroke_state().model_draws_depth = 0;
-    BristleModelTest::TearDown();
+    draws_depth_ = false;
   }
   std::unique_ptr<CDigitalOilTool> Make() {
     auto oil = std::unique_ptr<CDigitalOilTool>(
         static_cast<CDigitalOilTool*>(new_digital_oil_tool(21, &context_)));
+    oil->set_planes_drawn(draws_depth_, true);
     oil->Reset();
     return oil;
-  }
+  }  // The planes the next Make()'s tool paints: colour, and depth when asked.
+  bool draws_depth_ = false;
+
   void Begin(CBrush& brush, float x, float y) {
     brush.Attach(layer_, layer_, nullptr);
     previous_ = Point(x, y);
@@ -306,7 +304,7 @@ TEST_F(DigitalOilPaintingTest, UndoRestoresEveryTouchedTile) {
   };
   for (uint8_t depth : {0, 1}) {
     saved.clear();
-    classic_stroke_state().model_draws_depth = depth;
+    draws_depth_ = depth != 0;
     const auto colour_before = snapshot(Colour()), depth_before = snapshot(Depth());
     auto oil = Make();
     // Across the tile border at x = 240, back again (a reversal) and off
@@ -498,7 +496,7 @@ TEST_F(DigitalOilPaintingTest, UnderlyingPickUpSeesThroughTheLayer) {
 // Paint height: a pit below bare canvas is built up from where it is; at or
 // above bare canvas the new height replaces the old one.
 TEST_F(DigitalOilPaintingTest, DepthBuildsUpFromPitsAndReplacesAbove) {
-  classic_stroke_state().model_draws_depth = 1;
+  draws_depth_ = true;
   v().depth = 1.0f;
   auto oil = Make();
   oil->Attach(layer_, layer_, nullptr);

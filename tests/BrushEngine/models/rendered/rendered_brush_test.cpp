@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/paint_layer_fixture.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "rip/Random.h"
 
 namespace {

@@ -141,13 +141,11 @@ TEST_F(SpatterBrushTest, EveryPaintedTileWasSavedForUndo) {
 TEST_F(SpatterBrushTest, SmoothedStreaksSampleBeforeTheirDepthPass) {
   const std::vector<uint32_t> teal(500, 0x00208080u);
   for (int16_t y = 0; y < 300; ++y) ASSERT_TRUE(PutPictureRow(Colour(), y, 0, 500, teal.data()));
-  dab_stroke_state& stroke = classic_stroke_state();
-  stroke.model_draws_depth = 1;
-  stroke.model_draws_colour = 0;
   std::vector<std::vector<uint32_t>> depths;
   for (const int32_t smoothing : {0, 0x8000}) {
     host_.dab.smoothing = smoothing;
     CSpatterBrush brush(8, &context_);
+    brush.set_planes_drawn(true, false);
     context_.random->Reseed(5);
     Spatter(brush);
     EXPECT_EQ(brush.renderer_sample(), smoothing > 0 ? 0x00208080u : 0u);
@@ -159,8 +157,6 @@ TEST_F(SpatterBrushTest, SmoothedStreaksSampleBeforeTheirDepthPass) {
     brush.EndStroke(&end);
   }
   host_.dab.smoothing = 0;
-  stroke.model_draws_depth = 0;
-  stroke.model_draws_colour = 1;
   EXPECT_EQ(depths[0], depths[1]);
 }
 
@@ -170,15 +166,13 @@ TEST_F(SpatterBrushTest, LiquidInkDropletsDepositOnceInWhicheverPassIsOn) {
   layer_->kind = kFloaterLiquidInk;
   v().liquid_ink_type = 2;
   v().volume = 1.0f;
-  dab_stroke_state& stroke = classic_stroke_state();
   std::vector<std::vector<uint32_t>> inks;
   for (const auto& [colour, depth] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
     layer_->depth_plane.Release();
     layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
                                kPixelFloat, 1, 0, 0);
-    stroke.model_draws_colour = uint8_t(colour);
-    stroke.model_draws_depth = uint8_t(depth);
     CSpatterBrush brush(13, &context_);
+    brush.set_planes_drawn(depth != 0, colour != 0);
     context_.random->Reseed(5);
     Spatter(brush);
     std::vector<uint32_t> ink(size_t(500) * 300);
@@ -186,8 +180,6 @@ TEST_F(SpatterBrushTest, LiquidInkDropletsDepositOnceInWhicheverPassIsOn) {
       GetPictureRow(Depth(), y, 0, 500, ink.data() + size_t(y) * 500);
     inks.push_back(ink);
   }
-  stroke.model_draws_colour = 1;
-  stroke.model_draws_depth = 0;
   size_t inked = 0;
   for (uint32_t word : inks[0]) inked += std::bit_cast<float>(word) > -0.5f;
   EXPECT_GT(inked, 10u);

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/bristle_model_fixture.h"
 #include "BrushEngine/models/knife/KnifeBrush.h"
 #include "BrushEngine/models/spray/SprayBrush.h"
-#include "BrushEngine/stroke/StrokeRecords.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "rip/Random.h"
