@@ -10,7 +10,6 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "foundation/FixedPoint.h"
 #include "foundation/Saturate.h"
 #include "platform/endian.h"
 
@@ -211,7 +210,12 @@ ScriptTextError read_parameter_value(const char** c, Type type, int32_t* out) {
     case Type::kParameterReal: {
       double number = 0;
       if (!parameter_real(c, &number)) return ScriptTextError::kNotANumber;
-      *out = truncating_float_to_fixed(number);
+      // To the nearest 16.16 step, halves away from zero, as the other real
+      // readers take it: a printed value reads back as the stored one for
+      // either sign (adding a half and truncating moved a negative one a
+      // step towards zero at every turn). Beyond 16.16 it is held at the
+      // nearest limit.
+      if (!real_to_fixed(number, out)) *out = number < 0 ? INT32_MIN : INT32_MAX;
       return e;
     }
     case Type::kParameterWhole:

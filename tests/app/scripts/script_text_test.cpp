@@ -379,6 +379,32 @@ TEST_F(ScriptText, ExportPrintsWhatImportReadsBack) {
   EXPECT_FALSE(complete);
 }
 
+// A real brush-control value turns through the text exactly, below zero as
+// above it: import, export and import again give the same records.
+TEST_F(ScriptText, RealSliderValuesTurnExactlyForBothSigns) {
+  for (const char* line : {"jitter_slider -2.5\n", "jitter_slider 2.5\n",
+                           "jitter_slider -0.00002\n", "advance_slider -1.3\n"}) {
+    bool ok = false;
+    const std::vector<uint8_t> records = Import(line, &ok);
+    ASSERT_TRUE(ok) << line << ": " << last_script_import_error().code;
+    bool complete = false;
+    std::vector<uint8_t> turned = records;
+    for (int turn = 0; turn < 3; ++turn) {
+      const std::string text = Export(turned, false, &complete);
+      ASSERT_TRUE(complete) << line;
+      turned = Import(text, &ok);
+      ASSERT_TRUE(ok) << text;
+      EXPECT_EQ(turned, records) << line << " after " << turn + 1 << " turns: " << text;
+    }
+  }
+  // The stored value is the nearest 16.16 step: -2.5 is -163840.
+  bool ok = false;
+  const std::vector<uint8_t> records = Import("jitter_slider -2.5\n", &ok);
+  ASSERT_GE(records.size(), 12u);
+  EXPECT_EQ(int32_t(uint32_t(records[8]) << 24 | records[9] << 16 | records[10] << 8 | records[11]),
+            -163840);
+}
+
 // The document's commands through the engine: their records, their
 // continuation lines counted as lines, and their errors.
 TEST_F(ScriptText, DocumentCommandsImportThroughTheEngine) {
