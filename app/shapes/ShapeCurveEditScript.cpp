@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/document/model/ScriptCommands.h"
@@ -228,17 +229,22 @@ void record_corner_click(LongPoint click, LongPoint end) {
 std::string wing_change_record(const std::string& reference, bool corner, bool preserve,
                                LongPoint offset) {
   using namespace shape_curve_edit_script;
+  // A record's length is even, as every record's: a reference of an odd
+  // length ends with a zero pad byte its length word leaves out.
+  const size_t length = size_t(kWingFixedBytes) + reference.size();
   std::string r(size_t(kWingFixedBytes), '\0');
   auto* b = reinterpret_cast<uint8_t*>(r.data());
   bw::platform::StoreBE16(b, uint16_t(kRecordWingChange));
   bw::platform::StoreBE16(b + 2, 0);
-  bw::platform::StoreBE32(b + 4, uint32_t(kWingFixedBytes + int32_t(reference.size())));
+  bw::platform::StoreBE32(b + 4, uint32_t(length + (length & 1)));
   bw::platform::StoreBE32(b + 8, uint32_t(offset.x));
   bw::platform::StoreBE32(b + 12, uint32_t(offset.y));
   b[16] = corner ? 1 : 0;
   b[17] = preserve ? 1 : 0;
   bw::platform::StoreBE32(b + 18, uint32_t(reference.size()));
-  return r + reference;
+  r += reference;
+  if ((length & 1) != 0) r += '\0';
+  return r;
 }
 
 void record_wing_change(const std::string& reference, bool corner, bool preserve,
@@ -248,11 +254,12 @@ void record_wing_change(const std::string& reference, bool corner, bool preserve
   if (write == nullptr || reference.size() > size_t(kMaxReferenceBytes)) return;
   const std::string record = wing_change_record(reference, corner, preserve, offset);
   write_script_record_header(kRecordWingChange, 0, int32_t(record.size()));
-  // The payload is stored big-endian already; the text goes in pieces the
-  // session writer takes.
+  // The payload is stored big-endian already; the text and its pad go in
+  // pieces the session writer takes.
   write(record.data() + kHeaderBytes, kWingFixedBytes - kHeaderBytes, 0);
-  for (size_t i = 0; i < reference.size(); i += size_t(kPieceBytes))
-    write(reference.data() + i, int32_t(std::min(reference.size() - i, size_t(kPieceBytes))), 0);
+  const std::string_view rest = std::string_view(record).substr(size_t(kWingFixedBytes));
+  for (size_t i = 0; i < rest.size(); i += size_t(kPieceBytes))
+    write(rest.data() + i, int32_t(std::min(rest.size() - i, size_t(kPieceBytes))), 0);
 }
 
 void register_curve_edit_script_commands() {

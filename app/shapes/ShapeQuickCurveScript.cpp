@@ -49,14 +49,25 @@ bool record_data(const uint8_t* bytes, size_t size, const uint8_t** data, size_t
   return true;
 }
 
+// A record's length is even, as every record's: data of an odd size ends
+// with a zero pad byte the size word leaves out.
+size_t padded_record_bytes(size_t length) {
+  const size_t bytes = kHeaderBytes + kSizeBytes + length;
+  return bytes + (bytes & 1);
+}
+
 void write_record(const uint8_t* data, size_t length) {
   const auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
-  write_script_record_header(kRecordQuickCurveData, 0, int32_t(length + kHeaderBytes + kSizeBytes));
+  write_script_record_header(kRecordQuickCurveData, 0, int32_t(padded_record_bytes(length)));
   const int32_t n = int32_t(length);
   write(&n, 4, kWriteWords);
   for (size_t at = 0; at < length; at += kRecordPiece)
     write(data + at, int32_t(std::min(kRecordPiece, length - at)), kWriteBytes);
+  if ((length & 1) != 0) {
+    const uint8_t pad = 0;
+    write(&pad, 1, kWriteBytes);
+  }
 }
 
 bool parse_quick_curve_data(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
@@ -74,7 +85,7 @@ bool parse_quick_curve_data(ScriptLineContext* line, int16_t, std::vector<uint8_
   if (!next_line_word(line).empty()) return fail_script_line(line, ScriptTextError::kTextLeft);
   std::vector<uint8_t> record;
   try {
-    record.reserve(kHeaderBytes + kSizeBytes + size_t(size));
+    record.reserve(padded_record_bytes(size_t(size)));
   } catch (const std::bad_alloc&) {
     show_document_alert(kAlertQuickCurveNoMemory);
     return fail_script_line(line, ScriptTextError::kOutOfRange);
@@ -82,9 +93,10 @@ bool parse_quick_curve_data(ScriptLineContext* line, int16_t, std::vector<uint8_
   record.resize(kHeaderBytes + kSizeBytes);
   StoreBE16(record.data(), uint16_t(kRecordQuickCurveData));
   StoreBE16(record.data() + 2, 0);
-  StoreBE32(record.data() + 4, uint32_t(size + int32_t(kHeaderBytes + kSizeBytes)));
+  StoreBE32(record.data() + 4, uint32_t(padded_record_bytes(size_t(size))));
   StoreBE32(record.data() + kHeaderBytes, uint32_t(size));
   if (!read_hex_data_lines(line, size_t(size), &record)) return false;
+  record.resize(padded_record_bytes(size_t(size)), 0);
   records->insert(records->end(), record.begin(), record.end());
   return true;
 }

@@ -431,6 +431,23 @@ TEST_F(CurveEdit, TheWingChangeCarriesItsReferenceOnDataLines) {
                        "control_point_wing_change delta_x  1.50000 delta_y -2.00000 corner 1 "
                        "preserve 1 size 8",
                        "  string_data  /0;1.2~~"}));
+  // A reference of odd length ends with a pad byte, so the record's length
+  // is even as every record's is; its size and text read back as written,
+  // and the recorder writes the very same bytes.
+  std::vector<uint8_t> odd;
+  ASSERT_EQ(parse("control_point_wing_change delta_x 0 delta_y 0 corner 0 preserve 0 size 3",
+                  {"  string_data  ~~~"}, &odd),
+            0);
+  ASSERT_EQ(odd.size(), 26u);
+  EXPECT_EQ(int32_t(bw::platform::LoadBE32(odd.data() + 4)), 26);
+  EXPECT_EQ(odd.back(), 0);
+  lines.clear();
+  ASSERT_TRUE(decl->entries.print(odd.data(), odd.size(), &lines));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "  string_data  ~~~");
+  shapes_test::write_script_fields_big_endian();
+  record_wing_change("~~~", false, false, P(0, 0));
+  EXPECT_EQ(shapes_test::written(), odd);
   struct Bad {
     std::vector<std::string> more;
     int16_t error;

@@ -479,6 +479,20 @@ TEST_F(QuickCurve, TextFormRoundTripsAndRefusesBadHex) {
   ASSERT_TRUE(parse(lines, &parsed, &error)) << error;
   EXPECT_EQ(parsed, record);
 
+  // Data of an odd size ends with a zero pad byte the size leaves out, so
+  // the record's length is even as every record's is; recording writes the
+  // same bytes.
+  const std::vector<std::string> one = {"quick_curve_data size 1", "  hex_data  AB"};
+  parsed.clear();
+  ASSERT_TRUE(parse(one, &parsed, &error)) << error;
+  std::vector<uint8_t> padded = record_of({0xAB});
+  padded.push_back(0);
+  bw::platform::StoreBE32(padded.data() + 4, 14);
+  EXPECT_EQ(parsed, padded);
+  EXPECT_EQ(print(parsed), one);
+  written() = {};
+  command().entries.play(parsed.data(), parsed.size(), ScriptPlayback{});  // no shape in it
+  EXPECT_EQ(written().bytes, std::vector<uint8_t>(padded.begin() + 8, padded.end()));
   struct Bad {
     std::vector<std::string> lines;
     int16_t error;
