@@ -619,17 +619,25 @@ bool DTCurveTransformation::Read(const uint8_t** cursor, size_t* remaining, bool
   if (count < 0 ||
       size_t(count) > (*remaining - kCurveStoredHeaderBytes) / kCurveStoredSegmentBytes)
     return false;
-  const float rotation = dtct::LoadFloat(p + 4, host_floats);
-  const float alignment = dtct::LoadFloat(p + 8, host_floats);
+  // A float the geometry cannot take whole marks a damaged record: it would
+  // reach the layout's matrices and the integer bounds made from them.
+  bool usable = true;
+  const auto load = [&](const uint8_t* at) {
+    const float v = dtct::LoadFloat(at, host_floats);
+    usable = usable && std::isfinite(v) && std::fabs(v) <= kMostStoredCoordinate;
+    return v;
+  };
+  const float rotation = load(p + 4);
+  const float alignment = load(p + 8);
   DTArray<DTCurveSegment> read;
-  if (!read.set_capacity(uint32_t(count))) return false;
+  if (!usable || !read.set_capacity(uint32_t(count))) return false;
   const uint8_t* q = p + kCurveStoredHeaderBytes;
   for (int32_t i = 0; i < count; ++i, q += kCurveStoredSegmentBytes) {
     DTCurveSegment segment{};
-    segment.c1 = DTPoint{dtct::LoadFloat(q, host_floats), dtct::LoadFloat(q + 4, host_floats)};
-    segment.c2 = DTPoint{dtct::LoadFloat(q + 8, host_floats), dtct::LoadFloat(q + 12, host_floats)};
-    segment.end =
-        DTPoint{dtct::LoadFloat(q + 16, host_floats), dtct::LoadFloat(q + 20, host_floats)};
+    segment.c1 = DTPoint{load(q), load(q + 4)};
+    segment.c2 = DTPoint{load(q + 8), load(q + 12)};
+    segment.end = DTPoint{load(q + 16), load(q + 20)};
+    if (!usable) return false;
     segment.node_flag = uint8_t(bw::platform::LoadBE32(q + 24) & 0xFFu);
     read.append(segment);
   }

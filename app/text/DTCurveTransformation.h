@@ -153,8 +153,11 @@ class DTCurveTransformation : public DTEditHandle {
   // `host_floats` marks records whose floats are already in host order (the
   // counts and flags are big-endian either way). A record shorter than its
   // segment count asks for is refused, leaving the curve, the cursor and
-  // *remaining as they were; so is one whose segments cannot be held.
+  // *remaining as they were; so is one whose segments cannot be held, and
+  // one holding a float that is not a number or beyond kMostStoredCoordinate
+  // (no baseline in a picture reaches that far).
   bool Read(const uint8_t** cursor, size_t* remaining, bool host_floats);
+  static constexpr float kMostStoredCoordinate = 65536.0f;
 
  private:
   DTPoint& CurrentPoint(int32_t index);

@@ -44,6 +44,11 @@ struct RecordCursor {
   }
 };
 
+// Inside the range of the text tool's 16.16 settings.
+bool within_settings(float v) {
+  return std::isfinite(v) && std::fabs(v) < kTextRecordMostValue;
+}
+
 // A solid fill's colour; a block fill gives its first pixel, or black.
 bool read_fill_colour(RecordCursor* c, uint32_t* colour) {
   DTFillSource fill;
@@ -164,10 +169,14 @@ bool TextAttributes::ReadBytes(const uint8_t* bytes, size_t size, bool nativeCur
   if (t >= kTextRecordTextBuffer || f >= kTextRecordNameBuffer) return true;
   if (version < 2 || version > 10) version = 1;
   if (version >= 2 && size < kTextRecordHeaderBytes) return false;
-  // A value no setter can take (not a number, infinite) marks a damaged
-  // record; it would otherwise travel into the layout's integer geometry.
-  for (const size_t at : {8, 12, 16, 20, 24, 28, 32, 36, 40, 48, 52, 56})
-    if (!std::isfinite(bp::LoadBEFloat(bytes + at))) return false;
+  // Every float of the record is one of the text tool's 16.16 settings or
+  // made from them: a value beyond them (or not a number) marks a damaged
+  // record, which would otherwise overflow the layout's matrix and the
+  // integer geometry made from it. The size is held to them in points.
+  for (const size_t at : {12, 16, 20, 24, 28, 32, 36, 40, 48, 52, 56})
+    if (!within_settings(bp::LoadBEFloat(bytes + at))) return false;
+  const float size_value = bp::LoadBEFloat(bytes + 8);
+  if (!within_settings(version >= 3 ? size_value : size_value / PointsToUnits())) return false;
   const uint8_t flags = bytes[64];
   const uint8_t packed = bytes[65];
   if (version == 1) {
@@ -214,14 +223,13 @@ bool TextAttributes::ReadBytes(const uint8_t* bytes, size_t size, bool nativeCur
     int16_t shadow_method = 0;
     DTPoint offset{};
     if (!c.Int16(&method) || !c.Int16(&shadow_method) || !c.Float(&offset.x) ||
-        !c.Float(&offset.y) || !std::isfinite(offset.x) || !std::isfinite(offset.y))
+        !c.Float(&offset.y) || !within_settings(offset.x) || !within_settings(offset.y))
       return false;
     SetCompositeMethod(method);
     SetShadowCompositeMethod(shadow_method);
     SetShadowOffset(offset);
   }
   if (SetFontByName(TVXStringUTF8(name_bytes)) < 0) return false;
-  const float size_value = bp::LoadBEFloat(bytes + 8);
   if (version >= 3) {
     SetPointSize(size_value);
   } else {

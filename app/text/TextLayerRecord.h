@@ -27,6 +27,11 @@ inline constexpr size_t kTextRecordV1TextOffset = 68;
 // The record's fixed part: the header, two fills, the curve style, the two
 // composite methods and the float shadow offset.
 inline constexpr size_t kTextRecordFixedBytes = 100;
+// Every float a record holds (the size in points, the shape, the spacing,
+// the opacities, the blurs and their directions, the shadow offset) lies
+// below this in magnitude, the limit of the text tool's 16.16 settings; a
+// record with one beyond it is read as damaged.
+inline constexpr float kTextRecordMostValue = 32768.0f;
 // Buffer sizes, terminator included: longer texts and names are written as
 // empty (the text chunk beside the record carries the whole text).
 inline constexpr size_t kTextRecordTextBuffer = 1024;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/endian.h"
@@ -399,7 +400,7 @@ TEST(CurveHandles, MakingANodeSmoothLinesUpItsControls) {
 }
 
 TEST(CurveStoredForm, RoundTripIsBitExact) {
-  const std::vector<Seg> segs = {{{0.1f, -1e-7f}, {3.4e38f, -0.0f}, {1.5f, 2.25f}, 1},
+  const std::vector<Seg> segs = {{{0.1f, -1e-7f}, {65536.0f, -0.0f}, {1.5f, 2.25f}, 1},
                                  {{-7.125f, 1e-3f}, {9, 9}, {1e-30f, -5}, 2},
                                  {{1, 2}, {3, 4}, {5, 6}, 0xFF}};
   const std::vector<uint8_t> bytes = Stored(segs, 1.25f, 0.5f);
@@ -432,7 +433,7 @@ TEST(CurveStoredForm, RoundTripIsBitExact) {
   EXPECT_EQ(Written(h), bytes);
 }
 
-TEST(CurveStoredForm, RecordsThatDoNotHoldTheirCountAreRefused) {
+TEST(CurveStoredForm, DamagedRecordsAreRefusedAndChangeNothing) {
   const std::vector<uint8_t> good =
       Stored({{{1, 2}, {3, 4}, {5, 6}, 1}, {{7, 8}, {9, 10}, {11, 12}, 1}});
   struct Case {
@@ -445,10 +446,21 @@ TEST(CurveStoredForm, RecordsThatDoNotHoldTheirCountAreRefused) {
       {"negative count", -1, 68},    {"huge count", 0x7FFFFFFF, 68},
       {"count past the end", 3, 68},
   };
+  // Floats beyond any baseline a picture can hold (or not numbers): the
+  // rotation, a control point, an end point.
+  std::vector<std::vector<uint8_t>> damaged;
+  for (const size_t at : {size_t(4), size_t(12 + 4), size_t(12 + 28 + 20)})
+    for (const float bad : {65537.0f, -3.4e38f, std::numeric_limits<float>::quiet_NaN()}) {
+      damaged.push_back(good);
+      bw::platform::StoreBEFloat(damaged.back().data() + at, bad);
+    }
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
     std::vector<uint8_t> bytes(good.begin(), good.begin() + k.size);
     if (bytes.size() >= 4) bw::platform::StoreBE32(bytes.data(), uint32_t(k.count));
+    damaged.push_back(bytes);
+  }
+  for (const std::vector<uint8_t>& bytes : damaged) {
+    SCOPED_TRACE(&bytes - damaged.data());
     DTCurveTransformation c;
     c.Translate({3, 4});
     const uint8_t* at = bytes.data();

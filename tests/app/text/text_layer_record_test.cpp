@@ -185,19 +185,35 @@ TEST_F(TextRecord, LengthsOutOfRangeApplyNothing) {
   EXPECT_TRUE(Fresh()->Read(nullptr, false));
 }
 
-TEST_F(TextRecord, NonFiniteValuesAreRefused) {
+// A float no text tool setting can give (not a number, infinite, or beyond
+// the 16.16 settings) marks the record damaged, wherever it is: in the
+// header, in the layout's shadow offset or in the baseline. At the edge of
+// the settings the record reads, and its text is laid out where it was.
+TEST_F(TextRecord, ValuesBeyondTheSettingsAreRefused) {
   TextAttributes* a = NewLayer(60, 40, "Hi")->text_attributes;
+  a->SetShadowState(2);  // the shadow's picture moves with its offset
   const std::vector<uint8_t> good = RecordOf(a);
-  // The size, the opacity, the shadow blur and the last float (the layout's
-  // vertical shadow offset).
-  for (const size_t at : {size_t(8), size_t(32), size_t(52), good.size() - 4}) {
-    for (const float bad :
-         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+  const size_t baseline = 76 + 2 + 11 + 10 + 2;
+  // The size, the aspect, the slant, the opacity, the shadow blur, the
+  // layout's vertical shadow offset, the baseline's rotation and a point.
+  const std::vector<size_t> places = {
+      8, 12, 20, 32, 52, good.size() - 4, baseline + 4, baseline + 12 + 16};
+  for (const size_t at : places) {
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(), 1.5e20f, -1.0e6f}) {
       std::vector<uint8_t> r = good;
       bp::StoreBEFloat(r.data() + at, bad);
-      EXPECT_FALSE(Fresh()->ReadBytes(r.data(), r.size(), false)) << at;
+      EXPECT_FALSE(Fresh()->ReadBytes(r.data(), r.size(), false)) << at << " " << bad;
     }
   }
+  std::vector<uint8_t> edge = good;
+  for (const size_t at : {size_t(8), size_t(12), size_t(20), good.size() - 8, good.size() - 4})
+    bp::StoreBEFloat(edge.data() + at, 32767.0f);
+  TextAttributes* b = Fresh();
+  ASSERT_TRUE(b->ReadBytes(edge.data(), edge.size(), false));
+  EXPECT_FLOAT_EQ(b->pointSize, 32767.0f);
+  EXPECT_EQ(b->GetPosition().h, 60);
+  EXPECT_EQ(b->GetPosition().v, 40);
 }
 
 TEST_F(TextRecord, TruncatedRecordsNeverReadPastTheirEnd) {
