@@ -28,8 +28,10 @@ FileDialogOutcome RunFileDialog(const FileDialogRequest& request, FileDialogRepl
   FileDialogState& s = FileDialogs();
   FileDialogReply ignored;
   if (reply == nullptr) reply = &ignored;
-  if (s.dialog != nullptr) return s.dialog(request, reply);
-  if (s.answers.empty()) return FileDialogOutcome::kUnavailable;
+  // An answer a script queued comes before any dialog: a run that plays
+  // its answers never waits on a dialog nobody sees.
+  if (s.answers.empty())
+    return s.dialog != nullptr ? s.dialog(request, reply) : FileDialogOutcome::kUnavailable;
   const std::optional<FileDialogReply> answer = s.answers.front();
   s.answers.pop_front();
   s.last = request;

@@ -1,8 +1,10 @@
 // The system's open, save and choose-folder dialogs. A window system
 // installs its dialogs with SetFileDialog (and its window-modal sheets with
-// SetFileDialogSheet). Without one, the headless driver answers from its
-// script: each request takes the next scripted answer (chosen paths, or a
-// cancel). With neither, the dialog is unavailable.
+// SetFileDialogSheet); the desktop's own are
+// platform/display/file_dialog_window.h. The headless driver answers from
+// its script: while scripted answers wait, each request takes the next one
+// (chosen paths, or a cancel), installed dialog or not. With neither, the
+// dialog is unavailable.
 //
 // Main thread only.
 #pragma once
@@ -50,8 +52,13 @@ struct FileDialogRequest {
   std::function<std::string(const std::string& typed, size_t from, size_t to)> rename_for_format;
   // Save: the option pop-ups, each shown while its type is the chosen one.
   std::vector<FileDialogChoice> choices;
-  // Open: whether the dialog lists an item (null: every item).
+  // Whether the dialog lists an item, folders too (null: every item).
   bool (*filter)(const std::string& path, const std::vector<uint32_t>& types) = nullptr;
+  // The caller's own buttons beside OK and Cancel, left to right, and what
+  // a click on button `index` does: true ends the dialog as cancelled (the
+  // caller knows why). A script's answer presses none.
+  std::vector<std::string> custom_buttons;
+  std::function<bool(size_t index)> custom_button_hit;
 };
 
 struct FileDialogReply {
@@ -73,7 +80,7 @@ using FileDialogFunction = FileDialogOutcome (*)(const FileDialogRequest& reques
 
 // Installs the dialogs; null uninstalls them.
 void SetFileDialog(FileDialogFunction dialog);
-// Asks the installed dialogs, else the next scripted answer.
+// The next scripted answer, else the installed dialogs.
 FileDialogOutcome RunFileDialog(const FileDialogRequest& request, FileDialogReply* reply);
 
 // A window-modal dialog (a sheet): the call returns at once and `done`

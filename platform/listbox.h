@@ -41,12 +41,31 @@ int32_t list_visible_rows(const ListBox& list);
 // (none below the last row) and answers whether it was a double click on
 // the same cell.
 bool list_click(ListBox& list, int32_t h, int32_t v, uint32_t when);
-// The arrow keys move the selection (up 30, down 31); true when taken.
+// The arrow keys move the selection (up 30, down 31), Page Up and Page
+// Down (11, 12) by the rows shown, Home and End (1, 4) to the first and
+// last row; true when taken.
 bool list_key(ListBox& list, uint8_t character);
 bool list_get_select(const ListBox& list, int32_t* row);
 void list_select(ListBox& list, int32_t row);
 void list_activate(ListBox& list, bool active);
 void list_set_drawing(ListBox& list, bool on);
+
+// The scroll bar: kListScrollBarWidth wide at the right of the view, an
+// arrow square at each end, the thumb between them standing for the rows
+// shown (never shorter than the bar is wide).
+RegionRect list_scroll_bar(const ListBox& list);
+// The largest top row: 0 while every row fits.
+int32_t list_last_top_row(const ListBox& list);
+// Makes `row` the top row, kept within 0..list_last_top_row; true when the
+// rows shown changed.
+bool list_scroll_to(ListBox& list, int32_t row);
+// What a press at (h, v) hits of the scroll bar.
+enum class ListScrollPart { kNone, kUpArrow, kPageUp, kThumb, kPageDown, kDownArrow };
+ListScrollPart list_scroll_part(const ListBox& list, int32_t h, int32_t v);
+// The thumb's rectangle; empty while every row fits.
+RegionRect list_thumb(const ListBox& list);
+// The top row that puts the thumb's top edge at `thumb_top` (a drag).
+int32_t list_top_row_for_thumb(const ListBox& list, int32_t thumb_top);
 
 // Paints one cell: its rectangle, its text, whether it shows selected.
 using ListCellPainter = void (*)(void* user, const RegionRect& cell, const std::string& text,

@@ -154,6 +154,14 @@ int16_t HandleDialogKey(ModalDialog& dialog, const EventRecord& event) {
   }
   if (code == d::kEscapeChar || (code == '.' && (event.modifiers & kModifierCommand) != 0))
     return 2;
+  // Keys the filter left while no text has the keyboard edit nothing; Tab
+  // gives it to the first text (Shift-Tab the last).
+  if (dialog.focus == kFocusOutsideText) {
+    if (code != d::kTabChar) return 0;
+    dialog.focus = d::next_edit_text(dialog, 0, (event.modifiers & kModifierShift) != 0);
+    if (DialogItem* next = dialog.Find(dialog.focus)) next->select_text = true;
+    return 0;
+  }
   DialogItem* field = dialog.Find(dialog.focus);
   if (field == nullptr || !d::editable(*field)) {
     dialog.focus = d::next_edit_text(dialog, 0, false);

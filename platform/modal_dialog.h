@@ -96,6 +96,9 @@ struct DialogChoice {
   int32_t chosen = -1;
 };
 
+// ModalDialog::focus while no edit text has the keyboard.
+inline constexpr int16_t kFocusOutsideText = -1;
+
 struct ModalDialog {
   int16_t resource_id = 0;
   std::string title;  // UTF-8; empty: the resource's own
@@ -120,9 +123,10 @@ struct ModalDialog {
   // A live dialog's keys and clicks pass this first; null: none.
   DialogEventFilter filter = nullptr;
   // The edit text that has the keyboard focus (0: none yet; a runner
-  // focuses the first enabled edit text). Tab moves it to the next enabled
-  // edit text, Shift-Tab to the one before, each with its whole text
-  // selected.
+  // focuses the first enabled edit text; kFocusOutsideText: none, the keys
+  // are the filter's, as for a list that has the keyboard). Tab moves it to
+  // the next enabled edit text, Shift-Tab to the one before, each with its
+  // whole text selected.
   int16_t focus = 0;
   // Where the last click on an item lay (pixels from the content's
   // top-left corner), for a user item's item_hit.
@@ -153,7 +157,8 @@ ModalDialogResult RunModalDialog(ModalDialog& dialog);
 // A live dialog's key event as every runner handles it: the dialog's
 // filter first; then Return or Enter hit item 1 (when it is enabled),
 // Escape or Command-period item 2; Tab and Shift-Tab move the focus; the
-// other keys of a key-down or auto-key edit the focused text (a character
+// other keys of a key-down or auto-key edit the focused text (none while
+// the focus is kFocusOutsideText) (a character
 // typed replaces a selected text or is added at its end; Backspace takes a
 // selected text or the last character away), which counts as a hit on that
 // item. Key-ups, and keys without a focused text to edit, hit nothing. The

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/databinding/FileTypes.h"
+#include "platform/display/file_dialog_window.h"
 #include "platform/file_dialog.h"
 #include "platform/finderinfo.h"
 #include "platform/forks.h"
@@ -100,11 +101,39 @@ bool nav_file_filter(const std::string& path, const std::vector<uint32_t>& allow
   return file_type_of_file(path, &from_name) && listed(from_name);
 }
 
+bp::FileDialogOutcome run_desktop_navigation_dialog(const bp::FileDialogRequest& request,
+                                                    bp::FileDialogReply* reply) {
+  if (request.kind != bp::FileDialogKind::kOpen || request.filter != nullptr)
+    return bp::run_desktop_file_dialog(request, reply);
+  bp::FileDialogRequest filtered = request;
+  filtered.filter = &nav_file_filter;
+  return bp::run_desktop_file_dialog(filtered, reply);
+}
+
 namespace {
 
-bool run_navigation_dialog(const bp::FileDialogRequest& request, bp::FileDialogReply* reply) {
-  return bp::RunFileDialog(request, reply) == bp::FileDialogOutcome::kChosen &&
-         !reply->paths.empty() && !reply->paths.front().empty();
+// The caller's buttons (the customise call) and their clicks go through its
+// event callback, as the dialog's custom area does.
+void add_custom_area(bp::FileDialogRequest* request) {
+  NavEventCallback callback = nav_state().callback;
+  if (callback == nullptr) return;
+  NavCustomArea area;
+  callback(kNavCBCustomize, &area);
+  request->custom_buttons = std::move(area.buttons);
+  request->custom_button_hit = [callback](size_t button) {
+    NavCustomClick click;
+    click.button = button;
+    callback(kNavCBEvent, &click);
+    return click.cancel;
+  };
+}
+
+bool run_navigation_dialog(bp::FileDialogRequest& request, bp::FileDialogReply* reply) {
+  add_custom_area(&request);
+  const bool chosen = bp::RunFileDialog(request, reply) == bp::FileDialogOutcome::kChosen &&
+                      !reply->paths.empty() && !reply->paths.front().empty();
+  if (NavEventCallback callback = nav_state().callback) callback(kNavCBTerminate, nullptr);
+  return chosen;
 }
 
 }  // namespace
@@ -122,6 +151,7 @@ bool run_nav_get_file(std::string* path, uint32_t* type, const std::string& titl
   // The dialog starts in the remembered folder.
   if (remembered != nullptr) request.folder = remembered->path;
   request.types = allowed;
+  request.filter = &nav_file_filter;
   bp::FileDialogReply reply;
   if (!run_navigation_dialog(request, &reply)) return false;
   const std::string& chosen = reply.paths.front();

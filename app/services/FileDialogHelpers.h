@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/file_dialog.h"
 
 // The remembered folder of the navigation dialogs; empty: none.
 struct FolderRef {
@@ -45,9 +46,25 @@ std::string navigation_dialog_title(const std::string& title);
 bool nav_file_filter(const std::string& path, const std::vector<uint32_t>& allowed);
 
 // Receives the update events that arrive while a navigation dialog is up.
+// (The desktop draws every window from its own pixels, so its dialogs
+// pass none on.)
 using NavUpdateHandler = void (*)(const bw::platform::EventRecord& event);
-// Receives every call of the dialog's event routine (selector, parameters).
+// Receives every call of the dialog's event routine (selector, parameters):
+// kNavCBCustomize before the dialog shows, with a NavCustomArea the caller
+// may add buttons of its own to; kNavCBEvent for a click on one of them,
+// with a NavCustomClick whose `cancel` the caller sets to end the dialog;
+// kNavCBTerminate once the dialog is gone (no parameters).
 using NavEventCallback = void (*)(int32_t selector, void* parameters);
+inline constexpr int32_t kNavCBEvent = 0;
+inline constexpr int32_t kNavCBCustomize = 1;
+inline constexpr int32_t kNavCBTerminate = 3;
+struct NavCustomArea {
+  std::vector<std::string> buttons;
+};
+struct NavCustomClick {
+  size_t button = 0;
+  bool cancel = false;
+};
 
 // The open dialog: true with the chosen file's path and its type (the
 // Finder type, else the type from its name; 0 when neither), the
@@ -60,6 +77,12 @@ bool run_nav_get_file(std::string* path, uint32_t* type, const std::string& titl
 bool run_nav_put_file(std::string* path, const std::string& title, const std::string& default_name,
                       NavUpdateHandler update, NavEventCallback callback, uint32_t file_type,
                       FolderRef* remembered);
+
+// The desktop's file dialogs (platform/display/file_dialog_window.h) as the
+// program installs them: an open dialog whose caller names no filter of its
+// own lists what nav_file_filter lists for its types.
+bw::platform::FileDialogOutcome run_desktop_navigation_dialog(
+    const bw::platform::FileDialogRequest& request, bw::platform::FileDialogReply* reply);
 
 // Tests: forget the stored dialog state and the mouse region.
 void reset_file_dialog_helpers_for_tests();

@@ -27,6 +27,7 @@
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/services/Alerts.h"
+#include "app/services/FileDialogHelpers.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "app/services/Status.h"
@@ -41,6 +42,7 @@
 #include "platform/display/alert_window.h"
 #include "platform/display/dialog_window.h"
 #include "platform/events.h"
+#include "platform/file_dialog.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/tablet.h"
@@ -428,6 +430,17 @@ bool alerts_logged_unshown(const RunnerOptions& options) {
   return no_display || options.quit_when_idle || !options.script_test.empty();
 }
 
+namespace {
+
+// The dialogs a desktop run shows and someone answers, the file dialogs
+// among them.
+void show_dialogs_on_desktop(bool on) {
+  pf::SetModalDialogRunner(on ? &pf::run_desktop_modal_dialog : nullptr);
+  pf::SetFileDialog(on ? &run_desktop_navigation_dialog : nullptr);
+}
+
+}  // namespace
+
 int run_application(const RunnerOptions& options) {
   pf::SetSoftCursor(options.soft_cursor);
   if (options.screen_width > 0)
@@ -438,7 +451,7 @@ int run_application(const RunnerOptions& options) {
   const bool headless_desktop = options.headless && pf::CurrentDisplayDriver() != nullptr;
   if (headless_desktop) {
     pf::SetAlertRunner(&pf::run_desktop_alert);
-    if (!alerts_logged_unshown(options)) pf::SetModalDialogRunner(&pf::run_desktop_modal_dialog);
+    if (!alerts_logged_unshown(options)) show_dialogs_on_desktop(true);
   }
   if (!options.headless) {
 #if BW_HAVE_X11
@@ -455,7 +468,7 @@ int run_application(const RunnerOptions& options) {
     pf::SetAlertRunner(&pf::run_desktop_alert);
     // A run nobody answers keeps its dialogs unshown (they answer as
     // unavailable), as it logs its alerts.
-    if (!alerts_logged_unshown(options)) pf::SetModalDialogRunner(&pf::run_desktop_modal_dialog);
+    if (!alerts_logged_unshown(options)) show_dialogs_on_desktop(true);
 #else
     std::fprintf(stderr,
                  "brushwerk: this build has no display back end; run it with --headless\n%s",
@@ -467,7 +480,7 @@ int run_application(const RunnerOptions& options) {
     std::fprintf(stderr, "brushwerk: %s\n", error.c_str());
     if (headless_desktop || !options.headless) {
       pf::SetAlertRunner(nullptr);
-      pf::SetModalDialogRunner(nullptr);
+      show_dialogs_on_desktop(false);
     }
 #if BW_HAVE_X11
     pf::x11::close_x11_display();
@@ -562,7 +575,7 @@ int run_application(const RunnerOptions& options) {
   set_progress_text_stream(nullptr);
   if (headless_desktop) {
     pf::SetAlertRunner(nullptr);
-    pf::SetModalDialogRunner(nullptr);
+    show_dialogs_on_desktop(false);
   }
 #if BW_HAVE_X11
   if (pf::x11::x11_display_open()) {
@@ -573,7 +586,7 @@ int run_application(const RunnerOptions& options) {
                        std::to_string(x.presents) + ", rectangles " + std::to_string(x.rectangles) +
                        "; X errors " + std::to_string(x.x_errors));
     pf::SetAlertRunner(nullptr);
-    pf::SetModalDialogRunner(nullptr);
+    show_dialogs_on_desktop(false);
     pf::x11::close_x11_display();
   }
 #endif

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace bp = bw::platform;
@@ -57,6 +59,30 @@ TEST(FileDialogSheets, EndAtOnceHeadlessAndSayWhenNoneCanBeShown) {
   EXPECT_EQ(ended, (std::vector<bp::FileDialogOutcome>{bp::FileDialogOutcome::kChosen,
                                                        bp::FileDialogOutcome::kCancelled,
                                                        bp::FileDialogOutcome::kUnavailable}));
+}
+
+// A queued answer comes before an installed dialog, which answers once
+// the script has none left.
+TEST(FileDialogScripts, AQueuedAnswerComesBeforeTheInstalledDialog) {
+  bp::SetFileDialog([](const bp::FileDialogRequest&, bp::FileDialogReply* reply) {
+    reply->paths = {"/from/dialog"};
+    return bp::FileDialogOutcome::kChosen;
+  });
+  bp::FileDialogReply scripted;
+  scripted.paths = {"/from/script"};
+  bp::ScriptFileDialogAnswer(scripted);
+  bp::ScriptFileDialogAnswer(std::nullopt);
+  bp::FileDialogRequest request;
+  std::vector<std::pair<bp::FileDialogOutcome, std::string>> got;
+  for (int i = 0; i < 3; ++i) {
+    bp::FileDialogReply reply;
+    const bp::FileDialogOutcome outcome = bp::RunFileDialog(request, &reply);
+    got.emplace_back(outcome, reply.paths.empty() ? "" : reply.paths.front());
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<bp::FileDialogOutcome, std::string>>{
+                     {bp::FileDialogOutcome::kChosen, "/from/script"},
+                     {bp::FileDialogOutcome::kCancelled, ""},
+                     {bp::FileDialogOutcome::kChosen, "/from/dialog"}}));
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 #include "platform/events.h"
 #include "platform/file_dialog.h"
 #include "platform/finderinfo.h"
+#include "platform/window.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 namespace bp = bw::platform;
@@ -103,6 +105,64 @@ TEST_F(NavigationDialogs, DialogsStartInTheRememberedFolderAndUpdateIt) {
   EXPECT_EQ(bp::LastScriptedFileDialog().folder, dir_.string());
   EXPECT_EQ(target, (dir_ / "sub" / "new.jpg").string());
   EXPECT_EQ(folder.path, (dir_ / "sub").string());
+}
+
+// The caller's event callback adds its button before the dialog shows,
+// hears the click on it (and ends the dialog), then the dialog's end.
+TEST_F(NavigationDialogs, TheEventCallbackAddsButtonsAndHearsTheirClicks) {
+  static std::vector<std::string> heard;
+  heard.clear();
+  const NavEventCallback callback = [](int32_t selector, void* parameters) {
+    if (selector == kNavCBCustomize) static_cast<NavCustomArea*>(parameters)->buttons = {"New"};
+    if (selector == kNavCBEvent) {
+      auto* click = static_cast<NavCustomClick*>(parameters);
+      heard.push_back("click " + std::to_string(click->button));
+      click->cancel = true;
+      return;
+    }
+    heard.push_back(selector == kNavCBCustomize ? "customize" : "terminate");
+  };
+  bp::SetFileDialog([](const bp::FileDialogRequest& request, bp::FileDialogReply*) {
+    EXPECT_EQ(request.custom_buttons, (std::vector<std::string>{"New"}));
+    EXPECT_EQ(request.filter, &nav_file_filter);
+    return request.custom_button_hit && request.custom_button_hit(0)
+               ? bp::FileDialogOutcome::kCancelled
+               : bp::FileDialogOutcome::kChosen;
+  });
+  std::string path = "kept";
+  EXPECT_FALSE(run_nav_get_file(&path, nullptr, "Open", {kPng}, nullptr, callback, nullptr));
+  EXPECT_EQ(path, "kept");
+  EXPECT_EQ(heard, (std::vector<std::string>{"customize", "click 0", "terminate"}));
+}
+
+// The desktop's open dialog lists, for a caller that names types and no
+// filter, what the filter passes: typing "y" finds no y.txt to choose.
+TEST_F(NavigationDialogs, TheDesktopOpenDialogFiltersByTheTypesAsked) {
+  const std::string picture = File("x.png", 0);
+  File("y.txt", 0);
+  bp::FileDialogRequest request;
+  request.kind = bp::FileDialogKind::kOpen;
+  request.folder = dir_.string();
+  request.types = {kPng};
+  for (const char* typed : {"y", "x"}) {
+    bp::reset_events_for_tests();
+    for (char c : std::string(typed) + "\r") {
+      bp::EventRecord key;
+      key.what = bp::kKeyDownEvent;
+      key.message = uint8_t(c);
+      bp::PostEvent(key);
+    }
+    bp::FileDialogReply reply;
+    const bp::FileDialogOutcome outcome = run_desktop_navigation_dialog(request, &reply);
+    if (std::string(typed) == "y") {
+      EXPECT_EQ(outcome, bp::FileDialogOutcome::kCancelled);
+    } else {
+      ASSERT_EQ(outcome, bp::FileDialogOutcome::kChosen);
+      EXPECT_EQ(reply.paths.front(), picture);
+    }
+  }
+  bp::reset_events_for_tests();
+  bp::reset_windows_for_tests();
 }
 
 TEST(ModalWait, AMouseMoveComesBackAsANullEvent) {
