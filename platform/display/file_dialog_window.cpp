@@ -33,8 +33,9 @@ constexpr int16_t kNameLabelItem = 7;
 constexpr int16_t kFormatLabelItem = 8;
 constexpr int16_t kFormatItem = 9;
 constexpr int16_t kMessageItem = 10;
-constexpr int16_t kFirstOptionItem = 11;
-constexpr int16_t kFirstCustomButtonItem = 40;
+constexpr int16_t kOptionsLabelItem = 11;
+constexpr int16_t kFirstOptionItem = 12;
+constexpr int16_t kFirstCustomButtonItem = 200;
 
 constexpr int32_t kWidth = 620;
 constexpr int32_t kMargin = 16;
@@ -611,6 +612,8 @@ void build(State& s, ModalDialog& d) {
     y += 32;
   }
   if (saving(s) && !r.choices.empty()) {
+    d.items.push_back(placed(kOptionsLabelItem, DialogItemKind::kStaticText,
+                             {kMargin, y + 2, kFieldLeft - 6, y + 20}, "Options:"));
     int32_t x = kFieldLeft;
     for (size_t i = 0; i < r.choices.size(); ++i) {
       const FileDialogChoice& c = r.choices[i];

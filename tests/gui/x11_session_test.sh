@@ -320,7 +320,7 @@ work=$(mktemp -d)
 # The pictures and outputs of a failed run stay in the build's artefacts
 # folder (BW_GUI_ARTEFACTS, which CTest sets), kept by CI; a passing run
 # leaves none there from an earlier failure.
-keep="${BW_GUI_ARTEFACTS:-$PWD/gui-x11-failure}"
+keep="${BW_GUI_ARTEFACTS:-$PWD/gui-x11-failure}/session"
 rm -rf "$keep"
 finish() {
   local status=$?
