@@ -106,20 +106,6 @@ std::string starting_folder(const std::string& asked) {
   return folder;
 }
 
-// UTF-8 of one 16-bit character.
-void append_utf8(std::string& text, uint32_t c) {
-  if (c < 0x80) {
-    text.push_back(char(c));
-  } else if (c < 0x800) {
-    text.push_back(char(0xC0 | (c >> 6)));
-    text.push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    text.push_back(char(0xE0 | (c >> 12)));
-    text.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    text.push_back(char(0x80 | (c & 0x3F)));
-  }
-}
-
 struct State {
   const FileDialogRequest* request = nullptr;
   ModalDialog* dialog = nullptr;
@@ -289,7 +275,7 @@ bool accept(State& s, bool button) {
 void type_ahead(State& s, uint16_t c, uint32_t when) {
   if (s.prefix.empty() || when - s.prefix_when > kTypeAheadTicks) s.prefix.clear();
   s.prefix_when = when;
-  append_utf8(s.prefix, c);
+  s.prefix += WideToUTF8(std::wstring(1, wchar_t(c)));
   const std::string wanted = lower_ascii(s.prefix);
   for (size_t i = 0; i < s.entries.size(); ++i)
     if (lower_ascii(s.entries[i].name).starts_with(wanted)) {

@@ -12,6 +12,7 @@
 #include "platform/surface.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
+#include "support/posted_input.h"
 
 namespace dialog_window_test {
 namespace {
@@ -35,29 +36,9 @@ class DialogWindow : public ::testing::Test {
   }
 };
 
-void PostKey(uint8_t code, uint16_t modifiers = 0, uint16_t what = pf::kKeyDownEvent,
-             uint8_t key_code = 0) {
-  pf::EventRecord e;
-  e.what = what;
-  e.message = code | (uintptr_t(key_code) << 8);
-  e.modifiers = modifiers;
-  pf::PostEvent(e);
-}
-
-void PostText(const std::string& text) {
-  for (char c : text) PostKey(uint8_t(c));
-}
-
-void PostClick(int32_t h, int32_t v) {
-  for (uint32_t kind : {pf::kMouseDown, pf::kMouseUp}) {
-    pf::PointerEvent p;
-    p.kind = kind;
-    p.hasLocation = true;
-    p.h = h;
-    p.v = v;
-    pf::PostPointerEvent(p);
-  }
-}
+using bwtest::PostClick;
+using bwtest::PostKey;
+using bwtest::PostText;
 
 pf::DialogItem Item(int16_t number, pf::DialogItemKind kind, std::string text = {}) {
   pf::DialogItem item;

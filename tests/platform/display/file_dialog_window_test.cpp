@@ -19,6 +19,7 @@
 #include "platform/menus.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
+#include "support/posted_input.h"
 
 namespace file_dialog_window_test {
 namespace {
@@ -28,28 +29,9 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kRiff = 0x52494646, kPng = 0x504E4766, kJpeg = 0x4A504547;
 
-void PostKey(uint8_t code, uint16_t modifiers = 0) {
-  pf::EventRecord e;
-  e.what = pf::kKeyDownEvent;
-  e.message = code;
-  e.modifiers = modifiers;
-  pf::PostEvent(e);
-}
-
-void PostText(const std::string& text) {
-  for (char c : text) PostKey(uint8_t(c));
-}
-
-void PostClick(int32_t h, int32_t v) {
-  for (uint32_t kind : {pf::kMouseDown, pf::kMouseUp}) {
-    pf::PointerEvent p;
-    p.kind = kind;
-    p.hasLocation = true;
-    p.h = h;
-    p.v = v;
-    pf::PostPointerEvent(p);
-  }
-}
+using bwtest::PostClick;
+using bwtest::PostKey;
+using bwtest::PostText;
 
 // Where item `number` of the dialog on screen lies (global).
 pf::RegionRect ShownItem(int16_t number) {

@@ -1,0 +1,39 @@
+// A person's keys and clicks as a display posts them to the event queue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/events.h"
+#include "platform/tablet.h"
+
+namespace bwtest {
+
+// A key event of that character byte (Return 13, Escape 27, ...).
+inline void PostKey(uint8_t code, uint16_t modifiers = 0,
+                    uint16_t what = bw::platform::kKeyDownEvent, uint8_t key_code = 0) {
+  bw::platform::EventRecord e;
+  e.what = what;
+  e.message = code | (uintptr_t(key_code) << 8);
+  e.modifiers = modifiers;
+  bw::platform::PostEvent(e);
+}
+
+// Each byte of `text` as a key-down.
+inline void PostText(const std::string& text) {
+  for (char c : text) PostKey(uint8_t(c));
+}
+
+// A press and release of the mouse button at the global point.
+inline void PostClick(int32_t h, int32_t v) {
+  for (uint32_t kind : {bw::platform::kMouseDown, bw::platform::kMouseUp}) {
+    bw::platform::PointerEvent p;
+    p.kind = kind;
+    p.hasLocation = true;
+    p.h = h;
+    p.v = v;
+    bw::platform::PostPointerEvent(p);
+  }
+}
+
+}  // namespace bwtest
