@@ -21,7 +21,8 @@ struct Track {
 
 Track track_of(const ListBox& list) {
   const RegionRect bar = list_scroll_bar(list);
-  return {bar.top + kListScrollBarWidth, std::max(bar.bottom - bar.top - 2 * kListScrollBarWidth, 0)};
+  return {bar.top + kListScrollBarWidth,
+          std::max(bar.bottom - bar.top - 2 * kListScrollBarWidth, 0)};
 }
 
 int32_t thumb_length(const ListBox& list, const Track& track) {

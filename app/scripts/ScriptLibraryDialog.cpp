@@ -21,6 +21,7 @@
 #include "app/scripts/SessionDataFile.h"
 #include "app/services/Alerts.h"
 #include "app/services/FileDialogHelpers.h"
+#include "app/services/LibraryFileChooser.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -264,6 +265,14 @@ constexpr int16_t kItemChoose = 1, kItemDone = 2, kItemDelete = 3, kItemInfo = 4
 constexpr int16_t kOpenLibraryPrompt = 179, kImportPrompt = 240, kExportPrompt = 231;
 constexpr uint32_t kSessionFileType = 0x4B345344;      // 'K4SD'
 constexpr uint32_t kResourceLibraryType = 0x56555245;  // 'VURE'
+constexpr uint32_t kLibraryCreator = 0x515A5043;       // 'QZPC'
+
+// Where the dialog's file dialogs (another library, import, export) last
+// were: each starts there.
+FolderRef& script_files_folder() {
+  static FolderRef folder;
+  return folder;
+}
 constexpr int16_t kAutomaticSessionName = 533;
 
 struct DialogState {
@@ -348,18 +357,17 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
   update_items(dialog, state);
 }
 
-// Item 5: another library file, opened as the current library (a session
-// data file of under 1,000 bytes is made anew by the opener).
+// Item 5: another library file, or a new one, opened as the current
+// library (a session data file of under 1,000 bytes is made anew by the
+// opener, so a new one of that type becomes an empty session file).
 void open_another_library(const DialogState& state) {
   std::string path;
   uint32_t type = 0;
-  std::vector<uint32_t> types{kSessionFileType};
-  if (state.choose_title == -1) types.insert(types.begin(), kResourceLibraryType);
-  FolderRef folder;
-  if (!run_nav_get_file(
-          &path, &type,
-          localized_string_or(1, kOpenLibraryPrompt, "Open Script Library").ToStdString(), types,
-          nullptr, nullptr, &folder))
+  const bool resources_too = state.choose_title == -1;
+  if (!choose_or_create_library_file(
+          localized_string_or(1, kOpenLibraryPrompt, "Open Script Library").ToStdString(), &path,
+          &type, resources_too ? kResourceLibraryType : kSessionFileType,
+          resources_too ? kSessionFileType : 0, kLibraryCreator, &script_files_folder()))
     return;
   if (type == 0) file_type_of_file(path, &type);
   open_script_library(path, type == kSessionFileType);
@@ -371,10 +379,9 @@ void open_another_library(const DialogState& state) {
 void import_text(DialogState&) {
   std::string path;
   uint32_t type = 0;
-  FolderRef folder;
   if (!run_nav_get_file(&path, &type,
                         localized_string_or(1, kImportPrompt, "Import Script").ToStdString(),
-                        {bw::platform::FourCC("TEXT")}, nullptr, nullptr, &folder))
+                        {bw::platform::FourCC("TEXT")}, nullptr, nullptr, &script_files_folder()))
     return;
   std::string proposal = path.substr(path.find_last_of('/') + 1);
   for (;;) {
@@ -394,12 +401,12 @@ void import_text(DialogState&) {
 void export_text(const DialogState& state) {
   if (state.selected_id < 0) return;
   std::string path;
-  FolderRef folder;
   const std::string proposal = !state.selected_name.empty()
                                    ? state.selected_name
                                    : localized_string_or(1, 6, "Untitled").ToStdString();
   if (!run_nav_put_file(&path, localized_string_or(1, kExportPrompt, "Export Script").ToStdString(),
-                        proposal, nullptr, nullptr, bw::platform::FourCC("TEXT"), &folder))
+                        proposal, nullptr, nullptr, bw::platform::FourCC("TEXT"),
+                        &script_files_folder()))
     return;
   export_library_script(state.selected_id, path);
 }
@@ -413,6 +420,10 @@ std::string library_file_name() {
 }
 
 }  // namespace script_library_dialog_detail
+
+void reset_script_library_dialog_for_tests() {
+  script_library_dialog_detail::script_files_folder() = FolderRef{};
+}
 
 int16_t run_script_library_dialog(int16_t choose_title, int16_t window_title) {
   namespace d = script_library_dialog_detail;

@@ -59,8 +59,9 @@ bool export_library_script(int16_t id, const std::string& path);
 // shows its information (dialog 84), 6 is the list of the library's
 // scripts (the automatic session's entry by entry 533 of table 1), 7 the
 // library's file name, 11 the selected script's size ("---" for none).
-// Items 5 (open another library file: session data files, and resource
-// libraries when `choose_title` is -1), 8 (import a text file as a new
+// Items 5 (open another library file, or a new one made by the library
+// chooser's New…: session data files, and resource libraries when
+// `choose_title` is -1), 8 (import a text file as a new
 // script, named in dialog 58) and 9 (export the selected script as text)
 // close the dialog for their own and open it again after.
 // Choose is enabled for a selected script, for the entry being recorded
@@ -70,6 +71,9 @@ bool export_library_script(int16_t id, const std::string& path);
 // The chosen script's id (a session entry, or a 'RECS' id when
 // `choose_title` is -1), else -1; alert 217 when the dialog cannot run.
 int16_t run_script_library_dialog(int16_t choose_title, int16_t window_title);
+
+// Tests: the folder the dialog's file dialogs start in is forgotten.
+void reset_script_library_dialog_for_tests();
 // Dialog 84: the script's name, size, artist and start date and time; a
 // beep when they cannot be read.
 void show_script_info(int16_t id, const std::string& display_name);

@@ -10,6 +10,7 @@
 #include "app/scripts/LookScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptList.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
@@ -76,6 +77,7 @@ void reset_scripts_for_tests() {
   reset_document_file_scripts_for_tests();
   reset_script_library_for_tests();
   reset_script_list_for_tests();
+  reset_script_library_dialog_for_tests();
   reset_session_files_for_tests();
   suspensions().clear();
 }

@@ -11,11 +11,13 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
 #include "app/services/EffectPreview.h"
+#include "app/services/FileDialogHelpers.h"
 #include "app/services/FileDialogs.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/LanguageSelection.h"
 #include "app/services/LegacySlider.h"
+#include "app/services/LibraryFileChooser.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/OffscreenDevice.h"
@@ -79,4 +81,6 @@ void reset_application_for_tests() {
   reset_content_folders_for_tests();
   reset_general_preferences_record_for_tests();
   Quarn::Brushwerk::Framework::ForgetPendingSheetsForTests();
+  reset_file_dialog_helpers_for_tests();
+  reset_library_file_chooser_for_tests();
 }

@@ -372,8 +372,9 @@ ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog) {
   const d::Shown outer = shown;  // a dialog opened from an item_hit nests
   shown.window = window;
   d::publish(shown, layout);
-  if (dialog.focus != kFocusOutsideText && (dialog.Find(dialog.focus) == nullptr ||
-                                             dialog.Find(dialog.focus)->kind != DialogItemKind::kEditText))
+  if (dialog.focus != kFocusOutsideText &&
+      (dialog.Find(dialog.focus) == nullptr ||
+       dialog.Find(dialog.focus)->kind != DialogItemKind::kEditText))
     dialog.focus = 0;
   if (dialog.focus == 0)
     for (const DialogItem& item : dialog.items)

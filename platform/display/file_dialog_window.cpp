@@ -98,8 +98,10 @@ std::string starting_folder(const std::string& asked) {
   std::string folder = asked.empty() ? std::string() : resolve_typed_path(asked, HomeDir());
   while (!folder.empty() && !IsFolderPath(folder)) {
     const std::string up = parent_of(folder);
-    if (up == folder) folder.clear();
-    else folder = up;
+    if (up == folder)
+      folder.clear();
+    else
+      folder = up;
   }
   if (folder.empty()) folder = WithoutTrailingSlash(HomeDir());
   if (folder.empty() || !IsFolderPath(folder)) folder = "/";
@@ -238,6 +240,21 @@ bool take_typed_path(State& s) {
         say(s, "There is no folder \u201C" + holder + "\u201D to save into.");
         return false;
       }
+      // An existing file is replaced only when the user says so; without
+      // anyone to ask it is kept.
+      std::error_code ec;
+      if (fs::exists(target, ec)) {
+        AlertPanel question;
+        question.headline = "\u201C" + base_name(target) + "\u201D already exists. Replace it?";
+        question.informative =
+            "The file in \u201C" + holder + "\u201D is replaced by the one saved.";
+        question.default_button = "Replace";
+        question.alternate_button = "Cancel";
+        if (RunAlertPanel(question) != AlertPanelAnswer::kDefault) {
+          say(s, "\u201C" + base_name(target) + "\u201D is kept.");
+          return false;
+        }
+      }
       const size_t format = format_of_name(s, base_name(target));
       if (format != s.format) {
         s.format = format;
@@ -339,8 +356,9 @@ void draw_list(void* data, ModalDialog& dialog, int16_t, DialogCanvas& canvas) {
   const ListBox& list = s.list;
   const int32_t shown = list_visible_rows(list);
   const int32_t line = panel_look::line_height();
-  for (int32_t i = 0; i < shown && size_t(list.top_row + i) < s.entries.size(); ++i) {
-    const size_t row = size_t(list.top_row + i);
+  const auto first = size_t(std::max(list.top_row, 0));
+  for (int32_t i = 0; i < shown && first + size_t(i) < s.entries.size(); ++i) {
+    const size_t row = first + size_t(i);
     const int32_t top = list.view.top + i * list.cell_height;
     const RegionRect cell{list.view.left, top, list.view.right, top + list.cell_height};
     if (int32_t(row) == list.selected)
@@ -613,7 +631,8 @@ void build(State& s, ModalDialog& d) {
       DialogChoice option;
       option.number = number;
       option.texts = c.titles;
-      option.chosen = c.titles.empty() ? -1 : std::clamp<int32_t>(c.item, 0, int32_t(c.titles.size()) - 1);
+      option.chosen =
+          c.titles.empty() ? -1 : std::clamp<int32_t>(c.item, 0, int32_t(c.titles.size()) - 1);
       d.choices.push_back(std::move(option));
       x += width + 10;
     }
@@ -621,8 +640,8 @@ void build(State& s, ModalDialog& d) {
   }
   d.items.push_back(placed(kMessageItem, DialogItemKind::kStaticText, {kMargin, y, right, y + 18}));
   for (size_t i = 0; i < r.custom_buttons.size(); ++i)
-    d.items.push_back(make_dialog_item(int16_t(kFirstCustomButtonItem + i),
-                                       DialogItemKind::kButton, r.custom_buttons[i]));
+    d.items.push_back(make_dialog_item(int16_t(kFirstCustomButtonItem + i), DialogItemKind::kButton,
+                                       r.custom_buttons[i]));
 }
 
 }  // namespace file_dialog_window_detail

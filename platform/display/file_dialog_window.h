@@ -23,8 +23,9 @@
 // Enter takes the text as a path: absolute, "~" or "~/..." in the home
 // folder, else within the folder shown; a folder is shown, anything else is
 // the answer (the open dialog wants an existing file, the save dialog an
-// existing folder to hold the file). The save dialog takes the format whose
-// extension the name ends with. Escape cancels.
+// existing folder to hold the file, and asks before it names an existing
+// file: with no one to ask, the file is kept). The save dialog takes the
+// format whose extension the name ends with. Escape cancels.
 //
 // Mouse: a click selects, a double click opens a folder or chooses a file,
 // the wheel and the scroll bar (arrows, page areas, the dragged thumb)
@@ -44,8 +45,7 @@
 namespace bw::platform {
 
 // The dialogs, for SetFileDialog.
-FileDialogOutcome run_desktop_file_dialog(const FileDialogRequest& request,
-                                          FileDialogReply* reply);
+FileDialogOutcome run_desktop_file_dialog(const FileDialogRequest& request, FileDialogReply* reply);
 
 // One entry of the list as the dialog shows it.
 struct FileDialogEntry {

@@ -17,6 +17,7 @@
 #include "platform/display/dialog_window.h"
 #include "platform/events.h"
 #include "platform/menus.h"
+#include "platform/modal_dialog.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
 #include "support/posted_input.h"
@@ -119,12 +120,11 @@ class FileDialogWindow : public ::testing::Test {
 TEST_F(FileDialogWindow, ListsFoldersFirstThenFilesByNameWithoutDotNames) {
   using E = pf::FileDialogEntry;
   pf::FileDialogRequest open = Open();
-  EXPECT_EQ(pf::file_dialog_entries(root.string(), open),
-            (std::vector<E>{{"Alpha", true},
-                            {"beta folder", true},
-                            {"Zeta", true},
-                            {"beta.png", false},
-                            {"Beta2.png", false}}));
+  EXPECT_EQ(pf::file_dialog_entries(root.string(), open), (std::vector<E>{{"Alpha", true},
+                                                                          {"beta folder", true},
+                                                                          {"Zeta", true},
+                                                                          {"beta.png", false},
+                                                                          {"Beta2.png", false}}));
   open.filter = nullptr;
   EXPECT_EQ(pf::file_dialog_entries(root.string(), open).back(), (E{"gamma.txt", false}));
   open.kind = pf::FileDialogKind::kChooseFolder;
@@ -224,15 +224,45 @@ TEST_F(FileDialogWindow, TheSaveNameIsAPathFromTheFolderShown) {
     EXPECT_EQ(reply.type, c.type) << c.typed;
     EXPECT_EQ(reply.choices, (std::vector<int16_t>{1}));
   }
-  // A missing folder, then a folder: both keep the dialog, which the dry
-  // queue then cancels.
-  for (const std::string typed : {"missing/picture.rif", "Zeta"}) {
+  // A missing folder, a folder, and a file that exists with nobody to ask
+  // about replacing it: each keeps the dialog, which the dry queue then
+  // cancels.
+  for (const std::string typed : {"missing/picture.rif", "Zeta", "beta.png"}) {
     PostText(typed);
     PostKey(13);
     pf::FileDialogReply reply;
     EXPECT_EQ(pf::run_desktop_file_dialog(Save(), &reply), pf::FileDialogOutcome::kCancelled)
         << typed;
   }
+}
+
+// An existing file is named only once the question about replacing it is
+// answered with Replace.
+TEST_F(FileDialogWindow, SavingOverAFileAsksFirst) {
+  static std::vector<std::string> asked;
+  asked.clear();
+  for (int16_t answer : {pf::kAlertPanelAlternateItem, pf::kAlertPanelDefaultItem}) {
+    static int16_t given = 0;
+    given = answer;
+    pf::SetAlertRunner([](pf::Alert& alert) {
+      asked.push_back(alert.headline);
+      return given;
+    });
+    PostText("beta.png");
+    PostKey(13);
+    pf::FileDialogReply reply;
+    const pf::FileDialogOutcome outcome = pf::run_desktop_file_dialog(Save(), &reply);
+    pf::SetAlertRunner(nullptr);
+    if (answer == pf::kAlertPanelAlternateItem) {
+      EXPECT_EQ(outcome, pf::FileDialogOutcome::kCancelled);  // Cancel: still up, then dry
+    } else {
+      ASSERT_EQ(outcome, pf::FileDialogOutcome::kChosen);
+      EXPECT_EQ(reply.paths.front(), In("beta.png"));
+      EXPECT_EQ(reply.type, kPng);
+    }
+  }
+  EXPECT_EQ(asked,
+            (std::vector<std::string>(2, "\u201Cbeta.png\u201D already exists. Replace it?")));
 }
 
 // Tab gives the list the keys: Return there opens the folder selected, and
@@ -299,8 +329,7 @@ TEST_F(FileDialogWindow, ClicksSelectOpenAndSave) {
 // then selects the row scrolled to.
 TEST_F(FileDialogWindow, TheWheelAndTheScrollBarScrollTheList) {
   for (int n = 0; n < 40; ++n) std::ofstream(root / ("many" + std::to_string(100 + n) + ".png"));
-  // Rows (the save dialog lists every file): 3 folders, beta.png,
-  // Beta2.png, gamma.txt, many100 ... many139.
+  // Rows: 3 folders, beta.png, Beta2.png, many100 ... many139.
   pf::SetDisplayDriver(&kStepDriver);
   const auto top_row = [] {
     const pf::RegionRect list = ShownItem(4);
@@ -322,7 +351,7 @@ TEST_F(FileDialogWindow, TheWheelAndTheScrollBarScrollTheList) {
     std::function<void()> scroll;
     const char* chosen;
   } cases[] = {
-      {[&] { wheel(-2); }, "many100.png"},  // six rows down
+      {[&] { wheel(-2); }, "many101.png"},  // six rows down
       {[&] { wheel(-2), wheel(1); }, "beta.png"},
       {[&] {
          // The bar's lower arrow, then its page area below the thumb.
@@ -330,13 +359,14 @@ TEST_F(FileDialogWindow, TheWheelAndTheScrollBarScrollTheList) {
          PostClick(list.right - 5, list.bottom - 5);
          PostClick(list.right - 5, list.bottom - 25);
        },
-       "many109.png"},  // one row, then a page of 14
+       "many110.png"},  // one row, then a page of 14
       {[&] {
          // The thumb dragged from the top of its track to far below it.
          const pf::RegionRect list = ShownItem(4);
          const int32_t h = list.right - 8, v = list.top + 1 + 15 + 5;
-         for (auto [kind, y] : {std::pair{pf::kMouseDown, v}, std::pair{pf::kMouseDragged, v + 100},
-                                std::pair{pf::kMouseDragged, v + 900}, std::pair{pf::kMouseUp, v + 900}}) {
+         for (auto [kind, y] :
+              {std::pair{pf::kMouseDown, v}, std::pair{pf::kMouseDragged, v + 100},
+               std::pair{pf::kMouseDragged, v + 900}, std::pair{pf::kMouseUp, v + 900}}) {
            pf::PointerEvent p;
            p.kind = kind;
            p.hasLocation = true;
@@ -345,7 +375,7 @@ TEST_F(FileDialogWindow, TheWheelAndTheScrollBarScrollTheList) {
            pf::PostPointerEvent(p);
          }
        },
-       "many125.png"},  // the last top row, 31
+       "many125.png"},  // the last top row, 30
   };
   // The application's own handler hears no wheel while the dialog is up,
   // and is back after it.
@@ -361,12 +391,9 @@ TEST_F(FileDialogWindow, TheWheelAndTheScrollBarScrollTheList) {
                  const auto [h, v] = top_row();
                  PostClick(h, v);
                },
-               [] {
-                 PostKey(9);  // to the name, which the click filled in
-                 PostKey(13);
-               }};
+               [] { PostKey(13); }};
     pf::FileDialogReply reply;
-    ASSERT_EQ(pf::run_desktop_file_dialog(Save(), &reply), pf::FileDialogOutcome::kChosen)
+    ASSERT_EQ(pf::run_desktop_file_dialog(Open(), &reply), pf::FileDialogOutcome::kChosen)
         << c.chosen;
     EXPECT_EQ(reply.paths.front(), In(c.chosen));
   }
