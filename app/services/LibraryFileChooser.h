@@ -6,6 +6,9 @@
 // of the first type there. Both dialogs start in the caller's remembered
 // folder and update it.
 //
+// The script library dialog uses it; the lighting effect's light libraries
+// (issue 207) are to use it too.
+//
 // One chooser at a time; main thread only.
 #pragma once
 

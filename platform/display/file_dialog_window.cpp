@@ -66,10 +66,45 @@ std::string lower_ascii(std::string text) {
   return text;
 }
 
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Names as a file manager sorts them: without regard to case, and a run of
+// digits by its value, so that "sketch 9" comes before "sketch 10"; names
+// alike that way by their bytes.
+int compare_names(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (is_digit(a[i]) && is_digit(b[j])) {
+      size_t end_a = i, end_b = j;
+      while (end_a < a.size() && a[end_a] == '0') ++end_a;
+      while (end_b < b.size() && b[end_b] == '0') ++end_b;
+      size_t digits_a = end_a, digits_b = end_b;
+      while (digits_a < a.size() && is_digit(a[digits_a])) ++digits_a;
+      while (digits_b < b.size() && is_digit(b[digits_b])) ++digits_b;
+      // Without their leading zeros, the longer run is the larger number.
+      const size_t length_a = digits_a - end_a, length_b = digits_b - end_b;
+      if (length_a != length_b) return length_a < length_b ? -1 : 1;
+      const int order = a.compare(end_a, length_a, b, end_b, length_b);
+      if (order != 0) return order;
+      i = digits_a;
+      j = digits_b;
+      continue;
+    }
+    const auto x = char(std::tolower(static_cast<unsigned char>(a[i])));
+    const auto y = char(std::tolower(static_cast<unsigned char>(b[j])));
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+  return a.compare(b);
+}
+
 bool name_before(const FileDialogEntry& a, const FileDialogEntry& b) {
   if (a.folder != b.folder) return a.folder;
-  const std::string x = lower_ascii(a.name), y = lower_ascii(b.name);
-  return x != y ? x < y : a.name < b.name;
+  return compare_names(a.name, b.name) < 0;
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -224,6 +259,8 @@ bool take_typed_path(State& s) {
     if (!show_folder(s, target)) return false;
     field.text = saving(s) ? s.request->name : std::string();
     field.select_text = true;
+    // What is typed next picks from the folder, but a name to save.
+    if (!saving(s)) s.dialog->focus = kFocusOutsideText;
     return false;
   }
   switch (s.request->kind) {

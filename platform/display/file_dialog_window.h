@@ -4,7 +4,8 @@
 //
 // The dialog shows one folder at a time: its path above a list of its
 // entries, folders first and then files, each group sorted by name without
-// regard to case; names beginning with "." never show, nor do items the
+// regard to case and with the numbers in names by their value ("sketch 9"
+// before "sketch 10"); names beginning with "." never show, nor do items the
 // request's filter refuses (it sees every entry, folders too); the
 // choose-folder dialog lists folders alone. Below the list a text field: the
 // save dialog's name (the proposed name, selected) and the other dialogs'

@@ -129,6 +129,15 @@ TEST_F(FileDialogWindow, ListsFoldersFirstThenFilesByNameWithoutDotNames) {
   EXPECT_EQ(pf::file_dialog_entries(root.string(), open).back(), (E{"gamma.txt", false}));
   open.kind = pf::FileDialogKind::kChooseFolder;
   EXPECT_EQ(pf::file_dialog_entries(root.string(), open).size(), 3u);
+  // Numbers in names sort by their value.
+  open.kind = pf::FileDialogKind::kOpen;
+  fs::path numbered = root / "Zeta";
+  for (const char* name : {"sketch 10.png", "sketch 9.png", "Sketch 009b.png", "sketch 2.png"})
+    std::ofstream(numbered / name) << "x";
+  std::vector<std::string> names;
+  for (const E& e : pf::file_dialog_entries(numbered.string(), open)) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"sketch 2.png", "sketch 9.png", "Sketch 009b.png",
+                                             "sketch 10.png"}));
   int error = 0;
   EXPECT_TRUE(pf::file_dialog_entries(In("missing"), open, &error).empty());
   EXPECT_EQ(error, ENOENT);
@@ -180,11 +189,12 @@ TEST_F(FileDialogWindow, KeysWalkTheListAndChooseAFile) {
 }
 
 // A "/" or "~" typed in the list moves to the location field; a folder
-// typed there is shown, a file chosen; a file that is not there is not.
+// typed there is shown (and the list has the keys again), a file chosen; a
+// file that is not there is not.
 TEST_F(FileDialogWindow, ALocationTypedOpensItsFolderOrFile) {
   PostText(In("Alpha"));
   PostKey(13);
-  PostText("nothing.png");
+  PostText(In("nothing.png"));
   PostKey(13);  // no such file: the dialog stays
   PostKey(9);   // back to the list
   PostText("a");
