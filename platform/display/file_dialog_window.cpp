@@ -152,7 +152,10 @@ struct State {
   std::string prefix;  // the type-ahead so far
   uint32_t prefix_when = 0;
   size_t format = 0;  // into request->types
-  std::string answer;
+  std::vector<std::string> answer;
+  // An open dialog of several files: the rows picked besides the
+  // selection (Command-click, Shift-click).
+  std::vector<bool> picked;
   bool confirmed = false;
 };
 
@@ -195,6 +198,7 @@ bool show_folder(State& s, const std::string& folder, const std::string& select 
   s.list.selected = -1;
   s.list.top_row = 0;
   s.list.last_click_row = -1;
+  s.picked.clear();
   s.prefix.clear();
   item(s, kPathItem).text = folder;
   say(s, {});
@@ -241,7 +245,7 @@ size_t format_of_name(const State& s, const std::string& name) {
 }
 
 bool answer_with(State& s, const std::string& path) {
-  s.answer = path;
+  s.answer = {path};
   s.confirmed = true;
   return true;
 }
@@ -305,6 +309,36 @@ bool take_typed_path(State& s) {
   return false;
 }
 
+// Command-click adds the row clicked to the files picked (or takes it
+// away), Shift-click the rows from the one selected before.
+void pick_rows(State& s, int32_t anchor, bool range) {
+  const int32_t row = s.list.selected;
+  if (row < 0) return;
+  s.picked.resize(s.entries.size(), false);
+  if (anchor >= 0 && size_t(anchor) < s.picked.size()) s.picked[size_t(anchor)] = true;
+  if (range && anchor >= 0) {
+    for (int32_t r = std::min(anchor, row); r <= std::max(anchor, row); ++r)
+      s.picked[size_t(r)] = true;
+  } else {
+    s.picked[size_t(row)] = !(s.picked[size_t(row)] && row != anchor);
+  }
+}
+
+bool picked(const State& s, size_t row) {
+  return (row < s.picked.size() && s.picked[row]) || int32_t(row) == s.list.selected;
+}
+
+// The files picked, in the list's order; none when no more than one row
+// is.
+std::vector<std::string> picked_files(const State& s) {
+  std::vector<std::string> files;
+  if (std::count(s.picked.begin(), s.picked.end(), true) == 0) return files;
+  for (size_t row = 0; row < s.entries.size(); ++row)
+    if (picked(s, row) && !s.entries[row].folder)
+      files.push_back(joined(s.folder, s.entries[row].name));
+  return files;
+}
+
 // Return, Enter, a double click and OK: true once the dialog has its
 // answer. `button` is OK's click, which chooses the folder a choose-folder
 // dialog shows (or the one selected) where Return opens the selected one.
@@ -315,6 +349,11 @@ bool accept(State& s, bool button) {
     if (IsFolderPath(target)) return answer_with(s, target);
   }
   if (typed) return take_typed_path(s);
+  if (std::vector<std::string> files = picked_files(s); !files.empty()) {
+    s.answer = std::move(files);
+    s.confirmed = true;
+    return true;
+  }
   const FileDialogEntry* e = selected_entry(s);
   if (s.request->kind == FileDialogKind::kChooseFolder && (button || e == nullptr))
     return answer_with(s, e != nullptr ? joined(s.folder, e->name) : s.folder);
@@ -327,6 +366,7 @@ bool accept(State& s, bool button) {
 }
 
 void type_ahead(State& s, uint16_t c, uint32_t when) {
+  s.picked.clear();
   if (s.prefix.empty() || when - s.prefix_when > kTypeAheadTicks) s.prefix.clear();
   s.prefix_when = when;
   s.prefix += WideToUTF8(std::wstring(1, wchar_t(c)));
@@ -398,7 +438,7 @@ void draw_list(void* data, ModalDialog& dialog, int16_t, DialogCanvas& canvas) {
     const size_t row = first + size_t(i);
     const int32_t top = list.view.top + i * list.cell_height;
     const RegionRect cell{list.view.left, top, list.view.right, top + list.cell_height};
-    if (int32_t(row) == list.selected)
+    if (picked(s, row))
       FillDialogRect(canvas, cell, focused ? kSelectedRow : kSelectedRowUnfocused);
     draw_icon(canvas, cell, s.entries[row].folder);
     const int32_t left = cell.left + 26;
@@ -481,7 +521,12 @@ bool mouse_down(State& s, ModalDialog& dialog, const EventRecord& event, int16_t
     press_scroll_bar(s, part, v, window->bounds);
     return true;
   }
-  const bool twice = list_click(s.list, h, v, event.when);
+  const int32_t anchor = s.list.selected;
+  const bool extend =
+      s.request->multiple && (event.modifiers & (kModifierCommand | kModifierShift)) != 0;
+  if (!extend) s.picked.clear();
+  const bool twice = list_click(s.list, h, v, event.when) && !extend;
+  if (extend) pick_rows(s, anchor, (event.modifiers & kModifierShift) != 0);
   selection_changed(s);
   if (twice && selected_entry(s) != nullptr) *hit = accept(s, false) ? 1 : 0;
   return true;
@@ -513,6 +558,7 @@ bool key_down(State& s, ModalDialog& dialog, const EventRecord& event, int16_t* 
     return true;
   }
   if (list_key(s.list, code)) {
+    s.picked.clear();
     selection_changed(s);
     return true;
   }
@@ -759,7 +805,7 @@ FileDialogOutcome run_desktop_file_dialog(const FileDialogRequest& request,
   if (result != ModalDialogResult::kConfirmed || !s.confirmed || s.answer.empty())
     return FileDialogOutcome::kCancelled;
   FileDialogReply answer;
-  answer.paths = {s.answer};
+  answer.paths = s.answer;
   if (request.kind == FileDialogKind::kSave && s.format < request.types.size())
     answer.type = request.types[s.format];
   for (size_t i = 0; i < request.choices.size(); ++i) {

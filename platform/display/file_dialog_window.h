@@ -28,7 +28,9 @@
 // file: with no one to ask, the file is kept). The save dialog takes the
 // format whose extension the name ends with. Escape cancels.
 //
-// Mouse: a click selects, a double click opens a folder or chooses a file,
+// Mouse: a click selects, a double click opens a folder or chooses a file
+// (an open dialog of several files adds one with Command-click and a run of
+// rows with Shift-click; Return and OK then answer the files picked),
 // the wheel and the scroll bar (arrows, page areas, the dragged thumb)
 // scroll the list; Up shows the parent folder. While the dialog is up, the
 // wheel is the dialog's: the application's handler of it hears none.

@@ -335,6 +335,54 @@ TEST_F(FileDialogWindow, ClicksSelectOpenAndSave) {
   EXPECT_EQ(reply.type, kPng);
 }
 
+// An open dialog of several files: Command-click adds a file, Shift-click
+// the rows from the one selected before; Return answers the files picked
+// (folders among them aside), in the list's order.
+TEST_F(FileDialogWindow, SeveralFilesArePickedWithCommandAndShift) {
+  pf::SetDisplayDriver(&kStepDriver);
+  const auto row = [](int n) {
+    const pf::RegionRect list = ShownItem(4);
+    return std::pair{list.left + 40, list.top + 1 + n * 20 + 10};
+  };
+  pf::FileDialogRequest request = Open();
+  request.multiple = true;
+  const struct {
+    uint32_t modifier;
+    std::vector<std::string> chosen;
+  } cases[] = {
+      // Rows: Alpha, beta folder, Zeta, beta.png, Beta2.png.
+      {pf::kModifierCommand, {In("beta.png")}},  // Zeta, then beta.png: one file
+      {pf::kModifierShift, {In("beta.png"), In("Beta2.png")}},
+  };
+  for (const auto& c : cases) {
+    Steps() = {[&] {
+                 const auto [h, v] = row(2);
+                 PostClick(h, v);
+               },
+               [&] {
+                 const auto [h, v] = row(c.modifier == pf::kModifierShift ? 4 : 3);
+                 PostClick(h, v, c.modifier);
+               },
+               [] { PostKey(13); }};
+    pf::FileDialogReply reply;
+    ASSERT_EQ(pf::run_desktop_file_dialog(request, &reply), pf::FileDialogOutcome::kChosen);
+    EXPECT_EQ(reply.paths, c.chosen);
+  }
+  // Without several allowed a Command-click is a plain click.
+  Steps() = {[&] {
+               const auto [h, v] = row(3);
+               PostClick(h, v);
+             },
+             [&] {
+               const auto [h, v] = row(4);
+               PostClick(h, v, pf::kModifierCommand);
+             },
+             [] { PostKey(13); }};
+  pf::FileDialogReply reply;
+  ASSERT_EQ(pf::run_desktop_file_dialog(Open(), &reply), pf::FileDialogOutcome::kChosen);
+  EXPECT_EQ(reply.paths, (std::vector<std::string>{In("Beta2.png")}));
+}
+
 // The wheel and the scroll bar move the rows shown: a click on the top row
 // then selects the row scrolled to.
 TEST_F(FileDialogWindow, TheWheelAndTheScrollBarScrollTheList) {
