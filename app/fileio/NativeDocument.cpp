@@ -32,6 +32,7 @@
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/TypedOutputFile.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
@@ -1554,7 +1555,11 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     }
     next = r->header.next_section;
     const SectionStep step = read_section(r.get(), &walk);
-    if (step == SectionStep::kStop) break;
+    if (step == SectionStep::kStop) {
+      // The document keeps the layers read so far; the file says more.
+      note_read_damage(damaged_file_status("(a layer could not be read, nor the layers above it)"));
+      break;
+    }
     if (step == SectionStep::kUnreadable) unreadable(progress);
     if (step != SectionStep::kNext) return nullptr;
   }

@@ -121,6 +121,10 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
   c->file_name.AssignUTF8(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
   if (c->resolution < 0.2f) c->resolution = kDefaultResolution;
   if (picture != nullptr) *picture = c;
+  // The document opens; what the reader said of the file goes to the
+  // caller that tells the user (shown at once when none is listening).
+  for (const Status& note : opened.notes) report_failure(note);
+  report_failure(opened.damage);
   return true;
 }
 

@@ -44,7 +44,9 @@ struct OpenImageOptions {
 // as soon as it is known (also when the open fails later). True with the new
 // document in `*picture`.
 // Alert 19 for a file of no known format or of a format switched off; the
-// readers report their own failures.
+// readers report their own failures. A document that opens from a damaged
+// or truncated file, and the reader's notes, are reported (report_failure)
+// after the open succeeded: the caller that tells the user takes them.
 bool open_image_file(const std::string& path, const OpenImageOptions& options, canvas** picture,
                      int16_t* format_index);
 

@@ -1,6 +1,7 @@
 #include "app/formats/RasterFileSupport.h"
 
 #include <cmath>
+#include <vector>
 
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
@@ -11,6 +12,7 @@
 #include "app/services/Progress.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
+#include "rip/PicDB.h"
 
 bool read_exact(TVXiostream& stream, void* destination, int32_t count) {
   if (count <= 0) return true;
@@ -18,11 +20,21 @@ bool read_exact(TVXiostream& stream, void* destination, int32_t count) {
   return stream.LastCount() == count;
 }
 
-canvas* make_reader_picture(int32_t height, int32_t width, const char* path, bool reuse_canvas) {
-  canvas* c = reuse_canvas
-                  ? reset_canvas(height, width, false)
-                  : NewPicture(height, width, path != nullptr ? path : "", 0x00FFFFFFu, false);
-  if (c == nullptr) show_format_alert(kAlertCannotCreatePicture);
+canvas* make_reader_picture(int32_t height, int32_t width, const char* path, bool reuse_canvas,
+                            uint32_t fill) {
+  canvas* c = reuse_canvas ? reset_canvas(height, width, false)
+                           : NewPicture(height, width, path != nullptr ? path : "", fill, false);
+  if (c == nullptr) {
+    show_format_alert(kAlertCannotCreatePicture);
+    return nullptr;
+  }
+  if (reuse_canvas) {
+    // The emptied canvas keeps its old pixels where the file has no rows.
+    const std::vector<uint32_t> blank(size_t(width), fill);
+    TileRowWriter writer(colour_plane_of(c), 0, width);
+    for (int32_t y = 0; y < height; ++y) writer.Write(y, 0, width, blank.data());
+    writer.Finish();
+  }
   return c;
 }
 

@@ -6,6 +6,7 @@
 #include "app/formats/DocumentSideData.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/MovieCloneSource.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/TypedOutputFile.h"
 #include "app/formats/bmp/BmpFormat.h"
 #include "app/formats/gif/GifFiles.h"
@@ -86,4 +87,5 @@ void reset_formats_for_tests() {
   reset_movie_clone_source_for_tests();
   reset_pict_drawing_for_tests();
   reset_document_side_data_for_tests();
+  reset_read_report_for_tests();
 }

@@ -157,9 +157,14 @@ std::string status_text(const Status& s) {
   if (!own_text) text = code_text(s.code);
   if (!s.detail.empty()) {
     const size_t param = text.find("^0");
-    if (param != std::string::npos)
+    if (param != std::string::npos) {
       text.replace(param, 2, s.detail);
-    else {
+    } else if (s.detail.front() == '(') {
+      // A detail in parentheses qualifies the sentence: "... truncated (read
+      // 3 of 16 rows)".
+      if (!text.empty() && text.back() == '.') text.pop_back();
+      text += " " + s.detail;
+    } else {
       // "... does not know." with its detail reads "... does not know: x".
       if (!text.empty() && text.back() == '.') text.pop_back();
       text += (!text.empty() && text.back() == ':' ? " " : ": ") + s.detail;
@@ -236,16 +241,21 @@ void FailureScope::keep(const Status& status) {
 }
 
 void FailureScope::pass_on() {
-  std::vector<Status> all;
-  if (!kept_.ok()) all.push_back(std::move(kept_));
-  for (Status& s : later_) all.push_back(std::move(s));
-  kept_ = Status{};
-  later_.clear();
+  const std::vector<Status> all = take_all();
   // Reported from outside this scope.
   FailureScope* const self = innermost_scope();
   innermost_scope() = outer_;
   for (const Status& s : all) report_failure(s);
   innermost_scope() = self;
+}
+
+std::vector<Status> FailureScope::take_all() {
+  std::vector<Status> all;
+  if (!kept_.ok()) all.push_back(std::move(kept_));
+  for (Status& s : later_) all.push_back(std::move(s));
+  kept_ = Status{};
+  later_.clear();
+  return all;
 }
 
 void report_failure(const Status& status) {

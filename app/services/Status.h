@@ -33,7 +33,8 @@ struct Status {
   int16_t table = 1;
   int16_t message = 0;
   std::string key;
-  // Filled into the message's "^0", or said after it.
+  // Filled into the message's "^0", or said after it: after a colon, or,
+  // when it is in parentheses, after a space.
   std::string detail;
   // The script line the failure is on; 0 for none.
   int32_t line = 0;
@@ -107,6 +108,9 @@ class FailureScope {
   // Takes the first failure, leaving the scope without one (the later
   // reports are dropped: they only repeat it).
   Status take();
+  // Takes every report kept, in order: for an owner whose work succeeded
+  // and that tells the user of each itself.
+  std::vector<Status> take_all();
   void keep(const Status& status);
   // Reports everything kept, in order, to the next scope out or the user,
   // as if no scope had been open; for an owner whose work succeeded all

@@ -12,8 +12,11 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/fileio/PlaceDialogWindow.h"
+#include "app/formats/ReadReport.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
+#include "app/services/InterfaceState.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "app/shell/NewDocumentRecords.h"
 #include "app/tools/PaintStroke.h"
@@ -117,20 +120,45 @@ bool open_document_with_options(const std::string& path, bool ask, const char* b
   DocumentOpenOptions options;
   options.bytes[3] = true;
   std::string chosen;
+  // A failure goes on to the caller; what the reader said of a file that
+  // did open is told here, where the file's name is known.
+  FailureScope said;
   canvas* document = bw::fileio::open_document_for_command(path, options, ask, name, &chosen);
-  if (document == nullptr) return false;
+  if (document == nullptr) {
+    said.pass_on();
+    return false;
+  }
   // A document without a window cannot be worked on: it is released again
   // and the open counts as failed.
   if (!bw::views::open_document_window(document, bounds)) {
     if (get_current_picture() == document) set_current_picture(nullptr);
     release_picture(document);
+    said.pass_on();
     return false;
   }
-  if (record) {
-    const std::string full = get_picture_full_path(document).UTF8String();
-    record_open(full.empty() ? (chosen.empty() ? path : chosen) : full);
-  }
+  const std::string full = get_picture_full_path(document).UTF8String();
+  const std::string opened = full.empty() ? (chosen.empty() ? path : chosen) : full;
+  for (const Status& s : said.take_all()) tell_opened_file(opened, s);
+  if (record) record_open(opened);
   return true;
+}
+
+void tell_opened_file(const std::string& path, const Status& said) {
+  if (said.ok()) return;
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (is_damaged_file_status(said)) {
+    ++file_command_state().documents_damaged;
+    // The alert names the file and what of it was read.
+    std::string what = name;
+    if (!said.detail.empty()) what += " " + said.detail;
+    show_status(Status::keyed("Error Messages", "Damaged File Opened", said.code, what));
+  } else {
+    show_status(said);
+  }
+  // Without a display the user reads it on stderr.
+  if (is_chromeless_mode())
+    std::fprintf(stderr, "%s\n", status_line("brushwerk", path, said).c_str());
 }
 
 void do_file_open() {

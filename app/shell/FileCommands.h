@@ -19,6 +19,7 @@
 
 class canvas;
 class picture;
+struct Status;
 
 // The parts of the File commands not built yet, each from the area that
 // will provide it. Null: the command does without (each caller says how).
@@ -27,6 +28,9 @@ struct FileCommandState {
   NewDocumentSettings new_settings;
   // Raised by the movie code while it opens a movie.
   bool movie_open = false;
+  // Documents opened from a damaged or truncated file (what could be read
+  // is open); the headless run ends on one as on a file not opened.
+  int32_t documents_damaged = 0;
 };
 FileCommandState& file_command_state();
 void reset_file_commands_for_tests();
@@ -52,6 +56,11 @@ void do_file_open();
 // not be opened (the document is released again).
 bool open_document_with_options(const std::string& path, bool ask, const char* bounds,
                                 const char* name, int32_t reserved, bool record);
+// Tells the user what the reader said of the file at `path` that opened:
+// a damaged or truncated file as the alert that names it and what was read
+// (counted in documents_damaged), a note as it is; without a display also
+// as the run's line on stderr.
+void tell_opened_file(const std::string& path, const Status& said);
 // Opens the recent entry shown at menu item `item`.
 void do_open_recent(int16_t item, bool record);
 void reopen_documents_at_start();

@@ -513,6 +513,7 @@ int run_application(const RunnerOptions& options) {
     // The documents named on the command line arrive as one open-documents
     // event (as launch documents); a file that cannot be read is reported.
     const int32_t not_opened_before = apple_event_shell_state().documents_not_opened;
+    const int32_t damaged_before = file_command_state().documents_damaged;
     if (!options.files.empty()) {
       pf::AppleEvent open;
       open.event_class = kCoreClass;
@@ -522,9 +523,10 @@ int run_application(const RunnerOptions& options) {
     }
     run_state() = RunState{};
     run_state().screenshot = options.screenshot;
-    // A document named that cannot be opened ends the run before any
-    // script could write a file; the open told why.
-    if (apple_event_shell_state().documents_not_opened != not_opened_before)
+    // A document named that cannot be opened, or only in part, ends the
+    // run before any script could write a file; the open told why.
+    if (apple_event_shell_state().documents_not_opened != not_opened_before ||
+        file_command_state().documents_damaged != damaged_before)
       status = kExitNotOpened;
     else if (!options.script.empty() && !start_script(options.script, options.home))
       status = kExitScript;

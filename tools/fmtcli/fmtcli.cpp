@@ -12,8 +12,10 @@
 //   options anywhere: --flag ft_X=on|off   --answer KEY=N
 //
 // Alerts are taken from the process's alert service as they are shown and
-// listed in the report. A file that cannot be opened or written is one
-// line on stderr, "fmtcli: FILE: reason", and nothing is written. Exit
+// listed in the report. A file that cannot be opened or written, or that is
+// damaged or truncated, is one line on stderr, "fmtcli: FILE: reason", and
+// nothing is written; a note of the reader (16-bit samples reduced) is a
+// line on stderr too. Exit
 // status: 0 on success (and for --help and --version), 1 when the file
 // could not be opened or written or the output is the input itself, 2 on a
 // usage error.
@@ -177,7 +179,18 @@ canvas* open_image(const std::string& path) {
     return nullptr;
   }
   const FormatOpenResult opened = open_with_format(*format, path, FormatOpenOptions{});
-  if (opened.document == nullptr) report(path, opened.error);
+  if (opened.document == nullptr) {
+    report(path, opened.error);
+    return nullptr;
+  }
+  for (const Status& note : opened.notes)
+    std::fprintf(stderr, "%s\n", status_line("fmtcli", path, note).c_str());
+  // Only part of the file could be read: nothing is made from it.
+  if (!opened.damage.ok()) {
+    report(path, opened.damage);
+    release_picture(opened.document);
+    return nullptr;
+  }
   return opened.document;
 }
 

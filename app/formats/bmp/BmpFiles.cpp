@@ -1,6 +1,7 @@
 #include "app/formats/bmp/BmpFiles.h"
 
 #include <omp.h>
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/RasterFileSupport.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/TypedOutputFile.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -105,7 +107,10 @@ canvas* read_bmp_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   // A file too short for its rows is refused before anything is made.
   const int32_t row_length = bmp_row_length(h.width, h.bits);
   if (int64_t{h.data_offset} + int64_t{row_length} * height > file_size) {
-    show_format_alert(kAlertBmpNotBmp);
+    const int64_t held =
+        std::clamp<int64_t>((file_size - h.data_offset) / std::max(row_length, 1), 0, height);
+    report_failure(damaged_file_status("(the file holds " + std::to_string(held) + " of its " +
+                                       std::to_string(height) + " rows)"));
     return nullptr;
   }
   const uint32_t top = clear_top_byte ? 0u : 0xFF000000u;
@@ -128,7 +133,7 @@ canvas* read_bmp_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     show_format_alert(kAlertOutOfMemory);
     return nullptr;
   }
-  canvas* c = make_reader_picture(height, h.width, path, reuse_canvas);
+  canvas* c = make_reader_picture(height, h.width, path, reuse_canvas, 0x00FFFFFFu | top);
   if (c == nullptr) return nullptr;
   stream.Seek(h.data_offset, TVXiostream::kFromStart);
   begin_progress(localized_string_or(1, 113, "Opening BMP file"));
@@ -136,7 +141,10 @@ canvas* read_bmp_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     TileRowWriter writer(colour_plane_of(c), 0, h.width);
     for (int32_t i = 0; i < height; ++i) {
       // A file cut short after the check: the missing rows stay blank.
-      if (!read_exact(stream, in.data(), row_length)) break;
+      if (!read_exact(stream, in.data(), row_length)) {
+        note_read_damage(damaged_file_status(i, height));
+        break;
+      }
       d::convert_row(in.data(), h.width, h.bits, palette, top, out.data());
       writer.Write(top_down ? i : height - 1 - i, 0, h.width, out.data());
       update_progress(float(i) / float(height), false);

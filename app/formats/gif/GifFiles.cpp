@@ -17,6 +17,7 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/RasterFileSupport.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/TypedOutputFile.h"
 #include "app/formats/quantize/ColorQuantizer.h"
 #include "app/services/PixelMaps.h"
@@ -460,7 +461,9 @@ canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     show_format_alert(kAlertOutOfMemory);
     return nullptr;
   }
-  canvas* c = make_reader_picture(int16_t(h), int16_t(w), path, reuse_canvas);
+  // Rows the data does not reach are white, as opaque as the others.
+  const uint32_t blank = 0x00FFFFFFu | (transparent < 0 && !clear_top_byte ? 0xFF000000u : 0u);
+  canvas* c = make_reader_picture(int16_t(h), int16_t(w), path, reuse_canvas, blank);
   if (c == nullptr) return nullptr;
   if (transparent >= 0) {
     c->marquee_rect = QDRect{0, 0, int16_t(h), int16_t(w)};
@@ -479,7 +482,10 @@ canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
         break;
       }
       // Rows past the end of the data stay blank.
-      if (got < indices.size()) break;
+      if (got < indices.size()) {
+        note_read_damage(damaged_file_status(int32_t(k), h));
+        break;
+      }
       for (int32_t x = 0; x < w; ++x) row[size_t(x)] = pixels[indices[size_t(x)]];
       writer.Write(order[k], 0, w, row.data());
       update_progress(float(k) / float(h), false);

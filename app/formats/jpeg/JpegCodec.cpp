@@ -365,6 +365,7 @@ void start_decoder(JpegCodecHandle* h) {
   h->components = static_cast<uint32_t>(d->num_components);
   h->density_unit = d->density_unit;
   h->x_density = d->X_density;
+  h->progressive = d->progressive_mode != 0;
 }
 
 // The set-up of an encoder, under its recovery point.

@@ -63,6 +63,9 @@ struct JpegCodecHandle {
   // horizontal density.
   uint8_t density_unit = 0;
   uint16_t x_density = 0;
+  // Decoder: the file is coded in progressive scans (decoded whole before
+  // the first row comes out).
+  bool progressive = false;
   JpegCodecParts* parts = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/TypedOutputFile.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
@@ -287,6 +288,8 @@ canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_c
   const bool direct = !is_grey && h->row_bytes == size_t(width) * 4;
   void* decoded = direct ? static_cast<void*>(pixels.data()) : row.data();
   TileRowWriter writer(colour_plane_of(c), 0, width);
+  // The codec warns once its data runs out and makes up the rows after.
+  int32_t rows_read = JpegHadWarnings(h) ? 0 : height;
   for (int32_t y = 0; y < height; ++y) {
     progress_update(y, height);
     if (ReadJpegRow(h, decoded) != 0) {
@@ -296,6 +299,7 @@ canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_c
       jpeg_error_alert(h->failed, kJpegDecodingErrorKey, path);
       return nullptr;
     }
+    if (rows_read == height && JpegHadWarnings(h)) rows_read = y;
     if (is_grey) {
       for (int32_t x = 0; x < width; ++x) pixels[size_t(x)] = uint32_t{row[size_t(x)]} * 0x010101u;
       writer.Write(y, 0, width, pixels.data());
@@ -312,8 +316,11 @@ canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_c
     c->resolution = static_cast<float>(h->x_density * 2.54);
   c->resolution_settings[3] = 1;
   // A file cut short decodes as if it ended there: the document opens with
-  // what was there, and the user is told.
-  if (JpegHadWarnings(h)) jpeg_error_alert(1, kJpegDecodingErrorKey, path);
+  // what was there, and the file is noted as damaged. A progressive file's
+  // scans cover every row, so how far it got is not a count of rows.
+  if (JpegHadWarnings(h))
+    note_read_damage(h->progressive ? damaged_file_status()
+                                    : damaged_file_status(rows_read, height));
   return c;
 }
 

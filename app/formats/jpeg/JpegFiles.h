@@ -44,8 +44,8 @@ void jpeg_error_alert(int32_t code, const char* key, const char* path);
 
 // Opens a JPEG document (`path` names the new document); null after the
 // alert (or without one when the file cannot be opened or the picture
-// cannot be made). A file cut short opens with its rows and shows
-// "JPEG Decoding Error".
+// cannot be made). A file cut short opens with its rows, noted as damaged
+// (app/formats/ReadReport.h).
 canvas* decode_jpeg_file(const char* path, bool reuse_canvas, bool cm_current_picture,
                          bool interactive);
 canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_canvas,

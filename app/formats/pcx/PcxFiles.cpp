@@ -18,6 +18,7 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/RasterFileSupport.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/TypedOutputFile.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -134,7 +135,8 @@ struct RunDecoder {
 };
 
 void build_palette(const PcxHeader& h, const uint8_t* trailer, uint32_t top, uint32_t* palette) {
-  std::fill_n(palette, 256, 0u);
+  // Entries the file gives no colour are black, as opaque as the others.
+  std::fill_n(palette, 256, top);
   const int32_t count = (1 << std::min(h.planes * h.bits, 8)) % 256;
   const auto rgb = [top](uint32_t r, uint32_t g, uint32_t b) { return top | r << 16 | g << 8 | b; };
   if (h.version == 3 && h.bits == 1 && h.planes == 3) {
@@ -236,8 +238,9 @@ canvas* read_pcx_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     show_format_alert(kAlertOutOfMemory);
     return nullptr;
   }
-  canvas* c = make_reader_picture(h.height, h.width, path, reuse_canvas);
+  canvas* c = make_reader_picture(h.height, h.width, path, reuse_canvas, 0x00FFFFFFu | top);
   if (c == nullptr) return nullptr;
+
   stream.clear();
   stream.Seek(d::kHeaderBytes, TVXiostream::kFromStart);
   begin_progress(localized_string_or(1, 34, "Opening file"));
@@ -247,13 +250,20 @@ canvas* read_pcx_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     TileRowWriter writer(colour_plane_of(c), 0, h.width);
     for (int32_t y = 0; y < h.height; ++y) {
       // Rows past the end of the data stay blank.
-      if (!decoder.Line(line.data(), int32_t(line.size()))) break;
+      if (!decoder.Line(line.data(), int32_t(line.size()))) {
+        note_read_damage(damaged_file_status(y, h.height));
+        break;
+      }
       d::convert_line(h, line.data(), palette, top, out.data());
       writer.Write(y, 0, h.width, out.data());
       update_progress(float(y) / float(h.height), false);
     }
   }
   end_progress();
+  // A version-5 file of 256 colours ends with them: without them the file
+  // was cut short or lost its colours.
+  if (h.version == 5 && h.bits == 8 && h.planes == 1 && !has_trailer)
+    note_read_damage(damaged_file_status("(its 256-colour palette is missing)"));
   c->resolution = h.dpi > 0 ? float(h.dpi) : 72.0f;
   return c;
 }

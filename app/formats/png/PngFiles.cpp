@@ -1,6 +1,7 @@
 #include "app/formats/png/PngFiles.h"
 
 #include <omp.h>
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/TypedOutputFile.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
@@ -32,7 +34,6 @@ namespace {
 
 constexpr uint32_t kTypePNG = 0x504E4766;     // 'PNGf'
 constexpr uint32_t kPngCreator = 0x515A5043;  // 'QZPC'
-constexpr const char* kPngDecodingErrorKey = "PNG Decoding Error";
 
 // Module state, one file at a time: the progress and the last message.
 struct PngState {
@@ -409,7 +410,11 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   if (palette) load_palette_map(rs.png, rs.info, hd, kind.map);
   if (grey_key) kind.key = grey_key_of(rs.png, rs.info, hd);
   bool complete = true;
+  // Rows decoded before a fault; an interlaced image is decoded whole, so
+  // how far it got is not known by rows.
+  int32_t rows_read = h;
   if (whole_image) complete = read_png_rows(rs.png, rows.data());
+  if (!complete) rows_read = 0;
   // Colour rows come out of the codec as the picture's words.
   const bool direct = !whole_image && colour && hd.row_bytes == size_t(w) * 4;
   TileRowWriter writer(plane, dx, w);
@@ -420,7 +425,17 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     if (!whole_image && complete && !read_png_row(rs.png, r)) {
       // Rows past the fault read as zero bytes, as the interlaced ones do.
       complete = false;
+      rows_read = y;
       std::memset(r, 0, hd.row_bytes);
+    }
+    if (!whole_image && !complete && y >= rows_read && colour) {
+      // Zero samples with the codec's alpha filler (opaque on the canvas,
+      // inverted transparent on a layer): black as opaque as the rows read,
+      // or nothing on the layer.
+      std::fill(out.begin(), out.end(), 0xFF000000u);
+      writer.Write(y + dy, dx, w, out.data());
+      png_row_progress(rs.png, png_uint_32(y), 0);
+      continue;
     }
     if (!direct) convert_png_row(kind, r, w, out.data());
     writer.Write(y + dy, dx, w, out.data());
@@ -437,11 +452,10 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
                       ? static_cast<float>(double(x_ppm) * 0.0254)
                       : 72.0f;
   // What could not be decoded stays blank, and the user is told.
-  if (!complete) {
-    const char* slash = path != nullptr ? std::strrchr(path, '/') : nullptr;
-    show_keyed_message(kErrorMessagesSection, kPngDecodingErrorKey,
-                       slash != nullptr ? slash + 1 : (path != nullptr ? path : ""));
-  }
+  if (!complete)
+    note_read_damage(whole_image ? damaged_file_status() : damaged_file_status(rows_read, h));
+  // The canvas holds 8 bits a channel.
+  if (hd.bit_depth > 8) note_read(reduced_samples_note());
   return c;
 }
 

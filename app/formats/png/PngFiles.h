@@ -19,7 +19,8 @@ class canvas;
 // Opens the stream (positioned at the file's start) as a new document, or
 // with `reuse_canvas` in the current canvas; null when it is not a PNG file,
 // is damaged before its pixels, or is too large. Pixels that cannot be
-// decoded leave the rows read so far and show "PNG Decoding Error".
+// decoded leave the rows read so far, the file noted as damaged
+// (app/formats/ReadReport.h); 16-bit samples are noted as reduced.
 // `clear_top_byte` is not used.
 canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
                       bool cm_current_picture, bool interactive);

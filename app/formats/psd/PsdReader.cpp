@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "app/document/view/ViewOverlays.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/psd/PsdBlendKeys.h"
 #include "app/formats/psd/PsdPaths.h"
 #include "app/services/Alerts.h"
@@ -49,6 +51,11 @@ constexpr const char* kKeyMode = "Str#|1_33";
 constexpr const char* kKeyCompression = "Str#|1_209";
 constexpr const char* kSixteenBitKey = "16 bit Photoshop";
 constexpr const char* kNotOpenedKey = "File could not be opened";
+// Layer channels compressed with ZIP (codes 2 and 3), which other writers
+// use by default: refused for what they are, not as damage.
+constexpr const char* kLayerCompressionKey = "Photoshop Layer Compression";
+constexpr uint16_t kCompressionZip = 2;
+constexpr uint16_t kCompressionZipPredicted = 3;
 constexpr int kMaxAlphaChannels = 32;
 // Colour modes of the header.
 constexpr uint16_t kModeGrey = 1;
@@ -740,6 +747,8 @@ bool PsdRead::OpenChannel(int64_t pos, int32_t rows, ChannelRows* ch) {
   if (!in_.Seek(pos)) return Damaged();
   const uint16_t compression = in_.U16();
   if (!in_.ok()) return Damaged();
+  if (compression == kCompressionZip || compression == kCompressionZipPredicted)
+    return FailText(kLayerCompressionKey, std::string());
   if (compression > 1) return Damaged();
   ch->packed = compression == 1;
   ch->counts.clear();
@@ -978,6 +987,16 @@ bool PsdRead::ReadComposite() {
       composite_[size_t(c)].pos = composite_pos_ + int64_t(c) * height_ * width_;
   }
   const bool has_layers = layer_section_len_ >= 1 && layer_info_len_ >= 1 && !records_.empty();
+  // The merged image is not read when the layers give the picture; a file
+  // that ends before it does is cut short all the same.
+  int64_t composite_end = composite_pos_ + int64_t(channels_read_) * height_ * width_;
+  if (compression_ == 1 && !composite_.empty()) {
+    const ChannelRows& last = composite_.back();
+    composite_end = std::accumulate(last.counts.begin(), last.counts.end(), last.pos);
+  }
+  if (has_layers && composite_end > in_.size())
+    note_read_damage(
+        damaged_file_status("(it ends inside its merged image; the layers are whole)"));
   TilePicture* plane = colour_plane_of(picture_);
   std::vector<uint32_t> px(static_cast<size_t>(width_));
   if (has_layers && merged_transparency_) {

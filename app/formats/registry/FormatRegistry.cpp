@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <utility>
+
+#include "app/formats/ReadReport.h"
 
 namespace {
 
@@ -36,16 +39,22 @@ FormatOpenResult open_with_format(const ImageFormat& format, const std::string& 
     result.error = Status::from_code(kVXErrNotSupported);
     return result;
   }
+  take_read_report();
   {
     FailureScope scope;
     result = format.open(path, options);
+    ReadReport report = take_read_report();
     if (result.document != nullptr) {
+      result.damage = std::move(report.damage);
+      result.notes = std::move(report.notes);
       // What a reader reported of a document that did open is the user's
       // to read all the same, as it was before.
       scope.pass_on();
       return result;
     }
     result.error = scope.take();
+    if (result.error.ok() && result.status != FormatStatus::kDeclined)
+      result.error = std::move(report.damage);
   }
   if (result.error.ok() && result.status != FormatStatus::kDeclined) {
     result.error = result.status == FormatStatus::kCannotOpen

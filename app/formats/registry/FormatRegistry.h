@@ -100,6 +100,12 @@ struct FormatOpenResult {
   // Why there is no document (what the reader reported, or what the status
   // says); a success for a declined question.
   Status error;
+  // With a document: the file was damaged or cut short and the document
+  // holds what could be read (app/formats/ReadReport.h); else a success.
+  Status damage;
+  // With a document: what the reader changed of what the file holds, each
+  // to be said once.
+  std::vector<Status> notes;
 };
 
 struct FormatSaveOptions {
@@ -147,7 +153,8 @@ struct ImageFormat {
 
 // The format's reader and writer, their failure kept rather than shown:
 // the caller shows or logs it once. A failure that reported nothing says
-// that the file could not be read (or written).
+// that the file could not be read (or written). An open answers the
+// damage and notes of its own read only.
 FormatOpenResult open_with_format(const ImageFormat& format, const std::string& path,
                                   const FormatOpenOptions& options);
 Status save_with_format(const ImageFormat& format, canvas* document,

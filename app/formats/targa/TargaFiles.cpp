@@ -20,6 +20,7 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/RasterFileSupport.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/TypedOutputFile.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -136,7 +137,8 @@ void convert_row(const TgaHeader& h, const uint8_t* in, const std::vector<uint32
     uint32_t v = 0;
     if (base == 1) {
       const int32_t index = (h.bytes == 1 ? p[0] : bw::platform::LoadLE16(p)) - h.map_first;
-      v = index >= 0 && size_t(index) < map.size() ? map[size_t(index)] : 0;
+      // An index the map does not hold is black, as opaque as the rest.
+      v = index >= 0 && size_t(index) < map.size() ? map[size_t(index)] : top;
     } else if (base == 3) {
       v = top | uint32_t(p[0]) * 0x010101u;
     } else if (h.bytes == 2) {
@@ -198,10 +200,9 @@ canvas* read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas
         map.resize(size_t(h.map_length));
         for (int32_t i = 0; i < h.map_length; ++i) {
           const uint8_t* e = &bytes[size_t(i) * size_t(entry_bytes)];
-          map[size_t(i)] = entry_bytes == 2 ? top | d::from_16(bw::platform::LoadLE16(e))
-                           : entry_bytes >= 3
-                               ? top | uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0]
-                               : 0u;
+          map[size_t(i)] = entry_bytes == 2
+                               ? top | d::from_16(bw::platform::LoadLE16(e))
+                               : top | uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
         }
       }
     }
@@ -209,7 +210,7 @@ canvas* read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas
     show_format_alert(kAlertOutOfMemory);
     return nullptr;
   }
-  canvas* c = make_reader_picture(h.height, h.width, path, reuse_canvas);
+  canvas* c = make_reader_picture(h.height, h.width, path, reuse_canvas, 0x00FFFFFFu | top);
   if (c == nullptr) return nullptr;
   const bool alpha = (h.type & 7) == 2 && h.bytes == 4;
   begin_progress(localized_string_or(1, 115, "Opening Targa file"));
@@ -218,7 +219,10 @@ canvas* read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas
     TileRowWriter writer(colour_plane_of(c), 0, h.width);
     for (int32_t r = 0; r < h.height; ++r) {
       // Rows past the end of the data stay blank.
-      if (!source.Row(in.data(), h.width)) break;
+      if (!source.Row(in.data(), h.width)) {
+        note_read_damage(damaged_file_status(r, h.height));
+        break;
+      }
       d::convert_row(h, in.data(), map, top, out.data());
       writer.Write((h.descriptor & 0x20) != 0 ? r : h.height - 1 - r, 0, h.width, out.data());
       update_progress(float(r) / float(h.height), false);

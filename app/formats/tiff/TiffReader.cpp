@@ -8,12 +8,14 @@
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/ReadReport.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -105,7 +107,10 @@ class TiffSource {
   // `n` bytes at `offset`; false when any of them lies beyond the end of the
   // file or the stream fails.
   bool Read(uint64_t offset, void* out, size_t n) {
-    if (offset > size_ || n > size_ - offset) return false;
+    if (offset > size_ || n > size_ - offset) {
+      past_end = true;
+      return false;
+    }
     if (n == 0) return true;
     s_.clear();
     s_.Seek(static_cast<int64_t>(offset), TVXiostream::kFromStart);
@@ -114,6 +119,9 @@ class TiffSource {
     return !s_.fail() && s_.LastCount() == static_cast<int32_t>(n);
   }
   bool big_endian = false;
+  // Set once something the file points at lies beyond its end: the file
+  // was cut short, whatever the check that then fails.
+  bool past_end = false;
   uint16_t U16(const uint8_t* p) const {
     return big_endian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
   }
@@ -415,6 +423,8 @@ struct TiffImageReader::State {
   size_t read_position[kMaxPlanes] = {};
   tiff_input_window window[kMaxPlanes];
   bool decode_error = false;
+  // The rows before the first strip that ended early; -1 for none.
+  int32_t rows_whole = -1;
 
   uint64_t strip_bytes(int plane, uint32_t s) const {
     if (single_strip) {
@@ -504,8 +514,10 @@ int16_t TiffImageReader::State::PlanStrips(const TiffImageInfo& in) {
     return kAlertTiffDecode;
   // Every strip lies inside the file: the buffers are sized by them.
   for (uint32_t i = 0; i < needed; ++i) {
-    if (offsets[i] > src.size()) return kAlertTiffDecode;
-    if (!counts.empty() && counts[i] > src.size() - offsets[i]) return kAlertTiffDecode;
+    if (offsets[i] > src.size() || (!counts.empty() && counts[i] > src.size() - offsets[i])) {
+      src.past_end = true;
+      return kAlertTiffDecode;
+    }
   }
   return 0;
 }
@@ -514,6 +526,22 @@ TiffImageReader::TiffImageReader(TVXiostream& stream) : s_(std::make_unique<Stat
 TiffImageReader::~TiffImageReader() = default;
 
 int16_t TiffImageReader::Open(bool clear_top_byte) {
+  const int16_t alert = OpenImage(clear_top_byte);
+  // A file too short for its header is no TIFF file at all.
+  return alert != 0 && alert != kRefusedCmyk && alert != kAlertTiffNotTiff && s_->src.past_end
+             ? kCutShort
+             : alert;
+}
+
+bool TiffImageReader::cut_short() const {
+  return s_->src.past_end;
+}
+
+int32_t TiffImageReader::rows_decoded() const {
+  return s_->rows_whole;
+}
+
+int16_t TiffImageReader::OpenImage(bool clear_top_byte) {
   State& s = *s_;
   TiffImageInfo& in = info_;
   s.fill_byte = clear_top_byte ? 0 : 255;
@@ -586,6 +614,9 @@ bool TiffImageReader::State::LoadStrip(uint16_t compression, uint32_t height) {
         return false;
       // A strip that ends early leaves its missing rows zero.
       std::fill(decoded[p].begin() + static_cast<ptrdiff_t>(produced), decoded[p].end(), 0);
+      const auto whole = static_cast<uint32_t>(produced / std::max(decoded_row_length, 1u));
+      if (whole < strip_rows && rows_whole < 0)
+        rows_whole = static_cast<int32_t>(index * rows_per_strip + whole);
       read_position[p] = 0;
     } else {
       tiff_set_input(&window[p], strip_data, n);
@@ -788,6 +819,10 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
                           path != nullptr ? path : "");
     return nullptr;
   }
+  if (alert == TiffImageReader::kCutShort) {
+    report_failure(damaged_file_status("(it ends before the image its directory names)"));
+    return nullptr;
+  }
   if (alert != 0) {
     show_format_alert(alert);
     return nullptr;
@@ -831,7 +866,8 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
   begin_progress(localized_string_or(1, 27, "Opening"));
   TilePicture* plane = colour_plane_of(c);
   bool failed = false, cancelled = false;
-  for (int32_t y = 0; y < h; ++y) {
+  int32_t rows_read = 0;
+  for (int32_t y = 0; y < h; ++y, ++rows_read) {
     if (!reader.ReadRow(row.data())) {
       failed = true;
       break;
@@ -853,10 +889,17 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
   }
   end_progress();
   if (failed || cancelled) {
-    if (failed) show_format_alert(kAlertTiffDecode);
+    if (failed && reader.cut_short())
+      report_failure(damaged_file_status("(its image data breaks off at row " +
+                                         std::to_string(rows_read) + " of " + std::to_string(h) +
+                                         ")"));
+    else if (failed)
+      show_format_alert(kAlertTiffDecode);
     if (!reuse_canvas) release_picture(c);
     return nullptr;
   }
+  // A compressed strip that ended early left zero rows after it.
+  if (reader.rows_decoded() >= 0) note_read_damage(damaged_file_status(reader.rows_decoded(), h));
   c->resolution = in.resolution == 0 ? kDefaultResolution
                   : in.centimetres   ? static_cast<float>(in.resolution * 2.54)
                                      : static_cast<float>(in.resolution);

@@ -68,15 +68,25 @@ class TiffImageReader {
   int16_t Open(bool clear_top_byte);
   // For a refusal by text (CMYK while CMYK reading is off): Open answers -1.
   static constexpr int16_t kRefusedCmyk = -1;
+  // For a file that ends before what its directory points at (where the
+  // check that failed would blame something else): Open answers -2.
+  static constexpr int16_t kCutShort = -2;
 
   // Sets up the strip buffers (false: memory short) for reading rows.
   bool Prepare();
   // The next row (width pixels); false once a strip failed to decode.
   bool ReadRow(uint32_t* out);
+  // Whether a read went past the end of the file (a row that failed so is
+  // a file cut short, not a coding fault).
+  bool cut_short() const;
+  // The rows decoded whole before a compressed strip ran out of data (its
+  // remaining rows are zero), or -1 when every strip was whole.
+  int32_t rows_decoded() const;
 
   const TiffImageInfo& info() const { return info_; }
 
  private:
+  int16_t OpenImage(bool clear_top_byte);
   struct State;
   std::unique_ptr<State> s_;
   TiffImageInfo info_;

@@ -13,10 +13,12 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/formats/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "platform/endian.h"
+#include "rip/PicDB.h"
 #include "support/canvas_ptr.h"
 #include "support/test_env.h"
 
@@ -185,6 +187,45 @@ TEST_F(FormatRoundTrip, EveryFormatProbesOpensAndSavesAFileOfItsOwn) {
     ASSERT_EQ(back->width, width);
     EXPECT_LE(LargestChannelDifference(CompositeRgb(document.get()), CompositeRgb(back.get())),
               k.tolerance);
+  }
+}
+
+// A file cut short says so through the registry, whatever its format: the
+// document opens with what could be read and the damage beside it, or the
+// reader refuses it as damaged. Rows it could not read are as opaque as the
+// rows it read, so a save and an open of the document change nothing.
+TEST_F(FormatRoundTrip, AFileCutShortIsReportedAsDamaged) {
+  CanvasPtr source(NewPicture(40, 48, "source", 0xFF000000u, false));
+  ASSERT_NE(source, nullptr);
+  std::vector<uint32_t> row(48);
+  uint32_t seed = 7;
+  for (int32_t y = 0; y < 40; ++y) {
+    for (uint32_t& v : row) v = 0xFF000000u | (seed = seed * 1103515245u + 12345u) >> 8;
+    WritePictureRow(colour_plane_of(source.get()), y, 0, 48, row.data());
+  }
+  for (const ImageFormat& f : image_formats()) {
+    if (f.save == nullptr) continue;
+    SCOPED_TRACE(f.name);
+    const std::string whole = (folder_ / ("whole" + f.extensions.at(0))).string();
+    set_picture_path(source.get(), whole);
+    ASSERT_EQ(save_with_format(f, source.get(), FormatSaveOptions{}).ok(), true);
+    std::string bytes = bwtest::ReadFileBytes(whole);
+    bytes.resize(bytes.size() * 7 / 10);
+    const std::string cut = (folder_ / ("cut" + f.extensions.at(0))).string();
+    bwtest::WriteFileBytes(cut, bytes);
+    const FormatOpenResult opened = open_with_format(f, cut, FormatOpenOptions{});
+    CanvasPtr document(opened.document);
+    if (document == nullptr) {
+      EXPECT_NE(status_text(opened.error).find("damaged"), std::string::npos)
+          << status_text(opened.error);
+      continue;
+    }
+    ASSERT_TRUE(is_damaged_file_status(opened.damage)) << status_text(opened.damage);
+    EXPECT_NE(opened.damage.detail.find(" of 40 rows)"), std::string::npos) << opened.damage.detail;
+    uint32_t first = 0, last = 0;
+    ReadPictureRow(colour_plane_of(document.get()), 0, 0, 1, &first);
+    ReadPictureRow(colour_plane_of(document.get()), 39, 47, 1, &last);
+    EXPECT_EQ(first >> 24, last >> 24) << std::hex << first << " " << last;
   }
 }
 

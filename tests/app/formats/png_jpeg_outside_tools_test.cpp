@@ -16,6 +16,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/formats/FormatAlerts.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/png/PngFiles.h"
 #include "app/services/Alerts.h"
@@ -151,7 +152,7 @@ TEST(PngWriteLayers, AnOpenedRgbaFileSavesItsOwnAlpha) {
   EXPECT_EQ(wrong_colour, 0);
 }
 
-TEST(PngReadDamage, CutPixelsOpenWithTheDecodingAlert) {
+TEST(PngReadDamage, CutPixelsOpenNotedAsDamaged) {
   bwtest::AlertLog log;
   const std::string path = Folder() + "/cut.png";
   canvas* c = NewPicture(64, 64, path.c_str(), 0xFF123456u, false);
@@ -161,10 +162,12 @@ TEST(PngReadDamage, CutPixelsOpenWithTheDecodingAlert) {
   std::vector<uint8_t> f = ReadFile(path);
   f.resize(f.size() - 30);
   TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
+  take_read_report();
   canvas* back = read_png_file(s, path.c_str(), false, false, false, false);
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{bwtest::KeyedMessageLine(
-                             kErrorMessagesSection, "PNG Decoding Error", "cut.png")});
+  // The caller tells the user; the reader shows nothing itself.
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_TRUE(is_damaged_file_status(take_read_report().damage));
   release_picture(back);
 }
 

@@ -64,6 +64,8 @@ TEST_F(StatusTest, TextIsTheMessageWithItsDetailNeverANumber) {
        "The file could not be opened"},
       {Status::keyed("Error Messages", "No such key"), "the operation failed"},
       {unknown_command, "The script names a command this version does not know: Cut"},
+      {Status::alert(31, kVXErrBadPosition, "(read 3 of 16 rows)"),
+       "The file is damaged (read 3 of 16 rows)"},
       {Status::success(), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(status_text(c.status), c.text) << c.text;
@@ -112,6 +114,17 @@ TEST_F(StatusTest, ScopesKeepTheFirstFailureForTheirOwner) {
     scope.pass_on();
   }
   EXPECT_EQ(shown(), (std::vector<int16_t>{31, 31, 40}));
+  {
+    // An owner that tells each report itself takes them all, in order.
+    FailureScope scope;
+    report_failure(Status::alert(31));
+    report_failure(Status::alert(40));
+    const std::vector<Status> all = scope.take_all();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].message, 40);
+    EXPECT_FALSE(scope.failed());
+  }
+  EXPECT_EQ(shown().size(), 3u);
 }
 
 TEST_F(StatusTest, ResultHoldsAValueOrAFailure) {

@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/formats/png/PngFiles.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
+#include "rip/PicDB.h"
 #include "support/test_env.h"
 #include "support/wired_process.h"
 
@@ -155,6 +159,56 @@ TEST(HeadlessFailures, FmtcliNamesTheFileThatCannotBeOpenedOrWritten) {
   const ProgramRun run = RunIn(folder, fmtcli, "convert in.psd nowhere/out.tif --format tiff");
   EXPECT_EQ(run.status, 1);
   ExpectOneLine(run, "fmtcli: nowhere/out.tif: ", "no such file or folder");
+}
+
+// Files cut short, one of each format, written by the program's own writers
+// and cut to 70%: both programs refuse to go on with them, in one line that
+// names the file and the damage, and write nothing.
+TEST(HeadlessFailures, FilesCutShortAreDamagedInBothPrograms) {
+  const fs::path folder = bwtest::FreshDir("runner_cut");
+  const fs::path home = bwtest::FreshDir("runner_cut_home");
+  const fs::path fmtcli = bwtest::BrushwerkProgram().parent_path() / "fmtcli";
+  canvas* c = NewPicture(40, 48, (folder / "noise.png").c_str(), 0xFF000000u, false);
+  ASSERT_NE(c, nullptr);
+  std::vector<uint32_t> row(48);
+  uint32_t seed = 3;
+  for (int32_t y = 0; y < 40; ++y) {
+    for (uint32_t& v : row) v = 0xFF000000u | (seed = seed * 1103515245u + 12345u) >> 8;
+    WritePictureRow(colour_plane_of(c), y, 0, 48, row.data());
+  }
+  ASSERT_EQ(write_png_file(c, false, false), 0);
+  release_picture(c);
+  const struct {
+    const char* format;
+    const char* name;
+  } cases[] = {{"png", "cut.png"}, {"jpeg", "cut.jpg"}, {"tiff", "cut.tif"},  {"psd", "cut.psd"},
+               {"bmp", "cut.bmp"}, {"gif", "cut.gif"},  {"native", "cut.rif"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_EQ(
+        RunIn(folder, fmtcli, std::string("convert noise.png whole --format ") + k.format).status,
+        0);
+    std::string bytes = bwtest::ReadFileBytes(folder / "whole");
+    fs::remove(folder / "whole");
+    bytes.resize(bytes.size() * 7 / 10);
+    bwtest::WriteFileBytes(folder / k.name, bytes);
+    const std::vector<std::string> before = Listing(folder);
+    const ProgramRun converted =
+        RunIn(folder, fmtcli, "convert " + std::string(k.name) + " out.png --format png");
+    EXPECT_EQ(converted.status, 1);
+    ExpectOneLine(converted, "fmtcli: " + std::string(k.name) + ": ", "damaged");
+    const ProgramRun opened =
+        RunIn(folder, bwtest::BrushwerkProgram(),
+              "--headless --home " + Quoted(home.string()) + " --alert-log " +
+                  Quoted((home / "log.txt").string()) +
+                  " --feature ft_RIFF --feature ft_PNG --feature ft_PhotoShop --feature ft_TIFF"
+                  " --feature ft_JPEG --feature ft_BMP --feature ft_GIF --quit-when-idle " +
+                  k.name);
+    EXPECT_EQ(opened.status, 4);
+    ExpectOneLine(opened, "brushwerk: " + std::string(k.name) + ": ", "damaged");
+    EXPECT_EQ(Listing(folder), before);
+    EXPECT_EQ(bwtest::ReadFileBytes(folder / k.name), bytes);
+  }
 }
 
 TEST(HeadlessFailures, ScriptFailuresSayTheLineAndTheReason) {

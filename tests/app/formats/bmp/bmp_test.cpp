@@ -154,7 +154,6 @@ TEST_F(BmpTest, RefusesWhatItCannotRead) {
       {"magic", not_bm, 0, kAlertBmpNotBmp},        {"width 0", no_width, 0, kAlertBmpNotBmp},
       {"16 bits", bits16, 0, kAlertBmpUnsupported}, {"compressed", packed, 0, kAlertBmpUnsupported},
       {"planes", planes, 0, kAlertBmpUnsupported},  {"old header", small_info, 0, kAlertBmpNotBmp},
-      {"truncated", BmpSpec{}, 1, kAlertBmpNotBmp},
   };
   for (const Case& k : cases) {
     shown().clear();

@@ -324,7 +324,8 @@ TEST_F(GifWriterTest, RefusesWhatItCannotReadWithItsMessage) {
       ASSERT_NE(c, nullptr) << k.what;
       const std::vector<uint32_t> px = bwtest::PicturePixels(c);
       EXPECT_EQ(px[0], 0xFF000000u | kR) << k.what;
-      EXPECT_EQ(px[5], 0x00FFFFFFu) << k.what;  // blank
+      // Blank, as opaque as the rows read.
+      EXPECT_EQ(px[5], 0xFFFFFFFFu) << k.what;
       release_picture(c);
     } else {
       EXPECT_EQ(c, nullptr) << k.what;

@@ -14,6 +14,7 @@
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/FormatAlerts.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/jpeg/JpegCodec.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/support/failing_allocation.h"
@@ -286,10 +287,18 @@ TEST_F(JpegFilesTest, DamagedFilesAreReported) {
   log_.Clear();
   std::vector<uint8_t> f = Encode(64, 64, false, {});
   CutInTheScan(&f);
+  // A file cut short opens with what it holds; the reader notes how far it
+  // got for the caller to tell, and shows nothing itself.
+  take_read_report();
   canvas* c = decode_jpeg_file(Save("cut.jpg", f).c_str(), false, false, false);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->height, 64);
-  EXPECT_EQ(alerts(), std::vector<std::string>{Keyed("JPEG Decoding Error", "1, cut.jpg")});
+  EXPECT_TRUE(alerts().empty());
+  const Status damage = take_read_report().damage;
+  EXPECT_TRUE(is_damaged_file_status(damage));
+  EXPECT_TRUE(damage.detail.starts_with("(read ") && damage.detail.ends_with(" of 64 rows)"))
+      << damage.detail;
+  EXPECT_NE(damage.detail, "(read 64 of 64 rows)");
   release_picture(c);
   log_.Clear();
   // CMYK.

@@ -217,7 +217,8 @@ TEST(PngRead, RowByRowDecodeMatchesTheWholeImageDecode) {
 }
 
 // A file cut short keeps the rows decoded before the cut; the rows after it
-// are what zero bytes convert to, never a copy of the last good row.
+// are what zero samples convert to (black, as opaque as the rows read),
+// never a copy of the last good row.
 TEST(PngRead, TruncatedFileKeepsTheRowsBeforeTheCut) {
   const uint32_t w = 300, h = 260;
   std::vector<uint8_t> whole = MakeLargePng(w, h, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE);
@@ -237,7 +238,7 @@ TEST(PngRead, TruncatedFileKeepsTheRowsBeforeTheCut) {
     ++good_rows;
   EXPECT_GT(good_rows, 10u);
   ASSERT_LT(good_rows, h);
-  for (size_t i = good_rows * w; i < got.size(); ++i) ASSERT_EQ(got[i], 0u) << i;
+  for (size_t i = good_rows * w; i < got.size(); ++i) ASSERT_EQ(got[i], 0xFF000000u) << i;
 }
 
 TEST(PngWrite, RgbaWithResolutionReadsBackThroughTheCodec) {

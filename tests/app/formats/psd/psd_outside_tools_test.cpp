@@ -14,6 +14,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/wiring.h"
 #include "app/formats/psd/PsdReader.h"
+#include "app/services/Status.h"
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
@@ -139,6 +140,51 @@ TEST_F(PsdOutsideTools, PaddedRunLengthFilesOpen) {
     }
     // Noise: compared as a whole, so that a failure names only the case.
     EXPECT_TRUE(Rgb(p, x, y, x + w, y + h) == theirs) << k.name << " " << w << "x" << h;
+    release_picture(c);
+  }
+}
+
+// The outside writer compresses layer channels with ZIP by default when its
+// picture came from a PNG file (and when asked to), which this reader does
+// not read: every such file says that, not that it is damaged, and the same
+// picture saved with RLE compression opens.
+TEST_F(PsdOutsideTools, ZipLayersAreRefusedForWhatTheyAre) {
+  const char* dir = std::getenv("TMPDIR");
+  const std::string folder = dir != nullptr ? dir : "/tmp";
+  const std::string png = folder + "/zip_source.png";
+  const std::string zip = folder + "/zip_layers.psd", rle = folder + "/rle_layers.psd";
+  struct Case {
+    const char* make;  // the picture
+    const char* zip;   // how it becomes a ZIP file: the PNG file it goes through, or asked
+  };
+  const Case cases[] = {
+      {"-size 20x6 xc: +noise Random", "PNG24:"},
+      {"-size 20x6 xc: +noise Random -alpha set -channel A -fx i/w +channel", "PNG32:"},
+      {"-size 20x6 xc: +noise Random -colorspace Gray", ""},
+      {"-size 20x6 xc: +noise Random \\( -size 9x3 xc:red -alpha set \\)", nullptr},
+  };
+  const auto run = [](const std::string& command) {
+    return std::system((command + " 2>/dev/null").c_str());
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.make);
+    const std::string make = "convert " + std::string(k.make) + " -depth 8 ";
+    if (k.zip != nullptr) {
+      ASSERT_EQ(run(make + "'" + k.zip + png + "'"), 0);
+      ASSERT_EQ(run("convert '" + png + "' '" + zip + "'"), 0);
+    } else {
+      ASSERT_EQ(run(make + "-compress Zip '" + zip + "'"), 0);
+    }
+    ASSERT_EQ(run(make + "-compress RLE '" + rle + "'"), 0);
+    Status why;
+    {
+      FailureScope scope;
+      EXPECT_EQ(OpenSeed(zip), nullptr);
+      why = scope.take();
+    }
+    EXPECT_EQ(why.key, "Error Messages|Photoshop Layer Compression");
+    canvas* c = OpenSeed(rle);
+    EXPECT_NE(c, nullptr);
     release_picture(c);
   }
 }

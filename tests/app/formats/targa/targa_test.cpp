@@ -124,7 +124,8 @@ TEST_F(TargaTest, DecodesTypesDepthsAndPackets) {
   c = Open(f);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(bwtest::PicturePixels(c)[0], 0xFFEE2804u);
-  EXPECT_EQ(bwtest::PicturePixels(c)[1], 0u);
+  // An index the map does not hold is opaque black.
+  EXPECT_EQ(bwtest::PicturePixels(c)[1], 0xFF000000u);
   release_picture(c);
   EXPECT_TRUE(shown().empty());
 }

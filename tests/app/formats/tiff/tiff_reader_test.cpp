@@ -204,7 +204,7 @@ TEST_F(TiffReaderTest, RefusalsGiveTheirAlert) {
       {"planar 2 on grey", TiffWriter(false).Build({grey_planar}), kAlertTiffPlanar},
       {"70,000 pixels wide", TiffWriter(false).Build({huge}), kAlertCannotCreatePicture},
       {"LZW strip cut in half", TiffWriter(false).Build({lzw_cut}), kAlertTiffDecode},
-      {"strip beyond the end", TiffWriter(false).Build({outside}), kAlertTiffDecode},
+      {"strip beyond the end", TiffWriter(false).Build({outside}), TiffImageReader::kCutShort},
       {"loop of thumbnails", TiffWriter(true).Build({thumb, thumb}, true), kAlertTiffNoImage},
       {"empty", {}, kAlertTiffNotTiff},
   };
