@@ -17,6 +17,7 @@
 #include "raster_bench_document.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "tests/support/saved_file.h"
 
 namespace pict_bench {
 
@@ -37,7 +38,7 @@ void BM_PictWrite(benchmark::State& state) {
     state.SkipWithError("no document");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(write_pict_file(c, false));
+  for (auto _ : state) benchmark::DoNotOptimize(bwtest::SaveDocument(c, write_pict_file, false));
   release_picture(c);
 }
 BENCHMARK(BM_PictWrite)->ArgName("mp")->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
@@ -45,7 +46,7 @@ BENCHMARK(BM_PictWrite)->ArgName("mp")->Arg(1)->Arg(12)->Unit(benchmark::kMillis
 void BM_PictRead(benchmark::State& state) {
   const std::string path = Folder() + "/bench_read.pct";
   canvas* c = MakeDocument(Width(state), Height(state), path);
-  if (c == nullptr || write_pict_file(c, false) != 0) {
+  if (c == nullptr || bwtest::SaveDocument(c, write_pict_file, false) != 0) {
     if (c != nullptr) release_picture(c);
     state.SkipWithError("no file");
     return;

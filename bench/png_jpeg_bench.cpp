@@ -24,6 +24,7 @@
 
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/jpeg/JpegCodec.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/png/PngFiles.h"
@@ -31,6 +32,7 @@
 #include "raster_bench_document.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "tests/support/saved_file.h"
 
 namespace {
 
@@ -77,7 +79,8 @@ void BM_PngWrite(benchmark::State& state) {
     state.SkipWithError("no document");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(write_png_file(c, true, false));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(bwtest::SaveDocument(c, write_png_file, true, false));
   release_picture(c);
 }
 BENCHMARK(BM_PngWrite)
@@ -95,7 +98,7 @@ bool PngFileBytes(benchmark::State& state, const char* name, int32_t* w, int32_t
   Size(state, w, h);
   const std::string path = Folder() + "/" + name;
   canvas* c = MakeDocument(*w, *h, state.range(1) != 0, path);
-  if (c == nullptr || write_png_file(c, true, false) != 0) {
+  if (c == nullptr || bwtest::SaveDocument(c, write_png_file, true, false) != 0) {
     state.SkipWithError("no file");
     return false;
   }
@@ -244,10 +247,11 @@ void BM_JpegSave(benchmark::State& state) {
     state.SkipWithError("no document");
     return;
   }
-  std::vector<char> buffer(size_t(w) * size_t(h) * 4);
+  jpeg_save_options().quality = 0.65f;
+  jpeg_save_options().smoothing = 0.0f;
   for (auto _ : state) {
-    TVXstrstream s(buffer.data(), int32_t(buffer.size()), TVXiostream::kWrite);
-    benchmark::DoNotOptimize(encode_jpeg_to_stream(s, c, 0.65f, 0.0f));
+    MemoryOutputTarget out;
+    benchmark::DoNotOptimize(write_jpeg_file(c, out, false, false));
   }
   release_picture(c);
 }

@@ -19,6 +19,7 @@
 #include "app/formats/psd/PsdWriter.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "tests/support/saved_file.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void BM_PsdWrite(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (write_photoshop_file(c, false, false, raw) != 0) {
+    if (bwtest::SaveDocument(c, write_photoshop_file, false, false, raw) != 0) {
       state.SkipWithError("the save failed");
       break;
     }

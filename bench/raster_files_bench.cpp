@@ -19,6 +19,7 @@
 #include "raster_bench_document.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "tests/support/saved_file.h"
 
 namespace raster_files_bench {
 
@@ -29,9 +30,9 @@ using raster_bench_document::MakeDocument;
 enum Kind { kBmp, kPcx, kTga };
 
 int16_t Save(Kind kind, canvas* c) {
-  if (kind == kBmp) return write_bmp_file(c, false);
-  if (kind == kPcx) return write_pcx_file(c, false);
-  return write_targa_file(c, false, false, "bench");
+  if (kind == kBmp) return bwtest::SaveDocument(c, write_bmp_file, false);
+  if (kind == kPcx) return bwtest::SaveDocument(c, write_pcx_file, false);
+  return bwtest::SaveDocument(c, write_targa_file, false, false, "bench");
 }
 
 canvas* Read(Kind kind, TVXiostream& s, const char* path) {

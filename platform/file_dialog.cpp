@@ -40,6 +40,11 @@ FileDialogOutcome RunFileDialog(const FileDialogRequest& request, FileDialogRepl
   return FileDialogOutcome::kChosen;
 }
 
+bool FileDialogCanAnswer() {
+  const FileDialogState& s = FileDialogs();
+  return s.dialog != nullptr || !s.answers.empty();
+}
+
 void SetFileDialogSheet(FileDialogSheetFunction sheet) {
   FileDialogs().sheet = sheet;
 }

@@ -82,6 +82,9 @@ using FileDialogFunction = FileDialogOutcome (*)(const FileDialogRequest& reques
 void SetFileDialog(FileDialogFunction dialog);
 // The next scripted answer, else the installed dialogs.
 FileDialogOutcome RunFileDialog(const FileDialogRequest& request, FileDialogReply* reply);
+// Whether RunFileDialog would ask anyone: dialogs are installed or a
+// scripted answer waits. False: it answers kUnavailable.
+bool FileDialogCanAnswer();
 
 // A window-modal dialog (a sheet): the call returns at once and `done`
 // runs, on the main thread, when the sheet ends. The headless driver ends

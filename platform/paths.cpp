@@ -154,6 +154,17 @@ std::string ResourcesDir() {
   return *dir;
 }
 
+std::string FolderOfPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOfPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string ScratchDir() {
   std::string base = EnvOr("TMPDIR", "/var/tmp");
   if (!IsFolderPath(base)) base = "/var/tmp";

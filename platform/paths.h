@@ -34,6 +34,11 @@ std::string ScratchDir();
 // `path` without trailing "/" characters; the root stays "/".
 std::string WithoutTrailingSlash(const std::string& path);
 
+// The folder of `path` ("." for a bare name, "/" for a name in the root)
+// and its last component.
+std::string FolderOfPath(const std::string& path);
+std::string NameOfPath(const std::string& path);
+
 // True when `path` names a folder (links followed).
 bool IsFolderPath(const std::string& path);
 

@@ -1,33 +1,110 @@
 #include "platform/save_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <climits>
+#include <csignal>
+#include <string_view>
 #include <vector>
 
 #include "platform/fd_io.h"
+#include "platform/paths.h"
 
 namespace bw::platform {
 namespace {
 
 std::atomic<int> g_save_write_errno{0};
 std::atomic<int> g_save_sync_errno{0};
+std::atomic<SaveObserver> g_save_observer{nullptr};
+
+// A temporary is "." + stem + kTemporaryMark + pid + "-" + six characters
+// of mkostemp. The stem is the target's name, cut so that the whole stays
+// within a folder entry's limit.
+constexpr std::string_view kTemporaryMark = ".saving-";
+constexpr size_t kMostStemBytes = 200;
+constexpr size_t kUniqueChars = 6;
 
 // Matches the kernel's own limit on links followed in one look-up.
 constexpr int kMostSaveLinks = 40;
 
-std::string save_folder_of(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+void notify(SaveEvent event, const std::string& path) {
+  if (const SaveObserver observer = g_save_observer.load()) observer(event, path);
 }
 
-std::string save_name_of(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The part of `name` a temporary carries, cut on a character's boundary.
+std::string temporary_stem(const std::string& name) {
+  if (name.size() <= kMostStemBytes) return name;
+  size_t cut = kMostStemBytes;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
+std::string temporary_prefix(const std::string& name) {
+  return "." + temporary_stem(name) + std::string(kTemporaryMark);
+}
+
+// The writer's process id when `entry` is a temporary of `prefix`, else 0.
+pid_t temporary_owner(const std::string& entry, const std::string& prefix) {
+  if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return 0;
+  size_t at = prefix.size();
+  pid_t pid = 0;
+  const size_t digits = at;
+  while (at < entry.size() && std::isdigit(static_cast<unsigned char>(entry[at])) != 0 &&
+         at - digits < 10)
+    pid = pid * 10 + (entry[at++] - '0');
+  if (at == digits || at >= entry.size() || entry[at] != '-' || pid <= 0) return 0;
+  if (entry.size() - at - 1 != kUniqueChars) return 0;
+  for (size_t i = at + 1; i < entry.size(); ++i)
+    if (std::isalnum(static_cast<unsigned char>(entry[i])) == 0) return 0;
+  return pid;
+}
+
+// A process that no longer exists; one we may not signal is someone's.
+bool process_gone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporaries of `name` in `folder` whose save was killed.
+int remove_leftovers_in(const std::string& folder, const std::string& name) {
+  if (name.empty()) return 0;
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return 0;
+  DIR* listing = ::fdopendir(dir);
+  if (listing == nullptr) {
+    ::close(dir);
+    return 0;
+  }
+  const std::string prefix = temporary_prefix(name);
+  std::vector<std::string> candidates;
+  while (const dirent* e = ::readdir(listing)) {
+    const std::string entry = e->d_name;
+    const pid_t pid = temporary_owner(entry, prefix);
+    if (pid != 0 && pid != ::getpid() && process_gone(pid)) candidates.push_back(entry);
+  }
+  int removed = 0;
+  for (const std::string& entry : candidates) {
+    const int fd = ::openat(dir, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {
+    }, named{};
+    // Ours only: a plain file of this user that no running save holds, and
+    // still the file of that name when it goes.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dir, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+        ::unlinkat(dir, entry.c_str(), 0) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  ::closedir(listing);
+  return removed;
 }
 
 int save_kind_errno(mode_t mode) {
@@ -57,7 +134,7 @@ int ResolveSaveTarget(const std::string& path, std::string* target) {
       // Nothing there yet (a dangling link ends here too): the save creates
       // it, provided its folder exists.
       struct stat folder {};
-      if (::stat(save_folder_of(at).c_str(), &folder) != 0) return errno;
+      if (::stat(FolderOfPath(at).c_str(), &folder) != 0) return errno;
       if (!S_ISDIR(folder.st_mode)) return ENOTDIR;
       *target = at;
       return 0;
@@ -72,18 +149,21 @@ int ResolveSaveTarget(const std::string& path, std::string* target) {
     if (n < 0) return errno;
     if (size_t(n) >= link.size()) return ENAMETOOLONG;
     const std::string next(link.data(), size_t(n));
-    at = next.front() == '/' ? next : save_folder_of(at) + "/" + next;
+    at = next.front() == '/' ? next : FolderOfPath(at) + "/" + next;
   }
   return ELOOP;
 }
 
 int CreateSaveTemporary(const std::string& target, unsigned mode, std::string* temp) {
-  const std::string name = save_name_of(target);
+  const std::string name = NameOfPath(target);
   if (name.empty()) {
     errno = EISDIR;
     return -1;
   }
-  std::string path = save_folder_of(target) + "/." + name + ".XXXXXX";
+  const std::string folder = FolderOfPath(target);
+  remove_leftovers_in(folder, name);
+  std::string path = folder + "/" + temporary_prefix(name) + std::to_string(::getpid()) + "-" +
+                     std::string(kUniqueChars, 'X');
   const int fd = ::mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0) return -1;
   if (::fchmod(fd, mode_t(mode) & 07777) != 0) {
@@ -93,7 +173,12 @@ int CreateSaveTemporary(const std::string& target, unsigned mode, std::string* t
     errno = e;
     return -1;
   }
+  // Held until the descriptor closes: a sweep of another process leaves a
+  // locked temporary alone. A file system without locks still has the
+  // process id to go by.
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
   *temp = path;
+  notify(SaveEvent::kTemporaryMade, path);
   return fd;
 }
 
@@ -131,7 +216,8 @@ int ReplaceWithTemporary(const std::string& temp, const std::string& target) {
     ::unlink(temp.c_str());
     return error;
   }
-  sync_save_folder(save_folder_of(target));
+  notify(SaveEvent::kReplaced, target);
+  sync_save_folder(FolderOfPath(target));
   return 0;
 }
 
@@ -142,9 +228,25 @@ bool SameFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+int RemoveSaveLeftovers(const std::string& path) {
+  std::string target;
+  if (ResolveSaveTarget(path, &target) != 0) return 0;
+  return remove_leftovers_in(FolderOfPath(target), NameOfPath(target));
+}
+
+bool IsSaveTemporaryName(const std::string& name) {
+  // The stem is unknown here: any hidden name with the mark and an owner.
+  if (name.size() < 2 || name[0] != '.') return false;
+  for (size_t mark = name.find(kTemporaryMark, 1); mark != std::string::npos;
+       mark = name.find(kTemporaryMark, mark + 1))
+    if (temporary_owner(name, name.substr(0, mark + kTemporaryMark.size())) != 0) return true;
+  return false;
+}
+
 void SetSaveFaults(const SaveFaults& faults) {
   g_save_write_errno = faults.write_errno;
   g_save_sync_errno = faults.sync_errno;
+  g_save_observer = faults.observer;
 }
 
 void ClearSaveFaults() {

@@ -8,7 +8,12 @@
 //      save never blocks on a pipe nor writes into a device.
 //   2. CreateSaveTemporary: a new file made exclusively (O_EXCL, a unique
 //      name) in the target's own folder, so the final rename never crosses a
-//      volume.
+//      volume. Its name is hidden (a leading dot) and carries the writing
+//      process's id; the writer holds a lock on it while it is open. What a
+//      killed save left there is removed at the next save of that file
+//      (RemoveSaveLeftovers), and only that: a file of our own name
+//      pattern, owned by this user, whose process is gone and which nobody
+//      holds locked.
 //   3. SaveWriteAt and SaveSyncAndClose fill and sync it.
 //   4. ReplaceWithTemporary gives it the target's mode (and owner, where the
 //      system permits) and renames it over the target in one step, then syncs
@@ -63,10 +68,28 @@ int ReplaceWithTemporary(const std::string& temp, const std::string& target);
 // True when both paths name the same existing file (links followed).
 bool SameFile(const std::string& a, const std::string& b);
 
-// Failures to inject into every save; 0 means none. Test use only.
+// Removes what saves of the file at `path` (links followed) left beside it
+// when their process was killed; the count removed. A temporary a running
+// save still writes is never touched.
+int RemoveSaveLeftovers(const std::string& path);
+
+// True when `name` (a folder entry's name) has the form of a save's
+// temporary.
+bool IsSaveTemporaryName(const std::string& name);
+
+// The steps of a save a test can watch.
+enum class SaveEvent : uint8_t {
+  kTemporaryMade,  // CreateSaveTemporary made `path`
+  kReplaced,       // ReplaceWithTemporary renamed a temporary to `path`
+};
+using SaveObserver = void (*)(SaveEvent event, const std::string& path);
+
+// Failures to inject into every save, and a watcher of its steps; 0 and
+// null mean none. Test use only.
 struct SaveFaults {
   int write_errno = 0;  // every SaveWriteAt fails with this (ENOSPC: a full disk)
   int sync_errno = 0;   // every SaveSyncAndClose fails with this
+  SaveObserver observer = nullptr;
 };
 void SetSaveFaults(const SaveFaults& faults);
 void ClearSaveFaults();

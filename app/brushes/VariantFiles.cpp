@@ -1,7 +1,6 @@
 #include "app/brushes/VariantFiles.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +19,6 @@
 #include "app/services/Alerts.h"
 #include "platform/finderinfo.h"
 #include "platform/paths.h"
-#include "platform/save_file.h"
 #include "rip/Tiles.h"
 
 namespace {
@@ -181,20 +179,6 @@ int16_t write_jpeg_companion(int32_t height, int32_t width, const uint32_t* pixe
     return 1;
   }
   if (pixels == nullptr || width <= 0 || height <= 0) return 1;
-  // The new file is made beside the file it replaces (the end of a link),
-  // so the rename replaces it in one step.
-  std::string target, temp;
-  int fd = -1;
-  if (bw::platform::ResolveSaveTarget(path, &target) == 0)
-    fd = bw::platform::CreateSaveTemporary(target, 0644, &temp);
-  if (fd < 0) {
-    show_keyed_message("Error Messages", "File could not be created", path);
-    return 1;
-  }
-  close(fd);
-  if (write_colour_jpeg_file(temp, width, height, pixels) != 0) {
-    unlink(temp.c_str());
-    return 1;
-  }
-  return bw::platform::ReplaceWithTemporary(temp, target) == 0 ? 0 : 1;
+  // The JPEG writer saves it in place of the file there, or shows why not.
+  return write_colour_jpeg_file(path, width, height, pixels) == 0 ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -13,62 +12,19 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/DocumentPreview.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
-#include "app/services/StringTables.h"
+#include "foundation/TVXiostream.h"
 #include "platform/finderinfo.h"
 #include "rip/PicDB.h"
 
 namespace bw::fileio {
-namespace {
-
-constexpr int kNameSlack = 101;
-
-std::string utf8_of(const TVXStringUTF8& text) {
-  const char* s = text.UTF8CString();
-  return s != nullptr ? s : "";
-}
-
-std::string temporary_name_base() {
-  TVXStringUTF8 text;
-  if (localized_string(4000, 1, &text) && text.Length() != 0) return utf8_of(text);
-  return kTemporaryNameBase;
-}
-
-}  // namespace
-
 void abbreviate_string_middle(std::string* text, size_t maximum) {
   if (text == nullptr || text->size() <= maximum || maximum <= 3) return;
   const size_t back = (maximum - 3) / 2;
   const size_t front = maximum - back - 3;
   *text = text->substr(0, front) + "..." + text->substr(text->size() - back);
-}
-
-int16_t make_temporary_save_name(canvas* document) {
-  if (document == nullptr) return kAlertNoTemporaryName;
-  const std::string folder = utf8_of(document->folder);
-  const std::string base = temporary_name_base();
-  const TVXStringUTF8 previous = document->file_name;
-  for (int i = 1; i <= 999; ++i) {
-    char digits[12];
-    std::snprintf(digits, sizeof digits, "%03d", i);
-    std::string name = base + digits;
-    const size_t room = folder.size() + kNameSlack;
-    if (folder.size() + 1 + name.size() > room) abbreviate_string_middle(&name, kNameSlack - 1);
-    const std::string path = (folder.empty() ? "." : folder) + "/" + name;
-    // Created exclusively, so the name is ours and never a link planted
-    // there between a test and a later creation.
-    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      break;
-    }
-    ::close(fd);
-    document->file_name.AssignUTF8(name.c_str());
-    return 0;
-  }
-  document->file_name = previous;
-  return kAlertNoTemporaryName;
 }
 
 bool probe_file_type(const std::string& path, uint32_t* type, bool report) {
@@ -120,12 +76,15 @@ bool write_composite_jpeg(canvas* document, TVXiostream& out) {
   for (int32_t v = 0; plane != nullptr && v < height; ++v)
     WritePictureRow(plane, v, 0, width, pixels.data() + size_t(v) * size_t(width));
   FormatSaveOptions into;
-  into.stream = &out;
   into.quality = kCompositeJpegQuality;
   into.smoothing = 0.0f;
-  const bool written = plane != nullptr && jpeg->save(copy, into) == FormatStatus::kOk;
+  MemoryOutputTarget bytes;
+  const bool written = plane != nullptr && jpeg->save(*copy, bytes, into) == FormatStatus::kOk;
   release_picture(copy);
-  return written;
+  if (!written) return false;
+  const std::vector<uint8_t>& file = bytes.bytes();
+  out.Write(file.data(), int32_t(file.size()));
+  return !out.fail();
 }
 
 }  // namespace bw::fileio

@@ -1,5 +1,5 @@
-// Helpers around saving and opening documents: the temporary save name,
-// shortening a name in its middle, and the probe that learns a file's type.
+// Helpers around saving and opening documents: shortening a name in its
+// middle, the probe that learns a file's type and the reduced composite.
 //
 // Main thread only.
 #pragma once
@@ -11,15 +11,6 @@ class TVXiostream;
 class canvas;
 
 namespace bw::fileio {
-
-// Gives the document the first free name "<base>001" ... "<base>999" in its
-// folder (base: message 1 of string table 4000) and reserves it by creating
-// the file exclusively; 0, or 220 with the previous name put back when all
-// 999 are taken.
-int16_t make_temporary_save_name(canvas* document);
-inline constexpr int16_t kAlertNoTemporaryName = 220;
-// The base text when the string table has none.
-inline constexpr const char* kTemporaryNameBase = "Brushwerk Temp ";
 
 // Shortens `text` longer than `maximum` (> 3) to its first maximum - b - 3
 // characters, "..." and its last b characters, b = (maximum - 3) / 2.

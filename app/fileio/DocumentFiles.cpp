@@ -1,7 +1,6 @@
 #include "app/fileio/DocumentFiles.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 
@@ -13,6 +12,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFileHelpers.h"
@@ -23,6 +23,7 @@
 #include "app/fileio/ImageMaps.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/OpenImage.h"
+#include "app/fileio/SaveTransaction.h"
 #include "app/fileio/SavedDialogFolders.h"
 #include "app/formats/gif/GifFiles.h"
 #include "app/formats/jpeg/JpegFiles.h"
@@ -75,11 +76,6 @@ canvas* find_open_document(const std::string& folder, const std::string& name) {
   return nullptr;
 }
 
-bool path_exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 // A two-button warning by its key; true when the first button answered.
 bool warning_accepted(const char* key) {
   return bw::views::ask_by_key(key, 2) == 1;
@@ -118,20 +114,14 @@ bool save_warnings_accepted(canvas* document, int16_t format, int16_t alpha_opti
   return true;
 }
 
-int16_t run_writer(canvas* document, int16_t format, int16_t alpha_option, bool warn) {
-  const ImageFormat* writer = image_format_for_code(format);
-  if (writer == nullptr || writer->save == nullptr) {
-    std::fprintf(stderr, "brushwerk: %s files cannot be written in this build\n",
-                 extension_for_save_format(format));
-    return kSaveFailed;
-  }
-  FormatSaveOptions options;
-  options.with_alpha = alpha_option != 0;
-  options.with_extras = warn;
-  const Status saved = save_with_format(*writer, document, options);
-  if (saved.ok()) return 0;
-  if (saved.code != kVXErrUserCancelled) report_failure(saved);
-  return 1;
+// A format that keeps a selection only as a selected path asks before a
+// document with another selection is saved; false when the user declined.
+bool selection_caution_accepted(canvas* document, const ImageFormat& format) {
+  if (!format.keeps_selection_as_path_only) return true;
+  if ((document->selection_active == 0 && document->has_marquee == 0) ||
+      has_selected_frisket(document))
+    return true;
+  return run_caution_alert(kCautionSelectionNotSaved) != 2;
 }
 
 }  // namespace
@@ -231,6 +221,8 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
   read.report_open_failure = options.reader_option_2;
   read.interactive = options.ask_about_paths;
   read.reuse_answer = options.reuse_answer;
+  // What a save of this file left beside it when it was killed goes now.
+  bw::platform::RemoveSaveLeftovers(*path);
   canvas* picture = nullptr;
   int16_t format = 0;
   if (!open_image_file(*path, read, &picture, &format)) {
@@ -274,10 +266,6 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
 
 // ---- Saving ----------------------------------------------------------------
 
-int16_t write_native_document_file(canvas* document, bool write_records) {
-  return WriteRiffDocument(nullptr, document, write_records, true);
-}
-
 std::string backup_file_name(const std::string& file_name) {
   std::string suffix = GetIndString(4000, 2);
   if (suffix.empty()) suffix = " Backup";
@@ -286,9 +274,7 @@ std::string backup_file_name(const std::string& file_name) {
   return file_name.substr(0, dot) + suffix + file_name.substr(dot);
 }
 
-namespace {
-
-std::string numbered_backup_name(const std::string& file_name, int n) {
+std::string numbered_backup_file_name(const std::string& file_name, int n) {
   std::string suffix = GetIndString(4000, 2);
   if (suffix.empty()) suffix = " Backup";
   char digits[16];
@@ -298,64 +284,35 @@ std::string numbered_backup_name(const std::string& file_name, int n) {
   return file_name.substr(0, dot) + suffix + digits + file_name.substr(dot);
 }
 
-}  // namespace
-
-int finish_document_save(canvas* document, const std::string& file_name, bool keep_backup) {
-  const std::string written = get_picture_full_path(document).UTF8String();
-  set_picture_name(document, TVXStringUTF8(file_name.c_str()));
-  document_file_state(document).pending_file_name.clear();
-  const std::string target = get_picture_full_path(document).UTF8String();
-  std::string folder, name;
-  split_path(target, &folder, &name);
-  if (keep_backup && path_exists(target)) {
-    // The old file is kept under the backup name as a second link, so the
-    // target never goes missing: the rename below replaces it in one step.
-    std::string backup = folder + "/" + backup_file_name(file_name);
-    for (int n = 1; path_exists(backup) && ::unlink(backup.c_str()) != 0; ++n) {
-      if (n > 999) return EEXIST;
-      backup = folder + "/" + numbered_backup_name(file_name, n);
-    }
-    if (::link(target.c_str(), backup.c_str()) != 0) {
-      // A file system without links: the old file moves to the backup
-      // name first.
-      if (std::rename(target.c_str(), backup.c_str()) != 0) return errno;
-    }
-  }
-  // Without a backup the new content replaces the old in one rename, so a
-  // crash leaves one or the other, never neither.
-  // The new file takes on the old one's permissions and owner.
-  if (!path_exists(written)) return ENOENT;
-  return bw::platform::ReplaceWithTemporary(written, target);
-}
-
-namespace {
-
-int16_t save_document_file_to(canvas* document, int16_t format, int16_t alpha_option, bool warn,
-                              bool keep_backup) {
-  DocumentFileState& state = document_file_state(document);
-  const std::string file_name = document->file_name.UTF8String();
-  state.pending_file_name = file_name;
-  if (make_temporary_save_name(document) != 0) {
-    state.pending_file_name.clear();
-    // The failed creation's errno is still set: it says why (a missing or
-    // read-only folder).
-    report_failure(Status::alert(kAlertNoTemporaryName, status_code_from_errno(errno),
-                                 document->folder.UTF8String()));
+int16_t save_document_file_to(canvas* document, const std::string& path, int16_t format,
+                              int16_t alpha_option, bool warn, bool keep_backup, bool confirm) {
+  if (document == nullptr) return kSaveFailed;
+  if (warn && confirm && !save_warnings_accepted(document, format, alpha_option))
+    return kSaveDeclined;
+  if (path.empty()) return kSaveFailed;
+  const ImageFormat* writer = image_format_for_code(format);
+  if (writer == nullptr || writer->save == nullptr) {
+    std::fprintf(stderr, "brushwerk: %s files cannot be written in this build\n",
+                 extension_for_save_format(format));
     return kSaveFailed;
   }
-  const std::string temporary = get_picture_full_path(document).UTF8String();
-  const int16_t result = run_writer(document, format, alpha_option, warn);
-  if (result != 0) {
-    // The reserved temporary goes; the file of that name is untouched.
-    ::unlink(temporary.c_str());
-    set_picture_name(document, TVXStringUTF8(file_name.c_str()));
-    state.pending_file_name.clear();
-    return result;
+  if (!selection_caution_accepted(document, *writer)) return kSaveOptionsCancelled;
+  DocumentSaveRequest request;
+  request.path = path;
+  request.format = format;
+  request.options.with_alpha = alpha_option != 0;
+  request.options.with_extras = warn;
+  request.keep_backup = keep_backup;
+  SaveFailure failed = SaveFailure::kNone;
+  const Status saved = save_document_to(*document, request, &failed);
+  if (!saved.ok()) {
+    // A save the user stopped at its progress is no failure to report.
+    if (saved.code == kVXErrUserCancelled) return kSaveOptionsCancelled;
+    report_failure(saved);
+    return failed == SaveFailure::kWriter ? int16_t{1} : kSaveFailed;
   }
-  if (finish_document_save(document, file_name, keep_backup) != 0) {
-    ::unlink(temporary.c_str());
-    return kSaveFailed;
-  }
+  // The document takes the name only now that the file is in place.
+  set_picture_path(document, path);
   // The maps name the image, so they follow it once it has its final name;
   // the picture is saved whether or not a map could be written.
   const auto write_maps = [document](const auto& o) {
@@ -365,41 +322,19 @@ int16_t save_document_file_to(canvas* document, int16_t format, int16_t alpha_op
   };
   if (format == kSaveJpeg) write_maps(jpeg_save_options());
   if (format == kSaveGif) write_maps(gif_save_options());
-  state.new_document = false;
+  document_file_state(document).new_document = false;
   ++document_files_state().documents_saved;
   return kSaveOk;
 }
 
-}  // namespace
-
 int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bool keep_backup,
                            bool confirm) {
   if (document == nullptr) return kSaveFailed;
-  DocumentFileState& state = document_file_state(document);
-  const int16_t format = state.save_format;
-  if (warn && confirm && !save_warnings_accepted(document, format, alpha_option))
-    return kSaveDeclined;
-  if (document->file_name.Length() == 0) return kSaveFailed;
-  // A name that is a symbolic link is saved through: the file it ends at is
-  // replaced (its temporary made in that file's folder, so the rename stays
-  // on one volume) and the document keeps the name it was given. A folder,
-  // pipe or device is refused before anything is written.
-  const std::string chosen = get_picture_full_path(document).UTF8String();
-  std::string target;
-  const int refused = bw::platform::ResolveSaveTarget(chosen, &target);
-  if (refused != 0) {
-    const bool not_regular = refused == EISDIR || refused == bw::platform::kNotRegularFile;
-    report_failure(Status::keyed(
-        "Error Messages", not_regular ? "Not A Regular File" : "File could not be created",
-        not_regular ? kVXErrKindMismatch : status_code_from_errno(refused), chosen));
-    return kSaveFailed;
-  }
-  if (target == chosen)
-    return save_document_file_to(document, format, alpha_option, warn, keep_backup);
-  set_picture_path(document, target);
-  const int16_t result = save_document_file_to(document, format, alpha_option, warn, keep_backup);
-  set_picture_path(document, chosen);
-  return result;
+  const std::string path = document->file_name.Length() == 0
+                               ? std::string()
+                               : get_picture_full_path(document).UTF8String();
+  return save_document_file_to(document, path, document_file_state(document).save_format,
+                               alpha_option, warn, keep_backup, confirm);
 }
 
 bool save_document_as(canvas* document) {
@@ -426,22 +361,23 @@ bool save_document_as(canvas* document) {
     first = false;
     int16_t result = kSaveOptionsCancelled;
     if (chosen) {
-      set_picture_path(document, path);
       state.save_format = format;
       show_document_save_format(document, format);
       store_extension_options();
       if (state.new_document) set_default_format_override(format);
       state.uncompressed = save_dialog_options().uncompressed;
       const int16_t alpha = save_dialog_options().alpha ? 1 : 0;
-      result = save_document_file(document, alpha, true, document_files_state().keep_backup, true);
+      result = save_document_file_to(document, path, format, alpha, true,
+                                     document_files_state().keep_backup, true);
       if (result == kSaveOk) {
-        state.pending_file_name.clear();
         const int16_t flags = int16_t((alpha != 0 ? 1 : 0) | (state.uncompressed ? 2 : 0));
         record_save_as(get_picture_full_path(document).UTF8String(), format, flags);
         state.has_file = true;
         return true;
       }
-      // Any other failure shows the dialog again.
+      // The next pass's dialog starts from the name chosen in this one (a
+      // cancel then keeps it); any failure but a cancel shows it again.
+      set_picture_path(document, path);
       if (result != kSaveOptionsCancelled) continue;
     }
     state = captured;
@@ -455,13 +391,25 @@ bool save_document_as(canvas* document) {
   }
 }
 
+namespace {
+
+// After a failed save under a name already given: Save As, where a dialog
+// can ask for another name. A run without one ends with the failure the
+// save reported, not with a dialog that cannot be shown.
+bool save_as_after_failure(canvas* document) {
+  if (!bw::platform::FileDialogCanAnswer()) return false;
+  return save_document_as(document);
+}
+
+}  // namespace
+
 bool save_document(canvas* document, bool force_dialog, int16_t alpha_option, bool confirm) {
   if (document == nullptr) return false;
   DocumentFileState& state = document_file_state(document);
   if (force_dialog || !state.has_file) return save_document_as(document);
   if (save_document_file(document, alpha_option, true, document_files_state().keep_backup,
                          confirm) != kSaveOk)
-    return save_document_as(document);
+    return save_as_after_failure(document);
   record_save();
   state.has_file = true;
   return true;
@@ -476,8 +424,8 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
   }
   // A file of that name is replaced only when the user says so; a run that
   // cannot ask answers with the button that keeps the file (Alerts.cpp).
-  std::string target;
-  if (bw::platform::ResolveSaveTarget(path, &target) == 0 && path_exists(target)) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     std::string folder, name;
     split_path(path, &folder, &name);
     std::string texts[4] = {localized_system_string(400, 228), shorten_name_middle(name, 25), "",
@@ -490,22 +438,17 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
       return false;
     }
   }
-  const std::string old_path = get_picture_full_path(document).UTF8String();
   DocumentFileState& state = document_file_state(document);
   const DocumentFileState old_state = state;
-  set_picture_path(document, path);
   state.save_format = format;
   show_document_save_format(document, format);
   state.uncompressed = (flags & 2) != 0;
-  state.has_file = true;
-  if (!save_document(document, false, int16_t(flags & 1), false)) {
-    // A failed save leaves the document named as it was.
-    if (!old_path.empty()) {
-      set_picture_path(document, old_path);
-    } else {
-      set_picture_folder(document, std::string());
-      set_picture_name(document, TVXStringUTF8(""));
-    }
+  if (save_document_file_to(document, path, format, int16_t(flags & 1), true,
+                            document_files_state().keep_backup, false) == kSaveOk) {
+    record_save();
+    state.has_file = true;
+  } else if (!save_as_after_failure(document)) {
+    // A failed save leaves the document as it was.
     document_file_state(document) = old_state;
     show_document_save_format(document, old_state.save_format);
     return false;

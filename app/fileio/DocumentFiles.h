@@ -1,9 +1,9 @@
 // Opening and saving documents: the document opener (a file asked for when
 // none is given, documents already open brought forward, the open dispatch,
 // the picture finished), the save entry with its Save As loop, the
-// format-independent save step (warnings about what a format cannot hold,
-// a temporary name, the writer by format code, the backup and the final
-// rename) and the file state each document carries for it.
+// format-independent save step (the questions about what a format cannot
+// hold, then one save transaction, app/fileio/SaveTransaction.h) and the
+// file state each document carries for it.
 //
 // The document windows (the list of open documents, which one is current,
 // the recent documents, the keyed questions) are app/fileio/DocumentWindows.h.
@@ -40,8 +40,6 @@ struct DocumentFileState {
   bool uncompressed = false;
   // Made by File New and never saved.
   bool new_document = false;
-  // The file name while the document is written under a temporary name.
-  std::string pending_file_name;
 };
 
 // The free bytes of the volume holding `folder`; false when unknown.
@@ -111,7 +109,8 @@ inline constexpr int16_t kSaveDeclined = -2;
 inline constexpr int16_t kSaveOptionsCancelled = 3;
 
 // Save: Save As when asked to or when the document has no file yet, or
-// when the save failed. True when written.
+// when the save failed and a dialog can ask for another name (a run that
+// cannot show one fails, the save's reason reported). True when written.
 bool save_document(canvas* document, bool force_dialog, int16_t alpha_option, bool confirm);
 // The File commands' saver: `ask` runs the Save dialog for a name first.
 // True when written (false when it failed, after its alert, or the dialog
@@ -122,19 +121,28 @@ bool save_document_as(canvas* document);
 // Writes the document in its save format under its folder and name.
 int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bool keep_backup,
                            bool confirm);
-// Moves the file written under the document's temporary name over its file
-// name, keeping the old file under the backup name when asked; 0 on
-// success, else the errno of the failed step.
-int finish_document_save(canvas* document, const std::string& file_name, bool keep_backup);
+// Writes the document in `format` as the file `path`, asking first (with
+// `warn` and `confirm`) about what the format cannot hold, and, for a
+// format that keeps a selection only as a selected path, whether to save
+// without the selection (caution 209: 2 declines). The document takes the
+// name `path` once the file is in place; the failure is reported. kSaveOk;
+// kSaveDeclined or kSaveOptionsCancelled when a question was declined or
+// the writer stopped at its progress; 1 when the writer failed; kSaveFailed
+// when the name was refused or the file could not be put in place.
+int16_t save_document_file_to(canvas* document, const std::string& path, int16_t format,
+                              int16_t alpha_option, bool warn, bool keep_backup, bool confirm);
+inline constexpr int16_t kCautionSelectionNotSaved = 209;
 // The backup name of `file_name`: base + entry 2 of string table 4000, the
-// extension kept.
+// extension kept; the numbered form base + entry 2 + "_001" ... for a name
+// that is taken and cannot be deleted.
 std::string backup_file_name(const std::string& file_name);
-int16_t write_native_document_file(canvas* document, bool write_records);
+std::string numbered_backup_file_name(const std::string& file_name, int n);
 
-// Gives the document a path, a save format and the flags (bit 0 alpha,
-// bit 1 uncompressed) and saves it without asking, except whether to
-// replace a file of that name (stop alert 146, answered "keep" when nobody
-// can be asked): false, and nothing written, unless the answer replaces it.
+// Saves the document as `path` in a save format with the flags (bit 0
+// alpha, bit 1 uncompressed) without asking, except whether to replace a
+// file of that name (stop alert 146, answered "keep" when nobody can be
+// asked): false, and nothing written, unless the answer replaces it. A
+// failed save falls back to Save As as save_document does.
 bool save_document_to_path(canvas* document, const std::string& path, int16_t format,
                            int16_t flags);
 

@@ -10,7 +10,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/formats/TypedOutputFile.h"
+#include "app/formats/OutputTarget.h"
 #include "platform/endian.h"
 #include "platform/memory.h"
 #include "platform/text.h"
@@ -306,13 +306,14 @@ std::string image_map_path(canvas* document, ImageMapKind kind) {
 
 Status write_image_map(canvas* document, ImageMapKind kind) {
   const std::string path = image_map_path(document, kind);
-  std::unique_ptr<TypedOutputFile> out = OpenTypedOutputFile(
-      path, kExpectedMapBytes, bw::platform::FourCC("TEXT"), bw::platform::FourCC("ttxt"));
-  // The opener has shown why (a status without a message of its own): the
-  // caller adds nothing.
-  if (out == nullptr) return Status::from_code(kVXErrIO, path);
+  std::unique_ptr<FileOutputTarget> out = FileOutputTarget::Open(path);
+  // The opener (or the room check) has shown why (a status without a
+  // message of its own): the caller adds nothing.
+  if (out == nullptr ||
+      !out->Begin(kExpectedMapBytes, bw::platform::FourCC("TEXT"), bw::platform::FourCC("ttxt")))
+    return Status::from_code(kVXErrIO, path);
   const std::string text = image_map_text(document, kind);
-  if (!out->Write(text.data(), text.size()) || !out->Commit())
+  if (!out->Write(text.data(), text.size()) || out->Commit() != 0)
     return Status::alert(kAlertWriteFailed, kVXErrIO, path);
   return Status::success();
 }

@@ -14,7 +14,7 @@
 // escapes (a space would end the link) and names with their line breaks as
 // spaces (a break would end the comment line).
 //
-// A map is written through a typed output file (app/formats/TypedOutputFile.h):
+// A map is saved on its own (FileOutputTarget, app/formats/OutputTarget.h):
 // a failed write keeps whatever file was there and is reported once.
 // Main thread only.
 #pragma once

@@ -32,8 +32,8 @@
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/ReadReport.h"
-#include "app/formats/TypedOutputFile.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/Status.h"
@@ -1161,14 +1161,6 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records, bo
   return 0;
 }
 
-std::string document_path(const canvas* c) {
-  const char* folder = c->folder.UTF8CString();
-  const char* name = c->file_name.UTF8CString();
-  std::string path = folder != nullptr ? folder : "";
-  if (!path.empty()) path += '/';
-  return path + (name != nullptr ? name : "");
-}
-
 }  // namespace
 
 std::vector<DocumentSideChunk> write_document_side_data(canvas* doc, RiffWriter* writer,
@@ -1186,24 +1178,35 @@ std::vector<DocumentSideChunk> write_document_side_data(canvas* doc, RiffWriter*
 }
 
 int16_t WriteRiffDocument(std::ostream* out, canvas* doc, bool write_records, bool write_preview) {
+  if (doc == nullptr || out == nullptr) return 1;
+  return write_riff_stream(out, doc, write_records, write_preview);
+}
+
+int16_t write_riff_document(canvas* doc, OutputTarget& out, bool write_records,
+                            bool write_preview) {
   if (doc == nullptr) return 1;
-  if (out != nullptr) return write_riff_stream(out, doc, write_records, write_preview);
-  return write_riff_document_file(doc, document_path(doc), write_records, write_preview);
+  // The sections are finished in place, so the document is written to memory
+  // first and handed to the output whole.
+  mystringbuf buffer;
+  std::iostream stream(&buffer);
+  if (write_riff_stream(&stream, doc, write_records, write_preview) != 0) return 1;
+  // An output without room has shown its own alert.
+  if (!out.Begin(int64_t(buffer.written_count()), kNativeFileType, kNativeCreator)) return 1;
+  if (!out.Write(buffer.written_start(), buffer.written_count()) || !out.Finish()) {
+    alert(kAlertNativeWriteFailed);
+    return 1;
+  }
+  return 0;
 }
 
 int16_t write_riff_document_file(canvas* doc, const std::string& path, bool write_records,
                                  bool write_preview) {
   if (doc == nullptr || path.empty()) return 1;
-  // The sections are finished in place, so the document is written to memory
-  // first; the file replaces the previous one only when every write succeeded.
-  mystringbuf buffer;
-  std::iostream stream(&buffer);
-  if (write_riff_stream(&stream, doc, write_records, write_preview) != 0) return 1;
-  std::unique_ptr<TypedOutputFile> file =
-      OpenTypedOutputFile(path, int64_t(buffer.written_count()), kNativeFileType, kNativeCreator);
-  // An output that cannot be opened has shown its own alert.
+  // A refused name or a missing folder has shown its own alert.
+  std::unique_ptr<FileOutputTarget> file = FileOutputTarget::Open(path);
   if (file == nullptr) return 1;
-  if (!file->Write(buffer.written_start(), buffer.written_count()) || !file->Commit()) {
+  if (write_riff_document(doc, *file, write_records, write_preview) != 0) return 1;
+  if (file->Commit() != 0) {
     alert(kAlertNativeWriteFailed);
     return 1;
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class OutputTarget;
 class canvas;
 
 namespace bw::fileio {
@@ -24,10 +25,14 @@ namespace bw::fileio {
 int16_t WriteRiffDocument(std::ostream* out, canvas* document, bool write_records,
                           bool write_preview);
 
-// Writes the document to the file at `path` (Mac type 'RIFF', creator
-// 'QZPC'), through a temporary file in the same folder that replaces the
-// file only when the whole document was written; 0 or 1 as above.
-// WriteRiffDocument without a stream writes the document's own file so.
+// The native format's writer: the document as a file of Mac type 'RIFF',
+// creator 'QZPC', into `out`; 0 or 1 as above (20 also when the output
+// fails, or the output's own alert when it has no room).
+int16_t write_riff_document(canvas* document, OutputTarget& out, bool write_records,
+                            bool write_preview);
+// The document saved as the file at `path` on its own, through one
+// temporary beside the file that replaces it only when the whole document
+// was written; 0 or 1 as above.
 int16_t write_riff_document_file(canvas* document, const std::string& path, bool write_records,
                                  bool write_preview);
 struct RiffWriter;

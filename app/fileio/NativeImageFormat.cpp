@@ -4,7 +4,6 @@
 
 #include <fstream>
 
-#include "app/fileio/DocumentFiles.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/RiffThumbnail.h"
 
@@ -31,10 +30,12 @@ FormatOpenResult open_native(const std::string& path, const FormatOpenOptions& o
   return {c, c != nullptr ? FormatStatus::kOk : FormatStatus::kFailed};
 }
 
-FormatStatus save_native(canvas* document, const FormatSaveOptions& options) {
-  if (options.stream != nullptr) return FormatStatus::kUnsupported;
-  return write_native_document_file(document, options.with_extras) == 0 ? FormatStatus::kOk
-                                                                        : FormatStatus::kFailed;
+// The document's records go with a save that asked its warnings; the
+// reduced picture always does.
+FormatStatus save_native(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
+  return write_riff_document(&document, out, options.with_extras, true) == 0
+             ? FormatStatus::kOk
+             : FormatStatus::kFailed;
 }
 
 }  // namespace

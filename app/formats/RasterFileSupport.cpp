@@ -8,7 +8,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
-#include "app/formats/TypedOutputFile.h"
+#include "app/formats/OutputTarget.h"
 #include "app/services/Progress.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
@@ -47,15 +47,6 @@ mask_channel* add_reader_mask_channel(canvas* c, bool reuse_canvas) {
   return nullptr;
 }
 
-std::string document_file_path(const canvas* c) {
-  const auto text = [](const TVXStringUTF8& t) {
-    const char* utf8 = t.UTF8CString();
-    return std::string(utf8 != nullptr ? utf8 : "");
-  };
-  const std::string folder = text(c->folder);
-  return (folder.empty() ? "" : folder + "/") + text(c->file_name);
-}
-
 int32_t ppi_to_pixels_per_metre(double ppi) {
   return static_cast<int32_t>(std::trunc(ppi / 2.54 * 100.0 + 0.5));
 }
@@ -73,10 +64,9 @@ bool begin_raster_write(const canvas* c) {
   return true;
 }
 
-int16_t finish_raster_write(TypedOutputFile& file, bool written) {
+int16_t finish_raster_write(OutputTarget& out, bool written) {
   end_progress();
-  if (!written || !file.Commit()) {
-    // The temporary is removed; the previous file stays as it was.
+  if (!written || !out.Finish()) {
     show_format_alert(kAlertWriteFailed);
     return 1;
   }

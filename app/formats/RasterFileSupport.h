@@ -1,5 +1,5 @@
 // What the readers and writers of the simple raster files (BMP, PCX, Targa)
-// share: exact reads, the picture a reader fills, the document's file path
+// share: exact reads, the picture a reader fills, a writer's start and end
 // and the resolution conversions of their headers.
 //
 // Main thread only.
@@ -9,7 +9,7 @@
 #include <string>
 
 class TVXiostream;
-class TypedOutputFile;
+class OutputTarget;
 class canvas;
 struct mask_channel;
 
@@ -30,17 +30,13 @@ canvas* make_reader_picture(int32_t height, int32_t width, const char* path, boo
 // is shown and the picture released unless it is the reused canvas.
 mask_channel* add_reader_mask_channel(canvas* c, bool reuse_canvas);
 
-// The folder and name a save writes to.
-std::string document_file_path(const canvas* c);
-
 // A writer's start: false after the "no pixels" alert for a missing or empty
 // picture; otherwise the busy cursor is up.
 bool begin_raster_write(const canvas* c);
 // A writer's end once its rows are out (`written`: every write succeeded):
-// the progress ends and the file replaces its target, or the temporary goes
-// (the previous file stays as it was) with the write-failed alert. 0 when
-// saved, else 1.
-int16_t finish_raster_write(TypedOutputFile& file, bool written);
+// the progress ends and the output is finished, or the write-failed alert
+// is shown. 0 when written, else 1.
+int16_t finish_raster_write(OutputTarget& out, bool written);
 
 // Pixels per metre, as the headers store it, rounded to the nearest; and
 // back.

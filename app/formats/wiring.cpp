@@ -6,8 +6,8 @@
 #include "app/formats/DocumentSideData.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/MovieCloneSource.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/ReadReport.h"
-#include "app/formats/TypedOutputFile.h"
 #include "app/formats/bmp/BmpFormat.h"
 #include "app/formats/gif/GifFiles.h"
 #include "app/formats/gif/GifFormat.h"
@@ -77,7 +77,7 @@ void install_formats_services() {
 
 void reset_formats_for_tests() {
   reset_formatregistry_for_tests();
-  reset_typed_output_for_tests();
+  reset_file_output_for_tests();
   reset_image_size_for_tests();
   reset_jpeg_files_for_tests();
   reset_gif_files_for_tests();

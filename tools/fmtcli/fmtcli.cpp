@@ -36,6 +36,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
 #include "app/fileio/OpenImage.h"
+#include "app/fileio/SaveTransaction.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
@@ -377,7 +378,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     // Writing over the very file being converted would leave it under a
-    // format its name does not say (and nothing of the original).
+    // format its name does not say (and nothing of the original): refused
+    // before the input is read, and by the save itself.
     if (bw::platform::SameFile(args[1], args[2])) {
       std::fprintf(stderr, "fmtcli: %s: the output is the input file\n", args[2].c_str());
       return 1;
@@ -385,14 +387,13 @@ int main(int argc, char** argv) {
     canvas* c = open_image(args[1]);
     if (c == nullptr) return 1;
     const std::string out = args[2];
-    const size_t slash = out.find_last_of('/');
-    c->folder.AssignUTF8(slash == std::string::npos ? "." : out.substr(0, slash).c_str());
-    c->file_name.AssignUTF8(slash == std::string::npos ? out.c_str()
-                                                       : out.substr(slash + 1).c_str());
-    FormatSaveOptions options;
-    options.with_alpha = with_alpha;
-    options.with_extras = with_extras;
-    const Status saved = save_with_format(*writer, c, options);
+    bw::fileio::DocumentSaveRequest request;
+    request.path = out;
+    request.format = writer->save_format;
+    request.options.with_alpha = with_alpha;
+    request.options.with_extras = with_extras;
+    request.input = args[1];
+    const Status saved = bw::fileio::save_document_to(*c, request);
     release_picture(c);
     if (saved.ok()) return 0;
     report(out, saved);

@@ -17,9 +17,9 @@
 #include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/RasterFileSupport.h"
 #include "app/formats/ReadReport.h"
-#include "app/formats/TypedOutputFile.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXiostream.h"
@@ -156,7 +156,7 @@ canvas* read_bmp_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   return c;
 }
 
-int16_t write_bmp_file(canvas* c, bool with_extras) {
+int16_t write_bmp_file(canvas* c, OutputTarget& out, bool with_extras) {
   namespace d = bmp_files_detail;
   using bw::platform::StoreLE16;
   using bw::platform::StoreLE32;
@@ -165,9 +165,7 @@ int16_t write_bmp_file(canvas* c, bool with_extras) {
   const int32_t w = c->width, h = c->height;
   const int32_t row_length = bmp_row_length(w, 24);
   const uint32_t image_size = uint32_t(h) * uint32_t(row_length);
-  std::unique_ptr<TypedOutputFile> file = OpenTypedOutputFile(
-      document_file_path(c), d::kHeaderBytes + int64_t{image_size}, d::kTypeBMP, d::kCreator);
-  if (file == nullptr) return 1;
+  if (!out.Begin(d::kHeaderBytes + int64_t{image_size}, d::kTypeBMP, d::kCreator)) return 1;
   uint8_t head[d::kHeaderBytes] = {};
   head[0] = 'B';
   head[1] = 'M';
@@ -191,7 +189,7 @@ int16_t write_bmp_file(canvas* c, bool with_extras) {
     show_format_alert(kAlertOutOfMemory);
     return 1;
   }
-  bool written = file->Write(head, sizeof head);
+  bool written = out.Write(head, sizeof head);
   begin_progress(localized_string_or(1, 136, "Saving BMP file"));
   reset_composite_cache();
   for (int32_t n = 0; n < h && written; ++n) {
@@ -202,10 +200,10 @@ int16_t write_bmp_file(canvas* c, bool with_extras) {
       *o++ = uint8_t(p >> 8);
       *o++ = uint8_t(p >> 16);
     }
-    written = file->Write(bytes.data(), bytes.size());
+    written = out.Write(bytes.data(), bytes.size());
     update_progress(float(n) / float(h), false);
   }
-  return side_data_after_save(c, finish_raster_write(*file, written), with_extras);
+  return side_data_after_save(c, finish_raster_write(out, written), with_extras);
 }
 
 void probe_bmp_file(TVXiostream& stream, int16_t* height, int16_t* width) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class OutputTarget;
 class TVXiostream;
 class canvas;
 
@@ -18,9 +19,8 @@ class canvas;
 canvas* read_bmp_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
                       bool cm_current_picture, bool interactive);
 
-// Saves the composite to the document's file: 0, or 1 after an alert (the
-// previous file kept).
-int16_t write_bmp_file(canvas* c, bool with_extras);
+// Writes the composite into `out`: 0, or 1 after an alert.
+int16_t write_bmp_file(canvas* c, OutputTarget& out, bool with_extras);
 
 // The size of a bitmap from the stream's position; unchanged outputs when it
 // is not one.

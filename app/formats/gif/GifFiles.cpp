@@ -16,9 +16,9 @@
 #include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/RasterFileSupport.h"
 #include "app/formats/ReadReport.h"
-#include "app/formats/TypedOutputFile.h"
 #include "app/formats/quantize/ColorQuantizer.h"
 #include "app/services/PixelMaps.h"
 #include "app/services/Progress.h"
@@ -58,7 +58,7 @@ std::vector<int32_t> row_order(int32_t height, bool interlace) {
 
 // Writes every full sub-block of `pending` (all of it, the last one shorter,
 // when `all`), each with its size byte.
-bool write_sub_blocks(TypedOutputFile& file, std::vector<uint8_t>& pending, bool all) {
+bool write_sub_blocks(OutputTarget& file, std::vector<uint8_t>& pending, bool all) {
   size_t at = 0;
   bool written = true;
   while (written && (pending.size() - at >= kSubBlock || (all && at < pending.size()))) {
@@ -182,7 +182,7 @@ void GifLzwEncoder::finish() {
 
 // --- Writer -----------------------------------------------------------------
 
-int16_t write_gif_file(canvas* c, bool with_extras) {
+int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_extras) {
   namespace d = gif_files_detail;
   using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
@@ -215,9 +215,7 @@ int16_t write_gif_file(canvas* c, bool with_extras) {
     show_format_alert(kAlertOutOfMemory);
     return 1;
   }
-  std::unique_ptr<TypedOutputFile> file =
-      OpenTypedOutputFile(document_file_path(c), int64_t{h} * w + 1024, d::kTypeGIF, d::kCreator);
-  if (file == nullptr) return 1;
+  if (!out.Begin(int64_t{h} * w + 1024, d::kTypeGIF, d::kCreator)) return 1;
 
   begin_progress(localized_string_or(1, 405, "Saving GIF file"));
   reset_composite_cache();
@@ -252,7 +250,7 @@ int16_t write_gif_file(canvas* c, bool with_extras) {
   head.insert(head.end(), descriptor, descriptor + 10);
   const auto minimum = uint8_t(std::max<int16_t>(bits, 2));
   head.push_back(minimum);
-  bool written = file->Write(head.data(), head.size());
+  bool written = out.Write(head.data(), head.size());
 
   // The inverse table: the palette entry of each colour at 5 bits a channel.
   const auto* cells = reinterpret_cast<const uint8_t*>(*inverse) + kInverseCellsOffset;
@@ -264,15 +262,15 @@ int16_t write_gif_file(canvas* c, bool with_extras) {
       indices[size_t(x)] =
           uint8_t(cells[color_cell(row[size_t(x)], d::kHistogramBits)] & (count - 1));
     encoder.add(indices.data(), indices.size());
-    written = d::write_sub_blocks(*file, encoder.bytes(), false);
+    written = d::write_sub_blocks(out, encoder.bytes(), false);
     update_progress(0.25f + 0.75f * float(k) / float(h), false);
   }
   if (written) {
     encoder.finish();
     const uint8_t tail[2] = {0x00, 0x3B};  // the block terminator, the trailer
-    written = d::write_sub_blocks(*file, encoder.bytes(), true) && file->Write(tail, 2);
+    written = d::write_sub_blocks(out, encoder.bytes(), true) && out.Write(tail, 2);
   }
-  return side_data_after_save(c, finish_raster_write(*file, written), with_extras);
+  return side_data_after_save(c, finish_raster_write(out, written), with_extras);
 }
 
 // --- Reader -----------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+class OutputTarget;
 class TVXiostream;
 class canvas;
 
@@ -106,10 +107,9 @@ class GifLzwDecoder {
 canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
                       bool cm_current_picture, bool interactive);
 
-// Saves the composite to the document's file: 0, or 1 after an alert (the
-// previous file kept): 43 for an empty picture, 11 when memory is refused,
-// 20 when the file cannot be written.
-int16_t write_gif_file(canvas* c, bool with_extras);
+// Writes the composite into `out`: 0, or 1 after an alert: 43 for an empty
+// picture, 11 when memory is refused, 20 when the file cannot be written.
+int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_extras);
 
 // The first image's size, from its descriptor; unchanged outputs when the
 // stream holds no GIF header or ends before an image.

@@ -14,8 +14,8 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/ReadReport.h"
-#include "app/formats/TypedOutputFile.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -83,9 +83,9 @@ void progress_end() {
   end_progress();
 }
 
-// The output of a save: a temporary beside the target.
-bool TypedWrite(void* context, const void* data, size_t size) {
-  return static_cast<TypedOutputFile*>(context)->Write(data, size);
+// The output of a save.
+bool TargetWrite(void* context, const void* data, size_t size) {
+  return static_cast<OutputTarget*>(context)->Write(data, size);
 }
 
 // The document's own profile, when it has one.
@@ -154,11 +154,11 @@ int16_t encode_document(const JpegOutput& out, canvas* c, const JpegSaveOptions&
 template <typename Fill>
 int16_t write_brush_jpeg(const std::string& path, int32_t width, int32_t height, Fill fill) {
   if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) return kFailed;
-  std::unique_ptr<TypedOutputFile> file =
-      OpenTypedOutputFile(path, int64_t{width} * height, kTypeJPEG, kJpegCreator);
-  if (file == nullptr) return kFailed;
+  std::unique_ptr<FileOutputTarget> file = FileOutputTarget::Open(path);
+  if (file == nullptr || !file->Begin(int64_t{width} * height, kTypeJPEG, kJpegCreator))
+    return kFailed;
   JpegCodecHandle* h =
-      OpenJpegCompressorOn(JpegOutput{&TypedWrite, nullptr, file.get()}, uint32_t(width),
+      OpenJpegCompressorOn(JpegOutput{&TargetWrite, nullptr, file.get()}, uint32_t(width),
                            uint32_t(height), 3, kJpegColourRGB, false, 1.0f, 0.0f, 72, 0, nullptr);
   if (h == nullptr) return kFailed;
   std::vector<uint32_t> row(static_cast<size_t>(width), 0u);
@@ -172,7 +172,7 @@ int16_t write_brush_jpeg(const std::string& path, int32_t width, int32_t height,
     jpeg_error_alert(failed, kJpegEncodingErrorKey, nullptr);
     ok = false;
   }
-  return ok && file->Commit() ? 0 : kFailed;
+  return ok && file->Commit() == 0 ? 0 : kFailed;
 }
 
 // Reads every row of a decoder as 32-bit pixels (grey g x 0x010101, colour
@@ -344,60 +344,17 @@ canvas* read_jpeg_file(TVXiostream& stream, const char* path, bool reuse_canvas,
   return decode_jpeg_file(path, reuse_canvas, cm_current_picture, interactive);
 }
 
-namespace {
-
-// As encode_jpeg_file; `opened` says whether the output file was opened
-// (one that was not has shown its own alert).
-int16_t encode_jpeg_output(const std::string& path, canvas* c, bool* opened) {
-  assert(!omp_in_parallel());
-  *opened = false;
-  if (c == nullptr || c->width < 1 || c->height < 1) return kFailed;
-  // The temporary starts empty: an older, longer file leaves no tail.
-  std::unique_ptr<TypedOutputFile> file =
-      OpenTypedOutputFile(path, int64_t{c->width} * c->height / 4 + 4096, kTypeJPEG, kJpegCreator);
-  if (file == nullptr) return kFailed;
-  *opened = true;
-  const int16_t result =
-      encode_document(JpegOutput{&TypedWrite, nullptr, file.get()}, c, jpeg_save_options(), true);
-  if (result != 0) return result;
-  return file->Commit() ? 0 : kFailed;
-}
-
-}  // namespace
-
-int16_t encode_jpeg_file(const std::string& path, canvas* c) {
-  bool opened = false;
-  return encode_jpeg_output(path, c, &opened);
-}
-
-int16_t write_jpeg_file(canvas* c, bool with_alpha, bool with_extras) {
+int16_t write_jpeg_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
   (void)with_alpha;
   (void)with_extras;
-  if (c == nullptr) return 1;
-  const auto text = [](const TVXStringUTF8& t) {
-    const char* utf8 = t.UTF8CString();
-    return std::string(utf8 != nullptr ? utf8 : "");
-  };
-  const std::string folder = text(c->folder);
-  const std::string path = (folder.empty() ? "" : folder + "/") + text(c->file_name);
-  bool opened = false;
-  if (encode_jpeg_output(path, c, &opened) == 0) return 0;
-  if (opened) show_format_alert(kAlertWriteFailed);
-  return 1;
-}
-
-int16_t encode_jpeg_to_stream(TVXiostream& stream, canvas* c, float quality, float smoothing) {
   assert(!omp_in_parallel());
-  JpegSaveOptions o = jpeg_save_options();
-  o.quality = quality;
-  o.smoothing = smoothing;
-  const JpegOutput out{[](void* ctx, const void* data, size_t size) {
-                         auto* s = static_cast<TVXiostream*>(ctx);
-                         s->Write(data, static_cast<int32_t>(size));
-                         return !s->fail();
-                       },
-                       [](void* ctx) { return !static_cast<TVXiostream*>(ctx)->fail(); }, &stream};
-  return encode_document(out, c, o, true);
+  if (c == nullptr || c->width < 1 || c->height < 1) return 1;
+  if (!out.Begin(int64_t{c->width} * c->height / 4 + 4096, kTypeJPEG, kJpegCreator)) return 1;
+  if (encode_document(JpegOutput{&TargetWrite, nullptr, &out}, c, jpeg_save_options(), true) == 0 &&
+      out.Finish())
+    return 0;
+  show_format_alert(kAlertWriteFailed);
+  return 1;
 }
 
 void read_jpeg_dimensions(const char* path, int16_t* height, int16_t* width) {

@@ -15,6 +15,7 @@
 #include "app/formats/jpeg/JpegCodec.h"
 
 class TVXiostream;
+class OutputTarget;
 class canvas;
 
 // The shared save options of the JPEG save-options dialog.
@@ -55,13 +56,9 @@ canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_c
 canvas* read_jpeg_file(TVXiostream& stream, const char* path, bool reuse_canvas,
                        bool clear_top_byte, bool cm_current_picture, bool interactive);
 
-// Saves the composite of the document's visible layers to `path` with the
-// shared options: 0, or 3 after a failure (the previous file kept).
-int16_t encode_jpeg_file(const std::string& path, canvas* c);
-// The save dispatch's entry: to the document's own file; 0 or 1.
-int16_t write_jpeg_file(canvas* c, bool with_alpha, bool with_extras);
-// The composite into a stream at the quality and smoothing given; 0 or 3.
-int16_t encode_jpeg_to_stream(TVXiostream& stream, canvas* c, float quality, float smoothing);
+// The save dispatch's entry: the composite of the document's visible layers
+// into `out` with the shared options; 0, or 1 after an alert.
+int16_t write_jpeg_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
 
 // The size of the JPEG at `path`; the outputs unchanged when it cannot be
 // opened or decoded.

@@ -19,17 +19,12 @@ FormatOpenResult open_jpeg(const std::string& path, const FormatOpenOptions& opt
   return {c, c != nullptr ? FormatStatus::kOk : FormatStatus::kFailed};
 }
 
-FormatStatus save_jpeg(canvas* document, const FormatSaveOptions& options) {
-  if (options.stream != nullptr) {
-    const float quality = options.quality >= 0.0f ? options.quality : jpeg_save_options().quality;
-    return encode_jpeg_to_stream(*options.stream, document, quality, options.smoothing) == 0
-               ? FormatStatus::kOk
-               : FormatStatus::kFailed;
-  }
-  // A quality given with the save is for this file alone.
+FormatStatus save_jpeg(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
+  // A quality or smoothing given with the save is for this file alone.
   const JpegSaveOptions shared = jpeg_save_options();
   if (options.quality >= 0.0f) jpeg_save_options().quality = options.quality;
-  const int16_t result = write_jpeg_file(document, options.with_alpha, options.with_extras);
+  if (options.smoothing >= 0.0f) jpeg_save_options().smoothing = options.smoothing;
+  const int16_t result = write_jpeg_file(&document, out, options.with_alpha, options.with_extras);
   jpeg_save_options() = shared;
   return format_write_status(result);
 }

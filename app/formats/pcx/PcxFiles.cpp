@@ -17,9 +17,9 @@
 #include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/RasterFileSupport.h"
 #include "app/formats/ReadReport.h"
-#include "app/formats/TypedOutputFile.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXiostream.h"
@@ -268,16 +268,14 @@ canvas* read_pcx_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   return c;
 }
 
-int16_t write_pcx_file(canvas* c, bool with_extras) {
+int16_t write_pcx_file(canvas* c, OutputTarget& out, bool with_extras) {
   namespace d = pcx_files_detail;
   using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
   if (!begin_raster_write(c)) return 1;
   const int32_t w = c->width, h = c->height;
   const int32_t bpl = w + w % 2;
-  std::unique_ptr<TypedOutputFile> file = OpenTypedOutputFile(
-      document_file_path(c), int64_t{h} * w * 3 + d::kHeaderBytes, d::kTypePCX, d::kCreator);
-  if (file == nullptr) return 1;
+  if (!out.Begin(int64_t{h} * w * 3 + d::kHeaderBytes, d::kTypePCX, d::kCreator)) return 1;
   uint8_t head[d::kHeaderBytes] = {};
   head[0] = 10;
   head[1] = 5;
@@ -303,7 +301,7 @@ int16_t write_pcx_file(canvas* c, bool with_extras) {
     show_format_alert(kAlertOutOfMemory);
     return 1;
   }
-  bool written = file->Write(head, sizeof head);
+  bool written = out.Write(head, sizeof head);
   begin_progress(localized_string_or(1, 137, "Saving PCX file"));
   reset_composite_cache();
   for (int32_t y = 0; y < h && written; ++y) {
@@ -315,10 +313,10 @@ int16_t write_pcx_file(canvas* c, bool with_extras) {
       planes[2 * size_t(bpl) + size_t(x)] = uint8_t(p);
     }
     const size_t n = pcx_encode_line(planes.data(), planes.size(), encoded.data());
-    written = file->Write(encoded.data(), n);
+    written = out.Write(encoded.data(), n);
     update_progress(float(y) / float(h), false);
   }
-  return side_data_after_save(c, finish_raster_write(*file, written), with_extras);
+  return side_data_after_save(c, finish_raster_write(out, written), with_extras);
 }
 
 void probe_pcx_file(TVXiostream& stream, int16_t* height, int16_t* width) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class OutputTarget;
 class TVXiostream;
 class canvas;
 
@@ -21,9 +22,8 @@ class canvas;
 canvas* read_pcx_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
                       bool cm_current_picture, bool interactive);
 
-// Saves the composite to the document's file: 0, or 1 after an alert (the
-// previous file kept).
-int16_t write_pcx_file(canvas* c, bool with_extras);
+// Writes the composite into `out`: 0, or 1 after an alert.
+int16_t write_pcx_file(canvas* c, OutputTarget& out, bool with_extras);
 
 // The size from the 128-byte header at the stream's position; unchanged
 // outputs when it is not a PCX header.

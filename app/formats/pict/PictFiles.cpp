@@ -19,8 +19,8 @@
 #include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/RasterFileSupport.h"
-#include "app/formats/TypedOutputFile.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
@@ -279,7 +279,7 @@ size_t pict_pack_row(const uint32_t* row, int32_t width, uint8_t* planes, uint8_
   return n;
 }
 
-int16_t write_pict_file(canvas* c, bool with_extras) {
+int16_t write_pict_file(canvas* c, OutputTarget& out, bool with_extras) {
   namespace d = pict_files_detail;
   assert(!omp_in_parallel());
   if (!begin_raster_write(c)) return 1;
@@ -296,7 +296,6 @@ int16_t write_pict_file(canvas* c, bool with_extras) {
   TilePicture* mask = channel != nullptr ? channel->plane.GetPicture() : nullptr;
   std::vector<uint32_t> row;
   std::vector<uint8_t> alpha;
-  std::unique_ptr<TypedOutputFile> file;
   try {
     row.resize(size_t(w));
     alpha.resize(size_t(w));
@@ -304,10 +303,8 @@ int16_t write_pict_file(canvas* c, bool with_extras) {
     show_format_alert(kAlertOutOfMemory);
     return 1;
   }
-  file = OpenTypedOutputFile(document_file_path(c), int64_t{3} * w * h + 2048, d::kTypePICT,
-                             d::kCreator);
-  if (file == nullptr) return 1;
-  d::PictRowWriter<TypedOutputFile> writer(*file, h, w, band_rows, opening);
+  if (!out.Begin(int64_t{3} * w * h + 2048, d::kTypePICT, d::kCreator)) return 1;
+  d::PictRowWriter<OutputTarget> writer(out, h, w, band_rows, opening);
   if (!writer.Allocate()) {
     show_format_alert(kAlertOutOfMemory);
     return 1;
@@ -330,9 +327,9 @@ int16_t write_pict_file(canvas* c, bool with_extras) {
   if (written) {
     // Only the low 16 bits of the size fit; readers go by the opcodes.
     bw::platform::StoreBE16(opening, uint16_t((writer.offset() - d::kFileHeaderBytes) & 0xFFFF));
-    written = file->WriteAt(d::kFileHeaderBytes, opening, d::kRewrittenBytes);
+    written = out.WriteAt(d::kFileHeaderBytes, opening, d::kRewrittenBytes);
   }
-  return side_data_after_save(c, finish_raster_write(*file, written), with_extras);
+  return side_data_after_save(c, finish_raster_write(out, written), with_extras);
 }
 
 canvas* read_pict_file(TVXiostream& stream, const char* path, bool reuse_canvas,

@@ -18,8 +18,8 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/ReadReport.h"
-#include "app/formats/TypedOutputFile.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -65,11 +65,11 @@ void png_read_callback(png_structp png, png_bytep data, png_size_t length) {
 }
 
 void png_write_callback(png_structp png, png_bytep data, png_size_t length) {
-  auto* f = static_cast<TypedOutputFile*>(png_get_io_ptr(png));
+  auto* f = static_cast<OutputTarget*>(png_get_io_ptr(png));
   if (!f->Write(data, length)) png_error(png, "Write error");
 }
 void png_flush_callback(png_structp png) {
-  if (static_cast<TypedOutputFile*>(png_get_io_ptr(png))->failed()) png_error(png, "Write error");
+  if (static_cast<OutputTarget*>(png_get_io_ptr(png))->failed()) png_error(png, "Write error");
 }
 
 // Reports handled / total rows for the file that owns the progress, every
@@ -459,26 +459,18 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   return c;
 }
 
-int16_t write_png_file(canvas* c, bool with_alpha, bool with_extras) {
+int16_t write_png_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
   assert(!omp_in_parallel());
   (void)with_extras;
   if (c == nullptr || c->width < 1 || c->height < 1) {
     show_format_alert(kAlertNoPixels);
     return 1;
   }
-  const auto text = [](const TVXStringUTF8& t) {
-    const char* utf8 = t.UTF8CString();
-    return std::string(utf8 != nullptr ? utf8 : "");
-  };
-  const std::string folder = text(c->folder);
-  const std::string path = (folder.empty() ? "" : folder + "/") + text(c->file_name);
   std::string profile;
   if (const bw::platform::ColourProfile* p = document_source_profile(c);
       p == nullptr || !p->Save(&profile))
     profile.clear();
-  std::unique_ptr<TypedOutputFile> file =
-      OpenTypedOutputFile(path, int64_t{c->width} * c->height * 2, kTypePNG, kPngCreator);
-  if (file == nullptr) return 1;
+  if (!out.Begin(int64_t{c->width} * c->height * 2, kTypePNG, kPngCreator)) return 1;
   std::vector<uint32_t> row(size_t(c->width), 0u);
   PngWriteJob job{c, with_alpha && !list_is_empty(&c->children), &profile, profile_name().c_str(),
                   row.data()};
@@ -488,7 +480,7 @@ int16_t write_png_file(canvas* c, bool with_alpha, bool with_extras) {
   if (info != nullptr) {
     png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
     png_set_benign_errors(png, 1);
-    png_set_write_fn(png, file.get(), png_write_callback, png_flush_callback);
+    png_set_write_fn(png, &out, png_write_callback, png_flush_callback);
     begin_progress(localized_string_or(400, 243, "Saving PNG"));
     PngState& s = png_state();
     s.progress_owner = png;
@@ -499,8 +491,8 @@ int16_t write_png_file(canvas* c, bool with_alpha, bool with_extras) {
     end_progress();
   }
   if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  // A failed save discards the temporary; the previous file stays.
-  if (!written || !file->Commit()) {
+  // A failed save leaves its output to be discarded; the previous file stays.
+  if (!written || !out.Finish()) {
     show_format_alert(kAlertWriteFailed);
     return 1;
   }

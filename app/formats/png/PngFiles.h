@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class OutputTarget;
 class TVXiostream;
 class canvas;
 
@@ -25,10 +26,10 @@ class canvas;
 canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
                       bool cm_current_picture, bool interactive);
 
-// Saves the composite to the document's file as 8-bit RGBA: alpha is 255 -
-// the top byte when the document has layers and `with_alpha`, else 255.
-// 0, or 1 after an alert (the previous file kept).
-int16_t write_png_file(canvas* c, bool with_alpha, bool with_extras);
+// Writes the composite into `out` as 8-bit RGBA: alpha is 255 - the top
+// byte when the document has layers and `with_alpha`, else 255. 0, or 1
+// after an alert.
+int16_t write_png_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
 
 // The size of a PNG file from the stream's position; unchanged outputs when
 // it is not one (the caller presets 0).

@@ -22,10 +22,9 @@ FormatOpenResult open_psd(const std::string& path, const FormatOpenOptions& opti
 }
 
 // The registry's saves write PackBits channels.
-FormatStatus save_psd(canvas* document, const FormatSaveOptions& options) {
-  if (options.stream != nullptr) return FormatStatus::kUnsupported;
+FormatStatus save_psd(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
   const int16_t result =
-      write_photoshop_file(document, options.with_alpha, options.with_extras, false);
+      write_photoshop_file(&document, out, options.with_alpha, options.with_extras, false);
   if (result == 3) return FormatStatus::kDeclined;
   return format_write_status(result);
 }
@@ -41,6 +40,7 @@ ImageFormat psd_image_format() {
   f.extensions = {".psd"};
   f.signatures = {std::string("8BPS", 4)};
   f.keeps_layers = true;
+  f.keeps_selection_as_path_only = true;
   f.probe = &probe_psd;
   f.open = &open_psd;
   f.save = &save_psd;

@@ -20,16 +20,14 @@
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
-#include "app/document/selection/SelectionState.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/RasterFileSupport.h"
-#include "app/formats/TypedOutputFile.h"
 #include "app/formats/psd/PsdBlendKeys.h"
 #include "app/formats/psd/PsdPaths.h"
-#include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
@@ -72,9 +70,9 @@ struct Bytes {
   size_t size() const { return b.size(); }
 };
 
-// The file with its position, which the deferred lengths are placed by.
+// The output with its position, which the deferred lengths are placed by.
 struct Out {
-  TypedOutputFile* file = nullptr;
+  OutputTarget* file = nullptr;
   uint64_t pos = 0;
   bool Write(const void* d, size_t n) {
     pos += n;
@@ -513,7 +511,7 @@ void psd_byte_count_table::SetRow(size_t table, int32_t row, uint16_t count) {
   rows_.at(table).counts.at(size_t(row)) = count;
 }
 
-bool psd_byte_count_table::Patch(TypedOutputFile* file) const {
+bool psd_byte_count_table::Patch(OutputTarget* file) const {
   for (const Field32& f : fields_) {
     uint8_t b[4];
     bw::platform::StoreBE32(b, f.value);
@@ -529,7 +527,8 @@ bool psd_byte_count_table::Patch(TypedOutputFile* file) const {
   return true;
 }
 
-int16_t write_photoshop_file(canvas* c, bool with_alpha, bool with_extras, bool raw) {
+int16_t write_photoshop_file(canvas* c, OutputTarget& output, bool with_alpha, bool with_extras,
+                             bool raw) {
   namespace d = psd_writer_detail;
   assert(!omp_in_parallel());
   if (c == nullptr || c->width < 1 || c->height < 1) {
@@ -537,17 +536,12 @@ int16_t write_photoshop_file(canvas* c, bool with_alpha, bool with_extras, bool 
     return 1;
   }
   set_document_cursor(kBusyCursor);
-  if ((c->selection_active != 0 || c->has_marquee != 0) && !has_selected_frisket(c) &&
-      run_caution_alert(kCautionSelectionNotSaved) == 2)
-    return 3;
   const int32_t w = c->width, h = c->height;
   const std::vector<mask_channel*> alphas =
       with_alpha ? d::alpha_channels(c) : std::vector<mask_channel*>{};
-  std::unique_ptr<TypedOutputFile> file =
-      OpenTypedOutputFile(document_file_path(c), int64_t{w} * h * (with_alpha ? 4 : 3) + 2048,
-                          d::kTypePsd, d::kCreator);
-  if (file == nullptr) return 1;
-  d::Out out{file.get(), 0};
+  if (!output.Begin(int64_t{w} * h * (with_alpha ? 4 : 3) + 2048, d::kTypePsd, d::kCreator))
+    return 1;
+  d::Out out{&output, 0};
   psd_byte_count_table table;
   bool ok = true;
   bool progress_open = false;
@@ -696,17 +690,15 @@ int16_t write_photoshop_file(canvas* c, bool with_alpha, bool with_extras, bool 
     }
     end_progress();
     progress_open = false;
-    ok = ok && !cancelled && table.Patch(file.get());
+    ok = ok && !cancelled && table.Patch(&output);
   } catch (const std::bad_alloc&) {
     if (progress_open) end_progress();
-    // The temporary goes with the output; the previous file stays.
     show_format_alert(kAlertOutOfMemory);
     return 1;
   }
-  // A cancelled save leaves with its temporary: the previous file stays and
-  // nothing is reported.
+  // A cancelled save reports nothing; its output is discarded.
   if (cancelled) return 3;
-  if (!ok || !file->Commit()) {
+  if (!ok || !output.Finish()) {
     show_format_alert(kAlertWriteFailed);
     return 1;
   }

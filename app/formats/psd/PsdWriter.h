@@ -13,20 +13,16 @@
 #include <string>
 #include <vector>
 
+class OutputTarget;
 class TVXStringUTF8;
-class TypedOutputFile;
 class canvas;
 
-// Asked before a document with a selection is saved without a selected
-// path: the selection does not travel in the file. 2 cancels the save.
-inline constexpr int16_t kCautionSelectionNotSaved = 209;
-
-// 0 written, 1 failed (after its message, the previous file kept), 3 the
-// user cancelled at the selection caution or at the progress (no message,
-// the previous file kept). With `with_extras` a written file is followed by
-// the document's side data (DocumentSideData.h). `raw` writes every channel
-// uncompressed, else PackBits.
-int16_t write_photoshop_file(canvas* c, bool with_alpha, bool with_extras, bool raw);
+// Writes the document into `out`: 0 written, 1 failed (after its message),
+// 3 the user cancelled at the progress (no message). With `with_extras` a
+// written file is followed by the document's side data (DocumentSideData.h).
+// `raw` writes every channel uncompressed, else PackBits.
+int16_t write_photoshop_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras,
+                             bool raw);
 
 // A name as the UTF-16 units of a 'luni' block or resource 1045, at most 32
 // units; false (and no units) for an empty name.
@@ -45,7 +41,7 @@ class psd_byte_count_table {
   void Set32(size_t slot, uint32_t value);
   void SetRow(size_t table, int32_t row, uint16_t count);
   // Writes every deferred value; false when a write failed.
-  bool Patch(TypedOutputFile* file) const;
+  bool Patch(OutputTarget* file) const;
 
  private:
   struct Field32 {

@@ -64,14 +64,14 @@ FormatOpenResult open_with_format(const ImageFormat& format, const std::string& 
   return result;
 }
 
-Status save_with_format(const ImageFormat& format, canvas* document,
+Status save_with_format(const ImageFormat& format, canvas& document, OutputTarget& out,
                         const FormatSaveOptions& options) {
   if (format.save == nullptr) return Status::from_code(kVXErrNotSupported);
   Status kept;
   FormatStatus saved = FormatStatus::kFailed;
   {
     FailureScope scope;
-    saved = format.save(document, options);
+    saved = format.save(document, out, options);
     if (saved == FormatStatus::kOk) {
       scope.pass_on();
       return Status::success();

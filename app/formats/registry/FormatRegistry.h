@@ -38,8 +38,8 @@
 
 #include "app/services/Status.h"
 
+class OutputTarget;
 class canvas;
-class TVXiostream;
 
 // The save-format codes: one numbering for the whole application (the open
 // and save commands, the save list, the save records of scripts).
@@ -66,8 +66,7 @@ enum class FormatStatus : int16_t {
   kDeclined,
   // The file could not be opened for reading.
   kCannotOpen,
-  // The format has no entry for what was asked (no writer, or no writing
-  // into a stream).
+  // The format has no entry for what was asked (no writer).
   kUnsupported,
 };
 
@@ -114,13 +113,13 @@ struct FormatSaveOptions {
   // The save's warnings were asked (the native writer: the records are
   // written).
   bool with_extras = false;
-  // When set, the file goes into this stream instead of the document's file
-  // (folder and file name).
-  TVXiostream* stream = nullptr;
-  // Formats that compress with loss: 0-1, below 0 the format's current
-  // setting; the smoothing 0-1.
+  // Formats that compress with loss: the quality and the smoothing 0-1,
+  // below 0 the format's current setting.
   float quality = -1.0f;
-  float smoothing = 0.0f;
+  float smoothing = -1.0f;
+  // The name the file is saved under, without its folder (a Targa header
+  // carries it as the image's identifier); the save transaction fills it.
+  std::string file_name;
 };
 
 struct ImageFormat {
@@ -140,12 +139,20 @@ struct ImageFormat {
   bool keeps_layers = false;
   bool keeps_transparency = false;
   bool keeps_mosaics = false;
+  // A selection travels in the file only as a selected path: the save
+  // command asks before a document with another selection is saved.
+  bool keeps_selection_as_path_only = false;
   // The size of the image the file holds, from its first bytes; 0 x 0 when
   // the file is not of this format, cannot be read, or holds a size no
   // document can have.
   void (*probe)(const std::string& path, int16_t* height, int16_t* width) = nullptr;
   FormatOpenResult (*open)(const std::string& path, const FormatOpenOptions& options) = nullptr;
-  FormatStatus (*save)(canvas* document, const FormatSaveOptions& options) = nullptr;
+  // The writer: the document's file into `out`, which it never commits.
+  // It asks no question (the save command asked them before). The document
+  // is not const: its rows are read through the compositing caches it
+  // holds.
+  FormatStatus (*save)(canvas& document, OutputTarget& out,
+                       const FormatSaveOptions& options) = nullptr;
   // The quality (0-1) of the saves that follow, as the save dialog chose it;
   // null for a format without one.
   void (*set_save_quality)(float quality) = nullptr;
@@ -157,7 +164,7 @@ struct ImageFormat {
 // damage and notes of its own read only.
 FormatOpenResult open_with_format(const ImageFormat& format, const std::string& path,
                                   const FormatOpenOptions& options);
-Status save_with_format(const ImageFormat& format, canvas* document,
+Status save_with_format(const ImageFormat& format, canvas& document, OutputTarget& out,
                         const FormatSaveOptions& options);
 
 inline constexpr size_t kFormatSignatureBytes = 16;

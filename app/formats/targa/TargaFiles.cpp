@@ -19,9 +19,9 @@
 #include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/RasterFileSupport.h"
 #include "app/formats/ReadReport.h"
-#include "app/formats/TypedOutputFile.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
@@ -248,7 +248,8 @@ canvas* read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas
   return c;
 }
 
-int16_t write_targa_file(canvas* c, bool with_alpha, bool with_extras, const char* identifier) {
+int16_t write_targa_file(canvas* c, OutputTarget& output, bool with_alpha, bool with_extras,
+                         const char* identifier) {
   namespace d = targa_files_detail;
   using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
@@ -261,9 +262,7 @@ int16_t write_targa_file(canvas* c, bool with_alpha, bool with_extras, const cha
   const int32_t bytes = mask != nullptr ? 4 : 3;
   const size_t id_length =
       identifier != nullptr ? std::min<size_t>(std::strlen(identifier), 255) : 0;
-  std::unique_ptr<TypedOutputFile> file = OpenTypedOutputFile(
-      document_file_path(c), int64_t{w} * bytes * h + 44, d::kTypeTPIC, d::kCreator);
-  if (file == nullptr) return 1;
+  if (!output.Begin(int64_t{w} * bytes * h + 44, d::kTypeTPIC, d::kCreator)) return 1;
   uint8_t head[d::kHeaderBytes] = {};
   head[0] = uint8_t(id_length);
   head[2] = 2;
@@ -282,7 +281,7 @@ int16_t write_targa_file(canvas* c, bool with_alpha, bool with_extras, const cha
     show_format_alert(kAlertOutOfMemory);
     return 1;
   }
-  bool written = file->Write(head, sizeof head) && file->Write(identifier, id_length);
+  bool written = output.Write(head, sizeof head) && output.Write(identifier, id_length);
   begin_progress(localized_string_or(1, 138, "Saving Targa file"));
   reset_composite_cache();
   for (int32_t n = 0; n < h && written; ++n) {
@@ -297,10 +296,10 @@ int16_t write_targa_file(canvas* c, bool with_alpha, bool with_extras, const cha
       *o++ = uint8_t(p >> 16);
       if (mask != nullptr) *o++ = alpha[size_t(x)];
     }
-    written = file->Write(out.data(), out.size());
+    written = output.Write(out.data(), out.size());
     update_progress(float(n) / float(h), false);
   }
-  return side_data_after_save(c, finish_raster_write(*file, written), with_extras);
+  return side_data_after_save(c, finish_raster_write(output, written), with_extras);
 }
 
 void probe_targa_file(TVXiostream& stream, int16_t* height, int16_t* width) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class OutputTarget;
 class TVXiostream;
 class canvas;
 class picture;
@@ -23,11 +24,12 @@ class picture;
 canvas* read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas,
                         bool clear_top_byte, bool cm_current_picture, bool interactive);
 
-// Saves the composite to the document's file, with `with_alpha` and a mask
-// channel at 32 bits (the channel's value, or 255 minus it for an inverted
+// Writes the composite into `out`, with `with_alpha` and a mask channel at
+// 32 bits (the channel's value, or 255 minus it for an inverted
 // channel, as alpha); `identifier` (at most 255 bytes kept) follows the
-// header. 0, or 1 after an alert (the previous file kept).
-int16_t write_targa_file(canvas* c, bool with_alpha, bool with_extras, const char* identifier);
+// header. 0, or 1 after an alert.
+int16_t write_targa_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras,
+                         const char* identifier);
 
 // The size from the 18-byte header at the stream's position; unchanged
 // outputs when it is not a Targa header.

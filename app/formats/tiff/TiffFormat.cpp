@@ -17,9 +17,9 @@ FormatOpenResult open_tiff(const std::string& path, const FormatOpenOptions& opt
   return open_format_file(path, options, &read_tiff_file);
 }
 
-FormatStatus save_tiff(canvas* document, const FormatSaveOptions& options) {
-  if (options.stream != nullptr) return FormatStatus::kUnsupported;
-  return format_write_status(write_tiff_file(document, options.with_alpha, options.with_extras));
+FormatStatus save_tiff(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
+  return format_write_status(
+      write_tiff_file(&document, out, options.with_alpha, options.with_extras));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
-#include "app/formats/TypedOutputFile.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/tiff/TiffPixelRows.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -44,16 +44,16 @@ void put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-class FileSink : public TiffByteSink {
+class TargetSink : public TiffByteSink {
  public:
-  explicit FileSink(TypedOutputFile* f) : f_(f) {}
+  explicit TargetSink(OutputTarget* f) : f_(f) {}
   bool Write(const void* data, size_t size) override { return f_->Write(data, size); }
   bool WriteAt(uint64_t offset, const void* data, size_t size) override {
     return f_->WriteAt(offset, data, size);
   }
 
  private:
-  TypedOutputFile* f_;
+  OutputTarget* f_;
 };
 
 }  // namespace
@@ -189,7 +189,7 @@ bool encode_tiff(const TiffEncodeJob& job, TiffByteSink& sink) {
   return sink.WriteAt(l.tables_offset + 4 * N, counts.data(), 2 * N);
 }
 
-int16_t write_tiff_file(canvas* c, bool with_alpha, bool with_extras) {
+int16_t write_tiff_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
   assert(!omp_in_parallel());
   if (c == nullptr || c->width < 1 || c->height < 1) {
     show_format_alert(kAlertNoPixels);
@@ -212,15 +212,7 @@ int16_t write_tiff_file(canvas* c, bool with_alpha, bool with_extras) {
     std::string bytes;
     if (profile->Save(&bytes)) job.profile.assign(bytes.begin(), bytes.end());
   }
-  const auto text = [](const TVXStringUTF8& t) {
-    const char* utf8 = t.UTF8CString();
-    return std::string(utf8 != nullptr ? utf8 : "");
-  };
-  const std::string folder = text(c->folder);
-  const std::string path = (folder.empty() ? "" : folder + "/") + text(c->file_name);
-  std::unique_ptr<TypedOutputFile> file = OpenTypedOutputFile(
-      path, int64_t{c->width} * 306 * c->height / 100 + 512, kTypeTIFF, kCreator);
-  if (file == nullptr) return 1;
+  if (!out.Begin(int64_t{c->width} * 306 * c->height / 100 + 512, kTypeTIFF, kCreator)) return 1;
   begin_progress(localized_string_or(1, 28, "Saving"));
   reset_composite_cache();
   const int16_t w = c->width;
@@ -232,11 +224,10 @@ int16_t write_tiff_file(canvas* c, bool with_alpha, bool with_extras) {
   job.progress = [&](int32_t y) {
     update_progress(static_cast<float>(y) / static_cast<float>(job.height));
   };
-  FileSink sink(file.get());
+  TargetSink sink(&out);
   const bool written = encode_tiff(job, sink);
   end_progress();
-  if (!written || !file->Commit()) {
-    // The temporary is removed; the previous file stays as it was.
+  if (!written || !out.Finish()) {
     show_format_alert(kAlertWriteFailed);
     return 1;
   }

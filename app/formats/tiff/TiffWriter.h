@@ -11,13 +11,12 @@
 #include <functional>
 #include <vector>
 
+class OutputTarget;
 class canvas;
-class TypedOutputFile;
 
-// Saves the document to its file (folder and file name): 0, or 1 after an
-// alert (43 no pixels, 11 no memory or no file, 20 a write failed; the
-// previous file is then left as it was).
-int16_t write_tiff_file(canvas* c, bool with_alpha, bool with_extras);
+// Writes the document into `out`: 0, or 1 after an alert (43 no pixels, 11
+// no memory, 20 a write failed).
+int16_t write_tiff_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
 
 // Where the encoder's bytes go.
 class TiffByteSink {

@@ -17,12 +17,13 @@
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantPredicates.h"
 #include "app/brushes/VariantXml.h"
-#include "app/formats/TypedOutputFile.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/services/StringTables.h"
 #include "brush_tree.h"
 #include "foundation/TextEncoding.h"
 #include "platform/paths.h"
+#include "platform/save_file.h"
 #include "support/app_alerts.h"
 #include "support/test_env.h"
 
@@ -259,20 +260,22 @@ TEST_F(CurrentVariant, JpegCompanionsReplaceWholeFiles) {
     return true;
   };
   bwtest::AlertLog log;
-  typed_output_state().free_space = no_room;
+  file_output_state().free_space = no_room;
   EXPECT_EQ(write_jpeg_companion(2, 2, pixels, path), 1);
   EXPECT_FALSE(fs::exists(path));
 
-  typed_output_state().free_space = nullptr;
+  file_output_state().free_space = nullptr;
   EXPECT_EQ(write_jpeg_companion(2, 2, pixels, path), 0);
   EXPECT_EQ(size_of(path), "2x2");
-  typed_output_state().free_space = no_room;
-  EXPECT_EQ(write_jpeg_companion(1, 3, pixels, path), 1);
-  typed_output_state().free_space = nullptr;
+  // The room asked for is what the new file adds to the old one's size.
+  const std::vector<uint32_t> larger(64 * 64, 0xFF204060u);
+  file_output_state().free_space = no_room;
+  EXPECT_EQ(write_jpeg_companion(64, 64, larger.data(), path), 1);
+  file_output_state().free_space = nullptr;
   EXPECT_EQ(size_of(path), "2x2");  // the old file stays
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(user / "Lib" / "Pens"))
-    files += entry.path().filename().string().rfind(".companion", 0) == 0;
+    files += bw::platform::IsSaveTemporaryName(entry.path().filename().string());
   EXPECT_EQ(files, 0u);  // no temporary left behind
 
   const std::string nowhere = (user / "Missing" / "Flat.jpg").string();

@@ -1,7 +1,7 @@
-// Opening and saving documents: the temporary name, the backup and the one
+// Opening and saving documents: one hidden temporary, the backup and the one
 // rename that replaces a file; a writer failure that leaves everything as it
-// was; the room check of typed output files; the warnings about what a
-// format cannot hold; and the test for documents already open.
+// was; the room check of file outputs; the questions asked before a save;
+// and the test for documents already open.
 #include "app/fileio/DocumentFiles.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/wiring.h"
-#include "app/formats/TypedOutputFile.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/gif/GifFiles.h"
 #include "app/formats/gif/GifFormat.h"
 #include "app/formats/jpeg/JpegFiles.h"
@@ -118,12 +118,12 @@ class DocumentFilesTest : public ::testing::Test {
     // The PNG writer of these tests writes nothing and answers as told.
     register_image_format(bf::native_image_format());
     ImageFormat png = fake_formats::Png();
-    png.save = [](canvas*, const FormatSaveOptions&) {
+    png.save = [](canvas&, OutputTarget&, const FormatSaveOptions&) {
       return png_result() == 0 ? FormatStatus::kOk : FormatStatus::kFailed;
     };
     register_image_format(png);
     ImageFormat jpeg = fake_formats::Jpeg();
-    jpeg.save = [](canvas*, const FormatSaveOptions&) { return FormatStatus::kOk; };
+    jpeg.save = [](canvas&, OutputTarget&, const FormatSaveOptions&) { return FormatStatus::kOk; };
     register_image_format(jpeg);
   }
   void TearDown() override {
@@ -157,7 +157,6 @@ TEST_F(DocumentFilesTest, SavingReplacesTheFileOrKeepsItAsBackup) {
     ASSERT_TRUE(c);
     ASSERT_EQ(bf::save_document_file(c.get(), 1, false, backup, false), bf::kSaveOk);
     EXPECT_EQ(Utf8(c->file_name), "Study.rif");
-    EXPECT_TRUE(bf::document_file_state(c.get()).pending_file_name.empty());
     // The native document took the name.
     std::ifstream in(target, std::ios::binary);
     CanvasPtr back(bf::ReadRiffDocument(&in, target.c_str(), bf::RiffReadOptions{}));
@@ -284,23 +283,28 @@ TEST_F(DocumentFilesTest, SavingToAPathAsksBeforeReplacingAFile) {
   EXPECT_TRUE(alerts.runs.empty());
 }
 
-TEST_F(DocumentFilesTest, TypedOutputNeedsRoomForWhatItAddsOnly) {
+TEST_F(DocumentFilesTest, FileOutputNeedsRoomForWhatItAddsOnly) {
   const fs::path target = folder_ / "Big.rif";
   Put(target, std::string(600, 'x'));
   static uint64_t free_bytes = 0;
-  typed_output_state().free_space = [](const std::string&, uint64_t* out) {
+  file_output_state().free_space = [](const std::string&, uint64_t* out) {
     *out = free_bytes;
     return true;
   };
   free_bytes = 399;
-  EXPECT_EQ(OpenTypedOutputFile(target.string(), 1000, bf::kNativeFileType, bf::kNativeCreator),
-            nullptr);
+  {
+    auto file = FileOutputTarget::Open(target.string());
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(file->Begin(1000, bf::kNativeFileType, bf::kNativeCreator));
+  }
   EXPECT_EQ(Slurp(target), std::string(600, 'x'));
+  EXPECT_EQ(Names(folder_), std::vector<std::string>{"Big.rif"});
   free_bytes = 400;
-  auto file = OpenTypedOutputFile(target.string(), 1000, bf::kNativeFileType, bf::kNativeCreator);
+  auto file = FileOutputTarget::Open(target.string());
   ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Begin(1000, bf::kNativeFileType, bf::kNativeCreator));
   ASSERT_TRUE(file->Write("new", 3));
-  ASSERT_TRUE(file->Commit());
+  ASSERT_EQ(file->Commit(), 0);
   EXPECT_EQ(Slurp(target), "new");
 }
 
@@ -310,12 +314,12 @@ TEST_F(DocumentFilesTest, ANativeFileWithoutRoomShowsOneAlert) {
   ASSERT_NE(c, nullptr);
   const fs::path target = folder_ / "Full.rif";
   bwtest::AlertLog log;
-  typed_output_state().free_space = [](const std::string&, uint64_t* out) {
+  file_output_state().free_space = [](const std::string&, uint64_t* out) {
     *out = 0;
     return true;
   };
   EXPECT_NE(bf::write_riff_document_file(c.get(), target.string(), true, false), 0);
-  typed_output_state().free_space = nullptr;
+  file_output_state().free_space = nullptr;
   EXPECT_EQ(log.Lines().size(), 1u) << log.Text();
   EXPECT_FALSE(fs::exists(target));
 }

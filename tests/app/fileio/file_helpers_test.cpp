@@ -70,26 +70,6 @@ TEST_F(FileHelpersTest, AbbreviateInTheMiddle) {
   }
 }
 
-TEST_F(FileHelpersTest, TemporarySaveNames) {
-  std::unique_ptr<canvas, void (*)(canvas*)> c(NewPicture(2, 2, "t", 0, false),
-                                               [](canvas* p) { release_picture(p); });
-  c->folder.AssignUTF8(dir_.c_str());
-  c->file_name.AssignUTF8("before.rif");
-  const std::string base = bf::kTemporaryNameBase;
-  Touch(base + "001");
-  ASSERT_EQ(bf::make_temporary_save_name(c.get()), 0);
-  EXPECT_EQ(std::string(c->file_name.UTF8CString()), base + "002");
-  EXPECT_TRUE(bf::file_exists(dir_ + "/" + base + "002"));  // reserved
-  for (int i = 3; i <= 999; ++i) {
-    char d[12];
-    std::snprintf(d, sizeof d, "%03d", i);
-    Touch(base + d);
-  }
-  c->file_name.AssignUTF8("before.rif");
-  EXPECT_EQ(bf::make_temporary_save_name(c.get()), bf::kAlertNoTemporaryName);
-  EXPECT_EQ(std::string(c->file_name.UTF8CString()), "before.rif");
-}
-
 TEST_F(FileHelpersTest, TemporaryFilesAreUniqueAndDeleted) {
   const std::string folder = bf::GetTemporaryFolderPath();
   ASSERT_FALSE(folder.empty());

@@ -23,6 +23,7 @@
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffThumbnail.h"
 #include "app/fileio/wiring.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
 #include "app/wetmedia/ImpastoMap.h"
@@ -269,26 +270,20 @@ TEST_F(NativeDocumentTest, SideDataIsPreparedAsTheWriterStoresIt) {
 
 // A stand-in for the JPEG encoder: "JPG", the copy's height and width, its
 // first pixel and the quality, so the chunk shows what was encoded.
-int16_t FakeJpegEncoder(TVXiostream& out, canvas* c, float quality, float smoothing) {
+FormatStatus FakeJpegEncoder(canvas& c, OutputTarget& out, const FormatSaveOptions& options) {
   uint8_t bytes[19] = {'J', 'P', 'G'};
   uint32_t first = 0;
-  ReadPictureRow(colour_plane_of(c), 0, 0, 1, &first);
-  bp::StoreBE32(bytes + 3, uint32_t(c->height));
-  bp::StoreBE32(bytes + 7, uint32_t(c->width));
+  ReadPictureRow(colour_plane_of(&c), 0, 0, 1, &first);
+  bp::StoreBE32(bytes + 3, uint32_t(c.height));
+  bp::StoreBE32(bytes + 7, uint32_t(c.width));
   bp::StoreBE32(bytes + 11, first);
-  bp::StoreBE32(bytes + 15, std::bit_cast<uint32_t>(quality + smoothing));
-  out.Write(bytes, sizeof bytes);
-  return 0;
+  bp::StoreBE32(bytes + 15, std::bit_cast<uint32_t>(options.quality + options.smoothing));
+  return out.Write(bytes, sizeof bytes) ? FormatStatus::kOk : FormatStatus::kFailed;
 }
 
 TEST_F(NativeDocumentTest, CompositeJpegFollowsThePreview) {
   ImageFormat jpeg = fake_formats::Jpeg();
-  jpeg.save = [](canvas* c, const FormatSaveOptions& options) {
-    return options.stream != nullptr &&
-                   FakeJpegEncoder(*options.stream, c, options.quality, options.smoothing) == 0
-               ? FormatStatus::kOk
-               : FormatStatus::kFailed;
-  };
+  jpeg.save = &FakeJpegEncoder;
   register_image_format(jpeg);
   // 1,000 x 600 is reduced by 2 to 500 x 300; 40 x 30 keeps its size.
   for (const auto& [rows, columns, want_rows, want_columns] :

@@ -20,6 +20,7 @@
 #include "support/app_alerts.h"
 #include "support/file_size_limit.h"
 #include "support/picture_pixels.h"
+#include "support/saved_file.h"
 
 namespace document_side_data_test {
 
@@ -34,12 +35,17 @@ struct Writer {
 };
 
 const Writer kWriters[] = {
-    {"side.tif", [](canvas* c, bool x) { return write_tiff_file(c, false, x); }},
-    {"side.bmp", [](canvas* c, bool x) { return write_bmp_file(c, x); }},
-    {"side.pcx", [](canvas* c, bool x) { return write_pcx_file(c, x); }},
-    {"side.tga", [](canvas* c, bool x) { return write_targa_file(c, false, x, "side"); }},
-    {"side.psd", [](canvas* c, bool x) { return write_photoshop_file(c, false, x, false); }},
-    {"side.pct", [](canvas* c, bool x) { return write_pict_file(c, x); }},
+    {"side.tif",
+     [](canvas* c, bool x) { return bwtest::SaveDocument(c, write_tiff_file, false, x); }},
+    {"side.bmp", [](canvas* c, bool x) { return bwtest::SaveDocument(c, write_bmp_file, x); }},
+    {"side.pcx", [](canvas* c, bool x) { return bwtest::SaveDocument(c, write_pcx_file, x); }},
+    {"side.tga",
+     [](canvas* c, bool x) { return bwtest::SaveDocument(c, write_targa_file, false, x, "side"); }},
+    {"side.psd",
+     [](canvas* c, bool x) {
+       return bwtest::SaveDocument(c, write_photoshop_file, false, x, false);
+     }},
+    {"side.pct", [](canvas* c, bool x) { return bwtest::SaveDocument(c, write_pict_file, x); }},
 };
 
 class DocumentSideData : public ::testing::Test {
@@ -83,7 +89,7 @@ TEST_F(DocumentSideData, PreparedAfterASuccessfulSaveWithExtrasOnly) {
 TEST_F(DocumentSideData, NothingBoundPreparesNothing) {
   set_document_side_data_preparer(nullptr);
   canvas* c = NewDoc((folder_ / "unbound.bmp").string());
-  EXPECT_EQ(write_bmp_file(c, true), 0);
+  EXPECT_EQ(bwtest::SaveDocument(c, write_bmp_file, true), 0);
   EXPECT_TRUE(prepared().empty());
   release_picture(c);
 }

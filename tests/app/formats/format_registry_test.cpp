@@ -3,23 +3,24 @@
 // and the file it saved opens to the same picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/document/commands/CanvasBinding.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/ReadReport.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/formats/wiring.h"
-#include "foundation/TVXiostream.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "support/canvas_ptr.h"
+#include "support/saved_file.h"
 #include "support/test_env.h"
 
 namespace format_registry_test {
@@ -174,8 +175,14 @@ TEST_F(FormatRoundTrip, EveryFormatProbesOpensAndSavesAFileOfItsOwn) {
     if (!k.writer) continue;
 
     const std::string copy = (folder_ / ("copy" + f->extensions.at(0))).string();
-    set_picture_path(document.get(), copy);
-    ASSERT_EQ(f->save(document.get(), FormatSaveOptions{}), FormatStatus::kOk);
+    ASSERT_EQ(bwtest::SaveToFile(copy,
+                                 [&](OutputTarget& out) {
+                                   return f->save(*document, out, FormatSaveOptions{}) ==
+                                                  FormatStatus::kOk
+                                              ? 0
+                                              : 1;
+                                 }),
+              0);
     int16_t copy_height = 0, copy_width = 0;
     f->probe(copy, &copy_height, &copy_width);
     EXPECT_EQ(copy_height, height);
@@ -230,7 +237,8 @@ TEST_F(FormatRoundTrip, AFileCutShortIsReportedAsDamaged) {
 }
 
 // A file that cannot be opened is told apart from one its reader refused;
-// only JPEG writes into a stream (the native document's composite).
+// every writer writes into whatever output it is handed, here memory, and
+// its bytes are a file of its format.
 TEST_F(FormatRoundTrip, OpensAndSavesSayWhyTheyFailed) {
   const std::string missing = (folder_ / "missing").string();
   const std::string not_an_image = (folder_ / "notes").string();
@@ -253,21 +261,16 @@ TEST_F(FormatRoundTrip, OpensAndSavesSayWhyTheyFailed) {
   for (const ImageFormat& f : image_formats()) {
     if (f.save == nullptr) continue;
     SCOPED_TRACE(f.name);
-    TVXstrstream out;
+    MemoryOutputTarget out;
     FormatSaveOptions into;
-    into.stream = &out;
     into.quality = 0.9f;
-    const FormatStatus status = f.save(c.get(), into);
-    if (f.save_format != kSaveJpeg) {
-      EXPECT_EQ(status, FormatStatus::kUnsupported);
-      continue;
-    }
-    ASSERT_EQ(status, FormatStatus::kOk);
-    out.Seek(0, TVXiostream::kFromStart);
-    uint8_t start[2] = {};
-    out.Read(start, 2);
-    EXPECT_EQ(start[0], 0xFF);
-    EXPECT_EQ(start[1], 0xD8);
+    ASSERT_EQ(f.save(*c, out, into), FormatStatus::kOk);
+    const std::vector<uint8_t>& bytes = out.bytes();
+    const std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 16));
+    bool signed_as_its_own = f.signatures.empty();
+    for (const std::string& signature : f.signatures)
+      signed_as_its_own = signed_as_its_own || head.rfind(signature, 0) == 0;
+    EXPECT_TRUE(signed_as_its_own);
   }
 }
 

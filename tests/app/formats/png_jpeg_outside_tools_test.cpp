@@ -26,6 +26,7 @@
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
 #include "support/file_size_limit.h"
+#include "support/saved_file.h"
 
 namespace png_jpeg_tools {
 
@@ -81,7 +82,7 @@ TEST_F(WithProfile, PngPassesPngcheckWithPhysAndNamedProfile) {
   canvas* c = NewPicture(12, 9, path.c_str(), 0xFF204060u, false);
   ASSERT_NE(c, nullptr);
   c->resolution = 72.0f;
-  ASSERT_EQ(write_png_file(c, false, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, false, false), 0);
   release_picture(c);
   const std::string report = RunTool("pngcheck -v '" + path + "' 2>&1");
   EXPECT_NE(report.find("No errors detected"), std::string::npos) << report;
@@ -99,7 +100,7 @@ TEST(PngWriteLayers, AlphaIsTheLayerTransparencyOnlyWithAlpha) {
   // byte the transparency.
   ASSERT_NE(new_floater_at(c, 0, 0, 4, 4, false, false, 0xFF000000u, false, false, false), nullptr);
   for (bool with_alpha : {false, true}) {
-    ASSERT_EQ(write_png_file(c, with_alpha, false), 0);
+    ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, with_alpha, false), 0);
     std::vector<uint8_t> f = ReadFile(path);
     TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
     canvas* back = read_png_file(s, path.c_str(), false, false, false, false);
@@ -134,7 +135,7 @@ TEST(PngWriteLayers, AnOpenedRgbaFileSavesItsOwnAlpha) {
   canvas* c = read_png_file(s, out.c_str(), false, false, false, false);
   ASSERT_NE(c, nullptr);
   ASSERT_NE(first_child(c), nullptr);
-  ASSERT_EQ(write_png_file(c, true, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, true, false), 0);
   release_picture(c);
   const std::string before = RunTool("convert '" + in + "' -depth 8 rgba:-");
   const std::string after = RunTool("convert '" + out + "' -depth 8 rgba:-");
@@ -157,7 +158,7 @@ TEST(PngReadDamage, CutPixelsOpenNotedAsDamaged) {
   const std::string path = Folder() + "/cut.png";
   canvas* c = NewPicture(64, 64, path.c_str(), 0xFF123456u, false);
   ASSERT_NE(c, nullptr);
-  ASSERT_EQ(write_png_file(c, false, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, false, false), 0);
   release_picture(c);
   std::vector<uint8_t> f = ReadFile(path);
   f.resize(f.size() - 30);
@@ -177,7 +178,7 @@ TEST_F(WithProfile, JpegDefaultsSeenByTheOutsideTools) {
   canvas* c = NewPicture(16, 24, path.c_str(), 0xFF808040u, false);
   ASSERT_NE(c, nullptr);
   c->resolution = 72.0f;
-  ASSERT_EQ(encode_jpeg_file(path, c), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_jpeg_file, false, false), 0);
   release_picture(c);
   if (HaveTool("djpeg")) {
     EXPECT_EQ(std::system(("djpeg '" + path + "' > /dev/null").c_str()), 0);
@@ -218,8 +219,9 @@ TEST(PngJpegWriteFailure, AFullDiskKeepsThePreviousFile) {
     int16_t result = 0;
     {
       const bwtest::FileSizeLimit limit(20000);
-      result = std::string(name).ends_with(".png") ? write_png_file(c, false, false)
-                                                   : write_jpeg_file(c, false, false);
+      result = std::string(name).ends_with(".png")
+                   ? bwtest::SaveDocument(c, write_png_file, false, false)
+                   : bwtest::SaveDocument(c, write_jpeg_file, false, false);
     }
     EXPECT_EQ(result, 1) << name;
     std::ifstream in(path);

@@ -19,6 +19,7 @@
 #include "app/services/Alerts.h"
 #include "support/file_size_limit.h"
 #include "support/picture_pixels.h"
+#include "support/saved_file.h"
 
 namespace raster_write_failure_test {
 
@@ -37,10 +38,11 @@ TEST(RasterWriteFailure, AFullDiskKeepsThePreviousFile) {
     int16_t (*save)(canvas*);
   };
   const Case cases[] = {
-      {"keep.bmp", [](canvas* c) { return write_bmp_file(c, false); }},
-      {"keep.pcx", [](canvas* c) { return write_pcx_file(c, false); }},
-      {"keep.tga", [](canvas* c) { return write_targa_file(c, false, false, "keep"); }},
-      {"keep.pct", [](canvas* c) { return write_pict_file(c, false); }},
+      {"keep.bmp", [](canvas* c) { return bwtest::SaveDocument(c, write_bmp_file, false); }},
+      {"keep.pcx", [](canvas* c) { return bwtest::SaveDocument(c, write_pcx_file, false); }},
+      {"keep.tga",
+       [](canvas* c) { return bwtest::SaveDocument(c, write_targa_file, false, false, "keep"); }},
+      {"keep.pct", [](canvas* c) { return bwtest::SaveDocument(c, write_pict_file, false); }},
   };
   set_shown_message_watcher([](int16_t n) { shown().push_back(n); });
   for (const Case& k : cases) {

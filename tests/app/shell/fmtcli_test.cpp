@@ -11,6 +11,7 @@
 
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/png/PngFiles.h"
+#include "support/saved_file.h"
 #include "support/test_env.h"
 #include "support/tool_run.h"
 
@@ -52,7 +53,7 @@ TEST(Fmtcli, ConvertRefusesToWriteOverItsInput) {
   const fs::path in = dir / "in.png";
   canvas* c = NewPicture(4, 3, in.c_str(), 0xFF336699u, false);
   ASSERT_NE(c, nullptr);
-  ASSERT_EQ(write_png_file(c, false, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, false, false), 0);
   release_picture(c);
   const std::string before = bwtest::ReadFileBytes(in);
   fs::create_symlink("in.png", dir / "alias.tif");

@@ -29,6 +29,7 @@
 #include "rip/PicDB.h"
 #include "support/canvas_ptr.h"
 #include "support/feature_rule.h"
+#include "support/saved_file.h"
 
 namespace bf = bw::fileio;
 namespace bp = bw::platform;
@@ -164,7 +165,7 @@ TEST_F(TextDocuments, PhotoshopFilesTakeTheTextAsItsRasterisedLayers) {
   a->SetTextColor(0x000000FF);
   a->SetShadowState(1);
   a->SetShadowColor(0x00FF0000);
-  ASSERT_EQ(write_photoshop_file(c.get(), false, false, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c.get(), write_photoshop_file, false, false, false), 0);
 
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

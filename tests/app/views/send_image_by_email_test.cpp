@@ -52,9 +52,9 @@ ImageFormat recording_format(int16_t code, uint32_t type, const char* extension)
   f.types = {type};
   f.extensions = {extension};
   f.keeps_transparency = true;
-  f.save = [](canvas* c, const FormatSaveOptions&) {
+  f.save = [](canvas& c, OutputTarget&, const FormatSaveOptions&) {
     saves().push_back(
-        {bf::document_file_state(c).save_format, get_picture_full_path(c).UTF8String()});
+        {bf::document_file_state(&c).save_format, get_picture_full_path(&c).UTF8String()});
     return fail_saves() ? FormatStatus::kFailed : FormatStatus::kOk;
   };
   return f;

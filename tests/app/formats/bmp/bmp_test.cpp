@@ -17,6 +17,7 @@
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "rip/PicDB.h"
+#include "support/saved_file.h"
 
 namespace bmp_test {
 
@@ -187,7 +188,7 @@ TEST_F(BmpTest, WritesThePaddedCompositeAndReadsItBack) {
       const uint32_t v = 0xFF000000u | uint32_t(x * 20) << 16 | uint32_t(y * 70) << 8 | 0x0F;
       WritePictureRow(colour_plane_of(c), y, x, 1, &v);
     }
-  ASSERT_EQ(write_bmp_file(c, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_bmp_file, false), 0);
   std::vector<uint8_t> f = Slurp(path);
   ASSERT_EQ(f.size(), 54u + 3 * 32);
   EXPECT_EQ(bw::platform::LoadLE32(&f[2]), 54u + 96);
@@ -221,7 +222,7 @@ TEST_F(BmpTest, WritesThePaddedCompositeAndReadsItBack) {
 
 TEST_F(BmpTest, EmptyDocumentIsNotWritten) {
   canvas c;
-  EXPECT_EQ(write_bmp_file(&c, false), 1);
+  EXPECT_EQ(bwtest::SaveDocument(&c, write_bmp_file, false), 1);
   EXPECT_EQ(shown(), std::vector<int16_t>{kAlertNoPixels});
 }
 

@@ -18,6 +18,7 @@
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
+#include "support/saved_file.h"
 #include "support/test_env.h"
 
 namespace gif_files_test {
@@ -201,7 +202,7 @@ TEST_F(GifWriterTest, WritesThePictureInRowOrderOrInterlaced) {
     }
     gif_save_options().interlace = interlace;
     gif_save_options().colour_bits = 3;
-    ASSERT_EQ(write_gif_file(c, false), 0);
+    ASSERT_EQ(bwtest::SaveDocument(c, write_gif_file, false), 0);
     EXPECT_TRUE(shown().empty());
 
     GifFile g;

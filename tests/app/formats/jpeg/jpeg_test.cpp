@@ -14,6 +14,7 @@
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/FormatAlerts.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/ReadReport.h"
 #include "app/formats/jpeg/JpegCodec.h"
 #include "app/formats/jpeg/JpegFiles.h"
@@ -23,6 +24,7 @@
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
+#include "support/saved_file.h"
 
 namespace {
 
@@ -30,6 +32,19 @@ bool VecWrite(void* ctx, const void* data, size_t size) {
   auto* v = static_cast<std::vector<uint8_t>*>(ctx);
   v->insert(v->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
   return true;
+}
+
+// The document's composite as the JPEG writer encodes it into memory at
+// the quality and smoothing given; the shared options stay as they were.
+int16_t EncodeInMemory(canvas* c, float quality, float smoothing, std::vector<uint8_t>* bytes) {
+  const JpegSaveOptions shared = jpeg_save_options();
+  jpeg_save_options().quality = quality;
+  jpeg_save_options().smoothing = smoothing;
+  MemoryOutputTarget out;
+  const int16_t result = write_jpeg_file(c, out, false, false);
+  jpeg_save_options() = shared;
+  *bytes = out.bytes();
+  return result;
 }
 
 // Encodes a w x h gradient with the handles; grey when `grey`.
@@ -336,7 +351,7 @@ TEST_F(JpegFilesTest, DocumentRoundTripTruncatesAndBrushWritersKeepTheOptions) {
   const std::string path = folder_ + "/doc.jpg";
   // A longer old file leaves nothing behind the new one.
   Save("doc.jpg", std::vector<uint8_t>(200000, 0x55));
-  ASSERT_EQ(encode_jpeg_file(path, c), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_jpeg_file, false, false), 0);
   std::ifstream in(path, std::ios::binary);
   const std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), {});
   ASSERT_GT(f.size(), 4u);
@@ -399,9 +414,8 @@ TEST_F(JpegFilesTest, SavedFileIsTheCompositeEncoded) {
       ASSERT_EQ(WriteJpegRow(hd, row.data()), 0);
     }
     ASSERT_FALSE(CloseJpegCompressor(hd));
-    TVXstrstream out;
-    ASSERT_EQ(encode_jpeg_to_stream(out, c, 0.65f, 0.0f), 0);
-    const std::vector<uint8_t> got(out.Start(), out.Start() + out.Tell());
+    std::vector<uint8_t> got;
+    ASSERT_EQ(EncodeInMemory(c, 0.65f, 0.0f, &got), 0);
     EXPECT_EQ(got, want) << with_layer;
     release_picture(c);
   }
@@ -411,11 +425,11 @@ TEST_F(JpegFilesTest, SavedFileIsTheCompositeEncoded) {
 TEST_F(JpegFilesTest, StreamEncoderAndProbe) {
   canvas* c = NewPicture(10, 12, (folder_ + "/s.jpg").c_str(), 0xFF204060u, false);
   ASSERT_NE(c, nullptr);
-  TVXstrstream out;
-  ASSERT_EQ(encode_jpeg_to_stream(out, c, 0.9f, 0.0f), 0);
-  const int32_t written = out.Tell();
+  std::vector<uint8_t> encoded;
+  ASSERT_EQ(EncodeInMemory(c, 0.9f, 0.0f, &encoded), 0);
+  const int32_t written = int32_t(encoded.size());
   ASSERT_GT(written, 100);
-  std::vector<char> bytes(out.Start(), out.Start() + written);
+  std::vector<char> bytes(encoded.begin(), encoded.end());
   TVXstrstream in(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
   int16_t h = 0, w = 0;
   probe_jpeg_file(in, &h, &w);

@@ -16,6 +16,7 @@
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
+#include "support/saved_file.h"
 
 namespace pcx_test {
 
@@ -198,7 +199,7 @@ TEST_F(PcxTest, WritesThreePlanesAndReadsBack) {
   const uint32_t row1[3] = {0xFF000000u, 0xFF112233u, 0xFFFFFFFFu};
   WritePictureRow(colour_plane_of(c), 0, 0, 3, row0);
   WritePictureRow(colour_plane_of(c), 1, 0, 3, row1);
-  ASSERT_EQ(write_pcx_file(c, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_pcx_file, false), 0);
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), {});
   ASSERT_GT(f.size(), 128u);

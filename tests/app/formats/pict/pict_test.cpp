@@ -25,6 +25,7 @@
 #include "platform/packbits.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
+#include "support/saved_file.h"
 #include "support/test_env.h"
 
 namespace pict_test {
@@ -129,7 +130,7 @@ TEST_F(PictTest, WritesTheOpeningBlockAtTheDocumentsResolution) {
   const std::string path = folder_ + "/opening.pct";
   canvas* c = MakeDocument(path, 50, 100, 144.0f);
   ASSERT_NE(c, nullptr);
-  ASSERT_EQ(write_pict_file(c, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_pict_file, false), 0);
   const std::vector<uint8_t> f = Slurp(path);
   ASSERT_GT(f.size(), 636u);
   EXPECT_EQ(std::vector<uint8_t>(f.begin(), f.begin() + 512), std::vector<uint8_t>(512, 0));
@@ -165,7 +166,7 @@ TEST_F(PictTest, WritesTheOpeningBlockAtTheDocumentsResolution) {
   // At 1 pixel per inch the frame would pass 16 bits: it stops at 32767.
   c = MakeDocument(path, 600, 500, 1.0f);
   ASSERT_NE(c, nullptr);
-  ASSERT_EQ(write_pict_file(c, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_pict_file, false), 0);
   const std::vector<uint8_t> low = Slurp(path);
   EXPECT_EQ(LoadBE16(&low[518]), 32767);
   EXPECT_EQ(LoadBE16(&low[520]), 32767);
@@ -194,7 +195,7 @@ TEST_F(PictTest, BandsAndRowCountsFollowTheWidth) {
     const std::string path = folder_ + "/bands.pct";
     canvas* c = MakeDocument(path, k.height, k.width, 72.0f);
     ASSERT_NE(c, nullptr);
-    ASSERT_EQ(write_pict_file(c, false), 0);
+    ASSERT_EQ(bwtest::SaveDocument(c, write_pict_file, false), 0);
     std::vector<uint8_t> f = Slurp(path);
     const std::vector<Band> bands = Walk(f, k.height, k.width);
     std::vector<int> rows;
@@ -222,12 +223,12 @@ TEST_F(PictTest, RefusesPicturesItCannotWrite) {
   std::filesystem::remove(path);
   canvas* c = NewPicture(2, 4096, path.c_str(), 0xFFFFFFFFu, false);
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(write_pict_file(c, false), 1);
+  EXPECT_EQ(bwtest::SaveDocument(c, write_pict_file, false), 1);
   EXPECT_EQ(shown(), std::vector<int16_t>{kAlertPictTooWide});
   EXPECT_FALSE(std::filesystem::exists(path));
   release_picture(c);
   shown().clear();
-  EXPECT_EQ(write_pict_file(nullptr, false), 1);
+  EXPECT_EQ(bwtest::SaveDocument(nullptr, write_pict_file, false), 1);
   EXPECT_EQ(shown(), std::vector<int16_t>{kAlertNoPixels});
 }
 
@@ -240,7 +241,7 @@ TEST_F(PictTest, TheFirstMaskChannelIsTheAlphaPlane) {
   // All zero: the picture's alpha plane is empty, so no channel comes back.
   const uint8_t zeros[6] = {};
   for (int16_t y = 0; y < 4; ++y) ASSERT_TRUE(write_channel_bytes(m, y, 0, 6, zeros));
-  ASSERT_EQ(write_pict_file(c, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_pict_file, false), 0);
   std::vector<uint8_t> f = Slurp(path);
   canvas* back = Open(f);
   ASSERT_NE(back, nullptr);
@@ -253,7 +254,7 @@ TEST_F(PictTest, TheFirstMaskChannelIsTheAlphaPlane) {
   const uint8_t values[6] = {0, 10, 128, 250, 255, 7};
   for (int16_t y = 0; y < 4; ++y) ASSERT_TRUE(write_channel_bytes(m, y, 0, 6, values));
   m->view_masked = 1;  // the inverted flag is not consulted
-  ASSERT_EQ(write_pict_file(c, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_pict_file, false), 0);
   f = Slurp(path);
   back = Open(f);
   ASSERT_NE(back, nullptr);
@@ -276,7 +277,7 @@ TEST_F(PictTest, DamagedPicturesAreRefusedWithTheirReason) {
   const std::string path = folder_ + "/sound.pct";
   canvas* c = MakeDocument(path, 10, 40, 72.0f);
   ASSERT_NE(c, nullptr);
-  ASSERT_EQ(write_pict_file(c, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_pict_file, false), 0);
   release_picture(c);
   const std::vector<uint8_t> sound = Slurp(path);
   struct Case {

@@ -16,6 +16,7 @@
 #include "app/formats/png/PngFiles.h"
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
+#include "support/saved_file.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ TEST(PngWrite, RgbaWithResolutionReadsBackThroughTheCodec) {
   canvas* c = NewPicture(3, 4, path.c_str(), 0xFF336699u, false);
   ASSERT_NE(c, nullptr);
   c->resolution = 72.0f;
-  ASSERT_EQ(write_png_file(c, true, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, true, false), 0);
   release_picture(c);
   FILE* fp = std::fopen(path.c_str(), "rb");
   ASSERT_NE(fp, nullptr);
@@ -286,7 +287,7 @@ TEST(PngWrite, ResolutionIsTheNearestPixelsPerMetre) {
     canvas* c = NewPicture(2, 2, path.c_str(), 0xFF000000u, false);
     ASSERT_NE(c, nullptr);
     c->resolution = k.dpi;
-    ASSERT_EQ(write_png_file(c, false, false), 0);
+    ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, false, false), 0);
     release_picture(c);
     FILE* fp = std::fopen(path.c_str(), "rb");
     ASSERT_NE(fp, nullptr);

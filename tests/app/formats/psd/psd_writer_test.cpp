@@ -22,6 +22,7 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/wiring.h"
 #include "app/formats/FormatAlerts.h"
+#include "app/formats/OutputTarget.h"
 #include "app/formats/psd/PsdFormat.h"
 #include "app/formats/psd/PsdReader.h"
 #include "app/formats/psd/PsdWriter.h"
@@ -34,6 +35,7 @@
 #include "support/feature_rule.h"
 #include "support/file_size_limit.h"
 #include "support/progress_watch.h"
+#include "support/saved_file.h"
 
 namespace psd_writer_test {
 
@@ -262,7 +264,7 @@ TEST_F(PsdWriter, NoLayersWritesAnEmptySectionAndTheComposite) {
   canvas* c = NewDoc(6, 9);
   for (const bool raw : {false, true}) {
     SCOPED_TRACE(raw);
-    ASSERT_EQ(write_photoshop_file(c, true, false, raw), 0);
+    ASSERT_EQ(bwtest::SaveDocument(c, write_photoshop_file, true, false, raw), 0);
     const std::vector<uint8_t> f = Slurp(path_);
     const Parsed p = Parse(f);
     ASSERT_TRUE(p.sound);
@@ -289,7 +291,7 @@ TEST_F(PsdWriter, ResolutionByUnit) {
   c->resolution = 300.0f;
   for (const Case k : {Case{2, 7740472u}, Case{1, 19660800u}}) {
     c->resolution_settings[3] = k.unit;
-    ASSERT_EQ(write_photoshop_file(c, false, false, false), 0);
+    ASSERT_EQ(bwtest::SaveDocument(c, write_photoshop_file, false, false, false), 0);
     const Parsed p = Parse(Slurp(path_));
     const std::vector<uint8_t>& r = p.resources.at(1005);
     ASSERT_EQ(r.size(), 16u);
@@ -312,7 +314,7 @@ TEST_F(PsdWriter, OneLayerRecordsNamesAndPixels) {
         l->flags |= kFloaterHidden;
       else
         l->flags &= ~kFloaterHidden;
-      ASSERT_EQ(write_photoshop_file(c, false, false, raw), 0);
+      ASSERT_EQ(bwtest::SaveDocument(c, write_photoshop_file, false, false, raw), 0);
       const Parsed p = Parse(Slurp(path_));
       ASSERT_TRUE(p.sound);
       ASSERT_EQ(p.records.size(), 2u);
@@ -370,7 +372,7 @@ TEST_F(PsdWriter, GroupsBecomeSectionsAndInnerGroupsAreFlattened) {
   for (const bool hidden : {false, true}) {
     SCOPED_TRACE(hidden);
     if (hidden) g->flags |= kFloaterHidden;
-    ASSERT_EQ(write_photoshop_file(c, false, false, false), 0);
+    ASSERT_EQ(bwtest::SaveDocument(c, write_photoshop_file, false, false, false), 0);
     const Parsed p = Parse(Slurp(path_));
     ASSERT_TRUE(p.sound);
     // background, divider, a, b, folder, top
@@ -422,7 +424,7 @@ TEST_F(PsdWriter, ShapesAndFloatingItemsAreWrittenAsTheirPixels) {
   append_child(c, s);
   layer* base = AddLayer(c, c, QDRect{0, 0, 3, 3}, 0x000000FFu, "base");
   AddLayer(c, base, QDRect{1, 1, 2, 2}, 0x00FFFFFFu, "floating");
-  ASSERT_EQ(write_photoshop_file(c, false, false, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_photoshop_file, false, false, false), 0);
   const Parsed p = Parse(Slurp(path_));
   ASSERT_TRUE(p.sound);
   std::vector<std::string> names;
@@ -447,7 +449,7 @@ TEST_F(PsdWriter, LayerMasksTravelAsTheFifthChannel) {
     ASSERT_TRUE(write_channel_bytes(m, y, 0, m->width, values.data()));
   for (const bool raw : {false, true}) {
     SCOPED_TRACE(raw);
-    ASSERT_EQ(write_photoshop_file(c, false, false, raw), 0);
+    ASSERT_EQ(bwtest::SaveDocument(c, write_photoshop_file, false, false, raw), 0);
     const Parsed p = Parse(Slurp(path_));
     ASSERT_TRUE(p.sound);
     ASSERT_EQ(p.records.size(), 2u);
@@ -482,7 +484,7 @@ TEST_F(PsdWriter, MaskChannelsBecomeAlphaChannelsWithTheirResources) {
   a->colour = 0x00FF8000u;
   const uint8_t values[6] = {0, 10, 128, 250, 255, 7};
   for (int16_t y = 0; y < 5; ++y) ASSERT_TRUE(write_channel_bytes(a, y, 0, 6, values));
-  ASSERT_EQ(write_photoshop_file(c, true, false, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_photoshop_file, true, false, false), 0);
   const Parsed p = Parse(Slurp(path_));
   ASSERT_TRUE(p.sound);
   EXPECT_EQ(p.channels, 5);
@@ -504,7 +506,7 @@ TEST_F(PsdWriter, MaskChannelsBecomeAlphaChannelsWithTheirResources) {
   EXPECT_EQ(std::vector<uint8_t>(got, got + 6), std::vector<uint8_t>(values, values + 6));
   release_picture(back);
   // Without the alpha option the channels stay out.
-  ASSERT_EQ(write_photoshop_file(c, false, false, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_photoshop_file, false, false, false), 0);
   EXPECT_EQ(Parse(Slurp(path_)).channels, 3);
   release_picture(c);
 }
@@ -513,7 +515,7 @@ TEST_F(PsdWriter, GuidesAreWrittenVerticalFirst) {
   canvas* c = NewDoc(20, 20);
   ASSERT_NE(add_guide(c, 5 << 16, false), nullptr);
   ASSERT_NE(add_guide(c, 7 << 16, true), nullptr);
-  ASSERT_EQ(write_photoshop_file(c, false, false, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_photoshop_file, false, false, false), 0);
   const Parsed p = Parse(Slurp(path_));
   const std::vector<uint8_t>& g = p.resources.at(1032);
   ASSERT_EQ(g.size(), 16u + 10);
@@ -525,24 +527,17 @@ TEST_F(PsdWriter, GuidesAreWrittenVerticalFirst) {
   release_picture(c);
 }
 
-TEST_F(PsdWriter, SelectionCautionCancelsWithoutTouchingTheFile) {
+// The writer asks nothing: whether a selection that does not travel in the
+// file may be left behind is the save command's question, asked before the
+// save starts (app/fileio/DocumentFiles.h).
+TEST_F(PsdWriter, ASelectionWithoutAPathIsWrittenWithoutAQuestion) {
   canvas* c = NewDoc(5, 5);
   c->selection_active = 1;
   std::ofstream(path_, std::ios::trunc) << "previous";
-  {
-    bwtest::AppAlerts alerts({kCautionSelectionNotSaved});
-    alerts.answers = {2};
-    EXPECT_EQ(write_photoshop_file(c, false, false, false), 3);
-    ASSERT_EQ(alerts.runs.size(), 1u);
-    EXPECT_EQ(alerts.runs[0].id, kCautionSelectionNotSaved);
-  }
-  std::ifstream in(path_);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "previous");
-  {
-    bwtest::AppAlerts alerts({kCautionSelectionNotSaved});
-    alerts.answers = {1};
-    EXPECT_EQ(write_photoshop_file(c, false, false, false), 0);
-  }
+  bwtest::AppAlerts alerts;
+  EXPECT_EQ(bwtest::SaveDocument(c, write_photoshop_file, false, false, false), 0);
+  EXPECT_TRUE(alerts.runs.empty());
+  EXPECT_TRUE(alerts.messages.empty());
   EXPECT_TRUE(Parse(Slurp(path_)).sound);
   release_picture(c);
 }
@@ -562,7 +557,7 @@ TEST_F(PsdWriter, ACancelAtTheProgressKeepsThePreviousFile) {
     bwtest::ProgressWatch watch;
     int checks = 0;
     watch.cancel = [&checks] { return ++checks == 20; };
-    EXPECT_EQ(write_photoshop_file(c, false, false, false), 3);
+    EXPECT_EQ(bwtest::SaveDocument(c, write_photoshop_file, false, false, false), 3);
     EXPECT_EQ(checks, 20);
   }
   EXPECT_TRUE(alerts.messages.empty());
@@ -576,11 +571,12 @@ TEST_F(PsdWriter, ACancelAtTheProgressKeepsThePreviousFile) {
   {
     bwtest::ProgressWatch watch;
     watch.cancel = [] { return true; };
-    const Status saved = save_with_format(psd_image_format(), c, FormatSaveOptions{});
+    MemoryOutputTarget out;
+    const Status saved = save_with_format(psd_image_format(), *c, out, FormatSaveOptions{});
     EXPECT_EQ(saved.code, kVXErrUserCancelled);
   }
   // Without a cancel the same document saves.
-  EXPECT_EQ(write_photoshop_file(c, false, false, false), 0);
+  EXPECT_EQ(bwtest::SaveDocument(c, write_photoshop_file, false, false, false), 0);
   EXPECT_TRUE(Parse(Slurp(path_)).sound);
   release_picture(c);
 }
@@ -599,7 +595,7 @@ TEST_F(PsdWriter, AFullDiskKeepsThePreviousFile) {
   int16_t result = 0;
   {
     const bwtest::FileSizeLimit limit(100000);
-    result = write_photoshop_file(c, false, false, false);
+    result = bwtest::SaveDocument(c, write_photoshop_file, false, false, false);
   }
   EXPECT_EQ(result, 1);
   EXPECT_EQ(alerts.messages, std::vector<int16_t>{kAlertWriteFailed});
@@ -636,7 +632,7 @@ TEST_F(PsdWriter, AnOutsideReaderAgrees) {
   }
   for (const bool raw : {false, true}) {
     SCOPED_TRACE(raw);
-    ASSERT_EQ(write_photoshop_file(c, false, false, raw), 0);
+    ASSERT_EQ(bwtest::SaveDocument(c, write_photoshop_file, false, false, raw), 0);
     EXPECT_EQ(Capture("convert '" + path_ + "[0]' -depth 8 rgb:- 2>/dev/null"), ours);
     const std::string frames = Capture("identify '" + path_ + "' 2>&1");
     EXPECT_EQ(frames.find("rror"), std::string::npos) << frames;

@@ -18,6 +18,7 @@
 #include "platform/finderinfo.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
+#include "support/saved_file.h"
 
 namespace targa_test {
 
@@ -241,7 +242,7 @@ TEST_F(TargaTest, WritesIdentifierPixelsAndTheChannelAsAlpha) {
   const uint32_t top_row[6] = {0xFF112233u, 0xFF445566u, 0xFF000000u,
                                0xFF000000u, 0xFF000000u, 0xFFFFFFFFu};
   WritePictureRow(colour_plane_of(c), 0, 0, 6, top_row);
-  ASSERT_EQ(write_targa_file(c, true, false, "abc"), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_targa_file, true, false, "abc"), 0);
   std::vector<uint8_t> f = Slurp(path);
   ASSERT_EQ(f.size(), 18u + 3 + 6 * 5 * 3);
   EXPECT_EQ(f[0], 3);
@@ -265,7 +266,7 @@ TEST_F(TargaTest, WritesIdentifierPixelsAndTheChannelAsAlpha) {
   for (int16_t y = 0; y < 5; ++y) ASSERT_TRUE(write_channel_bytes(m, y, 0, 6, values));
   for (const bool inverted : {false, true}) {
     m->view_masked = inverted ? 1 : 0;
-    ASSERT_EQ(write_targa_file(c, true, false, ""), 0);
+    ASSERT_EQ(bwtest::SaveDocument(c, write_targa_file, true, false, ""), 0);
     f = Slurp(path);
     ASSERT_EQ(f.size(), 18u + 6 * 5 * 4);
     EXPECT_EQ(f[16], 32);

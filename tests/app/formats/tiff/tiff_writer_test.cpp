@@ -23,6 +23,7 @@
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "support/file_size_limit.h"
+#include "support/saved_file.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(TiffWriteFileTest, SavesTheCompositeWithTypeAndCreator) {
   canvas* c = NewPicture(20, 30, (folder_ + "/doc.tif").c_str(), 0xFF336699u, false);
   ASSERT_NE(c, nullptr);
   c->resolution = 300.0f;
-  ASSERT_EQ(write_tiff_file(c, false, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_tiff_file, false, false), 0);
   EXPECT_TRUE(write_alerts().empty());
   std::ifstream in(folder_ + "/doc.tif", std::ios::binary);
   const std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), {});
@@ -219,7 +220,7 @@ TEST_F(TiffWriteFileTest, FourthSampleIsTheFirstMaskChannel) {
     return fourth;
   };
   // Without a mask channel: three samples whatever with_alpha says.
-  ASSERT_EQ(write_tiff_file(c, true, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_tiff_file, true, false), 0);
   std::ifstream in3(folder_ + "/alpha.tif", std::ios::binary);
   EXPECT_EQ(FindEntry(std::vector<uint8_t>((std::istreambuf_iterator<char>(in3)), {}), 277).value &
                 0xFFFF,
@@ -229,12 +230,12 @@ TEST_F(TiffWriteFileTest, FourthSampleIsTheFirstMaskChannel) {
   for (int16_t y = 0; y < 3; ++y) ASSERT_TRUE(write_channel_bytes(m, y, 0, 5, values));
   // The fourth sample is the mask value, or 255 minus it for an inverted
   // channel; without with_alpha there is none.
-  ASSERT_EQ(write_tiff_file(c, true, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_tiff_file, true, false), 0);
   EXPECT_EQ(samples(), (std::vector<int>{0, 10, 128, 250, 255}));
   m->view_masked = 1;
-  ASSERT_EQ(write_tiff_file(c, true, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_tiff_file, true, false), 0);
   EXPECT_EQ(samples(), (std::vector<int>{255, 245, 127, 5, 0}));
-  ASSERT_EQ(write_tiff_file(c, false, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_tiff_file, false, false), 0);
   EXPECT_TRUE(samples().empty());
   release_picture(c);
 }
@@ -248,7 +249,7 @@ TEST_F(TiffWriteFileTest, AFailedWriteKeepsThePreviousFile) {
   int16_t result = 0;
   {
     const bwtest::FileSizeLimit limit(100000);
-    result = write_tiff_file(c, false, false);
+    result = bwtest::SaveDocument(c, write_tiff_file, false, false);
   }
   EXPECT_EQ(result, 1);
   EXPECT_EQ(write_alerts(), std::vector<int16_t>{kAlertWriteFailed});

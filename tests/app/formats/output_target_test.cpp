@@ -1,4 +1,4 @@
-#include "app/formats/TypedOutputFile.h"
+#include "app/formats/OutputTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "app/formats/tiff/TiffWriter.h"
 #include "platform/save_file.h"
 #include "support/app_alerts.h"
+#include "support/saved_file.h"
 #include "support/test_env.h"
 
 namespace {
@@ -29,11 +30,11 @@ bool no_room(const std::string&, uint64_t* free_bytes) {
 
 // A writer whose output file cannot be opened reports it once: the output
 // file's own alert, never a second one of the writer's.
-TEST(TypedOutputFile, AWriterWhoseFileCannotBeOpenedShowsOneAlert) {
+TEST(FileOutputTarget, AWriterWhoseFileCannotBeOpenedShowsOneAlert) {
   const fs::path dir = bwtest::FreshDir("typed_output");
   const struct {
     const char* name;
-    int16_t (*write)(canvas*, bool, bool);
+    int16_t (*write)(canvas*, OutputTarget&, bool, bool);
   } writers[] = {
       {"a.png", &write_png_file}, {"a.tif", &write_tiff_file}, {"a.jpg", &write_jpeg_file}};
   for (const auto& w : writers) {
@@ -44,9 +45,9 @@ TEST(TypedOutputFile, AWriterWhoseFileCannotBeOpenedShowsOneAlert) {
     ASSERT_NE(c, nullptr);
     {
       bwtest::AlertLog log;
-      typed_output_state().free_space = &no_room;
-      EXPECT_NE(w.write(c, false, false), 0);
-      typed_output_state().free_space = nullptr;
+      file_output_state().free_space = &no_room;
+      EXPECT_NE(bwtest::SaveDocument(c, w.write, false, false), 0);
+      file_output_state().free_space = nullptr;
       EXPECT_EQ(log.Lines().size(), 1u) << log.Text();
     }
     release_picture(c);
@@ -58,7 +59,7 @@ TEST(TypedOutputFile, AWriterWhoseFileCannotBeOpenedShowsOneAlert) {
     ASSERT_NE(c, nullptr);
     {
       bwtest::AlertLog log;
-      EXPECT_NE(w.write(c, false, false), 0);
+      EXPECT_NE(bwtest::SaveDocument(c, w.write, false, false), 0);
       EXPECT_EQ(log.Lines(), std::vector<std::string>{bwtest::KeyedMessageLine(
                                  kErrorMessagesSection, "File could not be created", nowhere)});
     }
@@ -75,7 +76,7 @@ mode_t mode_of(const fs::path& path) {
 int16_t write_png(const std::string& path) {
   canvas* c = NewPicture(6, 5, path.c_str(), 0xFF102030u, false);
   EXPECT_NE(c, nullptr);
-  const int16_t result = write_png_file(c, false, false);
+  const int16_t result = bwtest::SaveDocument(c, write_png_file, false, false);
   release_picture(c);
   return result;
 }
@@ -83,7 +84,7 @@ int16_t write_png(const std::string& path) {
 // An image saved over a link replaces the file it names with the mode that
 // file had; a pipe, a folder and a device are refused with the name, never
 // opened, and left as they were.
-TEST(TypedOutputFile, ASaveReplacesOnlyRegularFilesAndKeepsTheirMode) {
+TEST(FileOutputTarget, ASaveReplacesOnlyRegularFilesAndKeepsTheirMode) {
   const fs::path dir = bwtest::FreshDir("typed_kinds");
   bwtest::WriteFileBytes(dir / "real.png", "old");
   ASSERT_EQ(::chmod((dir / "real.png").c_str(), 0600), 0);
@@ -110,7 +111,7 @@ TEST(TypedOutputFile, ASaveReplacesOnlyRegularFilesAndKeepsTheirMode) {
 
 // A disk that fills while the image is written, or a sync that fails, leaves
 // the previous file byte for byte and no temporary beside it.
-TEST(TypedOutputFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+TEST(FileOutputTarget, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   const fs::path dir = bwtest::FreshDir("typed_full");
   const fs::path path = dir / "a.png";
   ASSERT_EQ(write_png(path.string()), 0);
