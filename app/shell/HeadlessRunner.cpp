@@ -66,6 +66,9 @@ constexpr int16_t kScriptTextErrorMessages = 10;
 // SIGTERM's request; the loop's idle pass acts on it once no record is
 // being played.
 volatile sig_atomic_t g_terminate_requested = 0;
+// The signal that stopped the event loop's script (SIGINT or SIGTERM); 0
+// for none.
+volatile sig_atomic_t g_stopped_by = 0;
 
 struct RunState {
   bool quit_when_idle = false;
@@ -139,13 +142,23 @@ void runner_high_level(const pf::EventRecord& event) {
 // The idle pass is not reached while a script plays, so the handlers tell
 // the player themselves, which looks between records (and the long records
 // at their own cancel checks). SIGTERM lets the record being played end,
-// then quits; SIGINT cancels as Command-period does.
+// then quits; SIGINT cancels as Command-period does and stops the script
+// after that record too: the posted cancel alone is cleared by the next
+// operation that shows progress (a save), which would play on. A save
+// being played either finishes or, cancelled at its progress, leaves the
+// old file whole; the handlers only set flags, so nothing is cut short.
 void on_terminate(int) {
   g_terminate_requested = 1;
+  g_stopped_by = SIGTERM;
   request_playback_stop();
 }
 void on_interrupt(int) {
   post_user_cancel();
+}
+void on_interrupt_playing(int) {
+  g_stopped_by = SIGINT;
+  post_user_cancel();
+  request_playback_stop();
 }
 
 void print_trace_line(const std::string& line) {
@@ -538,11 +551,12 @@ int run_application(const RunnerOptions& options) {
   if (status == kExitSuccess && !script_tests) {
     run_state().quit_when_idle = options.quit_when_idle;
     g_terminate_requested = 0;
+    g_stopped_by = 0;
     clear_playback_stop_request();
     struct sigaction term {
     }, intr{}, old_term{}, old_intr{};
     term.sa_handler = &on_terminate;
-    intr.sa_handler = &on_interrupt;
+    intr.sa_handler = &on_interrupt_playing;
     sigaction(SIGTERM, &term, &old_term);
     sigaction(SIGINT, &intr, &old_intr);
     set_loop_idle_hook(&runner_idle);
@@ -567,9 +581,11 @@ int run_application(const RunnerOptions& options) {
       const int32_t line = run_state().script_from_text && player_state().failure_position >= 0
                                ? imported_script_line_at(player_state().failure_position)
                                : 0;
-      std::fprintf(stderr, "brushwerk: %s%s: the script stopped before its end%s%s\n",
+      std::string reason = why.ok() ? std::string() : ": " + status_text(why);
+      if (g_stopped_by != 0) reason += g_stopped_by == SIGINT ? ": SIGINT" : ": SIGTERM";
+      std::fprintf(stderr, "brushwerk: %s%s: the script stopped before its end%s\n",
                    options.script.c_str(), line > 0 ? (":" + std::to_string(line)).c_str() : "",
-                   why.ok() ? "" : ": ", why.ok() ? "" : status_text(why).c_str());
+                   reason.c_str());
       status = kExitScript;
     }
   }
