@@ -9,6 +9,7 @@
 #include "app/fileio/DocumentFiles.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/OutputTarget.h"
+#include "app/services/TileEntryPoints.h"
 #include "platform/paths.h"
 #include "platform/save_file.h"
 
@@ -34,6 +35,12 @@ int keep_as_backup(const std::string& target) {
   }
   if (::link(target.c_str(), backup.c_str()) == 0) return 0;
   return std::rename(target.c_str(), backup.c_str()) == 0 ? 0 : errno;
+}
+
+Status scratch_failure() {
+  return Status::from_code(kVXErrIO,
+                           "the scratch file could not be written, so the picture may have lost "
+                           "paint; the file is kept (save again to replace it)");
 }
 
 }  // namespace
@@ -87,6 +94,14 @@ Status save_document_to(canvas& document, const DocumentSaveRequest& request, Sa
   const ImageFormat* format = image_format_for_code(request.format);
   if (format == nullptr || format->save == nullptr)
     return Status::from_code(kVXErrNotSupported, "no writer for this format in this build");
+  // A tile store that could not write tiles to its scratch file (a full
+  // disk, a file-size limit) had no room left for the paint that came after
+  // and dropped it: the picture is not what was painted, and the file it
+  // would replace is kept. The next save, told so, writes what there is.
+  if (scratch_error_flag()) {
+    set_scratch_error_flag(false);
+    return scratch_failure();
+  }
   SaveTransaction save(request.path, request.input);
   if (!save.ok()) return save.status();
   FormatSaveOptions options = request.options;
@@ -95,6 +110,10 @@ Status save_document_to(canvas& document, const DocumentSaveRequest& request, Sa
   Status written = save_with_format(*format, document, save.output(), options);
   // The transaction's end removes the temporary of a save that failed.
   if (!written.ok()) return written;
+  if (scratch_error_flag()) {
+    set_scratch_error_flag(false);
+    return scratch_failure();
+  }
   *where = SaveFailure::kCommit;
   Status committed = save.Commit(request.keep_backup);
   if (committed.ok()) *where = SaveFailure::kNone;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,6 +137,46 @@ TEST(SaveFile, SameFileComparesTheNodeNotTheName) {
   EXPECT_TRUE(bp::SameFile((dir / "a.png").string(), (dir / "." / "a.png").string()));
   EXPECT_FALSE(bp::SameFile((dir / "a.png").string(), (dir / "b.png").string()));
   EXPECT_FALSE(bp::SameFile((dir / "a.png").string(), (dir / "none.png").string()));
+}
+
+}  // namespace
+
+namespace {
+
+// A process id nobody runs any more: a child that has ended.
+pid_t GonePid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// Only what a killed save of that very file left goes: a plain file of
+// the temporary's form whose process is gone. A running save's temporary,
+// another file's, a folder of that form and other hidden files stay.
+TEST(SaveFile, LeftoversOfKilledSavesAloneAreRemoved) {
+  const fs::path dir = bwtest::FreshDir("save_leftovers");
+  bwtest::WriteFileBytes(dir / "art.png", "picture");
+  const std::string gone = std::to_string(GonePid());
+  const std::string alive = std::to_string(::getppid());
+  const std::vector<std::string> removed = {".art.png.saving-" + gone + "-Ab3dE9"};
+  const std::vector<std::string> kept = {
+      ".art.png.saving-" + alive + "-Ab3dE9", ".other.png.saving-" + gone + "-Ab3dE9",
+      ".art.png.saving-" + gone + "-short", ".art.png.saving--Ab3dE9", ".art.png.keep"};
+  for (const std::string& name : removed) bwtest::WriteFileBytes(dir / name, "half");
+  for (const std::string& name : kept) bwtest::WriteFileBytes(dir / name, "half");
+  fs::create_directory(dir / (".art.png.saving-" + gone + "-Folder"));
+  for (const std::string& name : removed) EXPECT_TRUE(bp::IsSaveTemporaryName(name)) << name;
+  EXPECT_FALSE(bp::IsSaveTemporaryName("art.png"));
+  EXPECT_FALSE(bp::IsSaveTemporaryName(".art.png.keep"));
+
+  EXPECT_EQ(bp::RemoveSaveLeftovers((dir / "art.png").string()), 1);
+  std::vector<std::string> want = kept;
+  want.push_back(".art.png.saving-" + gone + "-Folder");
+  want.push_back("art.png");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(names_in(dir), want);
 }
 
 }  // namespace

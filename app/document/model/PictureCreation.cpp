@@ -1,7 +1,6 @@
 #include "app/document/model/PictureCreation.h"
 
 #include <algorithm>
-#include <fstream>
 #include <new>
 #include <sstream>
 #include <string>
@@ -25,6 +24,7 @@
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
+#include "platform/paths.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -571,9 +571,12 @@ void fill_layer_rect(layer* l, const QDRect& rect, uint32_t value, bool whole_pi
 bool dump_picture_planes(picture* p, const char* path, const char* heading, bool append,
                          int32_t row_limit) {
   if (p == nullptr || path == nullptr) return false;
-  std::ofstream out(path, append ? std::ios::app : std::ios::trunc);
-  if (!out) return false;
-  out << (heading != nullptr ? heading : "") << '\n';
+  // The file is saved whole, an append with what it held before: a write
+  // that fails leaves it as it was.
+  std::string before;
+  if (append && !bw::platform::ReadWholeFile(path, &before)) before.clear();
+  std::ostringstream out;
+  out << before << (heading != nullptr ? heading : "") << '\n';
   struct Labelled {
     TilePictureRef* plane;
     const char* label;
@@ -590,6 +593,6 @@ bool dump_picture_planes(picture* p, const char* path, const char* heading, bool
       out << line << '\n';
     }
   }
-  out.flush();
-  return static_cast<bool>(out);
+  const std::string text = out.str();
+  return bw::platform::WriteFileAtomically(path, text.data(), text.size());
 }

@@ -92,7 +92,8 @@ void update_layer_bounds(cruiser* floater, bool keep_mask);
 void fill_layer_rect(layer* l, const QDRect& rect, uint32_t value, bool whole_pixels,
                      bool show_progress);
 // Writes `heading` and each valid plane's description to the file at `path`
-// (appending or replacing); false when the file cannot be written.
+// (appending or replacing), saved whole; false, the file as it was, when it
+// cannot be written.
 bool dump_picture_planes(picture* p, const char* path, const char* heading, bool append,
                          int32_t row_limit);
 

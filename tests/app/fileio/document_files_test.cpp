@@ -32,6 +32,7 @@
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
+#include "platform/file_dialog.h"
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
 #include "rip/Lists.h"
@@ -226,6 +227,31 @@ TEST_F(DocumentFilesTest, AWriterFailureLeavesTheFileAndTheName) {
       bf::save_document_to_path(c.get(), (folder_ / "Other.png").string(), bf::kSavePng, 0));
   EXPECT_EQ(Utf8(c->file_name), "Sky.png");
   EXPECT_FALSE(fs::exists(folder_ / "Other.png"));
+}
+
+// A save under the document's own name that fails asks for another name
+// only where a dialog can ask; without one the save's own reason is all
+// that is told, never a dialog that cannot be shown.
+TEST_F(DocumentFilesTest, AFailedSaveWithoutADialogEndsWithItsReason) {
+  const fs::path target = folder_ / "Sky.png";
+  Put(target, "the user's picture");
+  CanvasPtr c = Document(target, bf::kSavePng);
+  ASSERT_TRUE(c);
+  png_result() = 1;
+  {
+    bwtest::AlertLog log;
+    EXPECT_FALSE(bf::save_document(c.get(), false, 0, false));
+    ASSERT_EQ(log.Lines().size(), 1u) << log.Text();
+    EXPECT_EQ(log.Lines()[0].find("dialog"), std::string::npos) << log.Text();
+  }
+  EXPECT_FALSE(
+      bf::save_document_to_path(c.get(), (folder_ / "Other.png").string(), bf::kSavePng, 0));
+  EXPECT_EQ(Slurp(target), "the user's picture");
+  // With a dialog to ask, Save As follows (here cancelled).
+  bw::platform::ScriptFileDialogAnswer(std::nullopt);
+  EXPECT_FALSE(bf::save_document(c.get(), false, 0, false));
+  EXPECT_FALSE(bw::platform::FileDialogCanAnswer());
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"Sky.png"}));
 }
 
 // The image maps chosen with the JPEG options follow the saved picture,

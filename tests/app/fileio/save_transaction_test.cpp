@@ -29,8 +29,11 @@
 #include "platform/modal_dialog.h"
 #include "platform/save_file.h"
 #include "platform/seams.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
 #include "support/app_alerts.h"
 #include "support/feature_rule.h"
+#include "support/file_size_limit.h"
 #include "support/picture_pixels.h"
 #include "support/test_env.h"
 
@@ -170,6 +173,44 @@ TEST_F(SaveTransactionTest, NoWriterAsksAndTheCommandAsksFirst) {
               (std::vector<int16_t>{bf::kCautionSelectionNotSaved, bf::kCautionSelectionNotSaved}));
   }
   EXPECT_EQ(bwtest::ReadFileBytes(target).substr(0, 4), "8BPS");
+  bf::forget_document_file_state(c);
+  release_picture(c);
+}
+
+// Under a file-size limit the tile store cannot move tiles to its scratch
+// file, and with its memory full of them the rows painted after are
+// dropped (they read back as the plane's constant value). The next save
+// fails and keeps the old file rather than replace it with what is left.
+TEST_F(SaveTransactionTest, RowsTheTileStoreCannotSupplyFailTheSave) {
+  TileManager* tiles = GetTileManager();
+  const uint32_t budget = tiles->max_tiles;
+  tiles->max_tiles = 8;
+  const fs::path target = folder_ / "rows.png";
+  bwtest::WriteFileBytes(target, "the old picture");
+  canvas* c = nullptr;
+  int16_t saved = bf::kSaveOk;
+  {
+    const bwtest::FileSizeLimit limit(100000);
+    c = NewPicture(1200, 1200, "", 0xFF000000u, false);
+    ASSERT_NE(c, nullptr);
+    // Rows that compress to a small file, in tiles none of which is of one
+    // value.
+    std::vector<uint32_t> row(1200);
+    for (int32_t y = 0; y < 1200; ++y) {
+      for (int32_t x = 0; x < 1200; ++x)
+        row[size_t(x)] = 0xFF000000u | uint32_t(y * 77 + (x / 300) * 5);
+      WritePictureRow(colour_plane_of(c), y, 0, 1200, row.data());
+    }
+    bwtest::AlertLog log;
+    saved = bf::save_document_file_to(c, target.string(), kSavePng, 0, false, false, false);
+  }
+  tiles->max_tiles = budget;
+  EXPECT_NE(saved, bf::kSaveOk);
+  EXPECT_EQ(bwtest::ReadFileBytes(target), "the old picture");
+  EXPECT_EQ(Names(folder_), std::vector<std::string>{"rows.png"});
+  // Told once, the next save writes what the document holds.
+  EXPECT_EQ(bf::save_document_file_to(c, target.string(), kSavePng, 0, false, false, false),
+            bf::kSaveOk);
   bf::forget_document_file_state(c);
   release_picture(c);
 }

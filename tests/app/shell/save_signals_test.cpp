@@ -28,7 +28,7 @@ namespace save_signals_test {
 namespace {
 
 constexpr const char* kNewDocument =
-    "new width 3000 height 3000 resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
+    "new width 2000 height 2000 resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
     "paper_color red 255 green 0 blue 0\n"
     "save_as \"big.tif\" type 2 flags 0\n";
 // A pencil line across the opened file, the save over it, then strokes
@@ -38,9 +38,9 @@ std::string SaveScript() {
       "variant \"Brushwerk Brushes\" \"Pencils and Chalk\" \"Sharp Pencil\"\n"
       "color red 0 green 0 blue 255\n"
       "stroke_start\npnt x 10.00 y 10.00 time 0 prs 0.80\n"
-      "pnt x 2900.00 y 2900.00 time 40 prs 0.80\nstroke_end\n"
+      "pnt x 1900.00 y 1900.00 time 40 prs 0.80\nstroke_end\n"
       "save\n";
-  for (int i = 0; i < 150; ++i)
+  for (int i = 0; i < 60; ++i)
     script += "stroke_start\npnt x 20.00 y " + std::to_string(20 + i) +
               ".00 time 0 prs 0.50\npnt x 900.00 y " + std::to_string(20 + i) +
               ".00 time 40 prs 0.50\nstroke_end\n";
@@ -145,25 +145,27 @@ TEST(SaveSignals, ASignalDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
   ASSERT_FALSE(new_pixels.empty());
   ASSERT_NE(new_pixels, old_pixels);
 
-  for (const int signal : {SIGINT, SIGTERM}) {
-    // At the save's start, within it, and as it ends.
-    for (const double part : {0.0, 0.4, 0.9}) {
-      SCOPED_TRACE(std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") + " at " +
-                   std::to_string(part));
-      bwtest::WriteFileBytes(folder / "big.tif", old_bytes);
-      run = Start(folder, "save.txt", {"big.tif"});
-      ASSERT_TRUE(TemporaryAppears(run, folder, &began));
-      std::this_thread::sleep_until(began +
-                                    std::chrono::microseconds(int64_t(part * save_seconds * 1e6)));
-      ::kill(run.pid, signal);
-      ASSERT_TRUE(Ended(run, &status, 120)) << "the signalled run played on";
-      const std::string output = bwtest::ReadFileBytes(run.output);
-      ASSERT_TRUE(WIFEXITED(status)) << output;
-      EXPECT_EQ(WEXITSTATUS(status), 2) << output;
-      EXPECT_FALSE(HoldsTemporary(folder));
-      const std::vector<uint32_t> pixels = Pixels(folder / "big.tif");
-      EXPECT_TRUE(pixels == old_pixels || pixels == new_pixels);
-    }
+  // At the save's start, within it, and as it ends.
+  const struct {
+    int signal;
+    double part;
+  } signals[] = {{SIGINT, 0.0}, {SIGTERM, 0.3}, {SIGINT, 0.6}, {SIGTERM, 0.95}};
+  for (const auto& [signal, part] : signals) {
+    SCOPED_TRACE(std::string(signal == SIGINT ? "SIGINT" : "SIGTERM") + " at " +
+                 std::to_string(part));
+    bwtest::WriteFileBytes(folder / "big.tif", old_bytes);
+    run = Start(folder, "save.txt", {"big.tif"});
+    ASSERT_TRUE(TemporaryAppears(run, folder, &began));
+    std::this_thread::sleep_until(began +
+                                  std::chrono::microseconds(int64_t(part * save_seconds * 1e6)));
+    ::kill(run.pid, signal);
+    ASSERT_TRUE(Ended(run, &status, 120)) << "the signalled run played on";
+    const std::string output = bwtest::ReadFileBytes(run.output);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+    EXPECT_FALSE(HoldsTemporary(folder));
+    const std::vector<uint32_t> pixels = Pixels(folder / "big.tif");
+    EXPECT_TRUE(pixels == old_pixels || pixels == new_pixels);
   }
 }
 

@@ -13,6 +13,8 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "support/file_size_limit.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -259,6 +261,13 @@ TEST_F(CreationTest, DumpListsEachValidPlane) {
   EXPECT_NE(s.find("\ndd\n"), std::string::npos);
   EXPECT_EQ(s.find("\nwd\n"), std::string::npos);
   EXPECT_FALSE(dump_picture_planes(c, "/nonexistent-dir/x/y.txt", "h", false, 0));
+  // A dump that cannot be written whole leaves the file as it was.
+  {
+    const bwtest::FileSizeLimit limit(16);
+    EXPECT_FALSE(dump_picture_planes(c, path.c_str(), "third", true, 0));
+    EXPECT_FALSE(dump_picture_planes(c, path.c_str(), "fourth", false, 0));
+  }
+  EXPECT_EQ(bwtest::ReadFileBytes(path), s);
 }
 
 // --- The canvas margin ---
