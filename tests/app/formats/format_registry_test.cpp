@@ -214,8 +214,12 @@ TEST_F(FormatRoundTrip, AFileCutShortIsReportedAsDamaged) {
     if (f.save == nullptr) continue;
     SCOPED_TRACE(f.name);
     const std::string whole = (folder_ / ("whole" + f.extensions.at(0))).string();
-    set_picture_path(source.get(), whole);
-    ASSERT_EQ(save_with_format(f, source.get(), FormatSaveOptions{}).ok(), true);
+    ASSERT_EQ(bwtest::SaveToFile(
+                  whole,
+                  [&](OutputTarget& out) {
+                    return save_with_format(f, *source, out, FormatSaveOptions{}).ok() ? 0 : 1;
+                  }),
+              0);
     std::string bytes = bwtest::ReadFileBytes(whole);
     bytes.resize(bytes.size() * 7 / 10);
     const std::string cut = (folder_ / ("cut" + f.extensions.at(0))).string();

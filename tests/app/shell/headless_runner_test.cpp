@@ -19,6 +19,7 @@
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
 #include "rip/PicDB.h"
+#include "support/saved_file.h"
 #include "support/test_env.h"
 #include "support/wired_process.h"
 
@@ -176,7 +177,7 @@ TEST(HeadlessFailures, FilesCutShortAreDamagedInBothPrograms) {
     for (uint32_t& v : row) v = 0xFF000000u | (seed = seed * 1103515245u + 12345u) >> 8;
     WritePictureRow(colour_plane_of(c), y, 0, 48, row.data());
   }
-  ASSERT_EQ(write_png_file(c, false, false), 0);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, false, false), 0);
   release_picture(c);
   const struct {
     const char* format;
