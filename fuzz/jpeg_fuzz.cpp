@@ -11,6 +11,7 @@
 #include "app/formats/jpeg/JpegCodec.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/round_trip.h"
 #include "rip/Tiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   canvas* c = decode_jpeg_input(mem.input(), "fuzz.jpg", false, false, false);
   if (c != nullptr) {
     bwfuzz::Check(check_image_size(c->width, c->height), "a document beyond the size guard");
+    // Compressed with loss: the size and the resolution come back.
+    bwfuzz::SaveAndReadBack(
+        c, bwfuzz::RoundTrip{
+               .save_format = kSaveJpeg, .colour_tolerance = -1, .resolution_step = 1.0});
     release_picture(c);
   }
   return 0;

@@ -25,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
       bwfuzz::Check(image.argb.empty() && !why.empty(), "a refusal without a reason");
   }
+  static const bwfuzz::RoundTrip trip{.save_format = kSavePict, .resolution_step = 1.0 / 65536};
   bwfuzz::ProbeAndRead(
       data, size, 0, [](TVXiostream& s, int16_t* h, int16_t* w) { probe_pict_file(s, h, w); },
-      [](TVXiostream& s) { return read_pict_file(s, "fuzz.pct", false, false, false, false); });
+      [](TVXiostream& s) { return read_pict_file(s, "fuzz.pct", false, false, false, false); },
+      &trip);
   return 0;
 }

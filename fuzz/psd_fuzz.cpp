@@ -19,10 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return StartRasterLibrary();
   }();
   bwfuzz::Check(started, "the tile store does not start");
+  static const bwfuzz::RoundTrip trip{
+      .save_format = kSavePhotoshop, .layers = true, .resolution_step = 2.54 / 65536};
   bwfuzz::ProbeAndRead(
       data, size, -1, [](TVXiostream& s, int16_t* h, int16_t* w) { probe_photoshop_file(s, h, w); },
       [](TVXiostream& s) {
         return read_photoshop_file(s, "fuzz.psd", false, false, false, false, false);
-      });
+      },
+      &trip);
   return 0;
 }

@@ -1,7 +1,8 @@
 // The common body of the image readers' fuzz targets: under the 64 MB image
 // budget, the probe over the bytes (it never gives a negative size), then the
 // reader over a fresh memory stream of the same bytes; a document it makes
-// stays inside the size guard and is released.
+// stays inside the size guard, goes through the format's round trip
+// (fuzz/round_trip.h) when the target names one, and is released.
 #pragma once
 
 #include <cstddef>
@@ -13,13 +14,15 @@
 #include "app/formats/ImageSize.h"
 #include "foundation/TVXiostream.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/round_trip.h"
 
 namespace bwfuzz {
 
 // `probe` (stream, &height, &width) starts from `unset` in both sides;
 // `read` (stream) answers the document or null.
 template <class Probe, class Read>
-void ProbeAndRead(const uint8_t* data, size_t size, int16_t unset, Probe probe, Read read) {
+void ProbeAndRead(const uint8_t* data, size_t size, int16_t unset, Probe probe, Read read,
+                  const RoundTrip* trip = nullptr) {
   set_image_byte_budget(int64_t{64} << 20);
   std::vector<char> bytes(data, data + size);
   {
@@ -31,6 +34,7 @@ void ProbeAndRead(const uint8_t* data, size_t size, int16_t unset, Probe probe, 
   TVXstrstream s(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
   if (canvas* c = read(s)) {
     Check(check_image_size(c->width, c->height), "a document beyond the size guard");
+    if (trip != nullptr) SaveAndReadBack(c, *trip);
     release_picture(c);
   }
 }

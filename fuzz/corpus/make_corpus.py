@@ -350,6 +350,12 @@ seed("tga", "sixteen.tga", tga(2, 16, 5, 5, 0, b"\xff\x7f" * 25))
 # Headers that once let rows overflow their buffers: refused now.
 seed("pcx", "eight_planes.pcx", pcx(5, 8, 8, 8, 2, 65535, bytes([255, 1]) * 64))
 seed("tga", "bits255.tga", tga(2, 255, 5, 5, 0, bytes(200)))
+# Pixels that once changed at a save and an open: rows the file does not
+# reach, indices outside the map, a 256-colour file without its colours.
+seed("tga", "cut_rows.tga", tga(2, 24, 5, 5, 0x20, bytes(range(40))))
+seed("tga", "outside_map.tga", tga(1, 8, 5, 5, 0x10, bytes([40, 3] * 12 + [1]), bytes(range(96)), 32, 24))
+seed("pcx", "cut_rows.pcx", pcx(5, 8, 3, 3, 2, 4, bytes([194, 0x80, 193, 0xC0, 0]) * 2))
+seed("pcx", "no_palette.pcx", pcx(5, 8, 1, 4, 2, 4, bytes([197, 7, 1, 2, 3])))
 
 
 # --- GIF files: codes of three bits only (a clear code after every two

@@ -326,8 +326,13 @@ void reverse_control_points(frisket* f) {
   cp.swap(out);
 }
 
+double orientation_sum(const frisket* f);
+
 void orient(frisket* f, int16_t direction) {
-  if (frisket_orientation(f) != direction && f->point_count > 0 && !f->points.empty()) {
+  // An outline without area (an open path of two knots, points on one line)
+  // runs neither way: reversing it would only turn it round at every call.
+  if (frisket_orientation(f) != direction && f->point_count > 0 && !f->points.empty() &&
+      orientation_sum(f) != 0.0) {
     if (!f->control_points.empty()) {
       reverse_control_points(f);
       flatten_frisket(f);
@@ -345,6 +350,22 @@ size_t stored_points(const frisket* f) {
   return std::min(f->points.size(), size_t(f->point_count) + 1);
 }
 
+// Twice the area the stored points enclose, in pixels relative to the first
+// point's y: negative when they run clockwise on the screen; 0 without
+// points.
+double orientation_sum(const frisket* f) {
+  const size_t count = stored_points(f);
+  if (count == 0) return 0.0;
+  const double y0 = f->points[0].y / 65536.0;
+  double sum = 0.0;
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const LongPoint& a = f->points[i];
+    const LongPoint& b = f->points[i + 1];
+    sum += (b.x / 65536.0 - a.x / 65536.0) * ((b.y / 65536.0 - y0) + (a.y / 65536.0 - y0));
+  }
+  return sum;
+}
+
 int32_t crossings_of(const LongPoint& p, const LongPoint* points, size_t count) {
   int32_t crossings = 0;
   for (size_t i = 0; i + 1 < count; ++i)
@@ -355,16 +376,7 @@ int32_t crossings_of(const LongPoint& p, const LongPoint* points, size_t count) 
 }  // namespace
 
 int16_t frisket_orientation(const frisket* f) {
-  const size_t count = stored_points(f);
-  if (count == 0) return 1;
-  const double y0 = f->points[0].y / 65536.0;
-  double sum = 0.0;
-  for (size_t i = 0; i + 1 < count; ++i) {
-    const LongPoint& a = f->points[i];
-    const LongPoint& b = f->points[i + 1];
-    sum += (b.x / 65536.0 - a.x / 65536.0) * ((b.y / 65536.0 - y0) + (a.y / 65536.0 - y0));
-  }
-  return sum < 0.0 ? 0 : 1;
+  return orientation_sum(f) < 0.0 ? 0 : 1;
 }
 
 void reverse_frisket_points(frisket* f) {

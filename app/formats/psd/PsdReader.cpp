@@ -3,6 +3,7 @@
 #include <omp.h>
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <numeric>
@@ -491,7 +492,9 @@ bool PsdRead::ReadResource(uint32_t type, uint16_t id, int64_t size, const std::
         if (!in_.ok()) return Damaged();
         // Guides beyond the largest canvas's reach are held at its edge.
         const double pixels = std::clamp(double(location / 32), -32767.0, 32767.0);
-        guides_.push_back(GuideRecord{int32_t(pixels * 65536.0 + 0.5), direction == 0});
+        // Rounded to the nearest: truncating -3 x 65536 + 0.5 would put a
+        // guide left of the canvas a step inside its pixel.
+        guides_.push_back(GuideRecord{int32_t(std::floor(pixels * 65536.0 + 0.5)), direction == 0});
       }
       return true;
     }
@@ -602,8 +605,10 @@ bool PsdRead::MakePicture() {
   for (const GuideRecord& g : guides_) add_guide(picture_, g.position, g.vertical);
   if (!guides_.empty() && picture_->guides != nullptr) picture_->guides->shown = 1;
   if (has_resolution_) {
-    const float r = float(h_resolution_) / 65536.0f;
-    picture_->resolution = h_resolution_unit_ == 2 ? r * 2.54f : r;
+    // In double, as the writer converts back: a resolution in centimetres
+    // comes back with the bits it went out with.
+    const double r = double(h_resolution_) / 65536.0;
+    picture_->resolution = float(h_resolution_unit_ == 2 ? r * 2.54 : r);
     picture_->resolution_settings[3] = h_resolution_unit_ == 2 ? 2 : 1;
   } else {
     picture_->resolution = 72.0f;

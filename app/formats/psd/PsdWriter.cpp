@@ -3,6 +3,7 @@
 #include <omp.h>
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -435,7 +436,8 @@ Bytes resources(canvas* c, const std::vector<mask_channel*>& alphas) {
     for (const bool vertical : {true, false}) {
       ListLinks* head = guide_list(c->guides, vertical);
       for (ListLinks* l = head->next; l != head; l = l->next)
-        guides.emplace_back(int32_t(double(guide_of(l)->position) * 0.00048828125),
+        // The nearest 1/32 pixel, either side of the canvas's edge alike.
+        guides.emplace_back(int32_t(std::lround(double(guide_of(l)->position) * 0.00048828125)),
                             vertical ? 0 : 1);
     }
     d.U32(uint32_t(guides.size()));
@@ -463,6 +465,11 @@ int64_t write_channel(Out* out, psd_byte_count_table* table, bool raw, int32_t w
   uint8_t comp[2] = {0, uint8_t(raw ? 0 : 1)};
   if (!out->Write(comp, 2)) return -1;
   if (width <= 0 || rows <= 0) return int64_t(out->pos - start);
+  // A layer or its mask may reach beyond the canvas the buffers were made
+  // for.
+  if (bytes->size() < size_t(width)) bytes->resize(size_t(width));
+  if (!raw && packed->size() < bw::platform::packed_bits_bound(size_t(width)))
+    packed->resize(bw::platform::packed_bits_bound(size_t(width)));
   size_t slots = 0;
   if (!raw) {
     slots = table->DeferRows(out->pos, rows);
@@ -611,6 +618,7 @@ int16_t write_photoshop_file(canvas* c, OutputTarget& output, bool with_alpha, b
             const int32_t oy = background ? 0 : r.rect.top - p->origin_v;
             const bool through_transparency = l == nullptr || l->masking_options[1] != 0;
             const bool inverted = l != nullptr && l->masking_options[0] != 0;
+            if (row.size() < size_t(std::max(rw, 0))) row.resize(size_t(rw));
             n = d::write_channel(
                 &out, &table, raw, rw, rh, &bytes, &packed, [&](int32_t y, uint8_t* o) {
                   if (id == d::kChannelTransparency) {

@@ -131,16 +131,35 @@ TEST(PsdPathWriting, PointsRecordsAndTheIdLimit) {
   EXPECT_EQ(out[kPsdPathRecordBytes + 1], 2);
   EXPECT_EQ(psd_path_records_size(poly), out.size());
 
-  // A Bézier outline read back gives the same entries.
+  // A Bézier outline read back gives the same entries, again and again: a
+  // closed rectangle, and an open path of two knots, which encloses nothing
+  // and so is never turned round.
   psdtest::Bytes rect;
   Rectangle(&rect, 0.25, 0.5, 0.75, 1.0);
-  ListLinks list;
-  list_init(&list);
-  ASSERT_TRUE(read_psd_path_records(rect.v.data(), rect.v.size(), "R", 200, 100, &list));
-  frisket* read = frisket_of(list.next);
-  std::vector<uint8_t> again;
-  write_psd_path_records(read, 200, 100, &again);
-  EXPECT_EQ(again, rect.v);
+  psdtest::Bytes line;
+  LengthRecord(&line, 3, 2);
+  Knot(&line, 4, 0.1, 0.2);
+  Knot(&line, 4, 0.7, 0.9);
+  for (const psdtest::Bytes* path : {&rect, &line}) {
+    std::vector<uint8_t> bytes = path->v;
+    for (int turn = 0; turn < 2; ++turn) {
+      ListLinks list;
+      list_init(&list);
+      ASSERT_TRUE(read_psd_path_records(bytes.data(), bytes.size(), "R", 200, 100, &list));
+      std::vector<uint8_t> again;
+      write_psd_path_records(frisket_of(list.next), 200, 100, &again);
+      free_frisket_list(&list);
+      // The knots' places, in their order (the open path's last knot is
+      // written as the end it is).
+      ASSERT_EQ(again.size(), bytes.size());
+      for (size_t r = 0; r < again.size(); r += kPsdPathRecordBytes)
+        EXPECT_TRUE(std::equal(again.begin() + std::ptrdiff_t(r + 2),
+                               again.begin() + std::ptrdiff_t(r + kPsdPathRecordBytes),
+                               path->v.begin() + std::ptrdiff_t(r + 2)))
+            << "record " << r / kPsdPathRecordBytes << " turn " << turn;
+      bytes = again;
+    }
+  }
 
   // 1,000 outlines: ids 2000 to 2997, the alert once.
   static int alerts = 0;
@@ -164,7 +183,6 @@ TEST(PsdPathWriting, PointsRecordsAndTheIdLimit) {
   int16_t ids = 998;
   EXPECT_EQ(psd_path_resource_size(poly, &ids), one);
   free_frisket(poly);
-  free_frisket_list(&list);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document/compositing/LayerRowCompositing.h"
@@ -36,6 +37,7 @@
 #include "support/file_size_limit.h"
 #include "support/progress_watch.h"
 #include "support/saved_file.h"
+#include "support/test_env.h"
 
 namespace psd_writer_test {
 
@@ -525,6 +527,87 @@ TEST_F(PsdWriter, GuidesAreWrittenVerticalFirst) {
   EXPECT_EQ(LoadBE32(&g[21]), 5u * 32);
   EXPECT_EQ(g[25], 1);
   release_picture(c);
+}
+
+// What a file holds comes back the same from a save and an open, and from
+// a second one: layers and layer masks reaching past the canvas (whose rows
+// are wider than the canvas's), guides either side of its edges, a
+// resolution in centimetres.
+TEST_F(PsdWriter, ASaveAndAnOpenKeepWhatTheDocumentHeld) {
+  canvas* c = NewDoc(5, 5);
+  layer* l = AddLayer(c, c, QDRect{-2, -3, 4, 4}, 0x0000FF00u, "wide");
+  ASSERT_TRUE(create_layer_mask(l, QDRect{-2, -3, 4, 4}, QDRect{0, 0, 5, 5}, 200));
+  ASSERT_GT(l->mask_entry->width, 5);
+  std::vector<uint8_t> values(size_t(l->mask_entry->width));
+  for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t(10 + i * 20);
+  for (int16_t y = 0; y < l->mask_entry->height; ++y)
+    ASSERT_TRUE(write_channel_bytes(l->mask_entry, y, 0, l->mask_entry->width, values.data()));
+  for (const int32_t position : {-3 << 16, -1 << 16, 0, 2 << 16})
+    ASSERT_NE(add_guide(c, position, position < 0), nullptr);
+  const auto guides = [](canvas* d) {
+    std::vector<int32_t> out;
+    for (const bool vertical : {true, false}) {
+      ListLinks* head = guide_list(d->guides, vertical);
+      for (ListLinks* g = head->next; g != head; g = g->next) out.push_back(guide_of(g)->position);
+    }
+    return out;
+  };
+  const std::vector<int32_t> placed = guides(c);
+  for (const bool raw : {false, true}) {
+    // 16.16 pixels a centimetre are finer than a float at a high resolution
+    // (which comes back as it was) and coarser at a low one (which comes back
+    // to the file's step, and stays there).
+    for (const auto& [resolution, exact] :
+         {std::pair{300.0f, false}, std::pair{63191.29296875f, true}, std::pair{0.3f, false}}) {
+      SCOPED_TRACE(resolution);
+      c->resolution = resolution;
+      c->resolution_settings[3] = 2;
+      ASSERT_EQ(bwtest::SaveDocument(c, write_photoshop_file, false, false, raw), 0);
+      canvas* once = ReadBack();
+      ASSERT_NE(once, nullptr) << psd_last_failure();
+      ASSERT_EQ(bwtest::SaveDocument(once, write_photoshop_file, false, false, raw), 0);
+      canvas* twice = ReadBack();
+      ASSERT_NE(twice, nullptr) << psd_last_failure();
+      EXPECT_EQ(once->resolution, twice->resolution);
+      if (exact) {
+        EXPECT_EQ(once->resolution, resolution);
+      } else {
+        EXPECT_NEAR(once->resolution, resolution, 0.0001);
+      }
+      for (canvas* d : {once, twice}) {
+        EXPECT_EQ(guides(d), placed);
+        auto* back = dynamic_cast<layer*>(Children(d).at(0));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ((std::vector<int16_t>{back->bounds.top, back->bounds.left, back->bounds.bottom,
+                                        back->bounds.right}),
+                  (std::vector<int16_t>{-2, -3, 4, 4}));
+        EXPECT_EQ(PixelAt(back, -3, -2) & 0xFFFFFFu, 0x00FF00u);
+        EXPECT_EQ(PixelAt(back, 3, 3) & 0xFFFFFFu, 0x00FF00u);
+        ASSERT_NE(back->mask_entry, nullptr);
+        ASSERT_EQ(back->mask_entry->width, l->mask_entry->width);
+        std::vector<uint8_t> got(values.size());
+        ASSERT_TRUE(
+            read_channel_bytes(back->mask_entry, 1, 0, back->mask_entry->width, got.data()));
+        EXPECT_EQ(got, values);
+      }
+      release_picture(once);
+      release_picture(twice);
+    }
+  }
+  release_picture(c);
+  // The seed whose layer spans x -3..4 over a canvas 5 wide.
+  std::vector<uint8_t> seed =
+      Slurp((bwtest::SourceDir() / "fuzz/corpus/psd/raw_layers.psd").string());
+  TVXstrstream s(reinterpret_cast<char*>(seed.data()), int32_t(seed.size()), TVXiostream::kRead);
+  canvas* opened = read_photoshop_file(s, path_.c_str(), false, false, false, false, false);
+  ASSERT_NE(opened, nullptr) << psd_last_failure();
+  ASSERT_EQ(bwtest::SaveDocument(opened, write_photoshop_file, false, false, false), 0);
+  canvas* back = ReadBack();
+  ASSERT_NE(back, nullptr) << psd_last_failure();
+  EXPECT_EQ(Children(back).at(0)->bounds.left, Children(opened).at(0)->bounds.left);
+  EXPECT_EQ(Children(back).at(0)->bounds.right, Children(opened).at(0)->bounds.right);
+  release_picture(back);
+  release_picture(opened);
 }
 
 // The writer asks nothing: whether a selection that does not travel in the
