@@ -413,6 +413,9 @@ constexpr const char* kWelcomeDialog = "app/workspace/WelcomeDialog.cpp";
 // The palette code's part not built yet: the palettes and their objects
 // built from the interface resources.
 constexpr const char* kPaletteBuilder = "app/palettes/PaletteBuilder.cpp";
+// The brush palette's category selector is a drop-down list of the legacy
+// palettes, and the brush library manager is the cache of its category lists.
+constexpr const char* kDropDownList = "app/palettes/BrushCategorySelector.cpp";
 
 // The phases, in the order start-up runs them. Later phases use what earlier
 // ones made; an owner that lands replaces its waiting row by one that points
@@ -526,8 +529,7 @@ constexpr StartupTeardownRow waiting(int16_t number, const char* owner, const ch
 // The teardowns, in the order the end of the run makes them.
 const StartupTeardownRow kTeardowns[] = {
     built(1, "brushes", kLookLibraryTeardown),
-    waiting(2, "brushes", "brush category selector", "brush library",
-            "app/brushes/BrushCategorySelector.cpp"),
+    waiting(2, "palettes", "brush category selector", "legacy palettes", kDropDownList),
     built(3, "brushes", kVariantSelectorTeardown),
     waiting(4, "materials", "gradient library selector", "art-material libraries"),
     waiting(5, "materials", "paper library selector", "art-material libraries"),
@@ -536,8 +538,7 @@ const StartupTeardownRow kTeardowns[] = {
     waiting(8, "materials", "weave library", "art-material libraries"),
     waiting(9, "palettes", "thumbnail list settings", "legacy palettes",
             "app/palettes/ThumbLists.cpp"),
-    waiting(10, "brushes", "brush library manager", "brush library",
-            "app/brushes/BrushLibraryManager.cpp"),
+    waiting(10, "palettes", "brush library manager", "legacy palettes", kDropDownList),
     built(11, "wetmedia", kWetRandomTableTeardown),
     waiting(12, "materials", "paper library", "art-material libraries"),
     built(13, "fileio", kFileDialogLocationsTeardown),
@@ -553,8 +554,7 @@ const StartupTeardownRow kTeardowns[] = {
     waiting(23, "sketchpad", "Sketch Pad book", "sketchpad"),
     built(24, "databinding", kDataSourceDeclarationsTeardown),
     built(25, "shell", kDataSourceCollectionTeardown),
-    waiting(26, "formats", "applied-texture previews", "image formats",
-            "app/formats/AppliedTexturePreviews.cpp"),
+    waiting(26, "materials", "applied-texture previews", "art-material libraries"),
     built(27, "windows", kBrushPreviewsTeardown),
     built(28, "views", kLayerPanelTeardown),
     waiting(29, "autopaint", "auto-painting behaviour", "auto-painting"),

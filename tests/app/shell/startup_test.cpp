@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include "app/document/model/Picture.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
@@ -512,6 +513,20 @@ bool owner_has_code(const char* owner, const char* piece) {
   return piece == nullptr || std::filesystem::exists(bwtest::SourceDir() / piece);
 }
 
+// The trace's "waiting for" words of each owner with parts still to come: a
+// skipped row names its own owner, so that it never points at an area that
+// is there.
+std::string waiting_label_of(const char* owner) {
+  static const std::map<std::string, std::string> labels = {
+      {"workspace", "workspaces"},         {"palettes", "legacy palettes"},
+      {"fxdialogs", "effects with dialogs"}, {"fxclassic", "classic effects"},
+      {"sketchpad", "sketchpad"},          {"pluginhost", "plug-in host"},
+      {"materials", "art-material libraries"}, {"autopaint", "auto-painting"},
+  };
+  auto it = labels.find(owner);
+  return it == labels.end() ? std::string("(no parts to come)") : it->second;
+}
+
 }  // namespace
 
 // A phase or teardown stays skipped only while its owner has no code: an
@@ -529,7 +544,8 @@ TEST_F(Startup, OnlyPhasesAndTeardownsOfOwnersWithoutCodeAreSkipped) {
     EXPECT_FALSE(owner_has_code(row.owner, row.piece))
         << "phase " << row.number << " (" << row.what << ") is skipped, but " << row.owner
         << (row.piece != nullptr ? std::string(" has ") + row.piece : std::string(" is built"));
-    EXPECT_NE(row.waiting_for, nullptr) << "phase " << row.number;
+    ASSERT_NE(row.waiting_for, nullptr) << "phase " << row.number;
+    EXPECT_EQ(row.waiting_for, waiting_label_of(row.owner)) << "phase " << row.number;
   }
   expected = 1;
   for (const StartupTeardownRow& row : startup_teardown_rows()) {
@@ -539,6 +555,7 @@ TEST_F(Startup, OnlyPhasesAndTeardownsOfOwnersWithoutCodeAreSkipped) {
     EXPECT_FALSE(owner_has_code(row.owner, row.piece))
         << "teardown " << row.number << " (" << row.what << ") is skipped, but " << row.owner
         << (row.piece != nullptr ? std::string(" has ") + row.piece : std::string(" is built"));
+    EXPECT_EQ(row.waiting_for, waiting_label_of(row.owner)) << "teardown " << row.number;
   }
 }
 
