@@ -48,8 +48,6 @@ void install_brushengine_services() {
   // InitBrushEngine starts the engine's own parts itself (the rake table,
   // the dab method, the stamps' per-thread state); nothing to install here.
 
-  // The channel owner.
-  register_table<per_point_services>("per_point_services", "selection");
   // The brush library's captured dab.
   register_table<pen_maker_host_services>("pen_maker_host_services", "brushes");
 
@@ -89,7 +87,6 @@ void reset_brushengine_for_tests() {
   reset_place_dab_for_tests();
   reset_dab_services_for_tests();
   reset_dab_transform_for_tests();
-  reset_per_point_services_for_tests();
   reset_texture_fetch_for_tests();
   reset_rake_for_tests();
   reset_nozzles_for_tests();

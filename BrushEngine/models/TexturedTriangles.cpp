@@ -481,15 +481,11 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
   const brush_variant* v = engine_current_variant();
   if (v == nullptr || v->resat == 1.0f || target == nullptr) return colour;
   EnginePixel d = 0;
-  int16_t channel = 0;
-  int8_t kind = 0;
-  if (brush != nullptr && current_per_point_services().settings_channel &&
-      current_per_point_services().settings_channel(brush->settings(), &channel, &kind) &&
-      kind >= 2 && kind <= 4) {
-    const uint32_t value = e.callbacks.get_channel_value_wrapped
-                               ? e.callbacks.get_channel_value_wrapped(
-                                     target, channel, clamp_to_int16(x), clamp_to_int16(y))
-                               : 0;
+  if (const int8_t kind = stroke_channel_kind(); brush != nullptr && kind >= 2 && kind <= 4) {
+    const uint32_t value =
+        e.callbacks.get_channel_value_wrapped
+            ? e.callbacks.get_channel_value_wrapped(target, 0, clamp_to_int16(x), clamp_to_int16(y))
+            : 0;
     d = (value >> 24) * 0x010101u;
   } else {
     d = e.callbacks.sample_layer_pixel ? e.callbacks.sample_layer_pixel(target, point[0], point[1])
@@ -513,13 +509,9 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
   return lerp_rgb_float(d, colour, v->resat);
 }
 
-TilePicture* stroke_mask_plane(const stroke_settings* settings) {
-  const per_point_services& pp = current_per_point_services();
-  int16_t channel = 0;
-  int8_t kind = 0;
-  if (pp.settings_channel == nullptr || !pp.settings_channel(settings, &channel, &kind) ||
-      kind < 2 || kind > 4)
-    return nullptr;
+TilePicture* stroke_mask_plane() {
+  const int8_t kind = stroke_channel_kind();
+  if (kind < 2 || kind > 4) return nullptr;
   void** slot = engine_state().globals.stroke_channel;
   return slot != nullptr ? channel_entry_plane(*slot) : nullptr;
 }
@@ -535,11 +527,4 @@ void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {
 int8_t stroke_channel_kind() {
   void** slot = engine_state().globals.stroke_channel;
   return slot != nullptr ? channel_entry_kind(*slot) : 0;
-}
-
-const per_point_services& current_per_point_services() {
-  return bw::seams::current<per_point_services>();
-}
-void reset_per_point_services_for_tests() {
-  bw::seams::clear<per_point_services>();
 }

@@ -21,7 +21,6 @@
 #include <cstdint>
 
 #include "BrushEngine/host/EngineState.h"
-#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 class picture;
@@ -111,24 +110,10 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
 // composite) without one.
 int8_t stroke_channel_kind();
 
-// What the helpers need of the channel owner (the selection code): the
-// stroke's channel entry (host slot 61) is also the settings record the
-// brush models are attached with. Null: no stroke paints into a mask.
-struct per_point_services {
-  // The channel a stroke's settings name, with its kind; false for none.
-  bool (*settings_channel)(const stroke_settings* settings, int16_t* channel,
-                           int8_t* kind) = nullptr;
-};
-BW_SEAM_TABLE(per_point_services, settings_channel)
-const per_point_services& current_per_point_services();
-// Empties the table.
-void reset_per_point_services_for_tests();
-
-// The one-byte plane of the mask a stroke paints into: the channel its
-// settings name when that channel is a mask (kind 2, 3 or 4), through the
-// current channel entry (host slot 61). Null for any other stroke, or when
-// the channel owner is not installed.
-TilePicture* stroke_mask_plane(const stroke_settings* settings);
+// The one-byte plane of the mask the stroke paints into: its channel entry
+// (host slot 61) when that is a mask (kind 2, 3 or 4). Null for any other
+// stroke.
+TilePicture* stroke_mask_plane();
 
 // Grows `r` by `box` (an empty box changes nothing).
 void union_int_rect(IntRect* r, const IntRect& box);

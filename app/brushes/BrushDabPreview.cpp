@@ -1,15 +1,19 @@
 #include "app/brushes/BrushDabPreview.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "BrushEngine/dabs/DabPreview.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantFiles.h"
+#include "app/brushes/VariantLists.h"
 #include "app/document/compositing/PixelBlocks.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
@@ -75,6 +79,27 @@ void render_brush_preview_image(bw::platform::Handle pixels, int16_t stage, uint
 
 void render_brush_nib_image(bw::platform::Handle pixels, int16_t stage) {
   render_brush_preview_image(pixels, stage, 0x00FFFFFF, 0x2300);
+}
+
+bool render_nib_preview_file(const std::string& library_folder, const std::string& category,
+                             const std::string& variant) {
+  constexpr int32_t kSide = kNibPreviewSize;
+  std::string path;
+  if (!brush_category_file_path(library_folder, category, variant + ".nib", &path, kUserLocation))
+    return false;
+  // The variant is read on its own rather than made current: listing a
+  // category must not change the brush.
+  brush_variant v;
+  if (!read_library_variant(library_folder, category, variant, &v)) return false;
+  // A captured dab is the current variant's alone.
+  const bool current = library_folder == current_library_folder_name() &&
+                       category == current_brush_category_name() &&
+                       variant == current_variant_name();
+  std::vector<uint32_t> pixels(size_t(kSide) * kSide, 0x00FFFFFFu);
+  render_variant_dab_preview(v, current ? current_captured_dab_handle() : nullptr, 10 * kFixedOne,
+                             truncating_float_to_fixed(v.base_angle), pixels.data(), kSide, kSide,
+                             kSide * 4);
+  return write_jpeg_companion(kSide, kSide, pixels.data(), path) == 0;
 }
 
 bool ghost_variant_changed(const brush_variant& g, const brush_variant& v) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/memory.h"
 #include "platform/signals.h"
@@ -30,6 +31,12 @@ void render_brush_preview_image(bw::platform::Handle pixels, int16_t stage, uint
                                 int32_t weight);
 // The library's and the tracker's entry: white fill, weight 0x2300.
 void render_brush_nib_image(bw::platform::Handle pixels, int16_t stage);
+// Renders the nib preview of a variant of a library's category (its dab at
+// radius 10 on white, 30 x 30) and writes it as the variant's ".nib" file
+// of the user location; the current variant stays. False when nothing was
+// written.
+bool render_nib_preview_file(const std::string& library_folder, const std::string& category,
+                             const std::string& variant);
 
 // True when the ghost's copy of the variant no longer shows `v`'s outline.
 bool ghost_variant_changed(const brush_variant& ghost, const brush_variant& v);

@@ -12,48 +12,15 @@
 #include "platform/memory.h"
 #include "platform/seams.h"
 
-// The question a played variant record asks when its item is missing.
-struct BrushDialogServices {
-  // Asks whether script playback goes on without a missing item (kind 11 a
-  // library, 12 a variant, named by `text`); true to go on. Null: playback
-  // stops.
-  bool (*ask_missing_item)(int16_t kind, const std::string& text) = nullptr;
-};
-BW_SEAM_TABLE(BrushDialogServices, ask_missing_item)
-inline const BrushDialogServices& brush_dialog_services() {
-  return bw::seams::current<BrushDialogServices>();
-}
-
-// What the looks library and the library mover need of QuickDraw pictures
-// (not built): a look's picture drawn into its pixels, and its pixels
-// encoded as one. Null: looks are kept and copied by their pixels alone.
-struct BrushQuickDrawServices {
-  // Draws the picture, its frame's top-left at (0, 0), into `rows` rows from
-  // `first_row` of 4-byte pixels (`row_pixels` a row, already white); false
-  // when the picture cannot be read.
-  bool (*draw_pict)(const uint8_t* data, size_t size, int32_t first_row, int32_t rows,
-                    uint32_t* pixels, int32_t row_pixels) = nullptr;
-  // Encodes height rows of width pixels, given row by row, as a picture;
-  // false on failure.
-  bool (*encode_pict)(int32_t height, int32_t width,
-                      bool (*row)(void* context, int32_t y, uint32_t* pixels), void* context,
-                      std::vector<uint8_t>* out) = nullptr;
-};
-BW_SEAM_TABLE(BrushQuickDrawServices, draw_pict, encode_pict)
-inline const BrushQuickDrawServices& brush_quickdraw_services() {
-  return bw::seams::current<BrushQuickDrawServices>();
-}
-
+// The stroke preview of the Brush Creator (issue 222 builds its renderer).
 struct BrushPreviewServices {
-  // Renders the nib (30 x 30) or stroke (151 x 24) preview of a variant of
-  // a library and writes it as the variant's ".nib" or ".stk" file of the
-  // user location; false when nothing was written.
-  bool (*render_nib_preview_file)(const std::string& library_folder, const std::string& category,
-                                  const std::string& variant) = nullptr;
+  // Renders the stroke (151 x 24) preview of a variant of a library and
+  // writes it as the variant's ".stk" file of the user location; false when
+  // nothing was written.
   bool (*render_stroke_preview_file)(const std::string& library_folder, const std::string& category,
                                      const std::string& variant) = nullptr;
 };
-BW_SEAM_TABLE(BrushPreviewServices, render_nib_preview_file, render_stroke_preview_file)
+BW_SEAM_TABLE(BrushPreviewServices, render_stroke_preview_file)
 inline const BrushPreviewServices& brush_preview_services() {
   return bw::seams::current<BrushPreviewServices>();
 }

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app/brushes/BrushAlerts.h"
-#include "app/brushes/BrushSeams.h"
 #include "app/brushes/LooksLibrary.h"
+#include "app/formats/pict/PictFiles.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
@@ -270,11 +270,9 @@ bool copy_library_resource(TVXResourceMap* source, TVXResourceMap* destination,
     } else if (MoverFind(source, kLookPictureType, name, &pict)) {
       TVXResource* r = nullptr;
       std::vector<uint32_t> pixels(size_t(kLookPixelCount), 0x00FFFFFFu);
-      const auto draw = brush_quickdraw_services().draw_pict;
       if (source->Get(pict.type, pict.id, &r, true) == kVXNoErr && r != nullptr) {
-        const bool drawn =
-            draw != nullptr && draw(static_cast<const uint8_t*>(r->Data()), r->Size(), 0,
-                                    kLookPictureHeight, pixels.data(), kLookPictureWidth);
+        const bool drawn = draw_pict_band(static_cast<const uint8_t*>(r->Data()), r->Size(), 0,
+                                          kLookPictureHeight, pixels.data(), kLookPictureWidth);
         r->Release();
         // A picture that cannot be drawn is left behind: the look is copied
         // without one rather than with a made-up one.

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app/brushes/BrushAlerts.h"
-#include "app/brushes/BrushSeams.h"
 #include "app/databinding/DataSourceSerializer.h"
+#include "app/formats/pict/PictFiles.h"
 #include "app/services/ContentFolders.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -95,10 +95,9 @@ bool LooksPictRow(void* context, int32_t y, uint32_t* out) {
 // A 'PICT' drawn at the look picture's size on white; empty when it cannot
 // be drawn.
 std::vector<uint32_t> LooksDrawPicture(const uint8_t* data, size_t size) {
-  const auto draw = brush_quickdraw_services().draw_pict;
-  if (draw == nullptr) return {};
   std::vector<uint32_t> pixels(size_t(kLookPixelCount), 0x00FFFFFFu);
-  if (!draw(data, size, 0, kLookPictureHeight, pixels.data(), kLookPictureWidth)) return {};
+  if (!draw_pict_band(data, size, 0, kLookPictureHeight, pixels.data(), kLookPictureWidth))
+    return {};
   return pixels;
 }
 
@@ -186,12 +185,12 @@ int16_t store_look_pixels(TVXResourceMap* map, const std::string& name, const ui
   }
   const int16_t id = free_resource_id(map, {kLookPixelsType, kLookPictureType});
   if (id == 0) return 0;
-  // The picture only when the picture code is there: without it the look
-  // is stored and listed from its pixels alone.
-  if (const auto encode = brush_quickdraw_services().encode_pict) {
+  // The picture is for older readers of the file: a look whose picture
+  // cannot be made is stored and listed from its pixels alone.
+  {
     std::vector<uint8_t> pict;
     LooksPictRows rows{pixels};
-    if (encode(kLookPictureHeight, kLookPictureWidth, &LooksPictRow, &rows, &pict))
+    if (encode_pict_rows(kLookPictureHeight, kLookPictureWidth, &LooksPictRow, &rows, &pict))
       LooksAddBytes(map, kLookPictureType, id, name, pict.data(), pict.size());
   }
   const std::vector<uint8_t> pikt = encode_look_pixels(pixels);

@@ -125,12 +125,18 @@ bool category_data_path(const std::string& library_folder, const std::string& ca
 }
 
 bool ReadVariantXml(const std::string& variant, brush_variant* record) {
+  return read_library_variant(current_library_folder_name(), current_brush_category_name(), variant,
+                              record);
+}
+
+bool read_library_variant(const std::string& library_folder, const std::string& category,
+                          const std::string& variant, brush_variant* record) {
   if (!checked_path_component(variant)) return false;
-  const std::string& category = current_brush_category_name();
   std::string paths[3];
-  changed_variant_path(current_library_folder_name(), category, variant, &paths[0]);
-  variant_xml_path(category, variant, &paths[1], kUserLocation);
-  variant_xml_path(category, variant, &paths[2], kApplicationLocation);
+  const std::string file = variant + ".xml";
+  changed_variant_path(library_folder, category, variant, &paths[0]);
+  brush_category_file_path(library_folder, category, file, &paths[1], kUserLocation);
+  brush_category_file_path(library_folder, category, file, &paths[2], kApplicationLocation);
   return read_first_of(paths, 3, 2, variant, record);
 }
 

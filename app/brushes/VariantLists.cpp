@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "BrushEngine/host/BrushVariant.h"
+#include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushSeams.h"
@@ -140,7 +141,7 @@ CVariantSelector::CVariantCellInfo make_cell(const std::string& library,
   const BrushPreviewServices& previews = brush_preview_services();
   cell.small_picture =
       load_preview(library, category, folders, entry.name, ".nib", kNibPreviewSize, kNibPreviewSize,
-                   previews.render_nib_preview_file, user_variant, listings);
+                   &render_nib_preview_file, user_variant, listings);
   cell.stroke_picture = load_preview(library, category, folders, entry.name, ".stk",
                                      kStrokePreviewWidth, kStrokePreviewHeight,
                                      previews.render_stroke_preview_file, user_variant, listings);

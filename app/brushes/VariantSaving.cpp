@@ -8,6 +8,7 @@
 #include "BrushEngine/dabs/DabMethodTable.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/BrushSeams.h"
@@ -17,7 +18,7 @@
 #include "app/brushes/VariantLists.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/services/Alerts.h"
@@ -112,8 +113,8 @@ bool save_variant_as(const std::string& library, const std::string& name, bool s
   std::string data_path;
   if (category_data_path(library, category, &data_path)) write_category_data(name, data_path);
   if (SavingFeatureOn("UserContent")) {
+    render_nib_preview_file(library, category, name);
     const BrushPreviewServices& previews = brush_preview_services();
-    if (previews.render_nib_preview_file) previews.render_nib_preview_file(library, category, name);
     if (previews.render_stroke_preview_file)
       previews.render_stroke_preview_file(library, category, name);
   }

@@ -21,6 +21,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/formats/LibraryItemDialog.h"
 #include "app/services/Status.h"
 #include "foundation/FixedPoint.h"
 #include "platform/endian.h"
@@ -256,11 +257,16 @@ bool play_variant(const VariantScriptRecord& r, VariantScriptPlayback* state) {
       build_brush_dab(true);
     }
   } else {
-    auto ask = brush_dialog_services().ask_missing_item;
     const bool current = lib == current_library_folder_name();
-    const bool go_on = ask != nullptr && (current ? ask(kMissingVariant, category + "/" + variant)
-                                                  : ask(kMissingLibrary, r.library));
+    const bool go_on =
+        current ? confirm_library_item_dialog(kMissingVariant, category + "/" + variant, 0)
+                : confirm_library_item_dialog(kMissingLibrary, r.library, 0);
     if (!go_on) {
+      // The playback's reason: what the script asked for is not there.
+      report_failure(current ? Status::keyed("Error Messages", "No Brush Variant", kVXErrGeneral,
+                                             "\"" + category + "/" + variant + "\"")
+                             : Status::keyed("Error Messages", "No Brush Library", kVXErrGeneral,
+                                             "\"" + r.library + "\""));
       state->aborted = true;
       return false;
     }

@@ -30,7 +30,6 @@
 
 void install_brushes_services() {
   using bw::seams::register_table;
-  register_table<BrushDialogServices>("BrushDialogServices", "views");
   register_table<BrushPreviewServices>("BrushPreviewServices", "brushcreator");
   register_table<BrushToolServices>("BrushToolServices", "tools");
   register_table<BrushWindowServices>("BrushWindowServices", "windows");
@@ -39,7 +38,6 @@ void install_brushes_services() {
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
   register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");
-  register_table<BrushQuickDrawServices>("BrushQuickDrawServices", "quickdraw");
   // Looks are played, written and printed by the script layer.
   register_table<LooksScriptServices>("LooksScriptServices", "scripts");
   register_table<LookTextServices>("LookTextServices", "scripts");

@@ -1,7 +1,9 @@
 #include "app/colour/ColourHelpers.h"
 
 #include "app/colour/MixerPad.h"
+#include "app/document/model/Picture.h"
 #include "app/services/ContentFolders.h"
+#include "rip/CompositeMethods.h"
 
 QDShortRect GetMainScreenRect(const ScreenGeometry& geometry, bool whole) {
   if (whole) return geometry.mainRect();
@@ -57,4 +59,11 @@ bool GetColorSetFolder(std::string* folder) {
 
 bool GetDefaultColorSetName(std::string* name) {
   return content_name(kContentColourSet, 0, name) && !name->empty();
+}
+
+void SelectLayerCompositeKernel(const picture* l, bool transparent_destination) {
+  const layer* ly = dynamic_cast<const layer*>(l);
+  SelectCompositeKernelEx(GetRIPGlobals(), ly != nullptr ? ly->layer_opacity : kFullOpacity,
+                          l->full_composite != 0, ly != nullptr ? ly->composite_method : int16_t(0),
+                          true, false, false, false, transparent_destination);
 }

@@ -5,7 +5,8 @@
 //
 // Picture handles are counted by the document's own TilePictureRef, and the
 // shapes' kernel choice is the document's select_shape_composite_kernel;
-// neither is repeated here.
+// neither is repeated here. The layers' kernel choice is the colour code's
+// and the document asks it through its table.
 //
 // Main thread only.
 #pragma once
@@ -16,6 +17,8 @@
 #include "app/document/palettes/PaletteRectHooks.h"
 #include "app/views/ScreenGeometry.h"
 #include "rip/GeometryTypes.h"
+
+class picture;
 
 // With `whole` the main display's whole rectangle; otherwise the part of the
 // main display windows may use (an empty rectangle when the main index has
@@ -57,6 +60,13 @@ void DrawSwatchSquareColour(const SwatchPixelBlock& block, uint32_t colour, bool
 // Fills the block with that mixer swatch's colour (MixerPad.h), framed
 // when it is the selected swatch; an index outside the row draws nothing.
 void DrawSwatchSquare(const SwatchPixelBlock& block, int16_t index);
+
+// Chooses the row kernel for compositing a layer: the layer's opacity, its
+// full-composite byte, its composite method, its four transparency
+// switches and the caller's flag. The layer record keeps no switch of its
+// own for the pixels' transparency: every layer composites through it, and
+// the destination-mask switches are clear.
+void SelectLayerCompositeKernel(const picture* layer, bool transparent_destination);
 
 // The folder holding the colour-set files (the user's content folder),
 // ending in "/"; false before the content folders are set up.

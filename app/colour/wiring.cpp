@@ -60,9 +60,8 @@ void install_colour_services() {
   install_mixer_control_operations();
   // Preferences > Colour Management opens the settings dialog.
   register_colour_management_settings();
-  // The colour management, the layers' kernel choice and the paper fill
-  // come with the colour-management core and the paper colour.
   DocumentColourServices document;
+  document.select_layer_kernel = &SelectLayerCompositeKernel;
   document.pick_colour = &pick_colour;
   bw::seams::install(document);
   // The tools' dropper clicks sample through the picker's dropper.

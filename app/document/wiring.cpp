@@ -40,7 +40,7 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -85,6 +85,8 @@ void register_document_tables() {
   bw::seams::register_table<DocumentClassicEffectServices>("DocumentClassicEffectServices",
                                                            "fxclassic");
   bw::seams::register_table<DocumentColourServices>("DocumentColourServices", "colour");
+  bw::seams::register_table<DocumentColourManagementServices>("DocumentColourManagementServices",
+                                                              "colourmanagement");
   bw::seams::register_table<DocumentDialogEffectServices>("DocumentDialogEffectServices",
                                                           "fxdialogs");
   bw::seams::register_table<DocumentFileServices>("DocumentFileServices", "fileio");
@@ -95,7 +97,6 @@ void register_document_tables() {
   bw::seams::register_table<DocumentMenuServices>("DocumentMenuServices", "menus");
   bw::seams::register_table<DocumentPluginHostServices>("DocumentPluginHostServices", "pluginhost");
   bw::seams::register_table<DocumentScriptServices>("DocumentScriptServices", "scripts");
-  bw::seams::register_table<DocumentSelectionServices>("DocumentSelectionServices", "selection");
   bw::seams::register_table<DocumentShapeServices>("DocumentShapeServices", "shapes");
   bw::seams::register_table<DocumentToolServices>("DocumentToolServices", "tools");
   bw::seams::register_table<DisplayToolServices>("DisplayToolServices", "tools");
@@ -117,6 +118,7 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentBrushServices{});
   bw::seams::install(DocumentClassicEffectServices{});
   bw::seams::install(DocumentColourServices{});
+  bw::seams::install(DocumentColourManagementServices{});
   bw::seams::install(DocumentDialogEffectServices{});
   bw::seams::install(DocumentFileServices{});
   bw::seams::install(DocumentFormatServices{});
@@ -126,7 +128,6 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentMenuServices{});
   bw::seams::install(DocumentPluginHostServices{});
   bw::seams::install(DocumentScriptServices{});
-  bw::seams::install(DocumentSelectionServices{});
   bw::seams::install(DocumentShapeServices{});
   bw::seams::install(DocumentToolServices{});
   bw::seams::install(DisplayToolServices{});

@@ -63,7 +63,7 @@ void point_clone_source_at(canvas* source) {
 // Without a copy (no colour-management core, or the copy failed) the clone
 // keeps the one it was made with.
 void copy_colour_management_of(const canvas* source, canvas* clone) {
-  const DocumentColourServices& cms = document_colour_services();
+  const DocumentColourManagementServices& cms = document_colour_management_services();
   if (source->colour_management == nullptr || cms.copy_colour_management == nullptr) return;
   ColourManagement* copy = cms.copy_colour_management(source->colour_management);
   if (copy == nullptr) return;

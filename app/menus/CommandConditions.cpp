@@ -14,7 +14,7 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/view/Rulers.h"

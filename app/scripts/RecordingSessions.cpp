@@ -19,7 +19,7 @@
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/scripts/RecordStream.h"

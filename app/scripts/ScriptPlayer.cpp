@@ -15,7 +15,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptList.h"

@@ -2,12 +2,12 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/selection/RectSelection.h"
 #include "app/document/selection/SelectionCommands.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionToolClasses.h"
 #include "app/tools/SelectionToolRules.h"
-#include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolShapeSeams.h"
 #include "platform/clock.h"
 
@@ -32,7 +32,7 @@ bool CLassoTool::ForOtherView(const DocEventContext& event) const {
 }
 
 void CLassoTool::XorBand() {
-  if (auto f = tool_selection_services().draw_xor_line) f(outlineView, bandStart, bandEnd);
+  draw_xor_line(outlineView, bandStart, bandEnd);
 }
 
 void CLassoTool::MouseDown(const DocEventContext& event) {
@@ -71,8 +71,7 @@ void CLassoTool::MouseDown(const DocEventContext& event) {
         break;
       case SelectionClick::kPlain:
         if (tool_event_in_selection(event)) {
-          auto click = tool_selection_services().track_selection_click;
-          if (click != nullptr && click(&event)) tracking = 1;
+          if (track_selection_click(event, false)) tracking = 1;
         } else {
           combineOp = kCombineReplace;
           begin = true;

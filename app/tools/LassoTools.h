@@ -5,9 +5,9 @@
 //
 // The tools only run the interaction. Recording the points, drawing the
 // outline and turning it into a selection are the freehand outline engine's
-// (owner: shapes, ToolShapeSeams.h); the selection's own click and the
-// XOR lines are the selections' (ToolSelectionServices and
-// DocumentSelectionServices). A null member: that step does nothing.
+// (owner: shapes, ToolShapeSeams.h); a null member: that step does nothing.
+// A click on the selection moves it as the selection tools' click does,
+// and the polygon's edges are drawn in exclusive-or into the view.
 //
 // The tool's `tracking` (CTool) is the handled flag of the click; the
 // recording loop's own flag is `recording`. Main thread only.

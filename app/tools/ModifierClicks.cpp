@@ -2,10 +2,12 @@
 
 #include "app/document/commands/TransformHandles.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/selection/LayerAdjuster.h"
+#include "app/document/selection/PathAdjuster.h"
+#include "app/document/view/EditArea.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/Tool.h"
-#include "app/tools/ToolChoiceSeams.h"
 
 namespace Quarn::Brushwerk::Tools {
 
@@ -63,6 +65,20 @@ int16_t handle_cursor(ToolHandle handle, bool command) {
   return 0;
 }
 
+ToolHandle hit_test_selection_handles(const DocEventContext& event) {
+  EditArea* view = event.view;
+  if (view == nullptr || view->document == nullptr) return kNoHandle;
+  const LongPoint at = canvas_view_fixed_to_picture_fixed(
+      view->document, LongPoint{event.where.h * 65536, event.where.v * 65536});
+  // The boxes' handles in the order they are drawn: down the left side,
+  // along the bottom, up the right side, then the top's middle.
+  static constexpr ToolHandle kDrawnOrder[8] = {
+      kHandleTopLeft,     kHandleLeftOrRight, kHandleBottomLeft, kHandleTopOrBottom,
+      kHandleBottomRight, kHandleLeftOrRight, kHandleTopRight,   kHandleTopOrBottom};
+  const int16_t h = hit_frisket_handle(view, at);
+  return h >= 0 && h < 8 ? kDrawnOrder[h] : kNoHandle;
+}
+
 bool HandleTemporaryToolClick(CTool* tool, const DocEventContext& event) {
   namespace d = modifier_clicks_detail;
   DocEventContext copy = event;
@@ -117,8 +133,7 @@ bool option_click_samples_colour(CTool* tool, const DocEventContext& event) {
 
 void ChooseToolCursor(CTool*, const DocEventContext& event, bool lasso) {
   const uint32_t m = Combination(event);
-  auto hit = tool_selection_services().hit_test_selection_handles;
-  const ToolHandle handle = hit != nullptr ? hit(&event) : kNoHandle;
+  const ToolHandle handle = hit_test_selection_handles(event);
   if (handle != kNoHandle) {
     set_document_cursor(handle_cursor(handle, (m & kModifierCommand) != 0));
   } else if ((m & kModifierOption) != 0) {

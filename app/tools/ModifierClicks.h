@@ -52,6 +52,9 @@ enum : int16_t {
   kCursorSelectionSubtract = 405,
 };
 
+// The handle of the active friskets' boxes under the event's point in its
+// view; kNoHandle off them or without a view.
+ToolHandle hit_test_selection_handles(const DocEventContext& event);
 // The cursor of a handle; `command` picks the rotate and skew shapes.
 int16_t handle_cursor(ToolHandle handle, bool command);
 

@@ -558,6 +558,12 @@ void install_paint_stroke_callbacks() {
   cb.accumulate_stroke_rect = [](const QDRect* rect, bool, bool final_rect) {
     if (rect != nullptr) stroke_dab_plotted(*rect, final_rect);
   };
+  // A pen held still paints nothing new: what the stroke painted so far is
+  // shown, and the engine's tick of that (slot 40) kept.
+  cb.stroke_display_update = [] {
+    Refresh(StrokeStore());
+    engine_host_store().last_display_update_tick = TickCount();
+  };
 }
 
 void reset_paint_stroke_for_tests() {

@@ -21,11 +21,11 @@
 #include "app/document/view/ViewState.h"
 #include "app/tools/BrushStrokeMath.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/ClassicEffectSeams.h"
 #include "app/tools/MagicWandClick.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolChoice.h"
-#include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
 #include "platform/clock.h"
 
@@ -108,6 +108,10 @@ bool tool_event_in_selection(const DocEventContext& event) {
 
 bool engine_clone_colour_active() {
   return variant_clones_colour(engine_current_variant());
+}
+
+bool track_selection_click(const DocEventContext& event, bool handles) {
+  return SelToolAdjust(event, handles);
 }
 
 }  // namespace Quarn::Brushwerk::Tools
@@ -343,7 +347,7 @@ void CCropTool::AdjustCursor(const DocEventContext& event) {
     return;
   }
   QDRect crop{0, 0, 0, 0};
-  auto ensure = crop_tool_services().ensure_crop_rectangle;
+  auto ensure = tool_classic_effect_services().ensure_crop_rectangle;
   if (event.document == nullptr || ensure == nullptr || !ensure(event.document, &crop)) {
     set_document_cursor(kSelToolArrowCursor);
     return;
@@ -376,8 +380,7 @@ bool AdjusterStartsTransform(const DocEventContext& event) {
 
 bool AdjusterTemporary(const DocEventContext& event) {
   if (!SelToolTemporaryCombination(event)) return false;
-  auto hit = tool_selection_services().hit_test_selection_handles;
-  return hit == nullptr || hit(&event) == kNoHandle;
+  return tools::hit_test_selection_handles(event) == kNoHandle;
 }
 
 }  // namespace

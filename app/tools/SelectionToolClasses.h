@@ -5,10 +5,10 @@
 // (SelectionTools.h), between the one-click layer adjuster, colour sampling
 // and its own operation.
 //
-// The operations themselves belong to the selections and the crop command:
-// ToolSelectionServices and CropToolServices. A null member
-// means the operation is not in this process: the click does nothing and
-// reports nothing done. Main thread only.
+// The operations themselves belong to the selections (called directly) and
+// the crop command (ToolClassicEffectServices, ClassicEffectSeams.h). A null
+// member means the operation is not in this process: the click does
+// nothing and reports nothing done. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,19 +19,11 @@
 
 class cruiser;
 
-// What the crop tool needs of the crop command (owner: the classic effects,
-// below the tools, not in this process yet).
-struct CropToolServices {
-  // The document's crop rectangle (picture pixels), made when it has none;
-  // false when there is none to show.
-  bool (*ensure_crop_rectangle)(canvas* document, QDRect* rect) = nullptr;
-};
-BW_SEAM_TABLE(CropToolServices, ensure_crop_rectangle)
-inline const CropToolServices& crop_tool_services() {
-  return bw::seams::current<CropToolServices>();
-}
-
 namespace Quarn::Brushwerk::Tools {
+// The click on the selection: moves it, and with `handles` resizes, rotates
+// or skews the active outlines by a handle, tracked to the release; true
+// when it took the click.
+bool track_selection_click(const DocEventContext& event, bool handles);
 // The event's position in picture pixels: through the document's view
 // transform, the view position itself without a document.
 QDPoint tool_event_picture_point(const DocEventContext& event);

@@ -22,10 +22,10 @@
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/BrushTool.h"
+#include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/SelectionToolPalette.h"
-#include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
 #include "platform/endian.h"
 

@@ -6,9 +6,9 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintBucketOptions.h"
 #include "app/tools/ToolChoice.h"
-#include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
 
 namespace Quarn::Brushwerk::Tools {

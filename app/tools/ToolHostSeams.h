@@ -20,9 +20,6 @@
 struct ToolViewServices {
   // Zooms in or out by the view's zoom steps about the event's point.
   void (*zoom_at_event)(const DocEventContext* event, bool zoom_in) = nullptr;
-  // The wrap-around pattern mode's image drag with shift; false when the
-  // document is not in that mode.
-  bool (*track_shift_pattern)(const DocEventContext* event) = nullptr;
   // The rotate tool's drag of the view.
   void (*rotate_view_drag)(const DocEventContext* event) = nullptr;
   // The next pointer position of a modal drag (view coordinates); false
@@ -38,9 +35,8 @@ struct ToolViewServices {
   // Shows the edit area's brush cursor. Null: the cursor is left alone.
   void (*set_brush_cursor)(EditArea* area) = nullptr;
 };
-BW_SEAM_TABLE(ToolViewServices, zoom_at_event, track_shift_pattern, rotate_view_drag,
-              track_mouse_location, temporary_tool_click, temporary_tool_cursor,
-              event_for_current_view, set_brush_cursor)
+BW_SEAM_TABLE(ToolViewServices, zoom_at_event, rotate_view_drag, track_mouse_location,
+              temporary_tool_click, temporary_tool_cursor, event_for_current_view, set_brush_cursor)
 inline const ToolViewServices& tool_view_services() {
   return bw::seams::current<ToolViewServices>();
 }

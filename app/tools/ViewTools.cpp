@@ -1,4 +1,5 @@
 #include "app/tools/ViewTools.h"
+#include "app/tools/ClassicEffectSeams.h"
 
 #include <cstdlib>
 
@@ -57,8 +58,8 @@ void CHandTool::MouseDown(const DocEventContext& event) {
     ViewCall(views.zoom_at_event, &event, true);
   else if (mods == (kModifierCommand | kModifierOption))
     ViewCall(views.zoom_at_event, &event, false);
-  if ((mods & kModifierShift) != 0 && views.track_shift_pattern != nullptr &&
-      views.track_shift_pattern(&event)) {
+  if (auto shift = tool_classic_effect_services().track_shift_pattern;
+      (mods & kModifierShift) != 0 && shift != nullptr && shift(&event)) {
     tracking = 0;
     return;
   }

@@ -21,6 +21,7 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
+#include "app/tools/ClassicEffectSeams.h"
 #include "app/tools/CustomTileRecord.h"
 #include "app/tools/FillSelector.h"
 #include "app/tools/GridControls.h"
@@ -48,7 +49,6 @@
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolChoiceDoubleClicks.h"
 #include "app/tools/ToolChoicePopOut.h"
-#include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolInfo.h"
 #include "app/tools/ToolManager.h"
@@ -88,9 +88,8 @@ void install_tools_services() {
   register_table<ToolViewServices>("ToolViewServices", "views");
   register_table<ToolTrackingServices>("ToolTrackingServices", "fximage");
   register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
-  register_table<CropToolServices>("CropToolServices", "fxclassic");
+  register_table<ToolClassicEffectServices>("ToolClassicEffectServices", "fxclassic");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
-  register_table<ToolSelectionServices>("ToolSelectionServices", "selection");
   register_table<ToolShapeServices>("ToolShapeServices", "shapes");
   register_table<ToolMaterialServices>("ToolMaterialServices", "materials");
 

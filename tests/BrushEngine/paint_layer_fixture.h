@@ -34,7 +34,6 @@ class PaintLayerTest : public ::testing::Test {
   void SetUp() override {
     ResetEngine();
     reset_locked_tiles_for_tests();
-    reset_per_point_services_for_tests();
     ASSERT_TRUE(tiletest::StartFreshTileStore());
     saves.clear();
     refused.clear();
@@ -61,7 +60,6 @@ class PaintLayerTest : public ::testing::Test {
     reset_locked_tiles_for_tests();
     release_picture(layer_);
     ResetEngine();
-    reset_per_point_services_for_tests();
     reset_tile_store_for_tests();
   }
   TilePicture* Colour() { return layer_->colour_plane.GetPicture(); }

@@ -47,7 +47,7 @@ CBristleBlendBrush::CBristleBlendBrush(int8_t type_code, engine_context* context
 
 void CBristleBlendBrush::Attach(picture* target, picture* source, stroke_settings* settings) {
   CBristleBrush::Attach(target, source, settings);
-  mask_plane_ = stroke_mask_plane(settings);
+  mask_plane_ = stroke_mask_plane();
 }
 
 double CBristleBlendBrush::RandomMix(double value, double k) {

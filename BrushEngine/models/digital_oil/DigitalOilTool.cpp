@@ -76,7 +76,7 @@ void CDigitalOilTool::Attach(picture* target, picture* source, stroke_settings* 
   straight_started_ = false;
   // Only a stroke into a mask (a channel of kind 2-4) keeps its channel:
   // the brush then paints the mask's bytes instead of the target's colours.
-  mask_plane_ = stroke_mask_plane(settings);
+  mask_plane_ = stroke_mask_plane();
   const brush_variant* v = engine_current_variant();
   size_ = v != nullptr ? 2.0f * v->radius : 0.0f;
   half_size_ = size_ / 2.0f;

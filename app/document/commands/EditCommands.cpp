@@ -32,7 +32,6 @@
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -430,8 +429,8 @@ void clear_clipboard(EditClipboard& clipboard) {
   clipboard.content = nullptr;
   clipboard.source_document = nullptr;
   if (clipboard.colour_profile != nullptr &&
-      document_colour_services().release_colour_management != nullptr)
-    document_colour_services().release_colour_management(clipboard.colour_profile);
+      document_colour_management_services().release_colour_management != nullptr)
+    document_colour_management_services().release_colour_management(clipboard.colour_profile);
   clipboard.colour_profile = nullptr;
   if (clipboard.impasto_map != nullptr && document_wet_media_services().delete_emap != nullptr)
     document_wet_media_services().delete_emap(clipboard.impasto_map);
@@ -439,12 +438,13 @@ void clear_clipboard(EditClipboard& clipboard) {
 }
 
 void set_clipboard_profile(EditClipboard& clipboard, const ColourManagement* cm) {
-  if (cm == nullptr || document_colour_services().copy_colour_management == nullptr) return;
-  ColourManagement* copy = document_colour_services().copy_colour_management(cm);
+  if (cm == nullptr || document_colour_management_services().copy_colour_management == nullptr)
+    return;
+  ColourManagement* copy = document_colour_management_services().copy_colour_management(cm);
   if (copy == nullptr) return;
   if (clipboard.colour_profile != nullptr &&
-      document_colour_services().release_colour_management != nullptr)
-    document_colour_services().release_colour_management(clipboard.colour_profile);
+      document_colour_management_services().release_colour_management != nullptr)
+    document_colour_management_services().release_colour_management(clipboard.colour_profile);
   clipboard.colour_profile = copy;
 }
 
@@ -1139,11 +1139,12 @@ bool paste_into_new_picture() {
     std::copy(std::begin(l->resolution_settings), std::end(l->resolution_settings),
               document->resolution_settings);
     if (document->colour_management != nullptr && clip.colour_profile != nullptr &&
-        document_colour_services().copy_colour_management != nullptr) {
+        document_colour_management_services().copy_colour_management != nullptr) {
       if (ColourManagement* cm =
-              document_colour_services().copy_colour_management(clip.colour_profile)) {
-        if (document_colour_services().release_colour_management != nullptr)
-          document_colour_services().release_colour_management(document->colour_management);
+              document_colour_management_services().copy_colour_management(clip.colour_profile)) {
+        if (document_colour_management_services().release_colour_management != nullptr)
+          document_colour_management_services().release_colour_management(
+              document->colour_management);
         document->colour_management = cm;
       }
     }

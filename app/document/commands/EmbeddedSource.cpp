@@ -13,13 +13,14 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ColourSeams.h"
+#include "app/document/seams/ClassicEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ImageEffectSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/LayerDrop.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
@@ -41,6 +42,25 @@ cruiser* find_flagged(cruiser* container) {
   return nullptr;
 }
 
+// The old source image goes into an entry of the open group, so that Undo
+// brings it back; where no entry takes it (undo off, or a document that is
+// not current) it is freed.
+void remove_source_image_layer(canvas* document, cruiser* old) {
+  const bool kept =
+      document == get_current_picture() && prepare_undo(kRecordDeleteLayer, document) != nullptr;
+  if (kept) {
+    set_undoable_layer_removal(true);
+    remove_layer(old);
+    set_undoable_layer_removal(false);
+    return;
+  }
+  cruiser* holder = find_layer_parent(document, old);
+  if (document->current_floater == old) SetCurrentFloater(document, nullptr);
+  unlink_floater(old);
+  if (holder != nullptr && holder->kind == kFloaterGroup) update_group_bounds(holder);
+  release_cruiser(old);
+}
+
 void make_clone_source(picture* p) {
   picture_globals().clone_source = p;
   clone_source_changed();
@@ -56,9 +76,7 @@ bool place_source_image_layer(canvas* document, picture* source) {
   if (document == nullptr || source == nullptr || source->width < 1 || source->height < 1)
     return false;
   open_undo_group(document, "Canvas", "Source Image");
-  if (cruiser* old = find_source_image_layer(document);
-      old != nullptr && document_selection_services().remove_layer != nullptr)
-    document_selection_services().remove_layer(document, old);
+  if (cruiser* old = find_source_image_layer(document)) remove_source_image_layer(document, old);
   const int16_t w = source->width, h = source->height;
   // Read the source before the layer joins it (the source may be the canvas).
   std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -116,8 +134,7 @@ bool quick_clone_canvas(canvas* document) {
       document_wet_media_services().dry_wet_paint != nullptr)
     document_wet_media_services().dry_wet_paint(document);
   const bool placed = place_source_image_layer(document, document);
-  if (document_colour_services().fill_with_paper != nullptr)
-    document_colour_services().fill_with_paper(document);
+  if (auto fill = document_classic_effect_services().fill_with_paper) fill(document);
   std::string name = document->file_name.UTF8CString();
   if (document->source_name.Length() == 0) document->source_name = document->file_name;
   const std::string suffix = painting_suffix();

@@ -16,12 +16,13 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
+#include "foundation/TextEncoding.h"
+#include "platform/modal_dialog.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
@@ -32,6 +33,10 @@ namespace {
 CompositeProgress g_progress;
 bool g_collapsing = false;
 bool g_dont_confirm = false;
+
+// The collapse question: 1 goes on, 2 stops, 4 asks no more in this run.
+constexpr int16_t kCollapseDialog = 205;
+constexpr int16_t kDontShowItem = 4;
 
 constexpr int32_t kDepthAddParameter = 0x78000;
 
@@ -510,12 +515,27 @@ layer* merge_layers_copy(const std::vector<layer*>& layers) {
 
 bool confirm_collapse(cruiser* floater) {
   if (floater == nullptr || g_dont_confirm) return true;
-  auto dialog = document_view_services().confirm_collapse_dialog;
-  if (dialog == nullptr) return true;
-  bool dont_show = false;
-  const bool go_on = dialog(&dont_show);
-  if (dont_show) g_dont_confirm = true;
-  return go_on;
+  namespace bp = bw::platform;
+  const auto text = [](const wchar_t* key) {
+    return WStringToUTF8(GetStringTables().Lookup(L"Collapse", key));
+  };
+  bp::ModalDialog dialog;
+  dialog.resource_id = kCollapseDialog;
+  dialog.title = text(L"Title");
+  dialog.items.push_back(bp::make_dialog_item(1, bp::DialogItemKind::kButton, text(L"Collapse")));
+  dialog.items.push_back(
+      bp::make_dialog_item(2, bp::DialogItemKind::kButton,
+                           WStringToUTF8(GetStringTables().Lookup(L"Dialogs", L"Cancel"))));
+  dialog.items.push_back(
+      bp::make_dialog_item(3, bp::DialogItemKind::kStaticText, text(L"Message")));
+  dialog.items.push_back(
+      bp::make_dialog_item(kDontShowItem, bp::DialogItemKind::kCheckBox, text(L"Dont_Show")));
+  const bp::ModalDialogResult result = bp::RunModalDialog(dialog);
+  // Where no dialog can be shown the collapse goes on without asking.
+  if (result == bp::ModalDialogResult::kUnavailable) return true;
+  if (const bp::DialogItem* box = dialog.Find(kDontShowItem); box != nullptr && box->checked)
+    g_dont_confirm = true;
+  return result == bp::ModalDialogResult::kConfirmed;
 }
 
 bool group_needs_conversion(cruiser* floater) {

@@ -15,7 +15,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FrisketRaster.h"

@@ -8,7 +8,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"

@@ -12,9 +12,10 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/LayerSelection.h"
@@ -241,10 +242,13 @@ void leave_current_floater(canvas* document) {
   update_layer_commands(false);
 }
 
-void context_menu_floater_click(const void* event, LongPoint point, bool flag) {
-  canvas* document = get_current_picture();
-  if (point_in_selection(document, QDPoint{int16_t(point.y), int16_t(point.x)}, nullptr))
+bool context_menu_floater_click(canvas* document, LayerAdjusterClick click) {
+  if (document == nullptr) return false;
+  const QDPoint press{int16_t(click.view_point.y), int16_t(click.view_point.x)};
+  if (point_in_selection(document, view_int_to_picture_int(document->view_transform, press),
+                         nullptr))
     show_frisket_outlines(current_edit_area(), false);
-  if (document_selection_services().floater_click != nullptr)
-    document_selection_services().floater_click(event, flag, true, true);
+  click.use_current = true;
+  click.inside = true;
+  return layer_adjuster_click(document, click);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "app/document/model/Floater.h"
+#include "app/document/selection/LayerAdjuster.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
@@ -81,9 +82,11 @@ void deselect_all_floaters();
 void drop_empty_text_layer(canvas* document);
 // drop_empty_text_layer, then deselects everything and refreshes.
 void leave_current_floater(canvas* document);
-// For the tool context menus: hides the frisket outlines when the point lies
-// inside the selection, then runs the layer click handling.
-void context_menu_floater_click(const void* event, LongPoint point, bool flag);
+// The tool context menus' click on a layer (its caller comes with the tool
+// context menus, issue 197): hides the frisket outlines when the press lies
+// inside the selection, then runs the layer adjuster's click on the current
+// layer as a press inside the selection. False without a document.
+bool context_menu_floater_click(canvas* document, LayerAdjusterClick click);
 
 // Forgets the paint target and the suspend depth (tests).
 void reset_current_floater_for_tests();

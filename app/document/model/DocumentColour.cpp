@@ -103,6 +103,6 @@ uint32_t paper_colour_for_display(const canvas*) {
 }
 
 const bw::platform::ColourProfile* document_source_profile(canvas* c) {
-  auto source = document_colour_services().source_profile;
+  auto source = document_colour_management_services().source_profile;
   return source != nullptr ? source(c) : nullptr;
 }

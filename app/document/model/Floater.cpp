@@ -4,7 +4,7 @@
 
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/services/DataSourceBridge.h"
 

@@ -9,9 +9,9 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 
@@ -31,8 +31,7 @@ bool is_excluded_layer(const cruiser* f) {
 }  // namespace
 
 bool floater_view_bounds(void* view, cruiser* f, QDRect* out) {
-  if (document_selection_services().picture_rect_to_view_bounds == nullptr) return false;
-  return document_selection_services().picture_rect_to_view_bounds(view, f, out);
+  return picture_rect_to_view_bounds(static_cast<const EditArea*>(view), f, out);
 }
 
 // --- The indexed walk ---

@@ -145,7 +145,7 @@ void select_floater_cb(cruiser* floater, int16_t index);
 void deselect_floater_cb(cruiser* floater, int16_t index);
 // Clears every selected flag and shape point selection of the picture.
 void deselect_all_in(canvas* document);
-// The floater's bounds in the view, when the views can say.
+// The floater's bounds in the view's window; false when it does not show.
 bool floater_view_bounds(void* view, cruiser* f, QDRect* out);
 
 // --- Walk callbacks (extra as noted) ---

@@ -215,8 +215,8 @@ canvas::canvas() {
   if (document_auto_paint_services().new_auto_paint_object != nullptr)
     auto_paint_object = document_auto_paint_services().new_auto_paint_object();
   canvas_view_changed(this);
-  if (document_colour_services().new_colour_management != nullptr)
-    colour_management = document_colour_services().new_colour_management(this);
+  if (document_colour_management_services().new_colour_management != nullptr)
+    colour_management = document_colour_management_services().new_colour_management(this);
 }
 
 canvas::~canvas() {
@@ -260,8 +260,8 @@ canvas::~canvas() {
   }
   file_format = nullptr;
   if (colour_management != nullptr &&
-      document_colour_services().release_colour_management != nullptr)
-    document_colour_services().release_colour_management(colour_management);
+      document_colour_management_services().release_colour_management != nullptr)
+    document_colour_management_services().release_colour_management(colour_management);
   colour_management = nullptr;
 }
 

@@ -13,9 +13,12 @@ struct DocumentClassicEffectServices {
   // Canvas Size; target 0 applies it to the current layer. False when
   // nothing changed (cancelled or refused).
   bool (*change_canvas_size)(int16_t target) = nullptr;
+  // Fills the whole canvas with its paper colour through the fill command
+  // (issue 205 builds it). Null: the canvas keeps its pixels.
+  void (*fill_with_paper)(canvas* document) = nullptr;
 };
 BW_SEAM_TABLE(DocumentClassicEffectServices, copy_layer_annotations, offset_layer_annotations,
-              change_canvas_size)
+              change_canvas_size, fill_with_paper)
 inline const DocumentClassicEffectServices& document_classic_effect_services() {
   return bw::seams::current<DocumentClassicEffectServices>();
 }

@@ -6,32 +6,35 @@
 
 #include "app/document/seams/SeamTypes.h"
 
-// What the document model and its commands need of colour and colour
-// management. The colour-management object, its copy and its source profile
-// and the layers' kernel choice come from the colour-management core, the
-// paper fill and the colour picker from the commands and the interface
-// around it; none of them is in this process yet.
+// What the document model and its commands need of the colour code: the
+// layers' kernel choice and the system colour picker.
 struct DocumentColourServices {
-  ColourManagement* (*new_colour_management)(canvas* document) = nullptr;
-  void (*release_colour_management)(ColourManagement* cm) = nullptr;
-  // --- Colour: kernel selection into the raster globals record.
   // SelectLayerCompositeKernel(layer, transparent destination): the layer's
   // opacity, full-composite byte, composite method and its four source and
   // destination bytes. Null: every layer is drawn with the normal method
   // through its pixels' transparency at its opacity.
   void (*select_layer_kernel)(const picture* layer, bool transparent_destination) = nullptr;
+  // The system colour picker: true with *colour set when chosen.
+  bool (*pick_colour)(const TVXStringUTF8& prompt, uint32_t* colour) = nullptr;
+};
+BW_SEAM_TABLE(DocumentColourServices, select_layer_kernel, pick_colour)
+inline const DocumentColourServices& document_colour_services() {
+  return bw::seams::current<DocumentColourServices>();
+}
+
+// What the document needs of the colour-management core (the document's
+// colour-management object, its copy and its source profile; issue 185
+// builds the core). Null: documents carry no colour management.
+struct DocumentColourManagementServices {
+  ColourManagement* (*new_colour_management)(canvas* document) = nullptr;
+  void (*release_colour_management)(ColourManagement* cm) = nullptr;
   // The document's source profile; null when it has none.
   const bw::platform::ColourProfile* (*source_profile)(canvas* c) = nullptr;
   // A copy of a colour-management object; null on failure.
   ColourManagement* (*copy_colour_management)(const ColourManagement* cm) = nullptr;
-  // Fills the whole canvas with its paper colour through the fill command.
-  void (*fill_with_paper)(canvas* document) = nullptr;
-  // The system colour picker: true with *colour set when chosen.
-  bool (*pick_colour)(const TVXStringUTF8& prompt, uint32_t* colour) = nullptr;
 };
-BW_SEAM_TABLE(DocumentColourServices, new_colour_management, release_colour_management,
-              select_layer_kernel, source_profile, copy_colour_management, fill_with_paper,
-              pick_colour)
-inline const DocumentColourServices& document_colour_services() {
-  return bw::seams::current<DocumentColourServices>();
+BW_SEAM_TABLE(DocumentColourManagementServices, new_colour_management, release_colour_management,
+              source_profile, copy_colour_management)
+inline const DocumentColourManagementServices& document_colour_management_services() {
+  return bw::seams::current<DocumentColourManagementServices>();
 }

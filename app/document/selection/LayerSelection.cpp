@@ -295,6 +295,30 @@ void clear_current_selection(canvas* document, bool delete_floater, bool /*flag*
   command_states_changed();
 }
 
+namespace {
+
+// Moves the shape's path by a 16.16 offset and takes its bounds from the
+// moved path.
+void translate_shape_outline(shape* s, int32_t dx, int32_t dy) {
+  ShapeKind& kind = shape_kind();
+  if (!kind.translate_outline(s, dx, dy)) return;
+  const IntRect b = kind.outline_bounds(s);
+  // Bounds rounded outwards so that they still cover the path.
+  s->bounds.left = int16_t(b.left >> 16);
+  s->bounds.top = int16_t(b.top >> 16);
+  s->bounds.right = int16_t((b.right + 0xFFFF) >> 16);
+  s->bounds.bottom = int16_t((b.bottom + 0xFFFF) >> 16);
+  s->origin_h = s->bounds.left;
+  s->origin_v = s->bounds.top;
+}
+
+}  // namespace
+
+void move_object_by(cruiser* object, int32_t a, int32_t b) {
+  if (object != nullptr && object->kind == kFloaterShape)
+    translate_shape_outline(static_cast<shape*>(object), a, b);
+}
+
 void offset_layer(cruiser* floater, int32_t dv, int32_t dh) {
   if (floater == nullptr) return;
   floater->origin_h = int16_t(floater->origin_h + dh);
@@ -324,17 +348,7 @@ void offset_layer(cruiser* floater, int32_t dv, int32_t dh) {
       offset_layer(floater_of(l), dv, dh);
   }
   if (floater->kind == kFloaterShape) {
-    auto* s = static_cast<shape*>(floater);
-    ShapeKind& kind = shape_kind();
-    if (!kind.translate_outline(s, dh * 65536, dv * 65536)) return;
-    const IntRect b = kind.outline_bounds(s);
-    // Bounds rounded outwards so that they still cover the path.
-    floater->bounds.left = int16_t(b.left >> 16);
-    floater->bounds.top = int16_t(b.top >> 16);
-    floater->bounds.right = int16_t((b.right + 0xFFFF) >> 16);
-    floater->bounds.bottom = int16_t((b.bottom + 0xFFFF) >> 16);
-    floater->origin_h = floater->bounds.left;
-    floater->origin_v = floater->bounds.top;
+    translate_shape_outline(static_cast<shape*>(floater), dh * 65536, dv * 65536);
   } else if (floater->kind == kFloaterText) {
     text_kind().offset_layout(static_cast<text_cruiser*>(floater),
                               LongPoint{dh * 65536, dv * 65536});

@@ -78,6 +78,9 @@ void clear_current_selection(canvas* document, bool delete_floater, bool flag);
 // planes, a transformed layer's 16.16 position, a shape's path (bounds
 // following it, rounded outwards) and a text layer's layout.
 void offset_layer(cruiser* floater, int32_t dv, int32_t dh);
+// The mover of a move undo record: a shape's path moved by (a, b) in 16.16
+// (a across, b down), its bounds following it; other objects stay.
+void move_object_by(cruiser* object, int32_t a, int32_t b);
 // Recomputes the bounds of the group holding the layer in the current
 // document.
 void update_parent_group_bounds(cruiser* floater);

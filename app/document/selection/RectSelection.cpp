@@ -27,6 +27,7 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "platform/events.h"
+#include "platform/surface.h"
 #include "platform/tablet.h"
 
 namespace rect_selection {
@@ -306,4 +307,15 @@ QDRect constrain_rect_to_aspect(QDPoint anchor, QDPoint point, const QDRect& bou
   const int16_t h2 = int16_t(rightward ? anchor.h + w : anchor.h - w);
   const int16_t v2 = int16_t(downward ? anchor.v + v : anchor.v - v);
   return rect_selection::spanning(anchor, QDPoint{v2, h2});
+}
+
+void draw_xor_line(EditArea* view, QDPoint from, QDPoint to) {
+  if (view == nullptr || view->surface == nullptr || view->document == nullptr) return;
+  const ViewTransformPair& t = view->document->view_transform;
+  const QDPoint a = picture_int_to_view_int(t, from);
+  const QDPoint b = picture_int_to_view_int(t, to);
+  const QDRect& d = view->drawing;
+  view->surface->SetClip(d.left, d.top, d.right, d.bottom);
+  view->surface->XorLine(a.h, a.v, b.h, b.v, bw::platform::kBlackPattern);
+  view->surface->Flush();
 }

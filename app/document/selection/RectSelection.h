@@ -34,6 +34,11 @@ bool track_oval_selection(canvas* document, EditArea* view, const AdjusterPress&
 // shows.
 bool select_visible_area();
 
+// The line between two picture points in exclusive-or in the view, clipped
+// to its drawing rectangle: drawing it again erases it (the polygon
+// lasso's edges).
+void draw_xor_line(EditArea* view, QDPoint from, QDPoint to);
+
 // The point kept to 0 .. height - margin and 0 .. width - margin.
 QDPoint clamp_point_to_picture(const canvas* document, QDPoint point, int32_t margin);
 // The view rectangle is wider or higher than max(4, screen pixels per

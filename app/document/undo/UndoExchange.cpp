@@ -18,7 +18,6 @@
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FrisketRaster.h"
@@ -807,9 +806,7 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
     case kRecordMove: {
       auto* r = static_cast<UndoOffsetRecord*>(rec);
       auto* f = dynamic_cast<cruiser*>(r->object);
-      if (f != nullptr && document_selection_services().move_object_by != nullptr)
-        document_selection_services().move_object_by(f, newest_first ? -r->a : r->a,
-                                                     newest_first ? -r->b : r->b);
+      if (f != nullptr) move_object_by(f, newest_first ? -r->a : r->a, newest_first ? -r->b : r->b);
       break;
     }
     case kRecordTransform: {

@@ -12,7 +12,6 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/MaskChannels.h"

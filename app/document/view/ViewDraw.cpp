@@ -16,12 +16,11 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ColourSeams.h"
+#include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/ChannelDisplay.h"
 #include "app/document/view/CanvasComposite.h"
@@ -305,7 +304,7 @@ void take_view_draw_layers(EditArea* area, canvas* d, ViewDrawLayers* out) {
   v.source = d->flattened_copy ? d->flattened_copy : picture_globals().clone_source;
   v.tracing = tracing_shown(area, d, v.source);
   // The clone-source marker is taken off while the area is redrawn.
-  v.toggle_marker = document_view_services().toggle_clone_marker;
+  v.toggle_marker = document_dialog_effect_services().toggle_clone_marker;
   v.marker = v.source && v.source == picture_globals().clone_source && area->clone_marker_shown &&
              v.toggle_marker;
   if (v.marker) v.toggle_marker(area);

@@ -10,7 +10,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seams/BrushEngineSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/undo/UndoStack.h"
 #include "rip/PicDB.h"
 

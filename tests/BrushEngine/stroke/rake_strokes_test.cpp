@@ -156,7 +156,6 @@ class RakeStrokeTest : public ::testing::Test {
   void SetUp() override {
     enginetest::ResetEngine();
     reset_rake_for_tests();
-    reset_per_point_services_for_tests();
     ASSERT_TRUE(alloc_rake_table());
     g_dabs.clear();
     g_notified = 0;

@@ -16,6 +16,7 @@
 #include "app/brushes/LookList.h"
 #include "app/brushes/LookText.h"
 #include "app/brushes/LooksLibrary.h"
+#include "app/formats/pict/PictFiles.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
@@ -32,33 +33,15 @@
 
 namespace {
 
-// A picture "encoder" of the tests: the pixels behind a 4-byte marker; the
-// reader draws them back.
-bool EncodeTestPict(int32_t height, int32_t width, bool (*row)(void*, int32_t, uint32_t*),
-                    void* context, std::vector<uint8_t>* out) {
-  out->assign({'T', 'P', 'I', 'C'});
-  std::vector<uint32_t> pixels(static_cast<size_t>(width));
-  for (int32_t y = 0; y < height; ++y) {
-    if (!row(context, y, pixels.data())) return false;
-    const auto* b = reinterpret_cast<const uint8_t*>(pixels.data());
-    out->insert(out->end(), b, b + 4 * size_t(width));
-  }
-  return true;
-}
-bool DrawTestPict(const uint8_t* data, size_t size, int32_t first_row, int32_t rows,
-                  uint32_t* pixels, int32_t row_pixels) {
-  if (size < 4 || std::memcmp(data, "TPIC", 4) != 0) return false;
-  const size_t want = 4 + 4 * size_t(kLookPixelCount);
-  if (size != want || row_pixels != kLookPictureWidth) return false;
-  std::memcpy(pixels, data + 4 + 4 * size_t(first_row) * kLookPictureWidth,
-              4 * size_t(rows) * kLookPictureWidth);
-  return true;
-}
-
 std::vector<uint32_t> Gradient(uint32_t seed) {
   std::vector<uint32_t> p(static_cast<size_t>(kLookPixelCount));
   for (int i = 0; i < kLookPixelCount; ++i) p[size_t(i)] = seed * 0x01010101u + uint32_t(i);
   return p;
+}
+// What a look's picture keeps of the pixels: their colours, opaque.
+std::vector<uint32_t> Opaque(std::vector<uint32_t> pixels) {
+  for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+  return pixels;
 }
 
 class LooksFileTest : public ::testing::Test {
@@ -69,7 +52,6 @@ class LooksFileTest : public ::testing::Test {
     dir_ = bwtest::FreshDir("looks");
   }
   void TearDown() override {
-    bw::seams::install(BrushQuickDrawServices{});
     reset_looks_library_for_tests();
     reset_resource_files_for_tests();
   }
@@ -124,7 +106,7 @@ class LooksFileTest : public ::testing::Test {
       struct Ctx {
         const std::vector<uint32_t>* px;
       } ctx{&px};
-      EncodeTestPict(
+      encode_pict_rows(
           kLookPictureHeight, kLookPictureWidth,
           [](void* c, int32_t y, uint32_t* out) {
             std::memcpy(out, static_cast<Ctx*>(c)->px->data() + size_t(y) * kLookPictureWidth,
@@ -164,10 +146,6 @@ TEST_F(LooksFileTest, SampleGridOfA130By128Target) {
 }
 
 TEST_F(LooksFileTest, SavingUnderAnExistingNameLeavesOnePictureOfEach) {
-  BrushQuickDrawServices formats;
-  formats.encode_pict = &EncodeTestPict;
-  formats.draw_pict = &DrawTestPict;
-  bw::seams::install(formats);
   TVXResourceMap* map = NewLibrary("looks.qzbl");
   const std::vector<uint32_t> first = Gradient(1), second = Gradient(2);
   const int16_t a = store_look_pixels(map, "Chalky", first.data());
@@ -184,28 +162,14 @@ TEST_F(LooksFileTest, SavingUnderAnExistingNameLeavesOnePictureOfEach) {
   EXPECT_EQ(store_look_pixels(map, std::string(64, 'n'), first.data()), 0);  // name too long
 }
 
-TEST_F(LooksFileTest, WithoutAPictureEncoderOnlyThePixelsAreStored) {
-  TVXResourceMap* map = NewLibrary("plain.qzbl");
-  const std::vector<uint32_t> px = Gradient(4);
-  ASSERT_NE(store_look_pixels(map, "Dry", px.data()), 0);
-  EXPECT_EQ(map->CountOf(kLookPictureType), 0);
-  EXPECT_EQ(map->CountOf(kLookPixelsType), 1);
-}
-
 TEST_F(LooksFileTest, PictOnlyLibrariesListFromTheirPictures) {
   TVXResourceMap* map = NewLibrary("old.qzbl");
   AddLook(map, "One", 1, 0, 300, false, true);
   AddLook(map, "Two", 5, 1, 301, false, true);
   std::vector<LookItem> items = list_looks(map);
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_TRUE(items[0].pixels.empty());  // no reader installed: no picture, honestly
-  BrushQuickDrawServices formats;
-  formats.draw_pict = &DrawTestPict;
-  bw::seams::install(formats);
-  items = list_looks(map);
-  ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[1].name, "Two");
-  EXPECT_EQ(items[1].pixels, Gradient(301));
+  EXPECT_EQ(items[1].pixels, Opaque(Gradient(301)));
   // With pixels present the pixels decide the count.
   AddLook(map, "Three", 9, 0, 302, true, false);
   EXPECT_EQ(list_looks(map).size(), 1u);
@@ -448,9 +412,6 @@ TEST_F(LooksFileTest, MoverCopiesALookAboveTheHighestScriptId) {
 }
 
 TEST_F(LooksFileTest, MoverDrawsAPikFromAPictOnlyLook) {
-  BrushQuickDrawServices formats;
-  formats.draw_pict = &DrawTestPict;
-  bw::seams::install(formats);
   const MoverKindInfo& looks = *mover_kind_info(3);
   TVXResourceMap* from = NewLibrary("pict.qzbl");
   TVXResourceMap* to = NewLibrary("dest.qzbl");
@@ -458,7 +419,7 @@ TEST_F(LooksFileTest, MoverDrawsAPikFromAPictOnlyLook) {
   ASSERT_TRUE(copy_library_resource(from, to, looks, "Old"));
   const std::vector<LookItem> items = list_looks(to);
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].pixels, Gradient(600));
+  EXPECT_EQ(items[0].pixels, Opaque(Gradient(600)));
 }
 
 TEST_F(LooksFileTest, MoverCopiesPapersWithTheirIconAndRenamesBoth) {

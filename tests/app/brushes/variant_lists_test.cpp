@@ -35,15 +35,19 @@ std::string sub(int table, int index) {
          "\" substitution-index=\"" + std::to_string(index) + "\"/>";
 }
 
+// A variant file that reads (a shipped one): its nib preview can be
+// rendered.
+const std::string& variant_text() {
+  static const std::string text = bwtest::ReadFileBytes(
+      bwtest::SourceDir() / "resources/Brushes/Brushwerk Brushes/Markers/Felt Marker.xml");
+  return text;
+}
+
 class VariantLists : public BrushTree {
  protected:
   void SetUp() override {
     BrushTree::SetUp();
     BrushPreviewServices previews;
-    previews.render_nib_preview_file = [](const std::string& l, const std::string& c,
-                                          const std::string& v) {
-      return brushtest::render("nib", 30, 30, l, c, v);
-    };
     previews.render_stroke_preview_file = [](const std::string& l, const std::string& c,
                                              const std::string& v) {
       return brushtest::render("stk", 151, 24, l, c, v);
@@ -53,7 +57,7 @@ class VariantLists : public BrushTree {
   void TearDown() override { BrushTree::TearDown(); }
   // A variant in the application location with both previews.
   void app_variant(const std::string& category, const std::string& name) {
-    touch(app / "Lib" / category / (name + ".xml"));
+    touch(app / "Lib" / category / (name + ".xml"), variant_text());
     brushtest::write_image(app / "Lib" / category / (name + ".nib"), 30, 30);
     brushtest::write_image(app / "Lib" / category / (name + ".stk"), 151, 24);
     fs::create_directories(user / "Lib" / category);
@@ -91,7 +95,9 @@ TEST_F(VariantLists, LoadsPreviewsAndRendersDamagedOnesOnce) {
   const std::string category = "Pens";
   load_variant_list(selector, "Lib", &category);
   ASSERT_EQ(names(selector), (std::vector<std::string>{"Flat", "Round"}));
-  EXPECT_EQ(record().rendered, (std::vector<std::string>{"nib:Round", "stk:Round"}));
+  // The damaged nib is rendered anew into the user location.
+  EXPECT_EQ(record().rendered, (std::vector<std::string>{"stk:Round"}));
+  EXPECT_TRUE(fs::exists(user / "Lib" / "Pens" / "Round.nib"));
   for (const auto& cell : selector.items()) {
     EXPECT_EQ(cell.small_picture.size(), 900u) << cell.name;
     EXPECT_EQ(cell.stroke_picture.size(), 151u * 24u) << cell.name;
@@ -130,7 +136,8 @@ TEST_F(VariantLists, PreviewsAreFoundInAnyCaseOrRendered) {
   const std::string category = "Pens";
   load_variant_list(selector, "Lib", &category);
   ASSERT_EQ(names(selector), (std::vector<std::string>{"Flat", "Round"}));
-  EXPECT_EQ(record().rendered, (std::vector<std::string>{"nib:Round"}));
+  EXPECT_TRUE(record().rendered.empty());
+  EXPECT_TRUE(fs::exists(user / "Lib" / "Pens" / "Round.nib"));
   for (const auto& cell : selector.items()) {
     EXPECT_EQ(cell.small_picture.size(), 900u) << cell.name;
     EXPECT_EQ(cell.stroke_picture.size(), 151u * 24u) << cell.name;
@@ -140,6 +147,8 @@ TEST_F(VariantLists, PreviewsAreFoundInAnyCaseOrRendered) {
 TEST_F(VariantLists, PreviewsThatCannotBeMadeLeaveTheCellWithout) {
   app_variant("Pens", "Flat");
   brushtest::write_image(app / "Lib" / "Pens" / "Flat.nib", 32, 32);
+  // A definition that does not read: its dab cannot be drawn.
+  touch(app / "Lib" / "Pens" / "Flat.xml", "<x/>");
   const std::string category = "Pens";
 
   bw::seams::install(BrushPreviewServices{});
@@ -295,7 +304,7 @@ namespace {
 
 TEST_F(VariantLists, AUserVariantNeverShowsTheApplicationsPreview) {
   app_variant("Pens", "Flat");
-  touch(user / "Lib" / "Pens" / "Flat.xml");  // the user's own Flat
+  touch(user / "Lib" / "Pens" / "Flat.xml", variant_text());  // the user's own Flat
   record().switches.insert("UserContent");
   CVariantSelector selector(true);
   const std::string category = "Pens";
@@ -303,7 +312,8 @@ TEST_F(VariantLists, AUserVariantNeverShowsTheApplicationsPreview) {
   EXPECT_TRUE(selector.items().empty());
   load_variant_list(selector, "Lib", &category);
   ASSERT_EQ(selector.items().size(), 1u);
-  EXPECT_EQ(record().rendered, (std::vector<std::string>{"nib:Flat", "stk:Flat"}));
+  EXPECT_EQ(record().rendered, (std::vector<std::string>{"stk:Flat"}));
+  EXPECT_TRUE(fs::exists(user / "Lib" / "Pens" / "Flat.nib"));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/BrushEngineSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/wiring.h"

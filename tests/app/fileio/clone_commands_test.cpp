@@ -187,7 +187,7 @@ ColourManagement* tag(char& c) {
 TEST_F(CloneCommandsTest, ACloneTakesTheSourcesFormatAndColourManagementAndFlagsTheNewSource) {
   namespace fakes = clone_colour_fakes;
   bwtest::AppAlerts alerts;
-  DocumentColourServices colour;
+  DocumentColourManagementServices colour;
   colour.new_colour_management = [](canvas*) { return fakes::tag(fakes::made_tag); };
   colour.release_colour_management = [](ColourManagement* cm) { fakes::released.push_back(cm); };
   colour.copy_colour_management = [](const ColourManagement* cm) {
@@ -221,7 +221,7 @@ TEST_F(CloneCommandsTest, ACloneTakesTheSourcesFormatAndColourManagementAndFlags
   clone->colour_management = nullptr;
   second->colour_management = nullptr;
   source_->colour_management = nullptr;
-  bw::seams::install(DocumentColourServices{});
+  bw::seams::install(DocumentColourManagementServices{});
   fio::reset_document_save_formats_for_tests();
   reset_pending_updates_for_tests();
 }

@@ -60,14 +60,14 @@ class WithProfile : public ::testing::Test {
  protected:
   void SetUp() override {
     profile() = bw::platform::ColourProfile::StandardRGB();
-    DocumentColourServices colour;
+    DocumentColourManagementServices colour;
     colour.source_profile = [](canvas*) -> const bw::platform::ColourProfile* {
       return profile().get();
     };
     bw::seams::install(colour);
   }
   void TearDown() override {
-    bw::seams::install(DocumentColourServices{});
+    bw::seams::install(DocumentColourManagementServices{});
     profile().reset();
   }
   static std::unique_ptr<bw::platform::ColourProfile>& profile() {

@@ -12,7 +12,7 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/ColourRecords.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"

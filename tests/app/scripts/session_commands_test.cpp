@@ -9,7 +9,7 @@
 
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"

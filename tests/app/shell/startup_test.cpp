@@ -518,10 +518,14 @@ bool owner_has_code(const char* owner, const char* piece) {
 // is there.
 std::string waiting_label_of(const char* owner) {
   static const std::map<std::string, std::string> labels = {
-      {"workspace", "workspaces"},         {"palettes", "legacy palettes"},
-      {"fxdialogs", "effects with dialogs"}, {"fxclassic", "classic effects"},
-      {"sketchpad", "sketchpad"},          {"pluginhost", "plug-in host"},
-      {"materials", "art-material libraries"}, {"autopaint", "auto-painting"},
+      {"workspace", "workspaces"},
+      {"palettes", "legacy palettes"},
+      {"fxdialogs", "effects with dialogs"},
+      {"fxclassic", "classic effects"},
+      {"sketchpad", "sketchpad"},
+      {"pluginhost", "plug-in host"},
+      {"materials", "art-material libraries"},
+      {"autopaint", "auto-painting"},
   };
   auto it = labels.find(owner);
   return it == labels.end() ? std::string("(no parts to come)") : it->second;

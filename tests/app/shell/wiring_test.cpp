@@ -82,14 +82,12 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"MenuCommandServices", "menus"},
       {"ToolDoubleClickServices", "tools"},
       {"LegacyDataSourceIdServices", "services"},
-      {"per_point_services", "selection"},
       {"pen_maker_host_services", "brushes"},
       {"ToolViewServices", "views"},
       {"ServicesToolServices", "tools"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
       {"DocumentQuickDrawServices", "formats"},
-      {"BrushQuickDrawServices", "quickdraw"},
       {"DocumentWindowScriptServices", "fileio"},
       {"DocumentWindowServices", "views"},
   };
@@ -105,11 +103,11 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
   }
   // Which owners must be complete follows the folders: an area with code
   // of its own is built, one with at most its wiring is not.
-  for (const char* area :
-       {"platform", "foundation", "databinding", "rip", "services", "document", "brushengine",
-        "formats", "wetmedia", "brushes", "tools", "fileio", "text", "shapes", "shell"})
+  for (const char* area : {"platform", "foundation", "databinding", "rip", "services", "document",
+                           "brushengine", "formats", "wetmedia", "brushes", "tools", "fileio",
+                           "text", "shapes", "views", "colour", "shell"})
     EXPECT_TRUE(bw::seams::area_built(area)) << area;
-  for (const char* area : {"views", "colour", "selection", "quickdraw"})
+  for (const char* area : {"selection", "quickdraw", "colourmanagement"})
     EXPECT_FALSE(bw::seams::area_built(area)) << area;
 }
 
@@ -253,7 +251,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {35, "document"},
     {36, "document"},
     {37, "document"},
-    {38, "views"},  // the view's debug drawing
+    {38, ""},  // the view's debug drawing: the program has no debug services
     {39, "document"},
     {40, "document"},
     {41, "document"},
@@ -262,7 +260,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {44, "fxdialogs"},  // the clone start
     {45, "document"},
     {46, "tools"},
-    {47, "colour"},  // the gradient ramp
+    {47, "materials"},  // the gradient ramp (issue 185)
     {48, "brushes"},
     {49, "document"},
     {50, "document"},
@@ -287,7 +285,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {69, "colour"},
     {70, "colour"},
     {71, "rip"},
-    {72, "views"},  // the stroke's display update
+    {72, "tools"},  // the stroke's display update
     {73, "tools"},
     {74, "tools"},
     {75, "brushes"},  // the largest brush radius, a default of the bundle

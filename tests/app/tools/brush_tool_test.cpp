@@ -39,7 +39,6 @@
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
-#include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolShapeSeams.h"
 #include "platform/endian.h"
 #include "platform/overlay.h"

@@ -9,10 +9,10 @@
 
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/SelectionCommands.h"
 #include "app/tools/BrushToolSeams.h"
-#include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ModifierClicks.h"
 #include "app/tools/ToolShapeSeams.h"
 #include "platform/clock.h"
 #include "tool_fixture.h"
@@ -65,13 +65,6 @@ class LassoToolsTest : public tooltest::ToolFixture {
     };
     o.abandon_freehand_outline = [] { lasso_log().calls.push_back("abandon"); };
     bw::seams::install(o);
-    ToolSelectionServices s;
-    s.track_selection_click = [](const DocEventContext*) {
-      lasso_log().calls.push_back("selection click");
-      return true;
-    };
-    s.draw_xor_line = [](EditArea*, QDPoint, QDPoint) { lasso_log().calls.push_back("xor"); };
-    bw::seams::install(s);
     install_seam_member(
         &BrushToolColourServices::sample_colour_at_event,
         [](const DocEventContext*, bool) { lasso_log().calls.push_back("sample"); });
@@ -83,7 +76,6 @@ class LassoToolsTest : public tooltest::ToolFixture {
   void TearDown() override {
     bw::platform::ClearVirtualTickCount();
     bw::seams::install(ToolShapeServices{});
-    bw::seams::install(ToolSelectionServices{});
     bw::seams::install(BrushToolColourServices{});
     ToolFixture::TearDown();
   }
@@ -121,11 +113,11 @@ TEST_F(LassoToolsTest, ClickClassificationPicksTheOperation) {
       {1, 0, false, "op 1", 220},                // "Selection Mode" 1 adds
       {1, kOpt, false, "op 2", 221},             // option still subtracts
       {0, kShift, false, "op 1", 220},           // shift still adds
-      {2, 0, true, "selection click", 216},      // on the selection: its own click
+      {2, 0, true, nullptr, 216},                // on the selection: its own click
       {2, kShift | kOpt, false, "sample", 204},  // samples, starts nothing
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.first);
+    SCOPED_TRACE(c.first != nullptr ? c.first : "on the selection");
     Calls().clear();
     set_selection_mode(int16_t(c.mode));
     RectSelection(document_, c.inside);
@@ -133,8 +125,12 @@ TEST_F(LassoToolsTest, ClickClassificationPicksTheOperation) {
     lasso.AdjustCursor(At(10, 10, c.mods));
     EXPECT_EQ(cursors().back(), c.cursor);
     lasso.MouseDown(At(10, 10, c.mods));
-    ASSERT_FALSE(Calls().empty());
-    EXPECT_EQ(Calls()[0], c.first);
+    if (c.first == nullptr) {
+      EXPECT_TRUE(Calls().empty());  // no outline begins
+    } else {
+      ASSERT_FALSE(Calls().empty());
+      EXPECT_EQ(Calls()[0], c.first);
+    }
     lasso.MouseUp(At(10, 10, c.mods));
     EXPECT_FALSE(lasso.active);
   }

@@ -15,7 +15,6 @@
 #include "app/document/view/EditArea.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/Tool.h"
-#include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/wiring.h"
 #include "platform/cursor.h"
 #include "platform/tablet.h"
@@ -34,7 +33,6 @@ struct HandleDrag {
 struct Seen {
   std::vector<int16_t> cursors;
   int samples = 0;
-  ToolHandle selection_handle = kNoHandle;
   std::vector<HandleDrag> drags;
 };
 Seen& seen() {
@@ -63,15 +61,9 @@ class ModifierClicksTest : public ::testing::Test {
     bw::platform::cursor_shown.connect([](int32_t id) { seen().cursors.push_back(int16_t(id)); });
     bw::seams::install(
         BrushToolColourServices{[](const DocEventContext*, bool) { ++seen().samples; }});
-    ToolSelectionServices handles;
-    handles.hit_test_selection_handles = [](const DocEventContext*) {
-      return seen().selection_handle;
-    };
-    bw::seams::install(handles);
   }
   void TearDown() override {
     bw::seams::install(BrushToolColourServices{});
-    bw::seams::install(ToolSelectionServices{});
     reset_floater_kinds_for_tests();
   }
   static DocEventContext With(uint32_t modifiers) {
@@ -268,9 +260,41 @@ TEST_F(ModifierClicksTest, HandleCursorTables) {
   ChooseToolCursor(&tool, With(kModifierShift), true);
   ChooseToolCursor(&tool, With(kModifierShift), false);  // no change
   ChooseToolCursor(&tool, With(0), false);
-  seen().selection_handle = kHandleBottomRight;
-  ChooseToolCursor(&tool, With(kModifierCommand), false);
-  EXPECT_EQ(seen().cursors, (std::vector<int16_t>{221, 405, 220, 216, 217}));
+  EXPECT_EQ(seen().cursors, (std::vector<int16_t>{221, 405, 220, 216}));
+}
+
+// The selection's handles are those of the active friskets' boxes in the
+// event's view, in the order they are drawn; over one the cursor is its
+// handle's.
+TEST_F(ModifierClicksTest, SelectionHandlesAreTheActiveFrisketsBoxes) {
+  seltest::SelectionDocument d;
+  EditArea view;
+  ASSERT_TRUE(seltest::show_small_document(d.doc, &view, QDRect{0, 0, 48, 64}));
+  append_frisket(&d.doc->friskets, seltest::square(10, 10, 20, kFrisketActive));
+  append_frisket(&d.doc->friskets, seltest::square(40, 10, 4));  // inactive
+  struct Case {
+    int32_t h, v;
+    ToolHandle handle;
+  };
+  const Case cases[] = {
+      {10, 10, kHandleTopLeft},     {10, 20, kHandleLeftOrRight}, {10, 30, kHandleBottomLeft},
+      {20, 30, kHandleTopOrBottom}, {30, 30, kHandleBottomRight}, {30, 20, kHandleLeftOrRight},
+      {30, 10, kHandleTopRight},    {20, 10, kHandleTopOrBottom}, {20, 20, kNoHandle},
+      {40, 10, kNoHandle},
+  };
+  for (const Case& c : cases) {
+    DocEventContext e = At(d.doc, c.h, c.v, 0);
+    e.view = &view;
+    EXPECT_EQ(hit_test_selection_handles(e), c.handle) << c.h << ", " << c.v;
+  }
+  EXPECT_EQ(hit_test_selection_handles(At(d.doc, 30, 30, 0)), kNoHandle);  // no view
+  DocEventContext corner = At(d.doc, 30, 30, kModifierCommand);
+  corner.view = &view;
+  CTool tool;
+  seen().cursors.clear();
+  ChooseToolCursor(&tool, corner, false);
+  EXPECT_EQ(seen().cursors, (std::vector<int16_t>{217}));
+  free_frisket_list(&d.doc->friskets);
 }
 
 }  // namespace modifierclickstest

@@ -17,16 +17,18 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/MagicWand.h"
 #include "app/document/selection/SelectionCommands.h"
+#include "app/document/selection/selection_fixture.h"
+#include "app/document/view/EditArea.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/ClassicEffectSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolChoice.h"
-#include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VanishingGridTool.h"
@@ -100,10 +102,8 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
     reset_grid_settings_for_tests();
     tools::reset_selection_tools_for_tests();
     reset_magic_wand_for_tests();
-    bw::seams::install(ToolSelectionServices{});
-    bw::seams::install(CropToolServices{});
+    bw::seams::install(ToolClassicEffectServices{});
     bw::seams::install(ToolViewServices{});
-    bw::seams::install(ToolSelectionServices{});
     bw::seams::install(BrushToolColourServices{});
     ToolFixture::TearDown();
   }
@@ -277,7 +277,7 @@ TEST_F(SelectionToolClassesTest, WandSampleRectangleOnAPlainLayerSamplesItWithou
 }
 
 TEST_F(SelectionToolClassesTest, CropCursorFollowsTheHitTestAtAnyZoomAndBlinksInside) {
-  CropToolServices crop;
+  ToolClassicEffectServices crop;
   crop.ensure_crop_rectangle = [](canvas*, QDRect* r) {
     *r = QDRect{10, 10, 110, 210};
     return true;
@@ -386,11 +386,16 @@ TEST_F(SelectionToolClassesTest, SelectionAdjusterTakesCommandClicksOffTheHandle
   LogAdjusterPick();
   adjuster.MouseDown(Event(document_, 5, 5, kCmd));
   LogAdjusterPick();
-  install_seam_member(&ToolSelectionServices::hit_test_selection_handles,
-                      [](const DocEventContext*) { return kHandleTopLeft; });
-  adjuster.MouseDown(Event(document_, 5, 5, kCmd));
+  // On the top-left handle of an active outline the click is the
+  // adjuster's own.
+  append_frisket(&document_->friskets, seltest::square(5, 5, 10, kFrisketActive));
+  EditArea view;
+  view.document = document_;
+  DocEventContext on_handle = Event(document_, 5, 5, kCmd);
+  on_handle.view = &view;
+  adjuster.MouseDown(on_handle);
   LogAdjusterPick();
-  install_seam_member(&ToolSelectionServices::hit_test_selection_handles, nullptr);
+  free_frisket_list(&document_->friskets);
   EXPECT_EQ(sel_log().calls, (std::vector<std::string>{"layer adjuster"}));
 }
 

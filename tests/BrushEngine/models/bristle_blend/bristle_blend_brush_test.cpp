@@ -176,13 +176,6 @@ TEST_F(BristleBlendTest, MaskStrokesPickUpTheMaskGrey) {
   Fill(0x00C02010u);
   for (const bool into_mask : {false, true}) {
     channel_entry_ = into_mask ? static_cast<channel_object*>(&entry) : nullptr;
-    per_point_services pp;
-    pp.settings_channel = [](const stroke_settings*, int16_t* channel, int8_t* kind) {
-      *channel = 1;
-      *kind = 3;
-      return true;
-    };
-    bw::seams::install(pp);
     CBristleBlendBrush brush(19, &context_);
     ASSERT_TRUE(brush.LoadBristlePattern());
     Start(brush, 100.0f, 100.0f);
@@ -192,7 +185,6 @@ TEST_F(BristleBlendTest, MaskStrokesPickUpTheMaskGrey) {
     IntRect end{};
     brush.EndStroke(&end);
   }
-  bw::seams::install(per_point_services{});
   channel_entry_ = nullptr;
   channel.plane.Release();
 }

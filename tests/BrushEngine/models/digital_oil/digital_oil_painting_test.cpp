@@ -523,13 +523,6 @@ TEST_F(DigitalOilPaintingTest, MaskStrokesPaintTheMaskBytes) {
   entry.kind = kChannelMask;
   entry.mask = &channel;
   channel_entry_ = static_cast<channel_object*>(&entry);
-  per_point_services pp;
-  pp.settings_channel = [](const stroke_settings*, int16_t* channel, int8_t* kind) {
-    *channel = 1;
-    *kind = 2;
-    return true;
-  };
-  bw::seams::install(pp);
   context_.colour = 0x000000FF;  // blue: the mask goes toward 255
   auto oil = Make();
   const auto before = Picture();

@@ -20,7 +20,7 @@
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
@@ -841,14 +841,16 @@ TEST_F(EditSeamTest, PasteIntoNewPictureTakesWetPaintDepthFrisketsAndProfile) {
   get_clipboard().content = l;
   static ColourManagement* const kProfile = reinterpret_cast<ColourManagement*>(0x80);
   get_clipboard().colour_profile = kProfile;  // opaque, only copied
-  install_seam_member(&DocumentColourServices::copy_colour_management, [](const ColourManagement*) {
-    EditSeen::get().calls.push_back("profile copied");
-    return reinterpret_cast<ColourManagement*>(0x90);
-  });
-  install_seam_member(&DocumentColourServices::new_colour_management, [](canvas*) {
+  install_seam_member(&DocumentColourManagementServices::copy_colour_management,
+                      [](const ColourManagement*) {
+                        EditSeen::get().calls.push_back("profile copied");
+                        return reinterpret_cast<ColourManagement*>(0x90);
+                      });
+  install_seam_member(&DocumentColourManagementServices::new_colour_management, [](canvas*) {
     return reinterpret_cast<ColourManagement*>(0x70);  // opaque
   });
-  install_seam_member(&DocumentColourServices::release_colour_management, [](ColourManagement*) {});
+  install_seam_member(&DocumentColourManagementServices::release_colour_management,
+                      [](ColourManagement*) {});
   ASSERT_TRUE(paste_into_new_picture());
   canvas* made = EditSeen::get().window;
   ASSERT_NE(made, nullptr);

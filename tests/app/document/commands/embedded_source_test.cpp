@@ -10,7 +10,6 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/WindowSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/wiring.h"
@@ -50,10 +49,6 @@ class EmbeddedSourceTest : public doctest::PictureTest {
     notices().clear();
     install_seam_member(&DocumentImageEffectServices::resize_layer,
                         [](layer*, float scale) { resized() = scale; });
-    install_seam_member(&DocumentSelectionServices::remove_layer, [](canvas*, cruiser* f) {
-      unlink_floater(f);
-      release_cruiser(f);
-    });
     install_seam_member(&DocumentWindowServices::open_copy_window, [](canvas*) { return true; });
     // The suffix with its space (the shipped text has none).
     ASSERT_TRUE(GetStringTables().ReadText(
@@ -102,8 +97,20 @@ TEST_F(EmbeddedSourceTest, SmallSourceIsCentredAndReplacesTheOldOne) {
   // One group entry on the undo list.
   EXPECT_EQ(list_count(&d->undo_list), 1);
 
+  // A new source image takes the old one's place; Undo brings the old one
+  // back, and a document that is not current drops it.
+  cruiser* first = find_source_image_layer(d);
   ASSERT_TRUE(place_source_image_layer(d, src));
   EXPECT_EQ(list_count(&d->children), 1);
+  EXPECT_NE(find_source_image_layer(d), first);
+  undo_command(false);
+  EXPECT_EQ(list_count(&d->children), 1);
+  EXPECT_EQ(find_source_image_layer(d), first);
+
+  canvas* other = Doc(50, 50, 0x00ffffff, false);
+  ASSERT_TRUE(place_source_image_layer(other, src));
+  ASSERT_TRUE(place_source_image_layer(other, src));
+  EXPECT_EQ(list_count(&other->children), 1);
 }
 
 TEST_F(EmbeddedSourceTest, LargeSourceIsScaledDown) {

@@ -10,6 +10,7 @@
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/tree_fixture.h"
+#include "platform/modal_dialog.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
 
@@ -227,18 +228,27 @@ TEST_F(FlattenTest, MergeLayersCopy) {
   release_layer(b);
 }
 
+// Dialog 205 asks until its check box is ticked; where no dialog can be
+// shown the collapse goes on.
 TEST_F(FlattenTest, ConfirmCollapseAsksUntilToldNotTo) {
   static int asked = 0;
-  install_seam_member(&DocumentViewServices::confirm_collapse_dialog, [](bool* dont_show) {
+  layer* l = add_layer(doc_, "l");
+  bw::platform::SetModalDialogRunner(nullptr);
+  EXPECT_TRUE(confirm_collapse(l));
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& dialog) {
     ++asked;
-    *dont_show = true;
-    return false;
+    EXPECT_EQ(dialog.resource_id, 205);
+    bw::platform::DialogItem* box = dialog.Find(4);
+    if (box == nullptr) return bw::platform::ModalDialogResult::kUnavailable;
+    EXPECT_EQ(box->kind, bw::platform::DialogItemKind::kCheckBox);
+    box->checked = true;
+    return bw::platform::ModalDialogResult::kCancelled;
   });
   EXPECT_TRUE(confirm_collapse(nullptr));
-  layer* l = add_layer(doc_, "l");
   EXPECT_FALSE(confirm_collapse(l));
   EXPECT_TRUE(confirm_collapse(l));
   EXPECT_EQ(asked, 1);
+  bw::platform::SetModalDialogRunner(nullptr);
 }
 
 }  // namespace

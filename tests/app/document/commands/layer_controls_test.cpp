@@ -1,7 +1,7 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/FileSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/services/Alerts.h"
 #include "support/data_source_log.h"

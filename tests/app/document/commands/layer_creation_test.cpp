@@ -2,7 +2,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/FormatSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/services/Alerts.h"
 
 #include <gtest/gtest.h>

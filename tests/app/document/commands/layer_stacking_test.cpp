@@ -6,7 +6,7 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/wiring.h"
 #include "app/services/Alerts.h"

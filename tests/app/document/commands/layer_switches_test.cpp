@@ -4,7 +4,7 @@
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/wiring.h"
 #include "app/services/Alerts.h"
 #include "support/data_source_log.h"

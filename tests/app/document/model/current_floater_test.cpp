@@ -14,7 +14,7 @@
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/FrisketDisplay.h"
@@ -257,26 +257,24 @@ TEST_F(CurrentFloaterTest, EmptyTextLayerIsDropped) {
   EXPECT_EQ(GetCurrentUndoRecord(empty.doc), nullptr);
 }
 
+// The context menu's click runs the layer adjuster's own click on the
+// current layer; the frisket outlines go only for a press inside the
+// selection.
 TEST_F(CurrentFloaterTest, ContextMenuClick) {
   Document d;
-  std::vector<std::string> calls;
-  g_calls = &calls;
   reset_frisket_display_for_tests();
   show_frisket_outlines(nullptr, true);
-  install_seam_member(
-      &DocumentSelectionServices::floater_click, [](const void*, bool flag, bool o1, bool o2) {
-        log_call(std::string("click") + (flag ? "1" : "0") + (o1 && o2 ? "tt" : ""));
-      });
-  context_menu_floater_click(nullptr, {1, 1}, true);
+  LayerAdjusterClick click;
+  click.view_point = {1, 1};
+  EXPECT_FALSE(context_menu_floater_click(nullptr, click));
+  EXPECT_TRUE(context_menu_floater_click(d.doc, click));
   EXPECT_TRUE(frisket_handles_shown());  // outside a selection the handles stay
   // A rectangle selection drawn into holds the point: the handles go.
   d.doc->selection_draw_mode = 2;
   d.doc->rect_selection = 1;
   d.doc->target_rect = QDRect{0, 0, 4, 4};
-  context_menu_floater_click(nullptr, {1, 1}, false);
+  EXPECT_TRUE(context_menu_floater_click(d.doc, click));
   EXPECT_FALSE(frisket_handles_shown());
-  EXPECT_EQ(calls, (std::vector<std::string>{"click1tt", "click0tt"}));
-  g_calls = nullptr;
   reset_frisket_display_for_tests();
 }
 

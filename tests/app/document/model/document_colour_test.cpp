@@ -30,7 +30,7 @@ class DocumentColourTest : public PictureTest {
     reset_document_seams_for_tests();
     Colour::source = ColourProfile::GammaRGB(1.0);
     Colour::marked = 0;
-    install_seam_member(&DocumentColourServices::source_profile, [](canvas*) {
+    install_seam_member(&DocumentColourManagementServices::source_profile, [](canvas*) {
       return static_cast<const ColourProfile*>(Colour::source.get());
     });
     document_changed_marked.connect([](canvas*, bool) { ++Colour::marked; });

@@ -7,7 +7,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/LayerSelection.h"

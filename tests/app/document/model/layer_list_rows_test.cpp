@@ -8,8 +8,9 @@
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/ThumbnailSizes.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/tree_fixture.h"
@@ -22,7 +23,7 @@ using namespace doctest;
 
 namespace {
 
-EditArea g_list_view;  // the current edit area, its record left empty
+EditArea g_list_view;  // the current edit area over the current document
 std::vector<bool> g_list_notes;
 
 // A list 200 pixels high with 14-pixel thumbnails: rows of 20, 10 visible.
@@ -30,11 +31,11 @@ void install_list_and_view() {
   thumbnail_list_settings().layer_size = 0;  // no thumbnails: the 14-pixel icon
   set_layer_list_height(200);
   set_current_edit_area(&g_list_view);
-  install_seam_member(&DocumentSelectionServices::picture_rect_to_view_bounds,
-                      [](void*, cruiser* f, QDRect* r) {
-                        *r = f->bounds;
-                        return true;
-                      });
+  // The view shows the current document at 100 %.
+  static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+  g_list_view.document = get_current_picture();
+  set_view_transform(&g_list_view.document->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536,
+                     kUnit);
   g_list_notes.clear();
   // The layer list's data source, for the rest of the test (the bridge
   // forgets its listeners after each test).
@@ -253,9 +254,11 @@ TEST(LayerListRowsTest, MoveSelectedIntoGroup) {
   cruiser* place = move_selected_into_group(group, &bounds, &moved);
   EXPECT_TRUE(moved);
   EXPECT_EQ(place, a);
-  EXPECT_EQ(bounds.top, 0);
-  EXPECT_EQ(bounds.bottom, 30);
-  EXPECT_EQ(bounds.right, 20);
+  // The view bounds of both, each grown by its kind's margin (2 for a
+  // layer, 4 for a shape).
+  EXPECT_EQ(bounds.top, -2);
+  EXPECT_EQ(bounds.bottom, 34);
+  EXPECT_EQ(bounds.right, 24);
   EXPECT_EQ(first_child(group), b);
   EXPECT_EQ(last_child(group), s);
   EXPECT_EQ(b->selected, 0);

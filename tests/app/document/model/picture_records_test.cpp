@@ -10,7 +10,7 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/MaterialSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/wiring.h"
 #include "rip/tile_test_support.h"
@@ -152,9 +152,9 @@ TEST_F(PictureRecordsTest, CloneSourceFallsBackToPattern) {
 TEST_F(PictureRecordsTest, UncompletedCanvasLeavesDocumentStateAlone) {
   static int colour = 0;
   colour = 0;
-  install_seam_member(&DocumentColourServices::new_colour_management,
+  install_seam_member(&DocumentColourManagementServices::new_colour_management,
                       [](canvas*) { return reinterpret_cast<ColourManagement*>(uintptr_t(0x80)); });
-  install_seam_member(&DocumentColourServices::release_colour_management,
+  install_seam_member(&DocumentColourManagementServices::release_colour_management,
                       [](ColourManagement*) { ++colour; });
   auto* c = new canvas();
   EXPECT_EQ(c->undo_head, &c->undo_list);

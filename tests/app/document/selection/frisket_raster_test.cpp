@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/selection_fixture.h"
 #include "rip/PicDB.h"

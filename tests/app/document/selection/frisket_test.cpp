@@ -4,7 +4,7 @@
 
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/model/DocumentAlerts.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/selection_fixture.h"

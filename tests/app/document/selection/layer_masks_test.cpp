@@ -6,7 +6,7 @@
 
 #include "app/document/commands/DynamicLayerConfirm.h"
 #include "app/document/commands/LayerStacking.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/ChannelCopies.h"
 #include "app/document/selection/ChannelDisplay.h"
 #include "app/document/selection/LayerMasks.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/document/model/DocumentAlerts.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/ChannelCopies.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/selection_fixture.h"

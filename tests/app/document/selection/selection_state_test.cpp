@@ -9,7 +9,7 @@
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/selection/SelectionState.h"

@@ -1,13 +1,16 @@
 // The exchange by operation kind, the change records and what entries own.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/undo_fixture.h"
 #include "app/document/view/ViewState.h"
@@ -136,14 +139,19 @@ std::vector<std::string>& Moves() {
   return m;
 }
 
+// A shape kind that tells which shape's path moves by how much.
+struct MovedShapes : ShapeKind {
+  bool translate_outline(shape* s, int32_t dx, int32_t dy) override {
+    Moves().push_back(s->name.ToStdString() + ":" + std::to_string(dx) + "," + std::to_string(dy));
+    return true;
+  }
+};
+
 TEST_F(UndoExchangeTest, PreparedEntryReplaysNewestFirstThenOldestFirst) {
-  install_seam_member(&DocumentSelectionServices::move_object_by, [](cruiser* f, int32_t a,
-                                                                     int32_t b) {
-    Moves().push_back(f->name.ToStdString() + ":" + std::to_string(a) + "," + std::to_string(b));
-  });
+  register_shape_kind(std::make_unique<MovedShapes>());
   Moves().clear();
-  CountedLayer* x = add_counted(doc_, "x");
-  CountedLayer* y = add_counted(doc_, "y");
+  shape* x = doctest::add_shape(doc_, "x");
+  shape* y = doctest::add_shape(doc_, "y");
   doc_->current_floater = x;
   undo_stack_entry* e = prepare_undo(60, nullptr);
   ASSERT_NE(e, nullptr);
@@ -161,6 +169,7 @@ TEST_F(UndoExchangeTest, PreparedEntryReplaysNewestFirstThenOldestFirst) {
   EXPECT_EQ(e->kind, kUndoPrepared);
   EXPECT_EQ(Moves(), (std::vector<std::string>{"x:1,2", "y:3,4"}));
   EXPECT_EQ(doc_->current_floater, y);
+  reset_floater_kinds_for_tests();
 }
 
 TEST_F(UndoExchangeTest, ListRecordsRemoveInsertAndMoveBack) {

@@ -7,7 +7,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/undo_fixture.h"
 #include "app/document/wiring.h"

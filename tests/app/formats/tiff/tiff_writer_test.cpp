@@ -9,7 +9,7 @@
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/FormatSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/registry/FormatRegistry.h"
@@ -181,7 +181,6 @@ class TiffWriteFileTest : public ::testing::Test {
     const char* dir = std::getenv("TMPDIR");
     folder_ = dir != nullptr ? dir : "/tmp";
   }
-  void TearDown() override { bw::seams::install(DocumentSelectionServices{}); }
   std::string folder_;
 };
 

@@ -1,0 +1,27 @@
+// What the tools need of the classic effects' commands (owner: fxclassic,
+// not in this process yet): the crop command's rectangle and the pattern
+// shift's drag. The owner installs the table with one bw::seams::install(...)
+// from its install_<area>_services(). A null member: that step does nothing,
+// and a click on it reports nothing done. Main thread only.
+#pragma once
+
+#include "app/tools/DocEventContext.h"
+#include "platform/seams.h"
+#include "rip/GeometryTypes.h"
+
+class canvas;
+
+struct ToolClassicEffectServices {
+  // The document's crop rectangle (picture pixels), made when it has none;
+  // false when there is none to show.
+  bool (*ensure_crop_rectangle)(canvas* document, QDRect* rect) = nullptr;
+  // The wrap-around pattern mode's drag of the image (Shift with the hand
+  // tool): the picture shifted while the button is down, then recorded;
+  // false when the document is not in that mode (the shift comes with
+  // issue 211).
+  bool (*track_shift_pattern)(const DocEventContext* event) = nullptr;
+};
+BW_SEAM_TABLE(ToolClassicEffectServices, ensure_crop_rectangle, track_shift_pattern)
+inline const ToolClassicEffectServices& tool_classic_effect_services() {
+  return bw::seams::current<ToolClassicEffectServices>();
+}
