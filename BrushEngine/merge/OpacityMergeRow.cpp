@@ -216,11 +216,14 @@ HWY_INLINE int32_t RowLoop(const opacity_row& row, const Consts& k) {
     alignas(64) uint8_t cov[kMaxLanes] = {};
     alignas(64) uint32_t dest[kMaxLanes] = {};
     alignas(64) uint32_t sel[kMaxLanes] = {};
-    std::memcpy(cov, row.coverage + i, size_t(n));
-    std::memcpy(dest, row.dest + i, sizeof(uint32_t) * size_t(n));
-    if (Masked) std::memcpy(sel, row.selection + i, sizeof(uint32_t) * size_t(n));
+    // n is below the lane count here; the bound says so to the compiler,
+    // which cannot tell from the loop above.
+    const size_t m = std::min(size_t(n), size_t(kMaxLanes));
+    std::memcpy(cov, row.coverage + i, m);
+    std::memcpy(dest, row.dest + i, sizeof(uint32_t) * m);
+    if (Masked) std::memcpy(sel, row.selection + i, sizeof(uint32_t) * m);
     done = Block<Masked, WhiteAmounts, kWhole>(k, cov, dest, sel, row.rounds, &taken, lanes);
-    if (done) std::memcpy(row.dest + i, dest, sizeof(uint32_t) * size_t(n));
+    if (done) std::memcpy(row.dest + i, dest, sizeof(uint32_t) * m);
   }
 #endif
   if (!done) taken = merge_opacity_row_scalar(row, i, row.count, taken);

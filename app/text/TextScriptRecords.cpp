@@ -63,7 +63,8 @@ class Writer {
   void put16(int32_t v) {
     uint8_t b[2];
     StoreBE16(b, uint16_t(v));
-    bytes.insert(bytes.end(), b, b + 2);
+    bytes.push_back(b[0]);
+    bytes.push_back(b[1]);
   }
   void put32(uint32_t v) {
     uint8_t b[4];

@@ -190,7 +190,9 @@ bool CTransformTool::MakeTargetTransformable() {
   const bool was_busy = busy_;
   if (convertible_for_transform(target_)) {
     busy_ = true;
-    const std::string named = "\"" + target_->name.UTF8String() + "\"";
+    std::string named = "\"";
+    named += target_->name.UTF8String();
+    named += '"';
     const cruiser* before = target_;
     if (confirm_commit_dynamic_layer(true, named)) commit_current_layer();
     RefreshTarget();

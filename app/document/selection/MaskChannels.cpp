@@ -104,7 +104,8 @@ TVXStringUTF8 make_default_channel_name(canvas* document, const picture* owner) 
   }
   int16_t number = 1;
   if (ChannelSelection* s = channel_state(document)) number = s->channel_number++;
-  name += " " + std::to_string(number);
+  name += ' ';
+  name += std::to_string(number);
   TVXStringUTF8 out;
   out.AssignUTF8(name.c_str());
   return out;

@@ -45,10 +45,10 @@ constexpr int16_t kMissingItemDialog = 152;
 
 std::vector<uint8_t> padded_pstring(const std::string& s) {
   const size_t n = std::min<size_t>(s.size(), 255);
-  std::vector<uint8_t> out;
-  out.push_back(uint8_t(n));
-  out.insert(out.end(), s.begin(), s.begin() + ptrdiff_t(n));
-  if (out.size() % 2 != 0) out.push_back(0);
+  // The length byte, the text and a pad byte to an even size.
+  std::vector<uint8_t> out((n + 2) & ~size_t(1), 0);
+  out[0] = uint8_t(n);
+  std::copy_n(s.begin(), n, out.begin() + 1);
   return out;
 }
 

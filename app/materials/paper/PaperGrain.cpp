@@ -344,7 +344,9 @@ constexpr std::array<uint8_t, kDefaultGrainCount> kDefaultGrainValues =
 
 std::vector<uint8_t> default_paper_grain_item() {
   std::vector<uint8_t> item = make_paper_grain_item(kDefaultGrainSide, kDefaultGrainSide, {});
-  item.insert(item.end(), kDefaultGrainValues.begin(), kDefaultGrainValues.end());
+  const size_t head = item.size();
+  item.resize(head + kDefaultGrainValues.size());
+  std::copy(kDefaultGrainValues.begin(), kDefaultGrainValues.end(), item.begin() + ptrdiff_t(head));
   return item;
 }
 
