@@ -312,12 +312,15 @@ bool run_text_import(record_stream* destination, ScriptLineReader* reader) {
     context.line.assign(name_start, text_line_length(name_start));
     context.cursor = static_cast<size_t>(p - name_start);
     context.error = 0;
+    context.detail.clear();
     if (!entry->handler(kScriptParse, destination, nullptr, &context, entry->variant)) {
       code = context.error != 0 ? context.error : s.error;
+      if (!context.detail.empty()) s.parameter2 = context.detail;
       break;
     }
     if (context.error != 0) {
       code = context.error;
+      if (!context.detail.empty()) s.parameter2 = context.detail;
       break;
     }
   }

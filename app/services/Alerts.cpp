@@ -131,6 +131,17 @@ std::vector<bp::AlertItem> load_items(int16_t id) {
   return items;
 }
 
+// What the alert says: its static texts (UTF-8), its number when it has
+// none.
+std::string alert_text(int16_t id, const std::vector<bp::AlertItem>& items) {
+  std::string text;
+  for (const bp::AlertItem& item : items)
+    if ((item.type & ~bp::kAlertItemDisabled) == bp::kAlertStaticTextItem)
+      text += (text.empty() ? "" : " ") + item.text;
+  if (text.empty()) text = "Alert number '" + std::to_string(id) + "' was triggered.";
+  return text;
+}
+
 void sys_beep() {
   Beep(1);
   // Headless runs beep on the terminal, when there is one.
@@ -186,9 +197,10 @@ int16_t run_alert(int16_t id, bp::AlertKind kind) {
   alert_state().default_item = static_cast<int16_t>(1 + ((alert.stages >> 3) & 1));
   // 6.
   set_arrow_cursor();
-  // 7.
+  // 7. Unshown, the alert is logged by what it says.
   if (is_chromeless_mode()) {
-    log_alert_number(id);
+    log_alert_text(
+        WStringToSystemString(UTF8ToWString(alert_text(id, load_items(alert.items_id)))).c_str());
     return unattended_answer(id);
   }
   bp::Alert shown;
@@ -204,11 +216,7 @@ int16_t run_alert(int16_t id, bp::AlertKind kind) {
   if (!bp::HasAlertRunner()) {
     // Nobody can show it: its texts go to the standard error and the log,
     // and it answers as an unattended alert.
-    std::string text;
-    for (const bp::AlertItem& item : shown.items)
-      if ((item.type & ~bp::kAlertItemDisabled) == bp::kAlertStaticTextItem)
-        text += (text.empty() ? "" : " ") + item.text;
-    if (text.empty()) text = "Alert number '" + std::to_string(id) + "' was triggered.";
+    const std::string text = alert_text(id, shown.items);
     std::fprintf(stderr, "Alert: %s\n", text.c_str());
     log_alert_text(WStringToSystemString(UTF8ToWString(text)).c_str());
     return unattended_answer(id);
@@ -476,12 +484,6 @@ void log_alert_text(const char* text) {
   std::fprintf(f, "Alert: %s\n", text != nullptr ? text : "");
   if (std::fclose(f) != 0) s.log_failed = true;
   ++s.log_lines;
-}
-
-void log_alert_number(int16_t id) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Alert number '%d' was triggered.", id);
-  log_alert_text(text);
 }
 
 void log_wide_text(const std::wstring& text) {

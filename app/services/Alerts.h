@@ -94,7 +94,6 @@ void show_alert_with_numbers(int16_t alert, const int32_t* numbers, int32_t coun
 
 // The alert log.
 void log_alert_text(const char* text);
-void log_alert_number(int16_t id);
 void log_wide_text(const std::wstring& text);
 // The log's path: "alert_log.txt" in the folder holding the executable's
 // folder, unless set (the runner's --alert-log).

@@ -138,7 +138,7 @@ bool read_reference_text(ScriptLineContext* line, size_t size, std::string* text
     std::string next;
     if (!line->next_line || !line->next_line(&next))
       return fail_script_line(line, ScriptTextError::kScriptEnded);
-    ScriptLineContext data{next, 0, nullptr, 0};
+    ScriptLineContext data{next, 0, nullptr, 0, {}};
     const std::string keyword = next_line_word(&data);
     if (keyword.empty()) return fail_script_line(line, ScriptTextError::kNoWord);
     if (keyword != "string_data") return fail_script_line(line, ScriptTextError::kWrongKeyword);

@@ -61,11 +61,20 @@ bool fail(std::string* error, const std::string& why) {
   return false;
 }
 
+// The next word is `key`: a line that ends first misses the field, another
+// word is the wrong one.
+bool expect_key(Words& w, const char* key, std::string* error) {
+  std::string word;
+  if (!w.word(&word)) return fail(error, std::string("missing the field \"") + key + "\"");
+  if (word != key) return fail(error, std::string("expected \"") + key + "\"");
+  return true;
+}
+
 bool keyword_int(Words& w, const char* key, int32_t lo, int32_t hi, int32_t* value,
                  std::string* error) {
   std::string word;
-  if (!w.word(&word) || word != key) return fail(error, std::string("expected \"") + key + "\"");
-  if (!w.word(&word)) return fail(error, std::string("no value after \"") + key + "\"");
+  if (!expect_key(w, key, error)) return false;
+  if (!w.word(&word)) return fail(error, std::string("missing the value of \"") + key + "\"");
   char* end = nullptr;
   const long v = std::strtol(word.c_str(), &end, 10);
   if (end == word.c_str() || *end != '\0' || v < lo || v > hi)
@@ -77,8 +86,8 @@ bool keyword_int(Words& w, const char* key, int32_t lo, int32_t hi, int32_t* val
 bool keyword_real(Words& w, const char* key, double lo, double hi, double* value,
                   std::string* error) {
   std::string word;
-  if (!w.word(&word) || word != key) return fail(error, std::string("expected \"") + key + "\"");
-  if (!w.word(&word)) return fail(error, std::string("no value after \"") + key + "\"");
+  if (!expect_key(w, key, error)) return false;
+  if (!w.word(&word)) return fail(error, std::string("missing the value of \"") + key + "\"");
   // Locale-independent: the decimal point is always '.'.
   double v = 0.0;
   int consumed = 0;
@@ -90,9 +99,7 @@ bool keyword_real(Words& w, const char* key, double lo, double hi, double* value
 }
 
 bool keyword(Words& w, const char* key, std::string* error) {
-  std::string word;
-  if (!w.word(&word) || word != key) return fail(error, std::string("expected \"") + key + "\"");
-  return true;
+  return expect_key(w, key, error);
 }
 
 }  // namespace
@@ -242,9 +249,16 @@ bool playable_new_record(NewDocumentRecord* record, bool* clamped, std::string* 
 
 namespace {
 
-int16_t line_error(const std::string& why) {
+// The script text error of a parse failure, and the field it names (the
+// text in quotes) for its detail.
+int16_t line_error(const std::string& why, std::string* field) {
+  const size_t open = why.find('"');
+  const size_t close = open == std::string::npos ? open : why.find('"', open + 1);
+  if (close != std::string::npos) *field = why.substr(open + 1, close - open - 1);
   if (why.find("unexpected text") != std::string::npos) return int16_t(ScriptTextError::kTextLeft);
   if (why.find("quoted") != std::string::npos) return int16_t(ScriptTextError::kNoString);
+  if (why.rfind("missing", 0) == 0) return int16_t(ScriptTextError::kLineEndedEarly);
+  if (why.rfind("expected", 0) == 0) return int16_t(ScriptTextError::kOtherKeyword);
   return int16_t(ScriptTextError::kOutOfRange);
 }
 
@@ -311,7 +325,7 @@ bool handle_new_records(bool new_3, int16_t op, record_stream* stream, ScriptRec
     std::string error;
     if (!parse_new_line(new_3, line->line.substr(std::min(line->cursor, line->line.size())), &r,
                         &error)) {
-      line->error = line_error(error);
+      line->error = line_error(error, &line->detail);
       return false;
     }
     if (new_3) {

@@ -2,10 +2,11 @@
 // readers and writers the application uses, and reports what it read.
 //
 //   fmtcli open FILE [--json]
-//   fmtcli convert IN OUT --format NAME [--with-alpha] [--with-extras]
+//   fmtcli convert IN OUT [--format NAME] [--with-alpha] [--with-extras]
 //   fmtcli --help | --version
 //   (NAME: a registered format with a writer, any letter case: native, tiff,
-//   png, jpeg, bmp, pcx, targa, pict)
+//   png, jpeg, bmp, pcx, targa, pict; without it, the format whose
+//   extensions name OUT)
 //   (files are read by their name's ending, each by the registered format
 //   whose extensions name it: .tif/.tiff, .png, .jpg/.jpeg, .psd, .bmp, .pcx,
 //   .tga, .pct/.pict, .rif/.riff)
@@ -312,7 +313,7 @@ void print_report(canvas* c, bool json) {
 int usage(FILE* to = stderr, int status = 2) {
   std::fprintf(to,
                "usage: fmtcli open FILE [--json]\n"
-               "       fmtcli convert IN OUT --format %s [--with-alpha] "
+               "       fmtcli convert IN OUT [--format %s] [--with-alpha] "
                "[--with-extras]\n"
                "       fmtcli --help | --version\n"
                "       options: --flag ft_X=on|off  --answer KEY=N\n",
@@ -372,9 +373,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args[0] == "convert" && args.size() == 3) {
-    const ImageFormat* writer = image_format_named(format);
+    // Without --format the output's name says it, by its ending.
+    const ImageFormat* writer =
+        format.empty() ? image_format_for_file_name(args[2]) : image_format_named(format);
     if (writer == nullptr || writer->save == nullptr) {
-      std::fprintf(stderr, "fmtcli: no writer for format '%s'\n", format.c_str());
+      if (format.empty())
+        std::fprintf(stderr,
+                     "fmtcli: %s: no writer for a file of that name; name one with --format\n",
+                     args[2].c_str());
+      else
+        std::fprintf(stderr, "fmtcli: no writer for format '%s'\n", format.c_str());
       return 2;
     }
     // Writing over the very file being converted would leave it under a

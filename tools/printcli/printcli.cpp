@@ -25,6 +25,7 @@
 #include "platform/paths.h"
 #include "platform/printing.h"
 #include "rip/Tiles.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -68,16 +69,21 @@ canvas* open_image(const std::string& path) {
   return format->open(path, FormatOpenOptions{}).document;
 }
 
+constexpr const char* kUsage =
+    "usage: printcli FILE [--type 2|3|4] [--fit] [--pages FIRST-LAST]\n"
+    "                [--pdf OUT.pdf | --preview | --printer NAME] [--no-deliver]\n"
+    "       printcli --help | --version\n";
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: printcli FILE [--type 2|3|4] [--fit] [--pages FIRST-LAST]\n"
-               "                [--pdf OUT.pdf | --preview | --printer NAME] [--no-deliver]\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int done = bw_tools::answer_help_or_version(argc, argv, "printcli", kUsage); done >= 0)
+    return done;
   std::string file;
   bool deliver = true;
   Answers& a = answers();

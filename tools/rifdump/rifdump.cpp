@@ -21,6 +21,7 @@
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "platform/endian.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -152,7 +153,13 @@ bool dump_chunks(std::istream& in, int64_t base, const bf::RiffReader& r, int64_
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: rifdump FILE [--png PREFIX]\n"
+    "       rifdump --help | --version\n";
+
 int main(int argc, char** argv) {
+  if (const int done = bw_tools::answer_help_or_version(argc, argv, "rifdump", kUsage); done >= 0)
+    return done;
   std::string file, prefix;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -161,12 +168,12 @@ int main(int argc, char** argv) {
     else if (file.empty() && a[0] != '-')
       file = a;
     else {
-      std::fprintf(stderr, "usage: rifdump FILE [--png PREFIX]\n");
+      std::fputs(kUsage, stderr);
       return 2;
     }
   }
   if (file.empty()) {
-    std::fprintf(stderr, "usage: rifdump FILE [--png PREFIX]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::ifstream in(file, std::ios::binary);

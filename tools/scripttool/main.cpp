@@ -42,6 +42,7 @@
 #include "platform/endian.h"
 #include "platform/paths.h"
 #include "platform/save_file.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -289,19 +290,24 @@ int run_dump(const std::string& path) {
   return 0;
 }
 
+constexpr const char* kUsage =
+    "usage: scripttool import TEXT RECORDS | export RECORDS TEXT |\n"
+    "       import-session TEXT FILE NAME | export-session FILE NAME TEXT |\n"
+    "       import-chain TEXT RSRC | export-chain RSRC ID TEXT |\n"
+    "       print RECORDS | dump FILE\n"
+    "       scripttool --help | --version\n";
+
 int usage() {
-  std::fputs(
-      "usage: scripttool import TEXT RECORDS | export RECORDS TEXT |\n"
-      "       import-session TEXT FILE NAME | export-session FILE NAME TEXT |\n"
-      "       import-chain TEXT RSRC | export-chain RSRC ID TEXT |\n"
-      "       print RECORDS | dump FILE\n",
-      stderr);
+  std::fputs(kUsage, stderr);
   return 64;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int done = bw_tools::answer_help_or_version(argc, argv, "scripttool", kUsage);
+      done >= 0)
+    return done;
   if (argc < 3) return usage();
   const std::string command = argv[1];
   // Every command the tool links, registered as the areas' install

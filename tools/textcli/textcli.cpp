@@ -22,16 +22,20 @@
 #include "app/text/TextLayerRendering.h"
 #include "app/text/wiring.h"
 #include "platform/memory.h"
+#include "tools/tool_options.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: textcli record [OPTIONS]\n"
+    "       textcli render OUT.png [OPTIONS]\n"
+    "       textcli --help | --version\n"
+    "options: --text T --font NAME --size POINTS --width W --height H --at H,V\n"
+    "         --opacity O --colour RRGGBB --shadow 0|1|2 --shadow-colour RRGGBB\n"
+    "         --shadow-offset V,H --blur B --align 0|1|2\n";
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: textcli record [OPTIONS]\n"
-               "       textcli render OUT.png [OPTIONS]\n"
-               "options: --text T --font NAME --size POINTS --width W --height H --at H,V\n"
-               "         --opacity O --colour RRGGBB --shadow 0|1|2 --shadow-colour RRGGBB\n"
-               "         --shadow-offset V,H --blur B --align 0|1|2\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -72,6 +76,8 @@ bool pair_of(const std::string& v, int32_t* a, int32_t* b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int done = bw_tools::answer_help_or_version(argc, argv, "textcli", kUsage); done >= 0)
+    return done;
   if (argc < 2) return usage();
   const std::string command = argv[1];
   int i = 2;
@@ -94,7 +100,7 @@ int main(int argc, char** argv) {
     if (a == "--text") {
       text.clear();
       for (char c : v) text += c == '\n' ? '\r' : c;
-      for (size_t k; (k = text.find("\\r")) != std::string::npos;) text.replace(k, 2, "\r");
+      for (size_t k; (k = text.find("\\r")) != std::string::npos;) text.replace(k, 2, 1, '\r');
     } else if (a == "--font") {
       font = v;
     } else if (a == "--size") {

@@ -71,6 +71,7 @@
 #include "platform/window.h"
 #include "platform/window_classes.h"
 #include "platform/window_content.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ constexpr const char* kUsage =
     "usage: uilab LAYOUT [--window WxH] [--dump controls] [--dump events]\n"
     "             [--input FILE] [--clock virtual|real] [--screenshot PNG]\n"
     "       uilab --list-tags\n"
-    "       uilab --help\n";
+    "       uilab --help | --version\n";
 
 // Where the run's time starts: the milliseconds of the events.
 struct Clock {
@@ -357,13 +358,12 @@ int main(int argc, char** argv) {
   std::string layout, screenshot, input;
   bool dumpControls = false, dumpEvents = false, listTags = false, virtualClock = false;
   int32_t width = 400, height = 300;
+  if (const int done = bw_tools::answer_help_or_version(argc, argv, "uilab", kUsage); done >= 0)
+    return done;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--list-tags") {
+    if (arg == "--list-tags") {
       listTags = true;
     } else if (arg == "--window" && hasValue) {
       if (!parse_size(argv[++i], &width, &height)) {

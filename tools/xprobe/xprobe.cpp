@@ -22,6 +22,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -66,9 +67,15 @@ std::vector<uint32_t> grab(Display* d, int* w, int* h) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: xprobe capture OUT.png | locate RRGGBB | close TITLE\n"
+    "       xprobe --help | --version\n";
+
 int main(int argc, char** argv) {
+  if (const int done = bw_tools::answer_help_or_version(argc, argv, "xprobe", kUsage); done >= 0)
+    return done;
   if (argc != 3) {
-    std::fprintf(stderr, "usage: xprobe capture OUT.png | locate RRGGBB | close TITLE\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string command = argv[1], arg = argv[2];

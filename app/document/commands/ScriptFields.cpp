@@ -568,7 +568,7 @@ void describe_field(const ScriptField& f, int32_t position, int32_t size) {
 }  // namespace
 
 ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::string& line,
-                                    std::vector<uint8_t>* record) {
+                                    std::vector<uint8_t>* record, std::string* field) {
   const char* c = line.c_str();
   char name[kScriptWordMax + 1];
   ScriptTextError e = read_command_name(&c, name);
@@ -593,8 +593,12 @@ ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::st
   if (is_parameter(decl) && !decl.fields.empty() && decl.fields.front().type != Type::kCheck &&
       value_start(&c) != ScriptTextError::kNone)
     return ScriptTextError::kLineEndedEarly;
-  for (const ScriptField& f : decl.fields)
-    if ((e = read_field(&c, f, &out)) != ScriptTextError::kNone) return e;
+  for (const ScriptField& f : decl.fields) {
+    if ((e = read_field(&c, f, &out)) != ScriptTextError::kNone) {
+      if (field != nullptr && f.name != nullptr) *field = f.name;
+      return e;
+    }
+  }
   if ((e = line_end_error(&c)) != ScriptTextError::kNone) return e;
   StoreBE32(out.data() + 4, static_cast<uint32_t>(out.size()));
   record->insert(record->end(), out.begin(), out.end());

@@ -36,10 +36,11 @@
 #include "app/document/model/ScriptTextErrors.h"
 
 // The line (its command name first) to the record, appended to `record`;
-// on an error nothing is appended. kUnknownCommand when the line does not
-// start with the declaration's name or pair name.
+// on an error nothing is appended, and `field` (when given) receives the
+// keyword of the field that could not be read. kUnknownCommand when the line
+// does not start with the declaration's name or pair name.
 ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::string& line,
-                                    std::vector<uint8_t>* record);
+                                    std::vector<uint8_t>* record, std::string* field = nullptr);
 // The stored record (header and payload) as its line; false for another
 // record type, lengths that do not agree with the fields, or a value no line
 // can give back (a string holding a quote or a line end).

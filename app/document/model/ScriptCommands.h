@@ -64,6 +64,8 @@ struct ScriptLineContext {
   size_t cursor = 0;
   std::function<bool(std::string* line)> next_line;
   int16_t error = 0;
+  // What the error is about (a field's name), for its report; may be empty.
+  std::string detail;
 };
 
 // The next word of the line from the cursor on (empty at its end); words

@@ -89,7 +89,8 @@ TEST_F(AlertService, ChromelessModeLogsAndShowsNothing) {
   EXPECT_EQ(Log(), "Alert: Five\n");
   EXPECT_EQ(show_caution_message(5), 1);
   EXPECT_EQ(show_note_message(5), 1);
-  EXPECT_EQ(Log(), "Alert: Five\nAlert: Alert number '6' was triggered.\nAlert: Five\n");
+  // Each by what it says, its parameters filled in.
+  EXPECT_EQ(Log(), "Alert: Five\nAlert: Five\nAlert: Five\n");
   EXPECT_EQ(bp::ShownDialogCount(), 0u);
   EXPECT_EQ(alert_log_line_count(), 3u);
 }

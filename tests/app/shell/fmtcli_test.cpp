@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "app/document/model/PictureCreation.h"
@@ -71,6 +73,73 @@ TEST(Fmtcli, ConvertRefusesToWriteOverItsInput) {
                              quoted((dir / "out.tif").string()) + " --format tiff");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(fs::is_regular_file(dir / "out.tif"));
+}
+
+// Without --format the output's name says what to write; a name no writer
+// claims is a usage error that says so.
+TEST(Fmtcli, ConvertTakesTheFormatFromTheOutputsName) {
+  const fs::path dir = bwtest::FreshDir("fmtcli_by_name");
+  const fs::path in = dir / "in.png";
+  canvas* c = NewPicture(4, 3, in.c_str(), 0xFF336699u, false);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(write_png_file(c, false, false), 0);
+  release_picture(c);
+  const ToolRun tiff =
+      fmtcli("convert " + quoted(in.string()) + " " + quoted((dir / "b.tif").string()));
+  EXPECT_EQ(tiff.status, 0) << tiff.err;
+  const std::string bytes = bwtest::ReadFileBytes(dir / "b.tif");
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_TRUE(bytes.compare(0, 4, "MM\0*", 4) == 0 || bytes.compare(0, 4, "II*\0", 4) == 0);
+  const ToolRun unknown =
+      fmtcli("convert " + quoted(in.string()) + " " + quoted((dir / "b.xyz").string()));
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("b.xyz: no writer"), std::string::npos) << unknown.err;
+  EXPECT_FALSE(fs::exists(dir / "b.xyz"));
+}
+
+// Every program a user or a test runs answers --help with its usage and
+// --version with the product's version, both with status 0.
+TEST(CommandLineTools, EveryProgramAnswersHelpAndVersion) {
+  for (const char* program :
+       {"brushwerk", "fmtcli", "textcli", "printcli", "rifdump", "scripttool", "uilab", "xprobe"}) {
+    SCOPED_TRACE(program);
+    if (!fs::exists(bwtest::BrushwerkProgram().parent_path() / program)) {
+      ADD_FAILURE() << program << " is not built";
+      continue;
+    }
+    const ToolRun help = bwtest::run_tool(program, "--help");
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("usage: "), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+    const ToolRun version = bwtest::run_tool(program, "--version");
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_TRUE(std::regex_search(version.out, std::regex("Brushwerk\\)? [0-9]+\\.[0-9]+")))
+        << version.out;
+  }
+}
+
+// The manual pages name every option their program's command line takes.
+TEST(CommandLineTools, TheManualPagesNameEveryOption) {
+  struct Page {
+    const char* page;
+    const char* parser;
+  };
+  for (const Page& p : {Page{"man/brushwerk.1", "app/shell/HeadlessRunner.cpp"},
+                        Page{"man/fmtcli.1", "tools/fmtcli/fmtcli.cpp"}}) {
+    SCOPED_TRACE(p.page);
+    std::string page = bwtest::ReadFileBytes(bwtest::SourceDir() / p.page);
+    ASSERT_FALSE(page.empty());
+    // roff writes a hyphen of an option as "\-".
+    for (size_t at; (at = page.find("\\-")) != std::string::npos;) page.erase(at, 1);
+    const std::string source = bwtest::ReadFileBytes(bwtest::SourceDir() / p.parser);
+    const std::regex option("== \"(--[a-z][a-z-]*)\"");
+    std::set<std::string> options;
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), option);
+         it != std::sregex_iterator(); ++it)
+      options.insert((*it)[1]);
+    EXPECT_GT(options.size(), 4u);
+    for (const std::string& o : options) EXPECT_NE(page.find(o), std::string::npos) << o;
+  }
 }
 
 }  // namespace

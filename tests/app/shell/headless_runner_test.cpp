@@ -228,6 +228,12 @@ TEST(HeadlessFailures, ScriptFailuresSayTheLineAndTheReason) {
        "brushwerk: s.txt:2: ", "nowhere/x.png (no such file or folder)"},
       {"save_as \"/x.png\" type 3 flags 0\n",
        "brushwerk: s.txt:2: ", "stopped before its end: permission denied: /x.png is outside"},
+      // A line that ends early names the field it lacks.
+      {"new width 8 height 8\n",
+       "brushwerk: s.txt:2: ", "A field of the script line is missing: resolution"},
+      // A brush the library lacks is named.
+      {"variant \"Brushwerk Brushes\" \"Watercolour\" \"No Such Brush\"\n", "brushwerk: s.txt:2: ",
+       "stopped before its end: There is no brush variant named \"Watercolour/No Such Brush\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
