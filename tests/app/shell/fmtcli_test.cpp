@@ -27,6 +27,15 @@ std::string quoted(const std::string& s) {
   return bwtest::shell_quoted(s);
 }
 
+// A 3 x 4 picture written as a PNG file.
+bool WriteSmallPng(const fs::path& path) {
+  canvas* c = NewPicture(4, 3, path.c_str(), 0xFF336699u, false);
+  if (c == nullptr) return false;
+  const bool written = bwtest::SaveDocument(c, write_png_file, false, false) == 0;
+  release_picture(c);
+  return written;
+}
+
 ToolRun fmtcli(const std::string& arguments) {
   return bwtest::run_tool("fmtcli", arguments);
 }
@@ -53,10 +62,7 @@ TEST(Fmtcli, HelpAndVersionAnswerOnStandardOutput) {
 TEST(Fmtcli, ConvertRefusesToWriteOverItsInput) {
   const fs::path dir = bwtest::FreshDir("fmtcli_same");
   const fs::path in = dir / "in.png";
-  canvas* c = NewPicture(4, 3, in.c_str(), 0xFF336699u, false);
-  ASSERT_NE(c, nullptr);
-  ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, false, false), 0);
-  release_picture(c);
+  ASSERT_TRUE(WriteSmallPng(in));
   const std::string before = bwtest::ReadFileBytes(in);
   fs::create_symlink("in.png", dir / "alias.tif");
   for (const fs::path& out : {in, dir / "alias.tif", dir / "." / "in.png"}) {
@@ -80,10 +86,7 @@ TEST(Fmtcli, ConvertRefusesToWriteOverItsInput) {
 TEST(Fmtcli, ConvertTakesTheFormatFromTheOutputsName) {
   const fs::path dir = bwtest::FreshDir("fmtcli_by_name");
   const fs::path in = dir / "in.png";
-  canvas* c = NewPicture(4, 3, in.c_str(), 0xFF336699u, false);
-  ASSERT_NE(c, nullptr);
-  ASSERT_EQ(write_png_file(c, false, false), 0);
-  release_picture(c);
+  ASSERT_TRUE(WriteSmallPng(in));
   const ToolRun tiff =
       fmtcli("convert " + quoted(in.string()) + " " + quoted((dir / "b.tif").string()));
   EXPECT_EQ(tiff.status, 0) << tiff.err;
