@@ -35,11 +35,10 @@ mkdir -p "$out"
 for f in first_strokes.{rif,png,tif,jpg,psd,bmp,pcx,tga,pct}; do
   echo "$out/$f: $(stat -c %s "$out/$f") bytes"
 done
-# The native file opened again (its format is off by default and is
-# switched on for the reading) and written as PNG shows the very pixels of
+# The native file opened again and written as PNG shows the very pixels of
 # the PNG the script saved: both PNGs are read by the same reader.
 "$root/build/release/fmtcli" convert "$out/first_strokes.rif" "$out/reopened.png" --format png \
-  --flag ft_RIFF=on >/dev/null
+  >/dev/null
 pixels() { "$root/build/release/fmtcli" open "$1" --json | sed -n 's/.*"layers": \[[^]]*"colour": "\([0-9a-f]*\)".*/\1/p'; }
 native="$(pixels "$out/reopened.png")"
 saved="$(pixels "$out/first_strokes.png")"

@@ -151,6 +151,9 @@ void InsertMenu(MenuRef menu, int16_t before) {
   }
   auto at = std::find_if(s.bar.begin(), s.bar.end(),
                          [before](MenuRef m) { return before != 0 && m->id == before; });
+  // The end of the bar is before the system's Help menu, which stays last.
+  if (at == s.bar.end())
+    at = std::find_if(s.bar.begin(), s.bar.end(), [](MenuRef m) { return m->id == kHelpMenuId; });
   s.bar.insert(at, menu);
 }
 

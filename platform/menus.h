@@ -97,7 +97,8 @@ MenuRef ParseMenuResource(std::span<const uint8_t> bytes);
 void DisposeMenu(MenuRef menu);
 
 // Menu bar and hierarchical list. `before` 0 (or an id not inserted):
-// at the end. A menu already inserted stays where it is.
+// at the end, which is before the Help menu once that is in the bar. A
+// menu already inserted stays where it is.
 void InsertMenu(MenuRef menu, int16_t before);
 void DeleteMenu(int16_t id);
 // The inserted menu of that id, or null.
@@ -163,7 +164,8 @@ int16_t hilited_menu();
 uint32_t menu_hilite_count();
 
 // The system's Help menu: made on the first request and put at the end of
-// the menu bar; the application adds its own items to it.
+// the menu bar, where it stays as menus are added; the application adds
+// its own items to it.
 inline constexpr int16_t kHelpMenuId = -16490;
 MenuRef HelpMenu();
 

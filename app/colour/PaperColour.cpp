@@ -29,6 +29,7 @@ constexpr int16_t kTablesNameTable = 1;
 constexpr int16_t kTablesNameEntry = 190;
 constexpr size_t kPaperRecordBytes = 12;
 constexpr size_t kParameterRecordBytes = 10;
+constexpr uint32_t kWhitePaperColour = 0x00FFFFFF;
 
 // Keeps the document model's current paper colour equal to the source.
 class PaperFollower : public db::IDataListener {
@@ -68,10 +69,11 @@ State& paper_state() {
 db::DataSource<uint32_t>& source() {
   State& s = paper_state();
   if (!s.source) {
-    // The source starts from the document model's paper colour, so that
-    // there is one value; a stored preference replaces it.
-    s.source = std::make_unique<db::DataSource<uint32_t>>(
-        db::kSourceCurrentPaperColor, current_paper_colour() & 0x00FFFFFFu, true);
+    // White until the user chooses another (a stored preference replaces
+    // it); the document model follows the source from here on, so its own
+    // start value, the grey of the surround, never reaches a new canvas.
+    s.source = std::make_unique<db::DataSource<uint32_t>>(db::kSourceCurrentPaperColor,
+                                                          kWhitePaperColour, true);
     set_current_paper_colour(s.source->GetValue());
     s.source->AddListener(&s.follower, false);
   }

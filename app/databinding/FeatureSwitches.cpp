@@ -5,11 +5,11 @@
 namespace Quarn::Brushwerk {
 namespace {
 
-// The compiled configuration, in the order the set is filled. Keys that the
+// The reduced product, in the order the set is filled. Keys that the
 // program asks about and that are missing here ("Chromeless-Mode",
 // "Sketchbook", "Scriblo-UI", "ft_RIFF", ...) are off; adding a key here
 // switches its code paths on.
-constexpr const char* kCompiledFeatures[] = {
+constexpr const char* kEssentialsFeatures[] = {
     "NoMenuBar",
     "NoContextMenus",
     "NoLayers",
@@ -38,6 +38,52 @@ constexpr const char* kCompiledFeatures[] = {
     "Hashing",
 };
 
+// Everything of the reduced product that does not take something away
+// ("NoMenuBar", "NoContextMenus", "NoLayers", "HideLegacyPalettes"), and
+// every switch whose code paths this build has and tests: the formats with
+// a reader and a writer, scripting and the user's own content. The keys
+// that choose another look of the interface ("Chromeless-Mode",
+// "Scriblo-UI", "LegacyDocumentWindow", "LegacyNavigationUI") stay off;
+// "ft_Movies" waits for the movies.
+constexpr const char* kFullFeatures[] = {
+    "SimpleCanvasSize",
+    "ft_TIFF",
+    "ft_PNG",
+    "ft_JPEG",
+    "ft_RIFF",
+    "ft_PhotoShop",
+    "ft_BMP",
+    "ft_PCX",
+    "ft_Targa",
+    "ft_PICT",
+    "ft_GIF",
+    "FileNewDialog",
+    "FullScreenMode",
+    "AutoPaintingPresets",
+    "SDIApplication",
+    "ResampleDialog",
+    "BrushImageListSelector",
+    "BrushwerkPresets",
+    "DisableBrushGhost",
+    "Adjust-DeskWnd-To-Docked-Framework",
+    "RealTimeStylus",
+    "Allow-Chromeless-Mode",
+    "DocumentsRecovery",
+    "Consumer-Print-Workflow",
+    "Plugins",
+    "PatternLibrary",
+    "NozzleLibrary",
+    "Single-Color-Picker",
+    "Hashing",
+    "Scripting",
+    "UserContent",
+};
+
+Configuration& chosen_configuration() {
+  static Configuration c = Configuration::kFull;
+  return c;
+}
+
 std::unique_ptr<Feature>& feature_set_storage() {
   static std::unique_ptr<Feature> set;
   return set;
@@ -45,8 +91,28 @@ std::unique_ptr<Feature>& feature_set_storage() {
 
 }  // namespace
 
-Feature::Feature() {
-  for (const char* key : kCompiledFeatures) keys_.insert(key);
+const char* configuration_name(Configuration configuration) {
+  return configuration == Configuration::kEssentials ? "essentials" : "full";
+}
+
+bool configuration_from_name(const std::string& name, Configuration* out) {
+  for (const Configuration c : {Configuration::kEssentials, Configuration::kFull}) {
+    if (name != configuration_name(c)) continue;
+    *out = c;
+    return true;
+  }
+  return false;
+}
+
+std::span<const char* const> configuration_keys(Configuration configuration) {
+  if (configuration == Configuration::kEssentials) return kEssentialsFeatures;
+  return kFullFeatures;
+}
+
+Feature::Feature() : Feature(chosen_configuration()) {}
+
+Feature::Feature(Configuration configuration) : configuration_(configuration) {
+  for (const char* key : configuration_keys(configuration)) keys_.insert(key);
 }
 
 Feature::~Feature() = default;
@@ -59,6 +125,18 @@ Feature& GetFeatureSet() {
   auto& set = feature_set_storage();
   if (!set) set = std::make_unique<Feature>();
   return *set;
+}
+
+Configuration run_configuration() {
+  const auto& set = feature_set_storage();
+  return set ? set->configuration() : chosen_configuration();
+}
+
+bool choose_configuration_for_run(Configuration configuration) {
+  auto& set = feature_set_storage();
+  if (set && set->configuration() != configuration) return false;
+  chosen_configuration() = configuration;
+  return true;
 }
 
 bool enable_feature_for_run(const std::string& key) {
@@ -75,6 +153,7 @@ bool IsFeatureEnabled(const std::string& key) {
 
 void reset_feature_set_for_tests() {
   Quarn::Brushwerk::feature_set_storage().reset();
+  Quarn::Brushwerk::chosen_configuration() = Quarn::Brushwerk::Configuration::kFull;
 }
 
 void replace_feature_set(std::unique_ptr<Quarn::Brushwerk::Feature> set) {

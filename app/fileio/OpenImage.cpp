@@ -19,17 +19,34 @@ struct FormatRow {
   uint32_t type;
   const char* key;
   const char* extension;
+  // How a message names the format's files.
+  const char* name;
 };
 
 // Indexed by save-format code - 1.
 constexpr FormatRow kFormats[] = {
-    {FourCC("RIFF"), "ft_RIFF", ".rif"},  {FourCC("TIFF"), "ft_TIFF", ".tif"},
-    {FourCC("PNGf"), "ft_PNG", ".png"},   {FourCC("8BPS"), "ft_PhotoShop", ".psd"},
-    {FourCC("BMP "), "ft_BMP", ".bmp"},   {FourCC("PCX "), "ft_PCX", ".pcx"},
-    {FourCC("TPIC"), "ft_Targa", ".tga"}, {FourCC("GIFf"), "ft_GIF", ".gif"},
-    {FourCC("JPEG"), "ft_JPEG", ".jpg"},  {FourCC("EPSF"), "ft_EPS", ".eps"},
-    {FourCC("PICT"), "ft_PICT", ".pct"},  {FourCC("KRZ "), "ft_KRZ", ".krzimage"},
+    {FourCC("RIFF"), "ft_RIFF", ".rif", "RIF"},    {FourCC("TIFF"), "ft_TIFF", ".tif", "TIFF"},
+    {FourCC("PNGf"), "ft_PNG", ".png", "PNG"},     {FourCC("8BPS"), "ft_PhotoShop", ".psd", "PSD"},
+    {FourCC("BMP "), "ft_BMP", ".bmp", "BMP"},     {FourCC("PCX "), "ft_PCX", ".pcx", "PCX"},
+    {FourCC("TPIC"), "ft_Targa", ".tga", "Targa"}, {FourCC("GIFf"), "ft_GIF", ".gif", "GIF"},
+    {FourCC("JPEG"), "ft_JPEG", ".jpg", "JPEG"},   {FourCC("EPSF"), "ft_EPS", ".eps", "EPS"},
+    {FourCC("PICT"), "ft_PICT", ".pct", "PICT"},   {FourCC("KRZ "), "ft_KRZ", ".krzimage", "KRZ"},
 };
+
+// Why a file of a known format is not opened: a format this process reads
+// is switched off by the run's configuration, and the message says which
+// (with the general code: "not supported" would be untrue); any other is a
+// format the program does not know.
+Status refused_format_status(int16_t format) {
+  const ImageFormat* reader = format > 0 ? image_format_for_code(format) : nullptr;
+  if (reader == nullptr || reader->open == nullptr)
+    return Status::alert(kAlertUnknownFormat, kVXErrNotSupported);
+  namespace qb = Quarn::Brushwerk;
+  return Status::keyed("Error Messages",
+                       std::string("Format Not Opened In ") +
+                           qb::configuration_name(qb::GetFeatureSet().configuration()),
+                       kVXErrGeneral, kFormats[format - 1].name);
+}
 constexpr int16_t kFormatCount = int16_t(sizeof kFormats / sizeof kFormats[0]);
 
 }  // namespace
@@ -86,7 +103,7 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
     return false;
   }
   if (format < 0 || !feature_switch_on(file_type_feature_key(type))) {
-    report_failure(Status::alert(kAlertUnknownFormat, kVXErrNotSupported));
+    report_failure(refused_format_status(format));
     return false;
   }
   if (format_index != nullptr) *format_index = format;

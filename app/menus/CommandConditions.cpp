@@ -1,5 +1,7 @@
 #include "app/menus/CommandConditions.h"
+
 #include "app/menus/CanvasCommands.h"
+#include "app/menus/MoviePrefsCommands.h"
 
 #include <algorithm>
 #include <array>
@@ -501,7 +503,10 @@ void set_command_menus_enabled(bool enable) {
   if (MenuRef app = GetMenuHandle(kAppMenuId)) {
     EnableMenuItem(app, 0);
     set(app, 3);
-    set(app, 4);
+    if (update_check_available())
+      set(app, 4);
+    else
+      DisableMenuItem(app, 4);
   }
   for (const CommandMenuRecord& r : command_menu_records()) {
     if (r.menu == nullptr) continue;
@@ -513,7 +518,12 @@ void set_command_menus_enabled(bool enable) {
 }
 
 void update_all_command_states() {
-  if (MenuRef app = bw::platform::GetMenuHandle(kAppMenuId)) bw::platform::EnableMenuItem(app, 1);
+  if (MenuRef app = bw::platform::GetMenuHandle(kAppMenuId); app != nullptr) {
+    if (welcome_dialog_available())
+      bw::platform::EnableMenuItem(app, 1);
+    else
+      bw::platform::DisableMenuItem(app, 1);
+  }
   enable_all_bound_controls();
   set_command_menus_enabled(true);
   for (int16_t c = 0; c < kConditionCount; ++c) UpdateCommandControls(c, IsCommandAvailable(c));

@@ -1,5 +1,7 @@
 #include "app/menus/MenuBuilder.h"
 
+#include "app/menus/MoviePrefsCommands.h"
+
 #include <map>
 
 #include "app/menus/CommandBindings.h"
@@ -202,6 +204,7 @@ void build_help_menu() {
     set_menu_item_wide_text(help, item,
                             key == "MenuHelp|Show_Tooltips" ? tooltips_menu_label() : text);
     SetMenuItemCommandID(help, item, added++);
+    if (key == "MenuHelp|Welcome" && !welcome_dialog_available()) DisableMenuItem(help, item);
     items.insert_or_assign(std::wstring(key.begin(), key.end()), int16_t(item));
     if (guidebook) AppendMenuItemText(help, "(-");
   }

@@ -24,6 +24,7 @@
 #include "app/tools/StrokeLibrary.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXBundle.h"
+#include "platform/appleevents.h"
 #include "platform/menus.h"
 #include "platform/url.h"
 #include "rip/FixedMath.h"
@@ -87,7 +88,22 @@ bool run_property_item(int16_t menu_id, int16_t item, uint16_t modifiers) {
   return true;
 }
 
+// The quit goes the way of the system's: an Apple event the event loop
+// takes outside the menu's dispatch, where the save questions may be
+// asked and a cancel keeps everything running.
+void send_quit_event() {
+  bw::platform::AppleEvent quit;
+  quit.event_class = 0x61657674;  // 'aevt'
+  quit.event_id = kQuitApplicationCommand;
+  bw::platform::AESend(bw::platform::CurrentProcessSerialNumber(), quit);
+}
+
 void run_application_menu_item(int16_t item) {
+  if (bw::platform::GetMenuItemCommandID(bw::platform::GetMenuHandle(kAppMenuId), uint16_t(item)) ==
+      kQuitApplicationCommand) {
+    send_quit_event();
+    return;
+  }
   // The welcome page and the preferences are the commands their owners
   // give the table.
   switch (item) {

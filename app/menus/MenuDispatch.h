@@ -6,7 +6,9 @@
 //   2. an item carrying the command property ('QZPC'/'GUID', exactly 4
 //      bytes: the number of a command record);
 //   3. the application menu (id 1): item 1 the welcome page, item 3 the
-//      preferences, item 4 the check for updates;
+//      preferences, item 4 the check for updates, and the item whose
+//      command id is kQuitApplicationCommand (the system's Quit) sends the
+//      application the quit event, as closing its window does;
 //   4. menu 133: item 1 plays a script by key, items 2 and 3 zoom in, item
 //      4 zooms out;
 //   5. the Help menu (kHelpMenuId), by the Help key of the item;
@@ -31,6 +33,8 @@ namespace Quarn::Brushwerk::Menus {
 
 // The menu bound to the script-key and zoom items.
 inline constexpr int16_t kZoomMenuId = 133;
+// The command id of the application menu's Quit item.
+inline constexpr uint32_t kQuitApplicationCommand = 0x71756974;  // 'quit
 
 // A template the templates menu shows: its file's full path and the name
 // shown (the file name without ".RIF" or ".RIFF"), both UTF-8

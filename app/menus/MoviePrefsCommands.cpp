@@ -131,6 +131,14 @@ bool open_help_page(int16_t entry, const wchar_t* key) {
   return open_string_table_url(L"TokenizedURL", key, true);
 }
 
+bool welcome_dialog_available() {
+  return named_entry_point_bound(kShowWelcomeDialog);
+}
+
+bool update_check_available() {
+  return named_entry_point_bound(kCheckForUpdates);
+}
+
 bool& video_capture_aborted() {
   return movie_state().capture_aborted;
 }

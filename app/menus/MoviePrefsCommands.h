@@ -49,6 +49,12 @@ bool brush_creator_has_edit_area();
 // with the language code put in. True when something was opened.
 bool open_help_page(int16_t entry, const wchar_t* key);
 
+// Whether the welcome dialog (the About and Welcome items) and the update
+// check have an owner that shows them: until then their items are off
+// rather than doing nothing.
+bool welcome_dialog_available();
+bool update_check_available();
+
 // How long the grab waits for the click, and then for the release.
 inline constexpr uint32_t kVideoPressWaitTicks = 60 * 60;
 inline constexpr uint32_t kVideoReleaseWaitTicks = 10 * 60;

@@ -336,7 +336,9 @@ bool end_recording_stream(record_stream* stream, bool ask) {
       kept = false;
     }
   } else if (stream->medium == StreamMedium::kSessionEntry) {
-    if (SessionDataFile* file = script_library_session_file()) flush_session_head(file);
+    // The stream's own file: the library may have become another since.
+    if (stream->session != nullptr && stream->session->file != nullptr)
+      flush_session_head(stream->session->file);
   } else if (TVXResourceMap* map = ResourceMapOf(stream->resource_file)) {
     map->Update();
   }

@@ -50,7 +50,11 @@ bool first_header_valid(const std::vector<uint8_t>& bytes) {
 void release_library() {
   ScriptLibrary& l = library();
   if (l.owns_resource_file && l.resource_file > 0) CloseResFile(l.resource_file);
-  if (l.owns_session_file && l.session_file != nullptr) close_session_data_file(l.session_file);
+  // A file a stream still reads or records (the automatic session while
+  // another library is opened) stays open for it; the end of the session
+  // recording closes it.
+  if (l.owns_session_file && l.session_file != nullptr && l.session_file->use_count <= 0)
+    close_session_data_file(l.session_file);
   l = ScriptLibrary{};
 }
 

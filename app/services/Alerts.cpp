@@ -438,7 +438,13 @@ void show_keyed_message(const char* section, const char* key, const std::string&
   const std::wstring text = GetStringTables().Lookup(UTF8ToWString(section ? section : ""),
                                                      UTF8ToWString(key ? key : ""));
   std::string message = WStringToSystemString(text);
-  if (!detail.empty()) message += " " + WStringToSystemString(UTF8ToWString(detail));
+  // A text with a place for its detail takes it there, as the status's line
+  // does; any other is followed by it.
+  const std::string said = WStringToSystemString(UTF8ToWString(detail));
+  if (const size_t param = message.find("^0"); param != std::string::npos)
+    message.replace(param, 2, said);
+  else if (!detail.empty())
+    message += " " + said;
   unsigned char p[256];
   const size_t n = std::min<size_t>(message.size(), 255);
   p[0] = static_cast<unsigned char>(n);

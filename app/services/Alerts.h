@@ -86,8 +86,9 @@ uint32_t ReportMissingSuiteFunction(int16_t message, uint32_t code, const char* 
 // Script message n (numbered table 32) with one OK button: alert 6 until the
 // windows' message boxes land.
 void show_script_message(int16_t message);
-// The text of string-table entry (section, key) followed by a detail line
-// (a path) after a blank, as a stop message (alert 6).
+// The text of string-table entry (section, key) with the detail (a path, a
+// name) in its "^0", or after a blank when it has none, as a stop message
+// (alert 6).
 void show_keyed_message(const char* section, const char* key, const std::string& detail);
 // Alert `alert` with the numbers in ^0 to ^3.
 void show_alert_with_numbers(int16_t alert, const int32_t* numbers, int32_t count);

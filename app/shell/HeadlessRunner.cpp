@@ -72,6 +72,9 @@ volatile sig_atomic_t g_stopped_by = 0;
 
 struct RunState {
   bool quit_when_idle = false;
+  // A user who refuses the quit (Cancel at a save question) keeps the
+  // program running; a run nobody answers ends all the same.
+  bool refused_quit_keeps_running = false;
   bool quit_posted = false;
   bool quit_refused = false;
   // The script was imported from text: its records know their lines.
@@ -125,12 +128,15 @@ void runner_idle(LoopState*) {
   }
 }
 
-// The runner's high-level events go to their handlers. A refused quit is
-// reported and the run ends all the same.
+// The runner's high-level events go to their handlers. A quit refused on
+// the desktop leaves the run as it was; in a run nobody answers, and after
+// SIGTERM, it is reported and the run ends all the same.
 void runner_high_level(const pf::EventRecord& event) {
   pf::AppleEvent reply;
   const int16_t result = pf::AEProcessAppleEvent(event, &reply);
   if (event.message == kCoreClass && uint32_t(event.h) == kQuitId && result != 0) {
+    RunState& r = run_state();
+    if (r.refused_quit_keeps_running && !g_terminate_requested && !r.quit_posted) return;
     LoopGlobals& g = loop_globals();
     std::fprintf(stderr, "brushwerk: the quit was refused; ending the run anyway\n");
     run_state().quit_refused = true;
@@ -346,13 +352,16 @@ int run_script_tests(const RunnerOptions& options, const std::string& home) {
 }  // namespace
 
 const char* runner_usage() {
-  return "usage: brushwerk [--headless] [--home DIR] [--alert-log PATH] [--feature KEY]...\n"
+  return "usage: brushwerk [--headless] [--configuration essentials|full] [--home DIR]\n"
+         "                 [--alert-log PATH] [--feature KEY]...\n"
          "                 [--trace-startup] [--script FILE] [--quit-when-idle]\n"
          "                 [--screen WIDTHxHEIGHT] [--screenshot PNG] [--trace-input]\n"
          "                 [--soft-cursor]\n"
          "                 [--script-test baseline|compare|current\n"
          "                  --script-test-folder DIR [--regression]] [FILE...]\n"
          "       (without --headless the desktop is shown on the X display DISPLAY names)\n"
+         "       (without --configuration BRUSHWERK_CONFIGURATION names it; the default\n"
+         "       is full)\n"
          "       (FILE of --script: a text script, or a session data file whose first\n"
          "       script that is not an automatic session is played)\n"
          "       brushwerk --version | --help\n";
@@ -361,6 +370,13 @@ const char* runner_usage() {
 bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* options,
                           std::string* error) {
   *options = RunnerOptions{};
+  namespace qb = Quarn::Brushwerk;
+  const auto configuration = [&](const std::string& name, const std::string& from) {
+    if (qb::configuration_from_name(name, &options->configuration)) return true;
+    *error = from + " needs essentials or full, not '" + name + "'";
+    return false;
+  };
+  bool configuration_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* out) {
@@ -412,6 +428,10 @@ bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* o
         *error = "option '--screen' needs WIDTHxHEIGHT (1 to 16384 each), not '" + size + "'";
         return false;
       }
+    } else if (a == "--configuration") {
+      std::string name;
+      if (!value(&name) || !configuration(name, "option '--configuration'")) return false;
+      configuration_given = true;
     } else if (a == "--feature") {
       std::string key;
       if (!value(&key)) return false;
@@ -423,6 +443,9 @@ bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* o
       options->files.push_back(a);
     }
   }
+  if (const char* named = std::getenv("BRUSHWERK_CONFIGURATION");
+      !configuration_given && named != nullptr && !configuration(named, "BRUSHWERK_CONFIGURATION"))
+    return false;
   if (options->script_test.empty() != options->script_test_folder.empty()) {
     *error = "options '--script-test' and '--script-test-folder' go together";
     return false;
@@ -455,6 +478,12 @@ void show_dialogs_on_desktop(bool on) {
 }  // namespace
 
 int run_application(const RunnerOptions& options) {
+  // Before anything asks a switch. A run in this process before this one
+  // may have built the set from another configuration.
+  if (!Quarn::Brushwerk::choose_configuration_for_run(options.configuration)) {
+    replace_feature_set(nullptr);
+    Quarn::Brushwerk::choose_configuration_for_run(options.configuration);
+  }
   pf::SetSoftCursor(options.soft_cursor);
   if (options.screen_width > 0)
     pf::SetHeadlessScreen({0, 0, options.screen_width, options.screen_height}, 0);
@@ -550,6 +579,7 @@ int run_application(const RunnerOptions& options) {
   if (script_tests) status = run_script_tests(options, options.home);
   if (status == kExitSuccess && !script_tests) {
     run_state().quit_when_idle = options.quit_when_idle;
+    run_state().refused_quit_keeps_running = !options.headless && !alerts_logged_unshown(options);
     g_terminate_requested = 0;
     g_stopped_by = 0;
     clear_playback_stop_request();

@@ -3,12 +3,16 @@
 // desktop is shown in an X window (DISPLAY names the server), whose size is
 // the desktop's; headless, the desktop is in memory only.
 //
-//   brushwerk [--headless] [--home DIR] [--alert-log PATH] [--feature K]...
-//             [--trace-startup] [--script FILE] [--quit-when-idle]
+//   brushwerk [--headless] [--configuration essentials|full] [--home DIR]
+//             [--alert-log PATH] [--feature K]... [--trace-startup]
+//             [--script FILE] [--quit-when-idle]
 //             [--screen WxH] [--screenshot PNG] [--trace-input]
 //             [--script-test baseline|compare|current --script-test-folder DIR
 //              [--regression]] [FILE...]
 //
+// --configuration chooses the product configuration (app/databinding/
+// FeatureSwitches.h); without it BRUSHWERK_CONFIGURATION names it, and
+// without either the run is "full". --feature switches further keys on.
 // --trace-input prints a line for each input the X display posts.
 // --screen sets the desktop's size (default 1024x768 headless, the X
 // screen's size on a display). --screenshot writes the desktop as the first
@@ -22,14 +26,18 @@
 //
 // Exit status: 0 success; 10 + the failure code for a failed start-up (10
 // for a phase that fails silently); 2 a bad command line, a script that
-// cannot be played or a display that cannot be opened; 3 a refused quit; 4
-// a FILE that cannot be opened; 5 a screenshot that cannot be written; 6 a
-// script test that failed or whose results could not be written.
+// cannot be played or a display that cannot be opened; 3 a quit refused
+// where nobody can go on (headless, unattended or after SIGTERM; on the
+// desktop a refused quit keeps the run going); 4 a FILE that cannot be
+// opened; 5 a screenshot that cannot be written; 6 a script test that
+// failed or whose results could not be written.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "app/databinding/FeatureSwitches.h"
 
 struct RunnerOptions {
   bool headless = false;
@@ -50,6 +58,7 @@ struct RunnerOptions {
   // 0 by 0: the default size.
   int32_t screen_width = 0;
   int32_t screen_height = 0;
+  Quarn::Brushwerk::Configuration configuration = Quarn::Brushwerk::Configuration::kFull;
   std::vector<std::string> features;
   std::vector<std::string> files;
 };
@@ -67,8 +76,9 @@ inline constexpr int kExitScreenshot = 5;
 inline constexpr int kExitScriptTest = 6;
 inline constexpr int kExitStartupBase = 10;
 
-// Reads the arguments after the program name. False with `error` set for an
-// unknown option or an option without its value.
+// Reads the arguments after the program name, and BRUSHWERK_CONFIGURATION
+// when no --configuration is given. False with `error` set for an unknown
+// option, an option without its value or a configuration of another name.
 bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* options,
                           std::string* error);
 

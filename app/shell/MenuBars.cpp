@@ -6,8 +6,10 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
+#include "app/menus/MoviePrefsCommands.h"
 #include "app/menus/ShortcutSets.h"
 #include "app/menus/TemplateList.h"
 #include "app/menus/WindowMenu.h"
@@ -119,9 +121,21 @@ void BuildMenuBars() {
         prefs != nullptr && prefs->menu != nullptr)
       pm::SetMenuItemHierarchicalID(g.app_menu, preferences_item, prefs->id);
   }
-  if (!no_menu_bar && g.app_menu != nullptr)
+  if (!no_menu_bar && g.app_menu != nullptr) {
     insert_app_menu_item(g.app_menu, "MenuHelp|Check_for_Updates",
                          std::min<uint16_t>(4, pm::CountMenuItems(g.app_menu)), 0);
+    // The item the system adds to the application menu of a full menu bar:
+    // Quit, which sends the application the quit event.
+    const uint16_t last = pm::CountMenuItems(g.app_menu);
+    pm::InsertMenuItemText(g.app_menu, "(-", last);
+    insert_app_menu_item(g.app_menu, "MenuFile|Quit", uint16_t(last + 1),
+                         menus::kQuitApplicationCommand);
+    pm::SetItemCmd(g.app_menu, uint16_t(last + 2), 'Q');
+    // An item whose dialog this build does not have is shown off, not left
+    // to do nothing (the menu updates keep it so).
+    if (!menus::welcome_dialog_available()) pm::DisableMenuItem(g.app_menu, 1);
+    if (!menus::update_check_available()) pm::DisableMenuItem(g.app_menu, 4);
+  }
 
   // Plug-in menus: this build's plug-in host has no menu commands.
 

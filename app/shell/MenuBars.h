@@ -1,9 +1,10 @@
 // The menu bars, built once at start-up: the application menu, the older
 // menus of the legacy palettes and pop-ups from the application's 'MENU'
 // resources, the menu bars of the menu model, the shortcut table, the Help
-// and update items, and the menus and item positions that other code
-// extends at run time. The feature switches "NoMenuBar" and "Scriblo-UI" cut
-// parts of it away.
+// and update items, the system's Quit item, and the menus and item positions
+// that other code extends at run time. The feature switches "NoMenuBar" and
+// "Scriblo-UI" cut parts of it away: with "NoMenuBar" the application menu is
+// empty.
 //
 // Main thread only.
 #pragma once

@@ -129,9 +129,10 @@ if [[ "${1:-}" == "--inside" ]]; then
     >"$out/brush.txt"
   # The session saves what it paints: a native copy, never the fixture.
   cp "$native" "$out/document.rif"
+  # The full configuration (the default) opens the native file and records
+  # the run as its automatic session.
   (cd "$out" && "$brushwerk" --home "$work/home-stroke" --trace-startup --trace-input \
-    --feature ft_RIFF --feature Scripting --script brush.txt "$out/document.rif" \
-    >stdout.txt 2>stderr.txt) &
+    --script brush.txt "$out/document.rif" >stdout.txt 2>stderr.txt) &
   pid=$!
   if ! timeout 30 xdotool search --sync --name '^Brushwerk$' >/dev/null; then
     echo "stroke: the window never appeared"
@@ -246,7 +247,7 @@ if [[ "${1:-}" == "--inside" ]]; then
     cat "$out/session.txt"
     exit 1
   fi
-  if ! (cd "$replay" && "$brushwerk" --headless --home "$work/home-replay" --feature ft_RIFF \
+  if ! (cd "$replay" && "$brushwerk" --headless --home "$work/home-replay" \
     --script replay.txt --quit-when-idle document.rif >stdout.txt 2>stderr.txt); then
     echo "replay: the recorded stroke could not be played"
     cat "$replay/stderr.txt"

@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace {
 
-TEST(FeatureSwitches, TheCompiledConfiguration) {
+namespace qb = Quarn::Brushwerk;
+
+std::set<std::string> KeysOf(qb::Configuration configuration) {
+  const auto keys = qb::configuration_keys(configuration);
+  return {keys.begin(), keys.end()};
+}
+
+TEST(FeatureSwitches, TheEssentialsConfiguration) {
+  ASSERT_TRUE(qb::choose_configuration_for_run(qb::Configuration::kEssentials));
   struct Case {
     const char* key;
     bool on;
@@ -21,7 +32,46 @@ TEST(FeatureSwitches, TheCompiledConfiguration) {
     // The same answer a second time: the set does not change.
     EXPECT_EQ(IsFeatureEnabled(c.key), c.on) << '"' << c.key << '"';
   }
-  EXPECT_EQ(Quarn::Brushwerk::GetFeatureSet().Keys().size(), 26u);
+  EXPECT_EQ(qb::GetFeatureSet().Keys().size(), 26u);
+  EXPECT_EQ(qb::run_configuration(), qb::Configuration::kEssentials);
+}
+
+// The default: what the reduced product takes away is back, and every
+// switch this build has the code for is on; the other looks stay off.
+TEST(FeatureSwitches, TheFullConfigurationIsTheDefault) {
+  EXPECT_EQ(qb::run_configuration(), qb::Configuration::kFull);
+  for (const char* key : {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT",
+                          "ft_GIF", "ft_TIFF", "ft_PNG", "ft_JPEG", "Scripting", "UserContent"})
+    EXPECT_TRUE(IsFeatureEnabled(key)) << key;
+  for (const char* key :
+       {"NoMenuBar", "NoContextMenus", "NoLayers", "HideLegacyPalettes", "Chromeless-Mode",
+        "Scriblo-UI", "LegacyDocumentWindow", "LegacyNavigationUI", "ft_Movies", "ft_EPS"})
+    EXPECT_FALSE(IsFeatureEnabled(key)) << key;
+  std::set<std::string> expected = KeysOf(qb::Configuration::kEssentials);
+  for (const char* gone : {"NoMenuBar", "NoContextMenus", "NoLayers", "HideLegacyPalettes"})
+    expected.erase(gone);
+  for (const char* added : {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT",
+                            "ft_GIF", "Scripting", "UserContent"})
+    expected.insert(added);
+  EXPECT_EQ(qb::GetFeatureSet().Keys(), expected);
+  EXPECT_EQ(KeysOf(qb::Configuration::kFull), expected) << "no key listed twice";
+}
+
+TEST(FeatureSwitches, TheConfigurationIsChosenBeforeTheFirstQuestion) {
+  qb::Configuration c = qb::Configuration::kFull;
+  for (const char* bad : {"", "Full", "essential", " full", "full "})
+    EXPECT_FALSE(qb::configuration_from_name(bad, &c)) << '"' << bad << '"';
+  ASSERT_TRUE(qb::configuration_from_name("essentials", &c));
+  EXPECT_EQ(c, qb::Configuration::kEssentials);
+  ASSERT_TRUE(qb::configuration_from_name("full", &c));
+  EXPECT_EQ(c, qb::Configuration::kFull);
+
+  // Once the set is built it stays what it is for the run.
+  EXPECT_TRUE(IsFeatureEnabled("ft_RIFF"));
+  EXPECT_FALSE(qb::choose_configuration_for_run(qb::Configuration::kEssentials));
+  EXPECT_TRUE(qb::choose_configuration_for_run(qb::Configuration::kFull));
+  EXPECT_TRUE(IsFeatureEnabled("ft_RIFF"));
+  EXPECT_EQ(qb::run_configuration(), qb::Configuration::kFull);
 }
 
 TEST(FeatureSwitches, TheAreasAskTheSameSetThroughOneQuery) {
@@ -31,8 +81,8 @@ TEST(FeatureSwitches, TheAreasAskTheSameSetThroughOneQuery) {
 }
 
 TEST(FeatureSwitches, TheRunnerSwitchesAKeyOnForTheRun) {
-  EXPECT_FALSE(Quarn::Brushwerk::enable_feature_for_run(""));
-  EXPECT_TRUE(Quarn::Brushwerk::enable_feature_for_run("Chromeless-Mode"));
+  EXPECT_FALSE(qb::enable_feature_for_run(""));
+  EXPECT_TRUE(qb::enable_feature_for_run("Chromeless-Mode"));
   EXPECT_TRUE(IsFeatureEnabled("Chromeless-Mode"));
   EXPECT_FALSE(IsFeatureEnabled(""));
   reset_feature_set_for_tests();

@@ -23,6 +23,7 @@
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/formats/tiff/TiffFormat.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
@@ -125,7 +126,9 @@ TEST_F(OpenImageTest, RefusalsReportOnce) {
     int16_t alert;
   };
   const Case cases[] = {
-      {"native switched off", native, "ft_RIFF", 0, bf::kAlertUnknownFormat},
+      // Said in words of its own (RefusedFormatsNameTheConfiguration), not
+      // as a numbered alert.
+      {"native switched off", native, "ft_RIFF", 0, 0},
       {"unknown type", dir_ + "/a.xyz", nullptr, 0, bf::kAlertUnknownFormat},
       {"EPS has no reader", dir_ + "/a.eps", nullptr, 10, 0},
       {"missing file", dir_ + "/gone.rif", nullptr, 1, 0},
@@ -147,6 +150,46 @@ TEST_F(OpenImageTest, RefusalsReportOnce) {
     else
       EXPECT_TRUE(alerts().empty());
   }
+}
+
+// A format this process reads, switched off by the configuration, is
+// refused by name and configuration; a format without a reader is unknown,
+// whatever the switches say.
+TEST_F(OpenImageTest, RefusedFormatsNameTheConfiguration) {
+  namespace qb = Quarn::Brushwerk;
+  const std::string native = SavedDocument(dir_, "n.rif");
+  {
+    std::ofstream eps(dir_ + "/a.eps");
+    eps << "%!PS";
+  }
+  struct Case {
+    qb::Configuration configuration;
+    std::string path;
+    const char* said;
+  };
+  const Case cases[] = {
+      {qb::Configuration::kEssentials, native,
+       "RIF files are not opened in the essentials configuration"},
+      {qb::Configuration::kEssentials, dir_ + "/a.eps",
+       "This is not a file this program can open: its format is unknown or switched off. (the "
+       "format is not supported)"},
+      {qb::Configuration::kFull, dir_ + "/a.eps",
+       "This is not a file this program can open: its format is unknown or switched off. (the "
+       "format is not supported)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    replace_feature_set(std::make_unique<qb::Feature>(c.configuration));
+    FailureScope scope;
+    canvas* opened = nullptr;
+    EXPECT_FALSE(bf::open_image_file(c.path, {}, &opened, nullptr));
+    EXPECT_EQ(status_line("brushwerk", c.path, scope.take()),
+              "brushwerk: " + c.path + ": " + c.said);
+  }
+  // The full configuration opens the native file.
+  canvas* opened = nullptr;
+  ASSERT_TRUE(bf::open_image_file(native, {}, &opened, nullptr));
+  CanvasPtr holder(opened);
 }
 
 // The file's first bytes choose its reader, whatever its name says; a

@@ -7,6 +7,7 @@
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/wiring.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "platform/menus.h"
@@ -47,6 +48,9 @@ struct MenuLockTest : ::testing::Test {
 };
 
 TEST_F(MenuLockTest, TheLockNestsAndAnnouncesOnlyItsOutermostChanges) {
+  // The welcome dialog and the update check have their owners here.
+  for (const char* entry : {"ShowWelcomeDialog", "check_for_updates"})
+    register_named_entry_point(entry, [](const EntryArguments&) { return 0; });
   pm::MenuRef app = app_menu();
   pm::MenuRef m = bound_menu(8, {"Close"});
   disable_menus(true);
@@ -72,6 +76,19 @@ TEST_F(MenuLockTest, TheLockNestsAndAnnouncesOnlyItsOutermostChanges) {
   EXPECT_TRUE(pm::IsMenuItemEnabled(m, 0));
   EXPECT_EQ(broadcasts, (std::vector<std::string>{"show-modal", "close-modal"}));
   EXPECT_EQ(menu_flags().modal_depth, 0);
+}
+
+// Without the owners of the welcome dialog and the update check, About
+// and Check for Updates stay off through every update; Preferences follows
+// the lock.
+TEST_F(MenuLockTest, ItemsWithoutTheirDialogsStayOff) {
+  pm::MenuRef app = app_menu();
+  disable_menus(true);
+  disable_menus(false);
+  update_menus();
+  EXPECT_FALSE(pm::IsMenuItemEnabled(app, 1));
+  EXPECT_TRUE(pm::IsMenuItemEnabled(app, 3));
+  EXPECT_FALSE(pm::IsMenuItemEnabled(app, 4));
 }
 
 TEST_F(MenuLockTest, SuppressedUpdatesChangeNothing) {

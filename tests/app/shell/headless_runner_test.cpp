@@ -141,6 +141,61 @@ TEST(HeadlessFailures, BrushwerkNamesTheFileThatCannotBeOpened) {
   }
 }
 
+// The program reopens its own files in the default configuration; the
+// essentials one refuses them, each format by name, whether chosen on the
+// command line or in the environment.
+TEST(HeadlessFailures, AFormatTheConfigurationLeavesOffIsRefusedByName) {
+  const fs::path folder = bwtest::FreshDir("runner_configuration");
+  const fs::path home = bwtest::FreshDir("runner_home");
+  bwtest::WriteFileBytes(folder / "make.txt",
+                         "new width 8 height 8 resolution 72.00000 width_unit 1 height_unit 1 "
+                         "resolution_unit 1 paper_color red 255 green 255 blue 255\n"
+                         "save_as \"x.rif\" type 1 flags 0\n"
+                         "save_as \"x.psd\" type 4 flags 0\n");
+  const std::string run_in_home = "--headless --home " + Quoted(home.string()) + " ";
+  ASSERT_EQ(
+      RunIn(folder, bwtest::BrushwerkProgram(), run_in_home + "--script make.txt --quit-when-idle")
+          .status,
+      0);
+  const struct {
+    const char* before;  // the environment and the options before the file
+    const char* file;
+    int status;
+    const char* line;  // null: no line on stderr
+  } cases[] = {
+      {"", "x.rif", 0, nullptr},
+      {"", "x.psd", 0, nullptr},
+      {"--configuration full ", "x.rif", 0, nullptr},
+      {"--configuration essentials ", "x.rif", 4,
+       "brushwerk: x.rif: RIF files are not opened in the essentials configuration"},
+      {"--configuration essentials ", "x.psd", 4,
+       "brushwerk: x.psd: PSD files are not opened in the essentials configuration"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + c.file);
+    const ProgramRun run = RunIn(folder, bwtest::BrushwerkProgram(),
+                                 run_in_home + c.before + c.file + " --quit-when-idle");
+    EXPECT_EQ(run.status, c.status);
+    const std::vector<std::string> expected =
+        c.line != nullptr ? std::vector<std::string>{c.line} : std::vector<std::string>{};
+    EXPECT_EQ(run.errors, expected);
+  }
+  // The environment names the configuration when the command line does
+  // not; a name of neither is a usage error.
+  setenv("BRUSHWERK_CONFIGURATION", "essentials", 1);
+  const ProgramRun reduced =
+      RunIn(folder, bwtest::BrushwerkProgram(), run_in_home + "x.psd --quit-when-idle");
+  EXPECT_EQ(reduced.status, 4);
+  setenv("BRUSHWERK_CONFIGURATION", "reduced", 1);
+  const ProgramRun wrong =
+      RunIn(folder, bwtest::BrushwerkProgram(), run_in_home + "x.psd --quit-when-idle");
+  unsetenv("BRUSHWERK_CONFIGURATION");
+  EXPECT_EQ(wrong.status, 2);
+  ASSERT_FALSE(wrong.errors.empty());
+  EXPECT_EQ(wrong.errors[0],
+            "brushwerk: BRUSHWERK_CONFIGURATION needs essentials or full, not 'reduced'");
+}
+
 TEST(HeadlessFailures, FmtcliNamesTheFileThatCannotBeOpenedOrWritten) {
   const fs::path folder = bwtest::FreshDir("fmtcli_open");
   const fs::path fmtcli = bwtest::BrushwerkProgram().parent_path() / "fmtcli";

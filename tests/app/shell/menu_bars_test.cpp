@@ -2,15 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/fileio/RecentDocuments.h"
+#include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/WindowMenu.h"
 #include "app/menus/wiring.h"
+#include "app/shell/EventLoop.h"
 #include "app/shell/Startup.h"
+#include "platform/appleevents.h"
+#include "platform/events.h"
 #include "platform/menus.h"
 
 namespace {
@@ -21,25 +29,39 @@ namespace pm = bw::platform;
 
 class MenuBars : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pm::reset_menu_manager_for_tests();
-    ASSERT_TRUE(InitToolbox());
-    ASSERT_TRUE(StartApplication());
-  }
+  void SetUp() override { Start(Quarn::Brushwerk::Configuration::kFull); }
   void TearDown() override {
     end_application(false);
     pm::reset_menu_manager_for_tests();
+  }
+  // Ends the run SetUp started and starts one in `configuration`.
+  void Restart(Quarn::Brushwerk::Configuration configuration) {
+    end_application(false);
+    Start(configuration);
+  }
+  static void Start(Quarn::Brushwerk::Configuration configuration) {
+    pm::reset_menu_manager_for_tests();
+    replace_feature_set(std::make_unique<Quarn::Brushwerk::Feature>(configuration));
+    ASSERT_TRUE(InitToolbox());
+    ASSERT_TRUE(StartApplication());
   }
   static pm::MenuRef menu_of(const char* key) {
     const menus::MenuEntry* e = menus::find_menu_for_key(key);
     return e != nullptr ? e->menu : nullptr;
   }
+  // The item of `menu` whose text is `text`, 0 for none.
+  static uint16_t item_of(pm::MenuRef menu, const std::string& text) {
+    for (uint16_t i = 1; i <= pm::CountMenuItems(menu); ++i)
+      if (pm::GetMenuItemText(menu, i) == text) return i;
+    return 0;
+  }
 };
 
-TEST_F(MenuBars, StartUpBuildsTheBarsOfTheDefaultConfiguration) {
+TEST_F(MenuBars, StartUpBuildsTheBarsOfTheEssentialsConfiguration) {
+  Restart(Quarn::Brushwerk::Configuration::kEssentials);
   const shell::MenuBarGlobals& g = shell::menu_bar_globals();
-  // "NoMenuBar" is on: no About, Preferences or Check for Updates items and
-  // no Help items.
+  // "NoMenuBar" is on: no About, Preferences, Check for Updates or Quit
+  // items and no Help items.
   ASSERT_NE(g.app_menu, nullptr);
   EXPECT_EQ(pm::CountMenuItems(g.app_menu), 0);
   EXPECT_EQ(pm::FindMenu(pm::kHelpMenuId), nullptr);
@@ -70,6 +92,70 @@ TEST_F(MenuBars, StartUpBuildsTheBarsOfTheDefaultConfiguration) {
   ASSERT_NE(strokes, nullptr);
   EXPECT_TRUE(pm::IsMenuInserted(strokes));
   for (pm::MenuRef m : pm::MenuBarMenus()) EXPECT_NE(m, strokes);
+}
+
+// The full menu bar: the application menu with About, Preferences, Check
+// for Updates and the system's Quit, the Help menu last, and Close and
+// Print in the File menu with their shortcuts. Items whose dialogs this
+// build lacks are off.
+TEST_F(MenuBars, TheFullConfigurationHasTheWholeMenuBar) {
+  const shell::MenuBarGlobals& g = shell::menu_bar_globals();
+  pm::MenuRef app = g.app_menu;
+  ASSERT_NE(app, nullptr);
+  ASSERT_EQ(pm::CountMenuItems(app), 6);
+  const struct {
+    uint16_t item;
+    const char* text;
+    bool enabled;
+  } items[] = {{1, "About Brushwerk", false},
+               {3, "Preferences", true},
+               {4, "Check for Updates...", false},
+               {6, "Quit Brushwerk", true}};
+  for (const auto& i : items) {
+    EXPECT_EQ(pm::GetMenuItemText(app, i.item), i.text);
+    EXPECT_EQ(pm::IsMenuItemEnabled(app, i.item), i.enabled) << i.text;
+  }
+  EXPECT_TRUE(pm::IsMenuItemSeparator(app, 2));
+  EXPECT_TRUE(pm::IsMenuItemSeparator(app, 5));
+  EXPECT_EQ(pm::GetMenuItemHierarchicalID(app, 3),
+            menus::find_menu_for_key("MenuPreferences|Preferences")->id);
+  EXPECT_EQ(pm::GetMenuItemCommandID(app, 6), menus::kQuitApplicationCommand);
+  // A menu update keeps the items without dialogs off.
+  menus::update_menus();
+  EXPECT_FALSE(pm::IsMenuItemEnabled(app, 1));
+  EXPECT_FALSE(pm::IsMenuItemEnabled(app, 4));
+  EXPECT_TRUE(pm::IsMenuItemEnabled(app, 6));
+
+  const std::vector<pm::MenuRef> bar = pm::MenuBarMenus();
+  EXPECT_EQ(bar.front(), app);
+  ASSERT_NE(pm::FindMenu(pm::kHelpMenuId), nullptr);
+  EXPECT_EQ(bar.back(), pm::FindMenu(pm::kHelpMenuId)) << "Help stays last";
+
+  // The shortcuts choose the items: Ctrl+Q the Quit, Ctrl+W Close, Ctrl+P
+  // Print.
+  EXPECT_EQ(pm::MenuKey('q', pm::kModifierCommand), int32_t(pm::GetMenuID(app)) << 16 | 6);
+  pm::HiliteMenu(0);
+  const uint16_t close = item_of(g.file_menu, "Close"), print = item_of(g.file_menu, "Print...");
+  ASSERT_NE(close, 0);
+  ASSERT_NE(print, 0);
+  EXPECT_EQ(pm::GetItemCmd(g.file_menu, close), 'W');
+  EXPECT_EQ(pm::GetItemCmd(g.file_menu, print), 'P');
+}
+
+// The Quit item goes the way of the system's: it sends the quit event,
+// which the loop takes outside the menu's dispatch.
+TEST_F(MenuBars, QuitSendsTheQuitEvent) {
+  const size_t before = pm::PendingAppleEventCount();
+  menus::handle_menu_selection(int32_t(menus::kAppMenuId) << 16 | 6, 0);
+  EXPECT_EQ(pm::PendingAppleEventCount(), before + 1);
+  EXPECT_FALSE(loop_globals().quit_flag) << "nothing quits inside the menu's dispatch";
+  pm::EventRecord event;
+  bool quit_posted = false;
+  while (!quit_posted && pm::wait_next_event(pm::kEveryEvent, 0, nullptr, &event))
+    quit_posted = event.what == pm::kHighLevelEvent && event.message == 0x61657674u &&
+                  uint32_t(event.h) == 0x71756974u;  // 'aevt' 'quit'
+  EXPECT_TRUE(quit_posted);
+  pm::reset_apple_events_for_tests();
 }
 
 // Start-up hangs the recent documents in the Open Recent submenu, each item

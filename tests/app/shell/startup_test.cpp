@@ -6,7 +6,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <utility>
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 
@@ -25,15 +28,19 @@
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/shell/EventLoop.h"
+#include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/HeadlessRunner.h"
 #include "app/shell/Quit.h"
 #include "app/text/FontCache.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/views/ScreenGeometry.h"
+#include "platform/desktop.h"
 #include "platform/display.h"
+#include "platform/surface.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "rip/PicDB.h"
 #include "support/test_env.h"
 #include "support/wired_process.h"
 
@@ -248,17 +255,55 @@ TEST_F(Startup, StartsAgainAfterAnEndInTheSameProcess) {
 }
 
 TEST_F(Startup, MissingSystemPatternsAreAbsentNotRead) {
-  // The shipped resources have no 'PAT#' 1.
+  namespace qb = Quarn::Brushwerk;
+  // Headless windows: the fall-back frame widths; a title bar's height is
+  // reserved unless "NoMenuBar" (essentials) is on.
+  for (const auto& [configuration, title_bar] :
+       {std::pair{qb::Configuration::kEssentials, 0}, std::pair{qb::Configuration::kFull, 22}}) {
+    SCOPED_TRACE(qb::configuration_name(configuration));
+    replace_feature_set(std::make_unique<qb::Feature>(configuration));
+    // The shipped resources have no 'PAT#' 1.
+    ASSERT_TRUE(InitToolbox());
+    ASSERT_TRUE(StartApplication());
+    EXPECT_EQ(shell_globals().system_patterns, nullptr);
+    EXPECT_EQ(shell_globals().drag_limit_rect.left, -32000);
+    EXPECT_EQ(shell_globals().drag_limit_rect.bottom, 32000);
+    EXPECT_EQ(shell_globals().floating_frame.top, 16);
+    EXPECT_EQ(shell_globals().document_frame.top, title_bar);
+    EXPECT_EQ(shell_globals().scroll_bar_size_h, 15);
+    end_application(false);
+  }
+  reset_feature_set_for_tests();
+}
+
+// File New takes the paper colour the New dialog shows (white on a first
+// run), and the new window shows the canvas in it, not the grey the
+// document model starts with or the surround.
+TEST_F(Startup, ANewDocumentIsOfThePaperColourTheNewDialogShows) {
+  namespace pf = bw::platform;
   ASSERT_TRUE(InitToolbox());
   ASSERT_TRUE(StartApplication());
-  EXPECT_EQ(shell_globals().system_patterns, nullptr);
-  EXPECT_EQ(shell_globals().drag_limit_rect.left, -32000);
-  EXPECT_EQ(shell_globals().drag_limit_rect.bottom, 32000);
-  // Headless windows: the fall-back frame widths, no title bar with
-  // "NoMenuBar" on.
-  EXPECT_EQ(shell_globals().floating_frame.top, 16);
-  EXPECT_EQ(shell_globals().document_frame.top, 0);
-  EXPECT_EQ(shell_globals().scroll_bar_size_h, 15);
+  EXPECT_EQ(current_paper_colour() & 0x00FFFFFFu, 0x00FFFFFFu);
+  ASSERT_TRUE(do_file_new(0, false));
+  canvas* made = get_current_picture();
+  ASSERT_NE(made, nullptr);
+  uint32_t row[1] = {};
+  ASSERT_TRUE(ReadPictureRow(colour_plane_of(made), made->height / 2, made->width / 2, 1, row));
+  EXPECT_EQ(row[0] & 0x00FFFFFFu, 0x00FFFFFFu);
+  // The loop draws the window; its middle shows the canvas.
+  pf::EventRecord event;
+  for (int pass = 0; pass < 200; ++pass) {
+    pf::wait_next_event(pf::kEveryEvent, 0, nullptr, &event);
+    if (event.what == pf::kNullEvent) break;
+    get_main_dispatcher().Dispatch(event, nullptr);
+  }
+  pf::WindowRef window = pf::FrontWindow();
+  ASSERT_NE(window, nullptr);
+  const pf::Surface desktop = pf::compose_desktop();
+  const int32_t h = (window->bounds.left + window->bounds.right) / 2;
+  const int32_t v = (window->bounds.top + window->bounds.bottom) / 2;
+  EXPECT_EQ(desktop.pixels()[size_t(v) * size_t(desktop.width()) + size_t(h)] & 0x00FFFFFFu,
+            0x00FFFFFFu);
   end_application(false);
 }
 
@@ -266,9 +311,13 @@ TEST_F(Startup, WithScriptingTheRunIsRecordedAsAnAutomaticSession) {
   namespace fs = std::filesystem;
   const fs::path sessions =
       fs::path(std::getenv("XDG_DATA_HOME")) / "brushwerk/Workspaces/Default/Brushwerk Sessions";
-  // Without the switch no session file is opened or made.
+  // Without the switch (essentials) no session file is opened or made.
+  replace_feature_set(
+      std::make_unique<Quarn::Brushwerk::Feature>(Quarn::Brushwerk::Configuration::kEssentials));
   ASSERT_TRUE(start_and_end());
   EXPECT_FALSE(fs::exists(sessions));
+  // The full configuration records.
+  reset_feature_set_for_tests();
 
   // An earlier run's file: a session and a named script, both a month old.
   fs::create_directories(sessions.parent_path());
@@ -285,7 +334,7 @@ TEST_F(Startup, WithScriptingTheRunIsRecordedAsAnAutomaticSession) {
   set_session_entry_created_for_tests(earlier, named, month_ago);
   close_session_data_file(earlier);
 
-  Quarn::Brushwerk::enable_feature_for_run("Scripting");
+  ASSERT_TRUE(IsFeatureEnabled("Scripting"));
   ASSERT_TRUE(InitToolbox());
   ASSERT_TRUE(StartApplication());
   // The file is the script library; the old session went, the script stayed,
@@ -372,6 +421,45 @@ TEST(Runner, CommandLines) {
   EXPECT_EQ(options.script_test, "compare");
   EXPECT_EQ(options.script_test_folder, "s");
   EXPECT_TRUE(options.regression);
+}
+
+// The configuration: the command line's, else the environment's, else
+// full; a name of neither is a usage error wherever it comes from.
+TEST(Runner, TheConfigurationComesFromTheCommandLineThenTheEnvironment) {
+  namespace qb = Quarn::Brushwerk;
+  struct Case {
+    const char* environment;  // null: unset
+    std::vector<std::string> args;
+    bool ok;
+    qb::Configuration chosen;
+  };
+  const Case cases[] = {
+      {nullptr, {}, true, qb::Configuration::kFull},
+      {nullptr, {"--configuration", "essentials"}, true, qb::Configuration::kEssentials},
+      {"essentials", {}, true, qb::Configuration::kEssentials},
+      {"essentials", {"--configuration", "full"}, true, qb::Configuration::kFull},
+      {"full", {"--configuration", "essentials"}, true, qb::Configuration::kEssentials},
+      {nullptr, {"--configuration", "Full"}, false, qb::Configuration::kFull},
+      {nullptr, {"--configuration"}, false, qb::Configuration::kFull},
+      {"reduced", {}, false, qb::Configuration::kFull},
+      {"reduced", {"--configuration", "full"}, true, qb::Configuration::kFull},
+  };
+  for (const Case& c : cases) {
+    if (c.environment != nullptr)
+      setenv("BRUSHWERK_CONFIGURATION", c.environment, 1);
+    else
+      unsetenv("BRUSHWERK_CONFIGURATION");
+    RunnerOptions options;
+    std::string error;
+    const std::string what = std::string(c.environment ? c.environment : "(unset)") + " " +
+                             (c.args.empty() ? "" : c.args.back());
+    EXPECT_EQ(parse_runner_options(c.args, &options, &error), c.ok) << what;
+    EXPECT_EQ(error.empty(), c.ok) << what << ": " << error;
+    if (c.ok) {
+      EXPECT_EQ(options.configuration, c.chosen) << what;
+    }
+  }
+  unsetenv("BRUSHWERK_CONFIGURATION");
 }
 
 // Questions are shown only where someone can answer them: a desktop run

@@ -320,14 +320,6 @@ TEST_F(EditAreaTest, AColourManagedPictureIsDrawnAgainOnAnotherDisplay) {
   bp::reset_displays_for_tests();
 }
 
-// The compiled set with the context menus switched on.
-class WithContextMenus : public Quarn::Brushwerk::Feature {
- public:
-  bool IsEnabled(const std::string& key) const override {
-    return key != "NoContextMenus" && Feature::IsEnabled(key);
-  }
-};
-
 TEST_F(EditAreaTest, AContextClickGoesToTheToolMenusEntryPoint) {
   namespace menus = Quarn::Brushwerk::Menus;
   install_seam_member(&DocumentToolServices::current_tool, []() -> void* { return &g_tool_id; });
@@ -348,10 +340,13 @@ TEST_F(EditAreaTest, AContextClickGoesToTheToolMenusEntryPoint) {
     return 0;
   });
 
-  // The configuration switches the context menus off.
+  // The essentials configuration switches the context menus off; the full
+  // one has them.
+  namespace qb = Quarn::Brushwerk;
+  replace_feature_set(std::make_unique<qb::Feature>(qb::Configuration::kEssentials));
   EXPECT_FALSE(EditAreaShowContextMenu(a, click));
   EXPECT_TRUE(seen.empty());
-  replace_feature_set(std::make_unique<WithContextMenus>());
+  replace_feature_set(std::make_unique<qb::Feature>(qb::Configuration::kFull));
   EXPECT_FALSE(EditAreaShowContextMenu(panels, click)) << "the panels have none";
   EXPECT_TRUE(seen.empty());
   ASSERT_TRUE(EditAreaShowContextMenu(a, click));
