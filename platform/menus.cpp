@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 namespace bw::platform {
 namespace {
@@ -448,6 +449,14 @@ const MenuTitleSpan* title_at(const std::vector<MenuTitleSpan>& spans, int32_t h
   return nullptr;
 }
 
+// The bar's menu of `title` pulled down below it, the others closed.
+void pull_down(const MenuTitleSpan& title) {
+  state().pulled.clear();
+  HiliteMenu(title.menu->id);
+  const RegionRect& main = Displays()[MainDisplayIndex()].bounds;
+  open_menu(title.menu, title.left, main.top + MenuBarHeight(), 0, nullptr);
+}
+
 // The menus and highlights as the pointer at (h, v) makes them.
 void follow_pointer(int32_t h, int32_t v) {
   auto& s = state();
@@ -456,10 +465,7 @@ void follow_pointer(int32_t h, int32_t v) {
   const std::vector<MenuTitleSpan> spans = menu_bar_title_spans();
   if (const MenuTitleSpan* title = title_at(spans, h, v)) {
     if (s.pulled.empty() || s.pulled.front().menu != title->menu) {
-      s.pulled.clear();
-      HiliteMenu(title->menu->id);
-      const RegionRect& main = Displays()[MainDisplayIndex()].bounds;
-      open_menu(title->menu, title->left, main.top + MenuBarHeight(), 0, nullptr);
+      pull_down(*title);
     } else {
       // Back on the title: the bar's menu stays, its submenus close.
       s.pulled.resize(1);
@@ -496,6 +502,194 @@ void follow_pointer(int32_t h, int32_t v) {
   if (!s.pulled.empty()) s.pulled.back().hilited = 0;
 }
 
+// A timer that fired while the menus tracked may have disposed of one.
+bool open_menu_disposed() {
+  const auto& pulled = state().pulled;
+  return std::any_of(pulled.begin(), pulled.end(),
+                     [](const PulledDownMenu& m) { return !known(m.menu); });
+}
+
+// Follows the pointer while the button is held, until its release (the
+// release's place is left in `track`).
+void follow_press(MouseTrack* track) {
+  while (true) {
+    track_mouse_location(track);
+    set_last_mouse_location(track->h, track->v);
+    follow_pointer(track->h, track->v);
+    if (track->released) break;
+    fire_due_event_loop_timers();
+    if (open_menu_disposed()) break;
+  }
+}
+
+// The choice the highlights make: the enabled item lit in the deepest menu
+// that lights one, unless it only opens a submenu; 0 for none.
+int32_t lit_choice() {
+  const auto& pulled = state().pulled;
+  for (size_t level = pulled.size(); level-- > 0;) {
+    const PulledDownMenu& menu = pulled[level];
+    if (!known(menu.menu) || menu.hilited == 0) continue;
+    if (GetMenuItemHierarchicalID(menu.menu, menu.hilited) != 0) return 0;
+    return int32_t(uint32_t(uint16_t(menu.menu->id)) << 16 | menu.hilited);
+  }
+  return 0;
+}
+
+// The next item of the menu after `from` (before it when `step` is -1)
+// that can be lit, going round; 0 when none can.
+uint16_t next_litable_item(MenuRef menu, uint16_t from, int step) {
+  const int count = CountMenuItems(menu);
+  int item = from;
+  for (int tried = 0; tried < count; ++tried) {
+    item += step;
+    if (item < 1) item = count;
+    if (item > count) item = 1;
+    if (item_can_hilite(menu, uint16_t(item))) return uint16_t(item);
+  }
+  return 0;
+}
+
+// Opens the submenu of the lit item of the menu at `level`, its first item
+// lit; false when that item has none.
+bool open_lit_submenu(size_t level) {
+  auto& s = state();
+  PulledDownMenu& here = s.pulled[level];
+  const int16_t sub_id = here.hilited != 0 ? GetMenuItemHierarchicalID(here.menu, here.hilited) : 0;
+  const MenuRef sub = sub_id != 0 ? FindMenu(sub_id) : nullptr;
+  if (sub == nullptr || std::any_of(s.pulled.begin(), s.pulled.end(),
+                                    [sub](const PulledDownMenu& m) { return m.menu == sub; }))
+    return false;
+  int32_t top = here.top;
+  for (uint16_t i = 1; i < here.hilited; ++i) top += item_height(here.menu, i);
+  s.pulled.resize(level + 1);
+  const int32_t parent_left = s.pulled[level].left - 1;
+  open_menu(sub, s.pulled[level].left + s.pulled[level].width + 1, top, 0, &parent_left);
+  s.pulled.back().hilited = next_litable_item(sub, 0, 1);
+  return true;
+}
+
+// The bar's menu `step` titles from the one pulled down, going round, with
+// its first item lit.
+void pull_down_neighbour(int step) {
+  auto& s = state();
+  const std::vector<MenuTitleSpan> spans = menu_bar_title_spans();
+  if (spans.empty() || s.pulled.empty()) return;
+  size_t at = 0;
+  while (at < spans.size() && spans[at].menu != s.pulled.front().menu) ++at;
+  const size_t next = (at + spans.size() + size_t(step)) % spans.size();
+  pull_down(spans[next]);
+  s.pulled.front().hilited = next_litable_item(spans[next].menu, 0, 1);
+}
+
+constexpr uint8_t kEnterKey = 3, kReturnKey = 13, kEscapeKey = 27;
+constexpr uint8_t kLeftArrowKey = 28, kRightArrowKey = 29, kUpArrowKey = 30, kDownArrowKey = 31;
+
+// What a key does to the open menus: the choice it makes, or -1 to close
+// them without one, or 0 to go on.
+int32_t menu_key(const EventRecord& key) {
+  auto& s = state();
+  const uint8_t code = uint8_t(key.message & 0xFF);
+  if (code == kEscapeKey || (code == '.' && (key.modifiers & kModifierCommand) != 0)) return -1;
+  const size_t level = s.pulled.size() - 1;
+  PulledDownMenu& deepest = s.pulled[level];
+  switch (code) {
+    case kDownArrowKey:
+    case kUpArrowKey:
+      s.pulled.resize(level + 1);
+      if (const uint16_t item =
+              next_litable_item(deepest.menu, deepest.hilited, code == kDownArrowKey ? 1 : -1))
+        s.pulled[level].hilited = item;
+      return 0;
+    case kRightArrowKey:
+      if (!open_lit_submenu(level)) pull_down_neighbour(1);
+      return 0;
+    case kLeftArrowKey:
+      if (level > 0)
+        s.pulled.pop_back();
+      else
+        pull_down_neighbour(-1);
+      return 0;
+    case kReturnKey:
+    case kEnterKey:
+      if (deepest.hilited == 0 || open_lit_submenu(level)) return 0;
+      return lit_choice();
+    default:
+      return 0;
+  }
+}
+
+// Keys the open menus take: those without the command key (and
+// Command-period); any other closes them and is left to the event loop.
+bool menu_takes_key(const EventRecord& event) {
+  if (event.what == kKeyUpEvent) return true;
+  const uint8_t code = uint8_t(event.message & 0xFF);
+  return (event.modifiers & kModifierCommand) == 0 || code == '.';
+}
+
+bool is_high_level(const EventRecord& event) {
+  return event.what == kHighLevelEvent;
+}
+
+// The menus a click opened stay until a choice or a close: the pointer
+// lights what it is over, a click on an item chooses it (a press that
+// moves keeps choosing on its release), a click on the open menu's title
+// or away from the menus closes them, and the keys move, choose and close.
+// Headless, input that runs out closes them; with a display they wait for
+// the user, or for a lost connection or a quit.
+int32_t track_open_menus() {
+  auto& s = state();
+  constexpr uint16_t kKeyMask = (1u << kKeyDownEvent) | (1u << kAutoKeyEvent) | (1u << kKeyUpEvent);
+  for (;;) {
+    if (s.pulled.empty() || open_menu_disposed()) return 0;
+    const DisplayDriver* driver = CurrentDisplayDriver();
+    if (driver != nullptr) {
+      if (!driver->connected()) return 0;
+      driver->read_input();
+      fire_due_event_loop_timers();
+      driver->present();
+    }
+    if (find_posted_event(&is_high_level)) return 0;
+    if (const std::optional<PointerEvent> p = TakeNextPointerEvent()) {
+      if (p->eventClass != PointerEventClass::Mouse || !p->hasLocation) continue;
+      set_last_mouse_location(p->h, p->v);
+      if (p->kind != kMouseDown) {
+        follow_pointer(p->h, p->v);
+        continue;
+      }
+      const std::vector<MenuTitleSpan> spans = menu_bar_title_spans();
+      const MenuTitleSpan* title = title_at(spans, p->h, p->v);
+      const bool on_open_title = title != nullptr && title->menu == s.pulled.front().menu;
+      const bool on_menu = std::any_of(s.pulled.begin(), s.pulled.end(), [&](const auto& m) {
+        return pulled_down_item_at(m, p->h, p->v, nullptr) != 0;
+      });
+      MouseTrack track;
+      track.h = p->h;
+      track.v = p->v;
+      if (on_open_title || (title == nullptr && !on_menu)) {
+        // The press closes the menus; its release is the press's too.
+        while (!track.released) track_mouse_location(&track);
+        return 0;
+      }
+      follow_pointer(p->h, p->v);
+      follow_press(&track);
+      if (const int32_t choice = lit_choice()) return choice;
+      continue;
+    }
+    EventRecord key;
+    if (find_posted_event([](const EventRecord& e) {
+          return e.what == kKeyDownEvent || e.what == kAutoKeyEvent || e.what == kKeyUpEvent;
+        })) {
+      if (!take_posted_event(kKeyMask, &menu_takes_key, &key)) return 0;
+      if (key.what == kKeyUpEvent) continue;
+      const int32_t answer = menu_key(key);
+      if (answer != 0) return answer < 0 ? 0 : answer;
+      continue;
+    }
+    if (driver == nullptr) return 0;
+    driver->wait_input(kDisplayWaitSliceMs);
+  }
+}
+
 }  // namespace
 
 int32_t MenuSelect(int32_t h, int32_t v) {
@@ -508,25 +702,13 @@ int32_t MenuSelect(int32_t h, int32_t v) {
   track.h = h;
   track.v = v;
   follow_pointer(h, v);
-  while (true) {
-    track_mouse_location(&track);
-    set_last_mouse_location(track.h, track.v);
-    follow_pointer(track.h, track.v);
-    if (track.released) break;
-    fire_due_event_loop_timers();
-    // A timer that disposed of an open menu ends the tracking.
-    if (std::any_of(s.pulled.begin(), s.pulled.end(),
-                    [](const PulledDownMenu& m) { return !known(m.menu); }))
-      break;
-  }
-  int32_t choice = 0;
-  for (size_t level = s.pulled.size(); level-- > 0;) {
-    const PulledDownMenu& menu = s.pulled[level];
-    if (!known(menu.menu) || menu.hilited == 0) continue;
-    if (GetMenuItemHierarchicalID(menu.menu, menu.hilited) == 0)
-      choice = int32_t(uint32_t(uint16_t(menu.menu->id)) << 16 | menu.hilited);
-    break;
-  }
+  follow_press(&track);
+  int32_t choice = lit_choice();
+  // A release on a title (the click that opened the menu) leaves it open.
+  const std::vector<MenuTitleSpan> spans = menu_bar_title_spans();
+  if (choice == 0 && !s.pulled.empty() && !open_menu_disposed() &&
+      title_at(spans, track.h, track.v) != nullptr)
+    choice = track_open_menus();
   s.pulled.clear();
   s.bar_tracking = false;
   if (choice == 0) HiliteMenu(0);

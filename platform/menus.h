@@ -181,9 +181,24 @@ void queue_menu_choice(int32_t choice);
 // a submenu opens that menu at its side. The release over an enabled item
 // (not one that only opens a submenu) of an enabled menu answers
 // menu id << 16 | item and leaves its title highlighted for the caller's
-// HiliteMenu(0); a release anywhere else answers 0 and highlights nothing.
+// HiliteMenu(0).
+//
+// A release on a title (a click) leaves that menu open: the pointer lights
+// the item it is over and moves to another title's menu; a click on an
+// enabled item chooses it (a press there that moves chooses at its
+// release); a click on the open menu's title or away from the menus closes
+// them, the click taken. Up and Down light the next enabled item of the
+// deepest menu, going round; Right opens the lit item's submenu, or moves
+// to the next title's menu, Left closes a submenu or moves to the previous
+// title's menu (their first enabled item lit); Return or Enter chooses the
+// lit item (or opens its submenu); Escape or Command-period closes. Another
+// key with the command key closes the menus and stays queued for the
+// event loop, as does a high-level event (a quit). A release anywhere else,
+// and any close, answers 0 and highlights nothing.
+//
 // Headless, input that runs out counts as the release where the mouse was
-// last seen. Event-loop timers fire while it tracks.
+// last seen, and closes menus a click left open. Event-loop timers fire
+// while it tracks.
 int32_t MenuSelect(int32_t h, int32_t v);
 
 // The menu bar's titles: their size, the room before the first and between

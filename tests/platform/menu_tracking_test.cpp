@@ -100,6 +100,98 @@ TEST_F(MenuTracking, TheReleaseChoosesTheEnabledItemUnderIt) {
   EXPECT_EQ(pf::MenuSelect(0, 0), 11 << 16 | 1);
 }
 
+// A click on a title leaves its menu open; what comes next chooses or
+// closes. Headless, the menus close once the input runs out.
+TEST_F(MenuTracking, AClickOpensTheMenuAndTheNextInputChoosesOrCloses) {
+  const int32_t first = 9;
+  const auto bar = [this](pf::MenuRef m) {
+    return std::array<int32_t, 2>{Title(m).text_left + 2, 10};
+  };
+  struct Step {
+    uint32_t kind;  // a pointer kind, or 0 for a key
+    std::array<int32_t, 2> at;
+    uint8_t key;
+    uint16_t modifiers;
+  };
+  const auto click = [](std::array<int32_t, 2> at) {
+    return std::vector<Step>{{pf::kMouseDown, at, 0, 0}, {pf::kMouseUp, at, 0, 0}};
+  };
+  const auto keys = [](std::initializer_list<uint8_t> codes) {
+    std::vector<Step> out;
+    for (uint8_t c : codes) out.push_back({0, {0, 0}, c, 0});
+    return out;
+  };
+  constexpr uint8_t kReturn = 13, kEscape = 27, kLeft = 28, kRight = 29, kUp = 30, kDown = 31;
+  struct Case {
+    const char* what;
+    std::vector<Step> after;  // after the click on File's title
+    int32_t choice;
+    size_t left_queued;  // key events left for the event loop
+  };
+  const std::vector<Case> cases = {
+      {"nothing more", {}, 0, 0},
+      {"a click on an item", click(Item(file, first)), 10 << 16 | 1, 0},
+      {"a move, then a click on a disabled item",
+       {{pf::kMouseMoved, Item(file, first), 0, 0},
+        {pf::kMouseDown, Item(file, 18 + 8 + 9), 0, 0},
+        {pf::kMouseUp, Item(file, 18 + 8 + 9), 0, 0}},
+       0,
+       0},
+      {"a press dragged onto an item",
+       {{pf::kMouseDown, bar(edit), 0, 0},
+        {pf::kMouseDragged, Item(edit, first), 0, 0},
+        {pf::kMouseUp, Item(edit, first), 0, 0}},
+       11 << 16 | 1,
+       0},
+      {"a click on the open title", click(bar(file)), 0, 0},
+      {"a click away from the menus", click({600, 400}), 0, 0},
+      {"a click on another title, then on its item",
+       [&] {
+         std::vector<Step> v = click(bar(edit));
+         for (const Step& st : click(Item(edit, first))) v.push_back(st);
+         return v;
+       }(),
+       11 << 16 | 1, 0},
+      {"Escape", keys({kEscape}), 0, 0},
+      {"Down skips the separator and the disabled item and goes round",
+       keys({kDown, kDown, kDown, kReturn}), 10 << 16 | 1, 0},
+      {"Return on an item with a submenu opens it", keys({kUp, kReturn, kDown, kReturn}),
+       30 << 16 | 2, 0},
+      {"Right opens the submenu, Left closes it", keys({kUp, kRight, kLeft, kUp, kReturn}),
+       10 << 16 | 1, 0},
+      {"Right moves to the next menu", keys({kRight, kReturn}), 11 << 16 | 1, 0},
+      {"Left goes round to the last menu, disabled", keys({kLeft, kDown, kReturn}), 0, 0},
+      {"a command key closes and is left queued",
+       {{0, {0, 0}, kDown, 0}, {0, {0, 0}, 'n', uint16_t(pf::kModifierCommand)}},
+       0,
+       1},
+  };
+  for (const Case& c : cases) {
+    Post(pf::kMouseUp, bar(file));
+    for (const Step& st : c.after) {
+      if (st.kind != 0) {
+        Post(st.kind, st.at);
+        continue;
+      }
+      pf::EventRecord key;
+      key.what = pf::kKeyDownEvent;
+      key.message = st.key;
+      key.modifiers = st.modifiers;
+      pf::PostEvent(key);
+    }
+    EXPECT_EQ(pf::MenuSelect(bar(file)[0], bar(file)[1]), c.choice) << c.what;
+    EXPECT_TRUE(pf::pulled_down_menus().empty()) << c.what;
+    // A choice leaves the bar's title that leads to it lit (File for the
+    // submenu's items).
+    const int16_t chosen_menu = int16_t(c.choice >> 16);
+    EXPECT_EQ(pf::hilited_menu(), chosen_menu == 30 ? 10 : chosen_menu) << c.what;
+    EXPECT_EQ(pf::PendingPointerEventCount(), 0u) << c.what;
+    EXPECT_EQ(pf::PendingEventCount(), c.left_queued) << c.what;
+    pf::FlushEvents(pf::kEveryEvent);
+    pf::HiliteMenu(0);
+  }
+}
+
 // While it tracks, the desktop shows the lit title, the pulled-down menu with
 // the item under the pointer lit and the submenu opened at its side; the
 // submenu's item is chosen at the release. The timers, which fire while the

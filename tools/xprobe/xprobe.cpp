@@ -6,12 +6,15 @@
 //                               tenth of a second apart agree (at most 5 s)
 //   xprobe locate RRGGBB        "X Y": the middle of the pixels of that colour
 //                               on the root window; exit 1 when none
+//   xprobe count RRGGBB         how many pixels of the root window have that
+//                               colour
 //   xprobe close TITLE          sends WM_DELETE_WINDOW to the top-level window
 //                               of that title, as a window manager's close
 //
 // Errors: "xprobe: <what>: <reason>" on stderr, exit 2.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,7 +71,7 @@ std::vector<uint32_t> grab(Display* d, int* w, int* h) {
 }  // namespace
 
 constexpr const char* kUsage =
-    "usage: xprobe capture OUT.png | locate RRGGBB | close TITLE\n"
+    "usage: xprobe capture OUT.png | locate RRGGBB | count RRGGBB | close TITLE\n"
     "       xprobe --help | --version\n";
 
 int main(int argc, char** argv) {
@@ -112,6 +115,11 @@ int main(int argc, char** argv) {
     } else {
       std::printf("%d %d\n", (left + right) / 2, (top + bottom) / 2);
     }
+  } else if (command == "count") {
+    const uint32_t colour = uint32_t(std::strtoul(arg.c_str(), nullptr, 16));
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = grab(d, &w, &h);
+    std::printf("%zu\n", size_t(std::count(px.begin(), px.end(), colour)));
   } else if (command == "close") {
     const ::Window w = find_titled(d, DefaultRootWindow(d), arg);
     if (w == 0) {
