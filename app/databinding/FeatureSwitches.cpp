@@ -1,6 +1,10 @@
 #include "app/databinding/FeatureSwitches.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace Quarn::Brushwerk {
 namespace {
@@ -38,46 +42,30 @@ constexpr const char* kEssentialsFeatures[] = {
     "Hashing",
 };
 
-// Everything of the reduced product that does not take something away
-// ("NoMenuBar", "NoContextMenus", "NoLayers", "HideLegacyPalettes"), and
-// every switch whose code paths this build has and tests: the formats with
-// a reader and a writer, scripting and the user's own content. The keys
-// that choose another look of the interface ("Chromeless-Mode",
-// "Scriblo-UI", "LegacyDocumentWindow", "LegacyNavigationUI") stay off;
-// "ft_Movies" waits for the movies.
-constexpr const char* kFullFeatures[] = {
-    "SimpleCanvasSize",
-    "ft_TIFF",
-    "ft_PNG",
-    "ft_JPEG",
-    "ft_RIFF",
-    "ft_PhotoShop",
-    "ft_BMP",
-    "ft_PCX",
-    "ft_Targa",
-    "ft_PICT",
-    "ft_GIF",
-    "FileNewDialog",
-    "FullScreenMode",
-    "AutoPaintingPresets",
-    "SDIApplication",
-    "ResampleDialog",
-    "BrushImageListSelector",
-    "BrushwerkPresets",
-    "DisableBrushGhost",
-    "Adjust-DeskWnd-To-Docked-Framework",
-    "RealTimeStylus",
-    "Allow-Chromeless-Mode",
-    "DocumentsRecovery",
-    "Consumer-Print-Workflow",
-    "Plugins",
-    "PatternLibrary",
-    "NozzleLibrary",
-    "Single-Color-Picker",
-    "Hashing",
-    "Scripting",
-    "UserContent",
-};
+// The full product is the reduced one without what takes something away
+// and with every switch whose code paths this build has and tests: the
+// formats with a reader and a writer, scripting and the user's own
+// content. The keys that choose another look of the interface
+// ("Chromeless-Mode", "Scriblo-UI", "LegacyDocumentWindow",
+// "LegacyNavigationUI") stay off; "ft_Movies" waits for the movies.
+constexpr const char* kTakenAwayInFull[] = {"NoMenuBar", "NoContextMenus", "NoLayers",
+                                            "HideLegacyPalettes"};
+constexpr const char* kAddedInFull[] = {"ft_RIFF", "ft_PhotoShop", "ft_BMP",
+                                        "ft_PCX",  "ft_Targa",     "ft_PICT",
+                                        "ft_GIF",  "Scripting",    "UserContent"};
+
+const std::vector<const char*>& full_features() {
+  static const std::vector<const char*> keys = [] {
+    std::vector<const char*> out;
+    for (const char* key : kEssentialsFeatures)
+      if (std::none_of(std::begin(kTakenAwayInFull), std::end(kTakenAwayInFull),
+                       [key](const char* gone) { return std::string_view(gone) == key; }))
+        out.push_back(key);
+    out.insert(out.end(), std::begin(kAddedInFull), std::end(kAddedInFull));
+    return out;
+  }();
+  return keys;
+}
 
 Configuration& chosen_configuration() {
   static Configuration c = Configuration::kFull;
@@ -106,7 +94,7 @@ bool configuration_from_name(const std::string& name, Configuration* out) {
 
 std::span<const char* const> configuration_keys(Configuration configuration) {
   if (configuration == Configuration::kEssentials) return kEssentialsFeatures;
-  return kFullFeatures;
+  return full_features();
 }
 
 Feature::Feature() : Feature(chosen_configuration()) {}

@@ -54,7 +54,8 @@ TEST(FeatureSwitches, TheFullConfigurationIsTheDefault) {
                             "ft_GIF", "Scripting", "UserContent"})
     expected.insert(added);
   EXPECT_EQ(qb::GetFeatureSet().Keys(), expected);
-  EXPECT_EQ(KeysOf(qb::Configuration::kFull), expected) << "no key listed twice";
+  EXPECT_EQ(qb::configuration_keys(qb::Configuration::kFull).size(), expected.size())
+      << "no key listed twice";
 }
 
 TEST(FeatureSwitches, TheConfigurationIsChosenBeforeTheFirstQuestion) {
