@@ -197,6 +197,10 @@ int RunPrintDialog(PrintDialogKind kind, PageFormat& format, PrintSettings& sett
   return runner != nullptr ? runner(kind, format, settings) : -1;
 }
 
+bool PrintDialogAvailable() {
+  return printing_state().runner != nullptr;
+}
+
 std::vector<std::string> SessionDocumentFormats() {
   return {"application/postscript", "application/pdf"};
 }

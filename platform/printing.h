@@ -79,6 +79,8 @@ using PrintDialogRunner = int (*)(PrintDialogKind kind, PageFormat& format,
                                   PrintSettings& settings);
 void SetPrintDialogRunner(PrintDialogRunner runner);
 int RunPrintDialog(PrintDialogKind kind, PageFormat& format, PrintSettings& settings);
+// Whether a runner is installed: without one the dialogs cannot be shown.
+bool PrintDialogAvailable();
 
 // The document formats the session can produce for its destination: a
 // printer takes PostScript; files and previews are made from PostScript.

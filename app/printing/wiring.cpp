@@ -4,6 +4,7 @@
 #include "app/menus/CommandIds.h"
 #include "app/menus/CommandTable.h"
 #include "app/printing/PrintCommand.h"
+#include "platform/printing.h"
 #include "platform/seams.h"
 
 namespace {
@@ -22,8 +23,10 @@ void register_print_commands() {
   print.handler = [](const menus::CommandCall&) {
     if (canvas* c = get_current_picture()) print_menu_command(c);
   };
+  // Off, not silent, where no print dialog can be shown (the desktop has
+  // none yet).
   print.enabler = [](menus::CommandEnableRecord& r) {
-    r.enable = r.enable && get_current_picture() != nullptr;
+    r.enable = r.enable && get_current_picture() != nullptr && bw::platform::PrintDialogAvailable();
   };
   menus::register_command_record(std::move(print));
 }

@@ -20,6 +20,7 @@
 #include "app/fileio/OpenImage.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/wetmedia/LiquidInkLayer.h"
+#include "platform/printing.h"
 #include "platform/seams.h"
 #include "rip/SubpixelSampling.h"
 #include "rip/Tiles.h"
@@ -466,6 +467,25 @@ TEST(Wiring, StartUpRegistersTheFormats) {
     EXPECT_TRUE(bool(r->handler)) << key;
     EXPECT_GE(r->command, 0) << key;
   }
+  // Print is on with a document only where a print dialog can be shown.
+  const Quarn::Brushwerk::Menus::CommandRecord* print =
+      Quarn::Brushwerk::Menus::find_command_record("MenuFile|Print");
+  ASSERT_TRUE(bool(print->enabler));
+  canvas* document = NewPicture(4, 4, nullptr, 0x00FFFFFF, false);
+  ASSERT_NE(document, nullptr);
+  set_current_picture(document);
+  const bw::platform::PrintDialogRunner answer = [](bw::platform::PrintDialogKind,
+                                                    bw::platform::PageFormat&,
+                                                    bw::platform::PrintSettings&) { return 0; };
+  for (const bool runner : {false, true}) {
+    bw::platform::SetPrintDialogRunner(runner ? answer : nullptr);
+    Quarn::Brushwerk::Menus::CommandEnableRecord r;
+    print->enabler(r);
+    EXPECT_EQ(r.enable, runner);
+  }
+  bw::platform::SetPrintDialogRunner(nullptr);
+  set_current_picture(nullptr);
+  release_picture(document);
 }
 
 }  // namespace
