@@ -103,6 +103,14 @@ void CopyRaw(const TVXTabletSample& from, TVXTabletSample* to) {
   to->normRotation = keep.normRotation;
 }
 
+// A normalised value in a packet's units: value x scale, rounded, within
+// [low, high] (NaN as 0).
+int32_t ScaledLevel(float value, int32_t scale, int32_t low, int32_t high) {
+  const double v = double(value) * scale;
+  if (!(v == v)) return std::clamp(0, low, high);
+  return int32_t(std::clamp<double>(std::lround(std::clamp(v, -1e9, 1e9)), low, high));
+}
+
 int32_t PointHandler(const bp::PointerEvent& event, void* user) {
   return static_cast<TLinux_VXTablet*>(user)->HandlePointerEvent(event);
 }
@@ -329,12 +337,14 @@ TLinux_VXTablet::TLinux_VXTablet() {
   pressureLevels_ = 4096;
   queue_ = new TVXTabletQueue(kQueueCapacity);
   TabletGlobals().proximity = {};
-  pointHandlerId_ = bp::InstallPointerEventHandler(PointHandler, this);
+  pointHandlerId_ = bp::InstallPointerSampleHandler(PointHandler, this);
+  activationHandlerId_ = bp::InstallPointerEventHandler(ActivationHandler, nullptr);
   if (pointHandlerId_ != 0) handlerInstalled_ = 1;
 }
 
 TLinux_VXTablet::~TLinux_VXTablet() {
-  if (pointHandlerId_) bp::RemovePointerEventHandler(pointHandlerId_);
+  if (pointHandlerId_) bp::RemovePointerSampleHandler(pointHandlerId_);
+  if (activationHandlerId_) bp::RemovePointerEventHandler(activationHandlerId_);
   delete queue_;
 }
 
@@ -351,10 +361,6 @@ void TLinux_VXTablet::HandleProximity(const bp::PointerEvent& event) {
 }
 
 int32_t TLinux_VXTablet::HandlePointerEvent(const bp::PointerEvent& event) {
-  if (event.eventClass == bp::PointerEventClass::Application) {
-    ActivationHandler(event, nullptr);
-    return 0;
-  }
   TVXTabletPacket p;
   if (event.tabletEventType == bp::kTabletProximity ||
       (event.eventClass == bp::PointerEventClass::Tablet && event.kind == bp::kTabletProximity)) {
@@ -362,12 +368,6 @@ int32_t TLinux_VXTablet::HandlePointerEvent(const bp::PointerEvent& event) {
     return 0;
   }
   if (!event.hasLocation || event.eventClass != bp::PointerEventClass::Mouse) return 0;
-  if (event.kind == bp::kMouseUp && pendingUpQueued_ && pendingUpSeconds_ == event.timeSeconds &&
-      pendingUpH_ == event.h && pendingUpV_ == event.v) {
-    // The mouse-up NextPacket queued while it was pending, now dispatched.
-    pendingUpQueued_ = false;
-    return 0;
-  }
   switch (event.kind) {
     case bp::kMouseDown:
       p.buttonMarker = 1;
@@ -407,12 +407,12 @@ int32_t TLinux_VXTablet::HandlePointerEvent(const bp::PointerEvent& event) {
       p.y = event.y;
       p.subPixelValid = 1;
     }
-    p.z = pt.absZ;
-    p.pressure = uint16_t(pt.pressure >> 4);
-    p.tangentialPressure = int16_t(pt.tangentialPressure >> 3);
-    p.tiltX = int16_t(pt.tiltX >> 9);
-    p.tiltY = int16_t(pt.tiltY >> 9);
-    p.rotation = pt.rotation;
+    p.z = pt.height;
+    p.pressure = uint16_t(ScaledLevel(pt.pressure, 4095, 0, 4095));
+    p.tangentialPressure = int16_t(ScaledLevel(pt.wheel, 4095, -4096, 4095));
+    p.tiltX = int16_t(ScaledLevel(pt.tiltX, 64, -64, 63));
+    p.tiltY = int16_t(ScaledLevel(pt.tiltY, 64, -64, 63));
+    p.rotation = uint16_t(ScaledLevel(pt.rotation, 23040, 0, 23040));
     p.buttons = pt.buttons;
     p.pointerType = st.proximity.pointerType;
     uint32_t caps = st.proximity.capabilityMask;
@@ -441,6 +441,7 @@ bool TLinux_VXTablet::SyncToMouseDown(uint32_t eventTicks, int32_t h, int32_t v)
     const TVXTabletPacket& p = queue_->Slot(i);
     if (p.buttonMarker == 1 && p.eventTicks == eventTicks && p.h == h && p.v == v) {
       queue_->SetReadPosition(i);
+      atSyncedPress_ = true;
       bp::SetMouseCoalescingEnabled(false);
       return true;
     }
@@ -450,42 +451,22 @@ bool TLinux_VXTablet::SyncToMouseDown(uint32_t eventTicks, int32_t h, int32_t v)
 
 bool TLinux_VXTablet::NextPacket(TVXTabletSample* sample) {
   if (!queue_) return false;
-  // Pending events are pulled in order: the first pending drag or mouse-up,
-  // unless a mouse-down comes before it (that down starts the next stroke,
-  // whose packets must not overtake it). A drag is taken and queued; a
-  // mouse-up is queued once and stays pending for the event loop.
-  std::optional<bp::PointerEvent> first =
-      bp::PeekPendingMouseEvent(bp::kMouseDragged, bp::kMouseUp);
-  if (first) {
-    if (auto down = bp::PeekPendingMouseEvent(bp::kMouseDown, first->kind);
-        down && down->kind == bp::kMouseDown)
-      first.reset();
-  }
-  if (first && first->kind == bp::kMouseUp) {
-    const bool queued = pendingUpQueued_ && pendingUpSeconds_ == first->timeSeconds &&
-                        pendingUpH_ == first->h && pendingUpV_ == first->v;
-    if (!queued) {
-      HandlePointerEvent(*first);
-      pendingUpQueued_ = true;
-      pendingUpSeconds_ = first->timeSeconds;
-      pendingUpH_ = first->h;
-      pendingUpV_ = first->v;
-    }
-  } else if (first) {
-    if (auto e = bp::TakePendingMouseEvent(bp::kMouseDragged)) HandlePointerEvent(*e);
-  }
-
   TVXTabletPacket p;
-  if (queue_->Pop(&p)) {
+  // A press the sync did not choose begins the next stroke: its own sync
+  // makes it the read position.
+  const bool nextStroke = !queue_->IsEmpty() && !atSyncedPress_ &&
+                          queue_->Slot(queue_->ReadPosition()).buttonMarker == 1;
+  atSyncedPress_ = false;
+  if (!nextStroke && queue_->Pop(&p)) {
     PacketToSample(p, sample);
     CopyRaw(*sample, &lastSample_);
   } else {
-    // With nothing queued only a release that brought no packet is news:
+    // With nothing to read only a release that brought no packet is news:
     // the last sample once more, button up, so that the stroke ends. The
-    // last sample again with the button down (held still, or pressed anew
-    // for a stroke whose mouse-down is still pending) would paint it twice,
-    // and after its release it would end a stroke that has not begun.
-    if (!lastSample_.buttonDown || bp::IsMouseButtonDown()) return false;
+    // last sample again with the button down (held still) would paint it
+    // twice, and after its release it would end a stroke that has not
+    // begun.
+    if (!lastSample_.buttonDown || (!nextStroke && bp::IsMouseButtonDown())) return false;
     lastSample_.buttonDown = false;
     CopyRaw(lastSample_, sample);
   }

@@ -1,13 +1,22 @@
 // Graphics-tablet input: the samples strokes are painted from.
 //
 // One tablet object exists per process (CreateTablet at start-up). It sees
-// every pointer event the event loop dispatches (platform/tablet.h), keeps
-// every sample of a drag in a fixed ring so that no point of a fast stroke is
-// lost, keeps the latest hovering sample apart, and follows the tablet's
-// proximity events. The painting tools read samples with GetNextSample (and
-// GetHoverSample outside a drag) and pair the first one with its mouse-down
-// event through SyncToMouseDown; the event dispatcher asks GetTabletProximity
-// about tool changes.
+// every pointer event as the event driver posts it (a sample handler,
+// platform/tablet.h), keeps every sample of a drag in a fixed ring in the
+// order the driver posted them, keeps the latest hovering sample apart, and
+// follows the tablet's proximity events. That ring is the one stream of
+// samples: the painting tools read it with GetNextSample (and
+// GetHoverSample outside a drag) and pair its first sample with the
+// stroke's mouse-down event through SyncToMouseDown, while the event loop
+// and the tracking loops read the event queue only to start, follow and
+// end the drag. The event dispatcher asks GetTabletProximity about tool
+// changes.
+//
+// The driver's normalised pen values become the packets' units here, once:
+// pressure levels 0 ... 4095 (round(pressure x 4095)), tilt steps -64 ... 63
+// (round(tilt x 64)), wheel -4096 ... 4095, rotation 0 ... 23040
+// sixty-fourths of a degree. The stroke input (app/tools/StrokeInput.h)
+// turns a level into stroke pressure through its pressure curve.
 //
 // Main thread only.
 #pragma once
@@ -161,7 +170,7 @@ class TLinux_VXTablet : public TVXTablet {
   bool NextPacket(TVXTabletSample* sample) override;
   bool HoverPacket(TVXTabletSample* sample) override;
 
-  // The point handler's work on one event (public for the event hook).
+  // The point handler's work on one posted event (public for the hook).
   int32_t HandlePointerEvent(const bw::platform::PointerEvent& event);
   const TVXTabletQueue* Queue() const { return queue_; }
 
@@ -172,20 +181,20 @@ class TLinux_VXTablet : public TVXTablet {
   TVXTabletSample lastSample_;
   TVXTabletPacket hover_;
   int pointHandlerId_ = 0;
-  // The pending mouse-up last queued by NextPacket: it stays pending for the
-  // event loop, and must not be queued again by the next read.
-  bool pendingUpQueued_ = false;
-  double pendingUpSeconds_ = 0;
-  int32_t pendingUpH_ = 0, pendingUpV_ = 0;
+  int activationHandlerId_ = 0;
+  // The read position is the press SyncToMouseDown chose.
+  bool atSyncedPress_ = false;
 };
 
 // Allocates the tablet (std::bad_alloc on failure) and notes that one exists.
 TVXTablet* CreateTablet();
 
-// The next queued sample of the stroke, normalised. Once the queue is
-// empty it answers the last sample again only for a release that brought no
-// packet (button up, once); otherwise false, the sample untouched, and the
-// stroke loop waits for the next event.
+// The next queued sample of the stroke, normalised. A stroke never reads
+// past its own end: at the next stroke's mouse-down packet (its release
+// lost) the read stops there. With nothing to read it answers the last
+// sample again only for a release that brought no packet (button up, once);
+// otherwise false, the sample untouched, and the stroke loop waits for the
+// next event.
 bool GetNextSample(TVXTablet* tablet, TVXTabletSample* sample);
 bool GetHoverSample(TVXTablet* tablet, TVXTabletSample* sample);
 void NormalizeSample(TVXTablet* tablet, TVXTabletSample* sample);

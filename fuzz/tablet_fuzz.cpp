@@ -27,7 +27,7 @@ bp::PointerEvent Event(uint32_t kind, int32_t serial, bool pen) {
     e.tabletEventType = bp::kTabletPoint;
     e.hasPoint = true;
     e.point.deviceID = 3;
-    e.point.pressure = uint16_t(serial * 997);
+    e.point.pressure = float(serial % 100) / 99.0f;
   }
   return e;
 }

@@ -17,6 +17,7 @@ struct HandlerEntry {
 struct PointerState {
   std::deque<PointerEvent> pending;
   std::vector<HandlerEntry> handlers;
+  std::vector<HandlerEntry> sample_handlers;
   int nextId = 1;
   bool coalescing = true;
   bool buttonDown = false;
@@ -31,26 +32,37 @@ bool IsMouse(const PointerEvent& e, uint32_t kind) {
   return e.eventClass == PointerEventClass::Mouse && e.kind == kind;
 }
 
-}  // namespace
-
-int InstallPointerEventHandler(PointerEventHandler handler, void* user) {
-  auto& s = PointerGlobals();
-  int id = s.nextId++;
-  s.handlers.push_back({id, handler, user});
+int AddPointerHandler(std::vector<HandlerEntry>& list, PointerEventHandler handler, void* user) {
+  int id = PointerGlobals().nextId++;
+  list.push_back({id, handler, user});
   return id;
 }
 
+void DropPointerHandler(std::vector<HandlerEntry>& list, int id) {
+  std::erase_if(list, [id](const HandlerEntry& h) { return h.id == id; });
+}
+
+}  // namespace
+
+int InstallPointerEventHandler(PointerEventHandler handler, void* user) {
+  return AddPointerHandler(PointerGlobals().handlers, handler, user);
+}
+
 void RemovePointerEventHandler(int id) {
-  auto& h = PointerGlobals().handlers;
-  for (auto it = h.begin(); it != h.end(); ++it)
-    if (it->id == id) {
-      h.erase(it);
-      return;
-    }
+  DropPointerHandler(PointerGlobals().handlers, id);
+}
+
+int InstallPointerSampleHandler(PointerEventHandler handler, void* user) {
+  return AddPointerHandler(PointerGlobals().sample_handlers, handler, user);
+}
+
+void RemovePointerSampleHandler(int id) {
+  DropPointerHandler(PointerGlobals().sample_handlers, id);
 }
 
 void PostPointerEvent(const PointerEvent& event) {
   auto& s = PointerGlobals();
+  for (const auto& h : s.sample_handlers) h.handler(event, h.user);
   if (IsMouse(event, kMouseDown)) s.buttonDown = true;
   if (IsMouse(event, kMouseUp)) s.buttonDown = false;
   // A pen sample is never folded into another: its pressure and tilt are
@@ -131,6 +143,7 @@ void reset_pointer_events_for_tests() {
   auto& s = PointerGlobals();
   s.pending.clear();
   s.handlers.clear();
+  s.sample_handlers.clear();
   s.coalescing = true;
   s.buttonDown = false;
 }

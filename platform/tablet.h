@@ -1,16 +1,21 @@
 // Pointer and tablet events as the painting core sees them.
 //
-// The window system's event driver turns its mouse and pen input into
-// PointerEvents and posts them here; the event loop dispatches them one at a
-// time to the installed handlers (the tablet object is one). A mouse event may
-// carry the tablet's point or proximity data of the same moment. The stroke
-// loop can also look into and pull events from the pending queue while it
-// paints, so that no drag sample waits for the next turn of the event loop.
+// The window system's event driver (the X display, or the headless driver a
+// test or a replay is) turns its mouse and pen input into PointerEvents and
+// posts them here, already normalised: a pen's pressure, tilt, wheel and
+// rotation are fractions (PenPoint), whatever the device's own ranges.
+//
+// Each posted event goes two ways. The sample handlers see it at once, in
+// the order it was posted, before any coalescing: the tablet object keeps
+// the samples of a stroke this way, so the stroke loop reads one stream of
+// samples that does not depend on when, or by which loop, the event queue
+// is read. The event itself is queued for the event loop and the toolbox's
+// tracking loops, which dispatch it to the dispatch handlers (the tablet's
+// activation handler is one) and start, follow and end the drag with it.
 //
 // Coalescing: while on (the default), a moved or dragged event posted right
-// after a pending one of the same kind replaces it, unless either carries a
-// tablet point (pen samples are always kept). The tablet switches it off
-// for the length of a stroke so that every sample is kept.
+// after a pending one of the same kind replaces it in the event queue,
+// unless either carries a tablet point. The sample handlers have seen both.
 //
 // There is no tablet driver application to talk to on this platform: driver
 // requests answer kTabletDriverUnavailable and change nothing.
@@ -37,16 +42,18 @@ constexpr uint32_t kTabletProximity = 2;
 // Application event kinds (class Application).
 constexpr uint32_t kApplicationActivated = 1;
 
-// The tablet's point record of one sample, in the tablet's raw units.
-struct TabletPointRecord {
-  int32_t absX = 0, absY = 0, absZ = 0;
+// A pen's state at one sample, normalised by the driver that read it. The
+// tablet object turns these into its packets' units (pressure levels,
+// tilt steps) in one place; nothing above the drivers knows a device's own
+// ranges.
+struct PenPoint {
+  float pressure = 0;          // 0 ... 1
+  float tiltX = 0, tiltY = 0;  // -1 ... 1: the fraction of the pen's full tilt
+  float wheel = 0;             // -1 ... 1: the tangential (airbrush wheel) pressure
+  float rotation = 0;          // 0 ... 1: the fraction of a turn
+  int32_t height = 0;          // above the tablet, in the device's units
   uint16_t buttons = 0;
-  uint16_t pressure = 0;           // 0 ... 65535
-  int16_t tiltX = 0, tiltY = 0;    // -32768 ... 32767
-  uint16_t rotation = 0;           // sixty-fourths of a degree, 0 ... 23040
-  int16_t tangentialPressure = 0;  // -32768 ... 32767
   uint16_t deviceID = 0;
-  int16_t vendor1 = 0, vendor2 = 0, vendor3 = 0;
 };
 
 // The tablet's proximity record: which tool entered or left.
@@ -86,21 +93,27 @@ struct PointerEvent {
   float x = 0, y = 0;
   uint32_t tabletEventType = 0;  // 0 none, kTabletPoint or kTabletProximity
   bool hasPoint = false;
-  TabletPointRecord point;
+  PenPoint point;
   bool hasProximity = false;
   TabletProximityRecord proximity;
   uint32_t modifiers = 0;  // kModifier... bits
 };
 
-// A handler sees every dispatched event; it never consumes one.
+// A handler never consumes an event.
 using PointerEventHandler = int32_t (*)(const PointerEvent& event, void* user);
 
-// Installs a handler; answers its id (never 0).
+// A dispatch handler sees every event the event loop or a tracking loop
+// dispatches. Installing answers its id (never 0).
 int InstallPointerEventHandler(PointerEventHandler handler, void* user);
 void RemovePointerEventHandler(int id);
+// A sample handler sees every event as it is posted. A sample handler must
+// not post.
+int InstallPointerSampleHandler(PointerEventHandler handler, void* user);
+void RemovePointerSampleHandler(int id);
 
-// From the event driver: appends an event to the pending queue (coalescing as
-// above) and follows the button state of down and up events.
+// From the event driver: hands the event to the sample handlers, appends it
+// to the pending queue (coalescing as above) and follows the button state of
+// down and up events.
 void PostPointerEvent(const PointerEvent& event);
 // Takes the first pending event and hands it to every handler; false when
 // none is pending.
@@ -128,7 +141,8 @@ void SetMouseButtonDown(bool down);
 constexpr int16_t kTabletDriverUnavailable = -600;  // no such process
 int16_t SendTabletDriverRequest(uint32_t eventClass, uint32_t eventID);
 
-// Empties the queue, removes every handler, coalescing on, button up.
+// Empties the queue, removes every handler of both kinds, coalescing on,
+// button up.
 void reset_pointer_events_for_tests();
 
 }  // namespace bw::platform

@@ -86,7 +86,7 @@ Sample next_sample(const palette_rect_item* palette, const MixerPoint& previous)
   y += float(lv - v);
   // A mouse keeps the pressure, bearing and wheel of the sample before.
   s.point = MixerPoint(x, y, previous.pressure, previous.bearing, previous.wheel);
-  if (took && pen->hasPoint) s.point.pressure = float(pen->point.pressure) / 65535.0f;
+  if (took && pen->hasPoint) s.point.pressure = pen->point.pressure;
   return s;
 }
 

@@ -605,6 +605,7 @@ bool CBrushTool::BeginFreehandStroke(const DocEventContext& event) {
   }
   StrokeInput& input = get_stroke_input();
   stroke_input_sample(input, event.global_where.h, event.global_where.v, event.when);
+  s.tablet_stroke = input.tablet != nullptr && !input.pen_up;
   SelectDabMethod();
 
   s.stroke_running = true;
@@ -644,7 +645,9 @@ void CBrushTool::RunStrokeLoop(const DocEventContext& event) {
   bw::platform::SetMouseCoalescingEnabled(false);
   s.align = ComputeAlign(s, event.modifiers);
   StrokeInput& input = get_stroke_input();
-  if (input.tablet != nullptr && !input.pen_up) {
+  if (s.tablet_stroke) {
+    // Drag events the loop has not reached yet hold samples the stream
+    // gave already: once the pen is up they add nothing.
     stroke_point packet;
     while (stroke_input_tablet_sample(input, &packet)) {
       PacketToWindow(s, &packet);
@@ -689,7 +692,8 @@ void CBrushTool::EndFreehandStroke(const DocEventContext& event) {
   }
   s.align = ComputeAlign(s, event.modifiers);
   StrokeInput& input = get_stroke_input();
-  if (input.tablet != nullptr && !input.pen_up) RunStrokeLoop(event);
+  if (s.tablet_stroke && !input.pen_up) RunStrokeLoop(event);
+  s.tablet_stroke = false;
 
   point_filter_flush();
   if (s.ring_newest >= 0) {
@@ -816,6 +820,7 @@ bool CBrushTool::EndInteraction() {
   tracking = 0;
   const bool running = s.stroke_running;
   s.stroke_running = false;
+  s.tablet_stroke = false;
   if (point_filter_state().started) {
     point_filter_flush();
     finish_paint_stroke();

@@ -61,6 +61,10 @@ namespace Quarn::Brushwerk::Tools {
 // The brush stroke state shared by the brush tools.
 struct BrushStrokeState {
   bool stroke_running = false;
+  // The stroke's samples come from the tablet's stream, which it paired
+  // with the press: the pointer's drag events only wake the loop, and the
+  // stroke ends where the stream says the pen went up.
+  bool tablet_stroke = false;
   stroke_point ring[4];      // window coordinates
   int32_t ring_count = 0;    // samples taken
   int32_t ring_newest = -1;  // index of the newest sample

@@ -126,10 +126,7 @@ void tablet_proximity_changed(const PenProximityReport& report) {
   if (change != kProximityEntering) return;
 
   StrokeInput& input = get_stroke_input();
-  int32_t scale = 65536;
-  int32_t power = 2 * 65536;
-  if (auto curve = tool_tracking_services().pressure_curve) curve(&scale, &power);
-  build_pressure_table(input, false, scale, power);
+  build_pressure_table(input, false, input.pressure_scale, input.pressure_power);
 
   const uint8_t kind = proximity_pointer_kind(report.word);
   const int16_t slot = DefaultSlot(kind);

@@ -102,10 +102,14 @@ void build_pressure_table(StrokeInput& input, bool force, int32_t scale, int32_t
 }
 
 void rebuild_pressure_table(StrokeInput& input) {
-  int32_t scale = 65536;
-  int32_t power = 2 * 65536;
-  if (auto curve = tool_tracking_services().pressure_curve) curve(&scale, &power);
-  build_pressure_table(input, true, scale, power);
+  build_pressure_table(input, true, input.pressure_scale, input.pressure_power);
+}
+
+void set_brush_tracking_pressure(int32_t scale, int32_t power) {
+  StrokeInput& input = get_stroke_input();
+  input.pressure_scale = scale;
+  input.pressure_power = power;
+  rebuild_pressure_table(input);
 }
 
 void take_variant_pressure_curve(bool own, int32_t scale, int32_t power) {
@@ -118,10 +122,7 @@ void take_variant_pressure_curve(bool own, int32_t scale, int32_t power) {
 void stroke_input_sample(StrokeInput& input, int32_t global_h, int32_t global_v,
                          uint32_t event_time) {
   if (input.tablet != nullptr) {
-    int32_t scale = 65536;
-    int32_t power = 2 * 65536;
-    if (auto curve = tool_tracking_services().pressure_curve) curve(&scale, &power);
-    build_pressure_table(input, false, scale, power);
+    build_pressure_table(input, false, input.pressure_scale, input.pressure_power);
     input.pen_up = !input.tablet->SyncToMouseDown(event_time, global_h, global_v);
     input.has_current = false;
   }

@@ -1,9 +1,15 @@
 // The stroke input: every stroke loop reads the pointer through it. It pairs
-// the tablet's samples with the mouse-down that starts a stroke, turns each
-// sample into a stroke point (16.16 position, pressure through the pressure
-// curve, tilt, bearing, wheel and rotation), and tells the loop when the
-// tablet reports the pen lifted. While `pen_up` is set the loops use the
-// mouse.
+// the tablet's stream of samples with the mouse-down that starts a stroke,
+// turns each sample into a stroke point (16.16 position, pressure through
+// the pressure curve, tilt, bearing, wheel and rotation), and tells the loop
+// when the tablet reports the pen lifted. While `pen_up` is set the loops
+// use the mouse.
+//
+// The pressure curve is the stroke input's own: a table from the tablet's
+// pressure levels to stroke pressure, built from a scale and a power. They
+// are the brush-tracking pressure values (set_brush_tracking_pressure; the
+// brush-tracking settings of the Preferences set them, issue 216), unless
+// the current variant brings its own curve.
 //
 // One object per process, created on first use. Main thread only.
 #pragma once
@@ -28,6 +34,10 @@ struct StrokeInput {
   bool pen_up = true;
   int16_t pressure_last = kPressureTableUnbuilt;  // entries - 1
   std::vector<int32_t> pressure_table;            // 16.16 by raw pressure level
+  // The brush-tracking pressure scale and power, 16.16: 1.0 and 2.0 until
+  // the brush-tracking settings are read.
+  int32_t pressure_scale = 65536;
+  int32_t pressure_power = 2 * 65536;
   bool sampled = false;
   // Stand-ins for a sample without pressure or wheel (16.16): the brush
   // controls' mouse-pressure and mouse-wheel values; 1.0 until set.
@@ -49,8 +59,11 @@ void set_stroke_input_tablet(TVXTablet* tablet);
 // power (16.16). Does nothing without a tablet, or when the level count is
 // unchanged and `force` is false.
 void build_pressure_table(StrokeInput& input, bool force, int32_t scale, int32_t power);
-// The same, forced, under the brush-tracking settings.
+// The same, forced, under the brush-tracking pressure values.
 void rebuild_pressure_table(StrokeInput& input);
+// The brush-tracking pressure scale and power (16.16) become the stroke
+// input's, and the table is rebuilt from them.
+void set_brush_tracking_pressure(int32_t scale, int32_t power);
 // A variant became current: the pressure table of the stroke input follows
 // its own brush-tracking curve (`own`), or the brush-tracking settings.
 void take_variant_pressure_curve(bool own, int32_t scale, int32_t power);

@@ -40,15 +40,3 @@ BW_SEAM_TABLE(ToolViewServices, zoom_at_event, rotate_view_drag, track_mouse_loc
 inline const ToolViewServices& tool_view_services() {
   return bw::seams::current<ToolViewServices>();
 }
-
-// The brush-tracking settings (owner: fximage). The stroke input's pressure
-// curve follows them.
-struct ToolTrackingServices {
-  // The pressure scale and power, 16.16. Null: 1.0 and 2.0, the values the
-  // settings hold before they are read.
-  void (*pressure_curve)(int32_t* scale, int32_t* power) = nullptr;
-};
-BW_SEAM_TABLE(ToolTrackingServices, pressure_curve)
-inline const ToolTrackingServices& tool_tracking_services() {
-  return bw::seams::current<ToolTrackingServices>();
-}

@@ -86,7 +86,6 @@ void take_mouse_stand_ins(int32_t pressure, int32_t wheel) {
 void install_tools_services() {
   using bw::seams::register_table;
   register_table<ToolViewServices>("ToolViewServices", "views");
-  register_table<ToolTrackingServices>("ToolTrackingServices", "fximage");
   register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
   register_table<ToolClassicEffectServices>("ToolClassicEffectServices", "fxclassic");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");

@@ -26,8 +26,8 @@ struct Script {
     e.timeSeconds = t;
     return e;
   }
-  static bp::PointerEvent Pen(uint32_t kind, float x, float y, double t, uint16_t pressure,
-                              int16_t tiltX = 0, int16_t tiltY = 0, uint16_t device = 3) {
+  static bp::PointerEvent Pen(uint32_t kind, float x, float y, double t, float pressure,
+                              float tiltX = 0, float tiltY = 0, uint16_t device = 3) {
     bp::PointerEvent e = Mouse(kind, int32_t(x), int32_t(y), t);
     e.hasSubPixelLocation = true;
     e.x = x;
@@ -38,7 +38,7 @@ struct Script {
     e.point.tiltX = tiltX;
     e.point.tiltY = tiltY;
     e.point.deviceID = device;
-    e.point.rotation = 11520;
+    e.point.rotation = 0.5f;
     return e;
   }
   static bp::PointerEvent Proximity(bool enter, uint16_t pointerID = 0, uint16_t vendor = 0x056A,
@@ -110,8 +110,8 @@ TEST_F(TabletTest, MouseDragGivesMouseSamplesAndControlsCoalescing) {
 
 // A stroke reads each sample once: held still with the button down, the
 // loop gets nothing until the next drag; after its release it gets nothing
-// more, and the mouse-up stays pending for the event loop, which reads it
-// without queueing it again.
+// more. The samples come as the events are posted; the events stay pending
+// for the event loop, which dispatches them without queueing them again.
 TEST_F(TabletTest, AnEmptyQueueGivesNoSampleTwice) {
   auto* linux = static_cast<TLinux_VXTablet*>(tablet.get());
   Script::Run({Script::Mouse(bp::kMouseDown, 10, 20, 1.0)});
@@ -131,7 +131,7 @@ TEST_F(TabletTest, AnEmptyQueueGivesNoSampleTwice) {
     EXPECT_EQ(s.x, w.x);
     EXPECT_EQ(s.buttonDown, w.down);
   }
-  EXPECT_EQ(bp::PendingPointerEventCount(), 1u);
+  EXPECT_EQ(bp::PendingPointerEventCount(), 2u) << "the stroke took events from the queue";
   while (bp::DispatchNextPointerEvent()) {
   }
   EXPECT_TRUE(linux->Queue()->IsEmpty());
@@ -179,12 +179,12 @@ TEST_F(TabletTest, SyncNeedsTheMatchingDownPacket) {
   EXPECT_TRUE(bp::IsMouseCoalescingEnabled());
 }
 
-TEST_F(TabletTest, NextPacketPullsPendingDragsAndRepeatsTheLastSample) {
+TEST_F(TabletTest, PostedSamplesReachTheStrokeAndTheLastSampleRepeatsOnce) {
   Script::Run({Script::Mouse(bp::kMouseDown, 1, 1, 0.5)});
   ASSERT_TRUE(tablet->SyncToMouseDown(30, 1, 1));
   TVXTabletSample s;
   ASSERT_TRUE(GetNextSample(tablet.get(), &s));
-  // Posted but not dispatched: the stroke loop pulls them itself.
+  // Posted but not dispatched: the stroke has them already.
   bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 5, 6, 0.6));
   bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 7, 8, 0.7));
   ASSERT_TRUE(GetNextSample(tablet.get(), &s));
@@ -201,8 +201,9 @@ TEST_F(TabletTest, NextPacketPullsPendingDragsAndRepeatsTheLastSample) {
 }
 
 // Every packet reaches the stroke once, in order: a sync never lands on a
-// mouse-down already read (an older stroke's), and a pending mouse-up left
-// for the event loop is queued once however often samples are read.
+// mouse-down already read (an older stroke's), a release is read once
+// however often samples are asked for, and a stroke stops at the next
+// stroke's press, posted before its own end was read.
 TEST_F(TabletTest, EachPacketIsDeliveredOnceInOrder) {
   auto* linux = static_cast<TLinux_VXTablet*>(tablet.get());
   Script::Run(
@@ -213,44 +214,74 @@ TEST_F(TabletTest, EachPacketIsDeliveredOnceInOrder) {
     ASSERT_TRUE(GetNextSample(tablet.get(), &s));
     EXPECT_EQ(s.x, x);
   }
-  // The mouse-up is pending, not dispatched: read it, then read on.
   bp::PostPointerEvent(Script::Mouse(bp::kMouseUp, 3, 3, 0.7));
   ASSERT_TRUE(GetNextSample(tablet.get(), &s));
   EXPECT_EQ(s.x, 3);
   EXPECT_FALSE(s.buttonDown);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3; ++i)
     EXPECT_FALSE(GetNextSample(tablet.get(), &s)) << "the release came back";
-    EXPECT_TRUE(linux->Queue()->IsEmpty()) << "the mouse-up was queued again";
-  }
   while (bp::DispatchNextPointerEvent()) {
   }
-  EXPECT_TRUE(linux->Queue()->IsEmpty()) << "the event loop's mouse-up is the same packet";
+  EXPECT_TRUE(linux->Queue()->IsEmpty()) << "the event loop's mouse-up was queued again";
 
-  // A second stroke whose mouse-down carries the same time and place, still
-  // pending: reading samples pulls none of its packets ahead of its
-  // mouse-down, and the sync waits for that packet instead of replaying
-  // the first stroke.
-  EXPECT_FALSE(tablet->SyncToMouseDown(30, 1, 1));
+  // A second stroke with the same time and place, still pending: nothing
+  // of it is read before its sync, which finds its press at once.
+  EXPECT_FALSE(tablet->SyncToMouseDown(30, 1, 1)) << "the sync went back to a press already read";
   bp::PostPointerEvent(Script::Mouse(bp::kMouseDown, 1, 1, 0.5));
   bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 9, 9, 0.6));
   s.x = -1;
-  EXPECT_FALSE(GetNextSample(tablet.get(), &s)) << "the old stroke's release came back pressed";
-  EXPECT_EQ(s.x, -1) << "a pending drag overtook its mouse-down";
-  EXPECT_TRUE(linux->Queue()->IsEmpty());
-  EXPECT_FALSE(tablet->SyncToMouseDown(30, 1, 1));
-  while (bp::DispatchNextPointerEvent()) {
-  }
+  EXPECT_FALSE(GetNextSample(tablet.get(), &s)) << "the old stroke read on into the new one";
+  EXPECT_EQ(s.x, -1);
   ASSERT_TRUE(tablet->SyncToMouseDown(30, 1, 1));
   for (int x : {1, 9}) {
     ASSERT_TRUE(GetNextSample(tablet.get(), &s));
     EXPECT_EQ(s.x, x);
+    EXPECT_TRUE(s.buttonDown);
   }
-  EXPECT_TRUE(linux->Queue()->IsEmpty());
+  // Its release lost (a driver that sent none), the next press posted: the
+  // stroke ends at its last sample, and the next stroke begins whole.
+  bp::PostPointerEvent(Script::Mouse(bp::kMouseDown, 20, 20, 0.9));
+  bp::PostPointerEvent(Script::Mouse(bp::kMouseUp, 21, 21, 1.0));
+  ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+  EXPECT_EQ(s.x, 9);
+  EXPECT_FALSE(s.buttonDown);
+  EXPECT_FALSE(GetNextSample(tablet.get(), &s));
+  ASSERT_TRUE(tablet->SyncToMouseDown(54, 20, 20));
+  for (int x : {20, -21}) {
+    ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+    EXPECT_EQ(s.buttonDown ? s.x : -s.x, x);
+  }
+}
+
+// A release the stroke has read stays pending for the event loop; a
+// tracking loop that takes it ends the drag with it and leaves nothing
+// behind, so that a stroke just like it, at the same time and place, is
+// read to its own release.
+TEST_F(TabletTest, AReleaseATrackingLoopTakesIsOverOnceTaken) {
+  auto* linux = static_cast<TLinux_VXTablet*>(tablet.get());
+  for (int stroke = 0; stroke < 2; ++stroke) {
+    Script::Run({Script::Mouse(bp::kMouseDown, 5, 5, 1.0)});
+    ASSERT_TRUE(tablet->SyncToMouseDown(60, 5, 5)) << stroke;
+    bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 6, 6, 1.1));
+    bp::PostPointerEvent(Script::Mouse(bp::kMouseUp, 7, 7, 1.2));
+    std::vector<int32_t> xs;
+    TVXTabletSample s;
+    bp::MouseTrack track{5, 5, 0, false};
+    do {
+      while (GetNextSample(tablet.get(), &s)) xs.push_back(s.buttonDown ? s.x : -s.x);
+    } while (bp::track_mouse_location(&track) && !track.released);
+    while (GetNextSample(tablet.get(), &s)) xs.push_back(s.buttonDown ? s.x : -s.x);
+    EXPECT_EQ(xs, (std::vector<int32_t>{5, 6, -7})) << stroke;
+    EXPECT_TRUE(track.released) << stroke;
+    EXPECT_EQ(bp::PendingPointerEventCount(), 0u) << stroke;
+    EXPECT_TRUE(linux->Queue()->IsEmpty()) << stroke;
+  }
+  bp::reset_events_for_tests();
 }
 
 TEST_F(TabletTest, PenSamplesAreNormalised) {
   Script::Run({Script::Proximity(true)});
-  Script::Run({Script::Pen(bp::kMouseDown, 10.25f, 20.5f, 2.0, 65520, 0, 0)});
+  Script::Run({Script::Pen(bp::kMouseDown, 10.25f, 20.5f, 2.0, 1.0f, 7 / 64.0f, -1.0f)});
   TVXTabletSample s;
   ASSERT_TRUE(tablet->SyncToMouseDown(120, 10, 20));
   ASSERT_TRUE(GetNextSample(tablet.get(), &s));
@@ -262,8 +293,43 @@ TEST_F(TabletTest, PenSamplesAreNormalised) {
   EXPECT_EQ(s.normRotation, 0.5);
   EXPECT_EQ(s.pointerKind, 1);  // driver present, vendor type 0x802, pen
   EXPECT_EQ(s.pointerSerialNumber, 77u);
-  EXPECT_EQ(s.tiltMagnitude, 0.0);
-  EXPECT_EQ(s.azimuth, 0.0);
+  // The driver's fractions in the packets' steps, exactly.
+  EXPECT_EQ(s.tiltX, 7);
+  EXPECT_EQ(s.tiltY, -64);
+  EXPECT_GT(s.tiltMagnitude, 0.0);
+}
+
+// The one conversion from the driver's fractions to the packets' units:
+// rounded, and held to each field's range.
+TEST_F(TabletTest, PenFractionsBecomePacketUnits) {
+  Script::Run({Script::Proximity(true)});
+  struct Case {
+    float pressure, tilt, wheel, rotation;
+    uint16_t wantPressure;
+    int32_t wantTilt;
+    int16_t wantWheel;
+    uint16_t wantRotation;
+  } const cases[] = {
+      {0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0},
+      {0.5f, 0.5f, -1.0f, 0.25f, 2048, 32, -4095, 5760},
+      {1.0f, 1.0f, 1.0f, 1.0f, 4095, 63, 4095, 23040},
+      {2.0f, -3.0f, -2.0f, -1.0f, 4095, -64, -4096, 0},
+  };
+  double t = 3.0;
+  for (const Case& c : cases) {
+    bp::PointerEvent e = Script::Pen(bp::kMouseDown, 1, 1, t, c.pressure, c.tilt, c.tilt);
+    e.point.wheel = c.wheel;
+    e.point.rotation = c.rotation;
+    bp::PostPointerEvent(e);
+    ASSERT_TRUE(tablet->SyncToMouseDown(bp::EventTimeTicks(t), 1, 1));
+    TVXTabletSample s;
+    ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+    EXPECT_EQ(s.pressure, c.wantPressure) << c.pressure;
+    EXPECT_EQ(s.tiltX, c.wantTilt) << c.tilt;
+    EXPECT_EQ(s.tangentialPressure, c.wantWheel) << c.wheel;
+    EXPECT_EQ(s.rotation, c.wantRotation) << c.rotation;
+    t += 1.0;
+  }
 }
 
 TEST_F(TabletTest, NormaliseTable) {
@@ -401,7 +467,7 @@ TEST_F(TabletTest, ProximityQueueAndIgnoredPointers) {
 
 TEST_F(TabletTest, PointsFromAnotherDeviceAreIgnored) {
   Script::Run({Script::Proximity(true)});
-  Script::Run({Script::Pen(bp::kMouseDown, 1, 1, 1.0, 1000, 0, 0, /*device*/ 9)});
+  Script::Run({Script::Pen(bp::kMouseDown, 1, 1, 1.0, 0.25f, 0, 0, /*device*/ 9)});
   auto* linux = static_cast<TLinux_VXTablet*>(tablet.get());
   EXPECT_TRUE(linux->Queue()->IsEmpty());
   // A mouse event with tablet type but no point record is refused.

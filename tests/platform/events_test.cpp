@@ -192,7 +192,7 @@ TEST(PointerCoalescing, FoldsMouseMotionAndKeepsEveryPenSample) {
   pen.tabletEventType = kTabletPoint;
   for (int i = 0; i < 1000; ++i) {
     pen.h = i;
-    pen.point.pressure = uint16_t(i * 60);
+    pen.point.pressure = float(i) / 1000.0f;
     PostPointerEvent(pen);
   }
   // A plain drag after a pen sample does not replace it either.

@@ -481,16 +481,17 @@ void pointer_event(Connection& c, const XIDeviceEvent& e) {
     p.hasPoint = true;
     p.point = pen->second.take_sample(
         unpack_valuators(e.valuators.mask, e.valuators.mask_len, e.valuators.values));
-    p.point.absX = int32_t(e.event_x);
-    p.point.absY = int32_t(e.event_y);
     p.point.buttons = c.button_down ? 1 : 0;
   }
   if (c.trace != nullptr) {
     std::string line = std::string("pointer ") + pointer_kind_name(p.kind) + " " +
                        std::to_string(p.h) + " " + std::to_string(p.v);
-    if (p.hasPoint)
-      line += " pen pressure " + std::to_string(p.point.pressure) + " tilt " +
-              std::to_string(p.point.tiltX) + " " + std::to_string(p.point.tiltY);
+    if (p.hasPoint) {
+      char pen_text[64];
+      std::snprintf(pen_text, sizeof pen_text, " pen pressure %.3f tilt %.3f %.3f",
+                    double(p.point.pressure), double(p.point.tiltX), double(p.point.tiltY));
+      line += pen_text;
+    }
     c.trace(line);
   }
   pf::PostPointerEvent(p);

@@ -101,26 +101,21 @@ ValuatorSample unpack_valuators(const unsigned char* mask, int32_t mask_len, con
   return out;
 }
 
-uint16_t scale_pressure(double value, double min, double max) {
-  return uint16_t(std::lround(fraction(value, min, max) * 65535.0));
+float unit_fraction(double value, double min, double max) {
+  return float(fraction(value, min, max));
 }
 
-int16_t scale_centred(double value, double min, double max) {
+float centred_fraction(double value, double min, double max) {
   if (!(max > min)) return 0;
   const double half = (max - min) / 2;
-  const double t = std::clamp((value - (min + half)) / half, -1.0, 1.0);
-  return int16_t(std::lround(t * 32767.0));
+  return float(std::clamp((value - (min + half)) / half, -1.0, 1.0));
 }
 
-int16_t scale_tilt(double value, double min, double max) {
-  // The common tablets' range is scaled by a power of two, so the tablet
-  // object's >> 9 gives the device's own degrees back exactly.
-  if (min == -64 && max == 63) return int16_t(std::clamp<long>(std::lround(value), -64, 63) * 512);
-  return scale_centred(value, min, max);
-}
-
-uint16_t scale_rotation(double value, double min, double max) {
-  return uint16_t(std::lround(fraction(value, min, max) * 23040.0));
+float tilt_fraction(double value, double min, double max) {
+  // The common tablets' range is a power of two each way, so the tablet's
+  // steps come back exactly.
+  if (min == -64 && max == 63) return float(std::clamp(std::round(value), -64.0, 63.0) / 64.0);
+  return centred_fraction(value, min, max);
 }
 
 PenDevice::PenDevice(int32_t id, std::string name, const std::vector<ValuatorInfo>& valuators,
@@ -134,18 +129,18 @@ PenDevice::PenDevice(int32_t id, std::string name, const std::vector<ValuatorInf
   last_.deviceID = uint16_t(id_);
 }
 
-TabletPointRecord PenDevice::take_sample(const ValuatorSample& values) {
+PenPoint PenDevice::take_sample(const ValuatorSample& values) {
   for (const auto& [number, value] : values) {
     if (number == roles_[kPressure].number)
-      last_.pressure = scale_pressure(value, roles_[kPressure].min, roles_[kPressure].max);
+      last_.pressure = unit_fraction(value, roles_[kPressure].min, roles_[kPressure].max);
     if (number == roles_[kTiltX].number)
-      last_.tiltX = scale_tilt(value, roles_[kTiltX].min, roles_[kTiltX].max);
+      last_.tiltX = tilt_fraction(value, roles_[kTiltX].min, roles_[kTiltX].max);
     if (number == roles_[kTiltY].number)
-      last_.tiltY = scale_tilt(value, roles_[kTiltY].min, roles_[kTiltY].max);
+      last_.tiltY = tilt_fraction(value, roles_[kTiltY].min, roles_[kTiltY].max);
     if (number == roles_[kWheel].number)
-      last_.tangentialPressure = scale_centred(value, roles_[kWheel].min, roles_[kWheel].max);
+      last_.wheel = centred_fraction(value, roles_[kWheel].min, roles_[kWheel].max);
     if (number == roles_[kRotation].number)
-      last_.rotation = scale_rotation(value, roles_[kRotation].min, roles_[kRotation].max);
+      last_.rotation = unit_fraction(value, roles_[kRotation].min, roles_[kRotation].max);
   }
   return last_;
 }

@@ -1,6 +1,6 @@
 // What the X11 display makes of the X server's input, kept apart from Xlib
 // so that it is tested without a server: pen devices described by their
-// valuators, their samples turned into the tablet records of
+// valuators, their samples normalised into the pen points of
 // platform/tablet.h, and keys turned into the toolbox's key codes, character
 // codes and modifiers.
 //
@@ -9,15 +9,15 @@
 // "Abs Pressure", "Abs Tilt X", "Abs Tilt Y", "Abs Wheel" and
 // "Abs Rotation" (how the common tablet drivers label them); a slave with a
 // pressure valuator is a pen. An event carries only the valuators that
-// changed, so a pen keeps the last value of each. Scaling to the records'
-// ranges:
-//   pressure  min ... max        -> 0 ... 65535
-//   tilt      -64 ... 63         -> times 512 (exact both ways through >> 9)
-//             any other range    -> linearly, its middle at 0, to +-32767
-//   wheel     (tangential)       -> linearly, its middle at 0, to +-32767
-//   rotation  min ... max        -> 0 ... 23040 (sixty-fourths of a degree)
-// The conversion to the stroke's own units (pressure >> 4, tilt >> 9) is the
-// tablet object's (foundation/VXTablet.cpp), not done again here.
+// changed, so a pen keeps the last value of each. Normalising:
+//   pressure  min ... max        -> 0 ... 1
+//   tilt      -64 ... 63         -> divided by 64 (the tablet's steps come
+//                                   back exactly as round(tilt x 64))
+//             any other range    -> linearly, its middle at 0, to -1 ... 1
+//   wheel     (tangential)       -> linearly, its middle at 0, to -1 ... 1
+//   rotation  min ... max        -> 0 ... 1 of a turn
+// The conversion to the packets' units is the tablet object's
+// (foundation/VXTablet.cpp), not done here.
 //
 // Time. The server stamps input in milliseconds of its monotonic clock, cut
 // to 32 bits; the toolbox dates events in seconds of the same clock. A stamp
@@ -64,8 +64,8 @@ class PenDevice {
   bool is_pen() const { return roles_[kPressure].number >= 0; }
   bool is_eraser() const { return eraser_; }
 
-  // The point record after this event's values (absent ones keep theirs).
-  TabletPointRecord take_sample(const ValuatorSample& values);
+  // The pen point after this event's values (absent ones keep theirs).
+  PenPoint take_sample(const ValuatorSample& values);
   // The proximity record of entering or leaving: pointer type 3 for an
   // eraser, 1 for a pen; capabilities 0x400 pressure, 0x800 tangential
   // (wheel), 0x1000 tilt or rotation. Vendor 0: there is no tablet driver
@@ -85,13 +85,14 @@ class PenDevice {
   std::string name_;
   bool eraser_;
   Axis roles_[kRoleCount];
-  TabletPointRecord last_;
+  PenPoint last_;
 };
 
-uint16_t scale_pressure(double value, double min, double max);
-int16_t scale_tilt(double value, double min, double max);
-int16_t scale_centred(double value, double min, double max);
-uint16_t scale_rotation(double value, double min, double max);
+// A valuator's value as a fraction of its range: 0 ... 1.
+float unit_fraction(double value, double min, double max);
+// ... with the range's middle at 0: -1 ... 1.
+float centred_fraction(double value, double min, double max);
+float tilt_fraction(double value, double min, double max);
 
 // The seconds of the monotonic clock at which the server stamped `server_ms`.
 double server_time_seconds(uint32_t server_ms, double now_seconds);

@@ -167,7 +167,7 @@ TEST_F(Palette, PenSamplesCarryTheirPressureIntoTheStroke) {
     e.x = float(e.h) + 0.5f;
     e.y = 50.25f;
     e.hasPoint = true;
-    e.point.pressure = 0x8000;
+    e.point.pressure = 0.5f;
     bp::PostPointerEvent(e);
   }
   Drag(110, 50, bp::kMouseUp);

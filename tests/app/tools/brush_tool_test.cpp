@@ -316,10 +316,8 @@ TEST_F(BrushToolTest, TabletPacketsAreSubsampledFourToASample) {
   QueueTablet tablet;
   set_stroke_input_tablet(&tablet);
   // A linear pressure curve: raw level 819 of 4095 is 0.2.
-  bw::seams::install(ToolTrackingServices{[](int32_t* scale, int32_t* power) {
-    *scale = 65536;
-    *power = 65536;
-  }});
+  get_stroke_input().pressure_scale = 65536;
+  get_stroke_input().pressure_power = 65536;
   auto packet = [](int32_t x, int32_t raw_pressure, uint32_t ticks) {
     TVXTabletSample s;
     s.device = kTabletDeviceTablet;

@@ -63,10 +63,7 @@ TVXTabletSample PenSample(double x, double y, uint16_t pressure, bool down = tru
 class StrokeInputTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_tools_for_tests(); }
-  void TearDown() override {
-    bw::seams::install(ToolTrackingServices{});
-    reset_tools_for_tests();
-  }
+  void TearDown() override { reset_tools_for_tests(); }
 };
 
 TEST_F(StrokeInputTest, PressureTableFollowsScaleAndPower) {
@@ -138,18 +135,16 @@ TEST_F(StrokeInputTest, AVariantsCurveOrTheSettingsRebuildTheTable) {
   FakeTablet tablet(4096);
   set_stroke_input_tablet(&tablet);
   StrokeInput& input = get_stroke_input();
-  build_pressure_table(input, true, 65536, 2 * 65536);
-  variant_pressure_curve_changed(true, 65536, 65536);  // linear
-  EXPECT_NEAR(input.pressure_table[600], 600 * 65536 / 4095, 2);
-  bw::seams::install(ToolTrackingServices{[](int32_t* scale, int32_t* power) {
-    *scale = 0x47AE;
-    *power = 0x23AE1;
-  }});
-  variant_pressure_curve_changed(false, 0, 0);
+  set_brush_tracking_pressure(0x47AE, 0x23AE1);
   const std::vector<int32_t> settings = input.pressure_table;
   build_pressure_table(input, true, 0x47AE, 0x23AE1);
   EXPECT_EQ(settings, input.pressure_table);
   EXPECT_EQ(settings[1200], 65536);
+  variant_pressure_curve_changed(true, 65536, 65536);  // linear
+  EXPECT_NEAR(input.pressure_table[600], 600 * 65536 / 4095, 2);
+  // A variant without a curve of its own gives the settings' back.
+  variant_pressure_curve_changed(false, 0, 0);
+  EXPECT_EQ(settings, input.pressure_table);
 }
 
 TEST_F(StrokeInputTest, TableRebuiltOnlyWhenForcedOrLevelsChange) {
@@ -170,10 +165,8 @@ TEST_F(StrokeInputTest, TableRebuiltOnlyWhenForcedOrLevelsChange) {
   EXPECT_NEAR(input.pressure_table[600], 600 * 65536 / 4095, 2);
 
   // The mouse-down rebuilds for a new level count, under the tracking curve.
-  bw::seams::install(ToolTrackingServices{[](int32_t* scale, int32_t* power) {
-    *scale = 65536;
-    *power = 65536;
-  }});
+  input.pressure_scale = 65536;
+  input.pressure_power = 65536;
   tablet.SetLevels(1024);
   stroke_input_sample(input, 10, 20, 5);
   EXPECT_EQ(input.pressure_last, 1023);

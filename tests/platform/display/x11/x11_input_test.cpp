@@ -29,21 +29,20 @@ x::ValuatorSample sample_of(std::initializer_list<std::pair<int, double>> set) {
   return x::unpack_valuators(mask, 2, values);
 }
 
-TEST(PenTranslation, ScalesThePensValuatorsToTheTabletRecords) {
+TEST(PenTranslation, NormalisesThePensValuators) {
   x::PenDevice pen(11, "Wacom Intuos Pen stylus", tablet_valuators());
   ASSERT_TRUE(pen.is_pen());
-  pf::TabletPointRecord p = pen.take_sample(sample_of({{0, 100}, {2, 2047}, {3, -64}, {4, 63}}));
-  EXPECT_EQ(p.pressure, 65535);
-  EXPECT_EQ(p.pressure >> 4, 4095) << "the stroke's own units";
-  EXPECT_EQ(p.tiltX, -64 * 512);
-  EXPECT_EQ(p.tiltY, 63 * 512);
+  pf::PenPoint p = pen.take_sample(sample_of({{0, 100}, {2, 2047}, {3, -64}, {4, 63}}));
+  EXPECT_EQ(p.pressure, 1.0f);
+  EXPECT_EQ(p.tiltX, -1.0f);
+  EXPECT_EQ(p.tiltY, 63 / 64.0f);
   // Only the pressure changes: the tilt keeps its last value.
   p = pen.take_sample(sample_of({{2, 0}}));
-  EXPECT_EQ(p.pressure, 0);
-  EXPECT_EQ(p.tiltX >> 9, -64);
+  EXPECT_EQ(p.pressure, 0.0f);
+  EXPECT_EQ(p.tiltX, -1.0f);
   EXPECT_EQ(p.deviceID, 11);
-  // Every tilt of the common range comes back exactly through >> 9.
-  for (int t = -64; t <= 63; ++t) EXPECT_EQ(x::scale_tilt(t, -64, 63) >> 9, t);
+  // Every tilt of the common range comes back exactly in the tablet's steps.
+  for (int t = -64; t <= 63; ++t) EXPECT_EQ(x::tilt_fraction(t, -64, 63) * 64.0f, float(t));
 
   const pf::TabletProximityRecord in = pen.proximity(true);
   EXPECT_EQ(in.pointerType, 1);
@@ -55,19 +54,19 @@ TEST(PenTranslation, ScalesThePensValuatorsToTheTabletRecords) {
 TEST(PenTranslation, ScalingTableAndDevicesThatAreNoPens) {
   struct Case {
     const char* what;
-    int32_t got, expected;
+    float got, expected;
   };
   const Case cases[] = {
-      {"pressure mid", x::scale_pressure(1023.5, 0, 2047), 32768},
-      {"pressure below", x::scale_pressure(-5, 0, 2047), 0},
-      {"pressure over", x::scale_pressure(9000, 0, 2047), 65535},
-      {"pressure empty range", x::scale_pressure(3, 5, 5), 0},
-      {"tilt other range low", x::scale_tilt(-90, -90, 90), -32767},
-      {"tilt other range middle", x::scale_tilt(0, -90, 90), 0},
-      {"tilt other range high", x::scale_tilt(90, -90, 90), 32767},
-      {"wheel bottom", x::scale_centred(0, 0, 1023), -32767},
-      {"wheel top", x::scale_centred(1023, 0, 1023), 32767},
-      {"rotation end", x::scale_rotation(1799, 0, 1799), 23040},
+      {"pressure mid", x::unit_fraction(1023.5, 0, 2047), 0.5f},
+      {"pressure below", x::unit_fraction(-5, 0, 2047), 0.0f},
+      {"pressure over", x::unit_fraction(9000, 0, 2047), 1.0f},
+      {"pressure empty range", x::unit_fraction(3, 5, 5), 0.0f},
+      {"tilt other range low", x::tilt_fraction(-90, -90, 90), -1.0f},
+      {"tilt other range middle", x::tilt_fraction(0, -90, 90), 0.0f},
+      {"tilt other range high", x::tilt_fraction(90, -90, 90), 1.0f},
+      {"wheel bottom", x::centred_fraction(0, 0, 1023), -1.0f},
+      {"wheel top", x::centred_fraction(1023, 0, 1023), 1.0f},
+      {"rotation end", x::unit_fraction(1799, 0, 1799), 1.0f},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
 
