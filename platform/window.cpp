@@ -43,7 +43,7 @@ bool has_title_bar(WindowRef w) {
 // The classes the layers know beside those window_classes.h names.
 constexpr int16_t kMovableAlertClass = 2;
 constexpr int16_t kModalClass = 3;
-constexpr int16_t kMovableModalClass = 4;
+constexpr int16_t kMovableModalClass = kMovableModalWindowClass;
 constexpr int16_t kHelpClass = 10;
 
 int32_t floating_title_bar_height() {

@@ -21,6 +21,8 @@
 namespace bw::platform {
 
 inline constexpr int16_t kAlertWindowClass = 1;
+// A dialog above the documents and palettes that does not stop them.
+inline constexpr int16_t kMovableModalWindowClass = 4;
 // Borderless and see-through: its surface holds premultiplied ARGB words,
 // shown over what lies behind at the window's alpha.
 inline constexpr int16_t kOverlayWindowClass = 14;

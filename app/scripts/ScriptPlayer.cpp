@@ -22,6 +22,8 @@
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "platform/clock.h"
 #include "rip/Lists.h"
 #include "rip/Tiles.h"
@@ -190,6 +192,9 @@ bool begin_playback_stream(record_stream* stream, PlaybackKind kind) {
   p.current_playback = state;
   ++p.depth;
   p.script_playing = 1;
+  // A playing script shows its progress, as long work does; the scripts it
+  // plays within it, and the work they do, nest inside it.
+  if (state->link == nullptr) begin_progress(localized_string_or(400, 158, "Playback Script"));
   state->last_frame_tick = TickCount();
   if (p.save_frames_on_playback != 0) {
     if (state->target_document == nullptr) {
@@ -227,9 +232,24 @@ bool play_through(int32_t record_start, const Handler& handler) {
   return played;
 }
 
+namespace {
+
+// How far the outermost script has played: its stream's position over its
+// data, where the stream knows its end (a script in memory).
+float playback_fraction(const PlaybackState* state) {
+  while (state->link != nullptr) state = state->link;
+  const record_stream* stream = state->stream;
+  if (stream == nullptr || stream->medium != StreamMedium::kMemory || stream->limit <= 0) return 0;
+  return float(double(stream->read_position) / double(stream->limit));
+}
+
+}  // namespace
+
 bool play_next_record(PlaybackState* state, bool process_updates) {
   PlayerState& p = player_state();
   if (state == nullptr) return false;
+  // The player asks for cancelling itself, below.
+  update_progress(playback_fraction(state), false);
   // Room for what the record may paint (the answer does not matter here).
   if (TileManager* tiles = GetTileManager())
     EnsureTileMemory(tiles, GetTileReserve(tiles) + kPlaybackTileMargin);
@@ -335,6 +355,7 @@ bool end_playback(bool all) {
       p.script_playing = 0;
       clear_user_cancelled();
       free_playback(state);
+      end_progress();
       break;
     }
     const bool go_on = all || user_cancelled();

@@ -1,5 +1,8 @@
 #include "app/services/Progress.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -7,12 +10,19 @@
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
 #include "platform/clock.h"
+#include "platform/display/progress_window.h"
 
 namespace {
 
+namespace pf = bw::platform;
+
 // The dialog's bar (item 3) in dialog coordinates: room for the 201-pixel
 // scale with the marker's 5-pixel lead and its half width on either side.
-constexpr ProgressRect kProgressBarItem{52, 16, 64, 232};
+constexpr ProgressRect kProgressBarItem{
+    int16_t(pf::kProgressBarRect.top), int16_t(pf::kProgressBarRect.left),
+    int16_t(pf::kProgressBarRect.bottom), int16_t(pf::kProgressBarRect.right)};
+// A terminal that does not say its width.
+constexpr int kDefaultTerminalColumns = 80;
 
 struct ProgressService {
   ProgressState current;
@@ -25,9 +35,12 @@ struct ProgressService {
   uint32_t draws = 0;
   uint32_t cancels = 0;
   uint32_t begun = 0;
-  std::FILE* text_stream = nullptr;
-  uint32_t last_line_tick = 0;
-  int last_line_percent = -1;
+  std::FILE* terminal = nullptr;
+  // The line on the terminal: how many columns it covers (0: none shown),
+  // its percentage and when it was written.
+  size_t line_columns = 0;
+  int line_percent = -1;
+  uint32_t line_tick = 0;
 };
 
 ProgressService& progress_service() {
@@ -39,30 +52,75 @@ int16_t marker_x(const ProgressState& s) {
   return int16_t(s.bar.left + int32_t(std::trunc(s.last_fraction * kProgressBarScale)) + 5);
 }
 
-void write_progress_line(ProgressService& p) {
-  if (p.text_stream == nullptr) return;
+// The text of the line, cut to the terminal's width less one column (so
+// that no terminal wraps it), on a whole UTF-8 character.
+std::string line_text(const ProgressService& p, int percent) {
+  std::string text = p.current.message + " " + std::to_string(percent) + "%";
+  int columns = kDefaultTerminalColumns;
+  winsize size{};
+  if (::ioctl(::fileno(p.terminal), TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
+    columns = size.ws_col;
+  size_t cut = 0, shown = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((uint8_t(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (shown == size_t(columns - 1)) break;
+    ++shown;
+    cut = i + 1;
+    while (cut < text.size() && (uint8_t(text[cut]) & 0xC0) == 0x80) ++cut;
+  }
+  text.resize(cut);
+  return text;
+}
+
+size_t text_columns(const std::string& text) {
+  size_t n = 0;
+  for (const char c : text)
+    if ((uint8_t(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+void write_line(ProgressService& p, bool force) {
+  if (p.terminal == nullptr || p.depth == 0 || p.current.dialog != ProgressDialogState::kShown)
+    return;
   const int percent = int(std::trunc(p.current.last_fraction * 100.0f));
   const uint32_t now = TickCount();
-  if (percent == p.last_line_percent) return;
-  if (p.last_line_percent >= 0 && percent < 100 && now - p.last_line_tick < 30) return;
-  p.last_line_percent = percent;
-  p.last_line_tick = now;
-  std::fprintf(p.text_stream, "progress: %d%%\n", percent);
-  std::fflush(p.text_stream);
+  if (percent == p.line_percent && p.line_columns > 0) return;
+  if (!force && p.line_columns > 0 && percent < 100 && now - p.line_tick < kProgressCursorTicks)
+    return;
+  const std::string text = line_text(p, percent);
+  const size_t columns = text_columns(text);
+  // A shorter line covers what the longer one left.
+  const std::string pad(p.line_columns > columns ? p.line_columns - columns : 0, ' ');
+  std::fprintf(p.terminal, "\r%s%s", text.c_str(), pad.c_str());
+  if (!pad.empty()) std::fprintf(p.terminal, "\r%s", text.c_str());
+  std::fflush(p.terminal);
+  p.line_columns = columns;
+  p.line_percent = percent;
+  p.line_tick = now;
+}
+
+void clear_line(ProgressService& p) {
+  if (p.terminal == nullptr || p.line_columns == 0) return;
+  std::fprintf(p.terminal, "\r%s\r", std::string(p.line_columns, ' ').c_str());
+  std::fflush(p.terminal);
+  p.line_columns = 0;
+  p.line_percent = -1;
 }
 
 void draw_progress(ProgressService& p) {
   if (p.depth == 0) return;
   p.current.marker_position = marker_x(p.current);
   ++p.draws;
-  write_progress_line(p);
+  pf::move_progress_marker(p.current.marker_position);
 }
 
 void create_progress_dialog(ProgressService& p) {
   if (p.depth == 0) return;
   p.current.dialog = ProgressDialogState::kShown;
   p.current.bar = kProgressBarItem;
-  p.last_line_percent = -1;
+  pf::show_progress_window(p.current.message, marker_x(p.current));
+  // The line of the level below gives way to this level's.
+  clear_line(p);
 }
 
 void pop_progress_state(ProgressService& p) {
@@ -110,6 +168,7 @@ void begin_progress_ex(const std::string& message, bool delayed) {
   } else {
     create_progress_dialog(p);
     draw_progress(p);
+    write_line(p, false);
   }
 }
 
@@ -140,6 +199,7 @@ bool update_progress(float fraction, bool allow_cancel) {
     s.last_fraction = fraction;
     if (marker_x(s) != s.marker_position) draw_progress(p);
   }
+  write_line(p, false);
   return false;
 }
 
@@ -153,11 +213,20 @@ void end_progress() {
   const bool saved_level = p.begins.back();
   p.begins.pop_back();
   if (!saved_level || p.depth == 0) return;
-  if (p.current.dialog == ProgressDialogState::kShown && !p.suppressed) {
-    update_progress(1.0f, true);
-  }
+  const bool shown = p.current.dialog == ProgressDialogState::kShown;
+  if (shown && !p.suppressed) update_progress(1.0f, true);
   p.current.dialog = ProgressDialogState::kNone;
   pop_progress_state(p);
+  if (!shown) return;
+  // The level below shows its own dialog again, where it left it.
+  if (p.depth > 0 && p.current.dialog == ProgressDialogState::kShown) {
+    pf::show_progress_window(p.current.message, p.current.marker_position);
+    clear_line(p);
+    write_line(p, true);
+  } else {
+    pf::hide_progress_window();
+    clear_line(p);
+  }
 }
 
 void set_progress_suppressed(bool suppressed) {
@@ -192,10 +261,13 @@ uint32_t progress_begin_count() {
   return progress_service().begun;
 }
 
-void set_progress_text_stream(std::FILE* stream) {
-  progress_service().text_stream = stream;
+void set_progress_terminal(std::FILE* stream) {
+  ProgressService& p = progress_service();
+  clear_line(p);
+  p.terminal = stream != nullptr && ::isatty(::fileno(stream)) ? stream : nullptr;
 }
 
 void reset_progress_for_tests() {
+  pf::hide_progress_window();
   progress_service() = ProgressService{};
 }

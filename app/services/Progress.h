@@ -9,9 +9,11 @@
 // (1.5 s) after the begin whose fraction is still below 0.75, so short or
 // nearly finished operations show only the cursor. The dialog's bar is 201
 // pixels; the marker moves only forwards, from bar left + 5 to bar left +
-// 206, and is drawn only when it moves by a pixel. Without a display the
-// dialog is this model alone; a run can ask for its fraction as throttled
-// "progress: N%" lines on a stream instead.
+// 206, and is drawn only when it moves by a pixel. The dialog is a panel
+// of the desktop (platform/display/progress_window.h), drawn from inside
+// the operation and shown on the display at once. While a dialog is shown a
+// terminal, when one is set, shows the same as one line rewritten in place
+// ("Saving file 42%", carriage return first), cleared when the level ends.
 //
 // While progress is suppressed (start-up, batch readers) begin, update and
 // end change nothing. Every begin is paired with its own end, whatever
@@ -74,7 +76,7 @@ void set_progress_cancel_checking(bool on);
 // The level in use and how many levels are saved below it.
 const ProgressState& current_progress();
 int16_t progress_depth();
-// How often the marker was drawn, and lines written (tests, benchmark).
+// How often the marker was drawn (tests, benchmark).
 uint32_t progress_draw_count();
 // How many updates so far answered that the user cancelled: an operation
 // that fails tells a cancel from a failure by this count changing.
@@ -82,9 +84,30 @@ uint32_t progress_cancel_count();
 // How many operations began (suppressed ones too).
 uint32_t progress_begin_count();
 
-// Lines "progress: N%" go to `stream` when the dialog would be drawn, at
-// most one per 30 ticks and only when the percentage changed; null: none.
-void set_progress_text_stream(std::FILE* stream);
+// The terminal the progress line goes to: `stream` when it is a terminal
+// (isatty), else none, and none for null. The line is rewritten at most
+// every 6 ticks, and only when its percentage changed.
+void set_progress_terminal(std::FILE* stream);
+
+// One level of progress for the length of a scope: begun with the message,
+// ended however the scope is left.
+class ProgressScope {
+ public:
+  explicit ProgressScope(const std::string& message, bool delayed = true) {
+    begin_progress_ex(message, delayed);
+  }
+  ~ProgressScope() { end_progress(); }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+  // The fraction done; true when the user asked to cancel.
+  bool update(float fraction, bool allow_cancel = true) {
+    return update_progress(fraction, allow_cancel);
+  }
+  // `done` of `total` (nothing is done of a total of 0 or less).
+  bool update(int64_t done, int64_t total, bool allow_cancel = true) {
+    return update_progress(total > 0 ? float(double(done) / double(total)) : 0.0f, allow_cancel);
+  }
+};
 
 // Tests: back to idle.
 void reset_progress_for_tests();

@@ -539,13 +539,14 @@ int run_application(const RunnerOptions& options) {
   InstallResourceFlippers();
   int status = kExitSuccess;
   // No progress is shown while the application starts; afterwards it goes
-  // to stderr as throttled lines, for someone watching a terminal only: a
-  // run whose output is kept prints its errors and summary alone.
+  // to stderr as one line rewritten in place, for someone watching a
+  // terminal only: a run whose output is kept prints its errors and summary
+  // alone.
   set_progress_suppressed(true);
   const bool toolbox = InitToolbox();
   const bool started = toolbox && StartApplication();
   set_progress_suppressed(false);
-  set_progress_text_stream(::isatty(STDERR_FILENO) ? stderr : nullptr);
+  set_progress_terminal(stderr);
   if (!toolbox) {
     status = kExitStartupBase;
   } else if (!started) {
@@ -620,7 +621,7 @@ int run_application(const RunnerOptions& options) {
     }
   }
   end_application(false);
-  set_progress_text_stream(nullptr);
+  set_progress_terminal(nullptr);
   if (headless_desktop) {
     pf::SetAlertRunner(nullptr);
     show_dialogs_on_desktop(false);

@@ -4,8 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
+
+#include "platform/desktop.h"
+#include "platform/display/progress_window.h"
+#include "platform/surface.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -138,22 +147,118 @@ TEST_F(ProgressService, EveryBeginIsMatchedByItsOwnEnd) {
   end_progress();
 }
 
-TEST_F(ProgressService, TextLinesAreThrottled) {
-  std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  set_progress_text_stream(out);
-  begin_progress_ex("Saving", false);
-  update_progress(0.1f);
-  update_progress(0.2f);  // within 30 ticks: no line
-  Advance(31);
+// What a terminal reads of the progress line: every byte written to the
+// pty's other end so far.
+std::string ReadAll(int fd) {
+  std::string out;
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, size_t(n));
+  }
+  return out;
+}
+
+// A long operation on a terminal: one line, rewritten in place from the
+// moment the dialog shows, at most every 6 ticks and only when its
+// percentage changes, and cleared at the end. On anything that is not a
+// terminal nothing at all is written.
+TEST_F(ProgressService, ATerminalShowsOneLineRewrittenInPlaceAndNothingElseDoes) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK), 0);
+  std::FILE* tty = ::fdopen(slave, "w");
+  int pipe_fds[2] = {-1, -1};
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  ASSERT_EQ(::fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK), 0);
+  std::FILE* piped = ::fdopen(pipe_fds[1], "w");
+  ASSERT_NE(tty, nullptr);
+  ASSERT_NE(piped, nullptr);
+
+  const auto run = [this] {
+    begin_progress("Saving file");
+    update_progress(0.1f);  // before the dialog's delay: nothing
+    Advance(91);
+    update_progress(0.2f);
+    Advance(2);
+    update_progress(0.3f);  // within 6 ticks
+    Advance(7);
+    update_progress(0.3f);
+    update_progress(0.305f);  // the same percentage
+    update_progress(0.5f);    // within 6 ticks again
+    Advance(7);
+    update_progress(0.5f);
+    begin_progress("Inner");  // never shown: the outer line stays
+    end_progress();
+    end_progress();
+  };
+  set_progress_terminal(tty);
+  run();
+  set_progress_terminal(nullptr);
+  EXPECT_EQ(ReadAll(master),
+            "\rSaving file 20%\rSaving file 30%\rSaving file 50%\rSaving file 100%"
+            "\r                \r");
+
+  set_progress_terminal(piped);
+  run();
+  set_progress_terminal(nullptr);
+  std::fflush(piped);
+  EXPECT_EQ(ReadAll(pipe_fds[0]), "") << "a pipe is no terminal";
+  std::fclose(piped);
+  ::close(pipe_fds[0]);
+  std::fclose(tty);
+  ::close(master);
+}
+
+// The dialog is a panel of the desktop while it shows: above the documents
+// but never their front window, its marker where the service put it, and
+// gone with its level; a nested level shows in it and hands it back.
+TEST_F(ProgressService, TheDialogIsAPanelOfTheDesktop) {
+  namespace pf = bw::platform;
+  pf::reset_windows_for_tests();
+  pf::WindowRef document = pf::NewWindow({100, 100, 700, 500}, "Untitled", true, 0, true, true, 0);
+  begin_progress("Opening");
+  Advance(91);
   update_progress(0.5f);
-  end_progress();  // 100 % is always written
-  set_progress_text_stream(nullptr);
-  std::rewind(out);
-  char buffer[256] = {};
-  const size_t n = std::fread(buffer, 1, sizeof buffer - 1, out);
-  std::fclose(out);
-  EXPECT_EQ(std::string(buffer, n), "progress: 0%\nprogress: 50%\nprogress: 100%\n");
+  const pf::WindowRef panel = pf::progress_window();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->visible);
+  EXPECT_EQ(pf::FrontWindow(), document);
+  EXPECT_EQ(pf::stacked_windows().back(), panel) << "drawn in front of the document";
+  const int32_t marker = current_progress().marker_position;
+  EXPECT_EQ(pf::progress_marker_x(), marker);
+  EXPECT_EQ(marker, pf::kProgressBarRect.left + int(0.5f * 201) + 5);
+
+  // The desktop shows it: the marker's middle is black, the band of the
+  // part done runs up to it and the track beyond it is not done, and a
+  // dark pixel of the message lies in its first line.
+  pf::Surface desk = pf::compose_desktop();
+  const auto at = [&](int32_t x, int32_t y) {
+    return desk.pixels()[size_t(panel->bounds.top + y) * size_t(desk.width()) +
+                         size_t(panel->bounds.left + x)] &
+           0xFFFFFF;
+  };
+  const int32_t middle = pf::kProgressBarRect.bottom - 4;
+  EXPECT_EQ(at(marker, middle), 0u);
+  EXPECT_EQ(at(marker - 20, middle), at(pf::kProgressBarRect.left + 6, middle));
+  EXPECT_NE(at(marker - 20, middle), at(marker + 20, middle));
+  EXPECT_NE(at(marker + 20, middle), 0u);
+  bool text = false;
+  for (int32_t y = 16; y < 30 && !text; ++y)
+    for (int32_t x = 16; x < 80 && !text; ++x) text = at(x, y) < 0x404040;
+  EXPECT_TRUE(text);
+  if (::testing::Test::HasFailure()) desk.WritePng(::testing::TempDir() + "progress_desktop.png");
+
+  begin_progress_ex("Inner", false);
+  EXPECT_EQ(pf::progress_window(), panel);
+  end_progress();
+  EXPECT_EQ(pf::progress_window(), panel) << "the outer level's dialog again";
+  EXPECT_EQ(pf::progress_marker_x(), marker);
+  end_progress();
+  EXPECT_EQ(pf::progress_window(), nullptr);
+  EXPECT_EQ(pf::WindowOrder().size(), 1u);
+  pf::reset_windows_for_tests();
 }
 
 }  // namespace

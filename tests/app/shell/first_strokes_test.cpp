@@ -96,14 +96,13 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
     // A text script is not taken for a damaged session data file.
     EXPECT_NE(output.find("alerts logged 0"), std::string::npos) << output;
     // A run that asked for no trace prints its summary and nothing a user
-    // cannot act on. A save that takes longer than the progress dialog's
-    // delay (a loaded machine, a sanitized build) reports its progress
-    // lines: they depend on the time taken, not on what the run did.
+    // cannot act on: its output is no terminal, so however long its saves
+    // take no progress line is written.
     size_t lines = 0;
     std::istringstream text(output);
-    for (std::string line; std::getline(text, line);)
-      if (line.rfind("progress: ", 0) != 0) ++lines;
+    for (std::string line; std::getline(text, line);) ++lines;
     EXPECT_EQ(lines, 1u) << output;
+    EXPECT_EQ(output.find('\r'), std::string::npos) << output;
   };
   // The script seeds its random numbers: another run, by more threads,
   // paints the same bytes. The two programs run side by side.
