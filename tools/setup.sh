@@ -17,8 +17,9 @@ PACKAGES=(
   libtiff-tools imagemagick python3-pil
   pngcheck libjpeg-turbo-progs libimage-exiftool-perl
   # The X11 display: Xlib, MIT-SHM, XInput2 and XRender (colour cursors);
-  # its tests run on Xvfb and drive it with XTest.
-  libx11-dev libxext-dev libxi-dev libxrender-dev
+  # its tests run on Xvfb and drive it with XTest, which the latency
+  # benchmark moves the pointer with.
+  libx11-dev libxext-dev libxi-dev libxrender-dev libxtst-dev
   xvfb xauth xdotool x11-utils x11-apps
 )
 

@@ -645,6 +645,7 @@ void CBrushTool::RunStrokeLoop(const DocEventContext& event) {
   bw::platform::SetMouseCoalescingEnabled(false);
   s.align = ComputeAlign(s, event.modifiers);
   StrokeInput& input = get_stroke_input();
+  hold_stroke_refresh();
   if (s.tablet_stroke) {
     // Drag events the loop has not reached yet hold samples the stream
     // gave already: once the pen is up they add nothing.
@@ -653,9 +654,10 @@ void CBrushTool::RunStrokeLoop(const DocEventContext& event) {
       PacketToWindow(s, &packet);
       TakeSample(s, packet);
     }
-    return;
+  } else {
+    TakeSample(s, WindowSample(event, input, engine_current_variant()));
   }
-  TakeSample(s, WindowSample(event, input, engine_current_variant()));
+  release_stroke_refresh();
 }
 
 void CBrushTool::MouseDrag(const DocEventContext& event) {

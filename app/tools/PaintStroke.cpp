@@ -169,10 +169,13 @@ void DeferredRefreshFired(void*) {
     ArmDeferredRefresh(s);
 }
 
-// Due when a dab plotted then would refresh: the tick after the next.
+// Due a tick after the rule allows a refresh. A pen that goes on sends its
+// next sample within that tick, and its dab refreshes with the paint held
+// back, so the sample just after the refresh does not wait two ticks for
+// the next; the timer shows the paint of a pen that stopped.
 void ArmDeferredRefresh(PaintStrokeState& s) {
   if (s.deferred_refresh_timer != 0) return;
-  const uint32_t due = s.last_refresh + 2, now = TickCount();
+  const uint32_t due = s.last_refresh + 3, now = TickCount();
   const uint32_t ticks = due > now ? due - now : 0;
   s.deferred_refresh_timer =
       bw::platform::InstallEventLoopTimer(ticks / 60.0, &DeferredRefreshFired, nullptr);
@@ -495,10 +498,23 @@ void stroke_dab_plotted(const QDRect& rect, bool force) {
   GrowRect(&s.stroke, &s.stroke_empty, rect);
   GrowRect(&s.pending, &s.pending_empty, rect);
   if (!s.live_display) return;
-  if (force || TickCount() > s.last_refresh + 1)
-    Refresh(s);
-  else
+  if (!force && TickCount() <= s.last_refresh + 1)
     ArmDeferredRefresh(s);
+  else if (!force && s.refresh_holds > 0)
+    s.refresh_due = true;
+  else
+    Refresh(s);
+}
+
+void hold_stroke_refresh() {
+  ++StrokeStore().refresh_holds;
+}
+
+void release_stroke_refresh() {
+  PaintStrokeState& s = StrokeStore();
+  if (s.refresh_holds == 0 || --s.refresh_holds > 0 || !s.refresh_due) return;
+  s.refresh_due = false;
+  if (s.live_display && s.in_progress) Refresh(s);
 }
 
 bool stroke_cancelled() {

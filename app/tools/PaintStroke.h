@@ -50,6 +50,10 @@ struct PaintStrokeState {
   // The event-loop timer that shows what the refresh rule held back once
   // the rule allows it (0: none armed).
   uint32_t deferred_refresh_timer = 0;
+  // Holds on the refresh (hold_stroke_refresh), and whether the rule let
+  // one fall due meanwhile.
+  int32_t refresh_holds = 0;
+  bool refresh_due = false;
   bool live_display = false;
   bool in_progress = false;
   bool aborted = false;
@@ -134,6 +138,12 @@ void finish_replay_display();
 // rectangle: a wet watercolour layer takes a time step first (or, with
 // delayed diffusion, only notes the time), a liquid-ink layer is shaded.
 void stroke_dab_plotted(const QDRect& rect, bool force);
+// While held, a dab the refresh rule allows to refresh marks the refresh
+// due instead: a stroke loop holds it over the samples it takes at once, so
+// that the refresh shows all of their dabs rather than the first alone and
+// the others two ticks later. The last release refreshes when one fell due.
+void hold_stroke_refresh();
+void release_stroke_refresh();
 // The user's cancel, asked at most every 15 ticks.
 bool stroke_cancelled();
 

@@ -660,7 +660,10 @@ void wait_input(uint32_t milliseconds) {
   // would wait for the next input: the wait ends with the interval and
   // shows it.
   if (c->present_deferred) {
-    const double left = kPresentInterval - (pf::MonotonicSeconds() - c->last_present);
+    // A window's drawing waits only for its own shorter interval.
+    const double interval =
+        drawn_updates() != c->drawn_updates ? kDrawnPresentInterval : kPresentInterval;
+    const double left = interval - (pf::MonotonicSeconds() - c->last_present);
     milliseconds = std::min<uint32_t>(milliseconds, uint32_t(std::max(0.0, left * 1000.0)) + 1);
   }
   if (XPending(c->display) == 0) {

@@ -57,8 +57,13 @@ std::vector<uint32_t>& refresh_ticks() {
   static std::vector<uint32_t> ticks;
   return ticks;
 }
-void note_refresh(const QDRect*) {
+QDRect& last_refresh_rect() {
+  static QDRect r;
+  return r;
+}
+void note_refresh(const QDRect* r) {
   refresh_ticks().push_back(bw::platform::TickCount());
+  if (r != nullptr) last_refresh_rect() = *r;
 }
 int& cancel_queries() {
   static int n = 0;
@@ -101,9 +106,10 @@ TEST_F(PaintStrokeTest, RefreshesOnlyAfterMoreThanOneTick) {
   EXPECT_EQ(s.stroke.right, 20);
 }
 
-// Paint the rule held back is shown once the rule allows it, by the event
-// loop's timer, without waiting for another dab; never after the stroke.
-TEST_F(PaintStrokeTest, PaintHeldBackIsShownWhenTheRuleAllowsIt) {
+// Paint the rule held back is shown by the next dab the rule allows to
+// refresh, or, when none comes, by the event loop's timer a tick after the
+// rule allows it; never after the stroke.
+TEST_F(PaintStrokeTest, PaintHeldBackIsShownByTheNextDabOrATickLater) {
   PaintStrokeState& s = paint_stroke_state();
   s.live_display = s.in_progress = true;
   s.last_refresh = 0;
@@ -111,27 +117,63 @@ TEST_F(PaintStrokeTest, PaintHeldBackIsShownWhenTheRuleAllowsIt) {
   bw::platform::SetVirtualTickCount(1);
   stroke_dab_plotted(QDRect{10, 10, 20, 20}, false);
   EXPECT_TRUE(refresh_ticks().empty());
-  EXPECT_EQ(bw::platform::ticks_until_next_event_loop_timer(), 1u) << "due at tick 2";
-  bw::platform::fire_due_event_loop_timers();
-  EXPECT_TRUE(refresh_ticks().empty());
+  EXPECT_EQ(bw::platform::ticks_until_next_event_loop_timer(), 2u) << "due at tick 3";
   bw::platform::SetVirtualTickCount(2);
   bw::platform::fire_due_event_loop_timers();
+  EXPECT_TRUE(refresh_ticks().empty());
+  // The next dab the rule allows refreshes at once, with what was held
+  // back, and leaves the timer nothing to show.
+  stroke_dab_plotted(QDRect{30, 10, 40, 20}, false);
   EXPECT_EQ(refresh_ticks(), (std::vector<uint32_t>{2}));
-  // A dab that refreshes by itself leaves the timer nothing to show.
   bw::platform::SetVirtualTickCount(3);
+  bw::platform::fire_due_event_loop_timers();
+  EXPECT_EQ(refresh_ticks(), (std::vector<uint32_t>{2}));
+  // A pen that stopped: its paint shows by the timer.
   stroke_dab_plotted(QDRect{10, 10, 20, 20}, false);
   bw::platform::SetVirtualTickCount(4);
-  stroke_dab_plotted(QDRect{10, 10, 20, 20}, false);
   bw::platform::fire_due_event_loop_timers();
-  EXPECT_EQ(refresh_ticks(), (std::vector<uint32_t>{2, 4}));
-  // A stroke that ends first shows its paint at its end, not again later.
+  EXPECT_EQ(refresh_ticks(), (std::vector<uint32_t>{2}));
   bw::platform::SetVirtualTickCount(5);
+  bw::platform::fire_due_event_loop_timers();
+  EXPECT_EQ(refresh_ticks(), (std::vector<uint32_t>{2, 5}));
+  // A stroke that ends first shows its paint at its end, not again later.
+  bw::platform::SetVirtualTickCount(6);
   stroke_dab_plotted(QDRect{10, 10, 20, 20}, false);
   s.in_progress = false;
-  bw::platform::SetVirtualTickCount(6);
+  bw::platform::SetVirtualTickCount(8);
   bw::platform::fire_due_event_loop_timers();
   EXPECT_EQ(refresh_ticks().size(), 2u);
   EXPECT_EQ(bw::platform::pending_event_loop_timer_count(), timers);
+}
+
+// A stroke loop that holds the refresh over the samples it takes at once
+// shows every dab of them in the one refresh the rule allows, at its
+// release, not the first dab now and the others two ticks later.
+TEST_F(PaintStrokeTest, AHeldRefreshShowsEveryDabOfTheSamplesAtItsRelease) {
+  PaintStrokeState& s = paint_stroke_state();
+  s.live_display = s.in_progress = true;
+  s.last_refresh = 0;
+  bw::platform::SetVirtualTickCount(2);
+  hold_stroke_refresh();
+  stroke_dab_plotted(QDRect{10, 10, 20, 20}, false);
+  stroke_dab_plotted(QDRect{10, 30, 20, 40}, false);
+  EXPECT_TRUE(refresh_ticks().empty());
+  release_stroke_refresh();
+  ASSERT_EQ(refresh_ticks(), (std::vector<uint32_t>{2}));
+  EXPECT_EQ(last_refresh_rect().left, 10);
+  EXPECT_EQ(last_refresh_rect().right, 40) << "the second dab was left for later";
+  // Held again within the rule's two ticks: nothing falls due, and the
+  // release shows nothing.
+  hold_stroke_refresh();
+  stroke_dab_plotted(QDRect{50, 10, 60, 20}, false);
+  release_stroke_refresh();
+  EXPECT_EQ(refresh_ticks().size(), 1u);
+  // A forced report is never held.
+  hold_stroke_refresh();
+  stroke_dab_plotted(QDRect{50, 10, 60, 20}, true);
+  EXPECT_EQ(refresh_ticks().size(), 2u);
+  release_stroke_refresh();
+  EXPECT_EQ(refresh_ticks().size(), 2u);
 }
 
 TEST_F(PaintStrokeTest, CancelIsAskedAtMostEvery15Ticks) {
