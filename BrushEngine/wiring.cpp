@@ -19,7 +19,6 @@
 #include "BrushEngine/dabs/PlaceDab.h"
 #include "BrushEngine/dabs/TextureFetch.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
-#include "BrushEngine/host/DocumentSeams.h"
 #include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/merge/ColourMerges.h"
@@ -50,9 +49,6 @@ void install_brushengine_services() {
 
   // The brush library's captured dab.
   register_table<pen_maker_host_services>("pen_maker_host_services", "brushes");
-
-  // What the engine provides to the document model is installed here too.
-  bw::seams::install(make_brushengine_document_services());
 
   // The engine's host tables, once, before the engine starts and before any
   // parallel region: the host variables and the callbacks of the built

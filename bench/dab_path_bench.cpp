@@ -92,7 +92,7 @@ void Run(benchmark::State& state, bool repeat) {
 struct StrokeHost {
   int32_t dab_size;
   EnginePixel current, carried;
-  picture* stroke_layer;
+  PaintTarget* stroke_layer;
   dab_proc_t dab_proc;
   void** pens;
   int16_t one = 1, pen_count;
@@ -306,7 +306,7 @@ void CountingGrainOpacity(merge_run* run, dab_state* s) {
   g_merged += run->count;
   channel_merge_grain_opacity(run, s);
 }
-void NoStamp(const pen_image*, uint32_t, const QDRect*, picture*, dab_state*) {}
+void NoStamp(const pen_image*, uint32_t, const QDRect*, PaintTarget*, dab_state*) {}
 
 void BM_WholePathPerDab(benchmark::State& state) {
   const bool paint = state.range(0) != 0;

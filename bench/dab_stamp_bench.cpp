@@ -27,7 +27,8 @@ using namespace dab_bench;
 int64_t g_covered = 0;
 
 // Lays the pen's coverage on in one colour: c + (paint - c) x coverage / 255.
-void PaintRows(const pen_image* pen, uint32_t offset, PlaneTileView* view, picture*, dab_state*) {
+void PaintRows(const pen_image* pen, uint32_t offset, PlaneTileView* view, PaintTarget*,
+               dab_state*) {
   const int dh = int16_t(offset >> 16), dv = int16_t(offset & 0xFFFF);
   uint32_t* px = GetTilePixels(view->tiles[0]);
   const uint8_t* cov = pen->Coverage();

@@ -6,10 +6,18 @@
 # the program links (`area` and every area it reaches through USES), those
 # that use others before the ones they use.
 # An area takes part by declaring its reset in <area dir>/wiring.h.
+#
+# EXTRA names areas above `area` that the program links too (the areas its
+# tests paint on or through), whose resets it calls as well.
 function(bw_test_resets target area)
+  cmake_parse_arguments(A "" "" "EXTRA" ${ARGN})
   set(headers "")
   set(calls "")
   set(linked ${area} ${BW_CLOSURE_${area}})
+  foreach(extra IN LISTS A_EXTRA)
+    list(APPEND linked ${extra} ${BW_CLOSURE_${extra}})
+  endforeach()
+  list(REMOVE_DUPLICATES linked)
   foreach(entry IN LISTS BW_AREAS)
     string(REPLACE "|" ";" parts "${entry}")
     list(GET parts 0 name)

@@ -9,22 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/formats/ImageSize.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/seams.h"
 #include "rip/Tiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = [] {
-    // The engine's part of the document, as its wiring gives it: a read's
-    // wet-paint record goes with its picture.
-    bw::seams::install(make_brushengine_document_services());
-    return StartRasterLibrary();
-  }();
+  static const bool started = [] { return StartRasterLibrary(); }();
   bwfuzz::Check(started, "the tile store does not start");
   set_image_byte_budget(int64_t{64} << 20);
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size),

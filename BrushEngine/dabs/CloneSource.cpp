@@ -6,7 +6,6 @@
 
 #include "BrushEngine/dabs/CloneGeometry.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "app/document/model/Picture.h"
 
 namespace {
 
@@ -59,7 +58,7 @@ int32_t ToFixed(double v) {
 }
 
 struct SourceInfo {
-  picture* p = nullptr;
+  PaintTarget* p = nullptr;
   int32_t height = 0, width = 0;
   bool wraps = false;
 };
@@ -67,13 +66,13 @@ struct SourceInfo {
 bool Source(SourceInfo* info) {
   info->p = engine_clone_source();
   if (info->p == nullptr) return false;
-  int16_t h = info->p->height, w = info->p->width;
+  int16_t h = info->p->target_facts().height, w = info->p->target_facts().width;
   if (auto size = engine_state().callbacks.get_picture_size) {
     if (size(info->p, &h, &w) != 0) return false;
   }
   info->height = h;
   info->width = w;
-  info->wraps = info->p->wrap_on != 0;
+  info->wraps = info->p->target_facts().wrap_on != 0;
   return true;
 }
 

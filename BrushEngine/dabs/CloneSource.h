@@ -13,8 +13,6 @@
 #include "BrushEngine/host/EngineState.h"
 #include "rip/GeometryTypes.h"
 
-class picture;
-
 // The argument of the clone-source samplers: count pixels of the current
 // row, copied into the output row and then replaced by the source colour.
 struct clone_row_request {

@@ -8,7 +8,6 @@
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/stroke/Animators.h"
-#include "app/document/model/Picture.h"
 #include "foundation/FixedPoint.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
@@ -33,13 +32,13 @@ const stroke_segment* CvSegment(void* p) {
 // One piece of a source row, read from the picture or, for a canvas, with
 // its layers composited.
 struct CvSourceReader {
-  picture* source;
+  PaintTarget* source;
   TilePicture* plane;
   void Read(int32_t row, int32_t column, int32_t n, EnginePixel* out) const {
     if (n <= 0) return;
-    if (source->is_document) {
+    if (source->target_facts().is_document) {
       if (auto composite = engine_state().callbacks.composite_layer_row)
-        composite(static_cast<canvas*>(source), int16_t(row), int16_t(column), int16_t(n), out);
+        composite(source, int16_t(row), int16_t(column), int16_t(n), out);
       return;
     }
     ReadPictureRow(plane, row, column, n, out);
@@ -66,13 +65,13 @@ bool CvAnyJitter(const brush_variant* v) {
 }  // namespace
 
 void FetchCanvasSourceRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
-  picture* s = engine_clone_source();
+  PaintTarget* s = engine_clone_source();
   if (s == nullptr || out == nullptr || count <= 0) return;
   const int16_t points = engine_state().globals.clone_mode ? *engine_state().globals.clone_mode : 0;
   if (points >= 2) {
     // The transformed readers map the destination row themselves.
-    canvas* front = engine_front_canvas();
-    std::fill(out, out + count, front ? front->paper_colour : 0xFFFFFFFFu);
+    PaintTarget* front = engine_front_canvas();
+    std::fill(out, out + count, front ? front->target_facts().paper_colour : 0xFFFFFFFFu);
     const brush_variant* v = engine_current_variant();
     if (points <= 3)
       fetch_clone_row_affine(x, y, count, out);
@@ -82,22 +81,22 @@ void FetchCanvasSourceRow(int16_t y, int16_t x, int16_t count, EnginePixel* out)
       fetch_clone_row_bilinear(x, y, count, out);
     return;
   }
-  const CvSourceReader reader{s, s->colour_plane.GetPicture()};
-  if (!s->is_document && reader.plane == nullptr) return;
-  int16_t h16 = s->height, w16 = s->width;
+  const CvSourceReader reader{s, s->plane_tiles(TargetPlane::colour)};
+  if (!s->target_facts().is_document && reader.plane == nullptr) return;
+  int16_t h16 = s->target_facts().height, w16 = s->target_facts().width;
   if (auto size = engine_state().callbacks.get_picture_size) size(s, &h16, &w16);
   const int32_t H = h16, W = w16;
   if (H <= 0 || W <= 0) return;
-  if (!s->wrap_on) {
+  if (!s->target_facts().wrap_on) {
     // Only the part inside the source is written.
     if (y < 0 || y >= H) return;
     const int32_t l = std::max<int32_t>(x, 0), r = std::min<int32_t>(int32_t(x) + count, W);
     if (r > l) reader.Read(y, l, r - l, out + (l - x));
     return;
   }
-  const int32_t shift = uint16_t(s->wrap_shift);
+  const int32_t shift = uint16_t(s->target_facts().wrap_shift);
   int32_t col = x, row = y;
-  if (s->wrap_mode == 3) {
+  if (s->target_facts().wrap_mode == 3) {
     const int32_t k = floor_div(col, W);
     col = floor_mod(col, W);
     row = floor_mod(row - k * shift, H);
@@ -111,7 +110,7 @@ void FetchCanvasSourceRow(int16_t y, int16_t x, int16_t count, EnginePixel* out)
     }
     return;
   }
-  if (s->wrap_mode == 2) col -= floor_div(row, H) * shift;
+  if (s->target_facts().wrap_mode == 2) col -= floor_div(row, H) * shift;
   col = floor_mod(col, W);
   row = floor_mod(row, H);
   // From x to the right edge, then whole widths (read once, then copied),

@@ -13,7 +13,6 @@
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineAlerts.h"
-#include "app/document/model/Picture.h"
 #include "rip/PackedColour.h"
 
 namespace {
@@ -111,24 +110,24 @@ void prepare_colour_well(uint32_t position, const pen_image* pen) {
 void read_colour_well(const pen_image* pen, EnginePixel* well, EnginePixel* canvas_pixels,
                       uint32_t position, const QDRect& pen_bounds) {
   engine_painting_state& e = engine_state();
-  picture* target = engine_stroke_layer();
+  PaintTarget* target = engine_stroke_layer();
   const brush_variant* v = engine_current_variant();
   if (pen == nullptr || well == nullptr || target == nullptr || v == nullptr || e.dab == nullptr ||
       empty(pen_bounds))
     return;
   const QDRect dab = dab_rect_at(pen, position);
-  int16_t th = target->height, tw = target->width;
+  int16_t th = target->target_facts().height, tw = target->target_facts().width;
   if (e.callbacks.get_picture_size != nullptr &&
       e.callbacks.get_picture_size(target, &th, &tw) != 0)
     return;
   const bool clone_mode =
       e.callbacks.current_brush_mode_code != nullptr && e.callbacks.current_brush_mode_code() == 5;
-  picture* source = target;
+  PaintTarget* source = target;
   int16_t sh = th, sw = tw;
   if (clone_mode) {
     source = engine_clone_source();
     if (source == nullptr || get_thread_scratch(0).pen_pixels == nullptr) return;
-    sh = source->height, sw = source->width;
+    sh = source->target_facts().height, sw = source->target_facts().width;
     if (e.callbacks.get_picture_size != nullptr &&
         e.callbacks.get_picture_size(source, &sh, &sw) != 0)
       return;
@@ -142,8 +141,8 @@ void read_colour_well(const pen_image* pen, EnginePixel* well, EnginePixel* canv
   if (e.clone_sample_proc == nullptr)
     move(e.globals.clone_offset_x ? *e.globals.clone_offset_x : 0,
          e.globals.clone_offset_y ? *e.globals.clone_offset_y : 0);
-  if (clone_mode && target != static_cast<picture*>(engine_stroke_canvas()))
-    move(target->origin_h, target->origin_v);
+  if (clone_mode && target != engine_stroke_canvas())
+    move(target->target_facts().origin_h, target->target_facts().origin_v);
   const int32_t stride = pen_bounds.right - pen_bounds.left;
   // The well is indexed from the pen origin: a pen outside the bounds the
   // buffers were made for cannot use them.
@@ -158,7 +157,7 @@ void read_colour_well(const pen_image* pen, EnginePixel* well, EnginePixel* canv
       row_buffer.assign(size_t(stride), 0);
     } catch (const std::bad_alloc&) {
       row_buffer = {};
-      Alert(kAlertOutOfMemory);
+      Alert(kEngineAlertOutOfMemory);
       return;
     }
   }
@@ -181,7 +180,7 @@ void read_colour_well(const pen_image* pen, EnginePixel* well, EnginePixel* canv
       // Pixels the fetch leaves alone mix with themselves.
       std::copy(w, w + width, row);
       const int32_t y = src.top + i;
-      if (source->is_document) {
+      if (source->target_facts().is_document) {
         FetchCanvasSourceRow(int16_t(y), src.left, int16_t(width), row);
       } else {
         const int32_t l = std::max<int32_t>(src.left, 0), rt = std::min<int32_t>(src.right, sw);

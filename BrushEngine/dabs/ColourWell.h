@@ -56,7 +56,7 @@ void prepare_colour_well(uint32_t position, const pen_image* pen);
 // dab into `canvas_pixels` when the variant bleeds; and resaturates the well
 // by resat x resat: toward the clone source under the dab in the clone brush
 // mode (5), toward the dab colour otherwise. Alert 24 when the dab's source
-// rectangle does not fit the buffers, kAlertOutOfMemory when the row buffer cannot be
+// rectangle does not fit the buffers, kEngineAlertOutOfMemory when the row buffer cannot be
 // had. Nothing happens when the dab lies wholly outside the stroke layer, or
 // in the clone mode without a clone source.
 void read_colour_well(const pen_image* pen, EnginePixel* well, EnginePixel* canvas_pixels,

@@ -10,10 +10,10 @@
 #include "BrushEngine/merge/ColourMerges.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/merge/RowProcs.h"
-#include "app/document/model/Picture.h"
-#include "app/document/selection/MaskChannels.h"
 
 namespace {
+
+int64_t g_dab_method_selections = 0;
 
 constexpr int32_t kEraserDabType = 4;
 
@@ -204,9 +204,9 @@ bool Embossed() {
 
 bool CanvasEraser() {
   const engine_host_globals& g = engine_state().globals;
-  picture* layer = g.stroke_layer ? *g.stroke_layer : nullptr;
-  canvas* c = g.stroke_canvas ? *g.stroke_canvas : nullptr;
-  return (layer != nullptr && layer == static_cast<picture*>(c)) ||
+  PaintTarget* layer = g.stroke_layer ? *g.stroke_layer : nullptr;
+  PaintTarget* c = g.stroke_canvas ? *g.stroke_canvas : nullptr;
+  return (layer != nullptr && layer == c) ||
          (g.keep_mask_byte != nullptr && *g.keep_mask_byte != 0);
 }
 
@@ -278,7 +278,12 @@ const char* z_drawing_type_name(int32_t type) {
   return (type >= 0 && type < kDepthMethodCount) ? kDepthMethods[type].name : nullptr;
 }
 
+int64_t dab_method_selections() {
+  return g_dab_method_selections;
+}
+
 void SelectDabMethod() {
+  ++g_dab_method_selections;
   engine_painting_state& e = engine_state();
   brush_variant** slot = e.globals.current_variant;
   brush_variant* v = slot ? *slot : nullptr;
@@ -288,8 +293,10 @@ void SelectDabMethod() {
   const DabMethod* m = find_dab_method(v->pen_type);
   v->wet = (m != nullptr && (m->flags & kMethodWet) != 0) ? 1 : 0;
 
-  canvas* front = engine_front_canvas();
-  const int16_t kind = front != nullptr ? current_channel_kind() : int16_t(kChannelCanvas);
+  PaintTarget* front = engine_front_canvas();
+  // The front canvas's current channel entry; the canvas itself (kind 0)
+  // without one.
+  const int16_t kind = front != nullptr ? front->target_selection(nullptr).channel_kind : 0;
   if (kind >= 1 && kind <= 4) {
     if (m != nullptr && m->channel.dab != nullptr)
       Install(m->channel.dab, m->channel.row, m->channel.merge);

@@ -71,3 +71,5 @@ const char* z_drawing_type_name(int32_t type);
 // Installs dab_proc, row_proc, merge_proc, the depth trio and
 // clone_sample_proc from the current variant; sets its `wet` byte.
 void SelectDabMethod();
+// How many times SelectDabMethod has run (diagnostics, tests).
+int64_t dab_method_selections();

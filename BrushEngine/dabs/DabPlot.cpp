@@ -7,7 +7,6 @@
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/models/TexturedTriangles.h"
-#include "app/document/model/Picture.h"
 
 namespace {
 
@@ -21,21 +20,23 @@ bool Fits16(int32_t v) {
   return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
 
-// The stroke layer when it is a watercolour layer whose wet rectangle the
-// plotted dabs grow.
-water_color_layer* WatercolourLayer(picture* target) {
-  auto* l = dynamic_cast<water_color_layer*>(target);
-  return l != nullptr && l->kind == kFloaterWaterColour ? l : nullptr;
+// The wet state of the stroke layer when it is a watercolour layer whose wet
+// rectangle the plotted dabs grow; none otherwise.
+TargetWetState WatercolourLayer(PaintTarget* target) {
+  if (target->target_facts().kind != TargetKind::watercolour_layer) return {};
+  TargetWetState wet = target->target_wet_state();
+  if (wet.dry == nullptr || wet.wet_rect == nullptr) return {};
+  return wet;
 }
 
 // Plots one wrap copy at the 16.16 point (x, y); the clipped rectangle goes
 // to `collect` (united) when given, else to the host as stroke damage, and
 // into the wet rectangle of `wet` when given.
-void PlotOne(const pen_image* image, uint32_t position, int32_t x, int32_t y, picture* target,
-             QDRect* collect, water_color_layer* wet) {
+void PlotOne(const pen_image* image, uint32_t position, int32_t x, int32_t y, PaintTarget* target,
+             const TargetFacts& facts, QDRect* collect, const TargetWetState& wet) {
   engine_painting_state& e = engine_state();
   dab_state* dab = e.dab;
-  int16_t height = target->height, width = target->width;
+  int16_t height = facts.height, width = facts.width;
   if (e.callbacks.get_picture_size != nullptr &&
       e.callbacks.get_picture_size(target, &height, &width) != 0)
     return;
@@ -47,18 +48,18 @@ void PlotOne(const pen_image* image, uint32_t position, int32_t x, int32_t y, pi
   dab->position_x = x;
   dab->position_y = y;
   const bool depth = e.merge_proc_2 != nullptr && e.dab_proc_2 != nullptr &&
-                     target->depth_plane.IsValid() && (dab->z_drawing_mask & 2) != 0;
+                     target->has_plane(TargetPlane::depth) && (dab->z_drawing_mask & 2) != 0;
   const bool colour = !depth || (dab->z_drawing_mask & 1) != 0;
   if (colour) {
     if (dab_proc_t proc = installed_dab_proc()) proc(image, position, &clip, target, dab);
   }
   if (depth) e.dab_proc_2(image, position, &clip, target, dab);
-  if (wet != nullptr) {
-    if (wet->dry != 0) {
-      wet->wet_rect = clip;
-      wet->dry = 0;
+  if (wet.dry != nullptr) {
+    if (*wet.dry != 0) {
+      *wet.wet_rect = clip;
+      *wet.dry = 0;
     } else {
-      unite_dab_rect(&wet->wet_rect, clip);
+      unite_dab_rect(wet.wet_rect, clip);
     }
   }
   if (collect != nullptr) {
@@ -114,14 +115,14 @@ void plot_dab_collecting(const pen_image* image, uint32_t position, QDRect* pain
 
 void plot_dab_with(const pen_image* image, uint32_t position, const dab_plot_options& options) {
   engine_painting_state& e = engine_state();
-  picture* target = engine_stroke_layer();
+  PaintTarget* target = options.target != nullptr ? options.target : engine_stroke_layer();
   if (image == nullptr || target == nullptr || e.dab == nullptr) return;
   // A layer's dabs wrap by the settings of its canvas.
-  const picture* settings = target;
-  if (const canvas* c = engine_stroke_canvas();
-      c != nullptr && static_cast<const picture*>(c) != target)
-    settings = c;
-  water_color_layer* wet = options.wet_watercolour ? WatercolourLayer(target) : nullptr;
+  const PaintTarget* settings = target;
+  const PaintTarget* c = options.target != nullptr ? options.document : engine_stroke_canvas();
+  if (c != nullptr && c != target) settings = c;
+  const TargetFacts facts = target->target_facts();
+  const TargetWetState wet = options.wet_watercolour ? WatercolourLayer(target) : TargetWetState{};
   const int32_t h0 = int16_t(position >> 16), v0 = int16_t(position & 0xFFFF);
   float x = float(h0), y = float(v0);
   int16_t counter = 0;
@@ -132,7 +133,7 @@ void plot_dab_with(const pen_image* image, uint32_t position, const dab_plot_opt
       // wraps rather than overflowing).
       const int32_t px = int32_t(uint32_t(options.x) + (uint32_t(h - h0) << 16));
       const int32_t py = int32_t(uint32_t(options.y) + (uint32_t(v - v0) << 16));
-      PlotOne(image, (uint32_t(uint16_t(h)) << 16) | uint32_t(uint16_t(v)), px, py, target,
+      PlotOne(image, (uint32_t(uint16_t(h)) << 16) | uint32_t(uint16_t(v)), px, py, target, facts,
               options.painted, wet);
     }
   } while (next_wrap_copy(&counter, &x, &y, settings));

@@ -20,9 +20,10 @@ struct pen_record;
 bool pen_phase_at(int32_t x, int32_t y, const pen_record* pen, uint32_t* position,
                   const pen_image** image);
 
-// Plots `image` at `position` into the stroke layer, once for every wrap
-// copy of a pattern-wrapped canvas (the stroke canvas's settings for a layer
-// of it): the dab rectangle clipped to the layer (nothing when it lies wholly
+// Plots `image` at `position` into the stroke's picture (that of the host's
+// stroke slot), once for every wrap copy of a pattern-wrapped canvas (the
+// stroke canvas's settings for a layer of it): the dab rectangle clipped to
+// the layer (nothing when it lies wholly
 // outside) goes into the dab state's clip rectangle, then the installed
 // dab-stamp procedure and the depth one run, the depth one only when its
 // merge procedure is installed, the layer has a depth plane and the dab
@@ -39,12 +40,16 @@ void plot_dab_at(const pen_image* image, uint32_t position);
 // when nothing was plotted; an empty `painted` takes the first rectangle).
 void plot_dab_collecting(const pen_image* image, uint32_t position, QDRect* painted);
 
-// How plot_dab_with plots: the dab's 16.16 point (x, y), whose wrap copies
-// the stamp procedures see in position_x/position_y; where the plotted
-// rectangles go (united into `painted` when given, else reported to the host);
-// and whether each plotted rectangle wets a watercolour stroke layer (a dry
-// one takes it as its wet rectangle and becomes wet, a wet one unites it in).
+// How plot_dab_with plots: on which picture of which canvas (a stroke's
+// own; without them, those of the host's stroke slots); the dab's 16.16
+// point (x, y), whose wrap copies the stamp procedures see in
+// position_x/position_y; where the plotted rectangles go (united into
+// `painted` when given, else reported to the host); and whether each
+// plotted rectangle wets a watercolour stroke layer (a dry one takes it as
+// its wet rectangle and becomes wet, a wet one unites it in).
 struct dab_plot_options {
+  PaintTarget* target = nullptr;
+  const PaintTarget* document = nullptr;
   int32_t x = 0, y = 0;
   QDRect* painted = nullptr;
   bool wet_watercolour = false;

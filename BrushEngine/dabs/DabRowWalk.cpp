@@ -1,7 +1,5 @@
 #include "BrushEngine/dabs/DabRowWalk.h"
 
-#include "app/document/undo/UndoEntry.h"
-
 #include <algorithm>
 
 #include "BrushEngine/dabs/DabServices.h"
@@ -35,17 +33,16 @@ void update_offsets_for_dab(uint32_t position, uint8_t clone_flag) {
 TilePicture* stroke_undo_saved_plane(int16_t plane) {
   const engine_host_callbacks& cb = engine_state().callbacks;
   if (cb.top_undo_entry == nullptr) return nullptr;
-  undo_stack_entry* entry = cb.top_undo_entry(engine_stroke_canvas());
-  if (entry == nullptr) return nullptr;
+  const undo_saved_planes saved = cb.top_undo_entry(engine_stroke_canvas());
   switch (plane) {
     case kPlaneColour:
-      return entry->saved_planes[kSavedColour].GetPicture();
+      return saved.planes[kUndoSavedColour];
     case kPlaneWetLayer:
-      return entry->saved_planes[kSavedWet].GetPicture();
+      return saved.planes[kUndoSavedWet];
     case kPlaneWetPaint:
-      return entry->saved_planes[kSavedWetPaint].GetPicture();
+      return saved.planes[kUndoSavedWetPaint];
     case kPlaneDepth:
-      return entry->saved_planes[kSavedDepth].GetPicture();
+      return saved.planes[kUndoSavedDepth];
     default:
       return nullptr;
   }

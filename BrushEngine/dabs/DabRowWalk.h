@@ -8,8 +8,6 @@
 #include "BrushEngine/host/EngineState.h"
 #include "rip/GeometryTypes.h"
 
-class picture;
-class undo_stack_entry;
 struct TilePicture;
 
 // Set-up: the clipped rectangle in pen coordinates and the dab's top-left in

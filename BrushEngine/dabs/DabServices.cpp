@@ -7,7 +7,6 @@
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
-#include "app/document/model/Picture.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
 #include "platform/trig.h"
@@ -44,8 +43,9 @@ const uint8_t* grain_row(int16_t x, int16_t y, int16_t count) {
     return nullptr;
   const int slot = bw::platform::team_slot();
   if (slot < 0) return nullptr;
-  const picture* layer = engine_stroke_layer();
-  const int32_t left = layer ? layer->origin_h : 0, top = layer ? layer->origin_v : 0;
+  const PaintTarget* layer = engine_stroke_layer();
+  const int32_t left = layer ? layer->target_facts().origin_h : 0,
+                top = layer ? layer->target_facts().origin_v : 0;
   const int32_t tx = DsWrap(x + DsGet(g.grain_offset_x) + left, width);
   const int32_t ty = DsWrap(y + DsGet(g.grain_offset_y) + top, height);
   // Every row goes through the thread's buffer, wrapped at the texture's
@@ -88,9 +88,10 @@ void update_clone_offset(uint32_t position, uint8_t per_dab) {
         DsPut(slot, 0);
     } else if (DsGet(g.clone_mode) <= 1 && DsGet(g.clone_alignment) == 1) {
       if (engine_state().callbacks.clone_start_notification != nullptr) {
-        const picture* layer = engine_stroke_layer();
-        const int32_t h = int16_t(position >> 16) + (layer ? layer->origin_h : 0);
-        const int32_t vv = int16_t(position & 0xFFFF) + (layer ? layer->origin_v : 0);
+        const PaintTarget* layer = engine_stroke_layer();
+        const int32_t h = int16_t(position >> 16) + (layer ? layer->target_facts().origin_h : 0);
+        const int32_t vv =
+            int16_t(position & 0xFFFF) + (layer ? layer->target_facts().origin_v : 0);
         engine_state().callbacks.clone_start_notification((uint32_t(uint16_t(h)) << 16) |
                                                           uint16_t(vv));
       }

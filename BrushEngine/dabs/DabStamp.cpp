@@ -18,7 +18,6 @@
 #include "BrushEngine/host/EngineAlerts.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/merge/WetLookupTables.h"
-#include "app/document/model/Picture.h"
 #include "platform/threads.h"
 #include "platform/trig.h"
 #include "platform/zeroed_buffer.h"
@@ -65,9 +64,9 @@ int16_t CurrentPenType() {
   const brush_variant* v = engine_current_variant();
   return v ? v->pen_type : int16_t(kPenNone);
 }
-bool PictureSize(picture* p, int16_t* height, int16_t* width) {
-  *height = p->height;
-  *width = p->width;
+bool PictureSize(PaintTarget* p, int16_t* height, int16_t* width) {
+  *height = p->target_facts().height;
+  *width = p->target_facts().width;
   if (auto size = engine_state().callbacks.get_picture_size) return size(p, height, width) == 0;
   return true;
 }
@@ -87,7 +86,7 @@ void Marker(uint32_t position) {
 
 // Common opening of the stamps that go through a PlaneRequest; false when the
 // dab lies wholly outside the target.
-bool Opening(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
+bool Opening(const pen_image* pen, uint32_t position, PaintTarget* target, dab_state* state,
              uint8_t clone_flag, QDRect* rect) {
   if (pen == nullptr || target == nullptr) return false;
   update_offsets_for_dab(position, clone_flag);
@@ -102,8 +101,8 @@ uint8_t DiffuseMode() {
   return (v != nullptr && v->post_diffuse < 1) ? 2 : 0;
 }
 
-bool IsWaterColour(const picture* p) {
-  return p->kind == kFloaterWaterColour;
+bool IsWaterColour(const PaintTarget* p) {
+  return p->target_facts().kind == TargetKind::watercolour_layer;
 }
 
 // --- Undo saving of the tile procedures ---------------------------------------
@@ -284,7 +283,7 @@ void drop_write_depth_row(const uint8_t*, int16_t count, int16_t first_column, i
   WriteRow(static_cast<drop_record*>(record), count, first_column, kPlaneDepth);
 }
 
-void StampDrop(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
+void StampDrop(const pen_image* pen, uint32_t position, PaintTarget* target, dab_state* state,
                bool depth) {
   engine_painting_state& e = engine_state();
   if (pen == nullptr || target == nullptr || state == nullptr || g_threads.count == 0) return;
@@ -333,13 +332,13 @@ void StampDrop(const pen_image* pen, uint32_t position, picture* target, dab_sta
 
 // --- Picture rectangles ---------------------------------------------------------
 
-bool Inside(picture* p, const QDRect& r) {
-  return r.top >= 0 && r.left >= 0 && r.bottom <= p->height && r.right <= p->width &&
-         r.bottom > r.top && r.right > r.left;
+bool Inside(PaintTarget* p, const QDRect& r) {
+  return r.top >= 0 && r.left >= 0 && r.bottom <= p->target_facts().height &&
+         r.right <= p->target_facts().width && r.bottom > r.top && r.right > r.left;
 }
 
-bool read_picture_rect(picture* p, const QDRect& r, EnginePixel* buffer) {
-  TilePicture* plane = p ? p->colour_plane.GetPicture() : nullptr;
+bool read_picture_rect(PaintTarget* p, const QDRect& r, EnginePixel* buffer) {
+  TilePicture* plane = p ? p->plane_tiles(TargetPlane::colour) : nullptr;
   if (plane == nullptr || !Inside(p, r)) return false;
   const int32_t w = r.right - r.left;
   for (int32_t y = r.top; y < r.bottom; ++y)
@@ -347,8 +346,8 @@ bool read_picture_rect(picture* p, const QDRect& r, EnginePixel* buffer) {
   return true;
 }
 
-bool write_picture_rect(picture* p, const QDRect& r, const EnginePixel* buffer) {
-  TilePicture* plane = p ? p->colour_plane.GetPicture() : nullptr;
+bool write_picture_rect(PaintTarget* p, const QDRect& r, const EnginePixel* buffer) {
+  TilePicture* plane = p ? p->plane_tiles(TargetPlane::colour) : nullptr;
   if (plane == nullptr || !Inside(p, r)) return false;
   const int32_t w = r.right - r.left;
   for (int32_t y = r.top; y < r.bottom; ++y)
@@ -357,24 +356,25 @@ bool write_picture_rect(picture* p, const QDRect& r, const EnginePixel* buffer) 
 }
 
 // The target's own pixels of one row over the given columns, clipped to it.
-void read_clipped_picture_row(picture* p, int16_t row, int16_t left, int16_t count,
+void read_clipped_picture_row(PaintTarget* p, int16_t row, int16_t left, int16_t count,
                               EnginePixel* out) {
-  TilePicture* plane = p ? p->colour_plane.GetPicture() : nullptr;
-  if (plane == nullptr || row < 0 || row >= p->height) return;
-  const int32_t l = std::max<int32_t>(left, 0), r = std::min<int32_t>(left + count, p->width);
+  TilePicture* plane = p ? p->plane_tiles(TargetPlane::colour) : nullptr;
+  if (plane == nullptr || row < 0 || row >= p->target_facts().height) return;
+  const int32_t l = std::max<int32_t>(left, 0),
+                r = std::min<int32_t>(left + count, p->target_facts().width);
   if (r > l) ReadPictureRow(plane, row, l, r - l, out + (l - left));
 }
 
 // --- Clone ----------------------------------------------------------------------
 
-void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
+void StampClone(const pen_image* pen, uint32_t position, PaintTarget* target, dab_state* state,
                 bool depth) {
   engine_painting_state& e = engine_state();
   QDRect rect;
   if (!Opening(pen, position, target, state, 1, &rect)) return;
-  picture* source = engine_clone_source();
+  PaintTarget* source = engine_clone_source();
   if (source == nullptr) return;
-  const bool source_is_canvas = source->is_document != 0;
+  const bool source_is_canvas = source->target_facts().is_document != 0;
   int16_t sh = 0, sw = 0;
   if (!PictureSize(source, &sh, &sw)) return;
   const engine_thread_buffers b = get_thread_scratch(0);
@@ -391,8 +391,8 @@ void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_st
     r->left = int16_t(r->left + dh), r->right = int16_t(r->right + dh);
     r->top = int16_t(r->top + dv), r->bottom = int16_t(r->bottom + dv);
   };
-  if (target != static_cast<picture*>(engine_stroke_canvas()))
-    move(&src, target->origin_h, target->origin_v);
+  if (target != engine_stroke_canvas())
+    move(&src, target->target_facts().origin_h, target->target_facts().origin_v);
   if (!sampler) {
     const int16_t ox = e.globals.clone_offset_x ? *e.globals.clone_offset_x : 0;
     const int16_t oy = e.globals.clone_offset_y ? *e.globals.clone_offset_y : 0;
@@ -439,7 +439,7 @@ void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_st
     e.dab_centre_depth = int16_t(e.callbacks.sample_depth_average(
         target, int16_t(position >> 16), int16_t(position & 0xFFFF), radius));
   }
-  if (e.merge_proc_2 == nullptr || !target->depth_plane.IsValid()) return;
+  if (e.merge_proc_2 == nullptr || !target->has_plane(TargetPlane::depth)) return;
   resolve_dab_target(target, kTargetDepth, rect, state, pen, paint_depth_dab_tile);
 }
 
@@ -506,7 +506,7 @@ void publish_colour_source_rows(const EnginePixel* base, int32_t stride, const Q
 
 // --- Wet, digital-wet and eraser --------------------------------------------------
 
-void stamp_wet_dab(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+void stamp_wet_dab(const pen_image* pen, uint32_t position, const QDRect*, PaintTarget* target,
                    dab_state* state) {
   if (state != nullptr) state->wet_diffuse_mode = DiffuseMode();
   QDRect rect;
@@ -520,8 +520,8 @@ void stamp_wet_dab(const pen_image* pen, uint32_t position, const QDRect*, pictu
   resolve_dab_target(target, kTargetWetLayer, rect, state, pen, wet_dab_tile);
 }
 
-void stamp_digital_wet_dab(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
-                           dab_state* state) {
+void stamp_digital_wet_dab(const pen_image* pen, uint32_t position, const QDRect*,
+                           PaintTarget* target, dab_state* state) {
   if (state != nullptr) state->wet_diffuse_mode = DiffuseMode();
   QDRect rect;
   if (!Opening(pen, position, target, state, 0, &rect)) return;
@@ -530,7 +530,7 @@ void stamp_digital_wet_dab(const pen_image* pen, uint32_t position, const QDRect
   resolve_dab_target(target, kTargetLayer, rect, state, pen, digital_wet_dab_tile);
 }
 
-void stamp_eraser_dab(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+void stamp_eraser_dab(const pen_image* pen, uint32_t position, const QDRect*, PaintTarget* target,
                       dab_state* state) {
   const bool wet = target != nullptr && IsWaterColour(target);
   if (wet && state != nullptr) state->wet_diffuse_mode = DiffuseMode();
@@ -595,13 +595,13 @@ int32_t eraser_dab_tile(PlaneRequest* request, PlaneTileView* view) {
 
 // --- Drops --------------------------------------------------------------------
 
-void stamp_drop_dab(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+void stamp_drop_dab(const pen_image* pen, uint32_t position, const QDRect*, PaintTarget* target,
                     dab_state* state) {
   StampDrop(pen, position, target, state, false);
 }
 
-void stamp_drop_depth_dab(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
-                          dab_state* state) {
+void stamp_drop_depth_dab(const pen_image* pen, uint32_t position, const QDRect*,
+                          PaintTarget* target, dab_state* state) {
   StampDrop(pen, position, target, state, true);
 }
 
@@ -637,7 +637,7 @@ void emboss_grain(const uint8_t* grain, int32_t width, int32_t height, const int
 }
 
 void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDRect*,
-                              picture* target, dab_state* state) {
+                              PaintTarget* target, dab_state* state) {
   engine_painting_state& e = engine_state();
   if (pen == nullptr || target == nullptr || state == nullptr) return;
   const int16_t* kernel = build_emboss_kernel(e.emboss_angle, float(e.emboss_amount / 65536.0));
@@ -673,12 +673,13 @@ void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDR
   EnginePixel* buffer = reinterpret_cast<EnginePixel*>(b.pen_pixels);
   if (!read_picture_rect(target, clipped, buffer)) return;
   const EnginePixel* under = buffer;
-  canvas* front = engine_front_canvas();
+  PaintTarget* front = engine_front_canvas();
   if (state->uses_mask_buffer && front != nullptr) {
     g_emboss.under.assign(size_t(w) * size_t(h), 0);
-    QDRect moved{int16_t(clipped.top + target->origin_v), int16_t(clipped.left + target->origin_h),
-                 int16_t(clipped.bottom + target->origin_v),
-                 int16_t(clipped.right + target->origin_h)};
+    QDRect moved{int16_t(clipped.top + target->target_facts().origin_v),
+                 int16_t(clipped.left + target->target_facts().origin_h),
+                 int16_t(clipped.bottom + target->target_facts().origin_v),
+                 int16_t(clipped.right + target->target_facts().origin_h)};
     if (read_picture_rect(front, moved, g_emboss.under.data())) under = g_emboss.under.data();
   }
   if (merge_proc_t merge = e.merge_proc) {
@@ -701,12 +702,12 @@ void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDR
 
 // --- Clone --------------------------------------------------------------------------
 
-void stamp_clone_dab(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+void stamp_clone_dab(const pen_image* pen, uint32_t position, const QDRect*, PaintTarget* target,
                      dab_state* state) {
   StampClone(pen, position, target, state, false);
 }
 
-void clone_depth_stamp(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+void clone_depth_stamp(const pen_image* pen, uint32_t position, const QDRect*, PaintTarget* target,
                        dab_state* state) {
   StampClone(pen, position, target, state, true);
 }

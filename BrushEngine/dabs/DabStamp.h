@@ -19,7 +19,6 @@
 #include "BrushEngine/host/EngineState.h"
 #include "rip/GeometryTypes.h"
 
-class picture;
 struct Tile;
 
 // Record families of the per-thread arrays.
@@ -45,7 +44,7 @@ struct alignas(64) dab_row_record {
   int16_t layout = 0;  // 0 one plane through merge_proc; 4 colour + depth through merge_proc_2
   int16_t column_offset = 0, row_offset = 0;  // dab minus the tile origin
   int16_t x_origin = 0, y_origin = 0;
-  picture* target = nullptr;
+  PaintTarget* target = nullptr;
   dab_state* state = nullptr;
   QDRect source_rect{};  // the recorded clone rectangle in tile coordinates
   const EnginePixel* source_base = nullptr;
@@ -68,7 +67,7 @@ struct drop_record {
   int32_t row_fixed = 0;  // 16.16
   EnginePixel* output = nullptr;
   const EnginePixel* under = nullptr;
-  picture* target = nullptr;
+  PaintTarget* target = nullptr;
   int32_t displace_x = 0, displace_y = 0;  // 16.16 per unit of weight
   uint32_t write_mask = 0;
   EnginePixel* buffer = nullptr;
@@ -106,22 +105,22 @@ const dab_source_rows& published_source_rows();
 void publish_colour_source_rows(const EnginePixel* base, int32_t stride, const QDRect* rect);
 
 // Dab-stamp procedures.
-void stamp_wet_dab(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
+void stamp_wet_dab(const pen_image* pen, uint32_t position, const QDRect* clip, PaintTarget* target,
                    dab_state* state);
 void stamp_digital_wet_dab(const pen_image* pen, uint32_t position, const QDRect* clip,
-                           picture* target, dab_state* state);
-void stamp_eraser_dab(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
-                      dab_state* state);
-void stamp_drop_dab(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
-                    dab_state* state);
+                           PaintTarget* target, dab_state* state);
+void stamp_eraser_dab(const pen_image* pen, uint32_t position, const QDRect* clip,
+                      PaintTarget* target, dab_state* state);
+void stamp_drop_dab(const pen_image* pen, uint32_t position, const QDRect* clip,
+                    PaintTarget* target, dab_state* state);
 void stamp_drop_depth_dab(const pen_image* pen, uint32_t position, const QDRect* clip,
-                          picture* target, dab_state* state);
+                          PaintTarget* target, dab_state* state);
 void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDRect* clip,
-                              picture* target, dab_state* state);
-void stamp_clone_dab(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
-                     dab_state* state);
-void clone_depth_stamp(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
-                       dab_state* state);
+                              PaintTarget* target, dab_state* state);
+void stamp_clone_dab(const pen_image* pen, uint32_t position, const QDRect* clip,
+                     PaintTarget* target, dab_state* state);
+void clone_depth_stamp(const pen_image* pen, uint32_t position, const QDRect* clip,
+                       PaintTarget* target, dab_state* state);
 
 // Tile procedures.
 int32_t wet_dab_tile(PlaneRequest* request, PlaneTileView* view);

@@ -120,9 +120,9 @@ int32_t mip_level_for_scale(int32_t scale) {
   return static_cast<int32_t>(std::trunc(std::log2(65536.0 / s) * 65536.0 + 0.5));
 }
 
-bool render_transformed_image(const image_placement* p, picture* target, const element_image& image,
-                              QDRect* element, int32_t scale, int32_t element_index,
-                              uint8_t channel, uint8_t tint, uint8_t opacity,
+bool render_transformed_image(const image_placement* p, PaintTarget* target,
+                              const element_image& image, QDRect* element, int32_t scale,
+                              int32_t element_index, uint8_t channel, uint8_t tint, uint8_t opacity,
                               const nozzle_element_grid& grid, placement_row_sink_t sink) {
   if (p == nullptr || element == nullptr) return false;
   if (sink == nullptr) sink = put_nozzle_row;

@@ -14,7 +14,6 @@
 #include "BrushEngine/host/EngineState.h"
 #include "rip/GeometryTypes.h"
 
-class picture;
 class IMip;
 
 // A 2 x 3 affine map: x' = a x + b y + tx, y' = d x + e y + ty (16.16).
@@ -46,15 +45,15 @@ struct nozzle_element_grid {
 // enabled, the sheet's mip-map sampler (cell-local points, a level and the
 // element index).
 struct element_image {
-  picture* sheet = nullptr;
+  PaintTarget* sheet = nullptr;
   IMip* mip = nullptr;
   bool mip_enabled = false;
 };
 
 // The row consumer: (target, row of element pixels, x, y, count, channel
 // flag, tint flag, opacity flag).
-using placement_row_sink_t = void (*)(picture* target, const EnginePixel* row, int16_t x, int16_t y,
-                                      int16_t count, uint8_t channel, uint8_t tint,
+using placement_row_sink_t = void (*)(PaintTarget* target, const EnginePixel* row, int16_t x,
+                                      int16_t y, int16_t count, uint8_t channel, uint8_t tint,
                                       uint8_t opacity);
 
 // out = map(in); each product in double precision, truncated toward zero on
@@ -74,7 +73,7 @@ QDRect place_transformed_image(image_placement* placement, const QDRect& element
 // there. Image points outside the element read as fully transparent, so a
 // neighbouring element of the sheet never shows. Rows go to `sink`
 // (put_nozzle_row when null). False when the row buffer cannot be had.
-bool render_transformed_image(const image_placement* placement, picture* target,
+bool render_transformed_image(const image_placement* placement, PaintTarget* target,
                               const element_image& image, QDRect* element, int32_t scale,
                               int32_t element_index, uint8_t channel, uint8_t tint, uint8_t opacity,
                               const nozzle_element_grid& grid, placement_row_sink_t sink = nullptr);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/document/model/Picture.h"
-#include "app/document/undo/UndoEntry.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -17,7 +15,7 @@ struct LockedTile {
 };
 
 struct LockSet {
-  picture* target = nullptr;
+  PaintTarget* target = nullptr;
   int16_t kind = 0;
   QDRect rect{};
   TilePicture* planes[4] = {};
@@ -30,7 +28,7 @@ struct LockSet {
 struct LockedTileState {
   std::vector<LockSet> sets;
   LockSet* building = nullptr;
-  undo_stack_entry* undo_entry = nullptr;
+  undo_saved_planes saved;
 };
 
 LockedTileState& State() {
@@ -44,25 +42,25 @@ bool SameRect(const QDRect& a, const QDRect& b) {
   return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
 
-SavedPlaneIndex NameOf(picture* p, TilePicture* plane) {
+undo_saved_plane NameOf(PaintTarget* p, TilePicture* plane) {
   if (p != nullptr) {
-    if (plane == p->wet_plane.GetPicture()) return kSavedWet;
-    if (plane == p->depth_plane.GetPicture()) return kSavedDepth;
-    if (plane == p->wet_paint_plane.GetPicture()) return kSavedWetPaint;
-    if (plane == p->wet_paint_plane_2.GetPicture()) return kSavedWetPaint2;
+    if (plane == p->plane_tiles(TargetPlane::wet)) return kUndoSavedWet;
+    if (plane == p->plane_tiles(TargetPlane::depth)) return kUndoSavedDepth;
+    if (plane == p->plane_tiles(TargetPlane::wet_paint)) return kUndoSavedWetPaint;
+    if (plane == p->plane_tiles(TargetPlane::marker_paint)) return kUndoSavedMarkerPaint;
   }
-  return kSavedColour;
+  return kUndoSavedColour;
 }
 
 // Saves tile (column, row) of `plane` for undo into the saved plane of that
-// index of `entry` (the entry's default copy when it keeps none); true when
-// the tile may be painted.
-bool SaveTileInto(undo_stack_entry* entry, TilePicture* plane, SavedPlaneIndex name, Tile* tile,
-                  int16_t column, int16_t row) {
+// index of the undo entry's `saved_planes` (the entry's default copy when it
+// keeps none); true when the tile may be painted.
+bool SaveTileInto(const undo_saved_planes& saved_planes, TilePicture* plane, undo_saved_plane name,
+                  Tile* tile, int16_t column, int16_t row) {
   engine_painting_state& e = engine_state();
   bool ok = true;
   if (e.callbacks.save_tile_for_undo) {
-    TilePicture* saved = entry != nullptr ? entry->saved_planes[name].GetPicture() : nullptr;
+    TilePicture* saved = saved_planes.planes[name];
     ok = e.callbacks.save_tile_for_undo(plane, column, row, engine_stroke_save_flag(), saved) == 0;
   }
   // The tile is going to be written: it must reach the scratch file when it
@@ -82,8 +80,8 @@ int32_t LockTileProc(PlaneRequest* request, PlaneTileView* view) {
     if (tile == nullptr) continue;
     LockTile(tile);  // our own pin, kept until unlock_plane_tiles
     const bool paintable =
-        SaveTileInto(s.undo_entry, view->planes[slot], NameOf(request->target, view->planes[slot]),
-                     tile, view->column, view->row);
+        SaveTileInto(s.saved, view->planes[slot], NameOf(request->target, view->planes[slot]), tile,
+                     view->column, view->row);
     set->tiles.push_back({int8_t(slot), view->column, view->row, tile, paintable});
   }
   set->tile_width = view->tile_width;
@@ -114,17 +112,17 @@ Tile* FindLockedTile(const PlaneRequest& request, int slot, int16_t column, int1
 
 }  // namespace
 
-bool save_plane_tile_for_undo(picture* target, TilePicture* plane, Tile* tile, int16_t column,
+bool save_plane_tile_for_undo(PaintTarget* target, TilePicture* plane, Tile* tile, int16_t column,
                               int16_t row) {
   if (plane == nullptr) return false;
   const engine_host_callbacks& cb = engine_state().callbacks;
-  undo_stack_entry* entry = (cb.save_tile_for_undo && cb.top_undo_entry)
-                                ? cb.top_undo_entry(engine_stroke_canvas())
-                                : nullptr;
-  return SaveTileInto(entry, plane, NameOf(target, plane), tile, column, row);
+  const undo_saved_planes saved = (cb.save_tile_for_undo && cb.top_undo_entry)
+                                      ? cb.top_undo_entry(engine_stroke_canvas())
+                                      : undo_saved_planes{};
+  return SaveTileInto(saved, plane, NameOf(target, plane), tile, column, row);
 }
 
-void lock_plane_tiles(PlaneRequest* request, undo_stack_entry* undo_entry) {
+void lock_plane_tiles(PlaneRequest* request, const undo_saved_planes& saved) {
   if (request == nullptr || request->rect == nullptr || request->target == nullptr) return;
   LockedTileState& s = State();
   LockSet set;
@@ -138,10 +136,10 @@ void lock_plane_tiles(PlaneRequest* request, undo_stack_entry* undo_entry) {
   dab_state* caller_dab = request->dab;
   request->dab = &scratch;
   s.building = &set;
-  s.undo_entry = undo_entry;
+  s.saved = saved;
   resolve_paint_target(request, LockTileProc);
   s.building = nullptr;
-  s.undo_entry = nullptr;
+  s.saved = undo_saved_planes{};
   request->dab = caller_dab;
   if (scratch.plane_stride != kNoStride) {
     set.write_stride = true;
@@ -194,5 +192,5 @@ void reset_locked_tiles_for_tests() {
     for (const LockedTile& t : set.tiles) UnlockTile(t.tile);
   s.sets.clear();
   s.building = nullptr;
-  s.undo_entry = nullptr;
+  s.saved = undo_saved_planes{};
 }

@@ -29,18 +29,17 @@
 
 #include "BrushEngine/dabs/PaintTargets.h"
 
-class undo_stack_entry;
-
 // Saves tile (column, row) of `plane`, one of the planes of `target`, for
 // undo before it changes: into the matching saved plane of the stroke
 // canvas's top undo entry, with the save flag on when the stroke saves
 // tiles and the canvas is not already saved. True when the tile may be
 // painted (saved, or nothing to save); the tile, when given, is marked
 // modified then. Any thread that owns the tile; the undo code serialises.
-bool save_plane_tile_for_undo(picture* target, TilePicture* plane, Tile* tile, int16_t column,
+bool save_plane_tile_for_undo(PaintTarget* target, TilePicture* plane, Tile* tile, int16_t column,
                               int16_t row);
 
-void lock_plane_tiles(PlaneRequest* request, undo_stack_entry* undo_entry);
+// `saved`: the planes of the stroke's undo entry that take the saved tiles.
+void lock_plane_tiles(PlaneRequest* request, const undo_saved_planes& saved);
 void walk_locked_plane_tiles(PlaneRequest* request, plane_tile_proc_t proc);
 void unlock_plane_tiles(PlaneRequest* request);
 

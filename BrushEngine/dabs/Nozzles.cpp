@@ -7,15 +7,13 @@
 #include "BrushEngine/dabs/ImagePlacement.h"
 #include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "app/document/model/Picture.h"
-#include "app/document/model/ViewCoordinates.h"
-#include "app/document/selection/MaskChannels.h"
-#include "app/document/selection/SelectionState.h"
+#include "BrushEngine/host/EngineAlerts.h"
 #include "rip/CompositeKernels.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/PlaneCodes.h"
+#include "rip/QDRects.h"
 #include "rip/RIPGlobals.h"
 
 namespace {
@@ -44,9 +42,10 @@ int32_t round_fixed(int32_t v) {
   return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) >> 16);
 }
 
+// The byte plane of the front canvas's current channel entry of a mask kind.
 TilePicture* current_channel_plane() {
-  canvas* front = engine_front_canvas();
-  return front != nullptr ? ::current_channel_plane(front) : nullptr;
+  PaintTarget* front = engine_front_canvas();
+  return front != nullptr ? front->target_selection(nullptr).channel_plane : nullptr;
 }
 
 bool grow(std::vector<EnginePixel>& v, size_t n) {
@@ -112,8 +111,8 @@ int32_t move_channel(int32_t c, int32_t e, int32_t w) {
 
 // The row rule shared by the stamp and put_nozzle_row; `mask` holds the
 // saved target pixels whose top bytes are m.
-void row_rule(picture* target, EnginePixel* trow, const EnginePixel* erow, const EnginePixel* mask,
-              int16_t count, bool opacity) {
+void row_rule(PaintTarget* target, EnginePixel* trow, const EnginePixel* erow,
+              const EnginePixel* mask, int16_t count, bool opacity) {
   const dab_state* ds = engine_state().dab;
   if (ds == nullptr) return;
   const int32_t o = ds->opacity_x257;
@@ -228,35 +227,36 @@ bool save_rect_tiles_for_undo(TilePicture* plane, const QDRect& rect, bool undo_
   return all;
 }
 
-void merge_nozzle_row(picture* target, EnginePixel* target_row, const EnginePixel* element_row,
+void merge_nozzle_row(PaintTarget* target, EnginePixel* target_row, const EnginePixel* element_row,
                       int16_t count, uint8_t opacity) {
   if (target_row == nullptr || element_row == nullptr || count <= 0) return;
   CompositeVariant variant = CompositeVariant::alpha;
-  if (const canvas* c = dynamic_cast<const canvas*>(target)) {
+  const TargetSelection selection =
+      target != nullptr ? target->target_selection(nullptr) : TargetSelection{};
+  if (target != nullptr && target->target_facts().is_canvas()) {
     // The canvas's top byte is its selection mask, 0 where selected.
-    const SelectionPaintSide side = selection_paint_side(c);
-    if (side != SelectionPaintSide::anywhere)
-      variant = side == SelectionPaintSide::inside ? CompositeVariant::alpha_inverse_masked
-                                                   : CompositeVariant::alpha_masked;
-  } else if (target != nullptr && target->selection_draw_mode != 0) {
-    variant = target->mask_inverted ? CompositeVariant::alpha_inverse_masked
-                                    : CompositeVariant::alpha_masked;
+    if (selection.side != TargetPaintSide::anywhere)
+      variant = selection.side == TargetPaintSide::inside ? CompositeVariant::alpha_inverse_masked
+                                                          : CompositeVariant::alpha_masked;
+  } else if (target != nullptr && selection.draw_mode != 0) {
+    variant = selection.mask_inverted ? CompositeVariant::alpha_inverse_masked
+                                      : CompositeVariant::alpha_masked;
   }
   const CompositeRow row = opacity ? CompositeRow::normal : CompositeRow::normal_full_opacity;
   CompositeKernelFor(row, variant)(target_row, element_row, count);
 }
 
-void put_nozzle_row(picture* target, const EnginePixel* row, int16_t x, int16_t y, int16_t count,
-                    uint8_t channel, uint8_t tint, uint8_t opacity) {
+void put_nozzle_row(PaintTarget* target, const EnginePixel* row, int16_t x, int16_t y,
+                    int16_t count, uint8_t channel, uint8_t tint, uint8_t opacity) {
   if (target == nullptr || row == nullptr || count <= 0) return;
-  if (y < 0 || y >= target->height) return;
+  if (y < 0 || y >= target->target_facts().height) return;
   int32_t left = x, n = count;
   if (left < 0) {
     row += -left;
     n += left;
     left = 0;
   }
-  if (left + n > target->width) n = target->width - left;
+  if (left + n > target->target_facts().width) n = target->target_facts().width - left;
   if (n <= 0) return;
   const dab_state* ds = engine_state().dab;
   if (ds == nullptr) return;
@@ -281,7 +281,7 @@ void put_nozzle_row(picture* target, const EnginePixel* row, int16_t x, int16_t 
     return;
   }
 
-  TilePicture* plane = target->colour_plane.GetPicture();
+  TilePicture* plane = target->plane_tiles(TargetPlane::colour);
   if (plane == nullptr) return;
   if (tint)
     for (int32_t i = 0; i < n; ++i)
@@ -297,9 +297,9 @@ void put_nozzle_row(picture* target, const EnginePixel* row, int16_t x, int16_t 
   WritePictureRow(plane, y, cx, cn, s.target_row.data());
 }
 
-int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank1, int32_t rank2,
-                             int32_t rank3, uint16_t rotation, int32_t scale, QDRect* out,
-                             bool advance, nozzle_record* nozzle) {
+int16_t stamp_nozzle_element(PaintTarget* target, int32_t x, int32_t y, int32_t rank1,
+                             int32_t rank2, int32_t rank3, uint16_t rotation, int32_t scale,
+                             QDRect* out, bool advance, nozzle_record* nozzle) {
   if (target == nullptr || nozzle == nullptr || nozzle->sheet == nullptr) return 0;
   dab_state* ds = engine_state().dab;
   if (ds == nullptr) return 0;
@@ -330,9 +330,10 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
   const int64_t src_top = static_cast<int64_t>(h) * (e / nozzle->columns);
   const int64_t src_left = static_cast<int64_t>(w) * (e % nozzle->columns);
   const int64_t src_bottom = src_top + h, src_right = src_left + w;
-  picture* sheet = nozzle->sheet;
-  if (src_top < 0 || src_left > 0x7FFF || src_bottom > sheet->height || src_right > sheet->width ||
-      sheet->colour_plane.GetPicture() == nullptr) {
+  PaintTarget* sheet = nozzle->sheet;
+  if (src_top < 0 || src_left > 0x7FFF || src_bottom > sheet->target_facts().height ||
+      src_right > sheet->target_facts().width ||
+      sheet->plane_tiles(TargetPlane::colour) == nullptr) {
     alert(kAlertNozzleElementOutsideSheet);
     return 0;
   }
@@ -348,9 +349,9 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
   NozzleState& s = Nozzle();
   s.refused.clear();
   s.refused_plane = nullptr;
-  canvas* sc = engine_stroke_canvas();
-  const bool undo_disabled = sc != nullptr && sc->undo_disabled != 0;
-  const QDRect target_box{0, 0, target->height, target->width};
+  PaintTarget* sc = engine_stroke_canvas();
+  const bool undo_disabled = sc != nullptr && sc->target_facts().undo_disabled != 0;
+  const QDRect target_box{0, 0, target->target_facts().height, target->target_facts().width};
 
   auto grow_buffers = [&](int32_t width) {
     const int32_t need = width + 3;
@@ -386,13 +387,14 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
     const QDRect clipped = qd_rect_intersect(covered, target_box);
     if (qd_rect_empty(clipped)) return 0;
     if (!grow_buffers(clipped.right - clipped.left)) {
-      alert(kAlertOutOfMemory);
+      alert(kEngineAlertOutOfMemory);
       return 0;
     }
     if (channel)
       save_rect_tiles_for_undo(channel_plane, clipped, undo_disabled, true);
     else
-      save_rect_tiles_for_undo(target->colour_plane.GetPicture(), clipped, undo_disabled, false);
+      save_rect_tiles_for_undo(target->plane_tiles(TargetPlane::colour), clipped, undo_disabled,
+                               false);
     QDRect cell = element;
     const nozzle_element_grid grid{nozzle->columns, static_cast<int16_t>(w),
                                    static_cast<int16_t>(h)};
@@ -400,7 +402,7 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
     if (!render_transformed_image(&s.placement, target, image, &cell, scale, e, channel ? 1 : 0,
                                   tint ? 1 : 0, opacity ? 1 : 0, grid)) {
       s.refused.clear();
-      alert(kAlertOutOfMemory);
+      alert(kEngineAlertOutOfMemory);
       return 0;
     }
     return finish(clipped);
@@ -418,13 +420,13 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
   const int16_t count = static_cast<int16_t>(clipped.right - clipped.left);
   if (!grow_buffers(count) || !grow(s.original_row, static_cast<size_t>(count)) ||
       !grow(s.mask_row, static_cast<size_t>(count))) {
-    alert(kAlertOutOfMemory);
+    alert(kEngineAlertOutOfMemory);
     return 0;
   }
   EnginePixel* nrow = nozzle->row_buffers[0].data();
   EnginePixel* trow = nozzle->row_buffers[1].data();
   EnginePixel* copy = nozzle->row_buffers[2].data();
-  TilePicture* sheet_plane = sheet->colour_plane.GetPicture();
+  TilePicture* sheet_plane = sheet->plane_tiles(TargetPlane::colour);
 
   if (channel) {
     save_rect_tiles_for_undo(channel_plane, clipped, undo_disabled, true);
@@ -442,11 +444,11 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
     return finish(clipped);
   }
 
-  TilePicture* plane = target->colour_plane.GetPicture();
+  TilePicture* plane = target->plane_tiles(TargetPlane::colour);
   if (plane == nullptr) return 0;
   save_rect_tiles_for_undo(plane, clipped, undo_disabled, false);
-  canvas* front = engine_front_canvas();
-  const bool selection = front != nullptr && front->selection_draw_mode != 0;
+  PaintTarget* front = engine_front_canvas();
+  const bool selection = front != nullptr && front->target_selection(nullptr).draw_mode != 0;
   for (int32_t r = 0; r < clipped.bottom - clipped.top; ++r) {
     const int16_t ty = static_cast<int16_t>(clipped.top + r);
     if (!ReadPictureRow(sheet_plane, sy0 + r, sx0, count, nrow)) continue;

@@ -19,8 +19,6 @@
 #include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
-class picture;
-class canvas;
 class IMip;
 struct TilePicture;
 
@@ -42,7 +40,7 @@ struct nozzle_record {
   // Sequential position of each rank; persists between dabs and strokes.
   int16_t rank_counters[3] = {0, 0, 0};
   // The sheet: its colour plane holds the elements (top byte transparency).
-  picture* sheet = nullptr;
+  PaintTarget* sheet = nullptr;
   // The sheet's mip-map sampler (owned by the nozzle library) and whether it
   // is in use.
   IMip* mip = nullptr;
@@ -57,19 +55,19 @@ int32_t nozzle_element_index(nozzle_record* nozzle, int32_t rank1, int32_t rank2
 // Stamps one element at (x, y) (16.16). 1 when something was painted (`out`
 // then holds the painted rectangle), 0 otherwise. Alert 388 for an element
 // outside its sheet or a malformed grid.
-int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank1, int32_t rank2,
-                             int32_t rank3, uint16_t rotation, int32_t scale, QDRect* out,
-                             bool advance, nozzle_record* nozzle);
+int16_t stamp_nozzle_element(PaintTarget* target, int32_t x, int32_t y, int32_t rank1,
+                             int32_t rank2, int32_t rank3, uint16_t rotation, int32_t scale,
+                             QDRect* out, bool advance, nozzle_record* nozzle);
 
 // Composites one row of already transformed element pixels into the target,
 // or into the current channel's byte plane when `channel` is set.
-void put_nozzle_row(picture* target, const EnginePixel* row, int16_t x, int16_t y, int16_t count,
-                    uint8_t channel, uint8_t tint, uint8_t opacity);
+void put_nozzle_row(PaintTarget* target, const EnginePixel* row, int16_t x, int16_t y,
+                    int16_t count, uint8_t channel, uint8_t tint, uint8_t opacity);
 
 // The plain compositing of an element row over a target row through the
 // normal row kernels, chosen by the opacity flag and the target's selection
 // (none, paint inside, paint outside).
-void merge_nozzle_row(picture* target, EnginePixel* target_row, const EnginePixel* element_row,
+void merge_nozzle_row(PaintTarget* target, EnginePixel* target_row, const EnginePixel* element_row,
                       int16_t count, uint8_t opacity);
 
 // Saves every tile of `plane` that meets `rect` for undo (tiles 960 wide for

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BrushEngine/dabs/DabRowWalk.h"
+#include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/dabs/WetPaint.h"
@@ -19,9 +20,6 @@
 #include "BrushEngine/merge/ColourMerges.h"
 #include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/models/bristle/BristleTeam.h"
-#include "app/document/model/Picture.h"
-#include "app/document/selection/MaskChannels.h"
-#include "app/document/undo/UndoEntry.h"
 #include "platform/memory.h"
 #include "platform/threads.h"
 #include "rip/FixedMath.h"
@@ -40,23 +38,10 @@ int32_t TargetPenType() {
   return v ? v->pen_type : int16_t(kPenNone);
 }
 
-const void* StrokeChannel() {
-  void** slot = engine_state().globals.stroke_channel;
-  return slot ? *slot : nullptr;
-}
-
-int8_t ChannelKind(const void* entry) {
-  return channel_entry_kind(entry);
-}
-
 // A mask or channel is being edited: the stroke's channel entry has a kind
 // other than 0.
 bool EditingChannel() {
-  return ChannelKind(StrokeChannel()) != 0;
-}
-
-TilePicture* Valid(TilePictureRef& ref) {
-  return ref.IsValid() ? ref.GetPicture() : nullptr;
+  return engine_stroke_channel().kind != 0;
 }
 
 struct Planes {
@@ -67,24 +52,24 @@ struct Planes {
 };
 
 bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
-  picture* p = req.target;
+  PaintTarget* p = req.target;
   if (p == nullptr) return false;
   const int32_t pen_type = TargetPenType();
   switch (req.kind) {
     case kTargetLayer: {
-      TilePicture* colour = Valid(p->colour_plane);
+      TilePicture* colour = p->plane_tiles(TargetPlane::colour);
       if (colour == nullptr) return false;
       const bool wet_method = is_digital_wet_pen_type(pen_type);
       if (!wet_method && EditingChannel()) return false;
       out->slot[0] = colour;
-      if (wet_method && p->wet_paint_state != nullptr) {
-        WetPaintRecord* record = p->wet_paint_state;
+      if (wet_method && p->wet_paint_record() != nullptr) {
+        WetPaintRecord* record = p->wet_paint_record();
         if (!is_marker_pen_type(pen_type)) {
           record->pending = 1;
-          out->slot[3] = Valid(p->wet_paint_plane);
+          out->slot[3] = p->plane_tiles(TargetPlane::wet_paint);
         } else {
           record->pending = 0;
-          out->slot[3] = Valid(p->wet_paint_plane_2);
+          out->slot[3] = p->plane_tiles(TargetPlane::marker_paint);
         }
       }
       out->stride = 4;
@@ -95,10 +80,11 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
       if (EditingChannel()) return false;
       const brush_variant* v = engine_current_variant();
       const bool liquid_ink = v != nullptr && v->dab_type >= 14 && v->dab_type <= 18;
-      TilePicture* colour = Valid(p->colour_plane);
-      TilePicture* second =
-          pen_type == kPenWetRemoveDensity ? Valid(p->depth_plane) : Valid(p->wet_plane);
-      TilePicture* third = liquid_ink ? Valid(p->wet_plane) : Valid(p->wet_paint_plane);
+      TilePicture* colour = p->plane_tiles(TargetPlane::colour);
+      TilePicture* second = pen_type == kPenWetRemoveDensity ? p->plane_tiles(TargetPlane::depth)
+                                                             : p->plane_tiles(TargetPlane::wet);
+      TilePicture* third =
+          liquid_ink ? p->plane_tiles(TargetPlane::wet) : p->plane_tiles(TargetPlane::wet_paint);
       if (colour == nullptr || second == nullptr || third == nullptr) return false;
       out->slot[0] = colour;
       out->slot[1] = second;
@@ -108,17 +94,17 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
       return true;
     }
     case kTargetChannel: {
-      const void* entry = StrokeChannel();
-      const int8_t kind = ChannelKind(entry);
+      const stroke_channel_info channel = engine_stroke_channel();
+      const int8_t kind = channel.kind;
       if (kind == 0 || kind == 1) {
-        picture* target = engine_stroke_layer();
-        TilePicture* colour = target ? Valid(target->colour_plane) : nullptr;
+        PaintTarget* target = engine_stroke_layer();
+        TilePicture* colour = target ? target->plane_tiles(TargetPlane::colour) : nullptr;
         if (colour == nullptr) return false;
         out->slot[0] = colour;
         out->stride = 4;
         out->channel = 3;
       } else if (kind >= 2 && kind <= 4) {
-        TilePicture* plane = channel_entry_plane(entry);
+        TilePicture* plane = channel.plane;
         if (plane == nullptr || !plane->valid) return false;
         out->slot[0] = plane;
         out->stride = 1;
@@ -131,15 +117,15 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
       return true;
     }
     case kTargetWetPaint: {
-      TilePicture* wet = Valid(p->wet_paint_plane);
-      if (!p->colour_plane.IsValid() || wet == nullptr) return false;
+      TilePicture* wet = p->plane_tiles(TargetPlane::wet_paint);
+      if (!p->has_plane(TargetPlane::colour) || wet == nullptr) return false;
       out->slot[0] = wet;
       return true;
     }
     case kTargetDepth: {
       if (EditingChannel()) return false;
-      TilePicture* colour = Valid(p->colour_plane);
-      TilePicture* depth = Valid(p->depth_plane);
+      TilePicture* colour = p->plane_tiles(TargetPlane::colour);
+      TilePicture* depth = p->plane_tiles(TargetPlane::depth);
       if (colour == nullptr || depth == nullptr) return false;
       out->slot[0] = colour;
       out->slot[2] = depth;
@@ -148,12 +134,12 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
       return true;
     }
     case kTargetAllPlanes: {
-      TilePicture* colour = Valid(p->colour_plane);
+      TilePicture* colour = p->plane_tiles(TargetPlane::colour);
       if (colour == nullptr) return false;
       out->slot[0] = colour;
-      out->slot[1] = Valid(p->wet_plane);
-      out->slot[2] = Valid(p->depth_plane);
-      out->slot[3] = Valid(p->wet_paint_plane);
+      out->slot[1] = p->plane_tiles(TargetPlane::wet);
+      out->slot[2] = p->plane_tiles(TargetPlane::depth);
+      out->slot[3] = p->plane_tiles(TargetPlane::wet_paint);
       return true;
     }
     default:
@@ -180,8 +166,9 @@ bool SaveTile(TilePicture* plane, int16_t column, int16_t row, bool save, bool d
   return true;
 }
 
-bool WhollyOutside(picture* p, const QDRect& r) {
-  int16_t height = p->height, width = p->width;
+bool WhollyOutside(PaintTarget* p, const QDRect& r) {
+  const TargetFacts facts = p->target_facts();
+  int16_t height = facts.height, width = facts.width;
   if (auto size = engine_state().callbacks.get_picture_size) {
     if (size(p, &height, &width) != 0) return true;
   }
@@ -192,7 +179,7 @@ bool WhollyOutside(picture* p, const QDRect& r) {
 // false when the dab lies wholly outside the target; then the clone
 // source's marker (not for the depth plane), the canvas told, and for the
 // depth plane the depth under the dab's centre.
-bool OpenStamp(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
+bool OpenStamp(const pen_image* pen, uint32_t position, PaintTarget* target, dab_state* state,
                int16_t kind, QDRect* rect) {
   if (pen == nullptr || target == nullptr) return false;
   update_offsets_for_dab(position, 0);
@@ -212,7 +199,7 @@ bool OpenStamp(const pen_image* pen, uint32_t position, picture* target, dab_sta
   return true;
 }
 
-PlaneRequest DabRequest(picture* target, int16_t kind, const QDRect& rect, dab_state* state,
+PlaneRequest DabRequest(PaintTarget* target, int16_t kind, const QDRect& rect, dab_state* state,
                         const void* source) {
   PlaneRequest request;
   InitPlaneRequest(&request);
@@ -224,7 +211,7 @@ PlaneRequest DabRequest(picture* target, int16_t kind, const QDRect& rect, dab_s
   return request;
 }
 
-void StampThrough(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
+void StampThrough(const pen_image* pen, uint32_t position, PaintTarget* target, dab_state* state,
                   int16_t kind, plane_tile_proc_t proc) {
   QDRect rect;
   if (OpenStamp(pen, position, target, state, kind, &rect))
@@ -248,7 +235,7 @@ int32_t CollectTile(PlaneRequest* request, PlaneTileView* view) {
   } else {
     const bool depth = request->kind == kTargetDepth;
     if (depth) {
-      saved_plane = request->target->depth_plane.GetPicture();
+      saved_plane = request->target->plane_tiles(TargetPlane::depth);
       slot = 2;
     }
     Tile* tile =
@@ -270,14 +257,14 @@ int32_t CollectTile(PlaneRequest* request, PlaneTileView* view) {
   return 0;
 }
 
-void StampInParallel(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
+void StampInParallel(const pen_image* pen, uint32_t position, PaintTarget* target, dab_state* state,
                      int16_t kind) {
   QDRect rect;
   if (!OpenStamp(pen, position, target, state, kind, &rect)) return;
   const engine_painting_state& e = engine_state();
   const row_proc_t row = kind == kTargetDepth ? e.row_proc_2 : e.row_proc;
   if (row == nullptr) return;
-  if (kind == kTargetDepth && !target->depth_plane.IsValid()) return;
+  if (kind == kTargetDepth && !target->has_plane(TargetPlane::depth)) return;
 
   ParallelTiles tiles;
   PlaneRequest request = DabRequest(target, kind, rect, state, pen);
@@ -399,7 +386,7 @@ struct PenWidthCache {
 // held locked until it is done, and its damage, reported when the stream
 // of such runs closes.
 struct BehindRun {
-  picture* target = nullptr;
+  PaintTarget* target = nullptr;
   row_proc_t row = nullptr;
   merge_proc_t merge = nullptr;
   int32_t top = 0, bottom = 0;  // its rows
@@ -412,7 +399,7 @@ struct BehindRun {
 // What the bands of one run read: the run's dabs and views, on its target,
 // with its procedures.
 struct BandWork {
-  picture* target = nullptr;
+  PaintTarget* target = nullptr;
   row_proc_t row = nullptr;
   merge_proc_t merge = nullptr;
   const std::vector<KeptDab>* dabs = nullptr;
@@ -426,7 +413,7 @@ struct DabRun {
   DabRunMode mode = kDabRunsOn;
   bool collecting = false;  // the run's own tile walk: no painting of kept dabs
   bool painting = false;
-  picture* target = nullptr;
+  PaintTarget* target = nullptr;
   row_proc_t row = nullptr;
   merge_proc_t merge = nullptr;
   int16_t grain_x = 0, grain_y = 0;
@@ -548,7 +535,7 @@ size_t HeldTileLimit() {
   return std::clamp<size_t>(store != nullptr ? store->max_tiles / 8 : 0, 4, kHeldTileLimit);
 }
 
-bool MayKeep(const pen_image* pen, uint32_t position, picture* target, const dab_state* state) {
+bool MayKeep(const pen_image* pen, uint32_t position, PaintTarget* target, const dab_state* state) {
   const engine_painting_state& e = engine_state();
   if (g_run.depth <= 0 || g_run.mode == kDabRunsOff || g_run.collecting || g_run.painting)
     return false;
@@ -561,7 +548,7 @@ bool MayKeep(const pen_image* pen, uint32_t position, picture* target, const dab
   if (dab_thread_index() < 0 || omp_in_parallel()) return false;
   // A dab over more tiles than a run may hold is painted at once, a tile at
   // a time.
-  TilePicture* colour = Valid(target->colour_plane);
+  TilePicture* colour = target->plane_tiles(TargetPlane::colour);
   if (colour == nullptr) return false;
   const PlaneTileRange tiles = plane_tile_range(dab_rect_at(pen, position), kTileSize, colour);
   return tiles.empty() ||
@@ -1068,7 +1055,7 @@ bool KeepOnHeldTiles(const PlaneRequest& request) {
   return true;
 }
 
-void Keep(const pen_image* pen, uint32_t position, picture* target, dab_state* state) {
+void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_state* state) {
   QDRect rect;
   if (!OpenStamp(pen, position, target, state, kTargetLayer, &rect)) return;
   engine_painting_state& e = engine_state();
@@ -1202,7 +1189,7 @@ PlaneTileRange plane_tile_range(const QDRect& r, int32_t tile_width, const TileP
   return range;
 }
 
-void resolve_dab_target(picture* target, int16_t kind, const QDRect& rect, dab_state* state,
+void resolve_dab_target(PaintTarget* target, int16_t kind, const QDRect& rect, dab_state* state,
                         const void* source, plane_tile_proc_t proc) {
   PlaneRequest req = DabRequest(target, kind, rect, state, source);
   resolve_paint_target(&req, proc);
@@ -1268,7 +1255,7 @@ int32_t paint_dab_tile(PlaneRequest* request, PlaneTileView* view) {
 }
 
 int32_t paint_depth_dab_tile(PlaneRequest* request, PlaneTileView* view) {
-  TilePicture* depth = request->target->depth_plane.GetPicture();
+  TilePicture* depth = request->target->plane_tiles(TargetPlane::depth);
   if (depth == nullptr) return 0;
   Tile* tile = FetchTile(depth, view->column, view->row, false, false);
   if (tile == nullptr) return 0;
@@ -1287,7 +1274,7 @@ int32_t paint_channel_dab_tile(PlaneRequest* request, PlaneTileView* view) {
   return 0;
 }
 
-void stamp_dab_on_layer(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+void stamp_dab_on_layer(const pen_image* pen, uint32_t position, const QDRect*, PaintTarget* target,
                         dab_state* state) {
   if (paint_targets_runs::MayKeep(pen, position, target, state)) {
     paint_targets_runs::Keep(pen, position, target, state);
@@ -1296,30 +1283,30 @@ void stamp_dab_on_layer(const pen_image* pen, uint32_t position, const QDRect*, 
   StampThrough(pen, position, target, state, kTargetLayer, paint_dab_tile);
 }
 
-void channel_stamp(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+void channel_stamp(const pen_image* pen, uint32_t position, const QDRect*, PaintTarget* target,
                    dab_state* state) {
   StampThrough(pen, position, target, state, kTargetChannel, paint_channel_dab_tile);
 }
 
-void depth_stamp(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+void depth_stamp(const pen_image* pen, uint32_t position, const QDRect*, PaintTarget* target,
                  dab_state* state) {
   QDRect rect;
   if (!OpenStamp(pen, position, target, state, kTargetDepth, &rect)) return;
-  if (engine_state().merge_proc_2 == nullptr || !target->depth_plane.IsValid()) return;
+  if (engine_state().merge_proc_2 == nullptr || !target->has_plane(TargetPlane::depth)) return;
   resolve_dab_target(target, kTargetDepth, rect, state, pen, paint_depth_dab_tile);
 }
 
-void parallel_stamp_a(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+void parallel_stamp_a(const pen_image* pen, uint32_t position, const QDRect*, PaintTarget* target,
                       dab_state* state) {
   StampInParallel(pen, position, target, state, kTargetLayer);
 }
 
-void parallel_stamp_b(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+void parallel_stamp_b(const pen_image* pen, uint32_t position, const QDRect*, PaintTarget* target,
                       dab_state* state) {
   StampInParallel(pen, position, target, state, kTargetChannel);
 }
 
-void parallel_stamp_c(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+void parallel_stamp_c(const pen_image* pen, uint32_t position, const QDRect*, PaintTarget* target,
                       dab_state* state) {
   StampInParallel(pen, position, target, state, kTargetDepth);
 }

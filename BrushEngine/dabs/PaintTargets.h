@@ -31,8 +31,6 @@
 struct Tile;
 struct TilePicture;
 struct TileSlot;
-class picture;
-class undo_stack_entry;
 
 inline constexpr int16_t kTargetLayer = 0;
 inline constexpr int16_t kTargetWetLayer = 1;
@@ -43,7 +41,7 @@ inline constexpr int16_t kTargetNone = 5;
 inline constexpr int16_t kTargetAllPlanes = 6;
 
 struct PlaneRequest {
-  picture* target = nullptr;
+  PaintTarget* target = nullptr;
   int16_t kind = 0;
   const QDRect* rect = nullptr;  // plane pixels; bottom and right exclusive
   dab_state* dab = nullptr;      // receives plane_stride and plane_channel
@@ -107,7 +105,7 @@ void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc);
 // Resolves `rect` of `target` for one dab painted with `state`: a request of
 // the given kind whose dab source is `source` (the pen, or a model's own
 // spray job).
-void resolve_dab_target(picture* target, int16_t kind, const QDRect& rect, dab_state* state,
+void resolve_dab_target(PaintTarget* target, int16_t kind, const QDRect& rect, dab_state* state,
                         const void* source, plane_tile_proc_t proc);
 
 // Calls `row` (when set) on the view's tile for the dab of a request made by
@@ -125,10 +123,10 @@ QDRect dab_rect_at(const pen_image* pen, uint32_t position);
 // The classic dab-stamp procedures: layer pixels (kind 0), depth (kind 4),
 // mask or channel (kind 2). `clip` is not used.
 void stamp_dab_on_layer(const pen_image* pen, uint32_t position, const QDRect* clip,
-                        picture* target, dab_state* state);
-void depth_stamp(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
+                        PaintTarget* target, dab_state* state);
+void depth_stamp(const pen_image* pen, uint32_t position, const QDRect* clip, PaintTarget* target,
                  dab_state* state);
-void channel_stamp(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
+void channel_stamp(const pen_image* pen, uint32_t position, const QDRect* clip, PaintTarget* target,
                    dab_state* state);
 // The same three with the dab's tiles shared out among a team of threads:
 // every tile the dab covers is fetched and saved for undo on the calling
@@ -137,12 +135,12 @@ void channel_stamp(const pen_image* pen, uint32_t position, const QDRect* clip, 
 // written by one thread only and every row procedure works from its run's
 // position, so the picture comes out the same at any team size. Without
 // an installed row procedure nothing is painted.
-void parallel_stamp_a(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
-                      dab_state* state);
-void parallel_stamp_b(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
-                      dab_state* state);
-void parallel_stamp_c(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
-                      dab_state* state);
+void parallel_stamp_a(const pen_image* pen, uint32_t position, const QDRect* clip,
+                      PaintTarget* target, dab_state* state);
+void parallel_stamp_b(const pen_image* pen, uint32_t position, const QDRect* clip,
+                      PaintTarget* target, dab_state* state);
+void parallel_stamp_c(const pen_image* pen, uint32_t position, const QDRect* clip,
+                      PaintTarget* target, dab_state* state);
 // Their tile procedures.
 int32_t paint_dab_tile(PlaneRequest* request, PlaneTileView* view);
 int32_t paint_depth_dab_tile(PlaneRequest* request, PlaneTileView* view);

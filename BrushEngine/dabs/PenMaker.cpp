@@ -17,8 +17,6 @@
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
-#include "app/services/CursorManager.h"
-#include "app/services/Progress.h"
 #include "foundation/Saturate.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
@@ -1136,7 +1134,8 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
     unsigned char text[256] = {};
     progress_message->ToPascalString(text);
     if (e.callbacks.set_wait_cursor) e.callbacks.set_wait_cursor();
-    begin_progress(std::string(reinterpret_cast<const char*>(text + 1), text[0]));
+    const std::string message(reinterpret_cast<const char*>(text + 1), text[0]);
+    if (e.callbacks.begin_progress) e.callbacks.begin_progress(message.c_str());
   }
 
   ProgressContext progress{
@@ -1151,8 +1150,8 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
   const int16_t status = build_pen_table(shape, dab, static_bristle_pattern(), options, &table);
 
   if (with_progress) {
-    end_progress();
-    set_arrow_cursor();
+    if (e.callbacks.end_progress) e.callbacks.end_progress();
+    if (e.callbacks.after_progress_end) e.callbacks.after_progress_end();
   }
   UseResFile(saved_resource_file);
   if (status != kPenBuilt) {

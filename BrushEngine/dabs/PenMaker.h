@@ -105,7 +105,7 @@ inline constexpr int32_t kProfileWedge = 13;
 // Build results (also the numbers of the alerts shown).
 inline constexpr int16_t kPenBuilt = 0;
 inline constexpr int16_t kPenCancelled = 1;
-inline constexpr int16_t kPenOutOfMemory = kAlertOutOfMemory;
+inline constexpr int16_t kPenOutOfMemory = kEngineAlertOutOfMemory;
 inline constexpr int16_t kPenCapturedDabMissing = kAlertCapturedDabMissing;
 
 // The shape parameters of a variant that the builder reads, as the variant

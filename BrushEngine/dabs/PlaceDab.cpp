@@ -19,7 +19,6 @@
 #include "BrushEngine/stroke/Animators.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "BrushEngine/stroke/StrokeEnd.h"
-#include "app/document/model/Picture.h"
 #include "foundation/FixedPoint.h"
 #include "rip/PackedColour.h"
 
@@ -147,9 +146,9 @@ void PdReport(const QDRect& r) {
 }
 
 // The picture whose wrap settings a dab on the stroke picture follows.
-const picture* PdWrapSettings(const picture* target) {
-  const canvas* c = engine_stroke_canvas();
-  if (c != nullptr && static_cast<const picture*>(c) != target) return c;
+const PaintTarget* PdWrapSettings(const PaintTarget* target) {
+  const PaintTarget* c = engine_stroke_canvas();
+  if (c != nullptr && c != target) return c;
   return target;
 }
 
@@ -157,10 +156,10 @@ const picture* PdWrapSettings(const picture* target) {
 // painted rectangle goes to `painted` (united) or, without it, to the host.
 // Only the first placement advances the sequential ranks, so the copies
 // show the same element.
-void PdStampHose(picture* target, int32_t x, int32_t y, const image_hose_params& p,
+void PdStampHose(PaintTarget* target, int32_t x, int32_t y, const image_hose_params& p,
                  nozzle_info* nozzle, QDRect* painted) {
   if (target == nullptr || nozzle == nullptr) return;
-  const picture* settings = PdWrapSettings(target);
+  const PaintTarget* settings = PdWrapSettings(target);
   float dx = 0.0f, dy = 0.0f;
   int16_t counter = 0;
   bool first = true;
@@ -181,25 +180,24 @@ void PdStampHose(picture* target, int32_t x, int32_t y, const image_hose_params&
 }
 
 // The clone source's colour averaged over the dab at the point (16.16, in
-// the stroke layer's coordinates); false when there is no source or no
-// reader for it.
-bool PdCloneSourceColourAt(int32_t x, int32_t y, EnginePixel* colour) {
-  picture* source = engine_clone_source();
+// the coordinates of `layer`, a layer of `document` or the canvas itself);
+// false when there is no source or no reader for it.
+bool PdCloneSourceColourAt(PaintTarget* layer, const PaintTarget* document, int32_t x, int32_t y,
+                           EnginePixel* colour) {
+  PaintTarget* source = engine_clone_source();
   if (source == nullptr) return false;
   const engine_host_callbacks& cb = engine_state().callbacks;
   int32_t h = x >> 16, v = y >> 16;
-  picture* layer = engine_stroke_layer();
-  if (layer != nullptr && layer != static_cast<picture*>(engine_stroke_canvas())) {
+  if (layer != nullptr && layer != document) {
     if (cb.picture_left_in_canvas) h += cb.picture_left_in_canvas(layer);
     if (cb.picture_top_in_canvas) v += cb.picture_top_in_canvas(layer);
   }
   const QDPoint in{clamp_to_int16(v), clamp_to_int16(h)};
   QDPoint at{0, 0};
   sample_source_pixel(&in, &at);
-  if (source->is_document) {
+  if (source->target_facts().is_document) {
     if (cb.get_composite_pixel_avg == nullptr) return false;
-    *colour =
-        cb.get_composite_pixel_avg(static_cast<canvas*>(source), at.h, at.v, PdCurrentDabSize());
+    *colour = cb.get_composite_pixel_avg(source, at.h, at.v, PdCurrentDabSize());
   } else {
     if (cb.get_layer_color_pixel_avg == nullptr) return false;
     *colour = cb.get_layer_color_pixel_avg(source, at.h, at.v, PdCurrentDabSize());
@@ -209,11 +207,21 @@ bool PdCloneSourceColourAt(int32_t x, int32_t y, EnginePixel* colour) {
 
 // The 16.16 luminance (0..1.0) of the clone source under the point, for
 // the "Clone" animators of an effect's dab; 1.0 when it cannot be read.
-int32_t PdCloneLuminanceAt(int32_t x, int32_t y) {
+int32_t PdCloneLuminanceAt(const paint_context& paint, int32_t x, int32_t y) {
   EnginePixel colour = 0;
-  if (!PdCloneSourceColourAt(x, y, &colour)) return 0x10000;
+  if (!PdCloneSourceColourAt(paint.target, paint.document, x, y, &colour)) return 0x10000;
   const int32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
   return std::clamp(((30 * r + 59 * g + 11 * b + 50) / 100) * 257, 0, 0x10000);
+}
+
+// The clone source's colour under the point becomes the dab colour and the
+// host's current colour.
+bool PdTakeCloneColour(PaintTarget* layer, const PaintTarget* document, int32_t x, int32_t y) {
+  EnginePixel colour = 0;
+  if (!PdCloneSourceColourAt(layer, document, x, y, &colour)) return false;
+  set_dab_color(colour);
+  if (engine_state().globals.current_colour) *engine_state().globals.current_colour = colour;
+  return true;
 }
 
 bool PdIsClone(int8_t kind) {
@@ -296,10 +304,11 @@ const pen_record* choose_pen(const stroke_segment* segment, dab_stroke_state* st
 
 uint16_t image_hose_angle(const stroke_segment* segment) {
   const brush_variant* v = engine_current_variant();
-  const canvas* c = engine_stroke_canvas();
+  const PaintTarget* c = engine_stroke_canvas();
   // The view rotation (radians x 65536) as a fraction of a turn.
-  const int32_t rotation =
-      c != nullptr && c->rotation != 0 ? PdTrunc(c->rotation / kPdTwoPi + 0.5) : 0;
+  const int32_t rotation = c != nullptr && c->target_facts().rotation != 0
+                               ? PdTrunc(c->target_facts().rotation / kPdTwoPi + 0.5)
+                               : 0;
   if (v == nullptr) return uint16_t(-rotation);
   if (v->angle_animator == int8_t(AnimatorKind::None) && v->base_angle == 0.0f)
     return uint16_t(-rotation);
@@ -347,11 +356,7 @@ bool image_hose_parameters(const stroke_segment* segment, const nozzle_info* noz
 }
 
 bool clone_colour_at_point(int32_t x, int32_t y) {
-  EnginePixel colour = 0;
-  if (!PdCloneSourceColourAt(x, y, &colour)) return false;
-  set_dab_color(colour);
-  if (engine_state().globals.current_colour) *engine_state().globals.current_colour = colour;
-  return true;
+  return PdTakeCloneColour(engine_stroke_layer(), engine_stroke_canvas(), x, y);
 }
 
 void pen_grid_bounds(QDRect* rect_out) {
@@ -385,19 +390,20 @@ void pen_grid_bounds(QDRect* rect_out) {
   }
 }
 
-void resaturate_dab(uint32_t position, int32_t size, EnginePixel carried, float fade,
-                    const stroke_segment* segment) {
-  const brush_variant* v = engine_current_variant();
+namespace {
+
+// resaturate_dab for a dab on `layer`.
+void PdResaturate(const brush_variant* v, PaintTarget* layer, uint32_t position, int32_t size,
+                  EnginePixel carried, float fade, const stroke_segment* segment) {
   dab_state* dab = engine_state().dab;
   if (v == nullptr || dab == nullptr) return;
   if (v->bleed != 0.0f) {
-    picture* layer = engine_stroke_layer();
     const auto pick = engine_state().callbacks.sample_stroke_colour;
     if (layer != nullptr && pick != nullptr) {
       int16_t mode = 0;
       if (v->wet != 0)
         mode = 1;
-      else if (is_digital_wet_pen_type(v->pen_type) && layer->wet_paint_plane.IsValid())
+      else if (is_digital_wet_pen_type(v->pen_type) && layer->has_plane(TargetPlane::wet_paint))
         mode = 3;
       g_pd_picked_colour =
           pick(layer, mode, int16_t(position >> 16), int16_t(position & 0xFFFF), size);
@@ -408,6 +414,14 @@ void resaturate_dab(uint32_t position, int32_t size, EnginePixel carried, float 
                               v->direction_resaturation, 0, segment, kPdChannelResaturation);
   const float t = std::clamp(float(r / 65536.0 * fade), 0.0f, 1.0f);
   set_dab_color(lerp_rgb_float(carried, dab->dab_colour, t));
+}
+
+}  // namespace
+
+void resaturate_dab(uint32_t position, int32_t size, EnginePixel carried, float fade,
+                    const stroke_segment* segment) {
+  PdResaturate(engine_current_variant(), engine_stroke_layer(), position, size, carried, fade,
+               segment);
 }
 
 EnginePixel bleed_dab(const stroke_segment* segment) {
@@ -460,7 +474,7 @@ void place_dab(paint_context& paint, const stroke_segment* segment, const stroke
         PdRestoreColours(saved);
         return;
       }
-      clone_colour_at_point(at.x, at.y);
+      PdTakeCloneColour(paint.target, paint.document, at.x, at.y);
       if (PdVariabilityActive(proc, &s) && proc(1, const_cast<stroke_segment*>(&s), nullptr) != 0 &&
           engine_state().globals.current_colour && engine_state().globals.current_colour_hls)
         *engine_state().globals.current_colour_hls =
@@ -489,10 +503,12 @@ void place_dab(paint_context& paint, const stroke_segment* segment, const stroke
     if (well)
       prepare_colour_well(position, image);
     else
-      resaturate_dab(position, size, carried ? *carried : saved.dab, paint.stroke.resaturation_fade,
-                     &s);
+      PdResaturate(v, paint.target, position, size, carried ? *carried : saved.dab,
+                   paint.stroke.resaturation_fade, &s);
     if (depth) plow_depth_step(position, image);
     dab_plot_options options;
+    options.target = paint.target;
+    options.document = paint.document;
     options.x = at.x;
     options.y = at.y;
     plot_dab_with(image, position, options);
@@ -519,7 +535,7 @@ void plot_dab(const paint_context& paint, int32_t x, int32_t y, QDRect* rect_out
               const plot_dab_values& values, nozzle_info* nozzle) {
   const brush_variant* v = paint.variant;
   dab_state* dab = paint.engine->dab;
-  picture* target = paint.target;
+  PaintTarget* target = paint.target;
   const QDRect empty{clamp_to_int16(y >> 16), clamp_to_int16(x >> 16), clamp_to_int16(y >> 16),
                      clamp_to_int16(x >> 16)};
   if (rect_out != nullptr) *rect_out = empty;
@@ -533,7 +549,7 @@ void plot_dab(const paint_context& paint, int32_t x, int32_t y, QDRect* rect_out
   const bool clone_driven = (PdIsClone(v->radius_animator) && sizes > 1) ||
                             (PdIsClone(v->angle_animator) && angles > 1) ||
                             PdIsClone(v->grain_animator) || PdIsClone(v->opacity_animator);
-  if (engine_clone_source() != nullptr && clone_driven) c = PdCloneLuminanceAt(x, y);
+  if (engine_clone_source() != nullptr && clone_driven) c = PdCloneLuminanceAt(paint, x, y);
   int32_t size_value = values.size, angle_value = values.angle;
   if (PdIsClone(v->radius_animator)) size_value = c;
   if (PdIsClone(v->angle_animator) && !values.keep_angle) angle_value = c;
@@ -550,7 +566,7 @@ void plot_dab(const paint_context& paint, int32_t x, int32_t y, QDRect* rect_out
   }
 
   if (v->clone_sample) {
-    if (!clone_colour_at_point(x, y)) {
+    if (!PdTakeCloneColour(paint.target, paint.document, x, y)) {
       PdRestoreColours(saved);
       return;
     }
@@ -610,6 +626,8 @@ void plot_dab(const paint_context& paint, int32_t x, int32_t y, QDRect* rect_out
     if (uses_depth) plow_depth_step(position, image);
     QDRect painted = dab_rect_at(image, position);
     dab_plot_options options;
+    options.target = target;
+    options.document = paint.document;
     options.x = x;
     options.y = y;
     options.painted = &painted;

@@ -10,8 +10,6 @@
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/MergeProcs.h"
-#include "app/document/compositing/UnderLayerRows.h"
-#include "app/document/model/Picture.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -60,8 +58,8 @@ bool ReadEdgeRepeated(TilePicture* plane, int32_t height, int32_t width, const Q
   return true;
 }
 
-EnginePixel FillValue(picture* s) {
-  if (s->is_document) return static_cast<canvas*>(s)->paper_colour;
+EnginePixel FillValue(const TargetFacts& s) {
+  if (s.is_document) return s.paper_colour;
   return 0xFFFFFFFFu;
 }
 
@@ -95,12 +93,12 @@ void ReadWrapped(TilePicture* plane, int32_t row, int32_t col, int32_t w, int32_
 }  // namespace
 
 void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
-  picture* s = engine_clone_source();
+  PaintTarget* s = engine_clone_source();
   if (s == nullptr || out == nullptr || count <= 0) return;
   const int16_t mode = engine_state().globals.clone_mode ? *engine_state().globals.clone_mode : 0;
   if (mode >= 2) {
-    canvas* front = engine_front_canvas();
-    std::fill(out, out + count, front ? front->paper_colour : 0xFFFFFFFFu);
+    PaintTarget* front = engine_front_canvas();
+    std::fill(out, out + count, front ? front->target_facts().paper_colour : 0xFFFFFFFFu);
     if (mode == 2 || mode == 3) {
       fetch_clone_row_affine(x, y, count, out);
     } else if (mode == 4) {
@@ -114,13 +112,14 @@ void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
   }
   int16_t sx = x, sy = y;
   map_clone_pixel_pair(x, y, &sx, &sy);
-  TilePicture* plane = s->colour_plane.GetPicture();
-  int16_t h16 = s->height, w16 = s->width;
+  TilePicture* plane = s->plane_tiles(TargetPlane::colour);
+  const TargetFacts facts = s->target_facts();
+  int16_t h16 = facts.height, w16 = facts.width;
   if (auto size = engine_state().callbacks.get_picture_size) size(s, &h16, &w16);
   const int32_t H = h16, W = w16;
   if (plane == nullptr || H <= 0 || W <= 0) return;
-  if (!s->wrap_on) {
-    const EnginePixel fill = FillValue(s);
+  if (!facts.wrap_on) {
+    const EnginePixel fill = FillValue(facts);
     if (sy < 0 || sy >= H || sx + count < 1 || sx >= W) {
       std::fill(out, out + count, fill);
       return;
@@ -131,8 +130,8 @@ void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
     ReadPictureRow(plane, sy, l, r - l, out + (l - sx));
     return;
   }
-  const int32_t offset = uint16_t(s->wrap_shift);
-  switch (s->wrap_mode) {
+  const int32_t offset = uint16_t(facts.wrap_shift);
+  switch (facts.wrap_mode) {
     case kWrapBrickRows: {
       const int32_t t = floor_div(sy, H);
       ReadWrapped(plane, floor_mod(sy, H), floor_mod(sx - t * offset, W), W, count, out);
@@ -178,26 +177,27 @@ QDRect* get_pen_bounds() {
 }
 
 bool stroke_uses_depth() {
-  picture* l = engine_stroke_layer();
+  PaintTarget* l = engine_stroke_layer();
   const brush_variant* v = TextureVariant();
-  return l != nullptr && l->depth_plane.IsValid() && v != nullptr && v->plow != 0.0f;
+  return l != nullptr && l->has_plane(TargetPlane::depth) && v != nullptr && v->plow != 0.0f;
 }
 
 void read_depth_under_dab(uint32_t position) {
   const under_dab_buffers b = current_under_dab_buffers();
-  picture* l = engine_stroke_layer();
+  PaintTarget* l = engine_stroke_layer();
   g_plow.first_dab = true;
   if (b.carried_depth == nullptr || l == nullptr) return;
   g_plow.depth_rect = b.bounds;
   const QDRect r = Offset(b.bounds, position);
-  if (r.top >= l->height || r.bottom < 1) return;
-  ReadEdgeRepeated(l->depth_plane.GetPicture(), l->height, l->width, r, b.carried_depth,
-                   Width(b.bounds), 0, 0);
+  const TargetFacts facts = l->target_facts();
+  if (r.top >= facts.height || r.bottom < 1) return;
+  ReadEdgeRepeated(l->plane_tiles(TargetPlane::depth), facts.height, facts.width, r,
+                   b.carried_depth, Width(b.bounds), 0, 0);
 }
 
 void plow_depth_step(uint32_t position, const pen_image* pen) {
   const under_dab_buffers b = current_under_dab_buffers();
-  picture* l = engine_stroke_layer();
+  PaintTarget* l = engine_stroke_layer();
   if (b.carried_depth == nullptr || b.fresh_depth == nullptr || pen == nullptr || l == nullptr)
     return;
   const QDRect& pb = b.bounds;
@@ -226,7 +226,8 @@ void plow_depth_step(uint32_t position, const pen_image* pen) {
   }
   // (b) the dab's rectangle in the picture.
   const QDRect r = dab_rect_at(pen, position);
-  if (r.top >= l->height || r.bottom <= 0 || r.left >= l->width || r.right <= 0) return;
+  const TargetFacts facts = l->target_facts();
+  if (r.top >= facts.height || r.bottom <= 0 || r.left >= facts.width || r.right <= 0) return;
   // (c) raise.
   for (int32_t y = p.top; y < p.bottom; ++y) raise_depth_row(&at(y, p.left), Width(p));
   // (d) smear along the move (the fresh buffer serves as scratch).
@@ -241,8 +242,8 @@ void plow_depth_step(uint32_t position, const pen_image* pen) {
   g_plow.last_h = h;
   g_plow.last_v = v;
   const QDRect moved = Offset(p, position);
-  ReadEdgeRepeated(l->depth_plane.GetPicture(), l->height, l->width, moved, b.fresh_depth, stride,
-                   p.top - pb.top, p.left - pb.left);
+  ReadEdgeRepeated(l->plane_tiles(TargetPlane::depth), facts.height, facts.width, moved,
+                   b.fresh_depth, stride, p.top - pb.top, p.left - pb.left);
 }
 
 void blend_plowed_depth(uint32_t, const pen_image* pen) {
@@ -282,27 +283,29 @@ bool uses_deformable_model() {
 
 bool read_paint_under_rect(const QDRect& r, EnginePixel* out, int32_t stride, int32_t dst_row,
                            int32_t dst_col, EnginePixel* layer_rows, int32_t layer_stride) {
-  picture* l = engine_stroke_layer();
+  PaintTarget* l = engine_stroke_layer();
   dab_state* s = engine_state().dab;
   if (out == nullptr || l == nullptr || s == nullptr) return false;
-  if (r.top >= l->height || r.bottom <= 0 || r.left >= l->width || r.right <= 0) return false;
+  const TargetFacts facts = l->target_facts();
+  if (r.top >= facts.height || r.bottom <= 0 || r.left >= facts.width || r.right <= 0) return false;
   if (s->sample_layers_below) {
-    canvas* c = engine_stroke_canvas();
-    if (c == nullptr || layer_rows == nullptr) return false;
-    const int32_t lc = std::max<int32_t>(r.left, 0), rc = std::min<int32_t>(r.right, l->width);
+    PaintTarget* c = engine_stroke_canvas();
+    const auto under = engine_state().callbacks.composite_row_under_layer;
+    if (c == nullptr || layer_rows == nullptr || under == nullptr) return false;
+    const int32_t lc = std::max<int32_t>(r.left, 0), rc = std::min<int32_t>(r.right, facts.width);
     for (int32_t y = r.top; y < r.bottom; ++y) {
-      const int32_t yy = std::clamp<int32_t>(y, 0, l->height - 1);
+      const int32_t yy = std::clamp<int32_t>(y, 0, facts.height - 1);
       EnginePixel* row = out + (dst_row + y - r.top) * stride + dst_col;
       EnginePixel* layer_row = layer_rows + (dst_row + y - r.top) * layer_stride + dst_col;
-      composite_under_layer_row(c, l, int16_t(yy), int16_t(lc), int16_t(rc - lc),
-                                row + (lc - r.left), layer_row + (lc - r.left));
+      under(c, l, int16_t(yy), int16_t(lc), int16_t(rc - lc), row + (lc - r.left),
+            layer_row + (lc - r.left));
       for (int32_t x = r.left; x < lc; ++x) row[x - r.left] = row[lc - r.left];
       for (int32_t x = rc; x < r.right; ++x) row[x - r.left] = row[rc - 1 - r.left];
     }
     return true;
   }
-  if (!ReadEdgeRepeated(l->colour_plane.GetPicture(), l->height, l->width, r, out, stride, dst_row,
-                        dst_col))
+  if (!ReadEdgeRepeated(l->plane_tiles(TargetPlane::colour), facts.height, facts.width, r, out,
+                        stride, dst_row, dst_col))
     return false;
   if (s->write_layer_transparency) {
     for (int32_t y = 0; y < r.bottom - r.top; ++y) {

@@ -12,9 +12,6 @@
 #include "BrushEngine/host/EngineState.h"
 #include "rip/GeometryTypes.h"
 
-class canvas;
-class picture;
-
 // count pixels of the source picture for destination row y from column x;
 // nothing when there is no source picture.
 void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out);

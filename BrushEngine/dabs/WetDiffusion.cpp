@@ -8,7 +8,6 @@
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineAlerts.h"
-#include "app/document/model/Picture.h"
 #include "platform/renderer.h"
 #include "rip/PicDB.h"
 
@@ -103,26 +102,26 @@ void mix_wet_pixels(uint32_t p, uint32_t n, uint32_t* receiving, uint32_t* centr
   *centre = c_out;
 }
 
-void diffuse_wet_paint(WetPaintRecord* record, picture* layer, canvas* c, QDRect* rect,
+void diffuse_wet_paint(WetPaintRecord* record, PaintTarget* layer, PaintTarget* c, QDRect* rect,
                        int16_t passes, bool rect_given) {
-  if (layer == nullptr || rect == nullptr || layer->wet_paint_state == nullptr) return;
+  if (layer == nullptr || rect == nullptr || layer->wet_paint_record() == nullptr) return;
   engine_painting_state& e = engine_state();
   if (e.callbacks.set_wait_cursor) e.callbacks.set_wait_cursor();
-  TilePicture* plane = layer->wet_paint_plane.GetPicture();
+  TilePicture* plane = layer->plane_tiles(TargetPlane::wet_paint);
   if (plane == nullptr || !plane->valid || passes <= 0) return;
   const int32_t grow = 2 * int32_t(passes);
   QDRect area{int16_t(std::max<int32_t>(0, rect->top - grow)),
               int16_t(std::max<int32_t>(0, rect->left - grow)),
-              int16_t(std::min<int32_t>(layer->height, rect->bottom + grow)),
-              int16_t(std::min<int32_t>(layer->width, rect->right + grow))};
+              int16_t(std::min<int32_t>(layer->target_facts().height, rect->bottom + grow)),
+              int16_t(std::min<int32_t>(layer->target_facts().width, rect->right + grow))};
   if (area.bottom <= area.top || area.right <= area.left) return;
   // Everything a pass can write: the area and two pixels around it.
   const QDRect reach{int16_t(std::max(0, area.top - 2)), int16_t(std::max(0, area.left - 2)),
-                     int16_t(std::min<int32_t>(layer->height, area.bottom + 2)),
-                     int16_t(std::min<int32_t>(layer->width, area.right + 2))};
+                     int16_t(std::min<int32_t>(layer->target_facts().height, area.bottom + 2)),
+                     int16_t(std::min<int32_t>(layer->target_facts().width, area.right + 2))};
   const int16_t tag = record ? record->tag : kWetPaintTag;
   if (!rect_given) {
-    if (layer != static_cast<picture*>(c)) {
+    if (layer != c) {
       if (e.callbacks.save_floater_rect_for_undo)
         e.callbacks.save_floater_rect_for_undo(layer, &reach, tag);
     } else if (e.callbacks.save_rect_for_undo) {
@@ -142,11 +141,11 @@ void diffuse_wet_paint(WetPaintRecord* record, picture* layer, canvas* c, QDRect
     win.working.resize(size_t(5) * size_t(win.stride));
     win.output.resize(size_t(5) * size_t(win.stride));
   } catch (const std::bad_alloc&) {
-    if (e.callbacks.show_alert) e.callbacks.show_alert(kAlertOutOfMemory);
+    if (e.callbacks.show_alert) e.callbacks.show_alert(kEngineAlertOutOfMemory);
     return;
   }
   const Grain grain = CurrentGrain();
-  const int32_t plane_h = layer->height, plane_w = layer->width;
+  const int32_t plane_h = layer->target_facts().height, plane_w = layer->target_facts().width;
   const int32_t x0 = area.left - 2;  // window column 0
   auto slot = [&](int32_t y) {
     return size_t(((y - (area.top - 2)) % 5 + 5) % 5) * size_t(win.stride);
@@ -232,11 +231,13 @@ void diffuse_wet_paint(WetPaintRecord* record, picture* layer, canvas* c, QDRect
   if (!rect_given && e.callbacks.finish_undo_entry) e.callbacks.finish_undo_entry();
 }
 
-void finish_wet_stroke(WetPaintRecord* record, picture* layer, canvas* c, QDRect* rect,
+void finish_wet_stroke(WetPaintRecord* record, PaintTarget* layer, PaintTarget* c, QDRect* rect,
                        bool diffuse, bool rect_given) {
   if (layer == nullptr || c == nullptr) return;
   engine_painting_state& e = engine_state();
-  QDRect area = (rect_given && rect != nullptr) ? *rect : QDRect{0, 0, layer->height, layer->width};
+  QDRect area = (rect_given && rect != nullptr)
+                    ? *rect
+                    : QDRect{0, 0, layer->target_facts().height, layer->target_facts().width};
   const brush_variant* v = WetVariant();
   const int16_t passes = v ? v->post_diffuse : 0;
   if (diffuse && passes != 0) {
@@ -263,14 +264,14 @@ void finish_wet_stroke(WetPaintRecord* record, picture* layer, canvas* c, QDRect
   if (record) record->dry = 0;
 }
 
-void diffuse_all_wet_paint(WetPaintRecord* record, picture* layer, canvas* c) {
+void diffuse_all_wet_paint(WetPaintRecord* record, PaintTarget* layer, PaintTarget* c) {
   if (layer == nullptr || c == nullptr) return;
-  const QDRect all{0, 0, c->height, c->width};
+  const QDRect all{0, 0, c->target_facts().height, c->target_facts().width};
   clear_settled_marks(&all, layer);
   finish_wet_stroke(record, layer, c, nullptr, true, false);
 }
 
-void fill_dry_wet_words(picture*, TilePicture* plane) {
+void fill_dry_wet_words(PaintTarget*, TilePicture* plane) {
   if (plane == nullptr || !plane->valid) return;
   const int32_t across = GetTilesAcross(plane), down = GetTilesDown(plane);
   for (int32_t row = 0; row < down; ++row) {
@@ -285,16 +286,16 @@ void fill_dry_wet_words(picture*, TilePicture* plane) {
   }
 }
 
-void mark_settled_wet_paint(const QDRect* rect, picture* layer) {
+void mark_settled_wet_paint(const QDRect* rect, PaintTarget* layer) {
   if (rect == nullptr || layer == nullptr) return;
-  ForEachTileWord(layer->wet_paint_plane.GetPicture(), *rect, [](uint32_t& w) {
+  ForEachTileWord(layer->plane_tiles(TargetPlane::wet_paint), *rect, [](uint32_t& w) {
     if (w != 0) w |= kWetSettledMark;
   });
 }
 
-void clear_settled_marks(const QDRect* rect, picture* layer) {
+void clear_settled_marks(const QDRect* rect, PaintTarget* layer) {
   if (rect == nullptr || layer == nullptr) return;
-  ForEachTileWord(layer->wet_paint_plane.GetPicture(), *rect, [](uint32_t& w) {
+  ForEachTileWord(layer->plane_tiles(TargetPlane::wet_paint), *rect, [](uint32_t& w) {
     if (w != 0) w &= ~kWetSettledMark;
   });
 }

@@ -19,22 +19,20 @@
 #include "BrushEngine/host/EngineState.h"
 #include "rip/GeometryTypes.h"
 
-class picture;
-class canvas;
 struct WetPaintRecord;
 struct TilePicture;
 
 inline constexpr uint32_t kWetSettledMark = 1u << 25;
 inline constexpr uint32_t kWetMixedTop = 0x41000000u;
 
-void finish_wet_stroke(WetPaintRecord* record, picture* layer, canvas* c, QDRect* rect,
+void finish_wet_stroke(WetPaintRecord* record, PaintTarget* layer, PaintTarget* c, QDRect* rect,
                        bool diffuse, bool rect_given);
-void diffuse_all_wet_paint(WetPaintRecord* record, picture* layer, canvas* c);
-void diffuse_wet_paint(WetPaintRecord* record, picture* layer, canvas* c, QDRect* rect,
+void diffuse_all_wet_paint(WetPaintRecord* record, PaintTarget* layer, PaintTarget* c);
+void diffuse_wet_paint(WetPaintRecord* record, PaintTarget* layer, PaintTarget* c, QDRect* rect,
                        int16_t passes, bool rect_given);
-void fill_dry_wet_words(picture* p, TilePicture* plane);
-void mark_settled_wet_paint(const QDRect* rect, picture* layer);
-void clear_settled_marks(const QDRect* rect, picture* layer);
+void fill_dry_wet_words(PaintTarget* p, TilePicture* plane);
+void mark_settled_wet_paint(const QDRect* rect, PaintTarget* layer);
+void clear_settled_marks(const QDRect* rect, PaintTarget* layer);
 
 // Moves 3/8 of the density difference of each channel from the centre P to
 // the neighbour N (never from lighter to darker): the receiving and centre

@@ -6,11 +6,9 @@
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
-#include "app/document/compositing/CompositeKernelChoice.h"
-#include "app/document/model/Picture.h"
-#include "app/document/model/UpwardCalls.h"
 #include "platform/renderer.h"
 #include "rip/PicDB.h"
+#include "rip/TilePictureRef.h"
 
 namespace {
 
@@ -21,16 +19,16 @@ void ClearBounds(WetPaintRecord* r) {
 }
 
 // Merges a wet plane into the colour plane row by row and clears it.
-void DryPass(picture* p, TilePictureRef& wet_plane, int32_t wet_fringe) {
-  TilePicture* colour = p->colour_plane.GetPicture();
-  TilePicture* wet = wet_plane.GetPicture();
+void DryPass(PaintTarget* p, TargetPlane wet_plane, int32_t wet_fringe) {
+  TilePicture* colour = p->plane_tiles(TargetPlane::colour);
+  TilePicture* wet = p->plane_tiles(wet_plane);
   const int32_t width = std::min<int32_t>(GetTilesAcross(colour), GetTilesAcross(wet)) * kTileSize;
   const int32_t height = std::min<int32_t>(GetTilesDown(colour), GetTilesDown(wet)) * kTileSize;
   if (width <= 0 || height <= 0 || width > INT16_MAX || height > INT16_MAX) return;
   std::vector<uint32_t> pixels(static_cast<size_t>(width));
   std::vector<uint32_t> wet_row(static_cast<size_t>(width));
   const float fringe = float(wet_fringe / 65536.0);
-  const bool canvas_form = p->is_document != 0;
+  const bool canvas_form = p->target_facts().is_document != 0;
   for (int32_t y = 0; y < height; ++y) {
     std::fill(wet_row.begin(), wet_row.end(), 0u);
     GetPictureRow(wet, int16_t(y), 0, int16_t(width), wet_row.data());
@@ -56,12 +54,11 @@ bool current_variant_is_marker() {
   return slot && *slot && is_marker_pen_type((*slot)->pen_type);
 }
 
-int16_t compute_wet_area(WetPaintRecord* record, picture* p, int16_t tag, bool force_plain) {
+int16_t compute_wet_area(WetPaintRecord* record, PaintTarget* p, int16_t tag, bool force_plain) {
   if (record == nullptr || p == nullptr) return 0;
   record->tag = tag;
   const bool marker = current_variant_is_marker() && !force_plain;
-  TilePictureRef& plane = marker ? p->wet_paint_plane_2 : p->wet_paint_plane;
-  if (plane.IsValid()) {
+  if (p->has_plane(marker ? TargetPlane::marker_paint : TargetPlane::wet_paint)) {
     if (!marker) wet_paint_bounds(record, p);
   } else {
     create_wet_planes(record, p, force_plain);
@@ -69,32 +66,35 @@ int16_t compute_wet_area(WetPaintRecord* record, picture* p, int16_t tag, bool f
   return 0;
 }
 
-int16_t create_wet_planes(WetPaintRecord* record, picture* p, bool force_plain) {
+int16_t create_wet_planes(WetPaintRecord* record, PaintTarget* p, bool force_plain) {
   if (record == nullptr || p == nullptr) return 0;
   const bool marker = current_variant_is_marker();
   if (marker) {
     int32_t across = 0, down = 0;
-    if (TilePicture* colour = p->colour_plane.GetPicture()) {
+    if (TilePicture* colour = p->plane_tiles(TargetPlane::colour)) {
       across = GetTilesAcross(colour);
       down = GetTilesDown(colour);
     } else {
-      across = (p->width + kTileSize - 1) / kTileSize;
-      down = (p->height + kTileSize - 1) / kTileSize;
+      across = (p->target_facts().width + kTileSize - 1) / kTileSize;
+      down = (p->target_facts().height + kTileSize - 1) / kTileSize;
     }
-    p->wet_paint_plane_2.Create(p, int16_t(across * kTileSize), int16_t(down * kTileSize), 0,
-                                kWetPixelKind, 1, 0.0, 4294967295.0);
+    if (TilePictureRef* plane = p->paint_plane(TargetPlane::marker_paint))
+      plane->Create(p, int16_t(across * kTileSize), int16_t(down * kTileSize), 0, kWetPixelKind, 1,
+                    0.0, 4294967295.0);
   }
   if (!marker || force_plain) {
-    p->wet_paint_plane.Create(p, p->width, p->height, 0, kWetPixelKind, 1, 0.0, 4294967295.0);
+    const TargetFacts facts = p->target_facts();
+    if (TilePictureRef* plane = p->paint_plane(TargetPlane::wet_paint))
+      plane->Create(p, facts.width, facts.height, 0, kWetPixelKind, 1, 0.0, 4294967295.0);
     record->dry = 1;
   }
   ClearBounds(record);
   return 0;
 }
 
-void wet_paint_bounds(WetPaintRecord* record, picture* p) {
-  if (record == nullptr || p == nullptr || !p->wet_paint_plane.IsValid()) return;
-  TilePicture* wet = p->wet_paint_plane.GetPicture();
+void wet_paint_bounds(WetPaintRecord* record, PaintTarget* p) {
+  if (record == nullptr || p == nullptr || !p->has_plane(TargetPlane::wet_paint)) return;
+  TilePicture* wet = p->plane_tiles(TargetPlane::wet_paint);
   const int32_t width = int32_t(GetTilesAcross(wet)) * kTileSize;
   const int32_t height = int32_t(GetTilesDown(wet)) * kTileSize;
   int32_t top = INT32_MAX, left = INT32_MAX, bottom = -1, right = -1;
@@ -145,9 +145,10 @@ void offset_wet_area(WetPaintRecord* record, int16_t dh, int16_t dv) {
   record->bounds.bottom = int16_t(record->bounds.bottom + dv);
 }
 
-void dry_wet_layer(WetPaintRecord* record, picture* p, int32_t wet_fringe) {
-  if (p == nullptr || !p->colour_plane.IsValid() || !p->wet_paint_plane.IsValid()) return;
-  DryPass(p, p->wet_paint_plane, wet_fringe);
+void dry_wet_layer(WetPaintRecord* record, PaintTarget* p, int32_t wet_fringe) {
+  if (p == nullptr || !p->has_plane(TargetPlane::colour) || !p->has_plane(TargetPlane::wet_paint))
+    return;
+  DryPass(p, TargetPlane::wet_paint, wet_fringe);
   if (record) {
     record->dry = 1;
     record->pending = 0;
@@ -156,13 +157,15 @@ void dry_wet_layer(WetPaintRecord* record, picture* p, int32_t wet_fringe) {
   if (auto notify = engine_state().callbacks.script_notification) notify();
 }
 
-void dry_marker_paint(WetPaintRecord*, picture* p) {
-  if (p == nullptr || !p->colour_plane.IsValid() || !p->wet_paint_plane_2.IsValid()) return;
+void dry_marker_paint(WetPaintRecord*, PaintTarget* p) {
+  if (p == nullptr || !p->has_plane(TargetPlane::colour) ||
+      !p->has_plane(TargetPlane::marker_paint))
+    return;
   // The fringe is the current variant's, as the display uses it.
   int32_t fringe = 0x10000;
   brush_variant** slot = engine_state().globals.current_variant;
   if (slot && *slot) fringe = int32_t(double((*slot)->wet_fringe) * 65536.0 + 0.5);
-  DryPass(p, p->wet_paint_plane_2, fringe);
+  DryPass(p, TargetPlane::marker_paint, fringe);
 }
 
 void apply_wet_paint_row(WetPaintRecord*, uint32_t* pixels, const uint32_t* wet, int32_t count,

@@ -10,9 +10,8 @@
 
 #include <cstdint>
 
+#include "BrushEngine/host/PaintTarget.h"
 #include "rip/GeometryTypes.h"
-
-class picture;
 
 inline constexpr int16_t kWetPaintTag = 153;
 
@@ -30,14 +29,14 @@ bool current_variant_is_marker();
 // marker variant unless force_plain, else wet_paint_plane): when it is valid
 // computes the bounds of wet_paint_plane (not for a marker variant without
 // force_plain); when it is not, creates the planes. Returns 0.
-int16_t compute_wet_area(WetPaintRecord* record, picture* p, int16_t tag, bool force_plain);
+int16_t compute_wet_area(WetPaintRecord* record, PaintTarget* p, int16_t tag, bool force_plain);
 // Creates wet_paint_plane_2 (tile-grid sized) for a marker variant, and
 // wet_paint_plane (picture sized, marked dry) otherwise or with force_plain;
 // both filled with 0. The bounds become 0. Returns 0.
-int16_t create_wet_planes(WetPaintRecord* record, picture* p, bool force_plain);
+int16_t create_wet_planes(WetPaintRecord* record, PaintTarget* p, bool force_plain);
 // Scans wet_paint_plane for non-zero words: bounds and dry from what it
 // finds. Nothing for a null picture or an invalid plane.
-void wet_paint_bounds(WetPaintRecord* record, picture* p);
+void wet_paint_bounds(WetPaintRecord* record, PaintTarget* p);
 
 void copy_wet_area(WetPaintRecord* destination, const WetPaintRecord* source);
 uint8_t wet_paint_is_dry(const WetPaintRecord* record);
@@ -47,9 +46,9 @@ void offset_wet_area(WetPaintRecord* record, int16_t dh, int16_t dv);
 // Dries wet_paint_plane into colour_plane (wet fringe 16.16), then marks the
 // record dry with no bounds and nothing pending and tells the host (callback
 // 43). Nothing for a null picture or an invalid plane.
-void dry_wet_layer(WetPaintRecord* record, picture* p, int32_t wet_fringe);
+void dry_wet_layer(WetPaintRecord* record, PaintTarget* p, int32_t wet_fringe);
 // The same pass over wet_paint_plane_2; the record is not touched.
-void dry_marker_paint(WetPaintRecord* record, picture* p);
+void dry_marker_paint(WetPaintRecord* record, PaintTarget* p);
 
 // One row through the rendering layer (canvas form / layer form).
 void apply_wet_paint_row(WetPaintRecord* record, uint32_t* pixels, const uint32_t* wet,

@@ -1,11 +1,11 @@
 // The alerts the brush engine shows through the host's show_alert callback,
-// one name per number. The engine also shows the document's
-// kAlertOutOfMemory (DocumentAlerts.h).
+// one name per number of the host's alert table.
 #pragma once
 
 #include <cstdint>
 
-#include "app/document/model/DocumentAlerts.h"
+// Memory for the painting could not be had (the host's out-of-memory alert).
+inline constexpr int16_t kEngineAlertOutOfMemory = 11;
 
 // A clone or colour-well source rectangle larger than the dab buffers.
 inline constexpr int16_t kAlertSourceRectTooLarge = 24;

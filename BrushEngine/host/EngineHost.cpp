@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "BrushEngine/host/BrushEngineStartup.h"
-#include "BrushEngine/host/DocumentSeams.h"
 #include "platform/renderer.h"
 #include "rip/PackedColour.h"
 
@@ -136,7 +135,6 @@ bool register_engine_globals() {
   engine_host_globals globals{};
   engine_host_callbacks callbacks{};
   FillGlobals(h, &globals);
-  fill_document_host_callbacks(&callbacks);
   for (const auto& entry : Providers()) entry.second(&callbacks);
   install_engine_host_tables(&globals, &callbacks);
   // The rendering layer names its tables the other way round: its

@@ -5,7 +5,7 @@
 // both resource files at -1, the current dab size 20.0, the default velocity
 // power 0x16384 and scale 4.0), until the application's own start-up holds
 // them. The callbacks whose provider is built are filled from it (the
-// document model's, DocumentSeams.h); every other entry stays null and its
+// document model's among them); every other entry stays null and its
 // callers do without. The pigment tables of the rendering layer go into the
 // dab state: `density_table` the 256 int16 absorbances by channel value
 // (Renderer::getAbsorptionTable), `absorption_table` the channel value by
@@ -19,7 +19,6 @@
 #include "BrushEngine/dabs/CloneGeometry.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
-#include "app/document/model/Picture.h"
 
 // The variables behind the host slots (slots 0, 1 and 41 are never filled).
 struct engine_host_variables {
@@ -65,17 +64,17 @@ struct engine_host_variables {
   dab_proc_t dab_proc = nullptr;
   void** pen_table = nullptr;
   uint8_t** grain_pixels = nullptr;
-  // 57: the document model's clone source itself, so that the engine, the
-  // tools and the menus never disagree about it and a closed document never
-  // stays behind here.
-  picture*& clone_source = picture_globals().clone_source;
+  // 57: the clone source, which the document model also keeps as its own
+  // (a closed document clears it), so that the engine, the tools and the
+  // menus never disagree about it.
+  PaintTarget* clone_source = nullptr;
   // What painting threads read at every span (the stroke's layer and canvas
   // above all) sits on a cache line of its own, apart from the dab state
   // the main thread rewrites at every dab and from the variant: sharing a
   // line with either would send it from core to core at each dab.
-  alignas(64) picture* stroke_layer = nullptr;
-  canvas* stroke_canvas = nullptr;
-  canvas* front_canvas = nullptr;
+  alignas(64) PaintTarget* stroke_layer = nullptr;
+  PaintTarget* stroke_canvas = nullptr;
+  PaintTarget* front_canvas = nullptr;
   void* stroke_channel = nullptr;
   uint8_t stroke_plane_flag = 0;
   alignas(64) dab_state dab{};
@@ -109,8 +108,8 @@ void set_current_colours(uint32_t main, uint32_t background);
 using engine_callback_provider_t = void (*)(engine_host_callbacks* callbacks);
 void register_engine_callback_provider(const char* owner, engine_callback_provider_t provider);
 
-// Builds both tables from the store and the built providers (the document
-// model's, then every registered provider in registration order), installs them
+// Builds both tables from the store and the registered providers (in
+// registration order), installs them
 // (install_engine_host_tables) and stores the pigment tables in the dab
 // state. False when the rendering layer gives no pigment table (the tables
 // are installed all the same, the dab state's table pointers stay null).

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "app/document/model/Picture.h"
-
 namespace {
 
 int16_t scaled16(int32_t value, int32_t k) {
@@ -14,9 +12,24 @@ int16_t scaled16(int32_t value, int32_t k) {
 
 }  // namespace
 
+stroke_channel_info engine_stroke_channel() {
+  stroke_channel_info info;
+  void** slot = engine_state().globals.stroke_channel;
+  const void* entry = slot != nullptr ? *slot : nullptr;
+  if (entry == nullptr) return info;
+  // Any picture of the host describes its channel entries.
+  PaintTarget* t = engine_stroke_canvas();
+  if (t == nullptr) t = engine_stroke_layer();
+  if (t == nullptr) return info;
+  const TargetSelection selection = t->target_selection(entry);
+  info.kind = selection.channel_kind;
+  info.plane = selection.channel_plane;
+  return info;
+}
+
 bool engine_stroke_save_flag() {
-  const canvas* c = engine_stroke_canvas();
-  return engine_stroke_plane_flag() && !(c != nullptr && c->undo_disabled != 0);
+  const PaintTarget* c = engine_stroke_canvas();
+  return engine_stroke_plane_flag() && !(c != nullptr && c->target_facts().undo_disabled != 0);
 }
 
 int16_t dab_scaled_form(int32_t value, int32_t k) {

@@ -23,11 +23,9 @@
 
 #include <cstdint>
 
+#include "BrushEngine/host/PaintTarget.h"
 #include "rip/GeometryTypes.h"
 
-class picture;
-class canvas;
-class undo_stack_entry;
 struct TilePicture;
 
 // Records defined by the engine's other procedures.
@@ -52,11 +50,11 @@ using EnginePixel = uint32_t;
 // 16 bits and the row in the low 16 bits, the dab rectangle clipped to the
 // target, target picture, dab state).
 using dab_proc_t = void (*)(const pen_image* pen, uint32_t position, const QDRect* clip,
-                            picture* target, dab_state* state);
+                            PaintTarget* target, dab_state* state);
 // Row procedure: (pen image, dab offset: left column minus the view's x
 // origin high, top row minus its y origin low, tile view, target, dab state).
 using row_proc_t = void (*)(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
-                            picture* target, dab_state* state);
+                            PaintTarget* target, dab_state* state);
 // Merge procedure: writes the pixels of one run.
 using merge_proc_t = void (*)(merge_run* run, dab_state* state);
 // Clone-source sampler of the clone methods.
@@ -68,7 +66,7 @@ using colour_proc_t = uint8_t (*)(int16_t operation, void* point, uint32_t* colo
 
 // Stroke callbacks a brush plug-in installs through the brush suite (all
 // null normally), and the dab position callback of the variant's jitter.
-using begin_stroke_callback_t = void (*)(picture* target, const stroke_segment* first);
+using begin_stroke_callback_t = void (*)(PaintTarget* target, const stroke_segment* first);
 using segment_callback_t = void (*)(const stroke_segment* segment);
 using end_stroke_callback_t = void (*)();
 // Moves a dab's point (the segment gives the animators their input).
@@ -137,10 +135,10 @@ struct engine_host_globals {
   void*** pen_table;                       // 54: the pen table handle
   uint8_t*** grain_pixels;                 // 55: the paper grain image handle
   brush_table* brush_table_holder;         // 56: address of the brush table
-  picture** clone_source;                  // 57: null when none
-  picture** stroke_layer;                  // 58: current layer or the canvas itself
-  canvas** stroke_canvas;                  // 59
-  canvas** front_canvas;                   // 60
+  PaintTarget** clone_source;              // 57: null when none
+  PaintTarget** stroke_layer;              // 58: current layer or the canvas itself
+  PaintTarget** stroke_canvas;             // 59
+  PaintTarget** front_canvas;              // 60
   void** stroke_channel;                   // 61: the current channel entry (kind byte 1-4)
   uint8_t* stroke_plane_flag;              // 62
   dab_state* dab_state_holder;             // 63: address of the dab state
@@ -161,6 +159,25 @@ static_assert(sizeof(engine_host_globals) == kEngineHostGlobalCount * sizeof(voi
 // count).
 using row_convert_proc_t = void (*)(EnginePixel* destination, const EnginePixel* source,
                                     int32_t count);
+// The planes of an undo entry that receive the tiles saved before painting,
+// by the plane of the target they keep; null where the entry keeps none.
+enum undo_saved_plane : int8_t {
+  kUndoSavedColour = 0,
+  kUndoSavedWet = 1,
+  kUndoSavedDepth = 2,
+  kUndoSavedWetPaint = 3,
+  kUndoSavedMarkerPaint = 4,
+  kUndoSavedPlaneCount = 5,
+};
+struct undo_saved_planes {
+  TilePicture* planes[kUndoSavedPlaneCount] = {};
+  bool any() const {
+    for (TilePicture* p : planes)
+      if (p != nullptr) return true;
+    return false;
+  }
+};
+
 // The 100 colours of a mixer brush profile, and the 100 x 100 brush grid.
 inline constexpr int kMixerProfileColours = 100;
 inline constexpr int kMixerGridSide = 100;
@@ -172,19 +189,19 @@ inline constexpr int kMixerGridSide = 100;
 // the directional-grain switch, 76-81 are the liquid-ink buffer getters, 82
 // top_undo_entry the depth record of a canvas's undo).
 struct engine_host_callbacks {
-  void (*notify_canvas_changed)();                                                     // 0
-  void (*prepare_plane_rect_for_undo)(const QDRect* rect, picture* p, int16_t plane);  // 1
+  void (*notify_canvas_changed)();                                                         // 0
+  void (*prepare_plane_rect_for_undo)(const QDRect* rect, PaintTarget* p, int16_t plane);  // 1
   // 0, or 'DOC?' (0x444F433F) for a null picture.
-  int32_t (*get_picture_size)(picture* p, int16_t* height, int16_t* width);  // 2
+  int32_t (*get_picture_size)(PaintTarget* p, int16_t* height, int16_t* width);  // 2
   // Plane codes: rip/PlaneCodes.h (a wet-paint plane that is not valid
   // reads as zeros).
-  bool (*get_plane_pixel)(picture* p, int16_t plane, EnginePixel* out, int16_t column,
+  bool (*get_plane_pixel)(PaintTarget* p, int16_t plane, EnginePixel* out, int16_t column,
                           int16_t row);  // 3
-  bool (*sample_plane_pixel)(picture* p, int16_t plane, EnginePixel* out, int32_t column,
+  bool (*sample_plane_pixel)(PaintTarget* p, int16_t plane, EnginePixel* out, int32_t column,
                              int32_t row);  // 4: 16.16
-  bool (*get_plane_row)(picture* p, int16_t plane, int16_t y, int16_t x, int16_t count,
+  bool (*get_plane_row)(PaintTarget* p, int16_t plane, int16_t y, int16_t x, int16_t count,
                         EnginePixel* buffer);  // 5
-  bool (*put_plane_row)(picture* p, int16_t plane, int16_t y, int16_t x, int16_t count,
+  bool (*put_plane_row)(PaintTarget* p, int16_t plane, int16_t y, int16_t x, int16_t count,
                         const EnginePixel* buffer);       // 6
   void (*update_clone_source_marker)(uint32_t position);  // 7
   // 8-13: the six row conversion kernels; the source-row fetch uses 8, 11,
@@ -192,51 +209,57 @@ struct engine_host_callbacks {
   row_convert_proc_t convert_row_8, convert_row_9, convert_row_10, convert_row_11;
   row_convert_proc_t row_kernel;  // 12
   row_convert_proc_t convert_row_13;
-  EnginePixel (*get_layer_pixel)(picture* p, int16_t mode, int16_t x, int16_t y);  // 14
-  EnginePixel (*get_layer_color_pixel)(picture* p, int16_t x, int16_t y);          // 15
-  EnginePixel (*get_layer_color_pixel_avg)(picture* p, int16_t x, int16_t y,
-                                           int32_t radius);                            // 16
-  uint16_t (*sample_depth_average)(picture* p, int16_t x, int16_t y, int32_t radius);  // 17
+  EnginePixel (*get_layer_pixel)(PaintTarget* p, int16_t mode, int16_t x, int16_t y);  // 14
+  EnginePixel (*get_layer_color_pixel)(PaintTarget* p, int16_t x, int16_t y);          // 15
+  EnginePixel (*get_layer_color_pixel_avg)(PaintTarget* p, int16_t x, int16_t y,
+                                           int32_t radius);                                // 16
+  uint16_t (*sample_depth_average)(PaintTarget* p, int16_t x, int16_t y, int32_t radius);  // 17
   // 18: the composite of a canvas and its layers at a point, averaged over
   // the radius (16.16) from 1.5 pixels up.
-  EnginePixel (*get_composite_pixel_avg)(canvas* c, int16_t x, int16_t y, int32_t radius);
-  uint32_t (*get_channel_value_wrapped)(picture* p, int16_t channel, int16_t x,
-                                        int16_t y);                                       // 19
-  EnginePixel (*get_composite_pixel)(canvas* c, int16_t x, int16_t y);                    // 20
-  EnginePixel (*colour_below_layer_at)(canvas* c, picture* layer, int16_t x, int16_t y);  // 21
+  EnginePixel (*get_composite_pixel_avg)(PaintTarget* c, int16_t x, int16_t y, int32_t radius);
+  uint32_t (*get_channel_value_wrapped)(PaintTarget* p, int16_t channel, int16_t x,
+                                        int16_t y);                          // 19
+  EnginePixel (*get_composite_pixel)(PaintTarget* c, int16_t x, int16_t y);  // 20
+  EnginePixel (*colour_below_layer_at)(PaintTarget* c, PaintTarget* layer, int16_t x,
+                                       int16_t y);  // 21
   // 22: the colour under a dab (picture, mode 0 colour, 1 wet, 3 wet paint,
   // x, y, dab size 16.16).
-  EnginePixel (*sample_stroke_colour)(picture* p, int16_t mode, int16_t x, int16_t y, int32_t size);
-  void (*composite_pixel_over)(picture* layer, EnginePixel* below, EnginePixel* pixel);  // 23
-  bool (*set_layer_pixel)(picture* p, int16_t plane, int16_t x, int16_t y,
+  EnginePixel (*sample_stroke_colour)(PaintTarget* p, int16_t mode, int16_t x, int16_t y,
+                                      int32_t size);
+  void (*composite_pixel_over)(PaintTarget* layer, EnginePixel* below, EnginePixel* pixel);  // 23
+  bool (*set_layer_pixel)(PaintTarget* p, int16_t plane, int16_t x, int16_t y,
                           EnginePixel value);  // 24: not called by the engine
-  EnginePixel (*sample_layer_bilinear)(picture* p, int32_t x, int32_t y);              // 25: 16.16
-  EnginePixel (*sample_tile_store)(picture* p, int32_t x, int32_t y);                  // 26
-  EnginePixel (*sample_picture_alt)(picture* p, int32_t x, int32_t y);                 // 27
-  EnginePixel (*sample_below_layer)(canvas* c, picture* layer, int32_t x, int32_t y);  // 28
-  EnginePixel (*composite_below_layer_at)(picture* layer, int16_t x, int16_t y);       // 29
-  EnginePixel (*sample_layer_pixel)(picture* p, int32_t x, int32_t y);                 // 30
-  void (*composite_row_under_layer)(canvas* c, picture* layer, int16_t row, int16_t column,
-                                    int16_t count, EnginePixel* buffer);  // 31
+  EnginePixel (*sample_layer_bilinear)(PaintTarget* p, int32_t x, int32_t y);  // 25: 16.16
+  EnginePixel (*sample_tile_store)(PaintTarget* p, int32_t x, int32_t y);      // 26
+  EnginePixel (*sample_picture_alt)(PaintTarget* p, int32_t x, int32_t y);     // 27
+  EnginePixel (*sample_below_layer)(PaintTarget* c, PaintTarget* layer, int32_t x,
+                                    int32_t y);                                       // 28
+  EnginePixel (*composite_below_layer_at)(PaintTarget* layer, int16_t x, int16_t y);  // 29
+  EnginePixel (*sample_layer_pixel)(PaintTarget* p, int32_t x, int32_t y);            // 30
+  // (canvas, layer, row, column, count, the composite under the layer with
+  // the layer's row over it, the layer's own row), in layer coordinates.
+  void (*composite_row_under_layer)(PaintTarget* c, PaintTarget* layer, int16_t row, int16_t column,
+                                    int16_t count, EnginePixel* buffer,
+                                    EnginePixel* layer_row);  // 31
   // (layer record, 0, x 16.16, y 16.16, out pixels, out pixels, out x
   // fraction, out y fraction, 0, 0).
-  void (*fetch_sample_quad)(picture* p, int32_t zero, int32_t x, int32_t y, EnginePixel* top,
+  void (*fetch_sample_quad)(PaintTarget* p, int32_t zero, int32_t x, int32_t y, EnginePixel* top,
                             EnginePixel* bottom, uint16_t* fx, uint16_t* fy, int32_t zero2,
                             int32_t zero3);  // 32
   // 33: one row of a canvas composited with its layers (canvas, row,
   // column, count, out pixels).
-  void (*composite_layer_row)(canvas* c, int16_t row, int16_t column, int16_t count,
+  void (*composite_layer_row)(PaintTarget* c, int16_t row, int16_t column, int16_t count,
                               EnginePixel* buffer);
-  int16_t (*picture_left_in_canvas)(picture* p);  // 34: pixels
-  int16_t (*picture_top_in_canvas)(picture* p);   // 35
-  void (*after_progress_end)();                   // 36: called by the pen maker
-  void (*set_wait_cursor)();                      // 37
+  int16_t (*picture_left_in_canvas)(PaintTarget* p);  // 34: pixels
+  int16_t (*picture_top_in_canvas)(PaintTarget* p);   // 35
+  void (*after_progress_end)();                       // 36: called by the pen maker
+  void (*set_wait_cursor)();                          // 37
   // 38: six values for the current view's debug drawing.
   void (*debug_draw)(float a, float b, float c, float d, float e, float f);
-  void (*inval_picture_rect)(picture* p, const QDRect* rect);                             // 39
-  bool (*save_rect_for_undo)(picture* p, const QDRect* rect, int16_t operation);          // 40
-  bool (*save_floater_rect_for_undo)(picture* p, const QDRect* rect, int16_t operation);  // 41
-  void (*finish_undo_entry)();                                                            // 42
+  void (*inval_picture_rect)(PaintTarget* p, const QDRect* rect);                             // 39
+  bool (*save_rect_for_undo)(PaintTarget* p, const QDRect* rect, int16_t operation);          // 40
+  bool (*save_floater_rect_for_undo)(PaintTarget* p, const QDRect* rect, int16_t operation);  // 41
+  void (*finish_undo_entry)();                                                                // 42
   void (*script_notification)();                        // 43: record 65
   void (*clone_start_notification)(uint32_t position);  // 44: packed canvas position
   void (*reset_composite_cache)();                      // 45
@@ -245,15 +268,15 @@ struct engine_host_callbacks {
   int16_t (*current_brush_mode_code)();                 // 48
   // (the fetched pixels, x fraction, y fraction) -> the blended Pixel.
   EnginePixel (*blend_sample_quad)(const EnginePixel* top, const EnginePixel* bottom, uint16_t fx,
-                                   uint16_t fy);          // 49
-  bool (*update_progress)(double fraction);               // 50: true = cancelled
-  uint8_t (*pen_maker_query)();                           // 51: a host query of the pen maker
-  void (*begin_progress)(const char* message);            // 52
-  void (*end_progress)();                                 // 53
-  void (*load_captured_dab)();                            // 54
-  void (*select_layer_composite_kernel)(picture* layer);  // 55
-  void (*stroke_start_notify)();                          // 56
-  void (*show_alert)(int16_t alert);                      // 57
+                                   uint16_t fy);              // 49
+  bool (*update_progress)(double fraction);                   // 50: true = cancelled
+  uint8_t (*pen_maker_query)();                               // 51: a host query of the pen maker
+  void (*begin_progress)(const char* message);                // 52
+  void (*end_progress)();                                     // 53
+  void (*load_captured_dab)();                                // 54
+  void (*select_layer_composite_kernel)(PaintTarget* layer);  // 55
+  void (*stroke_start_notify)();                              // 56
+  void (*show_alert)(int16_t alert);                          // 57
   void (*get_grain_row)(int16_t row, int16_t column, int16_t count, uint8_t* buffer);  // 58
   uint8_t (*emboss_grain_switch)();                                                    // 59
   // Before a tile of a plane changes: 0 when saved (or nothing to save),
@@ -283,10 +306,10 @@ struct engine_host_callbacks {
   int32_t (*mask_row_buffer_capacity)();                                           // 79
   void* (*thread_scratch_area)(int32_t thread);                                    // 80
   int32_t (*scratch_area_capacity)();                                              // 81
-  // The canvas's top undo entry, or null; its saved planes receive the tiles
-  // saved before painting.
-  undo_stack_entry* (*top_undo_entry)(canvas* c);           // 82
-  undo_stack_entry* (*second_plane_undo_entry)(canvas* c);  // 83: not called by the engine
+  // The saved planes of the canvas's top undo entry, which receive the
+  // tiles saved before painting; all null without an entry.
+  undo_saved_planes (*top_undo_entry)(PaintTarget* c);           // 82
+  undo_saved_planes (*second_plane_undo_entry)(PaintTarget* c);  // 83: not called by the engine
 };
 
 constexpr int kEngineHostCallbackCount = 84;
@@ -412,25 +435,33 @@ inline brush_variant* engine_current_variant() {
   brush_variant** slot = engine_state().globals.current_variant;
   return slot != nullptr ? *slot : nullptr;
 }
-inline canvas* engine_stroke_canvas() {
-  canvas** slot = engine_state().globals.stroke_canvas;
+inline PaintTarget* engine_stroke_canvas() {
+  PaintTarget** slot = engine_state().globals.stroke_canvas;
   return slot != nullptr ? *slot : nullptr;
 }
 // The clone source (slot 57) and the picture the stroke paints on, its layer
 // or the canvas itself (slot 58): the one reading of each slot the models and
 // the dab path share. Null while the host has not set them.
-inline picture* engine_clone_source() {
-  picture** slot = engine_state().globals.clone_source;
+inline PaintTarget* engine_clone_source() {
+  PaintTarget** slot = engine_state().globals.clone_source;
   return slot != nullptr ? *slot : nullptr;
 }
-inline picture* engine_stroke_layer() {
-  picture** slot = engine_state().globals.stroke_layer;
+inline PaintTarget* engine_stroke_layer() {
+  PaintTarget** slot = engine_state().globals.stroke_layer;
   return slot != nullptr ? *slot : nullptr;
 }
-inline canvas* engine_front_canvas() {
-  canvas** slot = engine_state().globals.front_canvas;
+inline PaintTarget* engine_front_canvas() {
+  PaintTarget** slot = engine_state().globals.front_canvas;
   return slot != nullptr ? *slot : nullptr;
 }
+// The channel entry the stroke edits (slot 61), as the stroke's pictures
+// describe it: kind 0 (and no plane) while none is edited; 2 to 4 the mask
+// kinds, whose own one-byte plane the stroke paints.
+struct stroke_channel_info {
+  int8_t kind = 0;
+  TilePicture* plane = nullptr;
+};
+stroke_channel_info engine_stroke_channel();
 // The host's stroke plane flag: the stroke saves the tiles it changes.
 inline bool engine_stroke_plane_flag() {
   uint8_t* flag = engine_state().globals.stroke_plane_flag;

@@ -42,8 +42,8 @@ struct dab_stroke_state {
 };
 
 struct paint_context {
-  picture* target = nullptr;   // the layer the stroke paints on, or the canvas itself
-  canvas* document = nullptr;  // the stroke's document canvas
+  PaintTarget* target = nullptr;    // the layer the stroke paints on, or the canvas itself
+  PaintTarget* document = nullptr;  // the stroke's document canvas
   brush_variant* variant = nullptr;
   engine_painting_state* engine = nullptr;
   dab_stroke_state stroke;

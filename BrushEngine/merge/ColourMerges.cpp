@@ -13,7 +13,6 @@
 #include "BrushEngine/merge/ColourMergeFrame.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/merge/OpacityMergeRow.h"
-#include "app/document/model/Picture.h"
 #include "rip/PackedColour.h"
 #include "rip/RandomData.h"
 
@@ -48,9 +47,9 @@ void seek_span_cursor(RIP::RRandomData* data, uint32_t index) {
 bool stroke_paints_canvas() {
   if (t_span_scope.paints_canvas >= 0) return t_span_scope.paints_canvas != 0;
   const engine_host_globals& g = engine_state().globals;
-  picture* layer = g.stroke_layer ? *g.stroke_layer : nullptr;
-  canvas* c = g.stroke_canvas ? *g.stroke_canvas : nullptr;
-  return layer != nullptr && layer == static_cast<picture*>(c);
+  PaintTarget* layer = g.stroke_layer ? *g.stroke_layer : nullptr;
+  PaintTarget* c = g.stroke_canvas ? *g.stroke_canvas : nullptr;
+  return layer != nullptr && layer == c;
 }
 
 bool open_span(const merge_run* run, const dab_state* s, unsigned needs, Span* span) {

@@ -13,7 +13,6 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/ColourMerges.h"
 #include "BrushEngine/merge/MergeProcs.h"
-#include "app/document/model/Picture.h"
 #include "rip/PicDB.h"
 #include "rip/PlaneCodes.h"
 
@@ -166,15 +165,15 @@ void RowCall(const uint8_t* coverage, int16_t count, int16_t first_column, int16
   if (merge) merge(&run, s);
 }
 
-int16_t PictureHeight(picture* p, int16_t* width) {
-  int16_t h = p->height;
-  *width = p->width;
+int16_t PictureHeight(PaintTarget* p, int16_t* width) {
+  int16_t h = p->target_facts().height;
+  *width = p->target_facts().width;
   if (auto size = engine_state().callbacks.get_picture_size) size(p, &h, width);
   return h;
 }
 
 template <int M>
-void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
+void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, PaintTarget* target,
               dab_state* state) {
   if (pen == nullptr || view == nullptr || target == nullptr) return;
   const int32_t co = int16_t(dab_offset >> 16), ro = int16_t(dab_offset & 0xFFFF);
@@ -234,44 +233,47 @@ RowMergeScope::~RowMergeScope() {
   t_scoped_merge = nullptr;
 }
 
-void row_proc_plain(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
+void row_proc_plain(const pen_image* p, uint32_t o, PlaneTileView* v, PaintTarget* t,
+                    dab_state* s) {
   Skeleton<kPlain>(p, o, v, t, s);
 }
-void channel_span(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
+void channel_span(const pen_image* p, uint32_t o, PlaneTileView* v, PaintTarget* t, dab_state* s) {
   Skeleton<kChannel>(p, o, v, t, s);
 }
-void row_proc_grain(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
+void row_proc_grain(const pen_image* p, uint32_t o, PlaneTileView* v, PaintTarget* t,
+                    dab_state* s) {
   Skeleton<kGrain>(p, o, v, t, s);
 }
-void grain_channel_span(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t,
+void grain_channel_span(const pen_image* p, uint32_t o, PlaneTileView* v, PaintTarget* t,
                         dab_state* s) {
   Skeleton<kChannelGrain>(p, o, v, t, s);
 }
-void row_proc_source(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
+void row_proc_source(const pen_image* p, uint32_t o, PlaneTileView* v, PaintTarget* t,
+                     dab_state* s) {
   Skeleton<kSource>(p, o, v, t, s);
 }
-void row_proc_source_grain(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t,
+void row_proc_source_grain(const pen_image* p, uint32_t o, PlaneTileView* v, PaintTarget* t,
                            dab_state* s) {
   Skeleton<kSourceGrain>(p, o, v, t, s);
 }
-void depth_span(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
+void depth_span(const pen_image* p, uint32_t o, PlaneTileView* v, PaintTarget* t, dab_state* s) {
   Skeleton<kSourceDepth>(p, o, v, t, s);
 }
-void row_proc_wet(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
+void row_proc_wet(const pen_image* p, uint32_t o, PlaneTileView* v, PaintTarget* t, dab_state* s) {
   Skeleton<kWet>(p, o, v, t, s);
 }
-void row_proc_digital_wet(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t,
+void row_proc_digital_wet(const pen_image* p, uint32_t o, PlaneTileView* v, PaintTarget* t,
                           dab_state* s) {
   Skeleton<kDigitalWet>(p, o, v, t, s);
 }
-void row_proc_none(const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {}
+void row_proc_none(const pen_image*, uint32_t, PlaneTileView*, PaintTarget*, dab_state*) {}
 
-void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view, picture* target,
-                     dab_state* state) {
+void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
+                     PaintTarget* target, dab_state* state) {
   if (pen == nullptr || view == nullptr || target == nullptr || state == nullptr) return;
   engine_painting_state& e = engine_state();
   const merge_proc_t saved = e.merge_proc;
-  if (target->kind == kFloaterWaterColour) {
+  if (target->target_facts().kind == TargetKind::watercolour_layer) {
     e.merge_proc = paint_wet_remove_density;
     row_proc_wet(pen, offset, view, target, state);
     e.merge_proc = saved;
@@ -279,9 +281,9 @@ void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
   }
   PlaneTileView pass = *view;
   pass.kind = 0;
-  canvas* stroke_canvas = engine_stroke_canvas();
+  PaintTarget* stroke_canvas = engine_stroke_canvas();
   const bool keep_mask = e.globals.keep_mask_byte && *e.globals.keep_mask_byte;
-  if (target == static_cast<picture*>(stroke_canvas) || keep_mask) {
+  if (target == stroke_canvas || keep_mask) {
     e.merge_proc = paint_eraser;
     row_proc_plain(pen, offset, &pass, target, state);
   } else {
@@ -302,7 +304,7 @@ void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
   }
   const brush_variant* v = engine_current_variant();
   const int16_t pen_type = v ? v->pen_type : int16_t(kPenNone);
-  if (target->wet_paint_state != nullptr && target->wet_paint_plane.IsValid() &&
+  if (target->wet_paint_record() != nullptr && target->has_plane(TargetPlane::wet_paint) &&
       !is_marker_pen_type(pen_type)) {
     pass.kind = 0;
     e.merge_proc = paint_digital_wet_remove_density;

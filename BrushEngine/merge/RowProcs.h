@@ -13,28 +13,28 @@
 
 #include "BrushEngine/host/EngineState.h"
 
-void row_proc_plain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
-                    dab_state* state);
-void channel_span(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
-                  dab_state* state);
-void row_proc_grain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
-                    dab_state* state);
+void row_proc_plain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
+                    PaintTarget* target, dab_state* state);
+void channel_span(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
+                  PaintTarget* target, dab_state* state);
+void row_proc_grain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
+                    PaintTarget* target, dab_state* state);
 void grain_channel_span(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
-                        picture* target, dab_state* state);
+                        PaintTarget* target, dab_state* state);
 void row_proc_source(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
-                     picture* target, dab_state* state);
+                     PaintTarget* target, dab_state* state);
 void row_proc_source_grain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
-                           picture* target, dab_state* state);
-void depth_span(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
+                           PaintTarget* target, dab_state* state);
+void depth_span(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, PaintTarget* target,
                 dab_state* state);
-void row_proc_wet(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
-                  dab_state* state);
+void row_proc_wet(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
+                  PaintTarget* target, dab_state* state);
 void row_proc_digital_wet(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
-                          picture* target, dab_state* state);
+                          PaintTarget* target, dab_state* state);
 void row_proc_eraser(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
-                     picture* target, dab_state* state);
-void row_proc_none(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
-                   dab_state* state);
+                     PaintTarget* target, dab_state* state);
+void row_proc_none(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
+                   PaintTarget* target, dab_state* state);
 
 // The merge procedure the calling thread's plain and grain rows hand their
 // runs to while the scope lasts, in place of the installed one: a dab run

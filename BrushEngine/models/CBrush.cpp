@@ -11,7 +11,7 @@ void CBrush::BeginSegment(const stroke_point*, const stroke_point*, uint8_t) {}
 void CBrush::PaintFirstPoint(const stroke_point*, const stroke_point*) {}
 void CBrush::PaintNextPoint(const stroke_point*, const stroke_point*, uint8_t, IntRect*) {}
 
-void CBrush::StoreAttachment(picture* target, picture* source, stroke_settings* settings) {
+void CBrush::StoreAttachment(PaintTarget* target, PaintTarget* source, stroke_settings* settings) {
   target_ = target;
   source_ = source;
   settings_ = settings;

@@ -19,7 +19,6 @@
 #include "BrushEngine/host/EngineState.h"
 #include "rip/GeometryTypes.h"
 
-class picture;
 struct stroke_point;     // the stroke core's point record (eight 16.16 values)
 struct stroke_settings;  // the stroke's settings record
 
@@ -33,7 +32,7 @@ class CBrush {
   // Forgets the model's stroke state; may be called at any time.
   virtual void Reset() = 0;
   // Stores the three pointers and prepares the model for a stroke.
-  virtual void Attach(picture* target, picture* source, stroke_settings* settings) = 0;
+  virtual void Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) = 0;
   // from is null at the first point. `next_flag` goes to PaintNextPoint,
   // `begin_flag` to BeginSegment.
   virtual void PaintSegment(const stroke_point* from, const stroke_point* to, uint8_t first,
@@ -50,8 +49,8 @@ class CBrush {
 
   int8_t type_code() const { return type_code_; }
   engine_context* context() const { return context_; }
-  picture* target() const { return target_; }
-  picture* source() const { return source_; }
+  PaintTarget* target() const { return target_; }
+  PaintTarget* source() const { return source_; }
   stroke_settings* settings() const { return settings_; }
   // The tool object that was current when the model was installed for the
   // variant. The engine only keeps it: it names an object of the tools, and
@@ -70,7 +69,7 @@ class CBrush {
 
  protected:
   // What Attach stores.
-  void StoreAttachment(picture* target, picture* source, stroke_settings* settings);
+  void StoreAttachment(PaintTarget* target, PaintTarget* source, stroke_settings* settings);
 
   // The segment order of the bitmap and bristle families: an empty
   // rectangle; BeginSegment(from, to, begin_flag); with `first` the media
@@ -87,8 +86,8 @@ class CBrush {
  private:
   int8_t type_code_;
   engine_context* context_;
-  picture* target_ = nullptr;
-  picture* source_ = nullptr;
+  PaintTarget* target_ = nullptr;
+  PaintTarget* source_ = nullptr;
   stroke_settings* settings_ = nullptr;
   const void* owner_tool_ = nullptr;
   bool draws_depth_ = false;

@@ -15,7 +15,6 @@
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/stroke/Animators.h"
-#include "app/document/model/Picture.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
@@ -66,19 +65,19 @@ float Fade(const liquid_ink_dab& d, float dx, float dy) {
 }
 
 // Per-pixel mask factors of one row (1 without a mask).
-void MaskRow(const picture* layer, int16_t y, int16_t x, int16_t count, float* out) {
+void MaskRow(const PaintTarget* layer, int16_t y, int16_t x, int16_t count, float* out) {
   const dab_state* dab = engine_state().dab;
   const int mode = dab ? dab->mask_mode : kMaskNone;
-  canvas* c = engine_stroke_canvas();
-  TilePicture* plane = is_masked_mode(mode) && c ? c->colour_plane.GetPicture() : nullptr;
+  PaintTarget* c = engine_stroke_canvas();
+  TilePicture* plane = is_masked_mode(mode) && c ? c->plane_tiles(TargetPlane::colour) : nullptr;
   if (plane == nullptr) {
     std::fill(out, out + count, 1.0f);
     return;
   }
   thread_local std::vector<uint32_t> row;
   row.assign(size_t(count), 0xFF000000u);
-  ReadPictureRowClipped(plane, int16_t(y + layer->origin_v), int16_t(x + layer->origin_h), count,
-                        row.data());
+  ReadPictureRowClipped(plane, int16_t(y + layer->target_facts().origin_v),
+                        int16_t(x + layer->target_facts().origin_h), count, row.data());
   for (int16_t i = 0; i < count; ++i) {
     const float t = float(row[size_t(i)] >> 24);
     out[i] = (mode == kMaskSelection ? t : 255.0f - t) / 255.0f;
@@ -87,13 +86,13 @@ void MaskRow(const picture* layer, int16_t y, int16_t x, int16_t count, float* o
 
 enum class Rule { Deposit, Erase, Soften, Colour, SoftenColour };
 
-void PaintRows(picture* layer, const liquid_ink_dab& d, Rule rule, EnginePixel colour,
+void PaintRows(PaintTarget* layer, const liquid_ink_dab& d, Rule rule, EnginePixel colour,
                float opacity, const void* blurred) {
   QDRect r;
   if (!Clipped(d, &r)) return;
   const bool colour_rule = rule == Rule::Colour || rule == Rule::SoftenColour;
   TilePicture* plane =
-      colour_rule ? layer->wet_plane.GetPicture() : layer->depth_plane.GetPicture();
+      colour_rule ? layer->plane_tiles(TargetPlane::wet) : layer->plane_tiles(TargetPlane::depth);
   if (plane == nullptr || !plane->valid) return;
   const int16_t width = int16_t(r.right - r.left);
   thread_local std::vector<uint32_t> row;
@@ -146,7 +145,8 @@ void PaintRows(picture* layer, const liquid_ink_dab& d, Rule rule, EnginePixel c
 
 // Softening: the dab's area blurred in the thread's scratch, shrinking the
 // dab until its area fits.
-void Soften(picture* layer, const liquid_ink_dab* dab_in, float level, float opacity, bool colour) {
+void Soften(PaintTarget* layer, const liquid_ink_dab* dab_in, float level, float opacity,
+            bool colour) {
   liquid_ink_dab d = *dab_in;
   const Scratch scratch = ThreadScratch();
   for (int attempt = 0; attempt < 8; ++attempt) {
@@ -154,7 +154,8 @@ void Soften(picture* layer, const liquid_ink_dab* dab_in, float level, float opa
     if (!Clipped(d, &r)) return;
     const int64_t w = r.right - r.left, h = r.bottom - r.top;
     if (scratch.elements >= 2 * w * h) {
-      TilePicture* plane = colour ? layer->wet_plane.GetPicture() : layer->depth_plane.GetPicture();
+      TilePicture* plane =
+          colour ? layer->plane_tiles(TargetPlane::wet) : layer->plane_tiles(TargetPlane::depth);
       if (plane == nullptr || !plane->valid) return;
       blur_image image;
       image.width = int16_t(w);
@@ -214,7 +215,7 @@ void BlurPasses(blur_image* image, float level, Mix mix, Frac frac) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wswitch-enum"
-void RunType(picture* layer, liquid_ink_dab* d, int16_t type, EnginePixel colour, float opacity,
+void RunType(PaintTarget* layer, liquid_ink_dab* d, int16_t type, EnginePixel colour, float opacity,
              float soften_ink_level, float soften_colour_level) {
   switch (static_cast<LiquidInkType>(type)) {
     case LiquidInkType::kInkPlusColor:
@@ -265,12 +266,12 @@ void UnionInto(QDRect* out, const QDRect& r) {
 
 // Sets up and paints a dab at each wrap-around copy of its centre; returns
 // the union of the clipped pixel rectangles painted.
-QDRect PaintWithCopies(picture* layer, liquid_ink_dab base, int16_t type, EnginePixel colour,
+QDRect PaintWithCopies(PaintTarget* layer, liquid_ink_dab base, int16_t type, EnginePixel colour,
                        float opacity, float ink_level, float colour_level) {
   QDRect painted = kEmptyInkRect;
   int16_t counter = 0;
   float x = base.centre_x, y = base.centre_y;
-  picture* wrap = engine_stroke_canvas();
+  PaintTarget* wrap = engine_stroke_canvas();
   for (;;) {
     liquid_ink_dab d = base;
     d.centre_x = x;
@@ -292,12 +293,12 @@ float NextUnit(int32_t* state) {
   return float(*state) * (1.0f / 2147483648.0f);
 }
 
-void SaveRectForUndo(picture* layer, float left, float top, float right, float bottom) {
+void SaveRectForUndo(PaintTarget* layer, float left, float top, float right, float bottom) {
   const QDRect r{FloorShort(top), FloorShort(left), CeilShort(bottom), CeilShort(right)};
   TilePicture* planes[3] = {
-      layer->depth_plane.IsValid() ? layer->depth_plane.GetPicture() : nullptr,
-      layer->wet_plane.IsValid() ? layer->wet_plane.GetPicture() : nullptr,
-      layer->colour_plane.IsValid() ? layer->colour_plane.GetPicture() : nullptr};
+      layer->has_plane(TargetPlane::depth) ? layer->plane_tiles(TargetPlane::depth) : nullptr,
+      layer->has_plane(TargetPlane::wet) ? layer->plane_tiles(TargetPlane::wet) : nullptr,
+      layer->has_plane(TargetPlane::colour) ? layer->plane_tiles(TargetPlane::colour) : nullptr};
   for (TilePicture* plane : planes) {
     if (plane == nullptr) continue;
     const int32_t c0 = std::max(0, r.left / kTileSize), r0 = std::max(0, r.top / kTileSize);
@@ -312,7 +313,7 @@ void SaveRectForUndo(picture* layer, float left, float top, float right, float b
 
 }  // namespace
 
-void setup_liquid_ink_dab(liquid_ink_dab* d, const picture* layer) {
+void setup_liquid_ink_dab(liquid_ink_dab* d, const PaintTarget* layer) {
   d->inner_radius = std::max(0.0f, d->radius * (1.0f - d->softness));
   d->outer_radius = d->radius * (1.0f + d->softness);
   d->inner_radius_squared = d->inner_radius * d->inner_radius;
@@ -325,7 +326,8 @@ void setup_liquid_ink_dab(liquid_ink_dab* d, const picture* layer) {
   d->bottom = d->centre_y + d->outer_radius;
   d->pixel_rect = {FloorShort(d->top), FloorShort(d->left), CeilShort(d->bottom),
                    CeilShort(d->right)};
-  d->clip_rect = {0, 0, layer ? layer->height : int16_t(0), layer ? layer->width : int16_t(0)};
+  d->clip_rect = {0, 0, layer ? layer->target_facts().height : int16_t(0),
+                  layer ? layer->target_facts().width : int16_t(0)};
 }
 
 void blur_float_image(blur_image* image, float level) {
@@ -356,16 +358,16 @@ void blur_pixel_image(blur_image* image, float level) {
       });
 }
 
-void deposit_ink(picture* layer, const liquid_ink_dab* dab) {
+void deposit_ink(PaintTarget* layer, const liquid_ink_dab* dab) {
   if (layer && dab) PaintRows(layer, *dab, Rule::Deposit, 0, 0, nullptr);
 }
-void erase_ink(picture* layer, const liquid_ink_dab* dab) {
+void erase_ink(PaintTarget* layer, const liquid_ink_dab* dab) {
   if (layer && dab) PaintRows(layer, *dab, Rule::Erase, 0, 0, nullptr);
 }
-void soften_ink(picture* layer, const liquid_ink_dab* dab, float level) {
+void soften_ink(PaintTarget* layer, const liquid_ink_dab* dab, float level) {
   if (layer && dab) Soften(layer, dab, level, 0, false);
 }
-void deposit_ink_color(picture* layer, const liquid_ink_dab* dab, EnginePixel colour,
+void deposit_ink_color(PaintTarget* layer, const liquid_ink_dab* dab, EnginePixel colour,
                        float opacity) {
   if (layer == nullptr || dab == nullptr) return;
   liquid_ink_dab d = *dab;
@@ -373,12 +375,12 @@ void deposit_ink_color(picture* layer, const liquid_ink_dab* dab, EnginePixel co
   setup_liquid_ink_dab(&d, layer);
   PaintRows(layer, d, Rule::Colour, colour, opacity, nullptr);
 }
-void soften_ink_color(picture* layer, const liquid_ink_dab* dab, float level, float opacity) {
+void soften_ink_color(PaintTarget* layer, const liquid_ink_dab* dab, float level, float opacity) {
   if (layer && dab) Soften(layer, dab, level, opacity, true);
 }
 
-QDRect paint_liquid_ink_dab(picture* layer, float cx, float cy, float radius, EnginePixel colour,
-                            float opacity) {
+QDRect paint_liquid_ink_dab(PaintTarget* layer, float cx, float cy, float radius,
+                            EnginePixel colour, float opacity) {
   const brush_variant* v = engine_current_variant();
   if (layer == nullptr || v == nullptr) return kEmptyInkRect;
   prepare_liquid_ink_undo_for_dab(layer, cx, cy, radius);
@@ -393,10 +395,10 @@ QDRect paint_liquid_ink_dab(picture* layer, float cx, float cy, float radius, En
                          10.0f * opacity);
 }
 
-void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const int32_t point[8],
-                             const stroke_point* record, const liquid_ink_bristle* bristle,
-                             float opacity_from, float opacity_to, float spacing,
-                             EnginePixel colour, QDRect* out) {
+void step_liquid_ink_segment(PaintTarget* layer, liquid_ink_bristle_state* st,
+                             const int32_t point[8], const stroke_point* record,
+                             const liquid_ink_bristle* bristle, float opacity_from,
+                             float opacity_to, float spacing, EnginePixel colour, QDRect* out) {
   QDRect painted = kEmptyInkRect;
   const brush_variant* v = engine_current_variant();
   if (layer == nullptr || st == nullptr || point == nullptr || bristle == nullptr || v == nullptr) {
@@ -438,13 +440,13 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
       }
       const float s = (v->min_volume + (1.0f - v->min_volume) * factor) * v->volume;
       EnginePixel c = colour;
-      picture* clone = engine_clone_source();
+      PaintTarget* clone = engine_clone_source();
       if (v->clone_sample && clone != nullptr) {
         LongPoint p{point[0], point[1]};
-        picture* stroke_layer = engine_stroke_layer();
+        PaintTarget* stroke_layer = engine_stroke_layer();
         if (stroke_layer != engine_stroke_canvas()) {
-          p.x += int32_t(layer->origin_h) << 16;
-          p.y += int32_t(layer->origin_v) << 16;
+          p.x += int32_t(layer->target_facts().origin_h) << 16;
+          p.y += int32_t(layer->target_facts().origin_v) << 16;
         }
         LongPoint m;
         map_clone_point(&p, &m);
@@ -474,14 +476,14 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
   if (out) *out = painted;
 }
 
-void prepare_liquid_ink_undo_for_dab(picture* layer, float cx, float cy, float radius) {
+void prepare_liquid_ink_undo_for_dab(PaintTarget* layer, float cx, float cy, float radius) {
   const brush_variant* v = engine_current_variant();
   if (layer == nullptr) return;
   const float half = radius * (1.0f + (v ? v->smoothness : 0.0f));
   SaveRectForUndo(layer, cx - half, cy - half, cx + half, cy + half);
 }
 
-void prepare_liquid_ink_undo_for_bristles(picture* layer, const void* records, int32_t count,
+void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* records, int32_t count,
                                           size_t record_size, float radius) {
   const brush_variant* v = engine_current_variant();
   if (layer == nullptr || records == nullptr || count <= 0) return;

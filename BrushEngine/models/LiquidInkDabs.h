@@ -20,7 +20,6 @@
 #include "BrushEngine/host/EngineState.h"
 #include "rip/GeometryTypes.h"
 
-class picture;
 struct stroke_point;
 
 // The variant's liquid-ink type: what a dab does to the ink and its colour.
@@ -50,7 +49,7 @@ struct liquid_ink_dab {
   QDRect clip_rect{0, 0, 0, 0};
 };
 
-void setup_liquid_ink_dab(liquid_ink_dab* dab, const picture* layer);
+void setup_liquid_ink_dab(liquid_ink_dab* dab, const PaintTarget* layer);
 
 struct blur_image {
   uint8_t owned = 0;
@@ -61,17 +60,17 @@ struct blur_image {
 void blur_float_image(blur_image* image, float level);
 void blur_pixel_image(blur_image* image, float level);
 
-void deposit_ink(picture* layer, const liquid_ink_dab* dab);
-void erase_ink(picture* layer, const liquid_ink_dab* dab);
-void soften_ink(picture* layer, const liquid_ink_dab* dab, float level);
-void deposit_ink_color(picture* layer, const liquid_ink_dab* dab, EnginePixel colour,
+void deposit_ink(PaintTarget* layer, const liquid_ink_dab* dab);
+void erase_ink(PaintTarget* layer, const liquid_ink_dab* dab);
+void soften_ink(PaintTarget* layer, const liquid_ink_dab* dab, float level);
+void deposit_ink_color(PaintTarget* layer, const liquid_ink_dab* dab, EnginePixel colour,
                        float opacity);
-void soften_ink_color(picture* layer, const liquid_ink_dab* dab, float level, float opacity);
+void soften_ink_color(PaintTarget* layer, const liquid_ink_dab* dab, float level, float opacity);
 
 // The empty rectangle of the dab procedures.
 inline constexpr QDRect kEmptyInkRect{32767, 32767, -32768, -32768};
 
-QDRect paint_liquid_ink_dab(picture* layer, float centre_x, float centre_y, float radius,
+QDRect paint_liquid_ink_dab(PaintTarget* layer, float centre_x, float centre_y, float radius,
                             EnginePixel colour, float opacity);
 
 // A bristle's path state: the stored position and fourth value, the
@@ -94,15 +93,16 @@ struct liquid_ink_bristle {
 // `spacing` is the bristle's feature size in pixels, which sizes its dabs and
 // so their spacing (a dab radius times the variant's advance apart); the
 // bristle models give the variant's "feature-size", 0.1 for 0.
-void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* state,
+void step_liquid_ink_segment(PaintTarget* layer, liquid_ink_bristle_state* state,
                              const int32_t point[8], const stroke_point* record,
                              const liquid_ink_bristle* bristle, float opacity_from,
                              float opacity_to, float spacing, EnginePixel colour, QDRect* out);
 
-void prepare_liquid_ink_undo_for_dab(picture* layer, float centre_x, float centre_y, float radius);
+void prepare_liquid_ink_undo_for_dab(PaintTarget* layer, float centre_x, float centre_y,
+                                     float radius);
 // `records` as for lock_bristle_tiles: each starts with four floats
 // (previous x, y, new x, y), `record_size` bytes apart.
-void prepare_liquid_ink_undo_for_bristles(picture* layer, const void* records, int32_t count,
+void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* records, int32_t count,
                                           size_t record_size, float radius);
 
 // At most this many dabs per segment.

@@ -14,8 +14,6 @@
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/CBrush.h"
 #include "BrushEngine/stroke/Animators.h"
-#include "app/document/model/Picture.h"
-#include "app/document/selection/MaskChannels.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -181,23 +179,24 @@ int32_t RasteriseTriangleTile(PlaneRequest* request, PlaneTileView* view) {
     r->pixels = words;
     r->top_byte_only = view->kind == kTargetChannel ? 1 : 0;
   }
-  picture* target = request->target;
-  r->clip = tile_clip_in_picture(*view, target->width, target->height);
+  PaintTarget* target = request->target;
+  r->clip =
+      tile_clip_in_picture(*view, target->target_facts().width, target->target_facts().height);
   if (r->clip.right <= 0 || r->clip.bottom <= 0) return 0;
   FloatPoint p[3];
   for (int i = 0; i < 3; ++i)
     p[i] = {job->p[i].x - float(view->x_origin), job->p[i].y - float(view->y_origin)};
   // Shading positions are in canvas pixels: tile origin plus the target's
   // own origin (0 for the canvas).
-  r->shade_offset_x = view->x_origin + target->origin_h;
-  r->shade_offset_y = view->y_origin + target->origin_v;
+  r->shade_offset_x = view->x_origin + target->target_facts().origin_h;
+  r->shade_offset_y = view->y_origin + target->target_facts().origin_v;
   ScanTriangle(r, p, job->t, job->depth);
   return 0;
 }
 
 void DrawOneTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoint t[3],
                      IntRect* out, bool depth) {
-  picture* target = r->target;
+  PaintTarget* target = r->target;
   if (target == nullptr) return;
   float min_x = p[0].x, max_x = p[0].x, min_y = p[0].y, max_y = p[0].y;
   for (int i = 1; i < 3; ++i) {
@@ -211,7 +210,8 @@ void DrawOneTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatP
     return;
   const IntRect box{int32_t(std::floor(min_x)), int32_t(std::floor(min_y)),
                     int32_t(std::ceil(max_x)), int32_t(std::ceil(max_y))};
-  if (box.bottom <= 0 || box.right <= 0 || box.top >= target->height || box.left >= target->width)
+  if (box.bottom <= 0 || box.right <= 0 || box.top >= target->target_facts().height ||
+      box.left >= target->target_facts().width)
     return;
   ++r->triangles_drawn;
   if (out) union_int_rect(out, box);
@@ -250,7 +250,7 @@ void init_triangle_rasteriser(triangle_rasteriser* r) {
   r->triangles_drawn = 0;
 }
 
-void set_rasteriser_pictures(triangle_rasteriser* r, picture* target, picture* wrap_picture,
+void set_rasteriser_pictures(triangle_rasteriser* r, PaintTarget* target, PaintTarget* wrap_picture,
                              stroke_settings* settings, float flatness) {
   r->target = target;
   r->wrap_picture = wrap_picture;
@@ -286,11 +286,12 @@ void draw_textured_triangle(triangle_rasteriser* r, const FloatPoint p[3], const
   }
 }
 
-bool next_wrap_copy(int16_t* counter, float* x, float* y, const picture* p) {
-  if (p == nullptr || p->wrap_on == 0 || counter == nullptr) return false;
-  const float W = p->width, H = p->height, S = p->wrap_shift;
+bool next_wrap_copy(int16_t* counter, float* x, float* y, const PaintTarget* p) {
+  if (p == nullptr || p->target_facts().wrap_on == 0 || counter == nullptr) return false;
+  const float W = p->target_facts().width, H = p->target_facts().height,
+              S = p->target_facts().wrap_shift;
   const int16_t k = *counter;
-  const int mode = p->wrap_mode;
+  const int mode = p->target_facts().wrap_mode;
   // The eight copies round the picture are visited as a ring: each step
   // moves one width or height along, across, back or back across; the step
   // after the last goes home and ends the walk. Mode 1 moves straight;
@@ -345,9 +346,9 @@ void point_to_model_input(const int32_t point[8], model_point* out) {
   out->bearing = float(point[5] * kUnit * (2.0 * M_PI));
   out->wheel = float(point[6] * kUnit);
   out->rotation = float(point[7] * kUnit * (2.0 * M_PI));
-  const canvas* c = engine_stroke_canvas();
-  if (c != nullptr && c->rotation != 0) {
-    const float r = float(c->rotation * kUnit);
+  const PaintTarget* c = engine_stroke_canvas();
+  if (c != nullptr && c->target_facts().rotation != 0) {
+    const float r = float(c->target_facts().rotation * kUnit);
     auto wrap = [&](float a) {
       a -= r;
       a = std::fmod(a, kTwoPi);
@@ -432,25 +433,25 @@ int32_t TriangleToFixed(double v) {
 
 // The clone source's pixel through the tile store. (The alternative sampler
 // of host callback 27 waits for the brush library's choice of it.)
-EnginePixel SampleAt(picture* p, int32_t x, int32_t y) {
+EnginePixel SampleAt(PaintTarget* p, int32_t x, int32_t y) {
   engine_painting_state& e = engine_state();
   return e.callbacks.sample_tile_store ? e.callbacks.sample_tile_store(p, x, y) : 0;
 }
 }  // namespace
 
 EnginePixel sample_source_uv(float fy, float fx) {
-  picture* p = engine_clone_source();
+  PaintTarget* p = engine_clone_source();
   if (p == nullptr) return 0;
-  return SampleAt(p, TriangleToFixed(double(p->width) * fx),
-                  TriangleToFixed(double(p->height) * fy));
+  return SampleAt(p, TriangleToFixed(double(p->target_facts().width) * fx),
+                  TriangleToFixed(double(p->target_facts().height) * fy));
 }
 
 // Level 0 at any level: the mip-map sampler waits for the brush library.
 EnginePixel sample_source_uv_level(float fy, float fx, float) {
-  picture* p = engine_clone_source();
+  PaintTarget* p = engine_clone_source();
   if (p == nullptr) return 0;
-  const int32_t x = TriangleToFixed(double(p->width) * fx),
-                y = TriangleToFixed(double(p->height) * fy);
+  const int32_t x = TriangleToFixed(double(p->target_facts().width) * fx),
+                y = TriangleToFixed(double(p->target_facts().height) * fy);
   return SampleAt(p, x, y);
 }
 
@@ -459,13 +460,13 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
   engine_painting_state& e = engine_state();
   if (point == nullptr) return colour;
   int32_t x = (point[0] + 0x8000) >> 16, y = (point[1] + 0x8000) >> 16;
-  picture* target = brush ? brush->target() : nullptr;
+  PaintTarget* target = brush ? brush->target() : nullptr;
   if (clone) {
-    picture* source = engine_clone_source();
+    PaintTarget* source = engine_clone_source();
     if (source == nullptr) return colour;
     if (target != nullptr && brush != nullptr && target != brush->source()) {
-      x += target->origin_h;
-      y += target->origin_v;
+      x += target->target_facts().origin_h;
+      y += target->target_facts().origin_v;
     }
     if (transform) {
       const QDPoint in{clamp_to_int16(y), clamp_to_int16(x)};
@@ -491,12 +492,12 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
     d = e.callbacks.sample_layer_pixel ? e.callbacks.sample_layer_pixel(target, point[0], point[1])
                                        : 0;
     const dab_state* dab = e.dab;
-    canvas* c = engine_stroke_canvas();
+    PaintTarget* c = engine_stroke_canvas();
     if (dab != nullptr && dab->sample_layers_below && (d >> 24) != 0 && c != nullptr &&
         e.callbacks.sample_below_layer && e.callbacks.composite_pixel_over) {
-      EnginePixel below =
-          e.callbacks.sample_below_layer(c, target, point[0] + (int32_t(target->origin_h) << 16),
-                                         point[1] + (int32_t(target->origin_v) << 16));
+      EnginePixel below = e.callbacks.sample_below_layer(
+          c, target, point[0] + (int32_t(target->target_facts().origin_h) << 16),
+          point[1] + (int32_t(target->target_facts().origin_v) << 16));
       e.callbacks.composite_pixel_over(target, &below, &d);
       d = below;
     } else if (dab != nullptr && dab->write_layer_transparency) {
@@ -512,8 +513,7 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
 TilePicture* stroke_mask_plane() {
   const int8_t kind = stroke_channel_kind();
   if (kind < 2 || kind > 4) return nullptr;
-  void** slot = engine_state().globals.stroke_channel;
-  return slot != nullptr ? channel_entry_plane(*slot) : nullptr;
+  return engine_stroke_channel().plane;
 }
 
 void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {
@@ -525,6 +525,5 @@ void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {
 }
 
 int8_t stroke_channel_kind() {
-  void** slot = engine_state().globals.stroke_channel;
-  return slot != nullptr ? channel_entry_kind(*slot) : 0;
+  return engine_stroke_channel().kind;
 }

@@ -23,7 +23,6 @@
 #include "BrushEngine/host/EngineState.h"
 #include "rip/GeometryTypes.h"
 
-class picture;
 class CBrush;
 struct stroke_point;
 struct stroke_segment;
@@ -40,8 +39,8 @@ struct FloatPoint {
 };
 
 struct triangle_rasteriser {
-  picture* target = nullptr;
-  picture* wrap_picture = nullptr;
+  PaintTarget* target = nullptr;
+  PaintTarget* wrap_picture = nullptr;
   stroke_settings* settings = nullptr;
   EnginePixel* pixels = nullptr;  // rows of kTileSize words
   uint8_t top_byte_only = 0;
@@ -58,7 +57,7 @@ struct triangle_rasteriser {
 };
 
 void init_triangle_rasteriser(triangle_rasteriser* r);
-void set_rasteriser_pictures(triangle_rasteriser* r, picture* target, picture* wrap_picture,
+void set_rasteriser_pictures(triangle_rasteriser* r, PaintTarget* target, PaintTarget* wrap_picture,
                              stroke_settings* settings, float flatness);
 void set_rasteriser_shaders(triangle_rasteriser* r, void* user_data, shade_pixel_proc_t pixel,
                             shade_byte_proc_t byte);
@@ -73,7 +72,7 @@ void draw_textured_triangle(triangle_rasteriser* r, const FloatPoint picture_poi
 // The next wrap-around copy of a position: false when the picture does not
 // wrap or when the eight copies around the first position have been visited
 // (counter from 0; the ninth call returns false).
-bool next_wrap_copy(int16_t* counter, float* x, float* y, const picture* p);
+bool next_wrap_copy(int16_t* counter, float* x, float* y, const PaintTarget* p);
 
 // The float inputs of the models.
 struct model_point {

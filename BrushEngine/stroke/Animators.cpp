@@ -11,8 +11,6 @@
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/TexturedTriangles.h"
-#include "app/document/model/Picture.h"
-#include "app/document/selection/MaskChannels.h"
 #include "foundation/FixedPoint.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
@@ -90,10 +88,10 @@ int32_t Angle(const stroke_segment& segment, float direction, uint8_t mode) {
 int32_t Turn(int32_t value, uint8_t mode, uint8_t channel) {
   uint32_t v = uint32_t(value);
   if (mode == 3) {
-    const canvas* c = engine_stroke_canvas();
-    if (c != nullptr && c->rotation != 0)
-      v -= uint32_t(
-          TruncToInt(double(c->rotation) / 65536.0 / (2.0 * std::numbers::pi) * 65536.0 + 0.5));
+    const PaintTarget* c = engine_stroke_canvas();
+    if (c != nullptr && c->target_facts().rotation != 0)
+      v -= uint32_t(TruncToInt(
+          double(c->target_facts().rotation) / 65536.0 / (2.0 * std::numbers::pi) * 65536.0 + 0.5));
   }
   if (mode == 1) v *= 2u;
   v &= 0xFFFFu;  // a whole turn is no turn
@@ -104,22 +102,22 @@ int32_t Turn(int32_t value, uint8_t mode, uint8_t channel) {
 
 int32_t CloneLuminance(const stroke_point& point) {
   const engine_painting_state& e = engine_state();
-  picture* source = engine_clone_source();
+  PaintTarget* source = engine_clone_source();
   if (source == nullptr) return 0x10000;
   int32_t h = point.x >> 16, v = point.y >> 16;
-  picture* layer = engine_stroke_layer();
-  if (layer != nullptr && layer != static_cast<picture*>(engine_stroke_canvas())) {
-    h += layer->origin_h;
-    v += layer->origin_v;
+  PaintTarget* layer = engine_stroke_layer();
+  if (layer != nullptr && layer != engine_stroke_canvas()) {
+    h += layer->target_facts().origin_h;
+    v += layer->target_facts().origin_v;
   }
   const QDPoint in{clamp_to_int16(v), clamp_to_int16(h)};
   QDPoint at{0, 0};
   sample_source_pixel(&in, &at);
   const int32_t size = e.globals.dab_radius ? *e.globals.dab_radius : 0;
   EnginePixel colour = 0;
-  if (source->is_document) {
+  if (source->target_facts().is_document) {
     if (e.callbacks.get_composite_pixel_avg == nullptr) return 0x10000;
-    colour = e.callbacks.get_composite_pixel_avg(static_cast<canvas*>(source), at.h, at.v, size);
+    colour = e.callbacks.get_composite_pixel_avg(source, at.h, at.v, size);
   } else {
     if (e.callbacks.get_layer_color_pixel_avg == nullptr) return 0x10000;
     colour = e.callbacks.get_layer_color_pixel_avg(source, at.h, at.v, size);

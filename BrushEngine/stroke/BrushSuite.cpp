@@ -18,8 +18,6 @@
 #include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/stroke/Animators.h"
-#include "app/document/model/Picture.h"
-#include "app/document/selection/MaskChannels.h"
 #include "foundation/FixedPoint.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
@@ -51,17 +49,17 @@ void PutFixed(uint8_t* b, int at, float v) {
 
 // The stroke picture's position in its canvas, for a layer (0 for the canvas
 // itself).
-void SuiteLayerOffset(picture* layer, int32_t* dx, int32_t* dy) {
+void SuiteLayerOffset(PaintTarget* layer, int32_t* dx, int32_t* dy) {
   *dx = 0;
   *dy = 0;
-  if (layer == nullptr || layer == static_cast<picture*>(engine_stroke_canvas())) return;
+  if (layer == nullptr || layer == engine_stroke_canvas()) return;
   const engine_host_callbacks& cb = engine_state().callbacks;
   if (cb.picture_left_in_canvas) *dx = cb.picture_left_in_canvas(layer);
   if (cb.picture_top_in_canvas) *dy = cb.picture_top_in_canvas(layer);
 }
 
 // The colour of the clone source under (x, y) of the stroke picture.
-EnginePixel SuiteCloneColour(picture* source, int32_t x, int32_t y, EnginePixel colour,
+EnginePixel SuiteCloneColour(PaintTarget* source, int32_t x, int32_t y, EnginePixel colour,
                              bool transform) {
   const engine_host_callbacks& cb = engine_state().callbacks;
   int32_t dx = 0, dy = 0;
@@ -74,10 +72,10 @@ EnginePixel SuiteCloneColour(picture* source, int32_t x, int32_t y, EnginePixel 
     x = h;
     y = v;
   }
-  if (source->is_document) {
-    return cb.get_composite_pixel ? cb.get_composite_pixel(static_cast<canvas*>(source),
-                                                           clamp_to_int16(x), clamp_to_int16(y))
-                                  : colour;
+  if (source->target_facts().is_document) {
+    return cb.get_composite_pixel
+               ? cb.get_composite_pixel(source, clamp_to_int16(x), clamp_to_int16(y))
+               : colour;
   }
   return cb.get_layer_color_pixel
              ? cb.get_layer_color_pixel(source, clamp_to_int16(x), clamp_to_int16(y))
@@ -86,13 +84,11 @@ EnginePixel SuiteCloneColour(picture* source, int32_t x, int32_t y, EnginePixel 
 
 // The paint under the brush at (x, y) of the stroke picture, before the
 // resaturation mix.
-EnginePixel SuitePickedColour(const brush_variant& v, picture* layer, int32_t x, int32_t y) {
+EnginePixel SuitePickedColour(const brush_variant& v, PaintTarget* layer, int32_t x, int32_t y) {
   engine_painting_state& e = engine_state();
   const engine_host_callbacks& cb = e.callbacks;
   const int16_t h = clamp_to_int16(x), vv = clamp_to_int16(y);
-  void** channel_slot = e.globals.stroke_channel;
-  const void* entry = channel_slot != nullptr ? *channel_slot : nullptr;
-  const int8_t kind = channel_entry_kind(entry);
+  const int8_t kind = engine_stroke_channel().kind;
   if (kind >= 2 && kind <= 4) {
     // The host gives the mask value in the top byte.
     const uint32_t value =
@@ -101,14 +97,14 @@ EnginePixel SuitePickedColour(const brush_variant& v, picture* layer, int32_t x,
   }
   if (cb.get_layer_pixel == nullptr) return 0;
   if (v.wet != 0) return cb.get_layer_pixel(layer, 1, h, vv);
-  if (is_digital_wet_pen_type(v.pen_type) && layer->wet_paint_plane.IsValid()) {
+  if (is_digital_wet_pen_type(v.pen_type) && layer->has_plane(TargetPlane::wet_paint)) {
     const EnginePixel p = cb.get_layer_pixel(layer, 3, h, vv);
     return p == 0 ? 0xFFFFFFFFu : p;
   }
   EnginePixel p = cb.get_layer_pixel(layer, 0, h, vv);
   const dab_state* dab = e.dab;
   if (dab != nullptr && dab->sample_layers_below) {
-    canvas* c = engine_stroke_canvas();
+    PaintTarget* c = engine_stroke_canvas();
     if ((p >> 24) != 0 && c != nullptr && cb.colour_below_layer_at != nullptr) {
       int32_t dx = 0, dy = 0;
       SuiteLayerOffset(layer, &dx, &dy);
@@ -235,14 +231,14 @@ int32_t no_service() {
   return 0;
 }
 
-int32_t clone_source_info(picture** picture_out, int16_t* dx_out, int16_t* dy_out,
+int32_t clone_source_info(PaintTarget** picture_out, int16_t* dx_out, int16_t* dy_out,
                           uint8_t* wraps_out) {
   const engine_host_globals& g = engine_state().globals;
-  picture* source = engine_clone_source();
+  PaintTarget* source = engine_clone_source();
   if (picture_out) *picture_out = source;
   if (dx_out) *dx_out = g.clone_offset_x ? *g.clone_offset_x : 0;
   if (dy_out) *dy_out = g.clone_offset_y ? *g.clone_offset_y : 0;
-  if (wraps_out) *wraps_out = (source != nullptr && source->wrap_on != 0) ? 1 : 0;
+  if (wraps_out) *wraps_out = (source != nullptr && source->target_facts().wrap_on != 0) ? 1 : 0;
   return 0;
 }
 
@@ -355,16 +351,16 @@ EnginePixel sample_clone_colour(const int32_t point[2], EnginePixel colour, bool
   const int32_t x = point[0] >> 16, y = point[1] >> 16;
   if (from_clone_source) {
     // No source: the given colour, so that no caller paints a made-up one.
-    picture* source = engine_clone_source();
+    PaintTarget* source = engine_clone_source();
     if (source == nullptr) return colour;
     return SuiteCloneColour(source, x, y, colour, transform);
   }
   const brush_variant* v = engine_current_variant();
-  picture* layer = engine_stroke_layer();
+  PaintTarget* layer = engine_stroke_layer();
   if (v == nullptr || layer == nullptr || v->resat == 1.0f) return colour;
-  if (is_digital_wet_pen_type(v->pen_type) && layer->wet_paint_state == nullptr) {
+  if (is_digital_wet_pen_type(v->pen_type) && layer->wet_paint_record() == nullptr) {
     WetPaintRecord* record = new (std::nothrow) WetPaintRecord;
-    layer->wet_paint_state = record;
+    layer->set_wet_paint_record(record);
     if (record != nullptr) compute_wet_area(record, layer, kWetPaintTag, false);
   }
   const EnginePixel p = SuitePickedColour(*v, layer, x, y);

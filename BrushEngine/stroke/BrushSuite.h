@@ -75,7 +75,7 @@ int32_t no_service();
 // The clone source picture (host slot 57), the clone offset (slots 7, 8) and
 // 1 when there is a source whose pattern wraps, else 0. Any output may be
 // null.
-int32_t clone_source_info(picture** picture_out, int16_t* dx_out, int16_t* dy_out,
+int32_t clone_source_info(PaintTarget** picture_out, int16_t* dx_out, int16_t* dy_out,
                           uint8_t* wraps_out);
 // The dab pixel buffer and row-record buffer of a worker (its team slot),
 // the buffer height (slot 33) and width (slot 34, given twice). 'PARM' for a

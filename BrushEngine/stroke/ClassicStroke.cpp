@@ -20,8 +20,6 @@
 #include "BrushEngine/stroke/BrushSuite.h"
 #include "BrushEngine/stroke/RakeStrokes.h"
 #include "BrushEngine/stroke/VariantPredicates.h"
-#include "app/document/model/Picture.h"
-#include "app/document/selection/SelectionState.h"
 #include "foundation/FixedPoint.h"
 #include "platform/clock.h"
 #include "platform/trig.h"
@@ -96,54 +94,53 @@ int32_t SpacingFor(const paint_context& paint, int32_t ratio) {
 // The wet-area record and the wet plane of the digital-wet and marker
 // methods, made when the stroke picture has none. A failed allocation
 // leaves the record null and the stroke goes on without it.
-void PrepareWetPlanes(picture* target) {
-  if (target->wet_paint_state == nullptr) {
+void PrepareWetPlanes(PaintTarget* target) {
+  if (target->wet_paint_record() == nullptr) {
     WetPaintRecord* record = new (std::nothrow) WetPaintRecord;
     if (record == nullptr) return;
-    target->wet_paint_state = record;
+    target->set_wet_paint_record(record);
     compute_wet_area(record, target, kStrokeWetAreaTag, false);
     return;
   }
-  const TilePictureRef& plane =
-      current_variant_is_marker() ? target->wet_paint_plane_2 : target->wet_paint_plane;
-  if (!plane.IsValid()) create_wet_planes(target->wet_paint_state, target, false);
+  const TargetPlane plane =
+      current_variant_is_marker() ? TargetPlane::marker_paint : TargetPlane::wet_paint;
+  if (!target->has_plane(plane)) create_wet_planes(target->wet_paint_record(), target, false);
 }
 
 // The dab-state fields a classic stroke takes from the variant and canvas.
 void FillDabState(const paint_context& paint, int8_t channel_kind) {
   const brush_variant& v = *paint.variant;
-  canvas* c = paint.document;
-  picture* target = paint.target;
+  PaintTarget* c = paint.document;
+  PaintTarget* target = paint.target;
   dab_state* dab = paint.engine->dab;
   if (dab == nullptr) return;
   // The canvas mask byte is 0 where selected, so the inside is the engine's
   // inverted weight.
   uint8_t mode = kMaskNone;
-  switch (selection_paint_side(c)) {
-    case SelectionPaintSide::anywhere:
+  switch (c != nullptr ? c->target_selection(nullptr).side : TargetPaintSide::anywhere) {
+    case TargetPaintSide::anywhere:
       break;
-    case SelectionPaintSide::outside:
+    case TargetPaintSide::outside:
       mode = kMaskSelection;
       break;
-    case SelectionPaintSide::inside:
+    case TargetPaintSide::inside:
       mode = kMaskInverted;
       break;
   }
   dab->mask_mode = mode;
-  const bool paints_canvas_pixels =
-      target == static_cast<picture*>(c) && !IsMaskChannelKind(channel_kind);
+  const bool paints_canvas_pixels = target == c && !IsMaskChannelKind(channel_kind);
   dab->uses_mask_buffer = mode != kMaskNone && !paints_canvas_pixels ? 1 : 0;
   dab->z_drawing_type = uint8_t(v.z_drawing_type);
   dab->z_drawing_mask = uint8_t(v.z_drawing_mask);
   if (IsMaskChannelKind(channel_kind)) dab->z_drawing_mask = 1;
-  if (c != nullptr) dab->paper_colour = c->paper_colour;
+  if (c != nullptr) dab->paper_colour = c->target_facts().paper_colour;
   dab->clone_sample = v.clone_sample != 0 ? 1 : 0;
   dab->behavior_bit4 = (v.behavior_flags & kRandomCloneLookupFlag) != 0 ? 1 : 0;
   dab->smoothing = truncating_float_to_fixed(v.smoothing);
   dab->smoothing_8_8 = int16_t(dab->smoothing >> 8);
   // Set here rather than per effect dab, so a stroke's first dab on a layer
   // does not inherit the rule of whatever painted before it.
-  const bool on_layer = target != nullptr && target != static_cast<picture*>(c);
+  const bool on_layer = target != nullptr && target != c;
   const uint8_t* keep_mask = paint.engine->globals.keep_mask_byte;
   const uint8_t* below = paint.engine->globals.sample_below_pref;
   dab->write_layer_transparency = on_layer && !(keep_mask != nullptr && *keep_mask != 0);
@@ -155,10 +152,11 @@ void BeginModelStroke(paint_context& paint, const stroke_point* first, stroke_co
                       const stroke_segment& first_segment, uint8_t model_flag) {
   const brush_variant& v = *paint.variant;
   dab_stroke_state& stroke = paint.stroke;
-  picture* target = paint.target;
+  PaintTarget* target = paint.target;
   dab_state* dab = paint.engine->dab;
   const uint16_t zmask = dab != nullptr ? dab->z_drawing_mask : v.z_drawing_mask;
-  const bool draws_depth = target != nullptr && target->depth_plane.IsValid() && (zmask & 2);
+  const bool draws_depth =
+      target != nullptr && target->has_plane(TargetPlane::depth) && (zmask & 2);
   const bool draws_colour = !draws_depth || (zmask & 1);
   if (dab != nullptr) {
     const int32_t f =
@@ -328,7 +326,7 @@ void begin_dab_stroke(paint_context& paint, stroke_point* first, stroke_context*
   dab_stroke_state& stroke = paint.stroke;
   // The dabs follow the simulated tip: the brush moves `first` onto it.
   if (uses_deformable_dab_brush(paint)) create_deformable_dab_brush(first);
-  picture* target = paint.target;
+  PaintTarget* target = paint.target;
   const int8_t channel_kind = stroke_channel_kind();
 
   if (position != nullptr && position->direction_out != nullptr)

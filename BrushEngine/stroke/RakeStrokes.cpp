@@ -17,7 +17,6 @@
 #include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/stroke/Animators.h"
-#include "app/document/model/Picture.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
@@ -143,8 +142,8 @@ constexpr int32_t kTouchDownSpacing = 0xA0000;  // 10.0
 constexpr int32_t kHalfTurn = 0x8000;           // bearing and rotation: 0x10000 a turn
 
 bool PaintsLayer() {
-  picture* layer = engine_stroke_layer();
-  return layer != nullptr && layer != static_cast<picture*>(engine_stroke_canvas());
+  PaintTarget* layer = engine_stroke_layer();
+  return layer != nullptr && layer != engine_stroke_canvas();
 }
 
 int16_t Whole(int32_t v) {
@@ -158,16 +157,16 @@ uint16_t Clamp16(int32_t v) {
 // The clone source's colour at a bristle's rounded place (moved by the
 // layer's origin when the stroke paints a layer): the composite for a
 // canvas, the layer's colour otherwise.
-EnginePixel CloneColourAt(picture* source, int32_t x, int32_t y) {
+EnginePixel CloneColourAt(PaintTarget* source, int32_t x, int32_t y) {
   int32_t h = Whole(x), v = Whole(y);
   if (PaintsLayer()) {
-    h += engine_stroke_layer()->origin_h;
-    v += engine_stroke_layer()->origin_v;
+    h += engine_stroke_layer()->target_facts().origin_h;
+    v += engine_stroke_layer()->target_facts().origin_v;
   }
   const engine_host_callbacks& cb = engine_state().callbacks;
   const int16_t h16 = clamp_to_int16(h), v16 = clamp_to_int16(v);
-  if (source->is_document && cb.get_composite_pixel)
-    return cb.get_composite_pixel(static_cast<canvas*>(source), h16, v16);
+  if (source->target_facts().is_document && cb.get_composite_pixel)
+    return cb.get_composite_pixel(source, h16, v16);
   if (cb.get_layer_color_pixel) return cb.get_layer_color_pixel(source, h16, v16);
   return engine_state().dab->dab_colour;
 }
@@ -306,7 +305,7 @@ void TouchDown(rake_bristle* b, const rake_bristle_state& at, const stroke_conte
   set_dab_color(b->base_colour);
   EnginePixel colour = dab->dab_colour;
   if (v->clone_sample) {
-    picture* source = engine_clone_source();
+    PaintTarget* source = engine_clone_source();
     if (source == nullptr) {
       restore();
       return;
@@ -338,7 +337,7 @@ void SubStroke(rake_bristle* b, const stroke_context* context) {
   if (distance <= 0) return;
   const bool clone = v->clone_sample != 0;
   if (clone) {
-    picture* source = engine_clone_source();
+    PaintTarget* source = engine_clone_source();
     if (source == nullptr) return;
     b->current.colour = CloneColourAt(source, c.x, c.y);
     set_dab_color(b->current.colour);
@@ -409,7 +408,7 @@ int32_t rake_bristle_count() {
 
 EnginePixel rake_canvas_colour(const stroke_point* point) {
   const brush_variant* v = engine_current_variant();
-  picture* layer = engine_stroke_layer();
+  PaintTarget* layer = engine_stroke_layer();
   const auto get = engine_state().callbacks.get_layer_pixel;
   const EnginePixel fallback = engine_state().dab ? engine_state().dab->dab_colour : 0;
   if (v == nullptr || point == nullptr || layer == nullptr || get == nullptr) return fallback;
@@ -419,7 +418,7 @@ EnginePixel rake_canvas_colour(const stroke_point* point) {
   EnginePixel pixel = get(layer, plane, Whole(point->x), Whole(point->y));
   if (plane == kPlaneWetPaint && pixel == 0) pixel = 0xFFFFFFFFu;
   if (PaintsLayer() && (pixel >> 24) > 254) {
-    if (const canvas* c = engine_stroke_canvas()) return c->paper_colour;
+    if (const PaintTarget* c = engine_stroke_canvas()) return c->target_facts().paper_colour;
   }
   return pixel;
 }
@@ -452,7 +451,7 @@ void begin_rake_stroke(const stroke_point* point, const stroke_context* context)
   std::copy(t.forward, t.forward + 4, state.spacing_transform);
 
   EnginePixel colour = dab->dab_colour;
-  picture* source = engine_clone_source();
+  PaintTarget* source = engine_clone_source();
   if (v->clone_sample && source != nullptr && engine_state().callbacks.get_layer_color_pixel_avg) {
     colour = engine_state().callbacks.get_layer_color_pixel_avg(source, Whole(point->x),
                                                                 Whole(point->y), w);

@@ -12,7 +12,6 @@
 #include "BrushEngine/models/CBrush.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
-#include "app/document/model/Picture.h"
 
 namespace {
 
@@ -75,10 +74,10 @@ void finish_stroke(paint_context& paint) {
 
 void finish_marker_stroke(const paint_context& paint) {
   const brush_variant* v = paint.variant;
-  picture* target = paint.target;
-  if (v == nullptr || target == nullptr || target->wet_paint_state == nullptr) return;
+  PaintTarget* target = paint.target;
+  if (v == nullptr || target == nullptr || target->wet_paint_record() == nullptr) return;
   if (!is_marker_pen_type(v->pen_type)) return;
-  dry_marker_paint(target->wet_paint_state, target);
+  dry_marker_paint(target->wet_paint_record(), target);
 }
 
 void reset_stroke_end_for_tests() {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/host/PaintTarget.h"
 #include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
@@ -61,7 +62,7 @@ LookSampleGrid look_sample_grid(const QDRect& target);
 // The look picture of a picture over its target rectangle, sampled by the
 // averaging reader (the host's layer-colour average); false without a
 // picture or a reader.
-using look_sampler_t = uint32_t (*)(picture* p, int16_t x, int16_t y, int32_t radius);
+using look_sampler_t = uint32_t (*)(PaintTarget* p, int16_t x, int16_t y, int32_t radius);
 bool make_look_pixels(picture* p, const QDRect& target, look_sampler_t sampler, uint32_t* pixels);
 
 // One look of a library's list.

@@ -1,5 +1,6 @@
 #include "app/document/wiring.h"
 
+#include "BrushEngine/host/EngineHost.h"
 #include "app/document/commands/DocumentScriptCommands.h"
 #include "app/document/commands/DynamicLayerConfirm.h"
 #include "app/document/commands/EditCommands.h"
@@ -14,6 +15,7 @@
 #include "app/document/commands/TransformHandles.h"
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/compositing/WetDepthRows.h"
+#include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentCursor.h"
@@ -28,7 +30,6 @@
 #include "app/document/model/ToolModes.h"
 #include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seams/AutoPaintSeams.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/ClassicEffectSeams.h"
 #include "app/document/seams/ColourSeams.h"
@@ -79,8 +80,6 @@ namespace {
 // Every table the document model declares, with the area that installs it.
 void register_document_tables() {
   bw::seams::register_table<DocumentAutoPaintServices>("DocumentAutoPaintServices", "autopaint");
-  bw::seams::register_table<DocumentBrushEngineServices>("DocumentBrushEngineServices",
-                                                         "brushengine");
   bw::seams::register_table<DocumentBrushServices>("DocumentBrushServices", "brushes");
   bw::seams::register_table<DocumentClassicEffectServices>("DocumentClassicEffectServices",
                                                            "fxclassic");
@@ -109,12 +108,13 @@ void register_document_tables() {
 
 void install_document_services() {
   register_document_tables();
+  // The document model's part of the brush engine's host callbacks.
+  register_engine_callback_provider("document", &fill_document_host_callbacks);
   register_document_script_commands();
 }
 
 void reset_document_seams_for_tests() {
   bw::seams::install(DocumentAutoPaintServices{});
-  bw::seams::install(DocumentBrushEngineServices{});
   bw::seams::install(DocumentBrushServices{});
   bw::seams::install(DocumentClassicEffectServices{});
   bw::seams::install(DocumentColourServices{});

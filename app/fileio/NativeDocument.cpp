@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "BrushEngine/dabs/WetPaint.h"
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterKinds.h"

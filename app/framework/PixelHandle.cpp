@@ -210,7 +210,7 @@ Handle mask_handle_from_layer(const picture* layer) {
 }
 
 Handle clone_source_pixel_handle() {
-  return pixel_handle_from_layer(engine_clone_source());
+  return pixel_handle_from_layer(picture_globals().clone_source);
 }
 
 ScratchPixels borrow_scratch_pixels(int16_t height, int16_t width) {

@@ -412,7 +412,7 @@ bool draw_fill_source_preview(uint32_t* buffer, int32_t stride, const QDRect& re
       return true;
     }
     case kFillWithCloneSource: {
-      picture* clone = engine_host_store().clone_source;
+      picture* clone = picture_globals().clone_source;
       TilePicture* plane = colour_plane_of(clone);
       if (plane == nullptr || rect.left < 0 || rect.top < 0 || rect.right > clone->width ||
           rect.bottom > clone->height)

@@ -69,7 +69,7 @@ class PaintLayerTest : public ::testing::Test {
 
   FakeHost host_;
   layer* layer_ = nullptr;
-  picture* stroke_layer_ = nullptr;
+  PaintTarget* stroke_layer_ = nullptr;
   void* channel_entry_ = nullptr;
   uint8_t plane_flag_ = 1;
 };

@@ -31,6 +31,7 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/compositing/PointCompositing.h"
+#include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
@@ -84,10 +85,10 @@ struct Host {
   brush_variant* variant_ptr = &variant;
   brush_variant built;
   dab_state dab{};
-  picture* stroke_layer = nullptr;
-  canvas* stroke_canvas = nullptr;
-  canvas* front_canvas = nullptr;
-  picture* clone_source = nullptr;
+  PaintTarget* stroke_layer = nullptr;
+  PaintTarget* stroke_canvas = nullptr;
+  PaintTarget* front_canvas = nullptr;
+  PaintTarget* clone_source = nullptr;
   void* channel_entry = nullptr;
   uint8_t plane_flag = 1;
   uint8_t keep_mask_byte = 0;
@@ -162,10 +163,13 @@ struct Host {
     // registered there, the references are painted through them.
     if (engine_state().tables_installed) callbacks = engine_state().callbacks;
     // The document model's own services for the entries still empty.
-    if (!callbacks.save_tile_for_undo) callbacks.save_tile_for_undo = &save_tile_for_undo;
-    if (!callbacks.top_undo_entry) callbacks.top_undo_entry = &top_undo_entry;
-    if (!callbacks.finish_undo_entry) callbacks.finish_undo_entry = &finish_undo_entry;
-    if (!callbacks.get_composite_pixel) callbacks.get_composite_pixel = &get_composite_pixel;
+    engine_host_callbacks document{};
+    fill_document_host_callbacks(&document);
+    if (!callbacks.save_tile_for_undo) callbacks.save_tile_for_undo = document.save_tile_for_undo;
+    if (!callbacks.top_undo_entry) callbacks.top_undo_entry = document.top_undo_entry;
+    if (!callbacks.finish_undo_entry) callbacks.finish_undo_entry = document.finish_undo_entry;
+    if (!callbacks.get_composite_pixel)
+      callbacks.get_composite_pixel = document.get_composite_pixel;
     install_engine_host_tables(&globals, &callbacks);
     // The pigment tables of the density merges, as the engine's host gives
     // them (the rendering layer names them the other way round).
@@ -460,8 +464,7 @@ void SetUpVariant(Host& host, const ReferenceCase& c, const brush_variant* shipp
   host.dab.depth_8_8 = int16_t(host.dab.depth >> 8);
   // As the stroke set-up does for a layer target: paint makes the layer's
   // pixels opaque where it lands.
-  host.dab.write_layer_transparency =
-      host.stroke_layer != static_cast<picture*>(host.stroke_canvas) ? 1 : 0;
+  host.dab.write_layer_transparency = host.stroke_layer != host.stroke_canvas ? 1 : 0;
   set_dab_color(kInk);
   set_dab_second_color(0x00E0A020);
   set_dab_opacity(0xCCCC);
@@ -544,7 +547,8 @@ void BristleStroke(Host& host) {
     init_bristle_paint_context(&c);
     c.target = host.stroke_layer;
     c.canvas = host.stroke_canvas;
-    c.bounds = {0, 0, host.stroke_layer->width, host.stroke_layer->height};
+    c.bounds = {0, 0, host.stroke_layer->target_facts().width,
+                host.stroke_layer->target_facts().height};
     pointers.push_back(&c);
   }
   use_bristle_teams_always_for_tests(true);

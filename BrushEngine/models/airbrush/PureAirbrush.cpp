@@ -16,7 +16,6 @@
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleRenderers.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
-#include "app/document/model/Picture.h"
 #include "rip/FixedMath.h"
 #include "rip/PicDB.h"
 
@@ -47,7 +46,7 @@ struct AirSprayJob {
   spray_vec3 nozzle, D;
   float spread = 0, opacity = 0;
   bool depth_pass = false;
-  picture* mask = nullptr;  // the selection to weight by, or null
+  PaintTarget* mask = nullptr;  // the selection to weight by, or null
   int32_t mask_dx = 0, mask_dy = 0;
 };
 
@@ -59,21 +58,21 @@ EnginePixel AirHostColour(const CPureAirbrush* brush) {
 
 // The clone source's colour under (x, y) of the stroke picture.
 EnginePixel AirCloneColourAt(const CPureAirbrush* brush, float x, float y, EnginePixel fallback) {
-  picture* source = engine_clone_source();
+  PaintTarget* source = engine_clone_source();
   const engine_host_callbacks& cb = engine_state().callbacks;
   if (source == nullptr) return fallback;
   int64_t fx = std::clamp<int64_t>(AirFloatToFixed(x), INT32_MIN, 0x7FFFFFFF);
   int64_t fy = std::clamp<int64_t>(AirFloatToFixed(y), INT32_MIN, 0x7FFFFFFF);
-  picture* target = brush->target();
+  PaintTarget* target = brush->target();
   if (target != nullptr && target != brush->source()) {
-    fx += int64_t(target->origin_h) * 65536;
-    fy += int64_t(target->origin_v) * 65536;
+    fx += int64_t(target->target_facts().origin_h) * 65536;
+    fy += int64_t(target->target_facts().origin_v) * 65536;
   }
   const LongPoint in{int32_t(std::clamp<int64_t>(fx, INT32_MIN, INT32_MAX)),
                      int32_t(std::clamp<int64_t>(fy, INT32_MIN, INT32_MAX))};
   LongPoint out{in.x, in.y};
   map_clone_point(&in, &out);
-  if (dynamic_cast<canvas*>(source) != nullptr)
+  if (source->target_facts().is_canvas())
     return cb.sample_picture_alt ? cb.sample_picture_alt(source, out.x, out.y) : fallback;
   return cb.sample_layer_bilinear ? cb.sample_layer_bilinear(source, out.x, out.y) : fallback;
 }
@@ -105,7 +104,7 @@ EnginePixel AirSprayColour(int16_t source, EnginePixel colour, float a, float b)
 
 int32_t AirSprayTile(PlaneRequest* request, PlaneTileView* view) {
   const AirSprayJob& job = *static_cast<const AirSprayJob*>(request->dab_source);
-  picture* target = request->target;
+  PaintTarget* target = request->target;
   EnginePixel* pixels = nullptr;
   uint8_t* bytes = nullptr;
   bool mask_in_top_byte = false;
@@ -137,7 +136,8 @@ int32_t AirSprayTile(PlaneRequest* request, PlaneTileView* view) {
   const spray_vec3 nozzle{job.nozzle.x - ox, job.nozzle.y - oy, job.nozzle.z};
   IntRect part;
   if (!spray_bounds(nozzle, job.D, job.spread, &part)) return 0;
-  const IntRect clip = tile_clip_in_picture(*view, target->width, target->height);
+  const IntRect clip =
+      tile_clip_in_picture(*view, target->target_facts().width, target->target_facts().height);
   part.left = std::max(part.left, clip.left);
   part.top = std::max(part.top, clip.top);
   part.right = std::min(part.right, clip.right);
@@ -202,7 +202,7 @@ int32_t AirSprayTile(PlaneRequest* request, PlaneTileView* view) {
 
 }  // namespace
 
-void CPureAirbrush::Attach(picture* target, picture* source, stroke_settings* settings) {
+void CPureAirbrush::Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) {
   StoreAttachment(target, source, settings);
 }
 
@@ -216,7 +216,7 @@ void CPureAirbrush::EndStroke(IntRect* affected) {
 
 void CPureAirbrush::SprayAt(const spray_vec3& nozzle, const spray_vec3& D, float spread,
                             float opacity, IntRect* rect, bool depth_pass) {
-  picture* target = this->target();
+  PaintTarget* target = this->target();
   const brush_variant* v = engine_current_variant();
   if (target == nullptr || v == nullptr) return;
   AirSprayJob job;
@@ -229,12 +229,12 @@ void CPureAirbrush::SprayAt(const spray_vec3& nozzle, const spray_vec3& D, float
   const int16_t kind = AirSprayKind(depth_pass);
   // The selection comes from the stroke's canvas, except where the colour
   // pass paints that canvas itself: its pixels carry the selection then.
-  canvas* stroke_canvas = engine_stroke_canvas();
-  picture* mask = source() != nullptr ? source() : stroke_canvas;
+  PaintTarget* stroke_canvas = engine_stroke_canvas();
+  PaintTarget* mask = source() != nullptr ? source() : stroke_canvas;
   if (mask != nullptr && !(kind == kTargetLayer && !depth_pass && target == mask)) {
     job.mask = mask;
-    job.mask_dx = target->origin_h;
-    job.mask_dy = target->origin_v;
+    job.mask_dx = target->target_facts().origin_h;
+    job.mask_dy = target->target_facts().origin_v;
   }
   float x = nozzle.x, y = nozzle.y;
   int16_t counter = 0;

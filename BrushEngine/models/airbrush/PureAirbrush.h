@@ -17,7 +17,7 @@ class CPureAirbrush : public CBrush {
   using CBrush::CBrush;
 
   void Reset() override {}
-  void Attach(picture* target, picture* source, stroke_settings* settings) override;
+  void Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) override;
   // Paints nothing for the first point; `begin_flag` mirrors the spray's
   // direction in x and y.
   void PaintSegment(const stroke_point* from, const stroke_point* to, uint8_t first,

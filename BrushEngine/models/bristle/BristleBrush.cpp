@@ -20,7 +20,6 @@
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/stroke/Animators.h"
-#include "app/document/model/Picture.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/FixedPoint.h"
 #include "foundation/Saturate.h"
@@ -157,7 +156,7 @@ void CBristleBrush::Reset() {
   if (set_.bristles) Configure(BristleFields(), deformable_settings_of(*v));
 }
 
-void CBristleBrush::Attach(picture* target, picture* source, stroke_settings* settings) {
+void CBristleBrush::Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) {
   FinishLayout();
   StoreAttachment(target, source, settings);
   DeleteRenderers();
@@ -172,16 +171,17 @@ void CBristleBrush::Attach(picture* target, picture* source, stroke_settings* se
     init_bristle_paint_context(&r);
     r.target = target;
     r.canvas = engine_stroke_canvas();
-    if (target != nullptr) r.bounds = {0, 0, target->width, target->height};
+    if (target != nullptr)
+      r.bounds = {0, 0, target->target_facts().width, target->target_facts().height};
     renderer_pointers_.push_back(&r);
   }
   ink_layer_ = is_liquid_ink_bristle_type(type_code()) && target != nullptr &&
-                       target->kind == kFloaterLiquidInk
+                       target->target_facts().kind == TargetKind::liquid_ink_layer
                    ? target
                    : nullptr;
   engine_painting_state& e = engine_state();
   if ((!set_.bristles || !set_.ink_states) && e.callbacks.show_alert)
-    e.callbacks.show_alert(kAlertOutOfMemory);
+    e.callbacks.show_alert(kEngineAlertOutOfMemory);
   if (const brush_variant* v = engine_current_variant())
     set_dab_opacity(truncating_float_to_fixed(v->opacity));
 }
@@ -744,7 +744,7 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
   const float damping = v->damping == 1.0f ? 0.99f : v->damping;
   const bool ink = is_liquid_ink_bristle_type(type_code());
   const bool clone = v->clone_sample != 0;
-  picture* clone_source = clone ? engine_clone_source() : nullptr;
+  PaintTarget* clone_source = clone ? engine_clone_source() : nullptr;
   CRandom* random = context() != nullptr ? context()->random : nullptr;
   const bool media_on = deformable_media_on();
   inputs_.resize(size_t(count));
@@ -837,7 +837,7 @@ void CBristleBrush::PaintOneBristle(void* user, bristle_paint_context* ctx, int3
   if (!found) {
     // Nothing under the path: the pixel under the bristle itself.
     engine_painting_state& e = engine_state();
-    picture* target = self->target();
+    PaintTarget* target = self->target();
     const int32_t px = BristlePositionFixed(b.x), py = BristlePositionFixed(b.y);
     if (e.callbacks.sample_layer_pixel && target != nullptr)
       pickup = e.callbacks.sample_layer_pixel(target, px, py);
@@ -906,9 +906,9 @@ stroke_segment bristle_segment_at(const stroke_point* from, const stroke_point* 
   return BristleSegmentAt(from, to);
 }
 
-EnginePixel bristle_clone_colour(const CBrush* brush, picture* clone_source, float x, float y) {
+EnginePixel bristle_clone_colour(const CBrush* brush, PaintTarget* clone_source, float x, float y) {
   engine_painting_state& e = engine_state();
-  picture* target = brush->target();
+  PaintTarget* target = brush->target();
   EnginePixel colour = 0;
   LongPoint p{BristlePositionFixed(x), BristlePositionFixed(y)};
   if (target != nullptr && target != engine_stroke_canvas()) {

@@ -36,8 +36,6 @@
 #include "BrushEngine/models/bristle/BristleRenderers.h"
 #include "rip/Random.h"
 
-class picture;
-
 // Brush type tests by type code (dab-type minus 5); other codes are false.
 bool is_flat_brush_type(int type_code);
 bool is_spray_brush_type(int type_code);
@@ -115,7 +113,7 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   bool LoadBristlePattern();
 
   void Reset() override;
-  void Attach(picture* target, picture* source, stroke_settings* settings) override;
+  void Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) override;
   // `next_flag` set: the painting pass only samples (nothing is laid down).
   void PaintSegment(const stroke_point* from, const stroke_point* to, uint8_t first,
                     uint8_t next_flag, uint8_t begin_flag) override;
@@ -141,7 +139,7 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   }
   // The liquid-ink layer of the stroke (liquid-ink types on a liquid-ink
   // layer), else null.
-  picture* liquid_ink_layer() const { return ink_layer_; }
+  PaintTarget* liquid_ink_layer() const { return ink_layer_; }
   // The renderer contexts of the stroke (empty outside one).
   int32_t renderer_count() const { return int32_t(renderers_.size()); }
   // Whether this stroke's bristles follow the deformable media.
@@ -256,7 +254,7 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   std::vector<bristle_paint_context> renderers_;
   std::vector<bristle_paint_context*> renderer_pointers_;
   std::vector<PointInputs> inputs_;
-  picture* ink_layer_ = nullptr;
+  PaintTarget* ink_layer_ = nullptr;
   const stroke_point* painting_to_ = nullptr;
   uint8_t painting_sample_ = 0;
 };
@@ -274,7 +272,7 @@ stroke_segment bristle_segment_at(const stroke_point* from, const stroke_point* 
 // The clone source's colour under a bristle at (x, y) of the brush's target
 // (moved by the target's place in the canvas, mapped through the clone
 // geometry, read with the host's sampler), before colour variability.
-EnginePixel bristle_clone_colour(const CBrush* brush, picture* clone_source, float x, float y);
+EnginePixel bristle_clone_colour(const CBrush* brush, PaintTarget* clone_source, float x, float y);
 // A position in pixels as 16.16, truncated; 2^31 and beyond saturate.
 int32_t bristle_position_fixed(float v);
 // The host room asked for per bristle before a layout.

@@ -17,7 +17,6 @@
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleTeam.h"
 #include "BrushEngine/models/bristle/BristleTeamChoice.h"
-#include "app/document/model/Picture.h"
 #include "foundation/Saturate.h"
 #include "platform/threads.h"
 #include "rip/PackedColour.h"
@@ -137,7 +136,7 @@ struct RenderArgs {
   bool pickup, depth;
   int32_t offset_x, offset_y;
   int32_t tile_top;  // the tile's first row in the picture
-  picture* mask;
+  PaintTarget* mask;
 };
 
 struct EndPoint {
@@ -375,7 +374,7 @@ bool SetViews(bristle_paint_context* ctx, PlaneTileView* view, int16_t kind) {
 }
 
 // The slots a kind writes, for the undo save of the unlocked path.
-bool SaveWrittenTiles(picture* target, PlaneTileView* view, int16_t kind) {
+bool SaveWrittenTiles(PaintTarget* target, PlaneTileView* view, int16_t kind) {
   auto save = [&](int slot) {
     return save_plane_tile_for_undo(target, view->planes[slot], view->tiles[slot], view->column,
                                     view->row);
@@ -393,17 +392,18 @@ bool SaveWrittenTiles(picture* target, PlaneTileView* view, int16_t kind) {
 int32_t RenderTile(PlaneRequest* request, PlaneTileView* view, bool locked) {
   const SegmentJob* job = static_cast<const SegmentJob*>(request->dab_source);
   bristle_paint_context* ctx = job->ctx;
-  picture* target = request->target;
+  PaintTarget* target = request->target;
   if (!SetViews(ctx, view, job->kind)) return 0;
   if (!locked && !job->pickup && !SaveWrittenTiles(target, view, job->kind)) return 0;
-  ctx->clip = tile_clip_in_picture(*view, target->width, target->height);
+  ctx->clip =
+      tile_clip_in_picture(*view, target->target_facts().width, target->target_facts().height);
   if (ctx->clip.right <= 0 || ctx->clip.bottom <= 0) return 0;
   const dab_state* dab = engine_state().dab;
   RenderArgs args;
   args.pickup = job->pickup;
   args.depth = job->depth;
-  args.offset_x = view->x_origin + target->origin_h;
-  args.offset_y = view->y_origin + target->origin_v;
+  args.offset_x = view->x_origin + target->target_facts().origin_h;
+  args.offset_y = view->y_origin + target->target_facts().origin_v;
   args.tile_top = view->y_origin;
   const bool masked = dab != nullptr && is_masked_mode(dab->mask_mode);
   args.mask = (masked && !job->pickup && target != engine_stroke_canvas()) ? engine_stroke_canvas()
@@ -454,7 +454,7 @@ int16_t bristle_target_kind(const bristle_paint_context* context, bool depth) {
   const int8_t kind = stroke_channel_kind();
   if (kind >= 1 && kind <= 4) return kTargetChannel;
   if (context->target != nullptr && context->target != context->canvas &&
-      context->target->kind == kFloaterWaterColour)
+      context->target->target_facts().kind == TargetKind::watercolour_layer)
     return kTargetWetLayer;
   return kTargetLayer;
 }
@@ -514,9 +514,10 @@ void lock_bristle_tiles(bristle_paint_context* context, const void* records, int
   if (context->lock_request.kind == kTargetWetLayer) build_wet_lookup_tables();
   context->lock_request.rect = &context->lock_rect;
   engine_painting_state& e = engine_state();
-  undo_stack_entry* entry =
-      e.callbacks.top_undo_entry ? e.callbacks.top_undo_entry(engine_stroke_canvas()) : nullptr;
-  lock_plane_tiles(&context->lock_request, entry);
+  const undo_saved_planes saved = e.callbacks.top_undo_entry
+                                      ? e.callbacks.top_undo_entry(engine_stroke_canvas())
+                                      : undo_saved_planes{};
+  lock_plane_tiles(&context->lock_request, saved);
 }
 
 void unlock_bristle_tiles(bristle_paint_context* context) {

@@ -33,8 +33,6 @@
 #include "BrushEngine/host/EngineState.h"
 #include "rip/GeometryTypes.h"
 
-class picture;
-
 // (user data, t 0..1 along the segment, in/out colour, in/out opacity
 // 16.16, depth pass): may change a row's colour and opacity.
 using bristle_row_colour_proc_t = void (*)(void* user_data, float t, EnginePixel* colour,
@@ -61,8 +59,8 @@ struct alignas(64) bristle_paint_context {
   float* wet_view = nullptr;
   uint8_t mask_in_top_byte = 0;
   uint8_t* mask_view = nullptr;
-  picture* target = nullptr;
-  picture* canvas = nullptr;
+  PaintTarget* target = nullptr;
+  PaintTarget* canvas = nullptr;
   void* row_user_data = nullptr;
   bristle_row_colour_proc_t row_colour_callback = nullptr;
   float sum_red = 0, sum_green = 0, sum_blue = 0;

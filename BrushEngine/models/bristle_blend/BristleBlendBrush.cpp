@@ -11,7 +11,6 @@
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"
-#include "app/document/model/Picture.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
@@ -45,7 +44,8 @@ int32_t BlendTruncate(double v) {
 CBristleBlendBrush::CBristleBlendBrush(int8_t type_code, engine_context* context)
     : CBristleBrush(type_code, context) {}
 
-void CBristleBlendBrush::Attach(picture* target, picture* source, stroke_settings* settings) {
+void CBristleBlendBrush::Attach(PaintTarget* target, PaintTarget* source,
+                                stroke_settings* settings) {
   CBristleBrush::Attach(target, source, settings);
   mask_plane_ = stroke_mask_plane();
 }
@@ -57,10 +57,10 @@ double CBristleBlendBrush::RandomMix(double value, double k) {
 }
 
 EnginePixel CBristleBlendBrush::PickColor(float fx, float fy, bool clone) const {
-  picture* t = target();
+  PaintTarget* t = target();
   if (t == nullptr) return 0;
   const int32_t x = bristle_position_fixed(fx) >> 16, y = bristle_position_fixed(fy) >> 16;
-  if (x < 0 || y < 0 || x >= t->width || y >= t->height) return 0;
+  if (x < 0 || y < 0 || x >= t->target_facts().width || y >= t->target_facts().height) return 0;
   engine_painting_state& e = engine_state();
   const bool on_canvas = t == engine_stroke_canvas();
   const int32_t h = !on_canvas && e.callbacks.picture_left_in_canvas
@@ -69,12 +69,12 @@ EnginePixel CBristleBlendBrush::PickColor(float fx, float fy, bool clone) const 
   const int32_t v = !on_canvas && e.callbacks.picture_top_in_canvas
                         ? int16_t(e.callbacks.picture_top_in_canvas(t))
                         : 0;
-  TilePicture* plane = colour_plane_of(t);
+  TilePicture* plane = colour_tiles(t);
   auto own_pixel = [&]() -> EnginePixel {
     return plane != nullptr ? GetPicturePixel(plane, int16_t(y), int16_t(x)) : 0;
   };
   if (clone) {
-    picture* source = engine_clone_source();
+    PaintTarget* source = engine_clone_source();
     if (source == nullptr) return 0;
     const int32_t sx = t != source ? x + h : x, sy = t != source ? y + v : y;
     EnginePixel c = 0;
@@ -86,7 +86,8 @@ EnginePixel CBristleBlendBrush::PickColor(float fx, float fy, bool clone) const 
   if (d != nullptr && d->sample_layers_below && e.callbacks.composite_below_layer_at &&
       e.callbacks.composite_pixel_over) {
     const int32_t X = x + h, Y = y + v;
-    const bool inside = X >= 0 && X < t->width && Y >= 0 && Y < t->height;
+    const bool inside =
+        X >= 0 && X < t->target_facts().width && Y >= 0 && Y < t->target_facts().height;
     EnginePixel below =
         e.callbacks.composite_below_layer_at(t, int16_t(inside ? X : x), int16_t(inside ? Y : y));
     EnginePixel pixel = own_pixel();
@@ -195,7 +196,7 @@ void CBristleBlendBrush::PaintRegion(const stroke_point* from, const stroke_poin
   const bool draw_style = e.callbacks.brush_draw_style_flag && e.callbacks.brush_draw_style_flag();
   const float damping = v->damping == 1.0f ? 0.99f : v->damping;
   const bool clone = v->clone_sample != 0;
-  picture* clone_source = clone ? engine_clone_source() : nullptr;
+  PaintTarget* clone_source = clone ? engine_clone_source() : nullptr;
   CRandom* random = context() != nullptr ? context()->random : nullptr;
   const double radius = v->radius;
   const double clump = v->oil_clumpiness;

@@ -31,7 +31,7 @@ class CBristleBlendBrush : public CBristleBrush {
 
   // The bristle brush's attach; a stroke into a mask also keeps the mask's
   // plane, from which the bristles then pick up grey values.
-  void Attach(picture* target, picture* source, stroke_settings* settings) override;
+  void Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) override;
 
   // Loads the bristles: oil values from the variant, the stroke's own
   // place in the noise, per bristle its mix factor, paint load and colours.

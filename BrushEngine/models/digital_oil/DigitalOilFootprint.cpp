@@ -17,7 +17,6 @@
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/digital_oil/DigitalOilTool.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
-#include "app/document/model/Picture.h"
 #include "rip/PicDB.h"
 #include "rip/PlaneCodes.h"
 
@@ -218,8 +217,10 @@ void CDigitalOilTool::ShrinkPreviousEdge(OilPoint& q1, OilPoint& q0, const OilPo
 void CDigitalOilTool::SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max) {
   colour_tiles_.columns = colour_tiles_.rows = 0;
   depth_tiles_.columns = depth_tiles_.rows = 0;
-  picture* t = target();
-  if (t == nullptr || y_min >= t->height || x_min >= t->width || x_max <= 0 || y_max <= 0) return;
+  PaintTarget* t = target();
+  if (t == nullptr || y_min >= t->target_facts().height || x_min >= t->target_facts().width ||
+      x_max <= 0 || y_max <= 0)
+    return;
   auto save = [&](TilePicture* plane, int32_t tile_width, TileGrid* grid) {
     grid->tile_width = tile_width;
     if (plane == nullptr) return;
@@ -238,20 +239,20 @@ void CDigitalOilTool::SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_m
   if (mask_plane_ != nullptr)
     save(mask_plane_, kTileByteRow, &colour_tiles_);
   else
-    save(colour_plane_of(t), kTileSize, &colour_tiles_);
-  if (DrawsDepth() && t->depth_plane.IsValid())
-    save(t->depth_plane.GetPicture(), kTileSize, &depth_tiles_);
+    save(colour_tiles(t), kTileSize, &colour_tiles_);
+  if (DrawsDepth() && t->has_plane(TargetPlane::depth))
+    save(t->plane_tiles(TargetPlane::depth), kTileSize, &depth_tiles_);
 }
 
 struct CDigitalOilTool::QuadFill {
   OilPoint E1, E2, N0, N1;
-  picture* t = nullptr;
+  PaintTarget* t = nullptr;
   TilePicture* colour_plane = nullptr;
   TilePicture* depth_plane = nullptr;
   engine_painting_state* e = nullptr;
   uint8_t mask_mode = kMaskNone;
   bool layer = false, selection = false, grain = false;
-  canvas* stroke_canvas = nullptr;
+  PaintTarget* stroke_canvas = nullptr;
   int32_t origin_h = 0, origin_v = 0;
   int32_t x0 = 0, x1 = 0, y0 = 0;
   // The rows of the middle corners, where hard ends are softened.
@@ -436,10 +437,10 @@ void oil_paint_middle(int32_t b, int32_t c, const OilCovered* covered, int32_t m
 void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0,
                                const OilPoint& N1) {
   footprint_.SetRows(0, 0, 0, 0);
-  picture* t = target();
-  TilePicture* colour_plane = colour_plane_of(t);
+  PaintTarget* t = target();
+  TilePicture* colour_plane = colour_tiles(t);
   if (colour_plane == nullptr) return;
-  const int32_t W = t->width, H = t->height;
+  const int32_t W = t->target_facts().width, H = t->target_facts().height;
   float ys[4] = {E1.y, E2.y, N0.y, N1.y}, xs[4] = {E1.x, E2.x, N0.x, N1.x};
   std::sort(ys, ys + 4);
   std::sort(xs, xs + 4);
@@ -467,7 +468,9 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
   q.e = &e;
   q.mask_mode = e.dab != nullptr ? e.dab->mask_mode : kMaskNone;
   q.layer = TargetIsLayer();
-  q.depth_plane = DrawsDepth() && t->depth_plane.IsValid() ? t->depth_plane.GetPicture() : nullptr;
+  q.depth_plane = DrawsDepth() && t->has_plane(TargetPlane::depth)
+                      ? t->plane_tiles(TargetPlane::depth)
+                      : nullptr;
   q.selection = mask_plane_ == nullptr && q.layer && q.mask_mode != kMaskNone &&
                 e.callbacks.get_plane_row != nullptr;
   q.grain = grain_gap_ > 0.0f && grain_gap_ < 1.0f && e.callbacks.get_grain_row != nullptr;
@@ -490,8 +493,8 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
   q.corner_a = round_half_away(ys[1]);
   q.corner_b = round_half_away(ys[2]);
   q.stroke_canvas = engine_stroke_canvas();
-  q.origin_h = q.layer ? t->origin_h : 0;
-  q.origin_v = q.layer ? t->origin_v : 0;
+  q.origin_h = q.layer ? t->target_facts().origin_h : 0;
+  q.origin_v = q.layer ? t->target_facts().origin_v : 0;
   q.x0 = x0;
   q.x1 = x1;
   q.y0 = y0;
@@ -503,9 +506,10 @@ uint32_t* CDigitalOilTool::ReadQuadRows(const QuadFill& q, int32_t F, int32_t rs
   EnginePixel* row_part = colour_row_.data() + (rs - x0);
   if (mask_plane_ != nullptr) {
     std::fill(row_part, row_part + rn, EnginePixel{0});
-    if (q.stroke_canvas != nullptr && q.stroke_canvas->colour_plane.IsValid())
-      ReadPictureRowClipped(q.stroke_canvas->colour_plane.GetPicture(), int16_t(F + q.origin_v),
-                            int16_t(rs + q.origin_h), int16_t(rn), row_part);
+    if (q.stroke_canvas != nullptr && q.stroke_canvas->has_plane(TargetPlane::colour))
+      ReadPictureRowClipped(q.stroke_canvas->plane_tiles(TargetPlane::colour),
+                            int16_t(F + q.origin_v), int16_t(rs + q.origin_h), int16_t(rn),
+                            row_part);
     uint8_t* bytes = mask_row_.data() + (rs - x0);
     GetPictureRowBytes(mask_plane_, int16_t(F), int16_t(rs), int16_t(rn), bytes, false);
     for (int32_t i = 0; i < rn; ++i)

@@ -10,7 +10,6 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/models/digital_oil/DigitalOilTool.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
-#include "app/document/model/Picture.h"
 #include "rip/ChannelBlend.h"
 #include "rip/PicDB.h"
 
@@ -52,31 +51,34 @@ EnginePixel mix_paint_over(EnginePixel src, EnginePixel dst) {
 }
 
 bool CDigitalOilTool::TargetIsLayer() const {
-  return target() != nullptr && target() != static_cast<picture*>(engine_stroke_canvas());
+  return target() != nullptr && target() != engine_stroke_canvas();
 }
 
 EnginePixel CDigitalOilTool::PickUpColourAt(int32_t x, int32_t y, bool clone,
                                             bool underlying) const {
   engine_painting_state& e = engine_state();
-  picture* t = target();
-  canvas* c = engine_stroke_canvas();
+  PaintTarget* t = target();
+  PaintTarget* c = engine_stroke_canvas();
   const bool layer = TargetIsLayer();
-  const int32_t h = layer ? t->origin_h : 0, v = layer ? t->origin_v : 0;
+  const int32_t h = layer ? t->target_facts().origin_h : 0,
+                v = layer ? t->target_facts().origin_v : 0;
   if (clone) {
-    picture* source = engine_clone_source();
+    PaintTarget* source = engine_clone_source();
     EnginePixel p = 0;
-    if (auto* sc = dynamic_cast<canvas*>(source);
-        sc != nullptr && e.callbacks.get_composite_pixel_avg)
-      p = e.callbacks.get_composite_pixel_avg(sc, int16_t(x + h), int16_t(y + v), 1);
+    if (source != nullptr && source->target_facts().is_canvas() &&
+        e.callbacks.get_composite_pixel_avg)
+      p = e.callbacks.get_composite_pixel_avg(source, int16_t(x + h), int16_t(y + v), 1);
     else if (e.callbacks.sample_layer_pixel)
       p = e.callbacks.sample_layer_pixel(source, (x + h) << 16, (y + v) << 16);
     return layer ? (p & kOilColourMask) : (p | 0xFF000000u);
   }
   if (underlying) {
     const int32_t X = x + h, Y = y + v;
-    if (c == nullptr || X < 0 || Y < 0 || X >= c->width || Y >= c->height) return 0;
+    if (c == nullptr || X < 0 || Y < 0 || X >= c->target_facts().width ||
+        Y >= c->target_facts().height)
+      return 0;
     EnginePixel below = e.callbacks.composite_below_layer_at(t, int16_t(X), int16_t(Y));
-    EnginePixel own = GetPicturePixel(colour_plane_of(t), int16_t(y), int16_t(x));
+    EnginePixel own = GetPicturePixel(colour_tiles(t), int16_t(y), int16_t(x));
     e.callbacks.composite_pixel_over(t, &below, &own);
     return below;
   }
@@ -84,7 +86,7 @@ EnginePixel CDigitalOilTool::PickUpColourAt(int32_t x, int32_t y, bool clone,
     const uint32_t m = GetPictureByte(mask_plane_, int16_t(y), int16_t(x)) >> 24;
     return 0xFF000000u | m * 0x010101u;
   }
-  return GetPicturePixel(colour_plane_of(t), int16_t(y), int16_t(x));
+  return GetPicturePixel(colour_tiles(t), int16_t(y), int16_t(x));
 }
 
 void CDigitalOilTool::PickUpAlongEdge(const OilPoint& a, const OilPoint& b) {
@@ -92,18 +94,19 @@ void CDigitalOilTool::PickUpAlongEdge(const OilPoint& a, const OilPoint& b) {
   amount_before_ = amount_;
   const bool draws_depth = DrawsDepth();
   if (draws_depth) depth_before_ = depth_;
-  picture* t = target();
+  PaintTarget* t = target();
   const OilPoint v = b - a;
   const float d = point5_length(v);
-  if (!(d >= 0.000001f) || t == nullptr || colour_plane_of(t) == nullptr) return;
+  if (!(d >= 0.000001f) || t == nullptr || colour_tiles(t) == nullptr) return;
   engine_painting_state& e = engine_state();
   const bool clone = CloneMode();
   const bool underlying = !clone && e.dab != nullptr && e.dab->sample_layers_below != 0 &&
                           TargetIsLayer() && e.callbacks.composite_below_layer_at != nullptr &&
                           e.callbacks.composite_pixel_over != nullptr;
   const bool layer = TargetIsLayer();
-  TilePicture* depth_plane =
-      draws_depth && t->depth_plane.IsValid() ? t->depth_plane.GetPicture() : nullptr;
+  TilePicture* depth_plane = draws_depth && t->has_plane(TargetPlane::depth)
+                                 ? t->plane_tiles(TargetPlane::depth)
+                                 : nullptr;
   const float stride = 1000.0f * d + 40150.0f;
   const int64_t cap_units = (int64_t(capacity_) * 255) >> 11;
   const int32_t count = std::clamp(count_, 0, kOilMaxBristles);
@@ -114,7 +117,7 @@ void CDigitalOilTool::PickUpAlongEdge(const OilPoint& a, const OilPoint& b) {
     const OilPoint q = a + v * at;
     const int32_t x = round_half_away(q.x), y = round_half_away(q.y);
     const int32_t k = std::max(i, std::min(count, round_half_away(count_f_ * at)));
-    if (x < 0 || y < 0 || x >= t->width || y >= t->height) {
+    if (x < 0 || y < 0 || x >= t->target_facts().width || y >= t->target_facts().height) {
       i = k;
       continue;
     }

@@ -13,7 +13,6 @@
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleBrush.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
-#include "app/document/model/Picture.h"
 
 namespace {
 
@@ -67,7 +66,7 @@ bool CDigitalOilTool::DrawsColour() const {
   return draws_colour();
 }
 
-void CDigitalOilTool::Attach(picture* target, picture* source, stroke_settings* settings) {
+void CDigitalOilTool::Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) {
   StoreAttachment(target, source, settings);
   has_point_ = false;
   stamp_count_ = 0;
@@ -380,8 +379,8 @@ void CDigitalOilTool::ReduceColourProfile() {
 bool CDigitalOilTool::LoadCloneColours(const OilPoint* point, float radius) {
   const brush_variant* v = engine_current_variant();
   engine_painting_state& e = engine_state();
-  picture* source = engine_clone_source();
-  picture* t = target();
+  PaintTarget* source = engine_clone_source();
+  PaintTarget* t = target();
   if (point == nullptr || v == nullptr || v->clone_sample == 0 || source == nullptr || t == nullptr)
     return false;
   const float a = 2.0f * kOilPi * point->bearing;
@@ -400,7 +399,8 @@ bool CDigitalOilTool::LoadCloneColours(const OilPoint* point, float radius) {
   for (float s = step; s <= 1.0f; s += step) {
     const int32_t x = round_half_away(x0 + 2.0f * ox * s), y = round_half_away(y0 + 2.0f * oy * s);
     const int32_t upto = std::min(count_, round_half_away(s * count_f_));
-    if (x >= 0 && y >= 0 && x < t->width && y < t->height && e.callbacks.sample_layer_pixel) {
+    if (x >= 0 && y >= 0 && x < t->target_facts().width && y < t->target_facts().height &&
+        e.callbacks.sample_layer_pixel) {
       const EnginePixel c =
           e.callbacks.sample_layer_pixel(source, (x + h) << 16, (y + vv) << 16) | 0xFF000000u;
       for (int32_t i = previous; i < upto; ++i) colour_[size_t(i)] = c;

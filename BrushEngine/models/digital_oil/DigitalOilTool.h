@@ -93,7 +93,7 @@ class CDigitalOilTool : public CBitmapBrush {
   CDigitalOilTool(const CDigitalOilTool&) = delete;
   CDigitalOilTool& operator=(const CDigitalOilTool&) = delete;
 
-  void Attach(picture* target, picture* source, stroke_settings* settings) override;
+  void Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) override;
   void EndStroke(IntRect* affected) override;
   EnginePixel GetPaintColor() override;
   void ReloadColor() override {}

@@ -38,7 +38,7 @@ void CRenderedBrush::DeleteRibbon() {
   ribbon_ = nullptr;
 }
 
-void CRenderedBrush::Attach(picture* target, picture* source, stroke_settings* settings) {
+void CRenderedBrush::Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) {
   StoreAttachment(target, source, settings);
   const EnginePixel c = apply_colour_variability(context()->colour);
   paint_color_ = loaded_color_ = c;
@@ -117,7 +117,7 @@ void CRenderedBrush::PaintNextPoint(const stroke_point* from, const stroke_point
     pickup = e.callbacks.sample_layer_bilinear(target(), to->x, to->y);
 
   EnginePixel base = loaded_color_;
-  picture* clone_source = v->clone_sample != 0 ? engine_clone_source() : nullptr;
+  PaintTarget* clone_source = v->clone_sample != 0 ? engine_clone_source() : nullptr;
   if (clone_source != nullptr) {
     LongPoint p{to->x, to->y};
     if (target() != nullptr && target() != engine_stroke_canvas()) {

@@ -17,7 +17,7 @@ class CRenderedBrush : public CBitmapBrush {
   ~CRenderedBrush() override;
 
   // A freshly varied colour, the ribbon, the dab opacity and grain.
-  void Attach(picture* target, picture* source, stroke_settings* settings) override;
+  void Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) override;
   // The ribbon finishes the stroke's end into `affected`; then the media
   // are lifted. Without a stroke `affected` is only emptied.
   void EndStroke(IntRect* affected) override;

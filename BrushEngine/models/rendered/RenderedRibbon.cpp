@@ -9,7 +9,6 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/models/bristle/BristleRenderers.h"
-#include "app/document/model/Picture.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/Random.h"
@@ -60,8 +59,8 @@ void SetPiece(rendered_ribbon* r) {
 void DrawPiece(rendered_ribbon* r, FloatPoint z, FloatPoint end_left, FloatPoint end_right,
                IntRect* out) {
   rendered_ribbon_state& s = r->state;
-  const float width_n = r->source ? float(r->source->width) : 1.0f;
-  const float height_n = r->source ? float(r->source->height) : 1.0f;
+  const float width_n = r->source ? float(r->source->target_facts().width) : 1.0f;
+  const float height_n = r->source ? float(r->source->target_facts().height) : 1.0f;
   const float along_t = std::fabs(r->piece_v[1] - r->piece_v[0]);
   s.detail_levels[0] = DetailLevel(Length({end_left.x - s.kept_left.x, end_left.y - s.kept_left.y}),
                                    along_t, width_n);
@@ -108,8 +107,8 @@ void DrawFan(rendered_ribbon* r, FloatPoint z, FloatPoint p, FloatPoint q, float
 
 }  // namespace
 
-rendered_ribbon* create_rendered_ribbon(picture* target, picture* source, stroke_settings* settings,
-                                        EnginePixel colour) {
+rendered_ribbon* create_rendered_ribbon(PaintTarget* target, PaintTarget* source,
+                                        stroke_settings* settings, EnginePixel colour) {
   rendered_ribbon* r = new (std::nothrow) rendered_ribbon();
   if (r == nullptr) return nullptr;
   r->state.colour = colour;
@@ -157,8 +156,9 @@ void extend_rendered_ribbon(rendered_ribbon* r, FloatPoint A, FloatPoint B, floa
   w1 = std::max(w1, 0.5f);
   float sigma = 1.0f / (w0 + w1);
   if (source >= kSourcePattern && source <= kSourcePatternOpacity && r->source != nullptr &&
-      r->source->width > 0)
-    sigma = float(r->source->height) / (float(r->source->width) * (w0 + w1));
+      r->source->target_facts().width > 0)
+    sigma = float(r->source->target_facts().height) /
+            (float(r->source->target_facts().width) * (w0 + w1));
   const FloatPoint n = LeftNormal(dh);
   float vA;
   SideCorners c;
@@ -273,7 +273,7 @@ struct ShadeResult {
   EnginePixel sample = 0;
 };
 
-int32_t MaskScale(int32_t e, picture* mask, int32_t x, int32_t y, int mode) {
+int32_t MaskScale(int32_t e, PaintTarget* mask, int32_t x, int32_t y, int mode) {
   engine_painting_state& es = engine_state();
   if (mask == nullptr || es.callbacks.get_layer_color_pixel == nullptr) return e;
   int32_t t = int32_t(es.callbacks.get_layer_color_pixel(mask, int16_t(x), int16_t(y)) >> 24);
@@ -281,8 +281,8 @@ int32_t MaskScale(int32_t e, picture* mask, int32_t x, int32_t y, int mode) {
   return int32_t((int64_t(e) * t + ((int64_t(e) * t) >> 8)) >> 8);
 }
 
-picture* MaskPicture(const rendered_ribbon* r) {
-  picture* c = engine_stroke_canvas();
+PaintTarget* MaskPicture(const rendered_ribbon* r) {
+  PaintTarget* c = engine_stroke_canvas();
   return (c != nullptr && r->rasteriser.target != c) ? c : nullptr;
 }
 
@@ -373,7 +373,7 @@ void shade_rendered_pixel(void* user, EnginePixel* pixel, float u, float a, int3
   uint8_t grain = 0;
   if (e.callbacks.get_grain_row) e.callbacks.get_grain_row(int16_t(y), int16_t(x), 1, &grain);
   EnginePixel mask_pixel = *pixel;
-  if (picture* mask = MaskPicture(r);
+  if (PaintTarget* mask = MaskPicture(r);
       mask != nullptr && e.callbacks.get_layer_color_pixel &&
       (dab->uses_mask_buffer || (depth && dab->mask_mode != kMaskNone)))
     mask_pixel = e.callbacks.get_layer_color_pixel(mask, int16_t(x), int16_t(y));

@@ -16,7 +16,6 @@
 
 #include "BrushEngine/models/TexturedTriangles.h"
 
-class picture;
 struct stroke_settings;
 
 struct rendered_ribbon_state {
@@ -42,7 +41,7 @@ struct rendered_ribbon_state {
 struct rendered_ribbon {
   rendered_ribbon_state state;
   triangle_rasteriser rasteriser;
-  picture* source = nullptr;
+  PaintTarget* source = nullptr;
   bool depth_pass = false;
   // The piece being drawn: values at its two points.
   float piece_half_width[2] = {0.5f, 0.5f};
@@ -52,8 +51,8 @@ struct rendered_ribbon {
   float piece_level[2] = {0, 0};
 };
 
-rendered_ribbon* create_rendered_ribbon(picture* target, picture* source, stroke_settings* settings,
-                                        EnginePixel colour);
+rendered_ribbon* create_rendered_ribbon(PaintTarget* target, PaintTarget* source,
+                                        stroke_settings* settings, EnginePixel colour);
 void destroy_rendered_ribbon(rendered_ribbon* ribbon);
 void extend_rendered_ribbon(rendered_ribbon* ribbon, FloatPoint previous, FloatPoint next,
                             float previous_half_width, float next_half_width,

@@ -16,7 +16,6 @@
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleBrush.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
-#include "app/document/model/Picture.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
@@ -65,8 +64,9 @@ int16_t SpatterKind(const CBrush* brush, bool depth_pass) {
   if (depth_pass) return kTargetDepth;
   const int8_t kind = stroke_channel_kind();
   if (kind >= 1 && kind <= 4) return kTargetChannel;
-  const picture* target = brush->target();
-  if (target != nullptr && target != brush->source() && target->kind == kFloaterWaterColour)
+  const PaintTarget* target = brush->target();
+  if (target != nullptr && target != brush->source() &&
+      target->target_facts().kind == TargetKind::watercolour_layer)
     return kTargetWetLayer;
   return kTargetLayer;
 }
@@ -79,7 +79,7 @@ struct SpatterJob {
   EnginePixel colour = 0;
   bool depth_pass = false;
   IntRect box{0, 0, 0, 0};
-  picture* mask = nullptr;  // the canvas whose selection weighs the droplet
+  PaintTarget* mask = nullptr;  // the canvas whose selection weighs the droplet
   int32_t mask_dx = 0, mask_dy = 0;
 };
 
@@ -91,7 +91,7 @@ int32_t SpatterCoverage(double c) {
 
 int32_t SpatterTile(PlaneRequest* request, PlaneTileView* view) {
   const SpatterJob& job = *static_cast<const SpatterJob*>(request->dab_source);
-  picture* target = request->target;
+  PaintTarget* target = request->target;
   EnginePixel* pixels = nullptr;
   uint8_t* bytes = nullptr;
   float* wet = nullptr;
@@ -123,7 +123,8 @@ int32_t SpatterTile(PlaneRequest* request, PlaneTileView* view) {
       pixels = GetTilePixels(view->tiles[0]);
       break;
   }
-  const IntRect clip = tile_clip_in_picture(*view, target->width, target->height);
+  const IntRect clip =
+      tile_clip_in_picture(*view, target->target_facts().width, target->target_facts().height);
   const int32_t x0 = std::max(job.box.left - view->x_origin, clip.left);
   const int32_t x1 = std::min(job.box.right - view->x_origin, clip.right);
   const int32_t y0 = std::max(job.box.top - view->y_origin, clip.top);
@@ -175,14 +176,14 @@ int32_t SpatterTile(PlaneRequest* request, PlaneTileView* view) {
 
 // Paints a droplet's job at (x, y) and at every wrap copy of the target.
 void SpatterPaint(CBrush* brush, SpatterJob job, float x, float y, IntRect* rect) {
-  picture* target = brush->target();
+  PaintTarget* target = brush->target();
   if (target == nullptr) return;
   const int16_t kind = SpatterKind(brush, job.depth_pass);
-  canvas* stroke_canvas = engine_stroke_canvas();
+  PaintTarget* stroke_canvas = engine_stroke_canvas();
   if (stroke_canvas != nullptr && !(target == stroke_canvas && kind == kTargetLayer)) {
     job.mask = stroke_canvas;
-    job.mask_dx = target->origin_h;
-    job.mask_dy = target->origin_v;
+    job.mask_dx = target->target_facts().origin_h;
+    job.mask_dy = target->target_facts().origin_v;
   }
   int16_t counter = 0;
   do {
@@ -198,8 +199,8 @@ void SpatterPaint(CBrush* brush, SpatterJob job, float x, float y, IntRect* rect
     }
     box.left = std::max(box.left, 0);
     box.top = std::max(box.top, 0);
-    box.right = std::min<int32_t>(box.right, target->width);
-    box.bottom = std::min<int32_t>(box.bottom, target->height);
+    box.right = std::min<int32_t>(box.right, target->target_facts().width);
+    box.bottom = std::min<int32_t>(box.bottom, target->target_facts().height);
     if (box.right <= box.left || box.bottom <= box.top) continue;
     job.box = box;
     union_int_rect(rect, box);
@@ -235,20 +236,21 @@ void spatter_pixel(CBrush* brush, float x, float y, EnginePixel colour, float op
   SpatterPaint(brush, job, x, y, rect);
 }
 
-void CSpatterBrush::Attach(picture* target, picture* source, stroke_settings* settings) {
+void CSpatterBrush::Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) {
   has_renderer_ = false;
   if (type_code() == kSpatterStreak) {
     init_bristle_paint_context(&renderer_);
     renderer_.target = target;
     renderer_.canvas = engine_stroke_canvas();
-    if (target != nullptr) renderer_.bounds = {0, 0, target->width, target->height};
+    if (target != nullptr)
+      renderer_.bounds = {0, 0, target->target_facts().width, target->target_facts().height};
     has_renderer_ = true;
   }
   StoreAttachment(target, source, settings);
-  liquid_ink_layer_ =
-      type_code() == kSpatterLiquidInk && target != nullptr && target->kind == kFloaterLiquidInk
-          ? target
-          : nullptr;
+  liquid_ink_layer_ = type_code() == kSpatterLiquidInk && target != nullptr &&
+                              target->target_facts().kind == TargetKind::liquid_ink_layer
+                          ? target
+                          : nullptr;
 }
 
 void CSpatterBrush::EndStroke(IntRect* affected) {
@@ -375,7 +377,7 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
                       : SpatterAnimate(v, v.feature_size_animator, kSpatterFeatureSizeInvert,
                                        v.direction_feature, &at_from, kSpatterChannelFeature);
   const float size = g * feature;
-  picture* clone = v.clone_sample != 0 ? engine_clone_source() : nullptr;
+  PaintTarget* clone = v.clone_sample != 0 ? engine_clone_source() : nullptr;
   const EnginePixel host_colour = SpatterHostColour(this);
   dab_state* dab = engine_state().dab;
 
@@ -419,8 +421,8 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
     if (type_code() == kSpatterStreak && v.bleed != 0.0f && target() != nullptr) {
       const engine_host_callbacks& cb = engine_state().callbacks;
       if (cb.sample_layer_bilinear != nullptr) {
-        const float cx = std::clamp(x, 0.0f, float(target()->width - 1));
-        const float cy = std::clamp(y, 0.0f, float(target()->height - 1));
+        const float cx = std::clamp(x, 0.0f, float(target()->target_facts().width - 1));
+        const float cy = std::clamp(y, 0.0f, float(target()->target_facts().height - 1));
         bleed_sample_ =
             cb.sample_layer_bilinear(target(), int32_t(cx * 65536.0f), int32_t(cy * 65536.0f));
         colour = lerp_rgb_float(colour, bleed_sample_, std::clamp(v.bleed, 0.0f, 1.0f));

@@ -26,7 +26,7 @@ class CSpatterBrush : public CBrush {
   using CBrush::CBrush;
 
   void Reset() override {}
-  void Attach(picture* target, picture* source, stroke_settings* settings) override;
+  void Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) override;
   // The first point paints nothing; `begin_flag` mirrors the spray.
   void PaintSegment(const stroke_point* from, const stroke_point* to, uint8_t first,
                     uint8_t next_flag, uint8_t begin_flag) override;
@@ -43,7 +43,7 @@ class CSpatterBrush : public CBrush {
   void PaintDroplet(float x, float y, float ground_x, float ground_y, EnginePixel colour,
                     float size, float opacity, IntRect* rect);
 
-  picture* liquid_ink_layer_ = nullptr;
+  PaintTarget* liquid_ink_layer_ = nullptr;
   bristle_paint_context renderer_{};
   bool has_renderer_ = false;
   EnginePixel bleed_sample_ = 0;

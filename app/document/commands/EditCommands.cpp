@@ -14,6 +14,7 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/DocumentCursor.h"
@@ -24,7 +25,6 @@
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
@@ -169,8 +169,7 @@ bool clear_fills_with_paper() {
 void give_wet_paint_record(picture* copy, const cruiser* source) {
   const auto* p = dynamic_cast<const picture*>(source);
   if (p == nullptr || p->wet_paint_state == nullptr || copy == nullptr) return;
-  if (document_brush_engine_services().new_wet_paint_record != nullptr)
-    document_brush_engine_services().new_wet_paint_record(copy);
+  new_wet_paint_record(copy);
 }
 
 // Watches the progress display while a layer is copied, so that a copy the
@@ -1121,8 +1120,7 @@ bool paste_into_new_picture() {
     if (ok && l->kind == kFloaterPixel && l->wet_paint_state != nullptr &&
         l->wet_paint_plane.IsValid()) {
       ok = copy_plane_rows(l, l->wet_paint_plane, document, document->wet_paint_plane, h, w, row);
-      if (ok && document_brush_engine_services().new_wet_paint_record != nullptr)
-        document_brush_engine_services().new_wet_paint_record(document);
+      if (ok) new_wet_paint_record(document);
     }
     // Impasto depth, shown with the document's own lighting map.
     if (ok && depth) {

@@ -1,5 +1,6 @@
 #include "app/document/commands/LayerSwitches.h"
 
+#include "BrushEngine/dabs/DabMethodTable.h"
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerControls.h"
@@ -10,7 +11,6 @@
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ToolSeams.h"
@@ -43,8 +43,7 @@ void refresh_stroke_procedures() {
   if (f == nullptr || f->kind != kFloaterPixel) return;
   if (document_tool_services().resolve_stroke_target)
     document_tool_services().resolve_stroke_target();
-  if (document_brush_engine_services().select_dab_method)
-    document_brush_engine_services().select_dab_method();
+  SelectDabMethod();
 }
 
 void set_hidden(cruiser* f, bool hidden) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "BrushEngine/dabs/WetPaint.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/compositing/WetDepthRows.h"
@@ -11,7 +12,6 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
@@ -220,8 +220,7 @@ bool DrawLayers(picture* p, const LineOptions& o, int16_t y, int16_t x, int16_t 
         } else if (o.column) {
           ReadColour(lp, true, span.row, span.column, span.count, row);
           WetPaintRecord* r = lp->wet_paint_state;
-          if (r && !(document_brush_engine_services().wet_paint_is_dry &&
-                     document_brush_engine_services().wet_paint_is_dry(r)))
+          if (r && wet_paint_is_dry(r) == 0)
             ApplyWetColumn(lp, int16_t(span.row), int16_t(span.column), int16_t(span.count), row,
                            false, b->layer_row2);
         } else {

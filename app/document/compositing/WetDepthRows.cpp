@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "BrushEngine/dabs/WetPaint.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "platform/impasto_light.h"
 #include "platform/renderer.h"
@@ -52,9 +52,7 @@ WetPaintRecord* WetRecord(const picture* p) {
 }
 
 bool IsDry(const WetPaintRecord* r) {
-  return document_brush_engine_services().wet_paint_is_dry
-             ? document_brush_engine_services().wet_paint_is_dry(r)
-             : false;
+  return wet_paint_is_dry(r) != 0;
 }
 
 // A line of a plane into buf: a row (y, x) or a column (x, y) of n words.

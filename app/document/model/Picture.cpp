@@ -2,11 +2,12 @@
 
 #include <new>
 
+#include "BrushEngine/dabs/WetPaint.h"
+#include "BrushEngine/host/EngineHost.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/ImagePyramid.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/AutoPaintSeams.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
@@ -90,9 +91,7 @@ picture::~picture() {
   colour_plane.Release();
   free_channel_list(this);
   if (!list_is_empty(&friskets)) free_frisket_list(this);
-  if (wet_paint_state != nullptr &&
-      document_brush_engine_services().destroy_wet_paint_state != nullptr)
-    document_brush_engine_services().destroy_wet_paint_state(wet_paint_state);
+  if (wet_paint_state != nullptr) destroy_wet_paint_record(wet_paint_state);
   wet_paint_state = nullptr;
   // The children are released by the group part, then the floater part.
 }
@@ -364,8 +363,18 @@ PictureGlobals& picture_globals() {
   return globals;
 }
 
+CloneSourceRef& CloneSourceRef::operator=(picture* p) {
+  engine_host_store().clone_source = p;
+  return *this;
+}
+
+CloneSourceRef::operator picture*() const {
+  return static_cast<picture*>(engine_host_store().clone_source);
+}
+
 void reset_picture_globals_for_tests() {
   picture_globals() = PictureGlobals{};
+  picture_globals().clone_source = nullptr;
 }
 
 void use_pattern_as_clone_source() {

@@ -20,6 +20,10 @@
 // here as records or opaque pointers; the objects behind opaque pointers
 // are made and destroyed through DocumentServices by their owners.
 //
+// Every picture is a paint target of the brush engine
+// (BrushEngine/host/PaintTarget.h): its planes, facts, selection and wet
+// state as the engine reads them (app/document/engine/PicturePaintTarget.cpp).
+//
 // Main thread only. Painting threads read and write the planes' tiles under
 // the tile store's locking, and never create, release or destroy pictures.
 #pragma once
@@ -28,6 +32,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BrushEngine/host/PaintTarget.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Floater.h"
 #include "platform/memory.h"
@@ -54,14 +59,6 @@ struct SelectionObject;
 struct EditArea;
 struct DocumentWindow;
 
-// How a wrapped picture repeats: straight, or as bricks shifted along the
-// rows or down the columns by the picture's brick shift.
-enum PictureWrapMode : int16_t {
-  kWrapRepeat = 1,
-  kWrapBrickRows = 2,
-  kWrapBrickColumns = 3,
-};
-
 // An object a picture owns and deletes when it dies.
 class picture_owned_object {
  public:
@@ -78,13 +75,18 @@ struct PictureAnnotation {
 class picture;
 void add_annotation(picture* p, PictureAnnotation* a);
 
-class picture : public cruiser_group {
+class picture : public cruiser_group, public PaintTarget {
  public:
   picture();
   ~picture() override;
   // Drops one reference: destroys the picture when ref_count is 1 or less,
   // else decrements it.
   void release() override;
+
+  TilePictureRef* paint_plane(TargetPlane which) const override;
+  TargetFacts target_facts() const override;
+  TargetSelection target_selection(const void* channel_entry) const override;
+  TargetWetState target_wet_state() const override;
 
   // On the canvas: the bounds of the selection mask in picture coordinates
   // (every mask byte other than 255), empty when there is none.
@@ -242,6 +244,7 @@ class water_color_layer : public layer {
   water_color_layer();
   ~water_color_layer() override;
   void set_plain(bool plain) override;
+  TargetWetState target_wet_state() const override;
 
   // 1 when no pixel holds water, so a time step has nothing to do.
   uint8_t dry = 1;
@@ -421,6 +424,8 @@ class canvas : public picture {
  public:
   canvas();
   ~canvas() override;
+  TargetFacts target_facts() const override;
+  TargetSelection target_selection(const void* channel_entry) const override;
 
   ChangeMarker change_marker;
   ThumbnailCache* thumbnail_cache = nullptr;
@@ -539,9 +544,23 @@ void dispose_tool_overlay_record(canvas* c);
 canvas* get_current_picture();
 void set_current_picture(canvas* document);
 
+// The clone source as the document model reads and sets it: a view of the
+// brush engine's host variable for it (engine_host_store().clone_source), so
+// that the document, the engine and the tools keep one clone source.
+class CloneSourceRef {
+ public:
+  CloneSourceRef() = default;
+  // Copies nothing: there is one clone source, whichever record views it.
+  CloneSourceRef(const CloneSourceRef&) {}
+  CloneSourceRef& operator=(const CloneSourceRef&) { return *this; }
+  CloneSourceRef& operator=(picture* p);
+  operator picture*() const;
+  picture* operator->() const { return *this; }
+};
+
 // Application-wide picture references that a dying picture clears.
 struct PictureGlobals {
-  picture* clone_source = nullptr;
+  CloneSourceRef clone_source;
   // The picture and canvas stroke input works on.
   picture* stroke_picture = nullptr;
   canvas* stroke_canvas = nullptr;

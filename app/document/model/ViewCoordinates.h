@@ -17,6 +17,7 @@
 #include "app/document/model/Picture.h"
 #include "rip/AffineTransform.h"
 #include "rip/GeometryTypes.h"
+#include "rip/QDRects.h"
 
 // A QuickDraw point: vertical first.
 // The four corners of a rectangle as 16.16 points.
@@ -59,18 +60,6 @@ RectCorners view_rect_corners_to_picture(const ViewTransformPair& t, const QDRec
 RectCorners picture_rect_corners_to_view(const ViewTransformPair& t, const QDRect& r);
 QDRect view_rect_to_picture(const ViewTransformPair& t, const QDRect& r);
 QDRect picture_rect_to_view(const ViewTransformPair& t, const QDRect& r);
-
-// --- Rectangle helpers ---
-bool qd_rect_empty(const QDRect& r);
-// The intersection; an empty result is {0, 0, 0, 0}.
-QDRect qd_rect_intersect(const QDRect& a, const QDRect& b);
-// The union; an empty operand is ignored.
-QDRect qd_rect_union(const QDRect& a, const QDRect& b);
-// Moved by (dh, dv); each side keeps its low 16 bits.
-QDRect qd_rect_offset(const QDRect& r, int32_t dh, int32_t dv);
-// Grown by `by` on every side, each side held within -32767..32767.
-QDRect qd_rect_outset(const QDRect& r, int32_t by);
-bool qd_rects_intersect(const QDRect& a, const QDRect& b);
 
 // --- The canvas's conversions ---
 QDPoint canvas_view_to_picture(const canvas* c, QDPoint view);

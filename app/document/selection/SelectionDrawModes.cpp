@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "BrushEngine/dabs/DabMethodTable.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
@@ -230,7 +230,7 @@ void refresh_selection_state() {
   update_document_menus();
   set_layer_data_source(kFeatherAmountDataSource, draw_mode_state().feather);
   set_layer_data_source(kDrawModeDataSource, current_frisket_draw_mode());
-  if (const auto select = document_brush_engine_services().select_dab_method) select();
+  SelectDabMethod();
 }
 
 uint32_t mask_colour() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BrushEngine/dabs/DabMethodTable.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
@@ -11,7 +12,6 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
@@ -104,8 +104,8 @@ const canvas* document_canvas(const picture* p) {
   return document_canvas(const_cast<picture*>(p));
 }
 
-PaintTarget get_paint_target_area(picture* p, bool keep_pieces) {
-  PaintTarget t;
+PaintTargetArea get_paint_target_area(picture* p, bool keep_pieces) {
+  PaintTargetArea t;
   canvas* c = document_canvas(p);
   if (c == nullptr || c->edit_area == nullptr) return t;
   const int16_t channel = current_channel_kind(c);
@@ -175,7 +175,7 @@ void apply_frisket_draw_mode(canvas* c, int16_t mode) {
     }
     // The stroke set-up reads the limit when the plotting procedures are
     // chosen, so they are chosen again for the new one.
-    if (const auto select = document_brush_engine_services().select_dab_method) select();
+    SelectDabMethod();
     if (c->edit_area != nullptr) view_invalidated(c->edit_area, nullptr, false);
   }
   const int16_t shown = c->selection_draw_mode == 0 ? 0 : c->draw_inside != 0 ? 2 : 1;

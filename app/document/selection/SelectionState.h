@@ -40,7 +40,7 @@ canvas* document_canvas(picture* p);
 const canvas* document_canvas(const picture* p);
 
 // The answer of get_paint_target_area.
-struct PaintTarget {
+struct PaintTargetArea {
   // Painting is bounded by target_rect alone (no mask to consult).
   bool rect_only = false;
   // The target is the current layer (else the canvas).
@@ -59,7 +59,7 @@ struct PaintTarget {
 // pixel layer is dropped into it first (the most recent one), or the
 // current layer itself when it is a piece, its holder becoming the target.
 // Nothing is set for a picture without an edit area.
-PaintTarget get_paint_target_area(picture* p, bool keep_pieces);
+PaintTargetArea get_paint_target_area(picture* p, bool keep_pieces);
 
 // The frisket drawing mode's limit (modes 1 and 2).
 bool draw_limited(const canvas* c);

@@ -232,9 +232,10 @@ bool install_paper_grain(const uint8_t* item, size_t size, const std::string& na
 void get_grain_row(int16_t row, int16_t column, int16_t count, uint8_t* out) {
   const current_paper_state& p = Paper();
   if (p.rows <= 0 || p.columns <= 0 || p.tile.empty() || out == nullptr) return;
-  const picture* painted = engine_stroke_layer();
-  const int32_t oh = painted != nullptr ? painted->origin_h : 0;
-  const int32_t ov = painted != nullptr ? painted->origin_v : 0;
+  const PaintTarget* painted = engine_stroke_layer();
+  const TargetFacts facts = painted != nullptr ? painted->target_facts() : TargetFacts{};
+  const int32_t oh = facts.origin_h;
+  const int32_t ov = facts.origin_v;
   const int32_t r = floor_mod(int32_t(row) - p.row_offset + ov, p.rows);
   int32_t c = floor_mod(int32_t(column) - p.column_offset + oh, p.columns);
   const uint8_t* line = p.tile.data() + size_t(r) * size_t(p.stride);

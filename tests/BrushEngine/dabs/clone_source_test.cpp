@@ -53,7 +53,7 @@ class CloneSourceTest : public ::testing::Test {
   FakeHost host_;
   int16_t mode_ = 0, alignment_ = 0, active_ = 0, off_x_ = 0, off_y_ = 0, base_x_ = 0, base_y_ = 0;
   int16_t src_h_[4] = {}, src_v_[4] = {}, dst_h_[4] = {}, dst_v_[4] = {};
-  picture* source_ = nullptr;
+  PaintTarget* source_ = nullptr;
 };
 
 TEST_F(CloneSourceTest, NormalCloneOffsetsByTheFirstPair) {
@@ -128,9 +128,9 @@ TEST_F(CloneSourceTest, AffineRowSamplesInsideAndMarksOutside) {
   src->height = 20;
   source_ = src;
   SampleLog::calls = 0;
-  host_.callbacks.fetch_sample_quad = [](picture*, int32_t, int32_t x, int32_t y, EnginePixel* top,
-                                         EnginePixel* bottom, uint16_t* fx, uint16_t* fy, int32_t,
-                                         int32_t) {
+  host_.callbacks.fetch_sample_quad = [](PaintTarget*, int32_t, int32_t x, int32_t y,
+                                         EnginePixel* top, EnginePixel* bottom, uint16_t* fx,
+                                         uint16_t* fy, int32_t, int32_t) {
     ++SampleLog::calls;
     top[0] = top[1] = bottom[0] = bottom[1] = uint32_t((x >> 16) << 8 | (y >> 16));
     *fx = *fy = 0;

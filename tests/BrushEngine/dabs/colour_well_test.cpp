@@ -139,8 +139,8 @@ class ColourWellDabTest : public ::testing::Test {
   }
   enginetest::FakeHost host_;
   layer* layer_ = nullptr;
-  picture* stroke_layer_ = nullptr;
-  picture* clone_source_ = nullptr;
+  PaintTarget* stroke_layer_ = nullptr;
+  PaintTarget* clone_source_ = nullptr;
 };
 
 TEST_F(ColourWellDabTest, WellIsTheSourceRowsAlignedOnThePenOrigin) {
@@ -264,7 +264,7 @@ class ColourWellCloneTest : public ColourWellDabTest {
     g.clone_source_points_v = src_v_;
     g.clone_dest_points_h = dst_h_;
     g.clone_dest_points_v = dst_v_;
-    host_.callbacks.fetch_sample_quad = [](picture*, int32_t, int32_t x, int32_t y,
+    host_.callbacks.fetch_sample_quad = [](PaintTarget*, int32_t, int32_t x, int32_t y,
                                            EnginePixel* top, EnginePixel* bottom, uint16_t* fx,
                                            uint16_t* fy, int32_t, int32_t) {
       top[0] = top[1] = bottom[0] = bottom[1] = Code(x >> 16, y >> 16);

@@ -25,8 +25,8 @@ void SelectChannelKind(canvas* document, int8_t kind) {
 }
 int16_t g_brush_mode = 0;
 
-void SeedDab(const pen_image*, uint32_t, const QDRect*, picture*, dab_state*) {}
-void SeedRow(const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {}
+void SeedDab(const pen_image*, uint32_t, const QDRect*, PaintTarget*, dab_state*) {}
+void SeedRow(const pen_image*, uint32_t, PlaneTileView*, PaintTarget*, dab_state*) {}
 void SeedMerge(merge_run*, dab_state*) {}
 
 // What a selection installs: a colour merge procedure (ColourMerges.h) or a
@@ -127,9 +127,10 @@ class DabMethodSelectionTest : public ::testing::Test {
     g_brush_mode = 0;
     front_ = new canvas();
     stroke_layer_ = front_;
-    host_.globals.front_canvas = &front_;
+    front_target_ = front_;
+    host_.globals.front_canvas = &front_target_;
     host_.globals.stroke_layer = &stroke_layer_;
-    host_.globals.stroke_canvas = &front_;
+    host_.globals.stroke_canvas = &front_target_;
     host_.callbacks.current_brush_mode_code = [] { return g_brush_mode; };
     host_.Install();
     set_current_picture(front_);
@@ -163,7 +164,8 @@ class DabMethodSelectionTest : public ::testing::Test {
 
   enginetest::FakeHost host_;
   canvas* front_ = nullptr;
-  picture* stroke_layer_ = nullptr;
+  PaintTarget* front_target_ = nullptr;
+  PaintTarget* stroke_layer_ = nullptr;
 };
 
 TEST_F(DabMethodSelectionTest, EveryPenTypeOnTheCanvas) {

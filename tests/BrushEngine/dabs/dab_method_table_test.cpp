@@ -26,7 +26,7 @@ void SelectChannelKind(canvas* document, int8_t kind) {
   select_channel(document, new_channel_entry(document, nullptr, kind, TVXStringUTF8(), nullptr));
 }
 void SomeMerge(merge_run*, dab_state*) {}
-void SomeRow(const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {}
+void SomeRow(const pen_image*, uint32_t, PlaneTileView*, PaintTarget*, dab_state*) {}
 
 // Every colour merge procedure (ColourMerges.h): made for four-byte colour
 // pixels.
@@ -65,9 +65,10 @@ class DabMethodTableTest : public ::testing::Test {
   void SetUp() override {
     enginetest::ResetEngine();
     front_ = new canvas();
-    host_.globals.front_canvas = &front_;
+    front_target_ = front_;
+    host_.globals.front_canvas = &front_target_;
     host_.globals.stroke_layer = &stroke_layer_;
-    host_.globals.stroke_canvas = &front_;
+    host_.globals.stroke_canvas = &front_target_;
     host_.Install();
     set_current_picture(front_);
   }
@@ -89,7 +90,8 @@ class DabMethodTableTest : public ::testing::Test {
   }
   FakeHost host_;
   canvas* front_ = nullptr;
-  picture* stroke_layer_ = nullptr;
+  PaintTarget* front_target_ = nullptr;
+  PaintTarget* stroke_layer_ = nullptr;
 };
 
 TEST_F(DabMethodTableTest, DropCodesInstallOnlyTheDropStamps) {

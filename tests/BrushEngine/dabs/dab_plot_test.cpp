@@ -20,16 +20,16 @@ struct Call {
 };
 std::vector<Call> g_plot_calls;
 
-void Record(const pen_image*, uint32_t position, const QDRect* clip, picture*, dab_state* state,
+void Record(const pen_image*, uint32_t position, const QDRect* clip, PaintTarget*, dab_state* state,
             bool depth) {
   EXPECT_EQ(std::memcmp(&state->dab_clip_rect, clip, sizeof *clip), 0);
   g_plot_calls.push_back({int16_t(position >> 16), int16_t(position & 0xFFFF), *clip, depth});
 }
-void ColourProc(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
+void ColourProc(const pen_image* pen, uint32_t position, const QDRect* clip, PaintTarget* target,
                 dab_state* state) {
   Record(pen, position, clip, target, state, false);
 }
-void DepthProc(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
+void DepthProc(const pen_image* pen, uint32_t position, const QDRect* clip, PaintTarget* target,
                dab_state* state) {
   Record(pen, position, clip, target, state, true);
 }

@@ -72,7 +72,7 @@ class DabServicesTest : public enginetest::PaintLayerTest {
   int32_t dab_size_ = 10 << 16;
   colour_proc_t colour_proc_ = nullptr, saved_proc_ = nullptr;
   EnginePixel secondary_ = 0;
-  picture* clone_source_ = nullptr;
+  PaintTarget* clone_source_ = nullptr;
 };
 
 // Rows shorter and longer than the texture wrap at its edges instead of

@@ -31,15 +31,15 @@ struct Image {
     return px[size_t(y * w + x)];
   }
 };
-std::map<picture*, Image>* g_images = nullptr;
+std::map<PaintTarget*, Image>* g_images = nullptr;
 int g_puts = 0;
 
-bool GetRow(picture* p, int16_t plane, int16_t y, int16_t x, int16_t n, EnginePixel* out) {
+bool GetRow(PaintTarget* p, int16_t plane, int16_t y, int16_t x, int16_t n, EnginePixel* out) {
   const Image& im = g_images->at(p);
   for (int i = 0; i < n; ++i) out[i] = plane == kPlaneCanvasUnder ? 0xFF000000u : im.At(x + i, y);
   return true;
 }
-bool PutRow(picture* p, int16_t, int16_t y, int16_t x, int16_t n, const EnginePixel* in) {
+bool PutRow(PaintTarget* p, int16_t, int16_t y, int16_t x, int16_t n, const EnginePixel* in) {
   Image& im = g_images->at(p);
 #pragma omp atomic
   ++g_puts;
@@ -47,11 +47,11 @@ bool PutRow(picture* p, int16_t, int16_t y, int16_t x, int16_t n, const EnginePi
     if (x + i >= 0 && x + i < im.w && y >= 0 && y < im.h) im.px[size_t(y * im.w + x + i)] = in[i];
   return true;
 }
-bool GetPixel(picture* p, int16_t, EnginePixel* out, int16_t x, int16_t y) {
+bool GetPixel(PaintTarget* p, int16_t, EnginePixel* out, int16_t x, int16_t y) {
   *out = g_images->at(p).At(x, y);
   return true;
 }
-bool SamplePixel(picture* p, int16_t, EnginePixel* out, int32_t x, int32_t y) {
+bool SamplePixel(PaintTarget* p, int16_t, EnginePixel* out, int32_t x, int32_t y) {
   // Mean of the two pixels either side horizontally: enough to show blending.
   const Image& im = g_images->at(p);
   const int32_t ix = x >> 16, iy = y >> 16;
@@ -108,7 +108,7 @@ class DabStampTest : public ::testing::Test {
   }
   FakeHost host_;
   int32_t angle_ = 0, radius_ = 8 * 65536;
-  std::map<picture*, Image> images_;
+  std::map<PaintTarget*, Image> images_;
   std::vector<picture*> pictures_;
 };
 
@@ -260,9 +260,8 @@ TEST_F(DabStampTest, EmbossKernelAndGrain) {
 TEST_F(DabStampTest, WetStampOnlyOnWatercolourAndCloneBufferLimit) {
   static int rows_called = 0;
   rows_called = 0;
-  engine_state().row_proc = [](const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {
-    ++rows_called;
-  };
+  engine_state().row_proc = [](const pen_image*, uint32_t, PlaneTileView*, PaintTarget*,
+                               dab_state*) { ++rows_called; };
   picture* p = NewPicture(80, 60);
   auto bytes = RoundPen(3, 200);
   host_.variant.post_diffuse = 0;
@@ -271,7 +270,7 @@ TEST_F(DabStampTest, WetStampOnlyOnWatercolourAndCloneBufferLimit) {
   EXPECT_EQ(host_.dab.wet_diffuse_mode, 2);
 
   // A clone rectangle larger than the dab buffer shows alert 24 and paints nothing.
-  picture* source = NewPicture(200, 200);
+  PaintTarget* source = NewPicture(200, 200);
   host_.globals.clone_source = &source;
   host_.Install();
   auto big = RoundPen(25, 200);  // 51 > the 40-pixel buffer

@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "BrushEngine/dabs/WetPaint.h"
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/commands/EditCommands.h"
+#include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/picture_fixture.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/undo/UndoStack.h"
 #include "rip/PicDB.h"
@@ -23,7 +22,6 @@ class EditWetPaintTest : public doctest::PictureTest {
     reset_undo_state_for_tests();
     reset_current_floater_for_tests();
     reset_edit_commands_for_tests();
-    bw::seams::install(make_brushengine_document_services());
   }
   void TearDown() override {
     // The clipboard and the undo entries hold layers with records.
@@ -52,7 +50,7 @@ TEST_F(EditWetPaintTest, CopyAndPasteGiveTheirLayersRecordsOfTheirOwn) {
   l->bounds = QDRect{0, 0, 40, 40};
   append_child(d, l);
   d->current_floater = l;
-  const auto make = document_brush_engine_services().new_wet_paint_record;
+  const auto make = &new_wet_paint_record;
   ASSERT_TRUE(make(l));
   const uint32_t wet[4] = {0xFFu, 0xFFu, 0xFFu, 0xFFu};
   ASSERT_TRUE(PutPictureRow(l->wet_paint_plane.GetPicture(), 6, 3, 4, wet));

@@ -38,7 +38,7 @@ TEST_F(LockedTilesTest, LockWalkUnlockOverTheTilesOfTheRectangle) {
   g_walked.clear();
   const QDRect rect{200, 230, 250, 250};  // four tiles
   PlaneRequest req = Request(kTargetDepth, &rect);
-  lock_plane_tiles(&req, nullptr);
+  lock_plane_tiles(&req, undo_saved_planes{});
   EXPECT_EQ(locked_plane_sets(), 1);
   EXPECT_EQ(Locked(), 8);  // colour and depth tiles of four cells
   EXPECT_EQ(saves.size(), 8u);
@@ -70,7 +70,7 @@ TEST_F(LockedTilesTest, NothingForAnEmptyRangeOrKindFive) {
   const QDRect inside{0, 0, 10, 10};
   for (auto [kind, rect] : {std::pair{kTargetLayer, &outside}, std::pair{kTargetNone, &inside}}) {
     PlaneRequest req = Request(kind, rect);
-    lock_plane_tiles(&req, nullptr);
+    lock_plane_tiles(&req, undo_saved_planes{});
     walk_locked_plane_tiles(&req, RecordWalk);
     unlock_plane_tiles(&req);
   }
@@ -87,7 +87,7 @@ TEST_F(LockedTilesTest, ATileThatCouldNotBeSavedIsNotHandedOut) {
   refused.insert({Colour(), 1, 0});
   const QDRect rect{10, 200, 20, 300};
   PlaneRequest req = Request(kTargetLayer, &rect);
-  lock_plane_tiles(&req, nullptr);
+  lock_plane_tiles(&req, undo_saved_planes{});
   walk_locked_plane_tiles(&req, RecordWalk);
   ASSERT_EQ(g_walked.size(), 2u);
   EXPECT_TRUE(g_walked[0].colour_tile);
@@ -100,7 +100,7 @@ TEST_F(LockedTilesTest, SaveFlagFollowsTheStrokeAndTheCanvas) {
   plane_flag_ = 0;
   const QDRect rect{0, 0, 10, 10};
   PlaneRequest req = Request(kTargetLayer, &rect);
-  lock_plane_tiles(&req, nullptr);
+  lock_plane_tiles(&req, undo_saved_planes{});
   unlock_plane_tiles(&req);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_FALSE(saves[0].save);

@@ -60,10 +60,11 @@ class NozzleTest : public PaintLayerTest {
     host_.dab.opacity_x257 = 257;
     host_.globals.stroke_canvas = &stroke_canvas_;
     host_.globals.front_canvas = &stroke_canvas_;
-    host_.callbacks.sample_tile_store = [](picture* p, int32_t x, int32_t y) -> EnginePixel {
+    host_.callbacks.sample_tile_store = [](PaintTarget* p, int32_t x, int32_t y) -> EnginePixel {
       const int32_t px = x >> 16, py = y >> 16;
-      if (px < 0 || py < 0 || px >= p->width || py >= p->height) return 0xFF000000u;
-      return GetPicturePixel(p->colour_plane.GetPicture(), int16_t(py), int16_t(px));
+      const TargetFacts facts = p->target_facts();
+      if (px < 0 || py < 0 || px >= facts.width || py >= facts.height) return 0xFF000000u;
+      return GetPicturePixel(p->plane_tiles(TargetPlane::colour), int16_t(py), int16_t(px));
     };
     host_.callbacks.notify_canvas_changed = [] { ++notified; };
     notified = 0;
@@ -85,7 +86,7 @@ class NozzleTest : public PaintLayerTest {
 
   static inline int notified = 0;
   layer* sheet_ = nullptr;
-  canvas* stroke_canvas_ = nullptr;
+  PaintTarget* stroke_canvas_ = nullptr;
   nozzle_record nozzle_;
   QDRect out_{};
 };
@@ -273,8 +274,8 @@ struct RowLog {
   std::map<int, int> row_counts;  // every row handed on, with its count
 };
 RowLog* g_log = nullptr;
-void LogRow(picture*, const EnginePixel* row, int16_t x, int16_t y, int16_t count, uint8_t, uint8_t,
-            uint8_t) {
+void LogRow(PaintTarget*, const EnginePixel* row, int16_t x, int16_t y, int16_t count, uint8_t,
+            uint8_t, uint8_t) {
   g_log->row_counts[y] = count;
   for (int i = 0; i < count; ++i)
     if ((row[i] >> 24) != 0xFF) g_log->pixels[{x + i, y}] = row[i];

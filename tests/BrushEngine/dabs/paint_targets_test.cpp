@@ -44,7 +44,7 @@ int g_changed = 0;
 int16_t g_save_result = 0;
 std::vector<bool> g_save_flags;
 
-void RecordRow(const pen_image*, uint32_t offset, PlaneTileView* v, picture*, dab_state*) {
+void RecordRow(const pen_image*, uint32_t offset, PlaneTileView* v, PaintTarget*, dab_state*) {
   g_rows.push_back({offset, v->column, v->row});
 }
 
@@ -94,7 +94,7 @@ class PaintTargetsTest : public ::testing::Test {
   }
   FakeHost host_;
   layer* layer_ = nullptr;
-  picture* stroke_layer_ = nullptr;
+  PaintTarget* stroke_layer_ = nullptr;
   void* channel_entry_ = nullptr;
   // The document's channel entry a stroke may paint into, and its channel.
   channel_entry entry_;
@@ -248,7 +248,7 @@ TEST_F(PaintTargetsTest, DabOutsideThePictureTouchesNothing) {
 TEST_F(PaintTargetsTest, DepthDabNeedsADepthMerge) {
   pen_image pen{8, 8, 4, 4};
   static int16_t sampled = 0;
-  host_.callbacks.sample_depth_average = [](picture*, int16_t, int16_t, int32_t radius) {
+  host_.callbacks.sample_depth_average = [](PaintTarget*, int16_t, int16_t, int32_t radius) {
     sampled = int16_t(radius >> 16);
     return uint16_t(1234);
   };

@@ -174,7 +174,7 @@ TEST_F(PlaceDabTest, ResaturationFadeMixesTowardTheCarriedColour) {
 
   // The bleed mixes toward the paint picked before the dab.
   host_.variant.bleed = 1.0f;
-  host_.callbacks.sample_stroke_colour = [](picture*, int16_t, int16_t, int16_t,
+  host_.callbacks.sample_stroke_colour = [](PaintTarget*, int16_t, int16_t, int16_t,
                                             int32_t) -> EnginePixel { return 0x0000FF00; };
   host_.Install();
   host_.dab.dab_colour = kRed;
@@ -203,7 +203,7 @@ struct StampSeen {
 };
 std::vector<StampSeen> g_stamps;
 uint8_t g_painting_dab = 0;
-void SeeStamp(const pen_image*, uint32_t, const QDRect* clip, picture*, dab_state* state) {
+void SeeStamp(const pen_image*, uint32_t, const QDRect* clip, PaintTarget*, dab_state* state) {
   g_stamps.push_back({state->position_x, state->position_y, g_painting_dab, *clip});
 }
 
@@ -410,7 +410,7 @@ TEST_F(PlaceDabTest, EachStrokeStartsWithTheWellLoadedWithTheCurrentColour) {
   brush_variant& v = host_.variant;
   v.resat = 0.0f;
   v.bleed = 1.0f;
-  host_.callbacks.sample_stroke_colour = [](picture*, int16_t, int16_t, int16_t,
+  host_.callbacks.sample_stroke_colour = [](PaintTarget*, int16_t, int16_t, int16_t,
                                             int32_t) -> EnginePixel { return 0x0000FF00; };
   host_.Install();
   carried_ = 0x000000FF;  // what an earlier stroke left

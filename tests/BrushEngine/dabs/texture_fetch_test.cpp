@@ -51,8 +51,8 @@ class TextureFetchTest : public ::testing::Test {
     return l;
   }
   FakeHost host_;
-  picture* source_ = nullptr;
-  picture* stroke_layer_ = nullptr;
+  PaintTarget* source_ = nullptr;
+  PaintTarget* stroke_layer_ = nullptr;
   int16_t mode_ = 0;
   std::vector<picture*> pictures_;
 };

@@ -1,13 +1,12 @@
 #include "BrushEngine/dabs/WetPaint.h"
-#include "app/document/seams/BrushEngineSeams.h"
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
 #include "BrushEngine/engine_host_fixture.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "rip/PicDB.h"
@@ -143,24 +142,22 @@ TEST_F(WetPaintTest, MarkerPlaneIsSeparateAndNeverScanned) {
   EXPECT_EQ(r.bounds, (QDRect{9, 9, 9, 9}));  // the record is not touched
 }
 
-TEST_F(WetPaintTest, DocumentModelDestroysAndQueriesTheRecord) {
-  bw::seams::install(make_brushengine_document_services());
+TEST_F(WetPaintTest, APictureDestroysItsRecordWithIt) {
   auto* record = new WetPaintRecord;
   record->dry = 0;
-  EXPECT_FALSE(document_brush_engine_services().wet_paint_is_dry(record));
+  EXPECT_EQ(wet_paint_is_dry(record), 0);
   record->dry = 1;
-  EXPECT_TRUE(document_brush_engine_services().wet_paint_is_dry(record));
-  document_brush_engine_services().destroy_wet_paint_state(record);  // freed (ASan checks)
-  reset_document_seams_for_tests();
+  EXPECT_EQ(wet_paint_is_dry(record), 1);
+  layer* l = new layer();
+  l->wet_paint_state = record;
+  release_picture(l);  // the record goes with it (LeakSanitizer checks)
 }
 
 // A copy or a paste gets a record of its own from the wet paint it was
 // given: its bounds found in the wet-paint plane, any older record
 // replaced; a picture without wet paint gets an empty, dry plane.
 TEST_F(WetPaintTest, CopiesAndPastesGetRecordsOfTheirOwn) {
-  bw::seams::install(make_brushengine_document_services());
-  const auto make = document_brush_engine_services().new_wet_paint_record;
-  ASSERT_NE(make, nullptr);
+  const auto make = &new_wet_paint_record;
   ASSERT_TRUE(make(layer_));
   ASSERT_NE(layer_->wet_paint_state, nullptr);
   EXPECT_EQ(layer_->wet_paint_state->dry, 1);
@@ -177,7 +174,6 @@ TEST_F(WetPaintTest, CopiesAndPastesGetRecordsOfTheirOwn) {
   EXPECT_FALSE(make(nullptr));
   destroy_wet_paint_record(layer_->wet_paint_state);
   layer_->wet_paint_state = nullptr;
-  reset_document_seams_for_tests();
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ class RecordingBrush : public CBrush {
  public:
   RecordingBrush(int8_t code, engine_context* c, int k) : CBrush(code, c), kind(k) {}
   void Reset() override { ++g_calls.resets; }
-  void Attach(picture* t, picture* s, stroke_settings* st) override {
+  void Attach(PaintTarget* t, PaintTarget* s, stroke_settings* st) override {
     ++g_calls.attaches;
     StoreAttachment(t, s, st);
   }

@@ -70,7 +70,7 @@ TEST_F(EngineStateTest, ColourSettersAndInstalledDabProcGoThroughTheHostTables) 
   EXPECT_EQ(dab_.dab_colour, 0x00112233u);
   EXPECT_EQ(dab_.dab_second_colour, 0x00445566u);
 
-  dab_proc_t proc = [](const pen_image*, uint32_t, const QDRect*, picture*, dab_state*) {};
+  dab_proc_t proc = [](const pen_image*, uint32_t, const QDRect*, PaintTarget*, dab_state*) {};
   install_dab_proc(proc);
   EXPECT_EQ(host_dab_proc_, proc);
   EXPECT_EQ(installed_dab_proc(), proc);

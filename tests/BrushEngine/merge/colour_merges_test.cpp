@@ -79,8 +79,8 @@ class ColourMergesTest : public ::testing::Test {
 
   FakeHost host_;
   dab_state* s_ = nullptr;
-  picture* stroke_layer_ = nullptr;
-  canvas* stroke_canvas_ = nullptr;
+  PaintTarget* stroke_layer_ = nullptr;
+  PaintTarget* stroke_canvas_ = nullptr;
   std::vector<uint8_t> coverage, grain;
   std::vector<uint32_t> source, under, second;
 };

@@ -66,7 +66,7 @@ class RowProcsTest : public ::testing::Test {
     return l;
   }
   FakeHost host_;
-  picture* stroke_layer_ = nullptr;
+  PaintTarget* stroke_layer_ = nullptr;
   // The document's channel entry the stroke paints into, and its channel.
   channel_entry channel_entry_;
   mask_channel channel_;
@@ -153,7 +153,7 @@ TEST_F(RowProcsTest, EraserOnALayerChangesOnlyTheTransparencyByte) {
   c->width = c->height = 300;
   c->colour_plane.Create(c, 300, 300, int32_t(0x00336699), kPixelARGB, 1, 0, 0);
   pictures_.push_back(c);
-  canvas* stroke_canvas = c;
+  PaintTarget* stroke_canvas = c;
   host_.globals.stroke_canvas = &stroke_canvas;
   host_.Install();
   host_.dab.paper_colour = 0x00FFFFFF;
@@ -259,7 +259,7 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
   }
   layer* target = NewLayer(300, 300, 0xFFFFFFFFu);
   stroke_layer_ = target;
-  picture* source = src;
+  PaintTarget* source = src;
   int16_t off_x = 50, off_y = 20;
   host_.globals.clone_source = &source;
   host_.globals.clone_offset_x = &off_x;
@@ -313,16 +313,20 @@ TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
   for (int i : {kSavedColour, kSavedWet, kSavedDepth, kSavedWetPaint})
     entry.saved_planes[i].Create(&entry, 300, 300, 0, kPixelARGB, 1, 0, 0);
   g_top_entry = &entry;
-  host_.callbacks.top_undo_entry = [](canvas*) { return g_top_entry; };
+  host_.callbacks.top_undo_entry = [](PaintTarget*) {
+    undo_saved_planes planes;
+    for (int i = 0; i < kUndoSavedPlaneCount; ++i)
+      planes.planes[i] = g_top_entry->saved_planes[i].GetPicture();
+    return planes;
+  };
   host_.callbacks.save_tile_for_undo = [](TilePicture*, int16_t, int16_t, bool,
                                           TilePicture* saved) {
     g_saved_into.push_back(saved);
     return g_wet_save_result;
   };
   host_.Install();
-  engine_state().row_proc = [](const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {
-    ++g_wet_rows;
-  };
+  engine_state().row_proc = [](const pen_image*, uint32_t, PlaneTileView*, PaintTarget*,
+                               dab_state*) { ++g_wet_rows; };
   auto saved = [&](int i) { return entry.saved_planes[i].GetPicture(); };
   auto bytes = RoundPen(3, 250);
   struct Case {

@@ -165,7 +165,7 @@ TEST_F(TexturedTrianglesTest, GradientLookupClampsItsPosition) {
 TEST_F(TexturedTrianglesTest, ModelInputOnARotatedCanvas) {
   canvas c;
   c.rotation = 32768;  // 0.5 radians
-  canvas* cp = &c;
+  PaintTarget* cp = &c;
   host_.globals.stroke_canvas = &cp;
   host_.Install();
   const int32_t point[8] = {10 << 16, 20 << 16, 0, 1 << 15, 1 << 16, 0, 0, 0};
@@ -232,7 +232,7 @@ namespace {
 class BristleColourTest : public enginetest::PaintLayerTest {};
 
 TEST_F(BristleColourTest, ResaturationTowardThePaintUnderThePoint) {
-  host_.callbacks.sample_layer_pixel = [](picture*, int32_t, int32_t) -> EnginePixel {
+  host_.callbacks.sample_layer_pixel = [](PaintTarget*, int32_t, int32_t) -> EnginePixel {
     return 0x00000000;
   };
   host_.Install();
@@ -244,10 +244,10 @@ TEST_F(BristleColourTest, ResaturationTowardThePaintUnderThePoint) {
   EXPECT_EQ(sample_bristle_colour(nullptr, point, 0x00FF0000, false, false), 0x00FF0000u);
   // The clone path with no clone source keeps the colour too.
   EXPECT_EQ(sample_bristle_colour(nullptr, point, 0x00123456, true, false), 0x00123456u);
-  static picture* source = nullptr;
+  static PaintTarget* source = nullptr;
   source = layer_;
   host_.globals.clone_source = &source;
-  host_.callbacks.get_layer_color_pixel = [](picture*, int16_t x, int16_t y) -> EnginePixel {
+  host_.callbacks.get_layer_color_pixel = [](PaintTarget*, int16_t x, int16_t y) -> EnginePixel {
     return EnginePixel(x) << 8 | EnginePixel(y);
   };
   host_.Install();

@@ -120,7 +120,7 @@ TEST_F(BrushSuiteTest, HookGettersAndSettersRoundTrip) {
   EXPECT_EQ(get_position_callback(&got_position), 0);
   EXPECT_EQ(got_position, position);
 
-  const begin_stroke_callback_t begin = [](picture*, const stroke_segment*) {};
+  const begin_stroke_callback_t begin = [](PaintTarget*, const stroke_segment*) {};
   const segment_callback_t segment = [](const stroke_segment*) {};
   const end_stroke_callback_t end = [] {};
   EXPECT_EQ(set_stroke_callbacks(begin, segment, end), 0);
@@ -203,7 +203,7 @@ TEST_F(BrushSuiteTest, ParameterBlockIsPackedWithTheFixedRules) {
 }
 
 TEST_F(BrushSuiteTest, CloneColourWithoutSourceIsTheGivenColour) {
-  picture* source = nullptr;
+  PaintTarget* source = nullptr;
   host_.globals.clone_source = &source;
   host_.Install();
   const int32_t point[2] = {5 << 16, 6 << 16};
@@ -213,11 +213,11 @@ TEST_F(BrushSuiteTest, CloneColourWithoutSourceIsTheGivenColour) {
 
 TEST_F(BrushSuiteTest, ColourUnderTheBrushByTarget) {
   static int16_t seen_mode = -1;
-  host_.callbacks.get_layer_pixel = [](picture*, int16_t mode, int16_t x, int16_t y) {
+  host_.callbacks.get_layer_pixel = [](PaintTarget*, int16_t mode, int16_t x, int16_t y) {
     seen_mode = mode;
     return EnginePixel(0x00100000u | uint32_t(x) << 8 | uint32_t(y));
   };
-  host_.callbacks.get_channel_value_wrapped = [](picture*, int16_t, int16_t, int16_t) {
+  host_.callbacks.get_channel_value_wrapped = [](PaintTarget*, int16_t, int16_t, int16_t) {
     return uint32_t(0x40) << 24;
   };
   host_.Install();

@@ -324,7 +324,7 @@ TEST_F(ClassicStrokeTest, WetPenTypesGetTheirWetAreaAndPlane) {
 TEST_F(ClassicStrokeTest, BeginCallbackReplacesTheFirstDabButNotTheSetUp) {
   static int calls = 0;
   calls = 0;
-  engine_state().begin_stroke_callback = [](picture*, const stroke_segment* first) {
+  engine_state().begin_stroke_callback = [](PaintTarget*, const stroke_segment* first) {
     EXPECT_EQ(first->length, 0);
     ++calls;
   };
@@ -411,7 +411,7 @@ class SegmentRecordingModel : public CBrush {
  public:
   explicit SegmentRecordingModel(engine_context* c) : CBrush(5, c) {}
   void Reset() override {}
-  void Attach(picture* target, picture* source, stroke_settings* settings) override {
+  void Attach(PaintTarget* target, PaintTarget* source, stroke_settings* settings) override {
     StoreAttachment(target, source, settings);
     ++attached;
   }

@@ -109,7 +109,7 @@ struct Dab {
 std::vector<Dab> g_dabs;
 int g_notified = 0;
 
-void RecordDab(const pen_image*, uint32_t position, const QDRect*, picture*, dab_state* state) {
+void RecordDab(const pen_image*, uint32_t position, const QDRect*, PaintTarget*, dab_state* state) {
   g_dabs.push_back({int16_t(position >> 16), int16_t(position & 0xFFFF), state->opacity_16,
                     state->dab_colour, state->grain, state->depth});
 }
@@ -171,7 +171,8 @@ class RakeStrokeTest : public ::testing::Test {
     host_.dab.z_drawing_mask = 1;
     host_.dab_proc = RecordDab;
     host_.globals.stroke_layer = &stroke_layer_;
-    host_.globals.stroke_canvas = &canvas_;
+    canvas_target_ = canvas_;
+    host_.globals.stroke_canvas = &canvas_target_;
     host_.callbacks.stroke_start_notify = [] { ++g_notified; };
     host_.pen_table = g_pen.grid;
     host_.Install();
@@ -203,8 +204,9 @@ class RakeStrokeTest : public ::testing::Test {
 
   enginetest::FakeHost host_;
   layer* layer_ = nullptr;
-  picture* stroke_layer_ = nullptr;
+  PaintTarget* stroke_layer_ = nullptr;
   canvas* canvas_ = nullptr;
+  PaintTarget* canvas_target_ = nullptr;
 };
 
 TEST_F(RakeStrokeTest, CentreAndEdgeBristlesPaintTheBristleBehindDoesNot) {
@@ -325,7 +327,7 @@ TEST_F(RakeStrokeTest, StrokeStartNotifiesAndTakesTheColourUnderThePoint) {
 
   // resat 0: the paint under the point itself; resat 1: the dab colour.
   static EnginePixel under = 0x00123456;
-  host_.callbacks.get_layer_pixel = [](picture*, int16_t, int16_t, int16_t) { return under; };
+  host_.callbacks.get_layer_pixel = [](PaintTarget*, int16_t, int16_t, int16_t) { return under; };
   host_.Install();
   host_.variant.resat = 0.0f;
   begin_rake_stroke(&*std::data({At(100, 100)}), nullptr);
@@ -352,9 +354,9 @@ std::vector<ReadAt> g_read;
 
 TEST_F(RakeStrokeTest, EachDabHandsItsOwnPointDirectionAndSpeed) {
   g_read.clear();
-  picture* source = layer_;
+  PaintTarget* source = layer_;
   host_.globals.clone_source = &source;
-  host_.callbacks.get_layer_color_pixel_avg = [](picture*, int16_t h, int16_t v, int32_t) {
+  host_.callbacks.get_layer_color_pixel_avg = [](PaintTarget*, int16_t h, int16_t v, int32_t) {
     g_read.push_back({h, v});
     return EnginePixel{0x00FFFFFF};
   };

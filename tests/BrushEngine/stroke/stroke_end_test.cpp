@@ -33,7 +33,7 @@ class ReportingBrush : public CBrush {
  public:
   explicit ReportingBrush(engine_context* c) : CBrush(0, c) {}
   void Reset() override {}
-  void Attach(picture*, picture*, stroke_settings*) override {}
+  void Attach(PaintTarget*, PaintTarget*, stroke_settings*) override {}
   void PaintSegment(const stroke_point*, const stroke_point*, uint8_t, uint8_t, uint8_t) override {}
   void EndStroke(IntRect* r) override {
     ++ends;
@@ -83,7 +83,7 @@ class StrokeEndTest : public ::testing::Test {
   enginetest::FakeHost host_;
   engine_context context_;
   ReportingBrush brush_{&context_};
-  picture* stroke_layer_ = nullptr;
+  PaintTarget* stroke_layer_ = nullptr;
 };
 
 TEST_F(StrokeEndTest, BrushModelReportsItsRectangleAsTheFinalDamage) {

@@ -52,7 +52,7 @@ class CountingBrush : public CBrush {
  public:
   explicit CountingBrush(engine_context* c) : CBrush(0, c) {}
   void Reset() override { ++seen().resets; }
-  void Attach(picture*, picture*, stroke_settings*) override {}
+  void Attach(PaintTarget*, PaintTarget*, stroke_settings*) override {}
   void PaintSegment(const stroke_point*, const stroke_point*, uint8_t, uint8_t, uint8_t) override {}
   void EndStroke(IntRect*) override {}
   EnginePixel GetPaintColor() override { return 0; }

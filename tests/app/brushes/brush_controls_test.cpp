@@ -19,6 +19,7 @@
 #include "app/brushes/wiring.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/compositing/PixelBlocks.h"
+#include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -338,7 +339,7 @@ TEST_F(BrushControls, BrushModelFollowsTheDabType) {
    public:
     explicit OwnedBrush(engine_context* c) : CBrush(0, c) {}
     void Reset() override {}
-    void Attach(picture*, picture*, stroke_settings*) override {}
+    void Attach(PaintTarget*, PaintTarget*, stroke_settings*) override {}
     void PaintSegment(const stroke_point*, const stroke_point*, uint8_t, uint8_t,
                       uint8_t) override {}
     void EndStroke(IntRect*) override {}
@@ -575,6 +576,14 @@ class BrushBuild : public BrushControls {
   void SetUp() override {
     BrushControls::SetUp();
     host.variant_ptr = &current_brush_variant();
+    // The progress around a build as the document model gives it to the
+    // engine (the cursors as this host leaves them).
+    engine_host_callbacks document{};
+    fill_document_host_callbacks(&document);
+    host.callbacks.begin_progress = document.begin_progress;
+    host.callbacks.update_progress = document.update_progress;
+    host.callbacks.end_progress = document.end_progress;
+    host.callbacks.after_progress_end = document.after_progress_end;
     host.Install();
     V() = host.variant;
   }

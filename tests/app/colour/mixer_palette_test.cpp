@@ -319,7 +319,7 @@ TEST_F(Commands, TheMenuEntryPointsChangeThePadAndMarkItChanged) {
 struct CountingModel : CBrush {
   explicit CountingModel(engine_context* c) : CBrush(7, c) {}
   void Reset() override { ++resets; }
-  void Attach(picture*, picture*, stroke_settings*) override {}
+  void Attach(PaintTarget*, PaintTarget*, stroke_settings*) override {}
   void PaintSegment(const stroke_point*, const stroke_point*, uint8_t, uint8_t, uint8_t) override {}
   void EndStroke(IntRect*) override {}
   EnginePixel GetPaintColor() override { return 0; }

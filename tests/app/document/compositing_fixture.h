@@ -2,17 +2,16 @@
 // document, fakes of the services above the document model.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <vector>
 
+#include "BrushEngine/dabs/WetPaint.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/tree_fixture.h"
@@ -31,7 +30,6 @@ struct Fakes {
     static Fakes* f = nullptr;
     return f;
   }
-  std::map<const WetPaintRecord*, bool> dry;
   Renderer::CEmap map;
   int shape_draws = 0;
 
@@ -47,16 +45,17 @@ struct Fakes {
 
   void install() {
     current() = this;
-    install_seam_member(&DocumentBrushEngineServices::wet_paint_is_dry,
-                        [](const WetPaintRecord* r) { return current()->dry[r]; });
     install_seam_member(&DocumentWetMediaServices::lighting_map,
                         [](const canvas*) { return &current()->map; });
     register_shape_kind(std::make_unique<Shapes>());
   }
 };
 
-inline WetPaintRecord* Record(int n) {
-  return reinterpret_cast<WetPaintRecord*>(uintptr_t(0x1000 + n));
+// A wet-paint record for a picture to own, wet or dry.
+inline WetPaintRecord* WetRecord(bool dry) {
+  auto* record = new WetPaintRecord;
+  record->dry = dry ? 1 : 0;
+  return record;
 }
 
 class RowCompositingTest : public tiletest::TileStoreTest {
@@ -73,7 +72,6 @@ class RowCompositingTest : public tiletest::TileStoreTest {
     install_document_services();
   }
   void TearDown() override {
-    doc_ref().doc->wet_paint_state = nullptr;  // the fake record is not the brush engine's
     doc_ref().doc->emap = nullptr;
     reset_document_seams_for_tests();
     reset_wet_depth_rows_for_tests();

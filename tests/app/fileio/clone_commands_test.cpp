@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/databinding/PendingUpdates.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentSaveFormat.h"
@@ -40,7 +38,6 @@ uint32_t pattern(int32_t y, int32_t x) {
 class CloneCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bw::seams::install(make_brushengine_document_services());
     fio::reset_clone_commands_for_tests();
     // Wider and taller than one copy block.
     source_ = bv::create_document(Size(250, 300), 0x00FFFFFFu, 0, "Study");
@@ -63,7 +60,6 @@ class CloneCommandsTest : public ::testing::Test {
     picture_globals().clone_source = nullptr;
     set_tracing_paper_shown(false);
     fio::reset_clone_commands_for_tests();
-    bw::seams::install(DocumentBrushEngineServices{});
   }
   static NewDocumentSettings Size(int16_t width, int16_t height) {
     NewDocumentSettings s;

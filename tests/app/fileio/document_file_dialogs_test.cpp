@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/DocumentWindows.h"
@@ -45,7 +43,6 @@ class DocumentFileDialogs : public ::testing::Test {
   void SetUp() override {
     reset_fileio_for_tests();
     bp::reset_file_dialogs_for_tests();
-    bw::seams::install(make_brushengine_document_services());
     // Open and Save As ask through the framework's file dialogs.
     folder_ = fs::temp_directory_path() / "dialogs";
     fs::remove_all(folder_);
@@ -61,7 +58,6 @@ class DocumentFileDialogs : public ::testing::Test {
   }
   void TearDown() override {
     bp::reset_file_dialogs_for_tests();
-    bw::seams::install(DocumentBrushEngineServices{});
     fs::remove_all(folder_);
   }
   fs::path folder_;

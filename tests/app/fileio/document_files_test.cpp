@@ -15,13 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
@@ -108,7 +106,6 @@ class DocumentFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_fileio_for_tests();
-    bw::seams::install(make_brushengine_document_services());
     asked().clear();
     answer() = 1;
     png_result() = 0;
@@ -129,7 +126,6 @@ class DocumentFilesTest : public ::testing::Test {
   }
   void TearDown() override {
     bw::platform::SetAlertRunner(nullptr);
-    bw::seams::install(DocumentBrushEngineServices{});
     fs::remove_all(folder_);
   }
 

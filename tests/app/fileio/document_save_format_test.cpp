@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "BrushEngine/host/DocumentSeams.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/services/ApplicationDefaults.h"
 #include "platform/endian.h"
@@ -110,7 +108,6 @@ TEST_F(DocumentSaveFormat, TheProxyIconFollowsTheFormatWhileEnabled) {
 // document; its record goes with the window.
 TEST_F(DocumentSaveFormat, AnOpenDocumentsWindowFollowsItsFormat) {
   FileFormatDefault(".tif");
-  bw::seams::install(make_brushengine_document_services());
   bf::follow_document_windows_for_save_format();
   NewDocumentSettings size;
   size.width = 40;
@@ -124,7 +121,6 @@ TEST_F(DocumentSaveFormat, AnOpenDocumentsWindowFollowsItsFormat) {
   EXPECT_EQ(window->proxy_type, FourCC("JPEG"));
   EXPECT_EQ(bf::document_save_format(document).window, window);
   bw::views::reset_document_windows_for_tests();
-  bw::seams::install(DocumentBrushEngineServices{});
 }
 
 }  // namespace

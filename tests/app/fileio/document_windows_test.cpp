@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/scripts/DocumentFileScripts.h"
@@ -35,11 +33,7 @@ namespace {
 
 class DocumentWindowsTest : public ::testing::Test {
  protected:
-  void SetUp() override { bw::seams::install(make_brushengine_document_services()); }
-  void TearDown() override {
-    bv::reset_document_windows_for_tests();
-    bw::seams::install(DocumentBrushEngineServices{});
-  }
+  void TearDown() override { bv::reset_document_windows_for_tests(); }
   static NewDocumentSettings Size(int16_t width, int16_t height) {
     NewDocumentSettings s;
     s.width = width;

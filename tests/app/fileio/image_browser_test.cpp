@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/OpenPanelInfo.h"
 #include "platform/seams.h"
@@ -30,7 +28,6 @@ namespace {
 class ImageBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
-    bw::seams::install(make_brushengine_document_services());
     register_image_format(bf::native_image_format());
     bwtest::UseFeatureRule([](const char* key) {
       const std::string k = key;
@@ -40,10 +37,7 @@ class ImageBrowser : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
-  void TearDown() override {
-    bw::seams::install(DocumentBrushEngineServices{});
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::remove_all(folder_); }
   void Touch(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
   static std::vector<std::string> Names(const std::vector<bf::BrowserCell>& cells) {
     std::vector<std::string> names;

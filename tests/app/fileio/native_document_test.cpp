@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/DocumentSeams.h"
+#include "BrushEngine/dabs/WetPaint.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/fileio/DocumentFileHelpers.h"
@@ -66,12 +66,8 @@ class NativeDocumentTest : public ::testing::Test {
     bwtest::UseFeatureRule(
         [](const char* key) { return std::string(key) == "LayerGroups" && groups_switch(); });
     reset_fileio_for_tests();
-    bw::seams::install(make_brushengine_document_services());
   }
-  void TearDown() override {
-    bw::seams::install(DocumentBrushEngineServices{});
-    bw::seams::install(DocumentFileServices{});
-  }
+  void TearDown() override { bw::seams::install(DocumentFileServices{}); }
 };
 
 std::vector<uint8_t> Write(canvas* c, bool records = true) {
@@ -330,11 +326,10 @@ TEST_F(NativeDocumentTest, FullRoundTripIsByteIdentical) {
     c->wrap_shift = 17;
     c->note = "canvas note";
     Paint(colour_plane_of(c.get()), 0, 0, 200, 300, 11);
-    const auto& engine = document_brush_engine_services();
-    ASSERT_TRUE(engine.new_wet_paint_record(c.get()));
+    ASSERT_TRUE(new_wet_paint_record(c.get()));
     Paint(c->wet_paint_plane.GetPicture(), 40, 50, 20, 30, 77);
-    ASSERT_TRUE(engine.new_wet_paint_record(c.get()));
-    ASSERT_FALSE(engine.wet_paint_is_dry(c->wet_paint_state));
+    ASSERT_TRUE(new_wet_paint_record(c.get()));
+    ASSERT_FALSE(wet_paint_is_dry(c->wet_paint_state));
     cruiser_group* group = new_layer_group();
     group->name = "Group";
     group->note = "group note";
@@ -356,7 +351,7 @@ TEST_F(NativeDocumentTest, FullRoundTripIsByteIdentical) {
     ASSERT_TRUE(back->wet_paint_plane.IsValid());
     EXPECT_EQ(Plane(back->wet_paint_plane.GetPicture(), 30, 40, 40, 50),
               Plane(c->wet_paint_plane.GetPicture(), 30, 40, 40, 50));
-    EXPECT_FALSE(engine.wet_paint_is_dry(back->wet_paint_state));
+    EXPECT_FALSE(wet_paint_is_dry(back->wet_paint_state));
     EXPECT_FLOAT_EQ(back->resolution, 150.0f);
     EXPECT_EQ(back->paper_colour, 0x00F0E0D0u);
     EXPECT_EQ(back->wrap_on, 1);

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/services/InterfaceState.h"
 #include "platform/seams.h"
@@ -18,11 +16,9 @@ namespace bv = bw::views;
 
 class PlaceDialogWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { bw::seams::install(make_brushengine_document_services()); }
   void TearDown() override {
     set_silent_mode(false);
     bv::reset_document_windows_for_tests();
-    bw::seams::install(DocumentBrushEngineServices{});
   }
 };
 

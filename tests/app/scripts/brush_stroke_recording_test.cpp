@@ -19,6 +19,7 @@
 #include "app/brushes/BrushControls.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/wiring.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/SessionCommands.h"
@@ -38,6 +39,7 @@ class BrushStrokeRecording : public tooltest::ToolFixture {
  protected:
   void SetUp() override {
     ToolFixture::SetUp();
+    install_document_services();
     install_brushengine_services();
     install_tools_services();
     bwtest::InstallScriptEngine();

@@ -15,6 +15,7 @@
 #include "app/brushes/BrushControls.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/document/wiring.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/loop_driver.h"
@@ -38,6 +39,7 @@ class DocWindowStrokeTest : public tooltest::ToolFixture {
  protected:
   void SetUp() override {
     ToolFixture::SetUp();
+    install_document_services();
     install_brushengine_services();
     install_tools_services();
     install_views_services();

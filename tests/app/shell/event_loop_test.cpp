@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/Formatters.h"
 #include "app/databinding/PaletteServices.h"
@@ -407,7 +406,6 @@ TEST_F(Loop, ADocumentsObjectAnswersEveryEventOfTheLoop) {
 
 // The loop's activate, grow, title bar and close box events reach the document window.
 TEST_F(Loop, DocumentWindowsActivateResizeAndCloseThroughTheLoop) {
-  bw::seams::install(make_brushengine_document_services());
   install_views_services();
   NewDocumentSettings s;
   s.width = 120;
@@ -480,7 +478,6 @@ TEST_F(Loop, DocumentWindowsActivateResizeAndCloseThroughTheLoop) {
   pf::reset_pointer_events_for_tests();
   pf::reset_events_for_tests();
   pf::reset_windows_for_tests();
-  bw::seams::install(DocumentBrushEngineServices{});
 }
 
 TEST_F(Loop, ARegionOfTwoIsTheWholeMouseRegion) {

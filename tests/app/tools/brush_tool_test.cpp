@@ -28,6 +28,7 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
+#include "app/document/wiring.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/ModifierClicks.h"
@@ -142,6 +143,7 @@ class BrushToolTest : public tooltest::ToolFixture {
   void SetUp() override {
     ToolFixture::SetUp();
     session().clear();
+    install_document_services();
     install_brushengine_services();
     install_tools_services();
     DocumentScriptServices script;

@@ -28,6 +28,7 @@
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/wiring.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
@@ -234,6 +235,7 @@ class PaintedStrokeTest : public PaintStrokeTest {
  protected:
   void SetUp() override {
     PaintStrokeTest::SetUp();
+    install_document_services();
     install_brushengine_services();
     // The engine's tables were installed afresh: the tools' callbacks again.
     install_tools_services();

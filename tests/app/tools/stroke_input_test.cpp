@@ -8,6 +8,7 @@
 #include "BrushEngine/wiring.h"
 #include "app/brushes/CurrentVariant.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/wiring.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/TiltMapper.h"
 #include "app/tools/ToolHostSeams.h"
@@ -285,6 +286,7 @@ TEST_F(StrokeInputTest, TiltCurveRebuildsOnlyForARealThresholdChange) {
 }
 
 TEST_F(StrokeInputTest, ThresholdCommandsMoveThePassedThresholdAndTheTable) {
+  install_document_services();
   install_brushengine_services();
   install_tools_services();
   brush_variant& v = *engine_current_variant();
@@ -334,6 +336,7 @@ TEST_F(StrokeInputTest, ThresholdCommandsMoveThePassedThresholdAndTheTable) {
 }
 
 TEST_F(StrokeInputTest, TiltLookupsOnlyReadTheTable) {
+  install_document_services();
   install_brushengine_services();
   install_tools_services();
   brush_variant& v = *engine_current_variant();
@@ -361,6 +364,7 @@ TEST_F(StrokeInputTest, TiltLookupsOnlyReadTheTable) {
 // differ from the table's: each look-up reads the table as the main thread
 // last built it (a rebuild there would be a data race).
 TEST_F(StrokeInputTest, TiltLookupsFromEngineThreadsOnlyRead) {
+  install_document_services();
   install_brushengine_services();
   install_tools_services();
   brush_variant& v = *engine_current_variant();

@@ -23,6 +23,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/document/wiring.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/PaintStroke.h"
@@ -212,6 +213,7 @@ TEST_F(StrokeModesTest, AutoPlaybackOfNothingIsRecordedWithZero) {
 }
 
 TEST_F(StrokeModesTest, VariantSwapPaintsWithTheToolsVariantAndKeepsItsEdits) {
+  install_document_services();
   install_brushengine_services();
   install_tools_services();
   brush_variant& current = engine_host_store().variant;
@@ -251,6 +253,7 @@ std::unique_ptr<PenTable> MarkedPenTable(int16_t size_count) {
 }
 
 TEST_F(StrokeModesTest, VariantSwapSetsAsidePenAndHandsItBackUnbuilt) {
+  install_document_services();
   install_brushengine_services();
   install_tools_services();
   brush_variant& current = engine_host_store().variant;
@@ -296,6 +299,7 @@ TEST_F(StrokeModesTest, VariantSwapSetsAsidePenAndHandsItBackUnbuilt) {
 }
 
 TEST_F(StrokeModesTest, SubstituteSetAndClearPublishTheSizeAndNameTheVariant) {
+  install_document_services();
   install_brushengine_services();
   install_tools_services();
   brush_variant& current = engine_host_store().variant;
@@ -327,6 +331,7 @@ TEST_F(StrokeModesTest, SubstituteSetAndClearPublishTheSizeAndNameTheVariant) {
 }
 
 TEST_F(StrokeModesTest, SwapWithoutRoomForTheUsersVariantRefusesTheStroke) {
+  install_document_services();
   install_brushengine_services();
   install_tools_services();
   canvas* document = Document(20, 20);
@@ -361,6 +366,7 @@ TEST_F(StrokeModesTest, SwapWithoutRoomForTheUsersVariantRefusesTheStroke) {
 }
 
 TEST_F(StrokeModesTest, ToolLockKeepsTheSubstituteOutOnlyWhenActivating) {
+  install_document_services();
   install_brushengine_services();
   install_tools_services();
   canvas* document = Document(20, 20);
@@ -388,6 +394,7 @@ TEST_F(StrokeModesTest, ToolLockKeepsTheSubstituteOutOnlyWhenActivating) {
 }
 
 TEST_F(StrokeModesTest, StartChecksRefuseWithTheirAlerts) {
+  install_document_services();
   install_brushengine_services();
   install_tools_services();
   bwtest::AppAlerts cautions({kAlertNoNozzle, kAlertNoCloneSourceStop}, false);
@@ -464,6 +471,7 @@ TEST_F(StrokeModesTest, StartChecksRefuseWithTheirAlerts) {
 }
 
 TEST_F(StrokeModesTest, BrushCautionFollowsTheLayersCompositeMethod) {
+  install_document_services();
   install_brushengine_services();
   install_tools_services();
   static int notified = 0;
@@ -528,6 +536,7 @@ TEST_F(StrokeModesTest, PixelUndoKeepsTheStraightLineAnchor) {
 }
 
 TEST_F(StrokeModesTest, AutoPlaybackGivesALiquidInkVariantItsLayerFirst) {
+  install_document_services();
   install_brushengine_services();
   install_tools_services();
   canvas* document = Document(40, 30);

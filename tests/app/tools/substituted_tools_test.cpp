@@ -13,6 +13,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantXml.h"
 #include "app/brushes/brush_tree.h"
+#include "app/document/wiring.h"
 #include "app/tools/ToolClasses.h"
 #include "app/tools/VariantSwap.h"
 #include "foundation/TVXResourceMap.h"
@@ -43,6 +44,7 @@ class SubstitutedToolsTest : public tooltest::ToolFixture {
  protected:
   void SetUp() override {
     ToolFixture::SetUp();
+    install_document_services();
     install_brushengine_services();
     dir_ = fs::temp_directory_path() / ("bw_substituted_" + std::to_string(getpid()));
     fs::create_directories(dir_);

@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
@@ -68,7 +66,6 @@ class DocButtonsTest : public ::testing::Test {
   void SetUp() override {
     reset_data_source_bridge_for_tests();
     log_ = std::make_unique<bwtest::DataSourceLog>();
-    bw::seams::install(make_brushengine_document_services());
     install_views_services();
     bp::SetUserDefaultBool("LegacyDocumentWindow", true);
     cm() = FakeColourManagement{};
@@ -100,7 +97,6 @@ class DocButtonsTest : public ::testing::Test {
     set_tracing_paper_opacity(0.5f);
     Quarn::Brushwerk::Tools::reset_tool_manager_for_tests();
     bp::reset_windows_for_tests();
-    bw::seams::install(DocumentBrushEngineServices{});
     bw::seams::clear<ToolViewServices>();
   }
   BwrkDocWindow& Open() {

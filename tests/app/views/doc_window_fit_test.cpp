@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandTable.h"
@@ -91,7 +89,6 @@ class DocWindowFitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bp::SetVirtualTickCount(1000);
-    bw::seams::install(make_brushengine_document_services());
     install_views_services();
     shown_tag() = {};
   }
@@ -105,7 +102,6 @@ class DocWindowFitTest : public ::testing::Test {
     Quarn::Brushwerk::Tools::reset_tool_manager_for_tests();
     bp::reset_windows_for_tests();
     bp::reset_displays_for_tests();
-    bw::seams::install(DocumentBrushEngineServices{});
     bw::seams::clear<ToolViewServices>();
     bp::ClearVirtualTickCount();
   }

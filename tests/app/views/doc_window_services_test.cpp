@@ -9,14 +9,12 @@
 #include <algorithm>
 #include <string>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/EmbeddedSource.h"
 #include "app/document/commands/GetInfo.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/fileio/RecentDocuments.h"
 #include "app/menus/MenuBuilder.h"
@@ -40,10 +38,7 @@ namespace {
 
 class DocWindowServicesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    bw::seams::install(make_brushengine_document_services());
-    install_views_services();
-  }
+  void SetUp() override { install_views_services(); }
   void TearDown() override {
     bp::SetModalDialogRunner(nullptr);
     get_clipboard().content = nullptr;
@@ -53,7 +48,6 @@ class DocWindowServicesTest : public ::testing::Test {
     reset_views_for_tests();
     Quarn::Brushwerk::Tools::reset_tool_manager_for_tests();
     bp::reset_windows_for_tests();
-    bw::seams::install(DocumentBrushEngineServices{});
     bw::seams::clear<ToolViewServices>();
     bw::seams::clear<DocumentWindowServices>();
   }

@@ -9,12 +9,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
@@ -48,10 +46,7 @@ std::string Rect(const QDRect& r) {
 
 class DocWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    bw::seams::install(make_brushengine_document_services());
-    install_views_services();
-  }
+  void SetUp() override { install_views_services(); }
   void TearDown() override {
     bp::SetUserDefaultBool("LegacyDocumentWindow", false);
     bp::SetAlertRunner(nullptr);
@@ -61,7 +56,6 @@ class DocWindowTest : public ::testing::Test {
     reset_views_for_tests();
     Quarn::Brushwerk::Tools::reset_tool_manager_for_tests();
     bp::reset_windows_for_tests();
-    bw::seams::install(DocumentBrushEngineServices{});
     bw::seams::clear<ToolViewServices>();
   }
   // A document in a window of `width` x `height` content pixels (0: as

@@ -7,9 +7,7 @@
 
 #include <map>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/views/DocWindowFit.h"
 #include "app/views/ScreenGeometry.h"
@@ -37,7 +35,6 @@ int32_t& left_margin() {
 class DocumentPlacementTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bw::seams::install(make_brushengine_document_services());
     install_views_services();
     bp::SetHeadlessDisplays({{{0, 0, 1280, 1024}, {}, 0, 0, 1.0f, true}});
     GetScreenGeometry().Rebuild();

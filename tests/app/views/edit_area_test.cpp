@@ -5,13 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
@@ -381,7 +379,6 @@ TEST_F(EditAreaTest, TheSurroundIsPaintedOutsideThePictureOnly) {
 // The document windows get an edit area each, the front one is current, and
 // the zoom of the tools goes through it.
 TEST(EditAreaWiring, EachDocumentWindowHasItsEditArea) {
-  bw::seams::install(make_brushengine_document_services());
   install_views_services();
   NewDocumentSettings s;
   s.width = 120;
@@ -416,7 +413,6 @@ TEST(EditAreaWiring, EachDocumentWindowHasItsEditArea) {
   bw::views::reset_document_windows_for_tests();
   reset_views_for_tests();
   bp::reset_windows_for_tests();
-  bw::seams::install(DocumentBrushEngineServices{});
   bw::seams::clear<ToolViewServices>();
 }
 

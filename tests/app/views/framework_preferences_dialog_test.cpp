@@ -8,11 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/databinding/DataSourceSerializer.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/framework/AppServices.h"
 #include "app/framework/mac/wiring.h"
@@ -58,7 +56,6 @@ class PreferencesDialogTest : public views_dialog_test_support::DialogFixture {
     // The pop-ups and check boxes with their headless peers, so that the
     // dialog binds (and on Cancel restores) every source.
     install_macwidgets_services();
-    bw::seams::install(make_brushengine_document_services());
     install_views_services();
     ShowScrollBars() = false;
   }
@@ -67,7 +64,6 @@ class PreferencesDialogTest : public views_dialog_test_support::DialogFixture {
     reset_views_for_tests();
     Quarn::Brushwerk::Tools::reset_tool_manager_for_tests();
     bp::reset_windows_for_tests();
-    bw::seams::install(DocumentBrushEngineServices{});
     bw::seams::clear<ToolViewServices>();
     bp::reset_system_for_tests();
     reset_feature_set_for_tests();

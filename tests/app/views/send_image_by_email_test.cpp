@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/registry/FormatRegistry.h"
@@ -102,7 +100,6 @@ int16_t record_alert(bw::platform::Alert& alert) {
 class SendImageByEmailTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bw::seams::install(make_brushengine_document_services());
     saves().clear();
     fail_saves() = false;
     dialog_answer() = true;
@@ -132,7 +129,6 @@ class SendImageByEmailTest : public ::testing::Test {
     bw::platform::set_mail_recording(false);
     bw::platform::SetAlertRunner(nullptr);
     bv::reset_send_image_by_email_for_tests();
-    bw::seams::install(DocumentBrushEngineServices{});
   }
 
   void expect_document_as_before() {

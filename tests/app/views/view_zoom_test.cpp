@@ -7,10 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/services/DataSourceBridge.h"
@@ -240,7 +238,6 @@ TEST_F(ViewZoomTest, GesturesRotateWithSnappingMagnifyAndScroll) {
 
 // A switch of the current document shows the new view's step and rotation.
 TEST_F(ViewZoomTest, SwitchingDocumentsPublishesTheirZoomStepAndRotation) {
-  bw::seams::install(make_brushengine_document_services());
   install_views_services();
   NewDocumentSettings s;
   s.width = 120;
@@ -261,14 +258,12 @@ TEST_F(ViewZoomTest, SwitchingDocumentsPublishesTheirZoomStepAndRotation) {
   EXPECT_EQ(log_->cells[bv::kSourceViewRotation], b->rotation);
 
   bv::reset_document_windows_for_tests();
-  bw::seams::install(DocumentBrushEngineServices{});
   bw::seams::clear<ToolViewServices>();
 }
 
 // A legacy window is sized by a size step, and its view opens at that step;
 // the staggered window shows the picture at 100 %.
 TEST_F(ViewZoomTest, ALegacyWindowOpensFittedToItsSizeStep) {
-  bw::seams::install(make_brushengine_document_services());
   install_views_services();
   NewDocumentSettings s;
   s.width = 1200;
@@ -286,7 +281,6 @@ TEST_F(ViewZoomTest, ALegacyWindowOpensFittedToItsSizeStep) {
   EXPECT_EQ(legacy->view_scale, kOne / 2);
 
   bv::reset_document_windows_for_tests();
-  bw::seams::install(DocumentBrushEngineServices{});
   bw::seams::clear<ToolViewServices>();
 }
 

@@ -10,10 +10,8 @@
 #include <limits>
 #include <string>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/services/Alerts.h"
 #include "app/tools/ToolHostSeams.h"
@@ -83,7 +81,6 @@ TEST(ZoomSliderScale, TypedPercentagesBecomeSliderValuesWithinTheRange) {
 class ZoomSliderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bw::seams::install(make_brushengine_document_services());
     install_views_services();
     bp::SetUserDefaultBool("LegacyDocumentWindow", true);
     alerts_shown = 0;
@@ -98,7 +95,6 @@ class ZoomSliderTest : public ::testing::Test {
     reset_views_for_tests();
     Quarn::Brushwerk::Tools::reset_tool_manager_for_tests();
     bp::reset_windows_for_tests();
-    bw::seams::install(DocumentBrushEngineServices{});
     bw::seams::clear<ToolViewServices>();
   }
   BwrkDocWindow& Open() {

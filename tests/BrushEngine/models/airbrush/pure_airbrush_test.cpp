@@ -107,9 +107,9 @@ TEST_F(PureAirbrushTest, ATileWhoseUndoSaveFailsIsNotPainted) {
 
 TEST_F(PureAirbrushTest, CloneSamplingPaintsTheSourceColour) {
   static int32_t sampled_x = -1;
-  picture* source = layer_;  // a layer source: host callback 25
+  PaintTarget* source = layer_;  // a layer source: host callback 25
   host_.globals.clone_source = &source;
-  host_.callbacks.sample_layer_bilinear = [](picture*, int32_t x, int32_t) -> EnginePixel {
+  host_.callbacks.sample_layer_bilinear = [](PaintTarget*, int32_t x, int32_t) -> EnginePixel {
     sampled_x = x;
     return 0x00112233;
   };

@@ -412,7 +412,7 @@ TEST_F(DigitalOilPaintingTest, CanvasPaintsInsideTheSelection) {
   const std::vector<uint32_t> selected(300, 0xFFFFFFFFu);
   for (int16_t y = 0; y < 100; ++y)
     ASSERT_TRUE(PutPictureRow(doc->colour_plane.GetPicture(), y, 0, 300, selected.data()));
-  canvas* holder = doc;
+  PaintTarget* holder = doc;
   host_.globals.stroke_canvas = &holder;
   host_.dab.mask_mode = kMaskSelection;
   host_.Install();
@@ -443,10 +443,10 @@ TEST_F(DigitalOilPaintingTest, ClonePickUpTakesColoursKeepsAmounts) {
   source->width = 500;
   source->height = 300;
   source->colour_plane.Create(source, 500, 300, 0x00336699, kPixelARGB, 1, 0, 0);
-  picture* source_ptr = source;
+  PaintTarget* source_ptr = source;
   host_.globals.clone_source = &source_ptr;
-  host_.callbacks.sample_layer_pixel = [](picture* p, int32_t x, int32_t y) {
-    return GetPicturePixel(p->colour_plane.GetPicture(), int16_t(y >> 16), int16_t(x >> 16));
+  host_.callbacks.sample_layer_pixel = [](PaintTarget* p, int32_t x, int32_t y) {
+    return GetPicturePixel(p->plane_tiles(TargetPlane::colour), int16_t(y >> 16), int16_t(x >> 16));
   };
   host_.Install();
   v().clone_sample = 1;
@@ -471,13 +471,13 @@ TEST_F(DigitalOilPaintingTest, UnderlyingPickUpSeesThroughTheLayer) {
   canvas* doc = new canvas();
   doc->width = 500;
   doc->height = 300;
-  canvas* holder = doc;
+  PaintTarget* holder = doc;
   host_.globals.stroke_canvas = &holder;
-  host_.callbacks.composite_below_layer_at = [](picture*, int16_t, int16_t) {
+  host_.callbacks.composite_below_layer_at = [](PaintTarget*, int16_t, int16_t) {
     return EnginePixel{0x00AA5500u};
   };
   // The layer's pixel over the colour below: a transparent one leaves it.
-  host_.callbacks.composite_pixel_over = [](picture*, EnginePixel* below, EnginePixel* pixel) {
+  host_.callbacks.composite_pixel_over = [](PaintTarget*, EnginePixel* below, EnginePixel* pixel) {
     if ((*pixel >> 24) != 0xFF) *below = *pixel;
   };
   host_.dab.sample_layers_below = 1;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "BrushEngine/dabs/WetPaint.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/DocumentScriptCommands.h"
 #include "app/document/commands/EditCommands.h"
@@ -16,7 +17,6 @@
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -603,11 +603,6 @@ void install_seam_fakes() {
   });
   install_seam_member(&DocumentWetMediaServices::impasto_lighting,
                       [](ImpastoMap* m) { return reinterpret_cast<Renderer::CEmap*>(m); });
-  install_seam_member(&DocumentBrushEngineServices::new_wet_paint_record, [](picture* p) {
-    EditSeen::get().calls.push_back("wet record");
-    p->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);  // opaque, never destroyed
-    return true;
-  });
   register_text_kind(std::make_unique<EditText>());
   install_seam_member(&DocumentToolServices::choose_tool, [](int16_t tool) {
     EditSeen::get().calls.push_back("tool " + std::to_string(tool));
@@ -665,7 +660,7 @@ TEST_F(EditSeamTest, CopyTakesDepthImpastoAndWetPaint) {
   Put(d->depth_plane, 12, 15, 0x00010000u);
   d->impasto_shown = 1;
   d->emap = reinterpret_cast<ImpastoMap*>(&EditSeen::get().lighting);  // opaque, only passed on
-  d->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);
+  d->wet_paint_state = new WetPaintRecord;
   ASSERT_TRUE(copy_command());
   auto* c = static_cast<layer*>(get_clipboard().content);
   ASSERT_TRUE(c->depth_plane.IsValid());
@@ -676,11 +671,11 @@ TEST_F(EditSeamTest, CopyTakesDepthImpastoAndWetPaint) {
   EXPECT_EQ(Pixel(c->depth_plane, 2, 5), 0x00010000u | blended);
   EXPECT_EQ(c->depth_method, 1);
   EXPECT_EQ(get_clipboard().impasto_map, reinterpret_cast<ImpastoMap*>(&EditSeen::get().lighting));
-  EXPECT_TRUE(seen("wet record"));
+  // The copy has a wet-paint record of its own.
   EXPECT_NE(c->wet_paint_state, nullptr);
+  EXPECT_NE(c->wet_paint_state, d->wet_paint_state);
   get_clipboard().impasto_map = nullptr;  // the fake map is not deleted
   d->emap = nullptr;
-  d->wet_paint_state = nullptr;
 }
 
 TEST_F(EditSeamTest, CancelledWholeLayerCopyShowsNoAlert) {
@@ -703,21 +698,28 @@ TEST_F(EditSeamTest, PasteBringsImpastoWetPaintAndChoosesTheAdjuster) {
   content->bounds = QDRect{0, 0, 10, 10};
   ASSERT_TRUE(content->depth_plane.Create(content, 10, 10, 0x00080000, kPixelInt32, 1, 0, 0));
   content->depth_method = 2;
-  content->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);
+  content->wet_paint_state = new WetPaintRecord;
   get_clipboard().content = content;
   ASSERT_TRUE(paste_command(true, 5, 5));
   EXPECT_TRUE(seen("impasto map"));
   EXPECT_EQ(d->impasto_shown, 1);
-  EXPECT_TRUE(seen("wet record"));
+  // The pasted layer has a wet-paint record of its own.
+  auto* pasted = dynamic_cast<picture*>(d->current_floater);
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_NE(pasted->wet_paint_state, nullptr);
+  EXPECT_NE(pasted->wet_paint_state, content->wet_paint_state);
   EXPECT_TRUE(seen("tool 2"));
   // Without depth to show, the document's impasto stays as it was.
   EditSeen::get().calls.clear();
   d->impasto_shown = 0;
   content->depth_method = 0;
+  destroy_wet_paint_record(content->wet_paint_state);
   content->wet_paint_state = nullptr;
   ASSERT_TRUE(paste_command(true, 5, 5));
   EXPECT_FALSE(seen("impasto map"));
-  EXPECT_FALSE(seen("wet record"));
+  auto* dry = dynamic_cast<picture*>(d->current_floater);
+  ASSERT_NE(dry, nullptr);
+  EXPECT_EQ(dry->wet_paint_state, nullptr);
   EXPECT_EQ(d->impasto_shown, 0);
 }
 
@@ -834,7 +836,7 @@ TEST_F(EditSeamTest, PasteIntoNewPictureTakesWetPaintDepthFrisketsAndProfile) {
   append_frisket(&l->friskets, seltest::square(5, 3, 3, kFrisketSelected));
   ASSERT_TRUE(l->wet_paint_plane.Create(l, 8, 6, 0, kPixelARGB, 1, 0, 0));
   Put(l->wet_paint_plane, 2, 3, 0x00000077u);
-  l->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);
+  l->wet_paint_state = new WetPaintRecord;
   ASSERT_TRUE(l->depth_plane.Create(l, 8, 6, 0x00080000, kPixelInt32, 1, 0, 0));
   Put(l->depth_plane, 4, 5, 0x00090000u);
   l->resolution = 150.0f;
@@ -860,7 +862,7 @@ TEST_F(EditSeamTest, PasteIntoNewPictureTakesWetPaintDepthFrisketsAndProfile) {
   EXPECT_EQ(Pixel(made->colour_plane, 1, 1), 0xffc0c0c0u);  // paper, the layer's transparency
   ASSERT_TRUE(made->wet_paint_plane.IsValid());
   EXPECT_EQ(Pixel(made->wet_paint_plane, 2, 3), 0x00000077u);
-  EXPECT_TRUE(seen("wet record"));
+  EXPECT_NE(made->wet_paint_state, nullptr);
   ASSERT_TRUE(made->depth_plane.IsValid());
   EXPECT_EQ(Pixel(made->depth_plane, 4, 5), 0x00090000u);
   EXPECT_EQ(made->impasto_shown, 1);
@@ -873,10 +875,8 @@ TEST_F(EditSeamTest, PasteIntoNewPictureTakesWetPaintDepthFrisketsAndProfile) {
   EXPECT_EQ(made->paper_colour, 0x00c0c0c0u);
   ASSERT_EQ(script().size(), 8u);
   made->colour_management = nullptr;
-  made->wet_paint_state = nullptr;
   release_picture(made);
   get_clipboard().colour_profile = nullptr;
-  l->wet_paint_state = nullptr;
 
   // A window that cannot be opened: alert 64, nothing left behind.
   EditSeen::get().window_ok = false;

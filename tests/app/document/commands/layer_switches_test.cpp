@@ -1,7 +1,7 @@
+#include "BrushEngine/dabs/DabMethodTable.h"
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -30,14 +30,16 @@ struct SwitchFakes {
   static inline std::vector<int16_t> records;  // record types in order
   static inline int invalidations = 0;
   static inline int changed = 0;
-  static inline int dab_methods = 0;
+  // SelectDabMethod's count when the fakes were installed.
+  static inline int64_t dab_methods_at_start = 0;
+  static int64_t dab_methods() { return dab_method_selections() - dab_methods_at_start; }
 
   static void install() {
     values.clear();
     records.clear();
     invalidations = 0;
     changed = 0;
-    dab_methods = 0;
+    dab_methods_at_start = dab_method_selections();
     reset_layer_switches_for_tests();
     reset_undo_state_for_tests();
     install_document_services();
@@ -46,7 +48,6 @@ struct SwitchFakes {
     };
     floater_invalidated.connect([](canvas*, cruiser*) { ++invalidations; });
     document_changed_marked.connect([](canvas*, bool) { ++changed; });
-    install_seam_member(&DocumentBrushEngineServices::select_dab_method, [] { ++dab_methods; });
     install_seam_member(
         &DocumentScriptServices::write_script_field, [](const void* data, int32_t, int16_t kind) {
           if (kind != kRecordParameter) return;
@@ -80,7 +81,7 @@ TEST(LayerSwitches, PreserveTransparencyWithPickUpRecordsBoth) {
   set_preserve_transparency(true);
   EXPECT_EQ(SwitchFakes::records,
             (std::vector<int16_t>{kRecordPreserveTransparency, kRecordPickUpUnderlyingColor}));
-  EXPECT_EQ(SwitchFakes::dab_methods, 2);
+  EXPECT_EQ(SwitchFakes::dab_methods(), 2);
   EXPECT_EQ(layer_switches().preserve_transparency, 1);
 }
 

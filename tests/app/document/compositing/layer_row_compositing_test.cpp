@@ -105,10 +105,9 @@ TEST_F(RowCompositingTest, WetPaintOnlyWhileWet) {
   Plane(doc_ref().doc->wet_paint_plane, 3, 1, 0);
   Put(doc_ref().doc->wet_paint_plane, 0, 0, {0x00FF0000, Renderer::kNoWetPaint, 0x800000FF});
   EXPECT_EQ(Composite(0, 0, 3), Row(3, 0x00FFFFFF));  // no record
-  doc_ref().doc->wet_paint_state = Record(1);
-  fakes.dry[Record(1)] = true;
+  doc_ref().doc->wet_paint_state = WetRecord(true);
   EXPECT_EQ(Composite(0, 0, 3), Row(3, 0x00FFFFFF));  // dry
-  fakes.dry[Record(1)] = false;
+  doc_ref().doc->wet_paint_state->dry = 0;
   const Row wet = Composite(0, 0, 3);
   EXPECT_EQ(wet[0], 0x00FF0000u);
   EXPECT_EQ(wet[1], 0x00FFFFFFu);

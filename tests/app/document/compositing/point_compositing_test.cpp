@@ -66,7 +66,7 @@ TEST_F(PointCompositingTest, DisplayPixelCarriesWetPaint) {
   Plane(doc_ref().doc->wet_paint_plane, 4, 4, 0);
   Put(doc_ref().doc->wet_paint_plane, 1, 1, {0x000000FF});
   EXPECT_EQ(get_layer_display_pixel(doc_ref().doc, 1, 1), 0x00FFFFFFu);  // no record
-  doc_ref().doc->wet_paint_state = Record(2);
+  doc_ref().doc->wet_paint_state = WetRecord(false);
   EXPECT_EQ(get_layer_display_pixel(doc_ref().doc, 1, 1), 0x000000FFu);
   EXPECT_EQ(get_layer_display_pixel(doc_ref().doc, 0, 0), 0x00FFFFFFu);  // wet word 0
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/dabs/DabMethodTable.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
@@ -15,7 +16,6 @@
 #include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketScriptCommands.h"
 #include "app/document/selection/FrisketText.h"
@@ -316,9 +316,8 @@ TEST_F(FrisketScriptCommandsTest, ASelectionFollowedByAnotherIsPassedOver) {
 // shown selection state: the plotting procedures are chosen again and the
 // amount and drawing mode published; the same feather leaves it alone.
 TEST_F(FrisketScriptCommandsTest, APlayedFeatherOtherThanTheShownAmountRefreshesTheState) {
-  static int choices = 0;
-  choices = 0;
-  install_seam_member(&DocumentBrushEngineServices::select_dab_method, [] { ++choices; });
+  const int64_t before = dab_method_selections();
+  auto choices = [&] { return dab_method_selections() - before; };
   auto selection = [](const char* feather) {
     return parse(joined({{std::string("frisket_selection top 10 left 20 bottom 20 right 30 "
                                       "count 1 feather ") +
@@ -330,10 +329,10 @@ TEST_F(FrisketScriptCommandsTest, APlayedFeatherOtherThanTheShownAmountRefreshes
   ASSERT_TRUE(same.ok && other.ok);
   ASSERT_EQ(frisket_feather_amount(), 0);
   ASSERT_TRUE(play(same.records, 7));
-  EXPECT_EQ(choices, 0);
+  EXPECT_EQ(choices(), 0);
   bwtest::DataSourceLog log;
   ASSERT_TRUE(play(other.records, 7));
-  EXPECT_EQ(choices, 1);
+  EXPECT_EQ(choices(), 1);
   EXPECT_EQ(log.values[kFeatherAmountDataSource], 0);
   EXPECT_EQ(log.values.count(kDrawModeDataSource), 1u);
 }

@@ -22,6 +22,8 @@
 
 namespace layer_drop_test {
 
+using namespace doctest;
+
 std::vector<int16_t>& alerts() {
   static std::vector<int16_t> shown;
   return shown;

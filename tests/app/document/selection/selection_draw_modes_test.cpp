@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/dabs/DabMethodTable.h"
 #include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/SelectionDrawModes.h"
@@ -32,9 +32,13 @@ using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
 using seltest::kPx;
 
-int& dab_method_choices() {
-  static int n = 0;
+// SelectDabMethod's count when the case began, and the choices since.
+int64_t& dab_methods_before() {
+  static int64_t n = 0;
   return n;
+}
+int64_t dab_method_choices() {
+  return dab_method_selections() - dab_methods_before();
 }
 
 // The recording, as stored bytes.
@@ -69,9 +73,7 @@ class SelectionDrawModesTest : public ::testing::Test {
     set_current_edit_area(&view);
     register_selection_script_commands();
     recorded().clear();
-    dab_method_choices() = 0;
-    install_seam_member(&DocumentBrushEngineServices::select_dab_method,
-                        [] { ++dab_method_choices(); });
+    dab_methods_before() = dab_method_selections();
     install_seam_member(&DocumentScriptServices::write_script_field, &record_piece);
     install_seam_member(&DocumentScriptServices::record_simple_command, &record_simple);
   }
@@ -113,7 +115,7 @@ TEST_F(SelectionDrawModesTest, ModesSetTheLimitAndChooseThePlottingProceduresAga
       {0, 0, 1, 0, 0, 1},  // the selection stays active
   };
   for (const auto& k : cases) {
-    dab_method_choices() = 0;
+    dab_methods_before() = dab_method_selections();
     apply_frisket_draw_mode(c, k.mode);
     EXPECT_EQ(c->selection_draw_mode, k.limit) << k.mode;
     EXPECT_EQ(c->selection_active, k.active) << k.mode;

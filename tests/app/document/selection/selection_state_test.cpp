@@ -67,7 +67,7 @@ TEST_F(SelectionStateTest, PaintTargetFollowsChannelLayerAndSelection) {
   struct Case {
     const char* name;
     bool layer, mask_channel, rect_sel, mask_sel, transforming;
-    PaintTarget want;
+    PaintTargetArea want;
     // view_rect: kUnset, or the view mapping of `target` clipped to the view.
     QDRect target, local, view_rect;
   };
@@ -174,7 +174,7 @@ TEST_F(SelectionStateTest, PaintTargetFollowsChannelLayerAndSelection) {
     c->marquee_rect = marquee;
     c->target_rect = rect;
     c->marquee_view_rect = kUnset;
-    const PaintTarget t = get_paint_target_area(c, true);
+    const PaintTargetArea t = get_paint_target_area(c, true);
     EXPECT_EQ(t.rect_only, k.want.rect_only);
     EXPECT_EQ(t.on_layer, k.want.on_layer);
     EXPECT_EQ(t.into_mask, k.want.into_mask);
@@ -196,7 +196,7 @@ TEST_F(SelectionStateTest, PaintTargetFollowsChannelLayerAndSelection) {
   // Without an edit area nothing is decided.
   c->edit_area = nullptr;
   c->target_rect = kUnset;
-  const PaintTarget none = get_paint_target_area(c, false);
+  const PaintTargetArea none = get_paint_target_area(c, false);
   EXPECT_FALSE(none.rect_only || none.on_layer || none.into_mask || none.whole_area);
   EXPECT_EQ(Edges(c->target_rect), Edges(kUnset));
 }
@@ -215,13 +215,13 @@ TEST_F(SelectionStateTest, APendingPieceIsDroppedUnlessKept) {
   c->current_floater = holder;
   get_paint_target_area(c, true);
   EXPECT_EQ(holder->children.previous, &newest->link);
-  const PaintTarget t = get_paint_target_area(c, false);
+  const PaintTargetArea t = get_paint_target_area(c, false);
   EXPECT_TRUE(t.on_layer);
   EXPECT_EQ(holder->children.previous, &older->link);
   // A current piece is dropped into its holder, which the drop made
   // current and which is then the target.
   c->current_floater = older;
-  const PaintTarget u = get_paint_target_area(c, false);
+  const PaintTargetArea u = get_paint_target_area(c, false);
   EXPECT_TRUE(list_is_empty(&holder->children));
   EXPECT_EQ(c->current_floater, holder);
   EXPECT_TRUE(u.on_layer);

@@ -1,4 +1,4 @@
-#include "BrushEngine/host/DocumentSeams.h"
+#include "app/document/engine/EngineHostServices.h"
 
 #include <algorithm>
 #include <new>
@@ -10,17 +10,17 @@
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/compositing/PointCompositing.h"
-#include "app/document/model/DocumentCursor.h"
+#include "app/document/compositing/UnderLayerRows.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/services/Alerts.h"
+#include "app/services/CursorManager.h"
 #include "app/services/Progress.h"
 #include "platform/seams.h"
 #include "rip/LayerPixels.h"
@@ -29,6 +29,15 @@
 #include "rip/Tiles.h"
 
 namespace {
+
+// The engine hands back the pictures it was given as paint targets; the
+// entries that take a canvas are given one.
+picture* PictureOf(PaintTarget* t) {
+  return static_cast<picture*>(t);
+}
+canvas* CanvasOf(PaintTarget* t) {
+  return static_cast<canvas*>(PictureOf(t));
+}
 
 // The result of callback 2 for a null picture.
 constexpr int32_t kNoPictureStatus = 0x444F433F;  // 'DOC?'
@@ -44,7 +53,8 @@ enum : int16_t {
 // What plane 5 reads outside the canvas.
 constexpr EnginePixel kOutsideCanvas = 0xFF000000u;
 
-int32_t GetPictureSize(picture* p, int16_t* height, int16_t* width) {
+int32_t GetPictureSize(PaintTarget* t, int16_t* height, int16_t* width) {
+  picture* p = PictureOf(t);
   if (p == nullptr) return kNoPictureStatus;
   if (height) *height = p->height;
   if (width) *width = p->width;
@@ -70,7 +80,8 @@ TilePicture* PlaneOf(picture* p, int16_t plane) {
 // 1: the drop and directional-grain stamps write a dab's rectangle straight
 // into the plane, past the tile procedures that save tiles: without this the
 // stroke's undo entry kept nothing of what they changed.
-void PreparePlaneRectForUndo(const QDRect* rect, picture* p, int16_t plane) {
+void PreparePlaneRectForUndo(const QDRect* rect, PaintTarget* target, int16_t plane) {
+  picture* p = PictureOf(target);
   const auto save_tile = engine_state().callbacks.save_tile_for_undo;
   if (rect == nullptr || p == nullptr || save_tile == nullptr) return;
   TilePicture* t = PlaneOf(p, plane);
@@ -90,7 +101,7 @@ void PreparePlaneRectForUndo(const QDRect* rect, picture* p, int16_t plane) {
 // (layer coordinates); kOutsideCanvas where the canvas has no pixel.
 bool CanvasRowUnder(picture* p, int16_t y, int16_t x, int16_t count, EnginePixel* buffer) {
   std::fill(buffer, buffer + count, kOutsideCanvas);
-  canvas* c = engine_stroke_canvas();
+  canvas* c = CanvasOf(engine_stroke_canvas());
   if (c == nullptr) return false;
   int32_t row = y, first = x;
   if (p != static_cast<picture*>(c)) {
@@ -105,8 +116,9 @@ bool CanvasRowUnder(picture* p, int16_t y, int16_t x, int16_t count, EnginePixel
   return ReadPictureRow(plane, row, from, to - from, buffer + (from - first));
 }
 
-bool GetPlaneRow(picture* p, int16_t plane, int16_t y, int16_t x, int16_t count,
+bool GetPlaneRow(PaintTarget* target, int16_t plane, int16_t y, int16_t x, int16_t count,
                  EnginePixel* buffer) {
+  picture* p = PictureOf(target);
   if (p == nullptr || buffer == nullptr || count <= 0) return false;
   if (plane == kHostPlaneCanvasUnderLayer) return CanvasRowUnder(p, y, x, count, buffer);
   TilePicture* t = PlaneOf(p, plane);
@@ -118,14 +130,15 @@ bool GetPlaneRow(picture* p, int16_t plane, int16_t y, int16_t x, int16_t count,
   return ReadPictureRowClipped(t, y, x, count, buffer);
 }
 
-bool PutPlaneRow(picture* p, int16_t plane, int16_t y, int16_t x, int16_t count,
+bool PutPlaneRow(PaintTarget* target, int16_t plane, int16_t y, int16_t x, int16_t count,
                  const EnginePixel* buffer) {
+  picture* p = PictureOf(target);
   if (p == nullptr || buffer == nullptr || count <= 0) return false;
   TilePicture* t = PlaneOf(p, plane);
   return t != nullptr && WritePictureRow(t, y, x, count, buffer);
 }
 
-bool GetPlanePixel(picture* p, int16_t plane, EnginePixel* out, int16_t column, int16_t row) {
+bool GetPlanePixel(PaintTarget* p, int16_t plane, EnginePixel* out, int16_t column, int16_t row) {
   return out != nullptr && GetPlaneRow(p, plane, row, column, 1, out);
 }
 
@@ -135,23 +148,25 @@ void ShowAlert(int16_t alert) {
 
 // The engine hands over a layer without its document: a layer of the
 // stroke belongs to the stroke's canvas (or, between strokes, the front one).
-canvas* CanvasOf(picture* p) {
+canvas* DocumentOf(picture* p) {
   if (auto* c = dynamic_cast<canvas*>(p)) return c;
-  canvas* c = engine_stroke_canvas();
-  return c != nullptr ? c : engine_front_canvas();
+  canvas* c = CanvasOf(engine_stroke_canvas());
+  return c != nullptr ? c : CanvasOf(engine_front_canvas());
 }
 
 // A layer's rectangle is announced in its canvas's pixels.
 // A picture that is not a canvas has no layers above its pixels.
-EnginePixel SampleCompositeFixed(picture* p, int32_t x, int32_t y) {
+EnginePixel SampleCompositeFixed(PaintTarget* t, int32_t x, int32_t y) {
+  picture* p = PictureOf(t);
   if (auto* c = dynamic_cast<canvas*>(p)) return get_composite_pixel_fixed(c, x, y);
-  const SampleLayer layer = sample_layer_of(p);
+  const SampleLayer layer = sample_layer_of(PictureOf(p));
   return sample_layer_bilinear(&layer, x, y);
 }
 
-void InvalPictureRect(picture* p, const QDRect* rect) {
+void InvalPictureRect(PaintTarget* t, const QDRect* rect) {
+  picture* p = PictureOf(t);
   if (p == nullptr || rect == nullptr) return;
-  canvas* c = CanvasOf(p);
+  canvas* c = DocumentOf(p);
   QDRect r = *rect;
   if (p != static_cast<picture*>(c)) {
     r.top = int16_t(r.top + p->origin_v);
@@ -162,14 +177,27 @@ void InvalPictureRect(picture* p, const QDRect* rect) {
   inval_picture_rect(c, r);
 }
 
-bool SaveRectForUndo(picture* p, const QDRect* rect, int16_t operation) {
-  auto* c = dynamic_cast<canvas*>(p);
+bool SaveRectForUndo(PaintTarget* t, const QDRect* rect, int16_t operation) {
+  auto* c = dynamic_cast<canvas*>(PictureOf(t));
   return c != nullptr && rect != nullptr && save_rect_for_undo(c, *rect, operation);
 }
 
-bool SaveFloaterRectForUndo(picture* p, const QDRect* rect, int16_t operation) {
+bool SaveFloaterRectForUndo(PaintTarget* t, const QDRect* rect, int16_t operation) {
+  picture* p = PictureOf(t);
   auto* l = dynamic_cast<layer*>(p);
-  return l != nullptr && save_layer_rect_for_undo(CanvasOf(p), l, rect, false, operation);
+  return l != nullptr && save_layer_rect_for_undo(DocumentOf(p), l, rect, false, operation);
+}
+
+// 82: the planes of the canvas's top undo entry that take the stroke's
+// saved tiles.
+undo_saved_planes TopUndoPlanes(PaintTarget* c) {
+  undo_saved_planes planes;
+  undo_stack_entry* entry = top_undo_entry(CanvasOf(c));
+  if (entry == nullptr) return planes;
+  static_assert(int(kUndoSavedPlaneCount) == int(kSavedPlaneCount));
+  static_assert(int(kUndoSavedMarkerPaint) == int(kSavedWetPaint2));
+  for (int i = 0; i < kSavedPlaneCount; ++i) planes.planes[i] = entry->saved_planes[i].GetPicture();
+  return planes;
 }
 
 void EnsureEngineTileMemory(int64_t bytes) {
@@ -188,21 +216,6 @@ bool new_wet_paint_record(picture* p) {
   return p->wet_paint_plane.IsValid();
 }
 
-DocumentBrushEngineServices make_brushengine_document_services() {
-  // The document model destroys a picture's wet-paint record with the
-  // picture and asks whether it is dry when compositing.
-  DocumentBrushEngineServices engine;
-  engine.destroy_wet_paint_state = &destroy_wet_paint_record;
-  engine.wet_paint_is_dry = [](const WetPaintRecord* record) {
-    return wet_paint_is_dry(record) != 0;
-  };
-  // Copies and pastes get wet-paint records of their own; the layer
-  // switches reselect the dab procedures.
-  engine.new_wet_paint_record = &new_wet_paint_record;
-  engine.select_dab_method = &SelectDabMethod;
-  return engine;
-}
-
 void fill_document_host_callbacks(engine_host_callbacks* cb) {
   if (cb == nullptr) return;
   // 43: drying wet paint is recorded as the "dry" command.
@@ -215,8 +228,8 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
   // the one painted; marked once, so a stroke does not send the change for
   // every dab.
   cb->notify_canvas_changed = [] {
-    canvas* c = engine_stroke_canvas();
-    if (c == nullptr) c = engine_front_canvas();
+    canvas* c = CanvasOf(engine_stroke_canvas());
+    if (c == nullptr) c = CanvasOf(engine_front_canvas());
     if (c == nullptr) c = get_current_picture();
     if (c != nullptr && c->change_marker.changed == 0) mark_document_changed(c);
   };
@@ -227,114 +240,126 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
   cb->get_plane_pixel = &GetPlanePixel;
   cb->get_plane_row = &GetPlaneRow;
   cb->put_plane_row = &PutPlaneRow;
-  cb->get_layer_pixel = [](picture* p, int16_t mode, int16_t x, int16_t y) {
-    const SampleLayer layer = sample_layer_of(p);
+  cb->get_layer_pixel = [](PaintTarget* p, int16_t mode, int16_t x, int16_t y) {
+    const SampleLayer layer = sample_layer_of(PictureOf(p));
     return get_layer_pixel(&layer, mode, x, y);
   };
-  cb->get_layer_color_pixel = [](picture* p, int16_t x, int16_t y) {
-    const SampleLayer layer = sample_layer_of(p);
+  cb->get_layer_color_pixel = [](PaintTarget* p, int16_t x, int16_t y) {
+    const SampleLayer layer = sample_layer_of(PictureOf(p));
     return get_layer_color_pixel(&layer, x, y);
   };
-  cb->get_layer_color_pixel_avg = [](picture* p, int16_t x, int16_t y, int32_t radius) {
-    const SampleLayer layer = sample_layer_of(p);
+  cb->get_layer_color_pixel_avg = [](PaintTarget* p, int16_t x, int16_t y, int32_t radius) {
+    const SampleLayer layer = sample_layer_of(PictureOf(p));
     return get_layer_color_pixel_avg(&layer, x, y, radius);
   };
-  cb->sample_depth_average = [](picture* p, int16_t x, int16_t y, int32_t radius) {
-    const SampleLayer layer = sample_layer_of(p);
+  cb->sample_depth_average = [](PaintTarget* p, int16_t x, int16_t y, int32_t radius) {
+    const SampleLayer layer = sample_layer_of(PictureOf(p));
     return uint16_t(get_layer_depth_avg(&layer, x, y, radius));
   };
   // 19: the engine asks only while the stroke edits a mask, and that mask
   // is the current channel entry: the channel argument carries nothing more.
-  cb->get_channel_value_wrapped = [](picture* p, int16_t, int16_t x, int16_t y) {
-    return current_channel_value_wrapped(p, x, y);
+  cb->get_channel_value_wrapped = [](PaintTarget* p, int16_t, int16_t x, int16_t y) {
+    return current_channel_value_wrapped(PictureOf(p), x, y);
   };
   // 21, 23, 29: a partly transparent pixel picked up from a layer shows
   // what lies below it: the composite under the layer (canvas pixels), then
   // the layer's pixel over it by the layer's kernel, in place of the former.
-  cb->colour_below_layer_at = [](canvas* c, picture* l, int16_t x, int16_t y) {
-    return get_composite_pixel_below(c, l, x, y);
+  cb->colour_below_layer_at = [](PaintTarget* c, PaintTarget* l, int16_t x, int16_t y) {
+    return get_composite_pixel_below(CanvasOf(c), PictureOf(l), x, y);
   };
-  cb->composite_below_layer_at = [](picture* l, int16_t x, int16_t y) {
-    return l != nullptr ? get_composite_pixel_below(CanvasOf(l), l, x, y) : EnginePixel{0};
+  cb->composite_below_layer_at = [](PaintTarget* l, int16_t x, int16_t y) {
+    return l != nullptr ? get_composite_pixel_below(DocumentOf(PictureOf(l)), PictureOf(l), x, y)
+                        : EnginePixel{0};
   };
-  cb->composite_pixel_over = [](picture* l, EnginePixel* below, EnginePixel* pixel) {
-    if (pixel != nullptr) composite_pixel_with_layer_kernel(l, below, *pixel);
+  cb->composite_pixel_over = [](PaintTarget* l, EnginePixel* below, EnginePixel* pixel) {
+    if (pixel != nullptr) composite_pixel_with_layer_kernel(PictureOf(l), below, *pixel);
   };
   // 22: the colour a dab picks up (layer pixels, radius 16.16).
-  cb->sample_stroke_colour = &get_brush_source_color;
+  cb->sample_stroke_colour = [](PaintTarget* p, int16_t mode, int16_t x, int16_t y, int32_t size) {
+    return get_brush_source_color(PictureOf(p), mode, x, y, size);
+  };
   // 27: a canvas clone source is sampled through its layers.
   cb->sample_picture_alt = &SampleCompositeFixed;
-  cb->sample_layer_bilinear = [](picture* p, int32_t x, int32_t y) {
-    const SampleLayer layer = sample_layer_of(p);
+  cb->sample_layer_bilinear = [](PaintTarget* p, int32_t x, int32_t y) {
+    const SampleLayer layer = sample_layer_of(PictureOf(p));
     return sample_layer_bilinear(&layer, x, y);
   };
   // 32, 49: the clone transforms sample their source between pixel
   // centres: the four colour pixels around a point, then their blend.
-  cb->fetch_sample_quad = [](picture* p, int32_t, int32_t x, int32_t y, EnginePixel* top,
+  cb->fetch_sample_quad = [](PaintTarget* p, int32_t, int32_t x, int32_t y, EnginePixel* top,
                              EnginePixel* bottom, uint16_t* fx, uint16_t* fy, int32_t, int32_t) {
-    const SampleLayer layer = sample_layer_of(p);
+    const SampleLayer layer = sample_layer_of(PictureOf(p));
     fetch_plane_2x2(&layer, 0, x, y, nullptr, nullptr, top, bottom, fx, fy);
   };
   cb->blend_sample_quad = [](const EnginePixel* top, const EnginePixel* bottom, uint16_t fx,
                              uint16_t fy) { return bilinear_2x2(top, bottom, fx, fy); };
   // 4, 30: the soft drops and the bristles' pick-up read between pixel
   // centres.
-  cb->sample_plane_pixel = [](picture* p, int16_t plane, EnginePixel* out, int32_t column,
+  cb->sample_plane_pixel = [](PaintTarget* p, int16_t plane, EnginePixel* out, int32_t column,
                               int32_t row) {
     if (p == nullptr || out == nullptr) return false;
-    const SampleLayer layer = sample_layer_of(p);
+    const SampleLayer layer = sample_layer_of(PictureOf(p));
     bool ok = false;
     const uint32_t value = sample_plane_bilinear(&layer, plane, column, row, &ok);
     if (ok) *out = value;
     return ok;
   };
-  cb->sample_layer_pixel = [](picture* p, int32_t x, int32_t y) {
-    const SampleLayer layer = sample_layer_of(p);
+  cb->sample_layer_pixel = [](PaintTarget* p, int32_t x, int32_t y) {
+    const SampleLayer layer = sample_layer_of(PictureOf(p));
     return EnginePixel{sample_plane_bilinear(&layer, kPlaneColour, x, y)};
   };
-  cb->sample_tile_store = [](picture* p, int32_t x, int32_t y) {
-    const SampleLayer layer = sample_layer_of(p);
+  cb->sample_tile_store = [](PaintTarget* p, int32_t x, int32_t y) {
+    const SampleLayer layer = sample_layer_of(PictureOf(p));
     return sample_tile_store(&layer, x, y);
   };
-  cb->composite_layer_row = [](canvas* c, int16_t row, int16_t column, int16_t count,
+  cb->composite_row_under_layer = [](PaintTarget* c, PaintTarget* l, int16_t row, int16_t column,
+                                     int16_t count, EnginePixel* buffer, EnginePixel* layer_row) {
+    composite_under_layer_row(CanvasOf(c), PictureOf(l), row, column, count, buffer, layer_row);
+  };
+  cb->composite_layer_row = [](PaintTarget* c, int16_t row, int16_t column, int16_t count,
                                EnginePixel* buffer) {
-    if (c != nullptr) composite_layer_row(c, row, column, count, buffer, false, false, false);
+    if (c != nullptr)
+      composite_layer_row(CanvasOf(c), row, column, count, buffer, false, false, false);
   };
-  cb->get_composite_pixel_avg = [](canvas* c, int16_t x, int16_t y, int32_t radius) {
-    return c != nullptr ? get_composite_pixel_avg(c, x, y, radius) : EnginePixel{0};
+  cb->get_composite_pixel_avg = [](PaintTarget* c, int16_t x, int16_t y, int32_t radius) {
+    return c != nullptr ? get_composite_pixel_avg(CanvasOf(c), x, y, radius) : EnginePixel{0};
   };
-  cb->get_composite_pixel = [](canvas* c, int16_t x, int16_t y) {
-    return c != nullptr ? get_composite_pixel(c, x, y) : EnginePixel{0};
+  cb->get_composite_pixel = [](PaintTarget* c, int16_t x, int16_t y) {
+    return c != nullptr ? get_composite_pixel(CanvasOf(c), x, y) : EnginePixel{0};
   };
-  cb->picture_left_in_canvas = [](picture* p) { return p != nullptr ? p->origin_h : int16_t{0}; };
-  cb->picture_top_in_canvas = [](picture* p) { return p != nullptr ? p->origin_v : int16_t{0}; };
+  cb->picture_left_in_canvas = [](PaintTarget* p) {
+    return p != nullptr ? PictureOf(p)->origin_h : int16_t{0};
+  };
+  cb->picture_top_in_canvas = [](PaintTarget* p) {
+    return p != nullptr ? PictureOf(p)->origin_v : int16_t{0};
+  };
   // 39-41: wet diffusion outside a stroke saves what it reaches in an undo
   // entry of its own and announces the rectangle it changed.
   cb->inval_picture_rect = &InvalPictureRect;
   // 62: the stroke set-up hands it to brush plug-ins, which queue the
   // rectangles they painted for the stroke's view.
   cb->add_view_update_rect = [](const QDRect* rect) {
-    if (canvas* c = engine_stroke_canvas()) add_view_update_rect(c, rect, nullptr);
+    if (canvas* c = CanvasOf(engine_stroke_canvas())) add_view_update_rect(c, rect, nullptr);
   };
   cb->save_rect_for_undo = &SaveRectForUndo;
   cb->save_floater_rect_for_undo = &SaveFloaterRectForUndo;
   cb->finish_undo_entry = &finish_undo_entry;
   cb->reset_composite_cache = &reset_composite_cache;
-  cb->select_layer_composite_kernel = [](picture* l) {
-    if (l != nullptr) select_layer_composite_kernel(l, false);
+  cb->select_layer_composite_kernel = [](PaintTarget* l) {
+    if (l != nullptr) select_layer_composite_kernel(PictureOf(l), false);
   };
   // 71: the knife and bristle brushes make room in the tile store before
   // they allocate their bristles.
   cb->ensure_tile_memory = &EnsureEngineTileMemory;
   cb->save_tile_for_undo = &save_tile_for_undo;
-  cb->top_undo_entry = &top_undo_entry;
+  cb->top_undo_entry = &TopUndoPlanes;
   cb->show_alert = &ShowAlert;
   // 36, 50, 52, 53: the progress service and the arrow cursor after it.
-  cb->after_progress_end = [] { set_document_cursor(kArrowCursor); };
-  cb->set_wait_cursor = [] { set_document_cursor(kBusyCursor); };
+  cb->after_progress_end = [] { set_arrow_cursor(); };
+  cb->set_wait_cursor = [] { set_wait_cursor(); };
   cb->update_progress = [](double fraction) { return update_progress(float(fraction)); };
-  cb->begin_progress = [](const char* message) {
-    begin_progress(TVXStringUTF8(message != nullptr ? message : ""));
-  };
+  // The message comes in the system encoding, as the pen maker's progress
+  // text is kept.
+  cb->begin_progress = [](const char* message) { begin_progress(message); };
   cb->end_progress = [] { end_progress(); };
 }

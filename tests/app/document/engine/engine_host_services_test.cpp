@@ -2,7 +2,6 @@
 // real document: plane rows (plane 5: the canvas under a layer), picture
 // sizes, the samplers and composites of pixels picked up or cloned, the
 // mask value of the current channel, and the alert.
-#include "BrushEngine/host/DocumentSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/wiring.h"
 #include "platform/cursor.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
@@ -27,6 +27,7 @@ class DocumentHostCallbacksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_tile_store_for_tests();
+    install_document_services();
     ASSERT_TRUE(register_engine_globals());
     canvas_ = new canvas();
     canvas_->width = 20;
