@@ -12,6 +12,8 @@
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/wiring.h"
 
+using namespace bw::scriptcore;
+
 namespace {
 
 constexpr int16_t kParameterIndex = 100;

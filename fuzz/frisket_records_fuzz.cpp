@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/selection/SelectionScriptCommands.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

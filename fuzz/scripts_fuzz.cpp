@@ -14,11 +14,13 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceScripts.h"
+#include "app/scriptcore/ScriptRecord.h"
 #include "app/scripts/RecordStream.h"
-#include "app/scripts/ScriptRecord.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "fuzz/fuzz_support.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

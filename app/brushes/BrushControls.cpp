@@ -24,11 +24,11 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerScripts.h"
-#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/DocumentCursor.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "foundation/FixedPoint.h"
@@ -36,6 +36,8 @@
 #include "foundation/Saturate.h"
 #include "platform/endian.h"
 #include "rip/FixedMath.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -498,8 +500,7 @@ bool list_brush_control_record(const uint8_t* bytes, size_t size, int32_t base_p
     const ScriptField field = brush_control_field(*c);
     return describe_script_fields(decl_of(*c, &field), bytes, size, base_position);
   }
-  auto report = document_script_services().describe_field;
-  if (report == nullptr) return true;
+  const auto report = &describe_document_field;
   ScriptFieldDescription field;
   field.kind = kFieldInteger16;
   field.label = c->label;

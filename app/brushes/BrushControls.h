@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "BrushEngine/host/BrushVariant.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextErrors.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptTextErrors.h"
 
 // --- The value cells ---
 
@@ -145,7 +145,7 @@ enum class BrushValueForm : int8_t {
 // `display_code` with `maximum` items.
 enum class BrushControlKind : int8_t { kValue32, kCode16, kSwitch16, kBuild, kMenu16 };
 
-using BrushControlError = ScriptTextError;
+using BrushControlError = bw::scriptcore::ScriptTextError;
 
 // What a playback asks of the size commands.
 struct BrushControlPlayback {
@@ -178,11 +178,11 @@ using RegisterBrushControlCommand = void (*)(const BrushControlCommand& command)
 void register_brush_control_commands(RegisterBrushControlCommand registrar);
 
 // The command's value field, from which its line is read, its record
-// printed and its value described (app/document/commands/ScriptFields.h):
+// printed and its value described (app/scriptcore/ScriptFields.h):
 // its form, its range in the stored value's units, its label, step and
 // display code. "build" has none: its record carries a 16-bit 0 that its
 // line does not write.
-ScriptField brush_control_field(const BrushControlCommand& command);
+bw::scriptcore::ScriptField brush_control_field(const BrushControlCommand& command);
 
 // Reads the value text of a 32-bit command (behind the name) in a value
 // form, the whole line up to its end.

@@ -8,7 +8,9 @@
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushWetControls.h"
 #include "app/brushes/CloneState.h"
-#include "app/document/model/ScriptCommands.h"
+#include "app/scriptcore/ScriptCommands.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

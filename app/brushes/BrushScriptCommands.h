@@ -1,6 +1,6 @@
 // The brush library's script commands: the brush size and shape controls,
 // the wind direction, the variant commands and the clone type, each declared once
-// (app/document/model/ScriptCommands.h) with its entries. Called from
+// (app/scriptcore/ScriptCommands.h) with its entries. Called from
 // install_brushes_services().
 #pragma once
 

@@ -10,12 +10,12 @@
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "foundation/FixedPoint.h"
@@ -23,6 +23,8 @@
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "rip/OutlineRasteriser.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

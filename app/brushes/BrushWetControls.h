@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextErrors.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptTextErrors.h"
 
 struct BrushControlCommand;
 
@@ -75,8 +75,9 @@ void write_wind_direction_record(std::vector<uint8_t>* out);
 // to a record, a record to its line, playback (stores the angle, appends
 // nothing) and the script editor's description (a real range of 0 .. 2 pi).
 // The readers refuse a record of another type or size.
-std::span<const ScriptCommandDecl> wind_direction_field_commands();
-ScriptTextError parse_wind_direction_line(const std::string& line, std::vector<uint8_t>* record);
+std::span<const bw::scriptcore::ScriptCommandDecl> wind_direction_field_commands();
+bw::scriptcore::ScriptTextError parse_wind_direction_line(const std::string& line,
+                                                          std::vector<uint8_t>* record);
 bool print_wind_direction_record(const uint8_t* bytes, size_t size, std::string* line);
 bool play_wind_direction_record(const uint8_t* bytes, size_t size);
 bool list_wind_direction_record(const uint8_t* bytes, size_t size, int32_t base_position);

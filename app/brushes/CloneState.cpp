@@ -13,13 +13,15 @@
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ToolModes.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace clone_state_detail {
 

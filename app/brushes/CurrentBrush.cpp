@@ -22,15 +22,17 @@
 #include "app/brushes/VariantScripts.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PendingUpdates.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/formats/jpeg/JpegFiles.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "platform/forks.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

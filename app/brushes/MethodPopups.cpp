@@ -15,10 +15,12 @@
 #include "app/brushes/VariantScripts.h"
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerScripts.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -18,14 +18,16 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/document/commands/LayerScripts.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/formats/LibraryItemDialog.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Status.h"
 #include "foundation/FixedPoint.h"
 #include "platform/endian.h"
 #include "rip/FixedMath.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -559,8 +561,7 @@ void record_current_brush() {
 bool describe_variant_script_record(const uint8_t* bytes, size_t size, int32_t base_position) {
   VariantScriptRecord r;
   if (!decode_variant_script_record(bytes, size, &r)) return false;
-  const auto describe = document_script_services().describe_field;
-  if (describe == nullptr) return true;
+  const auto describe = &describe_document_field;
   auto text_field = [&](int16_t label, int32_t at, const std::string& text) {
     ScriptFieldDescription f;
     f.kind = kFieldString;

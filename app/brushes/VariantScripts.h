@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptTextErrors.h"
+#include "app/scriptcore/ScriptTextErrors.h"
 
 inline constexpr int16_t kRecordVariant = 4;
 inline constexpr int16_t kRecordVariantBody = 164;
@@ -28,7 +28,7 @@ inline constexpr int16_t kMethodParameterIndex = 3;
 // The largest "variant_body" body a script may carry.
 inline constexpr int32_t kMaxVariantBodyBytes = 1000000;
 
-using VariantScriptError = ScriptTextError;
+using VariantScriptError = bw::scriptcore::ScriptTextError;
 
 // Gives the next line of the script (the data lines of "variant_body");
 // false at the end of the script.

@@ -13,7 +13,6 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewDraw.h"
@@ -21,11 +20,14 @@
 #include "app/menus/HiddenCommands.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteControlCommands.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace color_set_commands_detail {
 

@@ -15,7 +15,7 @@
 #include "app/colour/ColorSetPalette.h"
 #include "app/colour/ColourHelpers.h"
 #include "app/databinding/DataSource.h"
-#include "app/document/model/ScriptTextReaders.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/FileDialogs.h"
@@ -24,6 +24,8 @@
 #include "foundation/TextEncoding.h"
 #include "platform/finderinfo.h"
 #include "platform/paths.h"
+
+using namespace bw::scriptcore;
 
 namespace color_set_file_detail {
 

@@ -2,7 +2,9 @@
 
 #include "app/colour/CurrentColours.h"
 #include "app/document/model/ColourRecords.h"
-#include "app/document/model/ScriptCommands.h"
+#include "app/scriptcore/ScriptCommands.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

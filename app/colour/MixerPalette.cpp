@@ -11,12 +11,12 @@
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerFiles.h"
 #include "app/colour/MixerPad.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/palettes/PaletteRectHooks.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/menus/PaletteProcedures.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
@@ -24,6 +24,8 @@
 #include "platform/events.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
+
+using namespace bw::scriptcore;
 
 namespace mixer_palette_detail {
 

@@ -12,13 +12,15 @@
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/menus/CanvasCommands.h"
 #include "app/menus/PaletteControlCommands.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace paper_colour_detail {
 

@@ -24,7 +24,6 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ShapeHitTest.h"
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/document/model/ToolModes.h"
@@ -73,7 +72,10 @@
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewRows.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "platform/seams.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -190,7 +192,6 @@ void reset_document_for_tests() {
   reset_frisket_widening_for_tests();
   reset_mask_tracing_for_tests();
   reset_magic_wand_for_tests();
-  reset_script_command_specs_for_tests();
 }
 
 namespace {

@@ -14,16 +14,16 @@
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextErrors.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/DocumentSaveFormat.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecord.h"
+#include "app/scriptcore/ScriptTextErrors.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/scripts/RecordStream.h"
-#include "app/scripts/ScriptRecord.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -32,6 +32,8 @@
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+
+using namespace bw::scriptcore;
 
 namespace bw::fileio {
 namespace {

@@ -10,7 +10,6 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
@@ -19,10 +18,13 @@
 #include "app/fileio/DocumentFiles.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "app/tools/ToolChoice.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace Quarn::Brushwerk::Menus {
 namespace hidden_commands_detail {

@@ -11,7 +11,6 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/FloatingSelectionCommands.h"
 #include "app/document/selection/LayerDrop.h"
@@ -20,11 +19,14 @@
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
 #include "platform/menus.h"
+
+using namespace bw::scriptcore;
 
 namespace Quarn::Brushwerk::Menus {
 namespace {

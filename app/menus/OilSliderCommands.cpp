@@ -6,13 +6,15 @@
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/document/commands/LayerAttributes.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/menus/PaletteProcedures.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/scripts/ScriptText.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace Quarn::Brushwerk::Menus {
 

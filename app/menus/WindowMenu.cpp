@@ -10,7 +10,6 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/EmbeddedSource.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
@@ -21,6 +20,7 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/services/DataSourceBridge.h"
@@ -28,6 +28,8 @@
 #include "app/wetmedia/ImpastoCommands.h"
 #include "foundation/TextEncoding.h"
 #include "platform/menus.h"
+
+using namespace bw::scriptcore;
 
 namespace Quarn::Brushwerk::Menus {
 namespace window_menu {

@@ -3,13 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/ScriptFields.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextReaders.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 using bw::platform::LoadBE32;
 using bw::platform::StoreBE16;

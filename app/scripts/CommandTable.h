@@ -1,5 +1,5 @@
 // The script engine's command tables built from the registered command declarations
-// (app/document/model/ScriptCommands.h) in their order, every command run
+// (app/scriptcore/ScriptCommands.h) in their order, every command run
 // through one handler that reads, prints, plays and describes it by its declaration
 // (InitScriptEngine calls this once).
 #pragma once

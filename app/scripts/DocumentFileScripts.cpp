@@ -5,14 +5,16 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/document/model/ScriptTextErrors.h"
-#include "app/document/model/ScriptTextReaders.h"
-#include "app/scripts/FieldDescriptions.h"
+#include "app/scriptcore/FieldDescriptions.h"
+#include "app/scriptcore/ScriptRecord.h"
+#include "app/scriptcore/ScriptTextErrors.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/scripts/RecordStream.h"
-#include "app/scripts/ScriptRecord.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;

@@ -11,12 +11,12 @@
 #include "app/brushes/LooksLibrary.h"
 #include "app/brushes/VariantScripts.h"
 #include "app/document/model/CurrentFloater.h"
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRecord.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"
-#include "app/scripts/ScriptRecord.h"
 #include "app/scripts/ScriptText.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
@@ -28,6 +28,8 @@
 #include "platform/modal_dialog.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
 
+using namespace bw::scriptcore;
+
 using bw::platform::FourCC;
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scripts/ScriptRecord.h"
+#include "app/scriptcore/ScriptRecord.h"
 
 struct SessionDataFile;
 struct SessionEntryStream;
@@ -111,13 +111,13 @@ record_stream* open_memory_record_stream(std::vector<uint8_t> bytes, bool compac
 // "session_get_bytes: bad token type", is kept for last_record_stream_error).
 int16_t session_get_bytes(record_stream* stream, void* destination, int32_t count, int16_t kind);
 // Reads and drops the rest of the record whose header was read last.
-bool skip_record_payload(record_stream* stream, const ScriptRecordHeader& header);
+bool skip_record_payload(record_stream* stream, const bw::scriptcore::ScriptRecordHeader& header);
 // Reads the record's whole payload raw; 0 on success.
-int16_t read_record_payload(record_stream* stream, const ScriptRecordHeader& header,
+int16_t read_record_payload(record_stream* stream, const bw::scriptcore::ScriptRecordHeader& header,
                             std::vector<uint8_t>* payload);
 // Reads a record's padded length-prefixed string payload into `out` (at
 // most 255 characters); 0 on success.
-int16_t read_string_payload(record_stream* stream, const ScriptRecordHeader& header,
+int16_t read_string_payload(record_stream* stream, const bw::scriptcore::ScriptRecordHeader& header,
                             std::string* out);
 // Position of the next byte to read.
 int32_t record_stream_tell(const record_stream* stream);

@@ -16,18 +16,18 @@
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/SelectionQueries.h"
+#include "app/scriptcore/ScriptRecord.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptList.h"
 #include "app/scripts/ScriptPlayer.h"
-#include "app/scripts/ScriptRecord.h"
 #include "app/scripts/SessionCommands.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/services/Alerts.h"
@@ -40,6 +40,8 @@
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "rip/Random.h"
+
+using namespace bw::scriptcore;
 
 int64_t seconds_since_1904_now() {
   struct timespec now {};

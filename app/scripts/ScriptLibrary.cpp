@@ -7,13 +7,15 @@
 
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/model/Picture.h"
+#include "app/scriptcore/ScriptRecord.h"
 #include "app/scripts/RecordingSessions.h"
-#include "app/scripts/ScriptRecord.h"
 #include "app/scripts/SessionDataFile.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 using bw::platform::FourCC;
 using bw::platform::LoadBE16;

@@ -11,11 +11,11 @@
 
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/scriptcore/ScriptRecord.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"
-#include "app/scripts/ScriptRecord.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionCommands.h"
 #include "app/scripts/SessionDataFile.h"
@@ -31,6 +31,8 @@
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "platform/modal_dialog.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

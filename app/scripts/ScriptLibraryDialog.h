@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptTextReaders.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 
 struct SessionDataFile;
 
@@ -31,7 +31,7 @@ int16_t find_library_script(const std::string& name);
 
 struct ScriptInfo {
   std::string artist;
-  ScriptDateTime started;
+  bw::scriptcore::ScriptDateTime started;
 };
 // The artist and start time among the first six records; false (and a
 // beep) when either is missing or the script cannot be read.

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
@@ -17,6 +17,8 @@
 #include "app/scripts/SessionDataFile.h"
 #include "app/services/Alerts.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

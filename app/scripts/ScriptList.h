@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scripts/FieldDescriptions.h"
+#include "app/scriptcore/FieldDescriptions.h"
 
 struct SessionDataFile;
 
@@ -42,10 +42,11 @@ inline constexpr int16_t kScriptListMessageDescribeFailed = 20;
 // 0 expanded, bit 1 selected; position and size its bytes) or a value row
 // of an expanded record (the field's kind, position and size).
 struct ScriptListRow {
-  FieldDescriptionItem item;
+  bw::scriptcore::FieldDescriptionItem item;
   int16_t type = 0;  // record rows: the record's type
   bool is_record() const {
-    return item.kind == kFieldKindRecord || item.kind == kFieldKindParameterRecord;
+    return item.kind == bw::scriptcore::kFieldKindRecord ||
+           item.kind == bw::scriptcore::kFieldKindParameterRecord;
   }
   bool selected() const { return is_record() && (item.options & 2) != 0; }
 };

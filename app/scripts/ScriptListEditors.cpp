@@ -8,10 +8,12 @@
 
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/scripts/FieldDescriptions.h"
+#include "app/scriptcore/FieldDescriptions.h"
 #include "app/scripts/ScriptList.h"
 #include "foundation/VXToolbox.h"
 #include "platform/modal_dialog.h"
+
+using namespace bw::scriptcore;
 
 namespace script_list_editors_detail {
 

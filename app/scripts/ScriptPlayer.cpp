@@ -28,6 +28,8 @@
 #include "rip/Lists.h"
 #include "rip/Tiles.h"
 
+using namespace bw::scriptcore;
+
 using Quarn::Brushwerk::DataBinding::DataSource;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "app/scripts/CommandTable.h"
 #include "app/scripts/ScriptAlerts.h"
 
+using namespace bw::scriptcore;
+
 namespace {
 
 struct Registry {

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecord.h"
 #include "app/scripts/RecordStream.h"
-#include "app/scripts/ScriptRecord.h"
 
 enum ScriptHandlerOp : int16_t {
   kScriptRegister = 0,
@@ -31,8 +31,9 @@ enum ScriptHandlerOp : int16_t {
   kScriptDescribe = 4,
 };
 
-using ScriptHandler = bool (*)(int16_t op, record_stream* stream, ScriptRecordHeader* header,
-                               void* context, int16_t variant);
+using ScriptHandler = bool (*)(int16_t op, record_stream* stream,
+                               bw::scriptcore::ScriptRecordHeader* header, void* context,
+                               int16_t variant);
 
 // The parse error of a command whose operation is not in this build (as for
 // a name that is not registered).
@@ -67,7 +68,7 @@ bool register_parameter_command(int16_t index, ScriptHandler handler, bool is_32
 bool set_record_type_options(int16_t type, uint16_t options);
 
 // Builds the registry: the reserved types and parameters, then every
-// registered command declaration (app/document/model/ScriptCommands.h) in order.
+// registered command declaration (app/scriptcore/ScriptCommands.h) in order.
 // False when the tables cannot be had. The wiring root calls it once every
 // area has registered its commands.
 bool InitScriptEngine();
@@ -84,7 +85,7 @@ const char* script_command_name(int32_t index);
 
 // The handler of a stored record: the parameter table for types 5 and 6
 // (low byte of the flags), else the record-type table.
-ScriptHandler handler_for_record(const ScriptRecordHeader& header);
+ScriptHandler handler_for_record(const bw::scriptcore::ScriptRecordHeader& header);
 
 void reset_script_registry_for_tests();
 // Tests: the tables with only the reserved types and parameters, so that a

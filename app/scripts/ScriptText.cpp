@@ -23,6 +23,8 @@
 #include "platform/fd_io.h"
 #include "platform/paths.h"
 
+using namespace bw::scriptcore;
+
 namespace {
 
 // --- the import state ---

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptTextReaders.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/scripts/RecordStream.h"
 
 // --- Parameter-command lines ---
@@ -28,7 +28,7 @@ bool read_check_word(const char** cursor, int16_t* value);
 // Type 5 with the 16.16 value of the unit (a negative percent is
 // kNegative).
 bool parse_unit_parameter(record_stream* stream, const char** cursor, int16_t parameter,
-                          ScriptValueUnit unit);
+                          bw::scriptcore::ScriptValueUnit unit);
 
 // --- Command-name index ---
 

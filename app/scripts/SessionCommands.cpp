@@ -5,17 +5,17 @@
 #include <cstring>
 
 #include "BrushEngine/host/BrushEngineStartup.h"
-#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/SelectionQueries.h"
-#include "app/scripts/FieldDescriptions.h"
+#include "app/scriptcore/FieldDescriptions.h"
+#include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptRecord.h"
+#include "app/scriptcore/ScriptTextErrors.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"
-#include "app/scripts/ScriptRecord.h"
 #include "app/scripts/SessionDataFile.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -23,6 +23,8 @@
 #include "platform/endian.h"
 #include "rip/Random.h"
 #include "rip/RandomData.h"
+
+using namespace bw::scriptcore;
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
-#include "app/document/model/ScriptTextReaders.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 
 inline constexpr int16_t kRecordStartTime = 11;
 inline constexpr int16_t kRecordEndTime = 12;
@@ -33,7 +33,8 @@ inline constexpr int16_t kCurrentScriptFormatVersion = 6;
 bool is_session_command(const char* name);
 
 // Stored records (header included).
-void encode_date_time_record(int16_t type, const ScriptDateTime& when, std::vector<uint8_t>* out);
+void encode_date_time_record(int16_t type, const bw::scriptcore::ScriptDateTime& when,
+                             std::vector<uint8_t>* out);
 // A length-prefixed string padded to even length (cut at 255 bytes).
 void encode_string_record(int16_t type, const std::string& text, std::vector<uint8_t>* out);
 void encode_reference_rectangle(int16_t top, int16_t left, int16_t bottom, int16_t right,
@@ -48,7 +49,7 @@ void encode_script_version(int16_t version, std::vector<uint8_t>* out);
 // The declarations of the artist, a called script, a note, the older scripts'
 // marker and the version: their lines, records and descriptions are their
 // fields'.
-std::span<const ScriptCommandDecl> session_field_commands();
+std::span<const bw::scriptcore::ScriptCommandDecl> session_field_commands();
 
 // One text line into a record; false with the text-form error code.
 bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* record,

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/SessionCommands.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The script engine's own commands, declared once
-// (app/document/model/ScriptCommands.h): the document file records and the
+// (app/scriptcore/ScriptCommands.h): the document file records and the
 // session commands; and the commands of the areas not built yet, without a
 // play entry. Called from install_scripts_services().
 #pragma once

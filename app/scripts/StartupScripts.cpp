@@ -1,7 +1,9 @@
 #include "app/scripts/StartupScripts.h"
 
-#include "app/document/model/ScriptTextReaders.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/scripts/ScriptRegistry.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

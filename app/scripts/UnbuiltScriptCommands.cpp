@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
-#include "app/document/model/ScriptTextReaders.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/scripts/ScriptText.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;

@@ -4,9 +4,9 @@
 
 #include "app/brushes/VariantFileSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/FieldDescriptions.h"
 #include "app/scripts/CommandTable.h"
 #include "app/scripts/DocumentFileScripts.h"
-#include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/LookScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
@@ -18,6 +18,8 @@
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/SessionScriptCommands.h"
 #include "platform/seams.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -49,7 +51,6 @@ void install_scripts_services() {
   };
   document.suspend_recording = &document_suspend;
   document.record_simple_command = [](int16_t type) { record_simple_command(type); };
-  document.describe_field = &describe_document_field;
   document.clear_refused_record = [] { player_state().record_refused = 0; };
   document.map_playback_point = &map_playback_point;
   document.map_playback_rect = [](QDRect* r) {
@@ -72,7 +73,6 @@ void reset_scripts_for_tests() {
   reset_script_registry_for_tests();
   reset_script_command_state();
   reset_script_text_for_tests();
-  reset_field_descriptions_for_tests();
   reset_player_for_tests();
   reset_document_file_scripts_for_tests();
   reset_script_library_for_tests();

@@ -8,13 +8,15 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/shapes/ShapeData.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 // Named, so that the unity build keeps these apart from the other command
 // files' helpers.
@@ -288,8 +290,7 @@ bool print_set_shape_attr(const uint8_t* bytes, size_t size, std::vector<std::st
 // numbers, colours, 16.16 values within the text form's range, the name as
 // its counted string.
 void describe_value(ShapeAttribute which, int32_t position, int32_t bytes) {
-  const auto describe = document_script_services().describe_field;
-  if (describe == nullptr) return;
+  const auto describe = &describe_document_field;
   const AttributeForm& f = kForms[which];
   ScriptFieldDescription d;
   d.label = int16_t(kShapeAttributeFirstLabel + int16_t(which));

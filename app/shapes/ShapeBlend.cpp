@@ -10,7 +10,6 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterGeometry.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerSelection.h"
@@ -19,6 +18,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/services/StringTables.h"
 #include "app/shapes/ShapeBlendDialog.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -27,6 +27,8 @@
 #include "platform/endian.h"
 #include "rip/HlsFloat.h"
 #include "rip/Lists.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_blend {
 namespace {

@@ -8,13 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeSelectionPath.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_curve_edit_script {
 

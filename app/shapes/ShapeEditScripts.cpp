@@ -1,9 +1,11 @@
 #include "app/shapes/ShapeEditScripts.h"
 
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeColours.h"
 #include "app/shapes/ShapeDuplicate.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_edit_scripts {
 namespace {

@@ -13,8 +13,6 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -23,6 +21,8 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewDraw.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/shapes/ShapeData.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -33,6 +33,8 @@
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "platform/trig.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_handle_transform {
 namespace {

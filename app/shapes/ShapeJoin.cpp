@@ -9,7 +9,6 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
@@ -19,11 +18,14 @@
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapeSelection.h"
 #include "platform/modal_dialog.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_join {
 namespace {

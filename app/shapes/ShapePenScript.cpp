@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapePen.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

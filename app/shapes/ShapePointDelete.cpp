@@ -9,7 +9,6 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -18,6 +17,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePen.h"
@@ -27,6 +27,8 @@
 #include "app/tools/DocEventContext.h"
 #include "foundation/VXToolbox.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_point_delete {
 

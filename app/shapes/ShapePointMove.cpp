@@ -9,7 +9,6 @@
 
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/PluginHostSeams.h"
@@ -18,6 +17,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
@@ -29,6 +29,8 @@
 #include "platform/clock.h"
 #include "platform/endian.h"
 #include "platform/events.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_point_move {
 

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <map>
 
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_point_records {
 

@@ -9,13 +9,13 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/shapes/ShapeData.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
@@ -23,6 +23,8 @@
 #include "app/shapes/ShapeSelection.h"
 #include "platform/endian.h"
 #include "rip/Lists.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_quick_curve_script {
 namespace {

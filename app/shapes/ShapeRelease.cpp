@@ -3,15 +3,17 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include "app/shapes/ShapeScriptCommands.h"
 
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapePaths.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/ShapeStroke.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeHandleTransform.h"
@@ -22,6 +22,8 @@
 #include "app/tools/DocEventContext.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/Frisket.h"
@@ -18,10 +17,13 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"
 #include "app/shapes/ShapeRender.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_selection_conversion {
 

@@ -13,16 +13,18 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"
 #include "app/shapes/ShapeSelection.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_selection_path {
 
@@ -565,8 +567,7 @@ bool print_item_path(const uint8_t* bytes, size_t size, std::vector<std::string>
 bool describe_path_record(const uint8_t* bytes, size_t size, int32_t base) {
   std::string_view text;
   if (!stored_text(bytes, size, &text)) return false;
-  const auto describe = document_script_services().describe_field;
-  if (describe == nullptr) return true;
+  const auto describe = &describe_document_field;
   ScriptFieldDescription count;
   count.kind = kFieldInteger32;
   count.label = kSizeLabel;

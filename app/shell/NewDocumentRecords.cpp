@@ -10,13 +10,15 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextErrors.h"
-#include "app/document/model/ScriptTextReaders.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptTextErrors.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "app/shell/FileCommands.h"
 #include "foundation/TextEncoding.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "app/fileio/DocumentWindows.h"
+#include "app/scriptcore/ScriptRecord.h"
 #include "app/scripts/RecordStream.h"
-#include "app/scripts/ScriptRecord.h"
 #include "app/scripts/ScriptRegistry.h"
 
 class canvas;
@@ -54,7 +54,7 @@ bool parse_new_line(bool new_3, const std::string& text, NewDocumentRecord* reco
 std::string print_new_line(bool new_3, const NewDocumentRecord& record);
 // Reads a record's fields after its header; false when it cannot be read
 // fully.
-bool read_new_record(record_stream* stream, const ScriptRecordHeader& header,
+bool read_new_record(record_stream* stream, const bw::scriptcore::ScriptRecordHeader& header,
                      NewDocumentRecord* record);
 
 // What a played record may make: a size below 1 is refused, colour
@@ -66,10 +66,11 @@ bool playable_new_record(NewDocumentRecord* record, bool* clamped, std::string* 
 // ScriptRegistry.h): parse a line into a record, print a record, play it
 // (a document made from it, named, recorded again as "new_3"), describe it.
 // False on a parse or read failure, and when playing makes no document.
-bool handle_new_command(int16_t op, record_stream* stream, ScriptRecordHeader* header,
-                        void* context, int16_t variant);
-bool handle_new_3_command(int16_t op, record_stream* stream, ScriptRecordHeader* header,
-                          void* context, int16_t variant);
+bool handle_new_command(int16_t op, record_stream* stream,
+                        bw::scriptcore::ScriptRecordHeader* header, void* context, int16_t variant);
+bool handle_new_3_command(int16_t op, record_stream* stream,
+                          bw::scriptcore::ScriptRecordHeader* header, void* context,
+                          int16_t variant);
 
 // Registers the declarations of "new" and "new_3" (from install_shell_services()).
 void register_new_document_script_commands();

@@ -19,6 +19,8 @@
 #include "app/text/TextScriptRecords.h"
 #include "platform/endian.h"
 
+using namespace bw::scriptcore;
+
 namespace text_conversion_detail {
 
 constexpr uint32_t kNameLength = 31;

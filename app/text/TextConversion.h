@@ -13,7 +13,9 @@
 
 class canvas;
 class text_cruiser;
+namespace bw::scriptcore {
 struct ScriptPlayback;
+}
 struct TextAttributes;
 
 inline constexpr int16_t kConvertTextToLayersOperation = 312;
@@ -43,4 +45,5 @@ bool convert_text_layer_to_shapes(canvas* document, text_cruiser* layer);
 // Playback of "text_to_layers" and "text_to_shapes" (the record's header
 // says which) on the current text layer; without one it does nothing and
 // succeeds.
-bool play_text_conversion(const uint8_t* bytes, size_t size, const ScriptPlayback& playback);
+bool play_text_conversion(const uint8_t* bytes, size_t size,
+                          const bw::scriptcore::ScriptPlayback& playback);

@@ -13,14 +13,14 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/shapes/ShapeData.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/text/FontCache.h"
@@ -32,6 +32,8 @@
 #include "app/text/TextToolSettings.h"
 #include "platform/endian.h"
 #include "rip/Lists.h"
+
+using namespace bw::scriptcore;
 
 namespace text_script_records_detail {
 
@@ -947,8 +949,7 @@ constexpr int16_t kI32 = kFieldInteger32;
 constexpr int16_t kF32 = kFieldFloat;
 
 void describe_fields(const std::vector<Described>& fields, size_t size, int32_t base) {
-  const auto describe = document_script_services().describe_field;
-  if (describe == nullptr) return;
+  const auto describe = &describe_document_field;
   size_t at = kHeaderBytes;
   for (const Described& f : fields) {
     const size_t n = f.size == 0 ? size - at : size_t(f.size);

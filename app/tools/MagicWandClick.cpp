@@ -10,7 +10,6 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -23,11 +22,14 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/services/InterfaceState.h"
 #include "app/tools/FillRegion.h"
 #include "app/tools/PaintBucketFill.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace Quarn::Brushwerk::Tools {
 

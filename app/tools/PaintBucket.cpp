@@ -8,18 +8,20 @@
 #include "app/brushes/BrushControls.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
-#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/PaintBucketFill.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace Quarn::Brushwerk::Tools {
 
@@ -545,7 +547,7 @@ bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
 }
 
 bool describe_paint_bucket_record(const uint8_t* bytes, size_t size, int32_t base_position) {
-  const auto report = document_script_services().describe_field;
+  const auto report = &describe_document_field;
   auto emit = [&](int16_t kind, int16_t label, int32_t offset, int32_t field_size, int32_t lo,
                   int32_t hi) {
     ScriptFieldDescription f;
@@ -556,7 +558,7 @@ bool describe_paint_bucket_record(const uint8_t* bytes, size_t size, int32_t bas
     f.minimum = lo;
     f.maximum = hi;
     if (kind == kFieldFixedStep) f.step = 256;  // 1/256
-    if (report != nullptr) report(f);
+    report(f);
   };
   if (is_canvas_fill(bytes, size)) return true;  // no labelled fields
   if (is_mask_threshold(bytes, size)) {

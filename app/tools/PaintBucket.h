@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
-#include "app/document/model/ScriptCommands.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/tools/FillRegion.h"
 #include "platform/seams.h"
 
@@ -112,7 +112,7 @@ bool fill_locked_out(uint32_t pixel);
 
 // The declarations of the options, the limit and the clicks, whose lines, records
 // and descriptions are their payload fields'.
-std::span<const ScriptCommandDecl> paint_bucket_field_commands();
+std::span<const bw::scriptcore::ScriptCommandDecl> paint_bucket_field_commands();
 
 LayerScriptError parse_paint_bucket_line(const std::string& line, std::vector<uint8_t>* record);
 bool print_paint_bucket_record(const uint8_t* bytes, size_t size, std::string* line);

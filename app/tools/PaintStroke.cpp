@@ -16,12 +16,12 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 #include "app/tools/BrushToolSeams.h"
@@ -40,6 +40,8 @@
 #include "app/wetmedia/WaterColorStep.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+
+using namespace bw::scriptcore;
 
 namespace Quarn::Brushwerk::Tools {
 

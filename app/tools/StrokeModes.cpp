@@ -16,13 +16,13 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeChecks.h"
@@ -30,6 +30,8 @@
 #include "app/tools/VariantSwap.h"
 #include "platform/endian.h"
 #include "rip/Random.h"
+
+using namespace bw::scriptcore;
 
 namespace Quarn::Brushwerk::Tools {
 

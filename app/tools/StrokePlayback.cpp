@@ -6,9 +6,9 @@
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeChecks.h"
@@ -18,6 +18,8 @@
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/VariantSwap.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace Quarn::Brushwerk::Tools {
 

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "foundation/FixedPoint.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace Quarn::Brushwerk::Tools {
 

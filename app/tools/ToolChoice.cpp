@@ -12,7 +12,6 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/SharedNames.h"
-#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
@@ -20,6 +19,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/MagicWand.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/ModifierClicks.h"
@@ -28,6 +28,8 @@
 #include "app/tools/SelectionToolPalette.h"
 #include "app/tools/ToolManager.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace Quarn::Brushwerk::Tools {
 

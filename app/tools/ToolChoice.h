@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
-#include "app/document/model/ScriptCommands.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "platform/signals.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -93,7 +93,7 @@ inline constexpr int16_t kRecordSubTool = 237;
 // The declaration of "new_tool", whose line, record and description are its
 // field's; "sub_tool" keeps its own entries (its sub-index range is the
 // chosen tool's).
-std::span<const ScriptCommandDecl> tool_choice_field_commands();
+std::span<const bw::scriptcore::ScriptCommandDecl> tool_choice_field_commands();
 
 // A text line to a stored record; on error nothing is written.
 LayerScriptError parse_tool_choice_line(const std::string& line, std::vector<uint8_t>* record);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/brushes/BrushScriptCommands.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/CustomTileRecord.h"
 #include "app/tools/MagicWandClick.h"
 #include "app/tools/PaintBucket.h"
@@ -14,6 +14,8 @@
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/TransformScript.h"
+
+using namespace bw::scriptcore;
 
 namespace tools = Quarn::Brushwerk::Tools;
 

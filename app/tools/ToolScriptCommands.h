@@ -1,5 +1,5 @@
 // The tools' script commands: the stroke records, the tool choice and the
-// paint bucket, each declared once (app/document/model/ScriptCommands.h)
+// paint bucket, each declared once (app/scriptcore/ScriptCommands.h)
 // with its entries. Called from install_tools_services().
 #pragma once
 

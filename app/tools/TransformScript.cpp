@@ -4,14 +4,16 @@
 #include <cstring>
 
 #include "app/document/commands/LayerScripts.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/TransformTool.h"
 #include "platform/endian.h"
 #include "platform/extended_number.h"
+
+using namespace bw::scriptcore;
 
 namespace tools = Quarn::Brushwerk::Tools;
 using bw::platform::kExtendedBytes;
@@ -55,8 +57,7 @@ bool play_transform(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 bool describe_transform(const uint8_t* bytes, size_t size, int32_t base_position) {
   TransformRecord r;
   if (!load_transform_record(bytes, size, &r)) return false;
-  const auto report = document_script_services().describe_field;
-  if (report == nullptr) return true;
+  const auto report = &describe_document_field;
   // The script editor's kind for an extended number.
   constexpr int16_t kFieldExtended = 14;
   auto real = [&](int16_t label, int32_t offset) {

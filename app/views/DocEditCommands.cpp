@@ -11,7 +11,6 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -28,6 +27,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/services/InterfaceState.h"
 #include "app/shapes/ShapePointMove.h"
 #include "app/tools/ToolChoice.h"
@@ -38,6 +38,8 @@
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace menus = Quarn::Brushwerk::Menus;
 namespace tools = Quarn::Brushwerk::Tools;

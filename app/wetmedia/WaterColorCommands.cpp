@@ -9,10 +9,10 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorDisplay.h"
@@ -22,6 +22,8 @@
 #include "platform/endian.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

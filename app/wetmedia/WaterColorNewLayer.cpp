@@ -2,11 +2,13 @@
 
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/DocumentAlerts.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/wetmedia/WaterColorLayer.h"
+
+using namespace bw::scriptcore;
 
 water_color_layer* new_watercolor_layer(bool select, bool after_current) {
   canvas* document = get_current_picture();

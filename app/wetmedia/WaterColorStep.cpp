@@ -9,14 +9,16 @@
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
 #include "app/wetmedia/WaterColorIcon.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "platform/threads.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

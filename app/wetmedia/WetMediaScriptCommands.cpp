@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/wetmedia/ImpastoCommands.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorCommands.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The wet-media script commands: the watercolour and liquid-ink layer
 // commands and the impasto commands, each declared once
-// (app/document/model/ScriptCommands.h) with its entries. Called from
+// (app/scriptcore/ScriptCommands.h) with its entries. Called from
 // install_wetmedia_services().
 #pragma once
 

@@ -14,6 +14,7 @@
 
 #include "app/document/seams/ScriptSeams.h"
 #include "platform/seams.h"
+#include "support/described_fields.h"
 
 namespace bwtest {
 
@@ -25,16 +26,16 @@ struct ScriptFieldRecord {
 
 namespace script_field_log_detail {
 inline std::vector<ScriptFieldRecord>* records = nullptr;
-inline std::vector<ScriptFieldDescription>* described = nullptr;
+inline std::vector<bw::scriptcore::ScriptFieldDescription>* described = nullptr;
 inline const bool* recording = nullptr;
 }  // namespace script_field_log_detail
 
 // Installs the script table whose write_script_field appends to *records and
-// whose describe_field appends to *described (null: not installed). While
+// the described fields to *described (null: not caught). While
 // *recording is false (when given) nothing is written. The vectors must
 // outlive the installed table.
 inline void install_script_field_log(std::vector<ScriptFieldRecord>* records,
-                                     std::vector<ScriptFieldDescription>* described,
+                                     std::vector<bw::scriptcore::ScriptFieldDescription>* described,
                                      const bool* recording = nullptr) {
   namespace d = script_field_log_detail;
   d::records = records;
@@ -57,9 +58,9 @@ inline void install_script_field_log(std::vector<ScriptFieldRecord>* records,
       out.back().value = v;
     }
   };
-  if (described != nullptr) {
-    scripts.describe_field = [](const ScriptFieldDescription& f) { d::described->push_back(f); };
-  }
+  if (described != nullptr)
+    capture_described_fields(
+        [](const bw::scriptcore::ScriptFieldDescription& f) { d::described->push_back(f); });
   bw::seams::install(scripts);
 }
 

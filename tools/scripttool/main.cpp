@@ -44,6 +44,8 @@
 #include "platform/save_file.h"
 #include "tools/tool_options.h"
 
+using namespace bw::scriptcore;
+
 namespace {
 
 int usage();

@@ -29,6 +29,8 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 
+using namespace bw::scriptcore;
+
 namespace {
 
 undo_stack_entry* prepare(int16_t operation, canvas* document) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/document/model/DocumentAlerts.h"
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 
 class cruiser;
 

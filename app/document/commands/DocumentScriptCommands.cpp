@@ -7,11 +7,13 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceScripts.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

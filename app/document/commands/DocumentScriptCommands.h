@@ -1,6 +1,6 @@
 // The document's script commands: the layer commands, the Edit commands,
 // layer creation, the reference layers' transforms, undo and redo, each
-// declared once (app/document/model/ScriptCommands.h) with its entries.
+// declared once (app/scriptcore/ScriptCommands.h) with its entries.
 // Called from install_document_services().
 #pragma once
 

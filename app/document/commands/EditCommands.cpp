@@ -22,7 +22,6 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ColourSeams.h"
@@ -46,6 +45,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "platform/clipboard.h"
@@ -57,6 +57,8 @@
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -1383,8 +1385,8 @@ bool play_edit_record(const EditRecord& r) {
 bool list_edit_record(const uint8_t* bytes, size_t size, int32_t base_position) {
   EditRecord r;
   if (!decode_edit_record(bytes, size, &r)) return false;
-  const auto describe = document_script_services().describe_field;
-  if (!r.positioned || describe == nullptr) return true;
+  const auto describe = &describe_document_field;
+  if (!r.positioned) return true;
   // Labelled as the top and left of the layer position records.
   constexpr int16_t kLabelTop = 122, kLabelLeft = 123;
   for (const auto& [label, offset] : {std::pair{kLabelLeft, 8}, std::pair{kLabelTop, 10}}) {

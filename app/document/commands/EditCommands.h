@@ -21,7 +21,7 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 
 namespace Renderer {
 class CEmap;

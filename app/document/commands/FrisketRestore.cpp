@@ -5,12 +5,14 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+
+using namespace bw::scriptcore;
 
 bool restore_layer_frisket(cruiser* floater) {
   canvas* document = get_current_picture();

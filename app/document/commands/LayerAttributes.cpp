@@ -13,7 +13,6 @@
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -24,7 +23,10 @@
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

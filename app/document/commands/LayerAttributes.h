@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/palettes/LegacyPaletteObjects.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/signals.h"
 

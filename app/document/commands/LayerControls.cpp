@@ -10,7 +10,6 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ToolModes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/BrushSeams.h"
@@ -22,7 +21,10 @@
 #include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

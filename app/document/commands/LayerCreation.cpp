@@ -14,7 +14,6 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
@@ -22,12 +21,15 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "platform/endian.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
 #include "rip/Tiles.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

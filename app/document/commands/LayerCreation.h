@@ -13,8 +13,8 @@
 
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
-#include "app/document/model/ScriptTextErrors.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptTextErrors.h"
 
 // The default name of a new layer of the floater's kind (pixel, watercolour
 // or liquid ink), numbered past the names already in the picture; other
@@ -67,7 +67,7 @@ void encode_create_floater(const CreateFloaterRecord& r, uint8_t out[kCreateFloa
 bool decode_create_floater(const uint8_t* bytes, size_t size, CreateFloaterRecord* out);
 
 // Script errors of a text line.
-using ScriptLineError = ScriptTextError;
+using ScriptLineError = bw::scriptcore::ScriptTextError;
 // Parses "create_floater x %d y %d width %d height %d" (or
 // "create_water_color ..."); x and y within -32,767..32,767, width and
 // height within 1..32,767, nothing after the four pairs; a rectangle that

@@ -15,15 +15,17 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -862,9 +864,8 @@ void append_record_counted(std::vector<uint8_t>* out, const std::string& text) {
 bool list_layer_script_record(const uint8_t* bytes, size_t size, int32_t base_position) {
   Decoded d;
   if (!decode(bytes, size, &d)) return false;
-  const auto report = document_script_services().describe_field;
-  for (const ScriptFieldDescription& f : describe(d, base_position))
-    if (report != nullptr) report(f);
+  const auto report = &describe_document_field;
+  for (const ScriptFieldDescription& f : describe(d, base_position)) report(f);
   return true;
 }
 

@@ -18,9 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptTextErrors.h"
+#include "app/scriptcore/FieldDescriptions.h"
+#include "app/scriptcore/ScriptTextErrors.h"
 
-using LayerScriptError = ScriptTextError;
+using LayerScriptError = bw::scriptcore::ScriptTextError;
 
 // Appends a value to a stored record, big-endian.
 void append_record_int16(std::vector<uint8_t>* out, int16_t value);
@@ -58,38 +59,6 @@ LayerScriptError parse_layer_script_line(const std::string& line, const NextScri
 bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<std::string>* lines);
 
 // --- Operation 4: the record's fields described for the script editor ---
-
-// Value kinds of a described field (the script editor's kind codes).
-enum : int16_t {
-  kFieldBoolean8 = 1,    // an 8-bit on/off value
-  kFieldBoolean16 = 2,   // a 16-bit on/off value
-  kFieldMenuItem = 4,    // a 16-bit item of a menu
-  kFieldInteger16 = 5,   // a 16-bit integer between minimum and maximum
-  kFieldFixedStep = 6,   // a 16.16 number between minimum and maximum by step
-  kFieldFixed = 10,      // a 16.16 number between minimum and maximum
-  kFieldInteger32 = 11,  // a 32-bit integer between minimum and maximum
-  kFieldFloat = 13,      // a float between real_minimum and real_maximum
-  kFieldColour = 15,     // a 32-bit RGB colour
-  kFieldString = 16,     // a counted string
-  kFieldBlock = 20,      // raw bytes (one piece of a longer text)
-};
-
-// One field of a stored record.
-struct ScriptFieldDescription {
-  int16_t kind = 0;
-  int16_t label = 0;     // entry of string table 24; 0 for a menu item (the
-                         // menu's title labels it)
-  int32_t position = 0;  // stream position of the field
-  int32_t size = 0;      // bytes the field takes (a string's pad byte too)
-  int16_t menu_id = 0;   // kFieldMenuItem: the menu and its item count
-  int16_t item_count = 0;
-  int32_t minimum = 0;  // kFieldInteger16: 16-bit values; kFieldFixedStep:
-  int32_t maximum = 0;  // 16.16 values
-  int32_t step = 0;
-  int16_t display_code = 0;  // kFieldFixedStep: how the editor shows it
-  double real_minimum = 0;   // kFieldFloat
-  double real_maximum = 0;
-};
 
 // Operation 4: describes each labelled field of a stored record that starts
 // at stream position `base_position`. Commands without labelled fields

@@ -40,6 +40,8 @@
 #include "app/services/StringTables.h"
 #include "platform/modal_dialog.h"
 
+using namespace bw::scriptcore;
+
 namespace {
 
 struct GroupMove {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/signals.h"
 
 class cruiser;

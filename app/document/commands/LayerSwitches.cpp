@@ -20,6 +20,8 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 
+using namespace bw::scriptcore;
+
 namespace {
 
 LayerSwitches g_switches;

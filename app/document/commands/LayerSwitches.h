@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "foundation/TVXStringUTF8.h"
 
 class cruiser;

@@ -33,6 +33,8 @@
 #include "rip/FixedMath.h"
 #include "rip/SubpixelSampling.h"
 
+using namespace bw::scriptcore;
+
 namespace {
 
 int32_t g_outline_counter = 0;

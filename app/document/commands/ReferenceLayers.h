@@ -16,7 +16,7 @@
 #include "app/document/model/ImagePyramid.h"
 #include "app/document/model/LayerTransform.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 
 struct UndoTransformRecord;
 

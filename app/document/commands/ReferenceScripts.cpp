@@ -8,11 +8,13 @@
 
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceLayers.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "foundation/FixedPoint.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

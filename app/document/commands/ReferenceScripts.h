@@ -14,7 +14,7 @@
 
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/LayerTransform.h"
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 
 constexpr size_t kRecordHeaderBytes = 8;
 constexpr size_t kSetTransformRecordBytes = 60;

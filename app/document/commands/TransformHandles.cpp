@@ -22,6 +22,8 @@
 #include "platform/events.h"
 #include "platform/trig.h"
 
+using namespace bw::scriptcore;
+
 void reset_transform_handles_for_tests() {}
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "app/document/model/LayerTransform.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/view/Rulers.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/tablet.h"
 
 using bw::platform::kModifierCommand;

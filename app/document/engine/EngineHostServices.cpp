@@ -13,12 +13,12 @@
 #include "app/document/compositing/UnderLayerRows.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewDraw.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
 #include "app/services/Progress.h"
@@ -27,6 +27,8 @@
 #include "rip/PicDB.h"
 #include "rip/SubpixelSampling.h"
 #include "rip/Tiles.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -24,6 +23,9 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -13,14 +13,16 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -14,8 +14,6 @@ struct DocumentScriptServices {
   // Appends a record of that type with no payload to the current
   // recording (when recording).
   void (*record_simple_command)(int16_t type) = nullptr;
-  // Takes one described field (the script editor makes its item of it).
-  void (*describe_field)(const ScriptFieldDescription& field) = nullptr;
   // Forgets that playback refused a record (Restore Frisket).
   void (*clear_refused_record)() = nullptr;
   // The running playback's coordinate mapping (set by a played reference
@@ -32,8 +30,8 @@ struct DocumentScriptServices {
   void (*request_playback_stop)() = nullptr;
 };
 BW_SEAM_TABLE(DocumentScriptServices, write_script_field, suspend_recording, record_simple_command,
-              describe_field, clear_refused_record, map_playback_point, map_playback_rect,
-              script_playing, request_playback_stop)
+              clear_refused_record, map_playback_point, map_playback_rect, script_playing,
+              request_playback_stop)
 // The installed table; while a ScriptRecordingHold lives, without its
 // write_script_field, so that nothing is recorded.
 const DocumentScriptServices& document_script_services();

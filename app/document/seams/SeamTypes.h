@@ -38,7 +38,6 @@ struct ImpastoMap;
 struct ImpastoShading;
 struct LayerMask;
 struct RgbaImage;
-struct ScriptFieldDescription;
 struct SelectionObject;
 struct TextAttributes;
 struct ThumbnailCache;

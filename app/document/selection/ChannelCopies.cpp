@@ -7,7 +7,6 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/ChannelScriptCommands.h"
 #include "app/document/selection/LayerMasks.h"
@@ -15,7 +14,10 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewDraw.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

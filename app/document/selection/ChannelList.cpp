@@ -6,7 +6,6 @@
 
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/ChannelScriptCommands.h"
@@ -15,12 +14,15 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewDraw.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "platform/dialogs.h"
 #include "platform/modal_dialog.h"
 #include "platform/region.h"
 #include "platform/tablet.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/ChannelCopies.h"
@@ -20,8 +17,13 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;

@@ -13,7 +13,6 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -26,11 +25,14 @@
 #include "app/document/selection/SelectionPixels.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/StringTables.h"
 #include "platform/renderer.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Pigments.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

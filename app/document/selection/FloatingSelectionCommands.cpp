@@ -17,8 +17,6 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -28,11 +26,15 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/InterfaceState.h"
 #include "platform/endian.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
 #include "rip/RIPGlobals.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -60,8 +62,7 @@ int16_t record_int16(const uint8_t* p) {
 
 // One 16-bit field of a stored record, at its stream position, for the script editor.
 void describe_word(int16_t kind, int16_t label, int32_t position, int32_t lowest, int32_t highest) {
-  const auto describe = document_script_services().describe_field;
-  if (describe == nullptr) return;
+  const auto describe = &describe_document_field;
   ScriptFieldDescription f;
   f.kind = kind;
   f.label = label;

@@ -12,9 +12,6 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
-#include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -28,9 +25,14 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptTextErrors.h"
 #include "app/services/InterfaceState.h"
 #include "platform/endian.h"
 #include "rip/Tiles.h"
+
+using namespace bw::scriptcore;
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
@@ -236,7 +238,8 @@ bool describe_frisket_selection(const uint8_t* bytes, size_t size, int32_t base_
   uint32_t magic = 0;
   if (!block_after(bytes, size, kFrisketSelectionHead).word(0, &magic) || magic != kQzktMagic)
     return false;
-  if (const auto describe = document_script_services().describe_field) {
+  {
+    const auto describe = &describe_document_field;
     ScriptFieldDescription f;
     f.kind = kFieldFixedStep;
     f.label = kFeatherLabel;

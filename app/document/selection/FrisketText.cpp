@@ -1,6 +1,6 @@
 #include "app/document/selection/FrisketText.h"
 
-#include "app/document/model/ScriptTextReaders.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 
 #include <cctype>
 #include <cmath>
@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -28,6 +27,7 @@
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "platform/renderer.h"
@@ -35,6 +35,8 @@
 #include "rip/PicDB.h"
 #include "rip/RIPGlobals.h"
 #include "rip/Tiles.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -20,7 +19,10 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewDraw.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

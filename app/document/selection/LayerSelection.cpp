@@ -12,7 +12,6 @@
 #include "app/document/model/LayerTransform.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -23,6 +22,9 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewDraw.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

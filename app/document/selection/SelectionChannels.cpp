@@ -10,7 +10,6 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -22,11 +21,14 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewDraw.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
 #include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -17,9 +17,6 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
-#include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -40,12 +37,17 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptTextErrors.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace db = Quarn::Brushwerk::DataBinding;
 
@@ -638,8 +640,7 @@ bool print_rectangle(const uint8_t* bytes, size_t size, std::vector<std::string>
 bool describe_rectangle(const uint8_t* bytes, size_t size, int32_t base_position) {
   (void)bytes;
   if (size < kRectOnly) return false;
-  const auto describe = document_script_services().describe_field;
-  if (describe == nullptr) return true;
+  const auto describe = &describe_document_field;
   auto one = [&](int16_t label, int32_t offset, int32_t lowest, int32_t highest) {
     ScriptFieldDescription f;
     f.kind = kFieldInteger16;

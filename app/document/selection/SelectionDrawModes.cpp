@@ -6,7 +6,6 @@
 #include "BrushEngine/dabs/DabMethodTable.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/Frisket.h"
@@ -16,12 +15,15 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;

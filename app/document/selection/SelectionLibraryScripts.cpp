@@ -9,19 +9,22 @@
 #include "app/databinding/StringPreferences.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
-#include "app/document/model/ScriptTextErrors.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecord.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptTextErrors.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Status.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
+
+using namespace bw::scriptcore;
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
@@ -35,9 +38,6 @@ constexpr int32_t kLibraryChangeOrder = 276;
 constexpr int32_t kPlacePathOrder = 277;
 constexpr int32_t kPathBodyOrder = 278;
 constexpr uint32_t kHeader = 8;
-constexpr int16_t kSwapRaw = 0;
-constexpr int16_t kSwapInt16 = 1;
-constexpr int16_t kSwapInt32 = 2;
 constexpr size_t kPiece = 32000;
 constexpr int32_t kMostBodySize = 1000000;
 // The missing-item message of the selection library.
@@ -289,7 +289,8 @@ bool play_path_body(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 }
 
 void describe(int16_t kind, int16_t label, int32_t position, int32_t size) {
-  if (const auto d = document_script_services().describe_field) {
+  {
+    const auto d = &describe_document_field;
     ScriptFieldDescription f;
     f.kind = kind;
     f.label = label;

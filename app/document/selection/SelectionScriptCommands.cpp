@@ -14,9 +14,6 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
-#include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -33,8 +30,13 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptTextErrors.h"
 #include "platform/endian.h"
 #include "platform/surface.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -139,8 +141,7 @@ bool print_float(const uint8_t* bytes, size_t size, std::vector<std::string>* li
 // top, left, bottom and right 82 to 85.
 bool describe_float(const uint8_t*, size_t size, int32_t base_position) {
   if (size < size_t(kFloatRecordLength)) return false;
-  const auto describe = document_script_services().describe_field;
-  if (describe == nullptr) return true;
+  const auto describe = &describe_document_field;
   for (int16_t i = 0; i < 2; ++i) {
     ScriptFieldDescription flag;
     flag.kind = kFieldBoolean8;

@@ -9,7 +9,6 @@
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/selection/FloatingSelection.h"
@@ -21,8 +20,11 @@
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "rip/PicDB.h"
 #include "rip/PictureRowTopBytes.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

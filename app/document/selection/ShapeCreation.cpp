@@ -16,7 +16,6 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -30,9 +29,12 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/services/StringTables.h"
 #include "platform/endian.h"
 #include "platform/memory.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_creation {
 namespace {

@@ -29,6 +29,8 @@
 #include "rip/Tiles.h"
 #include "rip/UndoTiles.h"
 
+using namespace bw::scriptcore;
+
 using namespace undo_detail;
 
 namespace undo_detail {

@@ -13,7 +13,6 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
@@ -30,9 +29,12 @@
 #include "app/document/undo/UndoInternal.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "rip/Tiles.h"
 #include "rip/UndoTiles.h"
+
+using namespace bw::scriptcore;
 
 using namespace undo_detail;
 

@@ -23,6 +23,8 @@
 #include "rip/Tiles.h"
 #include "rip/UndoTiles.h"
 
+using namespace bw::scriptcore;
+
 using namespace undo_detail;
 using Quarn::Brushwerk::DataBinding::DataSource;
 

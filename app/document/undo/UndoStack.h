@@ -17,8 +17,8 @@
 #include <cstdint>
 
 #include "app/document/model/DocumentAlerts.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/signals.h"
 
 constexpr uint16_t kUndoRequirementFlags = 0x42;

@@ -28,6 +28,8 @@
 #include "support/data_source_log.h"
 #include "support/script_field_log.h"
 
+using namespace bw::scriptcore;
+
 namespace memberstest {
 
 using Rec = bwtest::ScriptFieldRecord;

@@ -21,9 +21,9 @@
 #include "app/document/compositing/PixelBlocks.h"
 #include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/DocumentCursor.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/EditArea.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Progress.h"
 #include "platform/cursor.h"
 #include "platform/endian.h"
@@ -32,6 +32,8 @@
 #include "rip/FixedMath.h"
 #include "support/data_source_log.h"
 #include "support/script_field_log.h"
+
+using namespace bw::scriptcore;
 
 namespace controlstest {
 

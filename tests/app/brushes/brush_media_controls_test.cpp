@@ -34,7 +34,10 @@
 #include "platform/menus.h"
 #include "platform/tablet.h"
 #include "support/data_source_log.h"
+#include "support/described_fields.h"
 #include "support/script_field_log.h"
+
+using namespace bw::scriptcore;
 
 namespace mediatest {
 
@@ -300,9 +303,7 @@ TEST_F(BrushMediaControls, WindDirectionRecord) {
   // The script editor is shown the angle as a real range of 0 .. 2 pi.
   static std::vector<ScriptFieldDescription> described;
   described.clear();
-  DocumentScriptServices scripts = bw::seams::current<DocumentScriptServices>();
-  scripts.describe_field = [](const ScriptFieldDescription& f) { described.push_back(f); };
-  bw::seams::install(scripts);
+  bwtest::capture_described_fields([](const ScriptFieldDescription& f) { described.push_back(f); });
   r[7] = 12;
   ASSERT_TRUE(list_wind_direction_record(r.data(), r.size(), 40));
   ASSERT_EQ(described.size(), 1u);

@@ -15,11 +15,13 @@
 #include "app/document/commands/EmbeddedSource.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ToolModes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+
+using namespace bw::scriptcore;
 
 namespace clone_state_test {
 namespace {

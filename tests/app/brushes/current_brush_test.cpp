@@ -18,12 +18,14 @@
 #include "app/brushes/CurrentVariant.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "brush_tree.h"
 #include "foundation/FixedPoint.h"
 #include "support/app_alerts.h"
 #include "support/data_source_log.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -16,10 +16,13 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantXml.h"
 #include "app/document/commands/LayerScripts.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "brush_tree.h"
 #include "platform/endian.h"
+#include "support/described_fields.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -358,9 +361,7 @@ TEST_F(VariantPlayback, TheCurrentBrushIsWrittenWithItsDifferencesFromItsFile) {
 
 // Operation 4 lists the names under their labels at their stream positions.
 TEST(VariantScriptRecords, DescribeListsTheNamesAndTheMethod) {
-  DocumentScriptServices services;
-  services.describe_field = [](const ScriptFieldDescription& f) { described.push_back(f); };
-  bw::seams::install(services);
+  bwtest::capture_described_fields([](const ScriptFieldDescription& f) { described.push_back(f); });
   VariantScriptRecord r;
   r.type = kRecordVariantBody;
   r.library = "Lib";     // 4 bytes padded

@@ -11,15 +11,15 @@
 #include "app/colour/ColorSetFile.h"
 #include "app/colour/ColorSetPalette.h"
 #include "app/colour/CurrentColours.h"
-#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/HiddenCommands.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "color_set_support.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
@@ -28,6 +28,8 @@
 #include "rip/Random.h"
 #include "support/app_alerts.h"
 #include "support/progress_watch.h"
+
+using namespace bw::scriptcore;
 
 namespace color_set_commands_test {
 

@@ -5,10 +5,12 @@
 
 #include "BrushEngine/host/EngineHost.h"
 #include "app/colour/ColourScriptCommands.h"
-#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/ColourRecords.h"
-#include "app/document/model/ScriptCommands.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "rip/PackedColour.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

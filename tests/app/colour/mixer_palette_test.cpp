@@ -28,6 +28,8 @@
 #include "support/data_source_log.h"
 #include "support/script_engine.h"
 
+using namespace bw::scriptcore;
+
 namespace mixer_palette_test {
 
 namespace bp = bw::platform;

@@ -11,16 +11,18 @@
 #include "app/colour/wiring.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
-#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "platform/dialogs.h"
 #include "platform/endian.h"
 #include "support/app_alerts.h"
+
+using namespace bw::scriptcore;
 
 namespace paper_colour_test {
 

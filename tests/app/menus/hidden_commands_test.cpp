@@ -15,7 +15,6 @@
 #include "app/document/commands/EmbeddedSource.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
@@ -24,9 +23,12 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/menu_command_fixture.h"
 #include "app/menus/wiring.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Alerts.h"
 #include "platform/menus.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace hidden_commands_test {
 

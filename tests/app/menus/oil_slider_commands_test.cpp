@@ -12,10 +12,10 @@
 
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/document/commands/ScriptFields.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/menus/wiring.h"
-#include "app/scripts/FieldDescriptions.h"
+#include "app/scriptcore/FieldDescriptions.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptAlerts.h"
 #include "app/scripts/ScriptRegistry.h"
@@ -25,6 +25,8 @@
 #include "platform/menus.h"
 #include "support/data_source_log.h"
 #include "support/script_engine.h"
+
+using namespace bw::scriptcore;
 
 namespace oiltest {
 

@@ -12,7 +12,6 @@
 #include "app/databinding/PendingUpdates.h"
 #include "app/document/model/FrameStack.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
@@ -22,12 +21,15 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/wiring.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "platform/menus.h"
 #include "support/script_engine.h"
+
+using namespace bw::scriptcore;
 
 namespace window_menu_test {
 

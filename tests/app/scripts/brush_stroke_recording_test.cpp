@@ -17,9 +17,9 @@
 #include "BrushEngine/pen_fixture.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushControls.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/wiring.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/SessionCommands.h"
@@ -30,6 +30,8 @@
 #include "app/tools/tool_fixture.h"
 #include "platform/endian.h"
 #include "support/script_engine.h"
+
+using namespace bw::scriptcore;
 
 namespace brushstrokerecordingtest {
 

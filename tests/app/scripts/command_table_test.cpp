@@ -8,21 +8,24 @@
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
-#include "app/document/commands/ScriptFields.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketText.h"
 #include "app/document/selection/QzktBlock.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionScriptCommands.h"
 #include "platform/endian.h"
+#include "support/described_fields.h"
 #include "support/script_engine.h"
 #include "support/test_env.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -258,9 +261,8 @@ std::vector<ScriptFieldDescription>& described() {
 }
 
 TEST_F(CommandDecls, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFields) {
-  DocumentScriptServices scripts = bw::seams::current<DocumentScriptServices>();
-  scripts.describe_field = [](const ScriptFieldDescription& f) { described().push_back(f); };
-  bw::seams::install(scripts);
+  bwtest::capture_described_fields(
+      [](const ScriptFieldDescription& f) { described().push_back(f); });
   int decls = 0;
   for (const ScriptCommandDecl& s : script_command_decls()) {
     if (s.fields.empty() || s.entries.play == nullptr) continue;

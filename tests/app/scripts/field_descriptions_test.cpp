@@ -5,11 +5,13 @@
 
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/scripts/FieldDescriptions.h"
+#include "app/scriptcore/FieldDescriptions.h"
 #include "app/scripts/wiring.h"
 #include "app/services/StringTables.h"
 #include "platform/seams.h"
 #include "support/script_engine.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -92,9 +94,8 @@ TEST_F(FieldDescriptions, DateTimeRecordDescribesSevenIntegers) {
   }
 }
 
-// The document's handlers describe through the installed service.
+// The fields the commands' describe entries report become their items.
 TEST_F(FieldDescriptions, DocumentFieldsBecomeTheirItems) {
-  ASSERT_NE(document_script_services().describe_field, nullptr);
   struct Case {
     int16_t kind;
     int16_t expected_kind;
@@ -119,7 +120,7 @@ TEST_F(FieldDescriptions, DocumentFieldsBecomeTheirItems) {
     f.maximum = 9;
     f.step = 3;
     f.display_code = 4;
-    document_script_services().describe_field(f);
+    describe_document_field(f);
     ASSERT_EQ(reported.size(), 1u) << k.kind;
     const FieldDescriptionItem& item = reported[0].item;
     EXPECT_EQ(item.kind, k.expected_kind);

@@ -18,9 +18,9 @@
 #include "app/brushes/LookText.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptRecord.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
-#include "app/scripts/ScriptRecord.h"
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
 #include "foundation/TVXResourceMap.h"
@@ -32,6 +32,8 @@
 #include "platform/seams.h"
 #include "support/script_engine.h"
 #include "support/test_env.h"
+
+using namespace bw::scriptcore;
 
 namespace look_scripts_test {
 namespace {

@@ -35,6 +35,8 @@
 #include "support/script_engine.h"
 #include "support/test_env.h"
 
+using namespace bw::scriptcore;
+
 namespace recording_sessions_test {
 namespace {
 

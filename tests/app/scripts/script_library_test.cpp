@@ -23,6 +23,8 @@
 #include "platform/endian.h"
 #include "support/script_engine.h"
 
+using namespace bw::scriptcore;
+
 namespace script_library_test {
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptRecordTypes.h"
-#include "app/scripts/FieldDescriptions.h"
+#include "app/scriptcore/FieldDescriptions.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptLibraryDialog.h"
@@ -26,6 +26,8 @@
 #include "platform/file_dialog.h"
 #include "platform/modal_dialog.h"
 #include "support/test_env.h"
+
+using namespace bw::scriptcore;
 
 namespace script_list_test {
 namespace {

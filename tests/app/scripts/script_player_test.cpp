@@ -22,6 +22,8 @@
 #include "platform/seams.h"
 #include "support/script_engine.h"
 
+using namespace bw::scriptcore;
+
 namespace player_test {
 namespace {
 

@@ -12,9 +12,9 @@
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceScripts.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptAlerts.h"
 #include "app/scripts/ScriptRegistry.h"
@@ -27,6 +27,8 @@
 #include "foundation/VXFile.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 using bw::platform::FourCC;
 using bw::platform::LoadBE16;

@@ -17,6 +17,8 @@
 #include "support/script_engine.h"
 #include "support/test_env.h"
 
+using namespace bw::scriptcore;
+
 namespace {
 
 std::vector<std::pair<int16_t, std::vector<int32_t>>> g_text_alerts;

@@ -12,6 +12,8 @@
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 
+using namespace bw::scriptcore;
+
 namespace {
 
 class SessionFile : public ::testing::Test {

@@ -9,11 +9,11 @@
 
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
@@ -21,6 +21,9 @@
 #include "platform/endian.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
+#include "support/described_fields.h"
+
+using namespace bw::scriptcore;
 
 namespace shapes_test {
 namespace {
@@ -236,8 +239,7 @@ TEST_F(ShapeAttributeScripts, TheDefaultsTravelOnFourLinesAndBecomeTheDefaultsWh
 TEST_F(ShapeAttributeScripts, DescribingShowsEachCarriedValueWhereItLies) {
   static std::vector<ScriptFieldDescription> fields;
   fields.clear();
-  install_seam_member(&DocumentScriptServices::describe_field,
-                      [](const ScriptFieldDescription& f) { fields.push_back(f); });
+  bwtest::capture_described_fields([](const ScriptFieldDescription& f) { fields.push_back(f); });
   struct Want {
     int16_t kind, label;
     int32_t position, size, maximum;

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/shapes/ShapeBlendDialog.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
@@ -24,6 +24,8 @@
 #include "rip/HlsFloat.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_blend_test {
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/ScriptFields.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -30,6 +30,8 @@
 #include "platform/events.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_curve_edit_test {
 

@@ -11,12 +11,12 @@
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/LayerTransform.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/menus/wiring.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeColours.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeEditScripts.h"
@@ -29,6 +29,8 @@
 #include "platform/modal_dialog.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace shapes_test {
 namespace shape_duplicate_test {

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/document/commands/ScriptFields.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
@@ -28,6 +28,8 @@
 #include "platform/trig.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_handle_transform_test {
 namespace {

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/ScriptFields.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/services/Alerts.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
@@ -28,6 +28,8 @@
 #include "platform/modal_dialog.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_join_test {
 namespace {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -20,6 +20,8 @@
 #include "platform/surface.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace shapes_test {
 namespace {

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "app/document/commands/EditCommands.h"
-#include "app/document/commands/ScriptFields.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/selection/selection_fixture.h"
@@ -18,6 +16,8 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMenuCommands.h"
@@ -34,6 +34,8 @@
 #include "platform/events.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_point_edit_test {
 

@@ -13,7 +13,6 @@
 
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/FreehandOutline.h"
 #include "app/document/selection/SelectionCommands.h"
@@ -23,6 +22,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeData.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -41,6 +41,8 @@
 #include "platform/tablet.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_quick_curve_test {
 namespace {

@@ -8,12 +8,12 @@
 
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/DocumentAlerts.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapePaths.h"
@@ -22,6 +22,9 @@
 #include "app/shapes/wiring.h"
 #include "app/tools/DocEventContext.h"
 #include "shape_fixture.h"
+#include "support/described_fields.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_selection_path_test {
 
@@ -339,8 +342,7 @@ TEST_F(SelectionPathTest, LongRecordsGoInPiecesAndStringDataLines) {
 TEST_F(SelectionPathTest, TheScriptListShowsTheSizeAndTwentyCharacterPieces) {
   static std::vector<ScriptFieldDescription> fields;
   fields.clear();
-  install_seam_member(&DocumentScriptServices::describe_field,
-                      [](const ScriptFieldDescription& f) { fields.push_back(f); });
+  bwtest::capture_described_fields([](const ScriptFieldDescription& f) { fields.push_back(f); });
   std::vector<uint8_t> stored;
   write_selection_path_record(&stored, std::string(44, '1') + "~~", kRecordItemSelectionPath, true);
   const ScriptCommandDecl* item = script_command_decl_named("item_selection_path");

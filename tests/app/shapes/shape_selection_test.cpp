@@ -9,16 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/tools/DocEventContext.h"
 #include "shape_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace shapes_test {
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/tools/DocEventContext.h"
@@ -194,11 +194,11 @@ class ShapeToolFeedbackTest : public ShapeToolTest {
 
 // Parses a command's text lines as a script's text import hands them over:
 // the first line after the command's name, the rest as its data lines.
-inline bool parse_command_lines(const ScriptCommandDecl& command, const char* name,
+inline bool parse_command_lines(const bw::scriptcore::ScriptCommandDecl& command, const char* name,
                                 const std::vector<std::string>& lines, std::vector<uint8_t>* record,
                                 int16_t* error) {
   std::deque<std::string> rest(lines.begin() + 1, lines.end());
-  ScriptLineContext line;
+  bw::scriptcore::ScriptLineContext line;
   line.line = lines[0];
   line.cursor = std::strlen(name);
   line.next_line = [&rest](std::string* text) {

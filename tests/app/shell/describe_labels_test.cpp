@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
-#include "app/scripts/FieldDescriptions.h"
+#include "app/scriptcore/FieldDescriptions.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/services/StringTables.h"
@@ -25,6 +25,8 @@
 #include "platform/menus.h"
 #include "support/test_env.h"
 #include "support/wired_process.h"
+
+using namespace bw::scriptcore;
 
 namespace describe_labels_test {
 namespace {

@@ -42,6 +42,8 @@
 #include "platform/seams.h"
 #include "support/test_env.h"
 
+using namespace bw::scriptcore;
+
 namespace {
 
 namespace fs = std::filesystem;

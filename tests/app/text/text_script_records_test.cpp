@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/text/TextScriptRecords.h"
 #include "app/text/TextSnapshots.h"
 #include "platform/endian.h"
+#include "support/described_fields.h"
 #include "text_tool_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace text_script_records_test {
 namespace {
@@ -169,8 +172,8 @@ std::vector<ScriptFieldDescription>& described() {
 }
 
 TEST_F(TextScriptRecordsTest, RecordsDescribeTheirFieldsInOrder) {
-  install_seam_member(&DocumentScriptServices::describe_field,
-                      [](const ScriptFieldDescription& f) { described().push_back(f); });
+  bwtest::capture_described_fields(
+      [](const ScriptFieldDescription& f) { described().push_back(f); });
   struct Case {
     std::vector<uint8_t> record;
     std::vector<int16_t> labels;
@@ -201,7 +204,7 @@ TEST_F(TextScriptRecordsTest, RecordsDescribeTheirFieldsInOrder) {
     EXPECT_EQ(labels, c.labels);
     EXPECT_EQ(end, 100 + int32_t(c.record.size()));
   }
-  install_seam_member(&DocumentScriptServices::describe_field, nullptr);
+  bwtest::capture_described_fields(nullptr);
 }
 
 TEST_F(TextScriptRecordsTest, BadLinesFailWithTheReadersErrors) {

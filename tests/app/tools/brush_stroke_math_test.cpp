@@ -193,8 +193,10 @@ TEST(StrokePointFilterRules, AlikeAndStraight) {
 
 }  // namespace
 
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/StrokeScriptRecords.h"
+
+using namespace bw::scriptcore;
 
 namespace strokeplaybackrecordtest {
 

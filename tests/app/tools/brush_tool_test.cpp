@@ -21,7 +21,6 @@
 #include "app/brushes/BrushControls.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/EditArea.h"
@@ -29,6 +28,7 @@
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/document/wiring.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/ModifierClicks.h"
@@ -45,6 +45,8 @@
 #include "platform/overlay.h"
 #include "support/feature_rule.h"
 #include "tool_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace brushtooltest {
 

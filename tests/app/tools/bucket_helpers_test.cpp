@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/tools/CustomTileRecord.h"
 #include "app/tools/FillSelector.h"
 #include "app/tools/PaintBucket.h"
@@ -14,6 +14,8 @@
 #include "app/tools/wiring.h"
 #include "platform/endian.h"
 #include "support/data_source_log.h"
+
+using namespace bw::scriptcore;
 
 namespace bucket_helpers_test {
 

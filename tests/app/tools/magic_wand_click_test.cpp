@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/MagicWand.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/tools/SelectionToolClasses.h"
 #include "app/tools/wiring.h"
 #include "platform/endian.h"
 #include "support/recorded_field_bytes.h"
 #include "tool_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace magic_wand_click_test {
 

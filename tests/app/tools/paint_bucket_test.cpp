@@ -11,6 +11,9 @@
 #include "app/tools/ToolMaterialSeams.h"
 #include "app/tools/wiring.h"
 #include "support/data_source_log.h"
+#include "support/described_fields.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -197,9 +200,7 @@ TEST_F(PaintBucketTest, TheDraggedLimitAndTheLockOutColour) {
 TEST_F(PaintBucketTest, RecordsDescribeTheirLabelledFields) {
   static std::vector<ScriptFieldDescription> fields;
   fields.clear();
-  DocumentScriptServices scripts = bw::seams::current<DocumentScriptServices>();
-  scripts.describe_field = [](const ScriptFieldDescription& f) { fields.push_back(f); };
-  bw::seams::install(scripts);
+  bwtest::capture_described_fields([](const ScriptFieldDescription& f) { fields.push_back(f); });
   std::vector<uint8_t> r =
       parsed("paint_bucket_options_5 layer 0 with 0 tolerance 32 feather 0 antialias 1");
   ASSERT_TRUE(tools::describe_paint_bucket_record(r.data(), r.size(), 100));

@@ -22,13 +22,13 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/wiring.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
@@ -49,6 +49,8 @@
 #include "rip/PicDB.h"
 #include "rip/Random.h"
 #include "tool_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/Floater.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/document/wiring.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/PaintStroke.h"
@@ -40,6 +40,8 @@
 #include "support/app_alerts.h"
 #include "support/data_source_log.h"
 #include "tool_fixture.h"
+
+using namespace bw::scriptcore;
 
 namespace strokemodestest {
 

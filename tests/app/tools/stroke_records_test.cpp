@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolScriptCommands.h"
 #include "app/tools/wiring.h"
 #include "platform/endian.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

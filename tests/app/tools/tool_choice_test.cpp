@@ -17,7 +17,10 @@
 #include "app/tools/ToolManager.h"
 #include "app/tools/wiring.h"
 #include "support/data_source_log.h"
+#include "support/described_fields.h"
 #include "support/feature_rule.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -225,9 +228,7 @@ TEST_F(ToolChoiceTest, PopOutChoosesTheItemReleasedOver) {
 TEST_F(ToolChoiceTest, NewToolDescribesItsToolId) {
   static std::vector<ScriptFieldDescription> fields;
   fields.clear();
-  DocumentScriptServices scripts = bw::seams::current<DocumentScriptServices>();
-  scripts.describe_field = [](const ScriptFieldDescription& f) { fields.push_back(f); };
-  bw::seams::install(scripts);
+  bwtest::capture_described_fields([](const ScriptFieldDescription& f) { fields.push_back(f); });
   std::vector<uint8_t> r;
   ASSERT_EQ(tools::parse_tool_choice_line("new_tool 30", &r), LayerScriptError::kNone);
   ASSERT_TRUE(tools::describe_tool_choice_record(r.data(), r.size(), 40));

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/services/InterfaceState.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/wiring.h"
@@ -25,6 +25,8 @@
 #include "platform/events.h"
 #include "platform/window.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace bp = bw::platform;
 namespace menus = Quarn::Brushwerk::Menus;

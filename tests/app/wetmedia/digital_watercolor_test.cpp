@@ -8,14 +8,16 @@
 
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/engine_host_fixture.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/wetmedia/WaterColorCommands.h"
 #include "app/wetmedia/wiring.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

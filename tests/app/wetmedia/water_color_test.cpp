@@ -12,11 +12,11 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/wetmedia/WaterColorCommands.h"
 #include "app/wetmedia/WaterColorCommit.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
@@ -28,6 +28,8 @@
 #include "app/wetmedia/wiring.h"
 #include "rip/PackedDensity.h"
 #include "rip/Random.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

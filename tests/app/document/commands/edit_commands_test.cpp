@@ -14,7 +14,6 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterKinds.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ColourSeams.h"
@@ -28,15 +27,19 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/wiring.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "platform/clipboard.h"
 #include "platform/pdf_image.h"
 #include "platform/renderer.h"
 #include "rip/PicDB.h"
+#include "support/described_fields.h"
 #include "support/feature_rule.h"
 #include "support/one_page_pdf.h"
 #include "support/progress_watch.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 
@@ -116,8 +119,8 @@ std::vector<ScriptFieldDescription>& described() {
 
 TEST(EditRecords, PasteDescribesItsPosition) {
   described().clear();
-  install_seam_member(&DocumentScriptServices::describe_field,
-                      [](const ScriptFieldDescription& f) { described().push_back(f); });
+  bwtest::capture_described_fields(
+      [](const ScriptFieldDescription& f) { described().push_back(f); });
   EditRecord r;
   r.type = kRecordPaste;
   std::vector<uint8_t> stored = encode_edit_record(r);
@@ -132,7 +135,7 @@ TEST(EditRecords, PasteDescribesItsPosition) {
   EXPECT_EQ(described()[1].kind, kFieldInteger16);
   EXPECT_EQ(described()[1].maximum, 32000);
   EXPECT_FALSE(list_edit_record(stored.data(), 9, 0));
-  install_seam_member(&DocumentScriptServices::describe_field, nullptr);
+  bwtest::capture_described_fields(nullptr);
 }
 
 // The six commands as the document registers them: name, record type,

@@ -14,6 +14,8 @@
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
 
+using namespace bw::scriptcore;
+
 using namespace doctest;
 
 namespace {

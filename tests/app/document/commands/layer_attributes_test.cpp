@@ -20,6 +20,8 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 
+using namespace bw::scriptcore;
+
 using namespace doctest;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "app/document/picture_fixture.h"
 #include "app/document/tree_fixture.h"
 
+using namespace bw::scriptcore;
+
 using namespace doctest;
 
 namespace {

@@ -23,6 +23,9 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "support/data_source_log.h"
+#include "support/described_fields.h"
+
+using namespace bw::scriptcore;
 
 using namespace doctest;
 
@@ -410,8 +413,7 @@ TEST(LayerScripts, BadLinesFailWithTheirErrorAndWriteNothing) {
 // from the record's start; commands without labels describe nothing.
 TEST(LayerScripts, ListDescribesEachLabelledField) {
   static std::vector<ScriptFieldDescription> seen;
-  install_seam_member(&DocumentScriptServices::describe_field,
-                      [](const ScriptFieldDescription& f) { seen.push_back(f); });
+  bwtest::capture_described_fields([](const ScriptFieldDescription& f) { seen.push_back(f); });
   struct Field {
     int16_t kind, label;
     int32_t offset, size, minimum, maximum, step;

@@ -20,15 +20,17 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/modal_dialog.h"
 #include "rip/Lists.h"
+
+using namespace bw::scriptcore;
 
 using namespace doctest;
 

@@ -17,9 +17,11 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/DocumentChanged.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+
+using namespace bw::scriptcore;
 
 using namespace doctest;
 

@@ -8,11 +8,13 @@
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/CurrentFloater.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "rip/Lists.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -11,9 +11,11 @@
 #include "app/document/commands/DocumentScriptCommands.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/LayerCreation.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "support/test_env.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

@@ -11,9 +11,11 @@
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterKinds.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+
+using namespace bw::scriptcore;
 
 namespace {
 

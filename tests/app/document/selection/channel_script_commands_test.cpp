@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/DocumentAlerts.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/selection/ChannelCopies.h"
 #include "app/document/selection/ChannelScriptCommands.h"
 #include "app/document/selection/MarqueeOutline.h"
@@ -16,10 +14,14 @@
 #include "app/document/selection/SelectionChannels.h"
 #include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/selection/selection_fixture.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/services/Alerts.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "support/recorded_field_bytes.h"
+
+using namespace bw::scriptcore;
 
 namespace channel_script_commands_test {
 

@@ -7,12 +7,14 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "rip/PicDB.h"
 #include "support/recorded_field_bytes.h"
+
+using namespace bw::scriptcore;
 
 namespace floating_selection_commands_test {
 

@@ -9,8 +9,6 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextErrors.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FloatingSelection.h"
@@ -18,9 +16,13 @@
 #include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptTextErrors.h"
 #include "app/services/Alerts.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace floating_selection_test {
 

@@ -11,9 +11,6 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
-#include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -27,13 +24,19 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/document/wiring.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptTextErrors.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "support/data_source_log.h"
+#include "support/described_fields.h"
 #include "support/recorded_field_bytes.h"
+
+using namespace bw::scriptcore;
 
 namespace frisket_script_commands_test {
 
@@ -232,8 +235,7 @@ TEST_F(FrisketScriptCommandsTest, BadLinesAreRefusedWithTheirReason) {
 TEST_F(FrisketScriptCommandsTest, DescribingOffersTheFeatherAndChecksTheBlock) {
   static std::vector<ScriptFieldDescription> described;
   described.clear();
-  install_seam_member(&DocumentScriptServices::describe_field,
-                      [](const ScriptFieldDescription& f) { described.push_back(f); });
+  bwtest::capture_described_fields([](const ScriptFieldDescription& f) { described.push_back(f); });
   const Parsed p = parse(joined({{"frisket_selection top 0 left 0 bottom 9 right 9 count 1 "
                                   "feather 1.5"},
                                  text_of(seltest::square(1, 1, 5)),

@@ -12,8 +12,6 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ShapeSeams.h"
@@ -31,10 +29,15 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 #include "rip/PicDB.h"
+#include "support/described_fields.h"
 #include "support/recorded_field_bytes.h"
+
+using namespace bw::scriptcore;
 
 namespace selection_commands_test {
 
@@ -75,8 +78,8 @@ class SelectionCommandsTest : public ::testing::Test {
                         [](const void* data, int32_t size, int16_t kind) {
                           bwtest::AppendRecordedFieldBytes(&recorded(), data, size, kind);
                         });
-    install_seam_member(&DocumentScriptServices::describe_field,
-                        [](const ScriptFieldDescription& f) { labels().push_back(f.label); });
+    bwtest::capture_described_fields(
+        [](const ScriptFieldDescription& f) { labels().push_back(f.label); });
     register_selection_script_commands();
   }
   void TearDown() override {

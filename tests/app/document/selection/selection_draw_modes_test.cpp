@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "BrushEngine/dabs/DabMethodTable.h"
-#include "app/document/commands/ScriptFields.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketRaster.h"
@@ -19,12 +18,16 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "platform/dialogs.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
 #include "support/data_source_log.h"
 #include "support/recorded_field_bytes.h"
+
+using namespace bw::scriptcore;
 
 namespace selection_draw_modes_test {
 

@@ -10,8 +10,6 @@
 
 #include "app/databinding/StringPreferences.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/QzktBlock.h"
@@ -22,6 +20,8 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
@@ -33,6 +33,8 @@
 #include "support/app_alerts.h"
 #include "support/recorded_field_bytes.h"
 #include "support/test_env.h"
+
+using namespace bw::scriptcore;
 
 namespace selection_library_test {
 

@@ -6,7 +6,6 @@
 
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/SeamTypes.h"
@@ -16,7 +15,10 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/view/EditArea.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "rip/PicDB.h"
+
+using namespace bw::scriptcore;
 
 namespace selection_state_test {
 

@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -17,10 +15,14 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/document/wiring.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/endian.h"
 #include "platform/surface.h"
 #include "rip/PicDB.h"
 #include "support/recorded_field_bytes.h"
+
+using namespace bw::scriptcore;
 
 namespace selection_translate_test {
 

@@ -8,7 +8,6 @@
 
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerSelection.h"
@@ -21,8 +20,11 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "platform/endian.h"
 #include "platform/tablet.h"
+
+using namespace bw::scriptcore;
 
 namespace shape_creation_test {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/document/model/FloaterKinds.h"
-#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -14,7 +14,10 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/undo_fixture.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "support/data_source_log.h"
+
+using namespace bw::scriptcore;
 
 using namespace undotest;
 

@@ -7,7 +7,7 @@
 // its record type and requirement flags, or its parameter index and width,
 // and its play options. Its entries say how a line is read, a record printed
 // and its fields described; a null parse, print or describe entry is
-// derived from the declaration's payload fields (app/document/commands/ScriptFields.h),
+// derived from the declaration's payload fields (app/scriptcore/ScriptFields.h),
 // and a declaration without fields is its name alone and a header-only record.
 // Only playing is always the owner's own: a declaration without a play entry is a
 // command whose operation is not in this build (its records are passed over
@@ -29,7 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptTextErrors.h"
+#include "app/scriptcore/ScriptTextErrors.h"
+
+namespace bw::scriptcore {
 
 // Requirement flags of a record type, tested by the player before it plays
 // a record.
@@ -199,3 +201,5 @@ const ScriptCommandDecl* script_command_decl_of_type(int16_t type);
 const ScriptCommandDecl* script_command_decl_of_parameter(int16_t index);
 
 void reset_script_command_specs_for_tests();
+
+}  // namespace bw::scriptcore

@@ -1,4 +1,4 @@
-#include "app/document/model/ScriptTextReaders.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 
 #include "foundation/Saturate.h"
 
@@ -13,6 +13,8 @@
 #include <limits>
 #include <string>
 #include <utility>
+
+namespace bw::scriptcore {
 
 namespace {
 
@@ -689,3 +691,5 @@ ScriptTextError line_end_error(const char** cursor) {
 void reset_script_text_readers_for_tests() {
   text_state() = TextReaderState{};
 }
+
+}  // namespace bw::scriptcore

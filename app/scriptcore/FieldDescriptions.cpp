@@ -1,4 +1,4 @@
-#include "app/scripts/FieldDescriptions.h"
+#include "app/scriptcore/FieldDescriptions.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/document/commands/LayerScripts.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
 #include "platform/endian.h"
+
+namespace bw::scriptcore {
 
 namespace {
 
@@ -303,3 +304,5 @@ void describe_document_field(const ScriptFieldDescription& field) {
 void reset_field_descriptions_for_tests() {
   describer() = DescriberState{};
 }
+
+}  // namespace bw::scriptcore

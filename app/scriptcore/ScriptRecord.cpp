@@ -1,10 +1,12 @@
-#include "app/scripts/ScriptRecord.h"
+#include "app/scriptcore/ScriptRecord.h"
 
 #include <bit>
 #include <cstring>
 #include <type_traits>
 
 #include "platform/endian.h"
+
+namespace bw::scriptcore {
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
@@ -137,3 +139,5 @@ bool script_header_valid(const ScriptRecordHeader& h) {
   return h.type >= 0 && h.type < kScriptRecordTypeCount && h.length >= kScriptRecordHeaderBytes &&
          h.length < kScriptRecordMaxLength && (h.length & 1) == 0;
 }
+
+}  // namespace bw::scriptcore

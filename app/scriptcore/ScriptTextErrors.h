@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace bw::scriptcore {
+
 enum class ScriptTextError : int16_t {
   kNone = 0,
   kNoWord = 1,          // a line or continuation line does not begin with a word
@@ -35,3 +37,5 @@ enum class ScriptTextError : int16_t {
 inline constexpr int16_t script_text_error_code(ScriptTextError e) {
   return static_cast<int16_t>(e);
 }
+
+}  // namespace bw::scriptcore

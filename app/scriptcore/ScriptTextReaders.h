@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/document/model/ScriptTextErrors.h"
+#include "app/scriptcore/ScriptTextErrors.h"
+
+namespace bw::scriptcore {
 
 // --- Character classes ---
 
@@ -218,3 +220,5 @@ ScriptTextError read_keyword_int(const char** cursor, const char* keyword, int32
 ScriptTextError line_end_error(const char** cursor);
 
 void reset_script_text_readers_for_tests();
+
+}  // namespace bw::scriptcore

@@ -1,11 +1,13 @@
-#include "app/document/model/ScriptCommands.h"
+#include "app/scriptcore/ScriptCommands.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 
-#include "app/document/model/ScriptTextReaders.h"
+#include "app/scriptcore/ScriptTextReaders.h"
+
+namespace bw::scriptcore {
 
 namespace {
 
@@ -205,3 +207,5 @@ bool read_hex_data_lines(ScriptLineContext* line, size_t count, std::vector<uint
   }
   return true;
 }
+
+}  // namespace bw::scriptcore

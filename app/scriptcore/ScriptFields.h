@@ -1,5 +1,5 @@
 // A command's line, record and script-editor view derived from its declaration's
-// payload fields (ScriptField in app/document/model/ScriptCommands.h): the
+// payload fields (ScriptField in app/scriptcore/ScriptCommands.h): the
 // script engine runs these for every declaration that has fields and no entries of
 // its own, and a family reads and prints its lines with them.
 //
@@ -22,8 +22,8 @@
 // It prints as "name keyword value ...", without a line end, in the forms
 // that read back to the same bytes.
 //
-// Main thread only (describing reports through the document's script
-// services).
+// Main thread only (describing reports to the script editor's describer,
+// FieldDescriptions.h).
 #pragma once
 
 #include <cstddef>
@@ -32,8 +32,10 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/ScriptCommands.h"
-#include "app/document/model/ScriptTextErrors.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptTextErrors.h"
+
+namespace bw::scriptcore {
 
 // The line (its command name first) to the record, appended to `record`;
 // on an error nothing is appended, and `field` (when given) receives the
@@ -57,3 +59,5 @@ const ScriptCommandDecl* script_decl_in(std::span<const ScriptCommandDecl> decls
                                         const std::string& name);
 const ScriptCommandDecl* script_decl_of_type_in(std::span<const ScriptCommandDecl> decls,
                                                 int16_t type);
+
+}  // namespace bw::scriptcore

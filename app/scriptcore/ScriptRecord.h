@@ -17,6 +17,8 @@
 
 #include "platform/extended_number.h"
 
+namespace bw::scriptcore {
+
 inline constexpr int16_t kScriptRecordTypeCount = 348;
 inline constexpr int16_t kScriptParameterCount = 194;
 inline constexpr int32_t kScriptRecordHeaderBytes = 8;
@@ -63,3 +65,5 @@ bool load_piece(const uint8_t* stored, int32_t count, int16_t kind, void* piece)
 // True when a header read from a stream can be a record: type 0..347 and
 // an even length from 8 to below 16 MiB.
 bool script_header_valid(const ScriptRecordHeader& h);
+
+}  // namespace bw::scriptcore

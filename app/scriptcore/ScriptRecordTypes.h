@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace bw::scriptcore {
+
 inline constexpr int16_t kRecordStrokeStart = 1;
 inline constexpr int16_t kRecordLayerMethods = 2;    // undo command id: composite and depth methods
 inline constexpr int16_t kRecordOldStrokePoint = 2;  // six fields, read only
@@ -146,3 +148,5 @@ inline constexpr int16_t kRecordLiquidInkOptions = 325;
 inline constexpr int16_t kRecordCanvasRotate = 339;
 inline constexpr int16_t kRecordCopyMerged = 343;
 inline constexpr int16_t kRecordCreateReference = 347;
+
+}  // namespace bw::scriptcore

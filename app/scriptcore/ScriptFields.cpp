@@ -1,4 +1,4 @@
-#include "app/document/commands/ScriptFields.h"
+#include "app/scriptcore/ScriptFields.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,11 +7,12 @@
 #include <cstring>
 #include <limits>
 
-#include "app/document/commands/LayerScripts.h"
-#include "app/document/model/ScriptTextReaders.h"
-#include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/FieldDescriptions.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "foundation/Saturate.h"
 #include "platform/endian.h"
+
+namespace bw::scriptcore {
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
@@ -460,8 +461,8 @@ const char* printed_name(const ScriptCommandDecl& decl, uint16_t flags) {
 }
 
 void describe_field(const ScriptField& f, int32_t position, int32_t size) {
-  const auto report = document_script_services().describe_field;
-  if (report == nullptr || f.shown == ScriptFieldShown::kHidden) return;
+  if (f.shown == ScriptFieldShown::kHidden) return;
+  const auto report = [](const ScriptFieldDescription& field) { describe_document_field(field); };
   ScriptFieldDescription d;
   d.label = f.label;
   d.position = position;
@@ -645,3 +646,5 @@ const ScriptCommandDecl* script_decl_of_type_in(std::span<const ScriptCommandDec
     if (s.type >= 0 && s.type == type) return &s;
   return nullptr;
 }
+
+}  // namespace bw::scriptcore

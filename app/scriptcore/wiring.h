@@ -1,0 +1,6 @@
+// What the script core provides to the other areas. The start-up wiring
+// root (app/shell/wiring.h) calls it in layer order.
+#pragma once
+
+// Puts the area's process-wide state back as it was at start (tests only).
+void reset_scriptcore_for_tests();
