@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/wiring.h"
@@ -77,7 +75,6 @@ class SaveTransactionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_fileio_for_tests();
-    bw::seams::install(make_brushengine_document_services());
     bwtest::UseFeatureRule([](const char* key) { return std::string(key).rfind("ft_", 0) == 0; });
     install_formats_services();
     register_image_format(bf::native_image_format());
@@ -88,7 +85,6 @@ class SaveTransactionTest : public ::testing::Test {
   void TearDown() override {
     bp::ClearSaveFaults();
     bp::SetAlertRunner(nullptr);
-    bw::seams::install(DocumentBrushEngineServices{});
   }
 
   // A document of noise with a layer, and with `selection` a selection

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "BrushEngine/dabs/DabMethodTable.h"
-#include "app/scriptcore/ScriptFields.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/document/model/FloaterKinds.h"
-#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
