@@ -845,15 +845,16 @@ std::vector<ScriptFieldDescription> describe(const Decoded& d, int32_t base) {
 
 }  // namespace
 
+// Byte by byte: the optimiser's range analysis loses the vector's size
+// across a ranged insert inlined after a fixed header and warns.
 void append_record_int16(std::vector<uint8_t>* out, int16_t value) {
-  uint8_t b[2];
-  StoreBE16(b, static_cast<uint16_t>(value));
-  out->insert(out->end(), b, b + 2);
+  const auto v = static_cast<uint16_t>(value);
+  out->push_back(static_cast<uint8_t>(v >> 8));
+  out->push_back(static_cast<uint8_t>(v));
 }
 void append_record_int32(std::vector<uint8_t>* out, int32_t value) {
-  uint8_t b[4];
-  StoreBE32(b, static_cast<uint32_t>(value));
-  out->insert(out->end(), b, b + 4);
+  const auto v = static_cast<uint32_t>(value);
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(v >> shift));
 }
 void append_record_counted(std::vector<uint8_t>* out, const std::string& text) {
   out->push_back(static_cast<uint8_t>(text.size()));
