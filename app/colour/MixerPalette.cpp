@@ -20,6 +20,8 @@
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
+#include "app/tools/StrokeInput.h"
+#include "platform/clock.h"
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
@@ -47,6 +49,10 @@ constexpr uint16_t kKeyEvents =
 struct PaletteState {
   int32_t saved_mode = kMixerNoMode;
   int32_t brush_size = 24 << 16;
+  // The press being tracked was paired with the stroke input's stream of
+  // samples: the drags take their places from it, and a pen's pressure
+  // through its curve.
+  bool sampled_press = false;
 };
 PaletteState& state() {
   static PaletteState s;
@@ -59,36 +65,67 @@ CColorMixToolBase& tool_for_mode(int32_t mode) {
                              : static_cast<CColorMixToolBase&>(pad.Oil());
 }
 
+// The offset from global to the palette window's coordinates.
+MixerVector window_offset(const palette_rect_item* palette) {
+  int32_t h = 0, v = 0;
+  if (palette != nullptr && palette->window != nullptr)
+    bp::GlobalToLocal(static_cast<bp::WindowRef>(palette->window), &h, &v);
+  return {float(h), float(v)};
+}
+
+// The stroke input's packets taken while there are any (`once`: one), the
+// latest kept, for at most 2 ticks: its place in the palette window's
+// coordinates and, from the pen, its pressure, bearing and wheel (a mouse
+// keeps those of `previous`). False when the stream had none.
+bool take_packets(const palette_rect_item* palette, const MixerPoint& previous, MixerPoint* out,
+                  bool once = false) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  tools::StrokeInput& input = tools::get_stroke_input();
+  const uint32_t start = bp::TickCount();
+  bool took = false;
+  tools::StrokePoint p;
+  while (!input.pen_up && bp::TickCount() - start <= 2) {
+    // A false answer with the pen now up is the release's packet.
+    if (!tools::stroke_input_tablet_sample(input, &p) && !input.pen_up) break;
+    took = true;
+    if (once) break;
+  }
+  if (!took) return false;
+  const MixerVector at =
+      MixerVector{float(p.x / 65536.0), float(p.y / 65536.0)} + window_offset(palette);
+  *out = MixerPoint(at.x, at.y, previous.pressure, previous.bearing, previous.wheel);
+  if (input.current.device == kTabletDeviceTablet) {
+    out->pressure = float(p.pressure / 65536.0);
+    out->bearing = float(p.bearing / 65536.0);
+    out->wheel = float(p.wheel / 65536.0);
+  }
+  return true;
+}
+
 // A pointer sample in window coordinates; `released` once the button is up.
 struct Sample {
   MixerPoint point;
   bool released = false;
-  bool ok = true;
 };
 
+// The events follow and end the drag; a sampled press takes its place and
+// pressure from the stream, which holds every sample the events carry (it
+// has them as they are posted): a drag event without a packet left is one
+// already read, and the sample stays where it was.
 Sample next_sample(const palette_rect_item* palette, const MixerPoint& previous) {
   Sample s;
-  // A pen sample brings its pressure and its place between pixels.
-  const std::optional<bp::PointerEvent> pen =
-      bp::PeekPendingMouseEvent(bp::kMouseDragged, bp::kMouseUp);
   int32_t h = 0, v = 0;
   uint16_t modifiers = 0;
   const int16_t answer = bp::TrackMouseLocationWithTimeout(&h, &v, &modifiers, kTrackTicks);
   if (answer == bp::kMouseTrackReleased) s.released = true;
-  const bool took = answer != bp::kMouseTrackTimedOut && pen.has_value();
-  float x = float(h), y = float(v);
-  if (took && pen->hasSubPixelLocation) {
-    x = pen->x;
-    y = pen->y;
+  if (state().sampled_press) {
+    s.point = previous;
+    take_packets(palette, previous, &s.point);
+    return s;
   }
-  int32_t lh = h, lv = v;
-  if (palette != nullptr && palette->window != nullptr)
-    bp::GlobalToLocal(static_cast<bp::WindowRef>(palette->window), &lh, &lv);
-  x += float(lh - h);
-  y += float(lv - v);
+  const MixerVector at = MixerVector{float(h), float(v)} + window_offset(palette);
   // A mouse keeps the pressure, bearing and wheel of the sample before.
-  s.point = MixerPoint(x, y, previous.pressure, previous.bearing, previous.wheel);
-  if (took && pen->hasPoint) s.point.pressure = pen->point.pressure;
+  s.point = MixerPoint(at.x, at.y, previous.pressure, previous.bearing, previous.wheel);
   return s;
 }
 
@@ -106,8 +143,11 @@ uint8_t stroke(const palette_rect_item* palette, CColorMixToolBase& tool, MixerV
     const uint8_t status = mixer_lead_in(tool, start, channel);
     if (status != 0) return status;
   }
+  // The first sample is the press's: a mouse's has no pressure.
   MixerPoint sample(press.x, press.y);
-  MixerPoint at(pad.WindowToPad(view, sample.xy()));
+  if (state().sampled_press) take_packets(palette, sample, &sample, true);
+  const MixerVector first = pad.WindowToPad(view, sample.xy());
+  MixerPoint at(first.x, first.y, sample.pressure, sample.bearing, sample.wheel);
   if (!pad.IsInside(at.xy())) return 0;
   uint8_t status = tool.BeginStroke(pad, at, channel);
   if (status != 0) return status;
@@ -342,6 +382,20 @@ uint8_t mixer_mouse_down(const palette_rect_item* palette, QDPoint local, uint16
 
 int32_t mixer_palette_click(const palette_rect_item* palette, const MixerPress& press) {
   if (palette == nullptr) return 0;
+  // Pointer sampling starts at the press: with the pen on the tablet the
+  // drags take its samples from the stroke input.
+  namespace tools = Quarn::Brushwerk::Tools;
+  tools::StrokeInput& input = tools::get_stroke_input();
+  int32_t h = press.where.h, v = press.where.v;
+  if (palette->window != nullptr)
+    bp::LocalToGlobal(static_cast<bp::WindowRef>(palette->window), &h, &v);
+  tools::stroke_input_sample(input, h, v, press.when);
+  struct SampledPress {
+    explicit SampledPress(bool sampled) { mxp::state().sampled_press = sampled; }
+    ~SampledPress() { mxp::state().sampled_press = false; }
+    SampledPress(const SampledPress&) = delete;
+    SampledPress& operator=(const SampledPress&) = delete;
+  } const sampled(input.tablet != nullptr && !input.pen_up);
   mixer_modified_flag() = true;
   const QDPoint local{int16_t(press.where.v - palette->rect.top),
                       int16_t(press.where.h - palette->rect.left)};

@@ -22,6 +22,10 @@
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
+#include "app/tools/StrokeInput.h"
+#include "foundation/VXTablet.h"
+#include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
@@ -44,6 +48,23 @@ struct Feeds : CColorMixOilPaint {
   }
 };
 
+// A window system that sends the scripted events one at a time, as the
+// loops read its input: the stream then holds what a real pen has sent by
+// each sample.
+struct PacedDriver {
+  static std::vector<bp::PointerEvent>& events() {
+    static std::vector<bp::PointerEvent> e;
+    return e;
+  }
+  static void read() {
+    if (events().empty()) return;
+    bp::PostPointerEvent(events().front());
+    events().erase(events().begin());
+  }
+  static constexpr bp::DisplayDriver kDriver{&read, [](uint32_t) { read(); }, [] {},
+                                             [] { return true; }};
+};
+
 class Palette : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,6 +74,7 @@ class Palette : public ::testing::Test {
     reset_mixer_palette_for_tests();
     reset_current_colours_for_tests();
     reset_engine_host_for_tests();
+    Quarn::Brushwerk::Tools::reset_stroke_input_for_tests();
     ASSERT_EQ(mixer_pad().EnsureReady(), 0);
     // Every drag sample reaches the stroke, as from a fast pointer.
     bp::SetMouseCoalescingEnabled(false);
@@ -64,6 +86,9 @@ class Palette : public ::testing::Test {
     reset_mixer_palette_for_tests();
     reset_current_colours_for_tests();
     reset_engine_host_for_tests();
+    Quarn::Brushwerk::Tools::reset_stroke_input_for_tests();
+    bp::SetDisplayDriver(nullptr);
+    PacedDriver::events().clear();
   }
   static void Drag(int32_t h, int32_t v, uint32_t kind = bp::kMouseDragged) {
     bp::PointerEvent e;
@@ -158,25 +183,84 @@ TEST_F(Palette, PaintInvalidatesWhatChangedInThePalettesWindow) {
   bp::DisposeWindow(window);
 }
 
-TEST_F(Palette, PenSamplesCarryTheirPressureIntoTheStroke) {
-  for (int i = 1; i <= 6; ++i) {
+// A pen press takes its samples from the one stream of pen samples, and
+// their pressure through the stroke input's curve (the square, until the
+// brush-tracking settings say otherwise): half pressure paints a quarter.
+// A mouse press on the same palette keeps to the mouse.
+TEST_F(Palette, PenSamplesReachTheStrokeThroughThePressureCurve) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  reset_tablet_for_tests();
+  std::unique_ptr<TVXTablet> tablet(CreateTablet());
+  tools::set_stroke_input_tablet(tablet.get());
+  const auto pen = [](uint32_t kind, int32_t h, double t) {
     bp::PointerEvent e;
-    e.kind = bp::kMouseDragged;
+    e.eventClass = bp::PointerEventClass::Mouse;
+    e.kind = kind;
     e.hasLocation = true;
-    e.h = 50 + 10 * i;
+    e.h = h;
     e.v = 50;
+    e.timeSeconds = t;
     e.hasSubPixelLocation = true;
-    e.x = float(e.h) + 0.5f;
+    e.x = float(h) + 0.5f;
     e.y = 50.25f;
+    e.tabletEventType = bp::kTabletPoint;
     e.hasPoint = true;
     e.point.pressure = 0.5f;
-    bp::PostPointerEvent(e);
+    e.point.deviceID = 3;
+    return e;
+  };
+  bp::PointerEvent near;
+  near.eventClass = bp::PointerEventClass::Tablet;
+  near.kind = bp::kTabletProximity;
+  near.tabletEventType = bp::kTabletProximity;
+  near.hasProximity = true;
+  near.proximity.deviceID = 3;
+  near.proximity.pointerType = 1;
+  near.proximity.capabilityMask = 0x400;  // pressure
+  near.proximity.enterProximity = 1;
+  bp::PostPointerEvent(near);
+  // The event loop has dispatched the press that reaches the palette.
+  bp::PostPointerEvent(pen(bp::kMouseDown, 50, 1.0));
+  while (bp::DispatchNextPointerEvent()) {
   }
-  Drag(110, 50, bp::kMouseUp);
-  ASSERT_EQ(mixer_mouse_down(&palette, QDPoint{50, 50}, 0, 0), 0);
+  for (int i = 1; i <= 6; ++i)
+    PacedDriver::events().push_back(pen(bp::kMouseDragged, 50 + 10 * i, 1.0 + i / 60.0));
+  PacedDriver::events().push_back(pen(bp::kMouseUp, 110, 1.2));
+  bp::SetDisplayDriver(&PacedDriver::kDriver);
+  MixerPress press;
+  press.when = bp::EventTimeTicks(1.0);
+  press.where = QDPoint{50, 50};
+  ASSERT_EQ(mixer_palette_click(&palette, press), 1);
   const CColorMixToolBase::Channel& c = mixer_pad().Oil().channel(0);
   EXPECT_GT(c.steps, 3);
-  EXPECT_NEAR(c.last.pressure, 0.5f, 0.001f);
+  EXPECT_NEAR(c.last.pressure, 0.25f, 0.001f);
+  EXPECT_NEAR(c.last.x, 700.0f + 110.5f, 0.01f) << "the release's place between pixels";
+  EXPECT_EQ(bp::PendingPointerEventCount(), 0u);
+  bp::SetDisplayDriver(nullptr);
+
+  // A mouse press, paired with the stream or not: the mouse's places, no
+  // pressure.
+  for (const bool paired : {true, false}) {
+    SCOPED_TRACE(paired);
+    bp::PointerEvent down;
+    down.kind = bp::kMouseDown;
+    down.hasLocation = true;
+    down.h = down.v = 50;
+    down.timeSeconds = paired ? 2.0 : 3.0;
+    bp::PostPointerEvent(down);
+    while (bp::DispatchNextPointerEvent()) {
+    }
+    Drag(80, 60);
+    Drag(90, 60, bp::kMouseUp);
+    press.when = paired ? bp::EventTimeTicks(2.0) : 999;
+    ASSERT_EQ(mixer_palette_click(&palette, press), 1);
+    EXPECT_EQ(c.last.pressure, 0.0f);
+    EXPECT_NEAR(c.last.x, 790.0f, 0.01f);
+    EXPECT_EQ(bp::PendingPointerEventCount(), 0u);
+  }
+  tools::reset_stroke_input_for_tests();
+  tablet.reset();
+  reset_tablet_for_tests();
 }
 
 TEST_F(Palette, ZoomAndSampleModesActOnThePress) {
