@@ -113,8 +113,10 @@ void publish_brush_draw_style() {
   publish(kSourceBrushDrawStyleValue, brush_draw_style_flag() ? 0 : 1);
 }
 
-// The settings panel of each tool and what choosing it does besides.
+// The settings panel of each tool and what choosing it does besides. A tool
+// whose class is not in this process has no panel, as an id outside 1-34.
 void show_panel_and_extra(int16_t id) {
+  if (!GetToolManager().HasTool(id)) return;
   auto show = [](int16_t p) { tool_panel_chosen(p); };
   auto mode = [](int16_t item) { tool_panel_mode_chosen(item); };
   switch (id) {

@@ -1,7 +1,5 @@
-// The tool classes the tool manager's factory makes, one per tool id
-// (ToolManager.h). Each class answers with the CTool defaults until its own
-// behaviour is added beside it; the bases shown here are the ones the
-// tools' behaviour builds on.
+// The tool classes of the tools area, which its install function registers
+// by tool id (ToolRegistry.h), and the substituted brush tools' bases.
 #pragma once
 
 #include <string>

@@ -5,61 +5,11 @@
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/view/ViewState.h"
-#include "app/tools/ToolClasses.h"
-#include "app/tools/ToolHostSeams.h"
+#include "app/tools/BrushTool.h"
 
 namespace Quarn::Brushwerk::Tools {
 
 namespace {
-
-template <class T>
-std::unique_ptr<CTool> make_tool() {
-  return std::make_unique<T>();
-}
-
-// The factory's classes by id; slot 0 is unused.
-using ToolMaker = std::unique_ptr<CTool> (*)();
-constexpr ToolMaker kToolMakers[kLastToolId + 1] = {
-    nullptr,
-    make_tool<CBrushTool>,
-    make_tool<CFloaterAdjusterTool>,
-    make_tool<CTransformTool>,
-    make_tool<CSelRectTool>,
-    make_tool<CSelOvalTool>,
-    make_tool<CLassoTool>,
-    make_tool<CPolygonSelectionTool>,
-    make_tool<CMagicWandTool>,
-    make_tool<CCropTool>,
-    make_tool<CPathAdjusterTool>,
-    make_tool<CShapesPenTool>,
-    make_tool<CShapesQuickCurveTool>,
-    make_tool<CShapeRectTool>,
-    make_tool<CShapeOvalTool>,
-    make_tool<CTextTool>,
-    make_tool<CDirectSelectionTool>,
-    make_tool<CScissorsTool>,
-    make_tool<CAddPointTool>,
-    make_tool<CRemovePointTool>,
-    make_tool<CCornerPointTool>,
-    make_tool<CDodgeTool>,
-    make_tool<CBurnTool>,
-    make_tool<CGoldenTool>,
-    make_tool<CProportionalGridTool>,
-    make_tool<CPerspectiveGridTool>,
-    make_tool<CClonerTool>,
-    make_tool<CRubberStampTool>,
-    make_tool<CEraserTool>,
-    make_tool<CDropperTool>,
-    make_tool<CFillTool>,
-    make_tool<CMagnifierTool>,
-    make_tool<CHandTool>,
-    make_tool<CRotateTool>,
-    make_tool<CDirectSelectionTool>,
-};
-
-bool valid_tool_id(int16_t id) {
-  return id >= kFirstToolId && id <= kLastToolId;
-}
 
 void refresh_underpainting_availability() {
   autopaint_availability_changed();
@@ -78,11 +28,17 @@ std::unique_ptr<ToolManager>& manager_slot() {
 
 }  // namespace
 
-// The placeholder is made here, not by the factory: its id stays 0, so the
-// first choice of any tool (the brush tool at start-up included) runs in full.
-ToolManager::ToolManager(std::unique_ptr<CTool> placeholder, ToolFactory factory)
-    : factory_(factory != nullptr ? factory : &make_application_tool),
+// The placeholder is made here, not from the registry: its id stays 0, so
+// the first choice of any tool (the brush tool at start-up included) runs in
+// full.
+ToolManager::ToolManager(std::unique_ptr<CTool> placeholder, ToolLookup lookup)
+    : lookup_(lookup != nullptr ? lookup : &registered_tool_maker),
       current_(placeholder != nullptr ? std::move(placeholder) : std::make_unique<CBrushTool>()) {}
+
+ToolManager::ToolManager(std::unique_ptr<CTool> placeholder, ToolFactory factory)
+    : ToolManager(std::move(placeholder)) {
+  factory_ = factory;
+}
 
 // The brush models keep the tool object they were installed for; a manager
 // going away takes its tool out of their reach.
@@ -94,19 +50,19 @@ void ToolManager::announce_current_tool() const {
   if (manager_slot().get() == this) set_brush_model_owner_tool(current_.get());
 }
 
-std::unique_ptr<CTool> ToolManager::make_application_tool(int16_t id) {
-  return valid_tool_id(id) ? kToolMakers[id]() : nullptr;
+bool ToolManager::HasTool(int16_t id) const {
+  return id >= kFirstToolId && id <= kLastToolId && (factory_ != nullptr || lookup_(id) != nullptr);
 }
 
 std::unique_ptr<CTool> ToolManager::CreateTool(int16_t id) const {
-  if (!valid_tool_id(id)) return nullptr;
-  std::unique_ptr<CTool> tool = factory_(id);
+  if (!HasTool(id)) return nullptr;
+  std::unique_ptr<CTool> tool = factory_ != nullptr ? factory_(id) : lookup_(id)(id);
   if (tool != nullptr) tool->tool_id = id;
   return tool;
 }
 
-// The manager always has a tool: a factory that makes nothing for a valid id
-// leaves a placeholder (id 0), as at start.
+// The manager always has a tool: a maker that makes nothing leaves a
+// placeholder (id 0), as at start.
 std::unique_ptr<CTool> ToolManager::create_or_placeholder(int16_t id) const {
   std::unique_ptr<CTool> tool = CreateTool(id);
   return tool != nullptr ? std::move(tool) : std::make_unique<CBrushTool>();
@@ -114,7 +70,7 @@ std::unique_ptr<CTool> ToolManager::create_or_placeholder(int16_t id) const {
 
 int16_t ToolManager::SelectTool(int16_t id) {
   // An id without a class would leave no current tool: keep the one there.
-  if (valid_tool_id(id) && current_->tool_id != id) {
+  if (HasTool(id) && current_->tool_id != id) {
     const int16_t previous = current_->tool_id;
     current_->Deactivate(id);
     // The old tool goes before the new one is made: tools attach to shared
@@ -130,7 +86,7 @@ int16_t ToolManager::SelectTool(int16_t id) {
 }
 
 bool ToolManager::push_temporary_tool(int16_t id) {
-  if (!valid_tool_id(id) || current_->tool_id == id) return false;
+  if (!HasTool(id) || current_->tool_id == id) return false;
   const int16_t previous = current_->tool_id;
   if (current_->AllowsTemporaryTool(id)) {
     stack_.push_back({std::move(current_), true});

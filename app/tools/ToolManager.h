@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/tools/Tool.h"
+#include "app/tools/ToolRegistry.h"
 #include "platform/signals.h"
 
 // After a tool change the edit area is to run its next update soon.
@@ -23,7 +24,8 @@ inline bw::signals::Signal<EditArea*> edit_area_update_due{"edit_area_update_due
 
 namespace Quarn::Brushwerk::Tools {
 
-// Tool ids of the factory (1-34).
+// The tool ids (1-34); the class of each is the one its area registered
+// (ToolRegistry.h).
 enum ToolId : int16_t {
   kNoTool = 0,
   kBrushTool = 1,
@@ -66,13 +68,16 @@ constexpr int16_t kLastToolId = kGroupSelectionTool;
 
 class ToolManager {
  public:
-  // Makes a tool for an id, null for an id without a class.
+  // The maker of an id's class, null for an id without one.
+  using ToolLookup = ToolMaker (*)(int16_t id);
+  // Makes the tool of any id in 1-34 (tests' recording tools).
   using ToolFactory = std::unique_ptr<CTool> (*)(int16_t id);
 
-  // The placeholder and the factory are the application's unless given
+  // The placeholder and the classes are the application's unless given
   // (tests hand in recording ones).
   explicit ToolManager(std::unique_ptr<CTool> placeholder = nullptr,
-                       ToolFactory factory = &make_application_tool);
+                       ToolLookup lookup = &registered_tool_maker);
+  ToolManager(std::unique_ptr<CTool> placeholder, ToolFactory factory);
   ~ToolManager();
   ToolManager(const ToolManager&) = delete;
   ToolManager& operator=(const ToolManager&) = delete;
@@ -91,17 +96,19 @@ class ToolManager {
   // Either way the underpainting controls re-check their availability.
   // Returns the current id afterwards. The old tool is not asked anything:
   // the tool choice asks ask_current_tool_to_suspend first. An id outside
-  // 1-34 keeps the current tool.
+  // 1-34, or one without a class in this process, keeps the current tool.
   int16_t SelectTool(int16_t id);
 
-  // A new tool of the id's class with its tool_id set; null outside 1-34.
+  // Whether the id has a class: 1-34 and registered.
+  bool HasTool(int16_t id) const;
+  // A new tool of the id's class with its tool_id set; null for an id
+  // without a class.
   std::unique_ptr<CTool> CreateTool(int16_t id) const;
-  // The application's classes by id (the default factory).
-  static std::unique_ptr<CTool> make_application_tool(int16_t id);
 
   // The temporary tool `id` over the current one. A current tool that
   // allows it stays active underneath; one that does not is asked to
-  // suspend (false: nothing changes) and deactivated. True when switched.
+  // suspend (false: nothing changes) and deactivated. True when switched;
+  // an id without a class changes nothing.
   bool push_temporary_tool(int16_t id);
   // Back to the newest waiting tool; nothing with an empty stack.
   void pop_temporary_tool();
@@ -126,7 +133,8 @@ class ToolManager {
   };
   std::unique_ptr<CTool> create_or_placeholder(int16_t id) const;
 
-  ToolFactory factory_;
+  ToolLookup lookup_;
+  ToolFactory factory_ = nullptr;
   std::unique_ptr<CTool> current_;
   std::vector<Waiting> stack_;  // newest last
   bool space_pushed_ = false;

@@ -49,10 +49,12 @@
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolChoiceDoubleClicks.h"
 #include "app/tools/ToolChoicePopOut.h"
+#include "app/tools/ToolClasses.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolInfo.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/ToolMaterialSeams.h"
+#include "app/tools/ToolRegistry.h"
 #include "app/tools/ToolScriptCommands.h"
 #include "app/tools/ToolShapeSeams.h"
 #include "app/tools/TransformTool.h"
@@ -82,6 +84,46 @@ void take_mouse_stand_ins(int32_t pressure, int32_t wheel) {
 }
 
 }  // namespace
+
+void register_tools_area_tools() {
+  namespace t = Quarn::Brushwerk::Tools;
+  using t::register_tool_class;
+  register_tool_class<CBrushTool>(t::kBrushTool);
+  register_tool_class<CFloaterAdjusterTool>(t::kFloaterAdjusterTool);
+  register_tool_class<t::CTransformTool>(t::kTransformTool);
+  register_tool_class<CSelRectTool>(t::kSelRectTool);
+  register_tool_class<CSelOvalTool>(t::kSelOvalTool);
+  register_tool_class<t::CLassoTool>(t::kLassoTool);
+  register_tool_class<t::CPolygonSelectionTool>(t::kPolygonSelectionTool);
+  register_tool_class<CMagicWandTool>(t::kMagicWandTool);
+  register_tool_class<CCropTool>(t::kCropTool);
+  register_tool_class<CPathAdjusterTool>(t::kPathAdjusterTool);
+  register_tool_class<CShapesPenTool>(t::kShapesPenTool);
+  register_tool_class<CShapesQuickCurveTool>(t::kShapesQuickCurveTool);
+  register_tool_class<CShapeRectTool>(t::kShapeRectTool);
+  register_tool_class<CShapeOvalTool>(t::kShapeOvalTool);
+  register_tool_class<CTextTool>(t::kTextTool);
+  register_tool_class<CDirectSelectionTool>(t::kDirectSelectionTool);
+  register_tool_class<CScissorsTool>(t::kScissorsTool);
+  register_tool_class<CAddPointTool>(t::kAddPointTool);
+  register_tool_class<CRemovePointTool>(t::kRemovePointTool);
+  register_tool_class<CCornerPointTool>(t::kCornerPointTool);
+  register_tool_class<CDodgeTool>(t::kDodgeTool);
+  register_tool_class<CBurnTool>(t::kBurnTool);
+  register_tool_class<CGoldenTool>(t::kGoldenTool);
+  register_tool_class<CProportionalGridTool>(t::kProportionalGridTool);
+  register_tool_class<CPerspectiveGridTool>(t::kPerspectiveGridTool);
+  register_tool_class<CClonerTool>(t::kClonerTool);
+  register_tool_class<t::CRubberStampTool>(t::kRubberStampTool);
+  register_tool_class<t::CEraserTool>(t::kEraserTool);
+  register_tool_class<CDropperTool>(t::kDropperTool);
+  register_tool_class<CFillTool>(t::kFillTool);
+  register_tool_class<CMagnifierTool>(t::kMagnifierTool);
+  register_tool_class<CHandTool>(t::kHandTool);
+  register_tool_class<CRotateTool>(t::kRotateTool);
+  // The direct-selection tool's class in its group-selection role.
+  register_tool_class<CDirectSelectionTool>(t::kGroupSelectionTool);
+}
 
 void install_tools_services() {
   using bw::seams::register_table;
@@ -183,10 +225,12 @@ void install_tools_services() {
     return uint8_t(Quarn::Brushwerk::Tools::brush_draw_style_flag() ? 1 : 0);
   };
   register_tool_script_commands();
+  register_tools_area_tools();
 }
 
 void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_tool_manager_for_tests();
+  Quarn::Brushwerk::Tools::reset_tool_registry_for_tests();
   Quarn::Brushwerk::Tools::reset_stroke_input_for_tests();
   Quarn::Brushwerk::Tools::reset_stroke_records_for_tests();
   Quarn::Brushwerk::Tools::reset_tilt_mapper_for_tests();

@@ -20,6 +20,7 @@
 #include "app/scripts/RecordStream.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/wiring.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
@@ -39,6 +40,7 @@ class CloneCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fio::reset_clone_commands_for_tests();
+    register_tools_area_tools();
     // Wider and taller than one copy block.
     source_ = bv::create_document(Size(250, 300), 0x00FFFFFFu, 0, "Study");
     ASSERT_NE(source_, nullptr);

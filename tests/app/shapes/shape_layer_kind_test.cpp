@@ -13,6 +13,7 @@
 #include "app/shapes/ShapeMenuCommands.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/wiring.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
 
@@ -126,6 +127,7 @@ TEST(ShapeMenuCommands, NextFrameNodeStepsToThePrecedingAnchorWithAShapeTool) {
   shape_points(s)[1].flags |= kPointSelected;
   const menus::CommandRecord* next = menus::find_command_record("MenuOther|Next_FrameNode");
   ASSERT_NE(next, nullptr);
+  register_tools_area_tools();
   tools::GetToolManager().SelectTool(tools::kBrushTool);
   next->handler(menus::CommandCall{});
   EXPECT_NE(shape_points(s)[1].flags & kPointSelected, 0);

@@ -29,6 +29,7 @@
 #include "app/shapes/ShapeSelectionPath.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/wiring.h"
 #include "foundation/VXToolbox.h"
 #include "platform/endian.h"
 #include "platform/events.h"
@@ -102,6 +103,7 @@ class ShapePointEdit : public ::testing::Test {
     ASSERT_TRUE(show_test_view(c, &view));
     record_script_fields();
     register_shape_layer_kind();
+    register_tools_area_tools();
   }
   void TearDown() override {
     drop_pending_pointer_events();

@@ -273,7 +273,7 @@ TEST_F(FileCommands, RevertLetsTheCurrentToolGoOfItsWork) {
   static std::vector<std::string> seen;
   seen.clear();
   install_tools_services();
-  tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>(nullptr, nullptr));
+  tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>());
   ToolShapeServices outline;
   outline.abandon_freehand_outline = [] { seen.push_back("abandon"); };
   bw::seams::install(outline);

@@ -20,6 +20,7 @@
 #include "app/tools/ToolChoiceDoubleClicks.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "app/tools/tool_fixture.h"
+#include "app/tools/wiring.h"
 #include "foundation/VXToolbox.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
@@ -91,6 +92,7 @@ class PaintBucketFillTest : public tooltest::ToolFixture {
   void SetUp() override {
     ToolFixture::SetUp();
     reset_tools_for_tests();
+    register_tools_area_tools();
     recorded().clear();
     install_seam_member(&DocumentScriptServices::write_script_field, &record_field);
     engine_host_store().current_colour = kFillTestRed;

@@ -424,7 +424,7 @@ TEST_F(SelectionToolClassesTest, PathAdjusterClickPicksTheOutlineUnderIt) {
 // starts the selection's free transform; off the selection, or with
 // outlines, the press goes on as before (the temporary layer adjuster).
 TEST_F(SelectionToolClassesTest, OptionCommandOnThePixelSelectionStartsItsFreeTransform) {
-  tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>(nullptr, nullptr));
+  tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>());
   tools::choose_tool(tools::kPathAdjusterTool);
   ASSERT_EQ(get_current_tool_id(), tools::kPathAdjusterTool);
   CPathAdjusterTool adjuster;

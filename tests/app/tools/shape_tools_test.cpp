@@ -35,7 +35,7 @@ class ShapeToolsTest : public ::testing::Test {
   void SetUp() override {
     shape_log() = ShapeLog{};
     install_tools_services();
-    tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>(nullptr, nullptr));
+    tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>());
     ToolShapeServices shapes;
     shapes.direct_selection_click = [](const DocEventContext*) {
       shape_log().clicks.push_back('d');

@@ -115,6 +115,22 @@ TEST_F(ToolChoiceTest, ChoosesPublishesAndRecords) {
   EXPECT_EQ(tools::tool_name_for_index(12), "");
 }
 
+// A tool whose class is not in this process: the choice keeps the current
+// tool, shows no panel and the toolbox shows the current tool again, as for
+// an id outside 1-34.
+TEST_F(ToolChoiceTest, AToolWithoutAClassKeepsTheCurrentOne) {
+  tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>(
+      std::make_unique<Refusing>(),
+      [](int16_t id) -> tools::ToolMaker { return id == 30 ? nullptr : &factory; }));
+  tools::choose_tool(1);
+  choice_log() = ChoiceLog{};
+  tools::choose_tool(30);
+  EXPECT_EQ(current(), 1);
+  EXPECT_TRUE(choice_log().panels.empty());
+  ASSERT_FALSE(choice_log().published.empty());
+  EXPECT_EQ(choice_log().published.back(), (std::pair<int32_t, int32_t>{147, 0}));
+}
+
 TEST_F(ToolChoiceTest, TheSelectionToolsPublishTheirPalettesSettings) {
   for (int16_t tool : {4, 5, 6, 7}) {
     sources_.values.erase(tools::kSourceSelectionModeUpdate);

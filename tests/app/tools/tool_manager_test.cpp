@@ -13,6 +13,7 @@
 #include "app/tools/ToolClasses.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/ToolRegistry.h"
 #include "app/tools/wiring.h"
 #include "platform/tablet.h"
 
@@ -61,8 +62,11 @@ class RecordingTool : public CTool {
   std::string name_;
 };
 
-std::unique_ptr<CTool> recording_factory(int16_t id) {
+std::unique_ptr<CTool> recording_tool(int16_t id) {
   return std::make_unique<RecordingTool>("tool" + std::to_string(id));
+}
+Quarn::Brushwerk::Tools::ToolMaker recording_classes(int16_t) {
+  return &recording_tool;
 }
 
 RecordingTool* current_recording(ToolManager& manager) {
@@ -88,7 +92,7 @@ class ToolManagerTest : public ::testing::Test {
   // The process's manager, with a recording placeholder and factory.
   ToolManager& recording_manager() {
     Quarn::Brushwerk::Tools::reset_tool_manager_for_tests(std::make_unique<ToolManager>(
-        std::make_unique<RecordingTool>("placeholder"), &recording_factory));
+        std::make_unique<RecordingTool>("placeholder"), &recording_classes));
     return GetToolManager();
   }
 };
@@ -144,6 +148,36 @@ TEST_F(ToolManagerTest, FactoryMakesTheClassOfEachId) {
   EXPECT_EQ(group->tool_id, 34);
   EXPECT_NE(dynamic_cast<CSelectionTool*>(manager.CreateTool(5).get()), nullptr);
   EXPECT_NE(dynamic_cast<CLassoTool*>(manager.CreateTool(7).get()), nullptr);
+}
+
+// The manager makes what the areas registered: an id nobody registered has
+// no tool, so choosing or pushing it keeps the current tool, and a later
+// registration makes it available.
+TEST_F(ToolManagerTest, AnIdWithoutARegisteredClassKeepsTheCurrentTool) {
+  namespace t = Quarn::Brushwerk::Tools;
+  t::reset_tool_registry_for_tests();
+  t::register_tool(t::kBrushTool, &recording_tool);
+  t::register_tool(t::kHandTool, &recording_tool);
+  t::register_tool(35, &recording_tool);  // no such id
+  t::reset_tool_manager_for_tests(
+      std::make_unique<ToolManager>(std::make_unique<RecordingTool>("placeholder")));
+  ToolManager& manager = GetToolManager();
+  EXPECT_TRUE(manager.HasTool(t::kBrushTool));
+  EXPECT_FALSE(manager.HasTool(t::kFillTool));
+  EXPECT_FALSE(manager.HasTool(35));
+  EXPECT_EQ(manager.CreateTool(t::kFillTool), nullptr);
+  EXPECT_EQ(manager.SelectTool(t::kBrushTool), t::kBrushTool);
+  calls().clear();
+  EXPECT_EQ(manager.SelectTool(t::kFillTool), t::kBrushTool);
+  EXPECT_FALSE(manager.push_temporary_tool(t::kFillTool));
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(manager.temporary_depth(), 0u);
+  EXPECT_TRUE(manager.push_temporary_tool(t::kHandTool));
+  manager.pop_temporary_tool();
+
+  t::register_tool(t::kFillTool, &recording_tool);
+  EXPECT_EQ(manager.SelectTool(t::kFillTool), t::kFillTool);
+  EXPECT_EQ(current_recording(manager)->tool_id, t::kFillTool);
 }
 
 TEST_F(ToolManagerTest, TemporaryStack) {

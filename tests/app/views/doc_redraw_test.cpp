@@ -31,6 +31,7 @@
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
 #include "app/tools/ViewTools.h"
+#include "app/tools/wiring.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/ImpastoMap.h"
@@ -59,6 +60,7 @@ class DocRedraw : public ::testing::Test {
     area_ = std::make_unique<BwrkEditArea>(LongRect{0, 0, 500, 400}, picture_, window_, false);
     surface_ = std::make_unique<bp::Surface>(500, 400);
     area_->surface = surface_.get();
+    register_tools_area_tools();
   }
   void TearDown() override {
     for (cruiser* f : layers_) {

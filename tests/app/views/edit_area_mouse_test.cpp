@@ -19,6 +19,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/wiring.h"
 #include "app/views/DocEventContexts.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/ViewZoom.h"
@@ -86,6 +87,7 @@ class EditAreaMouseTest : public ::testing::Test {
   }
   // A recording tool of `id` as the current tool.
   void UseTool(int16_t id) {
+    register_tools_area_tools();  // the tools it lends
     tools::reset_tool_manager_for_tests(
         std::make_unique<ToolManager>(std::make_unique<CountingTool>(id, &downs_, &cursors_)));
   }

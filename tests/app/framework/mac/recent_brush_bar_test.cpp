@@ -8,6 +8,7 @@
 #include "app/tools/ToolManager.h"
 #include "platform/cg/context.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -302,6 +303,11 @@ TEST_F(NativeBrushBar, AClickOnABrushPicksItsEntryAndTheBrushTool) {
   ASSERT_NE(bar, nullptr);
   bar->SetRecentList(&lists.recent);
   bar->LayoutButtons();
+  // The tools' classes are registered by their areas, which this program
+  // does not install: plain tools stand in for them.
+  namespace t = Quarn::Brushwerk::Tools;
+  t::reset_tool_manager_for_tests(std::make_unique<t::ToolManager>(
+      nullptr, [](int16_t) { return std::make_unique<t::CTool>(); }));
   Quarn::Brushwerk::Tools::choose_tool(Quarn::Brushwerk::Tools::kHandTool);
   // A button without an entry acts on nothing.
   bar->GetButtons()[3]->HandleClick();
@@ -313,6 +319,7 @@ TEST_F(NativeBrushBar, AClickOnABrushPicksItsEntryAndTheBrushTool) {
   EXPECT_EQ(Quarn::Brushwerk::Tools::GetToolManager().GetCurrentTool()->tool_id,
             Quarn::Brushwerk::Tools::kBrushTool);
   Destroy(bar);
+  t::reset_tool_manager_for_tests();
 }
 
 TEST_F(NativeBrushBar, ARedrawInvalidatesTheBarOnlyWhileItsWindowIsVisible) {
