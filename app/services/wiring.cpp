@@ -28,6 +28,7 @@
 #include "app/services/ServiceSeams.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
+#include "app/services/UpdateFlags.h"
 #include "foundation/VXBundle.h"
 #include "platform/seams.h"
 
@@ -69,6 +70,7 @@ void reset_application_for_tests() {
   reset_alerts_for_tests();
   reset_message_boxes_for_tests();
   reset_status_for_tests();
+  reset_update_flags_for_tests();
   reset_cursor_cache_for_tests();
   reset_primitives_for_tests();
   reset_sliders_for_tests();

@@ -6,6 +6,7 @@
 #include "app/brushes/VariantDigests.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/databinding/PreferencesContents.h"
+#include "app/materials/paper/PaperLibrary.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/StringTables.h"
@@ -153,6 +154,8 @@ void ContentsManager::ActivateFonts() {
 }
 
 void ContentsManager::Reload() {
+  // The paper's adjustments go to the library before it is closed.
+  shutdown_paper_grain();
   for (int slot : {6, 5, 1, 2, 3, 4, 0}) library_[slot].Close();
   set_stroke_settings_file(GetSettingsFile().GetRefNum());
   set_substituted_variant_file(GetPrimaryResourceFile().GetRefNum());

@@ -1,6 +1,7 @@
 #include "app/shell/EventLoop.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/UpdateFlags.h"
 
 #include <algorithm>
 
@@ -91,6 +92,10 @@ void idle_part_b(const pf::EventRecord& event, LoopState* state) {
   }
   // Errors the tile store reported from its threads.
   show_pending_tile_file_errors();
+  // Each change is seen once per pass; what shows the art materials
+  // (their selectors and previews) is not built yet, so nothing else
+  // follows from the bits.
+  take_update_flags();
   if (state != nullptr && g.app_in_front) {
     if (TickCount() > state->last_activity_tick + kIdleAfterTicks) state->idle = true;
     if (state->idle) {

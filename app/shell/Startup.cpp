@@ -21,6 +21,8 @@
 #include "app/document/wiring.h"
 #include "app/fileio/StartupFileio.h"
 #include "app/framework/StartupFramework.h"
+#include "app/materials/paper/PaperLibrary.h"
+#include "app/materials/paper/StartupPaper.h"
 #include "app/menus/MenuDataSources.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/PaletteImages.h"
@@ -152,6 +154,23 @@ void open_startup_script_library() {
   }
 }
 
+// The user's paper library (made when missing, given our own paper when it
+// has none) and its first paper made current. Without it the paper start-up
+// made current stays: not a reason to stop the start.
+void open_startup_paper_library() {
+  ResourceFile& library = GetContentsManager().GetPaperLibrary();
+  const TVXStringUTF8 name = ContentFolders::GetContentPath(kContentPaperLibrary, 0);
+  try {
+    if (library.Open(name, kContentsOpenUserCopy, kPaperLibraryType) != 0) return;
+  } catch (const char*) {
+    return;  // the item was never set up
+  }
+  TVXStringUTF8 folder;
+  library.GetUserFolderPath(folder);
+  use_paper_library(library.GetRefNum(), std::string(folder.UTF8CString()) + name.UTF8CString());
+  if (const Status started = start_paper_library(); !started.ok()) report_failure(started);
+}
+
 // The interface resource file is not open yet: its number is -1 here.
 bool set_up_content_folders() {
   if (GetContentsManager().SetUpFolders(shell_globals().interface_res_file, state().reset_mode) !=
@@ -163,6 +182,7 @@ bool set_up_content_folders() {
   if (brush_library_root_path(&brushes, kUserLocation)) bw::platform::MakeDirs(brushes);
   open_startup_looks_library();
   open_startup_script_library();
+  open_startup_paper_library();
   return true;
 }
 
@@ -540,7 +560,7 @@ const StartupTeardownRow kTeardowns[] = {
             "app/palettes/ThumbLists.cpp"),
     waiting(10, "palettes", "brush library manager", "legacy palettes", kDropDownList),
     built(11, "wetmedia", kWetRandomTableTeardown),
-    waiting(12, "materials", "paper library", "art-material libraries"),
+    built(12, "paper", kPaperLibraryTeardown),
     built(13, "fileio", kFileDialogLocationsTeardown),
     built(14, "fileio", kOpenSaveStateTeardown),
     built(15, "shell", kMenuModelTeardown),

@@ -10,11 +10,23 @@
 #include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/model/Picture.h"
+#include "app/materials/paper/GrainItemFields.h"
+#include "app/materials/paper/GrainRescale.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "app/services/StringTables.h"
+#include "app/services/UpdateFlags.h"
 #include "rip/FixedMath.h"
+#include "rip/Tiles.h"
 
 namespace {
 
 constexpr int16_t kGrainKind = 2;
+constexpr int32_t kUnitScale = 0x10000;
+// Grains larger than this many cells make the install restore the tile
+// store's reserve afterwards.
+constexpr int64_t kLargeGrainCells = 100000;
+
 // A reader takes up to one tile-store tile of values from any column.
 constexpr int32_t kRunBeyondRow = 240;
 constexpr int32_t kLeastStride = 300;
@@ -22,23 +34,6 @@ constexpr int32_t kLeastStride = 300;
 current_paper_state& Paper() {
   static current_paper_state paper;
   return paper;
-}
-
-int16_t Read16(const uint8_t* p) {
-  int16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-int32_t Read32(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-void Write16(uint8_t* p, int16_t v) {
-  std::memcpy(p, &v, sizeof v);
-}
-void Write32(uint8_t* p, int32_t v) {
-  std::memcpy(p, &v, sizeof v);
 }
 
 uint8_t Adjust(uint8_t v, int32_t contrast, int32_t brightness) {
@@ -75,9 +70,11 @@ void ComputeStatistics(current_paper_state& p) {
   }
   p.minimum = low;
   p.maximum = high;
+  p.library_modified = 1;
 }
 
 void Invert(current_paper_state& p) {
+  // The range is that of the grain's own columns, not of the extension.
   ComputeStatistics(p);
   const int32_t sum = int32_t(p.minimum) + int32_t(p.maximum);
   for (uint8_t& v : p.tile) v = uint8_t((sum - v) & 0xFF);
@@ -179,12 +176,12 @@ struct LatticePoints {
 std::vector<uint8_t> make_paper_grain_item(int16_t columns, int16_t rows,
                                            const std::vector<uint8_t>& values) {
   std::vector<uint8_t> item(kPaperGrainHeaderBytes + values.size(), 0);
-  Write16(&item[0], kGrainKind);
-  Write16(&item[2], columns);
-  Write16(&item[4], rows);
-  Write16(&item[8], 1);
-  Write32(&item[10], 72 << 16);
-  Write32(&item[18], int32_t(kPaperGrainHeaderBytes));
+  set_grain_field16(&item[0], kGrainKind);
+  set_grain_field16(&item[2], columns);
+  set_grain_field16(&item[4], rows);
+  set_grain_field16(&item[8], 1);
+  set_grain_field32(&item[10], 72 << 16);
+  set_grain_field32(&item[18], int32_t(kPaperGrainHeaderBytes));
   std::copy(values.begin(), values.end(), item.begin() + kPaperGrainHeaderBytes);
   return item;
 }
@@ -193,25 +190,66 @@ const current_paper_state& current_paper() {
   return Paper();
 }
 
-bool install_paper_grain(const uint8_t* item, size_t size, const std::string& name) {
-  if (item == nullptr || size < kPaperGrainHeaderBytes) return false;
-  const int16_t columns = Read16(item + 2), rows = Read16(item + 4);
-  const int32_t start = Read32(item + 18);
-  if (columns <= 0 || rows <= 0 || start < 0) return false;
-  const size_t cells = size_t(columns) * size_t(rows);
-  if (size_t(start) > size || size - size_t(start) < cells) return false;
+std::vector<uint8_t> make_older_paper_grain_item(int16_t columns, int16_t rows,
+                                                 const std::vector<uint32_t>& pixels) {
+  std::vector<uint8_t> item = make_paper_grain_item(columns, rows, {});
+  item.resize(kPaperGrainHeaderBytes + pixels.size() * 4);
+  std::memcpy(item.data() + kPaperGrainHeaderBytes, pixels.data(), pixels.size() * 4);
+  return item;
+}
+
+Status install_paper_grain(const uint8_t* item, size_t size, const std::string& name) {
+  if (item == nullptr || size < kPaperGrainHeaderBytes)
+    return Status::alert(kUnusableGrainMessage, kVXErrNoSuchData, name);
   current_paper_state& p = Paper();
+  // The scale is baked in by resampling; items of the older kind are
+  // pixels, which the resampler does not take. A scale it cannot follow
+  // (memory, a side past 32,767) leaves the grain at its stored size.
+  std::vector<uint8_t> resampled;
+  if (p.older_kind == 0 && p.scale != kUnitScale) {
+    Result<std::vector<uint8_t>> r = rescale_grain(item, size, p.scale);
+    if (r.ok() && !r.value().empty()) {
+      resampled = std::move(r.value());
+      item = resampled.data();
+      size = resampled.size();
+    }
+  }
+  const int16_t columns = grain_field16(item + 2), rows = grain_field16(item + 4);
+  const int32_t start = grain_field32(item + 18);
+  const size_t cell_bytes = p.older_kind != 0 ? 4 : 1;
+  if (columns <= 0 || rows <= 0 || start < 0 || columns > kLargestGrainColumns)
+    return Status::alert(kUnusableGrainMessage, kVXErrNoSuchData, name);
+  const size_t cells = size_t(columns) * size_t(rows);
+  if (size_t(start) > size || (size - size_t(start)) / cell_bytes < cells)
+    return Status::alert(kUnusableGrainMessage, kVXErrNoSuchData, name);
   const int32_t stride = std::max<int32_t>(columns + kRunBeyondRow, kLeastStride);
   // The adjustment depends on the value alone: 256 of them stand for the
   // tile's tens of thousands (every start installs a paper).
   std::array<uint8_t, 256> adjusted;
   for (int v = 0; v < 256; ++v) adjusted[size_t(v)] = Adjust(uint8_t(v), p.contrast, p.brightness);
-  std::vector<uint8_t> tile(size_t(rows) * size_t(stride));
+  // The new tile is built beside the current one, so that without memory
+  // the current paper stays whole (sizes and tile together) rather than
+  // leaving sizes that describe a freed tile.
+  std::vector<uint8_t> tile;
+  try {
+    tile.resize(size_t(rows) * size_t(stride));
+  } catch (const std::bad_alloc&) {
+    return Status::alert(kNoMemoryMessage, kVXErrNoMemory, name);
+  }
   const uint8_t* values = item + start;
   for (int32_t r = 0; r < rows; ++r) {
-    const uint8_t* from = values + size_t(r) * size_t(columns);
     uint8_t* to = tile.data() + size_t(r) * size_t(stride);
-    for (int32_t k = 0; k < columns; ++k) to[k] = adjusted[from[k]];
+    if (p.older_kind != 0) {
+      const uint8_t* from = values + size_t(r) * size_t(columns) * 4;
+      for (int32_t k = 0; k < columns; ++k) {
+        const auto pixel = uint32_t(grain_field32(from + size_t(k) * 4));
+        const uint32_t sum = (pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF);
+        to[k] = adjusted[(sum + 1) / 3];
+      }
+    } else {
+      const uint8_t* from = values + size_t(r) * size_t(columns);
+      for (int32_t k = 0; k < columns; ++k) to[k] = adjusted[from[k]];
+    }
     // The row again and again up to the stride, from its first copy.
     for (int32_t k = columns; k < stride; k += columns)
       std::memcpy(to + k, to, size_t(std::min<int32_t>(columns, stride - k)));
@@ -221,49 +259,130 @@ bool install_paper_grain(const uint8_t* item, size_t size, const std::string& na
   p.columns = columns;
   p.stride = int16_t(stride);
   p.name = name;
+  notify_data_source(kPaperRowsSource, rows, false);
+  notify_data_source(kPaperColumnsSource, columns, false);
+  p.row_offset = p.stored_row_origin;
+  p.column_offset = p.stored_column_origin;
+  if (p.scale != kUnitScale || int64_t(cells) > kLargeGrainCells)
+    EnsureTileMemory(GetTileManager(), 0);
   if (p.inverted)
     Invert(p);
   else
     ComputeStatistics(p);
   Publish(p);
-  return true;
+  mark_update_flags(kArtMaterialsChanged);
+  return Status::success();
 }
+
+namespace {
+
+// The walk of get_grain_row from tile column `c` of tile row `r`: each run
+// is copied whole, as far as the row's extension reaches, and the next one
+// starts at the grain column where it ended.
+void CopyGrainRun(const current_paper_state& p, int32_t r, int32_t c, int32_t count, uint8_t* out) {
+  const uint8_t* line = p.tile.data() + size_t(r) * size_t(p.stride);
+  while (count > 0) {
+    const int32_t n = std::min<int32_t>(count, int32_t(p.stride) - c);
+    std::memcpy(out, line + c, size_t(n));
+    out += n;
+    count -= n;
+    c = (c + n) % p.columns;
+  }
+}
+
+}  // namespace
 
 void get_grain_row(int16_t row, int16_t column, int16_t count, uint8_t* out) {
   const current_paper_state& p = Paper();
-  if (p.rows <= 0 || p.columns <= 0 || p.tile.empty() || out == nullptr) return;
+  if (p.rows <= 0 || p.columns <= 0 || p.tile.empty() || out == nullptr || count <= 0) return;
   const PaintTarget* painted = engine_stroke_layer();
   const TargetFacts facts = painted != nullptr ? painted->target_facts() : TargetFacts{};
   const int32_t oh = facts.origin_h;
   const int32_t ov = facts.origin_v;
   const int32_t r = floor_mod(int32_t(row) - p.row_offset + ov, p.rows);
-  int32_t c = floor_mod(int32_t(column) - p.column_offset + oh, p.columns);
+  const int32_t c = floor_mod(int32_t(column) - p.column_offset + oh, p.columns);
+  CopyGrainRun(p, r, c, count, out);
+}
+
+void get_grain_row_pixels(int16_t row, int16_t column, int16_t count, uint32_t* out) {
+  const current_paper_state& p = Paper();
+  if (p.rows <= 0 || p.columns <= 0 || p.tile.empty() || out == nullptr || count <= 0) return;
+  const int32_t r = floor_mod(int32_t(row) - p.row_offset, p.rows);
+  int32_t c = floor_mod(int32_t(column) - p.column_offset, p.columns);
   const uint8_t* line = p.tile.data() + size_t(r) * size_t(p.stride);
   for (int32_t i = 0; i < count; ++i) {
-    out[i] = line[c];
+    out[i] = uint32_t(line[c]) * 0x01010101u;
     if (++c == p.columns) c = 0;
   }
 }
 
+void set_paper_scale(int32_t scale) {
+  Paper().scale = scale;
+  notify_data_source(kPaperScaleSource, scale, false);
+}
+
 void set_paper_contrast(int32_t contrast) {
   Paper().contrast = contrast;
+  notify_data_source(kPaperContrastSource, contrast, false);
 }
 
 void set_paper_brightness(int32_t brightness) {
   Paper().brightness = brightness;
+  notify_data_source(kPaperBrightnessSource, brightness, false);
 }
 
 void set_paper_inverted(bool inverted) {
   current_paper_state& p = Paper();
   if (uint8_t(inverted) == p.inverted) return;
   p.inverted = uint8_t(inverted);
-  if (p.tile.empty()) return;
-  Invert(p);
-  Publish(p);
+  notify_data_source_state(kPaperInvertSource, inverted, false);
+  if (!p.tile.empty()) {
+    Invert(p);
+    Publish(p);
+  }
+  mark_update_flags(kArtMaterialsChanged);
 }
 
 void set_directional_grain(uint8_t on) {
   Paper().directional = on != 0 ? 1 : 0;
+  notify_data_source_state(kPaperDirectionalSource, on != 0, false);
+}
+
+void set_paper_older_kind(bool older) {
+  Paper().older_kind = older ? 1 : 0;
+}
+
+void mark_paper_library_modified() {
+  Paper().library_modified = 1;
+}
+
+void set_current_paper_name(const std::string& name) {
+  Paper().name = name.substr(0, 255);
+}
+
+const std::string& get_current_paper_name() {
+  return Paper().name;
+}
+
+void publish_paper_values() {
+  const current_paper_state& p = Paper();
+  notify_data_source_state(kPaperPreviewSource, false, false);
+  unsigned char name[256];
+  std_string_to_pstring(display_paper_name(p.name), name);
+  set_data_source_text(int16_t(kPaperNameSource), name);
+  notify_data_source(kPaperRowsSource, p.rows, false);
+  notify_data_source(kPaperColumnsSource, p.columns, false);
+  notify_data_source(kPaperScaleSource, p.scale, false);
+  notify_data_source(kPaperContrastSource, p.contrast, false);
+  notify_data_source(kPaperBrightnessSource, p.brightness, false);
+}
+
+std::string display_paper_name(const std::string& name) {
+  std::string shown;
+  if (CStringSubstitution* names = GetStringSubstitution();
+      names != nullptr && names->Resolve(name, shown))
+    return shown;
+  return name;
 }
 
 uint8_t get_directional_grain() {
@@ -353,7 +472,7 @@ std::vector<uint8_t> default_paper_grain_item() {
 
 bool install_default_paper() {
   const std::vector<uint8_t> item = default_paper_grain_item();
-  return install_paper_grain(item.data(), item.size(), kDefaultPaperName);
+  return install_paper_grain(item.data(), item.size(), kDefaultPaperName).ok();
 }
 
 void reset_paper_grain_for_tests() {

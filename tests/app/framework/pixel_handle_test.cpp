@@ -322,7 +322,7 @@ TEST(PixelHandle, GrainHandlesShowThePaper) {
   EXPECT_EQ(grain_byte_handle(), nullptr);
   const std::vector<uint8_t> values = {0, 255, 128, 64};
   const std::vector<uint8_t> item = make_paper_grain_item(2, 2, values);
-  ASSERT_TRUE(install_paper_grain(item.data(), item.size(), "test"));
+  ASSERT_TRUE(install_paper_grain(item.data(), item.size(), "test").ok());
   Handle bytes = grain_byte_handle();
   ASSERT_NE(bytes, nullptr);
   QDRect r{};

@@ -21,12 +21,16 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/materials/paper/PaperGrain.h"
+#include "app/materials/paper/PaperLibrary.h"
+#include "app/materials/paper/wiring.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
+#include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
@@ -205,6 +209,31 @@ TEST_F(Startup, AChangedGeneralPreferenceSurvivesARestart) {
   reset_general_preferences_for_tests();
   ASSERT_TRUE(start_and_end());
   EXPECT_EQ(general_preferences().i32(gp::kTileMemoryPercent), 65);
+}
+
+TEST_F(Startup, ThePaperComesFromTheUsersPaperLibraryWithItsAdjustments) {
+  namespace fs = std::filesystem;
+  const fs::path library =
+      fs::path(std::getenv("XDG_DATA_HOME")) / "brushwerk/Workspaces/Default/Brushwerk Papers";
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  ASSERT_TRUE(fs::is_regular_file(library));
+  EXPECT_EQ(paper_library_file(), GetContentsManager().GetPaperLibrary().GetRefNum());
+  EXPECT_EQ(current_paper().name, kDefaultPaperName);
+  EXPECT_EQ(current_paper().columns, 128);
+  set_paper_scale(0x20000);
+  ASSERT_TRUE(reload_current_paper(false).ok());
+  end_application(false);
+  EXPECT_EQ(paper_library_file(), -1);
+
+  // The next run: the paper the library holds, at the scale it was left at.
+  reset_paper_for_tests();
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  EXPECT_EQ(current_paper().name, kDefaultPaperName);
+  EXPECT_EQ(current_paper().scale, 0x20000);
+  EXPECT_EQ(current_paper().columns, 256);
+  end_application(false);
 }
 
 TEST_F(Startup, AFailingPhaseShowsItsMessageEndsStartAndStillTearsDown) {

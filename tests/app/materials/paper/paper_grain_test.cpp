@@ -11,6 +11,7 @@
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/model/Picture.h"
 #include "app/materials/paper/wiring.h"
+#include "app/services/UpdateFlags.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::vector<uint8_t> Numbered(int16_t columns, int16_t rows) {
 }
 
 bool Install(const std::vector<uint8_t>& item, const char* name = "test") {
-  return install_paper_grain(item.data(), item.size(), name);
+  return install_paper_grain(item.data(), item.size(), name).ok();
 }
 
 std::vector<uint8_t> Row(int16_t row, int16_t column, int16_t count) {
@@ -101,7 +102,105 @@ TEST_F(PaperGrain, AMalformedItemLeavesTheCurrentPaper) {
     EXPECT_EQ(current_paper().name, "kept");
     EXPECT_EQ(Row(2, 2, 1)[0], 22);
   }
-  EXPECT_FALSE(install_paper_grain(no_columns.data(), 10, "bad"));
+  EXPECT_FALSE(install_paper_grain(no_columns.data(), 10, "bad").ok());
+}
+
+TEST_F(PaperGrain, AGrainTooWideForTheEnginesStrideIsRefused) {
+  ASSERT_TRUE(Install(Numbered(3, 3), "kept"));
+  for (const int16_t columns : {int16_t(kLargestGrainColumns), int16_t(kLargestGrainColumns + 1)}) {
+    SCOPED_TRACE(columns);
+    const std::vector<uint8_t> wide =
+        make_paper_grain_item(columns, 1, std::vector<uint8_t>(size_t(columns), 7));
+    const Status installed = install_paper_grain(wide.data(), wide.size(), "wide");
+    if (columns == kLargestGrainColumns) {
+      ASSERT_TRUE(installed.ok());
+      EXPECT_EQ(current_paper().stride, 32767);
+      ASSERT_TRUE(Install(Numbered(3, 3), "kept"));
+    } else {
+      EXPECT_EQ(installed.message, kUnusableGrainMessage);
+      EXPECT_EQ(current_paper().name, "kept");
+      EXPECT_EQ(current_paper().stride, 300);
+    }
+  }
+}
+
+TEST_F(PaperGrain, LongRunsWrapAsTheValueByValueWalkDoes) {
+  // Runs past the row's extension, from every kind of start: each value
+  // as the walk that wraps at the grain's columns gives it.
+  struct Case {
+    int16_t columns, rows;
+  } const cases[] = {{1, 1}, {4, 3}, {61, 2}, {300, 2}, {517, 3}};
+  uint32_t seed = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    std::vector<uint8_t> values(size_t(c.columns) * size_t(c.rows));
+    for (uint8_t& v : values) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    ASSERT_TRUE(Install(make_paper_grain_item(c.columns, c.rows, values)));
+    for (const int16_t column : {int16_t(-1), int16_t(0), int16_t(c.columns - 1), int16_t(1000)})
+      for (const int16_t count : {int16_t(1), int16_t(240), int16_t(241), int16_t(1500)}) {
+        const std::vector<uint8_t> got = Row(1, column, count);
+        const int32_t r = 1 % c.rows;
+        int32_t k = ((column % c.columns) + c.columns) % c.columns;
+        for (int32_t i = 0; i < count; ++i, k = (k + 1) % c.columns)
+          ASSERT_EQ(got[size_t(i)], values[size_t(r) * size_t(c.columns) + size_t(k)])
+              << "column " << column << " count " << count << " at " << i;
+      }
+  }
+  // A count of 0 or less writes nothing.
+  EXPECT_EQ(Row(0, 0, 0), std::vector<uint8_t>{});
+  std::vector<uint8_t> untouched(4, 0xEE);
+  get_grain_row(0, 0, -3, untouched.data());
+  EXPECT_EQ(untouched, std::vector<uint8_t>(4, 0xEE));
+}
+
+TEST_F(PaperGrain, AFlatGrainHasOneValueForItsRangeAndMedian) {
+  ASSERT_TRUE(Install(make_paper_grain_item(5, 4, std::vector<uint8_t>(20, 77))));
+  EXPECT_EQ(current_paper().minimum, 77);
+  EXPECT_EQ(current_paper().maximum, 77);
+  EXPECT_EQ(current_paper().median, 77);
+  // Inverting a flat grain maps it onto itself.
+  set_paper_inverted(true);
+  EXPECT_EQ(Row(3, 0, 5), std::vector<uint8_t>(5, 77));
+}
+
+TEST_F(PaperGrain, TheScaleIsBakedInByResamplingTheGrain) {
+  struct Case {
+    int32_t scale;
+    int16_t columns, rows, scaled_columns, scaled_rows;
+  } const cases[] = {
+      {0x20000, 100, 80, 200, 160},
+      {0x8000, 3, 3, 2, 2},  // 1.5 rounds up
+      {0x10000, 7, 5, 7, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    set_paper_scale(c.scale);
+    ASSERT_TRUE(Install(Numbered(c.columns, c.rows)));
+    EXPECT_EQ(current_paper().columns, c.scaled_columns);
+    EXPECT_EQ(current_paper().rows, c.scaled_rows);
+    EXPECT_EQ(current_paper().stride, std::max(c.scaled_columns + 240, 300));
+  }
+  // At 1.0 the grain is the stored one, value for value.
+  EXPECT_EQ(Row(2, 0, 3), (std::vector<uint8_t>{20, 21, 22}));
+  // A library of the older kind is never resampled.
+  set_paper_scale(0x20000);
+  set_paper_older_kind(true);
+  ASSERT_TRUE(Install(make_older_paper_grain_item(3, 1, {0x000000u, 0x010203u, 0xFFFFFEu})));
+  EXPECT_EQ(current_paper().columns, 3);
+  // The grey of each pixel: (red + green + blue + 1) / 3, rounded down.
+  EXPECT_EQ(Row(0, 0, 3), (std::vector<uint8_t>{0, 2, 255}));
+}
+
+TEST_F(PaperGrain, InstallsAndInversionsMarkTheArtMaterialsChanged) {
+  take_update_flags();
+  ASSERT_TRUE(Install(Numbered(3, 3)));
+  EXPECT_EQ(take_update_flags() & kArtMaterialsChanged, kArtMaterialsChanged);
+  set_paper_inverted(true);
+  EXPECT_EQ(take_update_flags() & kArtMaterialsChanged, kArtMaterialsChanged);
+  set_paper_inverted(true);  // no change, no mark
+  EXPECT_EQ(take_update_flags(), 0u);
+  EXPECT_FALSE(Install(make_paper_grain_item(0, 3, {})));
+  EXPECT_EQ(take_update_flags(), 0u);
 }
 
 TEST_F(PaperGrain, WiringGivesTheEngineAPaperWithToothAndItsTwoCallbacks) {

@@ -1,10 +1,12 @@
-#include "app/fileio/GrainRescale.h"
+#include "app/materials/paper/GrainRescale.h"
 
 #include <omp.h>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+
+#include "app/materials/paper/GrainItemFields.h"
 
 #include "platform/threads.h"
 #include "rip/CubicWeightTable.h"
@@ -14,23 +16,6 @@ namespace {
 
 constexpr size_t kHeaderBytes = 22;
 constexpr int32_t kLargestSide = std::numeric_limits<int16_t>::max();
-
-int16_t read16(const uint8_t* p) {
-  int16_t v = 0;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-int32_t read32(const uint8_t* p) {
-  int32_t v = 0;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-void write16(uint8_t* p, int16_t v) {
-  std::memcpy(p, &v, sizeof v);
-}
-void write32(uint8_t* p, int32_t v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 int team_size(int32_t rows) {
   if (omp_in_parallel()) return 1;
@@ -63,8 +48,8 @@ int32_t rescaled_grain_side(int32_t side, int32_t scale) {
 Result<std::vector<uint8_t>> rescale_grain(const uint8_t* item, size_t size, int32_t scale) {
   if (scale <= 0) return Status::from_code(kVXErrParameter, "grain scale");
   if (item == nullptr || size < kHeaderBytes) return Status::from_code(kVXErrNoSuchData, "grain");
-  const int32_t width = read16(item + 2), height = read16(item + 4);
-  const int32_t start = read32(item + 18);
+  const int32_t width = grain_field16(item + 2), height = grain_field16(item + 4);
+  const int32_t start = grain_field32(item + 18);
   if (width <= 0 || height <= 0 || start < 0 || size_t(start) > size ||
       size - size_t(start) < size_t(width) * size_t(height))
     return Status::from_code(kVXErrNoSuchData, "grain");
@@ -83,9 +68,9 @@ Result<std::vector<uint8_t>> rescale_grain(const uint8_t* item, size_t size, int
 
   std::vector<uint8_t> out(kHeaderBytes + size_t(out_bytes));
   std::copy(item, item + kHeaderBytes, out.begin());
-  write16(&out[2], int16_t(new_width));
-  write16(&out[4], int16_t(new_height));
-  write32(&out[18], int32_t(kHeaderBytes));
+  set_grain_field16(&out[2], int16_t(new_width));
+  set_grain_field16(&out[4], int16_t(new_height));
+  set_grain_field32(&out[18], int32_t(kHeaderBytes));
 
   const int64_t h_step = (int64_t(width) << 16) / new_width;
   const int64_t v_step = (int64_t(height) << 16) / new_height;

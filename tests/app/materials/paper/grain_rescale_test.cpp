@@ -1,6 +1,6 @@
 // Rescaling a paper grain against a double-precision cubic, across the
 // wrap, at one and several threads, and its refusals.
-#include "app/fileio/GrainRescale.h"
+#include "app/materials/paper/GrainRescale.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
