@@ -65,9 +65,25 @@ endfunction()
 # (about 0.4 CPU-seconds a process) are paid once per program rather than
 # once per suite. A failure's output names the failing test. COST (the
 # number of test sources, say) lets a first run start the big programs first,
-# so that one of them does not run alone at the end.
+# so that one of them does not run alone at the end. SHARDS n splits a
+# program whose tests run other programs (and so take minutes on a loaded
+# machine) into the tests `name`.1 … `name`.n, each running every n-th test
+# in its own process and folders.
 function(bw_add_program_test target name)
-  cmake_parse_arguments(A "" "WORKING_DIRECTORY;TIMEOUT;COST" "" ${ARGN})
+  cmake_parse_arguments(A "" "WORKING_DIRECTORY;TIMEOUT;COST;SHARDS" "" ${ARGN})
+  if(A_SHARDS AND A_SHARDS GREATER 1)
+    math(EXPR last "${A_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      math(EXPR n "${i} + 1")
+      add_test(NAME ${name}.${n} COMMAND ${target} WORKING_DIRECTORY ${A_WORKING_DIRECTORY})
+      set_tests_properties(${name}.${n} PROPERTIES TIMEOUT ${A_TIMEOUT}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}")
+      if(A_COST)
+        set_tests_properties(${name}.${n} PROPERTIES COST ${A_COST})
+      endif()
+    endforeach()
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY ${A_WORKING_DIRECTORY})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
   if(A_COST)
