@@ -12,6 +12,7 @@
 #include "foundation/TVXString.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/endian.h"
 
 namespace {
 
@@ -39,17 +40,6 @@ uint32_t ItemType() {
   return current_paper().older_kind != 0 ? kOlderPaperItemType : kPaperItemType;
 }
 
-int32_t ReadBig32(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
-}
-void WriteBig32(uint8_t* p, int32_t v) {
-  const auto u = uint32_t(v);
-  p[0] = uint8_t(u >> 24);
-  p[1] = uint8_t(u >> 16);
-  p[2] = uint8_t(u >> 8);
-  p[3] = uint8_t(u);
-}
-
 // A stored item into host order: the header as the grain item's flipper
 // converts it, and for the older kind every 32-bit pixel after it.
 void ItemToHost(uint32_t type, std::vector<uint8_t>& item) {
@@ -57,7 +47,7 @@ void ItemToHost(uint32_t type, std::vector<uint8_t>& item) {
   FlipProgramResource(1, kPaperItemType, int32_t(kPaperGrainHeaderBytes), item.data());
   if (type != kOlderPaperItemType) return;
   for (size_t at = kPaperGrainHeaderBytes; at + 4 <= item.size(); at += 4) {
-    const int32_t v = ReadBig32(&item[at]);
+    const int32_t v = int32_t(bw::platform::LoadBE32(&item[at]));
     std::memcpy(&item[at], &v, 4);
   }
 }
@@ -184,10 +174,10 @@ GrainStateArchiver::GrainStateArchiver() {
     if (!read_resource_by_id(file, kGrainStateBytes, bytes, kGrainStateType, int16_t(i), &name))
       continue;
     GrainState& s = states_[name];
-    s.inverted = ReadBig32(bytes);
-    s.scale = ReadBig32(bytes + 4);
-    s.contrast = ReadBig32(bytes + 8);
-    s.brightness = ReadBig32(bytes + 12);
+    s.inverted = int32_t(bw::platform::LoadBE32(bytes));
+    s.scale = int32_t(bw::platform::LoadBE32(bytes + 4));
+    s.contrast = int32_t(bw::platform::LoadBE32(bytes + 8));
+    s.brightness = int32_t(bw::platform::LoadBE32(bytes + 12));
   }
 }
 
@@ -197,10 +187,10 @@ GrainStateArchiver::~GrainStateArchiver() {
   int16_t id = 0;
   for (const auto& [name, s] : states_) {
     uint8_t bytes[kGrainStateBytes];
-    WriteBig32(bytes, s.inverted);
-    WriteBig32(bytes + 4, s.scale);
-    WriteBig32(bytes + 8, s.contrast);
-    WriteBig32(bytes + 12, s.brightness);
+    bw::platform::StoreBE32(bytes, uint32_t(s.inverted));
+    bw::platform::StoreBE32(bytes + 4, uint32_t(s.scale));
+    bw::platform::StoreBE32(bytes + 8, uint32_t(s.contrast));
+    bw::platform::StoreBE32(bytes + 12, uint32_t(s.brightness));
     TVXString255 title;
     title = name;
     // A read-only library keeps what it had: the adjustments of this
