@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -254,27 +255,42 @@ TEST_F(TabletTest, EachPacketIsDeliveredOnceInOrder) {
 }
 
 // A release the stroke has read stays pending for the event loop; a
-// tracking loop that takes it ends the drag with it and leaves nothing
-// behind, so that a stroke just like it, at the same time and place, is
-// read to its own release.
+// tracking loop that takes it, by either of the toolbox's readers, ends
+// the drag with it and leaves nothing behind, so that a stroke just like
+// it, at the same time and place, is read to its own release.
 TEST_F(TabletTest, AReleaseATrackingLoopTakesIsOverOnceTaken) {
   auto* linux = static_cast<TLinux_VXTablet*>(tablet.get());
-  for (int stroke = 0; stroke < 2; ++stroke) {
-    Script::Run({Script::Mouse(bp::kMouseDown, 5, 5, 1.0)});
-    ASSERT_TRUE(tablet->SyncToMouseDown(60, 5, 5)) << stroke;
-    bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 6, 6, 1.1));
-    bp::PostPointerEvent(Script::Mouse(bp::kMouseUp, 7, 7, 1.2));
-    std::vector<int32_t> xs;
-    TVXTabletSample s;
-    bp::MouseTrack track{5, 5, 0, false};
-    do {
+  // Takes the next pending event; false once that was the release.
+  using Take = bool (*)();
+  const struct {
+    const char* name;
+    Take take;
+  } readers[] = {
+      {"track_mouse_location",
+       [] {
+         bp::MouseTrack track;
+         return bp::track_mouse_location(&track) && !track.released;
+       }},
+      {"TrackMouseLocation",
+       [] { return bp::TrackMouseLocation(nullptr, nullptr, nullptr) != bp::kMouseTrackReleased; }},
+  };
+  for (const auto& reader : readers) {
+    for (int stroke = 0; stroke < 2; ++stroke) {
+      SCOPED_TRACE(std::string(reader.name) + " stroke " + std::to_string(stroke));
+      Script::Run({Script::Mouse(bp::kMouseDown, 5, 5, 1.0)});
+      ASSERT_TRUE(tablet->SyncToMouseDown(60, 5, 5));
+      bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 6, 6, 1.1));
+      bp::PostPointerEvent(Script::Mouse(bp::kMouseUp, 7, 7, 1.2));
+      std::vector<int32_t> xs;
+      TVXTabletSample s;
+      do {
+        while (GetNextSample(tablet.get(), &s)) xs.push_back(s.buttonDown ? s.x : -s.x);
+      } while (reader.take());
       while (GetNextSample(tablet.get(), &s)) xs.push_back(s.buttonDown ? s.x : -s.x);
-    } while (bp::track_mouse_location(&track) && !track.released);
-    while (GetNextSample(tablet.get(), &s)) xs.push_back(s.buttonDown ? s.x : -s.x);
-    EXPECT_EQ(xs, (std::vector<int32_t>{5, 6, -7})) << stroke;
-    EXPECT_TRUE(track.released) << stroke;
-    EXPECT_EQ(bp::PendingPointerEventCount(), 0u) << stroke;
-    EXPECT_TRUE(linux->Queue()->IsEmpty()) << stroke;
+      EXPECT_EQ(xs, (std::vector<int32_t>{5, 6, -7}));
+      EXPECT_EQ(bp::PendingPointerEventCount(), 0u);
+      EXPECT_TRUE(linux->Queue()->IsEmpty());
+    }
   }
   bp::reset_events_for_tests();
 }

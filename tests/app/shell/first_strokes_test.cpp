@@ -17,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,14 +81,17 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   fs::create_directories(folder);
   const std::string script = (bwtest::SourceResources() / "scripts/first_strokes.txt").string();
   ASSERT_TRUE(fs::exists(script));
-  // Played in `where` by `threads` painting threads.
-  auto play = [&](const fs::path& where, int threads) {
+  // Played in `where` by `threads` painting threads, its output a file or,
+  // through script(1), a terminal.
+  auto play = [&](const fs::path& where, int threads, bool terminal) {
     fs::create_directories(where);
-    const std::string command =
-        "cd " + Quoted(where.string()) + " && OMP_NUM_THREADS=" + std::to_string(threads) + " " +
-        Quoted(bwtest::BrushwerkProgram().string()) + " --headless --home " +
-        Quoted((where / "home").string()) + " --script " + Quoted(script) + " --quit-when-idle >" +
-        Quoted((where / "out.txt").string()) + " 2>&1";
+    std::string run = "OMP_NUM_THREADS=" + std::to_string(threads) + " " +
+                      Quoted(bwtest::BrushwerkProgram().string()) + " --headless --home " +
+                      Quoted((where / "home").string()) + " --script " + Quoted(script) +
+                      " --quit-when-idle";
+    if (terminal) run = "script -qfec " + Quoted(run) + " /dev/null";
+    const std::string command = "cd " + Quoted(where.string()) + " && " + run + " >" +
+                                Quoted((where / "out.txt").string()) + " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream log(where / "out.txt");
     const std::string output(std::istreambuf_iterator<char>(log), {});
@@ -96,18 +100,26 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
     // A text script is not taken for a damaged session data file.
     EXPECT_NE(output.find("alerts logged 0"), std::string::npos) << output;
     // A run that asked for no trace prints its summary and nothing a user
-    // cannot act on: its output is no terminal, so however long its saves
-    // take no progress line is written.
+    // cannot act on. On a terminal the script, longer than the progress
+    // dialog's delay wherever it runs, shows how far it has played as one
+    // line rewritten in place, cleared before the summary; otherwise
+    // however long it takes no progress is written.
     size_t lines = 0;
     std::istringstream text(output);
     for (std::string line; std::getline(text, line);) ++lines;
     EXPECT_EQ(lines, 1u) << output;
-    EXPECT_EQ(output.find('\r'), std::string::npos) << output;
+    if (terminal) {
+      EXPECT_EQ(output.rfind("\rPlayback Script ", 0), 0u) << output;
+      EXPECT_TRUE(std::regex_search(output, std::regex("%\r +\rbrushwerk: "))) << output;
+    } else {
+      EXPECT_EQ(output.find('\r'), std::string::npos) << output;
+    }
   };
   // The script seeds its random numbers: another run, by more threads,
   // paints the same bytes. The two programs run side by side.
-  auto again = std::async(std::launch::async, [&] { play(folder / "again", 4); });
-  play(folder, 1);
+  const bool terminal = OnPath("script");
+  auto again = std::async(std::launch::async, [&] { play(folder / "again", 4, terminal); });
+  play(folder, 1, false);
   again.get();
   if (::testing::Test::HasFailure()) return;
   for (const char* copy :
