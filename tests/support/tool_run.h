@@ -1,6 +1,6 @@
 // Runs one of the command-line programs built beside brushwerk as a user
 // runs it, from a shell: its exit status, standard output and standard
-// error.
+// error; and the output of an outside tool.
 #pragma once
 
 #include <sys/wait.h>
@@ -24,6 +24,18 @@ inline std::string shell_quoted(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
+}
+
+// What a shell command writes on its standard output (an outside tool's).
+inline std::string command_output(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  std::array<char, 4096> buffer;
+  for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+    out.append(buffer.data(), n);
+  ::pclose(pipe);
+  return out;
 }
 
 // `arguments` are put after the program's path as they are (quote them).

@@ -19,6 +19,7 @@
 #include "app/formats/OutputTarget.h"
 #include "app/formats/RasterFileSupport.h"
 #include "app/formats/ReadReport.h"
+#include "app/formats/SavedTransparency.h"
 #include "app/formats/quantize/ColorQuantizer.h"
 #include "app/services/PixelMaps.h"
 #include "app/services/Progress.h"
@@ -71,16 +72,25 @@ bool write_sub_blocks(OutputTarget& file, std::vector<uint8_t>& pending, bool al
   return written;
 }
 
+// A pixel the transparent colour stands for: less than half opaque.
+bool transparent_pixel(uint32_t v) {
+  return (v >> 24) > 127;
+}
+
 // The palette of the composite: the median cut of its colours at 5 bits a
 // channel into `count` entries (entries an image of fewer colours leaves
-// over stay black), and the table from any colour to its entry.
-bool build_palette(canvas* c, int32_t count, ColorTable* table, bw::platform::Handle inverse,
-                   std::vector<uint32_t>& row) {
+// over stay black), and the table from any colour to its entry. Pixels the
+// transparent colour stands for take no entry.
+bool build_palette(canvas* c, const SavedTransparency& alpha, int32_t count, ColorTable* table,
+                   bw::platform::Handle inverse, std::vector<uint32_t>& row) {
   if (!alloc_color_histogram(kHistogramBits)) return false;
   const int32_t w = c->width, h = c->height;
   for (int32_t y = 0; y < h; ++y) {
-    composite_layer_row(c, int16_t(y), 0, int16_t(w), row.data(), false, false, true);
-    add_to_color_histogram(row.data(), w, kHistogramBits);
+    alpha.Row(int16_t(y), int16_t(w), row.data());
+    int32_t kept = w;
+    if (alpha.present())
+      kept = int32_t(std::remove_if(row.begin(), row.end(), transparent_pixel) - row.begin());
+    add_to_color_histogram(row.data(), kept, kHistogramBits);
     update_progress(float(y) / float(h) / 4.0f, false);
   }
   for (int32_t i = 0; i < 256; ++i) table->table[i].value = int16_t(i);
@@ -182,7 +192,7 @@ void GifLzwEncoder::finish() {
 
 // --- Writer -----------------------------------------------------------------
 
-int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_extras) {
+int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
   namespace d = gif_files_detail;
   using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
@@ -191,6 +201,9 @@ int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_extras) {
   const int32_t w = c->width, h = c->height;
   const int16_t bits = std::clamp<int16_t>(o.colour_bits, 1, 8);
   const int32_t count = 1 << bits;
+  const SavedTransparency alpha(c, with_alpha);
+  // The last entry is the transparent colour's.
+  const int32_t colours = alpha.present() ? count - 1 : count;
 
   std::vector<uint32_t> row;
   std::vector<uint8_t> indices, pending;
@@ -219,7 +232,7 @@ int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_extras) {
 
   begin_progress(localized_string_or(1, 405, "Saving GIF file"));
   reset_composite_cache();
-  if (!d::build_palette(c, count, table.get(), inverse, row)) {
+  if (!d::build_palette(c, alpha, colours, table.get(), inverse, row)) {
     end_progress();  // the unfinished file goes with `file`
     show_format_alert(kAlertOutOfMemory);
     return 1;
@@ -227,8 +240,8 @@ int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_extras) {
 
   // Screen, global colour table, image descriptor.
   std::vector<uint8_t> head;
-  head.reserve(13 + 3 * size_t(count) + 11);
-  const char* signature = o.interlace ? "GIF89a" : "GIF87a";
+  head.reserve(13 + 3 * size_t(count) + 8 + 11);
+  const char* signature = o.interlace || alpha.present() ? "GIF89a" : "GIF87a";
   head.insert(head.end(), signature, signature + 6);
   uint8_t screen[7] = {};
   StoreLE16(screen, uint16_t(w));
@@ -239,9 +252,15 @@ int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_extras) {
   head.insert(head.end(), screen, screen + 7);
   for (int32_t i = 0; i < count; ++i) {
     const bw::platform::RGBColor16& rgb = table->table[i].rgb;
-    head.push_back(uint8_t(rgb.red >> 8));
-    head.push_back(uint8_t(rgb.green >> 8));
-    head.push_back(uint8_t(rgb.blue >> 8));
+    const bool colour = i < colours;
+    head.push_back(colour ? uint8_t(rgb.red >> 8) : 0);
+    head.push_back(colour ? uint8_t(rgb.green >> 8) : 0);
+    head.push_back(colour ? uint8_t(rgb.blue >> 8) : 0);
+  }
+  if (alpha.present()) {
+    // The graphic control: no delay, the transparent colour's index.
+    const uint8_t control[8] = {0x21, 0xF9, 4, 0x01, 0, 0, uint8_t(count - 1), 0};
+    head.insert(head.end(), control, control + 8);
   }
   uint8_t descriptor[10] = {0x2C};
   StoreLE16(descriptor + 5, uint16_t(w));
@@ -257,10 +276,12 @@ int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_extras) {
   GifLzwEncoder encoder(minimum);
   for (size_t k = 0; k < order.size() && written; ++k) {
     const int32_t y = order[k];
-    composite_layer_row(c, int16_t(y), 0, int16_t(w), row.data(), false, false, true);
+    alpha.Row(int16_t(y), int16_t(w), row.data());
     for (int32_t x = 0; x < w; ++x)
       indices[size_t(x)] =
-          uint8_t(cells[color_cell(row[size_t(x)], d::kHistogramBits)] & (count - 1));
+          alpha.present() && d::transparent_pixel(row[size_t(x)])
+              ? uint8_t(count - 1)
+              : uint8_t(cells[color_cell(row[size_t(x)], d::kHistogramBits)] & (count - 1));
     encoder.add(indices.data(), indices.size());
     written = d::write_sub_blocks(out, encoder.bytes(), false);
     update_progress(0.25f + 0.75f * float(k) / float(h), false);
@@ -495,6 +516,8 @@ canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     if (!reuse_canvas) release_picture(c);
     return nullptr;
   }
+  // The transparent colour is the alpha too, for the saves that write it.
+  if (transparent >= 0 && !add_alpha_channel_from_top_bytes(c, reuse_canvas)) return nullptr;
   c->resolution = 72.0f;
   return c;
 }

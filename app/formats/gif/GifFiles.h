@@ -99,7 +99,8 @@ class GifLzwDecoder {
 // Opens the stream's first image as a new document, or with `reuse_canvas`
 // in the current canvas. Without a transparent colour every pixel's top
 // byte is 0 with `clear_top_byte`, else 255; with one, the transparent
-// pixels get 255 and the others 0, and the marquee covers the picture.
+// pixels get 255 and the others 0, the marquee covers the picture and a new
+// mask channel holds the alpha (0 for the transparent colour, else 255).
 // Null after alert 408 (not a GIF file, an unknown block, a bad code size),
 // 409 (a version other than 87a and 89a), 410 (image data that does not
 // decode), 73 (no picture) or 11. Data that ends early leaves the rows it
@@ -109,7 +110,10 @@ canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
 
 // Writes the composite into `out`: 0, or 1 after an alert: 43 for an empty
 // picture, 11 when memory is refused, 20 when the file cannot be written.
-int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_extras);
+// With alpha and a document transparency (app/formats/SavedTransparency.h)
+// the palette's last entry is the transparent colour, taken by every pixel
+// less than half opaque, and the file is a version 89a one.
+int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
 
 // The first image's size, from its descriptor; unchanged outputs when the
 // stream holds no GIF header or ends before an image.

@@ -17,7 +17,8 @@ FormatOpenResult open_gif(const std::string& path, const FormatOpenOptions& opti
 }
 
 FormatStatus save_gif(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
-  return format_write_status(write_gif_file(&document, out, options.with_extras));
+  return format_write_status(
+      write_gif_file(&document, out, options.with_alpha, options.with_extras));
 }
 
 }  // namespace gif_format_detail

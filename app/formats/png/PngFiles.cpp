@@ -20,6 +20,7 @@
 #include "app/formats/ImageSize.h"
 #include "app/formats/OutputTarget.h"
 #include "app/formats/ReadReport.h"
+#include "app/formats/SavedTransparency.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -112,11 +113,16 @@ bool read_png_header(png_structp png, png_infop info, PngHeader* h) {
   h->interlace = png_get_interlace_type(png, info);
   h->has_trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   h->has_palette = png_get_valid(png, info, PNG_INFO_PLTE) != 0;
-  // A colour key of an RGB image is not transparency.
   h->has_alpha = (h->colour_type & PNG_COLOR_MASK_ALPHA) != 0;
   // The codec takes one update of the row layout, after every
   // transformation was asked for.
   if (h->bit_depth > 8) png_set_strip_16(png);
+  if (h->channels >= 3 && h->has_trns && !h->has_alpha) {
+    // The colour key of an RGB image is its transparency, as an alpha of 0
+    // or 255.
+    png_set_tRNS_to_alpha(png);
+    h->has_alpha = true;
+  }
   if (h->channels >= 3) {
     if (!h->has_alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     png_set_bgr(png);
@@ -186,7 +192,7 @@ const std::string& profile_name() {
 // What the writer hands to the codec.
 struct PngWriteJob {
   canvas* c;
-  bool alpha;
+  const SavedTransparency* alpha;
   const std::string* profile;
   const char* profile_name;
   uint32_t* row;
@@ -196,8 +202,9 @@ struct PngWriteJob {
 bool write_png_rows(png_structp png, png_infop info, PngWriteJob* job) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   canvas* c = job->c;
+  const bool alpha = job->alpha->present();
   png_set_bgr(png);
-  if (job->alpha) png_set_invert_alpha(png);
+  if (alpha) png_set_invert_alpha(png);
   png_set_write_status_fn(png, png_row_progress);
   // The header first: the codec checks the profile against the colour type.
   png_set_IHDR(png, info, static_cast<png_uint_32>(c->width), static_cast<png_uint_32>(c->height),
@@ -215,11 +222,8 @@ bool write_png_rows(png_structp png, png_infop info, PngWriteJob* job) {
   png_write_info(png, info);
   reset_composite_cache();
   for (int16_t y = 0; y < c->height; ++y) {
-    // With alpha the layers are drawn onto a transparent row, so that the
-    // top byte is their transparency; over the opaque paper every top byte
-    // would be 255 and inverting it would write the file fully transparent.
-    composite_layer_row(c, y, 0, c->width, job->row, false, job->alpha, true);
-    if (!job->alpha) set_row_top_byte(job->row, 255, c->width);
+    job->alpha->Row(y, c->width, job->row);
+    if (!alpha) set_row_top_byte(job->row, 255, c->width);
     png_write_row(png, reinterpret_cast<png_const_bytep>(job->row));
   }
   png_write_end(png, info);
@@ -269,7 +273,8 @@ struct PngRowKind {
   uint32_t map[256] = {};
 };
 
-// The palette, with entries under tRNS composited over white.
+// The palette; with tRNS its entries carry their transparency, 255 - alpha,
+// as a layer's pixels do.
 void load_palette_map(png_structp png, png_infop info, const PngHeader& hd, uint32_t* map) {
   png_colorp plte = nullptr;
   int plte_count = 0;
@@ -278,15 +283,9 @@ void load_palette_map(png_structp png, png_infop info, const PngHeader& hd, uint
   int trans_count = 0;
   if (hd.has_trns) png_get_tRNS(png, info, &trans, &trans_count, nullptr);
   for (int i = 0; i < plte_count && i < 256; ++i) {
-    uint32_t comp[3] = {plte[i].red, plte[i].green, plte[i].blue};
-    if (i < trans_count && trans != nullptr) {
-      const uint32_t a = trans[i];
-      for (uint32_t& v : comp) {
-        const uint32_t t = (a * v + (255 - a) * 255 + 128) & 0xFFFFu;
-        v = (t + (t >> 8)) >> 8;
-      }
-    }
-    map[i] = comp[0] << 16 | comp[1] << 8 | comp[2];
+    const uint32_t transparency = i < trans_count && trans != nullptr ? 255u - trans[i] : 0u;
+    map[i] = transparency << 24 | uint32_t(plte[i].red) << 16 | uint32_t(plte[i].green) << 8 |
+             plte[i].blue;
   }
 }
 
@@ -355,7 +354,8 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   const bool palette = !colour && hd.has_palette;
   const bool grey_key = !colour && !palette && hd.has_trns;
   const bool grey_alpha = !colour && hd.channels == 2;
-  const bool to_layer = (colour && hd.has_alpha) || grey_key || grey_alpha;
+  const bool to_layer =
+      (colour && hd.has_alpha) || grey_key || grey_alpha || (palette && hd.has_trns);
   const auto w = static_cast<int32_t>(hd.width), h = static_cast<int32_t>(hd.height);
 
   // Interlaced files need every row at once; the others are decoded a row
@@ -472,8 +472,8 @@ int16_t write_png_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_
     profile.clear();
   if (!out.Begin(int64_t{c->width} * c->height * 2, kTypePNG, kPngCreator)) return 1;
   std::vector<uint32_t> row(size_t(c->width), 0u);
-  PngWriteJob job{c, with_alpha && !list_is_empty(&c->children), &profile, profile_name().c_str(),
-                  row.data()};
+  const SavedTransparency alpha(c, with_alpha);
+  PngWriteJob job{c, &alpha, &profile, profile_name().c_str(), row.data()};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_note);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   bool written = false;

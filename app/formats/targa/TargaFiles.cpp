@@ -22,6 +22,7 @@
 #include "app/formats/OutputTarget.h"
 #include "app/formats/RasterFileSupport.h"
 #include "app/formats/ReadReport.h"
+#include "app/formats/SavedTransparency.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
@@ -232,15 +233,7 @@ canvas* read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas
   if (alpha) {
     // The alpha is the selection (bits 24-31 hold 255 - alpha) and a new
     // mask channel holding the alpha itself.
-    mask_channel* m = add_reader_mask_channel(c, reuse_canvas);
-    if (m == nullptr) return nullptr;
-    std::vector<uint8_t> bytes(size_t(h.width));
-    for (int32_t y = 0; y < h.height; ++y) {
-      ReadPictureRow(colour_plane_of(c), y, 0, h.width, out.data());
-      for (int32_t x = 0; x < h.width; ++x)
-        bytes[size_t(x)] = uint8_t(255 - (out[size_t(x)] >> 24));
-      write_channel_bytes(m, int16_t(y), 0, int16_t(h.width), bytes.data());
-    }
+    if (!add_alpha_channel_from_top_bytes(c, reuse_canvas)) return nullptr;
     c->marquee_rect = QDRect{0, 0, int16_t(h.height), int16_t(h.width)};
     c->marquee_shown = 1;
   }
@@ -255,11 +248,8 @@ int16_t write_targa_file(canvas* c, OutputTarget& output, bool with_alpha, bool 
   assert(!omp_in_parallel());
   if (!begin_raster_write(c)) return 1;
   const int32_t w = c->width, h = c->height;
-  mask_channel* channel =
-      with_alpha && mask_channel_count(c) > 0 ? mask_channel_of(c->channels.next) : nullptr;
-  TilePicture* mask = channel != nullptr ? channel->plane.GetPicture() : nullptr;
-  const bool inverted = channel != nullptr && channel->view_masked != 0;
-  const int32_t bytes = mask != nullptr ? 4 : 3;
+  const SavedTransparency alpha(c, with_alpha);
+  const int32_t bytes = alpha.present() ? 4 : 3;
   const size_t id_length =
       identifier != nullptr ? std::min<size_t>(std::strlen(identifier), 255) : 0;
   if (!output.Begin(int64_t{w} * bytes * h + 44, d::kTypeTPIC, d::kCreator)) return 1;
@@ -272,10 +262,9 @@ int16_t write_targa_file(canvas* c, OutputTarget& output, bool with_alpha, bool 
   // The alpha's bits, so that readers take the fourth byte as alpha.
   head[17] = bytes == 4 ? 8 : 0;
   std::vector<uint32_t> row;
-  std::vector<uint8_t> alpha, out;
+  std::vector<uint8_t> out;
   try {
     row.resize(size_t(w));
-    alpha.resize(size_t(w));
     out.resize(size_t(w) * size_t(bytes));
   } catch (const std::bad_alloc&) {
     show_format_alert(kAlertOutOfMemory);
@@ -286,15 +275,14 @@ int16_t write_targa_file(canvas* c, OutputTarget& output, bool with_alpha, bool 
   reset_composite_cache();
   for (int32_t n = 0; n < h && written; ++n) {
     const auto y = int16_t(h - 1 - n);
-    composite_layer_row(c, y, 0, int16_t(w), row.data(), false, false, true);
-    if (mask != nullptr) GetPictureRowBytes(mask, y, 0, int16_t(w), alpha.data(), inverted);
+    alpha.Row(y, int16_t(w), row.data());
     uint8_t* o = out.data();
     for (int32_t x = 0; x < w; ++x) {
       const uint32_t p = row[size_t(x)];
       *o++ = uint8_t(p);
       *o++ = uint8_t(p >> 8);
       *o++ = uint8_t(p >> 16);
-      if (mask != nullptr) *o++ = alpha[size_t(x)];
+      if (bytes == 4) *o++ = uint8_t(255 - (p >> 24));
     }
     written = output.Write(out.data(), out.size());
     update_progress(float(n) / float(h), false);

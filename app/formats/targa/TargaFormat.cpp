@@ -33,6 +33,9 @@ ImageFormat targa_image_format() {
   f.feature_key = "ft_Targa";
   f.types = {bw::platform::FourCC("TPIC")};
   f.extensions = {".tga"};
+  // With alpha the document's transparency is written, the layers' or
+  // the first mask channel's (one visible layer keeps all it had).
+  f.keeps_transparency = true;
   f.probe = &targa_format_detail::probe_targa;
   f.open = &targa_format_detail::open_targa;
   f.save = &targa_format_detail::save_targa;

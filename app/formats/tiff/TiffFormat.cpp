@@ -33,6 +33,9 @@ ImageFormat tiff_image_format() {
   f.extensions = {".tif", ".tiff"};
   // Either byte order, with the version 42.
   f.signatures = {std::string("II*\0", 4), std::string("MM\0*", 4)};
+  // With alpha the document's transparency is written, the layers' or
+  // the first mask channel's (one visible layer keeps all it had).
+  f.keeps_transparency = true;
   f.probe = &probe_tiff;
   f.open = &open_tiff;
   f.save = &save_tiff;

@@ -40,6 +40,9 @@ constexpr uint16_t kTagPlanar = 284;
 constexpr uint16_t kTagResolutionUnit = 296;
 constexpr uint16_t kTagPredictor = 317;
 constexpr uint16_t kTagColorMap = 320;
+constexpr uint16_t kTagExtraSamples = 338;
+// The extra sample's meaning: alpha the colour samples are multiplied by.
+constexpr uint32_t kExtraAssociatedAlpha = 1;
 constexpr uint16_t kTagIccProfile = 34675;
 
 constexpr uint16_t kCompressionNone = 1;
@@ -191,7 +194,7 @@ struct Directory {
   uint32_t new_subfile_type = 0;
   uint32_t subfile_type = 1;
   Entry width, height, bits, compression, photometric, strip_offsets, samples, rows_per_strip,
-      strip_byte_counts, x_resolution, planar, unit, predictor, colour_map, icc;
+      strip_byte_counts, x_resolution, planar, unit, predictor, colour_map, icc, extra;
   bool full_resolution() const { return subfile_type == 1 && (new_subfile_type & 5) == 0; }
 };
 
@@ -227,6 +230,8 @@ Entry* entry_for(Directory* d, uint16_t tag) {
       return &d->colour_map;
     case kTagIccProfile:
       return &d->icc;
+    case kTagExtraSamples:
+      return &d->extra;
     default:
       return nullptr;
   }
@@ -288,6 +293,21 @@ uint32_t value_of(TiffSource& src, const Entry& e, uint32_t fallback) {
   return src.Element(e, 0, &v) ? v : fallback;
 }
 
+// Colour multiplied by its alpha back to the colour itself (top byte 255 -
+// alpha), rounded; colour under no alpha stays.
+void unpremultiply_row(uint32_t* row, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint32_t v = row[x], alpha = 255u - (v >> 24);
+    if (alpha == 0 || alpha == 255) continue;
+    uint32_t out = v & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const uint32_t c = std::min(255u, (((v >> shift) & 255u) * 255u + alpha / 2) / alpha);
+      out |= c << shift;
+    }
+    row[x] = out;
+  }
+}
+
 bool feature_on(const char* name) {
   return feature_switch_on(name);
 }
@@ -302,6 +322,7 @@ void read_image_info(TiffSource& src, const Directory& d, TiffImageInfo* out) {
   in.samples_per_pixel = static_cast<uint16_t>(value_of(src, d.samples, 1));
   in.planar = static_cast<uint16_t>(value_of(src, d.planar, 1));
   in.predictor = static_cast<uint16_t>(value_of(src, d.predictor, 1));
+  in.associated_alpha = value_of(src, d.extra, 0) == kExtraAssociatedAlpha;
 
   // Resolution: the integer quotient of XResolution.
   if (d.x_resolution.present) {
@@ -700,6 +721,7 @@ bool TiffImageReader::ReadRow(uint32_t* out) {
     for (uint32_t i = 0; i < s.decoded_row_length; ++i)
       s.row[0][i] = static_cast<uint8_t>(~s.row[0][i]);
   s.ConvertRow(in, out);
+  if (in.associated_alpha && in.extra_samples && !in.cmyk) unpremultiply_row(out, in.width);
   return true;
 }
 

@@ -47,6 +47,9 @@ struct TiffImageInfo {
   // Flags derived from the tags.
   bool colour = false;
   bool extra_samples = false;
+  // The alpha sample is associated: the colour samples were multiplied by
+  // it, and the reader divides them again.
+  bool associated_alpha = false;
   bool cmyk = false;
   std::vector<uint8_t> icc_profile;
 };

@@ -19,6 +19,7 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/OutputTarget.h"
+#include "app/formats/SavedTransparency.h"
 #include "app/formats/tiff/TiffPixelRows.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -195,17 +196,12 @@ int16_t write_tiff_file(canvas* c, OutputTarget& out, bool with_alpha, bool with
     show_format_alert(kAlertNoPixels);
     return 1;
   }
-  // The fourth sample comes from the first mask channel: its value, or 255
-  // minus it when the channel is stored inverted.
-  mask_channel* first_channel =
-      with_alpha && mask_channel_count(c) > 0 ? mask_channel_of(c->channels.next) : nullptr;
-  TilePicture* mask = first_channel != nullptr ? first_channel->plane.GetPicture() : nullptr;
-  const bool mask_inverted = first_channel != nullptr && first_channel->view_masked != 0;
+  const SavedTransparency alpha(c, with_alpha);
   set_document_cursor(kBusyCursor);
   TiffEncodeJob job;
   job.width = c->width;
   job.height = c->height;
-  job.samples = mask != nullptr ? 4 : 3;
+  job.samples = alpha.present() ? 4 : 3;
   job.resolution = c->resolution;
   // The document's own profile goes into the file.
   if (const bw::platform::ColourProfile* profile = document_source_profile(c)) {
@@ -216,11 +212,7 @@ int16_t write_tiff_file(canvas* c, OutputTarget& out, bool with_alpha, bool with
   begin_progress(localized_string_or(1, 28, "Saving"));
   reset_composite_cache();
   const int16_t w = c->width;
-  job.row = [&](int32_t y, uint32_t* row) {
-    composite_layer_row(c, static_cast<int16_t>(y), 0, w, row, false, false, true);
-    if (mask != nullptr)
-      ReadByteRowIntoChannel(mask, static_cast<int16_t>(y), 0, w, row, 3, !mask_inverted);
-  };
+  job.row = [&](int32_t y, uint32_t* row) { alpha.Row(static_cast<int16_t>(y), w, row); };
   job.progress = [&](int32_t y) {
     update_progress(static_cast<float>(y) / static_cast<float>(job.height));
   };

@@ -27,6 +27,7 @@
 #include "support/app_alerts.h"
 #include "support/file_size_limit.h"
 #include "support/saved_file.h"
+#include "support/tool_run.h"
 
 namespace png_jpeg_tools {
 
@@ -35,14 +36,7 @@ bool HaveTool(const char* name) {
 }
 
 std::string RunTool(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
+  return bwtest::command_output(command);
 }
 
 std::string Folder() {

@@ -450,10 +450,12 @@ TEST(Wiring, StartUpRegistersTheFormats) {
     EXPECT_NE(f.open, nullptr);
     EXPECT_NE(f.save, nullptr);
     // What the save path warns about: the native document keeps everything,
-    // "psd" the layers, PNG with alpha the transparency of one layer.
+    // "psd" the layers, PNG, TIFF and Targa with alpha the transparency of
+    // one layer.
     EXPECT_EQ(f.keeps_layers, f.save_format == kSaveNative || f.save_format == kSavePhotoshop);
     EXPECT_EQ(f.keeps_mosaics, f.save_format == kSaveNative);
-    EXPECT_EQ(f.keeps_transparency, f.save_format == kSavePng);
+    EXPECT_EQ(f.keeps_transparency, f.save_format == kSavePng || f.save_format == kSaveTiff ||
+                                        f.save_format == kSaveTarga);
   }
   std::sort(codes.begin(), codes.end());
   EXPECT_EQ(codes, (std::vector<int16_t>{kSaveNative, kSaveTiff, kSavePng, kSavePhotoshop, kSaveBmp,

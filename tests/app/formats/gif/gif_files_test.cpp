@@ -202,7 +202,7 @@ TEST_F(GifWriterTest, WritesThePictureInRowOrderOrInterlaced) {
     }
     gif_save_options().interlace = interlace;
     gif_save_options().colour_bits = 3;
-    ASSERT_EQ(bwtest::SaveDocument(c, write_gif_file, false), 0);
+    ASSERT_EQ(bwtest::SaveDocument(c, write_gif_file, false, false), 0);
     EXPECT_TRUE(shown().empty());
 
     GifFile g;

@@ -63,13 +63,17 @@ uint32_t PixelOf(TilePicture* p, int32_t x, int32_t y) {
 }
 
 TEST(PngRead, PaletteGreyDepthsAndResolution) {
-  // Palette entry (200, 100, 0) at alpha 128 over white.
+  // A palette with tRNS opens as a layer: entry (200, 100, 0) at alpha 128
+  // keeps its colour and transparency 127; the entry tRNS leaves out is
+  // opaque.
   std::vector<uint8_t> pal = MakePng(2, 1, 8, PNG_COLOR_TYPE_PALETTE, {{0, 1}},
                                      {{200, 100, 0}, {10, 20, 30}}, {128}, 2835);
   canvas* c = Open(pal);
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(PixelOf(colour_plane_of(c), 0, 0), 0x00E3B17Fu);
-  EXPECT_EQ(PixelOf(colour_plane_of(c), 1, 0), 0x000A141Eu);
+  ASSERT_NE(first_child(c), nullptr);
+  auto* l = static_cast<picture*>(first_child(c));
+  EXPECT_EQ(PixelOf(colour_plane_of(l), l->content_h, l->content_v), 0x7FC86400u);
+  EXPECT_EQ(PixelOf(colour_plane_of(l), l->content_h + 1, l->content_v), 0x000A141Eu);
   EXPECT_NEAR(c->resolution, 72.009, 1e-3);
   release_picture(c);
   struct Case {

@@ -18,18 +18,12 @@
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
+#include "support/tool_run.h"
 
 namespace psd_outside_tools {
 
 std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
+  return bwtest::command_output(command);
 }
 
 std::string SeedPath(const char* name) {

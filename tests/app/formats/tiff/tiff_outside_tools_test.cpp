@@ -118,21 +118,27 @@ TEST(TiffOutsideTools, EveryTiffcpVariantGivesTiff2rgbaColours) {
       }
       if (separate_grey && mine.empty()) continue;  // one sample: tiffcp may mark it separate
       ASSERT_EQ(mine.size(), theirs.size()) << name << " " << v;
-      // tiff2rgba premultiplies colour by alpha, and spreads 4-bit levels
-      // over 0..255 where the reader takes level x 16.
+      // tiff2rgba premultiplies colour by alpha (associated alpha, which the
+      // reader divides out again: the two agree once multiplied), and
+      // spreads 4-bit levels over 0..255 where the reader takes level x 16.
+      const auto premultiplied = [](uint32_t v) {
+        const uint32_t a = 255 - (v >> 24);
+        uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+          out |= (((v >> shift) & 255) * a / 255) << shift;
+        return out;
+      };
       size_t differing = 0;
       for (size_t i = 0; i < mine.size(); ++i) {
-        uint32_t expected = mine[i];
+        uint32_t expected = mine[i], got = theirs[i];
         if (name == "rgba") {
-          const uint32_t a = 255 - (mine[i] >> 24);
-          expected = 0;
-          for (int shift = 0; shift < 24; shift += 8)
-            expected |= (((mine[i] >> shift) & 255) * a / 255) << shift;
+          expected = premultiplied(mine[i]);
+          got = premultiplied(theirs[i]);
         } else if (name == "grey4") {
           expected = ((mine[i] & 255) / 16 * 17) * 0x010101u;
         }
         for (int shift = 0; shift < 24; shift += 8) {
-          const int d = int((expected >> shift) & 255) - int((theirs[i] >> shift) & 255);
+          const int d = int((expected >> shift) & 255) - int((got >> shift) & 255);
           differing += (d < -1 || d > 1 || (d != 0 && name != "rgba")) ? 1 : 0;
         }
       }
