@@ -26,6 +26,7 @@
 #include "app/scripts/RecordStream.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "app/tools/ToolChoice.h"
 #include "app/wetmedia/ImpastoCommands.h"
@@ -75,18 +76,16 @@ void copy_colour_management_of(const canvas* source, canvas* clone) {
 }
 
 // Steps 1 to 4 of building the clone: its name, the clone source, the new
-// document and what it copies of the source. Null after alert 73.
-canvas* build_clone_picture(canvas* source) {
+// document and what it copies of the source; message 73 when the document
+// cannot be made.
+Result<canvas*> build_clone_picture(canvas* source) {
   const std::string name = clone_name(source->file_name.UTF8CString());
   point_clone_source_at(source);
   const std::string folder = get_picture_folder(source).UTF8CString();
   const std::string path = folder + name;
   canvas* clone =
       NewPicture(source->height, source->width, path.c_str(), source->paper_colour, false);
-  if (clone == nullptr) {
-    show_alert(kAlertCloneNoDocument);
-    return nullptr;
-  }
+  if (clone == nullptr) return Status::alert(kAlertCloneNoDocument, kVXErrNoMemory);
   set_picture_name(clone, TVXStringUTF8(name));
   clone->resolution = source->resolution;
   std::copy(std::begin(source->resolution_settings), std::end(source->resolution_settings),
@@ -99,23 +98,17 @@ canvas* build_clone_picture(canvas* source) {
 }
 
 // The source's composite into the clone's colour plane, one block at a
-// time. False after alert 11 when no block can be had.
-bool copy_clone_pixels(canvas* source, canvas* clone) {
+// time; message 11 when no block can be had.
+Status copy_clone_pixels(canvas* source, canvas* clone) {
   const int32_t side = copy_block_side([](size_t bytes) {
     void* block = allocate_block(bytes);
     if (block == nullptr) return false;
     free_block(block);
     return true;
   });
-  if (side == 0) {
-    show_alert(kAlertCloneNoMemory);
-    return false;
-  }
-  auto* block = static_cast<uint32_t*>(allocate_block(size_t(side) * size_t(side) * 4));
-  if (block == nullptr) {
-    show_alert(kAlertCloneNoMemory);
-    return false;
-  }
+  auto* block =
+      side == 0 ? nullptr : static_cast<uint32_t*>(allocate_block(size_t(side) * size_t(side) * 4));
+  if (block == nullptr) return Status::alert(kAlertCloneNoMemory, kVXErrNoMemory);
   TVXStringUTF8 title;
   if (!localized_string(1, 23, &title)) title = "Cloning";
   begin_progress(title);
@@ -138,7 +131,7 @@ bool copy_clone_pixels(canvas* source, canvas* clone) {
   }
   end_progress();
   free_block(block);
-  return true;
+  return Status::success();
 }
 
 // A clone that gets no window is released; it must not stay current.
@@ -167,8 +160,14 @@ void record_clone_open(const std::string& name) {
 
 // ---- The script commands ----
 
+// The player keeps a refusal's reason for whoever started the script.
+bool played(const Result<canvas*>& clone) {
+  if (!clone.ok()) report_failure(clone.status());
+  return clone.ok();
+}
+
 bool play_clone(const uint8_t*, size_t, const ScriptPlayback&) {
-  return make_clone() != nullptr;
+  return played(make_clone());
 }
 
 bool play_quick_clone(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
@@ -176,7 +175,7 @@ bool play_quick_clone(const uint8_t* bytes, size_t size, const ScriptPlayback&) 
   auto value = [&](size_t i) {
     return int16_t(bw::platform::LoadBE16(bytes + kScriptRecordHeaderBytes + 2 * i)) == 1;
   };
-  return quick_clone({value(0), value(1), value(2), value(3)}) != nullptr;
+  return played(quick_clone({value(0), value(1), value(2), value(3)}));
 }
 
 // The name stored after the header, up to its zero byte; false when none
@@ -306,29 +305,42 @@ int32_t copy_block_side(bool (*fits)(size_t bytes)) {
   return 0;
 }
 
-canvas* make_clone() {
+namespace {
+
+// What a clone needs before it is made: a current document to be its source.
+Status no_clone_source() {
+  return Status::from_code(kVXErrParameter, "no document is open");
+}
+
+// The clone's pixels (unless `copy` is false) and its window; a clone that
+// gets neither is discarded.
+Status finish_clone(canvas* source, canvas* clone, bool copy) {
+  Status done = copy ? copy_clone_pixels(source, clone) : Status::success();
+  if (done.ok() && !bw::views::open_document_window(clone, nullptr))
+    done = Status::alert(kAlertCloneNoDocument, kVXErrNoMemory);
+  if (!done.ok()) discard_clone(clone);
+  return done;
+}
+
+}  // namespace
+
+Result<canvas*> make_clone() {
   canvas* source = get_current_picture();
-  if (source == nullptr) return nullptr;
-  canvas* clone = build_clone_picture(source);
-  if (clone == nullptr) return nullptr;
-  if (!copy_clone_pixels(source, clone) || !bw::views::open_document_window(clone, nullptr)) {
-    discard_clone(clone);
-    return nullptr;
-  }
+  if (source == nullptr) return no_clone_source();
+  Result<canvas*> clone = build_clone_picture(source);
+  if (!clone.ok()) return clone;
+  if (Status done = finish_clone(source, clone.value(), true); !done.ok()) return done;
   record_simple_command(kCloneRecordType);
   return clone;
 }
 
-canvas* quick_clone(const QuickCloneOptions& options) {
+Result<canvas*> quick_clone(const QuickCloneOptions& options) {
   canvas* source = get_current_picture();
-  if (source == nullptr) return nullptr;
-  canvas* clone = build_clone_picture(source);
-  if (clone == nullptr) return nullptr;
-  if ((!options.clear_image && !copy_clone_pixels(source, clone)) ||
-      !bw::views::open_document_window(clone, nullptr)) {
-    discard_clone(clone);
-    return nullptr;
-  }
+  if (source == nullptr) return no_clone_source();
+  Result<canvas*> clone = build_clone_picture(source);
+  if (!clone.ok()) return clone;
+  if (Status done = finish_clone(source, clone.value(), !options.clear_image); !done.ok())
+    return done;
   if (options.tracing_paper && !tracing_paper_shown()) set_tracing_paper_shown(true);
   if (options.switch_brush) {
     Quarn::Brushwerk::Tools::choose_tool(kClonerTool);

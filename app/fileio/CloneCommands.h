@@ -15,9 +15,10 @@
 //
 // The clone's pixels are the source's composite over all its layers with
 // top bytes 0xFF, copied through a square block of 240 pixels on a side,
-// halved while it cannot be had; when even one pixel cannot, alert 11 is
-// shown and the new document is released without a window. A document
-// that cannot be made shows alert 73.
+// halved while it cannot be had; when even one pixel cannot, the new
+// document is released without a window and the clone answers message 11.
+// A document that cannot be made answers message 73. The command that
+// began the clone shows the answer.
 //
 // Main thread only.
 #pragma once
@@ -25,6 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "app/services/Status.h"
 
 class canvas;
 
@@ -71,11 +74,11 @@ std::string shorten_clone_name(const std::string& name);
 int32_t copy_block_side(bool (*fits)(size_t bytes));
 
 // Make a clone of the current document: its window opens and a "clone"
-// record follows. The clone, or null (nothing without a document, and
-// after alert 73 or 11).
-canvas* make_clone();
-// Quick Clone; the clone or null.
-canvas* quick_clone(const QuickCloneOptions& options);
+// record follows. The clone, or why there is none (no document open,
+// message 73 or 11).
+Result<canvas*> make_clone();
+// Quick Clone; the clone or why there is none.
+Result<canvas*> quick_clone(const QuickCloneOptions& options);
 // Points the clone source at the current document, then opens the
 // document at `path` (asking for one when empty and `ask`); a "clone_open"
 // record names the opened document. False when nothing was opened.

@@ -14,7 +14,6 @@
 #include "app/fileio/DocumentPreview.h"
 #include "app/formats/OutputTarget.h"
 #include "app/formats/registry/FormatRegistry.h"
-#include "app/services/Alerts.h"
 #include "foundation/TVXiostream.h"
 #include "platform/finderinfo.h"
 #include "rip/PicDB.h"
@@ -27,19 +26,15 @@ void abbreviate_string_middle(std::string* text, size_t maximum) {
   *text = text->substr(0, front) + "..." + text->substr(text->size() - back);
 }
 
-bool probe_file_type(const std::string& path, uint32_t* type, bool report) {
+Status probe_file_type(const std::string& path, uint32_t* type) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (report) {
-      if (errno == EMFILE || errno == ENFILE) {
-        show_alert(kAlertTooManyFiles);
-      } else {
-        const size_t slash = path.find_last_of('/');
-        show_keyed_message("Error Messages", "File could not be opened",
-                           slash == std::string::npos ? path : path.substr(slash + 1));
-      }
-    }
-    return false;
+    const int error = errno;
+    if (error == EMFILE || error == ENFILE) return Status::alert(kAlertTooManyFiles, kVXErrIO);
+    const size_t slash = path.find_last_of('/');
+    return Status::keyed("Error Messages", "File could not be opened",
+                         status_code_from_errno(error),
+                         slash == std::string::npos ? path : path.substr(slash + 1));
   }
   bw::platform::FinderInfo info;
   uint32_t found = 0;
@@ -47,7 +42,7 @@ bool probe_file_type(const std::string& path, uint32_t* type, bool report) {
   if (found == 0) Quarn::Brushwerk::DataBinding::file_type_from_extension(path, &found);
   ::close(fd);
   if (type != nullptr) *type = found;
-  return true;
+  return Status::success();
 }
 
 bool write_composite_jpeg(canvas* document, TVXiostream& out) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/services/Status.h"
+
 class TVXiostream;
 class canvas;
 
@@ -16,11 +18,11 @@ namespace bw::fileio {
 // characters, "..." and its last b characters, b = (maximum - 3) / 2.
 void abbreviate_string_middle(std::string* text, size_t maximum);
 
-// True when the file can be opened for reading, with its type (its Finder
-// type, else the type of its name's extension) in `*type`. With `report`, a
-// failure shows alert 18 (too many open files) or "Error Messages" / "File
-// could not be opened".
-bool probe_file_type(const std::string& path, uint32_t* type, bool report);
+// Success when the file can be opened for reading, with its type (its
+// Finder type, else the type of its name's extension) in `*type`; else
+// message 18 (too many open files) or "Error Messages" / "File could not be
+// opened" with the file's name and the reason's code.
+Status probe_file_type(const std::string& path, uint32_t* type);
 inline constexpr int16_t kAlertTooManyFiles = 18;
 
 // The picture flattened and reduced to at most 512 pixels on its longer side

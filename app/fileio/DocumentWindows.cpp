@@ -185,31 +185,29 @@ canvas* new_document(const NewDocumentSettings& settings, uint32_t paper, const 
   return document;
 }
 
-canvas* new_document_with_window(const NewDocumentSettings& settings, uint32_t paper, int16_t kind,
-                                 const std::string& name) {
+Result<canvas*> new_document_with_window(const NewDocumentSettings& settings, uint32_t paper,
+                                         int16_t kind, const std::string& name) {
   const bool brush_creator = kind >= 1;
   std::string title = brush_creator ? GetIndString(800, 1) : name;
   if (title.empty()) title = default_document_name();
+  const Status not_made = Status::alert(bw::fileio::kAlertNativeNoDocument, kVXErrNoMemory);
   canvas* document = new_document(settings, paper, title);
-  if (document == nullptr) {
-    show_alert(bw::fileio::kAlertNativeNoDocument);
-    return nullptr;
-  }
+  if (document == nullptr) return not_made;
   bw::fileio::document_file_state(document).new_document = true;
   // A window that could not be opened leaves nothing behind: the document
   // goes too, and the caller sees the failure.
   if (!add_window(document, nullptr, brush_creator)) {
     bw::fileio::forget_document_file_state(document);
     release_picture(document);
-    show_alert(bw::fileio::kAlertNativeNoDocument);
-    return nullptr;
+    return not_made;
   }
   return document;
 }
 
 canvas* create_document(const NewDocumentSettings& settings, uint32_t paper, int16_t /*quiet*/,
                         const std::string& name) {
-  return new_document_with_window(settings, paper, 0, name);
+  Result<canvas*> made = new_document_with_window(settings, paper, 0, name);
+  return made.ok() ? made.value() : nullptr;
 }
 
 bool open_document_window(canvas* document, const char* bounds) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/fileio/RecentDocuments.h"
+#include "app/services/Status.h"
 #include "platform/menus.h"
 #include "platform/signals.h"
 #include "platform/window.h"
@@ -127,11 +128,13 @@ std::string default_document_name();
 canvas* new_document(const NewDocumentSettings& settings, uint32_t paper, const std::string& name);
 // File New's document: made with its window and made current. `kind` 0 is
 // a document named `name` (the default name when empty), 1 or more the
-// Brush Creator's scratch document. Null after its alert (73), also when
-// the window could not be opened (the document is released then).
-canvas* new_document_with_window(const NewDocumentSettings& settings, uint32_t paper, int16_t kind,
-                                 const std::string& name);
-// The same for a document (kind 0).
+// Brush Creator's scratch document. Message 73 when the picture cannot be
+// made or its window cannot be opened (the document is released then); the
+// command that asked shows it.
+Result<canvas*> new_document_with_window(const NewDocumentSettings& settings, uint32_t paper,
+                                         int16_t kind, const std::string& name);
+// The same for a document (kind 0), null when it cannot be made, telling
+// nobody.
 canvas* create_document(const NewDocumentSettings& settings, uint32_t paper, int16_t quiet,
                         const std::string& name);
 // Opens the window of a document read from a file and makes it current; the

@@ -42,7 +42,6 @@ inline constexpr int16_t kAlertLayerFailed = 249;
 inline constexpr int16_t kAlertLayerMaskFailed = 777;
 // More outlines than path resources can hold (shown once per save).
 inline constexpr int16_t kAlertTooManyPaths = 597;
-inline constexpr int16_t kCautionTooManyExtraSamples = 584;
 // Printing: no print session; printing failed; the page fits only without
 // the marks margin; the image does not fit the page; the printer takes
 // neither PDF nor PostScript.

@@ -8,6 +8,7 @@ namespace {
 constexpr const char* kSection = "Error Messages";
 constexpr const char* kDamagedKey = "File Damaged";
 constexpr const char* kReducedKey = "Samples Reduced";
+constexpr const char* kExtraChannelsKey = "Extra Channels Dropped";
 
 ReadReport& pending() {
   static ReadReport report;
@@ -32,6 +33,10 @@ bool is_damaged_file_status(const Status& status) {
 
 Status reduced_samples_note() {
   return Status::keyed(kSection, kReducedKey, kVXErrGeneral);
+}
+
+Status extra_channels_dropped_note() {
+  return Status::keyed(kSection, kExtraChannelsKey, kVXErrGeneral);
 }
 
 void note_read_damage(const Status& damage) {

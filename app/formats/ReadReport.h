@@ -26,6 +26,8 @@ bool is_damaged_file_status(const Status& status);
 
 // "16-bit samples reduced to 8 bits".
 Status reduced_samples_note();
+// More extra channels than a document holds: only the first is kept.
+Status extra_channels_dropped_note();
 
 // The read in progress: the damage (the first one noted counts) and the
 // notes (each said once).

@@ -15,6 +15,7 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "app/services/Status.h"
 #include "platform/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
@@ -142,8 +143,10 @@ canvas* show_brush_creator() {
   scratch.height = kBrushCreatorScratchHeight;
   scratch.width_unit = 1;
   scratch.height_unit = 1;
-  return bw::views::new_document_with_window(scratch, brush_variant_commands_detail::kWhitePaper, 1,
-                                             std::string());
+  const Result<canvas*> made = bw::views::new_document_with_window(
+      scratch, brush_variant_commands_detail::kWhitePaper, 1, std::string());
+  if (!made.ok()) report_failure(made.status());
+  return made.ok() ? made.value() : nullptr;
 }
 
 void register_brush_variant_commands() {

@@ -13,6 +13,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/services/Status.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {
@@ -87,15 +88,17 @@ void register_clone_commands() {
                              if ((call.value & kOptionKey) != 0)
                                fileio::open_clone_destination(std::string(), true);
                              else
-                               fileio::make_clone();
+                               report_failure(fileio::make_clone().status());
                            },
                            {}});
   // UnderpaintingQuickClone shares this handler.
   register_command_record({"MenuFile|Quick_Clone",
                            0,
                            [](const CommandCall&) {
-                             fileio::quick_clone(fileio::quick_clone_options_from_byte(
-                                 fileio::clone_state().quick_clone_bits));
+                             report_failure(
+                                 fileio::quick_clone(fileio::quick_clone_options_from_byte(
+                                                         fileio::clone_state().quick_clone_bits))
+                                     .status());
                            },
                            {}});
   register_command_record(

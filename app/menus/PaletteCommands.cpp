@@ -125,7 +125,7 @@ bool search_folder(const fs::path& folder, const std::string& wanted,
     if (!same_ignoring_case(entry.filename().string(), wanted)) continue;
     uint32_t type = bw::platform::FourCC("****");
     ++owners().probes;
-    if (!bw::fileio::probe_file_type(entry.string(), &type, false))
+    if (!bw::fileio::probe_file_type(entry.string(), &type).ok())
       type = bw::platform::FourCC("****");
     if (std::find(types.begin(), types.end(), type) == types.end()) continue;
     *result = entry.string();

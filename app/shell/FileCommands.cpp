@@ -104,13 +104,12 @@ bool do_file_new(int16_t quiet, bool ask) {
   }
   // One document at a time: the others are closed first, asking to save.
   if (sdi() && !bw::views::close_all_documents()) return false;
-  bool made = false;
-  if (canvas* document = bw::views::new_document_with_window(state.new_settings, paper, 0, name)) {
-    made = true;
-    if (quiet == 0) record_new_document(document);
-  }
+  const Result<canvas*> document =
+      bw::views::new_document_with_window(state.new_settings, paper, 0, name);
+  if (document.ok() && quiet == 0) record_new_document(document.value());
+  if (!document.ok()) report_failure(document.status());
   welcome_when_empty();
-  return made;
+  return document.ok();
 }
 
 // ---- Open -------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "app/scriptcore/ScriptTextErrors.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "app/shell/FileCommands.h"
 #include "foundation/TextEncoding.h"
@@ -291,8 +292,11 @@ bool play_new_record(bool new_3, NewDocumentRecord r) {
   FileCommandState& state = file_command_state();
   state.new_settings = r.settings;
   if (!new_3) state.new_settings.movie = false;
-  canvas* document =
+  const Result<canvas*> made =
       bw::views::new_document_with_window(state.new_settings, r.paper, 0, std::string());
+  // The player keeps the reason for whoever started the script.
+  if (!made.ok()) report_failure(made.status());
+  canvas* const document = made.ok() ? made.value() : nullptr;
   if (document != nullptr) {
     if (new_3) {
       uint8_t name[256] = {0};

@@ -476,9 +476,8 @@ void TiffImageReader::State::TakeLayout(TiffImageInfo* info) {
   in.colour = (rgb && spp == 3) || photometric == kPhotometricPalette || (separated && spp == 4);
   // Palette images carry no alpha sample: they get no mask channel.
   in.extra_samples = (rgb && spp >= 4) || (separated && spp >= 5);
-  if (in.extra_samples && ((rgb && spp >= 5) || (separated && spp >= 6))) {
-    run_caution_alert(kCautionTooManyExtraSamples);
-  }
+  if (in.extra_samples && ((rgb && spp >= 5) || (separated && spp >= 6)))
+    note_read(extra_channels_dropped_note());
   white_is_zero = photometric == kPhotometricWhiteIsZero;
   palette = photometric == kPhotometricPalette;
 }

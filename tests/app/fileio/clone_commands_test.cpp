@@ -105,7 +105,7 @@ TEST_F(CloneCommandsTest, AClonesPixelsAreTheSourceCompositeMadeOpaque) {
     block.assign(bytes, 0);
     return block.data();
   };
-  canvas* clone = fio::make_clone();
+  canvas* clone = fio::make_clone().value();
   ASSERT_NE(clone, nullptr);
   EXPECT_EQ(get_current_picture(), clone);
   EXPECT_EQ(picture_globals().clone_source, source_);
@@ -129,7 +129,7 @@ TEST_F(CloneCommandsTest, AClonesPixelsAreTheSourceCompositeMadeOpaque) {
 TEST_F(CloneCommandsTest, QuickCloneSwitchingBrushesLeavesTheCloneColourAndRecordsItsOptions) {
   set_tracing_paper_shown(true);
   current_brush_variant().clone_sample = 0;
-  canvas* clone = fio::quick_clone({false, true, true, true});
+  canvas* clone = fio::quick_clone({false, true, true, true}).value();
   ASSERT_NE(clone, nullptr);
   EXPECT_TRUE(tracing_paper_shown());  // was off after the clone source was set, on again
   EXPECT_EQ(Quarn::Brushwerk::Tools::GetToolManager().GetCurrentTool()->tool_id, fio::kClonerTool);
@@ -137,12 +137,16 @@ TEST_F(CloneCommandsTest, QuickCloneSwitchingBrushesLeavesTheCloneColourAndRecor
   EXPECT_EQ(Recorded(), (std::vector<uint8_t>{1, 80, 0, 0, 0, 0, 0, 16, 0, 0, 0, 1, 0, 1, 0, 1}));
 }
 
-TEST_F(CloneCommandsTest, ACloneThatCannotBeMadeOpensNoWindow) {
+// The clone answers why it failed, and the command that began it shows
+// that once; nothing is shown from inside.
+TEST_F(CloneCommandsTest, ACloneThatCannotBeMadeOpensNoWindowAndAnswersWhy) {
   bwtest::AppAlerts alerts;
   fio::clone_state().allocate = [](size_t) -> void* { return nullptr; };
   const int before = bv::open_document_count();
-  EXPECT_EQ(fio::make_clone(), nullptr);
-  EXPECT_EQ(alerts.messages, std::vector<int16_t>{fio::kAlertCloneNoMemory});
+  const Result<canvas*> no_memory = fio::make_clone();
+  ASSERT_FALSE(no_memory.ok());
+  EXPECT_EQ(no_memory.status().message, fio::kAlertCloneNoMemory);
+  EXPECT_TRUE(alerts.messages.empty());
   EXPECT_EQ(bv::open_document_count(), before);
   EXPECT_EQ(get_current_picture(), source_);
   EXPECT_TRUE(Recorded().empty());
@@ -152,8 +156,10 @@ TEST_F(CloneCommandsTest, ACloneThatCannotBeMadeOpensNoWindow) {
   alerts.messages.clear();
   canvas nothing;
   set_current_picture(&nothing);
-  EXPECT_EQ(fio::quick_clone({true, false, false, false}), nullptr);
-  EXPECT_EQ(alerts.messages, std::vector<int16_t>{fio::kAlertCloneNoDocument});
+  const Result<canvas*> no_document = fio::quick_clone({true, false, false, false});
+  ASSERT_FALSE(no_document.ok());
+  EXPECT_EQ(no_document.status().message, fio::kAlertCloneNoDocument);
+  EXPECT_TRUE(alerts.messages.empty());
   EXPECT_EQ(picture_globals().clone_source, &nothing);
   EXPECT_EQ(bv::open_document_count(), before);
   picture_globals().clone_source = nullptr;
@@ -161,7 +167,7 @@ TEST_F(CloneCommandsTest, ACloneThatCannotBeMadeOpensNoWindow) {
 }
 
 TEST_F(CloneCommandsTest, QuickCloneWithClearImageKeepsThePaper) {
-  canvas* clone = fio::quick_clone({true, false, false, false});
+  canvas* clone = fio::quick_clone({true, false, false, false}).value();
   ASSERT_NE(clone, nullptr);
   bool ok = false;
   ASSERT_NE(source_->paper_colour & 0x00FFFFFFu, pattern(5, 5));
@@ -196,7 +202,7 @@ TEST_F(CloneCommandsTest, ACloneTakesTheSourcesFormatAndColourManagementAndFlags
   fio::show_document_save_format(source_, 7);
   clear_pending_update_flags(~0u);
 
-  canvas* clone = fio::make_clone();
+  canvas* clone = fio::make_clone().value();
   ASSERT_NE(clone, nullptr);
   EXPECT_EQ(clone->colour_management, fakes::tag(fakes::copy_tag));
   EXPECT_EQ(fakes::released, std::vector<const void*>{fakes::tag(fakes::made_tag)});
@@ -212,7 +218,7 @@ TEST_F(CloneCommandsTest, ACloneTakesTheSourcesFormatAndColourManagementAndFlags
   // Without a copy the clone keeps the object it was made with.
   colour.copy_colour_management = nullptr;
   bw::seams::install(colour);
-  canvas* second = fio::quick_clone({true, false, false, false});
+  canvas* second = fio::quick_clone({true, false, false, false}).value();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->colour_management, fakes::tag(fakes::made_tag));
 

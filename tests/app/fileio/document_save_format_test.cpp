@@ -112,7 +112,7 @@ TEST_F(DocumentSaveFormat, AnOpenDocumentsWindowFollowsItsFormat) {
   NewDocumentSettings size;
   size.width = 40;
   size.height = 30;
-  canvas* document = bw::views::new_document_with_window(size, 0xFFFFFFFFu, 0, "");
+  canvas* document = bw::views::new_document_with_window(size, 0xFFFFFFFFu, 0, "").value();
   ASSERT_NE(document, nullptr);
   bp::WindowRef window = bw::views::document_windows_state().documents.front().window;
   EXPECT_EQ(window->proxy_creator, FourCC("QZPC"));

@@ -16,6 +16,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/NativeDocument.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/services/InterfaceState.h"
@@ -25,6 +26,7 @@
 #include "platform/seams.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "support/app_alerts.h"
 
 namespace bv = bw::views;
 
@@ -98,8 +100,15 @@ TEST_F(DocumentWindowsTest, ClosingIsRecordedWithTheNameOfADocumentNotCurrent) {
   EXPECT_EQ(std::string(bytes.begin() + 9, bytes.begin() + 14), "First");
 }
 
-TEST_F(DocumentWindowsTest, ABadSizeMakesNoDocument) {
+// The command that asked for the document says why there is none: the
+// maker shows nothing itself.
+TEST_F(DocumentWindowsTest, ABadSizeMakesNoDocumentAndAnswersWhy) {
+  bwtest::AppAlerts alerts;
   EXPECT_EQ(bv::create_document(Size(0, 80), 0xFFFFFFFFu, 0, "None"), nullptr);
+  const Result<canvas*> made = bv::new_document_with_window(Size(80, 0), 0xFFFFFFFFu, 0, "None");
+  ASSERT_FALSE(made.ok());
+  EXPECT_EQ(made.status().message, bw::fileio::kAlertNativeNoDocument);
+  EXPECT_TRUE(alerts.messages.empty());
   EXPECT_EQ(bv::open_document_count(), 0);
   EXPECT_TRUE(bw::platform::WindowOrder().empty());
 }
@@ -231,15 +240,15 @@ std::string name_of(const canvas* c) {
 }
 
 TEST_F(DocumentWindowsTest, UnnamedDocumentsTakeTheRunningNumber) {
-  canvas* a = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "");
+  canvas* a = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "").value();
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(name_of(a), "Untitled-1");
   // Closing does not give the number back.
   EXPECT_TRUE(bv::close_document(a, false));
-  canvas* b = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "");
+  canvas* b = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "").value();
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(name_of(b), "Untitled-2");
-  canvas* named = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "Study");
+  canvas* named = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "Study").value();
   ASSERT_NE(named, nullptr);
   EXPECT_EQ(name_of(named), "Study");
   EXPECT_EQ(bv::default_document_name(), "Untitled-3");
@@ -283,7 +292,7 @@ TEST_F(DocumentWindowsTest, DefaultWindowRectangles) {
 
 TEST_F(DocumentWindowsTest, LegacyWindowsAreSizedByTheSizeSteps) {
   bw::platform::SetUserDefaultBool("LegacyDocumentWindow", true);
-  canvas* d = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "Legacy");
+  canvas* d = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "Legacy").value();
   bw::platform::SetUserDefaultBool("LegacyDocumentWindow", false);
   ASSERT_NE(d, nullptr);
   const bw::platform::RegionRect b = bw::platform::FrontWindow()->bounds;
@@ -292,9 +301,9 @@ TEST_F(DocumentWindowsTest, LegacyWindowsAreSizedByTheSizeSteps) {
 }
 
 TEST_F(DocumentWindowsTest, TheBrushCreatorDocumentIsNeitherShownNorListed) {
-  canvas* doc = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "Doc");
+  canvas* doc = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "Doc").value();
   ASSERT_NE(doc, nullptr);
-  canvas* bc = bv::new_document_with_window(Size(200, 100), 0xFFFFFFFFu, 1, "ignored");
+  canvas* bc = bv::new_document_with_window(Size(200, 100), 0xFFFFFFFFu, 1, "ignored").value();
   ASSERT_NE(bc, nullptr);
   EXPECT_NE(name_of(bc), "ignored");
   EXPECT_EQ(get_current_picture(), bc);
@@ -327,7 +336,7 @@ int16_t press_caption(bw::platform::Alert& alert) {
 TEST_F(DocumentWindowsTest, ClosingAllStopsAtTheFirstCancel) {
   canvas* docs[3] = {};
   for (int i = 0; i < 3; ++i) {
-    docs[i] = bv::new_document_with_window(Size(32, 32), 0xFFFFFFFFu, 0, "Changed");
+    docs[i] = bv::new_document_with_window(Size(32, 32), 0xFFFFFFFFu, 0, "Changed").value();
     ASSERT_NE(docs[i], nullptr);
     docs[i]->change_marker.changed = 1;
   }
@@ -349,8 +358,8 @@ TEST_F(DocumentWindowsTest, ClosingAllStopsAtTheFirstCancel) {
 int16_t chosen_tool = 0;
 
 TEST_F(DocumentWindowsTest, SwitchingWithTheCropOrWandDropsTheNewDocumentsSelection) {
-  canvas* a = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "First");
-  canvas* b = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "Second");
+  canvas* a = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "First").value();
+  canvas* b = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "Second").value();
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   DocumentToolServices tools;

@@ -101,11 +101,14 @@ TEST_F(FileHelpersTest, PathQueries) {
   ::chmod(f.c_str(), 0644);
   EXPECT_EQ(bf::set_file_type_creator(f, bw::platform::FourCC("TEXT"), 0), 0);
   uint32_t type = 0;
-  EXPECT_TRUE(bf::probe_file_type(f, &type, false));
+  EXPECT_TRUE(bf::probe_file_type(f, &type).ok());
   EXPECT_EQ(type, bw::platform::FourCC("TEXT"));
   EXPECT_EQ(bf::set_file_type_creator(dir_, 1, 1), -1302);
   EXPECT_EQ(bf::set_file_type_creator(dir_ + "/missing", 1, 1), -43);
-  EXPECT_FALSE(bf::probe_file_type(dir_ + "/missing", &type, false));
+  const Status missing = bf::probe_file_type(dir_ + "/missing", &type);
+  EXPECT_EQ(missing.code, kVXErrNotFound);
+  EXPECT_EQ(missing.key, "Error Messages|File could not be opened");
+  EXPECT_EQ(missing.detail, "missing");
   std::string path;
   EXPECT_TRUE(bf::path_from_parent_and_name(&path, dir_ + "/", "n", true));
   EXPECT_EQ(path, dir_ + "/n/");

@@ -89,7 +89,8 @@ TEST_F(BrushVariantCommandsTest, ShowBrushCreatorBringsTheOneThereIsForward) {
   ASSERT_NE(creator, nullptr);
   EXPECT_EQ(get_current_picture(), creator);
   // A document opened after it stands in front.
-  canvas* document = bw::views::new_document_with_window(NewDocumentSettings{}, 0xFFFFFFFFu, 0, "");
+  canvas* document =
+      bw::views::new_document_with_window(NewDocumentSettings{}, 0xFFFFFFFFu, 0, "").value();
   ASSERT_NE(document, nullptr);
   ASSERT_EQ(get_current_picture(), document);
 

@@ -10,6 +10,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
+#include "app/formats/ReadReport.h"
 #include "app/formats/tiff/TiffReader.h"
 #include "app/services/Alerts.h"
 #include "foundation/TVXiostream.h"
@@ -147,6 +148,19 @@ TEST_F(TiffReaderTest, AlphaSampleGoesToTheTopByte) {
             0);
   EXPECT_TRUE(info.extra_samples);
   EXPECT_EQ(px, (std::vector<uint32_t>{0x00010203u, 0xFF040506u}));
+  EXPECT_TRUE(take_read_report().notes.empty());
+
+  // A second extra sample has no place: the first is kept, and the open
+  // tells the user once, through the read's notes, instead of an alert
+  // from inside the reader.
+  ASSERT_EQ(Decode(TiffWriter(false).Build({BasicImage(1, 1, 2, 5, 8, 1, {{1, 2, 3, 255, 9}}, 1)}),
+                   &px, &info),
+            0);
+  EXPECT_EQ(px, (std::vector<uint32_t>{0x00010203u}));
+  const ReadReport report = take_read_report();
+  ASSERT_EQ(report.notes.size(), 1u);
+  EXPECT_EQ(report.notes[0].key, "Error Messages|Extra Channels Dropped");
+  EXPECT_TRUE(alerts().empty());
 }
 
 TEST_F(TiffReaderTest, SeparatePlanesAndPackBits) {
