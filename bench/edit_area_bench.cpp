@@ -2,7 +2,8 @@
 // computed again after a change of the view fields (target: at most 20 us,
 // it runs on every zoom, scroll and resize), a scroll by one unit that moves
 // the window's pixels (target: at most 5 ms, the scroll bars call it while
-// they are tracked), and a zoom step about a point (target: at most 50 us).
+// they are tracked). The zoom steps are measured where the user reaches
+// them, in view_gestures_bench.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -59,16 +60,5 @@ void BM_ScrollByOneUnit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScrollByOneUnit);
-
-void BM_ZoomStep(benchmark::State& state) {
-  Scene scene(0x10000);
-  bool zoom_in = true;
-  for (auto _ : state) {
-    EditAreaZoomAt(*scene.area, QDPoint{450, 600}, zoom_in);
-    zoom_in = !zoom_in;
-    scene.window->update_region.set_empty();
-  }
-}
-BENCHMARK(BM_ZoomStep);
 
 }  // namespace

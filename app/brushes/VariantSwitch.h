@@ -7,7 +7,8 @@
 // The user's brush is remembered by the first switch only: a second switch
 // before restore_variant keeps it, so restoring always returns to the
 // user's own variant (remembering again would return to the first switch's
-// variant and lose the user's brush). Main thread only.
+// variant and lose the user's brush). Main thread only. Its user, the
+// auto-painting run, comes with issue 191.
 #pragma once
 
 #include <memory>

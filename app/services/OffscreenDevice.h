@@ -31,7 +31,8 @@ struct GraphicsDevice {
 GraphicsDevice* current_graphics_device();
 // Remembers the current device and makes a new offscreen one current: bounds
 // -4000 to 4000 on both axes, rows of 16,000 bytes, 32-bit 'BGRA' direct
-// colour of four 8-bit components. Null when it cannot be made.
+// colour of four 8-bit components. Null when it cannot be made. Nothing
+// built draws through a graphics device yet; the tests hold it.
 GraphicsDevice* new_offscreen_device();
 // Frees `device` and makes the remembered device current again.
 void dispose_offscreen_device(GraphicsDevice* device);

@@ -22,5 +22,6 @@ inline constexpr int16_t kRectangleOutsideAlert = 140;
 // set, when the user confirmed a valid rectangle.
 bool run_rectangle_dialog(QDRect* rect, bool* by_size, int32_t picture_width,
                           int32_t picture_height);
-// The same over the current edit area's picture; false without one.
+// The same over the current edit area's picture; false without one. No
+// command of the built menus types a selection rectangle yet.
 bool edit_rectangle_dialog(QDRect* rect, bool* by_size);

@@ -496,22 +496,6 @@ int32_t EditAreaNextZoomStep(BwrkEditArea& area, bool zoom_in) {
   return std::max(next, kOne / 100);
 }
 
-void EditAreaZoomAt(BwrkEditArea& area, QDPoint at, bool zoom_in) {
-  canvas& c = doc(area);
-  const int32_t zoom = EditAreaNextZoomStep(area, zoom_in);
-  if (zoom == c.view_scale) return;
-  const LongPoint before = EditAreaViewToPictureFx(area, at);
-  c.view_scale = zoom;
-  c.view_layout.zoom_slider_value = int32_t(std::lround(std::log10(zoom / 65536.0) * 65536.0));
-  set_canvas_view_transform(&c);
-  // The picture point under the pointer stays there.
-  const LongPoint after = EditAreaViewToPictureFx(area, at);
-  c.picture_centre.x += before.x - after.x;
-  c.picture_centre.y += before.y - after.y;
-  EditAreaUpdateTransform(area);
-  UpdateDocWindowTitle(area);
-}
-
 // --- Other operations ----------------------------------------------------------
 
 void UpdateDocWindowTitle(BwrkEditArea& area) {

@@ -168,9 +168,6 @@ bool EditAreaShowContextMenu(BwrkEditArea& area, const DocEventContext& context)
 // Its numbers: tool id, local h, local v, modifiers, when; its document
 // the area's.
 inline constexpr const char* kToolContextMenuEntry = "show_tool_context_menu";
-// Zooms to the next preset about the event's view point, keeping the picture
-// point under it in place (the zoom tool's click and the zoom keys).
-void EditAreaZoomAt(BwrkEditArea& area, QDPoint view_point, bool zoom_in);
 
 // The edit areas the views made for the document windows (tests: forgets
 // the surround colour and the colour hooks and deletes what is left).

@@ -64,6 +64,7 @@ QDRect compute_marquee_outline(canvas* c, const QDRect& r);
 // with the canvas it lies on, and marks the marquee to be drawn again (the
 // views' cached picture too). Nothing changes when the canvas has no
 // outline. A coordinate pushed past the 16.16 range stays at its end.
+// No built effect moves the selection yet; the tests hold the arithmetic.
 void offset_marquee_outline(canvas* c, int32_t dx, int32_t dy);
 
 // The number of segments of the outline and of blocks the canvas holds.

@@ -32,6 +32,7 @@ bool track_oval_selection(canvas* document, EditArea* view, const AdjusterPress&
 // view's picture that shows; false (nothing done) without a current view,
 // while the document's undo group is open or when nothing of the picture
 // shows.
+// No command of the built menus selects the visible area yet.
 bool select_visible_area();
 
 // The line between two picture points in exclusive-or in the view, clipped
