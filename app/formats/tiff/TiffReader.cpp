@@ -48,6 +48,9 @@ constexpr uint16_t kTagIccProfile = 34675;
 constexpr uint16_t kCompressionNone = 1;
 constexpr uint16_t kCompressionCcitt = 2;
 constexpr uint16_t kCompressionLzw = 5;
+constexpr uint16_t kCompressionDeflate = 8;
+// The number Deflate had before it was registered; writers still use it.
+constexpr uint16_t kCompressionDeflateOld = 32946;
 constexpr uint16_t kCompressionPackBits = 32773;
 constexpr uint16_t kCompressionThunderScan = 32809;
 constexpr uint16_t kCompression32865 = 32865;
@@ -347,6 +350,8 @@ int16_t check_compression(const TiffImageInfo& in) {
       if (in.bits_per_sample != 4 || in.samples_per_pixel != 1) return kAlertTiffCompression;
       return 0;
     case kCompressionLzw:
+    case kCompressionDeflate:
+    case kCompressionDeflateOld:
       return in.predictor > kPredictorHorizontal ? kAlertTiffCompression : int16_t(0);
     case kCompression32865:
       return kAlertTiffCompression32865;
@@ -471,7 +476,9 @@ void TiffImageReader::State::TakeLayout(TiffImageInfo* info) {
   TiffImageInfo& in = *info;
   const uint16_t photometric = in.photometric, spp = in.samples_per_pixel;
   const bool rgb = photometric == kPhotometricRgb, separated = photometric == kPhotometricSeparated;
-  lzw_predictor = in.compression == kCompressionLzw && in.predictor == kPredictorHorizontal;
+  lzw_predictor = (in.compression == kCompressionLzw || in.compression == kCompressionDeflate ||
+                   in.compression == kCompressionDeflateOld) &&
+                  in.predictor == kPredictorHorizontal;
   in.cmyk = separated;
   in.colour = (rgb && spp == 3) || photometric == kPhotometricPalette || (separated && spp == 4);
   // Palette images carry no alpha sample: they get no mask channel.
@@ -594,6 +601,8 @@ bool TiffImageReader::Prepare() {
       if (in.compression != kCompressionNone) s.compressed[p].resize(largest);
       if (in.compression == kCompressionLzw)
         s.decoded[p].resize(uint64_t{s.rows_per_strip} * s.decoded_row_length + 2000);
+      else if (in.compression == kCompressionDeflate || in.compression == kCompressionDeflateOld)
+        s.decoded[p].resize(uint64_t{s.rows_per_strip} * s.decoded_row_length);
     }
     if (in.compression == kCompressionLzw) s.lzw = std::make_unique<tiff_lzw_table>();
   } catch (const std::bad_alloc&) {
@@ -627,10 +636,13 @@ bool TiffImageReader::State::LoadStrip(uint16_t compression, uint32_t height) {
       if (!src.Read(offset, compressed[p].data(), n)) return false;
       strip_data = compressed[p].data();
     }
-    if (compression == kCompressionLzw) {
+    if (compression == kCompressionLzw || compression == kCompressionDeflate ||
+        compression == kCompressionDeflateOld) {
       size_t produced = 0;
-      if (!tiff_lzw_decode_strip(lzw.get(), strip_data, n, decoded[p].data(), decoded[p].size(),
-                                 &produced))
+      if (compression == kCompressionLzw
+              ? !tiff_lzw_decode_strip(lzw.get(), strip_data, n, decoded[p].data(),
+                                       decoded[p].size(), &produced)
+              : !tiff_inflate_strip(strip_data, n, decoded[p].data(), decoded[p].size(), &produced))
         return false;
       // A strip that ends early leaves its missing rows zero.
       std::fill(decoded[p].begin() + static_cast<ptrdiff_t>(produced), decoded[p].end(), 0);
@@ -660,6 +672,8 @@ bool TiffImageReader::State::DecodeRow(uint16_t compression, uint32_t width) {
         file_position[p] += decoded_row_length;
         break;
       case kCompressionLzw:
+      case kCompressionDeflate:
+      case kCompressionDeflateOld:
         std::memcpy(out, decoded[p].data() + read_position[p], decoded_row_length);
         read_position[p] += decoded_row_length;
         break;

@@ -1,5 +1,8 @@
 #include "app/formats/tiff/TiffStrips.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -235,4 +238,27 @@ bool tiff_ccitt_row(tiff_input_window* w, uint8_t* row, size_t length, int32_t w
     black = !black;
   }
   return true;
+}
+
+bool tiff_inflate_strip(const uint8_t* in, size_t in_size, uint8_t* out, size_t capacity,
+                        size_t* produced) {
+  *produced = 0;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = const_cast<Bytef*>(in);
+  z.next_out = out;
+  int result = Z_OK;
+  // zlib counts in 32-bit lengths: a larger strip goes in steps.
+  while (result == Z_OK) {
+    const size_t in_left = in_size - size_t(z.next_in - in);
+    const size_t out_left = capacity - size_t(z.next_out - out);
+    if (out_left == 0) break;
+    z.avail_in = uInt(std::min<size_t>(in_left, UINT32_MAX));
+    z.avail_out = uInt(std::min<size_t>(out_left, UINT32_MAX));
+    result = inflate(&z, Z_NO_FLUSH);
+    if (result == Z_BUF_ERROR && z.avail_out != 0) break;  // the input ran out
+  }
+  *produced = size_t(z.next_out - out);
+  inflateEnd(&z);
+  return result == Z_STREAM_END || *produced == capacity;
 }

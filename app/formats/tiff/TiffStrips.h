@@ -33,6 +33,12 @@ void tiff_lzw_reset_table(tiff_lzw_table* table);
 bool tiff_lzw_decode_strip(tiff_lzw_table* table, const uint8_t* in, size_t in_size, uint8_t* out,
                            size_t capacity, size_t* produced);
 
+// Inflates one Deflate-coded strip (a zlib stream). True when the stream
+// ends whole or fills `capacity`; false on damaged data or input that ends
+// first. `*produced` is the number of bytes written either way.
+bool tiff_inflate_strip(const uint8_t* in, size_t in_size, uint8_t* out, size_t capacity,
+                        size_t* produced);
+
 // The window of the row-by-row decoders over one compressed strip, with the
 // bit reader of the fax decoder.
 struct tiff_input_window {

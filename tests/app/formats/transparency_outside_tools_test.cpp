@@ -106,7 +106,8 @@ TEST_F(Transparency, EveryKindOfAlphaSurvivesEveryFormatThatHoldsIt) {
       {"grey_trns16.png", grey_keyed + "-define png:color-type=0 -define png:bit-depth=16"},
       {"rgb_trns8.png", colour_keyed + "-define png:color-type=2 -define png:bit-depth=8"},
       {"rgb_trns16.png", colour_keyed + "-define png:color-type=2 -define png:bit-depth=16"},
-      {"unassociated.tif", ramp + "-depth 8 -compress LZW -define tiff:alpha=unassociated"},
+      // ImageMagick compresses it with Deflate unless told otherwise.
+      {"unassociated.tif", ramp + "-depth 8 -define tiff:alpha=unassociated"},
       {"associated.tif", ramp + "-depth 8 -compress LZW -define tiff:alpha=associated"},
       {"rgba32.tga", ramp + "-depth 8 -type TrueColorAlpha"},
       {"transparent.gif", flats},

@@ -94,7 +94,10 @@ TEST(TiffOutsideTools, EveryTiffcpVariantGivesTiff2rgbaColours) {
                             "-c lzw:2 -B -r 5",
                             "-c packbits -r 4",
                             "-c none -p separate",
-                            "-c lzw:2 -p separate -r 3"};
+                            "-c lzw:2 -p separate -r 3",
+                            "-c zip",
+                            "-c zip:2 -r 3",
+                            "-c zip:2 -p separate -r 2"};
   for (const auto& [name, bytes] : Sources()) {
     const std::string source = TempPath(name + ".tif");
     WriteFile(source, bytes);
