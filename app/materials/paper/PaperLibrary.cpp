@@ -191,11 +191,19 @@ GrainStateArchiver::~GrainStateArchiver() {
     bw::platform::StoreBE32(bytes + 4, uint32_t(s.scale));
     bw::platform::StoreBE32(bytes + 8, uint32_t(s.contrast));
     bw::platform::StoreBE32(bytes + 12, uint32_t(s.brightness));
+    // An entry the file holds already is left alone: a quit without a
+    // change does not rewrite the library.
+    uint8_t stored[kGrainStateBytes];
+    std::string stored_name;
+    const bool same = read_resource_by_id(Library().file, kGrainStateBytes, stored, kGrainStateType,
+                                          id, &stored_name) &&
+                      stored_name == name && std::memcmp(stored, bytes, kGrainStateBytes) == 0;
     TVXString255 title;
     title = name;
     // A read-only library keeps what it had: the adjustments of this
     // session are lost, never the file.
-    if (!put_resource_bytes(map, kGrainStateType, id, title, bytes, kGrainStateBytes)) break;
+    if (!same && !put_resource_bytes(map, kGrainStateType, id, title, bytes, kGrainStateBytes))
+      break;
     if (id == INT16_MAX) break;
     ++id;
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/finderinfo.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -67,6 +68,10 @@ TEST_F(LibraryRecordFiles, ANewFileIsOneBlockWithOneFreeRecord) {
   EXPECT_EQ(Word(bytes, 184), 0u);
   EXPECT_FALSE(library_file_is_read_only(*file_));
   EXPECT_EQ(file_->header.block_count, 1);
+  bw::platform::FinderInfo info;
+  ASSERT_EQ(bw::platform::ReadFinderInfo(path_, &info), 0);
+  EXPECT_EQ(info.type, kPatternLibraryKind);
+  EXPECT_EQ(info.creator, kLibraryCreator);
 }
 
 TEST_F(LibraryRecordFiles, RecordsSplitFromTheEndTakeAFitWholeAndElseOpenAChainBlock) {

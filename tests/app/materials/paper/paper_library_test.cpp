@@ -90,6 +90,12 @@ TEST_F(PaperLibrary, EachPaperKeepsItsAdjustmentsAcrossSessions) {
   EXPECT_EQ(name, "Paper B");
   EXPECT_EQ(count_resources(file_, kGrainStateType), 2);
 
+  // A session that changes nothing leaves the file as it was.
+  const std::string before = bwtest::ReadFileBytes(path_);
+  ASSERT_TRUE(select_paper("Paper B").ok());
+  Restart();
+  EXPECT_EQ(bwtest::ReadFileBytes(path_), before);
+
   ASSERT_TRUE(select_paper("Paper A").ok());
   EXPECT_EQ(current_paper().scale, 0x20000);
   EXPECT_EQ(current_paper().columns, 20);
