@@ -18,7 +18,8 @@
 // offsets are 64-bit.
 //
 // One object per open file; its enumeration cursor is shared by every walk,
-// so one enumeration at a time. Main thread only.
+// so one enumeration at a time. Main thread only. Its callers, the item
+// records and the pattern and nozzle library objects, are not built yet.
 #pragma once
 
 #include <cstdint>
