@@ -217,10 +217,12 @@ TEST(HeadlessFailures, FmtcliNamesTheFileThatCannotBeOpenedOrWritten) {
   ExpectOneLine(run, "fmtcli: nowhere/out.tif: ", "no such file or folder");
 }
 
-// Files cut short, one of each format, written by the program's own writers
-// and cut to 70%: both programs refuse to go on with them, in one line that
-// names the file and the damage, and write nothing.
-TEST(HeadlessFailures, FilesCutShortAreDamagedInBothPrograms) {
+// Files cut short or damaged, one of each format, written by the program's
+// own writers and then cut to 70%, their middle overwritten, or their
+// header garbled where that is what the reader can tell: both programs
+// refuse to go on with them, in one line that names the file and the
+// damage, and write nothing.
+TEST(HeadlessFailures, FilesCutShortOrDamagedAreDamagedInBothPrograms) {
   const fs::path folder = bwtest::FreshDir("runner_cut");
   const fs::path home = bwtest::FreshDir("runner_cut_home");
   const fs::path fmtcli = bwtest::BrushwerkProgram().parent_path() / "fmtcli";
@@ -234,11 +236,18 @@ TEST(HeadlessFailures, FilesCutShortAreDamagedInBothPrograms) {
   }
   ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, false, false), 0);
   release_picture(c);
+  enum Damage { kCut, kMiddle, kHeader };
   const struct {
     const char* format;
     const char* name;
-  } cases[] = {{"png", "cut.png"}, {"jpeg", "cut.jpg"}, {"tiff", "cut.tif"},  {"psd", "cut.psd"},
-               {"bmp", "cut.bmp"}, {"gif", "cut.gif"},  {"native", "cut.rif"}};
+    Damage damage;
+  } cases[] = {{"png", "cut.png", kCut},         {"jpeg", "cut.jpg", kCut},
+               {"tiff", "cut.tif", kCut},        {"psd", "cut.psd", kCut},
+               {"bmp", "cut.bmp", kCut},         {"gif", "cut.gif", kCut},
+               {"native", "cut.rif", kCut},      {"png", "middle.png", kMiddle},
+               {"jpeg", "middle.jpg", kMiddle},  {"gif", "middle.gif", kMiddle},
+               {"tiff", "header.tif", kHeader},  {"bmp", "header.bmp", kHeader},
+               {"native", "header.rif", kHeader}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     ASSERT_EQ(
@@ -246,7 +255,13 @@ TEST(HeadlessFailures, FilesCutShortAreDamagedInBothPrograms) {
         0);
     std::string bytes = bwtest::ReadFileBytes(folder / "whole");
     fs::remove(folder / "whole");
-    bytes.resize(bytes.size() * 7 / 10);
+    if (k.damage == kCut) {
+      bytes.resize(bytes.size() * 7 / 10);
+    } else {
+      const size_t from = k.damage == kMiddle ? bytes.size() / 2 : 6;
+      for (size_t i = from; i < from + 24 && i < bytes.size(); ++i)
+        bytes[i] = k.damage == kMiddle ? char(0xFF) : char(bytes[i] ^ 0xA5);
+    }
     bwtest::WriteFileBytes(folder / k.name, bytes);
     const std::vector<std::string> before = Listing(folder);
     const ProgramRun converted =
