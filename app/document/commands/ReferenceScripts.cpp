@@ -36,6 +36,8 @@ layer_transform& duplicate_storage() {
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
 using bw::platform::LoadBEDouble;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
 using bw::platform::StoreBEDouble;
 
 void put_double(std::vector<uint8_t>& v, double d) {
