@@ -56,7 +56,7 @@ void BM_PictRead(benchmark::State& state) {
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
   for (auto _ : state) {
     TVXstrstream s(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
-    canvas* back = read_pict_file(s, path.c_str(), false, false, false, false);
+    canvas* back = read_pict_file(s, path.c_str(), false, false, false, false).value_or(nullptr);
     if (back == nullptr) {
       state.SkipWithError("not read");
       return;

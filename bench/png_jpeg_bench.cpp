@@ -115,7 +115,7 @@ void BM_PngRead(benchmark::State& state) {
   const std::string path = Folder() + "/bench_read.png";
   for (auto _ : state) {
     TVXstrstream s(file.data(), int32_t(file.size()), TVXiostream::kRead);
-    canvas* back = read_png_file(s, path.c_str(), false, false, false, false);
+    canvas* back = read_png_file(s, path.c_str(), false, false, false, false).value_or(nullptr);
     if (back != nullptr) release_picture(back);
   }
 }
@@ -229,7 +229,7 @@ void BM_JpegOpen(benchmark::State& state) {
   }
   for (auto _ : state) {
     JpegMemoryInput mem{file.data(), file.size()};
-    canvas* c = decode_jpeg_input(mem.input(), "bench.jpg", false, false, false);
+    canvas* c = decode_jpeg_input(mem.input(), "bench.jpg", false, false, false).value_or(nullptr);
     if (c == nullptr) {
       state.SkipWithError("decode failed");
       return;

@@ -48,7 +48,8 @@ void BM_PsdRead(benchmark::State& state) {
   std::vector<uint8_t> file = MakeFile(width, height);
   for (auto _ : state) {
     TVXstrstream s(reinterpret_cast<char*>(file.data()), int32_t(file.size()), TVXiostream::kRead);
-    canvas* c = read_photoshop_file(s, "/bench/layers.psd", false, false, false, false, false);
+    canvas* c = read_photoshop_file(s, "/bench/layers.psd", false, false, false, false, false)
+                    .value_or(nullptr);
     if (c == nullptr) {
       state.SkipWithError("the file was refused");
       return;

@@ -36,9 +36,9 @@ int16_t Save(Kind kind, canvas* c) {
 }
 
 canvas* Read(Kind kind, TVXiostream& s, const char* path) {
-  if (kind == kBmp) return read_bmp_file(s, path, false, false, false, false);
-  if (kind == kPcx) return read_pcx_file(s, path, false, false, false, false);
-  return read_targa_file(s, path, false, false, false, false);
+  if (kind == kBmp) return read_bmp_file(s, path, false, false, false, false).value_or(nullptr);
+  if (kind == kPcx) return read_pcx_file(s, path, false, false, false, false).value_or(nullptr);
+  return read_targa_file(s, path, false, false, false, false).value_or(nullptr);
 }
 
 const char* const kNames[] = {"/bench.bmp", "/bench.pcx", "/bench.tga"};

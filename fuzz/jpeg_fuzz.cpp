@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CloseJpegDecompressor(h);
   }
   mem.position = 0;
-  canvas* c = decode_jpeg_input(mem.input(), "fuzz.jpg", false, false, false);
+  canvas* c = decode_jpeg_input(mem.input(), "fuzz.jpg", false, false, false).value_or(nullptr);
   if (c != nullptr) {
     bwfuzz::Check(check_image_size(c->width, c->height), "a document beyond the size guard");
     // Compressed with loss: the size and the resolution come back.

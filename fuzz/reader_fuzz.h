@@ -19,7 +19,7 @@
 namespace bwfuzz {
 
 // `probe` (stream, &height, &width) starts from `unset` in both sides;
-// `read` (stream) answers the document or null.
+// `read` (stream) answers the document or why there is none.
 template <class Probe, class Read>
 void ProbeAndRead(const uint8_t* data, size_t size, int16_t unset, Probe probe, Read read,
                   const RoundTrip* trip = nullptr) {
@@ -32,7 +32,7 @@ void ProbeAndRead(const uint8_t* data, size_t size, int16_t unset, Probe probe, 
     Check(h >= 0 && w >= 0, "the probe gave a negative size");
   }
   TVXstrstream s(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
-  if (canvas* c = read(s)) {
+  if (canvas* c = read(s).value_or(nullptr)) {
     Check(check_image_size(c->width, c->height), "a document beyond the size guard");
     if (trip != nullptr) SaveAndReadBack(c, *trip);
     release_picture(c);

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!reader.ReadRow(row.data())) break;
   // The document reader over the same bytes, and its round trip.
   TVXstrstream again(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
-  if (canvas* c = read_tiff_file(again, "fuzz.tif", false, false, false, false)) {
+  if (canvas* c = read_tiff_file(again, "fuzz.tif", false, false, false, false).value_or(nullptr)) {
     bwfuzz::SaveAndReadBack(
         c, bwfuzz::RoundTrip{.save_format = kSaveTiff, .top_bytes = true, .resolution_step = 1.0});
     release_picture(c);

@@ -29,10 +29,11 @@ inline constexpr int16_t kAlertGifNotGif = 408;
 inline constexpr int16_t kAlertGifVersion = 409;
 inline constexpr int16_t kAlertGifDamaged = 410;
 inline constexpr int16_t kAlertTiffPhotometric = 211;
-// A picture file the decoder refuses (damaged, or drawn with what it does
-// not draw): the general "damaged or not readable" message, the reason as
-// its detail.
-inline constexpr int16_t kAlertPictDamaged = 31;
+// The general "damaged or not readable" message: a file a reader refuses
+// without a message of its own (a picture file the decoder refuses gives
+// the reason as its detail).
+inline constexpr int16_t kAlertFileDamaged = 31;
+inline constexpr int16_t kAlertPictDamaged = kAlertFileDamaged;
 // A picture file holds rows of at most 4,095 pixels. The number is shared
 // with the painting tools' "the current layer is a group" alert, whose
 // message covers both.
@@ -57,8 +58,19 @@ inline constexpr const char* kTiffCmykNotSupportedKey = "TIFF CMYK Not Supported
 // The text shown, with the name, for a save to a folder, pipe or device.
 inline constexpr const char* kNotRegularFileKey = "Not A Regular File";
 
-// A reader's or writer's failure: handed to the caller that opened a
-// FailureScope, else shown at once.
+// A reader that cannot say more than that the file is damaged or not in a
+// form it reads.
+inline Status unreadable_file_status() {
+  return Status::alert(kAlertFileDamaged, kVXErrBadPosition);
+}
+// A keyed text of the string tables with its detail, as a reader's answer.
+inline Status format_message_status(const char* section, const char* key,
+                                    const std::string& detail) {
+  return Status::keyed(section, key, kVXErrGeneral, detail);
+}
+
+// A writer's failure: handed to the caller that opened a FailureScope, else
+// shown at once.
 inline void show_format_alert(int16_t alert) {
   report_failure(Status::alert(alert));
 }

@@ -26,9 +26,16 @@ FormatOpenResult open_format_file(const std::string& path, const FormatOpenOptio
   TVXfstream stream(TVXStringUTF8(path.c_str()), TVXiostream::kRead | TVXiostream::kNoCreate,
                     kReadBufferSize);
   if (stream.fail()) return {nullptr, FormatStatus::kCannotOpen};
-  canvas* c = reader(stream, path.c_str(), options.revert, options.strip_selection,
-                     options.cm_option_1, options.interactive);
-  return {c, c != nullptr ? FormatStatus::kOk : FormatStatus::kFailed};
+  return format_open_result(reader(stream, path.c_str(), options.revert, options.strip_selection,
+                                   options.cm_option_1, options.interactive));
+}
+
+FormatOpenResult format_open_result(const Result<canvas*>& read) {
+  if (read.ok()) return {read.value(), FormatStatus::kOk};
+  if (read.status().code == kVXErrUserCancelled) return {nullptr, FormatStatus::kDeclined};
+  FormatOpenResult failed{nullptr, FormatStatus::kFailed};
+  failed.error = read.status();
+  return failed;
 }
 
 FormatStatus format_write_status(int16_t result) {

@@ -20,13 +20,12 @@ bool read_exact(TVXiostream& stream, void* destination, int32_t count) {
   return stream.LastCount() == count;
 }
 
-canvas* make_reader_picture(int32_t height, int32_t width, const char* path, bool reuse_canvas,
-                            uint32_t fill) {
+Result<canvas*> make_reader_picture(int32_t height, int32_t width, const char* path,
+                                    bool reuse_canvas, uint32_t fill) {
   canvas* c = reuse_canvas ? reset_canvas(height, width, false)
                            : NewPicture(height, width, path != nullptr ? path : "", fill, false);
   if (c == nullptr) {
-    show_format_alert(kAlertCannotCreatePicture);
-    return nullptr;
+    return Status::alert(kAlertCannotCreatePicture);
   }
   if (reuse_canvas) {
     // The emptied canvas keeps its old pixels where the file has no rows.
@@ -38,13 +37,12 @@ canvas* make_reader_picture(int32_t height, int32_t width, const char* path, boo
   return c;
 }
 
-mask_channel* add_reader_mask_channel(canvas* c, bool reuse_canvas) {
+Result<mask_channel*> add_reader_mask_channel(canvas* c, bool reuse_canvas) {
   mask_channel* m = add_mask_channel(c, c, TVXStringUTF8());
   if (m != nullptr && new_channel_entry(c, nullptr, kChannelMask, m->name, m) != nullptr) return m;
   if (m != nullptr) delete_mask_channel(c, m);
   if (!reuse_canvas) release_picture(c);
-  show_format_alert(kAlertOutOfMemory);
-  return nullptr;
+  return Status::alert(kAlertOutOfMemory);
 }
 
 int32_t ppi_to_pixels_per_metre(double ppi) {

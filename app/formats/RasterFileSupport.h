@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/services/Status.h"
+
 class TVXiostream;
 class OutputTarget;
 class canvas;
@@ -18,17 +20,18 @@ bool read_exact(TVXiostream& stream, void* destination, int32_t count);
 
 // The picture a reader fills: with `reuse_canvas` the current canvas emptied
 // to the size, else a new document named by `path`, every pixel `fill`.
-// Null after alert 73. The caller has checked the size (check_image_size).
+// Message 73 when it cannot be made. The caller has checked the size
+// (check_image_size).
 // A reader that stops early leaves the fill in the rows it did not read, so
 // the fill's top byte is the one its read rows get: white, the same
 // document whether or not the file held them.
-canvas* make_reader_picture(int32_t height, int32_t width, const char* path, bool reuse_canvas,
-                            uint32_t fill = 0x00FFFFFFu);
+Result<canvas*> make_reader_picture(int32_t height, int32_t width, const char* path,
+                                    bool reuse_canvas, uint32_t fill = 0x00FFFFFFu);
 
 // A new unnamed mask channel with its entry in the channel list, for a
-// reader whose file carries alpha. Null when it cannot be made: the alert
-// is shown and the picture released unless it is the reused canvas.
-mask_channel* add_reader_mask_channel(canvas* c, bool reuse_canvas);
+// reader whose file carries alpha. When it cannot be made, message 11, the
+// picture released unless it is the reused canvas.
+Result<mask_channel*> add_reader_mask_channel(canvas* c, bool reuse_canvas);
 
 // A writer's start: false after the "no pixels" alert for a missing or empty
 // picture; otherwise the busy cursor is up.

@@ -29,9 +29,10 @@ void SavedTransparency::Row(int16_t y, int16_t count, uint32_t* row) const {
   if (mask_ != nullptr) ReadByteRowIntoChannel(mask_, y, 0, count, row, 3, mask_is_amount_);
 }
 
-bool add_alpha_channel_from_top_bytes(canvas* c, bool reuse_canvas) {
-  mask_channel* m = add_reader_mask_channel(c, reuse_canvas);
-  if (m == nullptr) return false;
+Status add_alpha_channel_from_top_bytes(canvas* c, bool reuse_canvas) {
+  const Result<mask_channel*> made = add_reader_mask_channel(c, reuse_canvas);
+  if (!made.ok()) return made.status();
+  mask_channel* const m = made.value();
   std::vector<uint32_t> row(size_t(c->width));
   std::vector<uint8_t> bytes(size_t(c->width));
   for (int32_t y = 0; y < c->height; ++y) {
@@ -39,5 +40,5 @@ bool add_alpha_channel_from_top_bytes(canvas* c, bool reuse_canvas) {
     for (size_t x = 0; x < row.size(); ++x) bytes[x] = uint8_t(255 - (row[x] >> 24));
     write_channel_bytes(m, int16_t(y), 0, c->width, bytes.data());
   }
-  return true;
+  return Status::success();
 }

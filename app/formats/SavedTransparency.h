@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "app/services/Status.h"
+
 class canvas;
 struct TilePicture;
 
@@ -36,6 +38,6 @@ class SavedTransparency {
 
 // For the readers whose files hold one alpha a pixel: a new mask channel of
 // the alpha, 255 minus the top bytes the reader left in the canvas's
-// pixels. False when it cannot be made: the alert is shown and the picture
-// released unless it is the reused canvas.
-bool add_alpha_channel_from_top_bytes(canvas* c, bool reuse_canvas);
+// pixels. Message 11 when it cannot be made, the picture released unless
+// it is the reused canvas.
+Status add_alpha_channel_from_top_bytes(canvas* c, bool reuse_canvas);

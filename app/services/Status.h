@@ -73,6 +73,8 @@ class Result {
   bool ok() const { return value_.has_value(); }
   const T& value() const { return *value_; }
   T& value() { return *value_; }
+  // The value, or `fallback` for a failure.
+  T value_or(T fallback) const { return value_.value_or(std::move(fallback)); }
   const Status& status() const { return status_; }
 
  private:

@@ -82,8 +82,8 @@ int32_t bmp_row_length(int32_t width, int32_t bits) {
   return (3 * width + 3) & ~3;
 }
 
-canvas* read_bmp_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
-                      bool cm_current_picture, bool interactive) {
+Result<canvas*> read_bmp_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                              bool clear_top_byte, bool cm_current_picture, bool interactive) {
   namespace d = bmp_files_detail;
   assert(!omp_in_parallel());
   (void)cm_current_picture;
@@ -95,23 +95,20 @@ canvas* read_bmp_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   int16_t alert =
       read_exact(stream, head, d::kHeaderBytes) ? d::parse_header(head, &h) : kAlertBmpNotBmp;
   if (alert != 0) {
-    show_format_alert(alert);
-    return nullptr;
+    return Status::alert(alert);
   }
   const bool top_down = h.height < 0;
   const int32_t height = top_down ? -h.height : h.height;
   if (!check_image_size(h.width, height)) {
-    show_format_alert(kAlertCannotCreatePicture);
-    return nullptr;
+    return Status::alert(kAlertCannotCreatePicture);
   }
   // A file too short for its rows is refused before anything is made.
   const int32_t row_length = bmp_row_length(h.width, h.bits);
   if (int64_t{h.data_offset} + int64_t{row_length} * height > file_size) {
     const int64_t held =
         std::clamp<int64_t>((file_size - h.data_offset) / std::max(row_length, 1), 0, height);
-    report_failure(damaged_file_status("(the file holds " + std::to_string(held) + " of its " +
-                                       std::to_string(height) + " rows)"));
-    return nullptr;
+    return damaged_file_status("(the file holds " + std::to_string(held) + " of its " +
+                               std::to_string(height) + " rows)");
   }
   const uint32_t top = clear_top_byte ? 0u : 0xFF000000u;
   uint32_t palette[256] = {};
@@ -130,11 +127,12 @@ canvas* read_bmp_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     in.resize(size_t(row_length));
     out.resize(size_t(h.width));
   } catch (const std::bad_alloc&) {
-    show_format_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
-  canvas* c = make_reader_picture(height, h.width, path, reuse_canvas, 0x00FFFFFFu | top);
-  if (c == nullptr) return nullptr;
+  const Result<canvas*> made =
+      make_reader_picture(height, h.width, path, reuse_canvas, 0x00FFFFFFu | top);
+  if (!made.ok()) return made;
+  canvas* const c = made.value();
   stream.Seek(h.data_offset, TVXiostream::kFromStart);
   begin_progress(localized_string_or(1, 113, "Opening BMP file"));
   {

@@ -8,16 +8,18 @@
 
 #include <cstdint>
 
+#include "app/services/Status.h"
+
 class OutputTarget;
 class TVXiostream;
 class canvas;
 
 // Opens the stream as a new document, or with `reuse_canvas` in the current
 // canvas; bits 24-31 of every pixel are 0 with `clear_top_byte`, else 255.
-// Null after alert 144 (not a bitmap, or a truncated one), 147 (a depth or
-// compression not read), 73 (no picture) or 11.
-canvas* read_bmp_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
-                      bool cm_current_picture, bool interactive);
+// Else why not: message 144 (not a bitmap), 147 (a depth or compression not
+// read), 73 (no picture), 11, or the damaged-file status of a truncated one.
+Result<canvas*> read_bmp_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                              bool clear_top_byte, bool cm_current_picture, bool interactive);
 
 // Writes the composite into `out`: 0, or 1 after an alert.
 int16_t write_bmp_file(canvas* c, OutputTarget& out, bool with_extras);

@@ -380,8 +380,8 @@ GifLzwDecoder::Result GifLzwDecoder::read(uint8_t* out, size_t count, size_t* pr
   return ended_ && stack_.empty() ? Result::kEnd : Result::kMore;
 }
 
-canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
-                      bool cm_current_picture, bool interactive) {
+Result<canvas*> read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                              bool clear_top_byte, bool cm_current_picture, bool interactive) {
   using bw::platform::LoadLE16;
   assert(!omp_in_parallel());
   (void)cm_current_picture;
@@ -389,12 +389,10 @@ canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   stream.Seek(0, TVXiostream::kFromStart);
   uint8_t screen[13];
   if (!read_exact(stream, screen, 13) || std::memcmp(screen, "GIF", 3) != 0) {
-    show_format_alert(kAlertGifNotGif);
-    return nullptr;
+    return Status::alert(kAlertGifNotGif);
   }
   if (std::memcmp(screen + 3, "87a", 3) != 0 && std::memcmp(screen + 3, "89a", 3) != 0) {
-    show_format_alert(kAlertGifVersion);
-    return nullptr;
+    return Status::alert(kAlertGifVersion);
   }
   uint32_t colours[256] = {};
   auto read_table = [&stream, &colours](uint8_t packed) {
@@ -406,8 +404,7 @@ canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     return true;
   };
   if ((screen[10] & 0x80) != 0 && !read_table(screen[10])) {
-    show_format_alert(kAlertGifNotGif);
-    return nullptr;
+    return Status::alert(kAlertGifNotGif);
   }
   // The blocks before the first image: graphic controls (the transparent
   // index), other extensions skipped.
@@ -415,21 +412,18 @@ canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   for (;;) {
     uint8_t lead = 0;
     if (!read_exact(stream, &lead, 1) || (lead != 0x21 && lead != 0x2C)) {
-      show_format_alert(kAlertGifNotGif);
-      return nullptr;
+      return Status::alert(kAlertGifNotGif);
     }
     if (lead == 0x2C) break;
     uint8_t label = 0;
     if (!read_exact(stream, &label, 1)) {
-      show_format_alert(kAlertGifNotGif);
-      return nullptr;
+      return Status::alert(kAlertGifNotGif);
     }
     bool first = true;
     for (;;) {
       uint8_t size = 0, block[255];
       if (!read_exact(stream, &size, 1) || !read_exact(stream, block, size)) {
-        show_format_alert(kAlertGifNotGif);
-        return nullptr;
+        return Status::alert(kAlertGifNotGif);
       }
       if (size == 0) break;
       if (first && label == 0xF9 && size >= 4 && (block[0] & 1) != 0) transparent = block[3];
@@ -438,8 +432,7 @@ canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   }
   uint8_t descriptor[9];
   if (!read_exact(stream, descriptor, 9)) {
-    show_format_alert(kAlertGifNotGif);
-    return nullptr;
+    return Status::alert(kAlertGifNotGif);
   }
   const int32_t w = int16_t(LoadLE16(descriptor + 4));
   const int32_t h = int16_t(LoadLE16(descriptor + 6));
@@ -447,12 +440,10 @@ canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   uint8_t minimum = 0;
   if (((descriptor[8] & 0x80) != 0 && !read_table(descriptor[8])) ||
       !read_exact(stream, &minimum, 1) || minimum < 1 || minimum > 8) {
-    show_format_alert(kAlertGifNotGif);
-    return nullptr;
+    return Status::alert(kAlertGifNotGif);
   }
   if (!check_image_size(w, h)) {
-    show_format_alert(kAlertCannotCreatePicture);
-    return nullptr;
+    return Status::alert(kAlertCannotCreatePicture);
   }
   // The top byte: with a transparent colour the selection is its pixels.
   uint32_t pixels[256];
@@ -477,13 +468,14 @@ canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     row.resize(size_t(w));
     order = gif_files_detail::row_order(h, interlaced);
   } catch (const std::bad_alloc&) {
-    show_format_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
   // Rows the data does not reach are white, as opaque as the others.
   const uint32_t blank = 0x00FFFFFFu | (transparent < 0 && !clear_top_byte ? 0xFF000000u : 0u);
-  canvas* c = make_reader_picture(int16_t(h), int16_t(w), path, reuse_canvas, blank);
-  if (c == nullptr) return nullptr;
+  const Result<canvas*> made =
+      make_reader_picture(int16_t(h), int16_t(w), path, reuse_canvas, blank);
+  if (!made.ok()) return made;
+  canvas* const c = made.value();
   if (transparent >= 0) {
     c->marquee_rect = QDRect{0, 0, int16_t(h), int16_t(w)};
     c->marquee_shown = 1;
@@ -512,12 +504,13 @@ canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   }
   end_progress();
   if (damaged) {
-    show_format_alert(kAlertGifDamaged);
     if (!reuse_canvas) release_picture(c);
-    return nullptr;
+    return Status::alert(kAlertGifDamaged);
   }
   // The transparent colour is the alpha too, for the saves that write it.
-  if (transparent >= 0 && !add_alpha_channel_from_top_bytes(c, reuse_canvas)) return nullptr;
+  if (transparent >= 0) {
+    if (Status alpha = add_alpha_channel_from_top_bytes(c, reuse_canvas); !alpha.ok()) return alpha;
+  }
   c->resolution = 72.0f;
   return c;
 }

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/services/Status.h"
+
 class OutputTarget;
 class TVXiostream;
 class canvas;
@@ -101,12 +103,13 @@ class GifLzwDecoder {
 // byte is 0 with `clear_top_byte`, else 255; with one, the transparent
 // pixels get 255 and the others 0, the marquee covers the picture and a new
 // mask channel holds the alpha (0 for the transparent colour, else 255).
-// Null after alert 408 (not a GIF file, an unknown block, a bad code size),
+// Else why not: message 408 (not a GIF file, an unknown block, a bad code
+// size),
 // 409 (a version other than 87a and 89a), 410 (image data that does not
 // decode), 73 (no picture) or 11. Data that ends early leaves the rows it
 // did not reach blank.
-canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
-                      bool cm_current_picture, bool interactive);
+Result<canvas*> read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                              bool clear_top_byte, bool cm_current_picture, bool interactive);
 
 // Writes the composite into `out`: 0, or 1 after an alert: 43 for an empty
 // picture, 11 when memory is refused, 20 when the file cannot be written.

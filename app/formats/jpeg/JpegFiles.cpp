@@ -235,38 +235,33 @@ void reset_jpeg_files_for_tests() {
   jpeg_state() = JpegFilesState{};
 }
 
-void jpeg_error_alert(int32_t code, const char* key, const char* path) {
+Status jpeg_error_status(int32_t code, const char* key, const char* path) {
   std::string detail;
   if (code != 0) {
     detail = std::to_string(code);
     if (path != nullptr) detail += std::string(", ") + last_component(path);
   }
-  report_format_message(kErrorMessagesSection, key, detail);
+  return format_message_status(kErrorMessagesSection, key, detail);
 }
 
-canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_canvas,
-                          bool cm_current_picture, bool interactive) {
+void jpeg_error_alert(int32_t code, const char* key, const char* path) {
+  report_failure(jpeg_error_status(code, key, path));
+}
+
+Result<canvas*> decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_canvas,
+                                  bool cm_current_picture, bool interactive) {
   assert(!omp_in_parallel());
   // The collected profile is checked and kept with the handle; no colour
   // policy decides on it yet.
   (void)cm_current_picture;
   (void)interactive;
   JpegCodecHandle* h = OpenJpegDecompressorOn(input);
-  if (h == nullptr) return nullptr;
+  if (h == nullptr) return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   DecoderCloser closer{h};
-  if (h->failed != 0) {
-    jpeg_error_alert(1, kJpegDecodingErrorKey, path);
-    return nullptr;
-  }
-  if (!colour_space_supported(h)) {
-    jpeg_error_alert(0, kJpegCmykKey, nullptr);
-    return nullptr;
-  }
+  if (h->failed != 0) return jpeg_error_status(1, kJpegDecodingErrorKey, path);
+  if (!colour_space_supported(h)) return jpeg_error_status(0, kJpegCmykKey, nullptr);
   // Sides beyond a document's are refused before anything is allocated.
-  if (!check_image_size(h->width, h->height)) {
-    show_format_alert(kAlertCannotCreatePicture);
-    return nullptr;
-  }
+  if (!check_image_size(h->width, h->height)) return Status::alert(kAlertCannotCreatePicture);
   const bool is_grey = h->colour_space == kJpegColourGrey;
   std::vector<uint8_t> row;
   std::vector<uint32_t> pixels;
@@ -274,13 +269,12 @@ canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_c
     if (is_grey || h->row_bytes != size_t(h->width) * 4) row.assign(h->row_bytes, 0);
     pixels.assign(h->width, 0u);
   } catch (const std::bad_alloc&) {
-    show_format_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
   const auto height = static_cast<int32_t>(h->height), width = static_cast<int32_t>(h->width);
   canvas* c = reuse_canvas ? reset_canvas(height, width, false)
                            : NewPicture(height, width, path != nullptr ? path : "", 0, false);
-  if (c == nullptr) return nullptr;
+  if (c == nullptr) return Status::alert(kAlertCannotCreatePicture);
   progress_begin(444, "Opening JPEG");
   const uint32_t top = jpeg_clear_top_byte() ? 0u : 0xFF000000u;
   // Colour rows are decoded into the pixel row itself; the top byte is set
@@ -296,8 +290,7 @@ canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_c
       writer.Finish();
       progress_end();
       if (!reuse_canvas) release_picture(c);
-      jpeg_error_alert(h->failed, kJpegDecodingErrorKey, path);
-      return nullptr;
+      return jpeg_error_status(h->failed, kJpegDecodingErrorKey, path);
     }
     if (rows_read == height && JpegHadWarnings(h)) rows_read = y;
     if (is_grey) {
@@ -324,10 +317,12 @@ canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_c
   return c;
 }
 
-canvas* decode_jpeg_file(const char* path, bool reuse_canvas, bool cm_current_picture,
-                         bool interactive) {
+Result<canvas*> decode_jpeg_file(const char* path, bool reuse_canvas, bool cm_current_picture,
+                                 bool interactive) {
   TVXFileHolder file;
-  if (!open_for_reading(path, &file)) return nullptr;
+  if (!open_for_reading(path, &file))
+    return Status::keyed(kErrorMessagesSection, "File could not be opened", kVXErrIO,
+                         path != nullptr ? path : "");
   IVXFile* f = file.get();
   const JpegInput input{
       [](void* ctx, void* buf, uint32_t n, uint32_t* got) {
@@ -337,8 +332,8 @@ canvas* decode_jpeg_file(const char* path, bool reuse_canvas, bool cm_current_pi
   return decode_jpeg_input(input, path, reuse_canvas, cm_current_picture, interactive);
 }
 
-canvas* read_jpeg_file(TVXiostream& stream, const char* path, bool reuse_canvas,
-                       bool clear_top_byte, bool cm_current_picture, bool interactive) {
+Result<canvas*> read_jpeg_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                               bool clear_top_byte, bool cm_current_picture, bool interactive) {
   (void)stream;
   set_jpeg_clear_top_byte(clear_top_byte);
   return decode_jpeg_file(path, reuse_canvas, cm_current_picture, interactive);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/formats/jpeg/JpegCodec.h"
+#include "app/services/Status.h"
 
 class TVXiostream;
 class OutputTarget;
@@ -39,22 +40,24 @@ inline constexpr const char* kJpegDecodingErrorKey = "JPEG Decoding Error";
 inline constexpr const char* kJpegEncodingErrorKey = "JPEG Encoding Error";
 inline constexpr const char* kJpegCmykKey = "JPEG CMYK Not Supported";
 
-// Shows the "Error Messages" text of `key` with a detail: empty for code
-// 0, else the code and, with a path, ", " and its last component.
+// The "Error Messages" text of `key` with a detail: empty for code 0, else
+// the code and, with a path, ", " and its last component; the writer
+// reports it (jpeg_error_alert).
+Status jpeg_error_status(int32_t code, const char* key, const char* path);
 void jpeg_error_alert(int32_t code, const char* key, const char* path);
 
-// Opens a JPEG document (`path` names the new document); null after the
-// alert (or without one when the file cannot be opened or the picture
-// cannot be made). A file cut short opens with its rows, noted as damaged
-// (app/formats/ReadReport.h).
-canvas* decode_jpeg_file(const char* path, bool reuse_canvas, bool cm_current_picture,
-                         bool interactive);
-canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_canvas,
-                          bool cm_current_picture, bool interactive);
+// Opens a JPEG document (`path` names the new document), or says why not:
+// the decoder's text, the file that could not be opened, message 73 when
+// the picture cannot be made. A file cut short opens with its rows, noted
+// as damaged (app/formats/ReadReport.h).
+Result<canvas*> decode_jpeg_file(const char* path, bool reuse_canvas, bool cm_current_picture,
+                                 bool interactive);
+Result<canvas*> decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_canvas,
+                                  bool cm_current_picture, bool interactive);
 // The open dispatch's entry: sets the top-byte switch, then reads the file
 // at `path` (the stream is not used).
-canvas* read_jpeg_file(TVXiostream& stream, const char* path, bool reuse_canvas,
-                       bool clear_top_byte, bool cm_current_picture, bool interactive);
+Result<canvas*> read_jpeg_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                               bool clear_top_byte, bool cm_current_picture, bool interactive);
 
 // The save dispatch's entry: the composite of the document's visible layers
 // into `out` with the shared options; 0, or 1 after an alert.

@@ -14,9 +14,8 @@ void probe_jpeg(const std::string& path, int16_t* height, int16_t* width) {
 
 FormatOpenResult open_jpeg(const std::string& path, const FormatOpenOptions& options) {
   set_jpeg_clear_top_byte(options.strip_selection);
-  canvas* c =
-      decode_jpeg_file(path.c_str(), options.revert, options.cm_option_1, options.interactive);
-  return {c, c != nullptr ? FormatStatus::kOk : FormatStatus::kFailed};
+  return format_open_result(
+      decode_jpeg_file(path.c_str(), options.revert, options.cm_option_1, options.interactive));
 }
 
 FormatStatus save_jpeg(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {

@@ -199,8 +199,8 @@ size_t pcx_encode_line(const uint8_t* in, size_t count, uint8_t* out) {
   return size_t(o - out);
 }
 
-canvas* read_pcx_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
-                      bool cm_current_picture, bool interactive) {
+Result<canvas*> read_pcx_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                              bool clear_top_byte, bool cm_current_picture, bool interactive) {
   namespace d = pcx_files_detail;
   assert(!omp_in_parallel());
   (void)cm_current_picture;
@@ -210,12 +210,10 @@ canvas* read_pcx_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   uint8_t head[d::kHeaderBytes];
   d::PcxHeader h;
   if (!read_exact(stream, head, d::kHeaderBytes) || d::parse_header(head, &h) != 0) {
-    show_format_alert(kAlertPcxHeader);
-    return nullptr;
+    return Status::alert(kAlertPcxHeader);
   }
   if (!check_image_size(h.width, h.height)) {
-    show_format_alert(kAlertCannotCreatePicture);
-    return nullptr;
+    return Status::alert(kAlertCannotCreatePicture);
   }
   const uint32_t top = clear_top_byte ? 0u : 0xFF000000u;
   // The 256-colour trailer of version 5: the byte 12, then the colours.
@@ -235,11 +233,12 @@ canvas* read_pcx_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     buffer.resize(size_t(std::min(20 * h.width + 320, 65536)));
     out.resize(size_t(h.width));
   } catch (const std::bad_alloc&) {
-    show_format_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
-  canvas* c = make_reader_picture(h.height, h.width, path, reuse_canvas, 0x00FFFFFFu | top);
-  if (c == nullptr) return nullptr;
+  const Result<canvas*> made =
+      make_reader_picture(h.height, h.width, path, reuse_canvas, 0x00FFFFFFu | top);
+  if (!made.ok()) return made;
+  canvas* const c = made.value();
 
   stream.clear();
   stream.Seek(d::kHeaderBytes, TVXiostream::kFromStart);

@@ -9,18 +9,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/services/Status.h"
+
 class OutputTarget;
 class TVXiostream;
 class canvas;
 
 // Opens the stream as a new document, or with `reuse_canvas` in the current
 // canvas; true-colour pixels and palette entries get bits 24-31 of 0 with
-// `clear_top_byte`, else 255. Null after alert 145 (a header refused,
+// `clear_top_byte`, else 255. Else why not: message 145 (a header refused,
 // including line sizes that do not fit the image and depth and plane
 // combinations without a conversion), 73 (no picture) or 11. Data that ends
 // early leaves the rows it did not reach blank.
-canvas* read_pcx_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
-                      bool cm_current_picture, bool interactive);
+Result<canvas*> read_pcx_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                              bool clear_top_byte, bool cm_current_picture, bool interactive);
 
 // Writes the composite into `out`: 0, or 1 after an alert.
 int16_t write_pcx_file(canvas* c, OutputTarget& out, bool with_extras);

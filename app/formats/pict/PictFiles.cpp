@@ -203,31 +203,29 @@ int16_t read_whole(TVXiostream& stream, std::vector<uint8_t>* out) {
 }
 
 // The decoded picture as a document (the platform's decoder stands where
-// the system's graphics importer drew the file). Null after its alert.
-canvas* import_pict_picture(const std::vector<uint8_t>& bytes, const char* path, bool reuse_canvas,
-                            bool* has_alpha, double* resolution) {
+// the system's graphics importer drew the file), or why there is none.
+Result<canvas*> import_pict_picture(const std::vector<uint8_t>& bytes, const char* path,
+                                    bool reuse_canvas, bool* has_alpha, double* resolution) {
   *has_alpha = false;
   *resolution = 72.0;
   bw::platform::PictHeader header;
   if (!bw::platform::read_pict_header(bytes.data(), bytes.size(), &header)) {
-    report_failure(Status::alert(kAlertPictDamaged, kVXErrGeneral, "not a picture file"));
-    return nullptr;
+    return Status::alert(kAlertPictDamaged, kVXErrGeneral, "not a picture file");
   }
   const int32_t height = header.bottom - header.top, width = header.right - header.left;
   if (!check_image_size(width, height)) {
-    show_format_alert(kAlertCannotCreatePicture);
-    return nullptr;
+    return Status::alert(kAlertCannotCreatePicture);
   }
   bw::platform::PictImage image;
   std::string why;
   if (!bw::platform::decode_pict(bytes.data(), bytes.size(), image_byte_budget() / 4, &image,
                                  &why)) {
-    report_failure(Status::alert(kAlertPictDamaged, kVXErrGeneral, why));
-    return nullptr;
+    return Status::alert(kAlertPictDamaged, kVXErrGeneral, why);
   }
   if (image.h_resolution > 0) *resolution = image.h_resolution / 65536.0;
-  canvas* c = make_reader_picture(height, width, path, reuse_canvas);
-  if (c == nullptr) return nullptr;
+  const Result<canvas*> made = make_reader_picture(height, width, path, reuse_canvas);
+  if (!made.ok()) return made;
+  canvas* const c = made.value();
   std::vector<uint32_t> row(static_cast<size_t>(width));
   TilePicture* plane = colour_plane_of(c);
   for (int32_t y = 0; y < height; ++y) {
@@ -332,8 +330,8 @@ int16_t write_pict_file(canvas* c, OutputTarget& out, bool with_extras) {
   return side_data_after_save(c, finish_raster_write(out, written), with_extras);
 }
 
-canvas* read_pict_file(TVXiostream& stream, const char* path, bool reuse_canvas,
-                       bool clear_top_byte, bool cm_current_picture, bool interactive) {
+Result<canvas*> read_pict_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                               bool clear_top_byte, bool cm_current_picture, bool interactive) {
   namespace d = pict_files_detail;
   assert(!omp_in_parallel());
   (void)clear_top_byte;
@@ -341,20 +339,22 @@ canvas* read_pict_file(TVXiostream& stream, const char* path, bool reuse_canvas,
   (void)interactive;
   std::vector<uint8_t> bytes;
   if (const int16_t refused = d::read_whole(stream, &bytes); refused != 0) {
-    show_format_alert(refused);
-    return nullptr;
+    return Status::alert(refused);
   }
   bool has_alpha = false;
   double resolution = 72.0;
-  canvas* c = d::import_pict_picture(bytes, path, reuse_canvas, &has_alpha, &resolution);
-  if (c == nullptr) return nullptr;
+  const Result<canvas*> imported =
+      d::import_pict_picture(bytes, path, reuse_canvas, &has_alpha, &resolution);
+  if (!imported.ok()) return imported;
+  canvas* const c = imported.value();
   bytes = {};
   const int32_t w = c->width, h = c->height;
   if (has_alpha) {
     // The alpha becomes an unnamed mask channel; the canvas keeps top bytes
     // of 0.
-    mask_channel* m = add_reader_mask_channel(c, reuse_canvas);
-    if (m == nullptr) return nullptr;
+    const Result<mask_channel*> mask = add_reader_mask_channel(c, reuse_canvas);
+    if (!mask.ok()) return mask.status();
+    mask_channel* const m = mask.value();
     std::vector<uint32_t> row(static_cast<size_t>(w));
     std::vector<uint8_t> alpha(static_cast<size_t>(w));
     TilePicture* plane = colour_plane_of(c);

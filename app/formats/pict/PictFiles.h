@@ -13,6 +13,8 @@
 
 #include <vector>
 
+#include "app/services/Status.h"
+
 class OutputTarget;
 class TVXiostream;
 class canvas;
@@ -38,11 +40,11 @@ size_t pict_pack_row(const uint32_t* row, int32_t width, uint8_t* planes, uint8_
 // in the current canvas, at the picture's resolution. Bits 24-31 of the
 // canvas come out 0 (`clear_top_byte` is not needed); a picture whose drawn
 // pixels carry any non-zero alpha gets those bytes as a new unnamed mask
-// channel. Null after alert 31 (a damaged picture, or one drawn with what
+// channel. Else why not: message 31 (a damaged picture, or one drawn with what
 // the decoder does not draw; the reason as its detail), 73 (too large, or
 // no picture) or 11.
-canvas* read_pict_file(TVXiostream& stream, const char* path, bool reuse_canvas,
-                       bool clear_top_byte, bool cm_current_picture, bool interactive);
+Result<canvas*> read_pict_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                               bool clear_top_byte, bool cm_current_picture, bool interactive);
 
 // The picture's height and width from its header: the source rectangle of
 // an extended version 2 header (the pixel size, not the 72-dpi frame), else

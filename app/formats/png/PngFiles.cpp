@@ -333,8 +333,8 @@ void probe_png_file(TVXiostream& stream, int16_t* height, int16_t* width) {
   *width = static_cast<int16_t>(w);
 }
 
-canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
-                      bool cm_current_picture, bool interactive) {
+Result<canvas*> read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                              bool clear_top_byte, bool cm_current_picture, bool interactive) {
   assert(!omp_in_parallel());
   (void)clear_top_byte;
   // The embedded profile is read by the codec; no colour policy decides on
@@ -342,13 +342,12 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   (void)cm_current_picture;
   (void)interactive;
   ReadStructs rs;
-  if (!open_read_structs(stream, &rs)) return nullptr;
+  if (!open_read_structs(stream, &rs)) return unreadable_file_status();
   PngHeader hd{};
-  if (!read_png_header(rs.png, rs.info, &hd)) return nullptr;
+  if (!read_png_header(rs.png, rs.info, &hd)) return unreadable_file_status();
   // Sides beyond a document's are refused before anything is allocated.
   if (!check_image_size(hd.width, hd.height)) {
-    show_format_alert(kAlertCannotCreatePicture);
-    return nullptr;
+    return Status::alert(kAlertCannotCreatePicture);
   }
   const bool colour = hd.channels >= 3;
   const bool palette = !colour && hd.has_palette;
@@ -369,14 +368,13 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     if (whole_image) rows.resize(hd.height);
     out.assign(size_t(w), 0u);
   } catch (const std::bad_alloc&) {
-    show_format_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
   for (png_uint_32 y = 0; y < rows.size(); ++y) rows[y] = bytes.data() + size_t(y) * hd.row_bytes;
 
   canvas* c = reuse_canvas ? reset_canvas(h, w, false)
                            : NewPicture(h, w, path != nullptr ? path : "", 0x00FFFFFFu, false);
-  if (c == nullptr) return nullptr;
+  if (c == nullptr) return Status::alert(kAlertCannotCreatePicture);
   TilePicture* plane = colour_plane_of(c);
   if (reuse_canvas) {
     std::vector<uint32_t> white(size_t(w), 0x00FFFFFFu);
@@ -388,8 +386,7 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
                               false, 0xFF000000u, false, false, true);
     if (l == nullptr) {
       if (!reuse_canvas) release_picture(c);
-      show_format_alert(kAlertOutOfMemory);
-      return nullptr;
+      return Status::alert(kAlertOutOfMemory);
     }
     plane = colour_plane_of(l);
     dx = l->content_h;

@@ -13,18 +13,20 @@
 
 #include <cstdint>
 
+#include "app/services/Status.h"
+
 class OutputTarget;
 class TVXiostream;
 class canvas;
 
 // Opens the stream (positioned at the file's start) as a new document, or
-// with `reuse_canvas` in the current canvas; null when it is not a PNG file,
-// is damaged before its pixels, or is too large. Pixels that cannot be
+// with `reuse_canvas` in the current canvas; else why not: it is not a PNG
+// file, is damaged before its pixels, or is too large. Pixels that cannot be
 // decoded leave the rows read so far, the file noted as damaged
 // (app/formats/ReadReport.h); 16-bit samples are noted as reduced.
 // `clear_top_byte` is not used.
-canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
-                      bool cm_current_picture, bool interactive);
+Result<canvas*> read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                              bool clear_top_byte, bool cm_current_picture, bool interactive);
 
 // Writes the composite into `out` as 8-bit RGBA: alpha is 255 - the top
 // byte when the document has layers and `with_alpha`, else 255. 0, or 1

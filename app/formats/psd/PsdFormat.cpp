@@ -14,11 +14,7 @@ void probe_psd(const std::string& path, int16_t* height, int16_t* width) {
 }
 
 FormatOpenResult open_psd(const std::string& path, const FormatOpenOptions& options) {
-  FormatOpenResult result = open_format_file(path, options, &read_psd_for_dispatch);
-  // A reader that ends without a refusal was stopped by the user's answer.
-  if (result.status == FormatStatus::kFailed && *psd_last_failure() == 0)
-    result.status = FormatStatus::kDeclined;
-  return result;
+  return open_format_file(path, options, &read_psd_for_dispatch);
 }
 
 // The registry's saves write PackBits channels.

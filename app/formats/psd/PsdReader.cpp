@@ -273,41 +273,34 @@ class PsdRead {
   }
 
   ~PsdRead() { free_frisket_list(&paths_); }
-  canvas* Run();
+  Result<canvas*> Run();
 
  private:
-  // --- Failures: the message (when interactive) and false.
-  bool FailKey(const char* key) {
+  // --- Failures: the first one is the read's answer; false.
+  bool Fail(const char* what, Status why) {
     if (failed_) return false;
     failed_ = true;
-    reader_state().last_failure = key;
-    // A caller that carries the failure to the user is told it even when
-    // no question may be asked.
-    if (interactive_ || failure_scope_open()) {
-      const std::string k = key;
-      const size_t bar = k.find('|');
-      report_format_message(k.substr(0, bar).c_str(), k.substr(bar + 1).c_str(), std::string());
-    }
+    reader_state().last_failure = what;
+    failure_ = std::move(why);
     return false;
+  }
+  bool FailKey(const char* key) {
+    const std::string k = key;
+    const size_t bar = k.find('|');
+    return Fail(key, format_message_status(k.substr(0, bar).c_str(), k.substr(bar + 1).c_str(),
+                                           std::string()));
   }
   bool FailText(const char* key, const std::string& detail) {
-    if (failed_) return false;
-    failed_ = true;
-    reader_state().last_failure = key;
-    if (interactive_ || failure_scope_open())
-      report_format_message(kErrorMessagesSection, key, detail);
-    return false;
+    return Fail(key, format_message_status(kErrorMessagesSection, key, detail));
   }
   bool FailAlert(int16_t alert) {
-    if (failed_) return false;
-    failed_ = true;
-    reader_state().last_failure = "alert " + std::to_string(alert);
-    if (interactive_ || failure_scope_open()) show_format_alert(alert);
-    return false;
+    return Fail(("alert " + std::to_string(alert)).c_str(), Status::alert(alert));
   }
   // The user declined or cancelled: no message.
   bool Quiet() {
+    if (failed_) return false;
     failed_ = true;
+    failure_ = Status::from_code(kVXErrUserCancelled);
     return false;
   }
   bool Damaged() { return FailKey(kKeyDamaged); }
@@ -347,6 +340,7 @@ class PsdRead {
   bool clear_top_byte_;
   bool interactive_;
   bool failed_ = false;
+  Status failure_;
 
   // Header.
   uint16_t channel_count_ = 0;
@@ -1102,7 +1096,7 @@ void PsdRead::Finish() {
   }
 }
 
-canvas* PsdRead::Run() {
+Result<canvas*> PsdRead::Run() {
   reader_state().last_failure.clear();
   bool ok = ReadHeader() && ReadResources() && ReadLayerSectionHead() && CheckMode();
   if (ok) {
@@ -1116,7 +1110,8 @@ canvas* PsdRead::Run() {
     // What was made before the failure goes; a reused canvas stays the
     // caller's.
     if (picture_ != nullptr && !reuse_canvas_) release_picture(picture_);
-    return nullptr;
+    // A step that stops without a refusal was stopped by the user's answer.
+    return failure_.ok() ? Status::from_code(kVXErrUserCancelled) : failure_;
   }
   Finish();
   return picture_;
@@ -1124,9 +1119,9 @@ canvas* PsdRead::Run() {
 
 }  // namespace
 
-canvas* read_photoshop_file(TVXiostream& stream, const char* path, bool reuse_canvas,
-                            bool reuse_paths_answer, bool clear_top_byte, bool cm_current_picture,
-                            bool interactive) {
+Result<canvas*> read_photoshop_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                                    bool reuse_paths_answer, bool clear_top_byte,
+                                    bool cm_current_picture, bool interactive) {
   assert(!omp_in_parallel());
   // Path resources are not converted yet, so there is no paths answer to
   // keep; no colour policy decides on an embedded profile yet.
@@ -1136,8 +1131,9 @@ canvas* read_photoshop_file(TVXiostream& stream, const char* path, bool reuse_ca
   return read.Run();
 }
 
-canvas* read_psd_for_dispatch(TVXiostream& stream, const char* path, bool reuse_canvas,
-                              bool clear_top_byte, bool cm_current_picture, bool interactive) {
+Result<canvas*> read_psd_for_dispatch(TVXiostream& stream, const char* path, bool reuse_canvas,
+                                      bool clear_top_byte, bool cm_current_picture,
+                                      bool interactive) {
   return read_photoshop_file(stream, path, reuse_canvas, false, clear_top_byte, cm_current_picture,
                              interactive);
 }

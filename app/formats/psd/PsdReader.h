@@ -18,21 +18,25 @@
 
 #include <cstdint>
 
+#include "app/services/Status.h"
+
 class TVXiostream;
 class canvas;
 
 // Opens the stream (any position; the reader seeks) as a new document, or
-// with `reuse_canvas` in the current canvas. Null on any failure, after its
-// message when `interactive` (a picture made before the failure is
-// released). `clear_top_byte`: the top bytes of composite pixels are 0
+// with `reuse_canvas` in the current canvas; else why not (a picture made
+// before the failure is released; a question declined or the read
+// cancelled answers kVXErrUserCancelled). Questions are asked only when
+// `interactive`. `clear_top_byte`: the top bytes of composite pixels are 0
 // instead of 255. `reuse_paths_answer` keeps the remembered answer to the
 // paths question. `cm_current_picture` is for the colour decisions.
-canvas* read_photoshop_file(TVXiostream& stream, const char* path, bool reuse_canvas,
-                            bool reuse_paths_answer, bool clear_top_byte, bool cm_current_picture,
-                            bool interactive);
+Result<canvas*> read_photoshop_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                                    bool reuse_paths_answer, bool clear_top_byte,
+                                    bool cm_current_picture, bool interactive);
 // The dispatch's reader entry (the paths answer asked afresh).
-canvas* read_psd_for_dispatch(TVXiostream& stream, const char* path, bool reuse_canvas,
-                              bool clear_top_byte, bool cm_current_picture, bool interactive);
+Result<canvas*> read_psd_for_dispatch(TVXiostream& stream, const char* path, bool reuse_canvas,
+                                      bool clear_top_byte, bool cm_current_picture,
+                                      bool interactive);
 
 // The size of a "psd" file; 0 x 0 for any other file or a size no document
 // can have.

@@ -52,7 +52,10 @@ FormatOpenResult open_with_format(const ImageFormat& format, const std::string& 
       scope.pass_on();
       return result;
     }
-    result.error = scope.take();
+    // The reader's answer is why; what it reported on the way only
+    // repeats it.
+    Status reported = scope.take();
+    if (result.error.ok()) result.error = std::move(reported);
     if (result.error.ok() && result.status != FormatStatus::kDeclined)
       result.error = std::move(report.damage);
   }

@@ -19,11 +19,10 @@
 // the order of their save-format codes, so that what lists them (fmtcli's
 // usage) does not depend on which area's install function runs first.
 //
-// The readers and writers report their failure (report_failure of
-// app/services/Status.h) rather than show it: open_with_format and
-// save_with_format keep the report and answer it as the status, which the
-// caller shows or logs once. Called directly, an entry still shows its
-// alert itself.
+// A reader answers why it opened nothing in its result's `error`; the
+// writers report their failure (report_failure of app/services/Status.h)
+// rather than show it. open_with_format and save_with_format answer either
+// as the status, which the caller shows or logs once.
 //
 // Main thread only. A format's address stays valid until the registry is
 // reset.

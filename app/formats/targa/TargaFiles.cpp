@@ -162,8 +162,8 @@ bool has_single_mask_channel(const picture* p) {
   return m != nullptr && m->plane.GetPicture() != nullptr;
 }
 
-canvas* read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas,
-                        bool clear_top_byte, bool cm_current_picture, bool interactive) {
+Result<canvas*> read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                                bool clear_top_byte, bool cm_current_picture, bool interactive) {
   namespace d = targa_files_detail;
   assert(!omp_in_parallel());
   (void)cm_current_picture;
@@ -172,12 +172,10 @@ canvas* read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas
   uint8_t head[d::kHeaderBytes];
   d::TgaHeader h;
   if (!read_exact(stream, head, d::kHeaderBytes) || d::parse_header(head, &h) != 0) {
-    show_format_alert(kAlertTargaHeader);
-    return nullptr;
+    return Status::alert(kAlertTargaHeader);
   }
   if (!check_image_size(h.width, h.height)) {
-    show_format_alert(kAlertCannotCreatePicture);
-    return nullptr;
+    return Status::alert(kAlertCannotCreatePicture);
   }
   const uint32_t top = clear_top_byte ? 0u : 0xFF000000u;
   stream.Seek(d::kHeaderBytes + h.id_length, TVXiostream::kFromStart);
@@ -194,8 +192,7 @@ canvas* read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas
       const int32_t entry_bytes = (h.map_bits + 7) / 8;
       std::vector<uint8_t> bytes(size_t(h.map_length) * size_t(entry_bytes));
       if (!read_exact(stream, bytes.data(), int32_t(bytes.size()))) {
-        show_format_alert(kAlertTargaHeader);
-        return nullptr;
+        return Status::alert(kAlertTargaHeader);
       }
       if (h.map_bits == 15 || h.map_bits == 16 || h.map_bits >= 24) {
         map.resize(size_t(h.map_length));
@@ -208,11 +205,12 @@ canvas* read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas
       }
     }
   } catch (const std::bad_alloc&) {
-    show_format_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
-  canvas* c = make_reader_picture(h.height, h.width, path, reuse_canvas, 0x00FFFFFFu | top);
-  if (c == nullptr) return nullptr;
+  const Result<canvas*> made =
+      make_reader_picture(h.height, h.width, path, reuse_canvas, 0x00FFFFFFu | top);
+  if (!made.ok()) return made;
+  canvas* const c = made.value();
   const bool alpha = (h.type & 7) == 2 && h.bytes == 4;
   begin_progress(localized_string_or(1, 115, "Opening Targa file"));
   {
@@ -233,7 +231,7 @@ canvas* read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas
   if (alpha) {
     // The alpha is the selection (bits 24-31 hold 255 - alpha) and a new
     // mask channel holding the alpha itself.
-    if (!add_alpha_channel_from_top_bytes(c, reuse_canvas)) return nullptr;
+    if (Status alpha = add_alpha_channel_from_top_bytes(c, reuse_canvas); !alpha.ok()) return alpha;
     c->marquee_rect = QDRect{0, 0, int16_t(h.height), int16_t(h.width)};
     c->marquee_shown = 1;
   }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "app/services/Status.h"
+
 class OutputTarget;
 class TVXiostream;
 class canvas;
@@ -17,12 +19,12 @@ class picture;
 
 // Opens the stream as a new document, or with `reuse_canvas` in the current
 // canvas; pixels without alpha get bits 24-31 of 0 with `clear_top_byte`,
-// else 255. Null after alert 146 (a header refused: a side below 5, a depth
+// else 255. Else why not: message 146 (a header refused: a side below 5, a depth
 // other than 8, 15, 16, 24 or 32, or a type and depth without a
 // conversion), 73 (no picture) or 11. Data that ends early leaves the rows
 // it did not reach blank.
-canvas* read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas,
-                        bool clear_top_byte, bool cm_current_picture, bool interactive);
+Result<canvas*> read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                                bool clear_top_byte, bool cm_current_picture, bool interactive);
 
 // Writes the composite into `out`, with `with_alpha` and a mask channel at
 // 32 bits (the channel's value, or 255 minus it for an inverted

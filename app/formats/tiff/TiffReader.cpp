@@ -842,44 +842,38 @@ void probe_tiff_file(TVXiostream& stream, int16_t* height, int16_t* width) {
   *width = static_cast<int16_t>(w);
 }
 
-canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
-                       bool clear_top_byte, bool cm_current_picture, bool interactive) {
+Result<canvas*> read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                               bool clear_top_byte, bool cm_current_picture, bool interactive) {
   assert(!omp_in_parallel());
   (void)cm_current_picture;
   (void)interactive;
   TiffImageReader reader(stream);
   const int16_t alert = reader.Open(clear_top_byte);
   if (alert == TiffImageReader::kRefusedCmyk) {
-    report_format_message(kErrorMessagesSection, kTiffCmykNotSupportedKey,
-                          path != nullptr ? path : "");
-    return nullptr;
+    return format_message_status(kErrorMessagesSection, kTiffCmykNotSupportedKey,
+                                 path != nullptr ? path : "");
   }
   if (alert == TiffImageReader::kCutShort) {
-    report_failure(damaged_file_status("(it ends before the image its directory names)"));
-    return nullptr;
+    return damaged_file_status("(it ends before the image its directory names)");
   }
   if (alert != 0) {
-    show_format_alert(alert);
-    return nullptr;
+    return Status::alert(alert);
   }
   const TiffImageInfo& in = reader.info();
   std::vector<uint32_t> row;
   try {
     row.resize(in.width);
   } catch (const std::bad_alloc&) {
-    show_format_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
   if (!reader.Prepare()) {
-    show_format_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
   const auto h = static_cast<int32_t>(in.height), w = static_cast<int32_t>(in.width);
   canvas* c = reuse_canvas ? reset_canvas(h, w, false)
                            : NewPicture(h, w, path != nullptr ? path : "", 0, true);
   if (c == nullptr) {
-    show_format_alert(kAlertCannotCreatePicture);
-    return nullptr;
+    return Status::alert(kAlertCannotCreatePicture);
   }
   // The alpha sample goes into a new mask channel of the document.
   mask_channel* alpha = nullptr;
@@ -893,8 +887,7 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
       } else {
         release_picture(c);
       }
-      show_format_alert(kAlertOutOfMemory);
-      return nullptr;
+      return Status::alert(kAlertOutOfMemory);
     }
     alpha_row.resize(static_cast<size_t>(w));
   }
@@ -924,14 +917,12 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
   }
   end_progress();
   if (failed || cancelled) {
-    if (failed && reader.cut_short())
-      report_failure(damaged_file_status("(its image data breaks off at row " +
-                                         std::to_string(rows_read) + " of " + std::to_string(h) +
-                                         ")"));
-    else if (failed)
-      show_format_alert(kAlertTiffDecode);
     if (!reuse_canvas) release_picture(c);
-    return nullptr;
+    if (cancelled) return Status::from_code(kVXErrUserCancelled);
+    if (reader.cut_short())
+      return damaged_file_status("(its image data breaks off at row " + std::to_string(rows_read) +
+                                 " of " + std::to_string(h) + ")");
+    return Status::alert(kAlertTiffDecode);
   }
   // A compressed strip that ended early left zero rows after it.
   if (reader.rows_decoded() >= 0) note_read_damage(damaged_file_status(reader.rows_decoded(), h));

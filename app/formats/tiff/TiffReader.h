@@ -16,15 +16,17 @@
 #include <vector>
 
 #include "app/formats/tiff/TiffStrips.h"
+#include "app/services/Status.h"
 
 class TVXiostream;
 class canvas;
 
 // Opens the file as a new document (or, with `reuse_canvas`, in the current
-// canvas emptied to the file's size); null on failure. `clear_top_byte`
-// gives pixels without alpha a top byte of 0 instead of 255.
-canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
-                       bool clear_top_byte, bool cm_current_picture, bool interactive);
+// canvas emptied to the file's size), or why not (a cancelled read answers
+// kVXErrUserCancelled). `clear_top_byte` gives pixels without alpha a top
+// byte of 0 instead of 255.
+Result<canvas*> read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                               bool clear_top_byte, bool cm_current_picture, bool interactive);
 
 // The size of the image read_tiff_file would open; 0 x 0 when the stream is
 // not a TIFF file or holds no full-resolution image.

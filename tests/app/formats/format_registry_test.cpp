@@ -17,6 +17,7 @@
 #include "app/formats/ReadReport.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/formats/wiring.h"
+#include "app/services/Alerts.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "support/canvas_ptr.h"
@@ -243,10 +244,15 @@ TEST_F(FormatRoundTrip, AFileCutShortIsReportedAsDamaged) {
 // A file that cannot be opened is told apart from one its reader refused;
 // every writer writes into whatever output it is handed, here memory, and
 // its bytes are a file of its format.
+// A reader answers why it opened nothing; only the caller that talks to the
+// user shows it.
 TEST_F(FormatRoundTrip, OpensAndSavesSayWhyTheyFailed) {
   const std::string missing = (folder_ / "missing").string();
   const std::string not_an_image = (folder_ / "notes").string();
   bwtest::WriteFileBytes(not_an_image, "not an image at all");
+  static int shown = 0;
+  shown = 0;
+  set_shown_table_message_watcher([](int16_t, int16_t) { ++shown; });
   for (const ImageFormat& f : image_formats()) {
     SCOPED_TRACE(f.name);
     int16_t h = -1, w = -1;
@@ -259,7 +265,12 @@ TEST_F(FormatRoundTrip, OpensAndSavesSayWhyTheyFailed) {
     const FormatOpenResult refused = f.open(not_an_image, FormatOpenOptions{});
     EXPECT_EQ(refused.document, nullptr);
     EXPECT_EQ(refused.status, FormatStatus::kFailed);
+    EXPECT_FALSE(refused.error.ok());
+    EXPECT_FALSE(status_text(refused.error).empty());
+    EXPECT_FALSE(open_with_format(f, not_an_image, FormatOpenOptions{}).error.ok());
   }
+  EXPECT_EQ(shown, 0);
+  set_shown_table_message_watcher(nullptr);
   CanvasPtr c(NewPicture(8, 12, "stream", 0xFF336699u, false));
   ASSERT_NE(c, nullptr);
   for (const ImageFormat& f : image_formats()) {

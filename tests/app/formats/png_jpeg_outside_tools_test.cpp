@@ -26,6 +26,7 @@
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
 #include "support/file_size_limit.h"
+#include "support/read_result.h"
 #include "support/saved_file.h"
 #include "support/tool_run.h"
 
@@ -97,7 +98,8 @@ TEST(PngWriteLayers, AlphaIsTheLayerTransparencyOnlyWithAlpha) {
     ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, with_alpha, false), 0);
     std::vector<uint8_t> f = ReadFile(path);
     TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
-    canvas* back = read_png_file(s, path.c_str(), false, false, false, false);
+    canvas* back =
+        bwtest::ShownOnFailure(read_png_file(s, path.c_str(), false, false, false, false));
     ASSERT_NE(back, nullptr);
     cruiser* l = first_child(back);
     ASSERT_NE(l, nullptr);
@@ -126,7 +128,7 @@ TEST(PngWriteLayers, AnOpenedRgbaFileSavesItsOwnAlpha) {
             0);
   std::vector<uint8_t> f = ReadFile(in);
   TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
-  canvas* c = read_png_file(s, out.c_str(), false, false, false, false);
+  canvas* c = bwtest::ShownOnFailure(read_png_file(s, out.c_str(), false, false, false, false));
   ASSERT_NE(c, nullptr);
   ASSERT_NE(first_child(c), nullptr);
   ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, true, false), 0);
@@ -158,7 +160,7 @@ TEST(PngReadDamage, CutPixelsOpenNotedAsDamaged) {
   f.resize(f.size() - 30);
   TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
   take_read_report();
-  canvas* back = read_png_file(s, path.c_str(), false, false, false, false);
+  canvas* back = bwtest::ShownOnFailure(read_png_file(s, path.c_str(), false, false, false, false));
   ASSERT_NE(back, nullptr);
   // The caller tells the user; the reader shows nothing itself.
   EXPECT_TRUE(log.Lines().empty());

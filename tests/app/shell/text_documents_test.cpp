@@ -29,6 +29,7 @@
 #include "rip/PicDB.h"
 #include "support/canvas_ptr.h"
 #include "support/feature_rule.h"
+#include "support/read_result.h"
 #include "support/saved_file.h"
 
 namespace bf = bw::fileio;
@@ -170,7 +171,8 @@ TEST_F(TextDocuments, PhotoshopFilesTakeTheTextAsItsRasterisedLayers) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   TVXstrstream s(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
-  CanvasPtr back(read_photoshop_file(s, path.c_str(), false, false, false, false, false));
+  CanvasPtr back(bwtest::ShownOnFailure(
+      read_photoshop_file(s, path.c_str(), false, false, false, false, false)));
   ASSERT_NE(back, nullptr) << psd_last_failure();
   // The shadow below, the text above, each with the pixels of its set.
   std::vector<layer*> layers;

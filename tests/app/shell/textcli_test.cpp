@@ -14,6 +14,7 @@
 #include "foundation/TVXiostream.h"
 #include "platform/fonts.h"
 #include "rip/PicDB.h"
+#include "support/read_result.h"
 #include "support/test_env.h"
 #include "support/tool_run.h"
 
@@ -55,7 +56,7 @@ TEST(Textcli, RendersTheTextIntoAPicture) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string bytes = bwtest::ReadFileBytes(out);
   TVXstrstream s(const_cast<char*>(bytes.data()), int32_t(bytes.size()), TVXiostream::kRead);
-  canvas* c = read_png_file(s, out.c_str(), false, false, false, false);
+  canvas* c = bwtest::ShownOnFailure(read_png_file(s, out.c_str(), false, false, false, false));
   ASSERT_NE(c, nullptr);
   int red = 0;
   for (int16_t y = 0; y < 80; ++y)

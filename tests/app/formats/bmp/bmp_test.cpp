@@ -17,6 +17,7 @@
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "rip/PicDB.h"
+#include "support/read_result.h"
 #include "support/saved_file.h"
 
 namespace bmp_test {
@@ -68,7 +69,7 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& s, const std::vector<uint8_t>& rows)
 
 canvas* Open(std::vector<uint8_t>& f, bool clear_top = false) {
   TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
-  return read_bmp_file(s, "/x/test.bmp", false, clear_top, false, false);
+  return bwtest::ShownOnFailure(read_bmp_file(s, "/x/test.bmp", false, clear_top, false, false));
 }
 
 uint32_t PixelOf(canvas* c, int32_t x, int32_t y) {

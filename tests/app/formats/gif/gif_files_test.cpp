@@ -18,6 +18,7 @@
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
+#include "support/read_result.h"
 #include "support/saved_file.h"
 #include "support/test_env.h"
 
@@ -250,7 +251,8 @@ std::vector<uint8_t> Fixture(const char* name) {
 
 canvas* Open(std::vector<uint8_t> bytes, bool clear_top_byte = false) {
   TVXstrstream s(reinterpret_cast<char*>(bytes.data()), int32_t(bytes.size()), TVXiostream::kRead);
-  return read_gif_file(s, "/x/test.gif", false, clear_top_byte, false, false);
+  return bwtest::ShownOnFailure(
+      read_gif_file(s, "/x/test.gif", false, clear_top_byte, false, false));
 }
 
 constexpr uint32_t kR = 0xFF0000, kG = 0x00FF00, kB = 0x0000FF, kW = 0xFFFFFF;

@@ -24,6 +24,7 @@
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
+#include "support/read_result.h"
 #include "support/saved_file.h"
 
 namespace {
@@ -222,7 +223,7 @@ TEST_F(JpegFilesTest, TopBytesAndResolutionFromTheFile) {
   const std::string rgb_path = Save("rgb.jpg", rgb);
   for (bool clear : {false, true}) {
     set_jpeg_clear_top_byte(clear);
-    canvas* c = decode_jpeg_file(rgb_path.c_str(), false, false, false);
+    canvas* c = bwtest::ShownOnFailure(decode_jpeg_file(rgb_path.c_str(), false, false, false));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(Pixel(c, 3, 3) >> 24, clear ? 0u : 255u);
     EXPECT_FLOAT_EQ(c->resolution, 300.0f);
@@ -233,12 +234,14 @@ TEST_F(JpegFilesTest, TopBytesAndResolutionFromTheFile) {
   rgb[13] = 2;
   rgb[14] = 0;
   rgb[15] = 100;
-  canvas* c = decode_jpeg_file(Save("cm.jpg", rgb).c_str(), false, false, false);
+  canvas* c =
+      bwtest::ShownOnFailure(decode_jpeg_file(Save("cm.jpg", rgb).c_str(), false, false, false));
   ASSERT_NE(c, nullptr);
   EXPECT_FLOAT_EQ(c->resolution, 254.0f);
   release_picture(c);
   set_jpeg_clear_top_byte(false);
-  c = decode_jpeg_file(Save("grey.jpg", Encode(8, 8, true, {})).c_str(), false, false, false);
+  c = bwtest::ShownOnFailure(
+      decode_jpeg_file(Save("grey.jpg", Encode(8, 8, true, {})).c_str(), false, false, false));
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(Pixel(c, 7, 0) >> 24, 0u);
   EXPECT_GT(Pixel(c, 7, 0) & 0xFF, 240u);
@@ -279,7 +282,8 @@ TEST_F(JpegFilesTest, OpenedPictureHoldsEveryDecodedRow) {
     for (bool clear : {false, true}) {
       set_jpeg_clear_top_byte(clear);
       JpegMemoryInput mem{file.data(), file.size()};
-      canvas* c = decode_jpeg_input(mem.input(), "tiles.jpg", false, false, false);
+      canvas* c =
+          bwtest::ShownOnFailure(decode_jpeg_input(mem.input(), "tiles.jpg", false, false, false));
       ASSERT_NE(c, nullptr);
       const uint32_t top = grey || clear ? 0u : 0xFF000000u;
       std::vector<uint32_t> got(w), expected(w);
@@ -296,7 +300,9 @@ TEST_F(JpegFilesTest, OpenedPictureHoldsEveryDecodedRow) {
 }
 
 TEST_F(JpegFilesTest, DamagedFilesAreReported) {
-  EXPECT_EQ(decode_jpeg_file(Save("empty.jpg", {}).c_str(), false, false, false), nullptr);
+  EXPECT_EQ(
+      bwtest::ShownOnFailure(decode_jpeg_file(Save("empty.jpg", {}).c_str(), false, false, false)),
+      nullptr);
   ASSERT_EQ(alerts().size(), 1u);
   EXPECT_EQ(alerts()[0], Keyed("JPEG Decoding Error", "1, empty.jpg"));
   log_.Clear();
@@ -305,7 +311,8 @@ TEST_F(JpegFilesTest, DamagedFilesAreReported) {
   // A file cut short opens with what it holds; the reader notes how far it
   // got for the caller to tell, and shows nothing itself.
   take_read_report();
-  canvas* c = decode_jpeg_file(Save("cut.jpg", f).c_str(), false, false, false);
+  canvas* c =
+      bwtest::ShownOnFailure(decode_jpeg_file(Save("cut.jpg", f).c_str(), false, false, false));
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->height, 64);
   EXPECT_TRUE(alerts().empty());
@@ -323,7 +330,9 @@ TEST_F(JpegFilesTest, DamagedFilesAreReported) {
   std::vector<uint8_t> row(16, 100);
   for (int y = 0; y < 4; ++y) ASSERT_EQ(WriteJpegRow(h, row.data()), 0);
   CloseJpegCompressor(h);
-  EXPECT_EQ(decode_jpeg_file(Save("cmyk.jpg", cmyk).c_str(), false, false, false), nullptr);
+  EXPECT_EQ(
+      bwtest::ShownOnFailure(decode_jpeg_file(Save("cmyk.jpg", cmyk).c_str(), false, false, false)),
+      nullptr);
   EXPECT_EQ(alerts(), std::vector<std::string>{Keyed("JPEG CMYK Not Supported", "")});
 }
 
@@ -337,7 +346,10 @@ TEST_F(JpegFilesTest, RowBuffersOutOfMemoryAreReported) {
     FailureScope scope;
     {
       bwtest::FailingAllocation fail(size_t(w) * 4);
-      EXPECT_EQ(decode_jpeg_input(mem.input(), "big.jpg", false, false, false), nullptr) << grey;
+      EXPECT_EQ(
+          bwtest::ShownOnFailure(decode_jpeg_input(mem.input(), "big.jpg", false, false, false)),
+          nullptr)
+          << grey;
       ASSERT_TRUE(fail.refused()) << grey;
     }
     ASSERT_TRUE(scope.failed()) << "the reader must say why it opened nothing";
@@ -361,7 +373,7 @@ TEST_F(JpegFilesTest, DocumentRoundTripTruncatesAndBrushWritersKeepTheOptions) {
   read_jpeg_dimensions(path.c_str(), &h, &w);
   EXPECT_EQ(h, 20);
   EXPECT_EQ(w, 30);
-  canvas* back = decode_jpeg_file(path.c_str(), false, false, false);
+  canvas* back = bwtest::ShownOnFailure(decode_jpeg_file(path.c_str(), false, false, false));
   ASSERT_NE(back, nullptr);
   const uint32_t p = Pixel(back, 10, 10);
   EXPECT_NEAR(int(p >> 16 & 255), 0x33, 3);

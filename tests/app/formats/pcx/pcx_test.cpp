@@ -16,6 +16,7 @@
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
+#include "support/read_result.h"
 #include "support/saved_file.h"
 
 namespace pcx_test {
@@ -65,7 +66,7 @@ std::vector<uint8_t> MakePcx(const PcxSpec& s, const std::vector<uint8_t>& data,
 
 canvas* Open(std::vector<uint8_t>& f) {
   TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
-  return read_pcx_file(s, "/x/test.pcx", false, false, false, false);
+  return bwtest::ShownOnFailure(read_pcx_file(s, "/x/test.pcx", false, false, false, false));
 }
 
 class PcxTest : public ::testing::Test {

@@ -25,6 +25,7 @@
 #include "platform/packbits.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
+#include "support/read_result.h"
 #include "support/saved_file.h"
 #include "support/test_env.h"
 
@@ -46,7 +47,7 @@ std::vector<uint8_t> Slurp(const std::string& path) {
 
 canvas* Open(std::vector<uint8_t>& f) {
   TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
-  return read_pict_file(s, "/x/test.pct", false, false, false, false);
+  return bwtest::ShownOnFailure(read_pict_file(s, "/x/test.pct", false, false, false, false));
 }
 
 // Rows of varied colours with flat stretches, so that both runs and

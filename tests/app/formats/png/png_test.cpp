@@ -16,6 +16,7 @@
 #include "app/formats/png/PngFiles.h"
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
+#include "support/read_result.h"
 #include "support/saved_file.h"
 
 namespace {
@@ -53,7 +54,7 @@ std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, int depth, int type,
 
 canvas* Open(std::vector<uint8_t>& f) {
   TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
-  return read_png_file(s, "/x/test.png", false, false, false, false);
+  return bwtest::ShownOnFailure(read_png_file(s, "/x/test.png", false, false, false, false));
 }
 
 uint32_t PixelOf(TilePicture* p, int32_t x, int32_t y) {

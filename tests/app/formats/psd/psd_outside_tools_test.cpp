@@ -17,6 +17,7 @@
 #include "app/services/Status.h"
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
+#include "support/read_result.h"
 #include "support/test_env.h"
 #include "support/tool_run.h"
 
@@ -33,7 +34,8 @@ std::string SeedPath(const char* name) {
 canvas* OpenSeed(const std::string& path) {
   std::string bytes = Capture("cat '" + path + "'");
   TVXstrstream s(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
-  return read_photoshop_file(s, path.c_str(), false, false, false, false, false);
+  return bwtest::ShownOnFailure(
+      read_photoshop_file(s, path.c_str(), false, false, false, false, false));
 }
 
 // The RGB bytes of rows [top, bottom) and columns [left, right) of a plane,

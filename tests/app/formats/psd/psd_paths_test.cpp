@@ -11,6 +11,7 @@
 #include "app/formats/psd/PsdReader.h"
 #include "foundation/TVXiostream.h"
 #include "platform/endian.h"
+#include "support/read_result.h"
 #include "tests/app/formats/psd/psd_builder.h"
 
 namespace {
@@ -57,7 +58,8 @@ class PsdPaths : public ::testing::Test {
     bytes_ = psdtest::Build(f);
     TVXstrstream s(reinterpret_cast<char*>(bytes_.data()), int32_t(bytes_.size()),
                    TVXiostream::kRead);
-    return read_photoshop_file(s, "/x/paths.psd", false, false, false, false, false);
+    return bwtest::ShownOnFailure(
+        read_photoshop_file(s, "/x/paths.psd", false, false, false, false, false));
   }
   std::vector<uint8_t> bytes_;
 };

@@ -24,6 +24,7 @@
 #include "support/app_alerts.h"
 #include "support/feature_rule.h"
 #include "support/raw_resource_file.h"
+#include "support/read_result.h"
 #include "support/test_env.h"
 #include "tests/app/formats/psd/psd_builder.h"
 
@@ -45,7 +46,8 @@ canvas* OpenPsd(const std::vector<uint8_t>& bytes, bool clear_top = false,
                 bool interactive = false) {
   std::vector<uint8_t> copy = bytes;
   TVXstrstream s(reinterpret_cast<char*>(copy.data()), int32_t(copy.size()), TVXiostream::kRead);
-  return read_photoshop_file(s, "/x/test.psd", false, false, clear_top, false, interactive);
+  return bwtest::ShownOnFailure(
+      read_photoshop_file(s, "/x/test.psd", false, false, clear_top, false, interactive));
 }
 
 uint32_t PsdPixel(picture* p, int32_t x, int32_t y) {

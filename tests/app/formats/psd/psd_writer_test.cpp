@@ -36,6 +36,7 @@
 #include "support/feature_rule.h"
 #include "support/file_size_limit.h"
 #include "support/progress_watch.h"
+#include "support/read_result.h"
 #include "support/saved_file.h"
 #include "support/test_env.h"
 
@@ -256,7 +257,8 @@ class PsdWriter : public ::testing::Test {
   canvas* ReadBack() {
     std::vector<uint8_t> f = Slurp(path_);
     TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
-    return read_photoshop_file(s, path_.c_str(), false, false, false, false, false);
+    return bwtest::ShownOnFailure(
+        read_photoshop_file(s, path_.c_str(), false, false, false, false, false));
   }
   std::filesystem::path folder_;
   std::string path_;
@@ -599,7 +601,8 @@ TEST_F(PsdWriter, ASaveAndAnOpenKeepWhatTheDocumentHeld) {
   std::vector<uint8_t> seed =
       Slurp((bwtest::SourceDir() / "fuzz/corpus/psd/raw_layers.psd").string());
   TVXstrstream s(reinterpret_cast<char*>(seed.data()), int32_t(seed.size()), TVXiostream::kRead);
-  canvas* opened = read_photoshop_file(s, path_.c_str(), false, false, false, false, false);
+  canvas* opened = bwtest::ShownOnFailure(
+      read_photoshop_file(s, path_.c_str(), false, false, false, false, false));
   ASSERT_NE(opened, nullptr) << psd_last_failure();
   ASSERT_EQ(bwtest::SaveDocument(opened, write_photoshop_file, false, false, false), 0);
   canvas* back = ReadBack();

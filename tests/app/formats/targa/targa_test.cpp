@@ -18,6 +18,7 @@
 #include "platform/finderinfo.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
+#include "support/read_result.h"
 #include "support/saved_file.h"
 
 namespace targa_test {
@@ -57,7 +58,7 @@ std::vector<uint8_t> MakeTga(const TgaSpec& s, const std::vector<uint8_t>& map,
 
 canvas* Open(std::vector<uint8_t>& f) {
   TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
-  return read_targa_file(s, "/x/test.tga", false, false, false, false);
+  return bwtest::ShownOnFailure(read_targa_file(s, "/x/test.tga", false, false, false, false));
 }
 
 // 25 pixels of `bytes` each: pixel i is bytes of value i.

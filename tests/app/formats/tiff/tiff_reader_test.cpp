@@ -19,6 +19,7 @@
 #include "rip/PicDB.h"
 #include "support/feature_rule.h"
 #include "support/progress_watch.h"
+#include "support/read_result.h"
 #include "support/test_env.h"
 #include "tiff_builder.h"
 
@@ -257,7 +258,8 @@ TEST_F(TiffReaderTest, ResolutionAndAlphaReachTheDocument) {
     im.Short(296, c.unit);
     std::vector<uint8_t> file = TiffWriter(false).Build({im});
     TVXstrstream s(reinterpret_cast<char*>(file.data()), int32_t(file.size()), TVXiostream::kRead);
-    canvas* doc = read_tiff_file(s, "/tmp/a.tif", false, false, false, false);
+    canvas* doc =
+        bwtest::ShownOnFailure(read_tiff_file(s, "/tmp/a.tif", false, false, false, false));
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->resolution, c.resolution);
     EXPECT_EQ(doc->resolution_settings[3], c.unit_code);
@@ -285,7 +287,7 @@ TEST_F(TiffReaderTest, ResolutionAndAlphaReachTheDocument) {
 TEST_F(TiffReaderTest, ImagesWithoutAlphaGetNoMaskChannel) {
   std::vector<uint8_t> file = RgbFile(false, 1, Gradient(210));
   TVXstrstream s(reinterpret_cast<char*>(file.data()), int32_t(file.size()), TVXiostream::kRead);
-  canvas* doc = read_tiff_file(s, "/tmp/b.tif", false, false, false, false);
+  canvas* doc = bwtest::ShownOnFailure(read_tiff_file(s, "/tmp/b.tif", false, false, false, false));
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(mask_channel_count(doc), 0);
   release_picture(doc);
@@ -352,7 +354,8 @@ TEST_F(TiffReaderTest, CancelledOpeningGivesNothingAndNoAlert) {
   std::vector<uint8_t> file =
       TiffWriter(false).Build({BasicImage(2, 3, 1, 1, 8, 1, {{1, 2, 3, 4, 5, 6}}, 3)});
   TVXstrstream s(reinterpret_cast<char*>(file.data()), int32_t(file.size()), TVXiostream::kRead);
-  EXPECT_EQ(read_tiff_file(s, "c.tif", false, false, false, false), nullptr);
+  EXPECT_EQ(bwtest::ShownOnFailure(read_tiff_file(s, "c.tif", false, false, false, false)),
+            nullptr);
   EXPECT_TRUE(alerts().empty());
 }
 
