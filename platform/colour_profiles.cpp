@@ -4,6 +4,7 @@
 
 #include <lcms2.h>
 
+#include <ctime>
 #include <vector>
 
 namespace bw::platform {
@@ -55,6 +56,36 @@ std::string ColourProfile::Description() const {
   return std::string(buf.data());
 }
 
+std::wstring ColourProfile::WideDescription() const {
+  auto h = static_cast<cmsHPROFILE>(handle_);
+  const cmsUInt32Number n = cmsGetProfileInfo(h, cmsInfoDescription, "en", "US", nullptr, 0);
+  if (n < sizeof(wchar_t)) return {};
+  std::vector<wchar_t> buf(n / sizeof(wchar_t) + 1, L'\0');
+  cmsGetProfileInfo(h, cmsInfoDescription, "en", "US", buf.data(), n);
+  return std::wstring(buf.data());
+}
+
+uint32_t ColourProfile::ColourSpace() const {
+  return static_cast<uint32_t>(cmsGetColorSpace(static_cast<cmsHPROFILE>(handle_)));
+}
+
+uint32_t ColourProfile::DeviceClass() const {
+  return static_cast<uint32_t>(cmsGetDeviceClass(static_cast<cmsHPROFILE>(handle_)));
+}
+
+bool ColourProfile::CreationDate(int fields[6]) const {
+  for (int i = 0; i < 6; ++i) fields[i] = 0;
+  struct tm when {};
+  if (!cmsGetHeaderCreationDateTime(static_cast<cmsHPROFILE>(handle_), &when)) return false;
+  fields[0] = when.tm_year + 1900;
+  fields[1] = when.tm_mon + 1;
+  fields[2] = when.tm_mday;
+  fields[3] = when.tm_hour;
+  fields[4] = when.tm_min;
+  fields[5] = when.tm_sec;
+  return true;
+}
+
 bool ColourProfile::Save(std::string* out) const {
   cmsUInt32Number n = 0;
   auto h = static_cast<cmsHPROFILE>(handle_);
@@ -79,6 +110,51 @@ std::unique_ptr<ColourTransform> ColourTransform::Create(const ColourProfile& so
                          cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE);
   if (h == nullptr) return nullptr;
   return std::unique_ptr<ColourTransform>(new ColourTransform(h));
+}
+
+std::unique_ptr<ColourTransform> ColourTransform::CreateMatching(const ColourProfile& source,
+                                                                 const ColourProfile& target,
+                                                                 RenderingIntent intent,
+                                                                 const ColourProfile* proof,
+                                                                 RenderingIntent proof_intent) {
+  auto s = static_cast<cmsHPROFILE>(source.handle());
+  auto t = static_cast<cmsHPROFILE>(target.handle());
+  if (s == nullptr || t == nullptr) return nullptr;
+  if (proof != nullptr && proof->handle() == nullptr) return nullptr;
+  const bool cmyk = cmsGetColorSpace(s) == cmsSigCmykData;
+  if (!cmyk && cmsGetColorSpace(s) != cmsSigRgbData) return nullptr;
+  if (cmsGetColorSpace(t) != cmsSigRgbData) return nullptr;
+  // CMYK words have no spare byte to carry; the caller sets the top byte.
+  // No cache: display rows are matched from several threads at once.
+  cmsUInt32Number flags = cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE;
+  if (!cmyk) flags |= cmsFLAGS_COPY_ALPHA;
+  const cmsUInt32Number in_format = cmyk ? TYPE_CMYK_8 : TYPE_ARGB_8;
+  cmsHTRANSFORM h;
+  if (proof != nullptr) {
+    h = cmsCreateProofingTransform(
+        s, in_format, t, TYPE_ARGB_8, static_cast<cmsHPROFILE>(proof->handle()),
+        static_cast<cmsUInt32Number>(intent), static_cast<cmsUInt32Number>(proof_intent),
+        flags | cmsFLAGS_SOFTPROOFING);
+  } else {
+    h = cmsCreateTransform(s, in_format, t, TYPE_ARGB_8, static_cast<cmsUInt32Number>(intent),
+                           flags);
+  }
+  if (h == nullptr) return nullptr;
+  return std::unique_ptr<ColourTransform>(new ColourTransform(h, cmyk));
+}
+
+void ColourTransform::Match(const void* source, void* target, size_t count) const {
+  auto* from = static_cast<const uint8_t*>(source);
+  auto* to = static_cast<uint8_t*>(target);
+  // lcms counts pixels in 32 bits.
+  constexpr size_t kChunk = size_t{1} << 30;
+  while (count > 0) {
+    const size_t n = count < kChunk ? count : kChunk;
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(handle_), from, to, static_cast<cmsUInt32Number>(n));
+    from += n * 4;
+    to += n * 4;
+    count -= n;
+  }
 }
 
 void ColourTransform::ApplyToPixels(void* pixels, size_t row_bytes, size_t rows) const {

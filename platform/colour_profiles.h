@@ -38,6 +38,15 @@ class ColourProfile {
 
   // The profile's description text (ASCII); empty when it has none.
   std::string Description() const;
+  // The description in full (wide characters); empty when it has none.
+  std::wstring WideDescription() const;
+  // The header's data colour space and device class as four-character
+  // signatures ('RGB ', 'CMYK', 'mntr' ...).
+  uint32_t ColourSpace() const;
+  uint32_t DeviceClass() const;
+  // The header's creation date: year, month, day, hour, minute, second;
+  // false (all zero) when it has none.
+  bool CreationDate(int fields[6]) const;
   // The profile as bytes, for embedding in a file.
   bool Save(std::string* out) const;
   void* handle() const { return handle_; }
@@ -57,13 +66,28 @@ class ColourTransform {
   static std::unique_ptr<ColourTransform> Create(const ColourProfile& source,
                                                  const ColourProfile& target,
                                                  RenderingIntent intent);
+  // A transform over words laid out in memory as A, R, G, B (or C, M, Y, K
+  // when the source profile is CMYK) into A, R, G, B words, the top byte
+  // carried from an RGB source. With `proof`, colours pass through it
+  // (entered with `proof_intent`) on the way, as a soft proof shows them.
+  static std::unique_ptr<ColourTransform> CreateMatching(
+      const ColourProfile& source, const ColourProfile& target, RenderingIntent intent,
+      const ColourProfile* proof = nullptr,
+      RenderingIntent proof_intent = RenderingIntent::kPerceptual);
+  // Whether a CreateMatching transform reads CMYK words.
+  bool ReadsCMYK() const { return reads_cmyk_; }
+  // Matches `count` words of a CreateMatching transform from `source` into
+  // `target` (which may be the same buffer).
+  void Match(const void* source, void* target, size_t count) const;
   // Converts `rows` rows of `row_bytes` bytes (a multiple of 4) in place.
   void ApplyToPixels(void* pixels, size_t row_bytes, size_t rows) const;
   uint32_t ApplyToPixel(uint32_t pixel) const;
 
  private:
-  explicit ColourTransform(void* handle) : handle_(handle) {}
+  explicit ColourTransform(void* handle, bool reads_cmyk = false)
+      : handle_(handle), reads_cmyk_(reads_cmyk) {}
   void* handle_;
+  bool reads_cmyk_;
 };
 
 }  // namespace bw::platform

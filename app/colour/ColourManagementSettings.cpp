@@ -32,17 +32,9 @@ std::wstring manager_name(std::wstring (CMSManager::*name)() const) {
   return manager != nullptr ? (manager->*name)() : std::wstring();
 }
 
-// A setting's value: the live source while a settings object holds it,
-// else what the preferences store, else its first-run value. Reading never
-// writes anything back.
 template <typename T>
 T read_setting(const char* key, const T& initial) {
-  if (db::DataSourceRegistry* registry = db::ExistingDataSourceCollection())
-    if (auto* live = dynamic_cast<db::TypedDataSource<T>*>(registry->Find(key)))
-      return live->GetValue();
-  T stored = initial;
-  if (db::DataSourcePreferences<T>::Read(UTF8ToWString(key), stored)) return stored;
-  return initial;
+  return read_cm_setting<T>(key, initial);
 }
 
 std::wstring selected_engine_name() {
@@ -121,11 +113,14 @@ std::optional<uint32_t> GetSelectedCMEngine() {
   return std::nullopt;
 }
 
+uint8_t ToICCRenderingIntent(int16_t dialog_intent) {
+  if (dialog_intent == 1) return 2;
+  if (dialog_intent == 2) return 1;
+  return uint8_t(dialog_intent & 0xFF);
+}
+
 uint8_t GetSelectedRenderingIntent() {
-  const int16_t stored = cmsd::read_setting<int16_t>(kCMIntentSetting, 0);
-  if (stored == 1) return 2;
-  if (stored == 2) return 1;
-  return uint8_t(stored & 0xFF);
+  return ToICCRenderingIntent(cmsd::read_setting<int16_t>(kCMIntentSetting, 0));
 }
 
 uint8_t get_rgb_policy() {

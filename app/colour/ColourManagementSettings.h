@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/databinding/DataSource.h"
+#include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/ListDataSource.h"
 #include "platform/colour_profiles.h"
 
@@ -53,11 +54,30 @@ class CMSManager {
   virtual const EngineMap& GetEngines() const = 0;
   virtual const ProfileMap& GetRGBProfiles() const = 0;
   virtual const ProfileMap& GetCMYKProfiles() const = 0;
+  // The monitor and printer profiles (proofing offers them).
+  virtual const ProfileMap& GetOutputProfiles() const {
+    static const ProfileMap none;
+    return none;
+  }
   // The first-run values of the three selections.
   virtual std::wstring GetDefaultEngineName() const = 0;
   virtual std::wstring GetInitialRGBProfileName() const = 0;
   virtual std::wstring GetInitialCMYKProfileName() const = 0;
 };
+
+// A colour-management setting's value: the live source while a settings
+// object holds it, else what the preferences store, else `initial`.
+// Reading never writes anything back.
+template <typename T>
+T read_cm_setting(const char* key, const T& initial) {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  if (db::DataSourceRegistry* registry = db::ExistingDataSourceCollection())
+    if (auto* live = dynamic_cast<db::TypedDataSource<T>*>(registry->Find(key)))
+      return live->GetValue();
+  T stored = initial;
+  if (db::DataSourcePreferences<T>::Read(UTF8ToWString(key), stored)) return stored;
+  return initial;
+}
 
 // The service, or null: the colour-management service is not built, so
 // every caller goes on without it (the lists stay as stored). (A pointer,
@@ -127,6 +147,9 @@ std::optional<uint32_t> GetSelectedCMEngine();
 // The stored intent as the transforms number it: the dialog's 1 and 2 are
 // swapped, any other value passes on (its low byte).
 uint8_t GetSelectedRenderingIntent();
+// An intent as the dialogs number it as the transforms do: 1 and 2 are
+// swapped, any other value passes on (its low byte).
+uint8_t ToICCRenderingIntent(int16_t dialog_intent);
 uint8_t get_rgb_policy();
 uint8_t get_cmyk_policy();
 bool ask_on_missing_profile();
