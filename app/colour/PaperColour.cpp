@@ -222,12 +222,6 @@ void install_paper_colour() {
   if (!s.change_click)
     s.change_click = std::make_unique<PaperClick>(db::kResponderChangePaperColorClick, true);
   engine_state().callbacks.clip_to_printable_color = &engine_clip;
-  Quarn::Brushwerk::Menus::canvas_colour_hooks().current_colour = [](uint32_t* rgb) {
-    uint32_t main = 0, background = 0;
-    current_colours(&main, &background);
-    *rgb = main & 0x00FFFFFFu;
-    return true;
-  };
   register_script_commands(kPaperCommands, {.play = &play_paper});
   register_script_commands(kPrintableCommands, {.play = &play_printable});
   Quarn::Brushwerk::Menus::register_palette_control_case(

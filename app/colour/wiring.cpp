@@ -1,5 +1,6 @@
 #include "app/colour/wiring.h"
 
+#include "BrushEngine/host/EngineHost.h"
 #include "app/colour/ColorSet.h"
 #include "app/colour/ColorSetCommands.h"
 #include "app/colour/ColorSetEngineCallbacks.h"
@@ -20,8 +21,10 @@
 #include "app/colour/TonebridgeCommands.h"
 #include "app/colour/TonebridgePreview.h"
 #include "app/document/seams/ColourSeams.h"
+#include "app/menus/CanvasColourSeams.h"
 #include "app/shapes/ShapePropertyBar.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/EditAreaMouse.h"
 #include "platform/seams.h"
 
@@ -68,12 +71,20 @@ void install_colour_services() {
   BrushToolColourServices tools;
   tools.sample_colour_at_event = &sample_colour_at_event;
   bw::seams::install(tools);
+  // Set Paper Color takes the current colour.
+  bw::seams::install(CanvasColourServices{[](uint32_t* rgb) {
+    uint32_t main = 0, background = 0;
+    current_colours(&main, &background);
+    *rgb = main & 0x00FFFFFFu;
+    return true;
+  }});
   // A dropper that is still sampling samples along the edit area's drags
   // and button-up moves and ends at the release.
-  bw::views::dropper_sampling_hooks() = {
+  bw::seams::install(DropperSamplingServices{
       [] { return dropper_active(); },
       [](const DocEventContext& event) { dropper_track_sample(event, false); },
-      [](const DocEventContext& event) { dropper_finish(event, false); }};
+      [](const DocEventContext& event) { dropper_finish(event, false); },
+  });
   // New shapes' default colours reset to the picker's: the current colour
   // strokes, the background colour fills. The shape attributes dialog points
   // the picker at its two colours the same way.

@@ -15,6 +15,7 @@
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/DocumentWindowSeams.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
@@ -39,11 +40,6 @@ bp::RegionRect main_display_work_area() {
   const auto& displays = bp::Displays();
   if (displays.empty()) return bp::RegionRect{0, 0, 0, 0};
   return displays[size_t(bp::MainDisplayIndex())].work_area;
-}
-
-NewWindowAreaProvider& new_window_area_provider_slot() {
-  static NewWindowAreaProvider provider = nullptr;
-  return provider;
 }
 
 std::vector<OpenDocumentWindow>::iterator find_entry(canvas* document) {
@@ -141,13 +137,9 @@ std::vector<std::string> button_titles(int16_t button_set) {
 
 }  // namespace
 
-void set_new_window_area_provider(NewWindowAreaProvider provider) {
-  new_window_area_provider_slot() = provider;
-}
-
 bp::RegionRect new_window_area(bool legacy) {
-  return new_window_area_provider_slot() != nullptr ? new_window_area_provider_slot()(legacy)
-                                                    : main_display_work_area();
+  auto area = document_window_view_services().new_window_area;
+  return area != nullptr ? area(legacy) : main_display_work_area();
 }
 
 DocumentWindowsState& document_windows_state() {
@@ -445,18 +437,10 @@ void replace_document(canvas* old, canvas* fresh) {
   release_picture(old);
 }
 
-NewDialogRunner& new_dialog_runner() {
-  static NewDialogRunner runner = nullptr;
-  return runner;
-}
-
-void set_new_dialog_runner(NewDialogRunner runner) {
-  new_dialog_runner() = runner;
-}
-
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name) {
   if (settings == nullptr || paper == nullptr || name == nullptr) return false;
-  if (NewDialogRunner runner = new_dialog_runner(); runner != nullptr && !unattended()) {
+  if (auto runner = document_window_view_services().run_new_dialog;
+      runner != nullptr && !unattended()) {
     const int16_t answer = runner(settings, paper, name);
     if (answer >= 0) return answer == 1;
   }

@@ -113,11 +113,9 @@ inline constexpr int32_t kMinStoredWindowSide = 50;
 
 // Where new document windows without stored bounds go (global, structure
 // rectangles: a window's title bar included): for the legacy window style
-// (`legacy`) or the other. The views fill it from their install with the
+// (`legacy`) or the other: the views' (DocumentWindowViewServices), the
 // display of the current document less the room of the docked palettes;
-// without it, the main display's work area.
-using NewWindowAreaProvider = bw::platform::RegionRect (*)(bool legacy);
-void set_new_window_area_provider(NewWindowAreaProvider provider);
+// without them, the main display's work area.
 bw::platform::RegionRect new_window_area(bool legacy);
 
 // The next default name: "File New Dialog|Default Document Name" with its
@@ -198,15 +196,11 @@ bool revert_current_document();
 // when the answer kept it open.
 bool close_current_document();
 
-// The New dialog: with a user to answer, the runner the views install
-// (set_new_dialog_runner) asks. Without one, without a user, or when its
+// The New dialog: with a user to answer, the views' dialog asks
+// (DocumentWindowViewServices). Without one, without a user, or when its
 // dialog cannot be shown, it answers OK with the settings as they are (the
 // remembered settings); a user is told on stderr.
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name);
-// 1 OK (the values written), 0 Cancel, -1 when no dialog could be shown.
-using NewDialogRunner = int16_t (*)(NewDocumentSettings* settings, uint32_t* paper,
-                                    std::string* name);
-void set_new_dialog_runner(NewDialogRunner runner);
 
 // Asks the question of string-table key "Section|Key" with the buttons of
 // the set (1 OK; 2 OK, Cancel; 3 Yes, No, Cancel) in a message box

@@ -9,6 +9,7 @@
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/DocumentSaveFormat.h"
+#include "app/fileio/DocumentWindowSeams.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/fileio/FileDialogLocations.h"
 #include "app/fileio/FileHelpers.h"
@@ -40,6 +41,7 @@ canvas* current_document() {
 }  // namespace
 
 void install_fileio_services() {
+  bw::seams::register_table<DocumentWindowViewServices>("DocumentWindowViewServices", "views");
   // The native document is one of the formats the open and save paths walk;
   // the image formats register theirs from their own area. The native
   // codec's tables are claimed by each reader and writer.

@@ -8,6 +8,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/view/ViewState.h"
+#include "app/menus/CanvasColourSeams.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/EffectCommands.h"
@@ -76,13 +77,13 @@ void half_turn(canvas*) {
 void set_paper_colour() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  const CanvasColourHooks& hooks = canvas_colour_hooks();
+  auto current_colour = canvas_colour_services().current_colour;
   uint32_t rgb = 0;
-  if (!hooks.current_colour) {
+  if (current_colour == nullptr) {
     not_available("MenuCanvas|Set_Paper_Color");
     return;
   }
-  if (!hooks.current_colour(&rgb)) return;
+  if (!current_colour(&rgb)) return;
   document->paper_colour = rgb & 0x00FFFFFFu;
   // Recorded even when the colour was the paper colour already: a script
   // played into another document must set it there.
@@ -92,7 +93,7 @@ void set_paper_colour() {
 void toggle_proofing() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  const CanvasColourHooks& hooks = canvas_colour_hooks();
+  const CanvasProofingServices& hooks = canvas_proofing_services();
   if (!hooks.is_proofing || !hooks.set_proofing) {
     not_available("MenuCanvas|CM_ColorProofingToggle");
     return;
@@ -108,11 +109,6 @@ void check_item(const CommandEnableRecord& record, bool on) {
 }
 
 }  // namespace canvas_commands_detail
-
-CanvasColourHooks& canvas_colour_hooks() {
-  static CanvasColourHooks hooks;
-  return hooks;
-}
 
 bool clone_source_usable_now() {
   const picture* source = picture_globals().clone_source;
@@ -144,8 +140,8 @@ void EnableProofingItem(CommandEnableRecord& record) {
   }
   // Proofing can be switched while a dialog holds the menus.
   record.usable_under_lock = true;
-  const CanvasColourHooks& hooks = canvas_colour_hooks();
-  canvas_commands_detail::check_item(record, hooks.is_proofing && hooks.is_proofing(document));
+  auto is_proofing = canvas_proofing_services().is_proofing;
+  canvas_commands_detail::check_item(record, is_proofing && is_proofing(document));
 }
 
 void EnableTracingPaperItem(CommandEnableRecord& record) {
@@ -241,7 +237,8 @@ void register_canvas_commands() {
 }
 
 void reset_canvas_commands_for_tests() {
-  canvas_colour_hooks() = CanvasColourHooks{};
+  bw::seams::clear<CanvasColourServices>();
+  bw::seams::clear<CanvasProofingServices>();
 }
 
 }  // namespace Quarn::Brushwerk::Menus

@@ -15,10 +15,9 @@
 // instead of two flips. Quarter turns are counter-clockwise angles:
 // clockwise is 270 degrees.
 //
-// The current colour and the proofing state of a document come from
-// colour management, which the menus do not reach: its owner fills
-// canvas_colour_hooks() from its install function. Without them Set Paper
-// Color and the proofing toggle say they are not available and the
+// The current colour and the proofing state of a document come from the
+// colour areas above the menus (CanvasColourSeams.h). Without them Set
+// Paper Color and the proofing toggle say they are not available and the
 // proofing item carries no check mark.
 //
 // Main thread only.
@@ -40,14 +39,6 @@ inline constexpr int32_t kSelectSourceImageCommand = 471;
 // The script record of the paper colour: header {294, 0, 12}, then the
 // packed RGB.
 inline constexpr int16_t kRecordSetPaperColor = 294;
-
-struct CanvasColourHooks {
-  // The current colour (packed 0x00RRGGBB); false when there is none.
-  std::function<bool(uint32_t* rgb)> current_colour;
-  std::function<bool(const canvas* document)> is_proofing;
-  std::function<void(canvas* document, bool on)> set_proofing;
-};
-CanvasColourHooks& canvas_colour_hooks();
 
 // Whether painting from the clone source into the current document can
 // work: a clone source exists and is not the current picture.

@@ -9,6 +9,7 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/menus/BrushSizeKeys.h"
+#include "app/menus/CanvasColourSeams.h"
 #include "app/menus/CanvasCommands.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
@@ -144,6 +145,8 @@ bool click_fill_selector(palette_obj*, const bw::platform::EventRecord&) {
 
 void install_menus_services() {
   using bw::seams::register_table;
+  register_table<CanvasColourServices>("CanvasColourServices", "colour");
+  register_table<CanvasProofingServices>("CanvasProofingServices", "colourmanagement");
 
   DocumentMenuServices document;
   document.command_availability = &menus::IsCommandAvailable;

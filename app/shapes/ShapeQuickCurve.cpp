@@ -32,6 +32,7 @@
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapeQuickCurveScript.h"
 #include "app/shapes/ShapeSelection.h"
+#include "app/shapes/ShapeViewSeams.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 
@@ -74,15 +75,10 @@ CaptureState& capture() {
   return s;
 }
 
-QuickCurveModifiersHandler& modifiers_handler() {
-  static QuickCurveModifiersHandler handler = nullptr;
-  return handler;
-}
-
 // Hands the modifiers-changed events that wait at the front of the posted
-// events to the window, without waiting for any.
+// events to the window (ShapeViewServices), without waiting for any.
 void pass_modifier_changes() {
-  const QuickCurveModifiersHandler handler = modifiers_handler();
+  const auto handler = shape_view_services().quick_curve_modifiers_changed;
   if (handler == nullptr) return;
   constexpr uint16_t kOSEventMask = uint16_t(1u << bw::platform::kOSEvent);
   bw::platform::EventRecord event;
@@ -727,13 +723,8 @@ shape* finish_quick_curve_shape(canvas* c, EditArea* view, shape* s, shape* join
   return result;
 }
 
-void set_quick_curve_modifiers_handler(QuickCurveModifiersHandler handler) {
-  using namespace shape_quick_curve;
-  modifiers_handler() = handler;
-}
-
 void reset_quick_curve_for_tests() {
   using namespace shape_quick_curve;
   capture() = CaptureState{};
-  modifiers_handler() = nullptr;
+  bw::seams::clear<ShapeViewServices>();
 }

@@ -63,14 +63,6 @@ void quick_curve_abort();
 // Accepted samples of the drag so far (1 after the start).
 int32_t quick_curve_sample_count();
 
-// Who hears of a modifier key pressed or let go while the capture holds the
-// button: the capture takes the waiting modifiers-changed events off the
-// queue between samples and hands each over, so the document window sees
-// the keys change during the drag. The views fill it from their install;
-// while it is empty the events stay queued for the event loop.
-using QuickCurveModifiersHandler = bool (*)(const bw::platform::EventRecord& event);
-void set_quick_curve_modifiers_handler(QuickCurveModifiersHandler handler);
-
 // The quick-curve tool's press: the whole drag, from the first sample to the
 // new shape.
 void quick_curve_begin(const DocEventContext* event);

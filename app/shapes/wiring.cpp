@@ -38,7 +38,10 @@
 #include "app/shapes/ShapeSelection.h"
 #include "app/shapes/ShapeSelectionConversion.h"
 #include "app/shapes/ShapeSelectionPath.h"
+#include "app/shapes/ShapeTools.h"
+#include "app/shapes/ShapeViewSeams.h"
 #include "app/tools/ToolShapeSeams.h"
+#include "platform/seams.h"
 
 namespace {
 
@@ -53,6 +56,7 @@ const bw::startup::Phase kDefaultShapeAttributesPhase{"default shape attributes"
                                                       &create_default_shape_attributes};
 
 void install_shapes_services() {
+  bw::seams::register_table<ShapeViewServices>("ShapeViewServices", "views");
   register_shape_layer_kind();
   register_shape_script_commands();
   register_shape_attribute_commands();
@@ -79,15 +83,6 @@ void install_shapes_services() {
   document.record_shape_selection_path = &record_shape_selection_path;
   bw::seams::install(document);
   ToolShapeServices tools;
-  tools.direct_selection_click = &direct_selection_click;
-  tools.group_selection_click = &group_selection_click;
-  tools.pen_click = &pen_tool_click;
-  tools.quick_curve_begin = &quick_curve_begin;
-  tools.scissors_click = &scissors_click;
-  tools.add_point_click = &add_point_click;
-  tools.remove_point_click = &remove_point_click;
-  tools.corner_point_click = &corner_point_click;
-  tools.shape_pen_cursor = &shape_pen_cursor;
   tools.path_under_point = &path_under_point;
   tools.path_in_document = &path_in_document;
   tools.path_hit = &path_hit;
@@ -99,6 +94,7 @@ void install_shapes_services() {
   tools.finish_freehand_outline = &finish_freehand_outline;
   tools.abandon_freehand_outline = &abandon_freehand_outline;
   bw::seams::install(tools);
+  register_shape_tools();
   register_point_delete_commands();
   register_point_add_command();
   register_scissors_command();

@@ -57,6 +57,7 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/wiring.h"
 #include "app/views/DocWindowFit.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
@@ -103,8 +104,6 @@ void install_shell_services() {
     return new_palette_window(bounds, true, false);
   });
   Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
-  // A press on a document ends the palette field's editing first.
-  bw::views::set_palette_field_commit(&commit_active_edit_field);
   register_file_menu_commands();
   shell_wiring_detail::bind_look_library();
   // Auto Build Brush is a general preference.
@@ -121,8 +120,9 @@ void install_shell_services() {
   // Under "Hashing" the menu data is checked against the shipped digests.
   Quarn::Brushwerk::Menus::set_menu_data_digest_check(&file_digest_matches);
   // The document windows fit themselves inside the docked palettes and
-  // show their help tags in the one tooltip window.
-  doc_window_shell_hooks() = DocWindowShellHooks{
+  // show their help tags in the one tooltip window; a press on a document
+  // ends the palette field's editing first.
+  bw::seams::install(DocWindowShellServices{
       &apply_desk_margins,
       [](const std::wstring& text, bw::platform::WindowRef window, int32_t h, int32_t v) {
         return set_tooltip_window(show_tooltip_text(TVXStringUTF8(text), window, h, v));
@@ -133,7 +133,9 @@ void install_shell_services() {
         legacy_palette* p = get_palette_record(id);
         return p != nullptr && p->visible ? p->window : bw::platform::WindowRef(nullptr);
       },
-      &legacy_palette_table_size};
+      &legacy_palette_table_size,
+      &commit_active_edit_field,
+  });
   // The older dialogs store into the contents manager's resource files.
   bw::seams::install(ServicesShellServices{
       &user_cancel_pending,

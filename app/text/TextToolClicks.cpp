@@ -17,6 +17,7 @@
 #include "app/document/view/Rulers.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/shapes/ShapeSelection.h"
 #include "app/text/FontMenu.h"
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
@@ -25,7 +26,6 @@
 #include "app/text/TextToolSettings.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolManager.h"
-#include "app/tools/ToolShapeSeams.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
@@ -118,7 +118,7 @@ int32_t text_tool_click(const DocEventContext& event) {
     // On a selected curved text the baseline's handles (or, inside the
     // text, the whole curve) come first.
     if (text != nullptr && text_curve_click(text, event, TextCurveClick::kDragHandle)) return 1;
-    if (auto click = tool_shape_services().direct_selection_click) click(&event);
+    direct_selection_click(&event);
     return 1;
   }
   if (picture == nullptr) return 0;

@@ -11,7 +11,6 @@
 #include "app/tools/GridTools.h"
 #include "app/tools/LassoTools.h"
 #include "app/tools/SelectionToolClasses.h"
-#include "app/tools/ShapeTools.h"
 #include "app/tools/Tool.h"
 #include "app/tools/TransformTool.h"
 #include "app/tools/VanishingGridTool.h"

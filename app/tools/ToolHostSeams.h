@@ -34,9 +34,15 @@ struct ToolViewServices {
   bool (*event_for_current_view)(DocEventPosition where, DocEventContext* out) = nullptr;
   // Shows the edit area's brush cursor. Null: the cursor is left alone.
   void (*set_brush_cursor)(EditArea* area) = nullptr;
+  // While a transformation is pending, clicks in the other document windows
+  // must not activate them: on false every document window but `kept`'s
+  // answers the click-activation query with "ignore", on true all take
+  // clicks again. Null: nothing to hold back.
+  void (*set_other_windows_click_activation)(const EditArea* kept, bool on) = nullptr;
 };
 BW_SEAM_TABLE(ToolViewServices, zoom_at_event, rotate_view_drag, track_mouse_location,
-              temporary_tool_click, temporary_tool_cursor, event_for_current_view, set_brush_cursor)
+              temporary_tool_click, temporary_tool_cursor, event_for_current_view, set_brush_cursor,
+              set_other_windows_click_activation)
 inline const ToolViewServices& tool_view_services() {
   return bw::seams::current<ToolViewServices>();
 }

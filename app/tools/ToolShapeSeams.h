@@ -1,8 +1,7 @@
-// What the tools need of the vector shapes (owner: shapes), which sit below
-// the tools but are not built yet: the shape tools' clicks and cursor, the
-// paths that brush strokes align to, and the freehand outline engine of the
-// lasso tools. A null member: that step does nothing (path alignment finds
-// no path, and then refuses every point). Main thread only.
+// What the tools need of the vector shapes above them (owner: shapes): the
+// paths that brush strokes align to and the freehand outline engine of the
+// lasso tools (the shape tools themselves are the shapes' own). A null member: that step does
+// nothing (path alignment finds no path, and then refuses every point). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,21 +12,6 @@
 #include "rip/GeometryTypes.h"
 
 struct ToolShapeServices {
-  // --- The shape tools (ShapeTools.h).
-  void (*direct_selection_click)(const DocEventContext* event) = nullptr;
-  void (*group_selection_click)(const DocEventContext* event) = nullptr;
-  // The pen's click (the direct-selection click while command is held).
-  void (*pen_click)(const DocEventContext* event) = nullptr;
-  // The quick curve: a freehand path begun at the pointer.
-  void (*quick_curve_begin)(const DocEventContext* event) = nullptr;
-  void (*scissors_click)(const DocEventContext* event) = nullptr;
-  void (*add_point_click)(const DocEventContext* event) = nullptr;
-  void (*remove_point_click)(const DocEventContext* event) = nullptr;
-  // The corner-point click (the direct-selection click while command is
-  // held).
-  void (*corner_point_click)(const DocEventContext* event) = nullptr;
-  // The cursor id of the shape-pen tools for a tool event.
-  int16_t (*shape_pen_cursor)(const void* event) = nullptr;
   // --- Path alignment (PathAlignment.h). A path is a shape layer, named by
   // an opaque handle.
   // The shape layer under the point in the current document, or null.
@@ -55,10 +39,8 @@ struct ToolShapeServices {
   void (*finish_freehand_outline)(const DocEventContext* event, bool straight_lines) = nullptr;
   void (*abandon_freehand_outline)() = nullptr;
 };
-BW_SEAM_TABLE(ToolShapeServices, direct_selection_click, group_selection_click, pen_click,
-              quick_curve_begin, scissors_click, add_point_click, remove_point_click,
-              corner_point_click, shape_pen_cursor, path_under_point, path_in_document, path_hit,
-              path_anchors, snap_tolerance, set_outline_combine_op, begin_freehand_outline,
+BW_SEAM_TABLE(ToolShapeServices, path_under_point, path_in_document, path_hit, path_anchors,
+              snap_tolerance, set_outline_combine_op, begin_freehand_outline,
               record_freehand_outline, finish_freehand_outline, abandon_freehand_outline)
 inline const ToolShapeServices& tool_shape_services() {
   return bw::seams::current<ToolShapeServices>();

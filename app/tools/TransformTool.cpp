@@ -24,6 +24,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/MessageBoxes.h"
 #include "app/tools/ToolChoice.h"
+#include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/TransformDialogs.h"
 #include "app/tools/TransformScript.h"
@@ -35,7 +36,13 @@ namespace Quarn::Brushwerk::Tools {
 namespace {
 
 bool g_duplicate_request = false;
-DocumentClickActivation g_click_activation = nullptr;
+
+// While a transformation is pending the other document windows hold back
+// their clicks (ToolViewServices).
+void hold_back_other_windows(const EditArea* kept, bool on) {
+  if (auto activation = tool_view_services().set_other_windows_click_activation)
+    activation(kept, on);
+}
 
 // Digital watercolour on the target that has not dried: its pixels are not
 // all in the colour plane yet.
@@ -98,13 +105,8 @@ void set_transform_duplicate_request(bool on) {
   g_duplicate_request = on;
 }
 
-void set_document_click_activation_handler(DocumentClickActivation handler) {
-  g_click_activation = handler;
-}
-
 void reset_transform_tool_for_tests() {
   g_duplicate_request = false;
-  g_click_activation = nullptr;
 }
 
 CTransformTool::CTransformTool() {
@@ -114,7 +116,7 @@ CTransformTool::CTransformTool() {
 
 CTransformTool::~CTransformTool() {
   // Nor the other windows holding back their clicks.
-  if (pending_ && g_click_activation != nullptr) g_click_activation(nullptr, true);
+  if (pending_) hold_back_other_windows(nullptr, true);
   // A tool destroyed mid-cycle must not leave the document's undo group
   // open: every later entry would go into it.
   if (cycle_open_ && document_ != nullptr) {
@@ -177,7 +179,7 @@ void CTransformTool::SetMode(int16_t mode) {
 }
 
 void CTransformTool::SetPending(bool on) {
-  if (on != pending_ && g_click_activation != nullptr) g_click_activation(view_, !on);
+  if (on != pending_) hold_back_other_windows(view_, !on);
   if (on && !pending_ && document_ != nullptr) {
     saved_marquee_shown_ = document_->marquee_shown != 0;
     if (saved_marquee_shown_) set_marquee_visible(view_, false);

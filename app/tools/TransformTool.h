@@ -167,13 +167,6 @@ class CTransformTool : public CTool {
 // Tests: the duplicate request of transform_duplicate_command.
 void set_transform_duplicate_request(bool on);
 
-// While a transformation is pending, clicks in the other document windows
-// must not activate them. The document views own those windows and fill
-// this from their install: on false every document window but `kept`'s
-// answers the click-activation query with "ignore", on true all take clicks
-// again. Null (no views in the process): nothing to hold back.
-using DocumentClickActivation = void (*)(const EditArea* kept, bool on);
-void set_document_click_activation_handler(DocumentClickActivation handler);
 void reset_transform_tool_for_tests();
 
 }  // namespace Quarn::Brushwerk::Tools

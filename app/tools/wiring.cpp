@@ -36,7 +36,6 @@
 #include "app/tools/PenMemory.h"
 #include "app/tools/SelectionToolClasses.h"
 #include "app/tools/SelectionTools.h"
-#include "app/tools/ShapeTools.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
@@ -98,16 +97,6 @@ void register_tools_area_tools() {
   register_tool_class<CMagicWandTool>(t::kMagicWandTool);
   register_tool_class<CCropTool>(t::kCropTool);
   register_tool_class<CPathAdjusterTool>(t::kPathAdjusterTool);
-  register_tool_class<CShapesPenTool>(t::kShapesPenTool);
-  register_tool_class<CShapesQuickCurveTool>(t::kShapesQuickCurveTool);
-  register_tool_class<CShapeRectTool>(t::kShapeRectTool);
-  register_tool_class<CShapeOvalTool>(t::kShapeOvalTool);
-  register_tool_class<CTextTool>(t::kTextTool);
-  register_tool_class<CDirectSelectionTool>(t::kDirectSelectionTool);
-  register_tool_class<CScissorsTool>(t::kScissorsTool);
-  register_tool_class<CAddPointTool>(t::kAddPointTool);
-  register_tool_class<CRemovePointTool>(t::kRemovePointTool);
-  register_tool_class<CCornerPointTool>(t::kCornerPointTool);
   register_tool_class<CDodgeTool>(t::kDodgeTool);
   register_tool_class<CBurnTool>(t::kBurnTool);
   register_tool_class<CGoldenTool>(t::kGoldenTool);
@@ -121,8 +110,6 @@ void register_tools_area_tools() {
   register_tool_class<CMagnifierTool>(t::kMagnifierTool);
   register_tool_class<CHandTool>(t::kHandTool);
   register_tool_class<CRotateTool>(t::kRotateTool);
-  // The direct-selection tool's class in its group-selection role.
-  register_tool_class<CDirectSelectionTool>(t::kGroupSelectionTool);
 }
 
 void install_tools_services() {

@@ -19,6 +19,7 @@
 #include "app/tools/ToolManager.h"
 #include "app/views/DocEventContexts.h"
 #include "app/views/DocWindow.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/ZoomSlider.h"
@@ -520,16 +521,11 @@ int16_t EditAreaDisplayIndex(const BwrkEditArea& area) {
   return int16_t(GetScreenGeometry().DisplayIndexForRect(r));
 }
 
-EditAreaColourHooks& edit_area_colour_hooks() {
-  static EditAreaColourHooks hooks;
-  return hooks;
-}
-
 bool EditAreaCheckDisplay(BwrkEditArea& area) {
-  const EditAreaColourHooks& hooks = edit_area_colour_hooks();
+  auto managed_display = doc_window_colour_management_services().managed_display;
   int32_t made_for = 0;
-  if (area.document == nullptr || !hooks.managed_display ||
-      !hooks.managed_display(area.document, &made_for))
+  if (area.document == nullptr || managed_display == nullptr ||
+      !managed_display(area.document, &made_for))
     return false;
   if (made_for == EditAreaDisplayIndex(area)) return false;
   // The picture was drawn for the other display's profile.
@@ -604,5 +600,5 @@ void reset_edit_areas_for_tests() {
   const std::set<BwrkEditArea*> left = live_areas();
   for (BwrkEditArea* area : left) delete area;
   surround_slot() = 0x606060;
-  edit_area_colour_hooks() = EditAreaColourHooks{};
+  bw::seams::clear<DocWindowColourManagementServices>();
 }

@@ -140,15 +140,6 @@ int16_t EditAreaDisplayIndex(const BwrkEditArea& area);
 // handled; false when it is a colour-sampling click (the colour is sampled
 // and the window stays inactive).
 bool EditAreaSampleClick(BwrkEditArea& area, const DocEventContext& context);
-// The display a colour-managed document's display transform was made for,
-// which the colour-management owner tells the edit area from its install
-// function. Without it no document counts as colour-managed.
-struct EditAreaColourHooks {
-  // False when the document is not colour-managed; else true with the
-  // display's index (ScreenGeometry.h) in *display.
-  std::function<bool(canvas* document, int32_t* display)> managed_display;
-};
-EditAreaColourHooks& edit_area_colour_hooks();
 // After a window drag: true (and the whole area invalidated) when the
 // document is colour-managed and its display transform was made for
 // another display than the one that now holds most of the window.

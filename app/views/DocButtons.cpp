@@ -21,6 +21,7 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/GridMenuCommands.h"
 #include "app/views/Navigator.h"
 #include "foundation/VXBundle.h"
@@ -53,11 +54,6 @@ constexpr int16_t kSettingsItem = 3;
 constexpr int16_t kAssignProfileItem = 4;
 constexpr int16_t kConvertProfileItem = 5;
 
-DocButtonColourHooks& hooks() {
-  static DocButtonColourHooks h;
-  return h;
-}
-
 cg::ArgbImage read_picture(int32_t id) {
   TVXStringUTF8 path;
   const std::string name = "Pictures/" + std::to_string(id) + ".png";
@@ -80,18 +76,20 @@ uint32_t blend(uint32_t over, uint32_t under) {
 }
 
 bool colour_managed(canvas* document) {
-  return document != nullptr && hooks().is_managed && hooks().is_managed(document);
+  auto managed = doc_window_colour_management_services().is_managed;
+  return document != nullptr && managed != nullptr && managed(document);
 }
 
 // Colour management switched to the opposite state; false when nothing
 // can switch it.
 bool switch_colour_management(canvas* document) {
   if (document == nullptr) return false;
-  if (!hooks().set_managed) {
+  auto set_managed = doc_window_colour_management_services().set_managed;
+  if (set_managed == nullptr) {
     log_alert_text("colour management not available");
     return false;
   }
-  hooks().set_managed(document, !colour_managed(document));
+  set_managed(document, !colour_managed(document));
   return true;
 }
 
@@ -116,10 +114,6 @@ void choose(BwrkDocButton& button, int32_t state) {
 }  // namespace doc_buttons_detail
 
 namespace dbd = doc_buttons_detail;
-
-DocButtonColourHooks& doc_button_colour_hooks() {
-  return dbd::hooks();
-}
 
 // --- The base --------------------------------------------------------------------
 
@@ -319,8 +313,9 @@ void BwrkColorManagementButton::ButtonAction(QDPoint point, bool held) {
 
 std::wstring BwrkColorManagementButton::ProfileMenuText() const {
   canvas* document = Document();
-  if (document == nullptr || !dbd::hooks().profile_name) return {};
-  return dbd::hooks().profile_name(document);
+  auto profile_name = doc_window_colour_management_services().profile_name;
+  if (document == nullptr || profile_name == nullptr) return {};
+  return profile_name(document);
 }
 
 std::wstring BwrkColorManagementButton::GetHelpText() const {
@@ -488,5 +483,5 @@ void BwrkNavigatorButton::MouseDown(const DocEventContext* /*context*/) {
 }
 
 void reset_doc_buttons_for_tests() {
-  dbd::hooks() = DocButtonColourHooks{};
+  bw::seams::clear<DocWindowColourManagementServices>();
 }

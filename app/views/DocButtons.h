@@ -42,16 +42,6 @@ inline constexpr int32_t kSourceTracingPaperOpacity = 475;
 // The frame the buttons stand on where a picture leaves room.
 inline constexpr uint32_t kDocButtonFace = 0xE8E8E8;
 
-struct DocButtonColourHooks {
-  // Whether colour management is on for the document.
-  std::function<bool(canvas* document)> is_managed;
-  std::function<void(canvas* document, bool on)> set_managed;
-  // The display name of the profile the document uses: the default RGB
-  // profile's when it uses the default one, else its own.
-  std::function<std::wstring(canvas* document)> profile_name;
-};
-DocButtonColourHooks& doc_button_colour_hooks();
-
 class BwrkDocButton : public BwrkDocControl {
  public:
   BwrkDocButton(const LongRect& bounds, bool tracks);

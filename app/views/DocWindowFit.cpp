@@ -10,6 +10,7 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowRefresh.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewZoom.h"
 #include "platform/display.h"
@@ -60,11 +61,6 @@ uint32_t close_box_of(bp::WindowRef window) {
 
 namespace dwf = doc_window_fit_detail;
 
-DocWindowShellHooks& doc_window_shell_hooks() {
-  static DocWindowShellHooks hooks;
-  return hooks;
-}
-
 void FitDocWindowToDisplay(BwrkDocWindow& w) {
   bp::WindowRef window = w.window();
   if (window == nullptr || bp::Displays().empty()) return;
@@ -75,8 +71,7 @@ void FitDocWindowToDisplay(BwrkDocWindow& w) {
   if (int32_t(index) == bp::MainDisplayIndex()) target.top += bp::MenuBarHeight();
   bp::ChangeWindowAttributes(window, bp::kWindowNoShadowAttribute | dwf::close_box_of(window),
                              dwf::kNormalFormAttributes);
-  if (doc_window_shell_hooks().apply_desk_margins != nullptr)
-    doc_window_shell_hooks().apply_desk_margins(target);
+  if (auto margins = doc_window_shell_services().apply_desk_margins) margins(target);
   // The whole frame, its title bar too, lies within the target.
   target.top += bp::window_title_bar_height(window);
   if (target.right <= target.left || target.bottom <= target.top) return;
@@ -180,5 +175,5 @@ void SetDocWindowHilite(BwrkDocWindow& w, bool on) {
 }
 
 void reset_doc_window_fit_for_tests() {
-  doc_window_shell_hooks() = DocWindowShellHooks{};
+  bw::seams::clear<DocWindowShellServices>();
 }

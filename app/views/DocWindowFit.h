@@ -5,8 +5,7 @@
 // screen-mode switch and the window's highlight live here too.
 //
 // The docked palettes' desk margins and the tooltip window belong to the
-// shell, above the views: the shell fills the hooks below from its install
-// function.
+// shell, above the views (DocWindowShellServices, DocWindowSeams.h).
 //
 // Main thread only.
 #pragma once
@@ -18,26 +17,6 @@
 #include "platform/window.h"
 
 class BwrkEditArea;
-
-// What the shell lends the document windows.
-struct DocWindowShellHooks {
-  // A rectangle less the margins the docked palettes take.
-  void (*apply_desk_margins)(bw::platform::RegionRect& rect) = nullptr;
-  // The help-tag window: shown with a text at a point local to a window
-  // and registered as the one tooltip, the one shown (null: none), and
-  // disposed.
-  bw::platform::WindowRef (*show_tooltip)(const std::wstring& text, bw::platform::WindowRef window,
-                                          int32_t h, int32_t v) = nullptr;
-  bw::platform::WindowRef (*tooltip_window)() = nullptr;
-  void (*dispose_tooltip)() = nullptr;
-  // The shown window of an older palette by its id (1 the toolbox, 3 the
-  // property bar), whose room the zoom box's standard state leaves; null
-  // when it is hidden or not there.
-  bw::platform::WindowRef (*palette_window)(int16_t id) = nullptr;
-  // One more than the highest id of the older palettes' table (0: none).
-  int16_t (*palette_count)() = nullptr;
-};
-DocWindowShellHooks& doc_window_shell_hooks();
 
 // Remembers the window's bounds, then fits its frame to the active display
 // it overlaps most (the first on ties; below the menu bar on the main

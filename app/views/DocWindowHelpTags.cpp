@@ -8,6 +8,7 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowFit.h"
+#include "app/views/DocWindowSeams.h"
 #include "platform/qd.h"
 #include "platform/window.h"
 
@@ -32,8 +33,7 @@ long double GetHelpTagDelay() {
 }
 
 void DismissDocWindowHelpTag() {
-  if (doc_window_shell_hooks().dispose_tooltip != nullptr)
-    doc_window_shell_hooks().dispose_tooltip();
+  if (auto dispose = doc_window_shell_services().dispose_tooltip) dispose();
 }
 
 bool NoteHelpPoint(BwrkDocWindow& w, int16_t h, int16_t v) {
@@ -45,7 +45,7 @@ bool NoteHelpPoint(BwrkDocWindow& w, int16_t h, int16_t v) {
 }
 
 void ShowDocWindowHelpTag(BwrkDocWindow& w, int16_t h, int16_t v) {
-  const DocWindowShellHooks& hooks = doc_window_shell_hooks();
+  const DocWindowShellServices& hooks = doc_window_shell_services();
   if (!tooltips_enabled() || hooks.show_tooltip == nullptr) return;
   if (hooks.tooltip_window != nullptr && hooks.tooltip_window() != nullptr) return;
   BwrkView* child = w.FindChildAt(h, v);

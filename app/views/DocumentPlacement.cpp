@@ -1,4 +1,5 @@
 #include "app/views/DocumentPlacement.h"
+#include "app/views/DocWindowSeams.h"
 
 #include <cstdlib>
 
@@ -22,7 +23,7 @@ constexpr int16_t kFirstSidePalette = 6;
 
 // The shown palette's structure rectangle, or false.
 bool palette_frame(int16_t id, bp::RegionRect* frame) {
-  const auto find = doc_window_shell_hooks().palette_window;
+  const auto find = doc_window_shell_services().palette_window;
   const bp::WindowRef window = find != nullptr ? find(id) : nullptr;
   if (window == nullptr) return false;
   *frame = window->bounds;
@@ -53,8 +54,7 @@ bw::platform::RegionRect available_document_area() {
     else if (d::near(bar.bottom, area.bottom, d::kDockedWithin))
       area.bottom = bar.top;
   }
-  if (doc_window_shell_hooks().apply_desk_margins != nullptr)
-    doc_window_shell_hooks().apply_desk_margins(area);
+  if (auto margins = doc_window_shell_services().apply_desk_margins) margins(area);
   return area;
 }
 
@@ -65,7 +65,7 @@ bw::platform::RegionRect cascade_from_palettes() {
   if (d::palette_frame(d::kToolboxPalette, &frame) &&
       d::near(frame.left, area.left, d::kToolboxWithin))
     area.left = frame.right;
-  const auto count = doc_window_shell_hooks().palette_count;
+  const auto count = doc_window_shell_services().palette_count;
   const int16_t end = count != nullptr ? count() : int16_t(0);
   // Each palette that moves the right edge may bring the next one of a
   // side-by-side stack within reach; a palette moves it once at most.

@@ -1,4 +1,5 @@
 #include "app/views/EditAreaMouse.h"
+#include "app/views/DocWindowSeams.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -161,31 +162,13 @@ double picture_angle(const LongPoint& p, const LongPoint& centre) {
 
 }  // namespace
 
-DropperSamplingHooks& dropper_sampling_hooks() {
-  static DropperSamplingHooks hooks;
-  return hooks;
-}
-
-namespace edit_area_mouse_detail {
-
-void (*&palette_field_commit())() {
-  static void (*commit)() = nullptr;
-  return commit;
-}
-
-}  // namespace edit_area_mouse_detail
-
-void set_palette_field_commit(void (*commit)()) {
-  edit_area_mouse_detail::palette_field_commit() = commit;
-}
-
 void commit_palette_field() {
-  if (void (*commit)() = edit_area_mouse_detail::palette_field_commit()) commit();
+  if (auto commit = doc_window_shell_services().commit_palette_field) commit();
 }
 
 bool dropper_sampling() {
-  const DropperSamplingHooks& hooks = dropper_sampling_hooks();
-  return hooks.active && hooks.active();
+  auto active = dropper_sampling_services().active;
+  return active != nullptr && active();
 }
 
 bool is_drawing_busy() {
@@ -226,8 +209,8 @@ MouseDownRoute route_document_mouse_down(const DocEventContext& context) {
 
 void document_mouse_drag(const DocEventContext& context) {
   if (CTool* tool = get_current_tool_object()) tool->MouseDrag(context);
-  if (dropper_sampling() && dropper_sampling_hooks().track_sample)
-    dropper_sampling_hooks().track_sample(context);
+  if (auto track = dropper_sampling_services().track_sample; dropper_sampling() && track)
+    track(context);
 }
 
 void document_mouse_up(const DocEventContext& context) {
@@ -239,8 +222,8 @@ void document_mouse_up(const DocEventContext& context) {
     if (busy && tool->tool_id == tools::kBrushTool) track_current_brush();
   }
   // The sampled colour is applied (and recorded) once, at the release.
-  if (dropper_sampling() && dropper_sampling_hooks().finish)
-    dropper_sampling_hooks().finish(context);
+  if (auto finish = dropper_sampling_services().finish; dropper_sampling() && finish)
+    finish(context);
   // After the release the tool tracks nothing, whatever its MouseUp did.
   if (tool != nullptr) tool->ResetClickState();
 }
@@ -382,8 +365,7 @@ void temporary_tool_cursor(const DocEventContext& context) {
 
 void reset_edit_area_mouse_for_tests() {
   mouse_state() = EditAreaMouseState{};
-  dropper_sampling_hooks() = DropperSamplingHooks{};
-  set_palette_field_commit(nullptr);
+  bw::seams::clear<DropperSamplingServices>();
 }
 
 }  // namespace bw::views

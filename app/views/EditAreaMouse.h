@@ -30,16 +30,8 @@ inline constexpr int16_t kCursorSpaceZoomIn = 208;
 inline constexpr int16_t kCursorSpaceZoomOut = 209;
 inline constexpr int16_t kCursorSampleOtherDocument = 204;
 
-// The dropper's tracked sampling, from a press that begins it to the
-// release: the colour owner fills these from its install function with its
-// dropper's state, its sampling step and its end. Without them nothing is
-// ever sampling.
-struct DropperSamplingHooks {
-  std::function<bool()> active;
-  std::function<void(const DocEventContext& context)> track_sample;
-  std::function<void(const DocEventContext& context)> finish;
-};
-DropperSamplingHooks& dropper_sampling_hooks();
+// Whether the colour area's dropper is sampling, from a press that begins it
+// to the release (DropperSamplingServices, DocWindowSeams.h).
 bool dropper_sampling();
 
 // True while the dropper samples or the current tool tracks a stroke or
@@ -48,9 +40,7 @@ bool is_drawing_busy();
 
 // Ends the editing of the palette text field that has the keyboard, so that
 // a value being typed is in effect before a press on a document acts or
-// another document becomes current. The palettes' owner installs its commit
-// from its install function; without one no field is ever being edited.
-void set_palette_field_commit(void (*commit)());
+// another document becomes current (the shell's, DocWindowShellServices).
 void commit_palette_field();
 
 // Where a mouse-down went.

@@ -91,7 +91,7 @@ struct FileNewDialogResult {
 bool RunFileNewDialog(FileNewDialogResult& result);
 
 struct NewDocumentSettings;
-// The New command's runner (bw::views::set_new_dialog_runner): under the
+// The New command's runner (DocumentWindowViewServices::run_new_dialog): under the
 // feature "FileNewDialog" this dialog, otherwise the older New-image dialog
 // (app/views/dialogs/NewImageDialog.h); the answer as the command's settings,
 // paper colour and name. 1 OK, 0 Cancel, -1 when no dialog could be shown.

@@ -1,4 +1,5 @@
 #include "app/views/ViewZoom.h"
+#include "app/views/DocWindowSeams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,7 +253,7 @@ void set_window_standard_state(BwrkEditArea* view) {
   // same display keep their room.
   int32_t top_room = title, left_room = 0;
   const auto palette_frame = [&](int16_t id, bw::platform::RegionRect* frame) {
-    const auto find = doc_window_shell_hooks().palette_window;
+    const auto find = doc_window_shell_services().palette_window;
     bw::platform::WindowRef p = find != nullptr ? find(id) : nullptr;
     if (p == nullptr) return false;
     *frame = p->bounds;

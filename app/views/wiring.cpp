@@ -3,6 +3,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/view/ViewState.h"
+#include "app/fileio/DocumentWindowSeams.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
@@ -11,6 +12,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/shapes/ShapeMarquee.h"
 #include "app/shapes/ShapeQuickCurve.h"
+#include "app/shapes/ShapeViewSeams.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/TransformTool.h"
@@ -26,6 +28,7 @@
 #include "app/views/DocWindowClickActivation.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/DocWindowFit.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/DocWindowServices.h"
 #include "app/views/DocumentActivation.h"
 #include "app/views/DocumentPlacement.h"
@@ -167,6 +170,11 @@ void install_views_services() {
   // the document windows are filled; the others wait for the document
   // window's controls.
   GetScreenGeometry().Rebuild();
+  using bw::seams::register_table;
+  register_table<DocWindowShellServices>("DocWindowShellServices", "shell");
+  register_table<DropperSamplingServices>("DropperSamplingServices", "colour");
+  register_table<DocWindowColourManagementServices>("DocWindowColourManagementServices",
+                                                    "colourmanagement");
   bw::views::create_views_module_sources();
   bw::views::register_view_menu_commands();
   // The Window menu's screen-mode switch changes the document window's form.
@@ -202,16 +210,17 @@ void install_views_services() {
     if (event != nullptr) bw::views::temporary_tool_cursor(*event);
   };
   tool_views.set_brush_cursor = &set_brush_cursor;
+  tool_views.set_other_windows_click_activation =
+      &bw::views::set_other_doc_windows_click_activation;
   bw::seams::install(tool_views);
-  Quarn::Brushwerk::Tools::set_document_click_activation_handler(
-      &bw::views::set_other_doc_windows_click_activation);
   // The quick curve's capture hands the modifier keys' changes to the
   // document window while it holds the button.
-  set_quick_curve_modifiers_handler(&DocWindowModifiersChanged);
-  // File New asks the older New-image dialog.
-  // File New asks the framework's File New dialog under "FileNewDialog",
-  // the older New-image dialog without it.
-  bw::views::set_new_dialog_runner(&RunNewDialogForCommand);
+  bw::seams::install(ShapeViewServices{&DocWindowModifiersChanged});
+  // New document windows open on the current document's display, clear of
+  // the docked palettes. File New asks the framework's File New dialog
+  // under "FileNewDialog", the older New-image dialog without it.
+  bw::seams::install(
+      DocumentWindowViewServices{&bw::views::new_document_window_area, &RunNewDialogForCommand});
   DocumentWindowServices windows;
   windows.get_window_bounds = &GetDocumentWindowBounds;
   windows.set_window_bounds = &SetDocumentWindowBounds;
@@ -229,9 +238,6 @@ void install_views_services() {
   register_display_switch_records();
   register_grid_menu_commands();
   bw::views::register_view_conditions();
-  // New document windows open on the current document's display, clear of
-  // the docked palettes.
-  bw::views::set_new_window_area_provider(&bw::views::new_document_window_area);
   // The document window's navigator button runs the pop-up by name.
   Quarn::Brushwerk::Menus::register_named_entry_point(
       "show_navigator", [](const Quarn::Brushwerk::Menus::EntryArguments&) {
@@ -259,7 +265,7 @@ void install_views_services() {
 }
 
 void reset_views_for_tests() {
-  bw::views::set_new_window_area_provider(nullptr);
+  bw::seams::clear<DocumentWindowViewServices>();
   bw::views::reset_doc_window_click_activation_for_tests();
   bw::views::reset_preferences_dialog_for_tests();
   reset_framework_preferences_dialog_for_tests();
@@ -282,7 +288,6 @@ void reset_views_for_tests() {
   reset_zoom_slider_for_tests();
   reset_window_registry_for_tests();
   DestroyScreenGeometry();
-  bw::views::set_new_dialog_runner(nullptr);
   bw::views::reset_send_image_by_email_for_tests();
   ReleaseReradazOzurir();
   Quarn::Brushwerk::Views::reset_framework_palette_states_for_tests();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/menus/CanvasColourSeams.h"
 #include "app/menus/CanvasCommands.h"
 #include "app/services/Alerts.h"
 #include "app/services/DialogFields.h"
@@ -150,8 +151,8 @@ struct PalettesPanel {
         break;
       case kTakeCurrentColour: {
         uint32_t rgb = 0;
-        const menus::CanvasColourHooks& hooks = menus::canvas_colour_hooks();
-        if (hooks.current_colour && hooks.current_colour(&rgb)) take_colour(rgb);
+        auto current_colour = canvas_colour_services().current_colour;
+        if (current_colour && current_colour(&rgb)) take_colour(rgb);
         break;
       }
       case kChooseColour: {

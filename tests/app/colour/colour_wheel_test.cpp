@@ -11,6 +11,7 @@
 #include "app/colour/wiring.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/EditAreaMouse.h"
 #include "platform/cg/context.h"
 
@@ -79,14 +80,14 @@ TEST_F(ColourWheelTest, DragsKeepTheirModeAndAGapPressWaitsForTheTriangle) {
   const uint32_t before = Edited();
   static int field_commits = 0;
   field_commits = 0;
-  bw::views::set_palette_field_commit([] { ++field_commits; });
+  install_seam_member(&DocWindowShellServices::commit_palette_field, [] { ++field_commits; });
   wheel_.BeginTrack();
   EXPECT_FALSE(wheel_.TrackSample(gap_x, c.y));
   EXPECT_EQ(Edited(), before);
   EXPECT_EQ(field_commits, 1) << "a sample that selects nothing ends the palette field's typing";
   EXPECT_TRUE(wheel_.TrackSample(c.x, c.y));
   EXPECT_EQ(field_commits, 1);
-  bw::views::set_palette_field_commit(nullptr);
+  install_seam_member(&DocWindowShellServices::commit_palette_field, nullptr);
   EXPECT_EQ(Edited() >> 24, before >> 24) << "a triangle drag keeps the hue";
   EXPECT_EQ(wheel_.Marker(), (CColorWheelBuddy::Point{c.x, c.y}));
   // Leaving the triangle clamps onto it: far right is the full-hue corner.

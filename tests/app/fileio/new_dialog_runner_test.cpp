@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "app/document/seam_fixture.h"
+#include "app/fileio/DocumentWindowSeams.h"
 #include "app/fileio/DocumentWindows.h"
 #include "platform/modal_dialog.h"
 
@@ -29,7 +31,7 @@ class NewDialogRunner : public ::testing::Test {
  protected:
   void SetUp() override { g_asked = 0; }
   void TearDown() override {
-    bv::set_new_dialog_runner(nullptr);
+    install_seam_member(&DocumentWindowViewServices::run_new_dialog, nullptr);
     bp::reset_modal_dialogs_for_tests();
   }
 };
@@ -39,7 +41,7 @@ TEST_F(NewDialogRunner, TheInstalledDialogAnswersOnlyWhenSomebodyCanAnswer) {
   uint32_t paper = 0;
   std::string name;
   // Nobody to ask: the remembered settings answer.
-  bv::set_new_dialog_runner(&AnswerSquare);
+  install_seam_member(&DocumentWindowViewServices::run_new_dialog, &AnswerSquare);
   EXPECT_TRUE(bv::run_new_dialog(&settings, &paper, &name));
   EXPECT_EQ(g_asked, 0);
   EXPECT_EQ(settings.width, 810);

@@ -8,11 +8,13 @@
 
 #include "app/document/model/FrameStack.h"
 #include "app/document/model/Picture.h"
+#include "app/document/seam_fixture.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/menus/CanvasColourSeams.h"
 #include "app/menus/CanvasCommands.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandRecords.h"
@@ -173,10 +175,10 @@ TEST_F(CanvasOtherTest, SetPaperColorStoresTheCurrentColourAndRecordsItEveryTime
   d.doc->paper_colour = 0x00FFFFFF;
   run("MenuCanvas|Set_Paper_Color");  // no colour service: nothing changes
   EXPECT_EQ(d.doc->paper_colour, 0x00FFFFFFu);
-  canvas_colour_hooks().current_colour = [](uint32_t* rgb) {
+  install_seam_member(&CanvasColourServices::current_colour, [](uint32_t* rgb) {
     *rgb = 0x00123456;
     return true;
-  };
+  });
   run("MenuCanvas|Set_Paper_Color");
   run("MenuCanvas|Set_Paper_Color");
   EXPECT_EQ(d.doc->paper_colour, 0x00123456u);
@@ -187,9 +189,10 @@ TEST_F(CanvasOtherTest, SetPaperColorStoresTheCurrentColourAndRecordsItEveryTime
 }
 
 TEST_F(CanvasOtherTest, ProofingFollowsTheDocumentEvenUnderTheModalLock) {
-  bool proofing = false;
-  canvas_colour_hooks().is_proofing = [&](const canvas*) { return proofing; };
-  canvas_colour_hooks().set_proofing = [&](canvas*, bool on) { proofing = on; };
+  static bool proofing;
+  proofing = false;
+  bw::seams::install(CanvasProofingServices{[](const canvas*) { return proofing; },
+                                            [](canvas*, bool on) { proofing = on; }});
   const std::string key = "MenuCanvas|CM_ColorProofingToggle";
   pm::CheckMenuItem(menu_, 1, true);
   EXPECT_FALSE(enabled(key));

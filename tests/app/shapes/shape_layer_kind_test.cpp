@@ -12,6 +12,7 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeMenuCommands.h"
 #include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapeTools.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/wiring.h"
 #include "shape_fixture.h"
@@ -128,6 +129,7 @@ TEST(ShapeMenuCommands, NextFrameNodeStepsToThePrecedingAnchorWithAShapeTool) {
   const menus::CommandRecord* next = menus::find_command_record("MenuOther|Next_FrameNode");
   ASSERT_NE(next, nullptr);
   register_tools_area_tools();
+  register_shape_tools();
   tools::GetToolManager().SelectTool(tools::kBrushTool);
   next->handler(menus::CommandCall{});
   EXPECT_NE(shape_points(s)[1].flags & kPointSelected, 0);

@@ -27,6 +27,7 @@
 #include "app/shapes/ShapeRender.h"
 #include "app/shapes/ShapeScissors.h"
 #include "app/shapes/ShapeSelectionPath.h"
+#include "app/shapes/ShapeTools.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/wiring.h"
@@ -104,6 +105,7 @@ class ShapePointEdit : public ::testing::Test {
     record_script_fields();
     register_shape_layer_kind();
     register_tools_area_tools();
+    register_shape_tools();
   }
   void TearDown() override {
     drop_pending_pointer_events();

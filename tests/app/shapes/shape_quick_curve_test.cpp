@@ -31,9 +31,10 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapeQuickCurveScript.h"
+#include "app/shapes/ShapeTools.h"
+#include "app/shapes/ShapeViewSeams.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/LassoTools.h"
-#include "app/tools/ShapeTools.h"
 #include "app/tools/ToolShapeSeams.h"
 #include "platform/clock.h"
 #include "platform/endian.h"
@@ -321,7 +322,7 @@ bool hear_modifiers(const bw::platform::EventRecord& event) {
 TEST_F(QuickCurve, ModifierChangesDuringTheCaptureGoToTheWindow) {
   for (const bool handled : {true, false}) {
     heard_modifiers().clear();
-    set_quick_curve_modifiers_handler(handled ? &hear_modifiers : nullptr);
+    bw::seams::install(ShapeViewServices{handled ? &hear_modifiers : nullptr});
     bw::platform::FlushEvents(0xFFFF);
     bw::platform::PostModifiersChanged(0x200);
     post_path({{14, 10}, {18, 10}, {22, 10}, {26, 10}}, 3);
@@ -586,11 +587,11 @@ TEST_F(QuickCurve, LassoOutlineBecomesTheSelection) {
   EXPECT_FALSE(has_active_selection(c, nullptr));
 }
 
-// The tools reach the quick curve and the outline engine through their
-// shape table; these are the functions the table is filled with.
+// The lasso tools reach the outline engine through their shape table; these
+// are the functions the table is filled with. The quick-curve tool calls its
+// capture directly.
 void install_outline_members() {
   ToolShapeServices o;
-  o.quick_curve_begin = &quick_curve_begin;
   o.set_outline_combine_op = &set_outline_combine_op;
   o.begin_freehand_outline = &begin_freehand_outline;
   o.record_freehand_outline = &record_freehand_outline;

@@ -129,12 +129,15 @@ TEST_F(ToolManagerTest, StartsWithThePlaceholderAndReplacesItOnTheFirstChoice) {
   EXPECT_TRUE(calls().empty());
 }
 
+// The tools area's own classes; the path, shape and text tools (11-20, 34)
+// are the shapes' (tests/app/shapes/shape_tools_test.cpp).
 TEST_F(ToolManagerTest, FactoryMakesTheClassOfEachId) {
   ToolManager manager;
   EXPECT_EQ(manager.CreateTool(0), nullptr);
   EXPECT_EQ(manager.CreateTool(35), nullptr);
   EXPECT_EQ(manager.CreateTool(-1), nullptr);
-  for (int16_t id = 1; id <= 34; ++id) {
+  for (int16_t id = 1; id <= 33; ++id) {
+    if (id >= 11 && id <= 20) continue;
     std::unique_ptr<CTool> tool = manager.CreateTool(id);
     ASSERT_NE(tool, nullptr) << id;
     EXPECT_EQ(tool->tool_id, id);
@@ -143,9 +146,6 @@ TEST_F(ToolManagerTest, FactoryMakesTheClassOfEachId) {
     EXPECT_EQ(tool->IsBrushTool(), brush) << id;
     EXPECT_EQ(tool->IsSubstitutedBrushTool(), substituted) << id;
   }
-  std::unique_ptr<CTool> group = manager.CreateTool(34);
-  EXPECT_NE(dynamic_cast<CDirectSelectionTool*>(group.get()), nullptr);
-  EXPECT_EQ(group->tool_id, 34);
   EXPECT_NE(dynamic_cast<CSelectionTool*>(manager.CreateTool(5).get()), nullptr);
   EXPECT_NE(dynamic_cast<CLassoTool*>(manager.CreateTool(7).get()), nullptr);
 }

@@ -18,6 +18,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/seam_fixture.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/tree_fixture.h"
@@ -26,6 +27,7 @@
 #include "app/services/DialogFields.h"
 #include "app/services/MessageBoxes.h"
 #include "app/tools/ToolChoice.h"
+#include "app/tools/ToolHostSeams.h"
 #include "app/tools/TransformDialogs.h"
 #include "app/tools/TransformScript.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
@@ -1033,8 +1035,8 @@ TEST_F(TransformToolTest, UndriedWetPaintIsDriedFirstOrLeavesTheToolInert) {
 TEST_F(TransformToolTest, WhilePendingTheOtherWindowsIgnoreClicks) {
   static std::vector<std::pair<const EditArea*, bool>> calls;
   calls.clear();
-  tools::set_document_click_activation_handler(
-      [](const EditArea* kept, bool on) { calls.emplace_back(kept, on); });
+  install_seam_member(&ToolViewServices::set_other_windows_click_activation,
+                      [](const EditArea* kept, bool on) { calls.emplace_back(kept, on); });
   canvas* c = Shown();
   tools::CTransformTool* t = Choose();
   EXPECT_TRUE(calls.empty()) << "not pending yet";
@@ -1047,6 +1049,7 @@ TEST_F(TransformToolTest, WhilePendingTheOtherWindowsIgnoreClicks) {
   t->CommitEdit();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_TRUE(calls[1].second);
+  install_seam_member(&ToolViewServices::set_other_windows_click_activation, nullptr);
   tools::reset_transform_tool_for_tests();
 }
 

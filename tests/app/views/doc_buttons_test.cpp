@@ -23,6 +23,7 @@
 #include "app/tools/ToolManager.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowEvents.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/ImpastoMap.h"
@@ -69,13 +70,14 @@ class DocButtonsTest : public ::testing::Test {
     install_views_services();
     bp::SetUserDefaultBool("LegacyDocumentWindow", true);
     cm() = FakeColourManagement{};
-    DocButtonColourHooks& hooks = doc_button_colour_hooks();
-    hooks.is_managed = [](canvas*) { return cm().on; };
-    hooks.set_managed = [](canvas*, bool on) {
+    DocWindowColourManagementServices colour;
+    colour.is_managed = [](canvas*) { return cm().on; };
+    colour.set_managed = [](canvas*, bool on) {
       cm().on = on;
       ++cm().switches;
     };
-    hooks.profile_name = [](canvas*) { return std::wstring(L"Studio RGB"); };
+    colour.profile_name = [](canvas*) { return std::wstring(L"Studio RGB"); };
+    bw::seams::install(colour);
     bp::SetVirtualTickCount(1000);
     // The menus come from the application's resource file.
     const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();

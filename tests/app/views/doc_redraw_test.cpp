@@ -27,6 +27,7 @@
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeMarquee.h"
+#include "app/shapes/ShapeTools.h"
 #include "app/shapes/shape_fixture.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
@@ -61,6 +62,7 @@ class DocRedraw : public ::testing::Test {
     surface_ = std::make_unique<bp::Surface>(500, 400);
     area_->surface = surface_.get();
     register_tools_area_tools();
+    register_shape_tools();
   }
   void TearDown() override {
     for (cruiser* f : layers_) {

@@ -25,6 +25,7 @@
 #include "app/views/DocWindowEvents.h"
 #include "app/views/DocWindowHelpTags.h"
 #include "app/views/DocWindowRefresh.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewZoom.h"
@@ -220,7 +221,8 @@ TEST_F(DocWindowFitTest, WindowsFollowAChangeOfTheDisplays) {
 TEST_F(DocWindowFitTest, TheMainDisplayKeepsItsMenuBarAndTheDeskMargins) {
   bp::SetUserDefaultBool("LegacyDocumentWindow", true);
   BwrkDocWindow& w = Open(120, 80, 300, 200);
-  doc_window_shell_hooks().apply_desk_margins = [](bp::RegionRect& r) { r.left += 40; };
+  install_seam_member(&DocWindowShellServices::apply_desk_margins,
+                      [](bp::RegionRect& r) { r.left += 40; });
   FitDocWindowToDisplay(w);
   EXPECT_EQ(w.window()->bounds,
             (bp::RegionRect{40, bp::MenuBarHeight() + bp::kTitleBarHeight, 1024, 768}));
@@ -285,9 +287,9 @@ TEST_F(DocWindowFitTest, TheStandardStateLeavesThePaletteBarsTheirRoom) {
   bar = bp::NewWindow({300, work.top + 1 + bp::kTitleBarHeight, 900, work.top + 61}, "", true, 0,
                       true, false, 0);
   toolbox = bp::NewWindow({work.left, 200, work.left + 70, 600}, "", true, 0, true, false, 0);
-  doc_window_shell_hooks().palette_window = [](int16_t id) {
+  install_seam_member(&DocWindowShellServices::palette_window, [](int16_t id) {
     return id == 3 ? bar : id == 1 ? toolbox : bp::WindowRef(nullptr);
-  };
+  });
   bv::set_view_scale(0x10000, w.editArea, false, nullptr, false);
   EXPECT_EQ(w.window()->standard_state,
             (bp::RegionRect{work.left + 70 + 2, work.top + bp::kTitleBarHeight + 60 + 4,
@@ -446,20 +448,23 @@ TEST_F(DocWindowFitTest, LeavingTheEditAreaHidesTheToolsFeedbackOnce) {
 }
 
 TEST_F(DocWindowFitTest, ADropperStillSamplingSamplesAlongAButtonUpMove) {
-  std::vector<std::string> log;
+  static std::vector<std::string> log;
+  static bool sampling;
+  log.clear();
+  sampling = true;
   BwrkDocWindow& w = Open(100, 100);
   Quarn::Brushwerk::Tools::reset_tool_manager_for_tests(
       std::make_unique<ToolManager>(std::make_unique<KeyTool>(&log)));
-  bool sampling = true;
-  bv::DropperSamplingHooks& hooks = bv::dropper_sampling_hooks();
-  hooks.active = [&] { return sampling; };
-  hooks.track_sample = [&](const DocEventContext& e) {
-    log.push_back("sample " + std::to_string(e.where.h) + "," + std::to_string(e.where.v));
-  };
-  hooks.finish = [&](const DocEventContext&) {
-    log.push_back("finish");
-    sampling = false;
-  };
+  bw::seams::install(DropperSamplingServices{
+      [] { return sampling; },
+      [](const DocEventContext& e) {
+        log.push_back("sample " + std::to_string(e.where.h) + "," + std::to_string(e.where.v));
+      },
+      [](const DocEventContext&) {
+        log.push_back("finish");
+        sampling = false;
+      },
+  });
   EXPECT_TRUE(bv::is_drawing_busy()) << "no update draws over the sampling";
   bp::EventRecord moved;
   moved.what = bp::kOSEvent;
@@ -487,12 +492,14 @@ TEST_F(DocWindowFitTest, ADragOntoAnotherDisplayRedrawsAColourManagedPicture) {
   BwrkDocWindow& w = Open(100, 100);
   bp::WindowRef window = w.window();
   ASSERT_EQ(EditAreaDisplayIndex(*w.editArea), 0);
-  int checks = 0;
-  edit_area_colour_hooks().managed_display = [&](canvas*, int32_t* display) {
-    ++checks;
-    *display = 0;
-    return true;
-  };
+  static int checks;
+  checks = 0;
+  install_seam_member(&DocWindowColourManagementServices::managed_display,
+                      [](canvas*, int32_t* display) {
+                        ++checks;
+                        *display = 0;
+                        return true;
+                      });
   // Pressed in the title bar, released 1200 pixels to the right.
   const bp::RegionRect start = window->bounds;
   bp::PointerEvent up;
@@ -519,18 +526,18 @@ TEST_F(DocWindowFitTest, AHelpTagShowsAfterTheRestAndGoesWithAMoveOrAPress) {
   // In the corner the bars leave free.
   auto* help = new HelpView(LongRect{286, 186, 300, 200});
   w.AddChild(help);
-  doc_window_shell_hooks().show_tooltip = [](const std::wstring& text, bp::WindowRef window,
-                                             int32_t h, int32_t v) {
-    shown_tag() = {text, h, v, window, shown_tag().disposed};
-    return window;
-  };
-  doc_window_shell_hooks().tooltip_window = [] {
+  install_seam_member(&DocWindowShellServices::show_tooltip,
+                      [](const std::wstring& text, bp::WindowRef window, int32_t h, int32_t v) {
+                        shown_tag() = {text, h, v, window, shown_tag().disposed};
+                        return window;
+                      });
+  install_seam_member(&DocWindowShellServices::tooltip_window, [] {
     return shown_tag().text.empty() ? bp::WindowRef(nullptr) : shown_tag().window;
-  };
-  doc_window_shell_hooks().dispose_tooltip = [] {
+  });
+  install_seam_member(&DocWindowShellServices::dispose_tooltip, [] {
     shown_tag().text.clear();
     ++shown_tag().disposed;
-  };
+  });
   general_preferences().set_u8(gp::kTooltips, 1);
   const bp::RegionRect& b = w.window()->bounds;
   bp::EventRecord at;

@@ -10,6 +10,7 @@
 #include "app/document/model/Picture.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/views/DocWindowFit.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/wiring.h"
 #include "platform/display.h"
@@ -41,13 +42,14 @@ class DocumentPlacementTest : public ::testing::Test {
     work_ = bp::Displays()[0].work_area;
     palettes().clear();
     left_margin() = 0;
-    DocWindowShellHooks& hooks = doc_window_shell_hooks();
-    hooks.palette_window = [](int16_t id) {
+    DocWindowShellServices shell;
+    shell.palette_window = [](int16_t id) {
       const auto it = palettes().find(id);
       return it != palettes().end() ? it->second : bp::WindowRef(nullptr);
     };
-    hooks.palette_count = [] { return int16_t(20); };
-    hooks.apply_desk_margins = [](bp::RegionRect& r) { r.left += left_margin(); };
+    shell.palette_count = [] { return int16_t(20); };
+    shell.apply_desk_margins = [](bp::RegionRect& r) { r.left += left_margin(); };
+    bw::seams::install(shell);
   }
   void TearDown() override {
     bv::reset_document_windows_for_tests();

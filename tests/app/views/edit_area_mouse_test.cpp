@@ -14,6 +14,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/seam_fixture.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
@@ -22,6 +23,7 @@
 #include "app/tools/wiring.h"
 #include "app/views/DocEventContexts.h"
 #include "app/views/DocWindowEvents.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/wiring.h"
 #include "platform/clock.h"
@@ -109,7 +111,7 @@ TEST_F(EditAreaMouseTest, ABusyToolGetsNoNewClickAndTheScrollBarsTakeNone) {
   BwrkPlatformEditArea& area = Area();
   UseTool(tools::kBrushTool);
   g_field_commits = 0;
-  bv::set_palette_field_commit([] { ++g_field_commits; });
+  install_seam_member(&DocWindowShellServices::commit_palette_field, [] { ++g_field_commits; });
   get_current_tool_object()->tracking = 1;
   EXPECT_TRUE(bv::is_drawing_busy());
   EXPECT_EQ(bv::route_document_mouse_down(At(area, 20, 10)), bv::MouseDownRoute::kIgnored);

@@ -17,6 +17,7 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ToolHostSeams.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/wiring.h"
@@ -296,13 +297,18 @@ TEST_F(EditAreaTest, AColourManagedPictureIsDrawnAgainOnAnotherDisplay) {
   bp::Region& pending = a.platform_window()->update_region;
 
   EXPECT_FALSE(EditAreaCheckDisplay(a)) << "nothing is colour-managed without the hook";
-  bool managed = false;
-  int32_t made_for = 1;
-  edit_area_colour_hooks().managed_display = [&](canvas* c, int32_t* display) {
-    EXPECT_EQ(c, a.document);
-    *display = made_for;
-    return managed;
-  };
+  static bool managed;
+  static int32_t made_for;
+  static canvas* document;
+  managed = false;
+  made_for = 1;
+  document = a.document;
+  install_seam_member(&DocWindowColourManagementServices::managed_display,
+                      [](canvas* c, int32_t* display) {
+                        EXPECT_EQ(c, document);
+                        *display = made_for;
+                        return managed;
+                      });
   struct Case {
     bool managed;
     int32_t made_for;

@@ -9,9 +9,10 @@
 // click. The switch replaces the tool object, so the handlers go on with the
 // event record only.
 //
-// The operations themselves belong to the vector shapes (ToolShapeSeams.h)
-// and the text layers (the document's text kind, FloaterKinds.h). Main
-// thread only.
+// The shapes' install function registers these classes by tool id
+// (register_shape_tools); their clicks run the shapes' own operations and
+// the text layers' (the document's text kind, FloaterKinds.h). Main thread
+// only.
 #pragma once
 
 #include "app/tools/Tool.h"
@@ -77,3 +78,6 @@ class CDirectSelectionTool : public Quarn::Brushwerk::Tools::CTool {
   void MouseDown(const DocEventContext& event) override;
   void AdjustCursor(const DocEventContext& event) override;
 };
+
+// The one registration of each class above by its tool id.
+void register_shape_tools();

@@ -1,13 +1,21 @@
-#include "app/tools/ShapeTools.h"
+#include "app/shapes/ShapeTools.h"
 
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/selection/PathAdjusterTracking.h"
 #include "app/document/selection/ShapeCreation.h"
+#include "app/shapes/ShapeCurveEdit.h"
+#include "app/shapes/ShapePen.h"
+#include "app/shapes/ShapePointAdd.h"
+#include "app/shapes/ShapePointDelete.h"
+#include "app/shapes/ShapeQuickCurve.h"
+#include "app/shapes/ShapeScissors.h"
+#include "app/shapes/ShapeSelection.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/ToolChoice.h"
-#include "app/tools/ToolShapeSeams.h"
+#include "app/tools/ToolManager.h"
+#include "app/tools/ToolRegistry.h"
 
 namespace {
 
@@ -18,7 +26,7 @@ constexpr int16_t kCursorAddPoint = 161;
 constexpr int16_t kCursorRemovePoint = 162;
 
 void ShowShapeCursor(const DocEventContext& event) {
-  if (auto cursor = tool_shape_services().shape_pen_cursor) set_document_cursor(cursor(&event));
+  set_document_cursor(shape_pen_cursor(&event));
 }
 
 uint32_t ShapeCombination(const DocEventContext& event) {
@@ -27,10 +35,6 @@ uint32_t ShapeCombination(const DocEventContext& event) {
 
 bool CommandHeld(const DocEventContext& event) {
   return (event.modifiers & kModifierCommand) != 0;
-}
-
-void ShapeCall(void (*f)(const DocEventContext*), const DocEventContext& event) {
-  if (f != nullptr) f(&event);
 }
 
 // Add and remove point: option samples, command shows the shape cursor.
@@ -55,26 +59,24 @@ void CShapeEditingTool::AdjustCursor(const DocEventContext& event) {
 void CShapesPenTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   if (tools::option_click_samples_colour(this, event)) return;
-  ShapeCall(tool_shape_services().pen_click, event);
+  pen_tool_click(&event);
 }
 
 void CShapesQuickCurveTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
-  const ToolShapeServices& s = tool_shape_services();
   if (CommandHeld(event)) {
-    ShapeCall(s.direct_selection_click, event);
+    direct_selection_click(&event);
     return;
   }
   if (tools::option_click_samples_colour(this, event)) return;
-  ShapeCall(s.quick_curve_begin, event);
+  quick_curve_begin(&event);
 }
 
 void CShapeRectTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   if (tools::option_click_samples_colour(this, event)) return;
-  const ToolShapeServices& s = tool_shape_services();
   if (CommandHeld(event)) {
-    ShapeCall(s.direct_selection_click, event);
+    direct_selection_click(&event);
     return;
   }
   if (event.view == nullptr) return;
@@ -96,19 +98,19 @@ void CTextTool::MouseDown(const DocEventContext& event) {
 void CScissorsTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   if (tools::option_click_samples_colour(this, event)) return;
-  ShapeCall(tool_shape_services().scissors_click, event);
+  scissors_click(&event);
 }
 
 void CCornerPointTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   if (tools::option_click_samples_colour(this, event)) return;
-  ShapeCall(tool_shape_services().corner_point_click, event);
+  corner_point_click(&event);
 }
 
 void CAddPointTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   if (tools::option_click_samples_colour(this, event)) return;
-  ShapeCall(tool_shape_services().add_point_click, event);
+  add_point_click(&event);
 }
 
 void CAddPointTool::AdjustCursor(const DocEventContext& event) {
@@ -118,7 +120,7 @@ void CAddPointTool::AdjustCursor(const DocEventContext& event) {
 void CRemovePointTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   if (tools::option_click_samples_colour(this, event)) return;
-  ShapeCall(tool_shape_services().remove_point_click, event);
+  remove_point_click(&event);
 }
 
 void CRemovePointTool::AdjustCursor(const DocEventContext& event) {
@@ -132,11 +134,11 @@ void CDirectSelectionTool::MouseDown(const DocEventContext& event) {
   const int16_t id = tool_id;
   if (ShapeCombination(event) == kModifierCommand) {
     if (id != kGroupSelectionToolId) tools::apply_tool_switch(kGroupSelectionToolId);
-    ShapeCall(tool_shape_services().group_selection_click, event);
+    group_selection_click(&event);
     return;
   }
   if (id != kDirectSelectionToolId) tools::apply_tool_switch(kDirectSelectionToolId);
-  ShapeCall(tool_shape_services().direct_selection_click, event);
+  direct_selection_click(&event);
 }
 
 void CDirectSelectionTool::AdjustCursor(const DocEventContext& event) {
@@ -155,4 +157,20 @@ void CDirectSelectionTool::AdjustCursor(const DocEventContext& event) {
     set_document_cursor(tools::kCursorSampleColour);
   else
     ShowShapeCursor(event);
+}
+
+void register_shape_tools() {
+  using tools::register_tool_class;
+  register_tool_class<CShapesPenTool>(tools::kShapesPenTool);
+  register_tool_class<CShapesQuickCurveTool>(tools::kShapesQuickCurveTool);
+  register_tool_class<CShapeRectTool>(tools::kShapeRectTool);
+  register_tool_class<CShapeOvalTool>(tools::kShapeOvalTool);
+  register_tool_class<CTextTool>(tools::kTextTool);
+  register_tool_class<CDirectSelectionTool>(tools::kDirectSelectionTool);
+  register_tool_class<CScissorsTool>(tools::kScissorsTool);
+  register_tool_class<CAddPointTool>(tools::kAddPointTool);
+  register_tool_class<CRemovePointTool>(tools::kRemovePointTool);
+  register_tool_class<CCornerPointTool>(tools::kCornerPointTool);
+  // The direct-selection tool's class in its group-selection role.
+  register_tool_class<CDirectSelectionTool>(tools::kGroupSelectionTool);
 }
