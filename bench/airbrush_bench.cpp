@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/models/airbrush/PureAirbrush.h"
 #include "app/document/model/Picture.h"

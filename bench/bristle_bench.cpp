@@ -21,8 +21,8 @@
 #include <random>
 #include <vector>
 
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/dabs/LockedTiles.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/bristle/BristleBrush.h"

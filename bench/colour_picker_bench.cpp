@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/colour/ColourPicker.h"
 #include "app/colour/CurrentColours.h"
 #include "platform/events.h"

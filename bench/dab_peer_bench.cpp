@@ -25,9 +25,9 @@
 
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/merge/ColourMerges.h"
-#include "BrushEngine/merge/RowProcs.h"
 
 #if defined(BW_HAVE_LIBMYPAINT)
 #include <mypaint-fixed-tiled-surface.h>

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/digital_oil/DigitalOilTool.h"
 #include "BrushEngine/stroke/ClassicStroke.h"

@@ -19,9 +19,9 @@
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/PenMaker.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/merge/ColourMerges.h"
-#include "BrushEngine/merge/RowProcs.h"
 
 namespace {
 

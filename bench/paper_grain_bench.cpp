@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/materials/paper/wiring.h"
 #include "rip/Tiles.h"

@@ -31,9 +31,9 @@
 
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PlaceDab.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/merge/ColourMerges.h"
-#include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "app/document/model/Picture.h"
 #include "app/fileio/DocumentWindows.h"

@@ -17,7 +17,8 @@ function(bw_own_code target)
   endif()
 endfunction()
 
-# bw_area(<name> <dir> [RECURSE] [TABLES_PENDING] [EXCLUDE files...] [USES areas...])
+# bw_area(<name> <dir> [RECURSE] [TABLES_PENDING] [EXCLUDE files...] [LAYERS folders...]
+#         [USES areas...])
 #
 # TABLES_PENDING: the area has code, but the seam tables it owns are not yet
 # all filled; until the word goes the wiring test lists their gaps instead of
@@ -28,8 +29,13 @@ endfunction()
 # graph without cycles; the library links exactly those.
 # tools/check_layers.py holds every #include to that list, and every entry of
 # the list to at least one #include.
+#
+# LAYERS orders the sub-folders of a RECURSE area, lowest first: a file
+# includes headers of its own sub-folder and of those before it, and the
+# files of the area's top folder sit above them all. tools/check_layers.py
+# holds the includes to the order and every sub-folder to a place in it.
 function(bw_area name dir)
-  cmake_parse_arguments(A "RECURSE;TABLES_PENDING" "" "EXCLUDE;USES" ${ARGN})
+  cmake_parse_arguments(A "RECURSE;TABLES_PENDING" "" "EXCLUDE;LAYERS;USES" ${ARGN})
   set(patterns "${CMAKE_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/${dir}/*.c")
   if(A_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})

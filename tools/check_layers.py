@@ -9,7 +9,12 @@ areas whose headers the area's files may include. This check fails when
     link a library it does not use);
   - USES names an unknown area, or the graph has a cycle;
   - production code outside an area's wiring.cpp installs a seam table
-    (bw::seams::install): each owner installs its tables from its wiring.
+    (bw::seams::install): each owner installs its tables from its wiring;
+  - in an area that orders its sub-folders (bw_area(... LAYERS a b c ...),
+    lowest first), a file includes a header of a later sub-folder or of the
+    area's own top folder, or the area has a sub-folder its LAYERS omit.
+    The top folder's files (the area's wiring and start-up) sit above every
+    sub-folder.
 
 A file belongs to the most specific area whose folder holds it (a sub-area
 such as app/effects/classic is an area of its own). tests/, bench/, fuzz/ and
@@ -29,25 +34,79 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 AREA_CALL = re.compile(r"\bbw_area\(([^)]*)\)", re.DOTALL)
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 SEAM_INSTALL = re.compile(r"^(?!\s*//).*\bseams::install\(", re.MULTILINE)
-KEYWORDS = ("RECURSE", "EXCLUDE", "USES")
+KEYWORDS = ("RECURSE", "EXCLUDE", "USES", "LAYERS", "TABLES_PENDING")
 
 
-def read_areas(root):
-    """[(name, folder, [used areas])] in the order of CMakeLists.txt."""
+def read_area_calls(root):
+    """[(name, folder, [used areas], [layers])] in the order of CMakeLists.txt."""
     with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
         text = re.sub(r"#.*", "", f.read())
     areas = []
     for call in AREA_CALL.findall(text):
         words = call.split()
         name, folder = words[0], words[1].rstrip("/")
-        uses, section = [], None
+        lists, section = {"USES": [], "LAYERS": []}, None
         for word in words[2:]:
             if word in KEYWORDS:
                 section = word
-            elif section == "USES":
-                uses.append(word)
-        areas.append((name, folder, uses))
+            elif section in lists:
+                lists[section].append(word)
+        areas.append((name, folder, lists["USES"], lists["LAYERS"]))
     return areas
+
+
+def read_areas(root):
+    """[(name, folder, [used areas])] in the order of CMakeLists.txt."""
+    return [(name, folder, uses) for name, folder, uses, _ in read_area_calls(root)]
+
+
+def layer_of(path, folder, layers):
+    """The rank of `path` among its area's ordered sub-folders: len(layers)
+    for a file of the area's top folder, None for an unlisted sub-folder."""
+    rest = path[len(folder) + 1:]
+    if "/" not in rest:
+        return len(layers)
+    sub = rest.split("/", 1)[0]
+    return layers.index(sub) if sub in layers else None
+
+
+def layer_problems(root, areas_with_layers, areas):
+    """Includes against the order of an area's sub-folders."""
+    found = []
+    for name, folder, _, layers in areas_with_layers:
+        if not layers:
+            continue
+        base = os.path.join(root, folder)
+        for sub in sorted(os.listdir(base)):
+            if os.path.isdir(os.path.join(base, sub)) and sub not in layers:
+                found.append(f"{folder}/{sub} is a sub-folder of {name} that its LAYERS"
+                             f" in CMakeLists.txt do not place")
+        for missing in (layer for layer in layers if not os.path.isdir(os.path.join(base, layer))):
+            found.append(f"{name} places {missing} in its LAYERS, but {folder}/{missing}"
+                         f" is not a folder")
+        for here, dirs, files in os.walk(base):
+            dirs.sort()
+            for file_name in sorted(files):
+                if not file_name.endswith(SOURCE_SUFFIXES):
+                    continue
+                rel = os.path.relpath(os.path.join(here, file_name), root)
+                if area_of(rel, areas) != name:
+                    continue
+                own = layer_of(rel, folder, layers)
+                if own is None:
+                    continue
+                with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for header in INCLUDE_LINE.findall(text):
+                    target = resolve(root, rel, header)
+                    if area_of(target, areas) != name:
+                        continue
+                    theirs = layer_of(target, folder, layers)
+                    if theirs is not None and theirs > own:
+                        above = layers[theirs] if theirs < len(layers) else "the top folder"
+                        found.append(f"{rel} includes {target}: {above} sits above"
+                                     f" {layers[own]} in the LAYERS of {name}")
+    return found
 
 
 def area_of(path, areas):
@@ -134,10 +193,12 @@ def included_areas(root, areas):
 
 
 def violations(root):
-    areas = read_areas(root)
+    calls = read_area_calls(root)
+    areas = [(name, folder, uses) for name, folder, uses, _ in calls]
     found = graph_problems(areas)
     seen = included_areas(root, areas)
     found.extend(stray_installs)
+    found.extend(layer_problems(root, calls, areas))
     for name, _, uses in areas:
         for theirs, (rel, target) in sorted(seen[name].items()):
             if theirs not in uses:

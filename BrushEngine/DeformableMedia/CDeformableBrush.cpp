@@ -5,11 +5,9 @@
 #include <limits>
 
 #include "BrushEngine/DeformableMedia/SpineGeometry.h"
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
-#include "BrushEngine/models/CBrush.h"
-#include "BrushEngine/models/TexturedTriangles.h"
-#include "BrushEngine/stroke/Animators.h"
 
 namespace {
 

@@ -14,13 +14,7 @@
 
 #include <cstdint>
 
-struct ClonePoint {
-  double x = 0, y = 0;
-};
-// The host's clone quadrilaterals (slots 4 and 5).
-struct CloneQuadrilateral {
-  ClonePoint c[4];
-};
+#include "BrushEngine/host/EngineState.h"
 
 // ---- Affine --------------------------------------------------------------
 

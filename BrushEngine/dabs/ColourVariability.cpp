@@ -1,16 +1,18 @@
 #include "BrushEngine/dabs/ColourVariability.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstring>
 
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/StrokeRecords.h"
-#include "BrushEngine/models/TexturedTriangles.h"
-#include "BrushEngine/stroke/Animators.h"
 #include "foundation/FixedPoint.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
+#include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
 
@@ -267,3 +269,36 @@ void install_colour_variability() {
   }
 }
 #pragma GCC diagnostic pop
+
+EnginePixel apply_colour_variability(EnginePixel colour) {
+  colour_proc_t* slot = engine_state().globals.colour_variability_proc;
+  colour_proc_t proc = slot ? *slot : nullptr;
+  if (proc == nullptr || proc(2, nullptr, nullptr) == 0) return colour;
+  if (proc(1, nullptr, nullptr) != 0) {
+    uint32_t hls = rgb_to_hls(colour);
+    proc(3, nullptr, &hls);
+    return hls_to_rgb(hls);
+  }
+  proc(3, nullptr, &colour);
+  return colour;
+}
+
+EnginePixel gradient_colour_at(float position) {
+  engine_painting_state& e = engine_state();
+  // The host rebuilds its lookup on the main thread only; painting threads
+  // read the lookup as it stands.
+  if (e.callbacks.build_gradient_ramp_table && !omp_in_parallel())
+    e.callbacks.build_gradient_ramp_table();
+  uint32_t*** handle = e.globals.gradient_ramp;
+  if (handle == nullptr || *handle == nullptr || **handle == nullptr) return 0;
+  const double scaled = double(position) * 65536.0;
+  int32_t i;
+  if (!(scaled == scaled) || scaled <= 0.0)
+    i = 0;
+  else if (scaled >= 2147483648.0)
+    i = 0x7FFFFFFF;
+  else
+    i = int32_t(scaled);
+  i = std::clamp<int32_t>(i, 0, 0x10000);
+  return (**handle)[i >> 4];
+}

@@ -50,3 +50,10 @@ uint8_t apply_graduation(int16_t operation, void* segment, uint32_t* colour);
 
 // Moves the dab's point by a random offset of up to jitter x dab size.
 void jitter_dab_position(stroke_point* position, const stroke_segment* segment);
+
+// The colour through the variant's colour variability procedure (host slot
+// 50), as a brush model's bristle or dab takes it; unchanged without one.
+EnginePixel apply_colour_variability(EnginePixel colour);
+// The gradient's colour at `position` (0..1) of the host's ramp; 0 without
+// a ramp.
+EnginePixel gradient_colour_at(float position);

@@ -5,11 +5,11 @@
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/dabs/TextureFetch.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/ColourMerges.h"
 #include "BrushEngine/merge/MergeProcs.h"
-#include "BrushEngine/merge/RowProcs.h"
 
 namespace {
 

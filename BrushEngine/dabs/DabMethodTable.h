@@ -9,9 +9,8 @@
 #include <cstdint>
 #include <span>
 
-#include "BrushEngine/dabs/PenTypes.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/merge/ColourMerges.h"
 #include "platform/seams.h"
 

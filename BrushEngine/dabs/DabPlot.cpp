@@ -6,7 +6,6 @@
 
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/PenMaker.h"
-#include "BrushEngine/models/TexturedTriangles.h"
 
 namespace {
 

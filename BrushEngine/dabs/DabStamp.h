@@ -13,10 +13,10 @@
 
 #include <cstdint>
 
-#include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/dabs/PaintTargets.h"
-#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/host/PenTypes.h"
+#include "BrushEngine/merge/MaskModes.h"
 #include "rip/GeometryTypes.h"
 
 struct Tile;

@@ -5,9 +5,9 @@
 #include <new>
 
 #include "BrushEngine/dabs/ImagePlacement.h"
-#include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineAlerts.h"
+#include "BrushEngine/merge/MaskModes.h"
 #include "rip/CompositeKernels.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PackedColour.h"

@@ -11,15 +11,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/DabRowWalk.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PenMaker.h"
-#include "BrushEngine/dabs/PenTypes.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/merge/ColourMerges.h"
-#include "BrushEngine/merge/RowProcs.h"
-#include "BrushEngine/models/bristle/BristleTeam.h"
 #include "platform/memory.h"
 #include "platform/threads.h"
 #include "rip/FixedMath.h"

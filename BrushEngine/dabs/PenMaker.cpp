@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "BrushEngine/dabs/CloneGeometry.h"
+#include "BrushEngine/dabs/EngineScratch.h"
 #include "BrushEngine/dabs/PaintTargets.h"
-#include "BrushEngine/dabs/PenTypes.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "foundation/Saturate.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"

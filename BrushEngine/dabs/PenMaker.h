@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/EngineAlerts.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "platform/memory.h"
 #include "platform/seams.h"
 #include "platform/signals.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/ColourVariability.h"
 #include "BrushEngine/dabs/ColourWell.h"
@@ -12,13 +13,10 @@
 #include "BrushEngine/dabs/Nozzles.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/PenMaker.h"
+#include "BrushEngine/dabs/RowProcs.h"
+#include "BrushEngine/dabs/StrokeDabState.h"
 #include "BrushEngine/dabs/TextureFetch.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/merge/RowProcs.h"
-#include "BrushEngine/models/TexturedTriangles.h"
-#include "BrushEngine/stroke/Animators.h"
-#include "BrushEngine/stroke/ClassicStroke.h"
-#include "BrushEngine/stroke/StrokeEnd.h"
 #include "foundation/FixedPoint.h"
 #include "rip/PackedColour.h"
 
@@ -648,4 +646,26 @@ void record_placed_dabs(std::vector<placed_dab>* into) {
 void reset_place_dab_for_tests() {
   g_pd_picked_colour = 0;
   g_pd_placed = nullptr;
+}
+
+void PointSmoother::Reset() {
+  std::fill(values_, values_ + kWindow, 0.0);
+  count_ = 0;
+}
+
+double PointSmoother::Add(double x) {
+  if (count_ < kWindow) {
+    values_[count_++] = x;
+    return x;
+  }
+  std::copy(values_ + 1, values_ + kWindow, values_);
+  values_[kWindow - 1] = x;
+  double sum = 0.0;
+  for (double v : values_) sum += v;
+  return sum / double(kWindow);
+}
+
+PointSmoother& point_smoother() {
+  static PointSmoother smoother;
+  return smoother;
 }

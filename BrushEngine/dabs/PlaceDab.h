@@ -101,3 +101,25 @@ void resaturate_dab(uint32_t position, int32_t size, EnginePixel carried, float 
 EnginePixel bleed_dab(const stroke_segment* segment);
 
 void reset_place_dab_for_tests();
+
+// The engine's point smoother, a moving average over the last 25 values:
+// the stylus tilt that picks the pen grid's tilt step (place_dab adds each
+// dab's tilt; the stroke's end resets it). The first 25 values after a reset
+// pass through unchanged; from the 26th on, Add returns the mean of the
+// window.
+class PointSmoother {
+ public:
+  static constexpr int kWindow = 25;
+
+  PointSmoother() { Reset(); }
+  void Reset();
+  double Add(double x);
+  int32_t count() const { return count_; }
+
+ private:
+  double values_[kWindow];  // oldest first
+  int32_t count_ = 0;
+};
+
+// The engine's one smoother (made on first use).
+PointSmoother& point_smoother();

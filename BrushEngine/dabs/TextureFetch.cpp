@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "BrushEngine/dabs/CloneSource.h"
+#include "BrushEngine/dabs/EngineScratch.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/PenMaker.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "rip/FixedMath.h"

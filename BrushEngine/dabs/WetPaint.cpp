@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "platform/renderer.h"
 #include "rip/PicDB.h"
 #include "rip/TilePictureRef.h"

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "BrushEngine/dabs/PenTypes.h"
+#include "BrushEngine/host/PenTypes.h"
 
 struct brush_variant {
   // format-control

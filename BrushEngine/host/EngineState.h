@@ -21,6 +21,7 @@
 // for one variant).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "BrushEngine/host/PaintTarget.h"
@@ -29,17 +30,44 @@
 struct TilePicture;
 
 // Records defined by the engine's other procedures.
-struct stroke_point;        // one stroke sample (StrokeRecords.h)
-struct stroke_segment;      // the dab position handed to every per-dab routine
-struct pen_image;           // dab source: {rows, columns, origin row, origin column} + coverage
-struct merge_run;           // one run of covered pixels handed to a merge procedure
-struct PlaneTileView;       // one locked tile of the paint target's planes
-struct clone_row_request;   // argument of the clone-source samplers
-struct CloneQuadrilateral;  // a four-point clone quadrilateral
-struct brush_variant;       // the brush variant record
-struct engine_context;      // the engine's own context record
-struct brush_table;         // the table of brush models
+struct stroke_point;       // one stroke sample (StrokeRecords.h)
+struct stroke_segment;     // the dab position handed to every per-dab routine
+struct pen_image;          // dab source: {rows, columns, origin row, origin column} + coverage
+struct merge_run;          // one run of covered pixels handed to a merge procedure
+struct PlaneTileView;      // one locked tile of the paint target's planes
+struct clone_row_request;  // argument of the clone-source samplers
+struct brush_variant;      // the brush variant record
+struct engine_context;     // the engine's own context record
+struct brush_table;        // the table of brush models
 struct dab_state;
+
+struct ClonePoint {
+  double x = 0, y = 0;
+};
+// The host's clone quadrilaterals (slots 4 and 5); the corners c0..c3 stand
+// for the unit square's (0,0), (1,0), (1,1), (0,1).
+struct CloneQuadrilateral {
+  ClonePoint c[4];
+};
+
+// Grows `r` by `box` (an empty box changes nothing).
+inline void union_int_rect(IntRect* r, const IntRect& box) {
+  if (r == nullptr || box.right <= box.left || box.bottom <= box.top) return;
+  r->left = std::min(r->left, box.left);
+  r->top = std::min(r->top, box.top);
+  r->right = std::max(r->right, box.right);
+  r->bottom = std::max(r->bottom, box.bottom);
+}
+
+// A 32-bit value held to the 16-bit range.
+inline int16_t clamp_to_int16(int32_t v) {
+  return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
+// A 32-bit rectangle as a QuickDraw one, each side held to 16 bits.
+inline QDRect clamped_qd_rect(const IntRect& r) {
+  return {clamp_to_int16(r.top), clamp_to_int16(r.left), clamp_to_int16(r.bottom),
+          clamp_to_int16(r.right)};
+}
 
 // A Pixel: B bits 0-7, G 8-15, R 16-23, top byte transparency or mask.
 using EnginePixel = uint32_t;
@@ -462,6 +490,18 @@ struct stroke_channel_info {
   TilePicture* plane = nullptr;
 };
 stroke_channel_info engine_stroke_channel();
+// The kind byte (0-4) of the stroke's channel entry (host slot 61): 0 (the
+// composite) without one.
+inline int8_t stroke_channel_kind() {
+  return engine_stroke_channel().kind;
+}
+// The one-byte plane of the mask the stroke paints into: its channel entry
+// (host slot 61) when that is a mask (kind 2, 3 or 4). Null for any other
+// stroke.
+inline TilePicture* stroke_mask_plane() {
+  const stroke_channel_info channel = engine_stroke_channel();
+  return channel.kind >= 2 && channel.kind <= 4 ? channel.plane : nullptr;
+}
 // The host's stroke plane flag: the stroke saves the tiles it changes.
 inline bool engine_stroke_plane_flag() {
   uint8_t* flag = engine_state().globals.stroke_plane_flag;

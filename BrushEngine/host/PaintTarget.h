@@ -124,3 +124,8 @@ class PaintTarget {
 inline TilePicture* colour_tiles(const PaintTarget* target) {
   return target != nullptr ? target->plane_tiles(TargetPlane::colour) : nullptr;
 }
+
+// The next wrap-around copy of a position: false when the picture does not
+// wrap or when the eight copies around the first position have been visited
+// (counter from 0; the ninth call returns false).
+bool next_wrap_copy(int16_t* counter, float* x, float* y, const PaintTarget* p);

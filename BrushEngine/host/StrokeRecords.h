@@ -53,3 +53,13 @@ struct stroke_segment {
 // the engine's nozzle record (Nozzles.h).
 struct nozzle_record;
 using nozzle_info = nozzle_record;
+
+// The float inputs of the models.
+struct model_point {
+  float x, y;
+  float pressure, pressure_cubed;
+  float bearing;  // radians, 0 .. 2 pi
+  float tilt;     // radians
+  float wheel;
+  float rotation;  // radians, 0 .. 2 pi
+};

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "platform/renderer.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/merge/MaskModes.h"
 #include "platform/renderer.h"
 #include "rip/PackedColour.h"
 

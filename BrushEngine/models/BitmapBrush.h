@@ -10,7 +10,7 @@
 
 #include "BrushEngine/DeformableMedia/CDeformableBrush.h"
 #include "BrushEngine/host/StrokeRecords.h"
-#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/CBrush.h"
 
 class CBitmapBrush : public CBrush, public CDeformableBitmapBrush {
  public:

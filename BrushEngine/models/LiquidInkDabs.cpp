@@ -8,13 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/LockedTiles.h"
-#include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/StrokeRecords.h"
+#include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/models/TexturedTriangles.h"
-#include "BrushEngine/stroke/Animators.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"

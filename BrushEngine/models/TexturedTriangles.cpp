@@ -7,13 +7,13 @@
 #include <cmath>
 #include <iterator>
 
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/LockedTiles.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/StrokeRecords.h"
-#include "BrushEngine/models/CBrush.h"
-#include "BrushEngine/stroke/Animators.h"
+#include "BrushEngine/stroke/CBrush.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -229,14 +229,6 @@ void DrawOneTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatP
 
 }  // namespace
 
-void union_int_rect(IntRect* r, const IntRect& box) {
-  if (r == nullptr || box.right <= box.left || box.bottom <= box.top) return;
-  r->left = std::min(r->left, box.left);
-  r->top = std::min(r->top, box.top);
-  r->right = std::max(r->right, box.right);
-  r->bottom = std::max(r->bottom, box.bottom);
-}
-
 void init_triangle_rasteriser(triangle_rasteriser* r) {
   if (r == nullptr) return;
   r->target = nullptr;
@@ -286,55 +278,6 @@ void draw_textured_triangle(triangle_rasteriser* r, const FloatPoint p[3], const
   }
 }
 
-bool next_wrap_copy(int16_t* counter, float* x, float* y, const PaintTarget* p) {
-  if (p == nullptr || p->target_facts().wrap_on == 0 || counter == nullptr) return false;
-  const float W = p->target_facts().width, H = p->target_facts().height,
-              S = p->target_facts().wrap_shift;
-  const int16_t k = *counter;
-  const int mode = p->target_facts().wrap_mode;
-  // The eight copies round the picture are visited as a ring: each step
-  // moves one width or height along, across, back or back across; the step
-  // after the last goes home and ends the walk. Mode 1 moves straight;
-  // modes 2 and 3 add the brick shift along x (rows) or y (columns), and
-  // mode 3 goes round the columns first.
-  struct Move {
-    float dx, dy;
-  };
-  enum Step : uint8_t { kAlong, kAcross, kBack, kBackAcross };
-  static constexpr Step kRing[8] = {kAlong,      kAcross,     kBack,  kBack,
-                                    kBackAcross, kBackAcross, kAlong, kAlong};
-  Move steps[4];
-  Move home;
-  if (mode == kWrapBrickColumns) {
-    steps[kAlong] = {0, H};
-    steps[kAcross] = {W, S};
-    steps[kBack] = {0, -H};
-    steps[kBackAcross] = {-W, -S};
-    home = {-W, -H - S};
-  } else if (mode == kWrapBrickRows) {
-    steps[kAlong] = {W, 0};
-    steps[kAcross] = {S, H};
-    steps[kBack] = {-W, 0};
-    steps[kBackAcross] = {-S, -H};
-    home = {-W - S, -H};
-  } else {
-    steps[kAlong] = {W, 0};
-    steps[kAcross] = {0, H};
-    steps[kBack] = {-W, 0};
-    steps[kBackAcross] = {0, -H};
-    home = {-W, -H};
-  }
-  if (k < 0 || k >= int16_t(std::size(kRing))) {
-    *x += home.dx;
-    *y += home.dy;
-    return false;
-  }
-  *x += steps[kRing[k]].dx;
-  *y += steps[kRing[k]].dy;
-  *counter = int16_t(k + 1);
-  return true;
-}
-
 void point_to_model_input(const int32_t point[8], model_point* out) {
   constexpr float kTwoPi = 6.2831855f;
   constexpr double kUnit = 1.0 / 65536.0;
@@ -359,19 +302,6 @@ void point_to_model_input(const int32_t point[8], model_point* out) {
     out->bearing = wrap(out->bearing);
     out->rotation = wrap(out->rotation);
   }
-}
-
-EnginePixel apply_colour_variability(EnginePixel colour) {
-  colour_proc_t* slot = engine_state().globals.colour_variability_proc;
-  colour_proc_t proc = slot ? *slot : nullptr;
-  if (proc == nullptr || proc(2, nullptr, nullptr) == 0) return colour;
-  if (proc(1, nullptr, nullptr) != 0) {
-    uint32_t hls = rgb_to_hls(colour);
-    proc(3, nullptr, &hls);
-    return hls_to_rgb(hls);
-  }
-  proc(3, nullptr, &colour);
-  return colour;
 }
 
 namespace {
@@ -404,26 +334,6 @@ EnginePixel apply_bleed(EnginePixel a, EnginePixel b, const stroke_segment* segm
             v->bleed;
   if (!(f > 0.0f)) return a;
   return lerp_rgb_float(a, b, std::min(f, 1.0f));
-}
-
-EnginePixel gradient_colour_at(float position) {
-  engine_painting_state& e = engine_state();
-  // The host rebuilds its lookup on the main thread only; painting threads
-  // read the lookup as it stands.
-  if (e.callbacks.build_gradient_ramp_table && !omp_in_parallel())
-    e.callbacks.build_gradient_ramp_table();
-  uint32_t*** handle = e.globals.gradient_ramp;
-  if (handle == nullptr || *handle == nullptr || **handle == nullptr) return 0;
-  const double scaled = double(position) * 65536.0;
-  int32_t i;
-  if (!(scaled == scaled) || scaled <= 0.0)
-    i = 0;
-  else if (scaled >= 2147483648.0)
-    i = 0x7FFFFFFF;
-  else
-    i = int32_t(scaled);
-  i = std::clamp<int32_t>(i, 0, 0x10000);
-  return (**handle)[i >> 4];
 }
 
 namespace {
@@ -508,22 +418,4 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
   }
   if (v->resat == 0.0f) return d;
   return lerp_rgb_float(d, colour, v->resat);
-}
-
-TilePicture* stroke_mask_plane() {
-  const int8_t kind = stroke_channel_kind();
-  if (kind < 2 || kind > 4) return nullptr;
-  return engine_stroke_channel().plane;
-}
-
-void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {
-  if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) return;
-  engine_painting_state& e = engine_state();
-  const QDRect r = clamped_qd_rect(*rect);
-  if (e.callbacks.accumulate_stroke_rect) e.callbacks.accumulate_stroke_rect(&r, true, final_rect);
-  if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
-}
-
-int8_t stroke_channel_kind() {
-  return engine_stroke_channel().kind;
 }

@@ -48,9 +48,3 @@ void begin_dab_stroke(paint_context& paint, stroke_point* first, stroke_context*
 // dab at the last position).
 void stroke_to_point(paint_context& paint, stroke_point* sample, stroke_context* position,
                      nozzle_info* nozzle, uint8_t model_flag);
-
-// Fills the dab-state fields begin_dab_stroke takes from the variant, the
-// stroke canvas and the stroke picture again, and prepares the wet planes of
-// the digital-wet and marker methods: an effect's own dab (plot_dab) starts
-// from the same state as a stroke.
-void refill_stroke_dab_state(const paint_context& paint);

@@ -5,18 +5,16 @@
 #include <memory>
 #include <new>
 
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/dabs/ColourVariability.h"
 #include "BrushEngine/dabs/ColourWell.h"
 #include "BrushEngine/dabs/DabPlot.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/dabs/PlaceDab.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/dabs/TextureFetch.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/StrokeRecords.h"
-#include "BrushEngine/merge/RowProcs.h"
-#include "BrushEngine/models/TexturedTriangles.h"
-#include "BrushEngine/stroke/Animators.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"

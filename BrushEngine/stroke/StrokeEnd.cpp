@@ -4,13 +4,13 @@
 
 #include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
 #include "BrushEngine/dabs/PaintTargets.h"
-#include "BrushEngine/dabs/PenTypes.h"
+#include "BrushEngine/dabs/PlaceDab.h"
 #include "BrushEngine/dabs/WetPaint.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineContext.h"
 #include "BrushEngine/host/EngineState.h"
-#include "BrushEngine/models/CBrush.h"
-#include "BrushEngine/models/TexturedTriangles.h"
+#include "BrushEngine/host/PenTypes.h"
+#include "BrushEngine/stroke/CBrush.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 
 namespace {
@@ -24,28 +24,6 @@ CBrush* EndingStrokeModel(const paint_context& paint) {
 }
 
 }  // namespace
-
-void PointSmoother::Reset() {
-  std::fill(values_, values_ + kWindow, 0.0);
-  count_ = 0;
-}
-
-double PointSmoother::Add(double x) {
-  if (count_ < kWindow) {
-    values_[count_++] = x;
-    return x;
-  }
-  std::copy(values_ + 1, values_ + kWindow, values_);
-  values_[kWindow - 1] = x;
-  double sum = 0.0;
-  for (double v : values_) sum += v;
-  return sum / double(kWindow);
-}
-
-PointSmoother& point_smoother() {
-  static PointSmoother smoother;
-  return smoother;
-}
 
 void finish_stroke(paint_context& paint) {
   // Whatever ends the stroke reads what it painted.

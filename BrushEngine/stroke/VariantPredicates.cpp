@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/dabs/EngineScratch.h"
 #include "BrushEngine/host/EngineState.h"
 
 namespace {

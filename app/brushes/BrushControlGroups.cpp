@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
 #include "platform/menus.h"

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/host/EngineState.h"
-#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/CBrush.h"
 #include "BrushEngine/stroke/StrokePathCounts.h"
 #include "BrushEngine/stroke/VariantPredicates.h"
 #include "app/brushes/BrushPluginRegistry.h"

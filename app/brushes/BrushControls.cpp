@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/dabs/DabMethodTable.h"
 #include "BrushEngine/dabs/DabTransform.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
-#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/CBrush.h"
 #include "BrushEngine/stroke/StrokePathCounts.h"
 #include "BrushEngine/stroke/VariantPredicates.h"
 #include "app/brushes/BrushControlMembers.h"

@@ -2,10 +2,10 @@
 
 #include <initializer_list>
 
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/dabs/MultiColorLoading.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/CBrush.h"
 #include "BrushEngine/stroke/VariantPredicates.h"
 #include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushDabPreview.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/CloneSource.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushDabPreview.h"

@@ -1,11 +1,11 @@
 #include "app/brushes/CurrentVariant.h"
 
+#include "BrushEngine/BrushEngineStartup.h"
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/ColourVariability.h"
 #include "BrushEngine/dabs/DabMethodTable.h"
 #include "BrushEngine/dabs/DabTransform.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushControlSync.h"
 #include "app/brushes/BrushControls.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"

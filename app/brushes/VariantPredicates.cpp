@@ -1,7 +1,7 @@
 #include "app/brushes/VariantPredicates.h"
 
-#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/PenTypes.h"
 
 bool variant_uses_grain(const brush_variant& v) {
   if (v.dab_type == 24 || v.dab_type == 25) return false;  // BlendCamelHair, BlendFlat

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
 #include "app/colour/ColorSetCommands.h"

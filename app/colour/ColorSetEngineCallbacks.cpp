@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/colour/MixerPad.h"
 #include "rip/CompositeKernels.h"
 #include "rip/CompositeMethods.h"

@@ -1,8 +1,8 @@
 #include "app/colour/ColourPicker.h"
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/TextureFetch.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "app/colour/CurrentColours.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/compositing/PointCompositing.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerFiles.h"

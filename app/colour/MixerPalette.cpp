@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "app/brushes/BrushControls.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerFiles.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/PaperColourSeparations.h"

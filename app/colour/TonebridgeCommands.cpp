@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/colour/TonebridgeDialog.h"
 #include "app/colour/TonebridgePresets.h"
 #include "app/document/model/CurrentFloater.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/colour/PaperColourSeparations.h"
 #include "app/services/Alerts.h"

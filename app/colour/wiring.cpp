@@ -1,6 +1,6 @@
 #include "app/colour/wiring.h"
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/colour/ColorSet.h"
 #include "app/colour/ColorSetCommands.h"
 #include "app/colour/ColorSetEngineCallbacks.h"

@@ -1,6 +1,6 @@
 #include "app/document/wiring.h"
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/document/commands/DocumentScriptCommands.h"
 #include "app/document/commands/DynamicLayerConfirm.h"
 #include "app/document/commands/EditCommands.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/BrushEngineStartup.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/brushes/BrushWetControls.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantScripts.h"

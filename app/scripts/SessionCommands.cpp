@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/SeamTypes.h"

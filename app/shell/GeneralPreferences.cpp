@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandConditions.h"

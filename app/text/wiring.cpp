@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/colour/CurrentColours.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/ToolboxCommands.h"

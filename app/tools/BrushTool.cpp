@@ -4,13 +4,13 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "BrushEngine/BrushEngineStartup.h"
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/DabMethodTable.h"
-#include "BrushEngine/dabs/PenTypes.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushPublishing.h"

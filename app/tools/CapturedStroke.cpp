@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/stroke/BrushSuite.h"
 #include "BrushEngine/stroke/ClassicStroke.h"

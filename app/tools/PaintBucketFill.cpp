@@ -5,9 +5,9 @@
 #include <memory>
 #include <new>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/TextureFetch.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"

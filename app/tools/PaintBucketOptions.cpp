@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/seams/MenuSeams.h"

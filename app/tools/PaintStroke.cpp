@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/PaintTargets.h"
-#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "BrushEngine/stroke/StrokeEnd.h"
 #include "BrushEngine/stroke/VariantPredicates.h"

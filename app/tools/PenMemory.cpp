@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"

@@ -1,9 +1,9 @@
 #include "app/tools/StrokeChecks.h"
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/DabMethodTable.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushPluginRegistry.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/services/Alerts.h"
 #include "app/services/ResourceFileHelpers.h"

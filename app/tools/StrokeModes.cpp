@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/model/CommandStateSignals.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/dabs/DabMethodTable.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"

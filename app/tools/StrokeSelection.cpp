@@ -1,7 +1,7 @@
 #include "app/tools/StrokeSelection.h"
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "app/brushes/BrushControls.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushDabPreview.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/DataSourceSerializer.h"
 #include "app/databinding/FeatureSwitches.h"

@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "BrushEngine/dabs/MaskModes.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/PenMaker.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/merge/MaskModes.h"
 
 namespace enginetest {
 

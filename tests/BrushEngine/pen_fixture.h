@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/PenMaker.h"
-#include "BrushEngine/host/EngineHost.h"
 
 namespace enginetest {
 

@@ -15,18 +15,18 @@
 #include <memory>
 #include <sstream>
 
+#include "BrushEngine/BrushEngineStartup.h"
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/dabs/DabMethodTable.h"
 #include "BrushEngine/dabs/DabPlot.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/dabs/PlaceDab.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/LiquidInkDabs.h"
 #include "BrushEngine/models/bristle/BristleRenderers.h"
-#include "BrushEngine/stroke/Animators.h"
 #include "app/brushes/VariantXml.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/LayerRowCompositing.h"

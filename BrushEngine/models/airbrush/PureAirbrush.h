@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "BrushEngine/models/CBrush.h"
 #include "BrushEngine/models/SprayCone.h"
+#include "BrushEngine/stroke/CBrush.h"
 
 class CPureAirbrush : public CBrush {
  public:

@@ -10,16 +10,16 @@
 #include <new>
 #include <optional>
 
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/dabs/TextureFetch.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineAlerts.h"
+#include "BrushEngine/host/EngineContext.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"
-#include "BrushEngine/stroke/Animators.h"
 #include "foundation/FastSqrt.h"
 #include "foundation/FixedPoint.h"
 #include "foundation/Saturate.h"

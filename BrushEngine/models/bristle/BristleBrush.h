@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "BrushEngine/DeformableMedia/CDeformableBrush.h"
-#include "BrushEngine/models/CBrush.h"
 #include "BrushEngine/models/LiquidInkDabs.h"
 #include "BrushEngine/models/bristle/BristleRenderers.h"
+#include "BrushEngine/stroke/CBrush.h"
 #include "rip/Random.h"
 
 // Brush type tests by type code (dab-type minus 5); other codes are false.

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <mutex>
 
+#include "BrushEngine/dabs/BristleTeam.h"
+#include "BrushEngine/dabs/BristleTeamChoice.h"
 #include "BrushEngine/dabs/LockedTiles.h"
-#include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/merge/WetLookupTables.h"
 #include "BrushEngine/models/TexturedTriangles.h"
-#include "BrushEngine/models/bristle/BristleTeam.h"
-#include "BrushEngine/models/bristle/BristleTeamChoice.h"
 #include "foundation/Saturate.h"
 #include "platform/threads.h"
 #include "rip/PackedColour.h"

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/models/digital_oil/DigitalOilTool.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "rip/ChannelBlend.h"

@@ -12,8 +12,8 @@
 #include <new>
 
 #include "BrushEngine/dabs/LockedTiles.h"
-#include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/digital_oil/DigitalOilTool.h"
 #include "BrushEngine/stroke/ClassicStroke.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <new>
 
-#include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/models/bristle/BristleRenderers.h"
 #include "rip/FixedMath.h"

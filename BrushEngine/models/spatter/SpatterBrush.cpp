@@ -6,11 +6,11 @@
 #include <new>
 
 #include "BrushEngine/dabs/LockedTiles.h"
-#include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/dabs/PaintTargets.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineContext.h"
 #include "BrushEngine/host/StrokeRecords.h"
+#include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/LiquidInkDabs.h"
 #include "BrushEngine/models/TexturedTriangles.h"

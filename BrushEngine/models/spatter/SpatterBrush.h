@@ -15,9 +15,9 @@
 
 #include <cstdint>
 
-#include "BrushEngine/models/CBrush.h"
 #include "BrushEngine/models/SprayCone.h"
 #include "BrushEngine/models/bristle/BristleRenderers.h"
+#include "BrushEngine/stroke/CBrush.h"
 
 struct stroke_segment;
 

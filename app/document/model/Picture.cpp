@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/WetPaint.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/ImagePyramid.h"
 #include "app/document/model/UpwardCalls.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/model/Picture.h"
 #include "app/materials/paper/GrainItemFields.h"

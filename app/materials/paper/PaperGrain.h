@@ -11,7 +11,7 @@
 //
 // Each install hands the brush engine what it reads of the paper through
 // its host slots (the tile, its columns, rows and stride, the fixed grain
-// position and the value range; BrushEngine/host/EngineHost.h); the grain
+// position and the value range; BrushEngine/EngineHost.h); the grain
 // rows and the directional switch are its host callbacks 58 and 59, which
 // the area's wiring fills.
 //

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"

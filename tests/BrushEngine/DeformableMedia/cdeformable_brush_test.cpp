@@ -8,7 +8,7 @@
 
 #include "BrushEngine/engine_host_fixture.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/CBrush.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/ColourWell.h"
 #include "BrushEngine/dabs/DabMethodTable.h"
@@ -14,12 +15,11 @@
 #include "BrushEngine/dabs/DabRowWalk.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PenMaker.h"
-#include "BrushEngine/dabs/PenTypes.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/dabs/TextureFetch.h"
 #include "BrushEngine/engine_host_fixture.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/merge/MergeProcs.h"
-#include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/pen_fixture.h"
 #include "app/document/model/Picture.h"
 #include "rip/PackedColour.h"

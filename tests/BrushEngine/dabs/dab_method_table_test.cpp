@@ -9,10 +9,10 @@
 
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/DabStamp.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/engine_host_fixture.h"
 #include "BrushEngine/merge/ColourMerges.h"
 #include "BrushEngine/merge/MergeProcs.h"
-#include "BrushEngine/merge/RowProcs.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MaskChannels.h"
 #include "platform/seams.h"

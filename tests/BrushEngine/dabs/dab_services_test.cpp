@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/dabs/ColourVariability.h"
 #include "BrushEngine/dabs/DabTransform.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/paint_layer_fixture.h"
-#include "BrushEngine/stroke/Animators.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"

@@ -10,9 +10,9 @@
 #include "BrushEngine/dabs/DabMethodTable.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/merge/ColourMerges.h"
 #include "BrushEngine/merge/MergeProcs.h"
-#include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/paint_layer_fixture.h"
 #include "BrushEngine/pen_fixture.h"
 

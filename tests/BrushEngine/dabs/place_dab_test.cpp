@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/dabs/ColourVariability.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/Nozzles.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/merge/MergeProcs.h"
-#include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/paint_layer_fixture.h"
 #include "BrushEngine/pen_fixture.h"
-#include "BrushEngine/stroke/Animators.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "BrushEngine/stroke/RakeStrokes.h"
 #include "BrushEngine/stroke/StrokeEnd.h"

@@ -9,9 +9,9 @@
 
 #include "BrushEngine/dabs/DabMethodTable.h"
 #include "BrushEngine/dabs/DabStamp.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/engine_host_fixture.h"
 #include "BrushEngine/merge/MergeProcs.h"
-#include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/pen_fixture.h"
 #include "app/document/model/Picture.h"
 #include "platform/renderer.h"

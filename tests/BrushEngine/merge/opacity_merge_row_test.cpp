@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "BrushEngine/dabs/DabStamp.h"
-#include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/engine_host_fixture.h"
 #include "BrushEngine/merge/ColourMerges.h"
+#include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/merge/MergeProcs.h"
-#include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/paint_layer_fixture.h"
 #include "BrushEngine/pen_fixture.h"
 #include "platform/threads.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/paint_layer_fixture.h"
-#include "BrushEngine/stroke/Animators.h"
 #include "rip/PackedColour.h"
 #include "rip/Random.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "BrushEngine/dabs/DabStamp.h"
-#include "BrushEngine/dabs/PenTypes.h"
-#include "BrushEngine/merge/RowProcs.h"
+#include "BrushEngine/dabs/RowProcs.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/paint_layer_fixture.h"
 #include "BrushEngine/wiring.h"
 #include "app/document/selection/MaskChannels.h"

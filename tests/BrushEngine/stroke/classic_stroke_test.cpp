@@ -11,12 +11,13 @@
 #include <numbers>
 #include <vector>
 
+#include "BrushEngine/BrushEngineStartup.h"
+#include "BrushEngine/EngineHost.h"
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/dabs/PlaceDab.h"
+#include "BrushEngine/dabs/StrokeDabState.h"
 #include "BrushEngine/dabs/WetPaint.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
-#include "BrushEngine/host/EngineHost.h"
-#include "BrushEngine/models/CBrush.h"
-#include "BrushEngine/stroke/Animators.h"
+#include "BrushEngine/stroke/CBrush.h"
 #include "BrushEngine/stroke/RakeStrokes.h"
 #include "app/document/model/Picture.h"
 #include "rip/Tiles.h"

@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PenMaker.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/engine_host_fixture.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/merge/MergeProcs.h"
-#include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/paint_layer_fixture.h"
-#include "BrushEngine/stroke/Animators.h"
 #include "BrushEngine/stroke/RakeStrokes.h"
 #include "app/document/model/Picture.h"
 

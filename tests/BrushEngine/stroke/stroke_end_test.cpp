@@ -4,9 +4,10 @@
 
 #include <vector>
 
+#include "BrushEngine/dabs/PlaceDab.h"
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/engine_host_fixture.h"
-#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/CBrush.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "app/document/model/Picture.h"
 #include "rip/PicDB.h"

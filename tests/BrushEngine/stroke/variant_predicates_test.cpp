@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/BrushEngineStartup.h"
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/stroke/VariantPredicates.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/services/DataSourceIds.h"
 #include "platform/menus.h"
 #include "support/data_source_log.h"

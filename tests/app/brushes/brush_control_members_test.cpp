@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/dabs/ColourVariability.h"
 #include "BrushEngine/engine_host_fixture.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
-#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/CBrush.h"
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushPublishing.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "BrushEngine/engine_host_fixture.h"
-#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/CBrush.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushScriptCommands.h"

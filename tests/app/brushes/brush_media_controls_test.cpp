@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/engine_host_fixture.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/EngineState.h"
-#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/CBrush.h"
 #include "BrushEngine/stroke/StrokePathCounts.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"

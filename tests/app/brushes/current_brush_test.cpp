@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/ColourVariability.h"
 #include "BrushEngine/dabs/DabTransform.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibrary.h"

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushPluginRegistry.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"

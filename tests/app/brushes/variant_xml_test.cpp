@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "BrushEngine/dabs/PenMaker.h"
-#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushSeams.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "rip/RIPGlobals.h"
 
 namespace color_set_engine_callbacks_test {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/colour/ColorSetCommands.h"
 #include "color_set_support.h"
 #include "rip/PackedColour.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/colour/CurrentColours.h"
 #include "app/databinding/FeatureSwitches.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/colour/ColourScriptCommands.h"
 #include "app/document/model/ColourRecords.h"
 #include "app/scriptcore/ScriptCommands.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/colour/ColourPaletteMenuCommands.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/wiring.h"

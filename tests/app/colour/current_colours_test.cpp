@@ -1,6 +1,6 @@
 #include "app/colour/CurrentColours.h"
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/colour/ColourScriptCommands.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/DataSourceRegistry.h"

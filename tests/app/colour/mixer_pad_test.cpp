@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/colour/ColorSetEngineCallbacks.h"
 #include "app/colour/CurrentColours.h"

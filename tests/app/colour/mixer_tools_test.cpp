@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerPad.h"
 

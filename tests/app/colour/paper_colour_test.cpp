@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/PaperColourSeparations.h"
 #include "app/colour/wiring.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/ColourRecords.h"
 #include "app/document/model/Picture.h"

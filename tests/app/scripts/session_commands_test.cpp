@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/scripts/RecordStream.h"

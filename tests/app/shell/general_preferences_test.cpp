@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/shell/wiring.h"
 #include "foundation/TVXResourceMap.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/DabStamp.h"
-#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/pen_fixture.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Picture.h"

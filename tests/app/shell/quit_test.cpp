@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/colour/CurrentColours.h"
 #include "app/document/model/Picture.h"

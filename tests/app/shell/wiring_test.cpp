@@ -1,6 +1,6 @@
 // The start-up wiring root leaves no seam of a built owner unset.
-#include "BrushEngine/host/BrushEngineStartup.h"
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/BrushEngineStartup.h"
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/DabStamp.h"
-#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/pen_fixture.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushControls.h"

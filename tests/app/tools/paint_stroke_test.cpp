@@ -8,14 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PaintTargets.h"
-#include "BrushEngine/dabs/PenTypes.h"
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/merge/ColourMerges.h"
 #include "BrushEngine/merge/MergeProcs.h"
-#include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/pen_fixture.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushControls.h"

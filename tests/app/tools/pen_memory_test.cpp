@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/brushes/BrushDabPreview.h"
 #include "app/document/seam_fixture.h"
 #include "app/services/StringTables.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushControls.h"

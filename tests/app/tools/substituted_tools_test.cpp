@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushPublishing.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/SprayCone.h"
 #include "BrushEngine/models/bristle_model_fixture.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/dabs/PaintTargets.h"
-#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"

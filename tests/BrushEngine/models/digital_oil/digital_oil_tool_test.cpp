@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/paint_layer_fixture.h"
 #include "rip/Random.h"
 

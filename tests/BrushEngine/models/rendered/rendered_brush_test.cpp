@@ -3,7 +3,7 @@
 #include <climits>
 #include <vector>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/paint_layer_fixture.h"

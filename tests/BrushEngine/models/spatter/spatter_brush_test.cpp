@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/bristle_model_fixture.h"
 #include "BrushEngine/stroke/ClassicStroke.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/stroke/BrushSuite.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"

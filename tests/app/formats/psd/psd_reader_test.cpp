@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"

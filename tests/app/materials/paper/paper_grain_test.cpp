@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/DabServices.h"
-#include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/model/Picture.h"
 #include "app/materials/paper/wiring.h"

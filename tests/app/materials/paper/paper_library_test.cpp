@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/materials/paper/wiring.h"
 #include "app/services/ResourceFileHelpers.h"

@@ -1,4 +1,4 @@
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "BrushEngine/dabs/DabStamp.h"
+#include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/engine_host_fixture.h"
-#include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
-#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/CBrush.h"
 #include "BrushEngine/stroke/RakeStrokes.h"
 #include "BrushEngine/wiring.h"
 #include "foundation/TVXStringUTF8.h"

@@ -1,4 +1,4 @@
-#include "BrushEngine/models/bristle/BristleTeamChoice.h"
+#include "BrushEngine/dabs/BristleTeamChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "BrushEngine/models/bristle/BristleTeam.h"
+#include "BrushEngine/dabs/BristleTeam.h"
 
 namespace {
 

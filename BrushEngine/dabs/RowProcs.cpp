@@ -1,4 +1,4 @@
-#include "BrushEngine/merge/RowProcs.h"
+#include "BrushEngine/dabs/RowProcs.h"
 
 #include <algorithm>
 
@@ -6,12 +6,12 @@
 #include "BrushEngine/dabs/DabRowWalk.h"
 #include "BrushEngine/dabs/DabServices.h"
 #include "BrushEngine/dabs/DabStamp.h"
-#include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/PenMaker.h"
-#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/merge/ColourMerges.h"
+#include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "rip/PicDB.h"
 #include "rip/PlaneCodes.h"

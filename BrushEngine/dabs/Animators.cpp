@@ -1,4 +1,4 @@
-#include "BrushEngine/stroke/Animators.h"
+#include "BrushEngine/dabs/Animators.h"
 
 #include <omp.h>
 
@@ -10,7 +10,6 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/host/StrokeRecords.h"
-#include "BrushEngine/models/TexturedTriangles.h"
 #include "foundation/FixedPoint.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"

@@ -1,11 +1,11 @@
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/BrushEngineStartup.h"
 #include "platform/renderer.h"
 #include "rip/PackedColour.h"
 

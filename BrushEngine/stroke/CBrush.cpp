@@ -1,4 +1,4 @@
-#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/CBrush.h"
 
 #include <climits>
 
@@ -38,4 +38,12 @@ void CBrush::PaintSegmentInOrder(const stroke_point* from, const stroke_point* t
     PaintNextPoint(from, to, next_flag, &affected);
   }
   if (report) report(&affected, false);
+}
+
+void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {
+  if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) return;
+  engine_painting_state& e = engine_state();
+  const QDRect r = clamped_qd_rect(*rect);
+  if (e.callbacks.accumulate_stroke_rect) e.callbacks.accumulate_stroke_rect(&r, true, final_rect);
+  if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
 }

@@ -1,4 +1,4 @@
-#include "BrushEngine/merge/RowProcs.h"
+#include "BrushEngine/dabs/RowProcs.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>

@@ -1,4 +1,4 @@
-#include "BrushEngine/models/bristle/BristleTeamChoice.h"
+#include "BrushEngine/dabs/BristleTeamChoice.h"
 
 #include <omp.h>
 
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "BrushEngine/models/bristle/BristleTeam.h"
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "platform/threads.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Brush-control animators: every kind by mode and channel, the inverted
 // value, the rate-limited "Velocity" state and its host defaults.
-#include "BrushEngine/stroke/Animators.h"
+#include "BrushEngine/dabs/Animators.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "rip/Random.h"

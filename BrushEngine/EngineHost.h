@@ -16,7 +16,6 @@
 
 #include <cstdint>
 
-#include "BrushEngine/dabs/CloneGeometry.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
 

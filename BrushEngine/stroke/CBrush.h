@@ -96,3 +96,8 @@ class CBrush {
 
 // An empty affected rectangle (the start of a union).
 IntRect empty_brush_rect();
+
+// Hands a model's changed rectangle to the host (its stroke rectangle, with
+// `final_rect` at the stroke's end, and the canvas-changed notice); nothing
+// for an empty rectangle.
+void report_brush_rect(CBrush* brush, const IntRect* rect, bool final_rect);
