@@ -406,9 +406,11 @@ void step_liquid_ink_segment(PaintTarget* layer, liquid_ink_bristle_state* st,
     return;
   }
   engine_painting_state& e = engine_state();
-  // A non-positive or undefined size would step the path in ever smaller
-  // dabs up to the dab limit.
-  const float feature = spacing > 0.0f ? spacing : 0.1f;
+  // No feature size is the finest that paints: every dab as small as a dab
+  // can be and still reach a pixel wherever it lands. A tenth of a pixel,
+  // as the size for none, would step the path in dabs of a hundredth of a
+  // pixel that touch no pixel and stop at the dab limit a few pixels on.
+  const bool finest = !(spacing > 0.0f);
   const float nx = float(point[0] / 65536.0), ny = float(point[1] / 65536.0);
   const float nf = float(point[3] / 65536.0);
   const float dx = nx - st->x, dy = ny - st->y;
@@ -423,7 +425,8 @@ void step_liquid_ink_segment(PaintTarget* layer, liquid_ink_bristle_state* st,
       f += df * st->carry;
       remaining -= st->carry;
       const float fraction = v->bristle_fraction > 0.0f ? v->bristle_fraction : 0.0129852f;
-      const float r = std::max(0.01f, bristle->scale * feature * fraction);
+      const float r = finest ? kSmallestPaintingInkRadius
+                             : std::max(0.01f, bristle->scale * spacing * fraction);
       // Without a positive advance the next dab is one radius on.
       st->carry = r * v->advance > 0.0f ? r * v->advance : r;
       const float k = v->random_size;

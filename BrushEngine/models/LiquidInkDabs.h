@@ -107,3 +107,7 @@ void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* record
 
 // At most this many dabs per segment.
 inline constexpr int32_t kMaxInkDabsPerSegment = 10001;
+// The radius of a bristle's dabs without a feature size: the least that
+// reaches a pixel's sample point wherever the dab's centre lies (half the
+// diagonal of a pixel, and a hair more).
+inline constexpr float kSmallestPaintingInkRadius = 0.7072f;

@@ -875,7 +875,8 @@ void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
   FinishLayout();
   const brush_variant* v = engine_current_variant();
   const int32_t count = set_.bristle_count;
-  const float spacing = v != nullptr && v->feature_size > 0.0f ? v->feature_size : 0.1f;
+  // 0 for no feature size: the dabs take the finest size that paints.
+  const float spacing = v != nullptr && v->feature_size > 0.0f ? v->feature_size : 0.0f;
   prepare_liquid_ink_undo_for_bristles(ink_layer_, set_.bristles.get(), count, sizeof(Bristle),
                                        v != nullptr ? v->radius : 0.0f);
   for (int32_t i = 0; i < count; ++i) {

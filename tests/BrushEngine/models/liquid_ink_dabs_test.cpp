@@ -144,6 +144,27 @@ TEST_F(LiquidInkTest, SegmentsStepDabsAndStopAtTheLimit) {
   EXPECT_LT(st.carry, -8.0f);  // about 10 - 10,001 x 0.0001 pixels were left
 }
 
+// A bristle without a feature size paints its whole path in the finest dabs
+// that reach a pixel, not in dabs of a hundredth of a pixel that stop at the
+// dab limit a few pixels along it.
+TEST_F(LiquidInkTest, WithoutAFeatureSizeTheWholePathIsPainted) {
+  host_.variant.feature_size = 0.0f;
+  host_.variant.bristle_fraction = 0.0f;  // the default fraction
+  host_.variant.advance = 0.5f;
+  liquid_ink_bristle bristle;
+  bristle.scale = 0.1f;  // the smallest bristle
+  liquid_ink_bristle_state st;
+  st.x = 10;
+  st.y = 10;
+  st.random_state = 12345;
+  const int32_t to[8] = {400 << 16, 10 << 16, 0, 1 << 16, 0, 0, 0, 0};
+  QDRect out;
+  step_liquid_ink_segment(layer_, &st, to, nullptr, &bristle, 1.0f, 1.0f, 0.0f, 0, &out);
+  for (int16_t x : {11, 60, 200, 399}) EXPECT_GT(Ink(x, 10), -0.5f) << x;
+  EXPECT_GE(out.right, 400);
+  EXPECT_GT(st.carry, -1.0f);  // the walk reached the point
+}
+
 // The bristle's own opacity and feature size paint its path, not the dab
 // state's opacity and the variant's feature size.
 TEST_F(LiquidInkTest, SegmentsTakeTheBristlesOpacityAndFeatureSize) {
