@@ -129,7 +129,7 @@ Result<canvas*> read_bmp_file(TVXiostream& stream, const char* path, bool reuse_
   } catch (const std::bad_alloc&) {
     return Status::alert(kAlertOutOfMemory);
   }
-  const Result<canvas*> made =
+  Result<canvas*> made =
       make_reader_picture(height, h.width, path, reuse_canvas, 0x00FFFFFFu | top);
   if (!made.ok()) return made;
   canvas* const c = made.value();

@@ -472,8 +472,7 @@ Result<canvas*> read_gif_file(TVXiostream& stream, const char* path, bool reuse_
   }
   // Rows the data does not reach are white, as opaque as the others.
   const uint32_t blank = 0x00FFFFFFu | (transparent < 0 && !clear_top_byte ? 0xFF000000u : 0u);
-  const Result<canvas*> made =
-      make_reader_picture(int16_t(h), int16_t(w), path, reuse_canvas, blank);
+  Result<canvas*> made = make_reader_picture(int16_t(h), int16_t(w), path, reuse_canvas, blank);
   if (!made.ok()) return made;
   canvas* const c = made.value();
   if (transparent >= 0) {

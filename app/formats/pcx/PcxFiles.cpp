@@ -235,7 +235,7 @@ Result<canvas*> read_pcx_file(TVXiostream& stream, const char* path, bool reuse_
   } catch (const std::bad_alloc&) {
     return Status::alert(kAlertOutOfMemory);
   }
-  const Result<canvas*> made =
+  Result<canvas*> made =
       make_reader_picture(h.height, h.width, path, reuse_canvas, 0x00FFFFFFu | top);
   if (!made.ok()) return made;
   canvas* const c = made.value();

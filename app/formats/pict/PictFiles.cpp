@@ -223,7 +223,7 @@ Result<canvas*> import_pict_picture(const std::vector<uint8_t>& bytes, const cha
     return Status::alert(kAlertPictDamaged, kVXErrGeneral, why);
   }
   if (image.h_resolution > 0) *resolution = image.h_resolution / 65536.0;
-  const Result<canvas*> made = make_reader_picture(height, width, path, reuse_canvas);
+  Result<canvas*> made = make_reader_picture(height, width, path, reuse_canvas);
   if (!made.ok()) return made;
   canvas* const c = made.value();
   std::vector<uint32_t> row(static_cast<size_t>(width));
@@ -343,7 +343,7 @@ Result<canvas*> read_pict_file(TVXiostream& stream, const char* path, bool reuse
   }
   bool has_alpha = false;
   double resolution = 72.0;
-  const Result<canvas*> imported =
+  Result<canvas*> imported =
       d::import_pict_picture(bytes, path, reuse_canvas, &has_alpha, &resolution);
   if (!imported.ok()) return imported;
   canvas* const c = imported.value();
