@@ -120,6 +120,8 @@ void update_edit_menu() {
 
   const undo_stack_entry* undo = document != nullptr ? top_entry_of(&document->undo_list) : nullptr;
   if (undo == nullptr) {
+    // "Can't Undo" left enabled would answer a choice with nothing.
+    set_item_enabled(menu, 1, false);
     set_menu_item_wide_text(menu, 1, menu_text("UndoPaste|Cannot_Undo"));
   } else {
     pm::EnableMenuItem(menu, 1);

@@ -68,11 +68,11 @@ class EditMenuTest : public ::testing::Test {
 };
 
 TEST_F(EditMenuTest, WithoutADocumentNothingCanBeUndoneOrRedone) {
-  pm::DisableMenuItem(edit_, 1);
+  pm::EnableMenuItem(edit_, 1);
   pm::EnableMenuItem(edit_, 2);
   update_edit_menu();
   EXPECT_EQ(text(1), "Can't Undo");
-  EXPECT_FALSE(enabled(1));  // its state is left as it was
+  EXPECT_FALSE(enabled(1));
   EXPECT_EQ(text(2), "Can't Redo");
   EXPECT_FALSE(enabled(2));
   EXPECT_FALSE(enabled(3));
