@@ -9,6 +9,7 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/materials/paper/GrainItemFields.h"
 #include "app/materials/paper/GrainRescale.h"
@@ -17,7 +18,6 @@
 #include "app/services/StringTables.h"
 #include "app/services/UpdateFlags.h"
 #include "rip/FixedMath.h"
-#include "rip/Tiles.h"
 
 namespace {
 
@@ -263,8 +263,7 @@ Status install_paper_grain(const uint8_t* item, size_t size, const std::string& 
   notify_data_source(kPaperColumnsSource, columns, false);
   p.row_offset = p.stored_row_origin;
   p.column_offset = p.stored_column_origin;
-  if (p.scale != kUnitScale || int64_t(cells) > kLargeGrainCells)
-    EnsureTileMemory(GetTileManager(), 0);
+  if (p.scale != kUnitScale || int64_t(cells) > kLargeGrainCells) reserve_tile_memory();
   if (p.inverted)
     Invert(p);
   else

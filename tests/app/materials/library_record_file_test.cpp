@@ -173,6 +173,21 @@ TEST_F(LibraryRecordFiles, NamesFindOnlyTopLevelItemsAndTheirThumbnails) {
   EXPECT_EQ(bytes.substr(size_t(top_at.offset) + 16 + 56, 5), "\004Leaf");
 }
 
+TEST_F(LibraryRecordFiles, AFreedRecordWithoutABodyStaysOutOfTheFreeList) {
+  // No room for the link: written there it would overwrite the next record.
+  const RecordLocation next = Add(8);
+  const RecordLocation empty = Add(0);
+  ASSERT_EQ(empty.offset + 16, next.offset);
+  ASSERT_TRUE(free_library_record(*file_, empty));
+  EXPECT_EQ(file_->header.free_record_count, 1);
+  uint32_t type = 0;
+  std::vector<uint8_t> body;
+  ASSERT_TRUE(read_library_record(*file_, next, &type, &body));
+  EXPECT_EQ(body, std::vector<uint8_t>(8, 0x5A));
+  ASSERT_TRUE(read_library_record(*file_, empty, &type, nullptr));
+  EXPECT_EQ(type, kFreeRecordType);
+}
+
 TEST_F(LibraryRecordFiles, BlocksComeFromTheFreeListOrAreAppendedAndTilesAreBigEndian) {
   ASSERT_TRUE(reserve_free_blocks(*file_, 3));
   EXPECT_EQ(file_->header.block_count, 4);
