@@ -6,40 +6,18 @@ using DataBinding::IDataListener;
 using DataBinding::IDataSource;
 using DataBinding::IDataSourceSerializable;
 
-namespace {
-
-struct FrameworkHooks {
-  FrameworkTreeOperations tree;
-  PresetsSerializerProvider presets = nullptr;
-};
-
-FrameworkHooks& Hooks() {
-  static FrameworkHooks hooks;
-  return hooks;
-}
-
-}  // namespace
-
-void SetFrameworkTreeOperations(const FrameworkTreeOperations& operations) {
-  Hooks().tree = operations;
-}
-
 bool HasFrameworkTreeOperations() {
-  const FrameworkTreeOperations& t = Hooks().tree;
+  const auto& t = bw::seams::current<FrameworkTreeOperations>();
   return t.getChildren != nullptr && t.asDataListener != nullptr;
 }
 
-void SetPresetsSerializerProvider(PresetsSerializerProvider provider) {
-  Hooks().presets = provider;
-}
-
 IPresetsSerializer* GetPresetsSerializer(const std::string& name) {
-  PresetsSerializerProvider provider = Hooks().presets;
+  auto provider = bw::seams::current<FrameworkTreeOperations>().presetsSerializer;
   return provider != nullptr ? provider(name) : nullptr;
 }
 
 void reset_framework_hooks_for_tests() {
-  Hooks() = FrameworkHooks{};
+  bw::seams::clear<FrameworkTreeOperations>();
 }
 
 // ---- DataSourceCollection ----------------------------------------------------------
@@ -71,7 +49,7 @@ const std::wstring* DataSourceCollection::TextOf(IDataSourceSerializable* source
 
 void WalkDataSources(DataSourceCollection* collection, IFrameworkObject* object) {
   if (collection == nullptr || object == nullptr || !HasFrameworkTreeOperations()) return;
-  const FrameworkTreeOperations& ops = Hooks().tree;
+  const auto& ops = bw::seams::current<FrameworkTreeOperations>();
   const std::vector<IFrameworkObject*> children = ops.getChildren(object);
   for (IFrameworkObject* child : children) WalkDataSources(collection, child);
   if (IDataListener* listener = ops.asDataListener(object)) listener->CollectDataSource(collection);

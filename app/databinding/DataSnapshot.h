@@ -13,10 +13,10 @@
 // another preset applies it.
 //
 // The framework's objects and its presets files live above this layer. The
-// framework installs what the snapshot walk needs of its objects
-// (SetFrameworkTreeOperations) and the presets files of the data sets
-// (SetPresetsSerializerProvider); until it does, a capture collects nothing
-// and reports it, and preset operations do nothing and return false.
+// framework installs what the snapshot walk needs of its objects and the
+// presets files of the data sets (FrameworkTreeOperations); until it does,
+// a capture collects nothing and reports it, and preset operations do
+// nothing and return false.
 #pragma once
 
 #include <map>
@@ -27,22 +27,29 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/IDataSourceCollection.h"
 #include "app/databinding/ListDataSource.h"
+#include "platform/seams.h"
 
 namespace Quarn::Brushwerk::Framework {
 
 // A user-interface object of the framework (defined by the framework).
 class IFrameworkObject;
 
-// What the snapshot walk needs of the framework's objects.
+class IPresetsSerializer;
+
+// What the snapshots and the data sets need of the framework above
+// (owner: framework), installed from its wiring. Null members: no object
+// tree is walked and no data set has a presets file.
 struct FrameworkTreeOperations {
   // The object's children, in layout order.
   std::vector<IFrameworkObject*> (*getChildren)(IFrameworkObject* object) = nullptr;
   // The object as a data listener (a run-time type test); null when it is none.
   DataBinding::IDataListener* (*asDataListener)(IFrameworkObject* object) = nullptr;
+  // The presets serializer of the file named `name` (plus ".xml"), kept by
+  // the framework for the rest of the run; null when it cannot be had.
+  IPresetsSerializer* (*presetsSerializer)(const std::string& name) = nullptr;
 };
+BW_SEAM_TABLE(FrameworkTreeOperations, getChildren, asDataListener, presetsSerializer)
 
-// Installed by the framework; an empty record removes them.
-void SetFrameworkTreeOperations(const FrameworkTreeOperations& operations);
 bool HasFrameworkTreeOperations();
 
 // The presets file of one data set (the framework's presets serializer).
@@ -60,11 +67,8 @@ class IPresetsSerializer {
   virtual void DeletePreset(const std::wstring& presetName) = 0;
 };
 
-// The presets serializer of the file named `name` (plus ".xml"), kept by the
-// framework for the rest of the run; null when it cannot be had.
-using PresetsSerializerProvider = IPresetsSerializer* (*)(const std::string& name);
-// Installed by the framework; null removes it.
-void SetPresetsSerializerProvider(PresetsSerializerProvider provider);
+// The framework's presets serializer of the file named `name`
+// (FrameworkTreeOperations); null without one.
 IPresetsSerializer* GetPresetsSerializer(const std::string& name);
 
 // Captures or restores the text forms of the sources handed to it.

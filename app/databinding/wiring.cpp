@@ -22,6 +22,7 @@ void install_databinding_services() {
   register_table<db::MenuCommandServices>("MenuCommandServices", "menus");
   register_table<db::ToolDoubleClickServices>("ToolDoubleClickServices", "tools");
   register_table<db::LegacyDataSourceIdServices>("LegacyDataSourceIdServices", "services");
+  register_table<fw::FrameworkTreeOperations>("FrameworkTreeOperations", "framework");
   // Declared sources: FindOrCreateDataSource understands automatic and
   // proxy declarations in a name.
   db::SetAutomaticDataSourceFactory(&db::AutomaticDataSourceFactory);

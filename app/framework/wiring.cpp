@@ -76,7 +76,8 @@ void install_framework_services() {
   fw::FrameworkTreeOperations tree;
   tree.getChildren = &children_of;
   tree.asDataListener = &as_data_listener;
-  fw::SetFrameworkTreeOperations(tree);
+  tree.presetsSerializer = &fw::ProvidePresetsSerializer;
+  bw::seams::install(tree);
   // The tags and sources every layout may use, before the first layout is
   // read (the interface layouts phase comes after the wiring).
   fw::RegisterObjectCreator("palette-background", &palette_background_creator);
@@ -84,15 +85,13 @@ void install_framework_services() {
   if (toggle_test_source() == nullptr)
     toggle_test_source() = std::make_unique<Quarn::Brushwerk::DataBinding::DataSource<bool>>(
         "ds-toggle-test", false, false);
-  fw::SetPresetsSerializerProvider(&fw::ProvidePresetsSerializer);
 }
 
 void reset_framework_for_tests() {
   Quarn::Brushwerk::DataBinding::SetSchemaNodeOperations(nullptr);
-  fw::SetFrameworkTreeOperations(fw::FrameworkTreeOperations{});
+  bw::seams::clear<fw::FrameworkTreeOperations>();
   fw::ReleaseObjectFactory();
   fw::ClearExternRegistry();
-  fw::SetPresetsSerializerProvider(nullptr);
   fw::ReleasePresetsSerializers();
   fw::ReleasePresetMembers();
   toggle_test_source().reset();

@@ -1,7 +1,9 @@
 #include "app/databinding/DataSnapshot.h"
 
 #include "app/databinding/DataSourceRegistry.h"
+#include "app/document/seam_fixture.h"
 #include "foundation/TextEncoding.h"
+#include "platform/seams.h"
 #include "prefs_fixture.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +37,8 @@ void InstallTree() {
   fw::FrameworkTreeOperations ops;
   ops.getChildren = [](fw::IFrameworkObject* o) { return o->children; };
   ops.asDataListener = [](fw::IFrameworkObject* o) { return dynamic_cast<db::IDataListener*>(o); };
-  fw::SetFrameworkTreeOperations(ops);
+  ops.presetsSerializer = bw::seams::current<fw::FrameworkTreeOperations>().presetsSerializer;
+  bw::seams::install(ops);
 }
 
 // A presets file held in memory that records what it was asked.
@@ -59,11 +62,12 @@ struct SnapshotTest : dbtest::PrefsStoreTest {
     dbtest::PrefsStoreTest::SetUp();
     fw::reset_framework_hooks_for_tests();
     g_presets = &presets;
-    fw::SetPresetsSerializerProvider([](const std::string& name) -> fw::IPresetsSerializer* {
-      g_presets->askedFor = name;
-      return g_presets;
-    });
     InstallTree();
+    install_seam_member(&fw::FrameworkTreeOperations::presetsSerializer,
+                        [](const std::string& name) -> fw::IPresetsSerializer* {
+                          g_presets->askedFor = name;
+                          return g_presets;
+                        });
   }
   void TearDown() override {
     fw::reset_framework_hooks_for_tests();
@@ -195,7 +199,7 @@ TEST_F(SnapshotTest, SelectionChangePublishesNamesThenAppliesThePreset) {
 }
 
 TEST_F(SnapshotTest, DataSetWithoutPresetsFileStartsEmptyAndReportsFailure) {
-  fw::SetPresetsSerializerProvider(nullptr);
+  install_seam_member(&fw::FrameworkTreeOperations::presetsSerializer, nullptr);
   fw::DataSet set;
   set.Init("Lonely", L"");
   EXPECT_EQ(set.GetSelectedSource()->GetValue(), L"");

@@ -12,6 +12,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/XmlFile.h"
+#include "app/document/seam_fixture.h"
 #include "app/framework/Object.h"
 #include "app/framework/wiring.h"
 #include "tests/support/content_folders.h"
@@ -65,7 +66,8 @@ TEST_F(PresetsTest, OneSerializerPerFileInThePresetsFolder) {
   EXPECT_NE(fw::GetFrameworkPresetsSerializer("other"), a);
   // A file that is not there yet is still placed in the user's folder.
   EXPECT_EQ(fs::path(a->GetPath()), PresetFile("brushes"));
-  fw::SetPresetsSerializerProvider(&fw::ProvidePresetsSerializer);
+  install_seam_member(&fw::FrameworkTreeOperations::presetsSerializer,
+                      &fw::ProvidePresetsSerializer);
   EXPECT_EQ(fw::GetPresetsSerializer("brushes"), a);  // the data sets' provider
 }
 
