@@ -154,6 +154,19 @@ uint8_t get_rgb_policy();
 uint8_t get_cmyk_policy();
 bool ask_on_missing_profile();
 bool ask_on_mismatched_profile();
+// The same four settings by the names the document's colour state uses.
+inline uint8_t GetRGBPolicy() {
+  return get_rgb_policy();
+}
+inline uint8_t GetCMYKPolicy() {
+  return get_cmyk_policy();
+}
+inline bool GetAskOnMissingProfile() {
+  return ask_on_missing_profile();
+}
+inline bool GetAskOnProfileMismatch() {
+  return ask_on_mismatched_profile();
+}
 // The file path of the stored default profile among the installed ones;
 // empty when none of them has that name.
 std::wstring get_default_rgb_profile_name();

@@ -3,6 +3,7 @@
 #include "BrushEngine/wiring.h"
 #include "app/brushcreator/wiring.h"
 #include "app/brushes/wiring.h"
+#include "app/colour/management/wiring.h"
 #include "app/colour/wiring.h"
 #include "app/databinding/wiring.h"
 #include "app/document/commands/ReferenceScripts.h"
@@ -174,6 +175,7 @@ void wire_application() {
   install_windows_services();
   install_views_services();
   install_colour_services();
+  install_colourmanagement_services();
   install_printing_services();
   install_text_services();
   install_palettes_services();

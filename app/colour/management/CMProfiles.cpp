@@ -121,33 +121,36 @@ void ICMTransform::Release() {
   delete this;
 }
 
-void Mac_CMTransform::ResolveDisplay(int32_t display_index) {
+bool ICMTransform::BuildFromReferenceForDisplay(const ColourProfile* source, int32_t display_index,
+                                                bool proof) {
+  DisposeWorld();
   if (display_index != -1) display_index_ = display_index;
+  engine_ = GetSelectedCMEngine().value_or(0);
+  if (source == nullptr) return false;
+  Mac_CMDisplayProfile display(display_index_);
+  if (display.Reference() == nullptr) return false;
+  const RenderingIntent intent = to_intent(GetSelectedRenderingIntent());
+  if (!proof) {
+    world_ = ColourTransform::CreateMatching(*source, *display.Reference(), intent);
+    return HasWorld();
+  }
+  ICMProfile* proofing = new_cm_profile();
+  if (proofing != nullptr && proofing->OpenFile(get_proofing_profile_name()))
+    world_ = ColourTransform::CreateMatching(*source, *display.Reference(), intent,
+                                             proofing->Reference(),
+                                             to_intent(static_cast<uint8_t>(GetProofingIntent())));
+  if (proofing != nullptr) proofing->Release();
+  return HasWorld();
 }
 
 bool Mac_CMTransform::BuildForDisplay(const ICMProfile* source, int32_t display_index) {
-  DisposeWorld();
-  ResolveDisplay(display_index);
-  Mac_CMDisplayProfile display(display_index_);
-  Build(source, &display, GetSelectedCMEngine().value_or(0), GetSelectedRenderingIntent());
-  return HasWorld();
+  return BuildFromReferenceForDisplay(source != nullptr ? source->Reference() : nullptr,
+                                      display_index, false);
 }
 
 bool Mac_CMTransform::BuildProofForDisplay(const ICMProfile* source, int32_t display_index) {
-  DisposeWorld();
-  ResolveDisplay(display_index);
-  engine_ = GetSelectedCMEngine().value_or(0);
-  ICMProfile* proof = new_cm_profile();
-  Mac_CMDisplayProfile display(display_index_);
-  if (proof != nullptr && source != nullptr && source->Reference() != nullptr &&
-      display.Reference() != nullptr && proof->OpenFile(get_proofing_profile_name())) {
-    const int8_t proof_intent = GetProofingIntent();
-    world_ = ColourTransform::CreateMatching(
-        *source->Reference(), *display.Reference(), to_intent(GetSelectedRenderingIntent()),
-        proof->Reference(), to_intent(static_cast<uint8_t>(proof_intent)));
-  }
-  if (proof != nullptr) proof->Release();
-  return HasWorld();
+  return BuildFromReferenceForDisplay(source != nullptr ? source->Reference() : nullptr,
+                                      display_index, true);
 }
 
 bool Mac_CMTransform::Build(const ICMProfile* source, const ICMProfile* destination,

@@ -102,6 +102,10 @@ class ICMTransform {
   virtual bool Build(const ICMProfile* source, const ICMProfile* destination, uint32_t engine,
                      uint8_t intent) = 0;
   virtual void Release();
+  // BuildForDisplay or BuildProofForDisplay from an open profile held
+  // elsewhere (the shared default RGB profile); false when it is null.
+  bool BuildFromReferenceForDisplay(const bw::platform::ColourProfile* source,
+                                    int32_t display_index, bool proof);
   uint32_t GetEngine() const { return engine_; }
   int32_t GetDisplayIndex() const { return display_index_; }
   void DisposeWorld() { world_.reset(); }
@@ -120,9 +124,6 @@ class Mac_CMTransform : public ICMTransform {
   bool BuildProofForDisplay(const ICMProfile* source, int32_t display_index) override;
   bool Build(const ICMProfile* source, const ICMProfile* destination, uint32_t engine,
              uint8_t intent) override;
-
- private:
-  void ResolveDisplay(int32_t display_index);
 };
 
 ICMTransform* new_cm_transform();

@@ -106,9 +106,9 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
   // of its own is built, one with at most its wiring is not.
   for (const char* area : {"platform", "foundation", "databinding", "rip", "services", "document",
                            "brushengine", "formats", "wetmedia", "brushes", "tools", "fileio",
-                           "text", "shapes", "views", "colour", "shell"})
+                           "text", "shapes", "views", "colour", "colourmanagement", "shell"})
     EXPECT_TRUE(bw::seams::area_built(area)) << area;
-  for (const char* area : {"selection", "quickdraw", "colourmanagement"})
+  for (const char* area : {"selection", "quickdraw"})
     EXPECT_FALSE(bw::seams::area_built(area)) << area;
 }
 
