@@ -2,9 +2,12 @@
 
 #include <new>
 
+#include "app/colour/ColourManagementSettings.h"
 #include "app/colour/management/CMDocument.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ColourSeams.h"
+#include "app/menus/CanvasColourSeams.h"
+#include "app/views/DocWindowSeams.h"
 #include "platform/seams.h"
 
 namespace {
@@ -30,6 +33,51 @@ ColourManagement* copy_colour_management(const ColourManagement* cm) {
   return copy;
 }
 
+void match_display_rows(canvas* c, uint32_t* rows, size_t row_bytes, size_t count) {
+  ICMDocument* cm = get_cm_document(c);
+  if (cm == nullptr || !cm->IsColorManaged()) return;
+  apply_cm_transform_to_pixels(nullptr, cm->GetDisplayTransform(-1), rows, row_bytes, count);
+}
+
+bool is_proofing(const canvas* c) {
+  const ICMDocument* cm = get_cm_document(c);
+  return cm != nullptr && cm->IsProofing();
+}
+
+void set_proofing(canvas* c, bool on) {
+  if (ICMDocument* cm = get_cm_document(c)) cm->SetProofing(on);
+}
+
+bool is_managed(canvas* c) {
+  const ICMDocument* cm = get_cm_document(c);
+  return cm != nullptr && cm->IsColorManaged();
+}
+
+void set_managed(canvas* c, bool on) {
+  if (ICMDocument* cm = get_cm_document(c)) cm->SetColorManaged(on);
+}
+
+std::wstring profile_name(canvas* c) {
+  const ICMDocument* cm = get_cm_document(c);
+  if (cm == nullptr) return {};
+  if (cm->UsesDefaultProfile()) {
+    ICMProfile* shared = new_cm_profile();
+    if (shared == nullptr) return {};
+    shared->OpenFile(get_default_rgb_profile_name());
+    std::wstring name = shared->GetDescription();
+    shared->Release();
+    return name;
+  }
+  return cm->GetProfile() != nullptr ? cm->GetProfile()->GetDescription() : std::wstring();
+}
+
+bool managed_display(canvas* c, int32_t* display) {
+  ICMDocument* cm = get_cm_document(c);
+  if (cm == nullptr || !cm->IsColorManaged()) return false;
+  if (display != nullptr) *display = cm->GetDisplayIndex();
+  return true;
+}
+
 }  // namespace
 
 ICMDocument* get_cm_document(const canvas* picture) {
@@ -42,7 +90,11 @@ void install_colourmanagement_services() {
   services.release_colour_management = release_colour_management;
   services.source_profile = source_profile;
   services.copy_colour_management = copy_colour_management;
+  services.match_display_rows = match_display_rows;
   bw::seams::install(services);
+  bw::seams::install(CanvasProofingServices{is_proofing, set_proofing});
+  bw::seams::install(
+      DocWindowColourManagementServices{is_managed, set_managed, profile_name, managed_display});
 }
 
 void reset_colourmanagement_for_tests() {

@@ -32,9 +32,13 @@ struct DocumentColourManagementServices {
   const bw::platform::ColourProfile* (*source_profile)(canvas* c) = nullptr;
   // A copy of a colour-management object; null on failure.
   ColourManagement* (*copy_colour_management)(const ColourManagement* cm) = nullptr;
+  // Matches composited display rows (32-bit words, `row_bytes` apart) of a
+  // colour-managed document to the display in place; an unmanaged document,
+  // or one whose display world could not be built, is shown as it is.
+  void (*match_display_rows)(canvas* c, uint32_t* rows, size_t row_bytes, size_t count) = nullptr;
 };
 BW_SEAM_TABLE(DocumentColourManagementServices, new_colour_management, release_colour_management,
-              source_profile, copy_colour_management)
+              source_profile, copy_colour_management, match_display_rows)
 inline const DocumentColourManagementServices& document_colour_management_services() {
   return bw::seams::current<DocumentColourManagementServices>();
 }

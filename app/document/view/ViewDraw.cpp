@@ -379,8 +379,9 @@ bool draw_view_bands(EditArea* area, canvas* d, const QDRect& w, const ViewDrawL
     }
     if (!v.autopaint) draw_view_overlays(area, d, buffer, band);
     draw_live_text(d, buffer, band);
-    // Display colours are not matched: the colour-management core that
-    // would match them is not in this process yet.
+    if (!failed && document_colour_management_services().match_display_rows != nullptr)
+      document_colour_management_services().match_display_rows(d, buffer, size_t(width) * 4,
+                                                               size_t(band.bottom - band.top));
     if (!failed && surface)
       surface->Blit(buffer, width * 4, band.left, band.top, width, band.bottom - band.top);
   }
