@@ -189,8 +189,7 @@ constexpr ScriptField kWindDirectionFields[] = {
      .label = wc_kWindDirectionLabel},
 };
 constexpr ScriptCommandDecl kWindDirectionCommands[] = {
-    {.order = 438,
-     .name = "wind_direction",
+    {.name = "wind_direction",
      .type = kWindDirectionRecordType,
      .flags = kRecordFlag1,
      .fields = kWindDirectionFields},

@@ -75,10 +75,8 @@ void variant_clone_type(uint8_t type, bool, bool) {
 // a choice of the type (recorded again into a script being recorded).
 constexpr ScriptField kCloneTypeField{
     .type = ScriptFieldType::kParameterCode, .minimum = 0, .maximum = 8, .label = 526};
-constexpr ScriptCommandDecl kCloneTypeCommand{.order = 316,
-                                              .name = "clone_type",
-                                              .parameter = kCloneTypeParameter,
-                                              .fields = {&kCloneTypeField, 1}};
+constexpr ScriptCommandDecl kCloneTypeCommand{
+    .name = "clone_type", .parameter = kCloneTypeParameter, .fields = {&kCloneTypeField, 1}};
 
 bool play_clone_type(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   if (bytes == nullptr || size < size_t(kParameterRecord16Size)) return false;

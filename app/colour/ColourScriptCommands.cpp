@@ -13,8 +13,7 @@ constexpr ScriptField kColourFields[] = {
     {.type = ScriptFieldType::kColour, .minimum = 0, .maximum = 255, .refuse = true, .label = 836}};
 
 constexpr ScriptCommandDecl kColourCommands[] = {
-    {.order = 6,
-     .name = "color",
+    {.name = "color",
      .variant = true,
      .second_name = "background_color",
      .type = kRecordColour,

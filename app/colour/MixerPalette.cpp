@@ -567,8 +567,7 @@ void register_mixer_commands() {
     if (item == kMixerZoom) mixer_pad().ResetZoom();
   });
 
-  register_script_command_decl({.order = 448,
-                                .name = "mixer_brush_size_slider",
+  register_script_command_decl({.name = "mixer_brush_size_slider",
                                 .parameter = mxp::kMixerSizeParameter,
                                 .wide = true,
                                 .fields = {&mxp::kSizeField, 1},

@@ -152,13 +152,11 @@ bool play_printable(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 constexpr ScriptField kPaperFields[] = {
     {.type = ScriptFieldType::kColour, .minimum = 0, .maximum = 255, .refuse = true, .label = 837}};
 constexpr ScriptField kPrintableFields[] = {{.type = ScriptFieldType::kCheck, .label = 838}};
-constexpr ScriptCommandDecl kPaperCommands[] = {{.order = 331,
-                                                 .name = "set_paper_color",
+constexpr ScriptCommandDecl kPaperCommands[] = {{.name = "set_paper_color",
                                                  .type = kRecordSetPaperColour,
                                                  .flags = kRecordNeedsDocument,
                                                  .fields = kPaperFields}};
-constexpr ScriptCommandDecl kPrintableCommands[] = {{.order = 282,
-                                                     .name = "printable_colors_only",
+constexpr ScriptCommandDecl kPrintableCommands[] = {{.name = "printable_colors_only",
                                                      .parameter = kParameterPrintableColours,
                                                      .fields = kPrintableFields}};
 

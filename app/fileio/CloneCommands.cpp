@@ -243,10 +243,8 @@ constexpr ScriptField kQuickCloneFields[] = {
     {.name = "clone_color", .type = ScriptFieldType::kInt16, .label = 834},
 };
 
-// The order keys are the commands' places in the engine's tables.
 constexpr ScriptCommandDecl kCloneCommands[] = {
-    {.order = 29,
-     .name = "clone_open",
+    {.name = "clone_open",
      .type = kCloneOpenRecordType,
      .flags = kRecordNeedsDocument | kRecordFlag200,
      .play_options = kPlaySwitchesDocument,
@@ -254,14 +252,12 @@ constexpr ScriptCommandDecl kCloneCommands[] = {
                  .print = &print_clone_open,
                  .describe = &describe_clone_open,
                  .play = &play_clone_open}},
-    {.order = 30,
-     .name = "clone",
+    {.name = "clone",
      .type = kCloneRecordType,
      .flags = kRecordNeedsDocument,
      .play_options = kPlaySwitchesDocument,
      .entries = {.play = &play_clone}},
-    {.order = 452,
-     .name = "quick_clone",
+    {.name = "quick_clone",
      .type = kQuickCloneRecordType,
      .flags = kRecordNeedsDocument,
      .play_options = kPlaySwitchesDocument,

@@ -278,12 +278,9 @@ void ApplyOilToggle(OilSwitch toggle, int16_t value) {
 }
 
 void register_oil_control_commands() {
-  constexpr int32_t kFirstSliderOrder = 454;
-  constexpr int32_t kFirstSwitchOrder = 461;
   for (size_t i = 0; i < std::size(oscd::kSliders); ++i) {
     const OilSliderRow& row = oscd::kSliders[i];
-    register_script_command_decl({.order = kFirstSliderOrder + static_cast<int32_t>(i),
-                                  .name = row.script_name,
+    register_script_command_decl({.name = row.script_name,
                                   .parameter = row.parameter,
                                   .wide = true,
                                   .fields = {&oscd::kSliderField, 1},
@@ -301,8 +298,7 @@ void register_oil_control_commands() {
   }
   for (size_t i = 0; i < std::size(oscd::kSwitches); ++i) {
     const OilSwitchRow& row = oscd::kSwitches[i];
-    register_script_command_decl({.order = kFirstSwitchOrder + static_cast<int32_t>(i),
-                                  .name = row.script_name,
+    register_script_command_decl({.name = row.script_name,
                                   .parameter = row.parameter,
                                   .fields = {&oscd::kSwitchField, 1},
                                   .entries = {.parse = &oscd::parse_switch_line,

@@ -240,8 +240,7 @@ void enable_clone_source_item(CommandEnableRecord& record) {
 }  // namespace window_menu
 
 void register_window_menu_commands() {
-  ScriptCommandDecl decl{.order = kSetCloneSourceOrder,
-                         .name = "set_clone_source",
+  ScriptCommandDecl decl{.name = "set_clone_source",
                          .type = kRecordSetCloneSource,
                          .flags = kRecordNeedsDocument,
                          .fields = kCloneSourceFields};

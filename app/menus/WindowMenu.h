@@ -46,7 +46,6 @@ inline constexpr int32_t kSourceCloneSourceChoice = 138;
 inline constexpr int16_t kCloneSourceStringTable = 400;
 inline constexpr int16_t kCloneSourcePatternString = 156;
 inline constexpr int16_t kRecordSetCloneSource = 76;
-inline constexpr int32_t kSetCloneSourceOrder = 71;
 
 struct WindowMenuState {
   // The Window menu's first document item (its own item count + 2), set

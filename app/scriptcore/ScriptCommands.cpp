@@ -4,25 +4,30 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 
 namespace bw::scriptcore {
 
 namespace {
 
-// The declarations sorted by order, one per order (the first `settled`),
-// then the ones registered since the last read, appended as they came: the
-// areas register hundreds at start in no order of theirs, and sorting a
-// batch once at the next read is much cheaper than an insertion in the
-// middle of the vector for each. Registering and settling are serialised
-// against each other; a read racing a registration is no more allowed
-// than it was.
+// What the areas registered, one per record type or parameter index (the
+// last registration of each), in the order they first registered, and the
+// table read from it: the command table's rows, each replaced by the
+// declaration registered for it, then the declarations the table does not
+// list. The table is made again at the first read after a registration:
+// the areas register hundreds at start, and a read comes after them.
+// Registering and settling are serialised against each other; a read
+// racing a registration is no more allowed than it was.
 struct Decls {
   std::mutex settling;
+  std::vector<ScriptCommandDecl> registered;
+  std::unordered_map<int32_t, size_t> registered_key;
   std::vector<ScriptCommandDecl> all;
-  size_t settled = 0;
-  std::atomic<bool> pending{false};
+  std::atomic<bool> pending{true};
 };
 
 Decls& decl_table() {
@@ -30,66 +35,24 @@ Decls& decl_table() {
   return table;
 }
 
-// Room for what the areas declare at start (524 at this writing), so that
-// the start-up's registrations are not copied at each doubling of the
-// vector; more only grow it as before.
-constexpr size_t kDeclsAtStart = 600;
-
-bool order_less(const ScriptCommandDecl& a, const ScriptCommandDecl& b) {
-  return a.order < b.order;
+// A declaration's record type, or its parameter index below zero; none for
+// a declaration of neither, which is never replaced.
+std::optional<int32_t> decl_key(const ScriptCommandDecl& decl) {
+  if (decl.type >= 0) return decl.type;
+  if (decl.parameter >= 0) return -1 - int32_t(decl.parameter);
+  return std::nullopt;
 }
 
-// Sorts [first, last) by order, equal orders in their registration order.
-// The ranks are sorted rather than the 112-byte records: a rank is the order
-// (sign bit flipped, so that an unsigned compare puts negative orders first)
-// above the position. Then place k takes the record at source[k]; each cycle
-// of that permutation is followed once, with one record held aside.
-void stable_sort_by_order(std::vector<ScriptCommandDecl>::iterator first,
-                          std::vector<ScriptCommandDecl>::iterator last) {
-  const size_t n = size_t(last - first);
-  std::vector<uint64_t> ranks(n);
-  for (size_t i = 0; i < n; ++i)
-    ranks[i] = (uint64_t(uint32_t(first[std::ptrdiff_t(i)].order) ^ 0x80000000u) << 32) | i;
-  std::sort(ranks.begin(), ranks.end());
-  std::vector<uint32_t> source(n);
-  for (size_t k = 0; k < n; ++k) source[k] = uint32_t(ranks[k]);
-  for (size_t start = 0; start < n; ++start) {
-    if (source[start] == start) continue;
-    const ScriptCommandDecl held = first[std::ptrdiff_t(start)];
-    size_t at = start;
-    for (;;) {
-      const size_t from = source[at];
-      source[at] = uint32_t(at);
-      if (from == start) {
-        first[std::ptrdiff_t(at)] = held;
-        break;
-      }
-      first[std::ptrdiff_t(at)] = first[std::ptrdiff_t(from)];
-      at = from;
-    }
-  }
-}
-
-// Sorts the appended declarations in; a later registration of an order
-// replaces the earlier one, as registering over it always did.
 void settle(Decls& t) {
-  std::vector<ScriptCommandDecl>& all = t.all;
-  const auto appended = all.begin() + std::ptrdiff_t(t.settled);
-  if (appended == all.end()) return;
-  // Both stable, so of equal orders the later registration comes later; the
-  // last of each run stays. The settled ones ordered before everything
-  // appended stay where they are, one per order.
-  stable_sort_by_order(appended, all.end());
-  const auto from = std::lower_bound(all.begin(), appended, *appended, order_less);
-  std::inplace_merge(from, appended, all.end(), order_less);
-  auto kept = from;
-  for (auto at = from; at != all.end(); ++at) {
-    if (at + 1 != all.end() && (at + 1)->order == at->order) continue;
-    if (kept != at) *kept = *at;
-    ++kept;
+  const std::span<const ScriptCommandDecl> list = script_command_list();
+  t.all.assign(list.begin(), list.end());
+  for (const ScriptCommandDecl& decl : t.registered) {
+    const int32_t place = script_command_list_place(decl);
+    if (place >= 0)
+      t.all[size_t(place)] = decl;
+    else
+      t.all.push_back(decl);
   }
-  all.erase(kept, all.end());
-  t.settled = all.size();
 }
 
 const std::vector<ScriptCommandDecl>& decls() {
@@ -108,8 +71,16 @@ const std::vector<ScriptCommandDecl>& decls() {
 void register_script_command_decl(const ScriptCommandDecl& decl) {
   Decls& t = decl_table();
   std::lock_guard<std::mutex> lock(t.settling);
-  if (t.all.capacity() == 0) t.all.reserve(kDeclsAtStart);
-  t.all.push_back(decl);
+  const std::optional<int32_t> key = decl_key(decl);
+  if (key) {
+    const auto [it, added] = t.registered_key.emplace(*key, t.registered.size());
+    if (!added) {
+      t.registered[it->second] = decl;
+      t.pending.store(true, std::memory_order_release);
+      return;
+    }
+  }
+  t.registered.push_back(decl);
   t.pending.store(true, std::memory_order_release);
 }
 
@@ -150,9 +121,9 @@ const ScriptCommandDecl* script_command_decl_of_parameter(int16_t index) {
 void reset_script_command_specs_for_tests() {
   Decls& t = decl_table();
   std::lock_guard<std::mutex> lock(t.settling);
-  t.all.clear();
-  t.settled = 0;
-  t.pending.store(false, std::memory_order_release);
+  t.registered.clear();
+  t.registered_key.clear();
+  t.pending.store(true, std::memory_order_release);
 }
 
 std::string next_line_word(ScriptLineContext* line) {

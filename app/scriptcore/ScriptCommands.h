@@ -14,10 +14,13 @@
 // in play, and its lines refused unless it has parse and print entries of its
 // own).
 //
-// The order key is the command's place in the engine's tables: the names
-// are numbered and looked up, first registration first, in that order,
-// whichever area registers first. Registering a declaration whose order key is
-// already taken replaces it, so a repeated install changes nothing.
+// A declaration names its command by its record type or parameter index;
+// its place among the others is that command's row of the command table
+// (app/scriptcore/ScriptCommandList.h), and a declaration the table does
+// not list comes after the table's rows, in the order of registration. A
+// command no area registers keeps its row as the table gives it, without
+// entries. Registering a declaration of a record type or parameter index
+// already registered replaces it, so a repeated install changes nothing.
 //
 // Main thread only; the registry is empty until the areas are wired.
 #pragma once
@@ -171,7 +174,6 @@ struct ScriptField {
 };
 
 struct ScriptCommandDecl {
-  int32_t order = 0;
   const char* name = nullptr;  // null: a record type with no text form
   bool variant = false;        // the name's variant flag
   const char* second_name = nullptr;
@@ -192,7 +194,8 @@ void register_script_commands(std::span<const ScriptCommandDecl> rows,
                               const ScriptCommandEntries& entries);
 void register_script_command_decl(const ScriptCommandDecl& decl);
 
-// Every registered declaration in order.
+// Every command in order: the table's rows, each as its area registered it,
+// then the declarations the table does not list.
 std::span<const ScriptCommandDecl> script_command_decls();
 // The first declaration (in order) that has the name as its name or pair name, the
 // record type, or the parameter index; null when none.

@@ -15,10 +15,9 @@ namespace {
 // --- document files: open, revert, close, change_file, save, save_as ---
 
 constexpr ScriptCommandDecl kDocumentFileCommands[] = {
-    {.order = 67, .name = "save", .type = 140, .flags = kRecordNeedsDocument},
-    {.order = 68, .name = "save_as", .type = 141, .flags = kRecordNeedsDocument},
-    {.order = 69,
-     .name = "brushwerk5_open",
+    {.name = "save", .type = 140, .flags = kRecordNeedsDocument},
+    {.name = "save_as", .type = 141, .flags = kRecordNeedsDocument},
+    {.name = "brushwerk5_open",
      .variant = true,
      .second_name = "open",
      .type = 55,
@@ -30,18 +29,16 @@ constexpr ScriptCommandDecl kDocumentFileCommands[] = {
 // name, or nothing.
 constexpr ScriptField kDocumentNameFields[] = {{.type = ScriptFieldType::kString, .label = 93}};
 constexpr ScriptCommandDecl kDocumentNameCommands[] = {
-    {.order = 70,
-     .name = "close",
+    {.name = "close",
      .type = kRecordCloseDocument,
      .flags = kRecordNeedsDocument,
      .play_options = kPlaySwitchesDocument},
-    {.order = 78,
-     .name = "change_file",
+    {.name = "change_file",
      .type = kRecordChangeFile,
      .flags = kRecordFlag1,
      .play_options = kPlaySwitchesDocument,
      .fields = kDocumentNameFields},
-    {.order = 281, .name = "revert", .type = kRecordRevertDocument, .flags = kRecordNeedsDocument},
+    {.name = "revert", .type = kRecordRevertDocument, .flags = kRecordNeedsDocument},
 };
 
 // The variant flag tells "brushwerk5_open" from "open".
@@ -67,14 +64,13 @@ bool play_document_file(const uint8_t* bytes, size_t size, const ScriptPlayback&
 // version are their fields (session_field_commands()).
 
 constexpr ScriptCommandDecl kSessionCommands[] = {
-    {.order = 88, .name = "start_time", .type = 11, .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.order = 89, .name = "end_time", .type = 12, .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.order = 91,
-     .name = "playback_reference_rectangle",
+    {.name = "start_time", .type = 11, .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.name = "end_time", .type = 12, .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.name = "playback_reference_rectangle",
      .type = 54,
      .flags = kRecordNeedsDocument | kRecordInsideStroke},
-    {.order = 93, .name = "start_random", .type = 105, .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.order = 96, .name = "view_rot_angle", .type = 80, .flags = kRecordNeedsDocument},
+    {.name = "start_random", .type = 105, .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.name = "view_rot_angle", .type = 80, .flags = kRecordNeedsDocument},
 };
 
 bool parse_session_command(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {

@@ -28,7 +28,6 @@ using bw::platform::LoadBE32;
 using bw::platform::StoreBE16;
 using bw::platform::StoreBE32;
 
-constexpr int32_t kSetShapeAttrOrder = 275;
 constexpr size_t kHeaderBytes = 8;
 constexpr size_t kFlagsEnd = kHeaderBytes + size_t(2) * kShapeAttributeCount;
 constexpr size_t kNameMostBytes = 255;
@@ -474,7 +473,6 @@ bool play_set_shape_attr(const uint8_t* bytes, size_t size, const ScriptPlayback
 
 // --- The defaults: all twelve values but the name, in attribute order.
 
-constexpr int32_t kSetDefShapeAttrOrder = 279;
 constexpr size_t kDefaultsRecordBytes = 46;
 
 // Each value's keyword, and the line it starts on: 0 the command's own line,
@@ -640,17 +638,14 @@ void record_default_shape_attributes() {
 
 void register_shape_attribute_commands() {
   using namespace shape_attribute_scripts;
-  ScriptCommandDecl decl{.order = kSetShapeAttrOrder,
-                         .name = "set_shape_attr",
-                         .type = kRecordSetShapeAttributes,
-                         .flags = kRecordNeedsDocument};
+  ScriptCommandDecl decl{
+      .name = "set_shape_attr", .type = kRecordSetShapeAttributes, .flags = kRecordNeedsDocument};
   decl.entries = {.parse = &parse_set_shape_attr,
                   .print = &print_set_shape_attr,
                   .describe = &describe_set_shape_attr,
                   .play = &play_set_shape_attr};
   register_script_command_decl(decl);
-  ScriptCommandDecl defaults{.order = kSetDefShapeAttrOrder,
-                             .name = "set_def_shape_attr",
+  ScriptCommandDecl defaults{.name = "set_def_shape_attr",
                              .type = kRecordSetDefaultShapeAttributes,
                              .flags = kRecordFlag1};
   defaults.entries = {.parse = &parse_set_def_shape_attr,

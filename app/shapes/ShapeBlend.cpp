@@ -38,7 +38,6 @@ using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
 using bw::platform::LoadBEFloat;
 
-constexpr int32_t kBlendOrder = 242;
 constexpr int32_t kOne = 65536;
 constexpr int32_t kFlatness = 4096;
 constexpr int16_t kBlendNameEntry = 7;
@@ -687,11 +686,8 @@ void record_blend() {
 
 void register_shape_blend_commands() {
   using namespace shape_blend;
-  ScriptCommandDecl decl{.order = kBlendOrder,
-                         .name = "blend",
-                         .type = kRecordBlend,
-                         .flags = kRecordNeedsDocument,
-                         .fields = kBlendFields};
+  ScriptCommandDecl decl{
+      .name = "blend", .type = kRecordBlend, .flags = kRecordNeedsDocument, .fields = kBlendFields};
   decl.entries = {.print = &print_blend, .play = &play_blend};
   register_script_command_decl(decl);
   menus::register_command_record(

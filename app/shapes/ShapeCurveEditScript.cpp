@@ -20,9 +20,6 @@ using namespace bw::scriptcore;
 
 namespace shape_curve_edit_script {
 
-constexpr int32_t kCurveMoveOrder = 292;
-constexpr int32_t kCornerClickOrder = 268;
-constexpr int32_t kWingChangeOrder = 234;
 constexpr int32_t kHeaderBytes = 8;
 constexpr int32_t kFourWordBytes = kHeaderBytes + 16;
 // delta_x, delta_y, corner, preserve, size.
@@ -266,24 +263,21 @@ void record_wing_change(const std::string& reference, bool corner, bool preserve
 
 void register_curve_edit_script_commands() {
   using namespace shape_curve_edit_script;
-  ScriptCommandDecl curve{.order = kCurveMoveOrder,
-                          .name = "curve_move",
+  ScriptCommandDecl curve{.name = "curve_move",
                           .type = kRecordCurveMove,
                           .flags = kRecordNeedsDocument,
                           .fields = kCurveMoveFields};
   curve.entries.print = &print_curve_move;
   curve.entries.play = &play_curve_move;
   register_script_command_decl(curve);
-  ScriptCommandDecl corner{.order = kCornerClickOrder,
-                           .name = "corner_click",
+  ScriptCommandDecl corner{.name = "corner_click",
                            .type = kRecordCornerClick,
                            .flags = kRecordNeedsDocument,
                            .fields = kCornerClickFields};
   corner.entries.print = &print_corner_click;
   corner.entries.play = &play_corner_click;
   register_script_command_decl(corner);
-  ScriptCommandDecl wing{.order = kWingChangeOrder,
-                         .name = "control_point_wing_change",
+  ScriptCommandDecl wing{.name = "control_point_wing_change",
                          .type = kRecordWingChange,
                          .flags = kRecordNeedsDocument};
   wing.entries.parse = &parse_wing_change;

@@ -10,10 +10,6 @@ using namespace bw::scriptcore;
 namespace shape_edit_scripts {
 namespace {
 
-// Their places in the engine's command table.
-constexpr int32_t kDuplicateShapesOrder = 243;
-constexpr int32_t kShapeFillColorOrder = 255;
-constexpr int32_t kShapeStrokeColorOrder = 256;
 constexpr int32_t kHeaderBytes = 8;
 
 bool play_duplicate_shapes(const uint8_t*, size_t size, const ScriptPlayback&) {
@@ -34,9 +30,9 @@ bool play_shape_stroke_color(const uint8_t*, size_t size, const ScriptPlayback&)
   return true;
 }
 
-void register_one(int32_t order, const char* name, int16_t type,
+void register_one(const char* name, int16_t type,
                   bool (*play)(const uint8_t*, size_t, const ScriptPlayback&)) {
-  ScriptCommandDecl decl{.order = order, .name = name, .type = type, .flags = kRecordNeedsDocument};
+  ScriptCommandDecl decl{.name = name, .type = type, .flags = kRecordNeedsDocument};
   decl.entries.play = play;
   register_script_command_decl(decl);
 }
@@ -58,10 +54,7 @@ void record_shape_stroke_color() {
 
 void register_shape_edit_script_commands() {
   using namespace shape_edit_scripts;
-  register_one(kDuplicateShapesOrder, "duplicate_shapes", kRecordDuplicateShapes,
-               &play_duplicate_shapes);
-  register_one(kShapeFillColorOrder, "shape_fill_color", kRecordShapeFillColor,
-               &play_shape_fill_color);
-  register_one(kShapeStrokeColorOrder, "shape_stroke_color", kRecordShapeStrokeColor,
-               &play_shape_stroke_color);
+  register_one("duplicate_shapes", kRecordDuplicateShapes, &play_duplicate_shapes);
+  register_one("shape_fill_color", kRecordShapeFillColor, &play_shape_fill_color);
+  register_one("shape_stroke_color", kRecordShapeStrokeColor, &play_shape_stroke_color);
 }

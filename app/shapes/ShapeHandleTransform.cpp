@@ -42,9 +42,6 @@ namespace {
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
 
-constexpr int32_t kAdjustHandlesOrder = 251;
-constexpr int32_t kRotateShapesOrder = 252;
-constexpr int32_t kSkewShapesOrder = 253;
 constexpr int32_t kHeaderBytes = 8;
 constexpr int32_t kAdjustBytes = kHeaderBytes + 20;
 constexpr int32_t kMatrixBytes = kHeaderBytes + 24;
@@ -787,24 +784,20 @@ void record_skew_shapes(const int32_t matrix[4], LongPoint anchor) {
 
 void register_shape_transform_commands() {
   using namespace shape_handle_transform;
-  ScriptCommandDecl adjust{.order = kAdjustHandlesOrder,
-                           .name = "adjust_shape_handles",
+  ScriptCommandDecl adjust{.name = "adjust_shape_handles",
                            .type = kRecordAdjustShapeHandles,
                            .flags = kRecordNeedsDocument,
                            .fields = kAdjustFields};
   adjust.entries.print = &print_adjust;
   adjust.entries.play = &play_adjust;
   register_script_command_decl(adjust);
-  ScriptCommandDecl rotate{.order = kRotateShapesOrder,
-                           .name = "rotate_shapes",
-                           .type = kRecordRotateShapes,
-                           .flags = kRecordNeedsDocument};
+  ScriptCommandDecl rotate{
+      .name = "rotate_shapes", .type = kRecordRotateShapes, .flags = kRecordNeedsDocument};
   rotate.entries.parse = &parse_rotate;
   rotate.entries.print = &print_rotate;
   rotate.entries.play = &play_rotate;
   register_script_command_decl(rotate);
-  ScriptCommandDecl skew{.order = kSkewShapesOrder,
-                         .name = "skew_shapes",
+  ScriptCommandDecl skew{.name = "skew_shapes",
                          .type = kRecordSkewShapes,
                          .flags = kRecordNeedsDocument,
                          .fields = kSkewFields};

@@ -33,9 +33,6 @@ namespace {
 namespace menus = Quarn::Brushwerk::Menus;
 namespace bp = bw::platform;
 
-constexpr int32_t kJoinOrder = 236;
-constexpr int32_t kMakeCompoundOrder = 237;
-constexpr int32_t kAveragePointsOrder = 245;
 constexpr int32_t kHeaderBytes = 8;
 constexpr int32_t kAverageRecordBytes = kHeaderBytes + 4;
 constexpr int16_t kSwapWord16 = 1;
@@ -463,18 +460,14 @@ void first_and_last_selected_shapes(shape** first, shape** last) {
 
 void register_shape_join_commands() {
   using namespace shape_join;
-  ScriptCommandDecl join{
-      .order = kJoinOrder, .name = "join", .type = kRecordJoin, .flags = kRecordNeedsDocument};
+  ScriptCommandDecl join{.name = "join", .type = kRecordJoin, .flags = kRecordNeedsDocument};
   join.entries.play = &play_join;
   register_script_command_decl(join);
-  ScriptCommandDecl compound{.order = kMakeCompoundOrder,
-                             .name = "make_compound_path",
-                             .type = kRecordMakeCompoundPath,
-                             .flags = kRecordNeedsDocument};
+  ScriptCommandDecl compound{
+      .name = "make_compound_path", .type = kRecordMakeCompoundPath, .flags = kRecordNeedsDocument};
   compound.entries.play = &play_make_compound;
   register_script_command_decl(compound);
-  ScriptCommandDecl average{.order = kAveragePointsOrder,
-                            .name = "average_points",
+  ScriptCommandDecl average{.name = "average_points",
                             .type = kRecordAveragePoints,
                             .flags = kRecordNeedsDocument,
                             .fields = kAverageFields};

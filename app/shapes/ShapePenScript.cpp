@@ -14,7 +14,6 @@ using namespace bw::scriptcore;
 
 namespace {
 
-constexpr int32_t kPenPointOrder = 230;
 constexpr int32_t kPenHeaderBytes = 8;
 constexpr int32_t kPenPointBytes = kPenHeaderBytes + 16;
 constexpr int32_t kControlPointMoveBytes = kPenHeaderBytes + 8;
@@ -73,8 +72,7 @@ void record_control_point_move(LongPoint offset) {
 }
 
 void register_pen_script_commands() {
-  ScriptCommandDecl pen{.order = kPenPointOrder,
-                        .name = "pen_point",
+  ScriptCommandDecl pen{.name = "pen_point",
                         .type = kRecordPenPoint,
                         .flags = kRecordNeedsDocument,
                         .fields = kPenPointFields};

@@ -30,7 +30,6 @@
 
 namespace shape_point_add {
 
-constexpr int32_t kControlPointAddOrder = 266;
 constexpr int32_t kPointRecordBytes = 16;
 constexpr int16_t kWord32 = 2;
 constexpr int32_t kOnePixel = 65536;
@@ -148,6 +147,5 @@ void add_point_click(const DocEventContext* event) {
 }
 
 void register_point_add_command() {
-  register_shape_point_command(shape_point_add::kControlPointAddOrder, "control_point_add",
-                               kRecordControlPointAdd, &add_point_at);
+  register_shape_point_command("control_point_add", kRecordControlPointAdd, &add_point_at);
 }

@@ -32,8 +32,6 @@ using namespace bw::scriptcore;
 
 namespace shape_point_delete {
 
-constexpr int32_t kDeleteControlPointsOrder = 239;
-constexpr int32_t kControlPointSubOrder = 267;
 constexpr int32_t kHeaderBytes = 8;
 constexpr int32_t kDeleteRecordBytes = kHeaderBytes + 2;
 constexpr int32_t kPointRecordBytes = kHeaderBytes + 8;
@@ -391,13 +389,11 @@ void record_delete_control_points(bool sever) {
 }
 
 void register_point_delete_commands() {
-  ScriptCommandDecl del{.order = shape_point_delete::kDeleteControlPointsOrder,
-                        .name = "delete_control_points",
+  ScriptCommandDecl del{.name = "delete_control_points",
                         .type = kRecordDeleteControlPoints,
                         .flags = kRecordNeedsDocument,
                         .fields = shape_point_delete::kSeverFields};
   del.entries.play = &shape_point_delete::play_delete_control_points;
   register_script_command_decl(del);
-  register_shape_point_command(shape_point_delete::kControlPointSubOrder, "control_point_sub",
-                               kRecordControlPointSub, &remove_point_at);
+  register_shape_point_command("control_point_sub", kRecordControlPointSub, &remove_point_at);
 }

@@ -34,7 +34,6 @@ using namespace bw::scriptcore;
 
 namespace shape_point_move {
 
-constexpr int32_t kControlPointMoveOrder = 232;
 constexpr int32_t kControlPointMoveBytes = 16;
 
 constexpr ScriptField kControlPointMoveFields[] = {
@@ -364,8 +363,7 @@ void move_selected_points(EditArea* view, LongPoint offset) {
 }
 
 void register_point_move_commands() {
-  ScriptCommandDecl move{.order = shape_point_move::kControlPointMoveOrder,
-                         .name = "control_point_move",
+  ScriptCommandDecl move{.name = "control_point_move",
                          .type = kRecordControlPointMove,
                          .flags = kRecordNeedsDocument,
                          .fields = shape_point_move::kControlPointMoveFields};

@@ -67,11 +67,9 @@ bool print_shape_point_record(const uint8_t* bytes, size_t size, std::vector<std
   return true;
 }
 
-void register_shape_point_command(int32_t order, const char* name, int16_t type,
-                                  ShapePointAction action) {
+void register_shape_point_command(const char* name, int16_t type, ShapePointAction action) {
   shape_point_records::actions()[type] = action;
-  ScriptCommandDecl decl{.order = order,
-                         .name = name,
+  ScriptCommandDecl decl{.name = name,
                          .type = type,
                          .flags = kRecordNeedsDocument,
                          .fields = shape_point_records::kPointFields};

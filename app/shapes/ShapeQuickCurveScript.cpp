@@ -33,7 +33,6 @@ using bw::platform::LoadBE32;
 using bw::platform::StoreBE16;
 using bw::platform::StoreBE32;
 
-constexpr int32_t kQuickCurveDataOrder = 249;
 constexpr size_t kHeaderBytes = 8;
 constexpr size_t kSizeBytes = 4;
 constexpr size_t kRecordPiece = 32000;
@@ -184,10 +183,8 @@ void record_quick_curve_data(const shape* s) {
 
 void register_quick_curve_script_command() {
   using namespace shape_quick_curve_script;
-  ScriptCommandDecl decl{.order = kQuickCurveDataOrder,
-                         .name = "quick_curve_data",
-                         .type = kRecordQuickCurveData,
-                         .flags = kRecordNeedsDocument};
+  ScriptCommandDecl decl{
+      .name = "quick_curve_data", .type = kRecordQuickCurveData, .flags = kRecordNeedsDocument};
   decl.entries.parse = &parse_quick_curve_data;
   decl.entries.print = &print_quick_curve_data;
   decl.entries.play = &play_quick_curve_data;

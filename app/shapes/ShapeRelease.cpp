@@ -17,7 +17,6 @@ using namespace bw::scriptcore;
 
 namespace {
 
-constexpr int32_t kReleaseCompoundOrder = 238;
 constexpr int32_t kReleaseRecordBytes = 8;
 
 // The one selected layer of the current document when it is a shape with
@@ -76,8 +75,7 @@ void record_release_compound_paths() {
 
 void register_release_compound_commands() {
   namespace menus = Quarn::Brushwerk::Menus;
-  ScriptCommandDecl decl{.order = kReleaseCompoundOrder,
-                         .name = "release_compound_paths",
+  ScriptCommandDecl decl{.name = "release_compound_paths",
                          .type = kRecordReleaseCompoundPaths,
                          .flags = kRecordNeedsDocument};
   decl.entries.play = &play_release_compound_paths;

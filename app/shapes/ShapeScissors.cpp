@@ -31,7 +31,6 @@
 
 namespace shape_scissors {
 
-constexpr int32_t kScissorsClickOrder = 265;
 constexpr int32_t kPointRecordBytes = 16;
 constexpr int16_t kWord32 = 2;
 
@@ -196,6 +195,6 @@ void scissors_click(const DocEventContext* event) {
 void register_scissors_command() {
   // Played, the cut is made at once, without waiting for a release.
   register_shape_point_command(
-      shape_scissors::kScissorsClickOrder, "scissors_click", kRecordScissorsClick,
+      "scissors_click", kRecordScissorsClick,
       [](EditArea* view, LongPoint point) { cut_path_at(view, point, false); });
 }

@@ -9,9 +9,6 @@ using namespace bw::scriptcore;
 
 namespace {
 
-// Their places in the engine's command table.
-constexpr int32_t kDeleteBackOrder = 246;
-constexpr int32_t kQuickCurveCloseOrder = 250;
 constexpr int32_t kHeaderBytes = 8;
 
 bool play_quick_curve_close(const uint8_t*, size_t size, const ScriptPlayback&) {
@@ -37,16 +34,12 @@ void record_delete_back() {
 }
 
 void register_shape_script_commands() {
-  ScriptCommandDecl close{.order = kQuickCurveCloseOrder,
-                          .name = "quick_curve_close",
-                          .type = kRecordQuickCurveClose,
-                          .flags = kRecordNeedsDocument};
+  ScriptCommandDecl close{
+      .name = "quick_curve_close", .type = kRecordQuickCurveClose, .flags = kRecordNeedsDocument};
   close.entries.play = &play_quick_curve_close;
   register_script_command_decl(close);
-  ScriptCommandDecl back{.order = kDeleteBackOrder,
-                         .name = "delete_back",
-                         .type = kRecordDeleteBack,
-                         .flags = kRecordNeedsDocument};
+  ScriptCommandDecl back{
+      .name = "delete_back", .type = kRecordDeleteBack, .flags = kRecordNeedsDocument};
   back.entries.play = &play_delete_back;
   register_script_command_decl(back);
 }

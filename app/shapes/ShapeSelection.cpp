@@ -29,7 +29,6 @@ namespace {
 
 namespace tools = Quarn::Brushwerk::Tools;
 
-constexpr int32_t kControlPointScanOrder = 290;
 constexpr int32_t kScanRecordBytes = 8;
 // Bits 6, 11-14 and 17-20: the lasso, the pen, quick-curve, rectangle and
 // oval tools, scissors and the add, remove and corner point tools.
@@ -381,8 +380,7 @@ bool is_shape_point_tool_active(bool any_path_tool) {
 }
 
 void register_shape_selection_commands() {
-  ScriptCommandDecl scan{.order = kControlPointScanOrder,
-                         .name = "control_point_scan",
+  ScriptCommandDecl scan{.name = "control_point_scan",
                          .type = kRecordControlPointScan,
                          .flags = kRecordNeedsDocument | kRecordNeedsWatercolourLayer};
   scan.entries.play = &play_control_point_scan;

@@ -27,8 +27,6 @@ using namespace bw::scriptcore;
 
 namespace shape_selection_conversion {
 
-constexpr int32_t kConvertOrder = 244;
-
 // The shapes a selected layer stands for: itself, or every shape inside a
 // group.
 void gather_shapes(cruiser* layer, std::vector<shape*>* out) {
@@ -122,8 +120,7 @@ bool count_selected_shape_layers() {
 
 void register_convert_to_selection_commands() {
   namespace menus = Quarn::Brushwerk::Menus;
-  ScriptCommandDecl decl{.order = ssc::kConvertOrder,
-                         .name = "convert_to_selection",
+  ScriptCommandDecl decl{.name = "convert_to_selection",
                          .type = kRecordConvertToSelection,
                          .flags = kRecordNeedsDocument};
   decl.entries.play = &ssc::play_convert_to_selection;

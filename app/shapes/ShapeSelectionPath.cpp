@@ -37,8 +37,6 @@ constexpr size_t kDescribedPieceChars = 20;
 // The script list's labels (string table 24) of the size and of the text.
 constexpr int16_t kSizeLabel = 349;
 constexpr int16_t kTextLabel = 350;
-constexpr int32_t kFullPathOrder = 231;
-constexpr int32_t kItemPathOrder = 235;
 // A place in a list is printed as at most this; longer lists are not read.
 constexpr int32_t kMaxIndex = 0x7FFF;
 
@@ -791,8 +789,7 @@ void record_shape_selection_path() {
 }
 
 void register_selection_path_commands() {
-  ScriptCommandDecl full{.order = ssp::kFullPathOrder,
-                         .name = "full_selection_path",
+  ScriptCommandDecl full{.name = "full_selection_path",
                          .type = kRecordFullSelectionPath,
                          .flags = kRecordNeedsDocument};
   full.entries.parse = &ssp::parse_full_path;
@@ -800,8 +797,7 @@ void register_selection_path_commands() {
   full.entries.describe = &ssp::describe_path_record;
   full.entries.play = &ssp::play_full_path;
   register_script_command_decl(full);
-  ScriptCommandDecl item{.order = ssp::kItemPathOrder,
-                         .name = "item_selection_path",
+  ScriptCommandDecl item{.name = "item_selection_path",
                          .type = kRecordItemSelectionPath,
                          .flags = kRecordNeedsDocument};
   item.entries.parse = &ssp::parse_item_path;

@@ -359,15 +359,13 @@ bool handle_new_records(bool new_3, int16_t op, record_stream* stream, ScriptRec
 // The records' declarations, read, printed and played through the handlers above
 // over a memory stream of the record.
 constexpr ScriptCommandDecl kNewDocumentCommands[] = {
-    {.order = 65,
-     .name = "new",
+    {.name = "new",
      .type = kNewRecordType,
      .flags = kRecordFlag1,
      .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
 };
 constexpr ScriptCommandDecl kNewDocument3Commands[] = {
-    {.order = 66,
-     .name = "new_3",
+    {.name = "new_3",
      .type = kNew3RecordType,
      .flags = kRecordFlag1,
      .play_options = kPlaySwitchesDocument | kPlayClearsMapping},

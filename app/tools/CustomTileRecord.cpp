@@ -51,8 +51,7 @@ bool describe_custom_tile(const uint8_t* bytes, size_t size, int32_t base_positi
 }
 
 const ScriptCommandDecl& custom_tile_decl() {
-  static const ScriptCommandDecl decl{.order = kCustomTileOrder,
-                                      .name = "custom_tile",
+  static const ScriptCommandDecl decl{.name = "custom_tile",
                                       .type = kRecordCustomTile,
                                       .flags = kRecordNeedsDocument,
                                       .fields = kCustomTileFields,

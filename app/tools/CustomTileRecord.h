@@ -17,7 +17,6 @@ namespace Quarn::Brushwerk::Tools {
 
 inline constexpr int16_t kRecordCustomTile = 276;
 inline constexpr int32_t kCustomTileRecordLength = 36;
-inline constexpr int32_t kCustomTileOrder = 313;
 
 struct CustomTileSettings {
   int16_t kind = 0;

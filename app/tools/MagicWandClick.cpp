@@ -374,16 +374,14 @@ bool play_magic_wand_down(int32_t h, int32_t v) {
 }
 
 void register_magic_wand_script_commands() {
-  register_script_command_decl({.order = 310,
-                                .name = "magic_wand_options",
+  register_script_command_decl({.name = "magic_wand_options",
                                 .type = kRecordMagicWandOptions,
                                 .flags = kRecordNeedsDocument,
                                 .fields = kWandOptionsFields,
                                 .entries = {.parse = &parse_wand_options,
                                             .print = &print_wand_options,
                                             .play = &play_wand_options}});
-  register_script_command_decl({.order = 311,
-                                .name = "magic_wand_down",
+  register_script_command_decl({.name = "magic_wand_down",
                                 .type = kRecordMagicWandDown,
                                 .flags = kRecordNeedsDocument,
                                 .fields = kWandDownFields,

@@ -461,11 +461,7 @@ constexpr ScriptField kNewToolFields[] = {
     {.maximum = kLastToolId, .label = 835},
 };
 constexpr ScriptCommandDecl kToolChoiceFieldCommands[] = {
-    {.order = 132,
-     .name = "new_tool",
-     .type = kRecordNewTool,
-     .flags = kRecordFlag1,
-     .fields = kNewToolFields},
+    {.name = "new_tool", .type = kRecordNewTool, .flags = kRecordFlag1, .fields = kNewToolFields},
 };
 const ScriptCommandDecl& new_tool_decl() {
   return kToolChoiceFieldCommands[0];

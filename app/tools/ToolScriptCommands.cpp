@@ -41,51 +41,31 @@ StrokeScriptState& stroke_state() {
 // --- stroke records ---
 
 constexpr ScriptCommandDecl kStrokeCommands[] = {
-    {.order = 58,
-     .name = "stroke_playback",
-     .type = kRecordStrokePlayback,
-     .flags = kRecordNeedsDocument},
-    {.order = 74,
-     .name = "stroke_record",
-     .type = kRecordStrokeRecordMode,
-     .flags = kRecordNeedsDocument},
-    {.order = 75,
-     .name = "stroke_stop_playback",
+    {.name = "stroke_playback", .type = kRecordStrokePlayback, .flags = kRecordNeedsDocument},
+    {.name = "stroke_record", .type = kRecordStrokeRecordMode, .flags = kRecordNeedsDocument},
+    {.name = "stroke_stop_playback",
      .type = kRecordStrokeStopPlayback,
      .flags = kRecordNeedsDocument},
-    {.order = 76,
-     .name = "stroke_playback",
-     .type = kRecordStrokePlaybackMode,
-     .flags = kRecordNeedsDocument},
-    {.order = 77,
-     .name = "auto_playback",
-     .type = kRecordAutoPlayback,
-     .flags = kRecordNeedsDocument},
-    {.order = 126,
-     .name = "stroke_start",
+    {.name = "stroke_playback", .type = kRecordStrokePlaybackMode, .flags = kRecordNeedsDocument},
+    {.name = "auto_playback", .type = kRecordAutoPlayback, .flags = kRecordNeedsDocument},
+    {.name = "stroke_start",
      .type = kRecordStrokeStart,
      .flags = kRecordNeedsDocument | kRecordInsideStroke},
-    {.order = 127,
-     .name = "pnt",
+    {.name = "pnt",
      .type = kRecordOldStrokePoint,
      .flags = kRecordNeedsDocument | kRecordInsideStroke | kRecordPaintsBehind},
-    {.order = 128, .name = "stroke_end", .type = kRecordStrokeEnd, .flags = kRecordNeedsDocument},
-    {.order = 129,
-     .type = kRecordOldPackedPoints,
+    {.name = "stroke_end", .type = kRecordStrokeEnd, .flags = kRecordNeedsDocument},
+    {.type = kRecordOldPackedPoints,
      .flags = kRecordNeedsDocument | kRecordInsideStroke | kRecordPaintsBehind},
-    {.order = 385,
-     .name = "pnt6",
+    {.name = "pnt6",
      .type = kRecordStrokePoint7,
      .flags = kRecordNeedsDocument | kRecordInsideStroke | kRecordPaintsBehind},
-    {.order = 386,
-     .type = kRecordPackedPoints7,
+    {.type = kRecordPackedPoints7,
      .flags = kRecordNeedsDocument | kRecordInsideStroke | kRecordPaintsBehind},
-    {.order = 449,
-     .name = "pnt9",
+    {.name = "pnt9",
      .type = kRecordStrokePoint,
      .flags = kRecordNeedsDocument | kRecordInsideStroke | kRecordPaintsBehind},
-    {.order = 450,
-     .type = kRecordPackedStrokePoints,
+    {.type = kRecordPackedStrokePoints,
      .flags = kRecordNeedsDocument | kRecordInsideStroke | kRecordPaintsBehind},
 };
 
@@ -110,7 +90,7 @@ void forget_stroke_state() {
 // "new_tool" is its field (tool_choice_field_commands()); "sub_tool" holds
 // its sub-index to the range of the tool it names.
 constexpr ScriptCommandDecl kToolChoiceCommands[] = {
-    {.order = 284, .name = "sub_tool", .type = 237, .flags = kRecordFlag1},
+    {.name = "sub_tool", .type = 237, .flags = kRecordFlag1},
 };
 
 bool parse_tool_choice(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
@@ -135,9 +115,9 @@ bool play_tool_choice(const uint8_t* bytes, size_t size, const ScriptPlayback&) 
 // own lines (an optional word, a parameter record, no text); the options,
 // the limit and the clicks are their fields (paint_bucket_field_commands()).
 constexpr ScriptCommandDecl kPaintBucketCommands[] = {
-    {.order = 110, .name = "seed_fill_data", .type = 75, .flags = kRecordNeedsDocument},
-    {.order = 140, .type = 14, .flags = kRecordNeedsDocument},
-    {.order = 164, .name = "mask_threshold_slider", .parameter = 50, .wide = true},
+    {.name = "seed_fill_data", .type = 75, .flags = kRecordNeedsDocument},
+    {.type = 14, .flags = kRecordNeedsDocument},
+    {.name = "mask_threshold_slider", .parameter = 50, .wide = true},
 };
 
 bool parse_paint_bucket(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {

@@ -85,8 +85,7 @@ bool describe_transform(const uint8_t* bytes, size_t size, int32_t base_position
 }
 
 constexpr ScriptCommandDecl kTransformCommand[] = {
-    {.order = 482,
-     .name = "transform",
+    {.name = "transform",
      .type = kRecordTransformScript,
      .flags = kRecordFlag1,
      .play_options = kPlayOption2},

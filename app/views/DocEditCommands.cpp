@@ -315,20 +315,17 @@ void register_doc_edit_commands() {
   menus::declare_named_entry_points({kBrushCreatorClear});
 
   register_script_command_decl(
-      {.order = 14,
-       .name = "delete",
+      {.name = "delete",
        .second_name = "delete_btn",
        .second_variant = true,
        .type = kRecordDeleteCommand,
        .flags = kRecordNeedsDocument | kRecordNeedsSelectionOrLayer,
        .entries = {.parse = &parse_delete, .print = &print_delete, .play = &play_delete}});
-  register_script_command_decl({.order = 192,
-                                .name = "delay",
+  register_script_command_decl({.name = "delay",
                                 .parameter = kDelayParameter,
                                 .fields = kDelayFields,
                                 .entries = {.play = &play_delay_record}});
-  register_script_command_decl({.order = 262,
-                                .name = "view_mask",
+  register_script_command_decl({.name = "view_mask",
                                 .type = kRecordViewMask,
                                 .flags = kRecordNeedsDocument,
                                 .fields = kViewMaskFields,

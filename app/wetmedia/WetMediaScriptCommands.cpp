@@ -16,36 +16,24 @@ namespace {
 // The watercolour and liquid-ink layer commands: each its name alone and a
 // header-only record, read and printed from its declaration.
 constexpr ScriptCommandDecl kWaterColorCommands[] = {
-    {.order = 73,
-     .name = "dry",
-     .type = kRecordDryDigitalWatercolor,
-     .flags = kRecordNeedsDocument},
-    {.order = 330,
-     .name = "diffuse",
-     .type = kRecordDiffuseDigitalWatercolor,
-     .flags = kRecordNeedsDocument},
-    {.order = 425,
-     .name = "create_new_water_color_layer",
+    {.name = "dry", .type = kRecordDryDigitalWatercolor, .flags = kRecordNeedsDocument},
+    {.name = "diffuse", .type = kRecordDiffuseDigitalWatercolor, .flags = kRecordNeedsDocument},
+    {.name = "create_new_water_color_layer",
      .type = kRecordCreateWaterColorLayer,
      .flags = kRecordNeedsDocument},
-    {.order = 426,
-     .name = "create_new_liquid_ink_layer",
+    {.name = "create_new_liquid_ink_layer",
      .type = kRecordCreateLiquidInkLayer,
      .flags = kRecordNeedsDocument},
-    {.order = 440,
-     .name = "dry_water_color_layer",
+    {.name = "dry_water_color_layer",
      .type = kRecordDryWaterColorLayer,
      .flags = kRecordNeedsDocument},
-    {.order = 441,
-     .name = "wet_entire_water_color_layer",
+    {.name = "wet_entire_water_color_layer",
      .type = kRecordWetEntireWaterColorLayer,
      .flags = kRecordNeedsDocument},
-    {.order = 442,
-     .name = "load_background_into_water_color_layer",
+    {.name = "load_background_into_water_color_layer",
      .type = kRecordLoadBackgroundIntoWaterColorLayer,
      .flags = kRecordNeedsDocument},
-    {.order = 443,
-     .name = "diffuse_water_color_layer",
+    {.name = "diffuse_water_color_layer",
      .type = kRecordDiffuseWaterColorLayer,
      .flags = kRecordNeedsDocument},
 };
@@ -60,11 +48,11 @@ bool play_watercolor(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 // own lines: their reader's errors are not the field reader's, and the
 // lighting continues on further lines.
 constexpr ScriptCommandDecl kClearImpastoCommands[] = {
-    {.order = 391, .name = "clear_impasto", .type = 299, .flags = kRecordNeedsDocument},
+    {.name = "clear_impasto", .type = 299, .flags = kRecordNeedsDocument},
 };
 constexpr ScriptCommandDecl kImpastoCommands[] = {
-    {.order = 392, .name = "impasto_toggle", .type = 298, .flags = kRecordNeedsDocument},
-    {.order = 393, .name = "impasto_lighting", .type = 297, .flags = kRecordNeedsDocument},
+    {.name = "impasto_toggle", .type = 298, .flags = kRecordNeedsDocument},
+    {.name = "impasto_lighting", .type = 297, .flags = kRecordNeedsDocument},
 };
 
 bool parse_impasto(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {

@@ -31,96 +31,68 @@ int16_t record_type(const uint8_t* bytes) {
 // --- the layer family ---
 
 constexpr ScriptCommandDecl kLayerCommands[] = {
-    {.order = 31,
-     .name = "floating_item_masking",
+    {.name = "floating_item_masking",
      .variant = true,
      .second_name = "floating_background_masking",
      .type = kRecordMaskMode,
      .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.order = 32,
-     .name = "floating_group_items",
+    {.name = "floating_group_items",
      .variant = true,
      .second_name = "floating_ungroup_items",
      .type = kRecordGroupItems,
      .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.order = 33,
-     .name = "drop_command",
+    {.name = "drop_command",
      .type = kRecordDropAndSelect,
      .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.order = 34,
-     .name = "drop_all",
-     .type = kRecordDropAll,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.order = 35,
-     .name = "floating_bring_to_front",
+    {.name = "drop_all", .type = kRecordDropAll, .flags = kRecordNeedsDocument | kRecordNeedsLayer},
+    {.name = "floating_bring_to_front",
      .variant = true,
      .second_name = "floating_send_to_back",
      .type = kRecordFloaterTopBottom,
      .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.order = 36,
-     .name = "floating_forward_one",
+    {.name = "floating_forward_one",
      .variant = true,
      .second_name = "floating_backward_one",
      .type = kRecordFloaterUpDown,
      .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.order = 37,
-     .name = "floating_restore_frisket",
+    {.name = "floating_restore_frisket",
      .type = kRecordRestoreFrisket,
      .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.order = 38,
-     .name = "trim",
-     .type = kRecordTrim,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.order = 39,
-     .name = "collapse",
+    {.name = "trim", .type = kRecordTrim, .flags = kRecordNeedsDocument | kRecordNeedsLayer},
+    {.name = "collapse",
      .type = kRecordCollapse,
      .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.order = 40,
-     .name = "floating_opacity",
+    {.name = "floating_opacity",
      .type = kRecordOpacity,
      .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.order = 41,
-     .name = "floating_feather",
+    {.name = "floating_feather",
      .type = kRecordFeather,
      .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.order = 42,
-     .name = "floating_select",
-     .type = kRecordSelectFloater,
-     .flags = kRecordNeedsDocument},
-    {.order = 43,
-     .name = "floating_name_and_options",
+    {.name = "floating_select", .type = kRecordSelectFloater, .flags = kRecordNeedsDocument},
+    {.name = "floating_name_and_options",
      .type = kRecordNameAndOptions,
      .flags = kRecordNeedsDocument | kRecordNeedsLayer | kRecordFlag200},
-    {.order = 44,
-     .name = "floating_open_group",
+    {.name = "floating_open_group",
      .variant = true,
      .second_name = "floating_close_group",
      .type = kRecordOpenCloseGroup,
      .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.order = 210, .name = "show_selection_marquee", .parameter = 65},
-    {.order = 211, .name = "drop_with_mask", .parameter = 66},
-    {.order = 215, .name = "compositing_method", .parameter = 74},
-    {.order = 254,
-     .name = "shape_linewidth",
+    {.name = "show_selection_marquee", .parameter = 65},
+    {.name = "drop_with_mask", .parameter = 66},
+    {.name = "compositing_method", .parameter = 74},
+    {.name = "shape_linewidth",
      .type = kRecordStrokeWidth,
      .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.order = 257, .name = "shape_fill", .type = kRecordShapeFill, .flags = kRecordNeedsDocument},
-    {.order = 289,
-     .name = "floater_move",
-     .type = kRecordFloaterMove,
-     .flags = kRecordNeedsDocument},
-    {.order = 291,
-     .name = "floater_list_attributes",
+    {.name = "shape_fill", .type = kRecordShapeFill, .flags = kRecordNeedsDocument},
+    {.name = "floater_move", .type = kRecordFloaterMove, .flags = kRecordNeedsDocument},
+    {.name = "floater_list_attributes",
      .type = kRecordFloaterListAttributes,
      .flags = kRecordNeedsDocument},
-    {.order = 388, .name = "auto_select_layer", .parameter = 126},
-    {.order = 389, .name = "preserve_transparency", .parameter = 127},
-    {.order = 390, .name = "depth_compositing_method", .parameter = 128},
-    {.order = 403, .name = "pick_up_underlying_color", .parameter = 129},
-    {.order = 444,
-     .name = "liquid_ink_options",
-     .type = kRecordLiquidInkOptions,
-     .flags = kRecordNeedsDocument},
+    {.name = "auto_select_layer", .parameter = 126},
+    {.name = "preserve_transparency", .parameter = 127},
+    {.name = "depth_compositing_method", .parameter = 128},
+    {.name = "pick_up_underlying_color", .parameter = 129},
+    {.name = "liquid_ink_options", .type = kRecordLiquidInkOptions, .flags = kRecordNeedsDocument},
 };
 
 bool parse_layer(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
@@ -142,32 +114,24 @@ bool play_layer(const uint8_t* bytes, size_t size, const ScriptPlayback& playbac
 // Every Edit command but paste is its name alone; paste may carry a
 // position, which its own line reader takes.
 constexpr ScriptCommandDecl kEditNameCommands[] = {
-    {.order = 103,
-     .name = "cut",
+    {.name = "cut",
      .type = kRecordCut,
      .flags = kRecordNeedsDocument | kRecordNeedsSelectionOrLayer},
-    {.order = 104,
-     .name = "copy",
+    {.name = "copy",
      .type = kRecordCopy,
      .flags = kRecordNeedsDocument | kRecordNeedsSelectionOrLayer},
-    {.order = 106,
-     .name = "paste_into_new_picture",
+    {.name = "paste_into_new_picture",
      .type = kRecordPasteIntoNewPicture,
      .flags = kRecordNeedsClipboard,
      .play_options = kPlaySwitchesDocument},
-    {.order = 107,
-     .name = "clear",
+    {.name = "clear",
      .type = kRecordClear,
      .flags = kRecordNeedsDocument | kRecordNeedsSelectionOrLayer},
 };
 constexpr ScriptCommandDecl kPasteCommands[] = {
-    {.order = 105,
-     .name = "paste",
-     .type = kRecordPaste,
-     .flags = kRecordNeedsDocument | kRecordNeedsClipboard},
+    {.name = "paste", .type = kRecordPaste, .flags = kRecordNeedsDocument | kRecordNeedsClipboard},
 };
 // Copy Merged has no place of its own in the older table: it comes last.
-constexpr int32_t kCopyMergedOrder = 483;
 
 bool parse_edit(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
   EditRecord r;
@@ -201,8 +165,7 @@ bool no_fields(const uint8_t*, size_t, int32_t) {
 }
 
 constexpr ScriptCommandDecl kCreateFloaterCommands[] = {
-    {.order = 325,
-     .name = "create_water_color",
+    {.name = "create_water_color",
      .variant = true,
      .second_name = "create_floater",
      .type = kRecordCreateFloater,
@@ -231,10 +194,7 @@ bool play_create_floater_record(const uint8_t* bytes, size_t size, const ScriptP
 
 // Converting to a layer and the transform's steps are their names alone.
 constexpr ScriptCommandDecl kConvertToFloaterCommands[] = {
-    {.order = 240,
-     .name = "convert_to_floater",
-     .type = kRecordConvertToFloater,
-     .flags = kRecordNeedsDocument},
+    {.name = "convert_to_floater", .type = kRecordConvertToFloater, .flags = kRecordNeedsDocument},
 };
 bool play_convert_to_floater_record(const uint8_t*, size_t, const ScriptPlayback&) {
   play_convert_to_floater();
@@ -242,14 +202,8 @@ bool play_convert_to_floater_record(const uint8_t*, size_t, const ScriptPlayback
 }
 
 constexpr ScriptCommandDecl kTransformStepCommands[] = {
-    {.order = 258,
-     .name = "free_transform",
-     .type = kRecordFreeTransform,
-     .flags = kRecordNeedsDocument},
-    {.order = 259,
-     .name = "commit_transform",
-     .type = kRecordCommitTransform,
-     .flags = kRecordNeedsDocument},
+    {.name = "free_transform", .type = kRecordFreeTransform, .flags = kRecordNeedsDocument},
+    {.name = "commit_transform", .type = kRecordCommitTransform, .flags = kRecordNeedsDocument},
 };
 bool play_transform_step(const uint8_t* bytes, size_t, const ScriptPlayback&) {
   if (record_type(bytes) == kRecordFreeTransform)
@@ -275,10 +229,7 @@ bool with_continuations(ScriptLineContext* c, size_t count, std::vector<std::str
 }
 
 constexpr ScriptCommandDecl kSetTransformCommands[] = {
-    {.order = 260,
-     .name = "set_transform",
-     .type = kRecordSetTransform,
-     .flags = kRecordNeedsDocument},
+    {.name = "set_transform", .type = kRecordSetTransform, .flags = kRecordNeedsDocument},
 };
 bool parse_set_transform_lines(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
   std::vector<std::string> lines;
@@ -302,7 +253,7 @@ bool play_set_transform_record(const uint8_t* bytes, size_t size, const ScriptPl
 }
 
 constexpr ScriptCommandDecl kPlaceCommands[] = {
-    {.order = 261, .name = "place", .type = kRecordPlace, .flags = kRecordNeedsDocument},
+    {.name = "place", .type = kRecordPlace, .flags = kRecordNeedsDocument},
 };
 bool parse_place_lines(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
   std::vector<std::string> lines;
@@ -325,8 +276,7 @@ bool play_place_record(const uint8_t* bytes, size_t size, const ScriptPlayback&)
 }
 
 constexpr ScriptCommandDecl kDuplicateTransformCommands[] = {
-    {.order = 280,
-     .name = "set_duplicate_transform",
+    {.name = "set_duplicate_transform",
      .type = kRecordSetDuplicateTransform,
      .flags = kRecordNeedsDocument},
 };
@@ -350,11 +300,8 @@ bool play_duplicate_transform(const uint8_t* bytes, size_t size, const ScriptPla
 }
 
 constexpr ScriptCommandDecl kUndoCommands[] = {
-    {.order = 133,
-     .name = "undo",
-     .type = kRecordTypeUndo,
-     .flags = kRecordNeedsDocument | kRecordNeedsUndo},
-    {.order = 134, .name = "redo", .type = kRecordTypeRedo, .flags = kRecordNeedsDocument},
+    {.name = "undo", .type = kRecordTypeUndo, .flags = kRecordNeedsDocument | kRecordNeedsUndo},
+    {.name = "redo", .type = kRecordTypeRedo, .flags = kRecordNeedsDocument},
 };
 // Nothing, not even a blank, may follow the word.
 bool parse_undo_line(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
@@ -390,8 +337,7 @@ void register_document_script_commands() {
       .parse = &parse_edit, .print = &print_edit, .describe = &describe_edit, .play = &play_edit};
   register_script_commands(kPasteCommands, edit);
   register_script_commands(kEditNameCommands, {.play = &play_edit});
-  ScriptCommandDecl copy_merged{.order = kCopyMergedOrder,
-                                .name = "copy_merged",
+  ScriptCommandDecl copy_merged{.name = "copy_merged",
                                 .type = kRecordCopyMerged,
                                 .flags = edit_record_requirements(kRecordCopyMerged)};
   copy_merged.entries = {.play = &play_edit};

@@ -337,36 +337,35 @@ bool play_load_from_layer(const uint8_t* bytes, size_t size, const ScriptPlaybac
 }  // namespace
 
 void register_channel_script_commands() {
-  auto decl = [](int32_t order, const char* name, int16_t type, std::span<const ScriptField> fields,
+  auto decl = [](const char* name, int16_t type, std::span<const ScriptField> fields,
                  ScriptCommandEntries entries) {
-    ScriptCommandDecl d{.order = order,
-                        .name = name,
+    ScriptCommandDecl d{.name = name,
                         .type = type,
                         .flags = kRecordNeedsDocument,
                         .fields = fields,
                         .entries = entries};
     register_script_command_decl(d);
   };
-  decl(301, "new_mask", kRecordNewMask, kChannelFields, {.play = &play_new_mask});
-  decl(302, "delete_mask", kRecordDeleteMask, kChannelFields, {.play = &play_delete_mask});
-  decl(303, "new_layer_mask", kRecordNewLayerMask, {}, {.play = &play_new_layer_mask});
-  decl(304, "delete_layer_mask", kRecordDeleteLayerMask, {}, {.play = &play_delete_layer_mask});
-  decl(305, "apply_layer_mask", kRecordApplyLayerMask, {}, {.play = &play_apply_layer_mask});
-  decl(306, "new_layer_mask_from_trans", kRecordNewLayerMaskFromTransparency, {},
+  decl("new_mask", kRecordNewMask, kChannelFields, {.play = &play_new_mask});
+  decl("delete_mask", kRecordDeleteMask, kChannelFields, {.play = &play_delete_mask});
+  decl("new_layer_mask", kRecordNewLayerMask, {}, {.play = &play_new_layer_mask});
+  decl("delete_layer_mask", kRecordDeleteLayerMask, {}, {.play = &play_delete_layer_mask});
+  decl("apply_layer_mask", kRecordApplyLayerMask, {}, {.play = &play_apply_layer_mask});
+  decl("new_layer_mask_from_trans", kRecordNewLayerMaskFromTransparency, {},
        {.play = &play_mask_from_trans});
-  decl(307, "load_selection", kRecordLoadSelection, kLoadFields, {.play = &play_load});
+  decl("load_selection", kRecordLoadSelection, kLoadFields, {.play = &play_load});
   decl(
-      308, "save_selection", kRecordSaveSelection, kSaveFields,
+      "save_selection", kRecordSaveSelection, kSaveFields,
       {.parse = &parse_save, .print = &print_save, .describe = &describe_save, .play = &play_save});
-  decl(309, "copy_mask", kRecordCopyMask, kCopyFields, {.play = &play_copy});
-  decl(321, "select_mask", kRecordSelectMask, kSelectFields, {.play = &play_select});
-  decl(327, "mask_attributes", kRecordMaskAttributes, kAttributeFields,
+  decl("copy_mask", kRecordCopyMask, kCopyFields, {.play = &play_copy});
+  decl("select_mask", kRecordSelectMask, kSelectFields, {.play = &play_select});
+  decl("mask_attributes", kRecordMaskAttributes, kAttributeFields,
        {.parse = &parse_attributes,
         .print = &print_attributes,
         .describe = &describe_attributes,
         .play = &play_attributes});
-  decl(394, "copy_mask_to_floater", kRecordCopyMaskToFloater, {}, {.play = &play_copy_to_floater});
-  decl(447, "load_selection_from_layer", kRecordLoadSelectionFromLayer, kLayerOpFields,
+  decl("copy_mask_to_floater", kRecordCopyMaskToFloater, {}, {.play = &play_copy_to_floater});
+  decl("load_selection_from_layer", kRecordLoadSelectionFromLayer, kLayerOpFields,
        {.play = &play_load_from_layer});
 }
 

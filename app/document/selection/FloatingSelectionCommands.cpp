@@ -48,10 +48,6 @@ constexpr int16_t kDropLabelMasked = 300;
 constexpr int16_t kMoveLabelX = 301, kMoveLabelY = 302;
 constexpr int16_t kMoveLabelTop = 82;
 // Where the commands sit in the script engine's tables.
-constexpr int32_t kDropOrder = 120;
-constexpr int32_t kMoveOrder = 121;
-constexpr int32_t kDeleteOrder = 124;
-constexpr int32_t kDuplicateOrder = 125;
 // The busy cursor while the copies are made.
 constexpr int16_t kDuplicateCursor = 4;
 constexpr int16_t kResetCursor = -1;
@@ -396,16 +392,14 @@ bool duplicate_selected_layers(canvas* document) {
 }
 
 void register_floating_selection_script_commands() {
-  register_script_command_decl({.order = kDropOrder,
-                                .name = "drop_floating_selection",
+  register_script_command_decl({.name = "drop_floating_selection",
                                 .type = kRecordDropFloatingSelection,
                                 .flags = kRecordNeedsDocument | kRecordNeedsLayer,
                                 .entries = {.parse = &parse_drop,
                                             .print = &print_drop,
                                             .describe = &describe_drop,
                                             .play = &play_drop}});
-  register_script_command_decl({.order = kMoveOrder,
-                                .name = "float_move_delta",
+  register_script_command_decl({.name = "float_move_delta",
                                 .variant = true,
                                 .second_name = "float_move",
                                 .type = kRecordFloatMove,
@@ -414,13 +408,11 @@ void register_floating_selection_script_commands() {
                                             .print = &print_move,
                                             .describe = &describe_move,
                                             .play = &play_move}});
-  register_script_command_decl({.order = kDeleteOrder,
-                                .name = "delete_floating_selection",
+  register_script_command_decl({.name = "delete_floating_selection",
                                 .type = kRecordDeleteLayer,
                                 .flags = kRecordNeedsDocument | kRecordNeedsLayer,
                                 .entries = {.play = &play_delete}});
-  register_script_command_decl({.order = kDuplicateOrder,
-                                .name = "floating_duplicate_selection",
+  register_script_command_decl({.name = "floating_duplicate_selection",
                                 .type = kRecordDuplicateFloatingSelection,
                                 .flags = kRecordNeedsDocument | kRecordNeedsLayer,
                                 .entries = {.play = &play_duplicate}});

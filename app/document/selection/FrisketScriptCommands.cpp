@@ -44,8 +44,6 @@ using bw::platform::StoreBE32;
 namespace frisket_commands {
 namespace {
 
-constexpr int32_t kFrisketSelectionOrder = 46;
-constexpr int32_t kIncrementalOrder = 47;
 // Undo entry names (their command ids).
 constexpr int16_t kUndoFrisketSelection = 240;
 constexpr int16_t kUndoIncrementalSelection = 293;
@@ -509,17 +507,14 @@ void record_incremental_selection(frisket* f, int16_t op, int16_t antialias, boo
 }
 
 void register_frisket_script_commands() {
-  ScriptCommandDecl whole{.order = frisket_commands::kFrisketSelectionOrder,
-                          .name = "frisket_selection",
-                          .type = kRecordFrisketSelection,
-                          .flags = kRecordNeedsDocument};
+  ScriptCommandDecl whole{
+      .name = "frisket_selection", .type = kRecordFrisketSelection, .flags = kRecordNeedsDocument};
   whole.entries = {.parse = &frisket_commands::parse_frisket_selection,
                    .print = &frisket_commands::print_frisket_selection,
                    .describe = &frisket_commands::describe_frisket_selection,
                    .play = &frisket_commands::play_frisket_selection};
   register_script_command_decl(whole);
-  ScriptCommandDecl incremental{.order = frisket_commands::kIncrementalOrder,
-                                .name = "incremental_frisket_selection",
+  ScriptCommandDecl incremental{.name = "incremental_frisket_selection",
                                 .type = kRecordIncrementalFrisketSelection,
                                 .flags = kRecordNeedsDocument};
   incremental.entries = {.parse = &frisket_commands::parse_incremental,

@@ -519,12 +519,6 @@ void reset_selection_commands_for_tests() {
 namespace selection_commands {
 namespace {
 
-constexpr int32_t kInvertOrder = 320;
-constexpr int32_t kRectangleOrder = 122;
-constexpr int32_t kTransformOrder = 322;
-constexpr int32_t kMarqueeOrder = 49;
-constexpr int32_t kRemoveOrder = 445;
-constexpr int32_t kReselectOrder = 446;
 constexpr uint32_t kRectOnly = 16;
 constexpr uint32_t kRectAndStyle = 18;
 
@@ -712,14 +706,12 @@ bool play_reselect(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 }  // namespace selection_commands
 
 void register_selection_command_scripts() {
-  ScriptCommandDecl invert{.order = kInvertOrder,
-                           .name = "invert_selection",
+  ScriptCommandDecl invert{.name = "invert_selection",
                            .type = kRecordInvertSelection,
                            .flags = kRecordNeedsDocument | kRecordNeedsSelectionOrLayer};
   invert.entries = {.play = &play_invert};
   register_script_command_decl(invert);
-  ScriptCommandDecl rectangle{.order = kRectangleOrder,
-                              .name = "rectangle_selection",
+  ScriptCommandDecl rectangle{.name = "rectangle_selection",
                               .type = kRecordRectangleSelection,
                               .flags = kRecordNeedsDocument};
   rectangle.entries = {.parse = &parse_rectangle,
@@ -727,30 +719,24 @@ void register_selection_command_scripts() {
                        .describe = &describe_rectangle,
                        .play = &play_rectangle};
   register_script_command_decl(rectangle);
-  ScriptCommandDecl transform{.order = kTransformOrder,
-                              .name = "transform_selection",
+  ScriptCommandDecl transform{.name = "transform_selection",
                               .type = kRecordTransformSelection,
                               .flags = kRecordNeedsDocument};
   transform.entries = {.play = &play_transform};
   register_script_command_decl(transform);
-  ScriptCommandDecl marquee{.order = kMarqueeOrder,
-                            .name = "show_marquee",
+  ScriptCommandDecl marquee{.name = "show_marquee",
                             .second_name = "hide_marquee",
                             .second_variant = true,
                             .type = kRecordShowMarquee,
                             .flags = kRecordNeedsDocument};
   marquee.entries = {.parse = &parse_marquee, .print = &print_marquee, .play = &play_marquee};
   register_script_command_decl(marquee);
-  ScriptCommandDecl remove{.order = kRemoveOrder,
-                           .name = "remove_selection",
-                           .type = kRecordRemoveSelection,
-                           .flags = kRecordNeedsDocument};
+  ScriptCommandDecl remove{
+      .name = "remove_selection", .type = kRecordRemoveSelection, .flags = kRecordNeedsDocument};
   remove.entries = {.play = &play_remove};
   register_script_command_decl(remove);
-  ScriptCommandDecl reselect{.order = kReselectOrder,
-                             .name = "reselect",
-                             .type = kRecordReselect,
-                             .flags = kRecordNeedsDocument};
+  ScriptCommandDecl reselect{
+      .name = "reselect", .type = kRecordReselect, .flags = kRecordNeedsDocument};
   reselect.entries = {.play = &play_reselect};
   register_script_command_decl(reselect);
 }

@@ -34,10 +34,6 @@ namespace {
 constexpr int16_t kUndoClearAllFriskets = 142;
 constexpr int16_t kUndoDeleteFriskets = 251;
 constexpr int16_t kRecordParameter32 = 5;
-constexpr int32_t kDrawModeOrder = 48;
-constexpr int32_t kClearFrisketsOrder = 50;
-constexpr int32_t kMaskColourOrder = 165;
-constexpr int32_t kTransparentMaskOrder = 209;
 // Labels of the script editor.
 constexpr int16_t kDrawModeLabel = 114;
 constexpr int16_t kTransparentMaskLabel = 132;
@@ -284,28 +280,24 @@ int32_t selection_list_scroll_value(int16_t part, int32_t value, int32_t maximum
 }
 
 void register_draw_mode_commands() {
-  ScriptCommandDecl mode{.order = kDrawModeOrder,
-                         .name = "frisket_draw_mode",
+  ScriptCommandDecl mode{.name = "frisket_draw_mode",
                          .type = kRecordFrisketDrawMode,
                          .flags = kRecordFlag1,
                          .fields = kDrawModeFields};
   mode.entries.play = &play_draw_mode;
   register_script_command_decl(mode);
-  ScriptCommandDecl clear{.order = kClearFrisketsOrder,
-                          .name = "clear_friskets",
+  ScriptCommandDecl clear{.name = "clear_friskets",
                           .type = kRecordClearFriskets,
                           .flags = kRecordNeedsDocument | kRecordNeedsFixedSelection};
   clear.entries.play = &play_clear_friskets;
   register_script_command_decl(clear);
-  ScriptCommandDecl colour{.order = kMaskColourOrder,
-                           .name = "mask_color",
+  ScriptCommandDecl colour{.name = "mask_color",
                            .parameter = kParameterMaskColour,
                            .wide = true,
                            .fields = kMaskColourFields};
   colour.entries.play = &play_mask_colour;
   register_script_command_decl(colour);
-  ScriptCommandDecl transparent{.order = kTransparentMaskOrder,
-                                .name = "transparent_mask",
+  ScriptCommandDecl transparent{.name = "transparent_mask",
                                 .parameter = kParameterTransparentMask,
                                 .fields = kTransparentMaskFields};
   transparent.entries.play = &play_transparent_mask;

@@ -34,9 +34,6 @@ using bw::platform::StoreBE32;
 namespace library_scripts {
 namespace {
 
-constexpr int32_t kLibraryChangeOrder = 276;
-constexpr int32_t kPlacePathOrder = 277;
-constexpr int32_t kPathBodyOrder = 278;
 constexpr uint32_t kHeader = 8;
 constexpr size_t kPiece = 32000;
 constexpr int32_t kMostBodySize = 1000000;
@@ -395,8 +392,7 @@ void record_place_path(LongPoint offset, const std::string& entry_name) {
 }
 
 void register_selection_library_commands() {
-  ScriptCommandDecl change{.order = kLibraryChangeOrder,
-                           .name = "path_library_change",
+  ScriptCommandDecl change{.name = "path_library_change",
                            .type = kRecordPathLibraryChange,
                            .flags = kRecordFlag1 | kRecordFlag200};
   change.entries = {.parse = &parse_library_change,
@@ -404,8 +400,7 @@ void register_selection_library_commands() {
                     .describe = &describe_library_change,
                     .play = &play_library_change};
   register_script_command_decl(change);
-  ScriptCommandDecl place{.order = kPlacePathOrder,
-                          .name = "place_path",
+  ScriptCommandDecl place{.name = "place_path",
                           .type = kRecordPlacePath,
                           .flags = kRecordNeedsDocument | kRecordFlag200};
   place.entries = {.parse = &parse_place_path,
@@ -413,8 +408,7 @@ void register_selection_library_commands() {
                    .describe = &describe_place_path,
                    .play = &play_place_path};
   register_script_command_decl(place);
-  ScriptCommandDecl body{
-      .order = kPathBodyOrder, .name = "path_body", .type = kRecordPathBody, .flags = kRecordFlag1};
+  ScriptCommandDecl body{.name = "path_body", .type = kRecordPathBody, .flags = kRecordFlag1};
   body.entries = {.parse = &parse_path_body,
                   .print = &print_path_body,
                   .describe = &describe_path_body,

@@ -40,9 +40,6 @@ using namespace bw::scriptcore;
 
 namespace {
 
-constexpr int32_t kDeselectOrder = 123;
-constexpr int32_t kFloatOrder = 119;
-constexpr int32_t kTranslateOrder = 328;
 // The undo entry's name (its command id).
 constexpr int16_t kUndoTranslateSelection = 249;
 constexpr uint32_t kHeaderBytes = 8;
@@ -286,24 +283,20 @@ void register_selection_script_commands() {
   register_selection_library_commands();
   register_draw_mode_commands();
   register_channel_script_commands();
-  ScriptCommandDecl translate{.order = kTranslateOrder,
-                              .name = "translate_selection",
+  ScriptCommandDecl translate{.name = "translate_selection",
                               .type = kRecordTranslateSelection,
                               .flags = kRecordNeedsDocument,
                               .fields = kTranslateFields};
   translate.entries = {.play = &play_translate};
   register_script_command_decl(translate);
-  ScriptCommandDecl float_selection{.order = kFloatOrder,
-                                    .name = "float_selection",
-                                    .type = kRecordFloatSelection,
-                                    .flags = kRecordNeedsDocument};
+  ScriptCommandDecl float_selection{
+      .name = "float_selection", .type = kRecordFloatSelection, .flags = kRecordNeedsDocument};
   float_selection.entries = {.parse = &parse_float,
                              .print = &print_float,
                              .describe = &describe_float,
                              .play = &play_float};
   register_script_command_decl(float_selection);
-  ScriptCommandDecl deselect{.order = kDeselectOrder,
-                             .name = "deselect",
+  ScriptCommandDecl deselect{.name = "deselect",
                              .second_name = "sel_none",
                              .second_variant = true,
                              .type = kRecordDeselect,

@@ -295,8 +295,6 @@ void record_make_shape(int16_t kind, const QDRect& rect, int16_t flags) {
 namespace shape_creation {
 namespace {
 
-constexpr int32_t kMakeShapeOrder = 233;
-
 constexpr ScriptField kMakeShapeFields[] = {
     {.name = "type",
      .minimum = kShapeKindRectangle,
@@ -326,8 +324,7 @@ bool play_make_shape(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 }  // namespace shape_creation
 
 void register_shape_creation_commands() {
-  ScriptCommandDecl d{.order = shape_creation::kMakeShapeOrder,
-                      .name = "make_shape",
+  ScriptCommandDecl d{.name = "make_shape",
                       .type = kRecordMakeShape,
                       .flags = kRecordNeedsDocument,
                       .fields = shape_creation::kMakeShapeFields};

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/document/selection/QzktBlock.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptTextReaders.h"
@@ -68,48 +70,69 @@ std::vector<uint8_t> header_only(int16_t type, uint16_t flags) {
   return r;
 }
 
-TEST(CommandDeclTable, ReadsInOrderWithTheLastRegistrationOfAnOrder) {
+// Without a registration the declarations are the command table's rows, none
+// in this build; a registration takes its record type's (or parameter's)
+// row whenever it comes, the last one of a type wins, and one the table does
+// not list comes after the rows, in the order of first registration.
+TEST(CommandDeclTable, RegistrationsTakeTheirRowsOfTheCommandTable) {
   reset_script_command_specs_for_tests();
-  auto decl = [](int32_t order, const char* name) {
-    return ScriptCommandDecl{.order = order, .name = name, .type = int16_t(order)};
-  };
+  const std::span<const ScriptCommandDecl> list = script_command_list();
   auto names = [] {
     std::vector<std::string> out;
-    for (const ScriptCommandDecl& s : script_command_decls()) out.emplace_back(s.name);
+    for (const ScriptCommandDecl& s : script_command_decls())
+      out.emplace_back(s.name != nullptr ? s.name : "-");
     return out;
   };
-  for (const auto& [order, name] : std::vector<std::pair<int32_t, const char*>>{
-           {30, "c"}, {10, "a"}, {20, "b"}, {10, "a2"}, {40, "d"}, {10, "a3"}})
-    register_script_command_decl(decl(order, name));
-  EXPECT_EQ(names(), (std::vector<std::string>{"a3", "b", "c", "d"}));
-  ASSERT_NE(script_command_decl_of_type(10), nullptr);
-  EXPECT_STREQ(script_command_decl_of_type(10)->name, "a3");
+  const std::vector<std::string> rows = names();
+  ASSERT_EQ(rows.size(), list.size());
+  for (const ScriptCommandDecl& s : script_command_decls()) EXPECT_EQ(s.entries.play, nullptr);
+  EXPECT_EQ(rows.front(), "adjust_dye_concentration");
+  EXPECT_EQ(rows.back(), "transform");
 
-  // Registered after the table was read, one at a time between reads and
-  // as a batch: placed and replacing all the same.
-  register_script_command_decl(decl(20, "b2"));
-  EXPECT_EQ(names(), (std::vector<std::string>{"a3", "b2", "c", "d"}));
-  register_script_command_decl(decl(15, "between"));
-  EXPECT_EQ(names(), (std::vector<std::string>{"a3", "between", "b2", "c", "d"}));
-  register_script_command_decl(decl(25, "late"));
-  register_script_command_decl(decl(40, "d2"));
-  register_script_command_decl(decl(5, "first"));
-  register_script_command_decl(decl(25, "late2"));
-  register_script_command_decl(decl(-3, "negative"));
-  ASSERT_NE(script_command_decl_named("d2"), nullptr);
-  EXPECT_EQ(script_command_decl_named("d"), nullptr);
-  EXPECT_EQ(names(), (std::vector<std::string>{"negative", "first", "a3", "between", "b2", "late2",
-                                               "c", "d2"}));
+  auto play = [](const uint8_t*, size_t, const ScriptPlayback&) { return true; };
+  // Registered late in the table first, a parameter, a type twice, and two
+  // the table does not list.
+  register_script_command_decl({.name = "dirty", .parameter = 177, .entries = {.play = play}});
+  register_script_command_decl({.name = "extra_b", .type = 347});
+  register_script_command_decl({.name = "dye", .type = 17});
+  register_script_command_decl({.name = "extra_a", .type = 343});
+  register_script_command_decl({.name = "dye2", .type = 17, .entries = {.play = play}});
+  std::vector<std::string> expected = rows;
+  const auto row_of = [&](const ScriptCommandDecl& d) {
+    const int32_t place = script_command_list_place(d);
+    EXPECT_GE(place, 0);
+    return size_t(place);
+  };
+  expected[row_of({.parameter = 177})] = "dirty";
+  expected[row_of({.type = 17})] = "dye2";
+  expected.push_back("extra_b");
+  expected.push_back("extra_a");
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(script_command_decl_named("dye"), nullptr);
+  EXPECT_EQ(script_command_decl_of_type(17)->entries.play, +play);
+  EXPECT_EQ(script_command_decl_of_parameter(177),
+            &script_command_decls()[row_of({.parameter = 177})]);
+
+  // After the table was read: placed and replacing all the same.
+  register_script_command_decl({.name = "extra_b2", .type = 347});
+  register_script_command_decl({.name = "blob", .type = 60});
+  expected[row_of({.type = 60})] = "blob";
+  expected[expected.size() - 2] = "extra_b2";
+  EXPECT_EQ(names(), expected);
   reset_script_command_specs_for_tests();
-  EXPECT_TRUE(script_command_decls().empty());
+  EXPECT_EQ(names(), rows);
 }
 
-TEST_F(CommandDecls, OrdersNamesTypesAndParametersAreEachTakenOnce) {
-  std::set<int32_t> orders;
+TEST_F(CommandDecls, NamesTypesAndParametersAreEachTakenOnce) {
   std::map<std::string, int> names;
   std::set<int16_t> types, parameters;
-  for (const ScriptCommandDecl& s : script_command_decls()) {
-    EXPECT_TRUE(orders.insert(s.order).second) << s.order;
+  const std::span<const ScriptCommandDecl> decls = script_command_decls();
+  for (size_t i = 0; i < decls.size(); ++i) {
+    const ScriptCommandDecl& s = decls[i];
+    // Each in its row of the table; Copy Merged, which the table does not
+    // list, after them.
+    EXPECT_EQ(script_command_list_place(s), i < script_command_list().size() ? int32_t(i) : -1)
+        << i;
     if (s.name != nullptr) ++names[s.name];
     if (s.second_name != nullptr) ++names[s.second_name];
     if (s.type >= 0)
@@ -117,10 +140,8 @@ TEST_F(CommandDecls, OrdersNamesTypesAndParametersAreEachTakenOnce) {
     else
       EXPECT_TRUE(parameters.insert(s.parameter).second) << s.parameter;
   }
-  // The table's places: 483 rows and Copy Merged after them.
-  EXPECT_EQ(orders.size(), 484u);
-  EXPECT_EQ(*orders.begin(), 0);
-  EXPECT_EQ(*orders.rbegin(), 483);
+  EXPECT_EQ(decls.size(), 484u);
+  EXPECT_STREQ(decls.back().name, "copy_merged");
   // One name the table gives twice: the playback point and its mode
   // record; the first one read wins.
   std::map<std::string, int> twice;
@@ -270,7 +291,7 @@ TEST_F(CommandDecls, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
     const std::vector<uint8_t> record = sample_record(s);
     // A name an earlier declaration holds too reads back as that
     // declaration's record.
-    if (script_command_decl_named(s.name)->order == s.order) ExpectRoundTrip(record, s.name);
+    if (script_command_decl_named(s.name) == &s) ExpectRoundTrip(record, s.name);
     // Each part of a point or rectangle is one 16-bit item, labelled from
     // the field's label on.
     described().clear();
@@ -412,12 +433,8 @@ constexpr ScriptField kEveryType[] = {
     {.type = ScriptFieldType::kPoint},
     {.type = ScriptFieldType::kRect, .minimum = 0, .maximum = 100},
 };
-constexpr ScriptCommandDecl kEveryTypeDecl{.order = 9000,
-                                           .name = "every",
-                                           .variant = true,
-                                           .second_name = "each",
-                                           .type = 900,
-                                           .fields = kEveryType};
+constexpr ScriptCommandDecl kEveryTypeDecl{
+    .name = "every", .variant = true, .second_name = "each", .type = 900, .fields = kEveryType};
 
 TEST(ScriptFields, EachTypeReadsAndPrintsAsTheScriptTextWritesIt) {
   const std::string tail =
@@ -516,37 +533,6 @@ TEST_F(CommandDecls, ACommandNotInTheBuildIsRefusedAndItsRecordsPassedOver) {
   std::string text;
   EXPECT_TRUE(Print(header_only(blur->type, 0), &text));
   EXPECT_EQ(text, "");
-}
-
-// The unbuilt declarations fill only the record types and parameters that
-// no area declares: an owner's declaration stays, each missing one comes
-// once, and a second pass adds nothing.
-TEST_F(CommandDecls, UnbuiltDeclarationsFillOnlyWhatNoAreaDeclares) {
-  reset_script_command_specs_for_tests();
-  register_script_command_decl({.order = 100000, .name = "owned_curve_move", .type = 193});
-  register_script_command_decl({.order = 100001, .name = "owned_printable", .parameter = 77});
-  register_unbuilt_script_commands();
-  const size_t count = script_command_decls().size();
-  const struct {
-    int16_t type;
-    int16_t parameter;
-    const char* name;
-  } cases[] = {
-      {193, -1, "owned_curve_move"}, {-1, 77, "owned_printable"},          {309, -1, "text_create"},
-      {336, -1, "quick_clone"},      {-1, 165, "mixer_brush_size_slider"}, {-1, 177, "dirty_mode"},
-  };
-  for (const auto& c : cases) {
-    const ScriptCommandDecl* d = c.type >= 0 ? script_command_decl_of_type(c.type)
-                                             : script_command_decl_of_parameter(c.parameter);
-    ASSERT_NE(d, nullptr) << c.name;
-    EXPECT_STREQ(d->name, c.name);
-  }
-  for (const char* name : {"curve_move", "printable_colors_only"})
-    EXPECT_EQ(script_command_decl_named(name), nullptr) << name;
-  register_unbuilt_script_commands();
-  EXPECT_EQ(script_command_decls().size(), count);
-  reset_script_command_specs_for_tests();
-  bwtest::InstallScriptEngine();
 }
 
 // A switch whose owner is not built reads and prints through the engine's
