@@ -21,6 +21,7 @@
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextErrors.h"
 
 // --- The value cells ---
@@ -123,7 +124,7 @@ const void* brush_model_owner_tool();
 
 // --- Records ---
 
-inline constexpr int16_t kRecordParameter32 = 5;
+using bw::scriptcore::kRecordParameter32;
 inline constexpr int32_t kParameterRecord32Size = 12;
 inline constexpr int32_t kParameterRecord16Size = 10;
 

@@ -18,11 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextErrors.h"
 
-inline constexpr int16_t kRecordVariant = 4;
-inline constexpr int16_t kRecordVariantBody = 164;
-inline constexpr int16_t kRecordPluginMethod = 287;
+using bw::scriptcore::kRecordPluginMethod;
+using bw::scriptcore::kRecordVariant;
+using bw::scriptcore::kRecordVariantBody;
 // "method" is parameter command 3 (a 16-bit pen-type).
 inline constexpr int16_t kMethodParameterIndex = 3;
 // The largest "variant_body" body a script may carry.

@@ -12,14 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
+
 class canvas;
 
 // Record types of the commands.
-inline constexpr int16_t kRecordNewColorSet = 118;
-inline constexpr int16_t kRecordAddColor = 119;
-inline constexpr int16_t kRecordOpenColorSet = 122;
-inline constexpr int16_t kRecordPosterizeColorSet = 126;
-inline constexpr int16_t kRecordColorSetSquareStore = 133;
+using bw::scriptcore::kRecordAddColor;
+using bw::scriptcore::kRecordColorSetSquareStore;
+using bw::scriptcore::kRecordNewColorSet;
+using bw::scriptcore::kRecordOpenColorSet;
+using bw::scriptcore::kRecordPosterizeColorSet;
 inline constexpr int16_t kColorSetEmptyAlert = 457;
 
 // The records as the recording receives them (big-endian header {type,

@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
+
 // The data source's value, and setting it (listeners are told when it
 // changes).
 uint32_t paper_colour_value();
@@ -44,7 +46,7 @@ bool printable_colors_only();
 // The brush engine's clip of a colour word while the mode is on.
 void clip_to_printable_color(uint32_t* colour);
 
-inline constexpr int16_t kRecordSetPaperColour = 294;
+using bw::scriptcore::kRecordSetPaperColour;
 inline constexpr int16_t kParameterPrintableColours = 77;
 inline constexpr int32_t kSourcePrintableColourOnly = 278;
 

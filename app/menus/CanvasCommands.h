@@ -28,6 +28,7 @@
 #include <span>
 
 #include "app/menus/CommandTable.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 
 class canvas;
 
@@ -38,7 +39,7 @@ inline constexpr int16_t kConditionDepthPlane = 83;
 inline constexpr int32_t kSelectSourceImageCommand = 471;
 // The script record of the paper colour: header {294, 0, 12}, then the
 // packed RGB.
-inline constexpr int16_t kRecordSetPaperColor = 294;
+using bw::scriptcore::kRecordSetPaperColor;
 
 // Whether painting from the clone source into the current document can
 // work: a clone source exists and is not the current picture.

@@ -27,6 +27,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
+
 class canvas;
 class picture;
 
@@ -45,7 +47,7 @@ inline constexpr int32_t kSourceCloneSourceChoice = 138;
 // The submenu's first item: entry 156 of string table 400.
 inline constexpr int16_t kCloneSourceStringTable = 400;
 inline constexpr int16_t kCloneSourcePatternString = 156;
-inline constexpr int16_t kRecordSetCloneSource = 76;
+using bw::scriptcore::kRecordSetCloneSource;
 
 struct WindowMenuState {
   // The Window menu's first document item (its own item count + 2), set

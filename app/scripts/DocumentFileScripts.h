@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/seams.h"
 
-inline constexpr int16_t kRecordOpenDocument = 55;
-inline constexpr int16_t kRecordCloseDocument = 57;
-inline constexpr int16_t kRecordChangeFile = 59;
-inline constexpr int16_t kRecordSaveDocument = 140;
-inline constexpr int16_t kRecordSaveDocumentAs = 141;
-inline constexpr int16_t kRecordRevertDocument = 230;
+using bw::scriptcore::kRecordChangeFile;
+using bw::scriptcore::kRecordCloseDocument;
+using bw::scriptcore::kRecordOpenDocument;
+using bw::scriptcore::kRecordRevertDocument;
+using bw::scriptcore::kRecordSaveDocument;
+using bw::scriptcore::kRecordSaveDocumentAs;
 
 // What playing these records needs of the document files and of the
 // document windows, in one table each, installed by its owner. A member

@@ -27,7 +27,7 @@ using bw::platform::LoadBE32;
 using bw::platform::StoreBE16;
 
 // A parameter record of a 32-bit value; kRecordParameter carries a 16-bit one.
-constexpr int16_t kRecordParameter32 = 5;
+using bw::scriptcore::kRecordParameter32;
 
 void list_message(int16_t message) {
   show_script_message(message);

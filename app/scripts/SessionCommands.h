@@ -18,15 +18,15 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 
-inline constexpr int16_t kRecordStartTime = 11;
-inline constexpr int16_t kRecordEndTime = 12;
-inline constexpr int16_t kRecordArtistName = 13;
-inline constexpr int16_t kRecordPlaybackSession = 47;
-inline constexpr int16_t kRecordReferenceRectangle = 54;
-inline constexpr int16_t kRecordViewRotation = 80;
-inline constexpr int16_t kRecordInstructionString = 81;
-inline constexpr int16_t kRecordStartRandom = 105;
-inline constexpr int16_t kRecordScriptVersion = 263;
+using bw::scriptcore::kRecordArtistName;
+using bw::scriptcore::kRecordEndTime;
+using bw::scriptcore::kRecordInstructionString;
+using bw::scriptcore::kRecordPlaybackSession;
+using bw::scriptcore::kRecordReferenceRectangle;
+using bw::scriptcore::kRecordScriptVersion;
+using bw::scriptcore::kRecordStartRandom;
+using bw::scriptcore::kRecordStartTime;
+using bw::scriptcore::kRecordViewRotation;
 // The newest script format this player knows.
 inline constexpr int16_t kCurrentScriptFormatVersion = 6;
 

@@ -15,12 +15,12 @@ namespace {
 // --- document files: open, revert, close, change_file, save, save_as ---
 
 constexpr ScriptCommandDecl kDocumentFileCommands[] = {
-    {.name = "save", .type = 140, .flags = kRecordNeedsDocument},
-    {.name = "save_as", .type = 141, .flags = kRecordNeedsDocument},
+    {.name = "save", .type = kRecordSaveDocument, .flags = kRecordNeedsDocument},
+    {.name = "save_as", .type = kRecordSaveDocumentAs, .flags = kRecordNeedsDocument},
     {.name = "brushwerk5_open",
      .variant = true,
      .second_name = "open",
-     .type = 55,
+     .type = kRecordOpenDocument,
      .flags = kRecordFlag1 | kRecordFlag200,
      .play_options = kPlaySwitchesDocument},
 };
@@ -64,13 +64,15 @@ bool play_document_file(const uint8_t* bytes, size_t size, const ScriptPlayback&
 // version are their fields (session_field_commands()).
 
 constexpr ScriptCommandDecl kSessionCommands[] = {
-    {.name = "start_time", .type = 11, .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.name = "end_time", .type = 12, .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.name = "start_time", .type = kRecordStartTime, .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.name = "end_time", .type = kRecordEndTime, .flags = kRecordFlag1 | kRecordInsideStroke},
     {.name = "playback_reference_rectangle",
-     .type = 54,
+     .type = kRecordReferenceRectangle,
      .flags = kRecordNeedsDocument | kRecordInsideStroke},
-    {.name = "start_random", .type = 105, .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.name = "view_rot_angle", .type = 80, .flags = kRecordNeedsDocument},
+    {.name = "start_random",
+     .type = kRecordStartRandom,
+     .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.name = "view_rot_angle", .type = kRecordViewRotation, .flags = kRecordNeedsDocument},
 };
 
 bool parse_session_command(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {

@@ -17,10 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/shapes/ShapeAttributes.h"
 
-inline constexpr int16_t kRecordSetShapeAttributes = 214;
-inline constexpr int16_t kRecordSetDefaultShapeAttributes = 227;
+using bw::scriptcore::kRecordSetDefaultShapeAttributes;
+using bw::scriptcore::kRecordSetShapeAttributes;
 // The script editor labels each value with this entry of string table 24
 // plus the attribute's index (358 stroke ... 370 name).
 inline constexpr int16_t kShapeAttributeFirstLabel = 358;

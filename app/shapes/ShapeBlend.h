@@ -15,9 +15,10 @@
 
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 
 inline constexpr int32_t kBlendCommand = 29;
-inline constexpr int16_t kRecordBlend = 209;
+using bw::scriptcore::kRecordBlend;
 inline constexpr int32_t kBlendRecordBytes = 22;
 inline constexpr int16_t kBlendDialog = 303;
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/shapes/ShapePoints.h"
 #include "rip/GeometryTypes.h"
 
@@ -28,9 +29,9 @@ struct DocEventContext;
 inline constexpr int16_t kUndoCurveMove = 193;
 inline constexpr int16_t kUndoCornerClick = 194;
 inline constexpr int16_t kUndoWingChange = 191;
-inline constexpr int16_t kRecordCurveMove = 193;
-inline constexpr int16_t kRecordCornerClick = 194;
-inline constexpr int16_t kRecordWingChange = 191;
+using bw::scriptcore::kRecordCornerClick;
+using bw::scriptcore::kRecordCurveMove;
+using bw::scriptcore::kRecordWingChange;
 
 // --- The curve hit test ------------------------------------------------------------
 struct CurveHit {

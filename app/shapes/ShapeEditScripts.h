@@ -10,9 +10,11 @@
 
 #include <cstdint>
 
-inline constexpr int16_t kRecordDuplicateShapes = 202;
-inline constexpr int16_t kRecordShapeFillColor = 207;
-inline constexpr int16_t kRecordShapeStrokeColor = 208;
+#include "app/scriptcore/ScriptRecordTypes.h"
+
+using bw::scriptcore::kRecordDuplicateShapes;
+using bw::scriptcore::kRecordShapeFillColor;
+using bw::scriptcore::kRecordShapeStrokeColor;
 
 // Append the command's record to the script being recorded.
 void record_duplicate_shapes();

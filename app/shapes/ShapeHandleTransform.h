@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/shapes/ShapePoints.h"
 #include "rip/GeometryTypes.h"
 
@@ -31,9 +32,9 @@ enum : int {
   kHandleBottomEdge = 7,
 };
 
-inline constexpr int16_t kRecordAdjustShapeHandles = 203;
-inline constexpr int16_t kRecordRotateShapes = 204;
-inline constexpr int16_t kRecordSkewShapes = 205;
+using bw::scriptcore::kRecordAdjustShapeHandles;
+using bw::scriptcore::kRecordRotateShapes;
+using bw::scriptcore::kRecordSkewShapes;
 
 // The point routine a transform passes every anchor and handle through.
 using ShapePointRoutine = LongPoint (*)(LongPoint p);

@@ -17,14 +17,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/shapes/ShapePoints.h"
 
 class canvas;
 struct EditArea;
 
-inline constexpr int16_t kRecordJoin = 201;
-inline constexpr int16_t kRecordAveragePoints = 206;
-inline constexpr int16_t kRecordMakeCompoundPath = 173;
+using bw::scriptcore::kRecordAveragePoints;
+using bw::scriptcore::kRecordJoin;
+using bw::scriptcore::kRecordMakeCompoundPath;
 
 inline constexpr int32_t kJoinEndpointsCommand = 176;
 inline constexpr int32_t kAveragePointsCommand = 28;

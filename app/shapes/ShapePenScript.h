@@ -8,10 +8,11 @@
 
 #include <cstdint>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "rip/GeometryTypes.h"
 
-inline constexpr int16_t kRecordPenPoint = 189;
-inline constexpr int16_t kRecordControlPointMove = 196;
+using bw::scriptcore::kRecordControlPointMove;
+using bw::scriptcore::kRecordPenPoint;
 
 // Appends the record to the script being recorded.
 void record_pen_point(LongPoint anchor, LongPoint drag);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/shapes/ShapePoints.h"
 #include "rip/GeometryTypes.h"
 
@@ -16,7 +17,7 @@ class canvas;
 struct DocEventContext;
 struct EditArea;
 
-inline constexpr int16_t kRecordControlPointAdd = 198;
+using bw::scriptcore::kRecordControlPointAdd;
 inline constexpr int16_t kUndoAddPoint = kRecordControlPointAdd;
 
 // A new anchor i + 1 on segment i at t (16.16, 0 to 65536) of the path, the

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/shapes/ShapePoints.h"
 #include "rip/GeometryTypes.h"
 
@@ -28,8 +29,8 @@ class canvas;
 struct DocEventContext;
 struct EditArea;
 
-inline constexpr int16_t kRecordDeleteControlPoints = 197;
-inline constexpr int16_t kRecordControlPointSub = 199;
+using bw::scriptcore::kRecordControlPointSub;
+using bw::scriptcore::kRecordDeleteControlPoints;
 // The undo ids equal the record types.
 inline constexpr int16_t kUndoDeletePoints = kRecordDeleteControlPoints;
 inline constexpr int16_t kUndoRemovePoint = kRecordControlPointSub;

@@ -15,9 +15,10 @@
 
 #include <cstdint>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/shapes/ShapePoints.h"
 
-inline constexpr int16_t kRecordQuickCurveData = 187;
+using bw::scriptcore::kRecordQuickCurveData;
 // The most data bytes a line may announce.
 inline constexpr int32_t kMostQuickCurveData = 100000000;
 // Shown when the data has no room.

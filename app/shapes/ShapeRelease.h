@@ -10,7 +10,9 @@
 
 #include <cstdint>
 
-inline constexpr int16_t kRecordReleaseCompoundPaths = 174;
+#include "app/scriptcore/ScriptRecordTypes.h"
+
+using bw::scriptcore::kRecordReleaseCompoundPaths;
 
 // A current document whose one selected layer is a shape with members.
 bool can_release_compound_paths();

@@ -13,12 +13,13 @@
 
 #include <cstdint>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "rip/GeometryTypes.h"
 
 struct DocEventContext;
 struct EditArea;
 
-inline constexpr int16_t kRecordScissorsClick = 200;
+using bw::scriptcore::kRecordScissorsClick;
 inline constexpr int16_t kUndoScissors = kRecordScissorsClick;
 inline constexpr int16_t kCursorScissorsHeld = 146;
 inline constexpr int16_t kCursorScissors = 145;

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
-inline constexpr int16_t kRecordQuickCurveClose = 188;
-inline constexpr int16_t kRecordDeleteBack = 192;
+#include "app/scriptcore/ScriptRecordTypes.h"
+
+using bw::scriptcore::kRecordDeleteBack;
+using bw::scriptcore::kRecordQuickCurveClose;
 
 // Appends the command's record to the script being recorded.
 void record_quick_curve_close();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/shapes/ShapePoints.h"
 #include "rip/GeometryTypes.h"
 
@@ -20,7 +21,7 @@ enum class TextCurveClick : uint8_t;  // app/document/model/FloaterKinds.h
 
 inline constexpr int32_t kAnchorTolerancePixels = 5;
 inline constexpr int32_t kSegmentTolerancePixels = 2;
-inline constexpr int16_t kRecordControlPointScan = 255;
+using bw::scriptcore::kRecordControlPointScan;
 
 // The tolerances in 16.16 picture units for the view's zoom.
 int32_t anchor_tolerance(const EditArea* view);

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 
-inline constexpr int16_t kRecordConvertToSelection = 175;
+#include "app/scriptcore/ScriptRecordTypes.h"
+
+using bw::scriptcore::kRecordConvertToSelection;
 inline constexpr int32_t kConvertToSelectionCommand = 79;
 
 // The conversion alone, with a current edit area; nothing is recorded.

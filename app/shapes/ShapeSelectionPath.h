@@ -38,12 +38,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
+
 class canvas;
 class cruiser;
 class shape;
 
-inline constexpr int16_t kRecordFullSelectionPath = 217;
-inline constexpr int16_t kRecordItemSelectionPath = 218;
+using bw::scriptcore::kRecordFullSelectionPath;
+using bw::scriptcore::kRecordItemSelectionPath;
 // The depth of the layer tree and compound members a point reference can
 // name; a deeper shape gets no reference.
 inline constexpr int kPointReferenceLevels = 256;

@@ -34,24 +34,23 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "rip/GeometryTypes.h"
 
 class text_cruiser;
 
-enum : int16_t {
-  kRecordDeleteTextCharacter = 177,
-  kRecordTypeTextCharacter = 178,
-  kRecordTextCreate = 309,
-  kRecordTextChar = 310,
-  kRecordTextDelete = 311,
-  kRecordTextToLayers = 312,
-  kRecordTextToShapes = 313,
-  kRecordTextParameterChange = 314,
-  kRecordTextCurveChange = 315,
-  kRecordTextCut = 316,
-  kRecordTextPaste = 317,
-  kRecordTextClear = 318,
-};
+using bw::scriptcore::kRecordDeleteTextCharacter;
+using bw::scriptcore::kRecordTextChar;
+using bw::scriptcore::kRecordTextClear;
+using bw::scriptcore::kRecordTextCreate;
+using bw::scriptcore::kRecordTextCurveChange;
+using bw::scriptcore::kRecordTextCut;
+using bw::scriptcore::kRecordTextDelete;
+using bw::scriptcore::kRecordTextParameterChange;
+using bw::scriptcore::kRecordTextPaste;
+using bw::scriptcore::kRecordTextToLayers;
+using bw::scriptcore::kRecordTextToShapes;
+using bw::scriptcore::kRecordTypeTextCharacter;
 inline constexpr size_t kTextParameterRecordBytes = 172;
 // The most text bytes a paste record carries.
 inline constexpr size_t kTextPasteMaxBytes = 2047;

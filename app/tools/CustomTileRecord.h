@@ -13,9 +13,11 @@
 
 #include <cstdint>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
+
 namespace Quarn::Brushwerk::Tools {
 
-inline constexpr int16_t kRecordCustomTile = 276;
+using bw::scriptcore::kRecordCustomTile;
 inline constexpr int32_t kCustomTileRecordLength = 36;
 
 struct CustomTileSettings {

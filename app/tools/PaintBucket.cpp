@@ -13,6 +13,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/PaintBucketFill.h"
@@ -290,9 +291,9 @@ constexpr ScriptCommandDecl kFieldCommands[] = {
      .fields = kOptions5Fields},
 };
 
-constexpr int16_t kRecordSeedFillData = 75;
+using bw::scriptcore::kRecordSeedFillData;
 // The nameless record that fills a canvas rectangle with a value.
-constexpr int16_t kRecordCanvasFill = 14;
+using bw::scriptcore::kRecordCanvasFill;
 constexpr int32_t kCanvasFillRecordLength = 20;
 constexpr int32_t kSeedFillDataLength = 277;
 // "mask_threshold_slider" is parameter command 50: a 16.16 value, written

@@ -18,6 +18,7 @@
 
 #include "app/document/commands/LayerScripts.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/signals.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -87,8 +88,8 @@ int16_t sub_tool_count(int16_t tool);
 
 // --- Script records ---
 
-inline constexpr int16_t kRecordNewTool = 42;
-inline constexpr int16_t kRecordSubTool = 237;
+using bw::scriptcore::kRecordNewTool;
+using bw::scriptcore::kRecordSubTool;
 
 // The declaration of "new_tool", whose line, record and description are its
 // field's; "sub_tool" keeps its own entries (its sub-index range is the

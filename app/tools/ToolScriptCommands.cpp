@@ -90,7 +90,7 @@ void forget_stroke_state() {
 // "new_tool" is its field (tool_choice_field_commands()); "sub_tool" holds
 // its sub-index to the range of the tool it names.
 constexpr ScriptCommandDecl kToolChoiceCommands[] = {
-    {.name = "sub_tool", .type = 237, .flags = kRecordFlag1},
+    {.name = "sub_tool", .type = kRecordSubTool, .flags = kRecordFlag1},
 };
 
 bool parse_tool_choice(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
@@ -115,8 +115,8 @@ bool play_tool_choice(const uint8_t* bytes, size_t size, const ScriptPlayback&) 
 // own lines (an optional word, a parameter record, no text); the options,
 // the limit and the clicks are their fields (paint_bucket_field_commands()).
 constexpr ScriptCommandDecl kPaintBucketCommands[] = {
-    {.name = "seed_fill_data", .type = 75, .flags = kRecordNeedsDocument},
-    {.type = 14, .flags = kRecordNeedsDocument},
+    {.name = "seed_fill_data", .type = kRecordSeedFillData, .flags = kRecordNeedsDocument},
+    {.type = kRecordCanvasFill, .flags = kRecordNeedsDocument},
     {.name = "mask_threshold_slider", .parameter = 50, .wide = true},
 };
 

@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/TransformQuad.h"
 
-inline constexpr int16_t kRecordTransformScript = 346;
+using bw::scriptcore::kRecordTransformScript;
 inline constexpr int32_t kTransformRecordBytes = 130;
 // Reference and corner coordinates a line may give.
 inline constexpr double kTransformCoordinateLimit = 128000;

@@ -28,6 +28,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/InterfaceState.h"
 #include "app/shapes/ShapePointMove.h"
 #include "app/tools/ToolChoice.h"
@@ -53,7 +54,7 @@ constexpr int16_t kUndoSelectionOutline = 240;
 constexpr int32_t kOne = 0x10000;
 constexpr uint32_t kHeaderBytes = 8;
 constexpr uint32_t kFloatMoveBytes = 12;
-constexpr int16_t kRecordFloatMove = 32;
+using bw::scriptcore::kRecordFloatMove;
 constexpr uint32_t kDelaySliceTicks = 6;
 constexpr std::string_view kBrushCreatorClear = "brush_creator_clear_view";
 

@@ -20,13 +20,14 @@
 #include <string_view>
 
 #include "app/menus/CommandTable.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 
 class canvas;
 
 namespace bw::views {
 
-inline constexpr int16_t kRecordDeleteCommand = 49;
-inline constexpr int16_t kRecordViewMask = 219;
+using bw::scriptcore::kRecordDeleteCommand;
+using bw::scriptcore::kRecordViewMask;
 inline constexpr int16_t kDelayParameter = 51;
 inline constexpr int16_t kUndoClearCanvas = 49;
 inline constexpr int32_t kMoveStepsAtOnce = 10;

@@ -31,13 +31,14 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/renderer.h"
 
 class canvas;
 
-inline constexpr int16_t kRecordClearImpasto = 299;
-inline constexpr int16_t kRecordImpastoToggle = 298;
-inline constexpr int16_t kRecordImpastoLighting = 297;
+using bw::scriptcore::kRecordClearImpasto;
+using bw::scriptcore::kRecordImpastoLighting;
+using bw::scriptcore::kRecordImpastoToggle;
 
 enum class ImpastoScriptError : int16_t {
   kNone = 0,

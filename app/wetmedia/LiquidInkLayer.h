@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "app/document/model/Picture.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/renderer.h"
 
 // The layer record with the fields the ink adds.
@@ -37,7 +38,7 @@ liquid_ink_layer_record* new_liquid_ink_layer_for_canvas(canvas* c);
 // New Liquid Ink Layer ("create_new_liquid_ink_layer", record 308): a new
 // margin layer over the canvas linked as New Watercolour Layer links its layer;
 // null without a current picture or when memory is short (alert 11).
-inline constexpr int16_t kRecordCreateLiquidInkLayer = 308;
+using bw::scriptcore::kRecordCreateLiquidInkLayer;
 liquid_ink_layer_record* new_liquid_ink_layer(bool select, bool after_current);
 // The liquid-ink layer of a floater; null for any other floater.
 liquid_ink_layer_record* as_liquid_ink_layer(cruiser* floater);

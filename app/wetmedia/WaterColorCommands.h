@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
+
 class canvas;
 class water_color_layer;
 
-inline constexpr int16_t kRecordDryWaterColorLayer = 321;
-inline constexpr int16_t kRecordWetEntireWaterColorLayer = 322;
-inline constexpr int16_t kRecordLoadBackgroundIntoWaterColorLayer = 323;
+using bw::scriptcore::kRecordDryWaterColorLayer;
+using bw::scriptcore::kRecordLoadBackgroundIntoWaterColorLayer;
+using bw::scriptcore::kRecordWetEntireWaterColorLayer;
 
 bool dry_watercolor_layer();
 bool wet_entire_watercolor_layer();

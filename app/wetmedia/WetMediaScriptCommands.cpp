@@ -48,11 +48,11 @@ bool play_watercolor(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 // own lines: their reader's errors are not the field reader's, and the
 // lighting continues on further lines.
 constexpr ScriptCommandDecl kClearImpastoCommands[] = {
-    {.name = "clear_impasto", .type = 299, .flags = kRecordNeedsDocument},
+    {.name = "clear_impasto", .type = kRecordClearImpasto, .flags = kRecordNeedsDocument},
 };
 constexpr ScriptCommandDecl kImpastoCommands[] = {
-    {.name = "impasto_toggle", .type = 298, .flags = kRecordNeedsDocument},
-    {.name = "impasto_lighting", .type = 297, .flags = kRecordNeedsDocument},
+    {.name = "impasto_toggle", .type = kRecordImpastoToggle, .flags = kRecordNeedsDocument},
+    {.name = "impasto_lighting", .type = kRecordImpastoLighting, .flags = kRecordNeedsDocument},
 };
 
 bool parse_impasto(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int16_t kRecordColour = 7;
+#include "app/scriptcore/ScriptRecordTypes.h"
+
+using bw::scriptcore::kRecordColour;
 inline constexpr size_t kColourRecordBytes = 12;
 
 // `current` the current colour, else the background colour.

@@ -18,14 +18,16 @@
 
 #include <cstdint>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
+
 class canvas;
 
-inline constexpr int16_t kRecordDropFloatingSelection = 34;
-inline constexpr int16_t kRecordFloatMove = 32;
+using bw::scriptcore::kRecordDropFloatingSelection;
+using bw::scriptcore::kRecordFloatMove;
 inline constexpr int16_t kUndoDropFloatingSelection = 34;
 inline constexpr int16_t kUndoFloatMove = 32;
 inline constexpr int16_t kUndoDeleteFloatingSelection = 49;
-inline constexpr int16_t kRecordDuplicateFloatingSelection = 96;
+using bw::scriptcore::kRecordDuplicateFloatingSelection;
 inline constexpr int16_t kUndoDuplicateFloatingSelection = 96;
 
 // The current layer's pixels over the part of the canvas it covers,

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/menus.h"
 #include "rip/GeometryTypes.h"
 
@@ -42,7 +43,7 @@ struct EditArea;
 struct ListLinks;
 
 inline constexpr int16_t kUndoLayerMove = 32;
-inline constexpr int16_t kRecordLayerOffset = 32;
+using bw::scriptcore::kRecordLayerOffset;
 inline constexpr int16_t kDirectSelectionTool = 34;
 
 struct LayerAdjusterClick {

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
@@ -30,8 +31,8 @@ inline constexpr int32_t kWandCubeCells = 64 * 32 * 64;
 inline constexpr int32_t kWandSampleBytes = kWandCubeCells / 8;
 // The undo entry of a click.
 inline constexpr int16_t kUndoMagicWand = 252;
-inline constexpr int16_t kRecordMagicWandDown = 267;
-inline constexpr int16_t kRecordMagicWandOptions = 268;
+using bw::scriptcore::kRecordMagicWandDown;
+using bw::scriptcore::kRecordMagicWandOptions;
 inline constexpr int32_t kMagicWandDownLength = 16;
 inline constexpr int32_t kMagicWandOptionsLength = 20;
 // Data sources of the options.

@@ -16,6 +16,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int16_t kUndoClearAllFriskets = 142;
 constexpr int16_t kUndoDeleteFriskets = 251;
-constexpr int16_t kRecordParameter32 = 5;
+using bw::scriptcore::kRecordParameter32;
 // Labels of the script editor.
 constexpr int16_t kDrawModeLabel = 114;
 constexpr int16_t kTransparentMaskLabel = 132;

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
+
 class canvas;
 class picture;
 
@@ -21,8 +23,8 @@ inline constexpr int32_t kMaskColourDataSource = 221;
 inline constexpr int16_t kAlertFeatherWhileOutlined = 355;
 // The record of the drawing mode and of clearing the friskets; the
 // parameters of the mask's display.
-inline constexpr int16_t kRecordFrisketDrawMode = 28;
-inline constexpr int16_t kRecordClearFriskets = 27;
+using bw::scriptcore::kRecordClearFriskets;
+using bw::scriptcore::kRecordFrisketDrawMode;
 inline constexpr int16_t kParameterTransparentMask = 63;
 inline constexpr int16_t kParameterMaskColour = 64;
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
@@ -79,7 +80,7 @@ shape* make_shape_object(canvas* document, const QDRect& rect, int16_t kind, int
 // `record_flags`. A shape made by a drag (`orient`) has its outline turned
 // to orientation 1; a played record keeps it as built. Null, the menus
 // refreshed and alert 249 shown, when memory runs out.
-inline constexpr int16_t kRecordMakeShape = 176;
+using bw::scriptcore::kRecordMakeShape;
 inline constexpr int16_t kAlertShapeNotMade = 249;
 shape* create_shape_layer(canvas* document, const QDRect& rect, int16_t kind,
                           int16_t record_flags = 0, bool orient = true);

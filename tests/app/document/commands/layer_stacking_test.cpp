@@ -74,7 +74,8 @@ TEST(LayerStacking, MoveUpOnePassesSiblingsThatDoNotOverlap) {
   d.doc->current_floater = a;
   floater_forward();
   EXPECT_EQ(names(children(d.doc)), "B,D,A,E");
-  EXPECT_EQ(StackingFakes::records.back(), std::make_pair(kRecordFloaterUpDown, int16_t{1}));
+  EXPECT_EQ(StackingFakes::records.back(),
+            std::make_pair(int16_t{kRecordFloaterUpDown}, int16_t{1}));
   // Nothing above overlaps any more: to the top.
   floater_forward();
   EXPECT_EQ(names(children(d.doc)), "B,D,E,A");
@@ -120,7 +121,7 @@ TEST(LayerStacking, UngroupKeepsTheOrderInTheGroupsPlaceWithTheLastCurrent) {
   int moves = 0;
   for (ListLinks* l = e->floater_moves.next; l != &e->floater_moves; l = l->next) ++moves;
   EXPECT_EQ(moves, 3);
-  EXPECT_EQ(StackingFakes::records.back(), std::make_pair(kRecordGroupItems, int16_t{0}));
+  EXPECT_EQ(StackingFakes::records.back(), std::make_pair(int16_t{kRecordGroupItems}, int16_t{0}));
   // The entry keeps the emptied group but does not free it when it goes.
   e->held_floater = nullptr;
   release_cruiser(g);
@@ -262,7 +263,7 @@ TEST(LayerStacking, DeleteLayerLeavesALockedFloater) {
   EXPECT_EQ(find_layer_parent(d.doc, a), nullptr) << "deleted, held by its undo entry";
   // One record, the Clear's: the deletion inside it records nothing.
   ASSERT_EQ(StackingFakes::records.size(), 1u);
-  EXPECT_EQ(StackingFakes::records.back(), std::make_pair(kRecordClearLayer, int16_t{1}));
+  EXPECT_EQ(StackingFakes::records.back(), std::make_pair(int16_t{kRecordClearLayer}, int16_t{1}));
 }
 
 }  // namespace
