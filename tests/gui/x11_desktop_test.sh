@@ -1,62 +1,120 @@
 #!/usr/bin/env bash
-# A painter's session on the desktop, through X as a person makes it, on a
-# 1280x1024 Xvfb screen: brushwerk starts with no document; Command-N and
-# Return make one whose canvas shows the paper colour (white); a click on
-# the File title opens its menu, which stays open, and Escape closes it; a
-# click on the title and a second one on New... choose the item; a stroke
-# dragged on the canvas changes the document; closing the X window asks
-# about the change, and Escape keeps the program running with the stroke
-# on screen; Command-Q asks again, and "No" ends the run with status 0.
-# Every step's screen is kept in $BW_GUI_ARTEFACTS/desktop.
-# Skipped (77) without xvfb-run or xdotool.
+# A painter's whole session on the desktop, through X as a person makes it,
+# on a 1280x1024 Xvfb screen, in the default configuration:
+#  - brushwerk starts with no document; Command-N and Return make one whose
+#    canvas shows the paper colour (white);
+#  - a click on the File title opens its menu, which stays open, and Escape
+#    closes it; a click on the title and a second one on New... choose the
+#    item, and Escape cancels its dialog;
+#  - a drag paints; Command-S shows the save dialog, a path typed over the
+#    proposed name and Return write the native file there; Save As
+#    (Command-Shift-S) opens in that folder, where a name ending in .png
+#    saves a PNG; the native file read back has the PNG's pixels, and the
+#    folder holds no temporary, hidden or not; Command-W closes the saved
+#    document without a question;
+#  - Command-O opens an ImageMagick PNG by its path typed into the open
+#    dialog, then a PSD (run-length compressed) and the native file by
+#    type-ahead in the folder the dialog remembers; each shows its pixels,
+#    and the native one shows exactly as the document did when it was saved;
+#  - a stroke on it, then closing the X window asks about the change, and
+#    Escape keeps the program running with the stroke on screen; Command-Q
+#    asks again, and "No" ends the run with status 0.
+# Every step's screen is kept in $BW_GUI_ARTEFACTS/desktop; a failure keeps
+# the run's pictures and outputs there too. Skipped (77) without xvfb-run,
+# xdotool or ImageMagick.
 #
-#   x11_desktop_test.sh BRUSHWERK XPROBE
+#   x11_desktop_test.sh BRUSHWERK XPROBE FMTCLI
 set -euo pipefail
 
 if [[ "${1:-}" == "--inside" ]]; then
-  brushwerk=$2 xprobe=$3 shots=$4
+  brushwerk=$2 xprobe=$3 fmtcli=$4 work=$5 shots=$6
+  pictures="$work/pictures"
   step=0
-  # The screen as it is now, kept as the next numbered step.
+  alive() { kill -0 "$pid" 2>/dev/null; }
+  fail() {
+    echo "$1"
+    cat "$work/stderr.txt"
+    if alive; then
+      kill "$pid"
+      wait "$pid" || true
+    fi
+    exit 1
+  }
+  # The screen as it is now, kept as the next numbered step `$1`.
   shot() {
     step=$((step + 1))
     last="$shots/$(printf '%02d' "$step")-$1.png"
     "$xprobe" capture "$last"
   }
-  # Waits (up to 30 s: a loaded machine draws late) until the screen
-  # differs from the picture `$2`, or shows it again when `$3` is "same";
-  # then keeps it as step `$1`.
+  # Waits (up to 60 s: a loaded machine draws late) until the screen
+  # differs from the picture `$2`, or shows it again when `$3` is "same",
+  # and keeps it as step `$1`; fails when it never does.
   shot_when() {
     local i
-    for i in $(seq 1 150); do
-      "$xprobe" capture "$shots/now.png"
+    for i in $(seq 1 300); do
+      "$xprobe" capture "$work/now.png"
       if [[ "${3:-}" == same ]]; then
-        cmp -s "$2" "$shots/now.png" && break
+        cmp -s "$2" "$work/now.png" && break
       else
-        cmp -s "$2" "$shots/now.png" || break
+        cmp -s "$2" "$work/now.png" || break
       fi
       sleep 0.2
     done
-    rm -f "$shots/now.png"
     shot "$1"
+    if [[ "${3:-}" == same ]]; then
+      cmp -s "$2" "$last" || fail "step $1: the screen does not show $(basename "$2") again"
+    else
+      cmp -s "$2" "$last" && fail "step $1: the screen did not change"
+    fi
+    return 0
   }
-  alive() { kill -0 "$pid" 2>/dev/null; }
-  fail() {
-    echo "$1"
-    cat "$shots/stderr.txt"
-    alive && kill "$pid"
-    exit 1
+  # As shot_when, for a screen drawn over a while (a stroke's dabs, which a
+  # loaded machine paints late): kept once two captures half a second apart
+  # agree.
+  shot_settled() {
+    local i
+    shot_when "$1" "$2"
+    for i in $(seq 1 120); do
+      sleep 0.5
+      "$xprobe" capture "$work/now.png"
+      cmp -s "$last" "$work/now.png" && return 0
+      mv "$work/now.png" "$last"
+    done
+    fail "step $1: the screen never settled"
+  }
+  wait_for_file() {
+    local i
+    for i in $(seq 1 300); do
+      [[ -s "$1" ]] && return 0
+      sleep 0.2
+    done
+    fail "$1 was never written"
+  }
+  # Drags the mouse with the button held from `$1,$2` to `$3,$4`.
+  drag() {
+    local i
+    xdotool mousemove "$1" "$2" mousedown 1
+    for i in 1 2 3 4 5 6 7 8; do
+      xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
+      sleep 0.05
+    done
+    xdotool mouseup 1
   }
 
-  "$brushwerk" --home "$shots/home" --trace-startup --trace-input >"$shots/stdout.txt" \
-    2>"$shots/stderr.txt" &
+  "$brushwerk" --home "$work/home" --trace-startup --trace-input >"$work/stdout.txt" \
+    2>"$work/stderr.txt" &
   pid=$!
-  timeout 30 xdotool search --sync --name '^Brushwerk$' >/dev/null || fail "the window never appeared"
+  timeout 60 xdotool search --sync --name '^Brushwerk$' >/dev/null || fail "the window never appeared"
+  for _ in $(seq 1 300); do
+    grep -qx "event loop" "$work/stdout.txt" && break
+    sleep 0.2
+  done
   sleep 1
   shot started
   started=$last
 
-  # A new document: its canvas is the paper colour, white, nearly all of
-  # its window (the canvas is 800 x 600 unless the New dialog says else).
+  # --- A new document: its canvas is the paper colour, white, nearly all
+  # of its window (the canvas is 800 x 600 unless the New dialog says else).
   xdotool key ctrl+n
   sleep 1
   xdotool key Return
@@ -65,18 +123,16 @@ if [[ "${1:-}" == "--inside" ]]; then
   white=$("$xprobe" count ffffff)
   [[ $white -ge 400000 ]] || fail "the new canvas is not the white paper ($white white pixels)"
 
-  # A click on the File title opens its menu and leaves it open.
+  # --- Menus. A click on the File title opens its menu and leaves it open.
   xdotool mousemove 111 10 click 1
   shot_when file-menu-open "$document"
   menu=$last
   sleep 1
   shot file-menu-still-open
   cmp -s "$menu" "$last" || fail "the menu a click opened did not stay open"
-  cmp -s "$document" "$menu" && fail "a click on the File title opened no menu"
   # Escape closes it: the screen is the document's again.
   xdotool key Escape
   shot_when file-menu-closed "$document" same
-  cmp -s "$document" "$last" || fail "Escape did not close the menu"
   # A second click, on New..., chooses it: the New dialog shows; Escape
   # cancels it.
   xdotool mousemove 111 10 click 1
@@ -85,33 +141,89 @@ if [[ "${1:-}" == "--inside" ]]; then
   xdotool mousemove 140 31 click 1
   # The menu goes, then the dialog comes: the screen is awaited until it is
   # neither the open menu's nor the document's.
-  for i in $(seq 1 150); do
-    "$xprobe" capture "$shots/now.png"
-    cmp -s "$again" "$shots/now.png" || cmp -s "$document" "$shots/now.png" || break
+  for i in $(seq 1 300); do
+    "$xprobe" capture "$work/now.png"
+    cmp -s "$again" "$work/now.png" || cmp -s "$document" "$work/now.png" || break
     sleep 0.2
   done
-  rm -f "$shots/now.png"
   shot new-dialog
   if cmp -s "$document" "$last" || cmp -s "$again" "$last"; then
     fail "the click on New... chose nothing"
   fi
   xdotool key Escape
   shot_when new-dialog-cancelled "$document" same
-  cmp -s "$document" "$last" || fail "the New dialog did not go"
 
-  # A stroke on the canvas: unsaved changes.
-  xdotool mousemove 300 300 mousedown 1
-  for x in 320 340 360 380 400 420; do xdotool mousemove "$x" 320; done
-  xdotool mouseup 1
-  shot_when stroke "$document"
+  # --- Painting and saving.
+  drag 200 200 600 300
+  shot_settled painted "$document"
+  xdotool key ctrl+s
+  shot_when save-dialog "$last"
+  # What is typed replaces the proposed name, which starts selected.
+  xdotool type --delay 30 "$pictures/painted.rif"
+  shot_when save-path-typed "$last"
+  xdotool key Return
+  wait_for_file "$pictures/painted.rif"
+  shot_when saved-native "$last"
+  saved=$last
+  # Save As opens in the document's folder: a bare name saves beside it, in
+  # the format its extension names.
+  xdotool key ctrl+shift+s
+  shot_when save-as-dialog "$last"
+  xdotool type --delay 30 "painted.png"
+  xdotool key Return
+  wait_for_file "$pictures/painted.png"
+  shot_when saved-png "$last"
+  # The native file reads back with the PNG's pixels, which are not the
+  # blank paper alone; the folder holds the two files and what was there.
+  ASAN_OPTIONS=detect_leaks=0 "$fmtcli" convert "$pictures/painted.rif" "$work/reread.png" \
+    --format png >/dev/null
+  differing=$(compare -metric AE "$pictures/painted.png" "$work/reread.png" null: 2>&1 || true)
+  [[ "$differing" == "0" ]] ||
+    fail "the native file does not reopen with the PNG's pixels ($differing differ)"
+  [[ $(identify -format %k "$pictures/painted.png") -ge 2 ]] || fail "the saved picture holds no stroke"
+  listing=$(ls -A "$pictures" | tr '\n' ' ')
+  [[ "$listing" == "circle.psd gradient.png painted.png painted.rif " ]] ||
+    fail "after the saves the folder holds: $listing"
+  # Command-W closes the saved document without asking.
+  xdotool key ctrl+w
+  shot_when closed "$started" same
+
+  # --- Opening. A "/" typed in the list starts a path in the name field.
+  xdotool key ctrl+o
+  shot_when open-dialog "$started"
+  xdotool type --delay 30 "$pictures/gradient.png"
+  xdotool key Return
+  shot_when opened-png "$last"
+  # The gradient's first row is orange, its last navy.
+  [[ $("$xprobe" count ffa500) -ge 320 ]] || fail "the PNG does not show its orange row"
+  # The next open dialog starts in the folder of the last file opened.
+  xdotool key ctrl+o
+  shot_when open-dialog-remembers-folder "$last"
+  xdotool type --delay 30 "circ"
+  xdotool key Return
+  shot_when opened-psd "$last"
+  # A teal circle of radius 70 on khaki.
+  teal=$("$xprobe" count 008080)
+  [[ $teal -ge 15000 ]] || fail "the PSD does not show its teal circle ($teal teal pixels)"
+  xdotool key ctrl+o
+  shot_when open-dialog-in-folder "$last"
+  xdotool type --delay 30 "painted.r"
+  shot_when open-native-selected "$last"
+  xdotool key Return
+  # The native document's window takes the place the saved one had and
+  # covers the smaller pictures: the screen is the saved document's again.
+  shot_when opened-native "$saved" same
+
+  # --- A change, then the window's close and Escape at the question keep
+  # everything as it was.
+  drag 300 400 700 450
+  shot_settled stroke "$saved"
   stroke=$last
-  # Closing the X window asks; Escape keeps everything as it was.
   "$xprobe" close Brushwerk
   shot_when close-question "$stroke"
   alive || fail "closing the window with a changed document did not ask"
   xdotool key Escape
   shot_when close-refused "$stroke" same
-  cmp -s "$stroke" "$last" || fail "after Escape the document does not show as it was"
   sleep 2
   alive || fail "Escape at the question ended the program"
 
@@ -123,27 +235,41 @@ if [[ "${1:-}" == "--inside" ]]; then
   read -r x y <<<"$yes"
   xdotool mousemove $((x - 90)) "$y" click 1
   status=0
-  timeout 30 tail --pid="$pid" -f /dev/null || status=$?
+  timeout 60 tail --pid="$pid" -f /dev/null || status=$?
   wait "$pid" || status=$?
   [[ $status -eq 0 ]] || fail "brushwerk exited with $status after the quit"
-  for line in "input: close" "documents opened 0, saved 0" "; X errors 0"; do
-    grep -qF -- "$line" "$shots/stdout.txt" || fail "no line '$line' in the run's output"
+  for line in "input: close" "documents opened 3, saved 2" "; X errors 0"; do
+    grep -qF -- "$line" "$work/stdout.txt" || fail "no line '$line' in the run's output"
   done
-  grep -q "X error" "$shots/stderr.txt" && fail "X errors"
+  grep -q "X error" "$work/stderr.txt" && fail "X errors"
   exit 0
 fi
 
-if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "skipped: xvfb-run or xdotool is not installed (tools/setup.sh installs them)"
-  exit 77
-fi
-brushwerk=$(realpath "$1") xprobe=$(realpath "$2")
+for program in xvfb-run xdotool convert compare identify; do
+  if ! command -v "$program" >/dev/null; then
+    echo "skipped: $program is not installed (tools/setup.sh installs it)"
+    exit 77
+  fi
+done
+brushwerk=$(realpath "$1") xprobe=$(realpath "$2") fmtcli=$(realpath "$3")
+work=$(mktemp -d)
 shots="${BW_GUI_ARTEFACTS:-$PWD/gui-x11}/desktop"
 rm -rf "$shots"
 mkdir -p "$shots"
-status=0
+finish() {
+  local status=$?
+  if [[ $status -ne 0 && $status -ne 77 ]]; then
+    rm -rf "$work/home"
+    cp -r "$work" "$shots/outputs"
+    echo "the screens of each step, the pictures and outputs are in $shots"
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+
+mkdir -p "$work/pictures"
+convert -size 320x240 gradient:orange-navy -depth 8 "$work/pictures/gradient.png"
+convert -size 300x200 xc:khaki -fill teal -draw "circle 150,100 150,30" -depth 8 -compress RLE \
+  "$work/pictures/circle.psd"
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  bash "$0" --inside "$brushwerk" "$xprobe" "$shots" || status=$?
-rm -rf "$shots/home"
-[[ $status -ne 0 ]] && echo "the screens of each step are in $shots"
-exit "$status"
+  bash "$0" --inside "$brushwerk" "$xprobe" "$fmtcli" "$work" "$shots"
