@@ -6,16 +6,19 @@
 # shows the save dialog there, and the root window is captured as a person
 # would see it (xprobe; ImageMagick's convert packs the file tighter).
 # Needs xvfb-run, xdotool, ImageMagick and a build with the X11 display
-# (./run.sh makes one in build/release).
+# (./run.sh makes one in build/release). HOME_FOLDER, which must not exist,
+# is made as the painter's home for the shot and removed after it, so that
+# the dialog shows a tidy path (say /home/painter/Pictures); without it the
+# home is in a temporary folder.
 #
-#   tools/dialog_screenshot.sh [BUILD_FOLDER] [OUT.png]
+#   tools/dialog_screenshot.sh [BUILD_FOLDER] [OUT.png] [HOME_FOLDER]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [[ "${1:-}" == "--inside" ]]; then
-  brushwerk=$2 xprobe=$3 work=$4 out=$5
-  pictures="$work/home/Pictures"
-  (cd "$pictures" && "$brushwerk" --home "$work/home" --trace-startup --feature ft_RIFF \
+  brushwerk=$2 xprobe=$3 work=$4 out=$5 home=$6
+  pictures="$home/Pictures"
+  (cd "$pictures" && "$brushwerk" --home "$home" --trace-startup \
     --script "$work/strokes.txt" >"$work/stdout.txt" 2>"$work/stderr.txt") &
   pid=$!
   for _ in $(seq 1 600); do
@@ -69,12 +72,20 @@ for program in xvfb-run xdotool convert; do
   fi
 done
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+home="$work/home"
+if [[ -n "${3:-}" ]]; then
+  home=$(realpath -m "$3")
+  if [[ -e "$home" ]]; then
+    echo "dialog_screenshot: $home exists; name a folder to make for the shot" >&2
+    exit 2
+  fi
+fi
+trap 'rm -rf "$work" "$home"' EXIT
 
 # A folder of pictures as a painter keeps one: a few studies, references
 # and sketches beside the picture being saved; a dot-file, which the dialog
 # does not list.
-pictures="$work/home/Pictures"
+pictures="$home/Pictures"
 mkdir -p "$pictures/References" "$pictures/Sketches" "$pictures/.thumbnails"
 convert -size 240x160 gradient:khaki-sienna -depth 8 "$pictures/Dune study.png"
 convert -size 240x160 gradient:skyblue-navy -depth 8 "$pictures/evening sky.tif"
@@ -100,5 +111,5 @@ convert -size 240x160 plasma:fractal -seed 7 -depth 8 "$pictures/Lichen.jpg"
   echo 'save_as "Harbour.rif" type 1 flags 0'
 } >"$work/strokes.txt"
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  bash "$0" --inside "$build/brushwerk" "$build/xprobe" "$work" "$out"
+  bash "$0" --inside "$build/brushwerk" "$build/xprobe" "$work" "$out" "$home"
 echo "dialog_screenshot: wrote $out"

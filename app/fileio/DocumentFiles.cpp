@@ -454,6 +454,8 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
     return false;
   }
   MarkDocumentChanged(document, false);
+  // The window shows the name the file has now, as after Save As.
+  bw::views::refresh_document_title(document);
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/OutputTarget.h"
@@ -247,6 +248,22 @@ TEST_F(SaveTransactionTest, TheDocumentIsNamedOnlyOnceTheFileIsInPlace) {
   EXPECT_EQ(bwtest::ReadFileBytes(after), "bytes");
   bf::forget_document_file_state(c);
   release_picture(c);
+}
+
+// A save to a path (a played "save_as") names the document and its window
+// after the file.
+TEST_F(SaveTransactionTest, ASaveToAPathShowsTheFilesNameInTheWindowTitle) {
+  NewDocumentSettings settings;
+  settings.width = 40;
+  settings.height = 30;
+  canvas* c = bw::views::create_document(settings, 0x00FFFFFFu, 0, "");
+  ASSERT_NE(c, nullptr);
+  const auto title = [] {
+    return bw::views::document_windows_state().documents.at(0).window->title;
+  };
+  ASSERT_EQ(title().find("Harbour"), std::string::npos);
+  ASSERT_TRUE(bf::save_document_to_path(c, (folder_ / "Harbour.rif").string(), kSaveNative, 0));
+  EXPECT_EQ(title(), "Harbour.rif @ 100%");
 }
 
 // A save killed while it writes leaves its hidden temporary; the next open

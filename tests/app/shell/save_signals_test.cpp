@@ -1,6 +1,7 @@
 // A signal while the built program saves a large document: the save
 // finishes (or rolls back whole), the script stops with status 2, and the
-// file is the old one or the new one, whole, with no temporary beside it.
+// file is the old one or the new one, whole, with no temporary beside it;
+// what a killed save leaves goes at the next run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -167,6 +168,23 @@ TEST(SaveSignals, ASignalDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
     const std::vector<uint32_t> pixels = Pixels(folder / "big.tif");
     EXPECT_TRUE(pixels == old_pixels || pixels == new_pixels);
   }
+
+  // SIGKILL midway leaves the hidden temporary and the old file whole; the
+  // next run that opens the file removes the temporary.
+  bwtest::WriteFileBytes(folder / "big.tif", old_bytes);
+  run = Start(folder, "save.txt", {"big.tif"});
+  ASSERT_TRUE(TemporaryAppears(run, folder, &began));
+  std::this_thread::sleep_until(began +
+                                std::chrono::microseconds(int64_t(0.5 * save_seconds * 1e6)));
+  ::kill(run.pid, SIGKILL);
+  ::waitpid(run.pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(HoldsTemporary(folder));
+  bwtest::WriteFileBytes(folder / "look.txt", "color red 0 green 0 blue 255\n");
+  ASSERT_TRUE(Ended(Start(folder, "look.txt", {"big.tif"}), &status, 120));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(HoldsTemporary(folder));
+  EXPECT_EQ(Pixels(folder / "big.tif"), old_pixels);
 }
 
 }  // namespace
