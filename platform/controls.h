@@ -328,6 +328,9 @@ OSStatus GetThemeTextDimensions(const std::wstring& text, int16_t size, int32_t*
 // The text one line of `width` pixels shows: the whole text when it fits,
 // else as many leading characters as fit before an ellipsis (U+2026).
 std::wstring TruncateThemeText(const std::wstring& text, int16_t size, int32_t width);
+// The lines `text` takes in `width` pixels, broken at spaces and at line
+// ends; a word longer than a line stays whole on its own line.
+std::vector<std::wstring> WrapThemeText(const std::wstring& text, int16_t size, int32_t width);
 // Fills one line of `text` in the theme's font at `size` pixels (0: the
 // system size) in `colour`, its top-left at (left, top) of the context:
 // unhinted outlines, greyscale antialiasing, so the pixels are the same on

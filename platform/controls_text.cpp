@@ -156,6 +156,40 @@ std::wstring TruncateThemeText(const std::wstring& text, int16_t size, int32_t w
   return text.substr(0, low) + L"\u2026";
 }
 
+std::vector<std::wstring> WrapThemeText(const std::wstring& text, int16_t size, int32_t width) {
+  const auto fits = [&](const std::wstring& line) {
+    int32_t w = 0, h = 0;
+    return GetThemeTextDimensions(line, size, &w, &h) != kNoErr || w <= width;
+  };
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of(L"\r\n", start);
+    if (end == std::wstring::npos) end = text.size();
+    const std::wstring paragraph = text.substr(start, end - start);
+    std::wstring line;
+    size_t at = 0;
+    while (at <= paragraph.size()) {
+      size_t space = paragraph.find(L' ', at);
+      if (space == std::wstring::npos) space = paragraph.size();
+      const std::wstring word = paragraph.substr(at, space - at);
+      std::wstring tried = line;
+      if (!tried.empty()) tried += L' ';
+      tried += word;
+      if (!line.empty() && !fits(tried)) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line = tried;
+      }
+      at = space + 1;
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
 OSStatus draw_theme_text_line(cg::Context* context, const std::wstring& text, int16_t size,
                               double left, double top, const cg::ColorComponents& colour) {
   const int32_t face = theme_face();

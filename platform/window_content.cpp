@@ -139,37 +139,6 @@ double justified_left(int16_t just, int32_t width, int32_t room) {
   return 0;
 }
 
-// Lines of at most `room` pixels, broken at spaces and at line ends.
-std::vector<std::wstring> wrapped_lines(const std::wstring& text, int16_t size, int32_t room) {
-  std::vector<std::wstring> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of(L"\r\n", start);
-    if (end == std::wstring::npos) end = text.size();
-    const std::wstring paragraph = text.substr(start, end - start);
-    std::wstring line;
-    size_t at = 0;
-    while (at <= paragraph.size()) {
-      size_t space = paragraph.find(L' ', at);
-      if (space == std::wstring::npos) space = paragraph.size();
-      const std::wstring word = paragraph.substr(at, space - at);
-      std::wstring tried = line;
-      if (!tried.empty()) tried += L' ';
-      tried += word;
-      if (!line.empty() && text_width(tried, size) > room) {
-        lines.push_back(line);
-        line = word;
-      } else {
-        line = tried;
-      }
-      at = space + 1;
-    }
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 // ---- Standard looks ----------------------------------------------------------
 
 void frame_box(cg::Context* c, double x, double y, double w, double h, uint32_t face,
@@ -280,7 +249,7 @@ void draw_static_text(cg::Context* c, const Control* ctl, double w, double h) {
   }
   const int32_t step = line_height(size);
   double top = 0;
-  for (const std::wstring& line : wrapped_lines(ctl->title, size, room)) {
+  for (const std::wstring& line : WrapThemeText(ctl->title, size, room)) {
     if (top >= h) break;
     text_line(c, line, size, justified_left(just, text_width(line, size), room), top, room, ink);
     top += step;

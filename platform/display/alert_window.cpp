@@ -13,6 +13,7 @@
 #include "platform/tablet.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "platform/window_classes.h"
 #include "platform/window_handler.h"
 
 namespace bw::platform {
@@ -58,11 +59,16 @@ struct Layout {
 Layout lay_out(const Alert& alert) {
   Layout layout;
   const int32_t room = kBoxWidth - 2 * kMargin;
-  if (!alert.headline.empty())
-    layout.lines.push_back(TruncateThemeText(wide(alert.headline), kTextSize, room));
+  // Every word of a message shows: its texts wrap, and only a word longer
+  // than the box is cut.
+  const auto add = [&](const std::string& text) {
+    for (const std::wstring& line : WrapThemeText(wide(text), kTextSize, room))
+      layout.lines.push_back(TruncateThemeText(line, kTextSize, room));
+  };
+  if (!alert.headline.empty()) add(alert.headline);
   for (const AlertItem& item : alert.items)
     if ((item.type & ~kAlertItemDisabled) == kAlertStaticTextItem && !item.text.empty())
-      layout.lines.push_back(TruncateThemeText(wide(item.text), kTextSize, room));
+      add(item.text);
   const int32_t line = line_height();
   const int32_t text_bottom = kMargin + int32_t(layout.lines.size()) * (line + kLineGap);
   const int32_t height = text_bottom + kMargin + kButtonHeight + kMargin;
@@ -157,6 +163,9 @@ int16_t run_desktop_alert(Alert& alert) {
   draw(alert, layout, surface.get());
   WindowRef window = NewWindow(layout.bounds, alert.headline, true, 0, true, false, uintptr_t(0));
   if (window == nullptr) return 0;
+  // In the layer of the modal dialogs, above the one that may have asked
+  // (the save dialog's question whether to replace a file).
+  SetWindowClass(window, kAlertWindowClass);
   window->surface = surface.get();
   // Other windows' updates wait for the answer; taking them here would
   // lose them, and leaving them in the mask would never let this wait.

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/display/panel_look.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
+#include "platform/window_classes.h"
 
 namespace alert_window_test {
 namespace {
@@ -138,6 +140,51 @@ TEST_F(AlertWindow, ATitleBarPressDragsTheAlertAndItsButtons) {
   };
   PostKey('x');
   EXPECT_EQ(pf::run_desktop_alert(alert), 2);
+}
+
+// A message longer than a line wraps, and the alert grows to show all of
+// it, rather than ending in an ellipsis.
+TEST_F(AlertWindow, ALongMessageWrapsOntoMoreLines) {
+  const auto height_with = [](const std::string& text) {
+    pf::Alert alert = SaveQuestion();
+    alert.items[3].text = text;
+    static int32_t height = 0;
+    height = 0;
+    alert.filter = [](pf::Alert&, const pf::AlertKey&, int16_t*) {
+      height = pf::FrontWindow()->bounds.bottom - pf::FrontWindow()->bounds.top;
+      return false;
+    };
+    PostKey('x');
+    PostKey(13);
+    EXPECT_EQ(pf::run_desktop_alert(alert), 1);
+    return height;
+  };
+  const int32_t one_line = height_with("Save changes to Untitled-1?");
+  const int32_t long_text = height_with(
+      "This is not a file this program can open: its format is unknown, or it is damaged. "
+      "The file was left as it is; choose another, or open it in the program that made it.");
+  ASSERT_GT(one_line, 0);
+  // Three lines at least where one was.
+  EXPECT_GE(long_text - one_line, 2 * pf::panel_look::line_height());
+}
+
+// An alert a modal dialog asks (the save dialog's "Replace it?") shows
+// above that dialog, not behind it.
+TEST_F(AlertWindow, AnAlertShowsAboveTheModalDialogThatAsks) {
+  pf::WindowRef dialog = pf::NewWindow({100, 100, 700, 600}, "Save Image", true, 0, true, false, 0);
+  pf::SetWindowClass(dialog, pf::kMovableModalWindowClass);
+  pf::Alert alert = SaveQuestion();
+  alert.filter = [](pf::Alert&, const pf::AlertKey&, int16_t*) {
+    const std::vector<pf::WindowRef> stacked = pf::stacked_windows();
+    EXPECT_EQ(stacked.size(), 2u);
+    EXPECT_TRUE(!stacked.empty() && stacked.back()->title == "Brushwerk")
+        << "the alert is not the topmost window";
+    return false;
+  };
+  PostKey('x');
+  PostKey(13);
+  EXPECT_EQ(pf::run_desktop_alert(alert), 1);
+  pf::DisposeWindow(dialog);
 }
 
 TEST_F(AlertWindow, WithoutADriverAndInputNobodyAnswers) {
