@@ -82,6 +82,24 @@ if [[ "${1:-}" == "--inside" ]]; then
     done
     fail "step $1: the screen never settled"
   }
+  # A question shows its default button in this colour, which nothing else
+  # on this screen has; "X Y" of the button once it shows (up to 60 s).
+  question_shown() {
+    local i
+    for i in $(seq 1 300); do
+      "$xprobe" locate 3d7bd9 2>/dev/null && return 0
+      sleep 0.2
+    done
+    return 1
+  }
+  question_gone() {
+    local i
+    for i in $(seq 1 300); do
+      "$xprobe" locate 3d7bd9 >/dev/null 2>&1 || return 0
+      sleep 0.2
+    done
+    return 1
+  }
   wait_for_file() {
     local i
     for i in $(seq 1 300); do
@@ -215,23 +233,32 @@ if [[ "${1:-}" == "--inside" ]]; then
   shot_when opened-native "$saved" same
 
   # --- A change, then the window's close and Escape at the question keep
-  # everything as it was.
+  # everything as it was. The question comes once the stroke's events are
+  # taken (the close is queued behind them), so the screen after it shows
+  # the whole stroke however late a loaded machine drew it.
   drag 300 400 700 450
-  shot_settled stroke "$saved"
-  stroke=$last
+  shot_when stroke "$saved"
   "$xprobe" close Brushwerk
-  shot_when close-question "$stroke"
-  alive || fail "closing the window with a changed document did not ask"
+  question_shown || fail "closing the window with a changed document did not ask"
+  shot close-question
+  alive || fail "the program ended at the close"
   xdotool key Escape
-  shot_when close-refused "$stroke" same
+  question_gone || fail "Escape did not answer the question"
+  shot_settled close-refused "$saved"
+  refused=$last
+  for point in 300,400 500,425 700,450; do
+    ink=$(convert "$refused" -format "%[hex:p{$point}]" info:)
+    [[ "$ink" == 000000 ]] || fail "after Escape the stroke does not show at $point ($ink)"
+  done
   sleep 2
   alive || fail "Escape at the question ended the program"
 
-  # Command-Q asks again; "No" (left of the default button) quits.
+  # Command-Q asks again, as the change is kept; "No" (left of the default
+  # button) quits.
   xdotool key ctrl+q
-  shot_when quit-question "$stroke"
+  yes=$(question_shown) || fail "Command-Q did not ask about the changed document"
+  shot quit-question
   alive || fail "Command-Q ended the program without asking"
-  yes=$("$xprobe" locate 3d7bd9) || fail "the question shows no default button"
   read -r x y <<<"$yes"
   xdotool mousemove $((x - 90)) "$y" click 1
   status=0
