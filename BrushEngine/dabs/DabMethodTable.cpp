@@ -278,16 +278,6 @@ const char* z_drawing_type_name(int32_t type) {
   return (type >= 0 && type < kDepthMethodCount) ? kDepthMethods[type].name : nullptr;
 }
 
-void install_parallel_stamp_a() {
-  install_dab_proc(&parallel_stamp_a);
-}
-void install_parallel_stamp_b() {
-  install_dab_proc(&parallel_stamp_b);
-}
-void install_parallel_stamp_c() {
-  install_dab_proc(&parallel_stamp_c);
-}
-
 int64_t dab_method_selections() {
   return g_dab_method_selections;
 }

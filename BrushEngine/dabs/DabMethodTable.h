@@ -67,16 +67,6 @@ bool dab_method_builds_colour_ramp(int32_t code);
 // The "z-drawing-type" value names 0-5, null beyond.
 const char* z_drawing_type_name(int32_t type);
 
-// Make one of the parallel stamps (PaintTargets.h) the dab-stamp procedure:
-// a the layer stamp's, b the channel stamp's, c the depth stamp's twin.
-// The row and merge procedures the method installed stay: the parallel
-// stamps paint through them, the same pixels as their one-thread twins, and
-// with them cleared a stamp would paint nothing. No method selects them;
-// they serve a caller that wants a large dab's tiles shared out.
-void install_parallel_stamp_a();
-void install_parallel_stamp_b();
-void install_parallel_stamp_c();
-
 // Installs dab_proc, row_proc, merge_proc, the depth trio and
 // clone_sample_proc from the current variant; sets its `wet` byte.
 void SelectDabMethod();

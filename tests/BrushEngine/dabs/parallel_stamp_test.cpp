@@ -1,6 +1,5 @@
 // The parallel stamps: a dab over several tiles painted by a team of
-// threads gives the same pixels as the one-thread stamps, at any team size,
-// and their installers leave the row and merge procedures to the method.
+// threads gives the same pixels as the one-thread stamps, at any team size.
 #include <gtest/gtest.h>
 
 #include <omp.h>
@@ -90,36 +89,6 @@ TEST_F(ParallelStampTest, TheDepthStampPaintsTheSameDepthAtAnyTeamSize) {
   const std::vector<uint32_t> serial = Paint(&depth_stamp, 1, true);
   ASSERT_NE(serial[240 * 500 + 240], 0x080000u);
   for (int threads : {1, 4}) EXPECT_EQ(Paint(&parallel_stamp_c, threads, true), serial) << threads;
-}
-
-// Each installer puts its stamp in the dab-stamp slot and keeps the
-// method's row and merge procedures, so the installed stamp paints what the
-// one-thread stamp paints (cleared, they would leave the dab unpainted).
-TEST_F(ParallelStampTest, InstallersKeepTheMethodsRowsAndTheInstalledStampPaints) {
-  engine_state().row_proc = row_proc_plain;
-  engine_state().merge_proc = paint_opacity;
-  engine_state().row_proc_2 = row_proc_plain;
-  engine_state().merge_proc_2 = depth_merge_pen;
-  const struct {
-    void (*install)();
-    dab_proc_t stamp;
-  } cases[] = {{install_parallel_stamp_a, parallel_stamp_a},
-               {install_parallel_stamp_b, parallel_stamp_b},
-               {install_parallel_stamp_c, parallel_stamp_c}};
-  for (const auto& c : cases) {
-    c.install();
-    EXPECT_EQ(installed_dab_proc(), c.stamp);
-    EXPECT_EQ(engine_state().row_proc, &row_proc_plain);
-    EXPECT_EQ(engine_state().merge_proc, &paint_opacity);
-    EXPECT_EQ(engine_state().row_proc_2, &row_proc_plain);
-    EXPECT_EQ(engine_state().merge_proc_2, &depth_merge_pen);
-  }
-  const std::vector<uint32_t> serial = Paint(&stamp_dab_on_layer, 1, false);
-  install_parallel_stamp_a();
-  EXPECT_EQ(Paint(installed_dab_proc(), 4, false), serial);
-  const std::vector<uint32_t> serial_depth = Paint(&depth_stamp, 1, true);
-  install_parallel_stamp_c();
-  EXPECT_EQ(Paint(installed_dab_proc(), 4, true), serial_depth);
 }
 
 }  // namespace
