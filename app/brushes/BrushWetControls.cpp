@@ -14,6 +14,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
@@ -189,10 +190,7 @@ constexpr ScriptField kWindDirectionFields[] = {
      .label = wc_kWindDirectionLabel},
 };
 constexpr ScriptCommandDecl kWindDirectionCommands[] = {
-    {.name = "wind_direction",
-     .type = kWindDirectionRecordType,
-     .flags = kRecordFlag1,
-     .fields = kWindDirectionFields},
+    script_command(kWindDirectionRecordType, kWindDirectionFields),
 };
 
 bool wc_decode_wind_record(const uint8_t* bytes, size_t size, float* angle) {

@@ -15,6 +15,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ToolModes.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
@@ -75,8 +76,8 @@ void variant_clone_type(uint8_t type, bool, bool) {
 // a choice of the type (recorded again into a script being recorded).
 constexpr ScriptField kCloneTypeField{
     .type = ScriptFieldType::kParameterCode, .minimum = 0, .maximum = 8, .label = 526};
-constexpr ScriptCommandDecl kCloneTypeCommand{
-    .name = "clone_type", .parameter = kCloneTypeParameter, .fields = {&kCloneTypeField, 1}};
+constexpr ScriptCommandDecl kCloneTypeCommand =
+    parameter_command(kCloneTypeParameter, {&kCloneTypeField, 1});
 
 bool play_clone_type(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   if (bytes == nullptr || size < size_t(kParameterRecord16Size)) return false;

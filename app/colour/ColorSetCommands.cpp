@@ -20,6 +20,7 @@
 #include "app/menus/HiddenCommands.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteControlCommands.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
@@ -50,19 +51,11 @@ constexpr ScriptField kSquareStoreFields[] = {{.name = "index",
 constexpr ScriptField kOpenFields[] = {{.type = ScriptFieldType::kString, .label = 38}};
 
 constexpr ScriptCommandDecl kColorSetCommands[] = {
-    {.name = "posterize_using_color_set",
-     .type = kRecordPosterizeColorSet,
-     .flags = kRecordNeedsDocument},
-    {.name = "open_color_set",
-     .type = kRecordOpenColorSet,
-     .flags = kRecordFlag1 | kRecordFlag200,
-     .fields = kOpenFields},
-    {.name = "new_color_set", .type = kRecordNewColorSet, .flags = kRecordFlag1},
-    {.name = "add_color", .type = kRecordAddColor, .flags = kRecordFlag1},
-    {.name = "color_set_square_store",
-     .type = kRecordColorSetSquareStore,
-     .flags = kRecordFlag1,
-     .fields = kSquareStoreFields},
+    script_command(kRecordPosterizeColorSet),
+    script_command(kRecordOpenColorSet, kOpenFields),
+    script_command(kRecordNewColorSet),
+    script_command(kRecordAddColor),
+    script_command(kRecordColorSetSquareStore, kSquareStoreFields),
 };
 
 std::vector<uint8_t> header(int16_t type, size_t length) {

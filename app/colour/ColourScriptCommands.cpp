@@ -2,6 +2,7 @@
 
 #include "app/colour/CurrentColours.h"
 #include "app/document/model/ColourRecords.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 
 using namespace bw::scriptcore;
@@ -13,12 +14,7 @@ constexpr ScriptField kColourFields[] = {
     {.type = ScriptFieldType::kColour, .minimum = 0, .maximum = 255, .refuse = true, .label = 836}};
 
 constexpr ScriptCommandDecl kColourCommands[] = {
-    {.name = "color",
-     .variant = true,
-     .second_name = "background_color",
-     .type = kRecordColour,
-     .flags = kRecordFlag1,
-     .fields = kColourFields},
+    script_command(kRecordColour, kColourFields),
 };
 
 bool play_colour(const uint8_t* bytes, size_t size, const ScriptPlayback&) {

@@ -14,6 +14,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/menus/CanvasCommands.h"
 #include "app/menus/PaletteControlCommands.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
@@ -152,13 +153,10 @@ bool play_printable(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 constexpr ScriptField kPaperFields[] = {
     {.type = ScriptFieldType::kColour, .minimum = 0, .maximum = 255, .refuse = true, .label = 837}};
 constexpr ScriptField kPrintableFields[] = {{.type = ScriptFieldType::kCheck, .label = 838}};
-constexpr ScriptCommandDecl kPaperCommands[] = {{.name = "set_paper_color",
-                                                 .type = kRecordSetPaperColour,
-                                                 .flags = kRecordNeedsDocument,
-                                                 .fields = kPaperFields}};
-constexpr ScriptCommandDecl kPrintableCommands[] = {{.name = "printable_colors_only",
-                                                     .parameter = kParameterPrintableColours,
-                                                     .fields = kPrintableFields}};
+constexpr ScriptCommandDecl kPaperCommands[] = {
+    script_command(kRecordSetPaperColour, kPaperFields)};
+constexpr ScriptCommandDecl kPrintableCommands[] = {
+    parameter_command(kParameterPrintableColours, kPrintableFields)};
 
 }  // namespace paper_colour_detail
 

@@ -19,6 +19,7 @@
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/DocumentSaveFormat.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecord.h"
 #include "app/scriptcore/ScriptTextErrors.h"
@@ -244,25 +245,13 @@ constexpr ScriptField kQuickCloneFields[] = {
 };
 
 constexpr ScriptCommandDecl kCloneCommands[] = {
-    {.name = "clone_open",
-     .type = kCloneOpenRecordType,
-     .flags = kRecordNeedsDocument | kRecordFlag200,
-     .play_options = kPlaySwitchesDocument,
-     .entries = {.parse = &parse_clone_open,
-                 .print = &print_clone_open,
-                 .describe = &describe_clone_open,
-                 .play = &play_clone_open}},
-    {.name = "clone",
-     .type = kCloneRecordType,
-     .flags = kRecordNeedsDocument,
-     .play_options = kPlaySwitchesDocument,
-     .entries = {.play = &play_clone}},
-    {.name = "quick_clone",
-     .type = kQuickCloneRecordType,
-     .flags = kRecordNeedsDocument,
-     .play_options = kPlaySwitchesDocument,
-     .fields = kQuickCloneFields,
-     .entries = {.play = &play_quick_clone}},
+    script_command(kCloneOpenRecordType, {},
+                   {.parse = &parse_clone_open,
+                    .print = &print_clone_open,
+                    .describe = &describe_clone_open,
+                    .play = &play_clone_open}),
+    script_command(kCloneRecordType, {}, {.play = &play_clone}),
+    script_command(kQuickCloneRecordType, kQuickCloneFields, {.play = &play_quick_clone}),
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/document/commands/LayerAttributes.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/menus/PaletteProcedures.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/scripts/ScriptText.h"
@@ -280,13 +281,10 @@ void ApplyOilToggle(OilSwitch toggle, int16_t value) {
 void register_oil_control_commands() {
   for (size_t i = 0; i < std::size(oscd::kSliders); ++i) {
     const OilSliderRow& row = oscd::kSliders[i];
-    register_script_command_decl({.name = row.script_name,
-                                  .parameter = row.parameter,
-                                  .wide = true,
-                                  .fields = {&oscd::kSliderField, 1},
-                                  .entries = {.parse = &oscd::parse_slider_line,
-                                              .print = &oscd::print_slider_record,
-                                              .play = &oscd::play_slider_record}});
+    register_script_command_decl(parameter_command(row.parameter, {&oscd::kSliderField, 1},
+                                                   {.parse = &oscd::parse_slider_line,
+                                                    .print = &oscd::print_slider_record,
+                                                    .play = &oscd::play_slider_record}));
     slider_change_table().bind(row.command, oscd::kProcs[i].change);
     slider_attach_table().bind(row.command, oscd::kProcs[i].attach);
     // The control's bound 16.16 value, whole: a 16-bit number would cut
@@ -298,12 +296,10 @@ void register_oil_control_commands() {
   }
   for (size_t i = 0; i < std::size(oscd::kSwitches); ++i) {
     const OilSwitchRow& row = oscd::kSwitches[i];
-    register_script_command_decl({.name = row.script_name,
-                                  .parameter = row.parameter,
-                                  .fields = {&oscd::kSwitchField, 1},
-                                  .entries = {.parse = &oscd::parse_switch_line,
-                                              .print = &oscd::print_switch_record,
-                                              .play = &oscd::play_switch_record}});
+    register_script_command_decl(parameter_command(row.parameter, {&oscd::kSwitchField, 1},
+                                                   {.parse = &oscd::parse_switch_line,
+                                                    .print = &oscd::print_switch_record,
+                                                    .play = &oscd::play_switch_record}));
     register_palette_control_case(row.command, [toggle = row.toggle](const PaletteControlValue& v) {
       SetOilToggle(toggle, v.state ? 1 : 0);
     });

@@ -20,6 +20,7 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
@@ -240,10 +241,7 @@ void enable_clone_source_item(CommandEnableRecord& record) {
 }  // namespace window_menu
 
 void register_window_menu_commands() {
-  ScriptCommandDecl decl{.name = "set_clone_source",
-                         .type = kRecordSetCloneSource,
-                         .flags = kRecordNeedsDocument,
-                         .fields = kCloneSourceFields};
+  ScriptCommandDecl decl = script_command(kRecordSetCloneSource, kCloneSourceFields);
   decl.entries.play = &play_set_clone_source;
   register_script_command_decl(decl);
   register_command_record({kSetCloneSourceCommand, kSetCloneSourceCommandId,

@@ -10,6 +10,7 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/scriptcore/FieldDescriptions.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecord.h"
 #include "app/scriptcore/ScriptTextErrors.h"
@@ -64,25 +65,11 @@ constexpr ScriptField kVersionFields[] = {
     {.name = "version", .minimum = 1, .maximum = kCurrentScriptFormatVersion, .label = 446},
 };
 constexpr ScriptCommandDecl kSessionFieldCommands[] = {
-    {.name = "artist_name",
-     .type = kRecordArtistName,
-     .flags = kRecordFlag1 | kRecordInsideStroke,
-     .fields = kArtistFields},
-    {.name = "playback_session",
-     .type = kRecordPlaybackSession,
-     .flags = kRecordFlag1 | kRecordFlag200,
-     .fields = kCalledScriptFields},
-    {.name = "is_brushwerk_3",
-     .type = kRecordIsBrushwerk3,
-     .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.name = "instruction_string",
-     .type = kRecordInstructionString,
-     .flags = kRecordFlag1,
-     .fields = kNoteFields},
-    {.name = "script_version_number",
-     .type = kRecordScriptVersion,
-     .flags = kRecordFlag1 | kRecordInsideStroke,
-     .fields = kVersionFields},
+    script_command(kRecordArtistName, kArtistFields),
+    script_command(kRecordPlaybackSession, kCalledScriptFields),
+    script_command(kRecordIsBrushwerk3),
+    script_command(kRecordInstructionString, kNoteFields),
+    script_command(kRecordScriptVersion, kVersionFields),
 };
 
 void session_cmd_header(std::vector<uint8_t>* out, int16_t type) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/DocumentFileScripts.h"
@@ -15,30 +16,18 @@ namespace {
 // --- document files: open, revert, close, change_file, save, save_as ---
 
 constexpr ScriptCommandDecl kDocumentFileCommands[] = {
-    {.name = "save", .type = kRecordSaveDocument, .flags = kRecordNeedsDocument},
-    {.name = "save_as", .type = kRecordSaveDocumentAs, .flags = kRecordNeedsDocument},
-    {.name = "brushwerk5_open",
-     .variant = true,
-     .second_name = "open",
-     .type = kRecordOpenDocument,
-     .flags = kRecordFlag1 | kRecordFlag200,
-     .play_options = kPlaySwitchesDocument},
+    script_command(kRecordSaveDocument),
+    script_command(kRecordSaveDocumentAs),
+    script_command(kRecordOpenDocument),
 };
 
 // Closing, changing to a named document and reverting are their fields: the
 // name, or nothing.
 constexpr ScriptField kDocumentNameFields[] = {{.type = ScriptFieldType::kString, .label = 93}};
 constexpr ScriptCommandDecl kDocumentNameCommands[] = {
-    {.name = "close",
-     .type = kRecordCloseDocument,
-     .flags = kRecordNeedsDocument,
-     .play_options = kPlaySwitchesDocument},
-    {.name = "change_file",
-     .type = kRecordChangeFile,
-     .flags = kRecordFlag1,
-     .play_options = kPlaySwitchesDocument,
-     .fields = kDocumentNameFields},
-    {.name = "revert", .type = kRecordRevertDocument, .flags = kRecordNeedsDocument},
+    script_command(kRecordCloseDocument),
+    script_command(kRecordChangeFile, kDocumentNameFields),
+    script_command(kRecordRevertDocument),
 };
 
 // The variant flag tells "brushwerk5_open" from "open".
@@ -64,15 +53,9 @@ bool play_document_file(const uint8_t* bytes, size_t size, const ScriptPlayback&
 // version are their fields (session_field_commands()).
 
 constexpr ScriptCommandDecl kSessionCommands[] = {
-    {.name = "start_time", .type = kRecordStartTime, .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.name = "end_time", .type = kRecordEndTime, .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.name = "playback_reference_rectangle",
-     .type = kRecordReferenceRectangle,
-     .flags = kRecordNeedsDocument | kRecordInsideStroke},
-    {.name = "start_random",
-     .type = kRecordStartRandom,
-     .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.name = "view_rot_angle", .type = kRecordViewRotation, .flags = kRecordNeedsDocument},
+    script_command(kRecordStartTime),          script_command(kRecordEndTime),
+    script_command(kRecordReferenceRectangle), script_command(kRecordStartRandom),
+    script_command(kRecordViewRotation),
 };
 
 bool parse_session_command(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextReaders.h"
@@ -27,8 +28,8 @@ constexpr uint32_t kSwitchRecordBytes = 10;
 // their records and their records printed, so that a script keeps them
 // whole, though they play as not available until the owner is built.
 constexpr ScriptCommandDecl kUnbuiltSwitches[] = {
-    {.name = "grain_inverted", .parameter = 4},
-    {.name = "directional_grain", .parameter = 151},
+    parameter_command(4),
+    parameter_command(151),
 };
 
 bool parse_unbuilt_switch(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {

@@ -11,6 +11,7 @@
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/shapes/ShapeData.h"
@@ -638,16 +639,13 @@ void record_default_shape_attributes() {
 
 void register_shape_attribute_commands() {
   using namespace shape_attribute_scripts;
-  ScriptCommandDecl decl{
-      .name = "set_shape_attr", .type = kRecordSetShapeAttributes, .flags = kRecordNeedsDocument};
+  ScriptCommandDecl decl = script_command(kRecordSetShapeAttributes);
   decl.entries = {.parse = &parse_set_shape_attr,
                   .print = &print_set_shape_attr,
                   .describe = &describe_set_shape_attr,
                   .play = &play_set_shape_attr};
   register_script_command_decl(decl);
-  ScriptCommandDecl defaults{.name = "set_def_shape_attr",
-                             .type = kRecordSetDefaultShapeAttributes,
-                             .flags = kRecordFlag1};
+  ScriptCommandDecl defaults = script_command(kRecordSetDefaultShapeAttributes);
   defaults.entries = {.parse = &parse_set_def_shape_attr,
                       .print = &print_set_def_shape_attr,
                       .describe = &describe_set_def_shape_attr,

@@ -18,6 +18,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/services/StringTables.h"
 #include "app/shapes/ShapeBlendDialog.h"
@@ -686,8 +687,7 @@ void record_blend() {
 
 void register_shape_blend_commands() {
   using namespace shape_blend;
-  ScriptCommandDecl decl{
-      .name = "blend", .type = kRecordBlend, .flags = kRecordNeedsDocument, .fields = kBlendFields};
+  ScriptCommandDecl decl = script_command(kRecordBlend, kBlendFields);
   decl.entries = {.print = &print_blend, .play = &play_blend};
   register_script_command_decl(decl);
   menus::register_command_record(

@@ -11,6 +11,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeSelectionPath.h"
@@ -263,23 +264,15 @@ void record_wing_change(const std::string& reference, bool corner, bool preserve
 
 void register_curve_edit_script_commands() {
   using namespace shape_curve_edit_script;
-  ScriptCommandDecl curve{.name = "curve_move",
-                          .type = kRecordCurveMove,
-                          .flags = kRecordNeedsDocument,
-                          .fields = kCurveMoveFields};
+  ScriptCommandDecl curve = script_command(kRecordCurveMove, kCurveMoveFields);
   curve.entries.print = &print_curve_move;
   curve.entries.play = &play_curve_move;
   register_script_command_decl(curve);
-  ScriptCommandDecl corner{.name = "corner_click",
-                           .type = kRecordCornerClick,
-                           .flags = kRecordNeedsDocument,
-                           .fields = kCornerClickFields};
+  ScriptCommandDecl corner = script_command(kRecordCornerClick, kCornerClickFields);
   corner.entries.print = &print_corner_click;
   corner.entries.play = &play_corner_click;
   register_script_command_decl(corner);
-  ScriptCommandDecl wing{.name = "control_point_wing_change",
-                         .type = kRecordWingChange,
-                         .flags = kRecordNeedsDocument};
+  ScriptCommandDecl wing = script_command(kRecordWingChange);
   wing.entries.parse = &parse_wing_change;
   wing.entries.print = &print_wing_change;
   wing.entries.play = &play_wing_change;

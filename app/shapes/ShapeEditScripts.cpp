@@ -1,6 +1,7 @@
 #include "app/shapes/ShapeEditScripts.h"
 
 #include "app/document/model/UpwardCalls.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeColours.h"
 #include "app/shapes/ShapeDuplicate.h"
@@ -30,9 +31,8 @@ bool play_shape_stroke_color(const uint8_t*, size_t size, const ScriptPlayback&)
   return true;
 }
 
-void register_one(const char* name, int16_t type,
-                  bool (*play)(const uint8_t*, size_t, const ScriptPlayback&)) {
-  ScriptCommandDecl decl{.name = name, .type = type, .flags = kRecordNeedsDocument};
+void register_one(int16_t type, bool (*play)(const uint8_t*, size_t, const ScriptPlayback&)) {
+  ScriptCommandDecl decl = script_command(type);
   decl.entries.play = play;
   register_script_command_decl(decl);
 }
@@ -54,7 +54,7 @@ void record_shape_stroke_color() {
 
 void register_shape_edit_script_commands() {
   using namespace shape_edit_scripts;
-  register_one("duplicate_shapes", kRecordDuplicateShapes, &play_duplicate_shapes);
-  register_one("shape_fill_color", kRecordShapeFillColor, &play_shape_fill_color);
-  register_one("shape_stroke_color", kRecordShapeStrokeColor, &play_shape_stroke_color);
+  register_one(kRecordDuplicateShapes, &play_duplicate_shapes);
+  register_one(kRecordShapeFillColor, &play_shape_fill_color);
+  register_one(kRecordShapeStrokeColor, &play_shape_stroke_color);
 }

@@ -21,6 +21,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewDraw.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/shapes/ShapeData.h"
@@ -784,23 +785,16 @@ void record_skew_shapes(const int32_t matrix[4], LongPoint anchor) {
 
 void register_shape_transform_commands() {
   using namespace shape_handle_transform;
-  ScriptCommandDecl adjust{.name = "adjust_shape_handles",
-                           .type = kRecordAdjustShapeHandles,
-                           .flags = kRecordNeedsDocument,
-                           .fields = kAdjustFields};
+  ScriptCommandDecl adjust = script_command(kRecordAdjustShapeHandles, kAdjustFields);
   adjust.entries.print = &print_adjust;
   adjust.entries.play = &play_adjust;
   register_script_command_decl(adjust);
-  ScriptCommandDecl rotate{
-      .name = "rotate_shapes", .type = kRecordRotateShapes, .flags = kRecordNeedsDocument};
+  ScriptCommandDecl rotate = script_command(kRecordRotateShapes);
   rotate.entries.parse = &parse_rotate;
   rotate.entries.print = &print_rotate;
   rotate.entries.play = &play_rotate;
   register_script_command_decl(rotate);
-  ScriptCommandDecl skew{.name = "skew_shapes",
-                         .type = kRecordSkewShapes,
-                         .flags = kRecordNeedsDocument,
-                         .fields = kSkewFields};
+  ScriptCommandDecl skew = script_command(kRecordSkewShapes, kSkewFields);
   skew.entries.print = &print_skew;
   skew.entries.play = &play_skew;
   register_script_command_decl(skew);

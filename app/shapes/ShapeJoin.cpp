@@ -18,6 +18,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
@@ -460,17 +461,13 @@ void first_and_last_selected_shapes(shape** first, shape** last) {
 
 void register_shape_join_commands() {
   using namespace shape_join;
-  ScriptCommandDecl join{.name = "join", .type = kRecordJoin, .flags = kRecordNeedsDocument};
+  ScriptCommandDecl join = script_command(kRecordJoin);
   join.entries.play = &play_join;
   register_script_command_decl(join);
-  ScriptCommandDecl compound{
-      .name = "make_compound_path", .type = kRecordMakeCompoundPath, .flags = kRecordNeedsDocument};
+  ScriptCommandDecl compound = script_command(kRecordMakeCompoundPath);
   compound.entries.play = &play_make_compound;
   register_script_command_decl(compound);
-  ScriptCommandDecl average{.name = "average_points",
-                            .type = kRecordAveragePoints,
-                            .flags = kRecordNeedsDocument,
-                            .fields = kAverageFields};
+  ScriptCommandDecl average = script_command(kRecordAveragePoints, kAverageFields);
   average.entries.play = &play_average_points;
   register_script_command_decl(average);
   register_menu("MenuShapes|Join_Endpoints", kJoinEndpointsCommand, &join_endpoints,

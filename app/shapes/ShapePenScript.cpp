@@ -6,6 +6,7 @@
 
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapePen.h"
 #include "platform/endian.h"
@@ -72,10 +73,7 @@ void record_control_point_move(LongPoint offset) {
 }
 
 void register_pen_script_commands() {
-  ScriptCommandDecl pen{.name = "pen_point",
-                        .type = kRecordPenPoint,
-                        .flags = kRecordNeedsDocument,
-                        .fields = kPenPointFields};
+  ScriptCommandDecl pen = script_command(kRecordPenPoint, kPenPointFields);
   pen.entries.print = &print_pen_point;
   pen.entries.play = &play_pen_point;
   register_script_command_decl(pen);

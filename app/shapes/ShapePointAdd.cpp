@@ -147,5 +147,5 @@ void add_point_click(const DocEventContext* event) {
 }
 
 void register_point_add_command() {
-  register_shape_point_command("control_point_add", kRecordControlPointAdd, &add_point_at);
+  register_shape_point_command(kRecordControlPointAdd, &add_point_at);
 }

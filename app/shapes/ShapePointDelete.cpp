@@ -17,6 +17,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
@@ -389,11 +390,9 @@ void record_delete_control_points(bool sever) {
 }
 
 void register_point_delete_commands() {
-  ScriptCommandDecl del{.name = "delete_control_points",
-                        .type = kRecordDeleteControlPoints,
-                        .flags = kRecordNeedsDocument,
-                        .fields = shape_point_delete::kSeverFields};
+  ScriptCommandDecl del =
+      script_command(kRecordDeleteControlPoints, shape_point_delete::kSeverFields);
   del.entries.play = &shape_point_delete::play_delete_control_points;
   register_script_command_decl(del);
-  register_shape_point_command("control_point_sub", kRecordControlPointSub, &remove_point_at);
+  register_shape_point_command(kRecordControlPointSub, &remove_point_at);
 }

@@ -17,6 +17,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -363,10 +364,8 @@ void move_selected_points(EditArea* view, LongPoint offset) {
 }
 
 void register_point_move_commands() {
-  ScriptCommandDecl move{.name = "control_point_move",
-                         .type = kRecordControlPointMove,
-                         .flags = kRecordNeedsDocument,
-                         .fields = shape_point_move::kControlPointMoveFields};
+  ScriptCommandDecl move =
+      script_command(kRecordControlPointMove, shape_point_move::kControlPointMoveFields);
   move.entries.print = &shape_point_move::print_control_point_move;
   move.entries.play = &shape_point_move::play_control_point_move;
   register_script_command_decl(move);

@@ -6,6 +6,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "platform/endian.h"
 
@@ -67,12 +68,9 @@ bool print_shape_point_record(const uint8_t* bytes, size_t size, std::vector<std
   return true;
 }
 
-void register_shape_point_command(const char* name, int16_t type, ShapePointAction action) {
+void register_shape_point_command(int16_t type, ShapePointAction action) {
   shape_point_records::actions()[type] = action;
-  ScriptCommandDecl decl{.name = name,
-                         .type = type,
-                         .flags = kRecordNeedsDocument,
-                         .fields = shape_point_records::kPointFields};
+  ScriptCommandDecl decl = script_command(type, shape_point_records::kPointFields);
   decl.entries.print = &print_shape_point_record;
   decl.entries.play = &shape_point_records::play_point;
   register_script_command_decl(decl);

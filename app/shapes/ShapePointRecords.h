@@ -23,4 +23,4 @@ void record_shape_point(int16_t type, LongPoint point);
 bool print_shape_point_record(const uint8_t* bytes, size_t size, std::vector<std::string>* lines);
 // Registers the command and the action its playback runs (kept with the
 // other registrations: the area's reset leaves both).
-void register_shape_point_command(const char* name, int16_t type, ShapePointAction action);
+void register_shape_point_command(int16_t type, ShapePointAction action);

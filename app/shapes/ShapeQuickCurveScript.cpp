@@ -14,6 +14,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/shapes/ShapeData.h"
@@ -183,8 +184,7 @@ void record_quick_curve_data(const shape* s) {
 
 void register_quick_curve_script_command() {
   using namespace shape_quick_curve_script;
-  ScriptCommandDecl decl{
-      .name = "quick_curve_data", .type = kRecordQuickCurveData, .flags = kRecordNeedsDocument};
+  ScriptCommandDecl decl = script_command(kRecordQuickCurveData);
   decl.entries.parse = &parse_quick_curve_data;
   decl.entries.print = &print_quick_curve_data;
   decl.entries.play = &play_quick_curve_data;

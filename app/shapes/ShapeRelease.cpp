@@ -9,6 +9,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"
@@ -75,9 +76,7 @@ void record_release_compound_paths() {
 
 void register_release_compound_commands() {
   namespace menus = Quarn::Brushwerk::Menus;
-  ScriptCommandDecl decl{.name = "release_compound_paths",
-                         .type = kRecordReleaseCompoundPaths,
-                         .flags = kRecordNeedsDocument};
+  ScriptCommandDecl decl = script_command(kRecordReleaseCompoundPaths);
   decl.entries.play = &play_release_compound_paths;
   register_script_command_decl(decl);
   menus::register_command_record({"MenuShapes|Release_Compound",

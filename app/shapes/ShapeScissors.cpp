@@ -194,7 +194,7 @@ void scissors_click(const DocEventContext* event) {
 
 void register_scissors_command() {
   // Played, the cut is made at once, without waiting for a release.
-  register_shape_point_command(
-      "scissors_click", kRecordScissorsClick,
-      [](EditArea* view, LongPoint point) { cut_path_at(view, point, false); });
+  register_shape_point_command(kRecordScissorsClick, [](EditArea* view, LongPoint point) {
+    cut_path_at(view, point, false);
+  });
 }

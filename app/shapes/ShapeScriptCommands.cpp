@@ -2,6 +2,7 @@
 
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapePaths.h"
 
@@ -34,12 +35,10 @@ void record_delete_back() {
 }
 
 void register_shape_script_commands() {
-  ScriptCommandDecl close{
-      .name = "quick_curve_close", .type = kRecordQuickCurveClose, .flags = kRecordNeedsDocument};
+  ScriptCommandDecl close = script_command(kRecordQuickCurveClose);
   close.entries.play = &play_quick_curve_close;
   register_script_command_decl(close);
-  ScriptCommandDecl back{
-      .name = "delete_back", .type = kRecordDeleteBack, .flags = kRecordNeedsDocument};
+  ScriptCommandDecl back = script_command(kRecordDeleteBack);
   back.entries.play = &play_delete_back;
   register_script_command_decl(back);
 }

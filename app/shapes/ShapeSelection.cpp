@@ -10,6 +10,7 @@
 #include "app/document/selection/ShapeStroke.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -380,9 +381,7 @@ bool is_shape_point_tool_active(bool any_path_tool) {
 }
 
 void register_shape_selection_commands() {
-  ScriptCommandDecl scan{.name = "control_point_scan",
-                         .type = kRecordControlPointScan,
-                         .flags = kRecordNeedsDocument | kRecordNeedsWatercolourLayer};
+  ScriptCommandDecl scan = script_command(kRecordControlPointScan);
   scan.entries.play = &play_control_point_scan;
   register_script_command_decl(scan);
 }

@@ -17,6 +17,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -120,9 +121,7 @@ bool count_selected_shape_layers() {
 
 void register_convert_to_selection_commands() {
   namespace menus = Quarn::Brushwerk::Menus;
-  ScriptCommandDecl decl{.name = "convert_to_selection",
-                         .type = kRecordConvertToSelection,
-                         .flags = kRecordNeedsDocument};
+  ScriptCommandDecl decl = script_command(kRecordConvertToSelection);
   decl.entries.play = &ssc::play_convert_to_selection;
   register_script_command_decl(decl);
   menus::register_command_record(

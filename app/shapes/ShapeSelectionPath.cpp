@@ -17,6 +17,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -789,17 +790,13 @@ void record_shape_selection_path() {
 }
 
 void register_selection_path_commands() {
-  ScriptCommandDecl full{.name = "full_selection_path",
-                         .type = kRecordFullSelectionPath,
-                         .flags = kRecordNeedsDocument};
+  ScriptCommandDecl full = script_command(kRecordFullSelectionPath);
   full.entries.parse = &ssp::parse_full_path;
   full.entries.print = &ssp::print_full_path;
   full.entries.describe = &ssp::describe_path_record;
   full.entries.play = &ssp::play_full_path;
   register_script_command_decl(full);
-  ScriptCommandDecl item{.name = "item_selection_path",
-                         .type = kRecordItemSelectionPath,
-                         .flags = kRecordNeedsDocument};
+  ScriptCommandDecl item = script_command(kRecordItemSelectionPath);
   item.entries.parse = &ssp::parse_item_path;
   item.entries.print = &ssp::print_item_path;
   item.entries.describe = &ssp::describe_path_record;

@@ -10,6 +10,7 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptTextErrors.h"
 #include "app/scriptcore/ScriptTextReaders.h"
@@ -359,16 +360,10 @@ bool handle_new_records(bool new_3, int16_t op, record_stream* stream, ScriptRec
 // The records' declarations, read, printed and played through the handlers above
 // over a memory stream of the record.
 constexpr ScriptCommandDecl kNewDocumentCommands[] = {
-    {.name = "new",
-     .type = kNewRecordType,
-     .flags = kRecordFlag1,
-     .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
+    script_command(kNewRecordType),
 };
 constexpr ScriptCommandDecl kNewDocument3Commands[] = {
-    {.name = "new_3",
-     .type = kNew3RecordType,
-     .flags = kRecordFlag1,
-     .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
+    script_command(kNew3RecordType),
 };
 
 bool parse_new_records(bool new_3, ScriptLineContext* line, std::vector<uint8_t>* record) {

@@ -5,6 +5,7 @@
 
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 
@@ -51,13 +52,10 @@ bool describe_custom_tile(const uint8_t* bytes, size_t size, int32_t base_positi
 }
 
 const ScriptCommandDecl& custom_tile_decl() {
-  static const ScriptCommandDecl decl{.name = "custom_tile",
-                                      .type = kRecordCustomTile,
-                                      .flags = kRecordNeedsDocument,
-                                      .fields = kCustomTileFields,
-                                      .entries = {.parse = &parse_custom_tile,
-                                                  .print = &print_custom_tile,
-                                                  .describe = &describe_custom_tile}};
+  static const ScriptCommandDecl decl = script_command(kRecordCustomTile, kCustomTileFields,
+                                                       {.parse = &parse_custom_tile,
+                                                        .print = &print_custom_tile,
+                                                        .describe = &describe_custom_tile});
   return decl;
 }
 

@@ -11,6 +11,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
@@ -265,30 +266,12 @@ enum : int16_t {
 };
 
 constexpr ScriptCommandDecl kFieldCommands[] = {
-    {.name = "paint_bucket_options_3",
-     .type = kRecordPaintBucketOptions3,
-     .flags = kRecordFlag1 | kRecordInsideStroke,
-     .fields = kOptions3Fields},
-    {.name = "paint_bucket_click_3",
-     .type = kRecordPaintBucketClick3,
-     .flags = kRecordNeedsDocument,
-     .fields = kClick3Fields},
-    {.name = "paint_bucket_limit_rect",
-     .type = kRecordPaintBucketLimitRect,
-     .flags = kRecordNeedsDocument,
-     .fields = kLimitRectFields},
-    {.name = "paint_bucket_options",
-     .type = kRecordPaintBucketOptions,
-     .flags = kRecordFlag1 | kRecordInsideStroke,
-     .fields = kOptionsFields},
-    {.name = "paint_bucket_click",
-     .type = kRecordPaintBucketClick,
-     .flags = kRecordNeedsDocument,
-     .fields = kClickFields},
-    {.name = "paint_bucket_options_5",
-     .type = kRecordPaintBucketOptions5,
-     .flags = kRecordFlag1 | kRecordInsideStroke,
-     .fields = kOptions5Fields},
+    script_command(kRecordPaintBucketOptions3, kOptions3Fields),
+    script_command(kRecordPaintBucketClick3, kClick3Fields),
+    script_command(kRecordPaintBucketLimitRect, kLimitRectFields),
+    script_command(kRecordPaintBucketOptions, kOptionsFields),
+    script_command(kRecordPaintBucketClick, kClickFields),
+    script_command(kRecordPaintBucketOptions5, kOptions5Fields),
 };
 
 using bw::scriptcore::kRecordSeedFillData;

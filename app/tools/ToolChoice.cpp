@@ -19,6 +19,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/MagicWand.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/BrushTool.h"
@@ -461,7 +462,7 @@ constexpr ScriptField kNewToolFields[] = {
     {.maximum = kLastToolId, .label = 835},
 };
 constexpr ScriptCommandDecl kToolChoiceFieldCommands[] = {
-    {.name = "new_tool", .type = kRecordNewTool, .flags = kRecordFlag1, .fields = kNewToolFields},
+    script_command(kRecordNewTool, kNewToolFields),
 };
 const ScriptCommandDecl& new_tool_decl() {
   return kToolChoiceFieldCommands[0];

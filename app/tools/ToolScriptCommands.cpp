@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/brushes/BrushScriptCommands.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/CustomTileRecord.h"
@@ -41,32 +42,13 @@ StrokeScriptState& stroke_state() {
 // --- stroke records ---
 
 constexpr ScriptCommandDecl kStrokeCommands[] = {
-    {.name = "stroke_playback", .type = kRecordStrokePlayback, .flags = kRecordNeedsDocument},
-    {.name = "stroke_record", .type = kRecordStrokeRecordMode, .flags = kRecordNeedsDocument},
-    {.name = "stroke_stop_playback",
-     .type = kRecordStrokeStopPlayback,
-     .flags = kRecordNeedsDocument},
-    {.name = "stroke_playback", .type = kRecordStrokePlaybackMode, .flags = kRecordNeedsDocument},
-    {.name = "auto_playback", .type = kRecordAutoPlayback, .flags = kRecordNeedsDocument},
-    {.name = "stroke_start",
-     .type = kRecordStrokeStart,
-     .flags = kRecordNeedsDocument | kRecordInsideStroke},
-    {.name = "pnt",
-     .type = kRecordOldStrokePoint,
-     .flags = kRecordNeedsDocument | kRecordInsideStroke | kRecordPaintsBehind},
-    {.name = "stroke_end", .type = kRecordStrokeEnd, .flags = kRecordNeedsDocument},
-    {.type = kRecordOldPackedPoints,
-     .flags = kRecordNeedsDocument | kRecordInsideStroke | kRecordPaintsBehind},
-    {.name = "pnt6",
-     .type = kRecordStrokePoint7,
-     .flags = kRecordNeedsDocument | kRecordInsideStroke | kRecordPaintsBehind},
-    {.type = kRecordPackedPoints7,
-     .flags = kRecordNeedsDocument | kRecordInsideStroke | kRecordPaintsBehind},
-    {.name = "pnt9",
-     .type = kRecordStrokePoint,
-     .flags = kRecordNeedsDocument | kRecordInsideStroke | kRecordPaintsBehind},
-    {.type = kRecordPackedStrokePoints,
-     .flags = kRecordNeedsDocument | kRecordInsideStroke | kRecordPaintsBehind},
+    script_command(kRecordStrokePlayback),     script_command(kRecordStrokeRecordMode),
+    script_command(kRecordStrokeStopPlayback), script_command(kRecordStrokePlaybackMode),
+    script_command(kRecordAutoPlayback),       script_command(kRecordStrokeStart),
+    script_command(kRecordOldStrokePoint),     script_command(kRecordStrokeEnd),
+    script_command(kRecordOldPackedPoints),    script_command(kRecordStrokePoint7),
+    script_command(kRecordPackedPoints7),      script_command(kRecordStrokePoint),
+    script_command(kRecordPackedStrokePoints),
 };
 
 bool parse_stroke(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
@@ -90,7 +72,7 @@ void forget_stroke_state() {
 // "new_tool" is its field (tool_choice_field_commands()); "sub_tool" holds
 // its sub-index to the range of the tool it names.
 constexpr ScriptCommandDecl kToolChoiceCommands[] = {
-    {.name = "sub_tool", .type = kRecordSubTool, .flags = kRecordFlag1},
+    script_command(kRecordSubTool),
 };
 
 bool parse_tool_choice(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
@@ -115,9 +97,9 @@ bool play_tool_choice(const uint8_t* bytes, size_t size, const ScriptPlayback&) 
 // own lines (an optional word, a parameter record, no text); the options,
 // the limit and the clicks are their fields (paint_bucket_field_commands()).
 constexpr ScriptCommandDecl kPaintBucketCommands[] = {
-    {.name = "seed_fill_data", .type = kRecordSeedFillData, .flags = kRecordNeedsDocument},
-    {.type = kRecordCanvasFill, .flags = kRecordNeedsDocument},
-    {.name = "mask_threshold_slider", .parameter = 50, .wide = true},
+    script_command(kRecordSeedFillData),
+    script_command(kRecordCanvasFill),
+    parameter_command(50),
 };
 
 bool parse_paint_bucket(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {

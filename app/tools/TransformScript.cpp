@@ -6,6 +6,7 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/tools/ToolManager.h"
@@ -85,10 +86,7 @@ bool describe_transform(const uint8_t* bytes, size_t size, int32_t base_position
 }
 
 constexpr ScriptCommandDecl kTransformCommand[] = {
-    {.name = "transform",
-     .type = kRecordTransformScript,
-     .flags = kRecordFlag1,
-     .play_options = kPlayOption2},
+    script_command(kRecordTransformScript),
 };
 
 }  // namespace

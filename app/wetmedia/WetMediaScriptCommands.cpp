@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/wetmedia/ImpastoCommands.h"
@@ -16,26 +17,14 @@ namespace {
 // The watercolour and liquid-ink layer commands: each its name alone and a
 // header-only record, read and printed from its declaration.
 constexpr ScriptCommandDecl kWaterColorCommands[] = {
-    {.name = "dry", .type = kRecordDryDigitalWatercolor, .flags = kRecordNeedsDocument},
-    {.name = "diffuse", .type = kRecordDiffuseDigitalWatercolor, .flags = kRecordNeedsDocument},
-    {.name = "create_new_water_color_layer",
-     .type = kRecordCreateWaterColorLayer,
-     .flags = kRecordNeedsDocument},
-    {.name = "create_new_liquid_ink_layer",
-     .type = kRecordCreateLiquidInkLayer,
-     .flags = kRecordNeedsDocument},
-    {.name = "dry_water_color_layer",
-     .type = kRecordDryWaterColorLayer,
-     .flags = kRecordNeedsDocument},
-    {.name = "wet_entire_water_color_layer",
-     .type = kRecordWetEntireWaterColorLayer,
-     .flags = kRecordNeedsDocument},
-    {.name = "load_background_into_water_color_layer",
-     .type = kRecordLoadBackgroundIntoWaterColorLayer,
-     .flags = kRecordNeedsDocument},
-    {.name = "diffuse_water_color_layer",
-     .type = kRecordDiffuseWaterColorLayer,
-     .flags = kRecordNeedsDocument},
+    script_command(kRecordDryDigitalWatercolor),
+    script_command(kRecordDiffuseDigitalWatercolor),
+    script_command(kRecordCreateWaterColorLayer),
+    script_command(kRecordCreateLiquidInkLayer),
+    script_command(kRecordDryWaterColorLayer),
+    script_command(kRecordWetEntireWaterColorLayer),
+    script_command(kRecordLoadBackgroundIntoWaterColorLayer),
+    script_command(kRecordDiffuseWaterColorLayer),
 };
 
 bool play_watercolor(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
@@ -48,11 +37,11 @@ bool play_watercolor(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 // own lines: their reader's errors are not the field reader's, and the
 // lighting continues on further lines.
 constexpr ScriptCommandDecl kClearImpastoCommands[] = {
-    {.name = "clear_impasto", .type = kRecordClearImpasto, .flags = kRecordNeedsDocument},
+    script_command(kRecordClearImpasto),
 };
 constexpr ScriptCommandDecl kImpastoCommands[] = {
-    {.name = "impasto_toggle", .type = kRecordImpastoToggle, .flags = kRecordNeedsDocument},
-    {.name = "impasto_lighting", .type = kRecordImpastoLighting, .flags = kRecordNeedsDocument},
+    script_command(kRecordImpastoToggle),
+    script_command(kRecordImpastoLighting),
 };
 
 bool parse_impasto(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {

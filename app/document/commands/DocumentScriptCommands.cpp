@@ -9,6 +9,7 @@
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/endian.h"
@@ -31,68 +32,32 @@ int16_t record_type(const uint8_t* bytes) {
 // --- the layer family ---
 
 constexpr ScriptCommandDecl kLayerCommands[] = {
-    {.name = "floating_item_masking",
-     .variant = true,
-     .second_name = "floating_background_masking",
-     .type = kRecordMaskMode,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.name = "floating_group_items",
-     .variant = true,
-     .second_name = "floating_ungroup_items",
-     .type = kRecordGroupItems,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.name = "drop_command",
-     .type = kRecordDropAndSelect,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.name = "drop_all", .type = kRecordDropAll, .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.name = "floating_bring_to_front",
-     .variant = true,
-     .second_name = "floating_send_to_back",
-     .type = kRecordFloaterTopBottom,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.name = "floating_forward_one",
-     .variant = true,
-     .second_name = "floating_backward_one",
-     .type = kRecordFloaterUpDown,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.name = "floating_restore_frisket",
-     .type = kRecordRestoreFrisket,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.name = "trim", .type = kRecordTrim, .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.name = "collapse",
-     .type = kRecordCollapse,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.name = "floating_opacity",
-     .type = kRecordOpacity,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.name = "floating_feather",
-     .type = kRecordFeather,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.name = "floating_select", .type = kRecordSelectFloater, .flags = kRecordNeedsDocument},
-    {.name = "floating_name_and_options",
-     .type = kRecordNameAndOptions,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer | kRecordFlag200},
-    {.name = "floating_open_group",
-     .variant = true,
-     .second_name = "floating_close_group",
-     .type = kRecordOpenCloseGroup,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.name = "show_selection_marquee", .parameter = 65},
-    {.name = "drop_with_mask", .parameter = 66},
-    {.name = "compositing_method", .parameter = 74},
-    {.name = "shape_linewidth",
-     .type = kRecordStrokeWidth,
-     .flags = kRecordNeedsDocument | kRecordNeedsLayer},
-    {.name = "shape_fill", .type = kRecordShapeFill, .flags = kRecordNeedsDocument},
-    {.name = "floater_move", .type = kRecordFloaterMove, .flags = kRecordNeedsDocument},
-    {.name = "floater_list_attributes",
-     .type = kRecordFloaterListAttributes,
-     .flags = kRecordNeedsDocument},
-    {.name = "auto_select_layer", .parameter = 126},
-    {.name = "preserve_transparency", .parameter = 127},
-    {.name = "depth_compositing_method", .parameter = 128},
-    {.name = "pick_up_underlying_color", .parameter = 129},
-    {.name = "liquid_ink_options", .type = kRecordLiquidInkOptions, .flags = kRecordNeedsDocument},
+    script_command(kRecordMaskMode),
+    script_command(kRecordGroupItems),
+    script_command(kRecordDropAndSelect),
+    script_command(kRecordDropAll),
+    script_command(kRecordFloaterTopBottom),
+    script_command(kRecordFloaterUpDown),
+    script_command(kRecordRestoreFrisket),
+    script_command(kRecordTrim),
+    script_command(kRecordCollapse),
+    script_command(kRecordOpacity),
+    script_command(kRecordFeather),
+    script_command(kRecordSelectFloater),
+    script_command(kRecordNameAndOptions),
+    script_command(kRecordOpenCloseGroup),
+    parameter_command(65),
+    parameter_command(66),
+    parameter_command(74),
+    script_command(kRecordStrokeWidth),
+    script_command(kRecordShapeFill),
+    script_command(kRecordFloaterMove),
+    script_command(kRecordFloaterListAttributes),
+    parameter_command(126),
+    parameter_command(127),
+    parameter_command(128),
+    parameter_command(129),
+    script_command(kRecordLiquidInkOptions),
 };
 
 bool parse_layer(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
@@ -114,22 +79,13 @@ bool play_layer(const uint8_t* bytes, size_t size, const ScriptPlayback& playbac
 // Every Edit command but paste is its name alone; paste may carry a
 // position, which its own line reader takes.
 constexpr ScriptCommandDecl kEditNameCommands[] = {
-    {.name = "cut",
-     .type = kRecordCut,
-     .flags = kRecordNeedsDocument | kRecordNeedsSelectionOrLayer},
-    {.name = "copy",
-     .type = kRecordCopy,
-     .flags = kRecordNeedsDocument | kRecordNeedsSelectionOrLayer},
-    {.name = "paste_into_new_picture",
-     .type = kRecordPasteIntoNewPicture,
-     .flags = kRecordNeedsClipboard,
-     .play_options = kPlaySwitchesDocument},
-    {.name = "clear",
-     .type = kRecordClear,
-     .flags = kRecordNeedsDocument | kRecordNeedsSelectionOrLayer},
+    script_command(kRecordCut),
+    script_command(kRecordCopy),
+    script_command(kRecordPasteIntoNewPicture),
+    script_command(kRecordClear),
 };
 constexpr ScriptCommandDecl kPasteCommands[] = {
-    {.name = "paste", .type = kRecordPaste, .flags = kRecordNeedsDocument | kRecordNeedsClipboard},
+    script_command(kRecordPaste),
 };
 // Copy Merged has no place of its own in the older table: it comes last.
 
@@ -165,12 +121,7 @@ bool no_fields(const uint8_t*, size_t, int32_t) {
 }
 
 constexpr ScriptCommandDecl kCreateFloaterCommands[] = {
-    {.name = "create_water_color",
-     .variant = true,
-     .second_name = "create_floater",
-     .type = kRecordCreateFloater,
-     .flags = kRecordNeedsDocument,
-     .play_options = kPlayOption2},
+    script_command(kRecordCreateFloater),
 };
 bool parse_create_floater(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
   CreateFloaterRecord r;
@@ -194,7 +145,7 @@ bool play_create_floater_record(const uint8_t* bytes, size_t size, const ScriptP
 
 // Converting to a layer and the transform's steps are their names alone.
 constexpr ScriptCommandDecl kConvertToFloaterCommands[] = {
-    {.name = "convert_to_floater", .type = kRecordConvertToFloater, .flags = kRecordNeedsDocument},
+    script_command(kRecordConvertToFloater),
 };
 bool play_convert_to_floater_record(const uint8_t*, size_t, const ScriptPlayback&) {
   play_convert_to_floater();
@@ -202,8 +153,8 @@ bool play_convert_to_floater_record(const uint8_t*, size_t, const ScriptPlayback
 }
 
 constexpr ScriptCommandDecl kTransformStepCommands[] = {
-    {.name = "free_transform", .type = kRecordFreeTransform, .flags = kRecordNeedsDocument},
-    {.name = "commit_transform", .type = kRecordCommitTransform, .flags = kRecordNeedsDocument},
+    script_command(kRecordFreeTransform),
+    script_command(kRecordCommitTransform),
 };
 bool play_transform_step(const uint8_t* bytes, size_t, const ScriptPlayback&) {
   if (record_type(bytes) == kRecordFreeTransform)
@@ -229,7 +180,7 @@ bool with_continuations(ScriptLineContext* c, size_t count, std::vector<std::str
 }
 
 constexpr ScriptCommandDecl kSetTransformCommands[] = {
-    {.name = "set_transform", .type = kRecordSetTransform, .flags = kRecordNeedsDocument},
+    script_command(kRecordSetTransform),
 };
 bool parse_set_transform_lines(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
   std::vector<std::string> lines;
@@ -253,7 +204,7 @@ bool play_set_transform_record(const uint8_t* bytes, size_t size, const ScriptPl
 }
 
 constexpr ScriptCommandDecl kPlaceCommands[] = {
-    {.name = "place", .type = kRecordPlace, .flags = kRecordNeedsDocument},
+    script_command(kRecordPlace),
 };
 bool parse_place_lines(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
   std::vector<std::string> lines;
@@ -276,9 +227,7 @@ bool play_place_record(const uint8_t* bytes, size_t size, const ScriptPlayback&)
 }
 
 constexpr ScriptCommandDecl kDuplicateTransformCommands[] = {
-    {.name = "set_duplicate_transform",
-     .type = kRecordSetDuplicateTransform,
-     .flags = kRecordNeedsDocument},
+    script_command(kRecordSetDuplicateTransform),
 };
 bool parse_duplicate_transform(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
   DuplicateTransformRecord r;
@@ -300,8 +249,8 @@ bool play_duplicate_transform(const uint8_t* bytes, size_t size, const ScriptPla
 }
 
 constexpr ScriptCommandDecl kUndoCommands[] = {
-    {.name = "undo", .type = kRecordTypeUndo, .flags = kRecordNeedsDocument | kRecordNeedsUndo},
-    {.name = "redo", .type = kRecordTypeRedo, .flags = kRecordNeedsDocument},
+    script_command(kRecordTypeUndo),
+    script_command(kRecordTypeRedo),
 };
 // Nothing, not even a blank, may follow the word.
 bool parse_undo_line(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {

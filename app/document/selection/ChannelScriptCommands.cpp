@@ -17,6 +17,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
@@ -88,7 +89,7 @@ canvas* playing_document() {
 // --- save_selection: a name follows the fields when the record holds one ---
 
 ScriptCommandDecl save_decl(bool named) {
-  ScriptCommandDecl d{.name = "save_selection", .type = kRecordSaveSelection};
+  ScriptCommandDecl d = script_command(kRecordSaveSelection);
   if (named)
     d.fields = kSaveNamedFields;
   else
@@ -116,8 +117,7 @@ bool describe_save(const uint8_t* bytes, size_t size, int32_t base) {
 // --- mask_attributes: "mask_attributes "name" mask_type ..." ---
 
 ScriptCommandDecl attributes_decl() {
-  return ScriptCommandDecl{
-      .name = "mask_attributes", .type = kRecordMaskAttributes, .fields = kAttributeFields};
+  return script_command(kRecordMaskAttributes, kAttributeFields);
 }
 
 bool parse_attributes(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
@@ -337,36 +337,28 @@ bool play_load_from_layer(const uint8_t* bytes, size_t size, const ScriptPlaybac
 }  // namespace
 
 void register_channel_script_commands() {
-  auto decl = [](const char* name, int16_t type, std::span<const ScriptField> fields,
-                 ScriptCommandEntries entries) {
-    ScriptCommandDecl d{.name = name,
-                        .type = type,
-                        .flags = kRecordNeedsDocument,
-                        .fields = fields,
-                        .entries = entries};
-    register_script_command_decl(d);
+  auto decl = [](int16_t type, std::span<const ScriptField> fields, ScriptCommandEntries entries) {
+    register_script_command_decl(script_command(type, fields, entries));
   };
-  decl("new_mask", kRecordNewMask, kChannelFields, {.play = &play_new_mask});
-  decl("delete_mask", kRecordDeleteMask, kChannelFields, {.play = &play_delete_mask});
-  decl("new_layer_mask", kRecordNewLayerMask, {}, {.play = &play_new_layer_mask});
-  decl("delete_layer_mask", kRecordDeleteLayerMask, {}, {.play = &play_delete_layer_mask});
-  decl("apply_layer_mask", kRecordApplyLayerMask, {}, {.play = &play_apply_layer_mask});
-  decl("new_layer_mask_from_trans", kRecordNewLayerMaskFromTransparency, {},
-       {.play = &play_mask_from_trans});
-  decl("load_selection", kRecordLoadSelection, kLoadFields, {.play = &play_load});
+  decl(kRecordNewMask, kChannelFields, {.play = &play_new_mask});
+  decl(kRecordDeleteMask, kChannelFields, {.play = &play_delete_mask});
+  decl(kRecordNewLayerMask, {}, {.play = &play_new_layer_mask});
+  decl(kRecordDeleteLayerMask, {}, {.play = &play_delete_layer_mask});
+  decl(kRecordApplyLayerMask, {}, {.play = &play_apply_layer_mask});
+  decl(kRecordNewLayerMaskFromTransparency, {}, {.play = &play_mask_from_trans});
+  decl(kRecordLoadSelection, kLoadFields, {.play = &play_load});
   decl(
-      "save_selection", kRecordSaveSelection, kSaveFields,
+      kRecordSaveSelection, kSaveFields,
       {.parse = &parse_save, .print = &print_save, .describe = &describe_save, .play = &play_save});
-  decl("copy_mask", kRecordCopyMask, kCopyFields, {.play = &play_copy});
-  decl("select_mask", kRecordSelectMask, kSelectFields, {.play = &play_select});
-  decl("mask_attributes", kRecordMaskAttributes, kAttributeFields,
+  decl(kRecordCopyMask, kCopyFields, {.play = &play_copy});
+  decl(kRecordSelectMask, kSelectFields, {.play = &play_select});
+  decl(kRecordMaskAttributes, kAttributeFields,
        {.parse = &parse_attributes,
         .print = &print_attributes,
         .describe = &describe_attributes,
         .play = &play_attributes});
-  decl("copy_mask_to_floater", kRecordCopyMaskToFloater, {}, {.play = &play_copy_to_floater});
-  decl("load_selection_from_layer", kRecordLoadSelectionFromLayer, kLayerOpFields,
-       {.play = &play_load_from_layer});
+  decl(kRecordCopyMaskToFloater, {}, {.play = &play_copy_to_floater});
+  decl(kRecordLoadSelectionFromLayer, kLayerOpFields, {.play = &play_load_from_layer});
 }
 
 // --- Recording and the palette's clicks ---

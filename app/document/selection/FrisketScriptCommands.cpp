@@ -25,6 +25,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextErrors.h"
@@ -507,16 +508,13 @@ void record_incremental_selection(frisket* f, int16_t op, int16_t antialias, boo
 }
 
 void register_frisket_script_commands() {
-  ScriptCommandDecl whole{
-      .name = "frisket_selection", .type = kRecordFrisketSelection, .flags = kRecordNeedsDocument};
+  ScriptCommandDecl whole = script_command(kRecordFrisketSelection);
   whole.entries = {.parse = &frisket_commands::parse_frisket_selection,
                    .print = &frisket_commands::print_frisket_selection,
                    .describe = &frisket_commands::describe_frisket_selection,
                    .play = &frisket_commands::play_frisket_selection};
   register_script_command_decl(whole);
-  ScriptCommandDecl incremental{.name = "incremental_frisket_selection",
-                                .type = kRecordIncrementalFrisketSelection,
-                                .flags = kRecordNeedsDocument};
+  ScriptCommandDecl incremental = script_command(kRecordIncrementalFrisketSelection);
   incremental.entries = {.parse = &frisket_commands::parse_incremental,
                          .print = &frisket_commands::print_incremental,
                          .describe = &frisket_commands::describe_incremental,

@@ -37,6 +37,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextErrors.h"
@@ -706,37 +707,25 @@ bool play_reselect(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 }  // namespace selection_commands
 
 void register_selection_command_scripts() {
-  ScriptCommandDecl invert{.name = "invert_selection",
-                           .type = kRecordInvertSelection,
-                           .flags = kRecordNeedsDocument | kRecordNeedsSelectionOrLayer};
+  ScriptCommandDecl invert = script_command(kRecordInvertSelection);
   invert.entries = {.play = &play_invert};
   register_script_command_decl(invert);
-  ScriptCommandDecl rectangle{.name = "rectangle_selection",
-                              .type = kRecordRectangleSelection,
-                              .flags = kRecordNeedsDocument};
+  ScriptCommandDecl rectangle = script_command(kRecordRectangleSelection);
   rectangle.entries = {.parse = &parse_rectangle,
                        .print = &print_rectangle,
                        .describe = &describe_rectangle,
                        .play = &play_rectangle};
   register_script_command_decl(rectangle);
-  ScriptCommandDecl transform{.name = "transform_selection",
-                              .type = kRecordTransformSelection,
-                              .flags = kRecordNeedsDocument};
+  ScriptCommandDecl transform = script_command(kRecordTransformSelection);
   transform.entries = {.play = &play_transform};
   register_script_command_decl(transform);
-  ScriptCommandDecl marquee{.name = "show_marquee",
-                            .second_name = "hide_marquee",
-                            .second_variant = true,
-                            .type = kRecordShowMarquee,
-                            .flags = kRecordNeedsDocument};
+  ScriptCommandDecl marquee = script_command(kRecordShowMarquee);
   marquee.entries = {.parse = &parse_marquee, .print = &print_marquee, .play = &play_marquee};
   register_script_command_decl(marquee);
-  ScriptCommandDecl remove{
-      .name = "remove_selection", .type = kRecordRemoveSelection, .flags = kRecordNeedsDocument};
+  ScriptCommandDecl remove = script_command(kRecordRemoveSelection);
   remove.entries = {.play = &play_remove};
   register_script_command_decl(remove);
-  ScriptCommandDecl reselect{
-      .name = "reselect", .type = kRecordReselect, .flags = kRecordNeedsDocument};
+  ScriptCommandDecl reselect = script_command(kRecordReselect);
   reselect.entries = {.play = &play_reselect};
   register_script_command_decl(reselect);
 }

@@ -15,6 +15,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Alerts.h"
@@ -281,26 +282,17 @@ int32_t selection_list_scroll_value(int16_t part, int32_t value, int32_t maximum
 }
 
 void register_draw_mode_commands() {
-  ScriptCommandDecl mode{.name = "frisket_draw_mode",
-                         .type = kRecordFrisketDrawMode,
-                         .flags = kRecordFlag1,
-                         .fields = kDrawModeFields};
+  ScriptCommandDecl mode = script_command(kRecordFrisketDrawMode, kDrawModeFields);
   mode.entries.play = &play_draw_mode;
   register_script_command_decl(mode);
-  ScriptCommandDecl clear{.name = "clear_friskets",
-                          .type = kRecordClearFriskets,
-                          .flags = kRecordNeedsDocument | kRecordNeedsFixedSelection};
+  ScriptCommandDecl clear = script_command(kRecordClearFriskets);
   clear.entries.play = &play_clear_friskets;
   register_script_command_decl(clear);
-  ScriptCommandDecl colour{.name = "mask_color",
-                           .parameter = kParameterMaskColour,
-                           .wide = true,
-                           .fields = kMaskColourFields};
+  ScriptCommandDecl colour = parameter_command(kParameterMaskColour, kMaskColourFields);
   colour.entries.play = &play_mask_colour;
   register_script_command_decl(colour);
-  ScriptCommandDecl transparent{.name = "transparent_mask",
-                                .parameter = kParameterTransparentMask,
-                                .fields = kTransparentMaskFields};
+  ScriptCommandDecl transparent =
+      parameter_command(kParameterTransparentMask, kTransparentMaskFields);
   transparent.entries.play = &play_transparent_mask;
   register_script_command_decl(transparent);
 }

@@ -15,6 +15,7 @@
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecord.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
@@ -392,23 +393,19 @@ void record_place_path(LongPoint offset, const std::string& entry_name) {
 }
 
 void register_selection_library_commands() {
-  ScriptCommandDecl change{.name = "path_library_change",
-                           .type = kRecordPathLibraryChange,
-                           .flags = kRecordFlag1 | kRecordFlag200};
+  ScriptCommandDecl change = script_command(kRecordPathLibraryChange);
   change.entries = {.parse = &parse_library_change,
                     .print = &print_library_change,
                     .describe = &describe_library_change,
                     .play = &play_library_change};
   register_script_command_decl(change);
-  ScriptCommandDecl place{.name = "place_path",
-                          .type = kRecordPlacePath,
-                          .flags = kRecordNeedsDocument | kRecordFlag200};
+  ScriptCommandDecl place = script_command(kRecordPlacePath);
   place.entries = {.parse = &parse_place_path,
                    .print = &print_place_path,
                    .describe = &describe_place_path,
                    .play = &play_place_path};
   register_script_command_decl(place);
-  ScriptCommandDecl body{.name = "path_body", .type = kRecordPathBody, .flags = kRecordFlag1};
+  ScriptCommandDecl body = script_command(kRecordPathBody);
   body.entries = {.parse = &parse_path_body,
                   .print = &print_path_body,
                   .describe = &describe_path_body,

@@ -30,6 +30,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextErrors.h"
@@ -283,24 +284,16 @@ void register_selection_script_commands() {
   register_selection_library_commands();
   register_draw_mode_commands();
   register_channel_script_commands();
-  ScriptCommandDecl translate{.name = "translate_selection",
-                              .type = kRecordTranslateSelection,
-                              .flags = kRecordNeedsDocument,
-                              .fields = kTranslateFields};
+  ScriptCommandDecl translate = script_command(kRecordTranslateSelection, kTranslateFields);
   translate.entries = {.play = &play_translate};
   register_script_command_decl(translate);
-  ScriptCommandDecl float_selection{
-      .name = "float_selection", .type = kRecordFloatSelection, .flags = kRecordNeedsDocument};
+  ScriptCommandDecl float_selection = script_command(kRecordFloatSelection);
   float_selection.entries = {.parse = &parse_float,
                              .print = &print_float,
                              .describe = &describe_float,
                              .play = &play_float};
   register_script_command_decl(float_selection);
-  ScriptCommandDecl deselect{.name = "deselect",
-                             .second_name = "sel_none",
-                             .second_variant = true,
-                             .type = kRecordDeselect,
-                             .flags = kRecordNeedsDocument};
+  ScriptCommandDecl deselect = script_command(kRecordDeselect);
   deselect.entries = {.parse = &parse_deselect, .print = &print_deselect, .play = &play_deselect};
   register_script_command_decl(deselect);
 }

@@ -29,6 +29,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/services/StringTables.h"
 #include "platform/endian.h"
@@ -324,10 +325,7 @@ bool play_make_shape(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 }  // namespace shape_creation
 
 void register_shape_creation_commands() {
-  ScriptCommandDecl d{.name = "make_shape",
-                      .type = kRecordMakeShape,
-                      .flags = kRecordNeedsDocument,
-                      .fields = shape_creation::kMakeShapeFields};
+  ScriptCommandDecl d = script_command(kRecordMakeShape, shape_creation::kMakeShapeFields);
   d.entries.play = &shape_creation::play_make_shape;
   register_script_command_decl(d);
 }
