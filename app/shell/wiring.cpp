@@ -15,6 +15,7 @@
 #include "app/framework/widgets/wiring.h"
 #include "app/framework/wiring.h"
 #include "app/materials/paper/wiring.h"
+#include "app/materials/wiring.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/wiring.h"
@@ -176,6 +177,7 @@ void wire_application() {
   install_views_services();
   install_colour_services();
   install_colourmanagement_services();
+  install_materials_services();
   install_printing_services();
   install_text_services();
   install_palettes_services();

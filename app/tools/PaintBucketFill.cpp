@@ -138,8 +138,12 @@ class FillSourceRows {
     dh_ = dh;
     dv_ = dv;
     switch (static_cast<FillSource>(source)) {
-      case kFillWithGradient:
-        return tool_material_services().render_gradient_row != nullptr;
+      case kFillWithGradient: {
+        const ToolMaterialServices& gradient = tool_material_services();
+        if (gradient.render_gradient_row == nullptr) return false;
+        if (gradient.build_gradient_ramp_table) gradient.build_gradient_ramp_table();
+        return true;
+      }
       case kFillWithCloneSource:
         return engine_host_store().clone_source != nullptr;
       case kFillWithWeave:
@@ -183,6 +187,40 @@ bool begin_source(FillSourceRows* rows, canvas* document, picture* target) {
 }
 
 // Saves the rectangle (target coordinates) the pass is about to change.
+// A gradient fill is fitted to what it covers before its rows are drawn:
+// the fill's rectangle (target coordinates), or the region grown in it.
+GradientFillRegion gradient_region_of(canvas* document, picture* target, const QDRect& r) {
+  GradientFillRegion region;
+  region.top = r.top;
+  region.left = r.left;
+  region.bottom = r.bottom;
+  region.right = r.right;
+  region.centre_h = int16_t((r.left + r.right) / 2);
+  region.centre_v = int16_t((r.top + r.bottom) / 2);
+  region.target = target;
+  region.document = document;
+  return region;
+}
+
+void fit_gradient_to_rect(canvas* document, picture* target, const QDRect& r) {
+  const ToolMaterialServices& gradient = tool_material_services();
+  if (paint_bucket_state().fill_source != kFillWithGradient || !gradient.setup_gradient_geometry)
+    return;
+  gradient.setup_gradient_geometry(gradient_region_of(document, target, r));
+}
+
+void fit_gradient_to_region(canvas* document, picture* target, const FillRegion& region,
+                            const QDRect& r) {
+  const ToolMaterialServices& gradient = tool_material_services();
+  if (paint_bucket_state().fill_source != kFillWithGradient ||
+      !gradient.setup_gradient_geometry_in_mask)
+    return;
+  GradientFillRegion fit = gradient_region_of(document, target, r);
+  fit.mask = region.row(0);
+  fit.mask_stride = int32_t(region.row_bytes());
+  gradient.setup_gradient_geometry_in_mask(fit);
+}
+
 bool save_target_for_undo(canvas* document, picture* target, const QDRect& r, int16_t kind) {
   if (target == document) return save_rect_for_undo(document, r, kind);
   return save_floater_rect_for_undo(document, &r, kind);
@@ -400,14 +438,16 @@ bool draw_fill_source_preview(uint32_t* buffer, int32_t stride, const QDRect& re
     case kFillWithGradient: {
       // A 64 x 64 gradient; the rectangle shows its middle.
       constexpr int32_t kSide = 64;
-      if (src.render_gradient_row == nullptr) return false;
-      auto row = bucket_row_buffer<uint32_t>(kSide);
-      if (!row) return false;
+      constexpr size_t kPixels = size_t(kSide) * kSide;
+      if (src.render_gradient_thumbnail == nullptr) return false;
+      auto image = bucket_row_buffer<uint32_t>(int32_t(kPixels));
+      if (!image) return false;
+      std::fill(image.get(), image.get() + kPixels, 0u);
+      src.render_gradient_thumbnail(image.get(), kSide, kSide);
       const int32_t x0 = (kSide - std::min(w, kSide)) / 2, y0 = (kSide - std::min(h, kSide)) / 2;
       for (int32_t y = 0; y < std::min(h, kSide); ++y) {
-        src.render_gradient_row(row.get(), 0, y0 + y, kSide);
-        std::copy(row.get() + x0, row.get() + x0 + std::min(w, kSide),
-                  buffer + size_t(y) * size_t(stride));
+        const uint32_t* row = image.get() + size_t(y0 + y) * kSide;
+        std::copy(row + x0, row + x0 + std::min(w, kSide), buffer + size_t(y) * size_t(stride));
       }
       return true;
     }
@@ -508,6 +548,7 @@ RegionResult fill_region_at(canvas* document, picture* target, const FillChannel
   if (qd_rect_empty(r)) return RegionResult::kFilled;
   if (!binding.rows.begin(s.fill_source, current_fill_colour(), 0, 0))
     return RegionResult::kSourceMissing;
+  fit_gradient_to_region(document, target, region, r);
   const bool saved = on_channel ? save_rect_for_undo_ex(document, r, true, kUndoPaintBucket)
                                 : save_target_for_undo(document, target, r, kUndoPaintBucket);
   if (!saved) return RegionResult::kOutOfMemory;
@@ -597,6 +638,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
         break;
       }
       filled = rect;
+      fit_gradient_to_rect(document, target, in_target(rect));
       if (s.what_to_fill == kFillSelection)
         ok = fill_rect_through_selection(document, target, in_target(rect), invert, 1.0,
                                          kUndoPaintBucket);
@@ -625,11 +667,14 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
     case kFillFloatingSelection:
       if (floating && bucket_point_in(floating_bounds, x + dh, y + dv)) {
         filled = floating_bounds;
+        fit_gradient_to_rect(document, target, in_target(floating_bounds));
         ok = fill_rect(document, target, in_target(floating_bounds), 1.0, kUndoPaintBucket);
       } else if (floating) {
+        fit_gradient_to_rect(document, target, in_target(canvas_bounds));
         ok = fill_outside_rect(document, target, in_target(canvas_bounds),
                                in_target(floating_bounds), kUndoPaintBucket);
       } else {
+        fit_gradient_to_rect(document, target, in_target(canvas_bounds));
         ok = fill_rect(document, target, in_target(canvas_bounds), 1.0, kUndoPaintBucket);
       }
       if (!ok) show_document_alert(kAlertOutOfMemory);
@@ -637,6 +682,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
     case kFillMaskFloating:
       if (floating && bucket_point_in(floating_bounds, x + dh, y + dv)) {
         filled = floating_bounds;
+        fit_gradient_to_rect(document, target, in_target(floating_bounds));
         ok = fill_rect_in_channel(document, target, in_target(floating_bounds), 1.0,
                                   kUndoPaintBucket);
         if (!ok) show_document_alert(kAlertOutOfMemory);
@@ -646,6 +692,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
       break;
     case kFillWholeCanvas:
     default:
+      fit_gradient_to_rect(document, target, in_target(canvas_bounds));
       ok = fill_rect(document, target, in_target(canvas_bounds), 1.0, kUndoPaintBucket);
       if (!ok) show_document_alert(kAlertOutOfMemory);
       break;

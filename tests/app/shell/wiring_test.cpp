@@ -261,7 +261,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {44, "fxdialogs"},  // the clone start
     {45, "document"},
     {46, "tools"},
-    {47, "materials"},  // the gradient ramp (issue 185)
+    {47, "materials"},  // the gradient's colours
     {48, "brushes"},
     {49, "document"},
     {50, "document"},

@@ -451,8 +451,10 @@ TEST_F(PaintBucketFillTest, SourcePreviewDrawsTheCurrentSource) {
   tools::paint_bucket_state().fill_source = 1;
   EXPECT_FALSE(tools::draw_fill_source_preview(buffer.data(), 4, rect, tools::kFillPreviewDraw));
   ToolMaterialServices src;
-  src.render_gradient_row = [](uint32_t* out, int32_t x, int32_t y, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) out[i] = uint32_t((y << 8) | (x + i));
+  src.render_gradient_row = [](uint32_t*, int32_t, int32_t, int32_t) {};
+  src.render_gradient_thumbnail = [](uint32_t* pixels, int32_t columns, int32_t rows) {
+    for (int32_t y = 0; y < rows; ++y)
+      for (int32_t x = 0; x < columns; ++x) pixels[y * columns + x] = uint32_t((y << 8) | x);
   };
   bw::seams::install(src);
   ASSERT_TRUE(tools::draw_fill_source_preview(buffer.data(), 4, rect, tools::kFillPreviewDraw));
