@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/document/model/Picture.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/wiring.h"

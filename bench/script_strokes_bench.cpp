@@ -37,7 +37,7 @@
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "app/document/model/Picture.h"
 #include "app/fileio/DocumentWindows.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/services/Progress.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/ScriptText.h"
-#include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
 
 namespace {

@@ -32,7 +32,7 @@
 
 #include "app/document/view/ViewState.h"
 #include "app/menus/BrushSizeKeys.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/shell/EventLoop.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scripts/SessionDataFile.h"
+#include "app/scriptcore/SessionDataFile.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

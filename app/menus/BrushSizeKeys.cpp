@@ -11,7 +11,7 @@
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerControls.h"
 #include "app/menus/CommandTable.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/services/ApplicationDefaults.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/Tool.h"

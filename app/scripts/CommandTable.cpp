@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptTextReaders.h"
-#include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "platform/endian.h"

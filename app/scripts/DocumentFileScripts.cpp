@@ -6,10 +6,10 @@
 #include <system_error>
 
 #include "app/scriptcore/FieldDescriptions.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecord.h"
 #include "app/scriptcore/ScriptTextErrors.h"
 #include "app/scriptcore/ScriptTextReaders.h"
-#include "app/scripts/RecordStream.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
 #include "platform/endian.h"

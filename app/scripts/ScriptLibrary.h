@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 
 struct SessionDataFile;

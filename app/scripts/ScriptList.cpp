@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
-#include "app/scripts/SessionDataFile.h"
 #include "app/services/Alerts.h"
 #include "platform/endian.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/services/Status.h"
 #include "rip/GeometryTypes.h"
 

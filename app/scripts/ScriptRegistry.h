@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecord.h"
-#include "app/scripts/RecordStream.h"
 
 enum ScriptHandlerOp : int16_t {
   kScriptRegister = 0,

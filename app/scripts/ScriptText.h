@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptTextReaders.h"
-#include "app/scripts/RecordStream.h"
 
 // --- Parameter-command lines ---
 // Each reads the value after the command name and the line's end, and

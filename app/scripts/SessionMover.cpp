@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/scripts/SessionDataFile.h"
+#include "app/scriptcore/SessionDataFile.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "app/fileio/DocumentWindows.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecord.h"
-#include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 
 class canvas;

@@ -1,9 +1,9 @@
 #include "app/workspace/BrushwerkContents.h"
 
 #include "app/document/model/UpwardCalls.h"
+#include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/ScriptAlerts.h"
 #include "app/scripts/ScriptLibrary.h"
-#include "app/scripts/SessionDataFile.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/forks.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scripts/ScriptText.h"
 
 namespace bwtest {

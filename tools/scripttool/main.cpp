@@ -29,10 +29,10 @@
 
 #include "app/brushes/BrushScriptCommands.h"
 #include "app/document/commands/DocumentScriptCommands.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
-#include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
 #include "app/tools/ToolScriptCommands.h"
 #include "app/wetmedia/WetMediaScriptCommands.h"

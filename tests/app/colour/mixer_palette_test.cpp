@@ -19,7 +19,7 @@
 #include "app/document/palettes/PaletteRectHooks.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/wiring.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "app/tools/StrokeInput.h"

@@ -17,7 +17,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentSaveFormat.h"
 #include "app/fileio/DocumentWindows.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/wiring.h"

@@ -13,7 +13,7 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/services/ApplicationDefaults.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolChoice.h"

@@ -23,7 +23,7 @@
 #include "app/menus/OtherCommands.h"
 #include "app/menus/SelectMenuCommands.h"
 #include "app/menus/wiring.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "platform/menus.h"
 #include "platform/window.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scripts/DocumentFileScripts.h"
-#include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/wiring.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/document/seams/ScriptSeams.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptLibraryDialog.h"
-#include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "app/scriptcore/FieldDescriptions.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptPaletteCommands.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
-#include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
 #include "foundation/VXToolbox.h"

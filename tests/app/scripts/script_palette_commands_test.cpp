@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPaletteCommands.h"
 #include "app/scripts/ScriptPlayer.h"
-#include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
 #include "foundation/VXToolbox.h"

@@ -11,7 +11,7 @@
 #include "app/document/model/FrameMapping.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/wiring.h"

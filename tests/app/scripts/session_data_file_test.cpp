@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/RecordingSessions.h"
-#include "app/scripts/SessionDataFile.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 

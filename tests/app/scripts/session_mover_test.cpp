@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scripts/SessionDataFile.h"
+#include "app/scriptcore/SessionDataFile.h"
 
 namespace session_mover_test {
 namespace {

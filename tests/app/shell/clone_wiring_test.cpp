@@ -12,7 +12,7 @@
 #include "app/fileio/wiring.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scripts/ScriptText.h"
 #include "platform/file_dialog.h"
 #include "platform/menus.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/scriptcore/FieldDescriptions.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
-#include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXResourceFiles.h"

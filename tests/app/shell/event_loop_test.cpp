@@ -21,7 +21,7 @@
 #include "app/framework/PresetsSerializer.h"
 #include "app/framework/mac/MaskedEdit.h"
 #include "app/framework/mac/peer_test_host.h"
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"

@@ -1,4 +1,4 @@
-#include "app/scripts/SessionDataFile.h"
+#include "app/scriptcore/SessionDataFile.h"
 
 #include <fcntl.h>
 #include <strings.h>

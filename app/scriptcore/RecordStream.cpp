@@ -1,10 +1,10 @@
-#include "app/scripts/RecordStream.h"
+#include "app/scriptcore/RecordStream.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "app/scripts/SessionDataFile.h"
+#include "app/scriptcore/SessionDataFile.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
