@@ -74,7 +74,7 @@ bool write_composite_jpeg(canvas* document, TVXiostream& out) {
   into.quality = kCompositeJpegQuality;
   into.smoothing = 0.0f;
   MemoryOutputTarget bytes;
-  const bool written = plane != nullptr && jpeg->save(*copy, bytes, into) == FormatStatus::kOk;
+  const bool written = plane != nullptr && jpeg->save(*copy, bytes, into).ok();
   release_picture(copy);
   if (!written) return false;
   const std::vector<uint8_t>& file = bytes.bytes();

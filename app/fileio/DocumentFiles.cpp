@@ -318,7 +318,7 @@ int16_t save_document_file_to(canvas* document, const std::string& path, int16_t
   const auto write_maps = [document](const auto& o) {
     const Status maps =
         write_chosen_image_maps(document, o.ncsa_map, o.cern_map, o.client_side_map);
-    if (!maps.ok() && maps.message != 0) report_failure(maps);
+    if (!maps.ok()) report_failure(maps);
   };
   if (format == kSaveJpeg) write_maps(jpeg_save_options());
   if (format == kSaveGif) write_maps(gif_save_options());

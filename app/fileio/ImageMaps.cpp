@@ -306,12 +306,11 @@ std::string image_map_path(canvas* document, ImageMapKind kind) {
 
 Status write_image_map(canvas* document, ImageMapKind kind) {
   const std::string path = image_map_path(document, kind);
-  std::unique_ptr<FileOutputTarget> out = FileOutputTarget::Open(path);
-  // The opener (or the room check) has shown why (a status without a
-  // message of its own): the caller adds nothing.
-  if (out == nullptr ||
-      !out->Begin(kExpectedMapBytes, bw::platform::FourCC("TEXT"), bw::platform::FourCC("ttxt")))
-    return Status::from_code(kVXErrIO, path);
+  Status refused;
+  std::unique_ptr<FileOutputTarget> out = FileOutputTarget::Open(path, &refused);
+  if (out == nullptr) return refused;
+  if (!out->Begin(kExpectedMapBytes, bw::platform::FourCC("TEXT"), bw::platform::FourCC("ttxt")))
+    return Status::alert(kAlertWriteFailed, kVXErrIO, path);
   const std::string text = image_map_text(document, kind);
   if (!out->Write(text.data(), text.size()) || out->Commit() != 0)
     return Status::alert(kAlertWriteFailed, kVXErrIO, path);

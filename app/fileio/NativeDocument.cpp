@@ -97,14 +97,19 @@ constexpr int kWrapSize = 12;
 // The canvas header's extra field: 1.8 as a float.
 constexpr uint32_t kCanvasExtraBits = 0x3FE66666u;
 
-// Handed to the caller that carries it to the user (open_with_format), or
-// shown at once when none does.
-void alert(int16_t number) {
+// The message as a status, with the code it stands for.
+Status native_status(int16_t number) {
   VXStatus code = kVXErrGeneral;
   if (number == kAlertNativeOutOfMemory) code = kVXErrNoMemory;
   if (number == kAlertNativeUnreadable) code = kVXErrBadPosition;
   if (number == kAlertNativeWriteFailed) code = kVXErrIO;
-  report_failure(Status::alert(number, code));
+  return Status::alert(number, code);
+}
+
+// Handed to the caller that carries it to the user (open_with_format), or
+// shown at once when none does.
+void alert(int16_t number) {
+  report_failure(native_status(number));
 }
 
 // --- Writer ----------------------------------------------------------------
@@ -1047,9 +1052,9 @@ void reset_native_document_for_tests() {
 
 namespace {
 
-int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records, bool write_preview) {
+Status write_riff_stream(std::ostream* out, canvas* doc, bool write_records, bool write_preview) {
   TilePicture* colour = colour_plane_of(doc);
-  if (colour == nullptr) return 1;
+  if (colour == nullptr) return native_status(kAlertNativeWriteFailed);
   const int32_t rows = doc->bounds.bottom - doc->bounds.top;
   const int32_t columns = doc->bounds.right - doc->bounds.left;
   const bool raw = doc->header_storage_flag != 0;
@@ -1079,23 +1084,20 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records, bo
                              (4 * int64_t(mask->rect.right - mask->rect.left) + 3);
   }
   if (raw && estimate > int64_t(INT32_MAX)) {
-    alert(kAlertNativeWriteFailed);
-    return 1;
+    return native_status(kAlertNativeWriteFailed);
   }
   std::vector<uint32_t> row;
   try {
     row.assign(size_t(std::max(columns, 1)), 0u);
   } catch (const std::bad_alloc&) {
-    alert(kAlertNativeOutOfMemory);
-    return 1;
+    return native_status(kAlertNativeOutOfMemory);
   }
   const bool depth = doc->depth_plane.IsValid();
   const int32_t m = mask_channel_count_of(doc);
   const int16_t slots = int16_t(m + (depth ? 6 : 5));
   auto w = open_riff_writer(out, int16_t(rows), int16_t(columns), kRiffPixels32, slots, raw, 0);
   if (!w) {
-    alert(kAlertNativeOutOfMemory);
-    return 1;
+    return native_status(kAlertNativeOutOfMemory);
   }
   w->header.flags |= kRiffCanvas;
   const float resolution = doc->resolution > 0.0f ? doc->resolution : kDefaultResolution;
@@ -1155,10 +1157,9 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records, bo
   }
   out->flush();
   if (!ok || out->fail()) {
-    alert(kAlertNativeWriteFailed);
-    return 1;
+    return native_status(kAlertNativeWriteFailed);
   }
-  return 0;
+  return Status::success();
 }
 
 }  // namespace
@@ -1179,38 +1180,37 @@ std::vector<DocumentSideChunk> write_document_side_data(canvas* doc, RiffWriter*
 
 int16_t WriteRiffDocument(std::ostream* out, canvas* doc, bool write_records, bool write_preview) {
   if (doc == nullptr || out == nullptr) return 1;
-  return write_riff_stream(out, doc, write_records, write_preview);
+  const Status written = write_riff_stream(out, doc, write_records, write_preview);
+  if (written.ok()) return 0;
+  report_failure(written);
+  return 1;
 }
 
-int16_t write_riff_document(canvas* doc, OutputTarget& out, bool write_records,
-                            bool write_preview) {
-  if (doc == nullptr) return 1;
+Status write_riff_document(canvas* doc, OutputTarget& out, bool write_records, bool write_preview) {
+  if (doc == nullptr) return native_status(kAlertNativeWriteFailed);
   // The sections are finished in place, so the document is written to memory
   // first and handed to the output whole.
   mystringbuf buffer;
   std::iostream stream(&buffer);
-  if (write_riff_stream(&stream, doc, write_records, write_preview) != 0) return 1;
-  // An output without room has shown its own alert.
-  if (!out.Begin(int64_t(buffer.written_count()), kNativeFileType, kNativeCreator)) return 1;
-  if (!out.Write(buffer.written_start(), buffer.written_count()) || !out.Finish()) {
-    alert(kAlertNativeWriteFailed);
-    return 1;
-  }
-  return 0;
+  if (Status written = write_riff_stream(&stream, doc, write_records, write_preview); !written.ok())
+    return written;
+  if (!out.Begin(int64_t(buffer.written_count()), kNativeFileType, kNativeCreator) ||
+      !out.Write(buffer.written_start(), buffer.written_count()) || !out.Finish())
+    return native_status(kAlertNativeWriteFailed);
+  return Status::success();
 }
 
 int16_t write_riff_document_file(canvas* doc, const std::string& path, bool write_records,
                                  bool write_preview) {
   if (doc == nullptr || path.empty()) return 1;
-  // A refused name or a missing folder has shown its own alert.
+  // A refused name or a missing folder is reported by the opener.
   std::unique_ptr<FileOutputTarget> file = FileOutputTarget::Open(path);
   if (file == nullptr) return 1;
-  if (write_riff_document(doc, *file, write_records, write_preview) != 0) return 1;
-  if (file->Commit() != 0) {
-    alert(kAlertNativeWriteFailed);
-    return 1;
-  }
-  return 0;
+  Status written = write_riff_document(doc, *file, write_records, write_preview);
+  if (written.ok() && file->Commit() != 0) written = native_status(kAlertNativeWriteFailed);
+  if (written.ok()) return 0;
+  report_failure(written);
+  return 1;
 }
 
 namespace {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/services/Status.h"
+
 class OutputTarget;
 class canvas;
 
@@ -26,10 +28,10 @@ int16_t WriteRiffDocument(std::ostream* out, canvas* document, bool write_record
                           bool write_preview);
 
 // The native format's writer: the document as a file of Mac type 'RIFF',
-// creator 'QZPC', into `out`; 0 or 1 as above (20 also when the output
-// fails, or the output's own alert when it has no room).
-int16_t write_riff_document(canvas* document, OutputTarget& out, bool write_records,
-                            bool write_preview);
+// creator 'QZPC', into `out`; a success, or why not: the messages above (20
+// also when the output fails or has no room), shown by nobody here.
+Status write_riff_document(canvas* document, OutputTarget& out, bool write_records,
+                           bool write_preview);
 // The document saved as the file at `path` on its own, through one
 // temporary beside the file that replaces it only when the whole document
 // was written; 0 or 1 as above.

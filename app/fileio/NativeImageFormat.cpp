@@ -32,10 +32,8 @@ FormatOpenResult open_native(const std::string& path, const FormatOpenOptions& o
 
 // The document's records go with a save that asked its warnings; the
 // reduced picture always does.
-FormatStatus save_native(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
-  return write_riff_document(&document, out, options.with_extras, true) == 0
-             ? FormatStatus::kOk
-             : FormatStatus::kFailed;
+Status save_native(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
+  return write_riff_document(&document, out, options.with_extras, true);
 }
 
 }  // namespace

@@ -52,10 +52,8 @@ SaveTransaction::SaveTransaction(const std::string& path, const std::string& inp
     status_ = Status::from_code(kVXErrGeneral, "the output is the input file");
     return;
   }
-  FailureScope scope;
-  file_ = FileOutputTarget::Open(path);
+  file_ = FileOutputTarget::Open(path, &status_);
   if (file_ == nullptr) {
-    status_ = scope.take();
     if (status_.ok()) status_ = Status::from_code(kVXErrIO, path);
     return;
   }
@@ -108,8 +106,14 @@ Status save_document_to(canvas& document, const DocumentSaveRequest& request, Sa
   options.file_name = bw::platform::NameOfPath(request.path);
   *where = SaveFailure::kWriter;
   Status written = save_with_format(*format, document, save.output(), options);
-  // The transaction's end removes the temporary of a save that failed.
-  if (!written.ok()) return written;
+  // The transaction's end removes the temporary of a save that failed. The
+  // writer does not know the file's name; its caller tells the user which
+  // file was not written.
+  if (!written.ok()) {
+    if (written.detail.empty() && written.code != kVXErrUserCancelled)
+      written.detail = request.path;
+    return written;
+  }
   if (scratch_error_flag()) {
     set_scratch_error_flag(false);
     return scratch_failure();

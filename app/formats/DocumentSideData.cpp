@@ -18,8 +18,8 @@ void prepare_document_side_data(canvas* document) {
     p(document);
 }
 
-int16_t side_data_after_save(canvas* document, int16_t result, bool with_extras) {
-  if (result == 0 && with_extras) prepare_document_side_data(document);
+Status side_data_after_save(canvas* document, Status result, bool with_extras) {
+  if (result.ok() && with_extras) prepare_document_side_data(document);
   return result;
 }
 

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "app/services/Status.h"
+
 class canvas;
 
 using DocumentSideDataPreparer = void (*)(canvas* document);
@@ -18,8 +20,8 @@ void set_document_side_data_preparer(DocumentSideDataPreparer preparer);
 // Called by a writer after a successful save with extras; nothing when no
 // preparer is bound (the native format's code is not in the process).
 void prepare_document_side_data(canvas* document);
-// A writer's last step: with `with_extras` and a `result` of 0 (saved) the
-// side data is prepared; answers `result`. A failed save skips it.
-int16_t side_data_after_save(canvas* document, int16_t result, bool with_extras);
+// A writer's last step: with `with_extras` and a `result` of success (saved)
+// the side data is prepared; answers `result`. A failed save skips it.
+Status side_data_after_save(canvas* document, Status result, bool with_extras);
 
 void reset_document_side_data_for_tests();

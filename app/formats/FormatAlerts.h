@@ -69,11 +69,14 @@ inline Status format_message_status(const char* section, const char* key,
   return Status::keyed(section, key, kVXErrGeneral, detail);
 }
 
-// A writer's failure: handed to the caller that opened a FailureScope, else
+// A writer's answer when its output refused the bytes (a write failed, or
+// Begin found no room for them).
+inline Status write_failed_status() {
+  return Status::alert(kAlertWriteFailed);
+}
+
+// A printing failure: handed to the caller that opened a FailureScope, else
 // shown at once.
 inline void show_format_alert(int16_t alert) {
   report_failure(Status::alert(alert));
-}
-inline void report_format_message(const char* section, const char* key, const std::string& detail) {
-  report_failure(Status::keyed(section, key, kVXErrGeneral, detail));
 }

@@ -37,7 +37,3 @@ FormatOpenResult format_open_result(const Result<canvas*>& read) {
   failed.error = read.status();
   return failed;
 }
-
-FormatStatus format_write_status(int16_t result) {
-  return result == 0 ? FormatStatus::kOk : FormatStatus::kFailed;
-}

@@ -26,5 +26,3 @@ FormatOpenResult format_open_result(const Result<canvas*>& read);
 // kCannotOpen when the file cannot be opened, else the reader's answer.
 FormatOpenResult open_format_file(const std::string& path, const FormatOpenOptions& options,
                                   StreamReader reader);
-// A writer's answer (0, or 1 after its alert) as a status.
-FormatStatus format_write_status(int16_t result);

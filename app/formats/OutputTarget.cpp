@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <utility>
 
 #include "app/formats/FormatAlerts.h"
 #include "platform/finderinfo.h"
@@ -99,32 +100,33 @@ bool MemoryOutputTarget::Put(uint64_t offset, const void* data, size_t size) {
 
 // ---- FileOutputTarget ------------------------------------------------------
 
-std::unique_ptr<FileOutputTarget> FileOutputTarget::Open(const std::string& path) {
+std::unique_ptr<FileOutputTarget> FileOutputTarget::Open(const std::string& path, Status* why) {
+  const auto refuse = [&](Status status) -> std::unique_ptr<FileOutputTarget> {
+    if (why != nullptr)
+      *why = std::move(status);
+    else
+      report_failure(status);
+    return nullptr;
+  };
   // A link is followed to the file it names, which is what gets replaced;
   // anything but a regular file is refused before it is opened.
   std::string target;
   const int refused = bw::platform::ResolveSaveTarget(path, &target);
-  if (refused == EISDIR || refused == bw::platform::kNotRegularFile) {
-    report_failure(
+  if (refused == EISDIR || refused == bw::platform::kNotRegularFile)
+    return refuse(
         Status::keyed(kErrorMessagesSection, kNotRegularFileKey, kVXErrKindMismatch, path));
-    return nullptr;
-  }
-  if (refused != 0) {
-    report_failure(Status::keyed(kErrorMessagesSection, "File could not be created",
-                                 status_code_from_errno(refused), path));
-    return nullptr;
-  }
+  if (refused != 0)
+    return refuse(Status::keyed(kErrorMessagesSection, "File could not be created",
+                                status_code_from_errno(refused), path));
   // The new file gets the permissions a newly created file would have; one
   // that replaces a file takes that file's when it is committed.
   const mode_t mask = umask(0);
   umask(mask);
   std::string temp;
   const int fd = bw::platform::CreateSaveTemporary(target, 0666 & ~mask, &temp);
-  if (fd < 0) {
-    report_failure(Status::keyed(kErrorMessagesSection, "File could not be created",
-                                 status_code_from_errno(errno), path));
-    return nullptr;
-  }
+  if (fd < 0)
+    return refuse(Status::keyed(kErrorMessagesSection, "File could not be created",
+                                status_code_from_errno(errno), path));
   std::unique_ptr<FileOutputTarget> f(new FileOutputTarget());
   f->fd_ = fd;
   f->target_ = target;
@@ -150,7 +152,6 @@ bool FileOutputTarget::Begin(int64_t expected_size, uint32_t type, uint32_t crea
   const FreeSpaceQuery query = state.free_space != nullptr ? state.free_space : &volume_free_space;
   uint64_t free_bytes = 0;
   if (query(bw::platform::FolderOfPath(target_), &free_bytes) && free_bytes < needed) {
-    show_format_alert(kAlertWriteFailed);
     set_failed();
     return false;
   }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "app/services/Status.h"
+
 class OutputTarget {
  public:
   OutputTarget(const OutputTarget&) = delete;
@@ -27,8 +29,9 @@ class OutputTarget {
   virtual ~OutputTarget();
 
   // About `expected_size` bytes of a file of Mac type `type` and creator
-  // `creator` follow. False, after its alert, when they cannot be kept (a
-  // file's volume lacks the room: alert 20); the writer then stops.
+  // `creator` follow. False when they cannot be kept (a file's volume lacks
+  // the room); the writer then stops and answers that the file could not be
+  // written (alert 20).
   virtual bool Begin(int64_t expected_size, uint32_t type, uint32_t creator);
   // Appends bytes; false (and failed() from then on) when a write fails.
   bool Write(const void* data, size_t size);
@@ -79,14 +82,16 @@ class MemoryOutputTarget final : public OutputTarget {
 // file as it was, byte for byte.
 class FileOutputTarget final : public OutputTarget {
  public:
-  // Null after its one alert: "Not A Regular File" with the path for a
-  // folder, pipe, socket or device; "File could not be created" with the
-  // path when the name cannot be resolved or no temporary can be made.
-  static std::unique_ptr<FileOutputTarget> Open(const std::string& path);
+  // Null when refused, with why in `why`: "Not A Regular File" with the
+  // path for a folder, pipe, socket or device; "File could not be created"
+  // with the path when the name cannot be resolved or no temporary can be
+  // made. Without `why` the refusal is reported (report_failure), for a
+  // caller that can only answer that it failed.
+  static std::unique_ptr<FileOutputTarget> Open(const std::string& path, Status* why = nullptr);
   ~FileOutputTarget() override;
 
   // Checks that the volume has room for `expected_size` bytes less what the
-  // file replaced holds already (alert 20 when it has not). A volume whose
+  // file replaced holds already (false when it has not). A volume whose
   // space cannot be asked is taken to have room.
   bool Begin(int64_t expected_size, uint32_t type, uint32_t creator) override;
   // Flushes and syncs the temporary and closes it; false, with the

@@ -53,20 +53,14 @@ double pixels_per_metre_to_ppi(int32_t pixels_per_metre) {
   return pixels_per_metre / 100.0 * 2.54;
 }
 
-bool begin_raster_write(const canvas* c) {
-  if (c == nullptr || c->width < 1 || c->height < 1) {
-    show_format_alert(kAlertNoPixels);
-    return false;
-  }
+Status begin_raster_write(const canvas* c) {
+  if (c == nullptr || c->width < 1 || c->height < 1) return Status::alert(kAlertNoPixels);
   set_document_cursor(kBusyCursor);
-  return true;
+  return Status::success();
 }
 
-int16_t finish_raster_write(OutputTarget& out, bool written) {
+Status finish_raster_write(OutputTarget& out, bool written) {
   end_progress();
-  if (!written || !out.Finish()) {
-    show_format_alert(kAlertWriteFailed);
-    return 1;
-  }
-  return 0;
+  if (!written || !out.Finish()) return Status::alert(kAlertWriteFailed);
+  return Status::success();
 }

@@ -33,13 +33,13 @@ Result<canvas*> make_reader_picture(int32_t height, int32_t width, const char* p
 // picture released unless it is the reused canvas.
 Result<mask_channel*> add_reader_mask_channel(canvas* c, bool reuse_canvas);
 
-// A writer's start: false after the "no pixels" alert for a missing or empty
-// picture; otherwise the busy cursor is up.
-bool begin_raster_write(const canvas* c);
+// A writer's start: the "no pixels" message for a missing or empty picture;
+// otherwise a success, with the busy cursor up.
+Status begin_raster_write(const canvas* c);
 // A writer's end once its rows are out (`written`: every write succeeded):
-// the progress ends and the output is finished, or the write-failed alert
-// is shown. 0 when written, else 1.
-int16_t finish_raster_write(OutputTarget& out, bool written);
+// the progress ends and the output is finished; a success, or the
+// write-failed message.
+Status finish_raster_write(OutputTarget& out, bool written);
 
 // Pixels per metre, as the headers store it, rounded to the nearest; and
 // back.

@@ -154,16 +154,17 @@ Result<canvas*> read_bmp_file(TVXiostream& stream, const char* path, bool reuse_
   return c;
 }
 
-int16_t write_bmp_file(canvas* c, OutputTarget& out, bool with_extras) {
+Status write_bmp_file(canvas* c, OutputTarget& out, bool with_extras) {
   namespace d = bmp_files_detail;
   using bw::platform::StoreLE16;
   using bw::platform::StoreLE32;
   assert(!omp_in_parallel());
-  if (!begin_raster_write(c)) return 1;
+  if (Status started = begin_raster_write(c); !started.ok()) return started;
   const int32_t w = c->width, h = c->height;
   const int32_t row_length = bmp_row_length(w, 24);
   const uint32_t image_size = uint32_t(h) * uint32_t(row_length);
-  if (!out.Begin(d::kHeaderBytes + int64_t{image_size}, d::kTypeBMP, d::kCreator)) return 1;
+  if (!out.Begin(d::kHeaderBytes + int64_t{image_size}, d::kTypeBMP, d::kCreator))
+    return write_failed_status();
   uint8_t head[d::kHeaderBytes] = {};
   head[0] = 'B';
   head[1] = 'M';
@@ -184,8 +185,7 @@ int16_t write_bmp_file(canvas* c, OutputTarget& out, bool with_extras) {
     row.resize(size_t(w));
     bytes.assign(size_t(row_length), 0);
   } catch (const std::bad_alloc&) {
-    show_format_alert(kAlertOutOfMemory);
-    return 1;
+    return Status::alert(kAlertOutOfMemory);
   }
   bool written = out.Write(head, sizeof head);
   begin_progress(localized_string_or(1, 136, "Saving BMP file"));

@@ -21,8 +21,9 @@ class canvas;
 Result<canvas*> read_bmp_file(TVXiostream& stream, const char* path, bool reuse_canvas,
                               bool clear_top_byte, bool cm_current_picture, bool interactive);
 
-// Writes the composite into `out`: 0, or 1 after an alert.
-int16_t write_bmp_file(canvas* c, OutputTarget& out, bool with_extras);
+// Writes the composite into `out`: a success, or why not (43 no pixels, 11
+// no memory, 20 a write failed).
+Status write_bmp_file(canvas* c, OutputTarget& out, bool with_extras);
 
 // The size of a bitmap from the stream's position; unchanged outputs when it
 // is not one.

@@ -16,8 +16,8 @@ FormatOpenResult open_bmp(const std::string& path, const FormatOpenOptions& opti
   return open_format_file(path, options, &read_bmp_file);
 }
 
-FormatStatus save_bmp(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
-  return format_write_status(write_bmp_file(&document, out, options.with_extras));
+Status save_bmp(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
+  return write_bmp_file(&document, out, options.with_extras);
 }
 
 }  // namespace bmp_format_detail

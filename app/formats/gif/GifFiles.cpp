@@ -192,11 +192,11 @@ void GifLzwEncoder::finish() {
 
 // --- Writer -----------------------------------------------------------------
 
-int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
+Status write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
   namespace d = gif_files_detail;
   using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
-  if (!begin_raster_write(c)) return 1;
+  if (Status started = begin_raster_write(c); !started.ok()) return started;
   const GifSaveOptions& o = d::options();
   const int32_t w = c->width, h = c->height;
   const int16_t bits = std::clamp<int16_t>(o.colour_bits, 1, 8);
@@ -221,21 +221,18 @@ int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_
     indices.resize(size_t(w));
     order = d::row_order(h, o.interlace);
   } catch (const std::bad_alloc&) {
-    show_format_alert(kAlertOutOfMemory);
-    return 1;
+    return Status::alert(kAlertOutOfMemory);
   }
   if (inverse == nullptr) {
-    show_format_alert(kAlertOutOfMemory);
-    return 1;
+    return Status::alert(kAlertOutOfMemory);
   }
-  if (!out.Begin(int64_t{h} * w + 1024, d::kTypeGIF, d::kCreator)) return 1;
+  if (!out.Begin(int64_t{h} * w + 1024, d::kTypeGIF, d::kCreator)) return write_failed_status();
 
   begin_progress(localized_string_or(1, 405, "Saving GIF file"));
   reset_composite_cache();
   if (!d::build_palette(c, alpha, colours, table.get(), inverse, row)) {
     end_progress();  // the unfinished file goes with `file`
-    show_format_alert(kAlertOutOfMemory);
-    return 1;
+    return Status::alert(kAlertOutOfMemory);
   }
 
   // Screen, global colour table, image descriptor.

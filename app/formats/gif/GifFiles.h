@@ -111,12 +111,12 @@ class GifLzwDecoder {
 Result<canvas*> read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas,
                               bool clear_top_byte, bool cm_current_picture, bool interactive);
 
-// Writes the composite into `out`: 0, or 1 after an alert: 43 for an empty
+// Writes the composite into `out`: a success, or why not: 43 for an empty
 // picture, 11 when memory is refused, 20 when the file cannot be written.
 // With alpha and a document transparency (app/formats/SavedTransparency.h)
 // the palette's last entry is the transparent colour, taken by every pixel
 // less than half opaque, and the file is a version 89a one.
-int16_t write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
+Status write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
 
 // The first image's size, from its descriptor; unchanged outputs when the
 // stream holds no GIF header or ends before an image.

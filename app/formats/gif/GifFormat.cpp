@@ -16,9 +16,8 @@ FormatOpenResult open_gif(const std::string& path, const FormatOpenOptions& opti
   return open_format_file(path, options, &read_gif_file);
 }
 
-FormatStatus save_gif(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
-  return format_write_status(
-      write_gif_file(&document, out, options.with_alpha, options.with_extras));
+Status save_gif(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
+  return write_gif_file(&document, out, options.with_alpha, options.with_extras);
 }
 
 }  // namespace gif_format_detail

@@ -129,23 +129,23 @@ bool encode_composite(JpegCodecHandle* h, canvas* c, bool progress) {
   return ok;
 }
 
-// The whole save of a document to an output, with the options given.
-int16_t encode_document(const JpegOutput& out, canvas* c, const JpegSaveOptions& o, bool progress) {
-  if (c == nullptr || c->width < 1 || c->height < 1) return kFailed;
+// The whole save of a document to an output, with the options given: a
+// success, or why not.
+Status encode_document(const JpegOutput& out, canvas* c, const JpegSaveOptions& o, bool progress) {
+  if (c == nullptr || c->width < 1 || c->height < 1)
+    return Status::alert(kAlertWriteFailed, kVXErrIO);
   const std::string profile = embeddable_profile(c);
   const auto density = static_cast<int16_t>(c->resolution > 0 ? c->resolution : 72.0f);
   JpegCodecHandle* h = OpenJpegCompressorOn(
       out, static_cast<uint32_t>(c->width), static_cast<uint32_t>(c->height), 3, kJpegColourRGB,
       o.progressive, o.quality, o.smoothing, density, static_cast<uint32_t>(profile.size()),
       reinterpret_cast<const uint8_t*>(profile.data()));
-  if (h == nullptr) return kFailed;
-  int16_t result = 0;
-  if (h->failed != 0 || !encode_composite(h, c, progress)) result = kFailed;
+  if (h == nullptr) return Status::alert(kAlertWriteFailed, kVXErrIO);
+  Status result;
+  if (h->failed != 0 || !encode_composite(h, c, progress)) result = write_failed_status();
   const int32_t failed = h->failed;
-  if (CloseJpegCompressor(h)) {
-    jpeg_error_alert(failed, kJpegEncodingErrorKey, nullptr);
-    result = kFailed;
-  }
+  // The encoder's own message says more than that the write failed.
+  if (CloseJpegCompressor(h)) result = jpeg_error_status(failed, kJpegEncodingErrorKey, nullptr);
   return result;
 }
 
@@ -339,17 +339,18 @@ Result<canvas*> read_jpeg_file(TVXiostream& stream, const char* path, bool reuse
   return decode_jpeg_file(path, reuse_canvas, cm_current_picture, interactive);
 }
 
-int16_t write_jpeg_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
+Status write_jpeg_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
   (void)with_alpha;
   (void)with_extras;
   assert(!omp_in_parallel());
-  if (c == nullptr || c->width < 1 || c->height < 1) return 1;
-  if (!out.Begin(int64_t{c->width} * c->height / 4 + 4096, kTypeJPEG, kJpegCreator)) return 1;
-  if (encode_document(JpegOutput{&TargetWrite, nullptr, &out}, c, jpeg_save_options(), true) == 0 &&
-      out.Finish())
-    return 0;
-  show_format_alert(kAlertWriteFailed);
-  return 1;
+  if (c == nullptr || c->width < 1 || c->height < 1)
+    return Status::alert(kAlertWriteFailed, kVXErrIO);
+  if (!out.Begin(int64_t{c->width} * c->height / 4 + 4096, kTypeJPEG, kJpegCreator))
+    return write_failed_status();
+  Status encoded =
+      encode_document(JpegOutput{&TargetWrite, nullptr, &out}, c, jpeg_save_options(), true);
+  if (encoded.ok() && !out.Finish()) encoded = write_failed_status();
+  return encoded;
 }
 
 void read_jpeg_dimensions(const char* path, int16_t* height, int16_t* width) {

@@ -60,8 +60,8 @@ Result<canvas*> read_jpeg_file(TVXiostream& stream, const char* path, bool reuse
                                bool clear_top_byte, bool cm_current_picture, bool interactive);
 
 // The save dispatch's entry: the composite of the document's visible layers
-// into `out` with the shared options; 0, or 1 after an alert.
-int16_t write_jpeg_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
+// into `out` with the shared options; a success, or why not.
+Status write_jpeg_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
 
 // The size of the JPEG at `path`; the outputs unchanged when it cannot be
 // opened or decoded.

@@ -18,14 +18,14 @@ FormatOpenResult open_jpeg(const std::string& path, const FormatOpenOptions& opt
       decode_jpeg_file(path.c_str(), options.revert, options.cm_option_1, options.interactive));
 }
 
-FormatStatus save_jpeg(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
+Status save_jpeg(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
   // A quality or smoothing given with the save is for this file alone.
   const JpegSaveOptions shared = jpeg_save_options();
   if (options.quality >= 0.0f) jpeg_save_options().quality = options.quality;
   if (options.smoothing >= 0.0f) jpeg_save_options().smoothing = options.smoothing;
-  const int16_t result = write_jpeg_file(&document, out, options.with_alpha, options.with_extras);
+  Status result = write_jpeg_file(&document, out, options.with_alpha, options.with_extras);
   jpeg_save_options() = shared;
-  return format_write_status(result);
+  return result;
 }
 
 }  // namespace

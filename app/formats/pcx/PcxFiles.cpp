@@ -267,14 +267,15 @@ Result<canvas*> read_pcx_file(TVXiostream& stream, const char* path, bool reuse_
   return c;
 }
 
-int16_t write_pcx_file(canvas* c, OutputTarget& out, bool with_extras) {
+Status write_pcx_file(canvas* c, OutputTarget& out, bool with_extras) {
   namespace d = pcx_files_detail;
   using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
-  if (!begin_raster_write(c)) return 1;
+  if (Status started = begin_raster_write(c); !started.ok()) return started;
   const int32_t w = c->width, h = c->height;
   const int32_t bpl = w + w % 2;
-  if (!out.Begin(int64_t{h} * w * 3 + d::kHeaderBytes, d::kTypePCX, d::kCreator)) return 1;
+  if (!out.Begin(int64_t{h} * w * 3 + d::kHeaderBytes, d::kTypePCX, d::kCreator))
+    return write_failed_status();
   uint8_t head[d::kHeaderBytes] = {};
   head[0] = 10;
   head[1] = 5;
@@ -297,8 +298,7 @@ int16_t write_pcx_file(canvas* c, OutputTarget& out, bool with_extras) {
     planes.assign(3 * size_t(bpl), 0);
     encoded.resize(6 * size_t(bpl) + 4);
   } catch (const std::bad_alloc&) {
-    show_format_alert(kAlertOutOfMemory);
-    return 1;
+    return Status::alert(kAlertOutOfMemory);
   }
   bool written = out.Write(head, sizeof head);
   begin_progress(localized_string_or(1, 137, "Saving PCX file"));

@@ -24,8 +24,9 @@ class canvas;
 Result<canvas*> read_pcx_file(TVXiostream& stream, const char* path, bool reuse_canvas,
                               bool clear_top_byte, bool cm_current_picture, bool interactive);
 
-// Writes the composite into `out`: 0, or 1 after an alert.
-int16_t write_pcx_file(canvas* c, OutputTarget& out, bool with_extras);
+// Writes the composite into `out`: a success, or why not (43 no pixels, 11
+// no memory, 20 a write failed).
+Status write_pcx_file(canvas* c, OutputTarget& out, bool with_extras);
 
 // The size from the 128-byte header at the stream's position; unchanged
 // outputs when it is not a PCX header.

@@ -16,8 +16,8 @@ FormatOpenResult open_pcx(const std::string& path, const FormatOpenOptions& opti
   return open_format_file(path, options, &read_pcx_file);
 }
 
-FormatStatus save_pcx(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
-  return format_write_status(write_pcx_file(&document, out, options.with_extras));
+Status save_pcx(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
+  return write_pcx_file(&document, out, options.with_extras);
 }
 
 }  // namespace pcx_format_detail

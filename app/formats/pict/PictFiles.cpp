@@ -277,14 +277,13 @@ size_t pict_pack_row(const uint32_t* row, int32_t width, uint8_t* planes, uint8_
   return n;
 }
 
-int16_t write_pict_file(canvas* c, OutputTarget& out, bool with_extras) {
+Status write_pict_file(canvas* c, OutputTarget& out, bool with_extras) {
   namespace d = pict_files_detail;
   assert(!omp_in_parallel());
-  if (!begin_raster_write(c)) return 1;
+  if (Status started = begin_raster_write(c); !started.ok()) return started;
   const int32_t w = c->width, h = c->height;
   if (w > kPictMaxWidth) {
-    show_format_alert(kAlertPictTooWide);
-    return 1;
+    return Status::alert(kAlertPictTooWide);
   }
   const double resolution = c->resolution > 0.0f ? double(c->resolution) : 72.0;
   const int32_t band_rows = std::min(d::kBandPixels / w, h);
@@ -298,14 +297,13 @@ int16_t write_pict_file(canvas* c, OutputTarget& out, bool with_extras) {
     row.resize(size_t(w));
     alpha.resize(size_t(w));
   } catch (const std::bad_alloc&) {
-    show_format_alert(kAlertOutOfMemory);
-    return 1;
+    return Status::alert(kAlertOutOfMemory);
   }
-  if (!out.Begin(int64_t{3} * w * h + 2048, d::kTypePICT, d::kCreator)) return 1;
+  if (!out.Begin(int64_t{3} * w * h + 2048, d::kTypePICT, d::kCreator))
+    return write_failed_status();
   d::PictRowWriter<OutputTarget> writer(out, h, w, band_rows, opening);
   if (!writer.Allocate()) {
-    show_format_alert(kAlertOutOfMemory);
-    return 1;
+    return Status::alert(kAlertOutOfMemory);
   }
   const std::vector<uint8_t> zeros(d::kFileHeaderBytes, 0);
   bool written = writer.Write(zeros.data(), zeros.size()) && writer.Write(opening, sizeof opening);

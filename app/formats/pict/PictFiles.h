@@ -24,9 +24,9 @@ inline constexpr int32_t kPictMaxWidth = 4095;
 
 // Writes the composite into `out` at the document's resolution.
 // With mask channels, the first one's bytes are the alpha plane; else it
-// holds the composite's top bytes (255). 0, or 1 after an alert: 43 (no
+// holds the composite's top bytes (255). A success, or why not: 43 (no
 // pixels), 219 (wider than 4,095), 11, or 20.
-int16_t write_pict_file(canvas* c, OutputTarget& out, bool with_extras);
+Status write_pict_file(canvas* c, OutputTarget& out, bool with_extras);
 
 // One row of `width` pixels as the writer stores it: split into alpha, red,
 // green and blue planes (into `planes`, 4 x width bytes) and, from 2 pixels

@@ -16,8 +16,8 @@ FormatOpenResult open_pict(const std::string& path, const FormatOpenOptions& opt
   return open_format_file(path, options, &read_pict_file);
 }
 
-FormatStatus save_pict(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
-  return format_write_status(write_pict_file(&document, out, options.with_extras));
+Status save_pict(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
+  return write_pict_file(&document, out, options.with_extras);
 }
 
 }  // namespace pict_format_detail

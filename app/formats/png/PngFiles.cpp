@@ -456,18 +456,16 @@ Result<canvas*> read_png_file(TVXiostream& stream, const char* path, bool reuse_
   return c;
 }
 
-int16_t write_png_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
+Status write_png_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
   assert(!omp_in_parallel());
   (void)with_extras;
-  if (c == nullptr || c->width < 1 || c->height < 1) {
-    show_format_alert(kAlertNoPixels);
-    return 1;
-  }
+  if (c == nullptr || c->width < 1 || c->height < 1) return Status::alert(kAlertNoPixels);
   std::string profile;
   if (const bw::platform::ColourProfile* p = document_source_profile(c);
       p == nullptr || !p->Save(&profile))
     profile.clear();
-  if (!out.Begin(int64_t{c->width} * c->height * 2, kTypePNG, kPngCreator)) return 1;
+  if (!out.Begin(int64_t{c->width} * c->height * 2, kTypePNG, kPngCreator))
+    return write_failed_status();
   std::vector<uint32_t> row(size_t(c->width), 0u);
   const SavedTransparency alpha(c, with_alpha);
   PngWriteJob job{c, &alpha, &profile, profile_name().c_str(), row.data()};
@@ -489,9 +487,6 @@ int16_t write_png_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_
   }
   if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
   // A failed save leaves its output to be discarded; the previous file stays.
-  if (!written || !out.Finish()) {
-    show_format_alert(kAlertWriteFailed);
-    return 1;
-  }
-  return 0;
+  if (!written || !out.Finish()) return write_failed_status();
+  return Status::success();
 }

@@ -29,9 +29,9 @@ Result<canvas*> read_png_file(TVXiostream& stream, const char* path, bool reuse_
                               bool clear_top_byte, bool cm_current_picture, bool interactive);
 
 // Writes the composite into `out` as 8-bit RGBA: alpha is 255 - the top
-// byte when the document has layers and `with_alpha`, else 255. 0, or 1
-// after an alert.
-int16_t write_png_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
+// byte when the document has layers and `with_alpha`, else 255. A success,
+// or why not (43 no pixels, 20 a write failed).
+Status write_png_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
 
 // The size of a PNG file from the stream's position; unchanged outputs when
 // it is not one (the caller presets 0).

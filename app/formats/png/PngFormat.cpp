@@ -16,9 +16,8 @@ FormatOpenResult open_png(const std::string& path, const FormatOpenOptions& opti
   return open_format_file(path, options, &read_png_file);
 }
 
-FormatStatus save_png(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
-  return format_write_status(
-      write_png_file(&document, out, options.with_alpha, options.with_extras));
+Status save_png(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
+  return write_png_file(&document, out, options.with_alpha, options.with_extras);
 }
 
 }  // namespace

@@ -18,11 +18,8 @@ FormatOpenResult open_psd(const std::string& path, const FormatOpenOptions& opti
 }
 
 // The registry's saves write PackBits channels.
-FormatStatus save_psd(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
-  const int16_t result =
-      write_photoshop_file(&document, out, options.with_alpha, options.with_extras, false);
-  if (result == 3) return FormatStatus::kDeclined;
-  return format_write_status(result);
+Status save_psd(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
+  return write_photoshop_file(&document, out, options.with_alpha, options.with_extras, false);
 }
 
 }  // namespace

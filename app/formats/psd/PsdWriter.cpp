@@ -385,8 +385,10 @@ uint32_t resolution_value(const canvas* c) {
   return uint32_t(int64_t(0.5 + 65536.0 * r));
 }
 
+// The save goes on without the outlines past the limit: a note for whoever
+// began the save to tell once it ends (save_with_format passes it on).
 void show_path_limit() {
-  show_format_alert(kAlertTooManyPaths);
+  report_failure(Status::alert(kAlertTooManyPaths));
 }
 
 Bytes resources(canvas* c, const std::vector<mask_channel*>& alphas) {
@@ -534,20 +536,17 @@ bool psd_byte_count_table::Patch(OutputTarget* file) const {
   return true;
 }
 
-int16_t write_photoshop_file(canvas* c, OutputTarget& output, bool with_alpha, bool with_extras,
-                             bool raw) {
+Status write_photoshop_file(canvas* c, OutputTarget& output, bool with_alpha, bool with_extras,
+                            bool raw) {
   namespace d = psd_writer_detail;
   assert(!omp_in_parallel());
-  if (c == nullptr || c->width < 1 || c->height < 1) {
-    show_format_alert(kAlertNoPixels);
-    return 1;
-  }
+  if (c == nullptr || c->width < 1 || c->height < 1) return Status::alert(kAlertNoPixels);
   set_document_cursor(kBusyCursor);
   const int32_t w = c->width, h = c->height;
   const std::vector<mask_channel*> alphas =
       with_alpha ? d::alpha_channels(c) : std::vector<mask_channel*>{};
   if (!output.Begin(int64_t{w} * h * (with_alpha ? 4 : 3) + 2048, d::kTypePsd, d::kCreator))
-    return 1;
+    return write_failed_status();
   d::Out out{&output, 0};
   psd_byte_count_table table;
   bool ok = true;
@@ -701,14 +700,10 @@ int16_t write_photoshop_file(canvas* c, OutputTarget& output, bool with_alpha, b
     ok = ok && !cancelled && table.Patch(&output);
   } catch (const std::bad_alloc&) {
     if (progress_open) end_progress();
-    show_format_alert(kAlertOutOfMemory);
-    return 1;
+    return Status::alert(kAlertOutOfMemory);
   }
-  // A cancelled save reports nothing; its output is discarded.
-  if (cancelled) return 3;
-  if (!ok || !output.Finish()) {
-    show_format_alert(kAlertWriteFailed);
-    return 1;
-  }
-  return side_data_after_save(c, 0, with_extras);
+  // A cancelled save has nothing to tell; its output is discarded.
+  if (cancelled) return Status::from_code(kVXErrUserCancelled);
+  if (!ok || !output.Finish()) return write_failed_status();
+  return side_data_after_save(c, Status::success(), with_extras);
 }

@@ -13,16 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "app/services/Status.h"
+
 class OutputTarget;
 class TVXStringUTF8;
 class canvas;
 
-// Writes the document into `out`: 0 written, 1 failed (after its message),
-// 3 the user cancelled at the progress (no message). With `with_extras` a
+// Writes the document into `out`: a success, why it failed, or
+// kVXErrUserCancelled when the user cancelled at the progress. With `with_extras` a
 // written file is followed by the document's side data (DocumentSideData.h).
 // `raw` writes every channel uncompressed, else PackBits.
-int16_t write_photoshop_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras,
-                             bool raw);
+Status write_photoshop_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras,
+                            bool raw);
 
 // A name as the UTF-16 units of a 'luni' block or resource 1045, at most 32
 // units; false (and no units) for an empty name.

@@ -70,20 +70,25 @@ FormatOpenResult open_with_format(const ImageFormat& format, const std::string& 
 Status save_with_format(const ImageFormat& format, canvas& document, OutputTarget& out,
                         const FormatSaveOptions& options) {
   if (format.save == nullptr) return Status::from_code(kVXErrNotSupported);
-  Status kept;
-  FormatStatus saved = FormatStatus::kFailed;
+  Status saved;
   {
+    // What the document's own code below the writer still reports on the
+    // way: told with a save that succeeded, else only when the writer's
+    // answer says no more than that it failed.
     FailureScope scope;
     saved = format.save(document, out, options);
-    if (saved == FormatStatus::kOk) {
+    if (saved.ok()) {
       scope.pass_on();
-      return Status::success();
+      return saved;
     }
-    kept = scope.take();
+    Status reported = scope.take();
+    if (saved.message == 0 && saved.key.empty() && saved.code != kVXErrUserCancelled &&
+        !reported.ok())
+      saved = std::move(reported);
   }
-  if (saved == FormatStatus::kDeclined) return Status::from_code(kVXErrUserCancelled);
-  if (kept.ok()) kept = Status::alert(kMessageWriteFailed, kVXErrIO);
-  return kept;
+  if (saved.code != kVXErrUserCancelled && saved.message == 0 && saved.key.empty())
+    saved = Status::alert(kMessageWriteFailed, saved.code, saved.detail);
+  return saved;
 }
 
 void register_image_format(const ImageFormat& format) {

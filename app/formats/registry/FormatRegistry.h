@@ -19,10 +19,10 @@
 // the order of their save-format codes, so that what lists them (fmtcli's
 // usage) does not depend on which area's install function runs first.
 //
-// A reader answers why it opened nothing in its result's `error`; the
-// writers report their failure (report_failure of app/services/Status.h)
-// rather than show it. open_with_format and save_with_format answer either
-// as the status, which the caller shows or logs once.
+// A reader answers why it opened nothing in its result's `error`, a writer
+// why it wrote nothing as its status; neither shows anything. open_with_format
+// and save_with_format answer either as the status, which the caller shows
+// or logs once.
 //
 // Main thread only. A format's address stays valid until the registry is
 // reset.
@@ -57,15 +57,16 @@ enum SaveFormatCode : int16_t {
   kSaveKrz = 12,
 };
 
+// How a read ended.
 enum class FormatStatus : int16_t {
   kOk = 0,
-  // The reader or writer refused or failed; it showed its alert.
+  // The reader refused or failed; its result's error says why.
   kFailed,
   // The user declined a question the reader asked.
   kDeclined,
   // The file could not be opened for reading.
   kCannotOpen,
-  // The format has no entry for what was asked (no writer).
+  // The format has no reader.
   kUnsupported,
 };
 
@@ -146,12 +147,12 @@ struct ImageFormat {
   // document can have.
   void (*probe)(const std::string& path, int16_t* height, int16_t* width) = nullptr;
   FormatOpenResult (*open)(const std::string& path, const FormatOpenOptions& options) = nullptr;
-  // The writer: the document's file into `out`, which it never commits.
-  // It asks no question (the save command asked them before). The document
-  // is not const: its rows are read through the compositing caches it
-  // holds.
-  FormatStatus (*save)(canvas& document, OutputTarget& out,
-                       const FormatSaveOptions& options) = nullptr;
+  // The writer: the document's file into `out`, which it never commits; a
+  // success, or why the file was not written (a cancel at its progress:
+  // kVXErrUserCancelled). It asks no question (the save command asked them
+  // before) and shows nothing. The document is not const: its rows are read
+  // through the compositing caches it holds.
+  Status (*save)(canvas& document, OutputTarget& out, const FormatSaveOptions& options) = nullptr;
   // The quality (0-1) of the saves that follow, as the save dialog chose it;
   // null for a format without one.
   void (*set_save_quality)(float quality) = nullptr;

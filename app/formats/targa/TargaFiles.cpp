@@ -239,18 +239,19 @@ Result<canvas*> read_targa_file(TVXiostream& stream, const char* path, bool reus
   return c;
 }
 
-int16_t write_targa_file(canvas* c, OutputTarget& output, bool with_alpha, bool with_extras,
-                         const char* identifier) {
+Status write_targa_file(canvas* c, OutputTarget& output, bool with_alpha, bool with_extras,
+                        const char* identifier) {
   namespace d = targa_files_detail;
   using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
-  if (!begin_raster_write(c)) return 1;
+  if (Status started = begin_raster_write(c); !started.ok()) return started;
   const int32_t w = c->width, h = c->height;
   const SavedTransparency alpha(c, with_alpha);
   const int32_t bytes = alpha.present() ? 4 : 3;
   const size_t id_length =
       identifier != nullptr ? std::min<size_t>(std::strlen(identifier), 255) : 0;
-  if (!output.Begin(int64_t{w} * bytes * h + 44, d::kTypeTPIC, d::kCreator)) return 1;
+  if (!output.Begin(int64_t{w} * bytes * h + 44, d::kTypeTPIC, d::kCreator))
+    return write_failed_status();
   uint8_t head[d::kHeaderBytes] = {};
   head[0] = uint8_t(id_length);
   head[2] = 2;
@@ -265,8 +266,7 @@ int16_t write_targa_file(canvas* c, OutputTarget& output, bool with_alpha, bool 
     row.resize(size_t(w));
     out.resize(size_t(w) * size_t(bytes));
   } catch (const std::bad_alloc&) {
-    show_format_alert(kAlertOutOfMemory);
-    return 1;
+    return Status::alert(kAlertOutOfMemory);
   }
   bool written = output.Write(head, sizeof head) && output.Write(identifier, id_length);
   begin_progress(localized_string_or(1, 138, "Saving Targa file"));

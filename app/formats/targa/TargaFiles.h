@@ -29,9 +29,10 @@ Result<canvas*> read_targa_file(TVXiostream& stream, const char* path, bool reus
 // Writes the composite into `out`, with `with_alpha` and a mask channel at
 // 32 bits (the channel's value, or 255 minus it for an inverted
 // channel, as alpha); `identifier` (at most 255 bytes kept) follows the
-// header. 0, or 1 after an alert.
-int16_t write_targa_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras,
-                         const char* identifier);
+// header. A success, or why not (43 no pixels, 11 no memory, 20 a write
+// failed).
+Status write_targa_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras,
+                        const char* identifier);
 
 // The size from the 18-byte header at the stream's position; unchanged
 // outputs when it is not a Targa header.

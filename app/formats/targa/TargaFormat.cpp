@@ -18,10 +18,10 @@ FormatOpenResult open_targa(const std::string& path, const FormatOpenOptions& op
   return open_format_file(path, options, &read_targa_file);
 }
 
-FormatStatus save_targa(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
+Status save_targa(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
   // The file's name is its identifier.
-  return format_write_status(write_targa_file(&document, out, options.with_alpha,
-                                              options.with_extras, options.file_name.c_str()));
+  return write_targa_file(&document, out, options.with_alpha, options.with_extras,
+                          options.file_name.c_str());
 }
 
 }  // namespace targa_format_detail

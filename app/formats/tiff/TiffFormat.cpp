@@ -17,9 +17,8 @@ FormatOpenResult open_tiff(const std::string& path, const FormatOpenOptions& opt
   return open_format_file(path, options, &read_tiff_file);
 }
 
-FormatStatus save_tiff(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
-  return format_write_status(
-      write_tiff_file(&document, out, options.with_alpha, options.with_extras));
+Status save_tiff(canvas& document, OutputTarget& out, const FormatSaveOptions& options) {
+  return write_tiff_file(&document, out, options.with_alpha, options.with_extras);
 }
 
 }  // namespace

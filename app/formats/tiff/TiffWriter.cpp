@@ -190,12 +190,9 @@ bool encode_tiff(const TiffEncodeJob& job, TiffByteSink& sink) {
   return sink.WriteAt(l.tables_offset + 4 * N, counts.data(), 2 * N);
 }
 
-int16_t write_tiff_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
+Status write_tiff_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
   assert(!omp_in_parallel());
-  if (c == nullptr || c->width < 1 || c->height < 1) {
-    show_format_alert(kAlertNoPixels);
-    return 1;
-  }
+  if (c == nullptr || c->width < 1 || c->height < 1) return Status::alert(kAlertNoPixels);
   const SavedTransparency alpha(c, with_alpha);
   set_document_cursor(kBusyCursor);
   TiffEncodeJob job;
@@ -208,7 +205,8 @@ int16_t write_tiff_file(canvas* c, OutputTarget& out, bool with_alpha, bool with
     std::string bytes;
     if (profile->Save(&bytes)) job.profile.assign(bytes.begin(), bytes.end());
   }
-  if (!out.Begin(int64_t{c->width} * 306 * c->height / 100 + 512, kTypeTIFF, kCreator)) return 1;
+  if (!out.Begin(int64_t{c->width} * 306 * c->height / 100 + 512, kTypeTIFF, kCreator))
+    return write_failed_status();
   begin_progress(localized_string_or(1, 28, "Saving"));
   reset_composite_cache();
   const int16_t w = c->width;
@@ -219,9 +217,6 @@ int16_t write_tiff_file(canvas* c, OutputTarget& out, bool with_alpha, bool with
   TargetSink sink(&out);
   const bool written = encode_tiff(job, sink);
   end_progress();
-  if (!written || !out.Finish()) {
-    show_format_alert(kAlertWriteFailed);
-    return 1;
-  }
-  return side_data_after_save(c, 0, with_extras);
+  if (!written || !out.Finish()) return write_failed_status();
+  return side_data_after_save(c, Status::success(), with_extras);
 }

@@ -11,12 +11,14 @@
 #include <functional>
 #include <vector>
 
+#include "app/services/Status.h"
+
 class OutputTarget;
 class canvas;
 
-// Writes the document into `out`: 0, or 1 after an alert (43 no pixels, 11
+// Writes the document into `out`: a success, or why not (43 no pixels, 11
 // no memory, 20 a write failed).
-int16_t write_tiff_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
+Status write_tiff_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
 
 // Where the encoder's bytes go.
 class TiffByteSink {

@@ -53,7 +53,7 @@ class DocumentFileDialogs : public ::testing::Test {
     });
     register_image_format(bf::native_image_format());
     ImageFormat png = fake_formats::Png();
-    png.save = [](canvas&, OutputTarget&, const FormatSaveOptions&) { return FormatStatus::kOk; };
+    png.save = [](canvas&, OutputTarget&, const FormatSaveOptions&) { return Status::success(); };
     register_image_format(png);
   }
   void TearDown() override {
@@ -145,7 +145,7 @@ TEST_F(DocumentFileDialogs, JpegQualityAndTheNewDocumentFormat) {
     return k == "ft_RIFF" || k == "ft_PNG" || k == "ft_JPEG";
   });
   ImageFormat jpeg = fake_formats::Jpeg();
-  jpeg.save = [](canvas&, OutputTarget&, const FormatSaveOptions&) { return FormatStatus::kOk; };
+  jpeg.save = [](canvas&, OutputTarget&, const FormatSaveOptions&) { return Status::success(); };
   jpeg.set_save_quality = [](float q) { jpeg_quality_set() = q; };
   register_image_format(jpeg);
   bf::create_document_file_data_sources();

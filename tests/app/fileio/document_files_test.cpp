@@ -117,11 +117,11 @@ class DocumentFilesTest : public ::testing::Test {
     register_image_format(bf::native_image_format());
     ImageFormat png = fake_formats::Png();
     png.save = [](canvas&, OutputTarget&, const FormatSaveOptions&) {
-      return png_result() == 0 ? FormatStatus::kOk : FormatStatus::kFailed;
+      return png_result() == 0 ? Status::success() : Status::from_code(kVXErrIO);
     };
     register_image_format(png);
     ImageFormat jpeg = fake_formats::Jpeg();
-    jpeg.save = [](canvas&, OutputTarget&, const FormatSaveOptions&) { return FormatStatus::kOk; };
+    jpeg.save = [](canvas&, OutputTarget&, const FormatSaveOptions&) { return Status::success(); };
     register_image_format(jpeg);
   }
   void TearDown() override {

@@ -266,7 +266,7 @@ TEST_F(NativeDocumentTest, SideDataIsPreparedAsTheWriterStoresIt) {
 
 // A stand-in for the JPEG encoder: "JPG", the copy's height and width, its
 // first pixel and the quality, so the chunk shows what was encoded.
-FormatStatus FakeJpegEncoder(canvas& c, OutputTarget& out, const FormatSaveOptions& options) {
+Status FakeJpegEncoder(canvas& c, OutputTarget& out, const FormatSaveOptions& options) {
   uint8_t bytes[19] = {'J', 'P', 'G'};
   uint32_t first = 0;
   ReadPictureRow(colour_plane_of(&c), 0, 0, 1, &first);
@@ -274,7 +274,7 @@ FormatStatus FakeJpegEncoder(canvas& c, OutputTarget& out, const FormatSaveOptio
   bp::StoreBE32(bytes + 7, uint32_t(c.width));
   bp::StoreBE32(bytes + 11, first);
   bp::StoreBE32(bytes + 15, std::bit_cast<uint32_t>(options.quality + options.smoothing));
-  return out.Write(bytes, sizeof bytes) ? FormatStatus::kOk : FormatStatus::kFailed;
+  return out.Write(bytes, sizeof bytes) ? Status::success() : Status::from_code(kVXErrIO);
 }
 
 TEST_F(NativeDocumentTest, CompositeJpegFollowsThePreview) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -212,6 +213,46 @@ TEST_F(SaveTransactionTest, RowsTheTileStoreCannotSupplyFailTheSave) {
   release_picture(c);
 }
 
+// A write the disk refuses (full) fails the save whatever the writer: the
+// writer answers why instead of showing it, the save routine tells it once
+// (the old file kept, no temporary left), and the answer names the file
+// for the line a run without a display prints.
+TEST_F(SaveTransactionTest, AFailingWriteIsToldOnceAndNamesTheFile) {
+  for (const ImageFormat& f : image_formats()) {
+    if (f.save == nullptr) continue;
+    SCOPED_TRACE(f.name);
+    canvas* c = Document(false);
+    ASSERT_NE(c, nullptr);
+    const fs::path target = folder_ / ("full" + f.extensions.at(0));
+    bwtest::WriteFileBytes(target, "the old picture");
+    {
+      bwtest::AlertLog log;
+      bp::SetSaveFaults(bp::SaveFaults{ENOSPC, 0, nullptr});
+      EXPECT_NE(
+          bf::save_document_file_to(c, target.string(), f.save_format, 0, false, false, false),
+          bf::kSaveOk);
+      bp::ClearSaveFaults();
+      ASSERT_EQ(log.Lines().size(), 1u) << log.Text();
+      EXPECT_NE(log.Lines()[0].find("could not be written"), std::string::npos) << log.Text();
+    }
+    EXPECT_EQ(bwtest::ReadFileBytes(target), "the old picture");
+    EXPECT_EQ(Names(folder_), std::vector<std::string>{target.filename()});
+    bf::DocumentSaveRequest request;
+    request.path = target.string();
+    request.format = f.save_format;
+    bp::SetSaveFaults(bp::SaveFaults{ENOSPC, 0, nullptr});
+    const Status why = bf::save_document_to(*c, request);
+    bp::ClearSaveFaults();
+    const std::string line = status_line("brushwerk", request.path, why);
+    EXPECT_EQ(line.rfind("brushwerk: " + request.path + ": ", 0), 0u) << line;
+    EXPECT_NE(line.find("could not be written"), std::string::npos) << line;
+    EXPECT_EQ(why.detail, request.path);
+    bf::forget_document_file_state(c);
+    release_picture(c);
+    fs::remove(target);
+  }
+}
+
 std::string& name_while_writing() {
   static std::string name;
   return name;
@@ -226,7 +267,7 @@ TEST_F(SaveTransactionTest, TheDocumentIsNamedOnlyOnceTheFileIsInPlace) {
   recording.extensions = {".pcx"};
   recording.save = [](canvas& c, OutputTarget& out, const FormatSaveOptions&) {
     name_while_writing() = get_picture_full_path(&c).UTF8String();
-    return out.Write("bytes", 5) ? FormatStatus::kOk : FormatStatus::kFailed;
+    return out.Write("bytes", 5) ? Status::success() : Status::from_code(kVXErrIO);
   };
   register_image_format(recording);
   canvas* c = NewPicture(4, 4, "", 0xFFFFFFFFu, false);

@@ -176,14 +176,10 @@ TEST_F(FormatRoundTrip, EveryFormatProbesOpensAndSavesAFileOfItsOwn) {
     if (!k.writer) continue;
 
     const std::string copy = (folder_ / ("copy" + f->extensions.at(0))).string();
-    ASSERT_EQ(bwtest::SaveToFile(copy,
-                                 [&](OutputTarget& out) {
-                                   return f->save(*document, out, FormatSaveOptions{}) ==
-                                                  FormatStatus::kOk
-                                              ? 0
-                                              : 1;
-                                 }),
-              0);
+    ASSERT_EQ(
+        bwtest::SaveToFile(
+            copy, [&](OutputTarget& out) { return f->save(*document, out, FormatSaveOptions{}); }),
+        0);
     int16_t copy_height = 0, copy_width = 0;
     f->probe(copy, &copy_height, &copy_width);
     EXPECT_EQ(copy_height, height);
@@ -279,7 +275,7 @@ TEST_F(FormatRoundTrip, OpensAndSavesSayWhyTheyFailed) {
     MemoryOutputTarget out;
     FormatSaveOptions into;
     into.quality = 0.9f;
-    ASSERT_EQ(f.save(*c, out, into), FormatStatus::kOk);
+    ASSERT_TRUE(f.save(*c, out, into).ok());
     const std::vector<uint8_t>& bytes = out.bytes();
     const std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 16));
     bool signed_as_its_own = f.signatures.empty();

@@ -34,7 +34,7 @@ TEST(FileOutputTarget, AWriterWhoseFileCannotBeOpenedShowsOneAlert) {
   const fs::path dir = bwtest::FreshDir("typed_output");
   const struct {
     const char* name;
-    int16_t (*write)(canvas*, OutputTarget&, bool, bool);
+    Status (*write)(canvas*, OutputTarget&, bool, bool);
   } writers[] = {
       {"a.png", &write_png_file}, {"a.tif", &write_tiff_file}, {"a.jpg", &write_jpeg_file}};
   for (const auto& w : writers) {

@@ -319,6 +319,47 @@ TEST(HeadlessFailures, ScriptFailuresSayTheLineAndTheReason) {
   }
 }
 
+// A save whose bytes the file system refuses (a file-size limit stands in
+// for a full disk) is one line in either program: brushwerk names the
+// script's line, the file and why; fmtcli the file and why. Nothing is left
+// behind.
+TEST(HeadlessFailures, AWriteTheDiskRefusesIsOneLineNamingTheFile) {
+  const fs::path folder = bwtest::FreshDir("runner_full");
+  const fs::path home = bwtest::FreshDir("runner_full_home");
+  // Past the limit: an uncompressed bitmap of 400 x 400 pixels.
+  bwtest::WriteFileBytes(folder / "s.txt",
+                         "new width 400 height 400 resolution 72.00000 width_unit 1 height_unit 1 "
+                         "resolution_unit 1 paper_color red 255 green 255 blue 255\n"
+                         "save_as \"big.bmp\" type 5 flags 0\n");
+  canvas* c = NewPicture(400, 400, (folder / "in.png").c_str(), 0xFFFFFFFFu, false);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(bwtest::SaveDocument(c, write_png_file, false, false), 0);
+  release_picture(c);
+  const fs::path fmtcli = bwtest::BrushwerkProgram().parent_path() / "fmtcli";
+  const struct {
+    std::string command;
+    const char* head;
+  } runs[] = {
+      {Quoted(bwtest::BrushwerkProgram().string()) + " --headless --home " + Quoted(home.string()) +
+           " --alert-log " + Quoted((home / "log.txt").string()) +
+           " --quit-when-idle --script s.txt",
+       "brushwerk: s.txt:2: "},
+      {Quoted(fmtcli.string()) + " convert in.png big.bmp", "fmtcli: big.bmp: "},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.head);
+    const std::vector<std::string> before = Listing(folder);
+    // The shell's limit is in blocks of 512 bytes: 32 KB.
+    const ProgramRun run =
+        RunIn(folder, "/bin/sh", "-c " + Quoted("trap '' XFSZ; ulimit -f 64; exec " + r.command));
+    EXPECT_NE(run.status, 0);
+    ExpectOneLine(run, r.head, "could not be written");
+    ASSERT_FALSE(run.errors.empty());
+    EXPECT_NE(run.errors[0].find("big.bmp"), std::string::npos) << run.errors[0];
+    EXPECT_EQ(Listing(folder), before);
+  }
+}
+
 // A session data file holding the text script as one script of that name.
 void SessionScript(const fs::path& path, const std::string& name, const std::string& text) {
   bwtest::WireProcess();  // the commands the text names

@@ -53,7 +53,7 @@ ImageFormat recording_format(int16_t code, uint32_t type, const char* extension)
   f.save = [](canvas& c, OutputTarget&, const FormatSaveOptions&) {
     saves().push_back(
         {bf::document_file_state(&c).save_format, get_picture_full_path(&c).UTF8String()});
-    return fail_saves() ? FormatStatus::kFailed : FormatStatus::kOk;
+    return fail_saves() ? Status::from_code(kVXErrIO) : Status::success();
   };
   return f;
 }

@@ -42,7 +42,7 @@ int16_t EncodeInMemory(canvas* c, float quality, float smoothing, std::vector<ui
   jpeg_save_options().quality = quality;
   jpeg_save_options().smoothing = smoothing;
   MemoryOutputTarget out;
-  const int16_t result = write_jpeg_file(c, out, false, false);
+  const int16_t result = bwtest::WriteResult(write_jpeg_file(c, out, false, false));
   jpeg_save_options() = shared;
   *bytes = out.bytes();
   return result;
