@@ -55,7 +55,9 @@ std::wstring selected_cmyk_name() {
 namespace cmsd = colour_management_settings_detail;
 
 CMSManager* GetCMSManager() {
-  return cmsd::installed_manager();
+  if (CMSManager* test_manager = cmsd::installed_manager()) return test_manager;
+  const auto& service = bw::seams::current<ColourManagementServiceTable>();
+  return service.manager != nullptr ? service.manager() : nullptr;
 }
 
 void set_cms_manager_for_tests(CMSManager* manager) {

@@ -26,6 +26,7 @@
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/ListDataSource.h"
 #include "platform/colour_profiles.h"
+#include "platform/seams.h"
 
 // The data-source names the layout binds to.
 inline constexpr char kCMIntentSetting[] = "Dialog-CMSettings-Intent";
@@ -79,9 +80,16 @@ T read_cm_setting(const char* key, const T& initial) {
   return initial;
 }
 
-// The service, or null: the colour-management service is not built, so
-// every caller goes on without it (the lists stay as stored). (A pointer,
-// not the reference the service's own getter will give.)
+// Owner: colourmanagement, the core above the settings, which keeps the one
+// service for the run. Null: no service, and every caller goes on without
+// it (the lists stay as stored).
+struct ColourManagementServiceTable {
+  CMSManager* (*manager)() = nullptr;
+};
+BW_SEAM_TABLE(ColourManagementServiceTable, manager)
+
+// The service, or null without one. (A pointer, where the service's own
+// getter gives a reference, for the run without a service.)
 CMSManager* GetCMSManager();
 // Tests put a service of their own in its place (not owned); null removes it.
 void set_cms_manager_for_tests(CMSManager* manager);

@@ -63,6 +63,8 @@ void install_colour_services() {
   install_mixer_control_operations();
   // Preferences > Colour Management opens the settings dialog.
   register_colour_management_settings();
+  bw::seams::register_table<ColourManagementServiceTable>("ColourManagementServiceTable",
+                                                          "colourmanagement");
   DocumentColourServices document;
   document.select_layer_kernel = &SelectLayerCompositeKernel;
   document.pick_colour = &pick_colour;

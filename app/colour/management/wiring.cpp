@@ -4,6 +4,7 @@
 
 #include "app/colour/ColourManagementSettings.h"
 #include "app/colour/management/CMDocument.h"
+#include "app/colour/management/CMSManagerService.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/menus/CanvasColourSeams.h"
@@ -95,8 +96,11 @@ void install_colourmanagement_services() {
   bw::seams::install(CanvasProofingServices{is_proofing, set_proofing});
   bw::seams::install(
       DocWindowColourManagementServices{is_managed, set_managed, profile_name, managed_display});
+  bw::seams::install(
+      ColourManagementServiceTable{[]() -> CMSManager* { return &GetCMSManagerService(); }});
 }
 
 void reset_colourmanagement_for_tests() {
   profile_questions() = ProfileQuestions{};
+  reset_cms_manager_service_for_tests();
 }
