@@ -8,8 +8,8 @@
 
 #include "app/document/model/Picture.h"
 #include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/ScriptPlayer.h"
-#include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/wiring.h"
 
 using namespace bw::scriptcore;

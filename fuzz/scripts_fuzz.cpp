@@ -16,7 +16,7 @@
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecord.h"
-#include "app/scripts/ScriptRegistry.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "fuzz/fuzz_support.h"
 

@@ -1,8 +1,13 @@
 #include "app/scriptcore/wiring.h"
 
 #include "app/scriptcore/FieldDescriptions.h"
+#include "app/scriptcore/PlaybackLoop.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptTextReaders.h"
+
+void install_scriptcore_services() {
+  bw::seams::register_table<ScriptPlayerServices>("ScriptPlayerServices", "scripts");
+}
 
 void reset_scriptcore_for_tests() {
   bw::scriptcore::reset_script_command_specs_for_tests();

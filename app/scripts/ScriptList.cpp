@@ -9,12 +9,12 @@
 
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptPlayer.h"
-#include "app/scripts/ScriptRegistry.h"
 #include "app/services/Alerts.h"
 #include "platform/endian.h"
 

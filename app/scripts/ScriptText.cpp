@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/document/model/UpwardCalls.h"
-#include "app/scripts/CommandTable.h"
-#include "app/scripts/ScriptRegistry.h"
+#include "app/scriptcore/ScriptCommandTable.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"

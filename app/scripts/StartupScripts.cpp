@@ -1,7 +1,7 @@
 #include "app/scripts/StartupScripts.h"
 
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/scriptcore/ScriptTextReaders.h"
-#include "app/scripts/ScriptRegistry.h"
 
 using namespace bw::scriptcore;
 

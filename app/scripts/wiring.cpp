@@ -6,15 +6,15 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/FieldDescriptions.h"
 #include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptCommandTable.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/scriptcore/SessionDataFile.h"
-#include "app/scripts/CommandTable.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/LookScripts.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptList.h"
 #include "app/scripts/ScriptPlayer.h"
-#include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionScriptCommands.h"
 #include "platform/seams.h"
@@ -59,6 +59,7 @@ void install_scripts_services() {
   document.script_playing = &script_is_playing;
   document.request_playback_stop = &request_playback_stop;
   bw::seams::install(document);
+  bw::seams::install(make_script_player_services());
   // While a script plays, leaving a variant writes nothing.
   bw::seams::install(BrushPlaybackServices{&script_is_playing});
   // The looks library plays, writes and prints its looks through the scripts.

@@ -19,7 +19,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecord.h"
-#include "app/scripts/ScriptRegistry.h"
+#include "app/scriptcore/ScriptRegistry.h"
 
 class canvas;
 

@@ -25,7 +25,8 @@
 #include "app/palettes/wiring.h"
 #include "app/plugins/host/wiring.h"
 #include "app/printing/wiring.h"
-#include "app/scripts/ScriptRegistry.h"
+#include "app/scriptcore/ScriptRegistry.h"
+#include "app/scriptcore/wiring.h"
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
@@ -159,6 +160,7 @@ void wire_application() {
   install_databinding_services();
   install_rip_services();
   install_application_services();
+  install_scriptcore_services();
   install_document_services();
   install_shapes_services();
   install_brushengine_services();

@@ -1,8 +1,8 @@
 #include "app/workspace/BrushwerkContents.h"
 
 #include "app/document/model/UpwardCalls.h"
+#include "app/scriptcore/ScriptAlerts.h"
 #include "app/scriptcore/SessionDataFile.h"
-#include "app/scripts/ScriptAlerts.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXResourceFiles.h"

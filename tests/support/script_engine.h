@@ -6,7 +6,7 @@
 
 #include "app/brushes/BrushScriptCommands.h"
 #include "app/document/commands/DocumentScriptCommands.h"
-#include "app/scripts/ScriptRegistry.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/wiring.h"
 #include "app/tools/ToolScriptCommands.h"
 #include "app/wetmedia/WetMediaScriptCommands.h"

@@ -20,7 +20,7 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/wiring.h"
 #include "app/scriptcore/RecordStream.h"
-#include "app/scripts/ScriptRegistry.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "app/tools/StrokeInput.h"
 #include "foundation/VXTablet.h"

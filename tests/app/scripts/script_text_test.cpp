@@ -8,7 +8,7 @@
 
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/RecordStream.h"
-#include "app/scripts/ScriptRegistry.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"

@@ -17,7 +17,7 @@
 #include "app/scriptcore/FieldDescriptions.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
-#include "app/scripts/ScriptRegistry.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"

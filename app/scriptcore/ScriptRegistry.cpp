@@ -1,11 +1,11 @@
-#include "app/scripts/ScriptRegistry.h"
+#include "app/scriptcore/ScriptRegistry.h"
 
 #include <cstring>
 #include <new>
 
-#include "app/document/model/UpwardCalls.h"
-#include "app/scripts/CommandTable.h"
-#include "app/scripts/ScriptAlerts.h"
+#include "app/scriptcore/ScriptAlerts.h"
+#include "app/scriptcore/ScriptCommandTable.h"
+#include "app/services/Status.h"
 
 using namespace bw::scriptcore;
 
@@ -25,7 +25,7 @@ Registry& registry() {
 }
 
 bool alert(int16_t number) {
-  show_document_alert(number);
+  report_failure(Status::alert(number));
   return false;
 }
 

@@ -1,14 +1,14 @@
-#include "app/scripts/CommandTable.h"
+#include "app/scriptcore/ScriptCommandTable.h"
 
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/PlaybackLoop.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/scriptcore/ScriptTextReaders.h"
-#include "app/scripts/ScriptPlayer.h"
-#include "app/scripts/ScriptRegistry.h"
 #include "platform/endian.h"
 
 using namespace bw::scriptcore;
