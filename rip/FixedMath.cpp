@@ -122,6 +122,24 @@ int32_t fixed_distance(int16_t dx, int16_t dy) {
   return length > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(length);
 }
 
+void fixed_distance_run(int32_t dx, int16_t dy, int32_t n, int32_t* out) {
+  fixed_distance_init_tables();
+  const DistanceTables& t = g_distance_tables;
+  const int32_t b = std::abs(int32_t(dy));
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t a = std::abs(int32_t(int16_t(dx + i)));
+    const int32_t big = a > b ? a : b;
+    const int32_t small = a > b ? b : a;
+    if (big == 0) {
+      out[i] = 0;
+      continue;
+    }
+    const uint16_t angle = t.angle[size_t((small * 4096) / big)];
+    const int64_t length = int64_t(big) * (65536 + int64_t(t.secant[angle]));
+    out[i] = length > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(length);
+  }
+}
+
 int32_t int_distance(int32_t dx, int32_t dy) {
   const int64_t a = std::llabs(int64_t(dx));
   const int64_t b = std::llabs(int64_t(dy));

@@ -63,6 +63,11 @@ int32_t fixed_log(int32_t x);  // 0x80000000 when x <= 0
 // do not fit 16.16 (32768 and more) give 0x7FFFFFFF.
 int32_t fixed_distance(int16_t dx, int16_t dy);
 
+// fixed_distance(dx + i, dy) for i = 0 .. n - 1 into out (each dx + i taken
+// to 16 bits as the single call takes it): a row of distances with one
+// look at the tables.
+void fixed_distance_run(int32_t dx, int16_t dy, int32_t n, int32_t* out);
+
 // Builds the tables of fixed_distance now rather than on its first call.
 // Safe to call from any thread and any number of times.
 void fixed_distance_init_tables();

@@ -172,14 +172,23 @@ class RadialScale {
  public:
   explicit RadialScale(int32_t max_radius)
       : max_(max_radius), inverse_(max_radius > 0 ? 1.0 / double(max_radius) : 0.0) {}
-  int64_t position(int32_t dx, int32_t dy) const {
-    if (max_ <= 0) return 0;
-    const int64_t scaled = int64_t(fixed_distance(int16_t(dx), int16_t(dy))) << 16;
-    auto q = int64_t(double(scaled) * inverse_);
-    while (q > 0 && q * max_ > scaled) --q;
-    while ((q + 1) * max_ <= scaled) ++q;
-    return q;
+  // The positions of `n` pixels from (dx, dy) along the row.
+  void positions(int32_t dx, int32_t dy, int32_t n, int64_t* out) const {
+    if (max_ <= 0) {
+      std::fill(out, out + n, 0);
+      return;
+    }
+    int32_t distances[kRunPixels];
+    fixed_distance_run(dx, int16_t(dy), n, distances);
+    for (int32_t i = 0; i < n; ++i) {
+      const int64_t scaled = int64_t(distances[i]) << 16;
+      auto q = int64_t(double(scaled) * inverse_);
+      while (q > 0 && q * max_ > scaled) --q;
+      while ((q + 1) * max_ <= scaled) ++q;
+      out[i] = q;
+    }
   }
+  static constexpr int32_t kRunPixels = 256;
 
  private:
   int64_t max_;
@@ -300,10 +309,12 @@ void render_gradient_row(uint32_t* out, int32_t x, int32_t y, int32_t count) {
     case kRadialGradient: {
       const RadialScale radial(g.max_radius);
       const int32_t dy = int32_t(int16_t(y)) - g.centre_v;
-      for (int32_t i = 0; i < n; ++i) {
-        const int64_t t = std::clamp<int64_t>(
-            radial.position(int32_t(int16_t(x)) + i - g.centre_h, dy), 0, 0x10000);
-        out[i] = table[t >> 4];
+      int64_t t[RadialScale::kRunPixels];
+      for (int32_t at = 0; at < n; at += RadialScale::kRunPixels) {
+        const int32_t run = std::min(n - at, RadialScale::kRunPixels);
+        radial.positions(int32_t(int16_t(x)) + at - g.centre_h, dy, run, t);
+        for (int32_t i = 0; i < run; ++i)
+          out[at + i] = table[std::clamp<int64_t>(t[i], 0, 0x10000) >> 4];
       }
       break;
     }
@@ -315,12 +326,17 @@ void render_gradient_row(uint32_t* out, int32_t x, int32_t y, int32_t count) {
       // turns: their product fits 64 bits.
       const double spirality = gradient_options().spirality / 65536.0;
       const RadialScale radial(g.max_radius);
-      for (int32_t i = 0; i < n; ++i) {
-        const int32_t dx = int32_t(int16_t(x)) + i - g.centre_h;
-        const uint32_t a =
-            uint32_t(g.angle_turns) + turn_from_table(turns, int16_t(dy), int16_t(dx));
-        const auto turn = uint32_t(int64_t(spirality * double(radial.position(dx, dy))));
-        out[i] = table[((a + turn) & 0xFFFF) >> 4];
+      int64_t t[RadialScale::kRunPixels];
+      for (int32_t at = 0; at < n; at += RadialScale::kRunPixels) {
+        const int32_t run = std::min(n - at, RadialScale::kRunPixels);
+        const int32_t dx0 = int32_t(int16_t(x)) + at - g.centre_h;
+        radial.positions(dx0, dy, run, t);
+        for (int32_t i = 0; i < run; ++i) {
+          const uint32_t a =
+              uint32_t(g.angle_turns) + turn_from_table(turns, int16_t(dy), int16_t(dx0 + i));
+          const auto turn = uint32_t(int64_t(spirality * double(t[i])));
+          out[at + i] = table[((a + turn) & 0xFFFF) >> 4];
+        }
       }
       break;
     }

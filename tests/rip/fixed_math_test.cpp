@@ -103,6 +103,19 @@ TEST(FixedDistance, SaturatesBeyondSixteenSixteen) {
   EXPECT_EQ(fixed_distance(-32768, 0), 0x7FFFFFFF);
 }
 
+// A run gives each pixel's single length, wrapping at 16 bits as one call
+// takes its argument.
+TEST(FixedDistance, RunsGiveTheSingleLengths) {
+  for (const int32_t dx : {-40, -3, 32700}) {
+    for (const int16_t dy : {int16_t(0), int16_t(-5), int16_t(30000)}) {
+      int32_t run[100];
+      fixed_distance_run(dx, dy, 100, run);
+      for (int32_t i = 0; i < 100; ++i)
+        ASSERT_EQ(run[i], fixed_distance(int16_t(dx + i), dy)) << dx << " " << dy << " " << i;
+    }
+  }
+}
+
 TEST(FixedDistance, TablesBuildOnceUnderConcurrentFirstUse) {
   std::vector<std::thread> threads;
   std::vector<int32_t> results(8);
