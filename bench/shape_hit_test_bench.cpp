@@ -13,9 +13,9 @@
 
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/selection/LayerAdjuster.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/selection/LayerAdjuster.h"
 #include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeDistance.h"
 #include "app/shapes/ShapeGeometry.h"

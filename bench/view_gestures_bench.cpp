@@ -19,7 +19,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/render/ViewDraw.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/PixelMaps.h"

@@ -3,6 +3,7 @@
 
 set(BW_AREAS "" CACHE INTERNAL "")
 set(BW_BUILT_AREAS "" CACHE INTERNAL "")
+set(BW_RECURSE_AREAS "" CACHE INTERNAL "")
 
 function(bw_own_code target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -45,6 +46,27 @@ function(bw_area name dir)
   foreach(ex IN LISTS A_EXCLUDE)
     list(REMOVE_ITEM sources "${CMAKE_SOURCE_DIR}/${dir}/${ex}")
   endforeach()
+  # A folder inside a RECURSE area's folder that is an area of its own
+  # (app/document/render inside app/document) keeps its files: the files of
+  # an area defined earlier leave this one's glob, and this one's leave the
+  # library of an earlier area that holds it.
+  foreach(entry IN LISTS BW_AREAS)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 other)
+    list(GET parts 1 other_dir)
+    string(FIND "${other_dir}/" "${dir}/" inner)
+    string(FIND "${dir}/" "${other_dir}/" outer)
+    if(inner EQUAL 0)
+      list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${other_dir}/")
+    elseif(outer EQUAL 0 AND other IN_LIST BW_RECURSE_AREAS)
+      get_target_property(held bw_${other} SOURCES)
+      list(FILTER held EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
+      set_property(TARGET bw_${other} PROPERTY SOURCES ${held})
+    endif()
+  endforeach()
+  if(A_RECURSE)
+    set(BW_RECURSE_AREAS ${BW_RECURSE_AREAS} ${name} CACHE INTERNAL "")
+  endif()
 
   set(target bw_${name})
   if(sources)

@@ -15,7 +15,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/HiddenCommands.h"
 #include "app/menus/NamedEntryPoints.h"

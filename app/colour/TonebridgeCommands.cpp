@@ -11,7 +11,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewState.h"
 #include "app/menus/EffectCommands.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"

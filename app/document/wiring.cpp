@@ -52,7 +52,6 @@
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/FrisketWidening.h"
-#include "app/document/selection/LayerAdjuster.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MagicWand.h"
 #include "app/document/selection/MarqueeOutline.h"
@@ -62,15 +61,9 @@
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/ShapeCreation.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/view/CanvasComposite.h"
-#include "app/document/view/DragOutlines.h"
 #include "app/document/view/GridSnapping.h"
-#include "app/document/view/MarqueeAnts.h"
-#include "app/document/view/ReducedTiles.h"
 #include "app/document/view/Rulers.h"
-#include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewOverlays.h"
-#include "app/document/view/ViewRows.h"
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "platform/seams.h"
@@ -145,7 +138,6 @@ void reset_document_for_tests() {
   reset_document_seams_for_tests();
   reset_floater_kinds_for_tests();
   reset_marquee_outline_for_tests();
-  reset_marquee_ants_for_tests();
   reset_shape_hit_test_for_tests();
   reset_picture_globals_for_tests();
   reset_current_floater_for_tests();
@@ -163,16 +155,10 @@ void reset_document_for_tests() {
   reset_flatten_for_tests();
   reset_reference_scripts_for_tests();
   reset_undo_state_for_tests();
-  reset_composite_globals_for_tests();
   reset_wet_depth_rows_for_tests();
-  reset_view_row_settings_for_tests();
-  reset_reduced_tiles_for_tests();
-  reset_pending_view_updates_for_tests();
   reset_grid_settings_for_tests();
   reset_grid_snapping_for_tests();
-  reset_drag_outlines_for_tests();
   reset_frisket_display_for_tests();
-  reset_layer_adjuster_for_tests();
   reset_view_state_for_tests();
   reset_rulers_for_tests();
   reset_composition_grids_for_tests();

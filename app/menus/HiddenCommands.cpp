@@ -13,7 +13,6 @@
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
-#include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/menus/CommandConditionTable.h"

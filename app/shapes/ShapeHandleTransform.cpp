@@ -20,7 +20,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptTextReaders.h"

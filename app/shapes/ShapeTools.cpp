@@ -5,6 +5,7 @@
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/selection/PathAdjusterTracking.h"
 #include "app/document/selection/ShapeCreation.h"
+#include "app/selection/ShapeDrag.h"
 #include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapePointAdd.h"

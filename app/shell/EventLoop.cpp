@@ -7,9 +7,9 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/render/MarqueeAnts.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
-#include "app/document/view/MarqueeAnts.h"
 #include "app/document/view/ViewState.h"
 #include "app/framework/PresetsSerializer.h"
 #include "app/menus/CommandConditions.h"

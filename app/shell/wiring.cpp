@@ -7,6 +7,7 @@
 #include "app/colour/wiring.h"
 #include "app/databinding/wiring.h"
 #include "app/document/commands/ReferenceScripts.h"
+#include "app/document/render/wiring.h"
 #include "app/document/wiring.h"
 #include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
@@ -162,6 +163,7 @@ void wire_application() {
   install_application_services();
   install_scriptcore_services();
   install_document_services();
+  install_render_services();
   install_shapes_services();
   install_brushengine_services();
   install_paper_services();

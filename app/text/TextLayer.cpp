@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/document/model/Picture.h"
+#include "app/document/render/ViewDraw.h"
 #include "app/document/selection/LayerSelection.h"
-#include "app/document/view/ViewDraw.h"
 #include "app/services/StringTables.h"
 #include "app/text/TextAttributes.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/view/CanvasComposite.h"
+#include "app/document/render/CanvasComposite.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "app/text/TextAttributes.h"

@@ -2,8 +2,8 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
-#include "app/document/selection/RectSelection.h"
 #include "app/document/selection/SelectionCommands.h"
+#include "app/selection/RectSelection.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionToolClasses.h"

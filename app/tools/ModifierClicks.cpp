@@ -3,9 +3,9 @@
 #include "app/document/commands/TransformHandles.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/selection/LayerAdjuster.h"
 #include "app/document/selection/PathAdjuster.h"
 #include "app/document/view/EditArea.h"
+#include "app/selection/LayerAdjuster.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/Tool.h"
 

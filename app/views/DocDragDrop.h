@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/document/selection/LayerAdjuster.h"
+#include "app/selection/LayerAdjuster.h"
 #include "platform/drag.h"
 #include "platform/endian.h"
 

@@ -1,5 +1,5 @@
 // The redraw of a document window and the display switches its overlays
-// follow: the surround, the picture (app/document/view/ViewDraw.h draws it
+// follow: the surround, the picture (app/document/render/ViewDraw.h draws it
 // and the guides), then what is drawn over it: the marquee's view copy, the
 // layer indicators, the frisket outlines. Also the tracing-paper switch, the
 // painting cursor and the brush-size circle's drag.

@@ -11,6 +11,7 @@
 #include "app/databinding/SharedNames.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
+#include "app/document/render/RulerTracking.h"
 #include "app/document/view/Rulers.h"
 #include "app/menus/CommandConditions.h"
 #include "app/services/CursorManager.h"

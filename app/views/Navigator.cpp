@@ -10,7 +10,7 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/render/ViewDraw.h"
 #include "app/menus/CommandConditions.h"
 #include "app/services/Alerts.h"
 #include "app/services/FileDialogHelpers.h"

@@ -8,7 +8,7 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/render/ViewDraw.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocWindow.h"

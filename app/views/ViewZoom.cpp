@@ -8,7 +8,7 @@
 
 #include "app/brushes/BrushDabPreview.h"
 #include "app/document/model/Picture.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/render/ViewDraw.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/WindowMenu.h"

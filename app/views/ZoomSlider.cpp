@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/document/model/Picture.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/render/ViewDraw.h"
 #include "app/services/CursorManager.h"
 #include "app/services/DialogFields.h"
 #include "app/services/InterfaceState.h"

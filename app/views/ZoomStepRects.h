@@ -1,6 +1,6 @@
 // Update rectangles widened to the display's sampling step. A zoomed-out
 // view with high-quality display reduces each tile in blocks of the step
-// (app/document/view/ReducedTiles.h); wet paint applied to a rectangle that
+// (app/document/render/ReducedTiles.h); wet paint applied to a rectangle that
 // cut through a block would leave the block's reduced pixel half old. The
 // document's wet-paint pass reaches this through
 // DocumentViewServices::align_rect_to_display_step, which the views install.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/document/model/Picture.h"
-#include "app/document/view/ViewRows.h"
+#include "app/document/render/ViewRows.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "platform/renderer.h"
 

@@ -8,7 +8,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/MaskChannels.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewState.h"
 
 namespace layer_index_paths_detail {
 

@@ -17,7 +17,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
@@ -338,11 +338,6 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
   // 39-41: wet diffusion outside a stroke saves what it reaches in an undo
   // entry of its own and announces the rectangle it changed.
   cb->inval_picture_rect = &InvalPictureRect;
-  // 62: the stroke set-up hands it to brush plug-ins, which queue the
-  // rectangles they painted for the stroke's view.
-  cb->add_view_update_rect = [](const QDRect* rect) {
-    if (canvas* c = CanvasOf(engine_stroke_canvas())) add_view_update_rect(c, rect, nullptr);
-  };
   cb->save_rect_for_undo = &SaveRectForUndo;
   cb->save_floater_rect_for_undo = &SaveFloaterRectForUndo;
   cb->finish_undo_entry = &finish_undo_entry;

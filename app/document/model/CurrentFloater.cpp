@@ -243,14 +243,3 @@ void leave_current_floater(canvas* document) {
   rebuild_channel_list();
   update_layer_commands(false);
 }
-
-bool context_menu_floater_click(canvas* document, LayerAdjusterClick click) {
-  if (document == nullptr) return false;
-  const QDPoint press{int16_t(click.view_point.y), int16_t(click.view_point.x)};
-  if (point_in_selection(document, view_int_to_picture_int(document->view_transform, press),
-                         nullptr))
-    show_frisket_outlines(current_edit_area(), false);
-  click.use_current = true;
-  click.inside = true;
-  return layer_adjuster_click(document, click);
-}

@@ -12,7 +12,6 @@
 #include <cstdint>
 
 #include "app/document/model/Floater.h"
-#include "app/document/selection/LayerAdjuster.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
@@ -82,11 +81,6 @@ void deselect_all_floaters();
 void drop_empty_text_layer(canvas* document);
 // drop_empty_text_layer, then deselects everything and refreshes.
 void leave_current_floater(canvas* document);
-// The tool context menus' click on a layer (its caller comes with the tool
-// context menus, issue 197): hides the frisket outlines when the press lies
-// inside the selection, then runs the layer adjuster's click on the current
-// layer as a press inside the selection. False without a document.
-bool context_menu_floater_click(canvas* document, LayerAdjusterClick click);
 
 // Forgets the paint target and the suspend depth (tests).
 void reset_current_floater_for_tests();

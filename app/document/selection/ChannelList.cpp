@@ -13,7 +13,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"

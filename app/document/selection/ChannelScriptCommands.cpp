@@ -15,7 +15,6 @@
 #include "app/document/selection/SelectionChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"

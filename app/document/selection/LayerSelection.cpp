@@ -21,7 +21,7 @@
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/EditArea.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 
 using namespace bw::scriptcore;

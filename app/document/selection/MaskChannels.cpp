@@ -12,7 +12,7 @@
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/StringTables.h"
 #include "rip/PicDB.h"

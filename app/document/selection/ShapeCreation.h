@@ -15,8 +15,6 @@
 
 class canvas;
 class shape;
-struct AdjusterPress;
-struct EditArea;
 
 inline constexpr int16_t kShapeKindGeneric = 100;
 inline constexpr int16_t kShapeKindRectangle = 101;
@@ -84,11 +82,6 @@ using bw::scriptcore::kRecordMakeShape;
 inline constexpr int16_t kAlertShapeNotMade = 249;
 shape* create_shape_layer(canvas* document, const QDRect& rect, int16_t kind,
                           int16_t record_flags = 0, bool orient = true);
-// The shape tools' drag from a press in the view: the outline of the kind
-// (101 rectangle, 102 oval; `constrain` squares it) follows the pointer to
-// the release, and a rectangle more than one pixel high or wide becomes a
-// shape layer of the deselected document. True when a layer was made.
-bool drag_shape_layer(EditArea* view, const AdjusterPress& press, int16_t kind, bool constrain);
 // "make_shape" (type, top, left, bottom, right, flags) into the script
 // being recorded.
 void record_make_shape(int16_t kind, const QDRect& rect, int16_t flags);

@@ -151,12 +151,6 @@ class MouseEventSource {
   // False when there is nothing more (taken as a mouse-up).
   virtual bool next(MouseSample* out) = 0;
 };
-// A mouse-down at `where` (view pixels of the edit area whose bounds are
-// `view`) with `modifiers` (0x800 Option). Handles the corner box, guide
-// markers and new guides as the ruler does; answers true when it handled
-// the click.
-bool ruler_mouse_down(canvas* c, const QDRect& view, QDPoint where, uint32_t ticks,
-                      uint16_t modifiers, MouseEventSource* drag);
 // Ends a guide drag: a guide outside the picture is deleted (true), any
 // other moves to its sorted place (false).
 bool finish_guide_drag(canvas* c, Guide* guide, bool vertical);

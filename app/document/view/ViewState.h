@@ -66,6 +66,10 @@ inline bw::signals::Signal<canvas*> canvas_view_changed{"canvas_view_changed"};
 // A rectangle of the canvas's pixels changed: its views draw it again.
 inline bw::signals::Signal<canvas*, const QDRect&> picture_rect_invalidated{
     "picture_rect_invalidated"};
+// A rectangle of the picture (its pixels) is about to be drawn, or was
+// invalidated: what draws itself from the picture over it (the dynamic
+// layers) brings itself up to date first.
+inline bw::signals::Signal<canvas*, const QDRect&> picture_rect_updating{"picture_rect_updating"};
 // A rectangle of the edit area in view pixels (null: the whole area and its
 // rulers) is to be drawn again: at once when `now`, else with the next
 // update.
@@ -93,4 +97,12 @@ inline bw::signals::Signal<canvas*> document_renamed{"document_renamed"};
 // nothing for no canvas.
 inline void invalidate_picture_rect(canvas* c, const QDRect& rect) {
   if (c != nullptr) picture_rect_invalidated(c, rect);
+}
+
+// Marks a picture rectangle changed for the dynamic layers and invalidates
+// it in the document's windows.
+inline void inval_picture_rect(canvas* p, const QDRect& rect) {
+  if (p == nullptr) return;
+  picture_rect_updating(p, rect);
+  picture_rect_invalidated(p, rect);
 }

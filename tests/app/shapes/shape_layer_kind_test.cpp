@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/document/model/ShapeHitTest.h"
-#include "app/document/selection/LayerAdjuster.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
+#include "app/selection/LayerAdjuster.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeMenuCommands.h"
 #include "app/shapes/ShapePaths.h"

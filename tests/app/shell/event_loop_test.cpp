@@ -14,7 +14,7 @@
 #include "app/databinding/PaletteServices.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/render/ViewDraw.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/framework/Object.h"

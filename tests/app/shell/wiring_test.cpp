@@ -13,10 +13,10 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/render/ViewDraw.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/view/EditArea.h"
-#include "app/document/view/ViewDraw.h"
 #include "app/fileio/OpenImage.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/wetmedia/LiquidInkLayer.h"
@@ -104,12 +104,12 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
   }
   // Which owners must be complete follows the folders: an area with code
   // of its own is built, one with at most its wiring is not.
-  for (const char* area : {"platform", "foundation", "databinding", "rip", "services", "document",
-                           "brushengine", "formats", "wetmedia", "brushes", "tools", "fileio",
-                           "text", "shapes", "views", "colour", "colourmanagement", "shell"})
+  for (const char* area : {"platform", "foundation",       "databinding", "rip",      "services",
+                           "document", "brushengine",      "formats",     "wetmedia", "brushes",
+                           "tools",    "fileio",           "text",        "shapes",   "views",
+                           "colour",   "colourmanagement", "shell",       "render",   "selection"})
     EXPECT_TRUE(bw::seams::area_built(area)) << area;
-  for (const char* area : {"selection", "quickdraw"})
-    EXPECT_FALSE(bw::seams::area_built(area)) << area;
+  EXPECT_FALSE(bw::seams::area_built("quickdraw"));
 }
 
 // An owner's name that is no area would pass as "not built" for ever: every

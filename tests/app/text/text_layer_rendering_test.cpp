@@ -5,8 +5,8 @@
 
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/selection/LayerAdjuster.h"
-#include "app/document/view/CanvasComposite.h"
+#include "app/document/render/CanvasComposite.h"
+#include "app/selection/LayerAdjuster.h"
 #include "app/text/TextLayer.h"
 #include "app/text/TextLayerRendering.h"
 #include "rip/PicDB.h"

@@ -22,6 +22,7 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/ViewState.h"
+#include "app/selection/LayerAdjuster.h"
 
 using namespace doctest;
 

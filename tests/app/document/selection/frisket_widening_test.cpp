@@ -8,6 +8,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketWidening.h"
 #include "app/document/selection/selection_fixture.h"

@@ -2,7 +2,7 @@
 // test, moving with one undo entry and record 32, Option duplicates, the
 // double click on a shape, and the rubber band.
 #include "app/document/selection/FloatingSelectionCommands.h"
-#include "app/document/selection/LayerAdjuster.h"
+#include "app/selection/LayerAdjuster.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/render/CanvasComposite.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
@@ -22,10 +23,9 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/view/CanvasComposite.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/Rulers.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/events.h"
 #include "platform/surface.h"

@@ -21,6 +21,7 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/selection/ShapeDrag.h"
 #include "platform/endian.h"
 #include "platform/tablet.h"
 

@@ -1,6 +1,7 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/render/RulerTracking.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/wiring.h"

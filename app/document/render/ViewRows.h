@@ -78,7 +78,7 @@ struct ViewRowsCall {
   // Modes 0 to 4: the tile the source was drawn from, pinned once by the
   // caller. Where `source` is that tile's own pixels, whole, and there is no
   // mask, its reduced copy is kept between redraws
-  // (app/document/view/ReducedTiles.h); otherwise, and with no tile, the
+  // (app/document/render/ReducedTiles.h); otherwise, and with no tile, the
   // source is reduced for this call only.
   Tile* source_tile = nullptr;
   QDPoint origin{0, 0};              // the source tile's origin in picture pixels

@@ -7,7 +7,7 @@
 
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/view/ViewRows.h"
+#include "app/document/render/ViewRows.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"

@@ -1,4 +1,4 @@
-#include "app/document/view/DragOutlines.h"
+#include "app/document/render/DragOutlines.h"
 
 #include "app/document/view/EditArea.h"
 #include "platform/trig.h"

@@ -77,6 +77,11 @@ bool layer_adjuster_dragging_layers();
 // Runs the click on the document (points mapped through its view
 // transform) to its release. False without a document.
 bool layer_adjuster_click(canvas* document, const LayerAdjusterClick& click);
+// The tool context menus' click on a layer (its caller comes with the tool
+// context menus): hides the frisket outlines when the press lies inside the
+// selection, then runs the layer adjuster's click on the current layer as a
+// press inside the selection. False without a document.
+bool context_menu_floater_click(canvas* document, LayerAdjusterClick click);
 
 // The topmost layer under the canvas pixel that is not hidden or locked (nor
 // in a locked group), or null. Groups are looked into; a transparency-shaped

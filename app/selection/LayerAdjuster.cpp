@@ -1,4 +1,4 @@
-#include "app/document/selection/LayerAdjuster.h"
+#include "app/selection/LayerAdjuster.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +16,8 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/render/CanvasComposite.h"
+#include "app/document/render/ViewDraw.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FloatingSelection.h"
@@ -26,10 +28,9 @@
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/view/CanvasComposite.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/Rulers.h"
-#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "platform/clock.h"
@@ -593,6 +594,17 @@ DocumentDragState& document_drag_state() {
 
 bool layer_adjuster_dragging_layers() {
   return layer_adjuster::drag_shared().dragging;
+}
+
+bool context_menu_floater_click(canvas* document, LayerAdjusterClick click) {
+  if (document == nullptr) return false;
+  const QDPoint press{int16_t(click.view_point.y), int16_t(click.view_point.x)};
+  if (point_in_selection(document, view_int_to_picture_int(document->view_transform, press),
+                         nullptr))
+    show_frisket_outlines(current_edit_area(), false);
+  click.use_current = true;
+  click.inside = true;
+  return layer_adjuster_click(document, click);
 }
 
 void reset_layer_adjuster_for_tests() {

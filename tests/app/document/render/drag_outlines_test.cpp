@@ -1,7 +1,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/render/DragOutlines.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/view/DragOutlines.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/wiring.h"
 

@@ -51,14 +51,6 @@ bool flush_pending_view_updates(canvas* p);
 // band by band; true when compositing failed for some band.
 bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region);
 
-// A rectangle of the picture (its pixels) is about to be drawn, or was
-// invalidated: what draws itself from the picture over it (the dynamic
-// layers) brings itself up to date first.
-inline bw::signals::Signal<canvas*, const QDRect&> picture_rect_updating{"picture_rect_updating"};
-
-// Marks a picture rectangle changed for the dynamic layers and invalidates
-// it in the document's windows.
-void inval_picture_rect(canvas* p, const QDRect& rect);
 // After a view update: the current tool draws its overlay, unless the
 // canvas's tool-overlay record exists with its draw flag 0.
 void notify_tool_overlay(canvas* c);

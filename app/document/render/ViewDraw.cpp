@@ -1,4 +1,4 @@
-#include "app/document/view/ViewDraw.h"
+#include "app/document/render/ViewDraw.h"
 
 #include <omp.h>
 
@@ -14,6 +14,9 @@
 #include "app/document/model/ToolModes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/render/CanvasComposite.h"
+#include "app/document/render/RulerDrawing.h"
+#include "app/document/render/ViewRows.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/DialogEffectSeams.h"
@@ -23,11 +26,8 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/ChannelDisplay.h"
-#include "app/document/view/CanvasComposite.h"
 #include "app/document/view/EditArea.h"
-#include "app/document/view/RulerDrawing.h"
 #include "app/document/view/ViewOverlays.h"
-#include "app/document/view/ViewRows.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "platform/events.h"
@@ -419,12 +419,6 @@ void show_memory_info() {
   GetTileStats(numbers);
   numbers[3] = static_cast<int32_t>(GetTileMemoryLimit() >> 10);
   show_alert_with_numbers(kMemoryInfoAlert, numbers, 4);
-}
-
-void inval_picture_rect(canvas* p, const QDRect& rect) {
-  if (!p) return;
-  picture_rect_updating(p, rect);
-  picture_rect_invalidated(p, rect);
 }
 
 void notify_tool_overlay(canvas* c) {

@@ -4,11 +4,11 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/render/MarqueeAnts.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/view/EditArea.h"
-#include "app/document/view/MarqueeAnts.h"
 #include "platform/clock.h"
 #include "platform/surface.h"
 #include "rip/PicDB.h"

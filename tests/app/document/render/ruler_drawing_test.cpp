@@ -9,10 +9,11 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/picture_fixture.h"
+#include "app/document/render/RulerDrawing.h"
+#include "app/document/render/RulerTracking.h"
+#include "app/document/render/ViewDraw.h"
 #include "app/document/view/EditArea.h"
-#include "app/document/view/RulerDrawing.h"
 #include "app/document/view/Rulers.h"
-#include "app/document/view/ViewDraw.h"
 #include "app/document/view_fixture.h"
 #include "platform/surface.h"
 

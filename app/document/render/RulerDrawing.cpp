@@ -1,4 +1,4 @@
-#include "app/document/view/RulerDrawing.h"
+#include "app/document/render/RulerDrawing.h"
 
 #include <algorithm>
 #include <cmath>

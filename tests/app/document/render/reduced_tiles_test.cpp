@@ -2,7 +2,7 @@
 // bytes they draw are those of a fresh reduction, every kind of write to a
 // tile between two redraws shows in the second, a tile that a stroke keeps
 // pinned is never kept, and the copies stay within their budget.
-#include "app/document/view/ReducedTiles.h"
+#include "app/document/render/ReducedTiles.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -14,8 +14,8 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/view/CanvasComposite.h"
-#include "app/document/view/ViewRows.h"
+#include "app/document/render/CanvasComposite.h"
+#include "app/document/render/ViewRows.h"
 #include "app/document/view_fixture.h"
 #include "app/document/wiring.h"
 #include "rip/PicDB.h"

@@ -1,4 +1,4 @@
-#include "app/document/view/ReducedTiles.h"
+#include "app/document/render/ReducedTiles.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "app/document/view/CanvasComposite.h"
+#include "app/document/render/CanvasComposite.h"
 
 #include <omp.h>
 #if defined(__SSE2__)
@@ -19,13 +19,13 @@
 #include "app/document/model/FrameStack.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/render/ReducedTiles.h"
+#include "app/document/render/ViewRows.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/ChannelDisplay.h"
 #include "app/document/selection/LayerMasks.h"
-#include "app/document/view/ReducedTiles.h"
-#include "app/document/view/ViewRows.h"
 #include "app/document/view/ViewState.h"
 #include "platform/renderer.h"
 #include "platform/threads.h"

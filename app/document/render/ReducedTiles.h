@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/document/view/ViewRows.h"
+#include "app/document/render/ViewRows.h"
 
 struct Tile;
 

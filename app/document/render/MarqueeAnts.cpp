@@ -1,4 +1,4 @@
-#include "app/document/view/MarqueeAnts.h"
+#include "app/document/render/MarqueeAnts.h"
 
 #include <algorithm>
 #include <cstdlib>

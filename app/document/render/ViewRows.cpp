@@ -1,4 +1,4 @@
-#include "app/document/view/ViewRows.h"
+#include "app/document/render/ViewRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/document/model/DocumentDataSources.h"
-#include "app/document/view/ReducedTiles.h"
+#include "app/document/render/ReducedTiles.h"
 #include "platform/renderer.h"
 #include "rip/BoxReduce.h"
 #include "rip/CompositeMethods.h"

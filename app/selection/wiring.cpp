@@ -1,0 +1,7 @@
+#include "app/selection/wiring.h"
+
+#include "app/selection/LayerAdjuster.h"
+
+void reset_selection_for_tests() {
+  reset_layer_adjuster_for_tests();
+}
