@@ -1,7 +1,8 @@
 // The current gradient: rebuilding its table (4097 colours of a
 // control-point ramp with HLS segments, under 0.5 ms) and drawing rows of a
 // 1024-pixel-wide fill by type (linear at least 1 Gpx/s; circular, radial
-// and spiral at least 150 Mpx/s).
+// and spiral at least 150 Mpx/s), and every row of a 4000 x 3000 fill (under
+// 100 ms).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -52,6 +53,27 @@ void BM_RenderRows(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * 1024);
 }
 BENCHMARK(BM_RenderRows)->ArgName("type")->DenseRange(0, 3);
+
+void BM_FullFillRows(benchmark::State& state) {
+  GradientRamp ramp = HlsPoints();
+  ramp.type = int16_t(state.range(0));
+  set_current_gradient_ramp(ramp);
+  build_gradient_ramp_table();
+  GradientFillRegion region;
+  region.bottom = 3000;
+  region.right = 4000;
+  region.centre_h = 2000;
+  region.centre_v = 1500;
+  setup_gradient_geometry(region);
+  std::vector<uint32_t> row(4000);
+  for (auto _ : state) {
+    for (int32_t y = 0; y < 3000; ++y) {
+      render_gradient_row(row.data(), 0, y, 4000);
+      benchmark::DoNotOptimize(row.data());
+    }
+  }
+}
+BENCHMARK(BM_FullFillRows)->ArgName("type")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -163,16 +163,12 @@ uint32_t table_entry(const uint32_t* table, int32_t i) {
   return table[i & (kGradientTableEntries - 1)];
 }
 
-// The radial position of a pixel: its distance over the farthest extent as
-// a 16-bit fraction, truncated (for these magnitudes the same as the
-// quotient in double precision). A radius of 0 puts every pixel at the
-// start. The quotient comes from the reciprocal, corrected to the exact
-// floor, since a division per pixel would be most of the row's time.
+// The radial positions of a run of pixels: each distance over the farthest
+// extent as a 16-bit fraction, truncated. A radius of 0 puts every pixel at
+// the start. The distances come in one run over the distance tables.
 class RadialScale {
  public:
-  explicit RadialScale(int32_t max_radius)
-      : max_(max_radius), inverse_(max_radius > 0 ? 1.0 / double(max_radius) : 0.0) {}
-  // The positions of `n` pixels from (dx, dy) along the row.
+  explicit RadialScale(int32_t max_radius) : max_(max_radius) {}
   void positions(int32_t dx, int32_t dy, int32_t n, int64_t* out) const {
     if (max_ <= 0) {
       std::fill(out, out + n, 0);
@@ -180,19 +176,13 @@ class RadialScale {
     }
     int32_t distances[kRunPixels];
     fixed_distance_run(dx, int16_t(dy), n, distances);
-    for (int32_t i = 0; i < n; ++i) {
-      const int64_t scaled = int64_t(distances[i]) << 16;
-      auto q = int64_t(double(scaled) * inverse_);
-      while (q > 0 && q * max_ > scaled) --q;
-      while ((q + 1) * max_ <= scaled) ++q;
-      out[i] = q;
-    }
+    const double radius = double(max_);
+    for (int32_t i = 0; i < n; ++i) out[i] = int64_t(double(distances[i]) / radius * 65536.0);
   }
   static constexpr int32_t kRunPixels = 256;
 
  private:
-  int64_t max_;
-  double inverse_;
+  int32_t max_;
 };
 
 // The exact floor of sqrt(v); the thumbnail's inputs stay below 2^28.
