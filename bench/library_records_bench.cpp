@@ -14,6 +14,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/materials/FloaterRecords.h"
 #include "rip/PicDB.h"
+#include "rip/Tiles.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +25,9 @@ std::string TempLibrary(const char* name) {
 }
 
 layer* MakeLayer(int16_t height, int16_t width) {
+  // The tile store's budget as start-up sets it: without it, a few tiles
+  // stay in memory and the rest is timed going through the scratch file.
+  ComputeTileBudget(GetTileManager());
   layer* l = new_layer(height, width, 0);
   if (l == nullptr) return nullptr;
   std::vector<uint32_t> row(static_cast<size_t>(width));
@@ -69,7 +73,7 @@ void BM_LoadLayerItem(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    cruiser* loaded = load_floater_record(*f, at.value(), true, 1);
+    cruiser* loaded = load_floater_record(*f, at.value(), true, 1).value_or(nullptr);
     if (loaded == nullptr) {
       state.SkipWithError("not loaded");
       break;

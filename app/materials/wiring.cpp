@@ -4,6 +4,7 @@
 #include "BrushEngine/host/EngineState.h"
 #include "app/materials/GradientRamp.h"
 #include "app/materials/GradientRender.h"
+#include "app/materials/NozzleState.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "platform/seams.h"
 
@@ -34,4 +35,5 @@ void install_materials_services() {
 void reset_materials_for_tests() {
   reset_gradient_ramp_for_tests();
   reset_gradient_render_for_tests();
+  reset_nozzle_state_for_tests();
 }

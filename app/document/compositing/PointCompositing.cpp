@@ -236,6 +236,23 @@ uint32_t get_layers_composite_pixel(canvas* doc, int16_t x, int16_t y) {
   return result & 0xFFFFFFu;
 }
 
+uint32_t get_group_composite_pixel(cruiser* group, int16_t x, int16_t y) {
+  auto* g = dynamic_cast<cruiser_group*>(group);
+  if (g == nullptr || list_is_empty(&g->children)) return 0xFFFFFFFFu;
+  uint32_t result = 0xFFFFFFFFu;
+  LayerIterator it;
+  layer_iter_init(&it, &g->children, false, true);
+  for (cruiser* l = layer_iter_next(&it); l; l = layer_iter_next(&it)) {
+    if (floater_hidden(l) || !Contains(l->bounds, x, y)) continue;
+    auto* lp = dynamic_cast<picture*>(l);
+    if (lp == nullptr || l->kind == kFloaterGroup || l->kind == kFloaterText) continue;
+    const SampleLayer v = sample_layer_of(lp);
+    composite_pixel_with_layer_kernel(
+        lp, &result, get_layer_color_pixel(&v, int16_t(x - l->origin_h), int16_t(y - l->origin_v)));
+  }
+  return result & 0xFFFFFFu;
+}
+
 uint32_t get_layer_pixel_over_paper(canvas* doc, picture* l, int16_t x, int16_t y) {
   if (!doc || !l) return 0;
   uint32_t result = doc->paper_colour;

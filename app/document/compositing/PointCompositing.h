@@ -49,6 +49,10 @@ uint32_t get_composite_pixel_below(canvas* document, const cruiser* layer, int16
 // The layers alone over 0xFFFFFFFF, the point relative to the document's
 // origin; 0xFFFFFF where no layer covers it.
 uint32_t get_layers_composite_pixel(canvas* document, int16_t x, int16_t y);
+// The members of a layer group at canvas point (x, y), each through its
+// kernel, bottom first, over white; top byte 0. 0xFFFFFFFF (-1) for a group
+// without members.
+uint32_t get_group_composite_pixel(cruiser* group, int16_t x, int16_t y);
 // The layer's colour pixel over the document's paper colour, top byte 0.
 uint32_t get_layer_pixel_over_paper(canvas* document, picture* layer, int16_t x, int16_t y);
 

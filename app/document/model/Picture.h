@@ -151,6 +151,9 @@ class picture : public cruiser_group, public PaintTarget {
   uint8_t wrap_on = 0;
   int16_t wrap_mode = 0;
   int16_t wrap_shift = 0;
+  // Two further values a pattern carries (its library item keeps them);
+  // nothing here reads them.
+  int16_t wrap_values[2] = {0, 0};
 };
 
 // The picture's colour plane, or null for no picture or no colour plane.
