@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <new>
 
 namespace bw::platform {
 
@@ -96,6 +98,25 @@ int32_t SetA5(int32_t newA5);
 // restores malloc.
 using RawAllocator = void* (*)(size_t bytes);
 void SetRawAllocator(RawAllocator allocator);
+
+// A standard allocator over NewPtr, for containers whose memory is asked of
+// this heap like the classic blocks they stand for: a request the heap
+// refuses (the raw allocator of tests included) throws std::bad_alloc.
+template <class T>
+struct HeapAllocator {
+  using value_type = T;
+  HeapAllocator() = default;
+  template <class U>
+  HeapAllocator(const HeapAllocator<U>&) noexcept {}  // NOLINT: rebinding converts
+  T* allocate(size_t n) {
+    if (n > size_t(std::numeric_limits<Size>::max()) / sizeof(T)) throw std::bad_alloc();
+    Ptr p = NewPtr(Size(n * sizeof(T)));
+    if (p == nullptr) throw std::bad_alloc();
+    return reinterpret_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) noexcept { DisposePtr(reinterpret_cast<Ptr>(p)); }
+  friend bool operator==(const HeapAllocator&, const HeapAllocator&) { return true; }
+};
 
 // Forgets the grow-zone procedure, restores malloc and clears MemError.
 void reset_memory_for_tests();

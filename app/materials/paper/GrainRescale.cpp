@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "app/materials/paper/GrainItemFields.h"
 
@@ -23,16 +24,44 @@ int team_size(int32_t rows) {
   return std::max(1, std::min<int>(threads, rows));
 }
 
-// One source row through the horizontal taps. `padded` is the row preceded by
-// its last value and followed by its first two, so every tap is in range.
-void horizontal_pass(const uint8_t* padded, int32_t new_width, int64_t step, int16_t* out) {
-  const int16_t* weights = cubic_weights_fixed();
+// Where the horizontal taps of each output column start and which weights
+// they take: the same for every row, so worked out once.
+struct HorizontalTaps {
+  std::vector<int32_t> start;
+  std::vector<const int16_t*> weights;
+};
+
+HorizontalTaps horizontal_taps(int32_t new_width, int64_t step) {
+  const int16_t* table = cubic_weights_fixed();
+  HorizontalTaps taps{std::vector<int32_t>(size_t(new_width)),
+                      std::vector<const int16_t*>(size_t(new_width))};
   for (int32_t x = 0; x < new_width; ++x) {
     const int64_t p = x * step;
-    const int64_t i = p >> 16;
-    const int16_t* w = weights + 4 * ((p >> 8) & 0xFF);
-    const uint8_t* s = padded + i;  // s[1] is source column i
+    taps.start[size_t(x)] = int32_t(p >> 16);
+    taps.weights[size_t(x)] = table + 4 * ((p >> 8) & 0xFF);
+  }
+  return taps;
+}
+
+// One source row through the horizontal taps. `padded` is the row preceded by
+// its last value and followed by its first two, so every tap is in range.
+void horizontal_pass(const uint8_t* padded, const HorizontalTaps& taps, int32_t new_width,
+                     int16_t* out) {
+  for (int32_t x = 0; x < new_width; ++x) {
+    const int16_t* w = taps.weights[size_t(x)];
+    const uint8_t* s = padded + taps.start[size_t(x)];  // s[1] is source column i
     out[x] = int16_t((w[0] * s[0] + w[1] * s[1] + w[2] * s[2] + w[3] * s[3]) >> 8);
+  }
+}
+
+// One output row from the four horizontal rows its taps read.
+void vertical_pass(const int16_t* __restrict r0, const int16_t* __restrict r1,
+                   const int16_t* __restrict r2, const int16_t* __restrict r3, const int16_t* w,
+                   int32_t new_width, uint8_t* __restrict dst) {
+  const int32_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
+  for (int32_t x = 0; x < new_width; ++x) {
+    const int32_t v = (w0 * r0[x] + w1 * r1[x] + w2 * r2[x] + w3 * r3[x] + 0x20000) >> 18;
+    dst[x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
   }
 }
 
@@ -82,16 +111,21 @@ Result<std::vector<uint8_t>> rescale_grain(const uint8_t* item, size_t size, int
     const int64_t j = (y * v_step) >> 16;
     for (int64_t k = j - 1; k <= j + 2; ++k) needed[size_t((k + height) % height)] = 1;
   }
-  std::vector<int16_t> rows(size_t(height) * size_t(new_width));
-  std::vector<uint8_t> padded(size_t(height) * size_t(width + 3));
+  // Every cell of both buffers a pass reads is written first, so neither
+  // is cleared.
+  const std::unique_ptr<int16_t[]> rows(new int16_t[size_t(height) * size_t(new_width)]);
+  const std::unique_ptr<uint8_t[]> padded(new uint8_t[size_t(height) * size_t(width + 3)]);
+  const HorizontalTaps taps = horizontal_taps(new_width, h_step);
   int threads = team_size(height);
 #pragma omp parallel for schedule(static) num_threads(threads)
   for (int32_t r = 0; r < height; ++r) {
     if (needed[size_t(r)] == 0) continue;
     uint8_t* pad = &padded[size_t(r) * size_t(width + 3)];
     const uint8_t* src = values + size_t(r) * size_t(width);
-    for (int32_t k = 0; k < width + 3; ++k) pad[k] = src[(k - 1 + width) % width];
-    horizontal_pass(pad, new_width, h_step, &rows[size_t(r) * size_t(new_width)]);
+    pad[0] = src[width - 1];
+    std::memcpy(pad + 1, src, size_t(width));
+    for (int32_t k = 0; k < 2; ++k) pad[width + 1 + k] = src[k % width];
+    horizontal_pass(pad, taps, new_width, &rows[size_t(r) * size_t(new_width)]);
   }
 
   const int16_t* weights = cubic_weights_fixed();
@@ -100,16 +134,11 @@ Result<std::vector<uint8_t>> rescale_grain(const uint8_t* item, size_t size, int
   for (int32_t y = 0; y < new_height; ++y) {
     const int64_t q = y * v_step;
     const int64_t j = q >> 16;
-    const int16_t* w = weights + 4 * ((q >> 8) & 0xFF);
     const int16_t* r[4];
     for (int k = 0; k < 4; ++k)
       r[k] = &rows[size_t((j - 1 + k + height) % height) * size_t(new_width)];
-    uint8_t* dst = &out[kHeaderBytes + size_t(y) * size_t(new_width)];
-    for (int32_t x = 0; x < new_width; ++x) {
-      const int32_t v =
-          (w[0] * r[0][x] + w[1] * r[1][x] + w[2] * r[2][x] + w[3] * r[3][x] + 0x20000) >> 18;
-      dst[x] = uint8_t(std::clamp(v, 0, 255));
-    }
+    vertical_pass(r[0], r[1], r[2], r[3], weights + 4 * ((q >> 8) & 0xFF), new_width,
+                  &out[kHeaderBytes + size_t(y) * size_t(new_width)]);
   }
   return out;
 }

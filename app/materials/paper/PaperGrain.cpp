@@ -45,11 +45,23 @@ uint8_t Adjust(uint8_t v, int32_t contrast, int32_t brightness) {
 }
 
 void ComputeStatistics(current_paper_state& p) {
-  std::array<uint32_t, 256> histogram{};
+  // Four counts taken in turn, so that equal neighbours do not wait on one
+  // another's increment; they add up to the one histogram.
+  std::array<std::array<uint32_t, 256>, 4> counts{};
   for (int32_t r = 0; r < p.rows; ++r) {
     const uint8_t* row = p.tile.data() + size_t(r) * size_t(p.stride);
-    for (int32_t c = 0; c < p.columns; ++c) ++histogram[row[c]];
+    int32_t c = 0;
+    for (; c + 4 <= p.columns; c += 4) {
+      ++counts[0][row[c]];
+      ++counts[1][row[c + 1]];
+      ++counts[2][row[c + 2]];
+      ++counts[3][row[c + 3]];
+    }
+    for (; c < p.columns; ++c) ++counts[0][row[c]];
   }
+  std::array<uint32_t, 256> histogram{};
+  for (size_t v = 0; v < 256; ++v)
+    histogram[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
   // The lowest and highest value are the first and last the histogram
   // holds: 255 and 0 for a tile without values.
   uint8_t low = 255, high = 0;
@@ -230,7 +242,7 @@ Status install_paper_grain(const uint8_t* item, size_t size, const std::string& 
   // The new tile is built beside the current one, so that without memory
   // the current paper stays whole (sizes and tile together) rather than
   // leaving sizes that describe a freed tile.
-  std::vector<uint8_t> tile;
+  GrainTile tile;
   try {
     tile.resize(size_t(rows) * size_t(stride));
   } catch (const std::bad_alloc&) {

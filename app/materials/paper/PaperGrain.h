@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/services/Status.h"
+#include "platform/memory.h"
 
 // A stored grain item: a 22-byte header (kind 2 at 0, columns at 2, rows
 // at 4, the byte offset of the values at 18, all in the machine's order
@@ -56,9 +57,13 @@ inline constexpr int32_t kPaperScaleSource = 254;
 constexpr int16_t kUnusableGrainMessage = 91;
 constexpr int16_t kNoMemoryMessage = 11;
 
+// The tile's memory is asked of the platform heap, so that a heap that
+// refuses it reaches the install as the refusal it is.
+using GrainTile = std::vector<uint8_t, bw::platform::HeapAllocator<uint8_t>>;
+
 struct current_paper_state {
   std::string name;
-  std::vector<uint8_t> tile;
+  GrainTile tile;
   uint8_t* tile_pixels = nullptr;  // the engine's handle points here
   int16_t rows = 0, columns = 0, stride = 0;
   // The live grain position, subtracted from every sampled point.

@@ -45,6 +45,8 @@ Status install_paper_by_name(const std::string& name);
 // Makes the named paper current with its remembered adjustments (a paper
 // never seen before with the defaults), after keeping the outgoing paper's.
 Status select_paper(const std::string& name);
+// Choosing a paper by name (select_paper, the choice recorded with the
+// library) waits for the resource-file libraries, which record it.
 // The current paper again, with the adjustments as they stand now.
 Status reload_current_paper(bool preview);
 

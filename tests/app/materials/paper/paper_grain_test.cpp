@@ -12,6 +12,7 @@
 #include "app/document/model/Picture.h"
 #include "app/materials/paper/wiring.h"
 #include "app/services/UpdateFlags.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -103,6 +104,23 @@ TEST_F(PaperGrain, AMalformedItemLeavesTheCurrentPaper) {
     EXPECT_EQ(Row(2, 2, 1)[0], 22);
   }
   EXPECT_FALSE(install_paper_grain(no_columns.data(), 10, "bad").ok());
+}
+
+TEST_F(PaperGrain, ATileTheHeapRefusesLeavesTheCurrentPaperWhole) {
+  ASSERT_TRUE(Install(Numbered(3, 3), "kept"));
+  bw::platform::SetRawAllocator([](size_t) -> void* { return nullptr; });
+  const std::vector<uint8_t> other = Numbered(5, 4);
+  const Status installed = install_paper_grain(other.data(), other.size(), "other");
+  bw::platform::SetRawAllocator(nullptr);
+  EXPECT_EQ(installed.message, kNoMemoryMessage);
+  // The sizes still describe the tile that is there, and it reads as before.
+  const current_paper_state& p = current_paper();
+  EXPECT_EQ(p.name, "kept");
+  EXPECT_EQ(p.columns, 3);
+  EXPECT_EQ(p.rows, 3);
+  EXPECT_EQ(p.tile.size(), size_t(3) * size_t(p.stride));
+  EXPECT_EQ(Row(2, 1, 3), (std::vector<uint8_t>{21, 22, 20}));
+  EXPECT_EQ(engine_host_store().grain_width, 3);
 }
 
 TEST_F(PaperGrain, AGrainTooWideForTheEnginesStrideIsRefused) {
