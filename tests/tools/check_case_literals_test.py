@@ -11,7 +11,7 @@ import unittest
 CHECK = os.path.join(os.path.dirname(__file__), "..", "..", "tools", "check_case_literals.py")
 
 
-def run(files, allowed=""):
+def run(files, allowed="", ceiling=0):
     with tempfile.TemporaryDirectory() as root:
         for path, text in files.items():
             os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
@@ -20,6 +20,8 @@ def run(files, allowed=""):
         os.makedirs(os.path.join(root, "tools"), exist_ok=True)
         with open(os.path.join(root, "tools", "case_literals_allowed.txt"), "w") as f:
             f.write(allowed)
+            if ceiling is not None:
+                f.write(f"family comparisons: {ceiling}  # the ceiling\n")
         done = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
         return done.returncode, done.stdout
 
@@ -61,6 +63,31 @@ class CaseLiterals(unittest.TestCase):
                 code, out = run(files, allowed)
                 self.assertEqual(code, 1, out)
                 self.assertIn(reason, out)
+
+    def test_family_comparisons_count_against_the_ceiling(self):
+        counted = [
+            "if (v.dab_type == 4) f();", "if (p->kind != 0x2) f();", "if (3 == v.mode) f();",
+            "if (type == -1) f();", "if (x.mode() != 2u) f();", "S s{.type = 3, .n = 1};",
+            "  .type = 7,",
+        ]
+        passed = [
+            "if (v.dab_type == kDabEraser) f();", "if (stroke_type == 3) f();",
+            "if (kind == Kind::kA) f();", "if (mode_count == 2) f();", "if (v.type > 3) f();",
+            'log("kind == 3");', "// mode == 1", "if (v.kind == 1.5f) f();", "info.type = 3;",
+        ]
+        for line in counted:
+            with self.subTest(line=line):
+                code, out = run({"app/a.cpp": line + "\n"})
+                self.assertEqual(code, 1, out)
+                self.assertIn("app/a.cpp:1:", out)
+                self.assertEqual(run({"app/a.cpp": line + "\n"}, ceiling=1)[0], 0)
+        for line in passed:
+            with self.subTest(line=line):
+                code, out = run({"app/a.cpp": line + "\n"})
+                self.assertEqual(code, 0, out)
+        code, out = run({"app/a.cpp": "\n"}, ceiling=None)
+        self.assertEqual(code, 1, out)
+        self.assertIn("ceiling", out)
 
 
 if __name__ == "__main__":
