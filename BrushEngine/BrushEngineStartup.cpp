@@ -151,7 +151,9 @@ bool InitBrushEngine(RIPGlobals* raster_globals) {
 void select_current_brush() {
   StartupState& s = S();
   brush_variant* v = CurrentVariant();
-  if (v == nullptr || v->dab_type <= 4 || s.context == nullptr || s.table == nullptr) return;
+  if (v == nullptr || is_classic_dab_type(v->dab_type) || s.context == nullptr ||
+      s.table == nullptr)
+    return;
   const int index = brush_table_index_for_dab_type(v->dab_type);
   if (index >= 0 && index < s.table->count) {
     s.context->current_brush = s.table->entries[index];

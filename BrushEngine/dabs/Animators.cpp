@@ -68,13 +68,13 @@ int32_t Velocity(const stroke_segment& segment) {
 }
 
 int32_t Angle(const stroke_segment& segment, float direction, uint8_t mode) {
-  if (mode == 0) {
+  if (mode == kAnimatorModeNormal) {
     const int64_t c = truncating_float_to_fixed(std::cos(double(direction)));
     const int64_t s = truncating_float_to_fixed(std::sin(double(direction)));
     const int64_t dot = int64_t(segment.dx) * c / 65536 + int64_t(segment.dy) * s / 65536;
     return TruncToInt(double(dot * dot / 65536));
   }
-  const double turn = mode == 1 ? kFixedPi : kFixedTwoPi;
+  const double turn = mode == kAnimatorModeHalfTurns ? kFixedPi : kFixedTwoPi;
   const int32_t a = FixATan2(segment.dx, segment.dy);
   const int32_t k = TruncToInt(double(a) / turn * 65536.0);
   // 1 - k in raw 16.16 units (1/65536, not 1.0), wrapped into 0..1.0.
@@ -86,13 +86,13 @@ int32_t Angle(const stroke_segment& segment, float direction, uint8_t mode) {
 
 int32_t Turn(int32_t value, uint8_t mode, uint8_t channel) {
   uint32_t v = uint32_t(value);
-  if (mode == 3) {
+  if (mode == kAnimatorModeViewTurns) {
     const PaintTarget* c = engine_stroke_canvas();
     if (c != nullptr && c->target_facts().rotation != 0)
       v -= uint32_t(TruncToInt(
           double(c->target_facts().rotation) / 65536.0 / (2.0 * std::numbers::pi) * 65536.0 + 0.5));
   }
-  if (mode == 1) v *= 2u;
+  if (mode == kAnimatorModeHalfTurns) v *= 2u;
   v &= 0xFFFFu;  // a whole turn is no turn
   if (channel == kAnimatorChannelSize)
     return TruncToInt((1.0 - std::sin(std::numbers::pi * double(v) / 65536.0)) * 65536.0 + 0.5);
@@ -151,9 +151,13 @@ int32_t RawValue(int8_t kind, float direction, uint8_t mode, const stroke_segmen
     case AnimatorKind::Tilt:
       return p != nullptr ? p->tilt : 0x10000;
     case AnimatorKind::Bearing:
-      return p != nullptr ? Turn(p->bearing, mode == 2 ? 0 : mode, channel) : 0x10000;
+      return p != nullptr ? Turn(p->bearing,
+                                 mode == kAnimatorModeTurns ? kAnimatorModeNormal : mode, channel)
+                          : 0x10000;
     case AnimatorKind::Rotation:
-      return p != nullptr ? Turn(p->rotation, mode == 2 ? 0 : mode, channel) : 0x10000;
+      return p != nullptr ? Turn(p->rotation,
+                                 mode == kAnimatorModeTurns ? kAnimatorModeNormal : mode, channel)
+                          : 0x10000;
     case AnimatorKind::Clone:
       return p != nullptr ? CloneLuminance(*p) : 0x10000;
     case AnimatorKind::Random:

@@ -45,9 +45,18 @@ inline constexpr uint8_t kAnimatorChannelVolume = 16;
 inline constexpr int32_t kVelocityRest = 0x10000;
 inline constexpr int32_t kVelocityStep = 0x400;
 
+// The modes of evaluate_animator: "Angle" follows the control's direction in
+// the normal mode and the stroke's direction in half or whole turns in the
+// others; "Bearing" and "Rotation" count double in half turns and less the
+// view's rotation in view turns (whole turns leave them as in the normal
+// mode).
+inline constexpr uint8_t kAnimatorModeNormal = 0;
+inline constexpr uint8_t kAnimatorModeHalfTurns = 1;
+inline constexpr uint8_t kAnimatorModeTurns = 2;
+inline constexpr uint8_t kAnimatorModeViewTurns = 3;
+
 // The factor in 16.16, always within 0..0x10000, inverted (0x10000 - v) when
-// `invert` is non-zero. `mode` 0 is the normal mode; 1 and 3 change "Angle",
-// "Bearing" and "Rotation", 2 is 3 for "Angle" and 0 for the others. A null
+// `invert` is non-zero, in one of the modes above. A null
 // segment (or point) gives 1.0 for the kinds that read it. A kind outside
 // the table, "None" and "Sequential" give 1.0.
 int32_t evaluate_animator(int8_t kind, uint8_t invert, float direction_angle, uint8_t mode,

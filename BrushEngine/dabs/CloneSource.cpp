@@ -137,9 +137,9 @@ bool affine_from_point_pairs(const double d[3][2], const double s[3][2], double 
 void reset_clone_transform() {
   const engine_host_globals& g = engine_state().globals;
   const int16_t mode = Global(g.clone_mode);
-  if (mode == 0 || mode == 1) {
+  if (mode == kCloneModeNone || mode == kCloneModeOffset) {
     SetOffsets(0, 0);
-  } else if (mode == 2 || mode == 3) {
+  } else if (is_affine_clone_mode(mode)) {
     const double id[6] = {1, 0, 0, 1, 0, 0};
     std::copy(id, id + 6, g_transform.affine);
   }
@@ -153,7 +153,7 @@ void update_clone_transform() {
   const engine_host_globals& g = engine_state().globals;
   if (Global(g.clone_active) != 0) return;
   const int16_t mode = Global(g.clone_mode), placed = Global(g.clone_alignment);
-  if (placed < mode || (placed == 0 && mode == 0)) {
+  if (placed < mode || (placed == 0 && mode == kCloneModeNone)) {
     reset_clone_transform();
     return;
   }
@@ -222,7 +222,7 @@ void update_clone_transform() {
       SetOffsets(0, 0);
       break;
   }
-  if (mode == 2 || mode == 3) std::copy(m, m + 6, g_transform.affine);
+  if (is_affine_clone_mode(mode)) std::copy(m, m + 6, g_transform.affine);
 }
 
 namespace {

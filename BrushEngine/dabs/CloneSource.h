@@ -13,6 +13,17 @@
 #include "BrushEngine/host/EngineState.h"
 #include "rip/GeometryTypes.h"
 
+// The clone modes of the host globals' clone_mode: no source, an offset, an
+// affine map from two or three reference points, a four-point map.
+inline constexpr int16_t kCloneModeNone = 0;
+inline constexpr int16_t kCloneModeOffset = 1;
+inline constexpr int16_t kCloneModeTwoPoint = 2;
+inline constexpr int16_t kCloneModeThreePoint = 3;
+inline constexpr int16_t kCloneModeFourPoint = 4;
+constexpr bool is_affine_clone_mode(int32_t mode) {
+  return mode == kCloneModeTwoPoint || mode == kCloneModeThreePoint;
+}
+
 // The argument of the clone-source samplers: count pixels of the current
 // row, copied into the output row and then replaced by the source colour.
 struct clone_row_request {

@@ -15,8 +15,6 @@ namespace {
 
 int64_t g_dab_method_selections = 0;
 
-constexpr int32_t kEraserDabType = 4;
-
 // A trio that merges with one of the colour merge procedures (ColourMerges.h).
 constexpr DabTrio ColourTrio(dab_proc_t dab, row_proc_t row, merge_proc_t merge) {
   return {dab, row, merge};
@@ -309,7 +307,7 @@ void SelectDabMethod() {
     InstallLayerMethod(*m, *v);
   else
     InstallNothing();
-  if (v->dab_type == kEraserDabType) {
+  if (v->dab_type == kDabEraser) {
     Install(stamp_eraser_dab, row_proc_eraser, merge_nothing);
     e.dab_proc_2 = nullptr;
     e.merge_proc_2 = nullptr;

@@ -124,10 +124,6 @@ int32_t to_fixed(double v) {
   return static_cast<int32_t>(f);
 }
 
-bool is_bristle_spray_dab_type(const brush_variant& v) {
-  return v.dab_type == 8 || v.dab_type == 17 || v.dab_type == 22;
-}
-
 // The line image of a rendered dab: d pixels of 255 across an n x n image.
 owned_pen_image rendered_line_image(const brush_variant& v, int32_t radius) {
   int32_t d = static_cast<int32_t>(std::lround(2.0 * radius / 65536.0));
@@ -151,7 +147,7 @@ owned_pen_image rendered_line_image(const brush_variant& v, int32_t radius) {
 owned_pen_image round_preview_image(const brush_variant& v, const CapturedDab& captured,
                                     int32_t radius, int32_t angle) {
   const PenShape shape = pen_shape_of(v);
-  const bool flat = is_flat_dab_type(v), spray = is_bristle_spray_dab_type(v);
+  const bool flat = is_flat_dab_type(v), spray = is_bristle_spray_dab_type(v.dab_type);
   const bool knife = is_palette_knife_dab_type(v), blend = is_blend_or_digital_oil_dab_type(v);
   single_pen_request request;
   request.radius = radius;

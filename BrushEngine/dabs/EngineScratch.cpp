@@ -87,7 +87,7 @@ void FreeScratch(engine_scratch& sc) {
 }
 
 bool ClassicPenVariant(const brush_variant* v) {
-  return v != nullptr && v->dab_type < 5 && v->stroke_type != kStrokeImageHose;
+  return v != nullptr && is_classic_dab_type(v->dab_type) && v->stroke_type != kStrokeImageHose;
 }
 
 }  // namespace

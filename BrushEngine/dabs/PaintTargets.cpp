@@ -38,10 +38,10 @@ int32_t TargetPenType() {
   return v ? v->pen_type : int16_t(kPenNone);
 }
 
-// A mask or channel is being edited: the stroke's channel entry has a kind
-// other than 0.
+// A mask or channel is being edited: the stroke's channel entry is not the
+// composite.
 bool EditingChannel() {
-  return engine_stroke_channel().kind != 0;
+  return engine_stroke_channel().kind != kChannelCanvas;
 }
 
 struct Planes {
@@ -79,7 +79,7 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
     case kTargetWetLayer: {
       if (EditingChannel()) return false;
       const brush_variant* v = engine_current_variant();
-      const bool liquid_ink = v != nullptr && v->dab_type >= 14 && v->dab_type <= 18;
+      const bool liquid_ink = v != nullptr && is_liquid_ink_dab_type(v->dab_type);
       TilePicture* colour = p->plane_tiles(TargetPlane::colour);
       TilePicture* second = pen_type == kPenWetRemoveDensity ? p->plane_tiles(TargetPlane::depth)
                                                              : p->plane_tiles(TargetPlane::wet);
@@ -96,7 +96,7 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
     case kTargetChannel: {
       const stroke_channel_info channel = engine_stroke_channel();
       const int8_t kind = channel.kind;
-      if (kind == 0 || kind == 1) {
+      if (kind == kChannelCanvas || kind == kChannelLayerBound) {
         PaintTarget* target = engine_stroke_layer();
         TilePicture* colour = target ? target->plane_tiles(TargetPlane::colour) : nullptr;
         if (colour == nullptr) return false;

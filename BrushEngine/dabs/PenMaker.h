@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "BrushEngine/host/DabTypes.h"
 #include "BrushEngine/host/EngineAlerts.h"
 #include "BrushEngine/host/PenTypes.h"
 #include "platform/memory.h"
@@ -77,15 +78,8 @@ struct PenTable {
 
 // ---- Variant values ----------------------------------------------------------
 
-// Dab types with a pen, and the one stroke type that needs none.
-inline constexpr int32_t kDabCircular = 0;
-inline constexpr int32_t kDabSinglePixel = 1;
-inline constexpr int32_t kDabStaticBristle = 2;
-inline constexpr int32_t kDabCaptured = 3;
-inline constexpr int32_t kDabEraser = 4;
+// The one stroke type that needs no pen (the dab types are DabTypes.h's).
 inline constexpr int32_t kStrokeImageHose = 3;
-// The rendered dab type, whose dab is drawn from its brush source.
-inline constexpr int32_t kDabRendered = 13;
 
 // Profiles.
 inline constexpr int32_t kProfileCusp = 1;

@@ -317,5 +317,6 @@ bool needs_source_rows() {
   const brush_variant* v = engine_current_variant();
   if (v == nullptr || v->resat == 1.0f) return false;
   const auto mode = engine_state().callbacks.current_brush_mode_code;
-  return (mode != nullptr && mode() == 5) || (v->behavior_flags & 64) != 0;
+  return (mode != nullptr && MethodCategory(mode()) == MethodCategory::kClone) ||
+         (v->behavior_flags & 64) != 0;
 }

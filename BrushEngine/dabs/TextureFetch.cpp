@@ -95,13 +95,14 @@ void ReadWrapped(TilePicture* plane, int32_t row, int32_t col, int32_t w, int32_
 void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
   PaintTarget* s = engine_clone_source();
   if (s == nullptr || out == nullptr || count <= 0) return;
-  const int16_t mode = engine_state().globals.clone_mode ? *engine_state().globals.clone_mode : 0;
-  if (mode >= 2) {
+  const int16_t mode =
+      engine_state().globals.clone_mode ? *engine_state().globals.clone_mode : kCloneModeNone;
+  if (mode >= kCloneModeTwoPoint) {
     PaintTarget* front = engine_front_canvas();
     std::fill(out, out + count, front ? front->target_facts().paper_colour : 0xFFFFFFFFu);
-    if (mode == 2 || mode == 3) {
+    if (is_affine_clone_mode(mode)) {
       fetch_clone_row_affine(x, y, count, out);
-    } else if (mode == 4) {
+    } else if (mode == kCloneModeFourPoint) {
       const brush_variant* v = TextureVariant();
       if (v != nullptr && v->clone_type == kClonePerspective)
         fetch_clone_row_perspective(x, y, count, out);
@@ -270,7 +271,7 @@ void set_saved_dab_position(uint32_t position) {
 bool uses_saved_dab_position() {
   const brush_variant* v = TextureVariant();
   const auto mode = engine_state().callbacks.current_brush_mode_code;
-  return (mode != nullptr && mode() == 5) ||
+  return (mode != nullptr && MethodCategory(mode()) == MethodCategory::kClone) ||
          (v != nullptr && (v->behavior_flags & kMultiColorBrush));
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "BrushEngine/host/DabTypes.h"
 #include "BrushEngine/host/PenTypes.h"
 
 struct brush_variant {
@@ -218,13 +219,13 @@ inline void copy_brush_variant(brush_variant* destination, const brush_variant* 
 
 // The plug-in identity belongs to plug-in variants only: the brush plug-in
 // fields ("identifier", "res-type", "private-data") survive while the dab
-// type is below 5 and "PluginBrush" is set, the plug-in layer fields
-// ("pf-...") while it is below 5 and "PluginFloater" is set; otherwise each
+// type is a classic one and "PluginBrush" is set, the plug-in layer fields
+// ("pf-...") while it is a classic one and "PluginFloater" is set; otherwise each
 // set is cleared to zero bytes. Applied before a record is written.
 constexpr uint32_t kPenControlPluginBrush = 0x100;
 constexpr uint32_t kPenControlPluginFloater = 0x200;
 inline void clear_stale_plugin_identity(brush_variant* v) {
-  const bool plugin_dab = v->dab_type < 5;
+  const bool plugin_dab = is_classic_dab_type(v->dab_type);
   if (!plugin_dab || (v->pen_control_flags & kPenControlPluginFloater) == 0) {
     std::memset(v->pf_identifier, 0, sizeof v->pf_identifier);
     v->pf_res_type = 0;
@@ -245,34 +246,31 @@ inline float mean_float(float a, float b) {
   return (a + b) * 0.5f;
 }
 
-// Dab-type families: "BlendCamelHair", "BlendFlat", "DigitalOilTool"; the flat
-// bristle types; the palette-knife types.
+// The dab-type families of a variant (DabTypes.h).
 inline bool is_blend_or_digital_oil_dab_type(const brush_variant& v) {
-  return v.dab_type == 24 || v.dab_type == 25 || v.dab_type == 26;
+  return is_blend_or_digital_oil_dab_type(v.dab_type);
 }
 inline bool is_flat_dab_type(const brush_variant& v) {
-  return v.dab_type == 6 || v.dab_type == 15 || v.dab_type == 20 || v.dab_type == 25;
+  return is_flat_dab_type(v.dab_type);
 }
 inline bool is_palette_knife_dab_type(const brush_variant& v) {
-  return v.dab_type == 7 || v.dab_type == 16 || v.dab_type == 21;
+  return is_palette_knife_dab_type(v.dab_type);
 }
-// "Eraser"; "LiquidInkCamelHair" .. "LiquidInkAirbrush"; "WaterColorCamelHair"
-// .. "WaterColorAirbrush".
 inline bool is_eraser_dab_type(const brush_variant& v) {
-  return v.dab_type == 4;
+  return v.dab_type == kDabEraser;
 }
 inline bool is_liquid_ink_dab_type(const brush_variant& v) {
-  return v.dab_type >= 14 && v.dab_type <= 18;
+  return is_liquid_ink_dab_type(v.dab_type);
 }
 inline bool is_watercolor_dab_type(const brush_variant& v) {
-  return v.dab_type >= 19 && v.dab_type <= 23;
+  return is_watercolor_dab_type(v.dab_type);
 }
 // A variant that paints on a watercolour layer: a watercolour dab type, or a
-// plain dab type (below 4) with one of the wet methods "GrainWetSubtractive",
-// "WetRemoveDensity", "WetDiffuseSubtractive" (22-24).
+// plain dab type (below the eraser) with one of the wet methods
+// "GrainWetSubtractive", "WetRemoveDensity", "WetDiffuseSubtractive" (22-24).
 inline bool needs_watercolor_layer(const brush_variant& v) {
   if (is_watercolor_dab_type(v)) return true;
-  return v.dab_type < 4 && v.pen_type >= 22 && v.pen_type <= 24;
+  return v.dab_type < kDabEraser && v.pen_type >= 22 && v.pen_type <= 24;
 }
 // "GrainDigitalWetSubtractive" .. "GrainMarkerOpacity" (35-39).
 inline bool is_digital_wet_or_marker_pen_type(const brush_variant& v) {

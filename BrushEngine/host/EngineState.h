@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "BrushEngine/host/ChannelKinds.h"
 #include "BrushEngine/host/PaintTarget.h"
 #include "rip/GeometryTypes.h"
 
@@ -120,7 +121,7 @@ struct engine_host_globals {
   int16_t* clone_base_offset_x;           // 13: before jitter
   int16_t* clone_base_offset_y;           // 14
   int16_t* clone_alignment;               // 15: destination points placed
-  int16_t* clone_mode;                    // 16: 0 none, 1 offset, 2-3 affine, 4 four-point
+  int16_t* clone_mode;                    // 16: the clone mode (CloneSource.h)
   uint8_t* clone_follows_stroke;          // 17
   int16_t* grain_offset_x;                // 18
   int16_t* grain_offset_y;                // 19
@@ -483,24 +484,23 @@ inline PaintTarget* engine_front_canvas() {
   return slot != nullptr ? *slot : nullptr;
 }
 // The channel entry the stroke edits (slot 61), as the stroke's pictures
-// describe it: kind 0 (and no plane) while none is edited; 2 to 4 the mask
-// kinds, whose own one-byte plane the stroke paints.
+// describe it: the composite (and no plane) while none is edited; a mask
+// kind (ChannelKinds.h), whose own one-byte plane the stroke paints.
 struct stroke_channel_info {
-  int8_t kind = 0;
+  int8_t kind = kChannelCanvas;
   TilePicture* plane = nullptr;
 };
 stroke_channel_info engine_stroke_channel();
-// The kind byte (0-4) of the stroke's channel entry (host slot 61): 0 (the
-// composite) without one.
+// The kind byte of the stroke's channel entry (host slot 61): the composite
+// without one.
 inline int8_t stroke_channel_kind() {
   return engine_stroke_channel().kind;
 }
 // The one-byte plane of the mask the stroke paints into: its channel entry
-// (host slot 61) when that is a mask (kind 2, 3 or 4). Null for any other
-// stroke.
+// (host slot 61) when that is a mask. Null for any other stroke.
 inline TilePicture* stroke_mask_plane() {
   const stroke_channel_info channel = engine_stroke_channel();
-  return channel.kind >= 2 && channel.kind <= 4 ? channel.plane : nullptr;
+  return is_mask_channel_kind(channel.kind) ? channel.plane : nullptr;
 }
 // The host's stroke plane flag: the stroke saves the tiles it changes.
 inline bool engine_stroke_plane_flag() {

@@ -14,12 +14,15 @@ namespace {
 constexpr uint8_t kInvertBit = 4;
 constexpr uint8_t kDigBit = 8;
 
-// The merge mode of a run, or 0 when the run writes nothing.
+// What Mode answers for a run that writes nothing.
+constexpr int kModeNothing = 0;
+
+// The merge mode of a run, or kModeNothing when the run writes nothing.
 int Mode(const merge_run* run, const dab_state* s) {
-  if (run == nullptr || s == nullptr || run->count <= 0) return 0;
+  if (run == nullptr || s == nullptr || run->count <= 0) return kModeNothing;
   const int mode = run->mode & 0xF;
-  if (mode != kMaskNone && !is_masked_mode(mode)) return 0;
-  if (mode != kMaskNone && run->mask_pixels == nullptr) return 0;
+  if (mode != kMaskNone && !is_masked_mode(mode)) return kModeNothing;
+  if (mode != kMaskNone && run->mask_pixels == nullptr) return kModeNothing;
   return mode;
 }
 
@@ -120,7 +123,7 @@ bool DepthRunOk(const merge_run* run) {
 template <typename Amount>
 void DepthAdd(merge_run* run, dab_state* s, Amount amount) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !DepthRunOk(run)) return;
+  if (mode == kModeNothing || !DepthRunOk(run)) return;
   const bool dig = (s->z_drawing_mask & kDigBit) != 0;
   for (int32_t i = 0; i < run->count; ++i) {
     const int32_t c = run->coverage[i];
@@ -145,7 +148,7 @@ int64_t DepthScale(const dab_state* s, int mode, int32_t c, int32_t w, int shift
 
 void channel_merge_flat(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !ChannelRunOk(run)) return;
+  if (mode == kModeNothing || !ChannelRunOk(run)) return;
   const int32_t p = s->dab_colour & 0xFF, o257 = s->opacity_x257;
   ForCovered(run, s, [&](int32_t i, int32_t, uint8_t* d) {
     int32_t w;
@@ -161,7 +164,7 @@ void channel_merge_flat(merge_run* run, dab_state* s) {
 
 void channel_merge_opacity(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !ChannelRunOk(run)) return;
+  if (mode == kModeNothing || !ChannelRunOk(run)) return;
   const int32_t p = s->dab_colour & 0xFF;
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     *d = Blend(*d, OpacityWeight(s, run, mode, i, c), p);
@@ -170,7 +173,7 @@ void channel_merge_opacity(merge_run* run, dab_state* s) {
 
 void channel_merge_eraser(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !ChannelRunOk(run)) return;
+  if (mode == kModeNothing || !ChannelRunOk(run)) return;
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     *d = Blend(*d, OpacityWeight(s, run, mode, i, c), 255);
   });
@@ -178,7 +181,7 @@ void channel_merge_eraser(merge_run* run, dab_state* s) {
 
 void channel_merge_grain_opacity(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !ChannelRunOk(run) || run->grain == nullptr) return;
+  if (mode == kModeNothing || !ChannelRunOk(run) || run->grain == nullptr) return;
   const int32_t p = s->dab_colour & 0xFF;
   const int64_t o516 = s->opacity_x516, o257 = s->opacity_x257;
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
@@ -194,7 +197,7 @@ void channel_merge_grain_opacity(merge_run* run, dab_state* s) {
 
 void channel_merge_grain_bandpass(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !ChannelRunOk(run) || run->grain == nullptr) return;
+  if (mode == kModeNothing || !ChannelRunOk(run) || run->grain == nullptr) return;
   const int32_t p = s->dab_colour & 0xFF, o257 = s->opacity_x257;
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     const int32_t h = GrainBand(s, run, mode, i, c, run->grain[i]);
@@ -206,7 +209,7 @@ void channel_merge_grain_bandpass(merge_run* run, dab_state* s) {
 
 void channel_merge_subtractive(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !ChannelRunOk(run) || !HasRamp(s)) return;
+  if (mode == kModeNothing || !ChannelRunOk(run) || !HasRamp(s)) return;
   const uint64_t o16 = s->opacity_16, o258 = uint32_t(int32_t(s->opacity_x258));
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     uint32_t a;
@@ -220,7 +223,7 @@ void channel_merge_subtractive(merge_run* run, dab_state* s) {
 
 void channel_merge_grain_subtractive(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !ChannelRunOk(run) || run->grain == nullptr || !HasRamp(s)) return;
+  if (mode == kModeNothing || !ChannelRunOk(run) || run->grain == nullptr || !HasRamp(s)) return;
   const int64_t o258 = s->opacity_x258, o257 = s->opacity_x257;
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     const int64_t gf = GrainFactor(s, run->grain[i]);
@@ -235,7 +238,7 @@ void channel_merge_grain_subtractive(merge_run* run, dab_state* s) {
 
 void channel_merge_grain_bandpass_subtractive(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !ChannelRunOk(run) || run->grain == nullptr || !HasRamp(s)) return;
+  if (mode == kModeNothing || !ChannelRunOk(run) || run->grain == nullptr || !HasRamp(s)) return;
   const uint32_t o257 = uint32_t(int32_t(s->opacity_x257));
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     const int32_t h = GrainBand(s, run, mode, i, c, run->grain[i]);
@@ -247,7 +250,7 @@ void channel_merge_grain_bandpass_subtractive(merge_run* run, dab_state* s) {
 
 void channel_merge_bandpass_subtractive(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !ChannelRunOk(run) || !HasRamp(s)) return;
+  if (mode == kModeNothing || !ChannelRunOk(run) || !HasRamp(s)) return;
   const uint32_t o257 = uint32_t(int32_t(s->opacity_x257));
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     int32_t h;
@@ -262,7 +265,7 @@ void channel_merge_bandpass_subtractive(merge_run* run, dab_state* s) {
 
 void channel_merge_grain_threshold_subtractive(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !ChannelRunOk(run) || run->grain == nullptr || !HasRamp(s)) return;
+  if (mode == kModeNothing || !ChannelRunOk(run) || run->grain == nullptr || !HasRamp(s)) return;
   const uint32_t step = Step(s, s->opacity_16);
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     const int32_t g = run->grain[i];
@@ -279,7 +282,7 @@ void channel_merge_grain_threshold_subtractive(merge_run* run, dab_state* s) {
 
 void channel_merge_grain_threshold(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !ChannelRunOk(run) || run->grain == nullptr) return;
+  if (mode == kModeNothing || !ChannelRunOk(run) || run->grain == nullptr) return;
   const uint8_t p = uint8_t(s->dab_colour & 0xFF);
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     const int32_t g = run->grain[i];
@@ -294,7 +297,7 @@ void channel_merge_grain_threshold(merge_run* run, dab_state* s) {
 
 void channel_merge_linoleum(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !ChannelRunOk(run)) return;
+  if (mode == kModeNothing || !ChannelRunOk(run)) return;
   const int64_t o = s->opacity, o257 = s->opacity_x257;
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     int64_t a;
@@ -314,7 +317,7 @@ void merge_nothing(merge_run*, dab_state*) {}
 
 void depth_merge_pen_raise(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !DepthRunOk(run) || run->source_words == nullptr) return;
+  if (mode == kModeNothing || !DepthRunOk(run) || run->source_words == nullptr) return;
   for (int32_t i = 0; i < run->count; ++i) {
     const int32_t c = run->coverage[i];
     if (c == 0) continue;
@@ -332,7 +335,7 @@ void depth_merge_pen(merge_run* run, dab_state* s) {
 
 void depth_merge_pen_limit(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
-  if (mode == 0 || !DepthRunOk(run)) return;
+  if (mode == kModeNothing || !DepthRunOk(run)) return;
   for (int32_t i = 0; i < run->count; ++i) {
     const int32_t c = run->coverage[i];
     if (c == 0) continue;

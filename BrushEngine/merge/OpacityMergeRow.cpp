@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/merge/OpacityMergeRow.h"
 #include "rip/PackedColour.h"
 
@@ -235,7 +236,7 @@ int32_t OpacityRowTarget(const opacity_row& row) {
   Consts k;
   k.op16447 = hn::Set(d, row.opacity_x16447);
   k.op516 = hn::Set(d, row.opacity_x516);
-  k.selection_flip = hn::Set(d, row.mode == 3 ? 255 : 0);
+  k.selection_flip = hn::Set(d, row.mode == kMaskInverted ? 255 : 0);
   k.r = hn::Set(d, int32_t((row.colour >> 16) & 0xFF));
   k.g = hn::Set(d, int32_t((row.colour >> 8) & 0xFF));
   k.b = hn::Set(d, int32_t(row.colour & 0xFF));
@@ -243,7 +244,7 @@ int32_t OpacityRowTarget(const opacity_row& row) {
   k.g_dark = hn::Sub(hn::Set(d, 255), k.g);
   k.b_dark = hn::Sub(hn::Set(d, 255), k.b);
   k.lower_lanes = hn::Sub(hn::Shl(hn::Set(d, 1), hn::Iota(d, 0)), hn::Set(d, 1));
-  const bool masked = row.mode != 1;
+  const bool masked = row.mode != kMaskNone;
   if (masked && row.white_amounts) return RowLoop<true, true>(row, k);
   if (masked) return RowLoop<true, false>(row, k);
   if (row.white_amounts) return RowLoop<false, true>(row, k);
@@ -274,7 +275,7 @@ int32_t merge_opacity_row_scalar(const opacity_row& row, int32_t begin, int32_t 
                                  int32_t taken) {
   using namespace opacity_merge_row_detail;
   using namespace packed_colour_detail;
-  const bool masked = row.mode != 1;
+  const bool masked = row.mode != kMaskNone;
   const int32_t tr = Channel(row.colour, 16), tg = Channel(row.colour, 8),
                 tb = Channel(row.colour, 0);
   for (int32_t i = begin; i < end; ++i) {
@@ -283,7 +284,7 @@ int32_t merge_opacity_row_scalar(const opacity_row& row, int32_t begin, int32_t 
     int32_t w;
     if (masked) {
       const int32_t top = int32_t(row.selection[i] >> 24);
-      const int32_t m = row.mode == 2 ? top : 255 - top;
+      const int32_t m = row.mode == kMaskSelection ? top : 255 - top;
       w = int32_t((int64_t(c) * row.opacity_x516 * m + 512) >> 10);
     } else {
       w = (c * row.opacity_x16447 + 64) >> 7;

@@ -28,7 +28,7 @@ bool register_brush_model(const BrushModel& model) {
   std::vector<BrushModel>& models = RegistryModels();
   for (size_t i = 0; i < model.types.size(); ++i) {
     const BrushType& t = model.types[i];
-    if (t.dab_type <= 4 || t.type_code < 0) return false;
+    if (is_classic_dab_type(t.dab_type) || t.type_code < 0) return false;
     for (size_t j = 0; j < i; ++j)
       if (model.types[j].dab_type == t.dab_type || model.types[j].type_code == t.type_code)
         return false;

@@ -1,7 +1,8 @@
 // The brush models the engine paints with, by the brush types they serve.
 //
 // A brush type is a value of the variant's "dab-type" above the classic ones
-// (0 to 4 paint through the classic dab path and no model). A model also
+// (which paint through the classic dab path and no model), named by
+// DabTypes.h, whose families say which forms each model paints. A model also
 // numbers each of its types with a type code: the brush table's entry for
 // it, which the model's object for that type is made with and reads back
 // through CBrush::type_code() (the spatter model tells its disc, pixel,
@@ -18,6 +19,8 @@
 
 #include <cstdint>
 #include <span>
+
+#include "BrushEngine/host/DabTypes.h"
 
 class CBrush;
 struct engine_context;
@@ -40,7 +43,7 @@ struct BrushModel {
 
 // Adds a model; a model of the same name registered again replaces its
 // earlier registration. False, with nothing changed, for a model without a
-// name, factory or types, with a dab-type of 4 or less or a negative type
+// name, factory or types, with a classic dab-type or a negative type
 // code, or with a dab-type or type code another model (or the model itself)
 // serves already.
 bool register_brush_model(const BrushModel& model);

@@ -156,7 +156,7 @@ void ScanTriangle(triangle_rasteriser* r, const FloatPoint p_in[3], const FloatP
 int16_t TriangleKind(bool depth) {
   if (depth) return kTargetDepth;
   const int8_t kind = stroke_channel_kind();
-  return kind >= 1 && kind <= 4 ? kTargetChannel : kTargetLayer;
+  return kind >= kChannelLayerBound && kind <= kChannelLayerMask ? kTargetChannel : kTargetLayer;
 }
 
 int32_t RasteriseTriangleTile(PlaneRequest* request, PlaneTileView* view) {
@@ -392,7 +392,7 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
   const brush_variant* v = engine_current_variant();
   if (v == nullptr || v->resat == 1.0f || target == nullptr) return colour;
   EnginePixel d = 0;
-  if (const int8_t kind = stroke_channel_kind(); brush != nullptr && kind >= 2 && kind <= 4) {
+  if (const int8_t kind = stroke_channel_kind(); brush != nullptr && is_mask_channel_kind(kind)) {
     const uint32_t value =
         e.callbacks.get_channel_value_wrapped
             ? e.callbacks.get_channel_value_wrapped(target, 0, clamp_to_int16(x), clamp_to_int16(y))

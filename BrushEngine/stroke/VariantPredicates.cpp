@@ -20,18 +20,41 @@ constexpr uint32_t mask_range(int first, int last) {
   return mask;
 }
 
-constexpr uint32_t kHardMedia = mask_of({0, 3, 4});
-constexpr uint32_t kBristleFamily =
-    mask_range(5, 8) | mask_range(14, 17) | mask_range(19, 22) | mask_of({24, 25});
-constexpr uint32_t kNoJitter = mask_of({12, 13, 26});
-constexpr uint32_t kFlow = mask_of({8, 9, 10, 11, 12, 18, 23});
+// The bristle forms: camel hair, flat, palette knife and bristle spray, in
+// every medium that has them.
+constexpr uint32_t mask_of_bristle_forms(DabMedium medium) {
+  uint32_t mask = 0;
+  for (int t = 0; t < kDabTypeCount; ++t)
+    if (dab_type_has_medium(t, medium) &&
+        (dab_type_has_form(t, DabForm::kCamelHair) || dab_type_has_form(t, DabForm::kFlat) ||
+         dab_type_has_form(t, DabForm::kPaletteKnife) ||
+         dab_type_has_form(t, DabForm::kBristleSpray)))
+      mask |= 1u << t;
+  return mask;
+}
+
+constexpr uint32_t kHardMedia = mask_of({kDabCircular, kDabCaptured, kDabEraser});
+constexpr uint32_t kWatercolorBristle = mask_of_bristle_forms(DabMedium::kWatercolour);
+constexpr uint32_t kLiquidInkBristle = mask_of_bristle_forms(DabMedium::kLiquidInk);
+constexpr uint32_t kBristleFamily = mask_of_bristle_forms(DabMedium::kDry) | kLiquidInkBristle |
+                                    kWatercolorBristle | mask_of_bristle_forms(DabMedium::kBlend);
+constexpr uint32_t kNoJitter = mask_of({kDabProjection, kDabRendered, kDabDigitalOilTool});
+constexpr uint32_t kFlow =
+    mask_of({kDabBristleSpray, kDabAirbrush, kDabPixelAirbrush, kDabLineAirbrush, kDabProjection,
+             kDabLiquidInkAirbrush, kDabWaterColorAirbrush});
 constexpr uint32_t kAngleExpression =
-    mask_of({0, 3, 4, 5, 6, 7, 14, 15, 16, 19, 20, 21, 24, 25, 26});
+    mask_of({kDabCircular, kDabCaptured, kDabEraser, kDabCamelHair, kDabFlat, kDabPaletteKnife,
+             kDabLiquidInkCamelHair, kDabLiquidInkFlat, kDabLiquidInkPaletteKnife,
+             kDabWaterColorCamelHair, kDabWaterColorFlat, kDabWaterColorPaletteKnife,
+             kDabBlendCamelHair, kDabBlendFlat, kDabDigitalOilTool});
+// The eraser and every brush-model type up to the last bit, known or not,
+// except the pixel and line airbrushes, the projection, the rendered dab and
+// the digital-oil tool.
 constexpr uint32_t kFeatureSize =
-    mask_of({4}) | (mask_range(5, 31) & ~mask_of({10, 11, 12, 13, 26}));
-constexpr uint32_t kNoResaturation = mask_of({11, 26});
-constexpr uint32_t kWatercolorBristle = mask_range(19, 22);
-constexpr uint32_t kLiquidInkBristle = mask_range(14, 17);
+    mask_of({kDabEraser}) |
+    (mask_range(kDabCamelHair, 31) & ~mask_of({kDabPixelAirbrush, kDabLineAirbrush, kDabProjection,
+                                               kDabRendered, kDabDigitalOilTool}));
+constexpr uint32_t kNoResaturation = mask_of({kDabLineAirbrush, kDabDigitalOilTool});
 
 // Membership of a dab type in a set; types outside 0-31 are in none (a
 // negative one included: it would not name a bit).
@@ -40,7 +63,6 @@ bool in_set(const brush_variant& v, uint32_t mask) {
 }
 
 constexpr int16_t kImageHoseStroke = 3;
-constexpr int32_t kRenderedDab = 13;
 constexpr int16_t kPatternOpacitySource = 5;
 
 // The subtractive methods: Subtractive, GrainPenSubtractive, the bandpass
@@ -64,7 +86,8 @@ bool covering_method(int32_t pen) {
 // method decides. Image hoses and the other brush-model dabs do not.
 bool method_decides(const brush_variant& v) {
   if (v.stroke_type == kImageHoseStroke) return false;
-  return v.dab_type < 5 || (v.dab_type == kRenderedDab && v.brush_source == kPatternOpacitySource);
+  return is_classic_dab_type(v.dab_type) ||
+         (v.dab_type == kDabRendered && v.brush_source == kPatternOpacitySource);
 }
 
 BrushCompositeRequirements& composite_state() {

@@ -19,9 +19,9 @@
 inline constexpr uint32_t kDeformableBrushFlag = 0x400000;
 
 // --- Dab-type sets.
-// Dab type 5 and above (a plain comparison, so no upper limit).
+// Any type above the classic ones, known or not.
 inline bool dab_type_uses_brush_model(const brush_variant& v) {
-  return v.dab_type >= 5;
+  return is_brush_model_dab_type(v.dab_type);
 }
 bool dab_type_uses_hard_media(const brush_variant& v);
 bool dab_type_uses_dab_angle(const brush_variant& v);

@@ -107,7 +107,7 @@ void reset_brush_model() {
 }
 // The brush models are dab types 5 and above.
 void reset_brush_model_for_dab_type() {
-  if (current_brush_variant().dab_type > 4) reset_brush_model();
+  if (is_brush_model_dab_type(current_brush_variant().dab_type)) reset_brush_model();
 }
 float field_of(int32_t cell) {
   return field_from_cell(cell);
@@ -784,14 +784,15 @@ void publish_align_to_path() {
 void apply_deformable(bool on, bool record) {
   cm_set_flag(kDeformableBrushFlag, on ? 1 : 0);
   const brush_variant& v = current_brush_variant();
-  if (v.dab_type >= 5) reset_brush_model();
+  if (is_brush_model_dab_type(v.dab_type)) reset_brush_model();
   if (record) record_brush_parameter16(kDeformableBrush, on ? 1 : 0);
   cm_publish_state(kSourceDeformable, on);
   cm_set_source_value(kSourceBrushTip, brush_tip_index());
   cm_set_source_value(kSourceOilTip, oil_tip_index());
   const bool counts = variant_deformable_brush_on(v);
-  cm_enable(kSourceBrushTip, counts || (v.dab_type != 1 && !dab_type_is_bristle_family(v)));
-  cm_enable(kSourceOilTip, counts || v.dab_type == 24 || v.dab_type == 25 || v.dab_type == 26);
+  cm_enable(kSourceBrushTip,
+            counts || (v.dab_type != kDabSinglePixel && !dab_type_is_bristle_family(v)));
+  cm_enable(kSourceOilTip, counts || is_blend_or_digital_oil_dab_type(v.dab_type));
 }
 
 const ValueMember* find_value_member(int16_t index) {

@@ -76,13 +76,13 @@ Classes classes_of(const brush_variant& v) {
   c.deformable_allowed = dab_type_allows_deformable_brush(v);
   c.deformable_on = variant_deformable_brush_on(v);
   c.squeezed = variant_dab_is_empty(v);
-  c.liquid_ink = v.dab_type >= 14 && v.dab_type <= 18;
-  c.watercolour = v.dab_type >= 19 && v.dab_type <= 23;
+  c.liquid_ink = is_liquid_ink_dab_type(v.dab_type);
+  c.watercolour = is_watercolor_dab_type(v.dab_type);
   c.wet_method = v.pen_type >= 35 && v.pen_type <= 39;
   c.classic = !c.model;
   c.hose = v.stroke_type == 3;
   c.mode2 = current_brush_mode_code() == 2;
-  c.volume = c.liquid_ink || v.dab_type == 4;
+  c.volume = c.liquid_ink || v.dab_type == kDabEraser;
   c.resat = c.resaturation && !c.mode2;
   c.depth = (v.z_drawing_mask & kDrawDepth) != 0;
   return c;
@@ -182,15 +182,15 @@ void sync_dab_type(const brush_variant& v) {
   value(155, v.dab_type);
   for (int16_t item = 6; item <= 27; ++item) menu_item(kBrushMenuDabType, item, v.stroke_type == 0);
   value(84, v.brush_source);
-  enable(v.dab_type >= 11 && v.dab_type <= 13, {84});
+  enable(v.dab_type >= kDabLineAirbrush && v.dab_type <= kDabRendered, {84});
   int16_t enabled_items = 0;
-  if (v.dab_type == 11) enabled_items = 2;
-  if (v.dab_type == 12) enabled_items = 5;
-  if (v.dab_type == 13) enabled_items = 6;
+  if (v.dab_type == kDabLineAirbrush) enabled_items = 2;
+  if (v.dab_type == kDabProjection) enabled_items = 5;
+  if (v.dab_type == kDabRendered) enabled_items = 6;
   if (enabled_items != 0)
     for (int16_t item = 1; item <= 6; ++item)
       menu_item(kBrushMenuBrushSource, item, item <= enabled_items);
-  enable_bristle_controls(v.dab_type == 2);
+  enable_bristle_controls(v.dab_type == kDabStaticBristle);
   enable(false, {19});
 }
 
@@ -201,7 +201,7 @@ void sync_size_to_well(const brush_variant& v, const Classes& c) {
   cell(81, s.size_plus_minus);
   enable(!c.palette_knife, {81});
   cell(82, s.size_step);
-  enable(v.dab_type != 1 && c.classic && !c.hose, {82});
+  enable(v.dab_type != kDabSinglePixel && c.classic && !c.hose, {82});
   cell(10, s.angle);
   enable(c.angle, {10});
   cell(11, s.angle_range);
@@ -211,7 +211,7 @@ void sync_size_to_well(const brush_variant& v, const Classes& c) {
   cell(12, s.squeeze);
   enable(c.angle && !c.squeezed, {12});
   value(87, brush_tip_index());
-  enable(c.deformable_on || (v.dab_type != 1 && !c.bristle), {87});
+  enable(c.deformable_on || (v.dab_type != kDabSinglePixel && !c.bristle), {87});
   value(397, oil_tip_index());
   enable(c.deformable_on || c.blend, {397});
   cell(154, s.spacing);
@@ -226,7 +226,7 @@ void sync_size_to_well(const brush_variant& v, const Classes& c) {
   cell(5, s.clumpiness);
   cell(6, s.hair_scale);
   cell(8, s.scale_size);
-  enable_bristle_controls(v.dab_type == 2);
+  enable_bristle_controls(v.dab_type == kDabStaticBristle);
   cell(152, s.jitter);
   enable(c.jitter, {152});
   cell(98, s.clone_jitter_amount);

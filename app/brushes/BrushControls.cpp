@@ -139,7 +139,7 @@ const void* brush_model_owner_tool() {
 }
 
 void select_brush_model_for_dab_type() {
-  if (current_brush_variant().dab_type <= 4) return;
+  if (is_classic_dab_type(current_brush_variant().dab_type)) return;
   // The engine keeps the table of dab types to models and resets the model.
   select_current_brush();
   const engine_context* context = current_engine_context();
@@ -671,7 +671,7 @@ void apply_brush_size(bool reset_model) {
     sub->radius = float(fixed_exp(brush_data_sources().substitution_radius.GetValue()) / 65536.0);
   else
     current_brush_variant().radius = r;
-  if (reset_model && current_brush_variant().dab_type > 4) {
+  if (reset_model && is_brush_model_dab_type(current_brush_variant().dab_type)) {
     engine_context* context = current_engine_context();
     if (context != nullptr && context->current_brush != nullptr) context->current_brush->Reset();
   }
@@ -767,7 +767,7 @@ void take_dab_build_snapshot() {
 
 bool brush_needs_build() {
   const brush_variant& v = current_brush_variant();
-  if (v.dab_type >= 5 || v.stroke_type == kStrokeTypeImageHose) return false;
+  if (is_brush_model_dab_type(v.dab_type) || v.stroke_type == kStrokeTypeImageHose) return false;
   if (!brush_control_state().has_build_snapshot) return true;
   const DabBuildSnapshot a = snapshot_of(v);
   const DabBuildSnapshot& b = brush_control_state().build_snapshot;

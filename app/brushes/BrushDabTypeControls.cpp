@@ -72,12 +72,6 @@ void dt_preview_and_ghost() {
   brush_ghost_outdated();
 }
 
-bool is_liquid_ink(const brush_variant& v) {
-  return v.dab_type >= 14 && v.dab_type <= 18;
-}
-bool is_watercolour(const brush_variant& v) {
-  return v.dab_type >= 19 && v.dab_type <= 23;
-}
 bool is_wet_or_marker_pen(const brush_variant& v) {
   return v.pen_type >= 35 && v.pen_type <= 39;
 }
@@ -106,11 +100,11 @@ void enable_for_dab_type(const brush_variant& v) {
   const bool not_hose = v.stroke_type != kStrokeImageHose;
   const int16_t mode = current_brush_mode_code();
 
-  dt_enable(v.dab_type == 2, {5, 6, 8, 9});
+  dt_enable(v.dab_type == kDabStaticBristle, {5, 6, 8, 9});
   dt_enable(!is_palette_knife_dab_type(v), {81});
-  dt_enable(v.dab_type != 1 && !model, {82});
+  dt_enable(v.dab_type != kDabSinglePixel && !model, {82});
   dt_enable(feature, {47});
-  dt_enable(v.dab_type >= 11 && v.dab_type <= 13, {84});
+  dt_enable(v.dab_type >= kDabLineAirbrush && v.dab_type <= kDabRendered, {84});
   dt_enable(angle, {10, 11, 13});
   dt_enable(angle && !variant_dab_is_empty(v), {12});
   dt_enable(angle || angle_expression, {156, 157});
@@ -127,16 +121,17 @@ void enable_for_dab_type(const brush_variant& v) {
   dt_enable(jitter, {170, 171, 152});
   dt_enable(jitter && v.jitter_animator == kDirection, {36});
   dt_enable(v.stroke_type == kStrokeRake && !model, {280, 281, 282, 283, 284});
-  dt_enable(deformable_on || (v.dab_type != 1 && !bristle), {87});
+  dt_enable(deformable_on || (v.dab_type != kDabSinglePixel && !bristle), {87});
   dt_enable(deformable_on || blend, {397});
   enable_grain_controls(v);
   const bool resaturation = variant_allows_resaturation(v) && mode != 2;
   dt_enable(resaturation, {174, 175, 79});
   dt_enable(resaturation && v.resat_animator == kDirection, {39});
-  const bool volume = is_liquid_ink(v) || v.dab_type == 4;
+  const bool volume = is_liquid_ink_dab_type(v) || v.dab_type == kDabEraser;
   dt_enable(volume, {178, 179, 83, 89, 59, 52, 56, 78, 77, 16, 18, 17});
   dt_enable(volume && v.volume_animator == kDirection, {41});
-  dt_enable(v.wet != 0 || is_watercolour(v), {90, 76, 45, 46, 28, 20, 51, 346, 347, 27, 25, 26});
+  dt_enable(v.wet != 0 || is_watercolor_dab_type(v),
+            {90, 76, 45, 46, 28, 20, 51, 346, 347, 27, 25, 26});
   dt_enable(!blend, {24, 113, 230});
   dt_enable(not_hose && mode != 2 && !blend, {14, 158, 159});
   dt_enable(!model && not_hose, {325});
@@ -151,19 +146,19 @@ void enable_for_dab_type(const brush_variant& v) {
 // The brush-source menu allows what the dab types 11 to 13 can paint with.
 void adjust_brush_source(const brush_variant& v) {
   int16_t enabled_items = 0;
-  if (v.dab_type == 11)
+  if (v.dab_type == kDabLineAirbrush)
     enabled_items = 2;
-  else if (v.dab_type == 12)
+  else if (v.dab_type == kDabProjection)
     enabled_items = 5;
-  else if (v.dab_type == 13)
+  else if (v.dab_type == kDabRendered)
     enabled_items = 6;
   else
     return;
   for (int16_t item = 1; item <= 6; ++item)
     dt_menu_item(kBrushMenuBrushSource, item, item <= enabled_items);
-  if (v.dab_type == 11 && v.brush_source != 0 && v.brush_source != 1)
+  if (v.dab_type == kDabLineAirbrush && v.brush_source != 0 && v.brush_source != 1)
     set_brush_source(0);
-  else if (v.dab_type == 12 && v.brush_source == 5)
+  else if (v.dab_type == kDabProjection && v.brush_source == 5)
     set_brush_source(3);
 }
 
@@ -293,12 +288,13 @@ void set_stroke_type(int16_t code) {
   d::dt_enable(not_hose && mode != 2 && !blend, {158, 159, 14});
   d::dt_enable(not_hose && v.bleed_animator == d::kDirection, {30});
   d::dt_enable(!is_palette_knife_dab_type(v), {81});
-  d::dt_enable(v.dab_type != 1 && !model && not_hose, {82});
+  d::dt_enable(v.dab_type != kDabSinglePixel && !model && not_hose, {82});
   d::dt_enable(!model && not_hose, {44, 325});
   d::dt_enable(!model && not_hose && multi_color_loading_available(v, mode),
                {kSourceMultiColorLoading});
-  d::dt_enable(not_hose && v.dab_type != 11, {174, 175, 79});
-  d::dt_enable(not_hose && v.dab_type != 11 && v.resat_animator == d::kDirection, {39});
+  d::dt_enable(not_hose && v.dab_type != kDabLineAirbrush, {174, 175, 79});
+  d::dt_enable(not_hose && v.dab_type != kDabLineAirbrush && v.resat_animator == d::kDirection,
+               {39});
   d::dt_enable(!not_hose, {236, 238, 240});
   d::dt_enable(
       !not_hose && (v.rank1_animator == d::kDirection || v.rank2_animator == d::kDirection ||
@@ -347,7 +343,8 @@ int16_t brush_tip_index() {
   namespace d = dab_type_controls;
   const brush_variant& v = current_brush_variant();
   const bool deformable = variant_deformable_brush_on(v);
-  if (!deformable && (v.dab_type == 1 || dab_type_is_bristle_family(v))) return d::kNoTip;
+  if (!deformable && (v.dab_type == kDabSinglePixel || dab_type_is_bristle_family(v)))
+    return d::kNoTip;
   if (deformable || is_blend_or_digital_oil_dab_type(v))
     return v.oil_profile < d::kFirstOilProfile ? int16_t(v.oil_profile - 1) : d::kNoTip;
   return int16_t(v.profile - 1);

@@ -240,8 +240,8 @@ void set_expression_selector(int16_t index, int16_t item) {
       break;
     case Rule::kJitter:
       ex_enable(e->direction_source,
-                direction && current_brush_variant().dab_type != 12 &&
-                    current_brush_variant().dab_type != 13,
+                direction && current_brush_variant().dab_type != kDabProjection &&
+                    current_brush_variant().dab_type != kDabRendered,
                 false);
       break;
     case Rule::kColour:

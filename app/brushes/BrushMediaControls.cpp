@@ -28,9 +28,6 @@ void mc_enable_source(int32_t id, bool enabled) {
 void mc_set_source_value(int32_t id, int32_t value, bool flag) {
   set_data_source_value(id, value, flag);
 }
-bool mc_is_blend_or_digital_oil(const brush_variant& v) {
-  return v.dab_type >= 24 && v.dab_type <= 26;
-}
 
 }  // namespace
 
@@ -58,7 +55,7 @@ void set_impasto_draw_to_index(int16_t index) {
   // This rule keeps negative depth off for the blend and digital-oil types,
   // unlike the sync and the dab-type change.
   const bool depth = (v.z_drawing_mask & kDrawDepth) != 0;
-  const bool blend = mc_is_blend_or_digital_oil(v);
+  const bool blend = is_blend_or_digital_oil_dab_type(v);
   mc_enable_source(162, depth);
   mc_enable_source(163, depth);
   mc_enable_source(215, depth && !blend);
@@ -79,9 +76,10 @@ void set_impasto_depth_method_index(int16_t index) {
 void update_impasto_draw_to_availability() {
   if (!menu_exists(kBrushMenuImpastoDrawTo)) return;
   const brush_variant& v = current_brush_variant();
-  const bool liquid_ink = v.dab_type >= 14 && v.dab_type <= 18;
-  const bool watercolour = v.dab_type >= 19 && v.dab_type <= 23;
-  const bool unavailable = liquid_ink || watercolour || (v.wet != 0 && v.dab_type < 5);
+  const bool liquid_ink = is_liquid_ink_dab_type(v.dab_type);
+  const bool watercolour = is_watercolor_dab_type(v.dab_type);
+  const bool unavailable =
+      liquid_ink || watercolour || (v.wet != 0 && is_classic_dab_type(v.dab_type));
   enable_menu_item(kBrushMenuImpastoDrawTo, 2, !unavailable);
   enable_menu_item(kBrushMenuImpastoDrawTo, 3, !unavailable);
   if (!unavailable) return;

@@ -230,7 +230,7 @@ std::string BLTrackerBuddy::format_list() const {
     out += definition;
     if (!out.empty() && out.back() != '\n') out += '\n';
     std::string dab;
-    if (item.variant.dab_type == 3 && read_captured_dab(item, &dab) && !dab.empty()) {
+    if (item.variant.dab_type == kDabCaptured && read_captured_dab(item, &dab) && !dab.empty()) {
       std::string text(Base64EncodedLength(dab.size(), 0), '\0');
       size_t length = text.size();
       Base64Encode(reinterpret_cast<const uint8_t*>(dab.data()), dab.size(), text.data(), &length,

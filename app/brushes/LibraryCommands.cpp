@@ -157,7 +157,7 @@ bool remove_current_variant() {
     if (brush_category_file_path(library, category, variant + suffix, &path, kUserLocation))
       delete_brush_file(path);
   }
-  if (current_brush_variant().dab_type == 3 &&
+  if (current_brush_variant().dab_type == kDabCaptured &&
       captured_dab_source(category, variant, kUserLocation, &path))
     delete_brush_file(path);
 
@@ -201,7 +201,7 @@ bool set_default_variant_command() {
   if (changed_variant_path(library, category, variant, &changed_path))
     delete_brush_file(changed_path);
   std::string dab_from, dab_to;
-  if (record.dab_type == 3 &&
+  if (record.dab_type == kDabCaptured &&
       current_library_captured_dab_path(category, variant, &dab_to, kUserLocation) &&
       !brush_file_exists(dab_to) &&
       captured_dab_source(category, variant, kApplicationLocation, &dab_from))

@@ -67,10 +67,6 @@ void publish() {
   s.subcategory.SetValue(state().subcategory);
 }
 
-bool is_watercolour_dab_type(int32_t dab_type) {
-  return dab_type >= 19 && dab_type <= 23;
-}
-
 void write_counted_record(int16_t type, const std::string& text) {
   auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
@@ -176,7 +172,7 @@ void apply_method_choice() {
   SelectDabMethod();
   record_method();
   update_impasto_draw_to_availability();
-  enable_watercolor_controls(v.wet != 0 || is_watercolour_dab_type(v.dab_type), false);
+  enable_watercolor_controls(v.wet != 0 || is_watercolor_dab_type(v.dab_type), false);
   enable_clone_controls(category == kMethodCategoryClone || v.clone_sample != 0, false);
   const bool grain = variant_uses_grain(v);
   enable_data_source(grain, kSourceExpressionGrain, false);
@@ -221,8 +217,8 @@ void refresh_method_popups() {
     remove_menu(state().shown_submethod_menu);
   show_submethod_menu(state().category, submethod_menu_for(state().category));
   state().submethod_menu = submethod_menu_for(state().category);
-  state().enabled =
-      (v.dab_type <= 4 && v.stroke_type != 3) || (v.dab_type == 13 && v.brush_source == 5);
+  state().enabled = (is_classic_dab_type(v.dab_type) && v.stroke_type != 3) ||
+                    (v.dab_type == kDabRendered && v.brush_source == 5);
   publish();
   apply_method_choice();
 }

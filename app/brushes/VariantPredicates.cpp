@@ -4,9 +4,10 @@
 #include "BrushEngine/host/PenTypes.h"
 
 bool variant_uses_grain(const brush_variant& v) {
-  if (v.dab_type == 24 || v.dab_type == 25) return false;  // BlendCamelHair, BlendFlat
-  const bool candidate = v.dab_type < 5 || (v.dab_type == 13 && v.brush_source == 5);
-  if (v.dab_type == 26) return true;  // DigitalOilTool
+  if (v.dab_type == kDabBlendCamelHair || v.dab_type == kDabBlendFlat) return false;
+  const bool candidate =
+      is_classic_dab_type(v.dab_type) || (v.dab_type == kDabRendered && v.brush_source == 5);
+  if (v.dab_type == kDabDigitalOilTool) return true;
   if (!candidate) return false;
   switch (v.pen_type) {
     case kPenFlatOverwrite:

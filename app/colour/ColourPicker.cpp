@@ -58,7 +58,7 @@ constexpr int16_t kInfoTextSize = 9;
 struct State {
   std::array<int32_t, 3> sliders{0, 0, 0};
   bool hsv = false;
-  int16_t info_mode = 0;
+  int16_t info_mode = kColorInfoPercent;
   bool tracking = false;
   uint32_t start_colour = 0;
   bool dropper_active = false;
@@ -80,8 +80,7 @@ uint32_t grey_of_low_byte(uint32_t c) {
 }
 
 bool mask_channel_edited() {
-  const int16_t kind = current_channel_kind();
-  return kind == 2 || kind == 3 || kind == 4;
+  return is_mask_channel_kind(current_channel_kind());
 }
 
 uint32_t paint_word(int index) {
@@ -303,8 +302,7 @@ uint32_t sample_at(const DocEventContext& event) {
   const auto x = int16_t(std::clamp(event.picture_where.h, -32767, 32767));
   const auto y = int16_t(std::clamp(event.picture_where.v, -32767, 32767));
   if (!state().dropper_masks) return get_composite_pixel(document, x, y) & 0x00FFFFFFu;
-  const int16_t kind = current_channel_kind(document);
-  if (kind != 2 && kind != 3 && kind != 4) return 0;
+  if (!is_mask_channel_kind(current_channel_kind(document))) return 0;
   return (current_channel_value_wrapped(document, x, y) >> 24) * 0x010101u;
 }
 
@@ -430,14 +428,14 @@ std::array<ColourInfoLine, 3> color_info_lines() {
     ColourInfoLine& line = lines[size_t(i)];
     line.v = int16_t(10 + 9 * i);
     char text[16] = {};
-    if (mode == 0) {
+    if (mode == kColorInfoPercent) {
       line.label = cpd::label_of(int16_t(160 + i), kHls[i]);
       const uint32_t byte = (slot.hls >> (24 - 8 * i)) & 0xFF;
       std::snprintf(text, sizeof text, "%-4s", (std::to_string(byte * 100 / 255) + "%").c_str());
     } else {
       line.label = cpd::label_of(int16_t(255 + i), kRgb[i]);
       const unsigned byte = (slot.rgb >> (16 - 8 * i)) & 0xFF;
-      if (mode == 1)
+      if (mode == kColorInfoDecimal)
         std::snprintf(text, sizeof text, "%-3u", byte);
       else
         std::snprintf(text, sizeof text, " %02X", byte);
@@ -454,15 +452,15 @@ int16_t color_info_mode() {
 void cycle_color_info_mode(const bw::platform::EventRecord* event) {
   int16_t& mode = cpd::state().info_mode;
   const bool shift = event != nullptr && (event->modifiers & bw::platform::kModifierShift) != 0;
-  if (shift && mode != 2) {
-    mode = 2;
+  if (shift && mode != kColorInfoHex) {
+    mode = kColorInfoHex;
   } else {
     ++mode;
-    if (mode >= 2) mode = 0;
+    if (mode >= kColorInfoHex) mode = kColorInfoPercent;
   }
   notify_data_source_flag(cpd::kIdCurrentColor, false);
   notify_data_source_flag(cpd::kIdHsvSquare, false);
-  cpd::menus::UpdateCommandControls(cpd::kConditionInfoPercent, mode == 0 ? 1 : 0);
+  cpd::menus::UpdateCommandControls(cpd::kConditionInfoPercent, mode == kColorInfoPercent ? 1 : 0);
 }
 
 // ---- Ring, triangle, bar ----
@@ -826,14 +824,16 @@ void register_colour_picker_procedures() {
   });
   menus::register_named_entry_point(
       "color_square_mode", [](const menus::EntryArguments&) { return int32_t(color_info_mode()); });
-  menus::set_condition_provider(cpd::kConditionInfoPercent,
-                                [] { return int16_t(cpd::state().info_mode == 0 ? 1 : 0); });
+  menus::set_condition_provider(cpd::kConditionInfoPercent, [] {
+    return int16_t(cpd::state().info_mode == kColorInfoPercent ? 1 : 0);
+  });
   menus::set_condition_provider(cpd::kConditionSlidersHsv,
                                 [] { return int16_t(cpd::state().hsv ? 1 : 0); });
   // The items say what choosing them shows next.
   menus::set_label_provider(cpd::kConditionInfoPercent, [](int16_t) {
     const int16_t mode = cpd::state().info_mode;
-    return cpd::general_text(mode == 1 || mode == 2 ? L"Display as HSV" : L"Display as RGB");
+    return cpd::general_text(
+        mode == kColorInfoDecimal || mode == kColorInfoHex ? L"Display as HSV" : L"Display as RGB");
   });
   menus::set_label_provider(cpd::kConditionSlidersHsv, [](int16_t) {
     return cpd::general_text(cpd::state().hsv ? L"Display as RGB" : L"Display as HSV");

@@ -72,11 +72,13 @@ struct ColourInfoLine {
 };
 std::array<ColourInfoLine, 3> color_info_lines();
 
-// 0 hue, saturation and lightness in percent; 1 red, green, blue in decimal;
-// 2 the same in hexadecimal.
+// What the info box shows: hue, saturation and lightness in percent; red,
+// green, blue in decimal; the same in hexadecimal.
+enum : int16_t { kColorInfoPercent = 0, kColorInfoDecimal = 1, kColorInfoHex = 2 };
 int16_t color_info_mode();
-// A click on the info box: plain clicks toggle 0 and 1, Shift-click shows
-// hexadecimal, any click from hexadecimal returns to 0. `event` may be null.
+// A click on the info box: plain clicks toggle percent and decimal,
+// Shift-click shows hexadecimal, any click from hexadecimal returns to
+// percent. `event` may be null.
 void cycle_color_info_mode(const bw::platform::EventRecord* event);
 
 // ---- Hue ring, triangle and hue bar ----

@@ -114,19 +114,23 @@ const int16_t* fetch(Context& c, const TonebridgeOperand& op) {
       std::fill_n(out, n, int16_t(0));
       return out;
     }
-    if (op.kind <= 4) {
-      const int shift = op.kind == 1 ? 16 : op.kind == 2 ? 8 : op.kind == 3 ? 0 : 24;
+    if (op.kind <= kToneKindTop) {
+      const int shift = op.kind == kToneKindRed     ? 16
+                        : op.kind == kToneKindGreen ? 8
+                        : op.kind == kToneKindBlue  ? 0
+                                                    : 24;
       for (int32_t j = 0; j < n; ++j) out[j] = table[(row[j] >> shift) & 255];
-    } else if (op.kind <= 7) {
-      const int shift = op.kind == 5 ? 0 : op.kind == 6 ? 8 : 16;
+    } else if (op.kind <= kToneKindCyan) {
+      const int shift = op.kind == kToneKindYellow ? 0 : op.kind == kToneKindMagenta ? 8 : 16;
       for (int32_t j = 0; j < n; ++j) out[j] = table[255 - ((row[j] >> shift) & 255)];
-    } else if (op.kind <= 10) {
-      const int shift = op.kind == 8 ? 24 : op.kind == 9 ? 16 : 8;
+    } else if (op.kind <= kToneKindLightness) {
+      const int shift = op.kind == kToneKindHue ? 24 : op.kind == kToneKindSaturation ? 16 : 8;
       for (int32_t j = 0; j < n; ++j) out[j] = table[(rgb_to_hls(row[j]) >> shift) & 255];
     } else {
       const ColourSeparations& s = colour_separations();
       std::fill(c.bytes.begin(), c.bytes.end(), uint8_t(0));
-      if (s.plate_row != nullptr) s.plate_row(row, n, op.kind - 11, c.bytes.data());
+      if (s.plate_row != nullptr)
+        s.plate_row(row, n, op.kind - kToneKindFirstPlate, c.bytes.data());
       for (int32_t j = 0; j < n; ++j) out[j] = table[c.bytes[size_t(j)]];
     }
     return out;
@@ -176,21 +180,25 @@ void store(Context& c, const int16_t* v, const TonebridgeOperand& dest) {
   uint32_t* row = c.row_of(dest.flags);
   if (row == nullptr) return;
   const int32_t n = c.width;
-  if (dest.kind <= 4) {
-    const int shift = dest.kind == 1 ? 16 : dest.kind == 2 ? 8 : dest.kind == 3 ? 0 : 24;
+  if (dest.kind <= kToneKindTop) {
+    const int shift = dest.kind == kToneKindRed     ? 16
+                      : dest.kind == kToneKindGreen ? 8
+                      : dest.kind == kToneKindBlue  ? 0
+                                                    : 24;
     const uint32_t keep = ~(uint32_t(255) << shift);
     for (int32_t j = 0; j < n; ++j)
       row[j] = (row[j] & keep) | uint32_t(tonebridge_store_byte(v[j])) << shift;
-  } else if (dest.kind <= 7) {
-    const int shift = dest.kind == 5 ? 0 : dest.kind == 6 ? 8 : 16;
+  } else if (dest.kind <= kToneKindCyan) {
+    const int shift = dest.kind == kToneKindYellow ? 0 : dest.kind == kToneKindMagenta ? 8 : 16;
     const uint32_t keep = ~(uint32_t(255) << shift);
     for (int32_t j = 0; j < n; ++j)
       row[j] = (row[j] & keep) | uint32_t(255 - tonebridge_store_byte(v[j])) << shift;
   } else {
-    const int shift = dest.kind == 8 ? 24 : dest.kind == 9 ? 16 : 8;
+    const int shift = dest.kind == kToneKindHue ? 24 : dest.kind == kToneKindSaturation ? 16 : 8;
     const uint32_t keep = ~(uint32_t(255) << shift);
     for (int32_t j = 0; j < n; ++j) {
-      const uint8_t b = dest.kind == 8 ? tonebridge_store_hue(v[j]) : tonebridge_store_byte(v[j]);
+      const uint8_t b =
+          dest.kind == kToneKindHue ? tonebridge_store_hue(v[j]) : tonebridge_store_byte(v[j]);
       const uint32_t hls = (rgb_to_hls(row[j]) & keep) | uint32_t(b) << shift;
       // The conversion carries the top byte through bits 0-7.
       row[j] = hls_to_rgb(hls);
@@ -358,10 +366,10 @@ TonebridgeAnalysis tonebridge_analyse(std::span<const TonebridgeInstruction> pro
   auto note = [&](const TonebridgeOperand& op) {
     if ((op.flags & kToneSourceFlag) != 0) a.reads_source = true;
     if ((op.flags & kToneSecondFlag) != 0) a.reads_second = true;
-    if (op.kind == 42) a.grain = true;
-    if (op.kind == 43) a.distance = true;
-    if (op.kind == 44) a.direction = true;
-    if (op.kind >= 11 && op.kind <= 14) a.plates = true;
+    if (op.kind == kToneKindGrain) a.grain = true;
+    if (op.kind == kToneKindDistance) a.distance = true;
+    if (op.kind == kToneKindDirection) a.direction = true;
+    if (op.kind >= kToneKindFirstPlate && op.kind <= kToneKindLastPlate) a.plates = true;
     highest = std::max(highest, int(op.slot));
   };
   for (const TonebridgeInstruction& in : program) {

@@ -48,14 +48,16 @@ void set_item_enabled(pm::MenuRef menu, uint16_t item, bool enabled) {
 // The undo entry's flag bytes in record order: layer entry, forced tiles,
 // selection (mask mode), then the two label flags.
 //
-// Whether the last change can be blended back: a pixel entry (kind 1) not
+// Whether the last change can be blended back: a pixel entry not
 // covering the selection, not on a plug-in, watercolour or liquid-ink layer,
 // and either not a layer entry, one with forced tiles, or one whose picture
 // kept its size.
 bool can_blend_back(const undo_stack_entry& e, canvas* document) {
-  if (e.kind != 1 || e.mask_mode != 0) return false;
+  if (e.kind != kUndoPixels || e.mask_mode != 0) return false;
   if (const cruiser* layer = document->current_floater) {
-    if (layer->kind == 3 || layer->kind == 4 || layer->kind == 5) return false;
+    if (layer->kind == kFloaterPlugin || layer->kind == kFloaterWaterColour ||
+        layer->kind == kFloaterLiquidInk)
+      return false;
   }
   return e.layer_entry == 0 || e.force_tiles != 0 ||
          (e.target != nullptr && e.saved_height == e.target->height &&
@@ -80,7 +82,7 @@ void update_paste_items(canvas* document) {
   bool new_image = false;
   if (pasteable == 0 && clipboard.content != nullptr) {
     const int16_t kind = clipboard.content->kind;
-    new_image = kind == 0 || kind == 4 || kind == 5;
+    new_image = kind == kFloaterPixel || kind == kFloaterWaterColour || kind == kFloaterLiquidInk;
   }
   set_menu_item_enabled_by_text("Paste In New Image", new_image);
   if (document != nullptr) set_menu_item_enabled_by_text("Paste Normal", true);

@@ -282,7 +282,7 @@ PrintLayout compute_print_layout(const bw::platform::PageFormat& format, int32_t
   double scale = 1.0 / (resolution > 0 ? resolution : 72.0);
   if (size_to_fit || consumer_workflow) {
     double fit_h, fit_v;
-    if (print_type == 3) {
+    if (print_type == kPrintSeparations) {
       fit_h = (double(width_inches) - 1.5) / image_width;
       fit_v = (double(height_inches) - 2.0) / image_height;
     } else {
@@ -302,7 +302,7 @@ PrintLayout compute_print_layout(const bw::platform::PageFormat& format, int32_t
   l.printed_height = int32_t(image_height * l.v_points_per_pixel + 0.5);
   int32_t left = (l.page_width - l.printed_width) / 2;
   int32_t top = (l.page_height - l.printed_height) / 2;
-  if (print_type == 3) {
+  if (print_type == kPrintSeparations) {
     left = std::max(left, int32_t(l.hres * 0.6 + 0.5));
     if (top + l.printed_height + 72 > l.printable_bottom)
       top = int32_t(l.printable_bottom) - (l.printed_height + 72);
@@ -318,9 +318,9 @@ PrintLayout compute_print_layout(const bw::platform::PageFormat& format, int32_t
   const auto outside = [&](int32_t margin) {
     return left + l.printed_width + margin > l.printable_right || top - margin < l.printable_top;
   };
-  const int32_t margin = print_type == 3 && marks_margin ? 43 : 0;
+  const int32_t margin = print_type == kPrintSeparations && marks_margin ? 43 : 0;
   if (outside(margin)) {
-    if (print_type == 3 && margin > 0 && !outside(0)) {
+    if (print_type == kPrintSeparations && margin > 0 && !outside(0)) {
       l.alert = kAlertPrintMarksDropped;
     } else {
       l.alert = kAlertPrintTooLarge;
@@ -342,13 +342,13 @@ void ps_show_alert(bool show_alerts, int16_t alert) {
 // (from the job's tables) or grey.
 void pack_print_row(const uint32_t* row, int32_t width, int16_t print_type, int plate,
                     const PrintSeparations* separations, uint8_t* out) {
-  if (print_type == 2) {
+  if (print_type == kPrintColourPostScript) {
     for (int32_t x = 0; x < width; ++x) {
       out[3 * x] = uint8_t(row[x] >> 16);
       out[3 * x + 1] = uint8_t(row[x] >> 8);
       out[3 * x + 2] = uint8_t(row[x]);
     }
-  } else if (print_type == 3) {
+  } else if (print_type == kPrintSeparations) {
     separations->separation_plate_row(row, width, plate, out);
     for (int32_t x = 0; x < width; ++x) out[x] = uint8_t(255 - out[x]);
   } else {
@@ -419,7 +419,7 @@ bool print_image_page(PrintPageJob* job, int plate, bool marks_margin, int16_t p
   if (c == nullptr || job->format == nullptr || c->width < 1 || c->height < 1) return false;
   // A plate is made from the separation tables: a plate job without them
   // is refused as the print command refuses it, not read through null.
-  if (job->print_type == 3 &&
+  if (job->print_type == kPrintSeparations &&
       (job->separations == nullptr || job->separations->separation_plate_row == nullptr)) {
     job->cancelled = true;
     ps_show_alert(show_alerts, kAlertOutOfMemory);
@@ -470,20 +470,20 @@ bool print_image_page(PrintPageJob* job, int plate, bool marks_margin, int16_t p
     if (writer->InProlog()) {
       emit_fragment(writer, 12,
                     {PsArg::Int(width), PsArg::Int(height), PsArg::Real(l.h_points_per_pixel)});
-      emit_fragment(writer, 42, {PsArg::Int(type == 2 ? 3 : 1)});
+      emit_fragment(writer, 42, {PsArg::Int(type == kPrintColourPostScript ? 3 : 1)});
       emit_fragment(writer, 14, {});
       emit_fragment(writer, 17, {});
-      emit_fragment(writer, type == 2 ? 67 : 65, {});
+      emit_fragment(writer, type == kPrintColourPostScript ? 67 : 65, {});
       emit_fragment(writer, 20, {});
     }
     writer->BeginPageSetup();
     emit_fragment(writer, 64, {PsArg::Int(l.page_height)});
-    emit_fragment(writer, type == 2 ? 15 : 16, {});
+    emit_fragment(writer, type == kPrintColourPostScript ? 15 : 16, {});
     emit_fragment(writer, consumer && landscape ? 121 : 21,
                   {PsArg::Int(l.left), PsArg::Int(l.top)});
     emit_fragment(writer, 22, {});
     reset_composite_cache();
-    const int32_t row_bytes = type == 2 ? width * 3 : width;
+    const int32_t row_bytes = type == kPrintColourPostScript ? width * 3 : width;
     for (int32_t y = 0; y < height; ++y) {
       composite_layer_row(c, int16_t(y), 0, int16_t(width), row.data(), false, false, true);
       pack_print_row(row.data(), width, type, plate, job->separations, bytes.data());
@@ -507,7 +507,7 @@ bool print_image_page(PrintPageJob* job, int plate, bool marks_margin, int16_t p
       } else if (show_alerts) {
         std::fputs("Printer font missing from STR#31, id 3\n", stderr);
       }
-      if (type == 3) {
+      if (type == kPrintSeparations) {
         const bw::platform::PrintRect printable{l.printable_top, l.printable_left,
                                                 l.printable_bottom, l.printable_right};
         const char* name = c->file_name.UTF8CString();

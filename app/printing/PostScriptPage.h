@@ -137,6 +137,14 @@ struct PrintLayout {
   int32_t left = 0, top = 0;
 };
 
+// The print types of the print state and the "printtype" key: the page drawn
+// by the system, colour PostScript, the four CMYK separation plates, grey
+// PostScript.
+inline constexpr int16_t kPrintSystemDrawing = 1;
+inline constexpr int16_t kPrintColourPostScript = 2;
+inline constexpr int16_t kPrintSeparations = 3;
+inline constexpr int16_t kPrintGreyPostScript = 4;
+
 // The layout of an image of width x height pixels at `resolution` pixels an
 // inch on the page format's printable area. `to_points` brings the page to
 // points (PostScript pages); `consumer_workflow` is the feature switch that

@@ -337,7 +337,7 @@ int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool sh
     }
   }
   std::unique_ptr<PSWriter> writer;
-  if (s.print_type != 1) writer = std::make_unique<PSWriter>(next_temp_ps_path());
+  if (s.print_type != kPrintSystemDrawing) writer = std::make_unique<PSWriter>(next_temp_ps_path());
   int32_t first = s.settings.first_page < 1 ? 1 : s.settings.first_page;
   int32_t last = s.settings.last_page;
   EnsureTileMemory(GetTileManager(), int64_t(document->width) * 4);
@@ -352,7 +352,7 @@ int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool sh
     reserve_tile_memory();
     return result;
   };
-  if (s.print_type == 3) {
+  if (s.print_type == kPrintSeparations) {
     const std::string set = utf8_of(localized_string_or(1, 190, "Standard"));
     tables_loaded = separations != nullptr && separations->load_separation_tables != nullptr &&
                     separations->separation_plate_row != nullptr &&
@@ -384,7 +384,7 @@ int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool sh
   job.size_to_fit = s.size_to_fit;
   job.separations = separations;
   bool pages_ok = true;
-  if (s.print_type == 3) {
+  if (s.print_type == kPrintSeparations) {
     static const int16_t kPlateTexts[4] = {71, 72, 92, 93};
     for (int plate = 0; plate < 4 && pages_ok; ++plate) {
       const int32_t page = plate + 1;
@@ -393,7 +393,8 @@ int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool sh
           print_image_page(&job, plate, plate == 0, kPlateTexts[plate], deliver, show_alerts);
     }
   } else {
-    pages_ok = print_image_page(&job, s.print_type == 4 ? -2 : -1, true, 90, deliver, show_alerts);
+    pages_ok = print_image_page(&job, s.print_type == kPrintGreyPostScript ? -2 : -1, true, 90,
+                                deliver, show_alerts);
   }
   s.cancelled = job.cancelled;
   if (writer == nullptr) {

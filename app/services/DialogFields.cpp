@@ -232,7 +232,7 @@ EditControlHelper::Field& EditControlHelper::AddNewItem(int16_t item) {
 
 void EditControlHelper::AddIntField(int16_t item, int32_t minimum, int32_t maximum, int32_t step) {
   Field& field = AddNewItem(item);
-  field.kind = 2;
+  field.kind = kFieldInt;
   field.int_min = minimum;
   field.int_max = maximum;
   field.int_step = step;
@@ -241,7 +241,7 @@ void EditControlHelper::AddIntField(int16_t item, int32_t minimum, int32_t maxim
 void EditControlHelper::AddFloatField(int16_t item, double minimum, double maximum, double step,
                                       int16_t* unit, double* resolution) {
   Field& field = AddNewItem(item);
-  field.kind = 1;
+  field.kind = kFieldFloat;
   field.float_min = minimum;
   field.float_max = maximum;
   field.float_step = step;
@@ -258,9 +258,9 @@ bool EditControlHelper::OnArrowKey(int16_t item, const bp::EventRecord& event) {
 bool EditControlHelper::HandleUpDownArrows(const Field& field, const bp::EventRecord& event) {
   if (event.what != bp::kKeyDownEvent && event.what != bp::kAutoKeyEvent) return false;
   double minimum = 0, maximum = 0, step = 0;
-  if (field.kind == 1) {
+  if (field.kind == kFieldFloat) {
     minimum = field.float_min, maximum = field.float_max, step = field.float_step;
-  } else if (field.kind == 2) {
+  } else if (field.kind == kFieldInt) {
     minimum = field.int_min, maximum = field.int_max, step = field.int_step;
   } else {
     throw EditControlError("HandleUpDownArrows: undefined UnitType");
@@ -289,7 +289,7 @@ bool EditControlHelper::HandleUpDownArrows(const Field& field, const bp::EventRe
     return false;
   }
   if (converts) value = pixels_to_units(value, unit, resolution);
-  if (field.kind == 1) {
+  if (field.kind == kFieldFloat) {
     if (field.unit != nullptr)
       set_dialog_item_unit_value(text, *field.unit, value);
     else

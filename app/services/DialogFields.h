@@ -97,9 +97,11 @@ class EditControlHelper {
   bool OnArrowKey(int16_t item, const bw::platform::EventRecord& event);
 
  private:
+  // A field's kind: none yet, floating point, integer.
+  static constexpr uint8_t kFieldNone = 0, kFieldFloat = 1, kFieldInt = 2;
   struct Field {
     int16_t item = 0;
-    uint8_t kind = 0;  // 1 floating point, 2 integer
+    uint8_t kind = kFieldNone;
     int16_t* unit = nullptr;
     double* resolution = nullptr;
     double float_min = 0, float_max = 0, float_step = 0;

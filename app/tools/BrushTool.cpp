@@ -51,8 +51,8 @@ namespace Quarn::Brushwerk::Tools {
 
 namespace {
 
-constexpr int32_t kDabTypeEraser = 4;
-constexpr int32_t kDabTypeLiquidInkEraser = 14;
+// On a liquid-ink layer the eraser paints as a liquid-ink camel hair.
+constexpr int32_t kLiquidInkEraserDabType = kDabLiquidInkCamelHair;
 // The method (pen type) that the cloning test counts as cloning.
 constexpr int16_t kCloneMethodCode = 5;
 constexpr int16_t kCursorDefault = -1;
@@ -428,7 +428,7 @@ void CBrushTool::UndoLiquidInkEraserSwap() {
   if (!liquid_ink_eraser_swap) return;
   liquid_ink_eraser_swap = false;
   if (brush_variant* v = engine_current_variant()) {
-    v->dab_type = kDabTypeEraser;
+    v->dab_type = kDabEraser;
     select_current_brush();
   }
 }
@@ -563,9 +563,9 @@ bool CBrushTool::BeginFreehandStroke(const DocEventContext& event) {
 
   brush_variant* v = engine_current_variant();
   if (v != nullptr && CurrentLayerKind(document) == kFloaterLiquidInk &&
-      v->dab_type == kDabTypeEraser) {
+      v->dab_type == kDabEraser) {
     liquid_ink_eraser_swap = true;
-    v->dab_type = kDabTypeLiquidInkEraser;
+    v->dab_type = kLiquidInkEraserDabType;
     select_current_brush();
   }
   // A substituted tool paints with its own variant for the stroke, never

@@ -82,7 +82,7 @@ EnginePixel AirCloneColourAt(const CPureAirbrush* brush, float x, float y, Engin
 int16_t AirSprayKind(bool depth_pass) {
   if (depth_pass) return kTargetDepth;
   const int8_t kind = stroke_channel_kind();
-  if (kind >= 1 && kind <= 4) return kTargetChannel;
+  if (kind >= kChannelLayerBound && kind <= kChannelLayerMask) return kTargetChannel;
   return kTargetLayer;
 }
 
@@ -284,7 +284,7 @@ CBrush* new_pure_airbrush(int8_t type_code, engine_context* context) {
 }
 
 // The pure airbrush's brush type (dab-type, type code).
-constexpr BrushType kPureAirbrushTypes[] = {{12, 4}};
+constexpr BrushType kPureAirbrushTypes[] = {{kDabProjection, 4}};
 
 void register_pure_airbrush_model() {
   register_brush_model({"pure airbrush", &new_pure_airbrush, kPureAirbrushTypes});

@@ -944,7 +944,12 @@ CBrush* new_bristle_brush(int8_t type_code, engine_context* context) {
 // The bristle model's brush types (dab-type, type code); the type codes
 // tell its flat, spray and liquid-ink bristles apart (is_flat_brush_type
 // and the others).
-constexpr BrushType kBristleTypes[] = {{5, 0}, {6, 1}, {14, 9}, {15, 10}, {19, 14}, {20, 15}};
+constexpr BrushType kBristleTypes[] = {{kDabCamelHair, 0},
+                                       {kDabFlat, 1},
+                                       {kDabLiquidInkCamelHair, 9},
+                                       {kDabLiquidInkFlat, 10},
+                                       {kDabWaterColorCamelHair, 14},
+                                       {kDabWaterColorFlat, 15}};
 
 void register_bristle_brush_model() {
   register_brush_model({"bristle", &new_bristle_brush, kBristleTypes});

@@ -452,7 +452,7 @@ void init_bristle_paint_context(bristle_paint_context* context) {
 int16_t bristle_target_kind(const bristle_paint_context* context, bool depth) {
   if (depth) return kTargetDepth;
   const int8_t kind = stroke_channel_kind();
-  if (kind >= 1 && kind <= 4) return kTargetChannel;
+  if (kind >= kChannelLayerBound && kind <= kChannelLayerMask) return kTargetChannel;
   if (context->target != nullptr && context->target != context->canvas &&
       context->target->target_facts().kind == TargetKind::watercolour_layer)
     return kTargetWetLayer;

@@ -353,7 +353,7 @@ CBrush* new_bristle_blend_brush(int8_t type_code, engine_context* context) {
 }
 
 // The bristle-blend model's brush types (dab-type, type code).
-constexpr BrushType kBristleBlendTypes[] = {{24, 19}, {25, 20}};
+constexpr BrushType kBristleBlendTypes[] = {{kDabBlendCamelHair, 19}, {kDabBlendFlat, 20}};
 
 void register_bristle_blend_brush_model() {
   register_brush_model({"bristle blend", &new_bristle_blend_brush, kBristleBlendTypes});

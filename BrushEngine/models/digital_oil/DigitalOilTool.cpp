@@ -475,7 +475,7 @@ CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context) {
 }
 
 // The digital-oil model's brush type (dab-type, type code).
-constexpr BrushType kDigitalOilTypes[] = {{26, 21}};
+constexpr BrushType kDigitalOilTypes[] = {{kDabDigitalOilTool, 21}};
 
 void register_digital_oil_tool_model() {
   register_brush_model({"digital oil", &new_digital_oil_tool, kDigitalOilTypes});

@@ -112,7 +112,8 @@ CBrush* new_knife_brush(int8_t type_code, engine_context* context) {
 }
 
 // The knife model's brush types (dab-type, type code).
-constexpr BrushType kKnifeTypes[] = {{7, 6}, {16, 11}, {21, 16}};
+constexpr BrushType kKnifeTypes[] = {
+    {kDabPaletteKnife, 6}, {kDabLiquidInkPaletteKnife, 11}, {kDabWaterColorPaletteKnife, 16}};
 
 void register_knife_brush_model() {
   register_brush_model({"knife", &new_knife_brush, kKnifeTypes});

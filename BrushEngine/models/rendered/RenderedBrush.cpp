@@ -157,7 +157,7 @@ CBrush* new_rendered_brush(int8_t type_code, engine_context* context) {
 }
 
 // The rendered model's brush type (dab-type, type code).
-constexpr BrushType kRenderedTypes[] = {{13, 5}};
+constexpr BrushType kRenderedTypes[] = {{kDabRendered, 5}};
 
 void register_rendered_brush_model() {
   register_brush_model({"rendered", &new_rendered_brush, kRenderedTypes});

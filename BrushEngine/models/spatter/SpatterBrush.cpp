@@ -63,7 +63,7 @@ EnginePixel SpatterHostColour(const CBrush* brush) {
 int16_t SpatterKind(const CBrush* brush, bool depth_pass) {
   if (depth_pass) return kTargetDepth;
   const int8_t kind = stroke_channel_kind();
-  if (kind >= 1 && kind <= 4) return kTargetChannel;
+  if (kind >= kChannelLayerBound && kind <= kChannelLayerMask) return kTargetChannel;
   const PaintTarget* target = brush->target();
   if (target != nullptr && target != brush->source() &&
       target->target_facts().kind == TargetKind::watercolour_layer)
@@ -448,11 +448,11 @@ CBrush* new_spatter_brush(int8_t type_code, engine_context* context) {
 
 // The spatter model's brush types (dab-type, type code): the type code
 // chooses the droplet.
-constexpr BrushType kSpatterTypes[] = {{9, kSpatterDisc},
-                                       {10, kSpatterPixel},
-                                       {11, kSpatterStreak},
-                                       {18, kSpatterLiquidInk},
-                                       {23, kSpatterSoftDisc}};
+constexpr BrushType kSpatterTypes[] = {{kDabAirbrush, kSpatterDisc},
+                                       {kDabPixelAirbrush, kSpatterPixel},
+                                       {kDabLineAirbrush, kSpatterStreak},
+                                       {kDabLiquidInkAirbrush, kSpatterLiquidInk},
+                                       {kDabWaterColorAirbrush, kSpatterSoftDisc}};
 
 void register_spatter_brush_model() {
   register_brush_model({"spatter", &new_spatter_brush, kSpatterTypes});

@@ -98,7 +98,8 @@ CBrush* new_spray_brush(int8_t type_code, engine_context* context) {
 }
 
 // The spray model's brush types (dab-type, type code).
-constexpr BrushType kSprayTypes[] = {{8, 7}, {17, 12}, {22, 17}};
+constexpr BrushType kSprayTypes[] = {
+    {kDabBristleSpray, 7}, {kDabLiquidInkBristleSpray, 12}, {kDabWaterColorBristleSpray, 17}};
 
 void register_spray_brush_model() {
   register_brush_model({"spray", &new_spray_brush, kSprayTypes});

@@ -151,7 +151,7 @@ bool DrawPreviewTarget(picture* l, const LineOptions& o, int16_t y, int16_t x,
                        const LayerSpan& span, uint32_t* out, uint32_t* row) {
   const PreviewPixels& pv = *o.preview;
   const int32_t cx0 = x + span.start;
-  const bool copy = l->full_composite != 0 || current_channel_kind() == 1;
+  const bool copy = l->full_composite != 0 || current_channel_kind() == kChannelLayerBound;
   if (copy) {
     for (int32_t i = 0; i < span.count; ++i)
       if (pv.holds(cx0 + i, y)) out[span.start + i] = *pv.at(cx0 + i, y);

@@ -1,6 +1,6 @@
 #include "app/document/palettes/ToolOptionPane.h"
 
-#include "app/document/model/BrushCodes.h"
+#include "BrushEngine/host/DabTypes.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/services/StringTables.h"
@@ -58,7 +58,7 @@ void apply_stroke_mode(std::array<int16_t, 9>& codes, int16_t method, int16_t mo
     case MethodCategory::kSubtractive:
     case MethodCategory::kCover:
     case MethodCategory::kCoverShared:
-      if (method == int16_t(DabType::kSinglePixel)) {
+      if (method == kDabSinglePixel) {
         codes[4] = 3;
       } else {
         set_places(codes, 4, {1, 2, 3});
@@ -70,7 +70,7 @@ void apply_stroke_mode(std::array<int16_t, 9>& codes, int16_t method, int16_t mo
       codes[4] = 3;
       break;
     case MethodCategory::kDrop:
-      if (method >= int16_t(DabType::kStaticBristle)) codes[2] = 5;
+      if (method >= kDabStaticBristle) codes[2] = 5;
       codes[4] = 3;
       break;
     case MethodCategory::kDigitalWet:
@@ -124,51 +124,51 @@ int16_t pane_control_resource(int16_t code) {
 std::array<int16_t, 9> tool_option_codes(int16_t method, int16_t second_method, int16_t mode) {
   std::array<int16_t, 9> codes{8, 6, 4, 0, kEnd, kEnd, kEnd, kEnd, kEnd};
   switch (static_cast<DabType>(method)) {
-    case DabType::kCircular:
-    case DabType::kSinglePixel:
-    case DabType::kStaticBristle:
-    case DabType::kCaptured:
+    case kDabCircular:
+    case kDabSinglePixel:
+    case kDabStaticBristle:
+    case kDabCaptured:
       apply_stroke_mode(codes, method, mode);
       break;
-    case DabType::kCamelHair:
-    case DabType::kFlat:
-    case DabType::kPaletteKnife:
-    case DabType::kBristleSpray:
+    case kDabCamelHair:
+    case kDabFlat:
+    case kDabPaletteKnife:
+    case kDabBristleSpray:
       set_places(codes, 4, {1, 2, 9});
       break;
-    case DabType::kAirbrush:
-    case DabType::kWaterColorAirbrush:
+    case kDabAirbrush:
+    case kDabWaterColorAirbrush:
       set_places(codes, 4, {11, 10, 9});
       break;
-    case DabType::kPixelAirbrush:
-    case DabType::kLineAirbrush:
-    case DabType::kProjection:
+    case kDabPixelAirbrush:
+    case kDabLineAirbrush:
+    case kDabProjection:
       set_places(codes, 4, {1, 2});
       break;
-    case DabType::kRendered:
+    case kDabRendered:
       if (second_method == 0 || second_method == 5) set_places(codes, 4, {1, 2});
       break;
-    case DabType::kLiquidInkCamelHair:
-    case DabType::kLiquidInkFlat:
-    case DabType::kLiquidInkPaletteKnife:
-    case DabType::kLiquidInkBristleSpray:
-    case DabType::kLiquidInkAirbrush:
+    case kDabLiquidInkCamelHair:
+    case kDabLiquidInkFlat:
+    case kDabLiquidInkPaletteKnife:
+    case kDabLiquidInkBristleSpray:
+    case kDabLiquidInkAirbrush:
       set_places(codes, 4, {12, 13, 9});
       break;
-    case DabType::kWaterColorCamelHair:
-    case DabType::kWaterColorFlat:
-    case DabType::kWaterColorPaletteKnife:
-    case DabType::kWaterColorBristleSpray:
+    case kDabWaterColorCamelHair:
+    case kDabWaterColorFlat:
+    case kDabWaterColorPaletteKnife:
+    case kDabWaterColorBristleSpray:
       codes[4] = 9;
       break;
-    case DabType::kBlendCamelHair:
-    case DabType::kBlendFlat:
+    case kDabBlendCamelHair:
+    case kDabBlendFlat:
       set_places(codes, 4, {9, 18});
       break;
-    case DabType::kDigitalOilTool:
+    case kDabDigitalOilTool:
       set_places(codes, 4, {23, 0, 17, 18, 22});
       break;
-    case DabType::kEraser:
+    case kDabEraser:
     default:  // and unknown dab types
       break;
   }

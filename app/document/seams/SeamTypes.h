@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/host/ChannelKinds.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/memory.h"
 #include "platform/seams.h"
@@ -58,15 +59,6 @@ namespace Quarn::Brushwerk::DataBinding {
 template <typename T>
 class DataSource;
 }  // namespace Quarn::Brushwerk::DataBinding
-
-// The mask channel kinds of a channel entry.
-enum : int8_t {
-  kChannelCanvas = 0,
-  kChannelLayerBound = 1,
-  kChannelMask = 2,
-  kChannelLayerBound2 = 3,
-  kChannelLayerMask = 4,
-};
 
 // A channel entry as the display reads it: an 8-bit plane (960 bytes a tile
 // row) in canvas coordinates, its visible and applies bytes, overlay colour

@@ -88,6 +88,33 @@ TEST_F(BrushModelRegistryTest, EveryBrushTypeMapsToExactlyOneModel) {
   EXPECT_EQ(brush_models().size(), 8u);
 }
 
+// The dab-type families agree with the models that paint them: the family
+// predicates the controls and the dab path ask answer for the types the
+// registry hands to the matching model, and a brush model serves every type
+// above the classic ones.
+TEST_F(BrushModelRegistryTest, DabTypeFamiliesAreTheModelsTheyPaintWith) {
+  register_engine_brush_models();
+  for (int32_t t = kDabCircular; t < kDabTypeCount; ++t) {
+    SCOPED_TRACE(t);
+    const BrushModel* m = brush_model_for_dab_type(t);
+    ASSERT_EQ(m != nullptr, is_brush_model_dab_type(t));
+    if (m == nullptr) continue;
+    const std::string name = m->name;
+    const bool blend = is_blend_or_digital_oil_dab_type(t);
+    const bool bristle = dab_type_has_form(t, DabForm::kCamelHair) || is_flat_dab_type(t);
+    EXPECT_EQ(name == "knife", is_palette_knife_dab_type(t));
+    EXPECT_EQ(name == "spray", is_bristle_spray_dab_type(t));
+    EXPECT_EQ(name == "bristle", bristle && !blend);
+    EXPECT_EQ(name == "bristle blend", bristle && blend);
+    EXPECT_EQ(name == "digital oil", dab_type_has_form(t, DabForm::kDigitalOilTool));
+    EXPECT_EQ(name == "spatter", dab_type_has_form(t, DabForm::kAirbrush) ||
+                                     dab_type_has_form(t, DabForm::kPixelAirbrush) ||
+                                     dab_type_has_form(t, DabForm::kLineAirbrush));
+  }
+  EXPECT_FALSE(is_liquid_ink_dab_type(kDabTypeCount));
+  EXPECT_TRUE(is_brush_model_dab_type(kDabTypeCount));
+}
+
 // Every registered model's factory makes, for each of its type codes, an
 // object of the model's own class carrying that code and the context it was
 // given: a model whose factory made a sibling's object (the knife and the
