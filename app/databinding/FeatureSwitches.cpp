@@ -1,5 +1,7 @@
 #include "app/databinding/FeatureSwitches.h"
 
+#include "app/databinding/FileTypes.h"
+
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -43,16 +45,14 @@ constexpr const char* kEssentialsFeatures[] = {
 };
 
 // The full product is the reduced one without what takes something away
-// and with every switch whose code paths this build has and tests: the
-// formats with a reader and a writer, scripting and the user's own
+// and with every switch whose code paths this build has and tests: every
+// format this program builds (FileTypes.h), scripting and the user's own
 // content. The keys that choose another look of the interface
 // ("Chromeless-Mode", "Scriblo-UI", "LegacyDocumentWindow",
 // "LegacyNavigationUI") stay off; "ft_Movies" waits for the movies.
 constexpr const char* kTakenAwayInFull[] = {"NoMenuBar", "NoContextMenus", "NoLayers",
                                             "HideLegacyPalettes"};
-constexpr const char* kAddedInFull[] = {"ft_RIFF", "ft_PhotoShop", "ft_BMP",
-                                        "ft_PCX",  "ft_Targa",     "ft_PICT",
-                                        "ft_GIF",  "Scripting",    "UserContent"};
+constexpr const char* kAddedInFull[] = {"Scripting", "UserContent"};
 
 const std::vector<const char*>& full_features() {
   static const std::vector<const char*> keys = [] {
@@ -61,6 +61,11 @@ const std::vector<const char*>& full_features() {
       if (std::none_of(std::begin(kTakenAwayInFull), std::end(kTakenAwayInFull),
                        [key](const char* gone) { return std::string_view(gone) == key; }))
         out.push_back(key);
+    for (const DataBinding::ImageFormatRow& format : DataBinding::image_format_rows())
+      if (format.built && std::none_of(out.begin(), out.end(), [&](const char* key) {
+            return std::string_view(key) == format.feature_key;
+          }))
+        out.push_back(format.feature_key);
     out.insert(out.end(), std::begin(kAddedInFull), std::end(kAddedInFull));
     return out;
   }();

@@ -1,6 +1,8 @@
 #include "app/databinding/FileTypes.h"
 
+#include <array>
 #include <cstddef>
+#include <iterator>
 
 namespace Quarn::Brushwerk::DataBinding {
 namespace {
@@ -10,19 +12,27 @@ constexpr uint32_t code(const char (&c)[5]) {
          (uint32_t(uint8_t(c[2])) << 8) | uint32_t(uint8_t(c[3]));
 }
 
-// Order matters: where two rows share an extension, the earlier one wins.
-constexpr FileTypeRow kRows[] = {
-    {code("RIFF"), "RIF", "RIFF"},
-    {code("TIFF"), "TIF", "TIFF"},
-    {code("PNGf"), "PNG", ""},
-    {code("PCX "), "PCX", ""},
-    {code("BMP "), "BMP", ""},
-    {code("TPIC"), "TGA", ""},
-    {code("GIFf"), "GIF", ""},
+constexpr ImageFormatRow kFormats[] = {
+    {kSaveNative, code("RIFF"), "RIF", "RIFF", "ft_RIFF", "RIF", true},
+    {kSaveTiff, code("TIFF"), "TIF", "TIFF", "ft_TIFF", "TIFF", true},
+    {kSavePng, code("PNGf"), "PNG", "", "ft_PNG", "PNG", true},
+    {kSavePhotoshop, code("8BPS"), "PSD", "", "ft_PhotoShop", "PSD", true},
+    {kSaveBmp, code("BMP "), "BMP", "", "ft_BMP", "BMP", true},
+    {kSavePcx, code("PCX "), "PCX", "", "ft_PCX", "PCX", true},
+    {kSaveTarga, code("TPIC"), "TGA", "", "ft_Targa", "Targa", true},
+    {kSaveGif, code("GIFf"), "GIF", "", "ft_GIF", "GIF", true},
+    {kSaveJpeg, code("JPEG"), "JPG", "JPEG", "ft_JPEG", "JPEG", true},
+    {kSaveEps, code("EPSF"), "EPS", "EPSF", "ft_EPS", "EPS", false},
+    {kSavePict, code("PICT"), "PCT", "PICT", "ft_PICT", "PICT", true},
+    {kSaveKrz, code("KRZ "), "KRZIMAGE", "", "ft_KRZ", "KRZ", false},
+};
+
+// The types that are no image format. Where two rows share an extension,
+// the earlier one wins (the image formats come first).
+constexpr FileTypeRow kOtherRows[] = {
     {code("QZPB"), "BRS", ""},
     {code("QZPF"), "FRS", "selections"},
     {code("QZPP"), "PAP", "papers"},
-    {code("EPSF"), "EPS", "EPSF"},
     {code("VURE"), "SSK", ""},
     {code("LWFN"), "PFB", ""},
     {code("QZST"), "SET", ""},
@@ -34,7 +44,6 @@ constexpr FileTypeRow kRows[] = {
     {code("8BFM"), "8BF", ""},
     {code("8BPI"), "8BP", ""},
     {code("8EFF"), "EFF", ""},
-    {code("8BPS"), "PSD", ""},
     {code("PICD"), "POR", "portfolio"},
     {code("PCST"), "PCS", "colors"},
     {code("QZFS"), "FRM", ""},
@@ -43,7 +52,6 @@ constexpr FileTypeRow kRows[] = {
     {code("QZLZ"), "LIT", ""},
     {code("QZIZ"), "IFC", ""},
     {code("AVI "), "AVI", ""},
-    {code("JPEG"), "JPG", "JPEG"},
     {code("K4SD"), "SSD", "scripts"},
     {code("PYRA"), "PYR", ""},
     {code("ARTF"), "ART", ""},
@@ -63,25 +71,40 @@ constexpr FileTypeRow kRows[] = {
     {code("SCRT"), "MXS", ""},
     {code("DEVA"), "PRE", "presets"},
     {code("CPKS"), "PKS", ""},
-    {code("KRZ "), "KRZIMAGE", ""},
     {code("PWS "), "PWS", ""},
-    {code("PICT"), "PCT", ""},
     {code("SKTP"), "SKTP", "sketchpad"},
-    {0, "", ""},
 };
-constexpr int32_t kRowCount = int32_t(std::size(kRows)) - 1;
+
+// Code N is row N - 1: the save list and the extensions walk the rows by code.
+static_assert([] {
+  for (size_t i = 0; i < std::size(kFormats); ++i)
+    if (kFormats[i].save_format != int16_t(i + 1)) return false;
+  return true;
+}());
+
+constexpr int32_t kRowCount = int32_t(std::size(kFormats) + std::size(kOtherRows));
 static_assert(kRowCount == 55);
 
+// The image formats' rows, then the others, then the zero row.
+constexpr std::array<FileTypeRow, kRowCount + 1> kRows = [] {
+  std::array<FileTypeRow, kRowCount + 1> rows{};
+  size_t n = 0;
+  for (const ImageFormatRow& f : kFormats)
+    rows[n++] = {f.type, f.short_extension, f.long_extension};
+  for (const FileTypeRow& r : kOtherRows) rows[n++] = r;
+  rows[n] = {0, "", ""};
+  return rows;
+}();
+
+// The feature keys of the types that are no image format.
 struct TypeKey {
   uint32_t type;
   const char* key;
 };
-constexpr TypeKey kKeys[] = {
-    {code("RIFF"), "ft_RIFF"},   {code("TIFF"), "ft_TIFF"},      {code("PNGf"), "ft_PNG"},
-    {code("BMP "), "ft_BMP"},    {code("GIFf"), "ft_GIF"},       {code("JPEG"), "ft_JPEG"},
-    {code("KRZ "), "ft_KRZ"},    {code("8BPS"), "ft_PhotoShop"}, {code("PCX "), "ft_PCX"},
-    {code("TPIC"), "ft_Targa"},  {code("MooV"), "ft_Movies"},    {code("AVI "), "ft_Movies"},
-    {code("QZFS"), "ft_Movies"}, {code("PICT"), "ft_PICT"},      {code("EPSF"), "ft_EPS"},
+constexpr TypeKey kOtherKeys[] = {
+    {code("MooV"), "ft_Movies"},
+    {code("AVI "), "ft_Movies"},
+    {code("QZFS"), "ft_Movies"},
     {code("SKTP"), "ft_SKTP"},
 };
 
@@ -112,7 +135,7 @@ size_t utf16_length(std::string_view utf8) {
 }  // namespace
 
 const FileTypeRow* file_type_rows() {
-  return kRows;
+  return kRows.data();
 }
 int32_t file_type_row_count() {
   return kRowCount;
@@ -152,9 +175,35 @@ std::string extension_for_type(uint32_t type, bool long_form) {
 }
 
 const char* file_type_key(uint32_t type) {
-  for (const TypeKey& k : kKeys)
+  if (const ImageFormatRow* format = image_format_row_for_type(type)) return format->feature_key;
+  for (const TypeKey& k : kOtherKeys)
     if (k.type == type) return k.key;
   return "???";
+}
+
+std::span<const ImageFormatRow> image_format_rows() {
+  return kFormats;
+}
+
+const ImageFormatRow* image_format_row(int32_t save_format) {
+  for (const ImageFormatRow& f : kFormats)
+    if (f.save_format == save_format) return &f;
+  return nullptr;
+}
+
+const ImageFormatRow* image_format_row_for_type(uint32_t type) {
+  for (const ImageFormatRow& f : kFormats)
+    if (f.type == type) return &f;
+  return nullptr;
+}
+
+std::string format_name_extension(const ImageFormatRow& row, bool long_form) {
+  const char* extension = long_form ? row.long_extension : row.short_extension;
+  if (extension[0] == '\0') return {};
+  std::string out = ".";
+  for (const char* c = extension; *c != '\0'; ++c)
+    out += (*c >= 'A' && *c <= 'Z') ? char(*c - 'A' + 'a') : *c;
+  return out;
 }
 
 }  // namespace Quarn::Brushwerk::DataBinding

@@ -3,15 +3,35 @@
 // only a name (on Linux no file carries a type at all), so the open dialogs,
 // the document opener and the library and script readers derive the type
 // from the name; the writers ask it for the extension of a type they write.
-// A second, smaller mapping gives the key of the formats that have a
-// localised name and a feature switch ("ft_PNG" ...).
+// The image formats lead the table: their rows (below) also give each its
+// save-format code, its feature key ("ft_PNG" ...) and the name messages
+// call its files by, and the format registry's formats take their identity
+// from them.
 //
 // Constant data: safe from any thread.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+// The save-format codes: one numbering for the whole application (the open
+// and save commands, the save list, the save records of scripts).
+enum SaveFormatCode : int16_t {
+  kSaveNative = 1,
+  kSaveTiff = 2,
+  kSavePng = 3,
+  kSavePhotoshop = 4,
+  kSaveBmp = 5,
+  kSavePcx = 6,
+  kSaveTarga = 7,
+  kSaveGif = 8,
+  kSaveJpeg = 9,
+  kSaveEps = 10,
+  kSavePict = 11,
+  kSaveKrz = 12,
+};
 
 namespace Quarn::Brushwerk::DataBinding {
 
@@ -45,5 +65,29 @@ std::string extension_for_type(uint32_t type, bool long_form);
 
 // The format key of the type ("ft_JPEG" ...), "???" for any other type.
 const char* file_type_key(uint32_t type);
+
+// One image format the application numbers by a save-format code: its file
+// type and extensions (its file-type row), the feature key under which it
+// can be switched off, how a message names its files, and whether this
+// program builds it (its area registers its reader and writer from its
+// wiring; the others are known by type and name only).
+struct ImageFormatRow {
+  int16_t save_format;
+  uint32_t type;
+  const char* short_extension;
+  const char* long_extension;
+  const char* feature_key;
+  const char* name;
+  bool built;
+};
+
+// Every save-format code's row, in code order.
+std::span<const ImageFormatRow> image_format_rows();
+// The row of a save-format code, or of a file type; null for any other.
+const ImageFormatRow* image_format_row(int32_t save_format);
+const ImageFormatRow* image_format_row_for_type(uint32_t type);
+// A format's name extension as a file name ends in it: ".tif", or with
+// `long_form` ".tiff" (empty when the row has no second extension).
+std::string format_name_extension(const ImageFormatRow& row, bool long_form);
 
 }  // namespace Quarn::Brushwerk::DataBinding

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/FileTypes.h"
 #include "app/databinding/PreferencesContents.h"
 #include "app/fileio/OpenImage.h"
 #include "foundation/VXFolders.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int16_t kFileNotFound = -43;
 constexpr int16_t kNotAFile = -1302;
-constexpr int kSaveFormatRows = 10;
 
 void delete_temporary_files_at_exit() {
   delete_temporary_files();
@@ -256,11 +256,10 @@ const SaveFormatList& save_format_list() {
 
 void build_save_format_list() {
   SaveFormatList list;
-  for (int16_t code = 1; code <= kSaveFormatRows; ++code) {
-    const uint32_t type = file_type_for_save_format(code);
-    if (!feature_switch_on(file_type_feature_key(type))) continue;
-    list.types.push_back(type);
-    list.codes.push_back(code);
+  for (const auto& row : Quarn::Brushwerk::DataBinding::image_format_rows()) {
+    if (!row.built || !feature_switch_on(row.feature_key)) continue;
+    list.types.push_back(row.type);
+    list.codes.push_back(row.save_format);
   }
   file_helper_state().save_formats = std::move(list);
   file_helper_state().save_formats_built = true;

@@ -39,12 +39,8 @@ Status save_native(canvas& document, OutputTarget& out, const FormatSaveOptions&
 }  // namespace
 
 ImageFormat native_image_format() {
-  ImageFormat f;
+  ImageFormat f = image_format_from_row(kSaveNative);
   f.name = "native";
-  f.save_format = kSaveNative;
-  f.feature_key = "ft_RIFF";
-  f.types = {kNativeFileType};
-  f.extensions = {".rif", ".riff"};
   // The header's version word, big-endian: the two versions the reader takes.
   f.signatures = {std::string("\0\x02\0\0", 4), std::string("\0\x02\x20\0", 4)};
   f.keeps_layers = true;

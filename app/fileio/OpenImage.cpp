@@ -1,5 +1,8 @@
 #include "app/fileio/OpenImage.h"
 
+#include <string>
+#include <vector>
+
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
@@ -15,23 +18,7 @@ namespace {
 
 using bw::platform::FourCC;
 
-struct FormatRow {
-  uint32_t type;
-  const char* key;
-  const char* extension;
-  // How a message names the format's files.
-  const char* name;
-};
-
-// Indexed by save-format code - 1.
-constexpr FormatRow kFormats[] = {
-    {FourCC("RIFF"), "ft_RIFF", ".rif", "RIF"},    {FourCC("TIFF"), "ft_TIFF", ".tif", "TIFF"},
-    {FourCC("PNGf"), "ft_PNG", ".png", "PNG"},     {FourCC("8BPS"), "ft_PhotoShop", ".psd", "PSD"},
-    {FourCC("BMP "), "ft_BMP", ".bmp", "BMP"},     {FourCC("PCX "), "ft_PCX", ".pcx", "PCX"},
-    {FourCC("TPIC"), "ft_Targa", ".tga", "Targa"}, {FourCC("GIFf"), "ft_GIF", ".gif", "GIF"},
-    {FourCC("JPEG"), "ft_JPEG", ".jpg", "JPEG"},   {FourCC("EPSF"), "ft_EPS", ".eps", "EPS"},
-    {FourCC("PICT"), "ft_PICT", ".pct", "PICT"},   {FourCC("KRZ "), "ft_KRZ", ".krzimage", "KRZ"},
-};
+namespace db = Quarn::Brushwerk::DataBinding;
 
 // Why a file of a known format is not opened: a format this process reads
 // is switched off by the run's configuration, and the message says which
@@ -45,29 +32,38 @@ Status refused_format_status(int16_t format) {
   return Status::keyed("Error Messages",
                        std::string("Format Not Opened In ") +
                            qb::configuration_name(qb::GetFeatureSet().configuration()),
-                       kVXErrGeneral, kFormats[format - 1].name);
+                       kVXErrGeneral, db::image_format_row(format)->name);
 }
-constexpr int16_t kFormatCount = int16_t(sizeof kFormats / sizeof kFormats[0]);
+// The extensions a save writes (".rif" ...), in save-format code order.
+const std::vector<std::string>& save_extensions() {
+  static const std::vector<std::string> extensions = [] {
+    std::vector<std::string> out;
+    for (const db::ImageFormatRow& row : db::image_format_rows())
+      out.push_back(db::format_name_extension(row, false));
+    return out;
+  }();
+  return extensions;
+}
 
 }  // namespace
 
 int16_t SaveFormatIndexForType(uint32_t type) {
-  for (int16_t i = 0; i < kFormatCount; ++i)
-    if (kFormats[i].type == type) return int16_t(i + 1);
-  return -1;
+  const db::ImageFormatRow* row = db::image_format_row_for_type(type);
+  return row != nullptr ? row->save_format : int16_t(-1);
 }
 
 uint32_t file_type_for_save_format(int16_t format) {
-  return format >= 1 && format <= kFormatCount ? kFormats[format - 1].type : 0;
+  const db::ImageFormatRow* row = db::image_format_row(format);
+  return row != nullptr ? row->type : 0;
 }
 
 const char* extension_for_save_format(int16_t format) {
-  return format >= 1 && format <= kFormatCount ? kFormats[format - 1].extension : "";
+  if (db::image_format_row(format) == nullptr) return "";
+  return save_extensions()[size_t(format - kSaveNative)].c_str();
 }
 
 const char* file_type_feature_key(uint32_t type) {
-  if (const int16_t format = SaveFormatIndexForType(type); format > 0)
-    return kFormats[format - 1].key;
+  if (const db::ImageFormatRow* row = db::image_format_row_for_type(type)) return row->feature_key;
   if (type == FourCC("SKTP")) return "ft_SKTP";
   if (type == kMovieFileType) return "ft_Movies";
   return "???";

@@ -23,12 +23,8 @@ Status save_bmp(canvas& document, OutputTarget& out, const FormatSaveOptions& op
 }  // namespace bmp_format_detail
 
 ImageFormat bmp_image_format() {
-  ImageFormat f;
+  ImageFormat f = image_format_from_row(kSaveBmp);
   f.name = "BMP";
-  f.save_format = kSaveBmp;
-  f.feature_key = "ft_BMP";
-  f.types = {bw::platform::FourCC("BMP ")};
-  f.extensions = {".bmp"};
   f.signatures = {"BM"};
   f.probe = &bmp_format_detail::probe_bmp;
   f.open = &bmp_format_detail::open_bmp;

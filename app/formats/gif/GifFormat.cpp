@@ -23,12 +23,8 @@ Status save_gif(canvas& document, OutputTarget& out, const FormatSaveOptions& op
 }  // namespace gif_format_detail
 
 ImageFormat gif_image_format() {
-  ImageFormat f;
+  ImageFormat f = image_format_from_row(kSaveGif);
   f.name = "GIF";
-  f.save_format = kSaveGif;
-  f.feature_key = "ft_GIF";
-  f.types = {bw::platform::FourCC("GIFf")};
-  f.extensions = {".gif"};
   f.signatures = {"GIF87a", "GIF89a"};
   f.probe = &gif_format_detail::probe_gif;
   f.open = &gif_format_detail::open_gif;

@@ -31,12 +31,8 @@ Status save_jpeg(canvas& document, OutputTarget& out, const FormatSaveOptions& o
 }  // namespace
 
 ImageFormat jpeg_image_format() {
-  ImageFormat f;
+  ImageFormat f = image_format_from_row(kSaveJpeg);
   f.name = "JPEG";
-  f.save_format = kSaveJpeg;
-  f.feature_key = "ft_JPEG";
-  f.types = {bw::platform::FourCC("JPEG")};
-  f.extensions = {".jpg", ".jpeg"};
   // Start of image and the first marker's lead byte.
   f.signatures = {std::string("\xFF\xD8\xFF", 3)};
   f.probe = &probe_jpeg;

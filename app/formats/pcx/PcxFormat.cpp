@@ -23,12 +23,8 @@ Status save_pcx(canvas& document, OutputTarget& out, const FormatSaveOptions& op
 }  // namespace pcx_format_detail
 
 ImageFormat pcx_image_format() {
-  ImageFormat f;
+  ImageFormat f = image_format_from_row(kSavePcx);
   f.name = "PCX";
-  f.save_format = kSavePcx;
-  f.feature_key = "ft_PCX";
-  f.types = {bw::platform::FourCC("PCX ")};
-  f.extensions = {".pcx"};
   // Manufacturer 10, a version, run-length encoding.
   for (const char version : {0, 2, 3, 4, 5}) f.signatures.push_back({'\x0A', version, '\x01'});
   f.probe = &pcx_format_detail::probe_pcx;

@@ -23,13 +23,9 @@ Status save_pict(canvas& document, OutputTarget& out, const FormatSaveOptions& o
 }  // namespace pict_format_detail
 
 ImageFormat pict_image_format() {
-  ImageFormat f;
+  ImageFormat f = image_format_from_row(kSavePict);
   f.name = "PICT";
-  f.save_format = kSavePict;
-  f.feature_key = "ft_PICT";
-  f.types = {bw::platform::FourCC("PICT")};
   // No signature: a picture file starts with 512 bytes of anything.
-  f.extensions = {".pct", ".pict"};
   f.probe = &pict_format_detail::probe_pict;
   f.open = &pict_format_detail::open_pict;
   f.save = &pict_format_detail::save_pict;

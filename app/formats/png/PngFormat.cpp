@@ -23,12 +23,8 @@ Status save_png(canvas& document, OutputTarget& out, const FormatSaveOptions& op
 }  // namespace
 
 ImageFormat png_image_format() {
-  ImageFormat f;
+  ImageFormat f = image_format_from_row(kSavePng);
   f.name = "PNG";
-  f.save_format = kSavePng;
-  f.feature_key = "ft_PNG";
-  f.types = {bw::platform::FourCC("PNGf")};
-  f.extensions = {".png"};
   f.signatures = {std::string("\x89PNG\r\n\x1A\n", 8)};
   // With alpha the composite's transparency is written (one visible layer
   // keeps all it had).

@@ -25,12 +25,8 @@ Status save_psd(canvas& document, OutputTarget& out, const FormatSaveOptions& op
 }  // namespace
 
 ImageFormat psd_image_format() {
-  ImageFormat f;
+  ImageFormat f = image_format_from_row(kSavePhotoshop);
   f.name = "psd";
-  f.save_format = kSavePhotoshop;
-  f.feature_key = "ft_PhotoShop";
-  f.types = {bw::platform::FourCC("8BPS")};
-  f.extensions = {".psd"};
   f.signatures = {std::string("8BPS", 4)};
   f.keeps_layers = true;
   f.keeps_selection_as_path_only = true;

@@ -91,6 +91,20 @@ Status save_with_format(const ImageFormat& format, canvas& document, OutputTarge
   return saved;
 }
 
+ImageFormat image_format_from_row(int16_t save_format) {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  ImageFormat f;
+  const db::ImageFormatRow* row = db::image_format_row(save_format);
+  if (row == nullptr) return f;
+  f.save_format = row->save_format;
+  f.feature_key = row->feature_key;
+  f.types = {row->type};
+  for (const bool long_form : {false, true})
+    if (std::string e = db::format_name_extension(*row, long_form); !e.empty())
+      f.extensions.push_back(std::move(e));
+  return f;
+}
+
 void register_image_format(const ImageFormat& format) {
   for (ImageFormat& f : registered()) {
     if (f.save_format == format.save_format) {

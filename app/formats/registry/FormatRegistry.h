@@ -3,11 +3,11 @@
 // headless tools walk instead of naming formats themselves.
 //
 // A format is data filled once: its name, the save-format code the open and
-// save commands number it by (below; the save-format table of
-// app/fileio/OpenImage.h gives every code its file type, feature key and
-// extension, also the codes no format is registered for), its feature key,
-// its Mac file types and name extensions (the first of each is the one a
-// save writes), what a saved file keeps, and its entries: a probe of the
+// save commands number it by, with the feature key, Mac file type and name
+// extensions of that code's row (the image format rows of
+// app/databinding/FileTypes.h, which also know the codes no format is
+// registered for; the first type and extension is the one a save writes),
+// what a saved file keeps, and its entries: a probe of the
 // file's first bytes for the image size, the reader and the writer. A
 // format without a writer leaves `save` null.
 //
@@ -35,29 +35,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/databinding/FileTypes.h"
 #include "app/services/Status.h"
 
 class OutputTarget;
 class canvas;
 
-// The save-format codes: one numbering for the whole application (the open
-// and save commands, the save list, the save records of scripts).
-enum SaveFormatCode : int16_t {
-  kSaveNative = 1,
-  kSaveTiff = 2,
-  kSavePng = 3,
-  kSavePhotoshop = 4,
-  kSaveBmp = 5,
-  kSavePcx = 6,
-  kSaveTarga = 7,
-  kSaveGif = 8,
-  kSaveJpeg = 9,
-  kSaveEps = 10,
-  kSavePict = 11,
-  kSaveKrz = 12,
-};
-
-// How a read ended.
 enum class FormatStatus : int16_t {
   kOk = 0,
   // The reader refused or failed; its result's error says why.
@@ -168,6 +151,10 @@ Status save_with_format(const ImageFormat& format, canvas& document, OutputTarge
                         const FormatSaveOptions& options);
 
 inline constexpr size_t kFormatSignatureBytes = 16;
+
+// A format with the identity of its code's row (code, feature key, file
+// type, extensions) and nothing else: what a format's own file starts from.
+ImageFormat image_format_from_row(int16_t save_format);
 
 // Adds the format, or replaces the one registered with the same save-format
 // code.

@@ -27,12 +27,8 @@ Status save_targa(canvas& document, OutputTarget& out, const FormatSaveOptions& 
 }  // namespace targa_format_detail
 
 ImageFormat targa_image_format() {
-  ImageFormat f;
+  ImageFormat f = image_format_from_row(kSaveTarga);
   f.name = "Targa";
-  f.save_format = kSaveTarga;
-  f.feature_key = "ft_Targa";
-  f.types = {bw::platform::FourCC("TPIC")};
-  f.extensions = {".tga"};
   // With alpha the document's transparency is written, the layers' or
   // the first mask channel's (one visible layer keeps all it had).
   f.keeps_transparency = true;

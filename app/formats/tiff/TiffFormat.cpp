@@ -24,12 +24,8 @@ Status save_tiff(canvas& document, OutputTarget& out, const FormatSaveOptions& o
 }  // namespace
 
 ImageFormat tiff_image_format() {
-  ImageFormat f;
+  ImageFormat f = image_format_from_row(kSaveTiff);
   f.name = "TIFF";
-  f.save_format = kSaveTiff;
-  f.feature_key = "ft_TIFF";
-  f.types = {bw::platform::FourCC("TIFF")};
-  f.extensions = {".tif", ".tiff"};
   // Either byte order, with the version 42.
   f.signatures = {std::string("II*\0", 4), std::string("MM\0*", 4)};
   // With alpha the document's transparency is written, the layers' or

@@ -6,6 +6,8 @@
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/FileTypes.h"
 #include "app/databinding/Formatters.h"
 #include "app/databinding/SharedNames.h"
 #include "app/document/compositing/ThreadScratch.h"
@@ -17,6 +19,7 @@
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/view/EditArea.h"
+#include "app/fileio/FileHelpers.h"
 #include "app/fileio/OpenImage.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/wetmedia/LiquidInkLayer.h"
@@ -488,6 +491,24 @@ TEST(Wiring, StartUpRegistersTheFormats) {
   bw::platform::SetPrintDialogRunner(nullptr);
   set_current_picture(nullptr);
   release_picture(document);
+}
+
+// The image format rows that say a format is built are the formats start-up
+// registers: the full configuration switches on and the save list offers
+// exactly the formats that can be written, in code order.
+TEST(Wiring, TheBuiltFormatRowsAreTheRegisteredFormats) {
+  bwtest::WireProcess();
+  namespace db = Quarn::Brushwerk::DataBinding;
+  std::vector<int16_t> built;
+  for (const db::ImageFormatRow& row : db::image_format_rows()) {
+    SCOPED_TRACE(row.name);
+    const ImageFormat* format = image_format_for_code(row.save_format);
+    EXPECT_EQ(row.built, format != nullptr && format->save != nullptr);
+    EXPECT_EQ(row.built, IsFeatureEnabled(row.feature_key));
+    if (row.built) built.push_back(row.save_format);
+  }
+  bw::fileio::build_save_format_list();
+  EXPECT_EQ(bw::fileio::save_format_list().codes, built);
 }
 
 }  // namespace
