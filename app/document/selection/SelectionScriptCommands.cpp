@@ -91,15 +91,19 @@ bool parse_float(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records
     const std::string number = next_line_word(line);
     if (number.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
     size_t used = 0;
-    long v = 0;
+    long long v = 0;
     try {
-      v = std::stol(number, &used, 10);
+      v = std::stoll(number, &used, 10);
+    } catch (const std::out_of_range&) {
+      v = number[0] == '-' ? -32767 : 32767;
+      used = number.size();
     } catch (const std::exception&) {
       return fail_script_line(line, ScriptTextError::kNotANumber);
     }
     if (used != number.size()) return fail_script_line(line, ScriptTextError::kNotANumber);
-    if (v < -32767 || v > 32767) return fail_script_line(line, ScriptTextError::kOutOfRange);
-    rect[i] = int16_t(v);
+    // Held to the rectangle's range, as the other selection rectangles are:
+    // recorded scripts carry sides beyond it.
+    rect[i] = int16_t(std::clamp<long long>(v, -32767, 32767));
   }
   uint8_t flags[2] = {0, 0};
   std::string word = next_line_word(line);

@@ -287,7 +287,6 @@ TEST_F(FloatingSelectionTest, TheScriptCommandReadsPrintsAndPlaysTheFloat) {
        {Bad{"float_selection top 1 left 2", ScriptTextError::kLineEndedEarly},
         Bad{"float_selection left 1", ScriptTextError::kOtherKeyword},
         Bad{"float_selection top x", ScriptTextError::kNotANumber},
-        Bad{"float_selection top 40000", ScriptTextError::kOutOfRange},
         Bad{"float_selection top 1 left 2 bottom 3 right 5 twice", ScriptTextError::kTextLeft}}) {
     ScriptLineContext bad;
     bad.line = k.line;
@@ -296,6 +295,16 @@ TEST_F(FloatingSelectionTest, TheScriptCommandReadsPrintsAndPlaysTheFloat) {
     EXPECT_FALSE(decl->entries.parse(&bad, 0, &none)) << k.line;
     EXPECT_EQ(bad.error, int16_t(k.error)) << k.line;
   }
+  // Sides beyond the 16-bit range are held to it.
+  ScriptLineContext wide;
+  wide.line = "float_selection top 40000 left -99999999999999999999 bottom -32768 right 32767";
+  wide.cursor = 15;
+  std::vector<uint8_t> held;
+  ASSERT_TRUE(decl->entries.parse(&wide, 0, &held));
+  std::vector<std::string> printed;
+  ASSERT_TRUE(decl->entries.print(held.data(), held.size(), &printed));
+  EXPECT_EQ(printed, std::vector<std::string>{
+                         "float_selection top 32767 left -32767 bottom -32767 right 32767"});
   reset_script_command_specs_for_tests();
 }
 
