@@ -392,9 +392,7 @@ void reverse_frisket_tree(frisket* f) {
 }
 
 void set_frisket_orientation(frisket* f, int16_t direction) {
-  if (f == nullptr) return;
-  const bool hole = (f->flags & kFrisketInverted) != 0;
-  orient(f, hole ? int16_t(direction == 0 ? 1 : 0) : direction);
+  if (f != nullptr) orient(f, direction);
 }
 
 bool point_in_frisket(const LongPoint& p, const frisket* f) {

@@ -110,9 +110,10 @@ void reverse_frisket_points(frisket* f);
 void reverse_frisket_tree(frisket* f);
 
 // Makes the outline run in `direction` (0 clockwise on the screen, 1 the
-// other way); a hole (kFrisketInverted) and every child run the opposite
-// way of their container. Curved outlines reverse their control points and
-// are flattened again. An outline without area is left as it runs.
+// other way), whatever its flags, and every child, recursively, the
+// opposite way of its container. Curved outlines reverse their control
+// points and are flattened again. An outline without area is left as it
+// runs.
 void set_frisket_orientation(frisket* f, int16_t direction);
 
 // True when the 16.16 point lies inside the frisket and inside none of its

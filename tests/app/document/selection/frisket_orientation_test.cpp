@@ -30,10 +30,25 @@ TEST(FrisketGeometry, OrientationAndInside) {
   EXPECT_LT(frisket_signed_area(f), 0.0);
   set_frisket_orientation(f, 0);
   EXPECT_DOUBLE_EQ(frisket_signed_area(f), 200.0);  // twice the area
-  // A hole runs the other way.
+  // A hole on its own runs the way it is told; inside its container it
+  // runs the other way, and a hole inside it the container's way again.
   f->flags |= kFrisketInverted;
-  set_frisket_orientation(f, 0);
+  set_frisket_orientation(f, 1);
   EXPECT_DOUBLE_EQ(frisket_signed_area(f), -200.0);
+  set_frisket_orientation(f, 0);
+  EXPECT_DOUBLE_EQ(frisket_signed_area(f), 200.0);
+  frisket* outer = Square(-10, -10, 20, 20, true);
+  frisket* hole = Square(0, 0, 10, 10, true);
+  frisket* inner = Square(2, 2, 8, 8, true);
+  hole->flags |= kFrisketInverted;
+  inner->flags |= kFrisketInverted;
+  append_frisket(&hole->children, inner);
+  append_frisket(&outer->children, hole);
+  set_frisket_orientation(outer, 0);
+  EXPECT_EQ(frisket_orientation(outer), 0);
+  EXPECT_EQ(frisket_orientation(hole), 1);
+  EXPECT_EQ(frisket_orientation(inner), 0);
+  free_frisket(outer);
   EXPECT_TRUE(point_in_frisket(LongPoint{5 << 16, 5 << 16}, f));
   EXPECT_FALSE(point_in_frisket(LongPoint{11 << 16, 5 << 16}, f));
   EXPECT_FALSE(point_in_frisket(LongPoint{5 << 16, -1}, f));
