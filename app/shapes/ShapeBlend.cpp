@@ -26,8 +26,8 @@
 #include "app/shapes/ShapePointAdd.h"
 #include "app/shapes/ShapePoints.h"
 #include "platform/endian.h"
-#include "rip/HlsFloat.h"
 #include "rip/Lists.h"
+#include "rip/PackedColour.h"
 
 using namespace bw::scriptcore;
 
@@ -469,7 +469,7 @@ uint32_t interpolate_colour(uint32_t a, uint32_t b, int32_t f) {
       out |= uint32_t(rounded_channel(channel(a, shift), channel(b, shift), f)) << shift;
     return out;
   }
-  const uint32_t ha = rgb_to_hls_float(a & 0xFFFFFF), hb = rgb_to_hls_float(b & 0xFFFFFF);
+  const uint32_t ha = rgb_to_hls(a & 0xFFFFFF), hb = rgb_to_hls(b & 0xFFFFFF);
   const int32_t from = channel(ha, 24);
   int32_t to = channel(hb, 24);
   if (space == kBlendSpaceHueUp && to < from) to += 256;
@@ -478,7 +478,7 @@ uint32_t interpolate_colour(uint32_t a, uint32_t b, int32_t f) {
   const uint32_t hls = (uint32_t(hue) << 24) |
                        (uint32_t(rounded_channel(channel(ha, 16), channel(hb, 16), f)) << 16) |
                        (uint32_t(rounded_channel(channel(ha, 8), channel(hb, 8), f)) << 8);
-  return hls_to_rgb_float(hls) & 0xFFFFFF;
+  return hls_to_rgb(hls) & 0xFFFFFF;
 }
 
 double segment_length(const shape* s, int16_t i) {

@@ -21,7 +21,7 @@
 #include "app/shapes/ShapePointAdd.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
-#include "rip/HlsFloat.h"
+#include "rip/PackedColour.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
 
@@ -123,10 +123,10 @@ TEST_F(ShapeBlend, SpacingFollowsTheRampAndPerspective) {
 }
 
 uint32_t hls_colour(int hue) {
-  return hls_to_rgb_float((uint32_t(hue) << 24) | (255u << 16) | (128u << 8)) & 0xFFFFFF;
+  return hls_to_rgb((uint32_t(hue) << 24) | (255u << 16) | (128u << 8)) & 0xFFFFFF;
 }
 int hue_of(uint32_t colour) {
-  return int(rgb_to_hls_float(colour) >> 24);
+  return int(rgb_to_hls(colour) >> 24);
 }
 
 TEST_F(ShapeBlend, ColoursMixPerChannelOrAroundTheHueCircleInTheChosenDirection) {
@@ -140,6 +140,14 @@ TEST_F(ShapeBlend, ColoursMixPerChannelOrAroundTheHueCircleInTheChosenDirection)
   EXPECT_LE(hue_of(interpolate_colour(from, to, 40960)), 6);
   blend_settings().colour_space = 3;
   EXPECT_NEAR(hue_of(interpolate_colour(from, to, 32768)), 130, 3);
+  // Both hue spaces go through the packed integer model: a colour blended
+  // with itself comes back as that model gives it back, channel for channel.
+  for (int16_t space : {2, 3}) {
+    blend_settings().colour_space = space;
+    for (uint32_t c : {0xFF8000u, 0x10FF20u, 0xC04020u, 0x0080FFu, 0x204080u})
+      EXPECT_EQ(interpolate_colour(c, c, 16384), hls_to_rgb(rgb_to_hls(c)) & 0xFFFFFF)
+          << space << " " << std::hex << c;
+  }
 }
 
 TEST_F(ShapeBlend, SplittingAStraightAndACurvedSegment) {
