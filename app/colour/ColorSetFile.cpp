@@ -359,8 +359,8 @@ bool WriteColorSetText(bool to_default_file) {
   }
   if (!write_color_set_file(path)) return false;
   publish_after_write();
-  // What the file now holds is saved.
-  set_color_set_modified(false);
+  // The modified flag stays: it travels in the file, and a set exported
+  // elsewhere must still reach the default file at quit.
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "app/services/wiring.h"
 #include "color_set_support.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/file_dialog.h"
 #include "platform/modal_dialog.h"
 #include "support/app_alerts.h"
 #include "support/content_folders.h"
@@ -223,13 +224,26 @@ class DefaultColorSetFileTest : public ColorSetFileTest {
   bwtest::ContentFoldersForTest folders_;
 };
 
-TEST_F(DefaultColorSetFileTest, AutomaticSaveMakesTheMissingFileAndClearsTheModifiedFlag) {
+TEST_F(DefaultColorSetFileTest, AutomaticSaveMakesTheMissingFileAndKeepsTheModifiedFlag) {
   add_colours({0x336699});
   ASSERT_FALSE(std::filesystem::exists(DefaultFile()));
   ASSERT_TRUE(SaveColorSetIfModified());
   EXPECT_TRUE(std::filesystem::exists(DefaultFile()));
-  EXPECT_FALSE(color_set_modified());
-  // Nothing to save now: the file is not written again.
+  EXPECT_TRUE(color_set_modified());
+  EXPECT_NE(bwtest::ReadFileBytes(DefaultFile().string()).find("MODIFIED 1\n"), std::string::npos);
+  // A set exported to another file still reaches its own at the next
+  // automatic save.
+  std::filesystem::remove(DefaultFile());
+  const std::filesystem::path exported = folders_.user_folder() / "Exported.txt";
+  bw::platform::FileDialogReply reply;
+  reply.paths = {exported.string()};
+  bw::platform::ScriptFileDialogAnswer(reply);
+  ASSERT_TRUE(WriteColorSetText(false));
+  EXPECT_TRUE(std::filesystem::exists(exported));
+  EXPECT_TRUE(SaveColorSetIfModified());
+  EXPECT_TRUE(std::filesystem::exists(DefaultFile()));
+  // An unmodified set is not written.
+  set_color_set_modified(false);
   std::filesystem::remove(DefaultFile());
   EXPECT_TRUE(SaveColorSetIfModified());
   EXPECT_FALSE(std::filesystem::exists(DefaultFile()));
