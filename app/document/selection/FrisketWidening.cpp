@@ -280,7 +280,9 @@ void widen_list(ListLinks* list, WidenMode mode, bool inherited_active, bool* ou
       continue;
     }
     invalidate_frisket_area(f);
-    set_frisket_orientation(copy, 0);
+    // A frisket that cuts out (a border's inner edge) runs the other way, so
+    // that widening the selection narrows what it takes away.
+    set_frisket_orientation(copy, (copy->flags & kFrisketInverted) != 0 ? 1 : 0);
     const int32_t distance = settings().distance[size_t(mode)];
     const int32_t result = widen_frisket(copy, mode == WidenMode::kShrink ? -distance : distance);
     if (result != 0) {

@@ -149,6 +149,16 @@ TEST_F(WidenCommandTest, ModesReplaceOrBorderTheActiveOutlines) {
   EXPECT_NE(active->flags & kFrisketInverted, 0);
   EXPECT_EQ(list[2], other);
   EXPECT_EQ(other->bounds[0], 40 * kPx);
+  // Widening the band grows its outer edge and narrows what its inner
+  // edge cuts out.
+  set_widen_distance(WidenMode::kWiden, 2 * kPx);
+  ASSERT_TRUE(widen_friskets(WidenMode::kWiden, false));
+  list = friskets();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]->bounds[0], 5 * kPx);
+  EXPECT_NE(list[1]->flags & kFrisketInverted, 0);
+  EXPECT_EQ(list[1]->bounds[0], 12 * kPx);
+  EXPECT_EQ(list[1]->bounds[2], 28 * kPx);
 
   // Shrinking past the size: every active outline stays as it was.
   free_frisket_list(&c->friskets);
