@@ -298,7 +298,8 @@ bool run_command_enabler(CommandEnableRecord& record) {
 
 bool is_command_enabled_by_handler(const CommandRecord& record) {
   bw::platform::MenuRef menu = scratch_menu();
-  if (!record.enabler) return true;
+  // A command no menu item shows has no item for its enabler to judge.
+  if (!record.enabler || find_item_data(record.key) == nullptr) return true;
   CommandEnableRecord scratch{true, kScratchMenuId, 1, std::string(record.key)};
   record.enabler(scratch);
   UpdateMenuItemState(scratch);
@@ -313,7 +314,7 @@ bool is_command_enabled_by_handler(const CommandRecord& record) {
 
 bool IsCommandKeyEnabled(std::string_view key) {
   const CommandRecord* r = find_command_record(key);
-  return r != nullptr && is_command_enabled_by_handler(*r);
+  return r == nullptr || is_command_enabled_by_handler(*r);
 }
 
 int32_t get_command_id_for_key(std::string_view key) {

@@ -148,12 +148,13 @@ bool execute_command_by_name(std::string_view name, palette_obj* object, int32_t
 // available yet.
 bool run_command_record_for_name(std::string_view name, int32_t command, palette_obj* object,
                                  int32_t menu_selection, int16_t value);
-// Whether the command of a menu key can run now: its enabler's answer, true
-// for a record without one, false for an unknown key.
+// Whether the command of a menu key can run now: true for a key the table
+// does not hold, else the enabling test's answer.
 bool IsCommandKeyEnabled(std::string_view key);
 // The enabling test: the record's enabler runs on item 1 of the scratch
-// menu, and the answer is whether that item ends enabled. True for a
-// record without an enabler.
+// menu, and the answer is whether that item ends enabled. True, without
+// running the enabler, for a record without one and for a key no menu item
+// of the menu data shows.
 bool is_command_enabled_by_handler(const CommandRecord& record);
 // Runs the enabler of `record.key` on the record, then the default enabler
 // (UpdateMenuItemState). False for an unknown key.

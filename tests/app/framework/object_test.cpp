@@ -159,12 +159,12 @@ TEST(Object, ModalStateHoldsTheEnabledState) {
   EXPECT_TRUE(free.IsEnabled());
   EXPECT_FALSE(free.IsInModalState());
 
-  // A command key in "enabled" is the enabling key, not a bad boolean; an
-  // unknown key is never enabled.
+  // A command key in "enabled" is the enabling key, not a bad boolean; a
+  // key the command table lacks has no rule to keep the object disabled.
   fw::Object keyed(nullptr);
   Build(keyed, {{"enabled", "MenuNowhere|Nothing"}});
   EXPECT_EQ(keyed.GetEnablingCommandKey(), "MenuNowhere|Nothing");
-  EXPECT_FALSE(keyed.IsEnabled());
+  EXPECT_TRUE(keyed.IsEnabled());
 }
 
 TEST(Object, BroadcastsReachEveryDescendantInChildOrder) {

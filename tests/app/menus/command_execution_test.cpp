@@ -2,6 +2,7 @@
 // suspension, and the default enabler.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/menus/wiring.h"
 #include "platform/menus.h"
 #include "platform/seams.h"
+#include "support/menu_data_records.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ class CommandExecutionTest : public ::testing::Test {
     pm::reset_menu_manager_for_tests();
     reset_menus_for_tests();
     reset_current_floater_for_tests();
+    bwtest::give_table_keys_menu_data();
   }
   void TearDown() override {
     EXPECT_EQ(tool_suspend_depth(), 0);
@@ -125,6 +128,29 @@ TEST_F(CommandExecutionTest, ARefusingToolKeepsTheHandlerFromRunning) {
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_EQ(tool.asked, (std::vector<int32_t>{282, 282, 282}));
   EXPECT_EQ(tool.resumed, 1);
+}
+
+// Only a command the menu data shows is judged by its enabler: one without
+// a record there, and a key the table does not hold, count as enabled.
+TEST_F(CommandExecutionTest, CommandsOutsideTheMenuDataCountAsEnabledWithoutTheirEnabler) {
+  int asked = 0;
+  register_command_record({"MenuTest|Unshown", 0,
+                           [this](const CommandCall& c) { calls.emplace_back(c.name); },
+                           [&asked](CommandEnableRecord& r) {
+                             ++asked;
+                             r.enable = false;
+                           }});
+  EXPECT_TRUE(IsCommandKeyEnabled("MenuTest|Unshown"));
+  EXPECT_TRUE(ExecuteCommandByKey("MenuTest|Unshown"));
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"MenuTest|Unshown"}));
+  EXPECT_TRUE(IsCommandKeyEnabled("MenuFile|Nothing"));
+  // Given its record, the same command is asked and stays off.
+  add_item_data(std::make_unique<ItemData>(ItemData{"MenuTest|Unshown", {}}));
+  EXPECT_FALSE(IsCommandKeyEnabled("MenuTest|Unshown"));
+  EXPECT_FALSE(ExecuteCommandByKey("MenuTest|Unshown"));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST_F(CommandExecutionTest, ARunByIdTakesTheFirstRecordWithoutTheEnablingTest) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/menus/MenuModel.h"
+#include "support/menu_data_records.h"
+
 namespace {
 
 using namespace Quarn::Brushwerk::Menus;
@@ -170,6 +173,7 @@ TEST_F(CommandTableTest, AKeyOffTheTableKeepsItsFirstIdAndNumber) {
 }
 
 TEST_F(CommandTableTest, TheModalLockDisablesEveryEnabler) {
+  bwtest::give_table_keys_menu_data();
   register_command_record(
       {"MenuFile|Save", 282, nullptr, [](CommandEnableRecord& r) { r.enable = true; }});
   EXPECT_TRUE(IsCommandKeyEnabled("MenuFile|Save"));
@@ -177,7 +181,8 @@ TEST_F(CommandTableTest, TheModalLockDisablesEveryEnabler) {
   menu_flags().menus_disabled = true;
   EXPECT_FALSE(IsCommandKeyEnabled("MenuFile|Save"));
   EXPECT_FALSE(IsCommandKeyEnabled("MenuFile|Open"));
-  EXPECT_FALSE(IsCommandKeyEnabled("MenuFile|Nothing"));
+  EXPECT_TRUE(IsCommandKeyEnabled("MenuFile|Nothing")) << "a key the table lacks";
+  reset_menu_model_for_tests();
 }
 
 }  // namespace

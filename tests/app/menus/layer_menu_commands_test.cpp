@@ -21,6 +21,7 @@
 #include "platform/menus.h"
 #include "rip/PicDB.h"
 #include "support/data_source_log.h"
+#include "support/menu_data_records.h"
 #include "support/recorded_field_bytes.h"
 
 namespace {
@@ -85,6 +86,7 @@ class LayerLockTest : public ::testing::Test {
   void SetUp() override {
     pm::reset_menu_manager_for_tests();
     reset_menus_for_tests();
+    bwtest::give_table_keys_menu_data();
     register_layer_menu_commands();
     menu_ = pm::NewMenu(40, "Layers");
     pm::AppendMenuItemText(menu_, "Lock");

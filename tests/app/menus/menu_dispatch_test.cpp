@@ -22,6 +22,7 @@
 #include "platform/menus.h"
 #include "platform/url.h"
 #include "rip/FixedMath.h"
+#include "support/menu_data_records.h"
 #include "test_menus.h"
 
 namespace {
@@ -38,6 +39,7 @@ struct MenuDispatchTest : ::testing::Test {
 
   void SetUp() override {
     reset_menus_for_tests();
+    bwtest::give_table_keys_menu_data();
     pm::reset_menu_manager_for_tests();
     pm::set_url_recording(true);
     ran.clear();

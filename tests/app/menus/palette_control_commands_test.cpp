@@ -22,6 +22,7 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/wiring.h"
 #include "platform/menus.h"
+#include "support/menu_data_records.h"
 
 namespace palettecontroltest {
 
@@ -49,6 +50,7 @@ class PaletteControlCommands : public ::testing::Test {
   void SetUp() override {
     pm::reset_menu_manager_for_tests();
     reset_menus_for_tests();
+    bwtest::give_table_keys_menu_data();
     reset_brush_controls_for_tests();
     current_brush_variant() = brush_variant{};
     register_palette_control_commands();

@@ -22,6 +22,7 @@
 #include "rip/Lists.h"
 #include "rip/PicDB.h"
 #include "support/data_source_log.h"
+#include "support/menu_data_records.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ class SelectMenuTest : public ::testing::Test {
   void SetUp() override {
     pm::reset_menu_manager_for_tests();
     reset_menus_for_tests();
+    bwtest::give_table_keys_menu_data();
     reset_marquee_outline_for_tests();
     register_select_menu_commands();
     static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};

@@ -17,6 +17,7 @@
 #include "app/shapes/wiring.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
+#include "support/menu_data_records.h"
 
 namespace shapes_test {
 namespace {
@@ -39,6 +40,7 @@ class ShapeCommandRules : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_menus_for_tests();
+    bwtest::give_table_keys_menu_data();
     reset_shapes_for_tests();
     install_shapes_services();
     g_answers.fill(menus::kConditionHolds);

@@ -28,6 +28,7 @@
 #include "platform/modal_dialog.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
+#include "support/menu_data_records.h"
 
 using namespace bw::scriptcore;
 
@@ -70,6 +71,7 @@ class ShapeJoin : public ::testing::Test {
     ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
     set_current_edit_area(&view);
     reset_menus_for_tests();
+    bwtest::give_table_keys_menu_data();
     reset_shapes_for_tests();
     register_shape_layer_kind();
     register_shape_join_commands();

@@ -196,7 +196,7 @@ TEST_F(CommandWiringTest, AnItemIsEnabledAsItsConditionsAnswer) {
   EXPECT_FALSE(ask("MenuLayers|Dry_Digital_Watercolor"));
   EXPECT_TRUE(ask("MenuHelp|TechSupport"));
   EXPECT_FALSE(ask("MenuFile|Capture_Brush_Category"));
-  EXPECT_FALSE(ask("Menu|"));
+  EXPECT_TRUE(ask("Menu|")) << "no rule holds back a key the table lacks";
 }
 
 TEST_F(CommandWiringTest, TheBrushMenuHooksKeepMenusInTheMenuManager) {

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "app/menus/CommandTable.h"
+#include "app/menus/MenuModel.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXBundle.h"
 #include "platform/tablet.h"
 #include "support/test_env.h"
+#include "support/wired_process.h"
 
 namespace fs = std::filesystem;
 namespace menus = Quarn::Brushwerk::Menus;
@@ -23,7 +26,7 @@ bool g_enabled = true;
 class FunctionKeys : public ::testing::Test {
  protected:
   void SetUp() override {
-    wire_application();
+    bwtest::WireProcess();
     const fs::path folder = fs::canonical(bwtest::FreshDir("function_keys"));
     FSRef ref;
     ASSERT_EQ(PathToFSRef(TVXStringUTF8(folder.c_str()), &ref), 0);
@@ -65,6 +68,9 @@ TEST_F(FunctionKeys, ShiftRunsStringThreeOnlyWhenEnabled) {
   menus::register_command_record({"Test|Shifted", 0,
                                   [](const menus::CommandCall&) { g_runs += 10; },
                                   [](menus::CommandEnableRecord& r) { r.enable = g_enabled; }});
+  // Shown in the menu data, so their enablers judge them.
+  for (const char* key : {"Test|Plain", "Test|Shifted"})
+    menus::add_item_data(std::make_unique<menus::ItemData>(menus::ItemData{key, {}}));
   FunctionKeyTable t{};
   set_function_key_string(t, 3, 2, "Test|Plain");
   set_function_key_string(t, 3, 3, "Test|Shifted");
