@@ -142,7 +142,7 @@ BENCHMARK(BM_RunEveryEnabler)->Unit(benchmark::kMicrosecond);
 // loaded (bound: 250 us).
 void BM_LoadMenuData(benchmark::State& state) {
   wire_application();
-  menus::set_menu_data_digest_check(nullptr);
+  bw::seams::clear<menus::MenuDataShellServices>();
   for (auto _ : state) benchmark::DoNotOptimize(menus::reload_menu_data());
   state.counters["bars"] = double(menus::GetMenuModel().command_bars.size());
   menus::delete_menu_model();

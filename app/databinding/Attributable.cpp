@@ -7,20 +7,11 @@ namespace Quarn::Brushwerk::DataBinding {
 
 namespace {
 
-SchemaNodeOperations& InstalledOperations() {
-  static SchemaNodeOperations operations;
-  return operations;
-}
-
 bool OperationsComplete(const SchemaNodeOperations& ops) {
   return ops.create != nullptr && ops.setAttribute != nullptr && ops.addChild != nullptr;
 }
 
 }  // namespace
-
-void SetSchemaNodeOperations(const SchemaNodeOperations* operations) {
-  InstalledOperations() = operations != nullptr ? *operations : SchemaNodeOperations{};
-}
 
 void Attributable::AddAttribute(const std::string& name, IAttribute* attribute) {
   attributes_[name] = attribute;
@@ -36,7 +27,7 @@ void Attributable::ReadAttributes(std::map<std::string, std::string>& texts) {
 
 int32_t Attributable::WriteSchema(XmlNode* parent, std::map<std::string, XmlNode*>* types) {
   if (attributes_.empty()) return 0;
-  const SchemaNodeOperations& ops = InstalledOperations();
+  const SchemaNodeOperations& ops = bw::seams::current<SchemaNodeOperations>();
   if (!OperationsComplete(ops) || parent == nullptr) return static_cast<int32_t>(kVXErrGeneral);
 
   for (const auto& [name, attribute] : attributes_) {

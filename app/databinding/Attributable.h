@@ -9,14 +9,16 @@
 //
 // The schema is written into elements of the user-interface framework's XML
 // element class (XmlNode). That class lives above this layer, so the framework
-// installs the three element operations the schema writer needs through
-// SetSchemaNodeOperations; until it does, WriteSchema writes nothing and
+// installs the three element operations the schema writer needs
+// (SchemaNodeOperations); until it does, WriteSchema writes nothing and
 // reports a failure.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+
+#include "platform/seams.h"
 
 // The framework's in-memory XML element (name, text, attributes, children).
 class XmlNode;
@@ -88,7 +90,8 @@ class Attributable : public IAttributable {
 };
 
 // The element operations of the framework's XML element class that the schema
-// writer uses; the framework installs them at start-up.
+// writer uses (owner: framework), installed from its wiring. The schema is
+// written only when all three are there.
 struct SchemaNodeOperations {
   // A new element with that name: empty text, no attributes, no children,
   // no parent.
@@ -98,8 +101,6 @@ struct SchemaNodeOperations {
   // Appends `child` to `parent`, which owns it from then on.
   void (*addChild)(XmlNode* parent, XmlNode* child) = nullptr;
 };
-
-// Installs the element operations (all three must be set); null uninstalls.
-void SetSchemaNodeOperations(const SchemaNodeOperations* operations);
+BW_SEAM_TABLE(SchemaNodeOperations, create, setAttribute, addChild)
 
 }  // namespace Quarn::Brushwerk::DataBinding

@@ -2,6 +2,7 @@
 
 #include "app/databinding/FeatureSwitches.h"
 
+#include "app/databinding/Attributable.h"
 #include "app/databinding/AutomaticDataSource.h"
 #include "app/databinding/DataSnapshot.h"
 #include "app/databinding/DataSourceRegistry.h"
@@ -23,6 +24,7 @@ void install_databinding_services() {
   register_table<db::ToolDoubleClickServices>("ToolDoubleClickServices", "tools");
   register_table<db::LegacyDataSourceIdServices>("LegacyDataSourceIdServices", "services");
   register_table<fw::FrameworkTreeOperations>("FrameworkTreeOperations", "framework");
+  register_table<db::SchemaNodeOperations>("SchemaNodeOperations", "framework");
   // Declared sources: FindOrCreateDataSource understands automatic and
   // proxy declarations in a name.
   db::SetAutomaticDataSourceFactory(&db::AutomaticDataSourceFactory);

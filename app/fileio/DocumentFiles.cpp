@@ -459,6 +459,15 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
   return true;
 }
 
+canvas* open_placed_file(const std::string& path) {
+  DocumentOpenOptions options;
+  options.bytes[2] = true;
+  options.bytes[5] = true;
+  options.bytes[6] = true;
+  options.bytes[7] = true;
+  return path.empty() ? nullptr : open_document_for_command(path, options, false, nullptr, nullptr);
+}
+
 canvas* open_document_for_command(const std::string& path, const DocumentOpenOptions& o, bool ask,
                                   const char* name, std::string* chosen_path) {
   if (path.empty() && !ask) return nullptr;

@@ -99,6 +99,10 @@ bool choose_file_to_place(std::string* path);
 // null, receives the path of the file read.
 canvas* open_document_for_command(const std::string& path, const DocumentOpenOptions& options,
                                   bool ask, const char* name, std::string* chosen_path);
+// A placed file opened as File Place opens it, without a window (File Place
+// and the reference layers' played place); null for an empty path or when
+// nothing was read.
+canvas* open_placed_file(const std::string& path);
 
 // ---- Saving ----------------------------------------------------------------
 

@@ -1,7 +1,6 @@
 #include "app/fileio/wiring.h"
 
 #include "app/document/commands/CanvasBinding.h"
-#include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/fileio/CloneCommands.h"
@@ -24,16 +23,6 @@
 
 namespace {
 
-// A placed file is opened as a document that no window shows.
-picture* open_placed_file(const std::string& path) {
-  bw::fileio::OpenImageOptions options;
-  options.read_records = false;
-  options.report_open_failure = false;
-  canvas* c = nullptr;
-  int16_t format = 0;
-  return bw::fileio::open_image_file(path, options, &c, &format) ? c : nullptr;
-}
-
 canvas* current_document() {
   return get_current_picture();
 }
@@ -51,8 +40,10 @@ void install_fileio_services() {
   DocumentFileServices files;
   files.write_native_document = &bw::fileio::write_native_document_bytes;
   files.read_native_document = &bw::fileio::read_native_document_bytes;
+  files.open_placed_file = [](const std::string& path) -> picture* {
+    return bw::fileio::open_placed_file(path);
+  };
   bw::seams::install(files);
-  set_placed_file_opener(&open_placed_file);
   // A save in an image format with extras prepares the side chunks.
   set_document_side_data_preparer(
       [](canvas* document) { bw::fileio::write_document_side_data(document, nullptr, true); });

@@ -72,7 +72,7 @@ constexpr Quarn::Brushwerk::DataBinding::SchemaNodeOperations kSchemaNodes{
 void install_framework_services() {
   bw::seams::install(BrushFrameworkServices{&picture_from_pixels, &delete_picture,
                                             &blend_color_into_pixel_handle});
-  Quarn::Brushwerk::DataBinding::SetSchemaNodeOperations(&kSchemaNodes);
+  bw::seams::install(kSchemaNodes);
   fw::FrameworkTreeOperations tree;
   tree.getChildren = &children_of;
   tree.asDataListener = &as_data_listener;
@@ -88,7 +88,7 @@ void install_framework_services() {
 }
 
 void reset_framework_for_tests() {
-  Quarn::Brushwerk::DataBinding::SetSchemaNodeOperations(nullptr);
+  bw::seams::clear<Quarn::Brushwerk::DataBinding::SchemaNodeOperations>();
   bw::seams::clear<fw::FrameworkTreeOperations>();
   fw::ReleaseObjectFactory();
   fw::ClearExternRegistry();

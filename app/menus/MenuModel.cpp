@@ -66,7 +66,6 @@ constexpr std::array<KeyGlyph, 27> kKeyGlyphs = {{
 
 struct MenuModelState {
   std::unique_ptr<MenuModel> model;
-  MenuDataDigestCheck digest_check = nullptr;
   std::unique_ptr<StringTables> menu_strings;
 };
 
@@ -354,14 +353,10 @@ bool parse_menu_data_file(const char* name) {
   return FindBundleResourcePath(file_name, path) && parse_menu_data_at(path);
 }
 
-void set_menu_data_digest_check(MenuDataDigestCheck check) {
-  model_state().digest_check = check;
-}
-
 bool LoadMenuData() {
   GetMenuModel();
   bool items = false;
-  if (const MenuDataDigestCheck check = model_state().digest_check;
+  if (const auto check = bw::seams::current<MenuDataShellServices>().digest_matches;
       check != nullptr && IsFeatureEnabled("Hashing")) {
     TVXStringUTF8 name;
     name.AssignUTF8("ItemData.xml");
@@ -577,6 +572,7 @@ bool get_menu_text(const std::string& key, std::wstring& out) {
 
 void reset_menu_model_for_tests() {
   model_state() = MenuModelState{};
+  bw::seams::clear<MenuDataShellServices>();
 }
 
 }  // namespace Quarn::Brushwerk::Menus

@@ -27,6 +27,7 @@
 
 #include "foundation/TVXStringUTF8.h"
 #include "platform/menus.h"
+#include "platform/seams.h"
 
 class StringTables;
 struct Status;
@@ -78,11 +79,13 @@ void delete_menu_model();
 // when it has not, the alert "Error Messages|Hashing Mismatch" is shown,
 // nothing is read and the answer is false.
 bool LoadMenuData();
-// The content digest check: true when the file at `path` has the digest
-// stored for the resource `name`. The shell, which keeps the digest list,
-// installs it; without one the menu data is read unchecked.
-using MenuDataDigestCheck = bool (*)(const TVXStringUTF8& name, const TVXStringUTF8& path);
-void set_menu_data_digest_check(MenuDataDigestCheck check);
+// What the menu data needs of the shell, which keeps the content digest
+// list (owner: shell): whether the file at `path` has the digest stored for
+// the resource `name`. Null: the menu data is read unchecked.
+struct MenuDataShellServices {
+  bool (*digest_matches)(const TVXStringUTF8& name, const TVXStringUTF8& path) = nullptr;
+};
+BW_SEAM_TABLE(MenuDataShellServices, digest_matches)
 // delete_menu_model, then LoadMenuData.
 bool reload_menu_data();
 // Finds `name` among the bundle resources and parses it into the model.

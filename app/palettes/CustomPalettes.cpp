@@ -41,7 +41,6 @@ struct State {
   // Palettes without a window record are held here until the layout gives
   // them one (or they are deleted).
   std::map<int16_t, std::unique_ptr<score_card_object>> windowless;
-  PaletteWindowMaker window_maker = nullptr;
   pf::MenuRef menu = nullptr;
   uint16_t menu_base_count = 0;
   std::string path_for_tests;
@@ -210,14 +209,11 @@ std::vector<score_card_object*> custom_palettes() {
   return out;
 }
 
-void set_palette_window_maker(PaletteWindowMaker maker) {
-  custom_palettes_detail::state().window_maker = maker;
-}
-
 legacy_palette* new_palette_record(const QDRect& rect, int16_t id) {
   using namespace custom_palettes_detail;
   const pf::RegionRect bounds{rect.left, rect.top, rect.right, rect.bottom};
-  PaletteWindowMaker maker = state().window_maker != nullptr ? state().window_maker : &plain_window;
+  auto maker = bw::seams::current<CustomPaletteShellServices>().new_palette_window;
+  if (maker == nullptr) maker = &plain_window;
   auto record = std::make_unique<legacy_palette>();
   record->id = id;
   record->flags = kPaletteHasPanels;
@@ -676,4 +672,5 @@ void reset_custom_palettes_for_tests() {
       set_legacy_palette_entry(uint32_t(p->card_id), nullptr);
   }
   state() = State{};
+  bw::seams::clear<CustomPaletteShellServices>();
 }

@@ -39,6 +39,7 @@
 #include "app/palettes/PaletteSections.h"
 #include "platform/menus.h"
 #include "platform/qd.h"
+#include "platform/seams.h"
 
 inline constexpr int16_t kCustomPaletteFirstId = 47;
 inline constexpr uint32_t kCustomPaletteFlag = 0x2000;
@@ -79,16 +80,18 @@ std::vector<score_card_object*> custom_palettes();
 bool is_custom_palette(const palette_object* object);
 
 // A palette window record for the rectangle (top, left, bottom, right,
-// global) under `id`, its window made by the palette window maker; null
-// when no window can be had.
+// global) under `id`, its window made by the shell's palette windows
+// (CustomPaletteShellServices); null when no window can be had.
 legacy_palette* new_palette_record(const QDRect& rect, int16_t id);
 // Disposes of the record's window and takes it out of the table.
 void dispose_palette_record(legacy_palette* record);
-// Who makes the windows of new palette records: the shell's palette
-// windows, which draw and drag them. Until it sets one, a plain floating
-// window is made.
-using PaletteWindowMaker = bw::platform::WindowRef (*)(const bw::platform::RegionRect& bounds);
-void set_palette_window_maker(PaletteWindowMaker maker);
+// What new palette records need of the shell (owner: shell): the windows
+// of its palettes, which draw and drag them. Null: a plain floating window
+// is made.
+struct CustomPaletteShellServices {
+  bw::platform::WindowRef (*new_palette_window)(const bw::platform::RegionRect& bounds) = nullptr;
+};
+BW_SEAM_TABLE(CustomPaletteShellServices, new_palette_window)
 
 // Re-lays out a palette's window after its buttons changed: a window left
 // without palettes is disposed of. Nothing for a palette without one.

@@ -14,6 +14,7 @@
 
 // The table is filled by the palette code as it builds palettes.
 void install_palettes_services() {
+  bw::seams::register_table<CustomPaletteShellServices>("CustomPaletteShellServices", "shell");
   register_section_commands();
   register_custom_palette_commands();
   register_palette_menus();

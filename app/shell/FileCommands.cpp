@@ -200,24 +200,6 @@ void reopen_documents_at_start() {
   bw::views::clear_reopen_request();
 }
 
-namespace {
-
-DocumentOpenOptions place_options() {
-  DocumentOpenOptions options;
-  options.bytes[2] = true;
-  options.bytes[5] = true;
-  options.bytes[6] = true;
-  options.bytes[7] = true;
-  return options;
-}
-
-}  // namespace
-
-picture* open_placed_file(const std::string& path) {
-  if (path.empty()) return nullptr;
-  return bw::fileio::open_document_for_command(path, place_options(), false, nullptr, nullptr);
-}
-
 void do_file_place() {
   std::string path;
   if (!bw::fileio::choose_file_to_place(&path) || path.empty()) return;
@@ -225,8 +207,7 @@ void do_file_place() {
   // opener refusing what it cannot read.
   uint32_t type = 0;
   Quarn::Brushwerk::DataBinding::file_type_from_extension(path, &type);
-  canvas* placed =
-      bw::fileio::open_document_for_command(path, place_options(), false, nullptr, nullptr);
+  canvas* placed = bw::fileio::open_placed_file(path);
   if (placed == nullptr) return;
   bw::views::place_picture(placed, path);
   release_picture(placed);

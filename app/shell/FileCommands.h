@@ -67,9 +67,6 @@ void reopen_documents_at_start();
 // File Place: a chosen file's picture becomes a layer of the current
 // document. Files of any type are tried; the opener decides.
 void do_file_place();
-// Opens a placed file's picture without a window (the reference layers'
-// opener); null when it cannot be read.
-picture* open_placed_file(const std::string& path);
 
 // ---- Save and Revert --------------------------------------------------------
 

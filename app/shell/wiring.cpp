@@ -6,7 +6,6 @@
 #include "app/colour/management/wiring.h"
 #include "app/colour/wiring.h"
 #include "app/databinding/wiring.h"
-#include "app/document/commands/ReferenceScripts.h"
 #include "app/document/render/wiring.h"
 #include "app/document/wiring.h"
 #include "app/effects/image/wiring.h"
@@ -104,9 +103,9 @@ void install_shell_services() {
   palette_record_shown.connect(&follow_palette_record_shown);
   palette_record_disposing.connect(&forget_compiled_palette_window);
   palette_object_draw_now.connect(&draw_palette_rect_now);
-  set_palette_window_maker([](const bw::platform::RegionRect& bounds) {
+  bw::seams::install(CustomPaletteShellServices{[](const bw::platform::RegionRect& bounds) {
     return new_palette_window(bounds, true, false);
-  });
+  }});
   Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
   register_file_menu_commands();
   shell_wiring_detail::bind_look_library();
@@ -118,11 +117,10 @@ void install_shell_services() {
       });
   // A press outside the open drop-down's pop-up hides it (the drawer's
   // application handler hears every press).
-  Quarn::Brushwerk::Framework::Mac::SetTrackedPopupWindowSource([] { return popup_window(); });
-  // Reference layers reopen their placed files as Place opens them.
-  set_placed_file_opener(&open_placed_file);
+  bw::seams::install(
+      Quarn::Brushwerk::Framework::Mac::DrawerShellServices{[] { return popup_window(); }});
   // Under "Hashing" the menu data is checked against the shipped digests.
-  Quarn::Brushwerk::Menus::set_menu_data_digest_check(&file_digest_matches);
+  bw::seams::install(Quarn::Brushwerk::Menus::MenuDataShellServices{&file_digest_matches});
   // The document windows fit themselves inside the docked palettes and
   // show their help tags in the one tooltip window; a press on a document
   // ends the palette field's editing first.

@@ -9,6 +9,7 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "foundation/FixedPoint.h"
@@ -17,8 +18,6 @@
 using namespace bw::scriptcore;
 
 namespace {
-
-PlacedFileOpener g_opener = nullptr;
 
 // Duplicate starts by moving each copy 100 pixels right and down.
 layer_transform starting_duplicate_transform() {
@@ -489,8 +488,9 @@ bool play_set_transform(const SetTransformRecord& r) {
 
 bool play_place(const PlaceRecord& r) {
   if (get_current_picture() == nullptr) return true;
-  if (g_opener == nullptr) return false;
-  picture* p = g_opener(r.path);
+  const auto open = document_file_services().open_placed_file;
+  if (open == nullptr) return false;
+  picture* p = open(r.path);
   if (p == nullptr) return false;
   TVXStringUTF8 name;
   name.AssignUTF8(r.path.c_str());
@@ -519,13 +519,9 @@ bool play_set_duplicate_transform(const DuplicateTransformRecord& r) {
   return true;
 }
 
-void set_placed_file_opener(PlacedFileOpener opener) {
-  g_opener = opener;
-}
 layer_transform& duplicate_transform() {
   return duplicate_storage();
 }
 void reset_reference_scripts_for_tests() {
-  g_opener = nullptr;
   duplicate_storage() = starting_duplicate_transform();
 }

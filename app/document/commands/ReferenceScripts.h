@@ -87,14 +87,9 @@ bool play_commit_transform();
 // The source point becomes the current layer's source point, so that the
 // transform applies to the layer as it is now.
 bool play_set_transform(const SetTransformRecord& r);
-// Opens the file through the installed opener, then places it.
+// Opens the file as File Place does (DocumentFileServices), then places it.
 bool play_place(const PlaceRecord& r);
 bool play_set_duplicate_transform(const DuplicateTransformRecord& r);
-
-// Opening a placed file without showing it (the document files code);
-// null when the file cannot be read or opened.
-using PlacedFileOpener = picture* (*)(const std::string& path);
-void set_placed_file_opener(PlacedFileOpener opener);
 
 // The program-wide duplicate transform: the identity with offsets
 // (destination words) of 100 pixels at start.

@@ -12,8 +12,12 @@ struct DocumentFileServices {
   // canvas read from them (null on failure).
   bool (*write_native_document)(canvas* document, std::vector<uint8_t>* out) = nullptr;
   canvas* (*read_native_document)(const std::vector<uint8_t>& bytes) = nullptr;
+  // A placed file's picture opened as File Place opens it, without a
+  // window (the reference layers' played place); null when it cannot be
+  // read.
+  picture* (*open_placed_file)(const std::string& path) = nullptr;
 };
-BW_SEAM_TABLE(DocumentFileServices, write_native_document, read_native_document)
+BW_SEAM_TABLE(DocumentFileServices, write_native_document, read_native_document, open_placed_file)
 inline const DocumentFileServices& document_file_services() {
   return bw::seams::current<DocumentFileServices>();
 }

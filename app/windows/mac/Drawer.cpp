@@ -68,18 +68,9 @@ void draw_shifted(bp::Surface& surface, const Drawer::Picture& picture, float sh
   surface.ClearClip();
 }
 
-TrackedPopupWindowSource& tracked_popup_source() {
-  static TrackedPopupWindowSource source = nullptr;
-  return source;
-}
-
 }  // namespace drawer_window_detail
 
 using namespace drawer_window_detail;
-
-void SetTrackedPopupWindowSource(TrackedPopupWindowSource source) {
-  tracked_popup_source() = source;
-}
 
 Drawer::Drawer(IFrameworkObject* parent) : Framework::Drawer(parent) {
   // The drawer starts closed.
@@ -205,7 +196,7 @@ OSStatus Drawer::HandleApplicationEvent(EventHandlerCallRef, EventRef event) {
   } else if (event_class == bp::kEventClassMouse && kind == bp::kEventMouseDown) {
     int32_t h = 0, v = 0;
     const bool located = mouse_location(event, &h, &v);
-    const TrackedPopupWindowSource popupSource = tracked_popup_source();
+    const auto popupSource = bw::seams::current<DrawerShellServices>().tracked_popup_window;
     WindowRef popup = popupSource != nullptr ? popupSource() : nullptr;
     if (located && popup != nullptr && bp::IsWindowVisible(popup)) {
       QDRect structure{0, 0, 0, 0};

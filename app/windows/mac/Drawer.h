@@ -30,16 +30,19 @@
 #include "platform/cg/context.h"
 #include "platform/events.h"
 #include "platform/qd.h"
+#include "platform/seams.h"
 #include "platform/surface.h"
 #include "platform/window_classes.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
-// The window of the pop-up tracked now (null: none), from the owner of the
-// shared pop-up window, which fills it from its install; without one no
-// pop-up is hidden by a press outside it.
-using TrackedPopupWindowSource = WindowRef (*)();
-void SetTrackedPopupWindowSource(TrackedPopupWindowSource source);
+// What the drawers need of the shell, which owns the older palettes' shared
+// drop-down pop-up window (owner: shell): that window, which a press outside
+// it hides (null: none shown). Null member: no pop-up is hidden.
+struct DrawerShellServices {
+  WindowRef (*tracked_popup_window)() = nullptr;
+};
+BW_SEAM_TABLE(DrawerShellServices, tracked_popup_window)
 
 class Drawer : public Framework::Drawer, public EventHandler {
  public:

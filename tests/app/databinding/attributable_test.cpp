@@ -62,9 +62,9 @@ class AttributableTest : public ::testing::Test {
       c->parent = p;
       p->children.emplace_back(c);
     };
-    SetSchemaNodeOperations(&ops);
+    bw::seams::install(ops);
   }
-  void TearDown() override { SetSchemaNodeOperations(nullptr); }
+  void TearDown() override { bw::seams::clear<SchemaNodeOperations>(); }
 
   FakeType boolean_{"xs:boolean", true};
   FakeType thumb_{"Object.attributeType.ThumbOrientation", false};
@@ -156,7 +156,7 @@ TEST_F(AttributableTest, WriteSchemaFailsWithoutElementOperationsOrParent) {
   Attributable table;
   FakeAttribute a(&table, "alpha", thumb_);
   EXPECT_EQ(static_cast<uint32_t>(table.WriteSchema(nullptr, nullptr)), kVXErrGeneral);
-  SetSchemaNodeOperations(nullptr);
+  bw::seams::clear<SchemaNodeOperations>();
   XmlNode parent("p");
   EXPECT_EQ(static_cast<uint32_t>(table.WriteSchema(&parent, nullptr)), kVXErrGeneral);
   EXPECT_TRUE(parent.children.empty());

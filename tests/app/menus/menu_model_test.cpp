@@ -374,10 +374,10 @@ TEST_F(MenuModelTest, AShortcutKeyWithANulIsRefusedWithItsLine) {
 TEST_F(MenuModelTest, TheHashingSwitchGatesTheMenuDataOnItsDigest) {
   static std::string asked;
   static bool matches = false;
-  set_menu_data_digest_check([](const TVXStringUTF8& name, const TVXStringUTF8&) {
+  bw::seams::install(MenuDataShellServices{[](const TVXStringUTF8& name, const TVXStringUTF8&) {
     asked = name.UTF8CString();
     return matches;
-  });
+  }});
   bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Hashing"; });
   EXPECT_FALSE(LoadMenuData());
   EXPECT_EQ(asked, "ItemData.xml");

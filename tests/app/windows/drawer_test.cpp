@@ -378,12 +378,12 @@ TEST_F(DrawerTest, APressOutsideTheTrackedPopUpHidesItAndOneInsideKeepsIt) {
   auto* drawer = LoadBrushDrawer("");
   ASSERT_NE(drawer, nullptr);
   test_popup() = bp::NewWindow(bp::RegionRect{600, 100, 700, 200}, "", true, 0, true, false, 0);
-  fw::Mac::SetTrackedPopupWindowSource([] { return test_popup(); });
+  bw::seams::install(fw::Mac::DrawerShellServices{[] { return test_popup(); }});
   bp::SendMouseEvent(bp::kEventMouseDown, 650, 150, 1, 0);
   EXPECT_TRUE(bp::IsWindowVisible(test_popup()));
   bp::SendMouseEvent(bp::kEventMouseDown, 900, 500, 1, 0);
   EXPECT_FALSE(bp::IsWindowVisible(test_popup()));
-  fw::Mac::SetTrackedPopupWindowSource(nullptr);
+  bw::seams::clear<fw::Mac::DrawerShellServices>();
   bp::DisposeWindow(test_popup());
   test_popup() = nullptr;
 }
