@@ -14,7 +14,6 @@
 #include "app/tools/Tool.h"
 #include "app/tools/TransformTool.h"
 #include "app/tools/VanishingGridTool.h"
-#include "app/tools/ViewTools.h"
 
 using Quarn::Brushwerk::Tools::CTool;
 

@@ -11,24 +11,15 @@
 #include "rip/GeometryTypes.h"
 
 // What only the document views can do for the tools (owner: views): track a
-// drag or a temporary tool's click in the view, zoom by the view's steps,
-// build an event record, show the brush cursor. The view's fields the tools
+// drag in the view, build an event record, show the brush cursor. The view's fields the tools
 // change themselves (the canvas's view fields, with canvas_view_changed), and
 // what they read of the view is its record (app/document/view/EditArea.h).
 // Null members: that operation is not in this process and the tool does
 // without it.
 struct ToolViewServices {
-  // Zooms in or out by the view's zoom steps about the event's point.
-  void (*zoom_at_event)(const DocEventContext* event, bool zoom_in) = nullptr;
-  // The rotate tool's drag of the view.
-  void (*rotate_view_drag)(const DocEventContext* event) = nullptr;
   // The next pointer position of a modal drag (view coordinates); false
   // once the button is released.
   bool (*track_mouse_location)(DocEventPosition* where) = nullptr;
-  // The temporary tool's click and cursor (the layer adjuster under the
-  // command key).
-  void (*temporary_tool_click)(const DocEventContext* event) = nullptr;
-  void (*temporary_tool_cursor)(const DocEventContext* event) = nullptr;
   // An event record for the current view at a window point; false when no
   // view is current.
   bool (*event_for_current_view)(DocEventPosition where, DocEventContext* out) = nullptr;
@@ -40,8 +31,7 @@ struct ToolViewServices {
   // clicks again. Null: nothing to hold back.
   void (*set_other_windows_click_activation)(const EditArea* kept, bool on) = nullptr;
 };
-BW_SEAM_TABLE(ToolViewServices, zoom_at_event, rotate_view_drag, track_mouse_location,
-              temporary_tool_click, temporary_tool_cursor, event_for_current_view, set_brush_cursor,
+BW_SEAM_TABLE(ToolViewServices, track_mouse_location, event_for_current_view, set_brush_cursor,
               set_other_windows_click_activation)
 inline const ToolViewServices& tool_view_services() {
   return bw::seams::current<ToolViewServices>();

@@ -8,7 +8,6 @@
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionToolClasses.h"
 #include "app/tools/ToolHostSeams.h"
-#include "app/tools/ViewTools.h"
 
 namespace Quarn::Brushwerk::Tools {
 

@@ -58,7 +58,6 @@
 #include "app/tools/ToolShapeSeams.h"
 #include "app/tools/TransformTool.h"
 #include "app/tools/VariantSwap.h"
-#include "app/tools/ViewTools.h"
 #include "platform/seams.h"
 
 namespace {
@@ -107,9 +106,6 @@ void register_tools_area_tools() {
   register_tool_class<t::CEraserTool>(t::kEraserTool);
   register_tool_class<CDropperTool>(t::kDropperTool);
   register_tool_class<CFillTool>(t::kFillTool);
-  register_tool_class<CMagnifierTool>(t::kMagnifierTool);
-  register_tool_class<CHandTool>(t::kHandTool);
-  register_tool_class<CRotateTool>(t::kRotateTool);
 }
 
 void install_tools_services() {
@@ -238,7 +234,6 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_variant_swap_for_tests();
   Quarn::Brushwerk::Tools::reset_substituted_tools_for_tests();
   Quarn::Brushwerk::Tools::reset_pen_memory_for_tests();
-  Quarn::Brushwerk::Tools::reset_view_tools_for_tests();
   Quarn::Brushwerk::Tools::reset_selection_tools_for_tests();
   reset_tool_script_commands_for_tests();
 }

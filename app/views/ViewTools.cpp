@@ -1,5 +1,4 @@
-#include "app/tools/ViewTools.h"
-#include "app/tools/ClassicEffectSeams.h"
+#include "app/views/ViewTools.h"
 
 #include <cstdlib>
 
@@ -8,7 +7,12 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
-#include "app/tools/ToolHostSeams.h"
+#include "app/tools/ClassicEffectSeams.h"
+#include "app/tools/ToolManager.h"
+#include "app/tools/ToolRegistry.h"
+#include "app/views/DocWindowEvents.h"
+#include "app/views/EditAreaMouse.h"
+#include "app/views/ViewGestures.h"
 #include "platform/clock.h"
 
 using Quarn::Brushwerk::Tools::CTool;
@@ -20,11 +24,6 @@ constexpr uint32_t kViewModifierMask = 0x1B00;
 
 uint32_t ViewMods(const DocEventContext& event) {
   return event.modifiers & kViewModifierMask;
-}
-
-template <class F, class... A>
-void ViewCall(F f, A... a) {
-  if (f != nullptr) f(a...);
 }
 
 bool HasEventDelegate(const EditArea* view) {
@@ -52,12 +51,11 @@ void reset_view_tools_for_tests() {
 
 void CHandTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
-  const ToolViewServices& views = tool_view_services();
   const uint32_t mods = ViewMods(event);
   if (mods == kModifierCommand)
-    ViewCall(views.zoom_at_event, &event, true);
+    bw::views::track_zoom_drag(event, true);
   else if (mods == (kModifierCommand | kModifierOption))
-    ViewCall(views.zoom_at_event, &event, false);
+    bw::views::track_zoom_drag(event, false);
   if (auto shift = tool_classic_effect_services().track_shift_pattern;
       (mods & kModifierShift) != 0 && shift != nullptr && shift(&event)) {
     tracking = 0;
@@ -89,14 +87,12 @@ void CHandTool::AdjustCursor(const DocEventContext& event) {
 void CHandTool::TrackClick(const DocEventContext& event) {
   DocEventContext e = event;
   StartDrag(e);
-  if (auto next = tool_view_services().track_mouse_location) {
-    DocEventPosition where = e.where;
-    while (next(&where)) {
-      e.where = where;
-      Scroll(e);
-    }
+  DocEventPosition where = e.where;
+  while (DocWindowNextDragPoint(&where)) {
     e.where = where;
+    Scroll(e);
   }
+  e.where = where;
   EndDrag(e);
   set_document_cursor(-1);
   Redraw(tool_event_view(e), false);
@@ -145,27 +141,25 @@ void CHandTool::EndDrag(const DocEventContext& event) {
 
 void CMagnifierTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
-  const ToolViewServices& views = tool_view_services();
   const uint32_t mods = ViewMods(event);
   const bool delegate = HasEventDelegate(tool_event_view(event));
   if (mods == kModifierCommand || mods == (kModifierCommand | kModifierOption) ||
       (mods == (kModifierCommand | kModifierShift) && !delegate)) {
     temporary = 1;
-    ViewCall(views.temporary_tool_click, &event);
+    bw::views::temporary_tool_click(event);
     return;
   }
-  ViewCall(views.zoom_at_event, &event, (mods & kModifierOption) == 0);
+  bw::views::track_zoom_drag(event, (mods & kModifierOption) == 0);
 }
 
 void CMagnifierTool::AdjustCursor(const DocEventContext& event) {
-  const ToolViewServices& views = tool_view_services();
   const uint32_t mods = ViewMods(event);
   const bool delegate = HasEventDelegate(tool_event_view(event));
   if (mods == kModifierOption) {
     set_document_cursor(kCursorZoomOut);
   } else if ((mods & kModifierCommand) != 0 && !delegate) {
     temporary = 1;
-    ViewCall(views.temporary_tool_cursor, &event);
+    bw::views::temporary_tool_cursor(event);
   } else {
     set_document_cursor(kCursorZoomIn);
   }
@@ -175,9 +169,16 @@ void CMagnifierTool::AdjustCursor(const DocEventContext& event) {
 
 void CRotateTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
-  ViewCall(tool_view_services().rotate_view_drag, &event);
+  bw::views::track_rotate_drag(event);
 }
 
 void CRotateTool::AdjustCursor(const DocEventContext&) {
   set_document_cursor(kCursorRotate);
+}
+
+void register_view_tools() {
+  namespace t = Quarn::Brushwerk::Tools;
+  t::register_tool_class<CMagnifierTool>(t::kMagnifierTool);
+  t::register_tool_class<CHandTool>(t::kHandTool);
+  t::register_tool_class<CRotateTool>(t::kRotateTool);
 }

@@ -5,9 +5,9 @@
 // itself (for the previews of the effect dialogs).
 //
 // Scrolling, centring and straightening set the canvas's view fields, which
-// the views follow (canvas_view_changed); the view's zoom steps, the rotate
-// drag and the temporary tool's click are the views' (ToolViewServices).
-// Main thread only.
+// the views follow (canvas_view_changed); the zoom drag, the rotate drag and
+// the temporary tool's click are the document views' own. The views register
+// the three tools from their wiring. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -63,3 +63,7 @@ struct HandDragState {
 HandDragState& hand_drag_state();
 void reset_view_tools_for_tests();
 }  // namespace Quarn::Brushwerk::Tools
+
+// Registers the three view tools by id (ToolRegistry.h): part of the views'
+// wiring, and what a test calls that needs them without the rest of it.
+void register_view_tools();

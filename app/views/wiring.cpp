@@ -45,6 +45,7 @@
 #include "app/views/SendImageByEmail.h"
 #include "app/views/ViewGestures.h"
 #include "app/views/ViewMenuCommands.h"
+#include "app/views/ViewTools.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/ZoomSlider.h"
@@ -134,11 +135,6 @@ void follow_view_fields(canvas* document) {
   }
 }
 
-void zoom_at_event(const DocEventContext* event, bool zoom_in) {
-  if (event == nullptr) return;
-  bw::views::track_zoom_drag(*event, zoom_in);
-}
-
 // --- The display switches of the document windows ---
 
 void register_display_switch_records() {
@@ -196,19 +192,10 @@ void install_views_services() {
   view_invalidated.connect(&invalidate_view);
   stroke_rect_painted.connect(&show_stroke_rect);
   shape_marquee_switched.connect(&inval_all_document_views);
+  register_view_tools();
   ToolViewServices tool_views;
-  tool_views.zoom_at_event = &zoom_at_event;
   tool_views.event_for_current_view = &DocWindowEventAt;
   tool_views.track_mouse_location = &DocWindowNextDragPoint;
-  tool_views.rotate_view_drag = [](const DocEventContext* event) {
-    if (event != nullptr) bw::views::track_rotate_drag(*event);
-  };
-  tool_views.temporary_tool_click = [](const DocEventContext* event) {
-    if (event != nullptr) bw::views::temporary_tool_click(*event);
-  };
-  tool_views.temporary_tool_cursor = [](const DocEventContext* event) {
-    if (event != nullptr) bw::views::temporary_tool_cursor(*event);
-  };
   tool_views.set_brush_cursor = &set_brush_cursor;
   tool_views.set_other_windows_click_activation =
       &bw::views::set_other_doc_windows_click_activation;
@@ -266,6 +253,7 @@ void install_views_services() {
 
 void reset_views_for_tests() {
   bw::seams::clear<DocumentWindowViewServices>();
+  Quarn::Brushwerk::Tools::reset_view_tools_for_tests();
   bw::views::reset_doc_window_click_activation_for_tests();
   bw::views::reset_preferences_dialog_for_tests();
   reset_framework_preferences_dialog_for_tests();

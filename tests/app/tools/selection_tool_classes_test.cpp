@@ -32,7 +32,6 @@
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VanishingGridTool.h"
-#include "app/tools/ViewTools.h"
 #include "platform/clock.h"
 #include "platform/tablet.h"
 #include "tool_fixture.h"

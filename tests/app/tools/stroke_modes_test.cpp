@@ -506,7 +506,7 @@ TEST_F(StrokeModesTest, BrushCautionFollowsTheLayersCompositeMethod) {
   EXPECT_EQ(notified, 2);
   // Another tool: never a caution.
   l->composite_method = 1;
-  GetToolManager().SelectTool(kHandTool);
+  GetToolManager().SelectTool(kDropperTool);
   update();
   EXPECT_FALSE(paint_stroke_state().brush_caution);
   document->current_floater = nullptr;

@@ -130,13 +130,14 @@ TEST_F(ToolManagerTest, StartsWithThePlaceholderAndReplacesItOnTheFirstChoice) {
 }
 
 // The tools area's own classes; the path, shape and text tools (11-20, 34)
-// are the shapes' (tests/app/shapes/shape_tools_test.cpp).
+// are the shapes' (tests/app/shapes/shape_tools_test.cpp), the magnifier,
+// the hand and the rotate tool (31-33) the views' (view_tools_test.cpp).
 TEST_F(ToolManagerTest, FactoryMakesTheClassOfEachId) {
   ToolManager manager;
   EXPECT_EQ(manager.CreateTool(0), nullptr);
   EXPECT_EQ(manager.CreateTool(35), nullptr);
   EXPECT_EQ(manager.CreateTool(-1), nullptr);
-  for (int16_t id = 1; id <= 33; ++id) {
+  for (int16_t id = 1; id <= 30; ++id) {
     if (id >= 11 && id <= 20) continue;
     std::unique_ptr<CTool> tool = manager.CreateTool(id);
     ASSERT_NE(tool, nullptr) << id;

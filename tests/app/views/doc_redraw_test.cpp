@@ -31,8 +31,8 @@
 #include "app/shapes/shape_fixture.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
-#include "app/tools/ViewTools.h"
 #include "app/tools/wiring.h"
+#include "app/views/ViewTools.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/ImpastoMap.h"
@@ -63,6 +63,7 @@ class DocRedraw : public ::testing::Test {
     area_->surface = surface_.get();
     register_tools_area_tools();
     register_shape_tools();
+    register_view_tools();
   }
   void TearDown() override {
     for (cruiser* f : layers_) {

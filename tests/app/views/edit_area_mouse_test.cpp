@@ -3,6 +3,7 @@
 // the cursor over current and background documents, the Info position and
 // the handle hit test.
 #include "app/views/EditAreaMouse.h"
+#include "app/views/ViewTools.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ class EditAreaMouseTest : public ::testing::Test {
   // A recording tool of `id` as the current tool.
   void UseTool(int16_t id) {
     register_tools_area_tools();  // the tools it lends
+    register_view_tools();
     tools::reset_tool_manager_for_tests(
         std::make_unique<ToolManager>(std::make_unique<CountingTool>(id, &downs_, &cursors_)));
   }

@@ -19,6 +19,7 @@
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/DocWindowSeams.h"
 #include "app/views/ScreenGeometry.h"
+#include "app/views/ViewGestures.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/wiring.h"
 #include "platform/display.h"
@@ -404,7 +405,7 @@ TEST(EditAreaWiring, EachDocumentWindowHasItsEditArea) {
   event.view = a->edit_area;
   event.where = DocEventPosition{30, 40};
   const LongPoint under = EditAreaViewToPictureFx(*AsBwrkEditArea(a->edit_area), QDPoint{30, 40});
-  tool_view_services().zoom_at_event(&event, true);
+  bw::views::track_zoom_drag(event, true);
   EXPECT_EQ(a->view_scale, 3 * kOne / 2);
   const LongPoint now = EditAreaViewToPictureFx(*AsBwrkEditArea(a->edit_area), QDPoint{30, 40});
   EXPECT_NEAR(now.x, under.x, 2 * kOne / 3);

@@ -1,25 +1,25 @@
-#include "app/tools/ViewTools.h"
+#include "app/views/ViewTools.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
-#include "app/tools/ToolHostSeams.h"
+#include "app/tools/ToolManager.h"
+#include "app/tools/tool_fixture.h"
+#include "app/views/BwrkEditArea.h"
 #include "platform/clock.h"
-#include "tool_fixture.h"
+#include "platform/window.h"
 
 namespace view_tools_test {
 
 constexpr int32_t kIdentity[4] = {65536, 0, 0, 65536};
 
 struct ViewLog {
-  std::vector<bool> zooms;  // true: in
   int view_changes = 0;
-  int rotations = 0;
-  int temporary_clicks = 0;
 };
 ViewLog& view_log() {
   static ViewLog l;
@@ -31,11 +31,6 @@ class ViewToolsTest : public tooltest::ToolFixture {
   void SetUp() override {
     ToolFixture::SetUp();
     view_log() = ViewLog{};
-    ToolViewServices views;
-    views.zoom_at_event = [](const DocEventContext*, bool in) { view_log().zooms.push_back(in); };
-    views.rotate_view_drag = [](const DocEventContext*) { ++view_log().rotations; };
-    views.temporary_tool_click = [](const DocEventContext*) { ++view_log().temporary_clicks; };
-    bw::seams::install(views);
     canvas_view_changed.connect([](canvas*) { ++view_log().view_changes; });
     document_ = Document(200, 100);
     // The view shows the picture at 100 %, its centre at the view's (50, 30).
@@ -45,9 +40,22 @@ class ViewToolsTest : public tooltest::ToolFixture {
     view_log().view_changes = 0;  // the new document's own
   }
   void TearDown() override {
+    area_.reset();
+    if (window_ != nullptr) bw::platform::DisposeWindow(window_);
     bw::platform::ClearVirtualTickCount();
-    bw::seams::install(ToolViewServices{});
     ToolFixture::TearDown();
+  }
+  // The document shown at 100 % in a window's edit area of 100 x 60, and a
+  // press at view point (v, h) on it.
+  DocEventContext InView(int32_t v, int32_t h, uint32_t modifiers = 0) {
+    if (area_ == nullptr) {
+      window_ = bw::platform::NewWindow(bw::platform::RegionRect{100, 50, 200, 110}, "", true, 0,
+                                        true, true, 0);
+      area_ = std::make_unique<BwrkEditArea>(LongRect{0, 0, 100, 60}, document_, window_, false);
+    }
+    DocEventContext e = Event(document_, v, h, modifiers);
+    e.view = area_.get();
+    return e;
   }
   // The picture point (16.16) shown at the view's centre.
   void ShowAt(LongPoint centre) {
@@ -72,6 +80,8 @@ class ViewToolsTest : public tooltest::ToolFixture {
     hand.MouseUp(Event(document_, to.v, to.h, modifiers));
   }
   canvas* document_ = nullptr;
+  bw::platform::WindowRef window_ = nullptr;
+  std::unique_ptr<BwrkEditArea> area_;
 };
 
 TEST_F(ViewToolsTest, QuickHandClickCentresThePicture) {
@@ -122,29 +132,41 @@ TEST_F(ViewToolsTest, TheHandScrollsWithinTheViewsLimits) {
   EXPECT_EQ(Centre(), (std::pair<int32_t, int32_t>{80, 50}));
 }
 
+// The clicks zoom the view by its steps about the click, Option out; a
+// quick click of the rotate tool straightens a turned view.
 TEST_F(ViewToolsTest, ZoomingAndRotating) {
   CMagnifierTool magnifier;
-  magnifier.MouseDown(Event(document_, 5, 5, kModifierOption));
-  magnifier.MouseDown(Event(document_, 5, 5, kModifierShift));
-  magnifier.MouseDown(Event(document_, 5, 5));
-  EXPECT_EQ(view_log().zooms, (std::vector<bool>{false, true, true}));
-  magnifier.MouseDown(Event(document_, 5, 5, kModifierCommand));
-  EXPECT_EQ(view_log().temporary_clicks, 1);
+  InView(5, 5);
+  const int32_t start = document_->view_scale;
+  std::vector<int32_t> scales;
+  for (uint32_t mods : {uint32_t(kModifierOption), uint32_t(kModifierShift), 0u}) {
+    magnifier.MouseDown(InView(5, 5, mods));
+    scales.push_back(document_->view_scale);
+  }
+  EXPECT_LT(scales[0], start);
+  EXPECT_EQ(scales[1], start);
+  EXPECT_GT(scales[2], start);
+  // Command: the layer adjuster's click, over the current tool and gone
+  // again after it.
+  magnifier.MouseDown(InView(5, 5, kModifierCommand));
   EXPECT_TRUE(magnifier.temporary);
+  EXPECT_EQ(Quarn::Brushwerk::Tools::GetToolManager().temporary_depth(), 0u);
+  EXPECT_EQ(document_->view_scale, scales[2]);
 
   // The hand: command zooms in, command+option out, then the drag starts.
-  view_log() = ViewLog{};
   CHandTool hand;
-  hand.MouseDown(Event(document_, 5, 5, kModifierCommand));
+  hand.MouseDown(InView(5, 5, kModifierCommand));
   EXPECT_TRUE(hand.tracking);
-  hand.MouseUp(Event(document_, 5, 5, kModifierCommand));
-  hand.MouseDown(Event(document_, 5, 5, kModifierCommand | kModifierOption));
-  hand.MouseUp(Event(document_, 5, 5));
-  EXPECT_EQ(view_log().zooms, (std::vector<bool>{true, false}));
+  hand.MouseUp(InView(5, 5, kModifierCommand));
+  EXPECT_GT(document_->view_scale, scales[2]);
+  hand.MouseDown(InView(5, 5, kModifierCommand | kModifierOption));
+  hand.MouseUp(InView(5, 5));
+  EXPECT_EQ(document_->view_scale, scales[2]);
 
+  document_->rotation = 65536;
   CRotateTool rotate;
-  rotate.MouseDown(Event(document_, 5, 5));
-  EXPECT_EQ(view_log().rotations, 1);
+  rotate.MouseDown(InView(5, 5));
+  EXPECT_EQ(document_->rotation, 0);
 }
 
 }  // namespace view_tools_test
