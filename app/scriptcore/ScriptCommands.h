@@ -151,6 +151,10 @@ enum class ScriptFieldShown : uint8_t {
   kChoices,   // as a choice of `choices` (0 .. choices - 1)
   kHidden,    // not at all
   kMenu,      // as an item of menu `display_code` with `choices` items, unlabelled
+  // A 32-bit whole number shown as a 16.16 slider over the field's range, in
+  // the stored value's units, with the field's step and display code; a
+  // line is not held to that range.
+  kSlider,
 };
 
 // One payload field, in the order the record stores it and the line writes
@@ -164,6 +168,9 @@ struct ScriptField {
   double minimum = 0;
   double maximum = -1;
   bool refuse = false;  // a value beyond the range fails the line instead of being held to it
+  // The line may end before it, and then before every field after it (which
+  // are optional too): the record is as long as the fields written.
+  bool optional = false;
   int16_t label = 0;
   ScriptFieldShown shown = ScriptFieldShown::kRange;
   int16_t choices = 0;

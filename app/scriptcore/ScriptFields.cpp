@@ -250,7 +250,9 @@ constexpr int64_t kShortHigh = std::numeric_limits<int16_t>::max();
 constexpr int64_t kLongLow = std::numeric_limits<int32_t>::min();
 constexpr int64_t kLongHigh = std::numeric_limits<int32_t>::max();
 
-ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uint8_t>* out) {
+// On a keyword's error, `keyword` is the keyword the line lacks.
+ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uint8_t>* out,
+                           const char** keyword) {
   ScriptTextError e = ScriptTextError::kNone;
   if (f.name != nullptr && (e = expect_word(c, f.name)) != ScriptTextError::kNone) return e;
   int64_t v = 0;
@@ -272,10 +274,14 @@ ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uin
       if ((e = read_whole(c, f, false, kShortLow, kShortHigh, &v)) == ScriptTextError::kNone)
         put16(out, v);
       return e;
-    case Type::kInt32:
-      if ((e = read_whole(c, f, true, kLongLow, kLongHigh, &v)) == ScriptTextError::kNone)
+    case Type::kInt32: {
+      // A slider's range is the editor's alone.
+      ScriptField held = f;
+      if (f.shown == ScriptFieldShown::kSlider) held.maximum = held.minimum - 1;
+      if ((e = read_whole(c, held, true, kLongLow, kLongHigh, &v)) == ScriptTextError::kNone)
         put32(out, v);
       return e;
+    }
     case Type::kPercent:
     case Type::kDegrees: {
       const bool percent = f.type == Type::kPercent;
@@ -340,7 +346,10 @@ ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uin
       if (colour) part = ScriptField{.minimum = 0, .maximum = 255, .refuse = f.refuse};
       uint32_t rgb = 0;
       for (const char* name : parts_of(f.type)) {
-        if ((e = expect_word(c, name)) != ScriptTextError::kNone) return e;
+        if ((e = expect_word(c, name)) != ScriptTextError::kNone) {
+          *keyword = name;
+          return e;
+        }
         if ((e = read_whole(c, part, false, kShortLow, kShortHigh, &v)) != ScriptTextError::kNone)
           return e;
         if (colour)
@@ -443,6 +452,7 @@ bool field_offsets(const ScriptCommandDecl& decl, const uint8_t* bytes, size_t s
   offsets->clear();
   size_t at = kHeaderBytes;
   for (const ScriptField& f : decl.fields) {
+    if (f.optional && at == size) break;
     const size_t n = field_bytes(f, bytes + at, size - at);
     if (n == 0) return false;
     offsets->push_back(at);
@@ -528,9 +538,18 @@ void describe_field(const ScriptField& f, int32_t position, int32_t size) {
       return;
     }
     case Type::kInt32:
+      if (f.shown == ScriptFieldShown::kSlider) {
+        d.kind = kFieldFixedStep;
+        d.minimum = static_cast<int32_t>(f.minimum);
+        d.maximum = static_cast<int32_t>(f.maximum);
+        d.step = f.step;
+        d.display_code = f.display_code;
+        break;
+      }
       d.kind = kFieldInteger32;
       whole_limits(kLongLow, kLongHigh);
       break;
+
     case Type::kCheck:
       d.kind = kFieldBoolean16;
       break;
@@ -595,8 +614,13 @@ ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::st
       value_start(&c) != ScriptTextError::kNone)
     return ScriptTextError::kLineEndedEarly;
   for (const ScriptField& f : decl.fields) {
-    if ((e = read_field(&c, f, &out)) != ScriptTextError::kNone) {
-      if (field != nullptr && f.name != nullptr) *field = f.name;
+    if (f.optional) {
+      skip_blanks(&c);
+      if (at_line_end(c)) break;
+    }
+    const char* keyword = f.name;
+    if ((e = read_field(&c, f, &out, &keyword)) != ScriptTextError::kNone) {
+      if (field != nullptr && keyword != nullptr) *field = keyword;
       return e;
     }
   }

@@ -37,27 +37,26 @@ namespace {
 constexpr int16_t kAlertTooManyPlaybacks = 557;
 constexpr uint32_t kScriptChainStart = 0x52454353;  // 'RECS'
 
-struct SessionCommandName {
-  const char* name;
-  int16_t type;
+// The artist, a called script, the reference rectangle, the view's angle
+// (a 16.16 step), a note, the random state (its second value optional), the
+// marker of the older scripts and the version are their fields; the times,
+// written in the user's date and time formats, keep their own text.
+constexpr ScriptField kReferenceFields[] = {{.type = ScriptFieldType::kRect,
+                                             .minimum = -32767,
+                                             .maximum = 32767,
+                                             .label = 82,
+                                             .shown = ScriptFieldShown::kUnranged}};
+// The raw 16.16 value, what the line is read back as.
+constexpr ScriptField kViewAngleFields[] = {{.type = ScriptFieldType::kInt32,
+                                             .minimum = 0,
+                                             .maximum = 411776,
+                                             .label = 248,
+                                             .shown = ScriptFieldShown::kSlider,
+                                             .step = 1143}};
+constexpr ScriptField kRandomFields[] = {
+    {.type = ScriptFieldType::kInt32, .label = 246},
+    {.type = ScriptFieldType::kInt32, .optional = true, .label = 246},
 };
-constexpr SessionCommandName kSessionCommandNames[] = {
-    {"start_time", kRecordStartTime},
-    {"end_time", kRecordEndTime},
-    {"artist_name", kRecordArtistName},
-    {"playback_session", kRecordPlaybackSession},
-    {"playback_reference_rectangle", kRecordReferenceRectangle},
-    {"view_rot_angle", kRecordViewRotation},
-    {"instruction_string", kRecordInstructionString},
-    {"start_random", kRecordStartRandom},
-    {"is_brushwerk_3", kRecordIsBrushwerk3},
-    {"script_version_number", kRecordScriptVersion},
-};
-
-// The artist, a called script, a note, the marker of the older scripts and
-// the version are their fields; the times, the reference rectangle (shown
-// to the editor with an empty range), the view's angle (a 16.16 step) and
-// the random state (its second value optional) keep their own text.
 constexpr ScriptField kArtistFields[] = {{.type = ScriptFieldType::kString, .label = 244}};
 constexpr ScriptField kCalledScriptFields[] = {{.type = ScriptFieldType::kString, .label = 245}};
 constexpr ScriptField kNoteFields[] = {{.type = ScriptFieldType::kString, .label = 247}};
@@ -65,6 +64,9 @@ constexpr ScriptField kVersionFields[] = {
     {.name = "version", .minimum = 1, .maximum = kCurrentScriptFormatVersion, .label = 446},
 };
 constexpr ScriptCommandDecl kSessionFieldCommands[] = {
+    script_command(kRecordReferenceRectangle, kReferenceFields),
+    script_command(kRecordViewRotation, kViewAngleFields),
+    script_command(kRecordStartRandom, kRandomFields),
     script_command(kRecordArtistName, kArtistFields),
     script_command(kRecordPlaybackSession, kCalledScriptFields),
     script_command(kRecordIsBrushwerk3),
@@ -95,13 +97,6 @@ void session_cmd_put32(std::vector<uint8_t>* out, int32_t v) {
 
 bool session_cmd_fail(int16_t* error, ScriptTextError code) {
   if (error != nullptr) *error = script_text_error_code(code);
-  return false;
-}
-
-bool session_cmd_fail_from_readers(int16_t* error) {
-  const int16_t code = script_parse_state().error;
-  if (error != nullptr)
-    *error = code != 0 ? code : script_text_error_code(ScriptTextError::kNoWord);
   return false;
 }
 
@@ -187,10 +182,9 @@ bool session_cmd_play_called_script(const std::string& name) {
 }  // namespace
 
 bool is_session_command(const char* name) {
-  if (name == nullptr) return false;
-  for (const SessionCommandName& c : kSessionCommandNames)
-    if (std::strcmp(name, c.name) == 0) return true;
-  return false;
+  return name != nullptr &&
+         (script_decl_in(kSessionFieldCommands, name) != nullptr ||
+          std::strcmp(name, "start_time") == 0 || std::strcmp(name, "end_time") == 0);
 }
 
 void encode_date_time_record(int16_t type, const ScriptDateTime& when, std::vector<uint8_t>* out) {
@@ -259,51 +253,18 @@ bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* r
     *record = out;
     return true;
   }
-  int16_t type = -1;
-  for (const SessionCommandName& c : kSessionCommandNames)
-    if (std::strcmp(name, c.name) == 0) type = c.type;
-  switch (type) {
-    case kRecordStartTime:
-    case kRecordEndTime: {
-      ScriptDateTime when;
-      if (!read_date_time_arg(&cursor, &when)) return session_cmd_fail_from_readers(error);
-      encode_date_time_record(type, when, record);
-      return true;
-    }
-    case kRecordReferenceRectangle: {
-      int16_t top = 0, left = 0, bottom = 0, right = 0;
-      if (!read_short_arg(&cursor, "top", &top, -32767, 32767) ||
-          !read_short_arg(&cursor, "left", &left, -32767, 32767) ||
-          !read_short_arg(&cursor, "bottom", &bottom, -32767, 32767) ||
-          !read_short_arg(&cursor, "right", &right, -32767, 32767) || !expect_end_of_line(&cursor))
-        return session_cmd_fail_from_readers(error);
-      encode_reference_rectangle(top, left, bottom, right, record);
-      return true;
-    }
-    case kRecordViewRotation: {
-      int32_t angle = 0;
-      if (!read_int32_arg(&cursor, nullptr, &angle, 1, 0) || !expect_end_of_line(&cursor))
-        return session_cmd_fail_from_readers(error);
-      session_cmd_header(record, kRecordViewRotation);
-      session_cmd_put32(record, angle);
-      session_cmd_finish(record);
-      return true;
-    }
-    case kRecordStartRandom: {
-      int32_t seed = 0, state = 0;
-      if (!read_int32_arg(&cursor, nullptr, &seed, 1, 0))
-        return session_cmd_fail_from_readers(error);
-      skip_blanks(&cursor);
-      const bool with_state = *cursor != '\0' && *cursor != '\r' && *cursor != '\n';
-      if (with_state && !read_int32_arg(&cursor, nullptr, &state, 1, 0))
-        return session_cmd_fail_from_readers(error);
-      if (!expect_end_of_line(&cursor)) return session_cmd_fail_from_readers(error);
-      encode_start_random(seed, with_state, state, record);
-      return true;
-    }
-    default:
-      return session_cmd_fail(error, ScriptTextError::kUnknownCommand);
+  const bool start = std::strcmp(name, "start_time") == 0;
+  if (!start && std::strcmp(name, "end_time") != 0)
+    return session_cmd_fail(error, ScriptTextError::kUnknownCommand);
+  ScriptDateTime when;
+  if (!read_date_time_arg(&cursor, &when)) {
+    const int16_t code = script_parse_state().error;
+    if (error != nullptr)
+      *error = code != 0 ? code : script_text_error_code(ScriptTextError::kNoWord);
+    return false;
   }
+  encode_date_time_record(start ? kRecordStartTime : kRecordEndTime, when, record);
+  return true;
 }
 
 bool print_session_command_record(const uint8_t* bytes, size_t size, std::string* text) {
@@ -311,68 +272,20 @@ bool print_session_command_record(const uint8_t* bytes, size_t size, std::string
   if (!session_cmd_decode(bytes, size, &r)) return false;
   if (const ScriptCommandDecl* decl = script_decl_of_type_in(kSessionFieldCommands, r.type))
     return print_script_fields(*decl, bytes, size, text);
-  char line[400];
-  std::string s;
   ScriptDateTime when;
-  switch (r.type) {
-    case kRecordStartTime:
-    case kRecordEndTime:
-      if (!session_cmd_date_time(r, &when)) return false;
-      *text = std::string(r.type == kRecordStartTime ? "start_time " : "end_time ") +
-              format_script_date_time(when);
-      return true;
-    case kRecordReferenceRectangle:
-      if (r.payload_size < 8) return false;
-      std::snprintf(line, sizeof line,
-                    "playback_reference_rectangle top %d left %d bottom %d right %d",
-                    session_cmd_get16(r, 0), session_cmd_get16(r, 2), session_cmd_get16(r, 4),
-                    session_cmd_get16(r, 6));
-      *text = line;
-      return true;
-    case kRecordViewRotation:
-      if (r.payload_size < 4) return false;
-      // The raw 16.16 value: what the line is read back as.
-      std::snprintf(line, sizeof line, "view_rot_angle %ld", long(session_cmd_get32(r, 0)));
-      *text = line;
-      return true;
-    case kRecordStartRandom:
-      if (r.payload_size < 4) return false;
-      if (r.payload_size >= 8)
-        std::snprintf(line, sizeof line, "start_random %ld %ld", long(session_cmd_get32(r, 0)),
-                      long(session_cmd_get32(r, 4)));
-      else
-        std::snprintf(line, sizeof line, "start_random %ld", long(session_cmd_get32(r, 0)));
-      *text = line;
-      return true;
-    default:
-      return false;
-  }
+  if ((r.type != kRecordStartTime && r.type != kRecordEndTime) || !session_cmd_date_time(r, &when))
+    return false;
+  *text = std::string(r.type == kRecordStartTime ? "start_time " : "end_time ") +
+          format_script_date_time(when);
+  return true;
 }
 
-bool describe_session_command_record(const uint8_t* bytes, size_t size, int32_t base) {
+bool describe_session_time_record(const uint8_t* bytes, size_t size, int32_t base) {
   SessionRecord r;
   if (!session_cmd_decode(bytes, size, &r)) return false;
-  if (const ScriptCommandDecl* decl = script_decl_of_type_in(kSessionFieldCommands, r.type))
-    return describe_script_fields(*decl, bytes, size, base);
-  const int32_t at = base + kScriptRecordHeaderBytes;
-  switch (r.type) {
-    case kRecordStartTime:
-    case kRecordEndTime:
-      describe_date_time_fields(at);
-      return true;
-    case kRecordReferenceRectangle:
-      for (int16_t i = 0; i < 4; ++i) describe_integer16(int16_t(82 + i), at + 2 * i, 1, 0);
-      return true;
-    case kRecordViewRotation:
-      describe_fixed_step(248, at, 0, 411776, 1143, 0);
-      return true;
-    case kRecordStartRandom:
-      for (size_t i = 0; i + 4 <= r.payload_size && i < 8; i += 4)
-        describe_integer32(246, at + int32_t(i), 1, 0);
-      return true;
-    default:
-      return true;
-  }
+  if (r.type == kRecordStartTime || r.type == kRecordEndTime)
+    describe_date_time_fields(base + kScriptRecordHeaderBytes);
+  return true;
 }
 
 bool play_session_command_record(const uint8_t* bytes, size_t size) {

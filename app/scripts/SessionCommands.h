@@ -56,8 +56,8 @@ bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* r
                                 int16_t* error);
 // A stored record as its text line (without the line end).
 bool print_session_command_record(const uint8_t* bytes, size_t size, std::string* text);
-// Field descriptions of a stored record starting at `base`.
-bool describe_session_command_record(const uint8_t* bytes, size_t size, int32_t base);
+// Field descriptions of a stored start or end time starting at `base`.
+bool describe_session_time_record(const uint8_t* bytes, size_t size, int32_t base);
 // Plays a stored record; false when it cannot be played (a damaged record,
 // or a called script when twelve playbacks already run).
 bool play_session_command_record(const uint8_t* bytes, size_t size);

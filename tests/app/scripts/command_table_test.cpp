@@ -436,6 +436,55 @@ constexpr ScriptField kEveryType[] = {
 constexpr ScriptCommandDecl kEveryTypeDecl{
     .name = "every", .variant = true, .second_name = "each", .type = 900, .fields = kEveryType};
 
+// An optional field may be left off the line and the record; a slider's
+// range is the editor's alone; a missing part of a rectangle is named.
+TEST(ScriptFields, OptionalFieldsSlidersAndTheMissingPartOfARectangle) {
+  static constexpr ScriptField kFields[] = {
+      {.type = ScriptFieldType::kInt32,
+       .minimum = 0,
+       .maximum = 10,
+       .label = 7,
+       .shown = ScriptFieldShown::kSlider,
+       .step = 3},
+      {.type = ScriptFieldType::kInt32, .optional = true, .label = 8},
+  };
+  constexpr ScriptCommandDecl decl{.name = "spin", .type = 901, .fields = kFields};
+  for (const char* text : {"spin 42", "spin 42 -7"}) {
+    std::vector<uint8_t> r;
+    ASSERT_EQ(parse_script_fields(decl, text, &r), ScriptTextError::kNone) << text;
+    EXPECT_EQ(r.size(), std::string(text).size() > 7 ? 16u : 12u) << text;
+    EXPECT_EQ(int32_t(bw::platform::LoadBE32(r.data() + 8)), 42) << "not held to the slider";
+    std::string line;
+    ASSERT_TRUE(print_script_fields(decl, r.data(), r.size(), &line));
+    EXPECT_EQ(line, text);
+  }
+  std::vector<uint8_t> r;
+  EXPECT_EQ(parse_script_fields(decl, "spin 1 2 3", &r), ScriptTextError::kTextLeft);
+  ASSERT_EQ(parse_script_fields(decl, "spin 5", &r), ScriptTextError::kNone);
+  std::vector<ScriptFieldDescription> shown;
+  bwtest::capture_described_fields([&](const ScriptFieldDescription& f) { shown.push_back(f); });
+  const bool described = describe_script_fields(decl, r.data(), r.size(), 0);
+  bwtest::capture_described_fields(nullptr);
+  ASSERT_TRUE(described);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, kFieldFixedStep);
+  EXPECT_EQ(shown[0].minimum, 0);
+  EXPECT_EQ(shown[0].maximum, 10);
+  EXPECT_EQ(shown[0].step, 3);
+  // A record cut inside the optional field is no record of the command.
+  r.insert(r.end(), {0, 1});
+  bw::platform::StoreBE32(r.data() + 4, uint32_t(r.size()));
+  std::string line;
+  EXPECT_FALSE(print_script_fields(decl, r.data(), r.size(), &line));
+
+  static constexpr ScriptField kArea[] = {{.type = ScriptFieldType::kRect}};
+  constexpr ScriptCommandDecl area{.name = "area", .type = 902, .fields = kArea};
+  std::string missing;
+  EXPECT_EQ(parse_script_fields(area, "area top 1 left 2", &r, &missing),
+            ScriptTextError::kNoKeyword);
+  EXPECT_EQ(missing, "bottom");
+}
+
 TEST(ScriptFields, EachTypeReadsAndPrintsAsTheScriptTextWritesIt) {
   const std::string tail =
       " wide 0x10 real 1.5 share 50 percent turn 90 degrees f 0.5 title \"Oil 2\" on checked "
