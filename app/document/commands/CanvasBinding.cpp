@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/DocumentColour.h"
@@ -23,7 +25,9 @@
 
 namespace {
 
-struct UndoGroupRecord {
+// Owns its group until the group goes onto the undo list.
+struct UndoGroupRecord : canvas::OpenUndoGroup {
+  ~UndoGroupRecord() override { delete_undo_entry(group); }
   canvas* document = nullptr;
   group_undo_stack_entry* group = nullptr;
   std::string section;
@@ -87,7 +91,7 @@ int16_t open_group(canvas* document, const std::string& section, const std::stri
     if (list_count(&document->undo_list) >= undo_levels() && !list_is_empty(&document->undo_list))
       delete_list_entry(document->undo_list.previous);
     record->group = group;
-    document->undo_group = record;
+    document->undo_group.reset(record);
     document->undo_head = &group->members;
     document->redo_head = &group->members;
   }
@@ -400,12 +404,11 @@ namespace {
 // Closes one level of the open group; the outermost close (true) takes the
 // group's record off the document and points undo and redo back at the
 // document's own lists.
-bool end_group_level(canvas* document, UndoGroupRecord** record) {
+bool end_group_level(canvas* document, std::unique_ptr<UndoGroupRecord>* record) {
   if (document == nullptr || document->undo_group_depth <= 0) return false;
   document->undo_group_depth = static_cast<int16_t>(document->undo_group_depth - 1);
   if (document->undo_group_depth != 0) return false;
-  *record = static_cast<UndoGroupRecord*>(document->undo_group);
-  document->undo_group = nullptr;
+  record->reset(static_cast<UndoGroupRecord*>(document->undo_group.release()));
   document->undo_head = &document->undo_list;
   document->redo_head = &document->redo_list;
   return true;
@@ -414,43 +417,37 @@ bool end_group_level(canvas* document, UndoGroupRecord** record) {
 }  // namespace
 
 void close_undo_group(canvas* document, bool commit) {
-  UndoGroupRecord* record = nullptr;
-  if (!end_group_level(document, &record)) return;
-  if (record != nullptr && record->group != nullptr) {
-    if (commit) {
-      list_insert_after(&document->undo_list, &record->group->link);
-      publish_undo_state();
-      std::u16string name;
-      if (group_name(*record, &name) && name.size() < 512) name_members(record->group, name);
-    } else if (!list_is_empty(&record->group->members)) {
-      // Abandoned after changes were saved into it: the changes stay in the
-      // document, so the group still goes on the undo list (into the level
-      // its opening kept free), unnamed, and they can be undone.
-      list_insert_after(&document->undo_list, &record->group->link);
-    } else {
-      // Abandoned with nothing saved: the empty group goes now.
-      delete_undo_entry(record->group);
-    }
+  std::unique_ptr<UndoGroupRecord> record;
+  if (!end_group_level(document, &record) || record == nullptr || record->group == nullptr) return;
+  if (commit) {
+    group_undo_stack_entry* group = std::exchange(record->group, nullptr);
+    list_insert_after(&document->undo_list, &group->link);
+    publish_undo_state();
+    std::u16string name;
+    if (group_name(*record, &name) && name.size() < 512) name_members(group, name);
+  } else if (!list_is_empty(&record->group->members)) {
+    // Abandoned after changes were saved into it: the changes stay in the
+    // document, so the group still goes on the undo list (into the level
+    // its opening kept free), unnamed, and they can be undone.
+    list_insert_after(&document->undo_list, &std::exchange(record->group, nullptr)->link);
   }
-  delete record;
+  // Abandoned with nothing saved: the empty group goes with its record.
 }
 
 void discard_undo_group(canvas* document) {
-  UndoGroupRecord* record = nullptr;
-  if (!end_group_level(document, &record)) return;
-  if (record != nullptr && record->group != nullptr) delete_undo_entry(record->group);
-  delete record;
+  std::unique_ptr<UndoGroupRecord> record;
+  end_group_level(document, &record);
 }
 
 ListLinks* current_undo_list(canvas* document) {
-  auto* record = static_cast<UndoGroupRecord*>(document->undo_group);
+  auto* record = static_cast<UndoGroupRecord*>(document->undo_group.get());
   if (document->undo_group_depth > 0 && record != nullptr && record->group != nullptr)
     return &record->group->members;
   return &document->undo_list;
 }
 
 ListLinks* current_redo_list(canvas* document) {
-  auto* record = static_cast<UndoGroupRecord*>(document->undo_group);
+  auto* record = static_cast<UndoGroupRecord*>(document->undo_group.get());
   if (document->undo_group_depth > 0 && record != nullptr && record->group != nullptr)
     return &record->group->members;
   return &document->redo_list;

@@ -242,6 +242,8 @@ canvas::~canvas() {
     if (guides != nullptr) free_guide_lists(guides);
     delete guides;
     guides = nullptr;
+    undo_group.reset();
+    undo_group_depth = 0;
     delete_queue_entries(&undo_list);
     delete_queue_entries(&redo_list);
     if (document_dialog_effect_services().free_mosaic_lists != nullptr)

@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "BrushEngine/host/PaintTarget.h"
@@ -529,7 +530,12 @@ class canvas : public picture {
   std::vector<cruiser*> selected_floaters;
   ListLinks* undo_head = nullptr;
   ListLinks* redo_head = nullptr;
-  void* undo_group = nullptr;
+  // The undo group open on the document (CanvasBinding.cpp makes it); a
+  // document released with one open frees it with what was saved into it.
+  struct OpenUndoGroup {
+    virtual ~OpenUndoGroup() = default;
+  };
+  std::unique_ptr<OpenUndoGroup> undo_group;
   int16_t undo_group_depth = 0;
 };
 

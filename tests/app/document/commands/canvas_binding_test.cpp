@@ -205,6 +205,33 @@ TEST_F(CanvasBindingTest, AbandonedGroupKeepsItsChangesUndoable) {
   EXPECT_EQ(list_count(&d->redo_list), 1);
 }
 
+// An entry that says when it goes.
+struct ProbeEntry : base_undo_stack_entry {
+  explicit ProbeEntry(bool* gone) : gone_(gone) {}
+  ~ProbeEntry() override { *gone_ = true; }
+  void undo() override {}
+  void redo() override {}
+  void close() override {}
+  void exchange() override {}
+  bool* gone_;
+};
+
+// A document closed in the middle of a grouped change takes the open group,
+// and what was saved into it, with it.
+TEST_F(CanvasBindingTest, AReleasedDocumentTakesItsOpenGroup) {
+  canvas* d = NewPicture(40, 40, "/docs/art/test.rif", 0x00ffffff, false);
+  ASSERT_NE(d, nullptr);
+  set_current_picture(d);
+  open_undo_group(d, "Undo", "Fill");
+  open_numbered_undo_group(d, 3);
+  ASSERT_TRUE(save_rect_for_undo(d, QDRect{0, 0, 10, 10}, 2));
+  bool gone = false;
+  list_insert_after(current_undo_list(d), &(new ProbeEntry(&gone))->link);
+  set_current_picture(nullptr);
+  release_picture(d);
+  EXPECT_TRUE(gone);
+}
+
 TEST_F(CanvasBindingTest, CommittedGroupNamesItsMembers) {
   canvas* d = Doc(40, 40, 0x00ffffff);
   // The names the string tables give the groups.
