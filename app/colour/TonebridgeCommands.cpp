@@ -239,8 +239,12 @@ void reset_tonebridge_commands_for_tests() {
 
 void register_tonebridge_commands() {
   namespace menus = Quarn::Brushwerk::Menus;
-  menus::register_effect_entry_point(kSingleEntry,
-                                     [](const menus::EffectArguments&) { tonebridge_command(); });
-  menus::register_effect_entry_point(
-      kMovieEntry, [](const menus::EffectArguments&) { tonebridge_movie_command(); });
+  menus::register_effect_entry_point(kSingleEntry, [](const menus::EffectArguments&) {
+    tonebridge_command();
+    return menus::EntryOutcome::kDone;
+  });
+  menus::register_effect_entry_point(kMovieEntry, [](const menus::EffectArguments&) {
+    tonebridge_movie_command();
+    return menus::EntryOutcome::kDone;
+  });
 }

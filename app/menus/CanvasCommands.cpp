@@ -69,8 +69,8 @@ void resize(canvas* document) {
 void half_turn(canvas*) {
   // Each step runs only when the one before it could: a half turn that
   // did not happen must not be recorded.
-  if (!run_effect_entry_point(kFlipHorizontalEntry, {1})) return;
-  if (!run_effect_entry_point(kFlipVerticalEntry, {1})) return;
+  if (run_effect_entry_point(kFlipHorizontalEntry, {1}) != EntryOutcome::kDone) return;
+  if (run_effect_entry_point(kFlipVerticalEntry, {1}) != EntryOutcome::kDone) return;
   run_effect_entry_point(kRecordHalfTurnEntry, {});
 }
 

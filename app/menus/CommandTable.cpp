@@ -229,6 +229,20 @@ CommandCall call_for(const CommandRecord& record, std::string_view name, palette
   return CommandCall{name, record.command, object, menu_selection, value};
 }
 
+// A call handed on keeps what its first call said of its choice and key.
+CommandCall call_for(const CommandRecord& record, const CommandCall& origin) {
+  CommandCall call = origin;
+  call.name = record.key;
+  call.command = record.command;
+  return call;
+}
+
+bool run_enabled(const CommandRecord& record, const CommandCall& call) {
+  if (!table_state().flags.command_pick_mode && !is_command_enabled_by_handler(record))
+    return false;
+  return run_under_tool_suspension(record, call);
+}
+
 }  // namespace
 
 bool run_command_record_for_name(std::string_view name, int32_t command, palette_obj* object,
@@ -250,10 +264,12 @@ bool ExecuteCommandByKey(std::string_view key, int32_t menu_selection, int16_t v
                          palette_obj* object) {
   const CommandRecord* record = find_command_record(key);
   if (record == nullptr) return false;
-  if (!table_state().flags.command_pick_mode && !is_command_enabled_by_handler(*record))
-    return false;
-  return run_under_tool_suspension(*record,
-                                   call_for(*record, record->key, object, menu_selection, value));
+  return run_enabled(*record, call_for(*record, record->key, object, menu_selection, value));
+}
+
+bool ExecuteCommandByKey(std::string_view key, const CommandCall& origin) {
+  const CommandRecord* record = find_command_record(key);
+  return record != nullptr && run_enabled(*record, call_for(*record, origin));
 }
 
 bool RunCommandById(int32_t command, int32_t menu_selection, int16_t value, palette_obj* object) {
@@ -329,7 +345,7 @@ std::string get_key_for_command_id(int32_t command) {
 
 const CommandHandler* get_do_handler_for_key(std::string_view key) {
   const CommandRecord* r = find_command_record(key);
-  return r != nullptr ? &r->handler : nullptr;
+  return r != nullptr && r->available ? &r->handler : nullptr;
 }
 
 const CommandHandler* get_do_handler_for_shortcut(uint32_t code) {

@@ -178,6 +178,9 @@ bw::platform::Menu* scratch_menu();
 // owner gave the record ran.
 bool ExecuteCommandByKey(std::string_view key, int32_t menu_selection = 0, int16_t value = 0,
                          palette_obj* object = nullptr);
+// The same for a call another command hands on (a repeat item): the
+// handler sees the origin's selection, value, object, valid flag and key.
+bool ExecuteCommandByKey(std::string_view key, const CommandCall& origin);
 // Runs the first record in table order that holds the id, without the
 // enabling test, under the same tool suspension; nothing for an id no
 // record holds (kNoCommandId included). True as for ExecuteCommandByKey.
@@ -188,7 +191,7 @@ bool RunCommandById(int32_t command, int32_t menu_selection = 0, int16_t value =
 // record in table order that holds the id (kNoCommandId gives the first
 // record without one), empty when none does; the handler of a key, or of
 // the key a shortcut code of the current table stands for, null when there
-// is none.
+// is none or no owner has given the record one.
 int32_t get_command_id_for_key(std::string_view key);
 inline int32_t get_command_id_for_shortcut_key(std::string_view key) {
   return get_command_id_for_key(key);

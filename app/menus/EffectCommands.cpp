@@ -1,6 +1,5 @@
 #include "app/menus/EffectCommands.h"
 
-#include <map>
 #include <utility>
 
 #include "app/document/commands/CanvasBinding.h"
@@ -66,13 +65,9 @@ constexpr EffectCommand kEffectCommands[] = {
     {"MenuFocus|Zoom_Blur", 620, "zoom_blur_command", {0}, kE2, false},
 };
 
-std::map<std::string, EffectEntryPoint, std::less<>>& effect_entry_points() {
-  static std::map<std::string, EffectEntryPoint, std::less<>> entries;
-  return entries;
-}
-
 void run_effect_and_remember(const EffectCommand& effect) {
-  if (run_effect_entry_point(effect.entry, effect.arguments)) RecordMenuCommand(effect.key);
+  if (run_effect_entry_point(effect.entry, effect.arguments) != EntryOutcome::kNotAvailable)
+    RecordMenuCommand(effect.key);
 }
 
 // Brightness/Contrast cannot be judged through tracing paper: with it on,
@@ -107,43 +102,49 @@ void enable_repeat_item(CommandEnableRecord& record, const std::string& key,
 
 bool run_remembered(const std::string& key, const CommandCall& call) {
   if (key.empty() || find_command_record(key) == nullptr) return false;
-  return ExecuteCommandByKey(key, call.menu_selection, call.value, call.object);
+  return ExecuteCommandByKey(key, call);
 }
 
 }  // namespace
 
 void register_effect_entry_point(std::string_view name, EffectEntryPoint entry) {
-  auto& entries = effect_entry_points();
   if (!entry) {
-    if (const auto it = entries.find(name); it != entries.end()) entries.erase(it);
+    register_named_entry_point(name, nullptr);
     return;
   }
-  entries.insert_or_assign(std::string(name), std::move(entry));
+  register_named_entry_point(name, [entry = std::move(entry)](const EntryArguments& a) {
+    EffectArguments arguments;
+    for (size_t i = 0; i < a.numbers.size() && i < arguments.values.size(); ++i)
+      arguments.values[arguments.count++] = double(a.numbers[i]);
+    return entry(arguments) == EntryOutcome::kCancelled ? kEntryCancelled : 0;
+  });
 }
 
-bool run_effect_entry_point(std::string_view name, const EffectArguments& arguments) {
-  const auto& entries = effect_entry_points();
-  const auto it = entries.find(name);
-  if (it == entries.end()) {
+EntryOutcome run_effect_entry_point(std::string_view name, const EffectArguments& arguments) {
+  if (!named_entry_point_bound(name)) {
     const std::string line = "effect not available: " + std::string(name);
     ::log_alert_text(line.c_str());
-    return false;
+    return EntryOutcome::kNotAvailable;
   }
-  it->second(arguments);
-  return true;
+  // The arguments are whole numbers (EffectArguments).
+  EntryArguments numbers;
+  for (double v : arguments.view()) numbers.numbers.push_back(int32_t(v));
+  const std::optional<int32_t> answer = ask_named_entry_point(name, numbers);
+  if (!answer) return EntryOutcome::kNotAvailable;
+  return *answer == kEntryCancelled ? EntryOutcome::kCancelled : EntryOutcome::kDone;
 }
 
 std::vector<std::string> unbound_effect_entry_points() {
   std::vector<std::string> out;
   for (const EffectCommand& e : kEffectCommands) {
-    if (effect_entry_points().contains(e.entry)) continue;
+    if (named_entry_point_bound(e.entry)) continue;
     if (out.empty() || out.back() != e.entry) out.emplace_back(e.entry);
   }
   return out;
 }
 
 bool effect_entry_point_bound(std::string_view name) {
-  return effect_entry_points().contains(name);
+  return named_entry_point_bound(name);
 }
 
 const EnableRule& effect_enable_rule(EffectRule rule) {
@@ -201,10 +202,6 @@ void register_effect_commands() {
   register_command_record({"MenuEffects|2nd_Last_Effect", 2,
                            [](const CommandCall& call) { RunSecondLastEffect(call); },
                            &EnableSecondLastEffect});
-}
-
-void reset_effect_entry_points_for_tests() {
-  effect_entry_points().clear();
 }
 
 }  // namespace Quarn::Brushwerk::Menus

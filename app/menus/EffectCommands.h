@@ -32,6 +32,7 @@
 
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/NamedEntryPoints.h"
 
 namespace Quarn::Brushwerk::Menus {
 
@@ -49,14 +50,18 @@ struct EffectArguments {
   constexpr std::span<const double> view() const { return {values.data(), count}; }
 };
 
-using EffectEntryPoint = std::function<void(const EffectArguments&)>;
+// An effect answers whether it was done or its user cancelled it.
+using EffectEntryPoint = std::function<EntryOutcome(const EffectArguments&)>;
 
-// Binds an entry point name ("motion_blur_command") to its effect; a null
-// entry point unbinds it.
+// Binds an entry point name ("motion_blur_command") to its effect in the
+// one registry of named entry points (NamedEntryPoints.h), so a menu that
+// runs the name as a named entry point runs the effect too; a null entry
+// point unbinds it.
 void register_effect_entry_point(std::string_view name, EffectEntryPoint entry);
-// Runs the named entry point; false (after logging "effect not available")
-// when none is registered.
-bool run_effect_entry_point(std::string_view name, const EffectArguments& arguments);
+// Runs the named entry point (one bound as a named entry point takes the
+// arguments as its numbers): done or cancelled, or not available (after
+// logging "effect not available") when nothing is bound.
+EntryOutcome run_effect_entry_point(std::string_view name, const EffectArguments& arguments);
 // The entry point names the effect records call that nothing has bound.
 std::vector<std::string> unbound_effect_entry_points();
 // Whether something has bound the named entry point.
@@ -92,6 +97,5 @@ inline constexpr int16_t kTracingPaperAlert = 81;
 inline constexpr int16_t kConditionTracingPaperControls = 86;
 
 void register_effect_commands();
-void reset_effect_entry_points_for_tests();
 
 }  // namespace Quarn::Brushwerk::Menus

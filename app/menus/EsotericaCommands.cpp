@@ -216,7 +216,8 @@ void register_esoterica_commands() {
     r.command = e.command;
     r.handler = [&e](const CommandCall& call) {
       if (e.guarded && call.valid == 0) return;
-      if (run_effect_entry_point(e.entry, e.arguments)) RecordMenuCommand(e.key);
+      if (run_effect_entry_point(e.entry, e.arguments) != EntryOutcome::kNotAvailable)
+        RecordMenuCommand(e.key);
     };
     r.enabler = rule_enabler(e.rule);
     register_command_record(std::move(r));

@@ -1,4 +1,6 @@
-// Named entry points of the menu commands whose work belongs to an area
+// The one registry of named entry points (the effects' entry points,
+// EffectCommands.h, are bound and run through it too): the menu commands
+// whose work belongs to an area
 // that is not built yet or sits above the menus: the preferences dialog,
 // the movies, the workspaces, the Sketch Pad book, the video source, the
 // plug-in floaters, the art-material libraries and their Mover, the Brush
@@ -45,8 +47,14 @@ struct EntryArguments {
 };
 
 // An entry point answers a number (queries: a count, a yes as 1; the
-// Mover: 1 when a library changed); other actions answer 0.
+// Mover: 1 when a library changed); other actions answer 0, or
+// kEntryCancelled when their user cancelled them (a dialog, a question):
+// nothing was done, and nothing that follows the action may run.
 using NamedEntryPoint = std::function<int32_t(const EntryArguments&)>;
+inline constexpr int32_t kEntryCancelled = -1;
+
+// What running an action's entry point came to.
+enum class EntryOutcome : uint8_t { kDone, kCancelled, kNotAvailable };
 
 // Binds a name to its entry point; a null entry point unbinds it.
 void register_named_entry_point(std::string_view name, NamedEntryPoint entry);

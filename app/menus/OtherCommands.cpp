@@ -163,7 +163,8 @@ void register_other_commands() {
                    [](const CommandCall&) { zoom_to_actual_pixels(); }, {});
   register_command("MenuOther|Snap_To_Grid", kNoCommandId,
                    [](const CommandCall&) {
-                     if (run_effect_entry_point(kSnapToGridEntry, {})) update_menus();
+                     if (run_effect_entry_point(kSnapToGridEntry, {}) == EntryOutcome::kDone)
+                       update_menus();
                    },
                    {});
   register_command(

@@ -422,7 +422,7 @@ void run_palette_menu_command(const PaletteMenuCommand& row, const CommandCall& 
   if (row.text_state != nullptr && std::string_view(row.entry) == "set_hsv_display")
     argument = ask_named_entry_point(row.text_state).value_or(0) != 0 ? 0 : 1;
   const std::optional<int32_t> result = run_named_entry_point(row.entry, {argument});
-  if (row.on_change == nullptr || !result || *result == 0) return;
+  if (row.on_change == nullptr || !result || *result == 0 || *result == kEntryCancelled) return;
   run_named_entry_point(row.on_change, {1});
   if (row.on_change_then != nullptr) run_named_entry_point(row.on_change_then, {1});
 }

@@ -193,7 +193,6 @@ void reset_menus_for_tests() {
   Quarn::Brushwerk::Commands::reset_command_classes_for_tests();
   reset_command_bindings_for_tests();
   reset_command_table_for_tests();
-  reset_effect_entry_points_for_tests();
   reset_menu_dispatch_for_tests();
   destroy_menu_data_sources();
   reset_brush_size_keys_for_tests();

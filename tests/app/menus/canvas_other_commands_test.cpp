@@ -2,6 +2,7 @@
 // arguments, when they are enabled, and what they do to the documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,13 +77,18 @@ class CanvasOtherTest : public ::testing::Test {
     pm::reset_menu_manager_for_tests();
   }
   // Binds the entry points to fakes that note their name and arguments.
-  void fake(std::initializer_list<const char*> names) {
-    for (const char* name : names)
-      register_effect_entry_point(name, [this, name](const EffectArguments& a) {
+  // `cancelled` name the ones whose user cancels them.
+  void fake(std::initializer_list<const char*> names,
+            std::initializer_list<std::string_view> cancelled = {}) {
+    for (const char* name : names) {
+      const bool cancels = std::find(cancelled.begin(), cancelled.end(), name) != cancelled.end();
+      register_effect_entry_point(name, [this, name, cancels](const EffectArguments& a) {
         std::string line = name;
         for (double v : a.view()) line += " " + std::to_string(int(v));
         calls_.push_back(line);
+        return cancels ? EntryOutcome::kCancelled : EntryOutcome::kDone;
       });
+    }
   }
   static void run(const std::string& key, uint8_t valid = 1, int16_t modifiers = 0) {
     const CommandHandler* h = get_do_handler_for_key(key);
@@ -140,6 +146,15 @@ TEST_F(CanvasOtherTest, AHalfTurnWithoutItsFlipsRecordsNothing) {
   fake({"record_rotate_180", "flip_canvas_vertical"});
   run("MenuCanvas|Rotate_180");
   EXPECT_TRUE(calls_.empty());
+  // A flip its user cancels ends the half turn there: nothing more turns
+  // and nothing is recorded.
+  for (const char* cancelled : {"flip_canvas_horizontal", "flip_canvas_vertical"}) {
+    calls_.clear();
+    fake({"flip_canvas_horizontal", "flip_canvas_vertical", "record_rotate_180"}, {cancelled});
+    run("MenuCanvas|Rotate_180");
+    EXPECT_EQ(calls_.back(), std::string(cancelled) + " 1");
+    EXPECT_EQ(calls_.size(), cancelled == std::string_view("flip_canvas_horizontal") ? 1u : 2u);
+  }
 }
 
 TEST_F(CanvasOtherTest, SizeAndTurnItemsFollowTheDocumentItsLayerAndItsFrameStack) {

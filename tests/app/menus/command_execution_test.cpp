@@ -171,6 +171,10 @@ TEST_F(CommandExecutionTest, LookupsByKeyIdAndShortcut) {
   EXPECT_EQ(get_key_for_command_id(kNoCommandId), "Toolbox|Brush");
   EXPECT_EQ(get_key_for_command_id(31000), "");
   EXPECT_EQ(get_do_handler_for_key("MenuFile|Nothing"), nullptr);
+  // A record no owner gave a handler has none to run: what it holds only
+  // logs that the command is not available.
+  ASSERT_NE(find_command_record("MenuFile|Save"), nullptr);
+  EXPECT_EQ(get_do_handler_for_key("MenuFile|Save"), nullptr);
 
   bool on = true;
   own("MenuFile|Save", &on);

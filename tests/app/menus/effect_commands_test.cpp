@@ -97,6 +97,7 @@ class EffectCommandsTest : public ::testing::Test {
   void bind(const std::string& entry) {
     register_effect_entry_point(entry, [this, entry](const EffectArguments& a) {
       calls_.push_back({entry, {a.view().begin(), a.view().end()}});
+      return EntryOutcome::kDone;
     });
   }
   static void run(const std::string& key, uint8_t valid = 1) {
@@ -172,7 +173,7 @@ TEST_F(EffectCommandsTest, AnUnboundEntryPointSaysSoAndIsNotRemembered) {
   run("MenuFocus|Motion_Blur");
   EXPECT_TRUE(calls_.empty());
   EXPECT_TRUE(last_effects().last_key.empty());
-  EXPECT_FALSE(run_effect_entry_point("motion_blur_command", {0}));
+  EXPECT_EQ(run_effect_entry_point("motion_blur_command", {0}), EntryOutcome::kNotAvailable);
 }
 
 TEST_F(EffectCommandsTest, TheMemoryKeepsTheLastTwoDistinctEffects) {
@@ -213,10 +214,25 @@ TEST_F(EffectCommandsTest, TheMemoryKeepsTheLastTwoDistinctEffects) {
   EXPECT_EQ(calls_.size(), 1u);
 }
 
+// 2nd Last hands its call on: a guarded effect it repeats still sees that
+// the call was not a real choice.
+TEST_F(EffectCommandsTest, ARepeatedGuardedEffectKeepsTheCallsValidFlag) {
+  open_document();
+  run("MenuTonalControl|Adjust_Colors");
+  run("MenuFocus|Soften");
+  calls_.clear();
+  run("MenuEffects|2nd_Last_Effect", 0);
+  EXPECT_TRUE(calls_.empty());
+  run("MenuEffects|2nd_Last_Effect", 1);
+  EXPECT_EQ(calls_.size(), 1u);
+}
+
 TEST_F(EffectCommandsTest, ACancelledDialogStillCountsAsTheLastEffect) {
   bool applied = true;
-  register_effect_entry_point("posterize_command",
-                              [&applied](const EffectArguments&) { applied = false; });
+  register_effect_entry_point("posterize_command", [&applied](const EffectArguments&) {
+    applied = false;
+    return EntryOutcome::kCancelled;
+  });
   run("MenuTonalControl|Posterize");
   EXPECT_FALSE(applied);
   EXPECT_EQ(last_effects().last_key, "MenuTonalControl|Posterize");

@@ -207,9 +207,12 @@ TEST_F(EsotericaCommandsTest, EffectsRunTheirEntryPointsAndAreRememberedOnlyWhen
   std::vector<std::vector<double>> calls;
   register_effect_entry_point("image_processor_command", [&](const EffectArguments& a) {
     calls.emplace_back(a.view().begin(), a.view().end());
+    return EntryOutcome::kDone;
   });
-  register_effect_entry_point("auto_clone_command",
-                              [&](const EffectArguments&) { calls.push_back({-1}); });
+  register_effect_entry_point("auto_clone_command", [&](const EffectArguments&) {
+    calls.push_back({-1});
+    return EntryOutcome::kDone;
+  });
   run("MenuEsoterica|Highpass");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0], (std::vector<double>{2, 0}));

@@ -14,8 +14,10 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/menus/CommandConditions.h"
+#include "app/menus/EffectCommands.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/menus/SelectMenuCommands.h"
 #include "app/menus/wiring.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
@@ -133,6 +135,29 @@ TEST(PaletteMenuRules, MaskScriptAndStrokeRulesOverAGridOfAnswers) {
     for (auto [condition, answer] : c.answers) g_palette_answers[size_t(condition)] = answer;
     EXPECT_EQ(rule_allows(row(c.key).rule, &palette_answer), c.enabled) << c.key;
   }
+}
+
+// Color Select and Feather are on the Select menu and on the masks
+// palette's menu: however their owner binds them, both menus run them.
+TEST_F(PaletteMenusTest, TheSelectMenuAndTheMasksPaletteRunOneEntryPoint) {
+  register_select_menu_commands();
+  int runs = 0;
+  register_named_entry_point("color_select_command", [&runs](const EntryArguments&) {
+    ++runs;
+    return 0;
+  });
+  register_effect_entry_point("feather_command", [&runs](const EffectArguments&) {
+    ++runs;
+    return EntryOutcome::kDone;
+  });
+  for (const char* key : {"MenuSelect|Color_Select", "MenuMasksPal|New_From_Color_Range",
+                          "MenuSelect|Feather", "MenuMasksPal|Feather"}) {
+    const int before = runs;
+    run(key);
+    EXPECT_EQ(runs, before + 1) << key;
+  }
+  EXPECT_TRUE(effect_entry_point_bound("color_select_command"));
+  EXPECT_TRUE(named_entry_point_bound("feather_command"));
 }
 
 TEST_F(PaletteMenusTest, AnUnboundEntryPointIsLoggedAndListed) {

@@ -201,8 +201,10 @@ TEST_F(SelectMenuTest, TheSelectionModeButtonsSetTheToolsCombineMode) {
 TEST_F(SelectMenuTest, ConvertToShapeRunsOnlyForFrisketsOrAMarquee) {
   static int conversions = 0;
   conversions = 0;
-  register_effect_entry_point("convert_selection_to_shape",
-                              [](const EffectArguments&) { ++conversions; });
+  register_effect_entry_point("convert_selection_to_shape", [](const EffectArguments&) {
+    ++conversions;
+    return EntryOutcome::kDone;
+  });
   // Nothing to convert: no friskets and no marquee.
   document_.has_marquee = 0;
   ASSERT_TRUE(list_is_empty(&document_.friskets));
