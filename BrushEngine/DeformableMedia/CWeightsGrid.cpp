@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/paths.h"
+
 CWeightsGrid::CWeightsGrid()
     : points_{{-1, -1, 0, 1}, {-1, 1, 0, 1}, {1, 1, 0, 1}, {1, -1, 0, 1}, {0, 0, 0, 1}} {
   SetUp(kWeightsGridPoints, 2, 0, 200, 0.01);
@@ -99,10 +101,6 @@ std::string weights_grid_text(const weights_table& table) {
 }
 
 bool CWeightsGrid::Dump(const weights_table& table, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wt");
-  if (f == nullptr) return false;
   const std::string text = weights_grid_text(table);
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  // A failed close loses what was buffered: the dump is then not written.
-  return std::fclose(f) == 0 && written;
+  return bw::platform::WriteFileAtomically(path, text.data(), text.size());
 }

@@ -40,8 +40,8 @@ class CWeightsGrid : public CSqp {
   // made; the program does not call it).
   void Build(weights_table* table);
   // Writes `table` as weights_grid_text gives it to the file at `path`
-  // (text mode, replacing it); false, and nothing written, when the file
-  // cannot be opened or written. A development aid the program does not
+  // (replacing it whole, as every save does); false, with the file as it
+  // was, when it cannot be written. A development aid the program does not
   // call.
   static bool Dump(const weights_table& table, const std::string& path = "weightsgrid.txt");
 

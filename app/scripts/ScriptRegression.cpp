@@ -70,10 +70,9 @@ std::string format(const char* f, Args... args) {
 // The text file of an item: time and standard deviation, then the pixel
 // deviation.
 bool write_item_text(const std::string& path, float time, float deviation, float spread) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << format("%.0f %.1f\r\n", double(time), double(spread))
-      << format("%.4f\r\n", double(deviation));
-  return bool(out.flush());
+  const std::string text =
+      format("%.0f %.1f\r\n", double(time), double(spread)) + format("%.4f\r\n", double(deviation));
+  return bw::platform::WriteFileAtomically(path, text.data(), text.size());
 }
 
 bool read_item_text(const std::string& path, float* time, float* spread) {

@@ -9,8 +9,6 @@
 // PREFIX-s<section>-<slot>.png (8-bit grey for mask channels, RGBA for the
 // others, the top byte as alpha). Exit status: 0 when the file reads
 // cleanly, 1 when anything is wrong with it, 2 on a usage error.
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +19,7 @@
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "platform/endian.h"
+#include "tools/png_file.h"
 #include "tools/tool_options.h"
 
 namespace {
@@ -40,26 +39,7 @@ std::string fourcc(uint32_t v) {
 
 bool write_png(const std::string& path, int32_t width, int32_t height, bool grey,
                const std::vector<uint8_t>& rows) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
-               grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  const size_t stride = size_t(width) * (grey ? 1 : 4);
-  for (int32_t y = 0; y < height; ++y)
-    png_write_row(png, const_cast<png_bytep>(rows.data() + stride * size_t(y)));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return bw_tools::write_png_file(path, width, height, grey ? 1 : 4, rows.data());
 }
 
 // Decodes the stream at `slot` to a PNG; false on a decode error.

@@ -7,8 +7,6 @@
 // (the text's origin), --opacity O, --colour RRGGBB, --shadow 0|1|2,
 // --shadow-colour RRGGBB, --shadow-offset V,H, --blur B, --align 0|1|2.
 // Exit status: 0 done, 1 the layer or the file could not be made, 2 usage.
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +20,7 @@
 #include "app/text/TextLayerRendering.h"
 #include "app/text/wiring.h"
 #include "platform/memory.h"
+#include "tools/png_file.h"
 #include "tools/tool_options.h"
 
 namespace {
@@ -41,32 +40,13 @@ int usage() {
 
 bool write_png(const std::string& path, int32_t width, int32_t height,
                const std::vector<uint32_t>& pixels) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
+  std::vector<uint8_t> rows(pixels.size() * 3);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    rows[i * 3] = uint8_t(pixels[i] >> 16);
+    rows[i * 3 + 1] = uint8_t(pixels[i] >> 8);
+    rows[i * 3 + 2] = uint8_t(pixels[i]);
   }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(size_t(width) * 3);
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
-      row[size_t(x) * 3] = uint8_t(p >> 16);
-      row[size_t(x) * 3 + 1] = uint8_t(p >> 8);
-      row[size_t(x) * 3 + 2] = uint8_t(p);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return bw_tools::write_png_file(path, width, height, 3, rows.data());
 }
 
 bool pair_of(const std::string& v, int32_t* a, int32_t* b) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/file_size_limit.h"
 #include "support/test_env.h"
 
 namespace {
@@ -98,6 +99,14 @@ TEST(CWeightsGrid, DumpWritesTheTextFormOrNothing) {
   const std::filesystem::path missing = dir / "no-such-folder" / "weightsgrid.txt";
   EXPECT_FALSE(CWeightsGrid::Dump(weights_grid_table(), missing.string()));
   EXPECT_FALSE(std::filesystem::exists(missing));
+  // A dump that cannot be written whole leaves the file it would replace.
+  { std::ofstream(path, std::ios::trunc) << "previous"; }
+  {
+    const bwtest::FileSizeLimit limit(64);
+    EXPECT_FALSE(CWeightsGrid::Dump(weights_grid_table(), path));
+  }
+  std::ifstream kept(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "previous");
 }
 
 }  // namespace

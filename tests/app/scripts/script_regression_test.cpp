@@ -25,6 +25,7 @@
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
+#include "support/file_size_limit.h"
 #include "support/script_engine.h"
 #include "support/test_env.h"
 
@@ -210,6 +211,22 @@ TEST_F(ScriptRegression, EachResultIsKeptAsSoonAsItsScriptRan) {
   const std::string text = Slurp(results);
   EXPECT_EQ(Count(text, "<script "), 2u);
   EXPECT_EQ(Count(text, "</results>"), 1u);
+}
+
+// An item text that cannot be written whole is not written at all: a cut
+// one would say the script ran, and the next batch would skip it.
+TEST_F(ScriptRegression, AnItemTextThatCannotBeWrittenLeavesTheItemToRunAgain) {
+  Library(root_ / "scripts" / "Speed.scripts", {"One"});
+  CScriptRegressionTest t((root_ / "scripts").string(), (root_ / "tests").string(), [] {});
+  const fs::path text = root_ / "tests" / "Baseline" / "One.txt";
+  {
+    const bwtest::FileSizeLimit limit(4);
+    EXPECT_FALSE(t.GenerateBaseline());
+  }
+  EXPECT_FALSE(fs::exists(text));
+  CScriptRegressionTest next((root_ / "scripts").string(), (root_ / "tests").string(), [] {});
+  EXPECT_TRUE(next.GenerateBaseline());
+  EXPECT_EQ(Count(Slurp(text), "\r\n"), 2u);
 }
 
 // With progress shown the user may cancel between two scripts: the batch

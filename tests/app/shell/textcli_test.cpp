@@ -14,6 +14,7 @@
 #include "foundation/TVXiostream.h"
 #include "platform/fonts.h"
 #include "rip/PicDB.h"
+#include "support/file_size_limit.h"
 #include "support/read_result.h"
 #include "support/test_env.h"
 #include "support/tool_run.h"
@@ -64,6 +65,22 @@ TEST(Textcli, RendersTheTextIntoAPicture) {
       red += (GetPicturePixel(colour_plane_of(c), y, x) & 0x00FFFFFFu) == 0x00FF0000u ? 1 : 0;
   EXPECT_GT(red, 50);
   release_picture(c);
+}
+
+// A picture that cannot be written whole leaves the file it would have
+// replaced (a full disk here is a file-size limit).
+TEST(Textcli, ARenderThatCannotBeWrittenKeepsThePreviousFile) {
+  if (!HaveSans()) GTEST_SKIP() << "no DejaVu Sans";
+  const fs::path out = bwtest::FreshDir("textcli_full") / "text.png";
+  bwtest::WriteFileBytes(out, "previous");
+  ToolRun run;
+  {
+    const bwtest::FileSizeLimit limit(200);
+    run = textcli("render " + quoted(out.string()) + " --text 'Hello' --size 40 --width 200");
+  }
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(bwtest::ReadFileBytes(out), "previous");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out.parent_path()), {}), 1);
 }
 
 TEST(Textcli, RefusesAWrongCommandLine) {
