@@ -9,6 +9,7 @@
 #include "app/colour/MixerPad.h"
 #include "app/colour/MixerPalette.h"
 
+#include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/ChannelList.h"
 #include "app/document/selection/MaskChannels.h"
@@ -29,8 +30,6 @@
 namespace {
 
 struct Heights {
-  int16_t floater_list = 0;
-  int16_t mask_list = 0;
   CSelectionBuddy* selection_list = nullptr;
 };
 
@@ -88,11 +87,11 @@ std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
   if (is("Mixer Palette Update")) return std::make_unique<CColorMixerBuddy>(rect);
   if (is("Dynamic Swatch Draw Proc")) return std::make_unique<CColorSwatchBuddy>(rect);
   if (is("Floater List")) {
-    heights().floater_list = content_height(rect);
+    set_layer_list_height(content_height(rect));
     return std::make_unique<CFloThumbList>();
   }
   if (is("Mask List")) {
-    heights().mask_list = content_height(rect);
+    set_channel_list_height(get_current_picture(), content_height(rect), channel_thumbnail_size());
     return std::make_unique<CMaskThumbList>(rect);
   }
   if (is("Selection List")) return make_list<CSelectionBuddy>(int16_t{1}, rect);
@@ -107,14 +106,6 @@ std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
   if (is("Grid Horizontal Color")) return make_selector<CGridHorizontalColorSelector>();
   if (is("Grid Vertical Color")) return make_selector<CGridVerticalColorSelector>();
   return nullptr;
-}
-
-int16_t& floater_list_height() {
-  return heights().floater_list;
-}
-
-int16_t& mask_list_height() {
-  return heights().mask_list;
 }
 
 uint32_t CShapeFillColorSelector::RefreshedColor() {

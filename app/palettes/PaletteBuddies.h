@@ -256,12 +256,7 @@ class CGridHorizontalColorSelector : public CColorSelector {};
 class CGridVerticalColorSelector : public CColorSelector {};
 
 // The buddy the data-source name asks for (names of one id alike), null for
-// a name without one. The layer and channel lists' buddies record the
-// rectangle's height.
+// a name without one. The layer and channel lists' buddies give their list
+// the rectangle's height, by which it scrolls and counts its rows.
 std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
                                                      std::string_view data_source);
-
-// The heights of the layer list and of the channel list, set when their
-// buddies are made; 0 before.
-int16_t& floater_list_height();
-int16_t& mask_list_height();

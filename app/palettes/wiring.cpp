@@ -32,8 +32,6 @@ void reset_palettes_for_tests() {
   dispose_legacy_palettes();
   free_palette_images();
   reset_palette_text_font_for_tests();
-  floater_list_height() = 0;
-  mask_list_height() = 0;
   reset_palette_sections_for_tests();
   reset_palette_menus_for_tests();
 }

@@ -5,6 +5,8 @@
 #include <typeinfo>
 
 #include "app/colour/ColorSet.h"
+#include "app/document/model/LayerListRows.h"
+#include "app/document/selection/ChannelList.h"
 #include "app/document/tree_fixture.h"
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeDefaults.h"
@@ -67,15 +69,21 @@ TEST(PaletteBuddies, TheColourSetBuddyNamesTheEntryUnderAWindowPoint) {
   reset_color_set_for_tests();
 }
 
-TEST(PaletteBuddies, TheListBuddiesRecordTheirHeights) {
+// The layer and channel lists scroll and count their rows by the heights
+// their buddies are made with.
+TEST(PaletteBuddies, TheListBuddiesGiveTheListsTheirHeights) {
+  reset_layer_list_for_tests();
+  reset_channel_list_for_tests();
   palette_rect_item rect;
   rect.rect = QDRect{10, 0, 130, 200};
   ASSERT_NE(create_palette_buddy(&rect, "Floater List"), nullptr);
-  EXPECT_EQ(floater_list_height(), 120);
+  EXPECT_EQ(layer_list_height(), 120);
   rect.rect.bottom = 60;
   ASSERT_NE(create_palette_buddy(&rect, "Mask List"), nullptr);
-  EXPECT_EQ(mask_list_height(), 50);
-  EXPECT_EQ(floater_list_height(), 120);
+  EXPECT_EQ(channel_list_height(), 50);
+  EXPECT_EQ(layer_list_height(), 120);
+  reset_layer_list_for_tests();
+  reset_channel_list_for_tests();
 }
 
 TEST(PaletteBuddies, TheShapeSelectorsShowAndSetTheShapesColours) {
