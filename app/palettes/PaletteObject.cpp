@@ -257,7 +257,8 @@ void push_btn_object::write_record(std::vector<uint8_t>& out) const {
 }
 
 bool push_btn_object::click(const pf::EventRecord& event, int32_t h, int32_t v) {
-  if (disabled) return true;
+  // While the command picker waits, palette buttons take no clicks.
+  if (disabled || Quarn::Brushwerk::Menus::menu_flags().command_pick_mode) return true;
   pressed = true;
   redraw(true);
   int32_t gh = event.h, gv = event.v;

@@ -12,6 +12,7 @@
 #include "app/palettes/PaletteTextFont.h"
 #include "app/palettes/wiring.h"
 #include "platform/menus.h"
+#include "platform/tablet.h"
 #include "platform/window.h"
 #include "support/test_env.h"
 
@@ -293,6 +294,52 @@ TEST_F(CustomPalettes, AButtonForADisabledMenuItemStartsDisabled) {
   auto* button = dynamic_cast<push_btn_object*>(p->children.at(0).get());
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(button->IsDisabled());
+  pf::DeleteMenu(302);
+  pf::DisposeMenu(menu);
+}
+
+// While the command picker waits for a menu item, a click on a palette's
+// button runs nothing (as on its picture buttons): the click is not the
+// choice the picker waits for.
+TEST_F(CustomPalettes, AButtonTakesNoClickWhileTheCommandPickerWaits) {
+  int runs = 0;
+  menus::register_command(
+      "MenuEdit|Undo", [&runs](const menus::CommandCall&) { ++runs; },
+      [](menus::CommandEnableRecord& r) { r.enable = true; });
+  pf::MenuRef menu = pf::NewMenu(302, "Edit");
+  pf::AppendMenuItemText(menu, "Undo");
+  pf::InsertMenu(menu, 0);
+  ASSERT_TRUE(menus::tag_menu_item_with_command(menu, 1, "MenuEdit|Undo"));
+  score_card_object* p = AddMenuCommandToPalette(302 << 16 | 1, nullptr);
+  ASSERT_NE(p, nullptr);
+  auto* button = dynamic_cast<push_btn_object*>(p->children.at(0).get());
+  ASSERT_NE(button, nullptr);
+  const QDRect at = button->bounds();
+  const auto click = [&] {
+    const int32_t h = at.left + 2, v = at.top + 2;
+    int32_t gh = h, gv = v;
+    if (button->palette() != nullptr && button->palette()->window != nullptr)
+      pf::LocalToGlobal(button->palette()->window, &gh, &gv);
+    pf::PointerEvent up;
+    up.kind = pf::kMouseUp;
+    up.hasLocation = true;
+    up.h = gh;
+    up.v = gv;
+    pf::PostPointerEvent(up);
+    pf::EventRecord down;
+    down.what = pf::kMouseDownEvent;
+    down.h = gh;
+    down.v = gv;
+    button->click(down, h, v);
+    pf::TakePendingMouseEvent(pf::kMouseUp);
+  };
+  for (const bool picking : {true, false}) {
+    menus::menu_flags().command_pick_mode = picking;
+    click();
+    EXPECT_EQ(runs, picking ? 0 : 1) << picking;
+  }
+  menus::menu_flags().command_pick_mode = false;
+  menus::reset_command_table_for_tests();
   pf::DeleteMenu(302);
   pf::DisposeMenu(menu);
 }
