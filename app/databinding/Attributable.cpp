@@ -1,5 +1,6 @@
 #include "app/databinding/Attributable.h"
 
+#include "app/databinding/ConversionPolicy.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXStatus.h"
 
@@ -18,10 +19,15 @@ void Attributable::AddAttribute(const std::string& name, IAttribute* attribute) 
 }
 
 void Attributable::ReadAttributes(std::map<std::string, std::string>& texts) {
+  unread_.clear();
   for (auto& [name, attribute] : attributes_) {
     const std::string& text = texts[name];
     if (text.empty() || attribute == nullptr) continue;
-    attribute->SetFromText(SystemStringToWString(text));
+    try {
+      attribute->SetFromText(SystemStringToWString(text));
+    } catch (const QrnPref::Detail::BadConversion&) {
+      unread_.emplace_back(name, text);
+    }
   }
 }
 

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/seams.h"
 
@@ -71,9 +73,16 @@ class Attributable : public IAttributable {
   // Applies the attribute texts of one layout element, in attribute-name
   // order. Afterwards `texts` holds an entry for every attribute of the
   // object (empty text for those it lacked). An empty text leaves its
-  // attribute alone; texts naming no attribute are not looked at.
-  // Whatever an attribute's SetFromText throws passes through.
+  // attribute alone; texts naming no attribute are not looked at. A text
+  // its attribute cannot read (BadConversion) leaves the attribute as it
+  // was and is kept in UnreadAttributes for the reader of the file to
+  // report; the others are read all the same. Whatever else an attribute's
+  // SetFromText throws passes through.
   void ReadAttributes(std::map<std::string, std::string>& texts);
+  // The (name, text) pairs the last ReadAttributes could not read.
+  const std::vector<std::pair<std::string, std::string>>& UnreadAttributes() const {
+    return unread_;
+  }
 
   // One "xs:attribute" element per attribute, in name order, each with the
   // attributes "name" and "type"; each own type is defined once in `types`
@@ -87,6 +96,7 @@ class Attributable : public IAttributable {
 
  private:
   std::map<std::string, IAttribute*> attributes_;
+  std::vector<std::pair<std::string, std::string>> unread_;
 };
 
 // The element operations of the framework's XML element class that the schema

@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/databinding/Attributable.h"
 #include "app/databinding/SharedNames.h"
 #include "app/framework/ExpatReader.h"
 #include "app/services/Alerts.h"
@@ -111,6 +112,11 @@ void ItemFactory::BroadcastWithArguments(const std::string& name, NotifyArgument
     if (auto* o = dynamic_cast<Object*>(object)) o->OnNotify(name, arguments);
 }
 
+void ItemFactory::TakeTopObject(IFrameworkObject* object) {
+  topObjects_.remove(object);
+  listeners_.erase(object);
+}
+
 void ItemFactory::ClearTopObjects() {
   std::list<IFrameworkObject*> tops;
   tops.swap(topObjects_);
@@ -143,7 +149,17 @@ void ItemFactory::OnElementStart(const std::string& tag, LayoutAttributes& attri
     if (tag == "brushwerk-ui") insideRoot_ = true;
     return;
   }
-  created_.push_back(CreateAndAttach(tag, attributes) != nullptr);
+  IFrameworkObject* object = CreateAndAttach(tag, attributes);
+  if (auto* attributable = dynamic_cast<DataBinding::Attributable*>(object)) {
+    // The element is made all the same, the attribute at its value before.
+    std::string element = tag;
+    if (const std::string& id = attributes["id"]; !id.empty()) element += " \"" + id + "\"";
+    for (const auto& [name, text] : attributable->UnreadAttributes())
+      log_alert_text((layoutPath_ + ": " + element + ": attribute \"" + name + "\" cannot take \"" +
+                      text + "\"")
+                         .c_str());
+  }
+  created_.push_back(object != nullptr);
 }
 
 void ItemFactory::OnElementEnd() {
@@ -260,23 +276,21 @@ std::vector<std::string> LoadAllLayouts() {
 }
 
 IFrameworkObject* CreateObjectFromLayout(const std::string& path, IFrameworkObject* parent) {
+  // Without a parent the temporary keeps the top objects it made, so that
+  // those not handed to the caller go with it.
   ItemFactory temporary;
   bool ok = false;
   try {
-    ok = temporary.LoadLayoutFile(path, false, parent);
+    ok = temporary.LoadLayoutFile(path, parent == nullptr, parent);
   } catch (...) {
     ok = false;
   }
   IFrameworkObject* object = temporary.LastCreatedObject();
-  if (object == nullptr) return nullptr;
+  // Under a parent, what a failed parse made stays in the tree.
+  if (object == nullptr || !ok) return nullptr;
   while (object->GetParent() != parent && object->GetParent() != nullptr)
     object = object->GetParent();
-  if (!ok) {
-    // Under a parent, what was made stays in the tree; without one nobody
-    // would own it.
-    if (parent == nullptr) DestroyDetached(object);
-    return nullptr;
-  }
+  if (parent == nullptr) temporary.TakeTopObject(object);
   return object;
 }
 

@@ -20,7 +20,9 @@
 //
 // Errors: a file that cannot be opened or parsed makes LoadLayoutFile return
 // false, with the objects created before the fault left in the tree. An
-// attribute text an object cannot convert (BadConversion) stops the parse,
+// attribute text an object cannot convert (BadConversion) is logged with the
+// file, the element and the attribute, the attribute keeps its value and the
+// parse goes on. Any other error a creator or reader raises stops the parse,
 // the object that failed is destroyed, and the exception is raised again
 // once Expat has returned, never through its C frames.
 //
@@ -75,6 +77,8 @@ class ItemFactory {
 
   // Destroys every top object with its descendants.
   void ClearTopObjects();
+  // Hands a top object to the caller: the factory no longer holds it.
+  void TakeTopObject(IFrameworkObject* object);
   const std::list<IFrameworkObject*>& TopObjects() const { return topObjects_; }
 
   // Loads one file under `parent`; see the header comment for errors.
@@ -138,8 +142,10 @@ std::vector<std::string> LoadAllLayouts(const std::string& folder);
 std::vector<std::string> LoadAllLayouts();
 
 // Loads a file under `parent` with a temporary factory; the layout's top
-// object holding the last object created, or null when the parse failed
-// (what was made under a null parent is destroyed then).
+// object holding the last object created, or null when the parse failed.
+// Under a null parent the caller owns the answer, and every other object the
+// file made (its other top elements; all of them when the parse failed) is
+// destroyed.
 IFrameworkObject* CreateObjectFromLayout(const std::string& path, IFrameworkObject* parent);
 
 void ClearTopObjects();

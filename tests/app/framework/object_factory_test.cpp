@@ -15,6 +15,7 @@
 #include "app/framework/wiring.h"
 #include "foundation/TextEncoding.h"
 #include "platform/system.h"
+#include "tests/support/app_alerts.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 
@@ -226,26 +227,45 @@ TEST_F(ObjectFactoryTest, CreateObjectFromLayoutGivesOneNewTreePerCall) {
   ASSERT_NE(loose, nullptr);
   EXPECT_EQ(loose->GetParent(), nullptr);
   delete loose;
+  // A file of several top elements answers the last one; the others go
+  // (the leak checker sees what would stay).
+  const std::string several =
+      Write("several.xml", "<brushwerk-ui><node id=\"one\"/><node id=\"two\"/></brushwerk-ui>");
+  Log().clear();
+  loose = fw::CreateObjectFromLayout(several, nullptr);
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(dynamic_cast<Node*>(loose)->Name(), "two");
+  EXPECT_EQ(std::count(Log().begin(), Log().end(), "~one"), 1);
+  delete loose;
   const std::string broken =
       Write("broken.xml", "<brushwerk-ui><node id=\"x\"><node id=\"y\"></brushwerk-ui>");
   EXPECT_EQ(fw::CreateObjectFromLayout(broken, nullptr), nullptr);
   EXPECT_EQ(fw::CreateObjectFromLayout((dir_ / "missing.xml").string(), nullptr), nullptr);
 }
 
-TEST_F(ObjectFactoryTest, AnAttributeThatCannotBeReadStopsTheLoadOutsideTheParser) {
+// A text an attribute cannot read is reported with its file and element;
+// the attribute keeps its value and the load goes on with the next one.
+TEST_F(ObjectFactoryTest, AnAttributeThatCannotBeReadIsReportedAndTheLoadGoesOn) {
   const std::string path = Write("bad.xml",
                                  "<brushwerk-ui><node id=\"ok\">"
-                                 "<node id=\"bad\" flowable=\"maybe\"/><node id=\"later\"/>"
-                                 "</node></brushwerk-ui>");
-  EXPECT_THROW(fw::ObjectFactory().LoadLayoutFile(path, true, nullptr),
-               QrnPref::Detail::BadConversion);
+                                 "<node id=\"bad\" flowable=\"maybe\" weight=\"2\"/>"
+                                 "<node id=\"later\"/></node></brushwerk-ui>");
+  const bwtest::AlertLog alerts;
+  EXPECT_TRUE(fw::ObjectFactory().LoadLayoutFile(path, true, nullptr));
   ASSERT_EQ(fw::ObjectFactory().TopObjects().size(), 1u);
-  EXPECT_TRUE(fw::ObjectFactory().TopObjects().front()->GetChildren().empty());
-  EXPECT_EQ(std::count(Log().begin(), Log().end(), "read later"), 0);
-  // Loading the whole folder logs the file and goes on.
+  const auto& children = fw::ObjectFactory().TopObjects().front()->GetChildren();
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_TRUE(children.front()->IsFlowable());
+  EXPECT_EQ(children.front()->GetWeight(), 2.0f);
+  EXPECT_EQ(std::count(Log().begin(), Log().end(), "read later"), 1);
+  EXPECT_NE(
+      alerts.Text().find(path + ": node \"bad\": attribute \"flowable\" cannot take \"maybe\""),
+      std::string::npos)
+      << alerts.Text();
+  // Loading the whole folder logs a file that does not parse and goes on.
   Write("fine.xml", "<brushwerk-ui><node id=\"fine\"/></brushwerk-ui>");
-  const std::vector<std::string> failed = fw::LoadLayoutFolder(dir_.string());
-  EXPECT_EQ(failed, (std::vector<std::string>{path}));
+  const std::string broken = Write("broken.xml", "<brushwerk-ui><node id=\"x\"></brushwerk-ui>");
+  EXPECT_EQ(fw::LoadLayoutFolder(dir_.string()), (std::vector<std::string>{broken}));
 }
 
 TEST_F(ObjectFactoryTest, LoadAllLayoutsReadsXmlFilesOfTheFolderThenBroadcastsOnce) {
