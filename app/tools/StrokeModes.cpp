@@ -257,7 +257,10 @@ bool play_stroke_mode_record(const uint8_t* bytes, size_t size) {
 
 int32_t RunAutoPlayback(bool from_script, int32_t count) {
   canvas* document = get_current_picture();
-  if (document == nullptr) return 0;
+  // An interactive run takes its count from the auto-painting settings,
+  // which are not in this process yet: it would paint nothing, and it
+  // leaves no undo step, no record and no change.
+  if (document == nullptr || !from_script) return 0;
   // The painting layer, as a stroke start prepares it.
   if (!prepare_wet_media_layer(variant_swap_variant_or_current(get_variant_swap()))) return 0;
 
@@ -305,14 +308,8 @@ int32_t RunAutoPlayback(bool from_script, int32_t count) {
   m.playback_mode = true;
   PaintStrokeState& s = paint_stroke_state();
   s.run_undo_open = true;
-  int32_t painted = 0;
-  // A script's count is held to a bound, and a cancel ends the run. An
-  // interactive run takes its count from the auto-painting settings, which
-  // are not in this process yet: it paints nothing.
-  if (from_script) {
-    const int32_t limit = std::clamp<int32_t>(count, 0, kAutoPlaybackLimit);
-    painted = ReplayAtRandom(area, limit);
-  }
+  // A script's count is held to a bound, and a cancel ends the run.
+  const int32_t painted = ReplayAtRandom(area, std::clamp<int32_t>(count, 0, kAutoPlaybackLimit));
   s.run_undo_open = false;
   m.playback_mode = playback_before;
   set_document_cursor(-1);

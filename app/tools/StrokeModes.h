@@ -77,7 +77,8 @@ bool play_stroke_mode_record(const uint8_t* bytes, size_t size);
 // --- Auto-playback ---
 // Replays the captured stroke at random places of the picture: `count`
 // times from a script (held to kAutoPlaybackLimit), as the auto-painting
-// settings say interactively. Answers the strokes painted, which are also
+// settings say interactively (nothing while they are not in this process:
+// no undo step, no record). Answers the strokes painted, which are also
 // recorded.
 int32_t RunAutoPlayback(bool from_script, int32_t count);
 

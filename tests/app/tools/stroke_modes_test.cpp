@@ -214,6 +214,19 @@ TEST_F(StrokeModesTest, AutoPlaybackOfNothingIsRecordedWithZero) {
   EXPECT_FALSE(playback_mode_on());
 }
 
+// The menu's Auto Playback takes its count from the auto-painting settings,
+// which this process does not have: it paints nothing, so it leaves no undo
+// step, no record and no change behind.
+TEST_F(StrokeModesTest, AnInteractiveAutoPlaybackThatPaintsNothingLeavesNothing) {
+  canvas* document = Document(40, 30);
+  ASSERT_NE(document, nullptr);
+  const int32_t steps = list_count(&document->undo_list);
+  start_auto_playback();
+  EXPECT_EQ(list_count(&document->undo_list), steps);
+  EXPECT_TRUE(log().records.empty());
+  EXPECT_EQ(document->change_marker.changed, 0);
+}
+
 TEST_F(StrokeModesTest, VariantSwapPaintsWithTheToolsVariantAndKeepsItsEdits) {
   install_document_services();
   install_brushengine_services();
