@@ -153,11 +153,14 @@ void ItemFactory::OnElementStart(const std::string& tag, LayoutAttributes& attri
   if (auto* attributable = dynamic_cast<DataBinding::Attributable*>(object)) {
     // The element is made all the same, the attribute at its value before.
     std::string element = tag;
-    if (const std::string& id = attributes["id"]; !id.empty()) element += " \"" + id + "\"";
-    for (const auto& [name, text] : attributable->UnreadAttributes())
-      log_alert_text((layoutPath_ + ": " + element + ": attribute \"" + name + "\" cannot take \"" +
-                      text + "\"")
-                         .c_str());
+    if (const std::string& id = attributes["id"]; !id.empty())
+      element.append(" \"").append(id).append("\"");
+    for (const auto& [name, text] : attributable->UnreadAttributes()) {
+      std::string line = layoutPath_;
+      line.append(": ").append(element).append(": attribute \"").append(name);
+      line.append("\" cannot take \"").append(text).append("\"");
+      log_alert_text(line.c_str());
+    }
   }
   created_.push_back(object != nullptr);
 }
