@@ -5,6 +5,7 @@
 #include "app/colour/ColourManagementSettings.h"
 #include "app/colour/management/CMDocument.h"
 #include "app/colour/management/CMSManagerService.h"
+#include "app/colour/management/ProfileQuestionDialogs.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/menus/CanvasColourSeams.h"
@@ -98,6 +99,7 @@ void install_colourmanagement_services() {
       DocWindowColourManagementServices{is_managed, set_managed, profile_name, managed_display});
   bw::seams::install(
       ColourManagementServiceTable{[]() -> CMSManager* { return &GetCMSManagerService(); }});
+  install_profile_question_dialogs();
 }
 
 void reset_colourmanagement_for_tests() {
