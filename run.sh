@@ -32,7 +32,7 @@ rm -rf "$out"
 mkdir -p "$out"
 (cd "$out" && "$root/build/release/brushwerk" --headless --home "$root/build/release/home" \
   --script "$root/resources/scripts/first_strokes.txt" --quit-when-idle)
-for f in first_strokes.{rif,png,tif,jpg,psd,bmp,pcx,tga,pct}; do
+for f in first_strokes.{rif,png,tif,jpg,psd,bmp,pcx,tga,pct,gif}; do
   echo "$out/$f: $(stat -c %s "$out/$f") bytes"
 done
 # The native file opened again and written as PNG shows the very pixels of

@@ -146,7 +146,7 @@ def make():
     s.add("drop_all")
 
     for name, code in (("rif", 1), ("png", 3), ("tif", 2), ("jpg", 9), ("psd", 4), ("bmp", 5),
-                       ("pcx", 6), ("tga", 7), ("pct", 11)):
+                       ("pcx", 6), ("tga", 7), ("pct", 11), ("gif", 8)):
         s.add('save_as "first_strokes.%s" type %d flags 0' % (name, code))
     return "\n".join(s.lines) + "\n"
 

@@ -15,7 +15,7 @@ PACKAGES=(
   ghostscript
   # Test-only: outside readers and fixture makers of the image-format tests.
   libtiff-tools imagemagick python3-pil
-  pngcheck libjpeg-turbo-progs libimage-exiftool-perl
+  pngcheck libjpeg-turbo-progs libimage-exiftool-perl libgif-dev
   # The X11 display: Xlib, MIT-SHM, XInput2 and XRender (colour cursors);
   # its tests run on Xvfb and drive it with XTest, which the latency
   # benchmark moves the pointer with.

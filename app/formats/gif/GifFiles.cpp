@@ -7,8 +7,10 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterGeometry.h"
@@ -72,32 +74,163 @@ bool write_sub_blocks(OutputTarget& file, std::vector<uint8_t>& pending, bool al
   return written;
 }
 
-// A pixel the transparent colour stands for: less than half opaque.
-bool transparent_pixel(uint32_t v) {
-  return (v >> 24) > 127;
+// A save's palette: 2^bits entries, the first `colours` of them made by the
+// colour reduction or the colour set, the last the transparent colour when
+// there is one; and the inverse table at 5 bits a channel.
+struct GifPalette {
+  GifPalette();
+  ~GifPalette();
+  GifPalette(const GifPalette&) = delete;
+  GifPalette& operator=(const GifPalette&) = delete;
+  std::unique_ptr<ColorTable> table;
+  bw::platform::Handle inverse = nullptr;
+  int32_t count = 0;
+  int32_t colours = 0;
+};
+
+bool uses_colour_set(const GifSaveOptions& o, size_t set_colours) {
+  return (o.use_colour_set || o.colour_bits == 9) && set_colours > 1;
 }
 
-// The palette of the composite: the median cut of its colours at 5 bits a
-// channel into `count` entries (entries an image of fewer colours leaves
-// over stay black), and the table from any colour to its entry. Pixels the
-// transparent colour stands for take no entry.
-bool build_palette(canvas* c, const SavedTransparency& alpha, int32_t count, ColorTable* table,
-                   bw::platform::Handle inverse, std::vector<uint32_t>& row) {
+// The composite rows a save writes and which of their pixels the
+// transparent colour stands for: with the document's transparency (a save
+// with alpha) those less than half opaque; else, with the transparency
+// setting, those whose selection byte reaches the threshold's top byte.
+class GifRows {
+ public:
+  GifRows(canvas* c, bool with_alpha, const GifSaveOptions& o)
+      : document_(c),
+        alpha_(c, with_alpha),
+        selection_(!alpha_.present() && o.transparency),
+        threshold_(o.transparency_threshold >> 24) {}
+  bool transparency() const { return alpha_.present() || selection_; }
+  void Row(int32_t y, uint32_t* row) const {
+    if (selection_) {
+      // Not opaque: the picture's top bytes are its selection.
+      composite_layer_row(document_, int16_t(y), 0, int16_t(document_->width), row, false, false,
+                          false);
+    } else {
+      alpha_.Row(int16_t(y), int16_t(document_->width), row);
+    }
+  }
+  bool transparent(uint32_t v) const {
+    if (alpha_.present()) return (v >> 24) > 127;
+    return selection_ && (v >> 24) >= threshold_;
+  }
+
+ private:
+  canvas* document_;
+  SavedTransparency alpha_;
+  bool selection_;
+  uint32_t threshold_;
+};
+
+// The colour set's colours (0x00RRGGBB), from the block the colour area
+// shares with the brush engine: entries of 28 bytes, the colour at 4.
+std::vector<uint32_t> colour_set_colours() {
+  constexpr size_t kEntryBytes = 28;
+  const engine_host_variables& host = engine_host_store();
+  std::vector<uint32_t> colours;
+  if (host.colour_set == nullptr || *host.colour_set == nullptr) return colours;
+  colours.resize(size_t(std::max<int16_t>(host.colour_set_index, 0)));
+  for (size_t i = 0; i < colours.size(); ++i)
+    std::memcpy(&colours[i], *host.colour_set + i * kEntryBytes + 4, sizeof(uint32_t));
+  return colours;
+}
+
+// The bits of a save: from the colour set's size when the set makes the
+// palette (stored back into the settings), else 1 to 8. Bits 9 without a
+// set of two colours give 8: the screen block describes no larger table.
+int16_t save_bits(GifSaveOptions& o, size_t set_colours) {
+  if (uses_colour_set(o, set_colours)) {
+    int16_t bits = 1;
+    while (bits < 8 && (size_t{1} << bits) < set_colours) ++bits;
+    if (set_colours > 2 && bits < 2) bits = 2;
+    o.colour_bits = bits;
+    return bits;
+  }
+  return std::clamp<int16_t>(o.colour_bits, 1, 8);
+}
+
+void set_entry(ColorTable* table, int32_t i, uint32_t rgb) {
+  table->table[i].rgb = {uint16_t(((rgb >> 16) & 0xFF) * 257), uint16_t(((rgb >> 8) & 0xFF) * 257),
+                         uint16_t((rgb & 0xFF) * 257)};
+}
+
+// The histogram begin_gif_histogram gathers, kept aside between calls.
+KeptColorHistogram& accumulated() {
+  static KeptColorHistogram h;
+  return h;
+}
+
+GifPalette::GifPalette() : table(std::make_unique<ColorTable>()) {
+  inverse = bw::platform::NewHandleClear(20000);
+  for (int32_t i = 0; i < 256; ++i) table->table[i].value = int16_t(i);
+}
+
+GifPalette::~GifPalette() {
+  if (inverse != nullptr) bw::platform::DisposeHandle(inverse);
+}
+
+bool build_gif_palette_from_picture(canvas* c, const GifRows& rows, GifPalette* p,
+                                    std::vector<uint32_t>& row) {
   if (!alloc_color_histogram(kHistogramBits)) return false;
   const int32_t w = c->width, h = c->height;
   for (int32_t y = 0; y < h; ++y) {
-    alpha.Row(int16_t(y), int16_t(w), row.data());
+    rows.Row(y, row.data());
     int32_t kept = w;
-    if (alpha.present())
-      kept = int32_t(std::remove_if(row.begin(), row.end(), transparent_pixel) - row.begin());
+    if (rows.transparency())
+      kept = int32_t(std::remove_if(row.begin(), row.begin() + w,
+                                    [&rows](uint32_t v) { return rows.transparent(v); }) -
+                     row.begin());
     add_to_color_histogram(row.data(), kept, kHistogramBits);
     update_progress(float(y) / float(h) / 4.0f, false);
   }
-  for (int32_t i = 0; i < 256; ++i) table->table[i].value = int16_t(i);
-  table->size = int16_t(count - 1);
-  const bool cut = median_cut_palette(table, 0, int16_t(count), kHistogramBits);
+  const bool cut = median_cut_palette(p->table.get(), 0, int16_t(p->colours), kHistogramBits);
   free_color_histogram();
-  return cut && build_inverse_table(table, inverse, kHistogramBits);
+  return cut;
+}
+
+void build_gif_palette_from_color_set(GifPalette* p, const std::vector<uint32_t>& colours) {
+  for (int32_t i = 0; i < p->count; ++i)
+    set_entry(p->table.get(), i, size_t(i) < colours.size() ? colours[size_t(i)] : 0);
+}
+
+bool build_gif_palette_from_histogram(GifPalette* p) {
+  give_color_histogram(std::move(accumulated()));
+  const bool cut = median_cut_palette(p->table.get(), 0, int16_t(p->colours), kHistogramBits);
+  accumulated() = take_color_histogram();
+  return cut;
+}
+
+// The palette of a save: the colour set, the accumulated histogram or the
+// picture's own colours, the transparent colour last, and the table from
+// any colour to its entry. The inverse table leaves the transparent entry
+// out, so that no opaque pixel of that colour turns transparent.
+bool build_gif_palette(canvas* c, const GifRows& rows, const GifSaveOptions& o,
+                       const std::vector<uint32_t>& set, GifPalette* p,
+                       std::vector<uint32_t>& row) {
+  if (p->inverse == nullptr) return false;
+  p->colours = rows.transparency() ? p->count - 1 : p->count;
+  bool built = true;
+  if (uses_colour_set(o, set.size())) {
+    build_gif_palette_from_color_set(p, set);
+  } else if (o.accumulated_histogram_present && o.use_accumulated_histogram) {
+    built = build_gif_palette_from_histogram(p);
+  } else {
+    built = build_gif_palette_from_picture(c, rows, p, row);
+  }
+  if (!built) return false;
+  if (rows.transparency()) {
+    uint32_t main = 0, background = 0xFFFFFF;
+    current_colours(&main, &background);
+    set_entry(p->table.get(), p->count - 1,
+              o.grey_transparent_colour ? 0xC0C0C0u : background & 0xFFFFFFu);
+  }
+  p->table->size = int16_t(std::max(p->colours, 1) - 1);
+  const bool inverse = build_inverse_table(p->table.get(), p->inverse, kHistogramBits);
+  p->table->size = int16_t(p->count - 1);
+  return inverse;
 }
 
 }  // namespace gif_files_detail
@@ -108,6 +241,7 @@ GifSaveOptions& gif_save_options() {
 
 void reset_gif_files_for_tests() {
   gif_files_detail::options() = GifSaveOptions{};
+  gif_files_detail::accumulated() = KeptColorHistogram{};
 }
 
 // --- LZW --------------------------------------------------------------------
@@ -192,103 +326,246 @@ void GifLzwEncoder::finish() {
 
 // --- Writer -----------------------------------------------------------------
 
+namespace gif_files_detail {
+
+void put_le16(std::vector<uint8_t>& to, uint16_t v) {
+  to.push_back(uint8_t(v & 0xFF));
+  to.push_back(uint8_t(v >> 8));
+}
+
+// The signature, the logical screen and the global colour table.
+void write_gif_screen(std::vector<uint8_t>& to, int32_t w, int32_t h, const GifPalette& p,
+                      bool version_89a) {
+  const char* signature = version_89a ? "GIF89a" : "GIF87a";
+  to.insert(to.end(), signature, signature + 6);
+  put_le16(to, uint16_t(w));
+  put_le16(to, uint16_t(h));
+  int32_t bits = 1;
+  while ((1 << bits) < p.count) ++bits;
+  // A global table of 2^bits entries, colour resolution 8, sorted.
+  to.push_back(uint8_t(0xF8 + (bits - 1)));
+  to.push_back(0);     // background index
+  to.push_back(0x31);  // aspect
+  for (int32_t i = 0; i < p.count; ++i) {
+    const bw::platform::RGBColor16& rgb = p.table->table[i].rgb;
+    to.push_back(uint8_t(rgb.red >> 8));
+    to.push_back(uint8_t(rgb.green >> 8));
+    to.push_back(uint8_t(rgb.blue >> 8));
+  }
+}
+
+void write_gif_graphic_control(std::vector<uint8_t>& to, uint8_t disposal, uint16_t delay,
+                               int32_t transparent_index) {
+  const bool transparent = transparent_index >= 0;
+  to.insert(to.end(), {0x21, 0xF9, 0x04});
+  to.push_back(uint8_t(((disposal & 7) << 2) | (transparent ? 1 : 0)));
+  put_le16(to, delay);
+  to.push_back(transparent ? uint8_t(transparent_index) : 0);
+  to.push_back(0);
+}
+
+void write_gif_image_descriptor(std::vector<uint8_t>& to, int32_t w, int32_t h, bool interlace) {
+  to.insert(to.end(), {0x2C, 0, 0, 0, 0});
+  put_le16(to, uint16_t(w));
+  put_le16(to, uint16_t(h));
+  to.push_back(interlace ? 0x40 : 0);
+}
+
+void write_gif_loop_block(std::vector<uint8_t>& to, uint16_t loop_count) {
+  static constexpr char kApplication[] = "NETSCAPE2.0";
+  to.insert(to.end(), {0x21, 0xFF, 0x0B});
+  to.insert(to.end(), kApplication, kApplication + 11);
+  to.insert(to.end(), {0x03, 0x01});
+  put_le16(to, loop_count);
+  to.push_back(0);
+}
+
+// The buffers of one image's data, made before the file is begun so that a
+// refusal writes nothing.
+struct GifImageBuffers {
+  std::vector<uint32_t> row;
+  std::vector<uint8_t> indices;
+  int32_t height = 0;
+};
+
+bool make_image_buffers(int32_t w, int32_t h, GifImageBuffers* b) {
+  b->height = h;
+  try {
+    b->row.resize(size_t(w));
+    b->indices.resize(size_t(w));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// The minimum code size byte, the code data in sub-blocks (255 bytes but
+// the last) and the block terminator. The passes are the interlace passes
+// or one over every row; with dither each pass walks every row from the
+// top, so that the error diffusion sees the rows in order and a row gets
+// the same indices interlaced or not. `done` rows of `total` were written
+// before (the frames of an animation) for the progress. False when a
+// write failed, or with `out_of_memory` when the dither was refused.
+bool write_gif_image_data(OutputTarget& out, const GifRows& rows, const GifPalette& p,
+                          const GifSaveOptions& o, GifImageBuffers& b, int64_t done, int64_t total,
+                          bool* out_of_memory) {
+  const int32_t w = int32_t(b.row.size());
+  const int32_t h = b.height;
+  int32_t bits = 1;
+  while ((1 << bits) < p.count) ++bits;
+  const auto minimum = uint8_t(std::max(bits, 2));
+  if (!out.Write(&minimum, 1)) return false;
+  const auto* cells = reinterpret_cast<const uint8_t*>(*p.inverse) + kInverseCellsOffset;
+  const auto last = uint8_t(p.count - 1);
+  const bool transparency = rows.transparency();
+  auto map_row = [&](int32_t y) {
+    rows.Row(y, b.row.data());
+    if (o.dither) {
+      dither_row(b.row.data(), b.indices.data(), w);
+      for (uint8_t& v : b.indices) v &= last;
+    } else {
+      for (int32_t x = 0; x < w; ++x)
+        b.indices[size_t(x)] = uint8_t(cells[color_cell(b.row[size_t(x)], kHistogramBits)] & last);
+    }
+    if (transparency)
+      for (int32_t x = 0; x < w; ++x)
+        if (rows.transparent(b.row[size_t(x)])) b.indices[size_t(x)] = last;
+  };
+  GifLzwEncoder encoder(minimum);
+  bool written = true;
+  int32_t encoded = 0;
+  auto encode = [&]() {
+    encoder.add(b.indices.data(), b.indices.size());
+    written = write_sub_blocks(out, encoder.bytes(), false);
+    ++encoded;
+    update_progress(0.25f + 0.75f * float(done + encoded) / float(total), false);
+  };
+  struct Pass {
+    int32_t start, step;
+  };
+  static constexpr Pass kInterlaced[4] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+  static constexpr Pass kPlain[1] = {{0, 1}};
+  const Pass* passes = o.interlace ? kInterlaced : kPlain;
+  const int pass_count = o.interlace ? 4 : 1;
+  for (int i = 0; i < pass_count && written; ++i) {
+    const Pass pass = passes[i];
+    if (pass.start >= h) continue;
+    if (o.dither && !begin_dither(w, p.table.get(), p.inverse)) {
+      *out_of_memory = true;
+      return false;
+    }
+    int32_t next = pass.start;
+    for (int32_t y = o.dither ? 0 : pass.start; next < h && written;
+         y += o.dither ? 1 : pass.step) {
+      map_row(y);
+      if (y == next) {
+        encode();
+        next += pass.step;
+      }
+    }
+    if (o.dither) end_dither();
+  }
+  if (!written) return false;
+  encoder.finish();
+  const uint8_t terminator = 0;
+  return write_sub_blocks(out, encoder.bytes(), true) && out.Write(&terminator, 1);
+}
+
+}  // namespace gif_files_detail
+
 Status write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
   namespace d = gif_files_detail;
-  using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
   if (Status started = begin_raster_write(c); !started.ok()) return started;
-  const GifSaveOptions& o = d::options();
+  GifSaveOptions& o = d::options();
   const int32_t w = c->width, h = c->height;
-  const int16_t bits = std::clamp<int16_t>(o.colour_bits, 1, 8);
-  const int32_t count = 1 << bits;
-  const SavedTransparency alpha(c, with_alpha);
-  // The last entry is the transparent colour's.
-  const int32_t colours = alpha.present() ? count - 1 : count;
-
-  std::vector<uint32_t> row;
-  std::vector<uint8_t> indices, pending;
-  std::vector<int32_t> order;
-  auto table = std::make_unique<ColorTable>();
-  bw::platform::Handle inverse = bw::platform::NewHandleClear(20000);
-  struct HandleGuard {
-    bw::platform::Handle h;
-    ~HandleGuard() {
-      if (h != nullptr) bw::platform::DisposeHandle(h);
-    }
-  } guard{inverse};
-  try {
-    row.resize(size_t(w));
-    indices.resize(size_t(w));
-    order = d::row_order(h, o.interlace);
-  } catch (const std::bad_alloc&) {
-    return Status::alert(kAlertOutOfMemory);
-  }
-  if (inverse == nullptr) {
+  const std::vector<uint32_t> set = d::colour_set_colours();
+  const int16_t bits = d::save_bits(o, set.size());
+  const d::GifRows rows(c, with_alpha, o);
+  d::GifPalette palette;
+  palette.count = 1 << bits;
+  d::GifImageBuffers buffers;
+  if (!d::make_image_buffers(w, h, &buffers) || palette.inverse == nullptr) {
     return Status::alert(kAlertOutOfMemory);
   }
   if (!out.Begin(int64_t{h} * w + 1024, d::kTypeGIF, d::kCreator)) return write_failed_status();
 
   begin_progress(localized_string_or(1, 405, "Saving GIF file"));
   reset_composite_cache();
-  if (!d::build_palette(c, alpha, colours, table.get(), inverse, row)) {
-    end_progress();  // the unfinished file goes with `file`
+  if (!d::build_gif_palette(c, rows, o, set, &palette, buffers.row)) {
+    end_progress();  // the unfinished file goes with `out`
     return Status::alert(kAlertOutOfMemory);
   }
-
-  // Screen, global colour table, image descriptor.
   std::vector<uint8_t> head;
-  head.reserve(13 + 3 * size_t(count) + 8 + 11);
-  const char* signature = o.interlace || alpha.present() ? "GIF89a" : "GIF87a";
-  head.insert(head.end(), signature, signature + 6);
-  uint8_t screen[7] = {};
-  StoreLE16(screen, uint16_t(w));
-  StoreLE16(screen + 2, uint16_t(h));
-  screen[4] = uint8_t(0xF8 + (bits - 1));
-  screen[5] = 0;
-  screen[6] = 0x31;
-  head.insert(head.end(), screen, screen + 7);
-  for (int32_t i = 0; i < count; ++i) {
-    const bw::platform::RGBColor16& rgb = table->table[i].rgb;
-    const bool colour = i < colours;
-    head.push_back(colour ? uint8_t(rgb.red >> 8) : 0);
-    head.push_back(colour ? uint8_t(rgb.green >> 8) : 0);
-    head.push_back(colour ? uint8_t(rgb.blue >> 8) : 0);
+  d::write_gif_screen(head, w, h, palette, rows.transparency() || o.interlace);
+  if (rows.transparency()) d::write_gif_graphic_control(head, 0, 0, palette.count - 1);
+  d::write_gif_image_descriptor(head, w, h, o.interlace);
+  bool out_of_memory = false;
+  bool written = out.Write(head.data(), head.size()) &&
+                 d::write_gif_image_data(out, rows, palette, o, buffers, 0, h, &out_of_memory);
+  if (out_of_memory) {
+    end_progress();
+    return Status::alert(kAlertOutOfMemory);
   }
-  if (alpha.present()) {
-    // The graphic control: no delay, the transparent colour's index.
-    const uint8_t control[8] = {0x21, 0xF9, 4, 0x01, 0, 0, uint8_t(count - 1), 0};
-    head.insert(head.end(), control, control + 8);
-  }
-  uint8_t descriptor[10] = {0x2C};
-  StoreLE16(descriptor + 5, uint16_t(w));
-  StoreLE16(descriptor + 7, uint16_t(h));
-  descriptor[9] = o.interlace ? 0x40 : 0;
-  head.insert(head.end(), descriptor, descriptor + 10);
-  const auto minimum = uint8_t(std::max<int16_t>(bits, 2));
-  head.push_back(minimum);
-  bool written = out.Write(head.data(), head.size());
-
-  // The inverse table: the palette entry of each colour at 5 bits a channel.
-  const auto* cells = reinterpret_cast<const uint8_t*>(*inverse) + kInverseCellsOffset;
-  GifLzwEncoder encoder(minimum);
-  for (size_t k = 0; k < order.size() && written; ++k) {
-    const int32_t y = order[k];
-    alpha.Row(int16_t(y), int16_t(w), row.data());
-    for (int32_t x = 0; x < w; ++x)
-      indices[size_t(x)] =
-          alpha.present() && d::transparent_pixel(row[size_t(x)])
-              ? uint8_t(count - 1)
-              : uint8_t(cells[color_cell(row[size_t(x)], d::kHistogramBits)] & (count - 1));
-    encoder.add(indices.data(), indices.size());
-    written = d::write_sub_blocks(out, encoder.bytes(), false);
-    update_progress(0.25f + 0.75f * float(k) / float(h), false);
-  }
-  if (written) {
-    encoder.finish();
-    const uint8_t tail[2] = {0x00, 0x3B};  // the block terminator, the trailer
-    written = d::write_sub_blocks(out, encoder.bytes(), true) && out.Write(tail, 2);
-  }
+  const uint8_t trailer = 0x3B;
+  written = written && out.Write(&trailer, 1);
   return side_data_after_save(c, finish_raster_write(out, written), with_extras);
+}
+
+// --- Plug-in entries ----------------------------------------------------------
+
+void set_gif_options(const GifPluginOptions& options) {
+  GifSaveOptions& o = gif_files_detail::options();
+  o.colour_bits = options.bits;
+  o.use_colour_set = options.bits == 9;
+  o.dither = options.dither;
+  o.transparency = options.transparency;
+  o.grey_transparent_colour = options.grey_transparent_colour;
+  o.interlace = options.interlace;
+  o.use_accumulated_histogram = options.use_accumulated_histogram;
+  o.transparency_threshold = GifSaveOptions{}.transparency_threshold;
+  o.loop = false;
+  o.ncsa_map = o.cern_map = o.client_side_map = false;
+}
+
+void begin_gif_histogram() {
+  namespace d = gif_files_detail;
+  KeptColorHistogram other = take_color_histogram();
+  const bool made = alloc_color_histogram(d::kHistogramBits);
+  d::accumulated() = take_color_histogram();
+  give_color_histogram(std::move(other));
+  // Without memory the flag stays off and the saves use their own colours.
+  d::options().accumulated_histogram_present = made;
+}
+
+int32_t add_picture_to_gif_histogram(canvas* picture) {
+  namespace d = gif_files_detail;
+  if (picture == nullptr || !d::options().accumulated_histogram_present) return -1;
+  std::vector<uint32_t> row;
+  try {
+    row.resize(size_t(std::max<int16_t>(picture->width, 1)));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  KeptColorHistogram other = take_color_histogram();
+  give_color_histogram(std::move(d::accumulated()));
+  begin_progress(localized_string_or(1, 405, "Saving GIF file"));
+  reset_composite_cache();
+  const SavedTransparency composite(picture, false);
+  for (int32_t y = 0; y < picture->height; ++y) {
+    composite.Row(int16_t(y), picture->width, row.data());
+    add_to_color_histogram(row.data(), picture->width, d::kHistogramBits);
+    update_progress(float(y) / float(picture->height) / 4.0f, false);
+  }
+  end_progress();
+  d::accumulated() = take_color_histogram();
+  give_color_histogram(std::move(other));
+  return 0;
+}
+
+void end_gif_histogram() {
+  gif_files_detail::accumulated() = KeptColorHistogram{};
+  gif_files_detail::options().accumulated_histogram_present = false;
 }
 
 // --- Reader -----------------------------------------------------------------

@@ -1,14 +1,14 @@
 // GIF files (87a and 89a): the first image of a file opened as a document,
 // its transparent colour, when it names one, coming in as the selection;
 // the composite saved as one image of 2 to 256 colours, the palette a
-// median cut of the picture's colours (ColorQuantizer.h), the indices
-// compressed with our own LZW coder; the image maps chosen with the save
-// follow the picture once it is saved. All fields are little-endian.
+// median cut of the picture's colours (ColorQuantizer.h), the current
+// colour set or a histogram gathered over several pictures, mapped to the
+// nearest colour or dithered, the indices compressed with our own LZW
+// coder; the image maps chosen with the save follow the picture once it is
+// saved. All fields are little-endian.
 //
 // The save settings live for the whole run and start as below; nothing
-// stores them between runs. The options dialog that edits them, the
-// colour-set and accumulated-histogram palettes, dithering and the
-// transparent colour are not here: a save uses the picture's own palette.
+// stores them between runs.
 //
 // Main thread only; one file at a time.
 #pragma once
@@ -24,8 +24,20 @@ class TVXiostream;
 class canvas;
 
 struct GifSaveOptions {
-  // The palette holds 2^colour_bits colours, 1 to 8.
+  // The palette holds 2^colour_bits colours, 1 to 8; 9 asks for the
+  // current colour set (with use_colour_set), and a save stores back the
+  // bits the set's size gives.
   int16_t colour_bits = 6;
+  bool use_colour_set = false;
+  // Error diffusion instead of the nearest palette colour.
+  bool dither = false;
+  // The palette's last entry is the transparent colour, taken by every
+  // pixel whose selection byte (the composite's top byte) reaches the top
+  // byte of `transparency_threshold`; its colour is 0xC0C0C0 with
+  // `grey_transparent_colour`, else the background colour.
+  bool transparency = false;
+  bool grey_transparent_colour = true;
+  uint32_t transparency_threshold = 0x40000000;
   // The rows in the four interlace passes (every 8th from 0, every 8th
   // from 4, every 4th from 2, every 2nd from 1).
   bool interlace = false;
@@ -33,9 +45,38 @@ struct GifSaveOptions {
   bool ncsa_map = false;
   bool cern_map = false;
   bool client_side_map = false;
+  // A histogram gathered by begin_gif_histogram makes the palette while it
+  // is present and this is on.
+  bool use_accumulated_histogram = true;
+  bool accumulated_histogram_present = false;
+  // Animated files: every frame's delay (hundredths of a second) and
+  // disposal code (0 to 3), and the looping block with its repetitions
+  // (0 for ever).
+  uint16_t frame_delay = 0;
+  uint8_t disposal_method = 0;
+  bool loop = false;
+  uint16_t loop_count = 0;
 };
 GifSaveOptions& gif_save_options();
 void reset_gif_files_for_tests();
+
+// What a plug-in asks through the host's file-format suite: the bits (9
+// for the colour set) and the flags. The colour set follows the bits; the
+// threshold goes back to its start, and the loop and the image maps off.
+struct GifPluginOptions {
+  int16_t bits = 6;
+  bool dither = false;
+  bool transparency = false;
+  bool grey_transparent_colour = true;
+  bool interlace = false;
+  bool use_accumulated_histogram = true;
+};
+void set_gif_options(const GifPluginOptions& options);
+// One palette for a series of pictures written one by one: begin, add each
+// picture's composite (0, or -1 when memory is refused), save them, end.
+void begin_gif_histogram();
+int32_t add_picture_to_gif_histogram(canvas* picture);
+void end_gif_histogram();
 
 // The LZW coder of one image: indices in, the code bytes out (least
 // significant bit first), starting with a clear code. Codes grow from
@@ -111,11 +152,13 @@ class GifLzwDecoder {
 Result<canvas*> read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas,
                               bool clear_top_byte, bool cm_current_picture, bool interactive);
 
-// Writes the composite into `out`: a success, or why not: 43 for an empty
-// picture, 11 when memory is refused, 20 when the file cannot be written.
-// With alpha and a document transparency (app/formats/SavedTransparency.h)
-// the palette's last entry is the transparent colour, taken by every pixel
-// less than half opaque, and the file is a version 89a one.
+// Writes the composite into `out` with the save settings: a success, or why
+// not: 43 for an empty picture, 11 when memory is refused, 20 when the file
+// cannot be written. With alpha and a document transparency
+// (app/formats/SavedTransparency.h) the palette's last entry is the
+// transparent colour, taken by every pixel less than half opaque; without,
+// the transparency setting takes the selection instead. Either makes a
+// version 89a file.
 Status write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
 
 // The first image's size, from its descriptor; unchanged outputs when the

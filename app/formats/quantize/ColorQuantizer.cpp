@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/endian.h"
@@ -293,6 +294,17 @@ void add_to_color_histogram(const uint32_t* pixels, int32_t count, int16_t n) {
 
 void free_color_histogram() {
   cqd::state().histogram = cqd::Histogram{};
+}
+
+KeptColorHistogram take_color_histogram() {
+  cqd::Histogram& h = cqd::state().histogram;
+  KeptColorHistogram kept{std::move(h.counts), h.n, h.total};
+  h = cqd::Histogram{};
+  return kept;
+}
+
+void give_color_histogram(KeptColorHistogram kept) {
+  cqd::state().histogram = cqd::Histogram{std::move(kept.counts), kept.n, kept.total};
 }
 
 uint16_t color_histogram_count(int32_t cell) {

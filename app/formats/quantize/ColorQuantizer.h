@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/services/PixelMaps.h"
 #include "platform/memory.h"
@@ -45,6 +46,16 @@ bool alloc_color_histogram(int16_t n);
 // the total. Nothing happens without a histogram of resolution n.
 void add_to_color_histogram(const uint32_t* pixels, int32_t count, int16_t n);
 void free_color_histogram();
+// A histogram set aside, so that one gathered over several pictures
+// survives the quantisations made between (take leaves none behind; give
+// puts it back in place of any).
+struct KeptColorHistogram {
+  std::vector<uint16_t> counts;
+  int16_t n = 0;
+  uint32_t total = 0;
+};
+KeptColorHistogram take_color_histogram();
+void give_color_histogram(KeptColorHistogram kept);
 // The histogram's counter of a cell and its total (tests and tools).
 uint16_t color_histogram_count(int32_t cell);
 uint32_t color_histogram_total();

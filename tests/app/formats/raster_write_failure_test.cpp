@@ -1,4 +1,4 @@
-// A bitmap, PCX, Targa or picture save that fails part-way leaves the previous file
+// A bitmap, PCX, Targa, GIF or picture save that fails part-way leaves the previous file
 // as it was and no temporary beside it.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/bmp/BmpFiles.h"
+#include "app/formats/gif/GifFiles.h"
 #include "app/formats/pcx/PcxFiles.h"
 #include "app/formats/pict/PictFiles.h"
 #include "app/formats/targa/TargaFiles.h"
@@ -43,6 +44,14 @@ TEST(RasterWriteFailure, AFullDiskKeepsThePreviousFile) {
       {"keep.tga",
        [](canvas* c) { return bwtest::SaveDocument(c, write_targa_file, false, false, "keep"); }},
       {"keep.pct", [](canvas* c) { return bwtest::SaveDocument(c, write_pict_file, false); }},
+      // 256 colours of noise: the codes outgrow the pixels.
+      {"keep.gif",
+       [](canvas* c) {
+         gif_save_options().colour_bits = 8;
+         const int16_t r = bwtest::SaveDocument(c, write_gif_file, false, false);
+         reset_gif_files_for_tests();
+         return r;
+       }},
   };
   set_shown_message_watcher([](int16_t n) { shown().push_back(n); });
   for (const Case& k : cases) {
@@ -66,7 +75,7 @@ TEST(RasterWriteFailure, AFullDiskKeepsThePreviousFile) {
   }
   set_shown_message_watcher(nullptr);
   // Nothing but the previous files is left.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 5);
 }
 
 }  // namespace raster_write_failure_test

@@ -96,7 +96,7 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
     std::ifstream log(where / "out.txt");
     const std::string output(std::istreambuf_iterator<char>(log), {});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_NE(output.find("saved 9"), std::string::npos) << output;
+    EXPECT_NE(output.find("saved 10"), std::string::npos) << output;
     // A text script is not taken for a damaged session data file.
     EXPECT_NE(output.find("alerts logged 0"), std::string::npos) << output;
     // A run that asked for no trace prints its summary and nothing a user
@@ -124,7 +124,7 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   if (::testing::Test::HasFailure()) return;
   for (const char* copy :
        {"first_strokes.tif", "first_strokes.jpg", "first_strokes.psd", "first_strokes.bmp",
-        "first_strokes.pcx", "first_strokes.tga", "first_strokes.pct"})
+        "first_strokes.pcx", "first_strokes.tga", "first_strokes.pct", "first_strokes.gif"})
     EXPECT_GT(fs::file_size(folder / copy), 1000u) << copy;
   auto bytes = [](const fs::path& path) {
     std::ifstream f(path, std::ios::binary);

@@ -15,6 +15,7 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/services/Alerts.h"
 #include "foundation/TVXiostream.h"
+#include "gif_blocks.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
@@ -24,57 +25,7 @@
 
 namespace gif_files_test {
 
-// A reader written from the file format alone, so that the writer's codes
-// are checked against what any reader expects: the width grows when the
-// table reaches 2^width, a clear code starts again, the end code stops.
-bool Decode(const std::vector<uint8_t>& data, int minimum, std::vector<uint8_t>* out) {
-  const int clear = 1 << minimum, end = clear + 1;
-  std::vector<std::vector<uint8_t>> table;
-  auto reset = [&] {
-    table.assign(size_t(clear + 2), {});
-    for (int i = 0; i < clear; ++i) table[size_t(i)] = {uint8_t(i)};
-  };
-  reset();
-  int width = minimum + 1;
-  uint32_t bits = 0;
-  int count = 0;
-  size_t at = 0;
-  int previous = -1;
-  for (;;) {
-    while (count < width) {
-      if (at == data.size()) return false;
-      bits |= uint32_t(data[at++]) << count;
-      count += 8;
-    }
-    const int code = int(bits & ((1u << width) - 1));
-    bits >>= width;
-    count -= width;
-    if (code == clear) {
-      reset();
-      width = minimum + 1;
-      previous = -1;
-      continue;
-    }
-    if (code == end) return true;
-    std::vector<uint8_t> entry;
-    if (code < int(table.size()) && (code >= clear + 2 || code < clear)) {
-      entry = table[size_t(code)];
-    } else if (code == int(table.size()) && previous >= 0) {
-      entry = table[size_t(previous)];
-      entry.push_back(entry[0]);
-    } else {
-      return false;
-    }
-    if (previous >= 0 && table.size() < 4096) {
-      std::vector<uint8_t> added = table[size_t(previous)];
-      added.push_back(entry[0]);
-      table.push_back(added);
-      if (int(table.size()) == (1 << width) && width < 12) ++width;
-    }
-    out->insert(out->end(), entry.begin(), entry.end());
-    previous = code;
-  }
-}
+using gif_blocks::Decode;
 
 std::vector<uint8_t> Encode(const std::vector<uint8_t>& indices, int minimum, size_t row) {
   GifLzwEncoder encoder(minimum);
