@@ -180,7 +180,9 @@ int32_t get_engine_random_seed() {
 
 void set_engine_random_seed(int32_t seed) {
   engine_context* context = S().context;
-  if (context != nullptr && context->random != nullptr) context->random->SetSeed(seed);
+  if (context == nullptr || context->random == nullptr) return;
+  context->random->SetSeed(seed);
+  if (context->current_brush != nullptr) context->current_brush->RestartRandom();
 }
 
 void notify_brush_model_color_changed() {

@@ -52,7 +52,9 @@ void engine_color_changed();
 // is made.
 int32_t get_engine_random_seed();
 // Sets that generator's state (CRandom::SetSeed: a seed that is not positive
-// becomes the fallback seed 0x1234567). Nothing before the context exists.
+// becomes the fallback seed 0x1234567) and restarts the current brush
+// model's own random state from it (CBrush::RestartRandom). Nothing before
+// the context exists.
 void set_engine_random_seed(int32_t seed);
 // For a variant painted by a brush model (dab type above 4), resets the
 // context's current brush model so that it takes up changed colour

@@ -42,6 +42,11 @@ class CBrush {
   virtual EnginePixel GetPaintColor() = 0;
   virtual void ReloadColor() = 0;
   virtual void SetupRandom() {}
+  // The engine generator was just put into a recorded state (a played
+  // "start_random"): random state the model keeps of its own (a noise walk
+  // that goes on from stroke to stroke) starts again, so that the strokes
+  // that follow paint what they painted when the record was made.
+  virtual void RestartRandom() {}
   virtual void BeginSegment(const stroke_point* from, const stroke_point* to, uint8_t flag);
   virtual void PaintFirstPoint(const stroke_point* from, const stroke_point* to);
   virtual void PaintNextPoint(const stroke_point* from, const stroke_point* to, uint8_t flag,

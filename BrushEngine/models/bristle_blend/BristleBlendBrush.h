@@ -43,6 +43,8 @@ class CBristleBlendBrush : public CBristleBrush {
   // layout.
   void EndStroke(IntRect* affected) override;
   void SetNoisePosition(int32_t value) { noise_position_ = value; }
+  // The noise walk back to its start: it goes on from stroke to stroke.
+  void RestartRandom() override { SetNoisePosition(0); }
 
   // The paint colour of the bristle whose layout direction is nearest to
   // (x, y) in 0..1 each; 0 without bristles.

@@ -99,6 +99,9 @@ class CDigitalOilTool : public CBitmapBrush {
   void ReloadColor() override {}
   // Oil settings and the bristle count; the dirty colours are forgotten.
   void SetupRandom() override;
+  // The noise walk back to its start (position 0, not mirrored): it goes on
+  // from stroke to stroke and would differ after earlier strokes.
+  void RestartRandom() override { SetNoisePosition(0); }
   // The animated angle, size, depth, pressure, wetness and opacity at `to`.
   void BeginSegment(const stroke_point* from, const stroke_point* to, uint8_t flag) override;
   // Records the stroke's first point.
