@@ -202,7 +202,7 @@ bool RunDrag(ISource*, IData* data, const Utility::NativePicture* picture) {
 
 bool DoDrag(ISource* source, IData* data, const Utility::NativePicture* picture) {
   const bool dropped = RunDrag(source, data, picture);
-  if (!dropped && source != nullptr && data != nullptr) source->DragEnded(data);
+  if (!dropped && source != nullptr && data != nullptr) source->DragFailed(data);
   return dropped;
 }
 

@@ -12,7 +12,7 @@
 // DoDrag runs one drag of a source's data as one flavour of one item, with
 // the source's picture at half opacity centred on the mouse, and reports a
 // drop when the target's Drop marked the data it received (the area tells
-// the drag so). A drag that ended without one calls the source's DragEnded;
+// the drag so). A drag that ended without one calls the source's DragFailed;
 // the arrow cursor comes back in every case. Main thread only.
 #pragma once
 
@@ -62,7 +62,7 @@ class DragArea : public Framework::Mac::EventHandler, public IArea {
 // The drag alone: true when the data was dropped, and then the source's
 // data is marked dropped too. The framework's drag runner.
 bool RunDrag(ISource* source, IData* data, const Utility::NativePicture* picture);
-// RunDrag, then the source's DragEnded when nothing was dropped.
+// RunDrag, then the source's DragFailed when nothing was dropped.
 bool DoDrag(ISource* source, IData* data, const Utility::NativePicture* picture);
 // The image at `alpha` times its own opacity.
 bw::platform::cg::ArgbImage ImageWithAlpha(const bw::platform::cg::ArgbImage& image, float alpha);

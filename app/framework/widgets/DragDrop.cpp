@@ -13,7 +13,7 @@ void SetDragRunner(DragRunner runner) {
 bool DoDrag(ISource* source, IData* data, const Utility::NativePicture* image) {
   const bool ran =
       drag_drop_detail::runner != nullptr && drag_drop_detail::runner(source, data, image);
-  if (source != nullptr && data != nullptr && !data->WasDropped()) source->DragEnded(data);
+  if (source != nullptr && data != nullptr && !data->WasDropped()) source->DragFailed(data);
   return ran;
 }
 

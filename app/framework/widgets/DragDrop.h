@@ -35,7 +35,7 @@ class ISource {
   virtual ~ISource() = default;
   virtual bool StartDrag(IData* data, const Utility::NativePicture* image) = 0;
   // The drag ended without the data being marked dropped.
-  virtual void DragEnded(IData* data) = 0;
+  virtual void DragFailed(IData* data) = 0;
 };
 
 class ITarget {
@@ -63,7 +63,7 @@ class IArea {
 using DragRunner = bool (*)(ISource* source, IData* data, const Utility::NativePicture* image);
 void SetDragRunner(DragRunner runner);
 
-// The platform drag, then DragEnded unless the data was dropped.
+// The platform drag, then DragFailed unless the data was dropped.
 bool DoDrag(ISource* source, IData* data, const Utility::NativePicture* image);
 
 }  // namespace Quarn::Brushwerk::Framework::DragDrop

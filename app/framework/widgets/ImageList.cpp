@@ -456,6 +456,9 @@ bool ImageListControl::StartDrag(DragDrop::IData* data, const ut::NativePicture*
   }
   ++dragDepth_;
   const bool ran = DragDrop::DoDrag(this, data, image);
+  // Dropped on another list, which cleared its own marks: these would keep
+  // the dragged entry's slot empty and the scrolling held.
+  if (ran && dragging_) ForgetDrag();
   if (--dragDepth_ == 0) {
     for (Button* button : retiredButtons_) ImageListParts::DisposeEntryButton(button, nullptr);
     retiredButtons_.clear();
@@ -464,6 +467,10 @@ bool ImageListControl::StartDrag(DragDrop::IData* data, const ut::NativePicture*
 }
 
 void ImageListControl::EndDrag(DragDrop::IData*) {
+  ForgetDrag();
+}
+
+void ImageListControl::ForgetDrag() {
   ReleaseArrows();
   dragSourceIndex_ = insertionIndex_ = -1;
   dragging_ = false;

@@ -71,7 +71,7 @@ class ImageListControl : public Object, public DragDrop::ISource, public DragDro
 
   // --- drag and drop ---
   bool StartDrag(DragDrop::IData* data, const Utility::NativePicture* image) override;
-  void DragEnded(DragDrop::IData* data) override { EndDrag(data); }
+  void DragFailed(DragDrop::IData* data) override { EndDrag(data); }
   bool CanAccept(DragDrop::IData* data) override { return CanAcceptDrop(data); }
   bool DragOver(const Point& point) override { return TrackDragOver(point); }
   void Drop(const Point& point, DragDrop::IData* data) override { DropEntry(point, data); }
@@ -172,6 +172,8 @@ class ImageListControl : public Object, public DragDrop::ISource, public DragDro
   void DisposeEntryButtons();
   // Stops the hold repeat of an arrow a drag is hovering over.
   void ReleaseArrows();
+  // The drag marks cleared and the entries placed without the empty slot.
+  void ForgetDrag();
 
   std::string clickResponderName_ = "0";
   int32_t numCols_ = 0;

@@ -13,6 +13,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/Group.h"
 #include "app/framework/mac/wiring.h"
+#include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/ImageList.h"
 #include "app/framework/widgets/wiring.h"
 #include "foundation/TVXStringUTF8.h"
@@ -78,7 +79,7 @@ class Source : public dd::ISource {
   bool StartDrag(dd::IData* data, const ut_picture* image) override {
     return ddm::DoDrag(this, data, image);
   }
-  void DragEnded(dd::IData*) override { ++ended; }
+  void DragFailed(dd::IData*) override { ++ended; }
   int ended = 0;
 };
 
@@ -323,6 +324,81 @@ TEST_F(DragAreas, AnImageListEntryDroppedOnItsOwnListMoves) {
   EXPECT_EQ(source.ended, 1);
   host.RemoveChild(list);
   delete list;
+}
+
+// A picture list that counts the drags it was told failed.
+class CountingList : public fw::ImageListControl {
+ public:
+  using ImageListControl::ImageListControl;
+  void EndDrag(dd::IData* data) override {
+    ++failed;
+    ImageListControl::EndDrag(data);
+  }
+  int failed = 0;
+};
+fw::ObjectCreator<CountingList> counting_list_creator;
+
+// Two lists of the same pictures (as a palette and its drawer show them):
+// an entry of the first dropped on the second one's group box moves there,
+// and the first list, whose drag succeeded, shows no drag any more.
+TEST_F(DragAreas, AnEntryDroppedOnASecondListsBoxMovesAndItsSourceEndsItsDrag) {
+  install_widgets_services();
+  install_macwidgets_services();
+  fw::RegisterObjectCreator("imagelist", &counting_list_creator);
+  Keeper keeper;
+  db::DataSource<Promises> content("drag-area-test-shared",
+                                   {{L"k0", &keeper}, {L"k1", &keeper}, {L"k2", &keeper}}, false);
+  db::DataSource<TVXStringUTF8> selected("drag-area-test-shared-selected", TVXStringUTF8(), false);
+  db::EventResponder clicks("drag-area-test-shared-click");
+  const auto make = [&](int32_t x) {
+    fw::LayoutAttributes attributes{{"content-source", "drag-area-test-shared"},
+                                    {"data-source", "drag-area-test-shared-selected"},
+                                    {"onClick", "event-responder:drag-area-test-shared-click"},
+                                    {"numCols", "1"},
+                                    {"drag-drop", "1768711268"}};
+    auto* list = dynamic_cast<CountingList*>(
+        fw::ObjectFactory().CreateChildObjects("imagelist", &host, attributes));
+    EXPECT_NE(list, nullptr);
+    if (list != nullptr) list->SetBounds(x, 10, 40, 3 * 38 + 4);
+    return list;
+  };
+  CountingList* from = make(200);
+  CountingList* onto = make(300);
+  ASSERT_TRUE(from != nullptr && onto != nullptr);
+  ASSERT_EQ(onto->EntryButtons().size(), 3u);
+  auto* last = dynamic_cast<mac::IMacObject*>(onto->EntryButtons()[2]);
+  ASSERT_NE(last, nullptr);
+  QDRect cell{};
+  bp::GetControlBounds(last->GetControl(), &cell);
+  const int32_t h = kContentLeft + (cell.left + cell.right) / 2;
+  const int32_t v = kContentTop + (cell.top + cell.bottom) / 2;
+
+  Drag(h, v);
+  Release(h, v);
+  fw::ImageListControl::ImageListDragDropData data(from->EntryButtons()[0], 1768711268);
+  EXPECT_TRUE(from->StartDrag(&data, nullptr));
+  std::vector<std::wstring> keys;
+  for (const auto& promise : content.GetValue()) keys.push_back(promise.GetKey());
+  EXPECT_EQ(keys, (std::vector<std::wstring>{L"k1", L"k2", L"k0"}));
+  EXPECT_EQ(from->failed, 0);
+  EXPECT_EQ(onto->failed, 0);
+  EXPECT_FALSE(from->IsDragging()) << "the source's drag marks went with the drag";
+  EXPECT_EQ(from->GetInsertionIndex(), -1);
+  EXPECT_FALSE(onto->IsDragging());
+  for (fw::Button* button : from->EntryButtons()) EXPECT_TRUE(button->IsVisible());
+
+  // Dropped on the empty desktop: the source hears of it once.
+  Drag(h, v);
+  Release(2000, 2000);
+  fw::ImageListControl::ImageListDragDropData lost(from->EntryButtons()[0], 1768711268);
+  EXPECT_FALSE(from->StartDrag(&lost, nullptr));
+  EXPECT_EQ(from->failed, 1);
+  EXPECT_FALSE(from->IsDragging());
+  for (CountingList* list : {from, onto}) {
+    host.RemoveChild(list);
+    delete list;
+  }
+  install_widgets_services();
 }
 
 }  // namespace dragareatest
