@@ -4,9 +4,11 @@
 // so the rate reads as pixels per second.
 //
 // Expectations: the separable modes are a handful of integer operations per
-// channel; the two HLS modes (floating point) and the four HSV modes are
-// dominated by their colour conversions; dissolve by its random draws. At
-// o = 0x10000 the normal mode takes its shortcuts and is the fastest.
+// channel; the two HLS modes and the four HSV modes are dominated by their
+// colour conversions (the HLS modes convert their sources and destinations
+// in vector lanes and stay within twice the HSV modes' time); dissolve by
+// its random draws. At o = 0x10000 the normal mode takes its shortcuts and
+// is the fastest.
 #include "rip/BlendModes.h"
 #include "rip/MaskPaint.h"
 

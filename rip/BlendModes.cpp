@@ -3,6 +3,7 @@
 #include "rip/ChannelBlend.h"
 #include "rip/CompositeHelpers.h"
 #include "rip/HlsFloat.h"
+#include "rip/HlsFloatInline.h"
 #include "rip/Random.h"
 
 #include <algorithm>
@@ -30,17 +31,11 @@ template <int mode>
 inline bool ModeColour(uint32_t d, uint32_t s, uint32_t* m) {
   if constexpr (mode == 0) {
     *m = s;
-  } else if constexpr (mode == 1) {
-    *m =
-        hls_to_rgb_float((rgb_to_hls_float(s) & 0xFFFF0000u) | (rgb_to_hls_float(d) & 0x0000FFFFu));
   } else if constexpr (mode == 2) {
     *m = ~d;
   } else if constexpr (mode == 3) {
     if (!(luminance(d) < luminance(s))) return false;
     *m = s;
-  } else if constexpr (mode == 4) {
-    const uint32_t hs = rgb_to_hls_float(s);
-    *m = hls_to_rgb_float((((hs >> 8) & 0xFFu) << 24) | (rgb_to_hls_float(d) & 0x00FFFFFFu));
   } else if constexpr (mode == 6) {
     *m = per_channel(d, s, channel_blend::multiply) | (s & kTop);
   } else if constexpr (mode == 7) {
@@ -66,7 +61,7 @@ inline bool ModeColour(uint32_t d, uint32_t s, uint32_t* m) {
   } else if constexpr (mode == 17) {
     *m = hsv_to_rgb((rgb_to_hsv(d) & 0xFFFF00FFu) | (rgb_to_hsv(s) & 0x0000FF00u));
   } else {
-    static_assert(mode == 0, "dissolve and difference do not mix");
+    static_assert(mode == 0, "dissolve, difference and the HLS modes have their own loops");
   }
   return true;
 }
@@ -85,6 +80,30 @@ inline uint32_t Difference(uint32_t d, uint32_t s, int32_t w) {
 
 // One row in one mode: source(i) gives the source colour, weight(i) the
 // 16.16 weight.
+// The two HLS modes: a chunk's sources and destinations go to HLS words in
+// vector lanes first (the conversion is most of their cost), then each
+// pixel takes its mix of the two words back.
+template <int mode, class Source, class Weight>
+void RunHls(uint32_t* dest, int16_t count, Source source, Weight weight) {
+  constexpr int32_t kChunk = 256;
+  uint32_t from_source[kChunk], from_dest[kChunk];
+  for (int32_t at = 0; at < count; at += kChunk) {
+    const int32_t n = std::min<int32_t>(kChunk, count - at);
+    for (int32_t j = 0; j < n; ++j) from_source[j] = source(at + j);
+    rgb_to_hls_float_row(from_source, from_source, n);
+    rgb_to_hls_float_row(dest + at, from_dest, n);
+    for (int32_t j = 0; j < n; ++j) {
+      const int32_t w = weight(at + j);
+      if (w <= 0) continue;
+      const uint32_t hs = from_source[j], hd = from_dest[j];
+      const uint32_t m =
+          mode == 1 ? hls_float::hls_to_rgb((hs & 0xFFFF0000u) | (hd & 0x0000FFFFu))
+                    : hls_float::hls_to_rgb((((hs >> 8) & 0xFFu) << 24) | (hd & 0x00FFFFFFu));
+      dest[at + j] = mix_pixel_weighted(dest[at + j], m, w);
+    }
+  }
+}
+
 template <int mode, class Source, class Weight>
 void Run(uint32_t* dest, int16_t count, Source source, Weight weight) {
   for (int32_t i = 0; i < count; ++i) {
@@ -103,11 +122,20 @@ void Run(uint32_t* dest, int16_t count, Source source, Weight weight) {
   }
 }
 
+template <int mode, class Source, class Weight>
+void RunMode(uint32_t* dest, int16_t count, Source source, Weight weight) {
+  if constexpr (mode == 1 || mode == 4) {
+    RunHls<mode>(dest, count, source, weight);
+  } else {
+    Run<mode>(dest, count, source, weight);
+  }
+}
+
 template <class Source, class Weight, int... modes>
 void DispatchOver(int16_t mode, uint32_t* dest, int16_t count, Source source, Weight weight,
                   std::integer_sequence<int, modes...>) {
   // Runs the row in the one mode equal to `mode`; other numbers do nothing.
-  (void)((mode == modes ? (Run<modes>(dest, count, source, weight), true) : false) || ...);
+  (void)((mode == modes ? (RunMode<modes>(dest, count, source, weight), true) : false) || ...);
 }
 
 template <class Source, class Weight>

@@ -11,6 +11,8 @@
 
 // The pixel's byte 3 (transparency) goes to bits 0-7 of the word.
 uint32_t rgb_to_hls_float(uint32_t pixel);
+// rgb_to_hls_float of `count` pixels, in vector lanes; `out` may be `pixels`.
+void rgb_to_hls_float_row(const uint32_t* pixels, uint32_t* out, int32_t count);
 // Bits 0-7 of the word go to byte 3 of the pixel.
 uint32_t hls_to_rgb_float(uint32_t hls);
 // True when the four bytes at address, read as a packed pixel, equal value.

@@ -100,6 +100,25 @@ TEST(HlsFloatExhaustive, RgbToHlsMatchesTheOracleForEveryColour) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// The row form in vector lanes, in runs of an odd length so that every run
+// ends in the scalar tail; converted in place, as the blend modes do.
+TEST(HlsFloatExhaustive, RowFormMatchesTheOracleForEveryColour) {
+  constexpr uint32_t kRun = 4093;
+  std::vector<uint32_t> row(kRun);
+  int mismatches = 0;
+  for (uint32_t first = 0; first < (1u << 24); first += kRun) {
+    const uint32_t n = std::min(kRun, (1u << 24) - first);
+    for (uint32_t i = 0; i < n; ++i) row[i] = (first + i) | (((first + i) * 0x9Du) << 24);
+    rgb_to_hls_float_row(row.data(), row.data(), static_cast<int32_t>(n));
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t pixel = (first + i) | (((first + i) * 0x9Du) << 24);
+      if (row[i] != oracle_rgb_to_hls(pixel) && ++mismatches <= 5)
+        ADD_FAILURE() << std::hex << pixel << ": " << row[i];
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(HlsFloatExhaustive, HlsToRgbMatchesTheOracleForEveryWord) {
   int mismatches = 0;
   for (uint32_t c = 0; c < (1u << 24); ++c) {
