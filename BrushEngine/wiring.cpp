@@ -1,4 +1,4 @@
-#include "BrushEngine/wiring.h"
+#include "BrushEngine/brushengine_wiring.h"
 
 #include "BrushEngine/BrushEngineStartup.h"
 #include "BrushEngine/DeformableMedia/DeformableDabBrush.h"

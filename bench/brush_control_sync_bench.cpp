@@ -11,7 +11,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushControlSync.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/brushes/wiring.h"
+#include "app/brushes/brushes_wiring.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/services/DataSourceBridge.h"
 

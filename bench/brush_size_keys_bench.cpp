@@ -12,7 +12,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/menus/BrushSizeKeys.h"
 #include "app/menus/CommandTable.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 

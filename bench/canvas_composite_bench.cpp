@@ -33,7 +33,7 @@
 #include "app/document/render/ViewRows.h"
 #include "app/document/view/EditArea.h"
 #include "app/wetmedia/ImpastoMap.h"
-#include "app/wetmedia/wiring.h"
+#include "app/wetmedia/wetmedia_wiring.h"
 #include "platform/seams.h"
 #include "platform/surface.h"
 #include "rip/PicDB.h"

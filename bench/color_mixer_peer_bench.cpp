@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/framework/mac/ColorMixerControl.h"
+#include "app/framework/mac/ColorMixerControlPeer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/framework/Object.h"
-#include "app/framework/mac/ColorWheel.h"
+#include "app/framework/mac/ColorWheelPeer.h"
 #include "platform/cg/context.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/Object.h"
-#include "app/framework/mac/CurvedSlider.h"
+#include "app/framework/mac/CurvedSliderPeer.h"
 #include "platform/controls.h"
 #include "platform/surface.h"
 #include "platform/window.h"

@@ -15,7 +15,7 @@
 #include "app/fileio/FileHelpers.h"
 #include "app/menus/PaletteCommands.h"
 #include "app/palettes/CustomPalettes.h"
-#include "app/palettes/wiring.h"
+#include "app/palettes/palettes_wiring.h"
 #include "platform/endian.h"
 #include "platform/memory.h"
 

@@ -11,7 +11,7 @@
 #include "app/databinding/DataSnapshot.h"
 #include "app/databinding/DataSource.h"
 #include "app/framework/Object.h"
-#include "app/framework/wiring.h"
+#include "app/framework/framework_wiring.h"
 
 namespace {
 

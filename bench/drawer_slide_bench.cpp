@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/framework/Object.h"
-#include "app/framework/wiring.h"
-#include "app/windows/mac/Drawer.h"
-#include "app/windows/wiring.h"
+#include "app/framework/framework_wiring.h"
+#include "app/windows/mac/DrawerPeer.h"
+#include "app/windows/windows_wiring.h"
 #include "platform/window.h"
 
 namespace {

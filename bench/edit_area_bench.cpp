@@ -11,7 +11,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/views/BwrkEditArea.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 

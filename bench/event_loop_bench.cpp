@@ -7,7 +7,7 @@
 
 #include "app/shell/EventLoop.h"
 #include "app/shell/Startup.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 

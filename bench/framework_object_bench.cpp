@@ -9,7 +9,7 @@
 
 #include "app/databinding/SharedNames.h"
 #include "app/framework/Object.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/wiring.h"
+#include "app/framework/framework_wiring.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/ListDataSource.h"
-#include "app/framework/mac/ListBox.h"
+#include "app/framework/mac/ListBoxPeer.h"
 #include "platform/controls.h"
 #include "platform/controls_databrowser.h"
 #include "platform/window.h"

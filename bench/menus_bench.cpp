@@ -16,7 +16,7 @@
 #include "app/menus/CommandIds.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuModel.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "platform/menus.h"
 
 namespace {

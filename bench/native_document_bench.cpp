@@ -12,7 +12,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/NativeDocument.h"
-#include "app/fileio/wiring.h"
+#include "app/fileio/fileio_wiring.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

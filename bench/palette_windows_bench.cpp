@@ -15,9 +15,9 @@
 
 #include "app/databinding/SharedNames.h"
 #include "app/windows/WindowTypes.h"
-#include "app/windows/mac/CustomWindow.h"
-#include "app/windows/mac/StandardPalette.h"
-#include "app/windows/mac/TemporalPalette.h"
+#include "app/windows/mac/CustomWindowPeer.h"
+#include "app/windows/mac/StandardPalettePeer.h"
+#include "app/windows/mac/TemporalPalettePeer.h"
 #include "bench/support/allocation_counter.h"
 #include "platform/display.h"
 

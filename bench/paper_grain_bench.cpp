@@ -10,7 +10,7 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "app/materials/paper/PaperGrain.h"
-#include "app/materials/paper/wiring.h"
+#include "app/materials/paper/paper_wiring.h"
 #include "rip/Tiles.h"
 
 namespace {

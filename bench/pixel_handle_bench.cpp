@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/effects/image/wiring.h"
+#include "app/effects/image/fximage_wiring.h"
 #include "app/framework/PixelHandle.h"
 #include "app/menus/IconText.h"
 #include "app/services/LegacyPort.h"

@@ -6,8 +6,8 @@
 
 #include <vector>
 
+#include "app/document/document_wiring.h"
 #include "app/document/model/Picture.h"
-#include "app/document/wiring.h"
 #include "app/formats/psd/PsdReader.h"
 #include "foundation/TVXiostream.h"
 #include "rip/Tiles.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/wiring.h"
 #include "app/formats/psd/PsdWriter.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"

@@ -10,7 +10,7 @@
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/ScriptPlayer.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 
 using namespace bw::scriptcore;
 

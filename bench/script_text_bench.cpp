@@ -12,7 +12,7 @@
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/ScriptText.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 
 namespace {
 

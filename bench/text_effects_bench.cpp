@@ -24,7 +24,7 @@
 #include "app/text/FontCache.h"
 #include "app/text/PlacedGlyph.h"
 #include "app/text/TextPlacement.h"
-#include "app/text/wiring.h"
+#include "app/text/text_wiring.h"
 #include "platform/fonts.h"
 #include "rip/ScanConverter.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/text/FontCache.h"
-#include "app/text/wiring.h"
+#include "app/text/text_wiring.h"
 #include "platform/fonts.h"
 #include "rip/CShape.h"
 #include "rip/CoverageSpans.h"

@@ -16,7 +16,7 @@
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
 #include "app/text/TextLayerRendering.h"
-#include "app/text/wiring.h"
+#include "app/text/text_wiring.h"
 #include "platform/fonts.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/text/DTCurveTransformation.h"
 #include "app/text/FontCache.h"
 #include "app/text/TextPlacement.h"
-#include "app/text/wiring.h"
+#include "app/text/text_wiring.h"
 #include "rip/ScanConverter.h"
 #include "tests/support/sans_font.h"
 

@@ -19,7 +19,7 @@
 #include "app/framework/widgets/DragDrop.h"
 #include "app/framework/widgets/ImageList.h"
 #include "app/framework/widgets/SimpleImageList.h"
-#include "app/framework/widgets/wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 #include "app/services/ContentFolders.h"
 #include "foundation/TVXStringUTF8.h"
 

@@ -17,11 +17,11 @@
 #include "app/framework/Object.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/PresetsSerializer.h"
+#include "app/framework/framework_wiring.h"
 #include "app/framework/widgets/ComboBox.h"
 #include "app/framework/widgets/Container.h"
 #include "app/framework/widgets/PresetControl.h"
-#include "app/framework/widgets/wiring.h"
-#include "app/framework/wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/StringTables.h"
 

@@ -5,7 +5,7 @@
 # for a test program of `area`: it calls reset_<x>_for_tests() of every area
 # the program links (`area` and every area it reaches through USES), those
 # that use others before the ones they use.
-# An area takes part by declaring its reset in <area dir>/wiring.h.
+# An area takes part by declaring its reset in <area dir>/<area>_wiring.h.
 #
 # EXTRA names areas above `area` that the program links too (the areas its
 # tests paint on or through), whose resets it calls as well.
@@ -25,12 +25,12 @@ function(bw_test_resets target area)
     if(NOT name IN_LIST linked)
       continue()
     endif()
-    set(header "${CMAKE_SOURCE_DIR}/${dir}/wiring.h")
+    set(header "${CMAKE_SOURCE_DIR}/${dir}/${name}_wiring.h")
     if(EXISTS "${header}")
       file(STRINGS "${header}" resets REGEX "^void reset_[a-z_]+_for_tests\\(\\);")
       foreach(decl IN LISTS resets)
         string(REGEX REPLACE "^void (reset_[a-z_]+_for_tests).*" "\\1" reset "${decl}")
-        list(APPEND headers "${dir}/wiring.h")
+        list(APPEND headers "${dir}/${name}_wiring.h")
         set(calls "  ${reset}();\n${calls}")
       endforeach()
     endif()
@@ -51,10 +51,11 @@ ${calls}}
   target_sources(${target} PRIVATE "${source}")
   foreach(entry IN LISTS BW_AREAS)
     string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 name)
     list(GET parts 1 dir)
-    if(EXISTS "${CMAKE_SOURCE_DIR}/${dir}/wiring.h")
+    if(EXISTS "${CMAKE_SOURCE_DIR}/${dir}/${name}_wiring.h")
       set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                   "${CMAKE_SOURCE_DIR}/${dir}/wiring.h")
+                   "${CMAKE_SOURCE_DIR}/${dir}/${name}_wiring.h")
     endif()
   endforeach()
 endfunction()

@@ -1,4 +1,4 @@
-#include "foundation/wiring.h"
+#include "foundation/foundation_wiring.h"
 
 #include "foundation/NumberText.h"
 #include "foundation/TextEncoding.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/wiring.h"
+#include "app/document/document_wiring.h"
 #include "app/formats/psd/PsdReader.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reader_fuzz.h"

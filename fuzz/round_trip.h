@@ -23,8 +23,8 @@
 #include "app/document/selection/Frisket.h"
 #include "app/document/view/Rulers.h"
 #include "app/formats/OutputTarget.h"
+#include "app/formats/formats_wiring.h"
 #include "app/formats/registry/FormatRegistry.h"
-#include "app/formats/wiring.h"
 #include "fuzz/fuzz_support.h"
 #include "rip/PicDB.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/text/FontCache.h"
 #include "app/text/TextAttributes.h"
-#include "app/text/wiring.h"
+#include "app/text/text_wiring.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/memory.h"
 

@@ -1,4 +1,4 @@
-#include "platform/wiring.h"
+#include "platform/platform_wiring.h"
 
 #include "platform/appleevents.h"
 #include "platform/clipboard.h"

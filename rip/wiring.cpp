@@ -1,4 +1,4 @@
-#include "rip/wiring.h"
+#include "rip/rip_wiring.h"
 
 #include "platform/seams.h"
 #include "rip/CBezierFlattener.h"

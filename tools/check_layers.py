@@ -14,7 +14,9 @@ areas whose headers the area's files may include. This check fails when
     lowest first), a file includes a header of a later sub-folder or of the
     area's own top folder, or the area has a sub-folder its LAYERS omit.
     The top folder's files (the area's wiring and start-up) sit above every
-    sub-folder.
+    sub-folder;
+  - two headers of the tree share a basename (an area's wiring header is
+    <area>_wiring.h for that reason).
 
 A file belongs to the most specific area whose folder holds it (a sub-area
 such as app/effects/classic is an area of its own). tests/, bench/, fuzz/ and
@@ -192,6 +194,25 @@ def included_areas(root, areas):
     return seen
 
 
+def duplicate_headers(root):
+    """Headers that share a basename with another header of the tree: an
+    include written beside its file, or a search by name, would find the
+    wrong one."""
+    by_name = {}
+    for folder, dirs, files in os.walk(root):
+        rel_folder = os.path.relpath(folder, root)
+        rel_folder = "" if rel_folder == "." else rel_folder + "/"
+        if rel_folder.startswith(("build/", ".git/")):
+            dirs[:] = []
+            continue
+        dirs.sort()
+        for name in sorted(files):
+            if name.endswith((".h", ".hpp")):
+                by_name.setdefault(name, []).append(rel_folder + name)
+    return [f"{name} is the name of {len(paths)} headers: {' '.join(paths)}"
+            for name, paths in sorted(by_name.items()) if len(paths) > 1]
+
+
 def violations(root):
     calls = read_area_calls(root)
     areas = [(name, folder, uses) for name, folder, uses, _ in calls]
@@ -199,6 +220,7 @@ def violations(root):
     seen = included_areas(root, areas)
     found.extend(stray_installs)
     found.extend(layer_problems(root, calls, areas))
+    found.extend(duplicate_headers(root))
     for name, _, uses in areas:
         for theirs, (rel, target) in sorted(seen[name].items()):
             if theirs not in uses:

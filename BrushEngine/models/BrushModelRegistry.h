@@ -11,7 +11,7 @@
 //
 // Each model registers once, with one factory and the types it serves, from
 // the engine's install function (register_engine_brush_models in
-// BrushEngine/wiring.h), before InitBrushEngine builds the brush table from
+// BrushEngine/brushengine_wiring.h), before InitBrushEngine builds the brush table from
 // the registry. A dab-type no model serves selects no brush object.
 //
 // Main thread only.

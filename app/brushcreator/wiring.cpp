@@ -1,4 +1,4 @@
-#include "app/brushcreator/wiring.h"
+#include "app/brushcreator/brushcreator_wiring.h"
 
 #include "BrushEngine/dabs/PenMaker.h"
 #include "app/brushcreator/BLBrushController.h"

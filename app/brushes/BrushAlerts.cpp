@@ -1,6 +1,6 @@
 #include "app/brushes/BrushAlerts.h"
 
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/services/Alerts.h"
 
 void show_brush_alert(int16_t alert, const std::string& p1, const std::string& p2,

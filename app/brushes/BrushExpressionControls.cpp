@@ -4,7 +4,7 @@
 
 #include "BrushEngine/dabs/ColourVariability.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/services/DataSourceBridge.h"

@@ -2,7 +2,7 @@
 
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibraryFolders.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/VariantLists.h"
 #include "app/databinding/DataSourceSerializer.h"
 #include "app/services/ContentFolders.h"

@@ -1,7 +1,7 @@
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/databinding/FeatureSwitches.h"
 
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/services/ContentFolders.h"
 #include "foundation/VXFile.h"
 #include "platform/finderinfo.h"

@@ -5,7 +5,7 @@
 
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibraryFolders.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "foundation/TVXStringUTF8.h"
 #include "rip/Tiles.h"

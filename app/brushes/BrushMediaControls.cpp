@@ -5,7 +5,7 @@
 #include "BrushEngine/host/EngineState.h"
 #include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushControls.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/document/commands/LayerControls.h"

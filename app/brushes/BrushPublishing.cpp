@@ -5,10 +5,10 @@
 
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushControlPredicates.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantLists.h"
-#include "app/brushes/VariantPredicates.h"
 #include "app/databinding/SharedNames.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"

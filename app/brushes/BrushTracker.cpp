@@ -9,8 +9,8 @@
 
 #include "app/brushes/Base64.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/BrushPublishing.h"
-#include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantComparison.h"
 #include "app/brushes/VariantFiles.h"

@@ -8,7 +8,7 @@
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushControls.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"

@@ -11,7 +11,7 @@
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPluginRegistry.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantFiles.h"

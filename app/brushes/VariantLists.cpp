@@ -9,7 +9,7 @@
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPluginRegistry.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/document/view/EditArea.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/VariantValueNames.h"
 
 struct brush_variant;

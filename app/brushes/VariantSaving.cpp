@@ -11,7 +11,7 @@
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushLibraryListing.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
 #include "app/brushes/VariantFiles.h"

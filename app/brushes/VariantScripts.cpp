@@ -10,7 +10,7 @@
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPluginRegistry.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
 #include "app/brushes/MethodPopups.h"

@@ -1,4 +1,4 @@
-#include "app/brushes/wiring.h"
+#include "app/brushes/brushes_wiring.h"
 
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushVariant.h"
@@ -8,9 +8,9 @@
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/BrushPluginRegistry.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushScriptCommands.h"
-#include "app/brushes/BrushSeams.h"
 #include "app/brushes/CloneState.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"

@@ -1,4 +1,4 @@
-#include "app/colour/wiring.h"
+#include "app/colour/colour_wiring.h"
 
 #include "BrushEngine/EngineHost.h"
 #include "app/colour/ColorSet.h"

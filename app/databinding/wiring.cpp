@@ -1,4 +1,4 @@
-#include "app/databinding/wiring.h"
+#include "app/databinding/databinding_wiring.h"
 
 #include "app/databinding/FeatureSwitches.h"
 

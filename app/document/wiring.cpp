@@ -1,4 +1,4 @@
-#include "app/document/wiring.h"
+#include "app/document/document_wiring.h"
 
 #include "BrushEngine/EngineHost.h"
 #include "app/document/commands/DocumentScriptCommands.h"

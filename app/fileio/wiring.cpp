@@ -1,4 +1,4 @@
-#include "app/fileio/wiring.h"
+#include "app/fileio/fileio_wiring.h"
 
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"

@@ -1,4 +1,4 @@
-#include "app/formats/wiring.h"
+#include "app/formats/formats_wiring.h"
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/Picture.h"

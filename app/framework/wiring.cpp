@@ -1,8 +1,8 @@
-#include "app/framework/wiring.h"
+#include "app/framework/framework_wiring.h"
 
 #include <memory>
 
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/databinding/Attributable.h"
 #include "app/databinding/DataSnapshot.h"
 #include "app/databinding/DataSource.h"

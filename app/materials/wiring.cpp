@@ -1,4 +1,4 @@
-#include "app/materials/wiring.h"
+#include "app/materials/materials_wiring.h"
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"

@@ -6,7 +6,7 @@
 
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/brushes/LibraryCommands.h"
+#include "app/brushes/VariantLibraryCommands.h"
 #include "app/document/model/Picture.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandConditions.h"

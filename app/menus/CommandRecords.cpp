@@ -24,7 +24,7 @@
 #include "app/menus/HiddenCommands.h"
 #include "app/menus/LayerMaskCommands.h"
 #include "app/menus/LayerMenuCommands.h"
-#include "app/menus/LibraryCommands.h"
+#include "app/menus/MaterialLibraryCommands.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/MoviePrefsCommands.h"
 #include "app/menus/SelectMenuCommands.h"

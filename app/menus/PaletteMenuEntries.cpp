@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/brushes/BrushTracker.h"
-#include "app/brushes/LibraryCommands.h"
+#include "app/brushes/VariantLibraryCommands.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"

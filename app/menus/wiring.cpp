@@ -1,9 +1,9 @@
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 
 #include <string>
 #include <vector>
 
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/seams/MenuSeams.h"
@@ -18,7 +18,7 @@
 #include "app/menus/EditMenu.h"
 #include "app/menus/EffectCommands.h"
 #include "app/menus/HiddenCommands.h"
-#include "app/menus/LibraryCommands.h"
+#include "app/menus/MaterialLibraryCommands.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDataSources.h"
 #include "app/menus/MenuDispatch.h"

@@ -1,4 +1,4 @@
-#include "app/palettes/wiring.h"
+#include "app/palettes/palettes_wiring.h"
 
 #include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionLibrary.h"

@@ -20,7 +20,7 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/printing/PostScriptPage.h"
 #include "app/printing/SeparationTables.h"
-#include "app/printing/wiring.h"
+#include "app/printing/printing_wiring.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"

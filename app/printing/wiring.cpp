@@ -1,4 +1,4 @@
-#include "app/printing/wiring.h"
+#include "app/printing/printing_wiring.h"
 
 #include "app/document/model/Picture.h"
 #include "app/menus/CommandIds.h"

@@ -1,4 +1,4 @@
-#include "app/scriptcore/wiring.h"
+#include "app/scriptcore/scriptcore_wiring.h"
 
 #include "app/scriptcore/FieldDescriptions.h"
 #include "app/scriptcore/PlaybackLoop.h"

@@ -1,4 +1,4 @@
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "app/selection/wiring.h"
+#include "app/selection/selection_wiring.h"
 
 #include "app/selection/LayerAdjuster.h"
 

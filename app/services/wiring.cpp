@@ -1,4 +1,4 @@
-#include "app/services/wiring.h"
+#include "app/services/services_wiring.h"
 
 #include "app/databinding/Formatters.h"
 #include "app/databinding/PaletteServices.h"

@@ -1,4 +1,4 @@
-#include "app/shapes/wiring.h"
+#include "app/shapes/shapes_wiring.h"
 
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeToolDefaults.h"

@@ -1,4 +1,4 @@
-#include "app/text/wiring.h"
+#include "app/text/text_wiring.h"
 
 #include <utility>
 

@@ -21,11 +21,11 @@
 #include "app/selection/RectSelection.h"
 #include "app/tools/BrushStrokeMath.h"
 #include "app/tools/BrushToolSeams.h"
-#include "app/tools/ClassicEffectSeams.h"
 #include "app/tools/MagicWandClick.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolChoice.h"
+#include "app/tools/ToolClassicEffectSeams.h"
 #include "app/tools/ToolManager.h"
 #include "platform/clock.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <sstream>
 
+#include "app/brushes/BrushControlPredicates.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/brushes/VariantPredicates.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/SharedNames.h"

@@ -1,10 +1,10 @@
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 
 #include <string>
 
 #include "BrushEngine/host/EngineState.h"
 #include "app/brushes/BrushMediaControls.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
 #include "app/databinding/PaletteServices.h"
@@ -21,7 +21,6 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
-#include "app/tools/ClassicEffectSeams.h"
 #include "app/tools/CustomTileRecord.h"
 #include "app/tools/FillSelector.h"
 #include "app/tools/GridControls.h"
@@ -49,6 +48,7 @@
 #include "app/tools/ToolChoiceDoubleClicks.h"
 #include "app/tools/ToolChoicePopOut.h"
 #include "app/tools/ToolClasses.h"
+#include "app/tools/ToolClassicEffectSeams.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolInfo.h"
 #include "app/tools/ToolManager.h"

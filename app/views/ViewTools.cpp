@@ -7,7 +7,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
-#include "app/tools/ClassicEffectSeams.h"
+#include "app/tools/ToolClassicEffectSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/ToolRegistry.h"
 #include "app/views/DocWindowEvents.h"

@@ -1,4 +1,4 @@
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ViewSeams.h"

@@ -1,4 +1,4 @@
-#include "app/wetmedia/wiring.h"
+#include "app/wetmedia/wetmedia_wiring.h"
 
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/host/EngineState.h"

@@ -6,7 +6,7 @@
 //
 // Mac::CustomType is the drawing layer's side: the types that paint the
 // window's background into its overlay and answer the shape clicks are
-// tested against. The platform window (app/windows/mac/CustomWindow.h)
+// tested against. The platform window (app/windows/mac/CustomWindowPeer.h)
 // calls Draw from its content view's draw event.
 //
 // Main thread only; one alpha timer per type, stopped with it.

@@ -10,7 +10,7 @@
 // reads its sources on OK.
 //
 // The window, the nested loop and the order of the buttons are the platform
-// peer's (app/windows/mac/Dialog.h), which the "dialog" tag makes. Main
+// peer's (app/windows/mac/DialogPeer.h), which the "dialog" tag makes. Main
 // thread only.
 #pragma once
 

@@ -6,7 +6,7 @@
 // "close"), the tooltip of the toggle button, and a new layout on the main
 // frame's resizes, "application-loaded" and "drawer-resize". Opening and
 // closing themselves, with the slide, are the platform drawer's
-// (app/windows/mac/Drawer.h), the class the "drawer" tag makes.
+// (app/windows/mac/DrawerPeer.h), the class the "drawer" tag makes.
 //
 // The tooltip source "drawer-open-close-button-tooltip" is made by the
 // windows' install function, empty and never persistent, so a toggle

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "app/services/StringTables.h"
-#include "app/windows/mac/FrameworkMenu.h"
+#include "app/windows/mac/FrameworkMenuPeer.h"
 #include "foundation/TextEncoding.h"
 
 namespace Quarn::Brushwerk::Framework {

@@ -7,7 +7,7 @@
 //
 // This part computes the sizes, the outline width and the coarse frame
 // test, and remembers the content frame it last saw; the drawing side
-// (app/windows/mac/StandardPalette.h) builds the geometry, draws and
+// (app/windows/mac/StandardPalettePeer.h) builds the geometry, draws and
 // caches the frame and answers the colours of the widgets inside.
 // Main thread only.
 #pragma once

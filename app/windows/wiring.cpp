@@ -1,8 +1,8 @@
-#include "app/windows/wiring.h"
+#include "app/windows/windows_wiring.h"
 
 #include <memory>
 
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/RecentBrushBarPeer.h"
 #include "app/framework/widgets/PresetControl.h"
@@ -11,13 +11,13 @@
 #include "app/windows/Dialog.h"
 #include "app/windows/Drawer.h"
 #include "app/windows/WindowTypes.h"
-#include "app/windows/mac/BackgroundWindow.h"
-#include "app/windows/mac/BrushCategoryTabs.h"
-#include "app/windows/mac/CustomWindow.h"
-#include "app/windows/mac/Dialog.h"
-#include "app/windows/mac/Drawer.h"
-#include "app/windows/mac/StandardPalette.h"
-#include "app/windows/mac/TemporalPalette.h"
+#include "app/windows/mac/BackgroundWindowPeer.h"
+#include "app/windows/mac/BrushCategoryTabsPeer.h"
+#include "app/windows/mac/CustomWindowPeer.h"
+#include "app/windows/mac/DialogPeer.h"
+#include "app/windows/mac/DrawerPeer.h"
+#include "app/windows/mac/StandardPalettePeer.h"
+#include "app/windows/mac/TemporalPalettePeer.h"
 #include "foundation/TextEncoding.h"
 #include "platform/seams.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/brushengine_wiring.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/engine_host_fixture.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/stroke/CBrush.h"
 #include "BrushEngine/stroke/RakeStrokes.h"
-#include "BrushEngine/wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rip/CBezierFlattener.h"
-#include "rip/wiring.h"
+#include "rip/rip_wiring.h"
 
 namespace c_shape_test {
 

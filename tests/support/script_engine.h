@@ -7,7 +7,7 @@
 #include "app/brushes/BrushScriptCommands.h"
 #include "app/document/commands/DocumentScriptCommands.h"
 #include "app/scriptcore/ScriptRegistry.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 #include "app/tools/ToolScriptCommands.h"
 #include "app/wetmedia/WetMediaScriptCommands.h"
 

@@ -5,7 +5,7 @@
 // shell (every area) may include this.
 #pragma once
 
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "support/menu_data_records.h"
 
 namespace bwtest {

@@ -41,7 +41,7 @@
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
 #include "platform/save_file.h"

@@ -19,7 +19,7 @@
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/printing/PrintCommand.h"
 #include "app/services/InterfaceState.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "foundation/TVXiostream.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/paths.h"

@@ -33,7 +33,7 @@
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/ScriptText.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 #include "app/tools/ToolScriptCommands.h"
 #include "app/wetmedia/WetMediaScriptCommands.h"
 #include "foundation/TVXResourceMap.h"

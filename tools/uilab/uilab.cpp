@@ -62,7 +62,7 @@
 #include "app/framework/mac/MacObject.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/MouseResponder.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/events.h"

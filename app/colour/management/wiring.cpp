@@ -1,4 +1,4 @@
-#include "app/colour/management/wiring.h"
+#include "app/colour/management/colourmanagement_wiring.h"
 
 #include <new>
 

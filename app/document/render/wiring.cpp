@@ -1,4 +1,4 @@
-#include "app/document/render/wiring.h"
+#include "app/document/render/render_wiring.h"
 
 #include "BrushEngine/EngineHost.h"
 #include "app/document/render/CanvasComposite.h"

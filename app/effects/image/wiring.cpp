@@ -1,4 +1,4 @@
-#include "app/effects/image/wiring.h"
+#include "app/effects/image/fximage_wiring.h"
 
 #include "app/brushes/VariantSaving.h"
 #include "app/effects/image/ResampleRows.h"

@@ -1,10 +1,10 @@
-#include "app/framework/widgets/wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Badge.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/ColorMixerControl.h"
-#include "app/framework/widgets/ColorSet.h"
+#include "app/framework/widgets/ColorSetWidget.h"
 #include "app/framework/widgets/Divider.h"
 #include "app/framework/widgets/Flyout.h"
 #include "app/framework/widgets/Group.h"

@@ -1,4 +1,4 @@
-#include "app/materials/paper/wiring.h"
+#include "app/materials/paper/paper_wiring.h"
 
 #include "BrushEngine/host/EngineState.h"
 #include "app/materials/paper/PaperGrain.h"

@@ -1,4 +1,4 @@
-#include "app/plugins/host/wiring.h"
+#include "app/plugins/host/pluginhost_wiring.h"
 
 void install_pluginhost_services() {
   // The plug-in host is not built: the registry of plug-in brush methods

@@ -1,6 +1,6 @@
 #include "BrushEngine/dabs/WetPaint.h"
 
-#include "app/document/wiring.h"
+#include "app/document/document_wiring.h"
 
 #include <gtest/gtest.h>
 

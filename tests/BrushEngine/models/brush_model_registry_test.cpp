@@ -8,6 +8,7 @@
 #include <typeindex>
 #include <typeinfo>
 
+#include "BrushEngine/brushengine_wiring.h"
 #include "BrushEngine/models/airbrush/PureAirbrush.h"
 #include "BrushEngine/models/bristle/BristleBrush.h"
 #include "BrushEngine/models/bristle_blend/BristleBlendBrush.h"
@@ -17,7 +18,6 @@
 #include "BrushEngine/models/rendered/RenderedBrush.h"
 #include "BrushEngine/models/spatter/SpatterBrush.h"
 #include "BrushEngine/models/spray/SprayBrush.h"
-#include "BrushEngine/wiring.h"
 
 namespace {
 

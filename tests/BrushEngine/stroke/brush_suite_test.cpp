@@ -7,11 +7,11 @@
 #include <array>
 #include <cstring>
 
+#include "BrushEngine/brushengine_wiring.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/paint_layer_fixture.h"
-#include "BrushEngine/wiring.h"
 #include "app/document/selection/MaskChannels.h"
 
 namespace brushsuitetest {

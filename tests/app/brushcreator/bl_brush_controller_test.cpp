@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BrushEngine/dabs/PenMaker.h"
-#include "app/brushcreator/wiring.h"
+#include "app/brushcreator/brushcreator_wiring.h"
 
 namespace bl_brush_controller_test {
 namespace {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/brushengine_wiring.h"
 #include "BrushEngine/engine_host_fixture.h"
 #include "BrushEngine/stroke/CBrush.h"
-#include "BrushEngine/wiring.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushScriptCommands.h"
-#include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/brushes/wiring.h"
+#include "app/brushes/brushes_wiring.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/compositing/PixelBlocks.h"
 #include "app/document/engine/EngineHostServices.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "BrushEngine/host/BrushVariant.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
 
 namespace {

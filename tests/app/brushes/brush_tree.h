@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "BrushEngine/host/BrushVariant.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/VariantXml.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/formats/jpeg/JpegFiles.h"

@@ -1,4 +1,4 @@
-#include "app/brushes/LibraryCommands.h"
+#include "app/brushes/VariantLibraryCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/brushes/BrushAlerts.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/LibraryMover.h"
 #include "app/brushes/LookList.h"
 #include "app/brushes/LookText.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "BrushEngine/host/BrushVariant.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/brushes/wiring.h"
+#include "app/brushes/brushes_wiring.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "support/data_source_log.h"
 

@@ -10,7 +10,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/PenTypes.h"
 #include "app/brushes/BrushPluginRegistry.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFields.h"
 #include "app/brushes/VariantXml.h"

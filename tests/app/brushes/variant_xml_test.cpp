@@ -14,12 +14,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "BrushEngine/brushengine_wiring.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
-#include "BrushEngine/wiring.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/VariantFields.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"

@@ -13,7 +13,7 @@
 #include "app/colour/ColorSetCommands.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
-#include "app/services/wiring.h"
+#include "app/services/services_wiring.h"
 #include "color_set_support.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/file_dialog.h"

@@ -17,7 +17,7 @@
 #include "app/document/model/DocumentColour.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/view/EditArea.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/views/dialog_fixture.h"

@@ -12,7 +12,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "platform/menus.h"
 #include "support/data_source_log.h"

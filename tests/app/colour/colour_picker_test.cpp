@@ -23,7 +23,7 @@
 #include "app/menus/MenuLabels.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteProcedures.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/tools/DocEventContext.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/events.h"

@@ -8,7 +8,7 @@
 #include "BrushEngine/EngineHost.h"
 #include "app/colour/ColourPaletteMenuCommands.h"
 #include "app/colour/CurrentColours.h"
-#include "app/colour/wiring.h"
+#include "app/colour/colour_wiring.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/views/DocWindowSeams.h"

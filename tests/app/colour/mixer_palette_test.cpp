@@ -18,7 +18,7 @@
 #include "app/colour/MixerPad.h"
 #include "app/document/palettes/PaletteRectHooks.h"
 #include "app/menus/NamedEntryPoints.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"

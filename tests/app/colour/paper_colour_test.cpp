@@ -8,7 +8,7 @@
 #include "BrushEngine/EngineHost.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/PaperColourSeparations.h"
-#include "app/colour/wiring.h"
+#include "app/colour/colour_wiring.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
 #include "app/document/model/Picture.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/colour/TonebridgePresets.h"
+#include "app/colour/colour_wiring.h"
 #include "app/colour/tonebridge_test_tokens.h"
-#include "app/colour/wiring.h"
 #include "platform/display/dialog_window.h"
 #include "platform/events.h"
 #include "platform/menus.h"

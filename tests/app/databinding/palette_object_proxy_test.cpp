@@ -1,7 +1,7 @@
 #include "app/databinding/PaletteObjectProxy.h"
 
 #include "app/databinding/DataSourceRegistry.h"
-#include "app/databinding/wiring.h"
+#include "app/databinding/databinding_wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/events.h"
 #include "platform/seams.h"

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "app/document/compositing/SelectionRows.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/view/Rulers.h"
-#include "app/document/wiring.h"
 #include "platform/cursor.h"
 #include "rip/tile_test_support.h"
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/document/document_wiring.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoEntry.h"
-#include "app/document/wiring.h"
 
 namespace doctest {
 

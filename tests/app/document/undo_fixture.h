@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document/document_wiring.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
@@ -13,7 +14,6 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/wiring.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "rip/tile_test_support.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/render/CanvasComposite.h"
@@ -14,7 +15,6 @@
 #include "app/document/render/ViewRows.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/view/EditArea.h"
-#include "app/document/wiring.h"
 #include "platform/surface.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"

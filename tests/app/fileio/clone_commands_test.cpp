@@ -20,7 +20,7 @@
 #include "app/scriptcore/RecordStream.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"

@@ -19,7 +19,7 @@
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/SavePanelModel.h"
-#include "app/fileio/wiring.h"
+#include "app/fileio/fileio_wiring.h"
 #include "platform/file_dialog.h"
 #include "platform/seams.h"
 #include "support/feature_rule.h"

@@ -23,7 +23,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
-#include "app/fileio/wiring.h"
+#include "app/fileio/fileio_wiring.h"
 #include "app/formats/OutputTarget.h"
 #include "app/formats/gif/GifFiles.h"
 #include "app/formats/gif/GifFormat.h"

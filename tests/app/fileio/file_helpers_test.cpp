@@ -15,7 +15,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/FileHelpers.h"
-#include "app/fileio/wiring.h"
+#include "app/fileio/fileio_wiring.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "platform/seams.h"

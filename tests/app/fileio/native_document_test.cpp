@@ -22,7 +22,7 @@
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffThumbnail.h"
-#include "app/fileio/wiring.h"
+#include "app/fileio/fileio_wiring.h"
 #include "app/formats/OutputTarget.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"

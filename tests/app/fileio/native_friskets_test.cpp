@@ -9,7 +9,7 @@
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/fileio/NativeDocument.h"
-#include "app/fileio/wiring.h"
+#include "app/fileio/fileio_wiring.h"
 #include "platform/seams.h"
 
 // A layer's friskets go into its section of a native document and come back

@@ -24,7 +24,7 @@
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/RiffCodec.h"
-#include "app/fileio/wiring.h"
+#include "app/fileio/fileio_wiring.h"
 #include "platform/endian.h"
 #include "platform/seams.h"
 #include "support/feature_rule.h"

@@ -15,7 +15,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeFormat.h"
-#include "app/fileio/wiring.h"
+#include "app/fileio/fileio_wiring.h"
 #include "app/services/Alerts.h"
 #include "platform/endian.h"
 #include "support/canvas_ptr.h"

@@ -16,7 +16,7 @@
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/OpenImage.h"
-#include "app/fileio/wiring.h"
+#include "app/fileio/fileio_wiring.h"
 #include "app/formats/jpeg/JpegFormat.h"
 #include "app/formats/png/PngFormat.h"
 #include "app/formats/psd/PsdFormat.h"

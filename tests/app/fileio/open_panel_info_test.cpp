@@ -14,7 +14,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
-#include "app/fileio/wiring.h"
+#include "app/fileio/fileio_wiring.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "platform/seams.h"

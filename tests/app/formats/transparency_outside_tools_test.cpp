@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/formats/OutputTarget.h"
+#include "app/formats/formats_wiring.h"
 #include "app/formats/registry/FormatRegistry.h"
-#include "app/formats/wiring.h"
 #include "support/canvas_ptr.h"
 #include "support/saved_file.h"
 #include "support/test_env.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/framework/XmlNode.h"
-#include "app/framework/wiring.h"
+#include "app/framework/framework_wiring.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 

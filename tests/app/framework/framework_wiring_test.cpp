@@ -1,12 +1,12 @@
 // What the interface framework gives the brush library: pictures of preview
 // pixels and the blend of the brush previews.
-#include "app/framework/wiring.h"
+#include "app/framework/framework_wiring.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/PixelHandle.h"
 #include "platform/seams.h"

@@ -12,7 +12,7 @@
 #include "app/databinding/SharedNames.h"
 #include "app/framework/ExternObject.h"
 #include "app/framework/NativePicture.h"
-#include "app/framework/wiring.h"
+#include "app/framework/framework_wiring.h"
 #include "foundation/TextEncoding.h"
 #include "platform/system.h"
 #include "tests/support/app_alerts.h"

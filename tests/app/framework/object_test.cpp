@@ -7,7 +7,7 @@
 
 #include "app/databinding/DataSnapshot.h"
 #include "app/databinding/SharedNames.h"
-#include "app/framework/wiring.h"
+#include "app/framework/framework_wiring.h"
 #include "app/services/InterfaceState.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;

@@ -11,7 +11,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/wiring.h"
+#include "app/framework/framework_wiring.h"
 #include "tests/support/test_env.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;

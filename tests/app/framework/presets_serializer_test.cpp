@@ -14,7 +14,7 @@
 #include "app/databinding/XmlFile.h"
 #include "app/document/seam_fixture.h"
 #include "app/framework/Object.h"
-#include "app/framework/wiring.h"
+#include "app/framework/framework_wiring.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 

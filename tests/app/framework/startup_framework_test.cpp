@@ -11,7 +11,7 @@
 
 #include "app/databinding/DataSourceSerializer.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/wiring.h"
+#include "app/framework/framework_wiring.h"
 #include "support/content_folders.h"
 #include "support/test_env.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/databinding/Attributable.h"
-#include "app/framework/wiring.h"
+#include "app/framework/framework_wiring.h"
 #include "support/test_env.h"
 
 namespace {

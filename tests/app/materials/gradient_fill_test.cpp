@@ -7,7 +7,7 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "app/materials/GradientRamp.h"
-#include "app/materials/wiring.h"
+#include "app/materials/materials_wiring.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/PaintBucketFill.h"
 #include "app/tools/ToolMaterialSeams.h"

@@ -10,7 +10,7 @@
 #include "BrushEngine/EngineHost.h"
 #include "app/materials/GradientRamp.h"
 #include "app/materials/GradientRender.h"
-#include "app/materials/wiring.h"
+#include "app/materials/materials_wiring.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "rip/PackedColour.h"
 

@@ -14,7 +14,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/NamedEntryPoints.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "platform/menus.h"
 #include "support/app_alerts.h"

@@ -23,7 +23,7 @@
 #include "app/menus/EffectCommands.h"
 #include "app/menus/OtherCommands.h"
 #include "app/menus/SelectMenuCommands.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "platform/menus.h"
 #include "platform/window.h"

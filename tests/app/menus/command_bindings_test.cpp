@@ -9,7 +9,7 @@
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandIds.h"
 #include "app/menus/CommandTable.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "platform/menus.h"
 #include "test_menus.h"
 

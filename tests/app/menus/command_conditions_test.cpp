@@ -13,7 +13,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandTable.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/menus.h"
 #include "platform/seams.h"

@@ -14,7 +14,7 @@
 #include "app/document/model/Picture.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "platform/menus.h"

@@ -10,7 +10,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuModel.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "platform/menus.h"
 #include "platform/seams.h"
 #include "support/menu_data_records.h"

@@ -15,7 +15,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/MenuModel.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "platform/menus.h"

@@ -15,7 +15,7 @@
 #include "app/document/model/Picture.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "platform/menus.h"
 
 namespace {

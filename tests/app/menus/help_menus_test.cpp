@@ -8,7 +8,7 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/services/ApplicationDefaults.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/StringTables.h"

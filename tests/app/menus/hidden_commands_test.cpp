@@ -22,7 +22,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/menu_command_fixture.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Alerts.h"
 #include "platform/menus.h"

@@ -15,7 +15,7 @@
 #include "app/document/selection/LayerMasks.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuLabels.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/services/StringTables.h"
 #include "platform/menus.h"
 #include "support/data_source_log.h"

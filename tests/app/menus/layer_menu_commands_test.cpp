@@ -16,7 +16,7 @@
 #include "app/document/tree_fixture.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuLabels.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/services/StringTables.h"
 #include "platform/menus.h"
 #include "rip/PicDB.h"

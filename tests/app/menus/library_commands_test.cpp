@@ -1,7 +1,7 @@
 // The art-material library records: the entry points they hand their calls
 // to, the question before a default library replaces the open one, the
 // Movers' reloads, and the Make Nozzle From Group rule.
-#include "app/menus/LibraryCommands.h"
+#include "app/menus/MaterialLibraryCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "platform/menus.h"
 #include "platform/seams.h"
 #include "support/app_alerts.h"

@@ -8,7 +8,7 @@
 
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuModel.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/services/StringTables.h"
 #include "platform/menus.h"
 

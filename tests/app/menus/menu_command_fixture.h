@@ -9,7 +9,7 @@
 
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "platform/menus.h"
 
 namespace menu_command_fixture {

@@ -8,7 +8,7 @@
 #include "app/databinding/DataSourceSerializer.h"
 #include "app/databinding/SharedNames.h"
 #include "app/menus/MenuBuilder.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "foundation/TextEncoding.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/scripts/ScriptList.h"
 #include "app/services/Alerts.h"
 #include "foundation/VXToolbox.h"

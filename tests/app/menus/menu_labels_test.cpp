@@ -12,7 +12,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "platform/menus.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "platform/menus.h"
 #include "platform/signals.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/menus/MenuBuilder.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/menus.h"

@@ -7,7 +7,7 @@
 
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditionTable.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "foundation/VXResourceFiles.h"
 #include "support/raw_resource_file.h"
 

@@ -19,7 +19,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/menu_command_fixture.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/services/LanguageSelection.h"
 #include "platform/clock.h"
 #include "platform/events.h"

@@ -13,7 +13,7 @@
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/menus/PaletteProcedures.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/scriptcore/FieldDescriptions.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptAlerts.h"

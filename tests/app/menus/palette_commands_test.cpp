@@ -11,7 +11,7 @@
 #include "app/fileio/FileHelpers.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/IconText.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/services/InterfaceState.h"
 #include "platform/memory.h"
 

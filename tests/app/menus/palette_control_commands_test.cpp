@@ -20,7 +20,7 @@
 #include "app/menus/CommandIds.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDispatch.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "platform/menus.h"
 #include "support/menu_data_records.h"
 

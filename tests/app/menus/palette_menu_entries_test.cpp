@@ -18,7 +18,7 @@
 #include "app/menus/MenuLabels.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/SelectMenuCommands.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
 #include "platform/menus.h"

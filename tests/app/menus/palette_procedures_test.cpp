@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/tools/FillSelector.h"
 #include "app/tools/PaintBucket.h"
 

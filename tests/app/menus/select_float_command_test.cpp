@@ -9,7 +9,7 @@
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/OtherCommands.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "rip/PicDB.h"
 
 namespace select_float_command_test {

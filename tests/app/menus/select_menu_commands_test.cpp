@@ -17,7 +17,7 @@
 #include "app/menus/EffectCommands.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/PaletteControlCommands.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "platform/menus.h"
 #include "rip/Lists.h"
 #include "rip/PicDB.h"

@@ -14,7 +14,7 @@
 #include "app/menus/ShortcutDialog.h"
 #include "app/menus/ShortcutHtml.h"
 #include "app/menus/ShortcutSets.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/menus/MenuModel.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"

@@ -13,7 +13,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/menu_command_fixture.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "platform/menus.h"
 
 namespace sketch_pad_commands_test {

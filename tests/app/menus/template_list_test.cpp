@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "platform/text.h"
 #include "support/content_folders.h"
 #include "support/test_env.h"

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "app/menus/CommandTable.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "platform/menus.h"
 #include "support/data_source_log.h"
 

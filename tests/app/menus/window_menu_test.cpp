@@ -20,7 +20,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDispatch.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRegistry.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/services/StringTables.h"
 #include "platform/memory.h"
 #include "support/test_env.h"

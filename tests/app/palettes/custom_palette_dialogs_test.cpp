@@ -11,7 +11,7 @@
 #include "app/menus/PaletteCommands.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/palettes/PaletteObject.h"
-#include "app/palettes/wiring.h"
+#include "app/palettes/palettes_wiring.h"
 #include "platform/menus.h"
 #include "platform/modal_dialog.h"
 #include "platform/window.h"

@@ -10,7 +10,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/PaletteCommands.h"
 #include "app/palettes/PaletteTextFont.h"
-#include "app/palettes/wiring.h"
+#include "app/palettes/palettes_wiring.h"
 #include "platform/menus.h"
 #include "platform/tablet.h"
 #include "platform/window.h"

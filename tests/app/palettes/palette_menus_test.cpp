@@ -8,8 +8,8 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteMenuEntries.h"
-#include "app/menus/wiring.h"
-#include "app/palettes/wiring.h"
+#include "app/menus/menus_wiring.h"
+#include "app/palettes/palettes_wiring.h"
 #include "support/data_source_log.h"
 
 namespace palette_menus_test {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/menus/CommandTable.h"
-#include "app/palettes/wiring.h"
+#include "app/palettes/palettes_wiring.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "platform/window.h"
 

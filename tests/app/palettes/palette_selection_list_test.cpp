@@ -17,7 +17,7 @@
 #include "app/menus/PaletteProcedures.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteMenus.h"
-#include "app/palettes/wiring.h"
+#include "app/palettes/palettes_wiring.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "platform/dialogs.h"
 #include "platform/endian.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/services/wiring.h"
+#include "app/services/services_wiring.h"
 #include "platform/fonts.h"
 #include "support/test_env.h"
 

@@ -12,7 +12,7 @@
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 #include "platform/endian.h"
 #include "platform/seams.h"
 #include "support/app_alerts.h"

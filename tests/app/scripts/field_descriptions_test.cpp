@@ -6,7 +6,7 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/FieldDescriptions.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 #include "app/services/StringTables.h"
 #include "platform/seams.h"
 #include "support/script_engine.h"

@@ -21,7 +21,7 @@
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecord.h"
 #include "app/scripts/ScriptLibrary.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"

@@ -14,7 +14,7 @@
 #include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptLibraryDialog.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"

@@ -19,7 +19,7 @@
 #include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptPaletteCommands.h"
 #include "app/scripts/ScriptPlayer.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
 #include "foundation/VXToolbox.h"
 #include "platform/endian.h"

@@ -11,7 +11,7 @@
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPaletteCommands.h"
 #include "app/scripts/ScriptPlayer.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"

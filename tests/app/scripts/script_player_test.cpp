@@ -14,7 +14,7 @@
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/ScriptPlayer.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 #include "platform/clock.h"

@@ -18,7 +18,7 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptRegistry.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/wetmedia/WaterColorCommands.h"

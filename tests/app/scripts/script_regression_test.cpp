@@ -19,7 +19,7 @@
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/DocumentFileScripts.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "platform/seams.h"

@@ -10,7 +10,7 @@
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
 #include "platform/seams.h"
 #include "support/app_alerts.h"

@@ -17,7 +17,7 @@
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionCommands.h"
 #include "app/scripts/rounding_values.h"
-#include "app/scripts/wiring.h"
+#include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
 #include "platform/seams.h"
 #include "rip/Random.h"

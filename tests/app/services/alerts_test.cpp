@@ -4,7 +4,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
-#include "app/services/wiring.h"
+#include "app/services/services_wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXFile.h"

@@ -1,6 +1,6 @@
 #include "app/services/BundleLocalization.h"
 #include "app/services/LanguageSelection.h"
-#include "app/services/wiring.h"
+#include "app/services/services_wiring.h"
 #include "foundation/VXBundle.h"
 #include "platform/bundle.h"
 #include "support/test_env.h"

@@ -9,7 +9,7 @@
 
 #include "app/services/DataSourceIds.h"
 #include "app/services/ServiceSeams.h"
-#include "app/services/wiring.h"
+#include "app/services/services_wiring.h"
 #include "platform/seams.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;

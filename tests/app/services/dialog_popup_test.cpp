@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/services/InterfaceState.h"
-#include "app/services/wiring.h"
+#include "app/services/services_wiring.h"
 #include "platform/menus.h"
 #include "platform/window.h"
 

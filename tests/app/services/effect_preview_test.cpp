@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/services/wiring.h"
+#include "app/services/services_wiring.h"
 #include "platform/cursor.h"
 #include "platform/events.h"
 #include "platform/tablet.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/services/PixelMaps.h"
-#include "app/services/wiring.h"
+#include "app/services/services_wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/clock.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/services/PoofAnimation.h"
-#include "app/services/wiring.h"
+#include "app/services/services_wiring.h"
 #include "platform/clock.h"
 
 namespace offscreen_device_test {

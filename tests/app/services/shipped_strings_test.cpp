@@ -2,7 +2,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
-#include "app/services/wiring.h"
+#include "app/services/services_wiring.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/cursor.h"
 #include "platform/memory.h"

@@ -12,7 +12,7 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandTable.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/shapes/ShapeBlendDialog.h"

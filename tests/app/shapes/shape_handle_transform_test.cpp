@@ -19,7 +19,7 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeSelection.h"
-#include "app/shapes/wiring.h"
+#include "app/shapes/shapes_wiring.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/Tool.h"

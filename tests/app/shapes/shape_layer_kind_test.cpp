@@ -14,7 +14,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapeTools.h"
 #include "app/tools/ToolManager.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
 

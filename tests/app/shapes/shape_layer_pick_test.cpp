@@ -11,7 +11,7 @@
 #include "app/selection/LayerAdjuster.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeSelectionPath.h"
-#include "app/shapes/wiring.h"
+#include "app/shapes/shapes_wiring.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
 

@@ -30,7 +30,7 @@
 #include "app/shapes/ShapeTools.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolManager.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "foundation/VXToolbox.h"
 #include "platform/endian.h"
 #include "platform/events.h"

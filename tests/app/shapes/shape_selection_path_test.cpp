@@ -19,7 +19,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapeSelection.h"
 #include "app/shapes/ShapeSelectionConversion.h"
-#include "app/shapes/wiring.h"
+#include "app/shapes/shapes_wiring.h"
 #include "app/tools/DocEventContext.h"
 #include "shape_fixture.h"
 #include "support/described_fields.h"

@@ -18,7 +18,7 @@
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "platform/cursor.h"
 #include "shape_tool_fixture.h"
 

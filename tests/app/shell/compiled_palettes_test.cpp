@@ -12,7 +12,7 @@
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "app/tools/BrushTool.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/cursor.h"

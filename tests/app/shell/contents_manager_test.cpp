@@ -8,11 +8,11 @@
 #include <string>
 
 #include "app/brushes/BrushLibraryFolders.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/databinding/DataSourceSerializer.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/services/StringTables.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/events.h"
 #include "platform/tablet.h"

@@ -7,7 +7,7 @@
 
 #include "app/shell/EventLoop.h"
 #include "app/text/FontMenu.h"
-#include "app/text/wiring.h"
+#include "app/text/text_wiring.h"
 #include "platform/menus.h"
 #include "platform/script.h"
 

@@ -12,7 +12,7 @@
 #include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/fileio/DocumentWindows.h"
-#include "app/fileio/wiring.h"
+#include "app/fileio/fileio_wiring.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/palettes/PaletteObject.h"

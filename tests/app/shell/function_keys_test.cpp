@@ -8,7 +8,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuModel.h"
 #include "app/shell/EventLoop.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXBundle.h"
 #include "platform/tablet.h"

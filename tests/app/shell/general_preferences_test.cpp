@@ -6,7 +6,7 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "app/databinding/FeatureSwitches.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXBundle.h"

@@ -8,7 +8,7 @@
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/Startup.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 
 namespace {
 

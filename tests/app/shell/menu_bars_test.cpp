@@ -14,7 +14,7 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/WindowMenu.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/Startup.h"
 #include "platform/appleevents.h"

@@ -12,7 +12,7 @@
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/PaletteLayouts.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXBundle.h"

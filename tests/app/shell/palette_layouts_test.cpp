@@ -13,7 +13,7 @@
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/ScreenGeometry.h"

@@ -24,7 +24,7 @@
 #include "app/shell/MenuBars.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/WindowList.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "app/views/FrameworkPaletteStates.h"
 #include "platform/menus.h"
 #include "platform/window.h"

@@ -7,7 +7,7 @@
 
 #include "app/palettes/PaletteSections.h"
 #include "app/shell/LegacyPalettes.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 

@@ -13,7 +13,7 @@
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
 #include "app/shell/GeneralPreferences.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "app/views/ScreenGeometry.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXBundle.h"

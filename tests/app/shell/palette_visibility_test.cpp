@@ -13,7 +13,7 @@
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "app/views/FrameworkPaletteStates.h"
 #include "platform/display.h"
 #include "platform/tablet.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/wiring.h"
+#include "app/services/services_wiring.h"
 #include "platform/modal_dialog.h"
 #include "support/app_alerts.h"
 #include "support/test_env.h"

@@ -1,4 +1,4 @@
-#include "app/shell/ShapeDefaults.h"
+#include "app/shell/ShapeDefaultsLoading.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/wiring.h"
+#include "app/shell/shell_wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXBundle.h"

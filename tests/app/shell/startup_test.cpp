@@ -23,7 +23,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/materials/paper/PaperLibrary.h"
-#include "app/materials/paper/wiring.h"
+#include "app/materials/paper/paper_wiring.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/SessionDataFile.h"

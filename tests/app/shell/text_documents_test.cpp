@@ -21,7 +21,7 @@
 #include "app/text/FontCache.h"
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
-#include "app/text/wiring.h"
+#include "app/text/text_wiring.h"
 #include "foundation/TVXiostream.h"
 #include "foundation/VXFontList.h"
 #include "platform/endian.h"

@@ -11,12 +11,12 @@
 
 #include "app/text/FontOutlines.h"
 #include "app/text/GlyphOutlineSink.h"
-#include "app/text/wiring.h"
+#include "app/text/text_wiring.h"
 #include "platform/fonts.h"
 #include "rip/CShape.h"
 #include "rip/CoverageSpans.h"
 #include "rip/FixedMath.h"
-#include "rip/wiring.h"
+#include "rip/rip_wiring.h"
 #include "tests/support/sans_font.h"
 
 namespace font_cache_test {

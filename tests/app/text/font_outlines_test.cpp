@@ -1,5 +1,5 @@
 #include "app/text/FontOutlines.h"
-#include "app/text/wiring.h"
+#include "app/text/text_wiring.h"
 #include "foundation/VXFontList.h"
 
 #include <gtest/gtest.h>

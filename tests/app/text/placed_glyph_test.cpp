@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "rip/DTShapeProcs.h"
-#include "rip/wiring.h"
+#include "rip/rip_wiring.h"
 #include "text_placement_fixture.h"
 
 namespace placed_glyph_test {

@@ -14,10 +14,10 @@
 #include "app/text/FontCache.h"
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
-#include "app/text/wiring.h"
+#include "app/text/text_wiring.h"
 #include "foundation/VXFontList.h"
 #include "platform/fonts.h"
-#include "rip/wiring.h"
+#include "rip/rip_wiring.h"
 #include "support/canvas_ptr.h"
 
 namespace text_layer_fixture {

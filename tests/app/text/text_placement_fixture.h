@@ -14,10 +14,10 @@
 #include "app/text/DTCurveTransformation.h"
 #include "app/text/FontCache.h"
 #include "app/text/TextPlacement.h"
-#include "app/text/wiring.h"
+#include "app/text/text_wiring.h"
 #include "platform/fonts.h"
 #include "rip/ScanConverter.h"
-#include "rip/wiring.h"
+#include "rip/rip_wiring.h"
 #include "tests/support/sans_font.h"
 
 namespace text_placement_fixture {

@@ -8,7 +8,7 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
-#include "app/services/wiring.h"
+#include "app/services/services_wiring.h"
 #include "app/tools/ToolAlerts.h"
 #include "support/test_env.h"
 

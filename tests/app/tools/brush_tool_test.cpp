@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
+#include "BrushEngine/brushengine_wiring.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/pen_fixture.h"
-#include "BrushEngine/wiring.h"
 #include "app/brushes/BrushControls.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -27,7 +28,6 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
-#include "app/document/wiring.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"

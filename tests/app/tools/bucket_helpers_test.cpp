@@ -11,7 +11,7 @@
 #include "app/tools/FillSelector.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/ToolScriptCommands.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "platform/endian.h"
 #include "support/data_source_log.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 
 namespace {
 

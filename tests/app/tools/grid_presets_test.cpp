@@ -8,7 +8,7 @@
 
 #include "app/services/StringTables.h"
 #include "app/tools/StrokeLibrary.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"

@@ -15,7 +15,7 @@
 #include "app/selection/LayerAdjuster.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/Tool.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "platform/cursor.h"
 #include "platform/tablet.h"
 

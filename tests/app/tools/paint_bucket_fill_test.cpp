@@ -20,7 +20,7 @@
 #include "app/tools/ToolChoiceDoubleClicks.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "app/tools/tool_fixture.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "foundation/VXToolbox.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"

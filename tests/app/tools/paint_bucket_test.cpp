@@ -9,7 +9,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/ToolMaterialSeams.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "support/data_source_log.h"
 #include "support/described_fields.h"
 

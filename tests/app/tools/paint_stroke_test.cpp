@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
+#include "BrushEngine/brushengine_wiring.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/RowProcs.h"
@@ -17,9 +18,9 @@
 #include "BrushEngine/merge/ColourMerges.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/pen_fixture.h"
-#include "BrushEngine/wiring.h"
 #include "app/brushes/BrushControls.h"
 #include "app/document/commands/LayerSwitches.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -27,7 +28,6 @@
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/wiring.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/BrushToolSeams.h"

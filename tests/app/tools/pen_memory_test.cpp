@@ -13,7 +13,7 @@
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "foundation/VXTablet.h"
 
 namespace pen_memory_test {

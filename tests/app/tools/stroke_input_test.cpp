@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <deque>
 
+#include "BrushEngine/brushengine_wiring.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
-#include "BrushEngine/wiring.h"
 #include "app/brushes/CurrentVariant.h"
+#include "app/document/document_wiring.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/wiring.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/TiltMapper.h"
 #include "app/tools/ToolHostSeams.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "foundation/FixedPoint.h"
 #include "rip/FixedMath.h"
 #include "support/data_source_log.h"

@@ -10,7 +10,7 @@
 
 #include "app/document/seams/SeamTypes.h"
 #include "app/services/Alerts.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"

@@ -9,7 +9,7 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolScriptCommands.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "platform/endian.h"
 
 using namespace bw::scriptcore;

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "BrushEngine/EngineHost.h"
-#include "BrushEngine/wiring.h"
+#include "BrushEngine/brushengine_wiring.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantXml.h"
 #include "app/brushes/brush_tree.h"
-#include "app/document/wiring.h"
+#include "app/document/document_wiring.h"
 #include "app/tools/ToolClasses.h"
 #include "app/tools/VariantSwap.h"
 #include "foundation/TVXResourceMap.h"

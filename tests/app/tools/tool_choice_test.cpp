@@ -15,7 +15,7 @@
 #include "app/tools/SelectionToolPalette.h"
 #include "app/tools/ToolChoicePopOut.h"
 #include "app/tools/ToolManager.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "support/data_source_log.h"
 #include "support/described_fields.h"
 #include "support/feature_rule.h"

@@ -20,7 +20,7 @@
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "platform/tablet.h"
 #include "rip/PicDB.h"
 

@@ -11,7 +11,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "platform/seams.h"
 #include "support/data_source_log.h"
 

@@ -14,7 +14,7 @@
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/ToolRegistry.h"
-#include "app/tools/wiring.h"
+#include "app/tools/tools_wiring.h"
 #include "platform/tablet.h"
 
 namespace {

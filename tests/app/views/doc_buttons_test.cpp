@@ -25,7 +25,7 @@
 #include "app/views/DocWindowEvents.h"
 #include "app/views/DocWindowSeams.h"
 #include "app/views/WindowRegistry.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/clock.h"

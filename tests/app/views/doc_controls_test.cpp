@@ -12,7 +12,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/WindowRegistry.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 #include "platform/events.h"
 #include "platform/surface.h"
 #include "platform/window.h"

@@ -19,7 +19,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/selection/LayerAdjuster.h"
 #include "app/views/DocWindowEvents.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 #include "platform/cg/picture_codecs.h"
 #include "platform/clipboard.h"
 #include "platform/drag.h"

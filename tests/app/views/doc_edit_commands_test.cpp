@@ -19,7 +19,7 @@
 #include "app/scriptcore/ScriptFields.h"
 #include "app/services/InterfaceState.h"
 #include "app/views/DocWindowEvents.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 #include "platform/clock.h"
 #include "platform/endian.h"
 #include "platform/events.h"

@@ -20,7 +20,7 @@
 #include "app/tools/ToolManager.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/WindowRegistry.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/tablet.h"

@@ -21,7 +21,7 @@
 #include "app/views/DocEventContexts.h"
 #include "app/views/DocWindowClickActivation.h"
 #include "app/views/WindowRegistry.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/events.h"

@@ -29,7 +29,7 @@
 #include "app/views/EditAreaMouse.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewZoom.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"

@@ -12,7 +12,7 @@
 #include "app/views/DocWindowFit.h"
 #include "app/views/DocWindowSeams.h"
 #include "app/views/ScreenGeometry.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 #include "platform/display.h"
 #include "platform/system.h"
 #include "platform/window.h"

@@ -21,7 +21,7 @@
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewGestures.h"
 #include "app/views/WindowRegistry.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 #include "platform/display.h"
 #include "platform/region.h"
 #include "platform/surface.h"

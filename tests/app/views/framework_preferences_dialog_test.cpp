@@ -13,7 +13,7 @@
 #include "app/document/seam_fixture.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/framework/AppServices.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/tools/ToolHostSeams.h"
@@ -24,7 +24,7 @@
 #include "app/views/dialog_fixture.h"
 #include "app/views/dialogs/PreferencesDialog.h"
 #include "app/views/dialogs/PrefsGeneralPanel.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 #include "platform/system.h"
 #include "platform/window.h"
 

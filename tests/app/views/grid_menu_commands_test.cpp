@@ -15,7 +15,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/NamedEntryPoints.h"
-#include "app/menus/wiring.h"
+#include "app/menus/menus_wiring.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "platform/menus.h"

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "app/document/model/PictureCreation.h"
-#include "app/framework/mac/MaskedEdit.h"
+#include "app/framework/mac/MaskedEditPeer.h"
 #include "app/framework/widgets/ComboBox.h"
 #include "app/views/ModuleSources.h"
 #include "app/views/dialog_fixture.h"
 #include "app/windows/Dialog.h"
-#include "app/windows/mac/Dialog.h"
+#include "app/windows/mac/DialogPeer.h"
 #include "platform/controls.h"
 
 namespace new_document_dialog_test {

@@ -17,7 +17,7 @@
 #include "app/views/DocWindowEvents.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/ViewZoom.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/display.h"

@@ -14,7 +14,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/BwrkEditArea.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "tests/support/data_source_log.h"

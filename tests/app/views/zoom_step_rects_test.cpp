@@ -4,7 +4,7 @@
 
 #include "app/document/seams/ViewSeams.h"
 #include "app/services/GeneralPreferencesRecord.h"
-#include "app/views/wiring.h"
+#include "app/views/views_wiring.h"
 
 namespace bv = bw::views;
 

@@ -13,7 +13,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/wetmedia/WaterColorCommands.h"
-#include "app/wetmedia/wiring.h"
+#include "app/wetmedia/wetmedia_wiring.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/render/CanvasComposite.h"
@@ -20,10 +21,9 @@
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view_fixture.h"
-#include "app/document/wiring.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/ImpastoViewShading.h"
-#include "app/wetmedia/wiring.h"
+#include "app/wetmedia/wetmedia_wiring.h"
 #include "platform/renderer.h"
 #include "platform/surface.h"
 #include "rip/PicDB.h"

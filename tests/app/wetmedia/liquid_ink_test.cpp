@@ -11,7 +11,7 @@
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
-#include "app/wetmedia/wiring.h"
+#include "app/wetmedia/wetmedia_wiring.h"
 #include "rip/PicDB.h"
 
 namespace {

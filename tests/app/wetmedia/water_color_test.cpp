@@ -25,7 +25,7 @@
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
 #include "app/wetmedia/WaterColorStep.h"
-#include "app/wetmedia/wiring.h"
+#include "app/wetmedia/wetmedia_wiring.h"
 #include "rip/PackedDensity.h"
 #include "rip/Random.h"
 

@@ -1,6 +1,6 @@
 // The backdrop window: its layout attributes, the solid and frame modes,
 // the opening between the docked bands, and its window groups.
-#include "app/windows/mac/BackgroundWindow.h"
+#include "app/windows/mac/BackgroundWindowPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/widgets/wiring.h"
-#include "app/framework/wiring.h"
+#include "app/framework/framework_wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 #include "app/windows/BackgroundWindow.h"
-#include "app/windows/wiring.h"
+#include "app/windows/windows_wiring.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/window.h"

@@ -1,6 +1,6 @@
 // The brush-category tabs: which tabs are drawn, clicks that select a
 // category through the selector, the bound index and the help tags.
-#include "app/windows/mac/BrushCategoryTabs.h"
+#include "app/windows/mac/BrushCategoryTabsPeer.h"
 
 #include <gtest/gtest.h>
 

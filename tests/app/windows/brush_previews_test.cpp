@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/services/StringTables.h"
-#include "app/windows/wiring.h"
+#include "app/windows/windows_wiring.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 

@@ -6,10 +6,10 @@
 
 #include "app/framework/ObjectFactory.h"
 #include "app/windows/WindowTypes.h"
-#include "app/windows/mac/CustomWindow.h"
-#include "app/windows/mac/StandardPalette.h"
-#include "app/windows/mac/TemporalPalette.h"
-#include "app/windows/wiring.h"
+#include "app/windows/mac/CustomWindowPeer.h"
+#include "app/windows/mac/StandardPalettePeer.h"
+#include "app/windows/mac/TemporalPalettePeer.h"
+#include "app/windows/windows_wiring.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 

@@ -2,7 +2,7 @@
 // its own above document windows, the docked placement, the native mouse
 // events turned into the window's operations, the resize cursor, the
 // opacity, "point-inside", and the overlay's pixels on the desktop.
-#include "app/windows/mac/CustomWindow.h"
+#include "app/windows/mac/CustomWindowPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/databinding/SharedNames.h"
-#include "app/framework/mac/Button.h"
+#include "app/framework/mac/ButtonPeer.h"
 #include "app/services/CursorManager.h"
 #include "app/windows/WindowTypes.h"
 #include "foundation/VXResourceFiles.h"

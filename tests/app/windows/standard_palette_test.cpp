@@ -1,7 +1,7 @@
 // The docked standard palette in its toolbox window: sizes from the display
 // and the aspect ratio, the outline width, the grips and body of the hit
 // test, the fixed greys, the drawn frame and its cache across a live resize.
-#include "app/windows/mac/StandardPalette.h"
+#include "app/windows/mac/StandardPalettePeer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "app/databinding/SharedNames.h"
 #include "app/windows/WindowTypes.h"
-#include "app/windows/mac/CustomWindow.h"
+#include "app/windows/mac/CustomWindowPeer.h"
 #include "platform/display.h"
 
 namespace fw = Quarn::Brushwerk::Framework;

@@ -2,7 +2,7 @@
 // its saved value, the close time-out after leaving or clicking, the pin
 // face, the button highlighting, and the geometry of frame, buttons and
 // thirds.
-#include "app/windows/mac/TemporalPalette.h"
+#include "app/windows/mac/TemporalPalettePeer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "app/databinding/DataSourceSerializer.h"
 #include "app/databinding/SharedNames.h"
 #include "app/windows/WindowTypes.h"
-#include "app/windows/mac/CustomWindow.h"
+#include "app/windows/mac/CustomWindowPeer.h"
 #include "foundation/TextEncoding.h"
 #include "platform/clock.h"
 #include "platform/display.h"

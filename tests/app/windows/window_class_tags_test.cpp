@@ -7,12 +7,12 @@
 
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/RecentBrushBar.h"
-#include "app/windows/mac/BackgroundWindow.h"
-#include "app/windows/mac/BrushCategoryTabs.h"
-#include "app/windows/mac/CustomWindow.h"
-#include "app/windows/mac/Dialog.h"
-#include "app/windows/mac/Drawer.h"
-#include "app/windows/wiring.h"
+#include "app/windows/mac/BackgroundWindowPeer.h"
+#include "app/windows/mac/BrushCategoryTabsPeer.h"
+#include "app/windows/mac/CustomWindowPeer.h"
+#include "app/windows/mac/DialogPeer.h"
+#include "app/windows/mac/DrawerPeer.h"
+#include "app/windows/windows_wiring.h"
 #include "platform/window.h"
 #include "support/test_env.h"
 

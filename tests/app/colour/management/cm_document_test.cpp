@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/colour/ColourManagementSettings.h"
-#include "app/colour/management/wiring.h"
+#include "app/colour/management/colourmanagement_wiring.h"
 #include "app/document/seams/ColourSeams.h"
 #include "support/test_env.h"
 #include "tests/app/colour/management/cm_fixtures.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/colour/ColourManagementSettings.h"
-#include "app/colour/management/wiring.h"
-#include "app/framework/mac/wiring.h"
+#include "app/colour/management/colourmanagement_wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "app/views/dialog_fixture.h"
 #include "app/windows/Dialog.h"
 #include "support/test_env.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/document/commands/CanvasBinding.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/FrameStack.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
@@ -13,7 +14,6 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
-#include "app/document/wiring.h"
 #include "app/services/StringTables.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/commands/Flatten.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/document_wiring.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -13,7 +14,6 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
-#include "app/document/wiring.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "rip/CompositeMethods.h"
 

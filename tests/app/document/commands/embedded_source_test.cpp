@@ -5,6 +5,7 @@
 #include "app/databinding/PreferencesContents.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/EmbeddedSource.h"
+#include "app/document/document_wiring.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/FileSeams.h"
@@ -12,7 +13,6 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/WindowSeams.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/wiring.h"
 #include "app/services/StringTables.h"
 #include "support/data_source_log.h"
 

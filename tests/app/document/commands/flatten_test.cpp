@@ -1,9 +1,9 @@
 #include "app/document/commands/Flatten.h"
+#include "app/document/document_wiring.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "app/document/commands/GetInfo.h"
+#include "app/document/document_wiring.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/WindowSeams.h"
-#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 

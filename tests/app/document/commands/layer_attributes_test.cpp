@@ -1,9 +1,9 @@
 #include "app/document/commands/LayerAttributes.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/wiring.h"
 #include "app/services/Alerts.h"
 #include "support/data_source_log.h"
 

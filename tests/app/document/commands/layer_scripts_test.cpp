@@ -1,8 +1,8 @@
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/document_wiring.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 

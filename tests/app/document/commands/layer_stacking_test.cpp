@@ -1,5 +1,6 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/commands/LayerStacking.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ClassicEffectSeams.h"
@@ -8,7 +9,6 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ViewSeams.h"
-#include "app/document/wiring.h"
 #include "app/services/Alerts.h"
 
 #include <gtest/gtest.h>

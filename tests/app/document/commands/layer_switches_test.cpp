@@ -1,11 +1,11 @@
 #include "BrushEngine/dabs/DabMethodTable.h"
 #include "app/document/commands/LayerSwitches.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/wiring.h"
 #include "app/services/Alerts.h"
 #include "support/data_source_log.h"
 

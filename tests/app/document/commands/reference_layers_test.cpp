@@ -1,5 +1,5 @@
 #include "app/document/commands/ReferenceLayers.h"
-#include "app/document/wiring.h"
+#include "app/document/document_wiring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/document/commands/TransformHandles.h"
+#include "app/document/document_wiring.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/stroke/BrushSuite.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MaskChannels.h"
-#include "app/document/wiring.h"
 #include "platform/cursor.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"

@@ -1,8 +1,8 @@
+#include "app/document/document_wiring.h"
 #include "app/document/model/DocumentColour.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FileSeams.h"
-#include "app/document/wiring.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

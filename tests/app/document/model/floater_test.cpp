@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "app/document/document_wiring.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/wiring.h"
 #include "platform/cursor.h"
 #include "support/data_source_log.h"
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/document/document_wiring.h"
 #include "app/document/model/ImagePyramid.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
@@ -12,7 +13,6 @@
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/MarqueeOutline.h"
-#include "app/document/wiring.h"
 #include "rip/tile_test_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
+#include "app/document/document_wiring.h"
 #include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/wiring.h"
 #include "app/services/StringTables.h"
 
 #include <gtest/gtest.h>

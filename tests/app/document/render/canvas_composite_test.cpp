@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
@@ -19,7 +20,6 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/view_fixture.h"
-#include "app/document/wiring.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/Tiles.h"

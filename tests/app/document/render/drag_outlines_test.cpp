@@ -1,9 +1,9 @@
+#include "app/document/document_wiring.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/render/DragOutlines.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/view/EditArea.h"
-#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "app/document/document_wiring.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/render/CanvasComposite.h"
 #include "app/document/render/ViewRows.h"
 #include "app/document/view_fixture.h"
-#include "app/document/wiring.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
@@ -20,7 +21,6 @@
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/document/view_fixture.h"
-#include "app/document/wiring.h"
 #include "platform/surface.h"
 #include "rip/Tiles.h"
 #include "support/app_alerts.h"

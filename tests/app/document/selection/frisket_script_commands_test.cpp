@@ -9,6 +9,7 @@
 
 #include "BrushEngine/dabs/DabMethodTable.h"
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -23,7 +24,6 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
-#include "app/document/wiring.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextErrors.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/document/document_wiring.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
@@ -14,7 +15,6 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
-#include "app/document/wiring.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/endian.h"

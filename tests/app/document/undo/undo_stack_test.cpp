@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "app/document/commands/CommitCollapse.h"
+#include "app/document/document_wiring.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/undo_fixture.h"
-#include "app/document/wiring.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 
 using namespace bw::scriptcore;

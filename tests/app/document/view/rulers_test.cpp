@@ -1,10 +1,10 @@
 #include "app/document/view/Rulers.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/render/RulerTracking.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/view/ViewOverlays.h"
-#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 

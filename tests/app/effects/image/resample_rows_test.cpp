@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/brushes/VariantSaving.h"
-#include "app/effects/image/wiring.h"
+#include "app/effects/image/fximage_wiring.h"
 #include "platform/seams.h"
 
 namespace resample_rows_test {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/document/seams/FormatSeams.h"
+#include "app/formats/formats_wiring.h"
 #include "app/formats/pict/PictFiles.h"
-#include "app/formats/wiring.h"
 #include "platform/endian.h"
 
 namespace pict_clipboard_test {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/document/document_wiring.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/wiring.h"
 #include "app/formats/psd/PsdReader.h"
 #include "app/services/Status.h"
 #include "foundation/TVXiostream.h"

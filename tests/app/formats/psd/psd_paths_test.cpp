@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/document/document_wiring.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/Frisket.h"
-#include "app/document/wiring.h"
 #include "app/formats/psd/PsdPaths.h"
 #include "app/formats/psd/PsdReader.h"
 #include "foundation/TVXiostream.h"

@@ -6,6 +6,7 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
@@ -13,7 +14,6 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewOverlays.h"
-#include "app/document/wiring.h"
 #include "app/formats/psd/PsdBlendKeys.h"
 #include "app/formats/psd/PsdReader.h"
 #include "foundation/TVXiostream.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterGeometry.h"
@@ -21,7 +22,6 @@
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
-#include "app/document/wiring.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/OutputTarget.h"
 #include "app/formats/psd/PsdFormat.h"

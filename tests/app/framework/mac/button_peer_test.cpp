@@ -1,4 +1,4 @@
-#include "app/framework/mac/Button.h"
+#include "app/framework/mac/ButtonPeer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/CheckBox.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/CheckBoxPeer.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "peer_test_host.h"
 #include "platform/theme.h"
 

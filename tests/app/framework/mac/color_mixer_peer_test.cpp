@@ -1,6 +1,6 @@
 // The mixer peer: which pad pixels its view shows and how, where its pane
 // sits, and how the window's mouse and cursor events reach the pad.
-#include "app/framework/mac/ColorMixerControl.h"
+#include "app/framework/mac/ColorMixerControlPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/wiring.h"
-#include "app/framework/widgets/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 #include "peer_test_host.h"
 #include "platform/cg/context.h"
 #include "platform/cursor.h"

@@ -1,4 +1,4 @@
-#include "app/framework/mac/ColorWheel.h"
+#include "app/framework/mac/ColorWheelPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "peer_test_host.h"
 #include "platform/cg/context.h"
 

@@ -1,4 +1,4 @@
-#include "app/framework/mac/ComboBox.h"
+#include "app/framework/mac/ComboBoxPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/ListDataSource.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "app/services/StringTables.h"
 #include "peer_test_host.h"
 #include "platform/controls_popup.h"

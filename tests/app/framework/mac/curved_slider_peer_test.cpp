@@ -1,4 +1,4 @@
-#include "app/framework/mac/CurvedSlider.h"
+#include "app/framework/mac/CurvedSliderPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Label.h"
 #include "peer_test_host.h"

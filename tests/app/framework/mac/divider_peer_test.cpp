@@ -1,11 +1,11 @@
-#include "app/framework/mac/Divider.h"
+#include "app/framework/mac/DividerPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "peer_test_host.h"
 
 namespace peertest {

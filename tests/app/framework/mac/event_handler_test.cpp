@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/Container.h"
+#include "app/framework/mac/ContainerPeer.h"
 #include "app/framework/mac/MacObject.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "peer_test_host.h"
 #include "platform/cg/context.h"
 #include "platform/controls.h"

@@ -1,9 +1,9 @@
-#include "app/framework/mac/Flyout.h"
+#include "app/framework/mac/FlyoutPeer.h"
 
 #include <gtest/gtest.h>
 
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "peer_test_host.h"
 #include "platform/window_classes.h"
 

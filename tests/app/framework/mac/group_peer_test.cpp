@@ -1,12 +1,12 @@
-#include "app/framework/mac/Group.h"
+#include "app/framework/mac/GroupPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "app/framework/mac/CheckBox.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/CheckBoxPeer.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "peer_test_host.h"
 #include "platform/cg/context.h"
 

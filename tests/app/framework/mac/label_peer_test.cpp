@@ -1,4 +1,4 @@
-#include "app/framework/mac/Label.h"
+#include "app/framework/mac/LabelPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "peer_test_host.h"
 
 namespace peertest {

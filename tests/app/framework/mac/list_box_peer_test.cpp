@@ -1,4 +1,4 @@
-#include "app/framework/mac/ListBox.h"
+#include "app/framework/mac/ListBoxPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "app/databinding/EventResponder.h"
 #include "app/databinding/ListDataSource.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "peer_test_host.h"
 #include "platform/controls_databrowser.h"
 

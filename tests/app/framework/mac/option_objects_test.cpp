@@ -9,8 +9,8 @@
 #include "app/document/commands/EditCommands.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/wiring.h"
-#include "app/framework/wiring.h"
+#include "app/framework/framework_wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "tests/support/test_env.h"
 
 namespace {

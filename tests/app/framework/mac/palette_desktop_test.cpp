@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/Palette.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/PalettePeer.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "peer_test_host.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"

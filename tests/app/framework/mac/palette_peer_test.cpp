@@ -1,4 +1,4 @@
-#include "app/framework/mac/Palette.h"
+#include "app/framework/mac/PalettePeer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "peer_test_host.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/framework/mac/Button.h"
+#include "app/framework/mac/ButtonPeer.h"
 #include "app/framework/mac/RecentBrushBarPeer.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
@@ -15,7 +15,7 @@
 
 #include "app/brushes/BrushTransferRecord.h"
 #include "app/brushes/VariantComparison.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "peer_test_host.h"
 #include "platform/cursor.h"
 #include "platform/drag.h"

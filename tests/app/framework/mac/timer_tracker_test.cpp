@@ -5,7 +5,7 @@
 
 #include "app/framework/mac/MouseOverTracker.h"
 #include "app/framework/mac/Timer.h"
-#include "app/framework/mac/wiring.h"
+#include "app/framework/mac/macwidgets_wiring.h"
 #include "app/tools/Tool.h"
 #include "platform/clock.h"
 #include "platform/events.h"

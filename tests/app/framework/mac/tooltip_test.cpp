@@ -4,8 +4,8 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/TooltipControl.h"
-#include "app/framework/mac/Button.h"
-#include "app/framework/mac/Label.h"
+#include "app/framework/mac/ButtonPeer.h"
+#include "app/framework/mac/LabelPeer.h"
 #include "peer_test_host.h"
 #include "platform/clock.h"
 #include "platform/help.h"

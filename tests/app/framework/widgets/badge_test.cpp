@@ -11,7 +11,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/EventResponder.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/widgets/wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 #include "platform/cg/picture_codecs.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/databinding/DataSource.h"
-#include "app/framework/widgets/wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;

@@ -1,6 +1,6 @@
 // The colour set's swatches: how many, their colours, their places as the
 // set narrows and widens, and what a click writes.
-#include "app/framework/widgets/ColorSet.h"
+#include "app/framework/widgets/ColorSetWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/XmlNode.h"
 #include "app/framework/widgets/Button.h"
-#include "app/framework/widgets/wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 #include "platform/window.h"
 #include "rip/PackedColour.h"
 #include "widget_doubles.h"

@@ -8,10 +8,10 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
+#include "app/framework/framework_wiring.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Label.h"
-#include "app/framework/widgets/wiring.h"
-#include "app/framework/wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 #include "widget_doubles.h"

@@ -12,7 +12,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Button.h"
-#include "app/framework/widgets/wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 #include "widget_doubles.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;

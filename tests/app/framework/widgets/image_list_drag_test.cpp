@@ -15,7 +15,7 @@
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/DragDrop.h"
 #include "app/framework/widgets/ImageList.h"
-#include "app/framework/widgets/wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 #include "foundation/TVXStringUTF8.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;

@@ -16,7 +16,7 @@
 #include "app/framework/widgets/Badge.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Label.h"
-#include "app/framework/widgets/wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "widget_doubles.h"
 

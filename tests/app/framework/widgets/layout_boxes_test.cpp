@@ -12,7 +12,7 @@
 #include "app/framework/widgets/Divider.h"
 #include "app/framework/widgets/Group.h"
 #include "app/framework/widgets/GroupBox.h"
-#include "app/framework/widgets/wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 #include "platform/window.h"
 
 namespace fw = Quarn::Brushwerk::Framework;

@@ -12,7 +12,7 @@
 #include "app/framework/DisplayRects.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Button.h"
-#include "app/framework/widgets/wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 #include "platform/window.h"
 #include "tests/support/test_env.h"
 #include "widget_doubles.h"

@@ -14,9 +14,9 @@
 #include "app/databinding/SharedNames.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/XmlNode.h"
+#include "app/framework/framework_wiring.h"
 #include "app/framework/widgets/SliderValueTypes.h"
-#include "app/framework/widgets/wiring.h"
-#include "app/framework/wiring.h"
+#include "app/framework/widgets/widgets_wiring.h"
 #include "app/services/Alerts.h"
 #include "tests/support/test_env.h"
 

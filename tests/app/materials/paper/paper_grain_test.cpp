@@ -10,7 +10,7 @@
 #include "BrushEngine/dabs/DabServices.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/model/Picture.h"
-#include "app/materials/paper/wiring.h"
+#include "app/materials/paper/paper_wiring.h"
 #include "app/services/UpdateFlags.h"
 #include "platform/memory.h"
 

@@ -13,7 +13,7 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "app/materials/paper/PaperGrain.h"
-#include "app/materials/paper/wiring.h"
+#include "app/materials/paper/paper_wiring.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "foundation/VXResourceFiles.h"
 #include "support/test_env.h"

@@ -1,0 +1,12 @@
+// What the Brush Creator provides to the areas below it, installed in one
+// call. The start-up wiring root (app/shell/shell_wiring.h) calls it in layer
+// order.
+#pragma once
+
+// The brush engine's "a pen is being made for the current brush" reaches
+// the Brush Creator's controller.
+void install_brushcreator_services();
+
+// Puts the area's process-wide state back as it was at start (tests only):
+// the controller out of every bracket and without listeners.
+void reset_brushcreator_for_tests();

@@ -1,8 +1,0 @@
-// What the image formats area provides to the other areas, installed in one call.
-// The start-up wiring root (app/shell/wiring.h) calls it in layer order.
-#pragma once
-
-void install_formats_services();
-
-// Puts the area's process-wide state back as it was at start (tests only).
-void reset_formats_for_tests();
