@@ -22,7 +22,7 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/OutputTarget.h"
 #include "app/formats/jpeg/JpegCodec.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/EditCommands.h"
-#include "app/document/commands/LayerCreation.h"
-#include "app/document/commands/LayerScripts.h"
-#include "app/document/commands/ReferenceScripts.h"
+#include "app/document/layers/LayerCreation.h"
+#include "app/document/layers/LayerScripts.h"
+#include "app/document/layers/ReferenceScripts.h"
+#include "app/document/model/EditCommands.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecord.h"
 #include "app/scriptcore/ScriptRegistry.h"

@@ -17,7 +17,7 @@
 #include "app/brushes/VariantComparison.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/formats/LibraryItemDialog.h"

@@ -23,7 +23,7 @@
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantSaving.h"
 #include "app/brushes/VariantXml.h"
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/services/ApplicationDefaults.h"
 #include "platform/seams.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/colour/ColorSet.h"
-#include "app/document/commands/CommitCollapse.h"
-#include "app/document/commands/DynamicLayerConfirm.h"
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/layers/CommitCollapse.h"
+#include "app/document/layers/DynamicLayerConfirm.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"

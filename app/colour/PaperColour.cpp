@@ -9,7 +9,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/EventResponder.h"
 #include "app/databinding/SharedNames.h"
-#include "app/document/commands/LayerAttributes.h"
+#include "app/document/layers/LayerAttributes.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/menus/CanvasCommands.h"

@@ -1,25 +1,24 @@
 #include "app/document/document_wiring.h"
 
 #include "BrushEngine/EngineHost.h"
-#include "app/document/commands/DocumentScriptCommands.h"
-#include "app/document/commands/DynamicLayerConfirm.h"
-#include "app/document/commands/EditCommands.h"
-#include "app/document/commands/Flatten.h"
-#include "app/document/commands/LayerAttributes.h"
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/LayerCreation.h"
-#include "app/document/commands/LayerQueries.h"
-#include "app/document/commands/LayerStacking.h"
-#include "app/document/commands/LayerSwitches.h"
-#include "app/document/commands/ReferenceScripts.h"
-#include "app/document/commands/TransformHandles.h"
+#include "app/document/DocumentScriptCommands.h"
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/engine/EngineHostServices.h"
+#include "app/document/layers/DynamicLayerConfirm.h"
+#include "app/document/layers/Flatten.h"
+#include "app/document/layers/LayerAttributes.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerCreation.h"
+#include "app/document/layers/LayerQueries.h"
+#include "app/document/layers/LayerStacking.h"
+#include "app/document/layers/LayerSwitches.h"
+#include "app/document/layers/ReferenceScripts.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
@@ -162,7 +161,6 @@ void reset_document_for_tests() {
   reset_view_state_for_tests();
   reset_rulers_for_tests();
   reset_composition_grids_for_tests();
-  reset_transform_handles_for_tests();
   reset_tool_option_pane_for_tests();
   reset_edit_commands_for_tests();
   reset_dynamic_layer_confirm_for_tests();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/fileio/FileHelpers.h"
 #include "platform/forks.h"

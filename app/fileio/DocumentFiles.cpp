@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"

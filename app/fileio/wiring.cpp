@@ -1,6 +1,6 @@
 #include "app/fileio/fileio_wiring.h"
 
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/fileio/CloneCommands.h"

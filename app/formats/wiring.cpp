@@ -1,6 +1,6 @@
 #include "app/formats/formats_wiring.h"
 
-#include "app/document/commands/EditCommands.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/formats/DocumentSideData.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/document/commands/EditCommands.h"
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"

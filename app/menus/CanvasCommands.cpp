@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/document/commands/CanvasBinding.h"
-#include "app/document/commands/LayerAttributes.h"
+#include "app/document/layers/LayerAttributes.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"

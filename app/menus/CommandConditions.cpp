@@ -9,9 +9,9 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/SharedNames.h"
-#include "app/document/commands/EditCommands.h"
-#include "app/document/commands/LayerSwitches.h"
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/GroupQueries.h"

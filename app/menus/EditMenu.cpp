@@ -1,7 +1,7 @@
 #include "app/menus/EditMenu.h"
 
-#include "app/document/commands/EditCommands.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/undo/UndoEntry.h"

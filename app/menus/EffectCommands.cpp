@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditionTable.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "app/document/commands/EditCommands.h"
 #include "app/document/commands/GetInfo.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/FrameStack.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/fileio/CloneCommands.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/brushes/CurrentBrush.h"
-#include "app/document/commands/EmbeddedSource.h"
 #include "app/document/model/DocumentChanged.h"
+#include "app/document/model/EmbeddedSource.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/PluginHostSeams.h"

@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "app/document/commands/CommitCollapse.h"
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/LayerCreation.h"
-#include "app/document/commands/LayerStacking.h"
-#include "app/document/commands/LayerSwitches.h"
+#include "app/document/layers/CommitCollapse.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerCreation.h"
+#include "app/document/layers/LayerStacking.h"
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"

@@ -3,10 +3,10 @@
 #include <array>
 #include <utility>
 
-#include "app/document/commands/CanvasBinding.h"
-#include "app/document/commands/EditCommands.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"

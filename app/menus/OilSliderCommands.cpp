@@ -5,7 +5,7 @@
 
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/document/commands/LayerAttributes.h"
+#include "app/document/layers/LayerAttributes.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/scriptcore/ScriptCommandList.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "app/brushes/BrushControlMembers.h"
-#include "app/document/commands/LayerAttributes.h"
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/LayerCreation.h"
-#include "app/document/commands/ReferenceLayers.h"
+#include "app/document/layers/LayerAttributes.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerCreation.h"
+#include "app/document/layers/ReferenceLayers.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"

@@ -7,8 +7,8 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PendingUpdates.h"
-#include "app/document/commands/CanvasBinding.h"
-#include "app/document/commands/EmbeddedSource.h"
+#include "app/document/model/CanvasBinding.h"
+#include "app/document/model/EmbeddedSource.h"
 #include "app/document/model/Picture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"

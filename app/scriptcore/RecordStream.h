@@ -147,7 +147,7 @@ void WriteScriptField(const void* piece, int32_t count, int16_t kind);
 void record_simple_command(int16_t type);
 void record_command_flags(int16_t type, uint16_t flags);
 // The 16-bit parameter record {6, index, 10} is the document's
-// record_command_int16 (app/document/commands/LayerAttributes.h), which
+// record_command_int16 (app/document/layers/LayerAttributes.h), which
 // writes through WriteScriptField; there the name record_command_int32
 // means a plain record of a type, so the 32-bit parameter record is:
 void record_parameter_int32(int16_t parameter, int32_t value);

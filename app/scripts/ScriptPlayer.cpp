@@ -2,8 +2,8 @@
 
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "app/databinding/DataSource.h"
-#include "app/document/commands/EditCommands.h"
 #include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/FrameMapping.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"

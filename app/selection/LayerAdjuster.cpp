@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/document/commands/FloaterCopy.h"
-#include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/PointCompositing.h"
+#include "app/document/layers/FloaterCopy.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/DocumentCursor.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"

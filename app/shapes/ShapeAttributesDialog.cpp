@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <type_traits>
 
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UndoKinds.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "app/document/commands/FloaterCopy.h"
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/FloaterCopy.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/UpwardCalls.h"

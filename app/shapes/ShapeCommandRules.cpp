@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/view/ViewState.h"

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <vector>
 
-#include "app/document/commands/FloaterCopy.h"
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/ReferenceScripts.h"
+#include "app/document/layers/FloaterCopy.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/ReferenceScripts.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterGeometry.h"

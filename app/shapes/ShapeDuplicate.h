@@ -1,6 +1,6 @@
 // Duplicating shapes: "MenuShapes|Duplicate" (121) copies every selected
 // layer, puts each copy right after its source and moves it by the
-// program-wide duplicate transform (app/document/commands/ReferenceScripts.h)
+// program-wide duplicate transform (app/document/layers/ReferenceScripts.h)
 // about the centre of the source's bounds; the sources are deselected and
 // the last copy becomes current. Undoable (202) and recorded as
 // "duplicate_shapes" (ShapeEditScripts.h).

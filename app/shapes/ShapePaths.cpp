@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/LayerStacking.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerStacking.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"

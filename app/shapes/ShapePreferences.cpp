@@ -1,6 +1,6 @@
 #include "app/shapes/ShapePreferences.h"
 
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/menus/CommandConditions.h"
 #include "app/services/ResourceFileHelpers.h"

@@ -1,6 +1,6 @@
 #include "app/shapes/ShapePropertyBar.h"
 
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"

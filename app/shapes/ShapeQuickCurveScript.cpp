@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"

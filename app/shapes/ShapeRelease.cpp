@@ -1,6 +1,6 @@
 #include "app/shapes/ShapeRelease.h"
 
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"

@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "app/document/commands/Flatten.h"
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/Flatten.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"

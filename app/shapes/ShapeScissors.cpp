@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"

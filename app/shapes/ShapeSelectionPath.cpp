@@ -6,10 +6,10 @@
 #include <new>
 #include <unordered_set>
 
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/LayerPaths.h"
-#include "app/document/commands/LayerScripts.h"
-#include "app/document/commands/LayerStacking.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerPaths.h"
+#include "app/document/layers/LayerScripts.h"
+#include "app/document/layers/LayerStacking.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"

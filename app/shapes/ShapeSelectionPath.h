@@ -5,7 +5,7 @@
 // Every finished text ends in one "~" when its length before it is odd and
 // in two when it is even, so its length is always even; "~~" alone is the
 // empty selection. The four forms share one grammar with the layer paths of
-// app/document/commands/LayerPaths.h:
+// app/document/layers/LayerPaths.h:
 //   layer reference  "^", "@", or a tree "(" n ["*" tree] ... ")" naming one
 //                    layer ("*" marks an ancestor on the way)
 //   full path        a tree whose entries are an index, "*" when the layer

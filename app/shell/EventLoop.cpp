@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/render/MarqueeAnts.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"

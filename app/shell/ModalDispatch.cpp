@@ -1,7 +1,7 @@
 #include "app/shell/ModalDispatch.h"
 
-#include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/EditCommands.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/services/EffectPreview.h"
 #include "app/shell/EventLoop.h"

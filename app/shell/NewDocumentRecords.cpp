@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/scriptcore/ScriptCommandList.h"

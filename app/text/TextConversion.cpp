@@ -1,7 +1,7 @@
 #include "app/text/TextConversion.h"
 
-#include "app/document/commands/Flatten.h"
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/Flatten.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <utility>
 
-#include "app/document/commands/EditCommands.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Alerts.h"
 #include "app/text/FontCache.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <new>
 
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"

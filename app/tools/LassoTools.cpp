@@ -1,7 +1,7 @@
 #include "app/tools/LassoTools.h"
 
-#include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/selection/SelectionCommands.h"
 #include "app/selection/RectSelection.h"
 #include "app/tools/BrushToolSeams.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/tools/FillRegion.h"
 #include "platform/seams.h"

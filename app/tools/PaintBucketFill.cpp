@@ -8,7 +8,7 @@
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/TextureFetch.h"
-#include "app/document/commands/LayerSwitches.h"
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"

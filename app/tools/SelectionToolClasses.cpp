@@ -4,9 +4,9 @@
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
-#include "app/document/commands/EditCommands.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"

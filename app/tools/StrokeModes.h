@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerScripts.h"
 #include "platform/seams.h"
 
 namespace Quarn::Brushwerk::Tools {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/tools/StrokeInput.h"
 
 namespace Quarn::Brushwerk::Tools {

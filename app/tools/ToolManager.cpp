@@ -1,7 +1,7 @@
 #include "app/tools/ToolManager.h"
 
 #include "app/brushes/BrushControls.h"
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/view/ViewState.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/ScriptCommandList.h"

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "BrushEngine/dabs/WetPaint.h"
-#include "app/document/commands/CanvasBinding.h"
-#include "app/document/commands/CommitCollapse.h"
-#include "app/document/commands/DynamicLayerConfirm.h"
-#include "app/document/commands/Flatten.h"
+#include "app/document/layers/CommitCollapse.h"
+#include "app/document/layers/DynamicLayerConfirm.h"
+#include "app/document/layers/Flatten.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"

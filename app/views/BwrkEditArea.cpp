@@ -7,7 +7,7 @@
 
 #include "app/brushes/MethodPopups.h"
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/render/RulerDrawing.h"
 #include "app/document/selection/SelectionQueries.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/FrisketDisplay.h"

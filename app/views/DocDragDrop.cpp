@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/FloaterCopy.h"
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/FloaterCopy.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"

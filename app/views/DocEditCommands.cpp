@@ -4,10 +4,10 @@
 #include <array>
 #include <vector>
 
-#include "app/document/commands/EditCommands.h"
-#include "app/document/commands/LayerAttributes.h"
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerAttributes.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"

@@ -65,7 +65,7 @@ void draw_corner_brackets(BwrkEditArea& area, const QDRect& box);
 QDRect get_edit_area_rect(const BwrkEditArea& area);
 
 // The display switches of this file (the layer indicators are the layer
-// switches' own, app/document/commands/LayerSwitches.h).
+// switches' own, app/document/layers/LayerSwitches.h).
 // Selected shapes are marked even with the indicators off, while the shape
 // marquee is shown (app/shapes/ShapeMarquee.h).
 struct RedrawSwitches {

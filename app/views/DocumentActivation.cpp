@@ -1,7 +1,7 @@
 #include "app/views/DocumentActivation.h"
 
 #include "app/brushes/BrushDabPreview.h"
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/render/RulerDrawing.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/commands/LayerAttributes.h"
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/LayerSwitches.h"
+#include "app/document/layers/LayerAttributes.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/LayerSelection.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
 #include "app/fileio/DocumentFiles.h"

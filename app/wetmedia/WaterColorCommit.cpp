@@ -1,7 +1,7 @@
 #include "app/wetmedia/WaterColorCommit.h"
 
-#include "app/document/commands/FloaterCopy.h"
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/FloaterCopy.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/MaskChannels.h"

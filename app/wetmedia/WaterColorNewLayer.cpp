@@ -1,6 +1,6 @@
 #include "app/wetmedia/WaterColorNewLayer.h"
 
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"

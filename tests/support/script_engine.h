@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/brushes/BrushScriptCommands.h"
-#include "app/document/commands/DocumentScriptCommands.h"
+#include "app/document/DocumentScriptCommands.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/scripts_wiring.h"
 #include "app/tools/ToolScriptCommands.h"

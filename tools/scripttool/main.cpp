@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "app/brushes/BrushScriptCommands.h"
-#include "app/document/commands/DocumentScriptCommands.h"
+#include "app/document/DocumentScriptCommands.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scriptcore/SessionDataFile.h"

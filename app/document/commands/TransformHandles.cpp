@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/document/commands/CanvasBinding.h"
-#include "app/document/commands/ReferenceLayers.h"
-#include "app/document/commands/ReferenceScripts.h"
+#include "app/document/layers/ReferenceLayers.h"
+#include "app/document/layers/ReferenceScripts.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterKinds.h"

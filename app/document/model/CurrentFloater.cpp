@@ -1,8 +1,8 @@
 #include "app/document/model/CurrentFloater.h"
 
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/LayerCreation.h"
-#include "app/document/commands/LayerStacking.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerCreation.h"
+#include "app/document/layers/LayerStacking.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterKinds.h"

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "app/databinding/SharedNames.h"
-#include "app/document/commands/LayerAttributes.h"
+#include "app/document/layers/LayerAttributes.h"
 #include "platform/threads.h"
 #include "rip/Tiles.h"
 

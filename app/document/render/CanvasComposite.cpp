@@ -10,8 +10,8 @@
 #include <memory>
 #include <new>
 
-#include "app/document/commands/Flatten.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/layers/Flatten.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <new>
 
-#include "app/document/commands/EmbeddedSource.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/EmbeddedSource.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/ToolModes.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/commands/LayerCreation.h"
-#include "app/document/commands/LayerSwitches.h"
+#include "app/document/layers/LayerCreation.h"
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/CanvasBinding.h"
-#include "app/document/commands/FloaterCopy.h"
-#include "app/document/commands/LayerCreation.h"
-#include "app/document/commands/LayerScripts.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/WetDepthRows.h"
+#include "app/document/layers/FloaterCopy.h"
+#include "app/document/layers/LayerCreation.h"
+#include "app/document/layers/LayerScripts.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"

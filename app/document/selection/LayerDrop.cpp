@@ -4,11 +4,11 @@
 #include <new>
 #include <vector>
 
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/LayerCreation.h"
-#include "app/document/commands/LayerSwitches.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/WetDepthRows.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerCreation.h"
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"

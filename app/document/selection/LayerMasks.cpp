@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "app/document/commands/DynamicLayerConfirm.h"
+#include "app/document/layers/DynamicLayerConfirm.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"

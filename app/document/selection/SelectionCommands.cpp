@@ -9,10 +9,10 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
-#include "app/document/commands/EditCommands.h"
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"

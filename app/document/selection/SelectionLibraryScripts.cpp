@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/databinding/StringPreferences.h"
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"

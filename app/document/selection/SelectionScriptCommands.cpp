@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerScripts.h"
-#include "app/document/commands/LayerStacking.h"
+#include "app/document/layers/LayerScripts.h"
+#include "app/document/layers/LayerStacking.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"

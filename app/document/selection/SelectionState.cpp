@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BrushEngine/dabs/DabMethodTable.h"
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"

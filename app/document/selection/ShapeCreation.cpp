@@ -9,8 +9,8 @@
 #include <new>
 #include <string>
 
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentCursor.h"

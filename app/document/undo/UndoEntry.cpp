@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "app/document/commands/ReferenceLayers.h"
+#include "app/document/layers/ReferenceLayers.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/ReferenceLayers.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/ReferenceLayers.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"

@@ -5,10 +5,10 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
-#include "app/document/commands/CanvasBinding.h"
-#include "app/document/commands/EditCommands.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <new>
 
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentCursor.h"

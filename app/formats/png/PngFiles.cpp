@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/DocumentColour.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"

@@ -1,6 +1,6 @@
 #include "app/framework/mac/OptionObjects.h"
 
-#include "app/document/commands/EditCommands.h"
+#include "app/document/model/EditCommands.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/framework/ObjectFactory.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/CanvasMargin.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/fileio/DocumentWindows.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "BrushEngine/dabs/WetPaint.h"
-#include "app/document/commands/EditCommands.h"
 #include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/undo/UndoStack.h"

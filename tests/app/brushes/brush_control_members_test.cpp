@@ -20,7 +20,7 @@
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/brushes_wiring.h"
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/document/model/ToolModes.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "platform/endian.h"

@@ -24,7 +24,7 @@
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/brushes_wiring.h"
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/ViewState.h"

@@ -15,7 +15,7 @@
 #include "app/brushes/VariantComparison.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantXml.h"
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "brush_tree.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/colour/ColorSet.h"
-#include "app/document/commands/DynamicLayerConfirm.h"
+#include "app/document/layers/DynamicLayerConfirm.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"

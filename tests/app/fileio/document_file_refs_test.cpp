@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"

@@ -10,7 +10,7 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/NativeDocument.h"

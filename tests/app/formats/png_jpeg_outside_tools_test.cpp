@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ColourSeams.h"

@@ -10,7 +10,7 @@
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/brushes_wiring.h"
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/menus_wiring.h"
 #include "app/scriptcore/RecordStream.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/EditCommands.h"
-#include "app/document/commands/LayerSwitches.h"
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/view/ViewState.h"

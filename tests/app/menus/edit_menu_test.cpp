@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/document/commands/EditCommands.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/undo/UndoEntry.h"

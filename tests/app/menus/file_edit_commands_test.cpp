@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/document/commands/EditCommands.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/FrameStack.h"
 #include "app/document/model/Picture.h"
 #include "app/menus/CommandTable.h"

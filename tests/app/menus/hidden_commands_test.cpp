@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/EmbeddedSource.h"
+#include "app/document/model/EmbeddedSource.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UndoKinds.h"

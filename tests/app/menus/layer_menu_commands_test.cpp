@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/document/commands/LayerSwitches.h"
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketText.h"
 #include "app/document/selection/QzktBlock.h"

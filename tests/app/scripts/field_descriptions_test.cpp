@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/FieldDescriptions.h"
 #include "app/scripts/scripts_wiring.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
-#include "app/document/commands/LayerSwitches.h"
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/ColourRecords.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SeamTypes.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/ReferenceScripts.h"
+#include "app/document/layers/ReferenceScripts.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/LayerTransform.h"
 #include "app/document/tree_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/EditCommands.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/selection/selection_fixture.h"

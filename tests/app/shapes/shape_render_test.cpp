@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/Frisket.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerScripts.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/selection_fixture.h"

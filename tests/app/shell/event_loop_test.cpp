@@ -12,7 +12,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/Formatters.h"
 #include "app/databinding/PaletteServices.h"
-#include "app/document/commands/EditCommands.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/render/ViewDraw.h"
 #include "app/document/view/ViewState.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/commands/CanvasBinding.h"
-#include "app/document/commands/EmbeddedSource.h"
+#include "app/document/model/CanvasBinding.h"
+#include "app/document/model/EmbeddedSource.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ImageEffectSeams.h"

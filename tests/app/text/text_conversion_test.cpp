@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/CommitCollapse.h"
+#include "app/document/layers/CommitCollapse.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/seams/ScriptSeams.h"

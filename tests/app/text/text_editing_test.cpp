@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/EditCommands.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/undo/UndoStack.h"

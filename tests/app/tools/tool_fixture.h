@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ViewSeams.h"

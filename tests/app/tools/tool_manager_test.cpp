@@ -353,7 +353,7 @@ TEST(DocEventContextTest, PointerEventsGiveMaskedModifiersAndViewPositions) {
 
 }  // namespace
 
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/tool_fixture.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/Floater.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "tool_fixture.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "BrushEngine/dabs/WetPaint.h"
-#include "app/document/commands/DynamicLayerConfirm.h"
+#include "app/document/layers/DynamicLayerConfirm.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterGeometry.h"

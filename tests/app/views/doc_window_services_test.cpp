@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/document/commands/CanvasBinding.h"
-#include "app/document/commands/EditCommands.h"
-#include "app/document/commands/EmbeddedSource.h"
 #include "app/document/commands/GetInfo.h"
+#include "app/document/model/CanvasBinding.h"
+#include "app/document/model/EditCommands.h"
+#include "app/document/model/EmbeddedSource.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/DocumentWindows.h"

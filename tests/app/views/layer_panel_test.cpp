@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/commands/LayerAttributes.h"
-#include "app/document/commands/LayerControls.h"
+#include "app/document/layers/LayerAttributes.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/DocumentFiles.h"

@@ -9,7 +9,7 @@
 
 #include "BrushEngine/engine_host_fixture.h"
 #include "BrushEngine/merge/WetLookupTables.h"
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/picture_fixture.h"

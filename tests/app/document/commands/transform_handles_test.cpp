@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "app/document/commands/ReferenceLayers.h"
-#include "app/document/commands/ReferenceScripts.h"
+#include "app/document/layers/ReferenceLayers.h"
+#include "app/document/layers/ReferenceScripts.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/picture_fixture.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerControls.h"
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/LayerStacking.h"
+#include "app/document/layers/LayerStacking.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/LayerListRows.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/commands/LayerStacking.h"
-#include "app/document/commands/LayerSwitches.h"
+#include "app/document/layers/LayerStacking.h"
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ScriptSeams.h"

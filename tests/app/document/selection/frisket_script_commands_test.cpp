@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "BrushEngine/dabs/DabMethodTable.h"
-#include "app/document/commands/LayerScripts.h"
 #include "app/document/document_wiring.h"
+#include "app/document/layers/LayerScripts.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"

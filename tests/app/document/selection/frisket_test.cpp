@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/document/commands/CommitCollapse.h"
+#include "app/document/layers/CommitCollapse.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/FrisketGeometry.h"

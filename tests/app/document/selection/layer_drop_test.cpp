@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/document/commands/LayerCreation.h"
-#include "app/document/commands/LayerStacking.h"
-#include "app/document/commands/LayerSwitches.h"
+#include "app/document/layers/LayerCreation.h"
+#include "app/document/layers/LayerStacking.h"
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/document/commands/DynamicLayerConfirm.h"
-#include "app/document/commands/LayerStacking.h"
+#include "app/document/layers/DynamicLayerConfirm.h"
+#include "app/document/layers/LayerStacking.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/ChannelCopies.h"
 #include "app/document/selection/ChannelDisplay.h"

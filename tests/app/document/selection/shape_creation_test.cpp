@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/document/commands/LayerCreation.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"

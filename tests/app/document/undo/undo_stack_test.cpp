@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "app/document/commands/CommitCollapse.h"
 #include "app/document/document_wiring.h"
+#include "app/document/layers/CommitCollapse.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"

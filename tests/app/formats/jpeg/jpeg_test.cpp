@@ -10,8 +10,8 @@
 
 #include <jpeglib.h>
 
-#include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/OutputTarget.h"

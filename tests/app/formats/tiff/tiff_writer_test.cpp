@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/commands/EditCommands.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SeamTypes.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/databinding/DataSource.h"
-#include "app/document/commands/EditCommands.h"
+#include "app/document/model/EditCommands.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/framework_wiring.h"

@@ -1,0 +1,316 @@
+#include "app/document/DocumentScriptCommands.h"
+
+#include <string>
+#include <vector>
+
+#include "app/document/layers/LayerCreation.h"
+#include "app/document/layers/LayerScripts.h"
+#include "app/document/layers/ReferenceScripts.h"
+#include "app/document/model/EditCommands.h"
+#include "app/document/selection/SelectionScriptCommands.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptCommandList.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "platform/endian.h"
+
+using namespace bw::scriptcore;
+
+namespace {
+
+// A line fails with its reader's error code; kNone passes.
+bool fail_line(ScriptLineContext* c, ScriptTextError e) {
+  if (e == ScriptTextError::kNone) return true;
+  c->error = static_cast<int16_t>(e);
+  return false;
+}
+
+int16_t record_type(const uint8_t* bytes) {
+  return static_cast<int16_t>(bw::platform::LoadBE16(bytes));
+}
+
+// --- the layer family ---
+
+constexpr ScriptCommandDecl kLayerCommands[] = {
+    script_command(kRecordMaskMode),
+    script_command(kRecordGroupItems),
+    script_command(kRecordDropAndSelect),
+    script_command(kRecordDropAll),
+    script_command(kRecordFloaterTopBottom),
+    script_command(kRecordFloaterUpDown),
+    script_command(kRecordRestoreFrisket),
+    script_command(kRecordTrim),
+    script_command(kRecordCollapse),
+    script_command(kRecordOpacity),
+    script_command(kRecordFeather),
+    script_command(kRecordSelectFloater),
+    script_command(kRecordNameAndOptions),
+    script_command(kRecordOpenCloseGroup),
+    parameter_command(65),
+    parameter_command(66),
+    parameter_command(74),
+    script_command(kRecordStrokeWidth),
+    script_command(kRecordShapeFill),
+    script_command(kRecordFloaterMove),
+    script_command(kRecordFloaterListAttributes),
+    parameter_command(126),
+    parameter_command(127),
+    parameter_command(128),
+    parameter_command(129),
+    script_command(kRecordLiquidInkOptions),
+};
+
+bool parse_layer(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  NextScriptLine next = line->next_line;
+  if (!next) next = [](std::string*) { return false; };
+  return fail_line(line, parse_layer_script_line(line->line, next, record));
+}
+bool describe_layer(const uint8_t* bytes, size_t size, int32_t start) {
+  list_layer_script_record(bytes, size, start);
+  return true;
+}
+bool play_layer(const uint8_t* bytes, size_t size, const ScriptPlayback& playback) {
+  play_layer_script_record(bytes, size, LayerScriptPlayback{playback.version});
+  return true;
+}
+
+// --- the Edit commands ---
+
+// Every Edit command but paste is its name alone; paste may carry a
+// position, which its own line reader takes.
+constexpr ScriptCommandDecl kEditNameCommands[] = {
+    script_command(kRecordCut),
+    script_command(kRecordCopy),
+    script_command(kRecordPasteIntoNewPicture),
+    script_command(kRecordClear),
+};
+constexpr ScriptCommandDecl kPasteCommands[] = {
+    script_command(kRecordPaste),
+};
+// Copy Merged has no place of its own in the older table: it comes last.
+
+bool parse_edit(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  EditRecord r;
+  if (!fail_line(line, parse_edit_line(line->line, &r))) return false;
+  *record = encode_edit_record(r);
+  return true;
+}
+bool print_edit(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  EditRecord r;
+  if (!decode_edit_record(bytes, size, &r)) return false;
+  lines->push_back(print_edit_record(r));
+  return true;
+}
+bool describe_edit(const uint8_t* bytes, size_t size, int32_t start) {
+  list_edit_record(bytes, size, start);
+  return true;
+}
+// A record the decoder refuses is passed over.
+bool play_edit(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  EditRecord r;
+  if (decode_edit_record(bytes, size, &r)) play_edit_record(r);
+  return true;
+}
+
+// --- layer creation, reference layers, undo and redo ---
+// Their records have no labelled fields; a record a decoder refuses is
+// passed over in playback and stops an export.
+
+bool no_fields(const uint8_t*, size_t, int32_t) {
+  return true;
+}
+
+constexpr ScriptCommandDecl kCreateFloaterCommands[] = {
+    script_command(kRecordCreateFloater),
+};
+bool parse_create_floater(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  CreateFloaterRecord r;
+  if (!fail_line(line, parse_create_floater_line(line->line, &r))) return false;
+  record->assign(kCreateFloaterRecordBytes, 0);
+  encode_create_floater(r, record->data());
+  return true;
+}
+bool print_create_floater_record(const uint8_t* bytes, size_t size,
+                                 std::vector<std::string>* lines) {
+  CreateFloaterRecord r;
+  if (!decode_create_floater(bytes, size, &r)) return false;
+  lines->push_back(print_create_floater(r));
+  return true;
+}
+bool play_create_floater_record(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  CreateFloaterRecord r;
+  if (decode_create_floater(bytes, size, &r)) play_create_floater(r);
+  return true;
+}
+
+// Converting to a layer and the transform's steps are their names alone.
+constexpr ScriptCommandDecl kConvertToFloaterCommands[] = {
+    script_command(kRecordConvertToFloater),
+};
+bool play_convert_to_floater_record(const uint8_t*, size_t, const ScriptPlayback&) {
+  play_convert_to_floater();
+  return true;
+}
+
+constexpr ScriptCommandDecl kTransformStepCommands[] = {
+    script_command(kRecordFreeTransform),
+    script_command(kRecordCommitTransform),
+};
+bool play_transform_step(const uint8_t* bytes, size_t, const ScriptPlayback&) {
+  if (record_type(bytes) == kRecordFreeTransform)
+    play_free_transform();
+  else
+    play_commit_transform();
+  return true;
+}
+
+// The line and the continuation lines after it; false (the script ended)
+// when the script ends first.
+bool with_continuations(ScriptLineContext* c, size_t count, std::vector<std::string>* lines) {
+  lines->assign(1, c->line);
+  while (lines->size() < count) {
+    std::string next;
+    if (!c->next_line || !c->next_line(&next)) {
+      c->error = static_cast<int16_t>(ScriptTextError::kScriptEnded);
+      return false;
+    }
+    lines->push_back(next);
+  }
+  return true;
+}
+
+constexpr ScriptCommandDecl kSetTransformCommands[] = {
+    script_command(kRecordSetTransform),
+};
+bool parse_set_transform_lines(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  std::vector<std::string> lines;
+  if (!with_continuations(line, 3, &lines)) return false;
+  SetTransformRecord r;
+  if (!fail_line(line, parse_set_transform(lines, &r))) return false;
+  *record = encode_set_transform(r);
+  return true;
+}
+bool print_set_transform_record(const uint8_t* bytes, size_t size,
+                                std::vector<std::string>* lines) {
+  SetTransformRecord r;
+  if (!decode_set_transform(bytes, size, &r)) return false;
+  lines->push_back(print_set_transform(r));
+  return true;
+}
+bool play_set_transform_record(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  SetTransformRecord r;
+  if (decode_set_transform(bytes, size, &r)) play_set_transform(r);
+  return true;
+}
+
+constexpr ScriptCommandDecl kPlaceCommands[] = {
+    script_command(kRecordPlace),
+};
+bool parse_place_lines(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  std::vector<std::string> lines;
+  if (!with_continuations(line, 3, &lines)) return false;
+  PlaceRecord r;
+  if (!fail_line(line, parse_place(lines, &r))) return false;
+  *record = encode_place(r);
+  return true;
+}
+bool print_place_record(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  PlaceRecord r;
+  if (!decode_place(bytes, size, &r)) return false;
+  lines->push_back(print_place(r));
+  return true;
+}
+bool play_place_record(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  PlaceRecord r;
+  if (decode_place(bytes, size, &r)) play_place(r);
+  return true;
+}
+
+constexpr ScriptCommandDecl kDuplicateTransformCommands[] = {
+    script_command(kRecordSetDuplicateTransform),
+};
+bool parse_duplicate_transform(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  DuplicateTransformRecord r;
+  if (!fail_line(line, parse_set_duplicate_transform(line->line, &r))) return false;
+  *record = encode_set_duplicate_transform(r);
+  return true;
+}
+bool print_duplicate_transform(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  DuplicateTransformRecord r;
+  if (!decode_set_duplicate_transform(bytes, size, &r) || !duplicate_transform_printable(r))
+    return false;
+  lines->push_back(print_set_duplicate_transform(r));
+  return true;
+}
+bool play_duplicate_transform(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  DuplicateTransformRecord r;
+  if (decode_set_duplicate_transform(bytes, size, &r)) play_set_duplicate_transform(r);
+  return true;
+}
+
+constexpr ScriptCommandDecl kUndoCommands[] = {
+    script_command(kRecordTypeUndo),
+    script_command(kRecordTypeRedo),
+};
+// Nothing, not even a blank, may follow the word.
+bool parse_undo_line(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  if (!parse_undo_command_line(line->line.c_str() + line->cursor)) {
+    line->error = static_cast<int16_t>(ScriptTextError::kTextLeft);
+    return false;
+  }
+  const bool undo = line->line.compare(0, line->cursor, "undo") == 0;
+  *record = encode_simple_reference_record(undo ? kRecordTypeUndo : kRecordTypeRedo);
+  return true;
+}
+bool print_undo(const uint8_t* bytes, size_t, std::vector<std::string>* lines) {
+  lines->push_back(undo_command_text(record_type(bytes)));
+  return true;
+}
+bool play_undo(const uint8_t* bytes, size_t, const ScriptPlayback&) {
+  if (record_type(bytes) == kRecordTypeUndo)
+    play_undo_record();
+  else
+    play_redo_record();
+  return true;
+}
+
+}  // namespace
+
+void register_document_script_commands() {
+  register_selection_script_commands();
+  register_script_commands(kLayerCommands, {.parse = &parse_layer,
+                                            .print = &print_layer_script_record,
+                                            .describe = &describe_layer,
+                                            .play = &play_layer});
+  const ScriptCommandEntries edit{
+      .parse = &parse_edit, .print = &print_edit, .describe = &describe_edit, .play = &play_edit};
+  register_script_commands(kPasteCommands, edit);
+  register_script_commands(kEditNameCommands, {.play = &play_edit});
+  ScriptCommandDecl copy_merged{.name = "copy_merged",
+                                .type = kRecordCopyMerged,
+                                .flags = edit_record_requirements(kRecordCopyMerged)};
+  copy_merged.entries = {.play = &play_edit};
+  register_script_command_decl(copy_merged);
+  register_script_commands(kCreateFloaterCommands, {.parse = &parse_create_floater,
+                                                    .print = &print_create_floater_record,
+                                                    .describe = &no_fields,
+                                                    .play = &play_create_floater_record});
+  register_script_commands(kConvertToFloaterCommands, {.play = &play_convert_to_floater_record});
+  register_script_commands(kTransformStepCommands, {.play = &play_transform_step});
+  register_script_commands(kSetTransformCommands, {.parse = &parse_set_transform_lines,
+                                                   .print = &print_set_transform_record,
+                                                   .describe = &no_fields,
+                                                   .play = &play_set_transform_record});
+  register_script_commands(kPlaceCommands, {.parse = &parse_place_lines,
+                                            .print = &print_place_record,
+                                            .describe = &no_fields,
+                                            .play = &play_place_record});
+  register_script_commands(kDuplicateTransformCommands, {.parse = &parse_duplicate_transform,
+                                                         .print = &print_duplicate_transform,
+                                                         .describe = &no_fields,
+                                                         .play = &play_duplicate_transform});
+  register_script_commands(kUndoCommands, {.parse = &parse_undo_line,
+                                           .print = &print_undo,
+                                           .describe = &no_fields,
+                                           .play = &play_undo});
+}

@@ -1,0 +1,527 @@
+#include "app/document/layers/ReferenceScripts.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "app/document/layers/LayerScripts.h"
+#include "app/document/layers/ReferenceLayers.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/FileSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptTextReaders.h"
+#include "foundation/FixedPoint.h"
+#include "platform/endian.h"
+
+using namespace bw::scriptcore;
+
+namespace {
+
+// Duplicate starts by moving each copy 100 pixels right and down.
+layer_transform starting_duplicate_transform() {
+  layer_transform t = identity_transform(0, 0);
+  t.words[kDestX] = t.words[kDestY] = 100 << 16;
+  return t;
+}
+
+layer_transform& duplicate_storage() {
+  static layer_transform t = starting_duplicate_transform();
+  return t;
+}
+
+// --- Big-endian writing and reading ---
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::LoadBEDouble;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+using bw::platform::StoreBEDouble;
+
+void put_double(std::vector<uint8_t>& v, double d) {
+  uint8_t b[8];
+  StoreBEDouble(b, d);
+  v.insert(v.end(), b, b + 8);
+}
+int16_t get16(const uint8_t* p) {
+  return static_cast<int16_t>(LoadBE16(p));
+}
+int32_t get32(const uint8_t* p) {
+  return static_cast<int32_t>(LoadBE32(p));
+}
+double get_double(const uint8_t* p) {
+  return LoadBEDouble(p);
+}
+
+std::vector<uint8_t> header(int16_t type, int32_t length) {
+  // Sized once and filled: growing an empty vector by inserts makes g++ 12
+  // warn (-Wstringop-overflow) about a grow path it cannot rule out.
+  std::vector<uint8_t> v(kRecordHeaderBytes);
+  StoreBE16(v.data(), static_cast<uint16_t>(type));
+  StoreBE16(v.data() + 2, 0);
+  StoreBE32(v.data() + 4, static_cast<uint32_t>(length));
+  return v;
+}
+
+bool check_header(const uint8_t* bytes, size_t size, int16_t type, size_t* length) {
+  if (bytes == nullptr || size < kRecordHeaderBytes || get16(bytes) != type) return false;
+  const int32_t declared = get32(bytes + 4);
+  if (declared < static_cast<int32_t>(kRecordHeaderBytes) || static_cast<size_t>(declared) > size)
+    return false;
+  *length = static_cast<size_t>(declared);
+  return true;
+}
+
+// Hands the encoded record to the current recording: the header in
+// machine order (kind 6), then the payload as stored.
+void write_record(const std::vector<uint8_t>& rec) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr || rec.size() < kRecordHeaderBytes) return;
+  write_script_record_header(get16(rec.data()), get16(rec.data() + 2), get32(rec.data() + 4));
+  if (rec.size() > kRecordHeaderBytes)
+    write(rec.data() + kRecordHeaderBytes, static_cast<int32_t>(rec.size() - kRecordHeaderBytes),
+          0);
+}
+
+// --- Text ---
+std::vector<std::string> split(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      cur.push_back(c);
+    } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+struct Reader {
+  std::vector<std::string> tokens;
+  size_t at = 0;
+  ScriptLineError error = ScriptLineError::kNone;
+
+  bool word(const char* w, ScriptLineError missing = ScriptLineError::kLineEndedEarly) {
+    if (error != ScriptLineError::kNone) return false;
+    if (at >= tokens.size()) {
+      error = missing;
+      return false;
+    }
+    if (tokens[at] != w) {
+      error = ScriptLineError::kWrongKeyword;
+      return false;
+    }
+    ++at;
+    return true;
+  }
+  bool number(double* out) {
+    if (error != ScriptLineError::kNone) return false;
+    if (at >= tokens.size()) {
+      error = ScriptLineError::kLineEndedEarly;
+      return false;
+    }
+    const std::string& t = tokens[at];
+    const char* first = t.data();
+    if (!t.empty() && t[0] == '+') ++first;
+    double v = 0;
+    auto [p, ec] = std::from_chars(first, t.data() + t.size(), v);
+    if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) {
+      error = ScriptLineError::kNotANumber;
+      return false;
+    }
+    ++at;
+    *out = v;
+    return true;
+  }
+  // A real clamped to [lo, hi] (lo > hi: unbounded), as 16.16.
+  bool fixed(const char* key, int32_t* out, double lo = 1, double hi = 0) {
+    double v;
+    if (!word(key) || !number(&v)) return false;
+    if (lo <= hi) v = std::fmin(std::fmax(v, lo), hi);
+    // To the nearest 16.16 value, halves upwards, on both sides of zero: a
+    // word printed with five decimals reads back to itself.
+    const double f = std::floor(v * 65536.0 + 0.5);
+    if (f < -2147483648.0 || f > 2147483647.0) {
+      error = ScriptLineError::kNotANumber;
+      return false;
+    }
+    *out = static_cast<int32_t>(f);
+    return true;
+  }
+  bool real(const char* key, double* out, double lo = 1, double hi = 0) {
+    double v;
+    if (!word(key) || !number(&v)) return false;
+    if (lo <= hi) v = std::fmin(std::fmax(v, lo), hi);
+    *out = v;
+    return true;
+  }
+  bool short_arg(const char* key, int16_t* out, int lo = 1, int hi = 0) {
+    double v;
+    if (!word(key) || !number(&v)) return false;
+    if (v != std::trunc(v) || v < -32768 || v > 32767) {
+      error = ScriptLineError::kNotANumber;
+      return false;
+    }
+    int i = static_cast<int>(v);
+    if (lo <= hi) i = i < lo ? lo : (i > hi ? hi : i);
+    *out = static_cast<int16_t>(i);
+    return true;
+  }
+  bool end() {
+    if (error != ScriptLineError::kNone) return false;
+    if (at != tokens.size()) {
+      error = ScriptLineError::kTextLeft;
+      return false;
+    }
+    return true;
+  }
+};
+
+std::string fmt(const char* f, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, f, v);
+  return buf;
+}
+
+// A double in the format `f` when that text reads back to the same value,
+// else the shortest text that does.
+std::string exact(const char* f, double v) {
+  std::string t = fmt(f, v);
+  const size_t start = t.find_first_not_of(' ');
+  double back = 0;
+  auto [end, ec] = std::from_chars(t.data() + start, t.data() + t.size(), back);
+  if (ec == std::errc() && end == t.data() + t.size() && back == v &&
+      std::signbit(back) == std::signbit(v))
+    return t;
+  char buf[64];
+  auto [last, ec2] = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, last);
+}
+
+// A 16.16 value in the format `f` when that text reads back to it, else
+// with five decimals (always enough).
+std::string exact_fixed(const char* f, int32_t v) {
+  const std::string t = fmt(f, v / 65536.0);
+  const size_t start = t.find_first_not_of(' ');
+  double back = 0;
+  auto [end, ec] = std::from_chars(t.data() + start, t.data() + t.size(), back);
+  if (ec == std::errc() && std::floor(back * 65536.0 + 0.5) == double(v)) return t;
+  return fmt("%.5f", v / 65536.0);
+}
+
+// The twelve words of a transform over three lines of six, four and four
+// values after the line's own leading keys.
+void print_words(std::ostringstream& os, const layer_transform& t, int first, int count) {
+  for (int i = first; i < first + count; ++i)
+    os << ' ' << kLayerTransformWordNames[i] << ' ' << fmt("%8.5f", t.words[i] / 65536.0);
+}
+
+bool read_words(Reader& r, layer_transform* t, int first, int count) {
+  for (int i = first; i < first + count; ++i)
+    if (!r.fixed(kLayerTransformWordNames[i], &t->words[i])) return false;
+  return true;
+}
+
+void put_transform(std::vector<uint8_t>& v, const layer_transform& t) {
+  for (int32_t w : t.words) append_record_int32(&v, w);
+}
+void get_transform(const uint8_t* p, layer_transform* t) {
+  for (int i = 0; i < 12; ++i) t->words[i] = get32(p + 4 * i);
+}
+
+// Degrees within +-360 (the callers check) to 16.16 radians, by way of
+// 16.16 half-turns as the recorder rounds them.
+int32_t degrees_to_fixed_radians(double deg) {
+  const double a = truncating_float_to_fixed(deg / 180.0);
+  return static_cast<int32_t>(std::trunc(a * kPiFixed / 65536.0));
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_simple_reference_record(int16_t type) {
+  return header(type, 8);
+}
+
+std::vector<uint8_t> encode_set_transform(const SetTransformRecord& r) {
+  std::vector<uint8_t> v = header(kRecordSetTransform, int32_t(kSetTransformRecordBytes));
+  append_record_int16(&v, r.retain_mask);
+  append_record_int16(&v, r.interpolation);
+  put_transform(v, r.transform);
+  return v;
+}
+
+bool decode_set_transform(const uint8_t* bytes, size_t size, SetTransformRecord* out) {
+  size_t length = 0;
+  // The record has one size; any other declared length is a damaged record.
+  if (!check_header(bytes, size, kRecordSetTransform, &length) ||
+      length != kSetTransformRecordBytes)
+    return false;
+  out->retain_mask = get16(bytes + 8);
+  out->interpolation = get16(bytes + 10);
+  get_transform(bytes + 12, &out->transform);
+  return true;
+}
+
+std::vector<uint8_t> encode_place(const PlaceRecord& r) {
+  std::string path = r.path.substr(0, 255);
+  for (char& c : path)
+    if (c == '/') c = ':';
+  const size_t str_bytes = 1 + path.size() + ((1 + path.size()) % 2);
+  std::vector<uint8_t> v = header(kRecordPlace, int32_t(60 + str_bytes));
+  append_record_int16(&v, r.retain_mask);
+  append_record_int16(&v, r.pyramid);
+  put_transform(v, r.transform);
+  append_record_counted(&v, path);
+  return v;
+}
+
+bool decode_place(const uint8_t* bytes, size_t size, PlaceRecord* out) {
+  size_t length = 0;
+  if (!check_header(bytes, size, kRecordPlace, &length) || length < 61) return false;
+  const size_t n = bytes[60];
+  if (61 + n > length) return false;
+  out->retain_mask = get16(bytes + 8);
+  out->pyramid = get16(bytes + 10);
+  get_transform(bytes + 12, &out->transform);
+  out->path.assign(reinterpret_cast<const char*>(bytes + 61), n);
+  for (char& c : out->path)
+    if (c == ':') c = '/';
+  return true;
+}
+
+std::vector<uint8_t> encode_set_duplicate_transform(const DuplicateTransformRecord& r) {
+  std::vector<uint8_t> v =
+      header(kRecordSetDuplicateTransform, int32_t(kSetDuplicateTransformRecordBytes));
+  put_double(v, r.h_offset);
+  put_double(v, r.v_offset);
+  append_record_int32(&v, r.h_scale);
+  append_record_int32(&v, r.v_scale);
+  put_double(v, r.slant);
+  put_double(v, r.angle);
+  return v;
+}
+
+bool decode_set_duplicate_transform(const uint8_t* bytes, size_t size,
+                                    DuplicateTransformRecord* out) {
+  // Older recordings declare 64 bytes for this record; only the 48 it holds
+  // are read.
+  if (bytes == nullptr || size < kSetDuplicateTransformRecordBytes ||
+      get16(bytes) != kRecordSetDuplicateTransform)
+    return false;
+  const int32_t declared = get32(bytes + 4);
+  if (declared != 48 && declared != 64) return false;
+  out->h_offset = get_double(bytes + 8);
+  out->v_offset = get_double(bytes + 16);
+  out->h_scale = get32(bytes + 24);
+  out->v_scale = get32(bytes + 28);
+  out->slant = get_double(bytes + 32);
+  out->angle = get_double(bytes + 40);
+  return true;
+}
+
+std::string print_set_transform(const SetTransformRecord& r) {
+  std::ostringstream os;
+  os << "set_transform retain_mask " << r.retain_mask << " interpolation " << r.interpolation;
+  print_words(os, r.transform, 0, 4);
+  os << "\nsettransform2";
+  print_words(os, r.transform, 4, 4);
+  os << "\nsettransform3";
+  print_words(os, r.transform, 8, 4);
+  os << "\n";
+  return os.str();
+}
+
+ScriptLineError parse_set_transform(const std::vector<std::string>& lines,
+                                    SetTransformRecord* out) {
+  static const char* const kWords[3] = {"set_transform", "settransform2", "settransform3"};
+  SetTransformRecord r;
+  for (int i = 0; i < 3; ++i) {
+    if (static_cast<size_t>(i) >= lines.size()) return ScriptLineError::kLineEndedEarly;
+    Reader rd{split(lines[static_cast<size_t>(i)])};
+    rd.word(kWords[i]);
+    if (i == 0) {
+      rd.short_arg("retain_mask", &r.retain_mask, 0, 1);
+      rd.short_arg("interpolation", &r.interpolation);
+    }
+    read_words(rd, &r.transform, 4 * i, 4);
+    if (!rd.end()) return rd.error;
+  }
+  *out = r;
+  return ScriptLineError::kNone;
+}
+
+std::string print_place(const PlaceRecord& r) {
+  std::ostringstream os;
+  os << "place " << quote_script_string(r.path) << " retain_mask " << r.retain_mask << " pyramid "
+     << r.pyramid;
+  print_words(os, r.transform, 0, 4);
+  os << "\nplace2";
+  print_words(os, r.transform, 4, 4);
+  os << "\nplace3";
+  print_words(os, r.transform, 8, 4);
+  os << "\n";
+  return os.str();
+}
+
+ScriptLineError parse_place(const std::vector<std::string>& lines, PlaceRecord* out) {
+  static const char* const kWords[3] = {"place", "place2", "place3"};
+  PlaceRecord r;
+  for (int i = 0; i < 3; ++i) {
+    if (static_cast<size_t>(i) >= lines.size()) return ScriptLineError::kLineEndedEarly;
+    Reader rd{split(lines[static_cast<size_t>(i)])};
+    rd.word(kWords[i]);
+    if (i == 0 && rd.error == ScriptLineError::kNone) {
+      if (rd.at >= rd.tokens.size()) return ScriptLineError::kLineEndedEarly;
+      const std::string& q = rd.tokens[rd.at];
+      if (q.size() < 2 || q.front() != '"' || q.back() != '"') return ScriptLineError::kNotANumber;
+      r.path.clear();
+      for (size_t k = 1; k + 1 < q.size(); ++k) {
+        r.path.push_back(q[k]);
+        if (q[k] == '"' && q[k + 1] == '"' && k + 2 < q.size()) ++k;
+      }
+      ++rd.at;
+      rd.short_arg("retain_mask", &r.retain_mask, 0, 1);
+      rd.short_arg("pyramid", &r.pyramid);
+    }
+    read_words(rd, &r.transform, 4 * i, 4);
+    if (!rd.end()) return rd.error;
+  }
+  *out = r;
+  return ScriptLineError::kNone;
+}
+
+std::string print_set_duplicate_transform(const DuplicateTransformRecord& r) {
+  // Two decimals (three for the scales) unless more are needed to read back
+  // the same value.
+  return "set_duplicate_transform h_offset " + exact("%4.2f", r.h_offset) + " v_offset " +
+         exact("%4.2f", r.v_offset) + " h_scale " + exact_fixed("%8.3f", r.h_scale) + " v_scale " +
+         exact_fixed("%8.3f", r.v_scale) + " slant " + exact("%4.2f", r.slant) + " angle " +
+         exact("%4.2f", r.angle) + "\n";
+}
+
+bool duplicate_transform_printable(const DuplicateTransformRecord& r) {
+  // The 16.16 scales the parser can give: 0.01 and 10.0 to the nearest word.
+  constexpr int32_t kLeastScale = 655, kMostScale = 10 << 16;
+  const auto scale_ok = [](int32_t v) { return v >= kLeastScale && v <= kMostScale; };
+  return std::isfinite(r.h_offset) && std::isfinite(r.v_offset) && scale_ok(r.h_scale) &&
+         scale_ok(r.v_scale) && std::fabs(r.slant) <= 90.0 && std::fabs(r.angle) <= 360.0;
+}
+
+ScriptLineError parse_set_duplicate_transform(const std::string& line,
+                                              DuplicateTransformRecord* out) {
+  DuplicateTransformRecord r;
+  Reader rd{split(line)};
+  rd.word("set_duplicate_transform");
+  rd.real("h_offset", &r.h_offset);
+  rd.real("v_offset", &r.v_offset);
+  rd.fixed("h_scale", &r.h_scale, 0.01, 10.0);
+  rd.fixed("v_scale", &r.v_scale, 0.01, 10.0);
+  rd.real("slant", &r.slant, -90.0, 90.0);
+  rd.real("angle", &r.angle, -360.0, 360.0);
+  if (!rd.end()) return rd.error;
+  *out = r;
+  return ScriptLineError::kNone;
+}
+
+ScriptLineError parse_simple_reference_line(const std::string& line, const char* word) {
+  Reader rd{split(line)};
+  rd.word(word);
+  rd.end();
+  return rd.error;
+}
+
+void record_free_transform() {
+  write_record(encode_simple_reference_record(kRecordFreeTransform));
+}
+void record_commit_transform() {
+  write_record(encode_simple_reference_record(kRecordCommitTransform));
+}
+void record_set_transform(const layer_transform& t, bool retain_mask, int16_t interpolation) {
+  SetTransformRecord r;
+  r.transform = t;
+  r.transform.words[kSourceX] = 0;
+  r.transform.words[kSourceY] = 0;
+  r.retain_mask = retain_mask ? 1 : 0;
+  r.interpolation = interpolation;
+  write_record(encode_set_transform(r));
+}
+void record_place(const PlaceRecord& r) {
+  write_record(encode_place(r));
+}
+void record_set_duplicate_transform(const DuplicateTransformRecord& r) {
+  write_record(encode_set_duplicate_transform(r));
+}
+
+bool play_free_transform() {
+  create_reference_layer();
+  return true;
+}
+
+bool play_commit_transform() {
+  canvas* doc = get_current_picture();
+  if (doc == nullptr) return true;
+  if (auto* l = dynamic_cast<layer*>(doc->current_floater)) commit_transform_layer(l);
+  return true;
+}
+
+bool play_set_transform(const SetTransformRecord& r) {
+  canvas* doc = get_current_picture();
+  if (doc == nullptr) return true;
+  auto* l = dynamic_cast<layer*>(doc->current_floater);
+  if (l == nullptr) return true;
+  layer_transform t = r.transform;
+  // The live transform's source point (the source's corner), never the
+  // layer's plane origin.
+  t.words[kSourceX] = l->transform.words[kSourceX];
+  t.words[kSourceY] = l->transform.words[kSourceY];
+  apply_layer_transform(t, r.retain_mask != 0, r.interpolation);
+  return true;
+}
+
+bool play_place(const PlaceRecord& r) {
+  if (get_current_picture() == nullptr) return true;
+  const auto open = document_file_services().open_placed_file;
+  if (open == nullptr) return false;
+  picture* p = open(r.path);
+  if (p == nullptr) return false;
+  TVXStringUTF8 name;
+  name.AssignUTF8(r.path.c_str());
+  place_reference(p, r.transform, r.retain_mask != 0, r.pyramid != 0, name);
+  return true;
+}
+
+bool play_set_duplicate_transform(const DuplicateTransformRecord& r) {
+  // A stored record holds any double: a value that is no number, or a slant
+  // or angle beyond what a script line can give, refuses the record and
+  // leaves the duplicate transform as it was. Offsets beyond 16.16 saturate.
+  for (double v : {r.h_offset, r.v_offset, r.slant, r.angle})
+    if (!std::isfinite(v)) return false;
+  if (std::fabs(r.slant) > 90.0 || std::fabs(r.angle) > 360.0) return false;
+  layer_transform& t = duplicate_storage();
+  t.words[kDestX] = truncating_float_to_fixed(r.h_offset);
+  t.words[kDestY] = truncating_float_to_fixed(r.v_offset);
+  transform_params p;
+  p.h_scale = r.h_scale;
+  p.v_scale = r.v_scale;
+  p.angle = degrees_to_fixed_radians(r.angle);
+  p.slant = degrees_to_fixed_radians(r.slant);
+  // A slant of +-90 degrees has no matrix: the matrix stays as it was.
+  params_to_transform(p, &t);
+  record_set_duplicate_transform(r);
+  return true;
+}
+
+layer_transform& duplicate_transform() {
+  return duplicate_storage();
+}
+void reset_reference_scripts_for_tests() {
+  duplicate_storage() = starting_duplicate_transform();
+}

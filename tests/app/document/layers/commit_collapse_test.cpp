@@ -1,0 +1,153 @@
+#include "app/document/layers/CommitCollapse.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ImageEffectSeams.h"
+#include "app/services/Alerts.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/document/layers/LayerControls.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+
+using namespace doctest;
+
+namespace {
+
+struct CollapseFakes {
+  static inline std::vector<int16_t> alerts;
+
+  static void install() {
+    alerts.clear();
+    set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
+  }
+};
+
+TEST(MoveFloaterAfter, AtSignPathPutsTheItemAtTheBottom) {
+  Document d;
+  CollapseFakes::install();
+  add_layer(d.doc, "a");
+  add_layer(d.doc, "b");
+  layer* c = add_layer(d.doc, "c");
+  ASSERT_TRUE(move_floater_after(c, d.doc));
+  EXPECT_EQ(names(children(d.doc)), "c,a,b");
+  ASSERT_EQ(undo_entries(d.doc).size(), 1u);
+  EXPECT_EQ(undo_entries(d.doc)[0]->kind, kUndoFloaterMoved);
+  EXPECT_EQ(undo_entries(d.doc)[0]->held_floater, c);
+}
+
+TEST(MoveFloaterAfter, MovingAMemberOutRecomputesTheGroupBounds) {
+  Document d;
+  CollapseFakes::install();
+  layer* a = add_layer(d.doc, "a");
+  cruiser_group* g = add_group(d.doc, "g", true);
+  layer* k = add_layer(g, "k");
+  layer* m = add_layer(g, "m");
+  set_bounds(a, 0, 0, 10, 10);
+  set_bounds(k, 20, 20, 30, 30);
+  set_bounds(m, 20, 20, 40, 40);
+  set_bounds(g, 20, 20, 40, 40);
+  ASSERT_TRUE(move_floater_after(m, a));
+  EXPECT_EQ(names(children(d.doc)), "a,m,g");
+  EXPECT_EQ(names(children(g)), "k");
+  EXPECT_EQ(g->bounds.bottom, 30);
+  EXPECT_EQ(g->bounds.right, 30);
+}
+
+TEST(MoveFloaterAfter, RefusesADestinationInsideTheItem) {
+  Document d;
+  CollapseFakes::install();
+  cruiser_group* g = add_group(d.doc, "g", true);
+  cruiser_group* inner = add_group(g, "inner", true);
+  layer* m = add_layer(inner, "m");
+  EXPECT_FALSE(move_floater_after(g, m));
+  EXPECT_FALSE(move_floater_after(g, inner));
+  EXPECT_FALSE(move_floater_after(g, g));
+  EXPECT_TRUE(undo_entries(d.doc).empty());
+  EXPECT_EQ(names(children(d.doc)), "g");
+  EXPECT_EQ(names(children(inner)), "m");
+}
+
+TEST(MoveFloaterAfter, NoUndoEntryChangesNothing) {
+  Document d;
+  CollapseFakes::install();
+  add_layer(d.doc, "a");
+  layer* b = add_layer(d.doc, "b");
+  undo_stack_faults().pushes_before_failure = 0;
+  EXPECT_FALSE(move_floater_after(b, d.doc));
+  EXPECT_EQ(names(children(d.doc)), "a,b");
+  EXPECT_EQ(CollapseFakes::alerts, std::vector<int16_t>{kAlertUndoFailed});
+}
+
+TEST(DropAllLayers, LockedMemberAtAnyLevelBlocksDropping) {
+  Document d;
+  CollapseFakes::install();
+  cruiser_group* g = add_group(d.doc, "g", false);
+  layer* m = add_layer(g, "m");
+  EXPECT_TRUE(can_drop_all_layers());
+  m->flags |= kFloaterLocked;
+  EXPECT_FALSE(can_drop_all_layers());
+  drop_all_layers();
+  EXPECT_EQ(names(children(d.doc)), "g");
+  m->flags &= ~kFloaterLocked;
+  drop_all_layers();
+  EXPECT_TRUE(children(d.doc).empty());
+}
+
+TEST(FloaterRecords, StoredFormsAreBigEndianWithTheirLengths) {
+  std::vector<uint8_t> out;
+  record_floater_move(&out, {'(', '0', ')', '~'}, {'@', '~'});
+  const std::vector<uint8_t> move{0, 150, 0, 0, 0, 0,   0,   22,  0,   0,   0,
+                                  4, 0,   0, 0, 2, '(', '0', ')', '~', '@', '~'};
+  EXPECT_EQ(out, move);
+  out.clear();
+  record_list_attributes(&out, {'^', '~'}, true, false);
+  const std::vector<uint8_t> attrs{1, 0, 0, 0, 0, 0, 0, 16, 1, 0, 0, 0, 0, 2, '^', '~'};
+  EXPECT_EQ(out, attrs);
+}
+
+TEST(TrimCurrentLayer, ShapeIsReturnedUnchangedAndNothingRecorded) {
+  Document d;
+  CollapseFakes::install();
+  static int trims = 0;
+  trims = 0;
+  static EditArea area;
+  set_current_edit_area(&area);
+  install_seam_member(&DocumentImageEffectServices::trim_layer, [](void*, cruiser*) { ++trims; });
+  d.doc->current_floater = add_shape(d.doc, "s");
+  EXPECT_EQ(trim_current_layer(), d.doc->current_floater);
+  EXPECT_EQ(trims, 0);
+  EXPECT_TRUE(undo_entries(d.doc).empty());
+  layer* l = add_layer(d.doc, "l");
+  d.doc->current_floater = l;
+  EXPECT_EQ(trim_current_layer(), l);
+  EXPECT_EQ(trims, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RestoreLayerFrisket, NeedsAnActiveFrisket) {
+  Document d;
+  CollapseFakes::install();
+  layer* l = add_layer(d.doc, "l");
+  d.doc->current_floater = l;
+  d.doc->undo_disabled = 1;
+  // A frisket that is not active: refused, nothing restored.
+  frisket* f = frisket_init();
+  append_frisket(&l->friskets, f);
+  EXPECT_FALSE(restore_layer_frisket(l));
+  EXPECT_EQ(CollapseFakes::alerts, std::vector<int16_t>{kAlertNoActiveFrisket});
+  EXPECT_EQ(f->flags & kFrisketSelected, 0);
+  f->flags = kFrisketActive;
+  EXPECT_TRUE(restore_layer_frisket(l));
+  EXPECT_NE(f->flags & kFrisketSelected, 0);  // the frisket is part of the selection again
+}
+
+}  // namespace
