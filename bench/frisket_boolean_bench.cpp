@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "app/document/selection/Frisket.h"
-#include "app/document/selection/FrisketBoolean.h"
 #include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selectionops/FrisketBoolean.h"
 
 namespace {
 

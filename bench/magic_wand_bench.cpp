@@ -11,7 +11,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/selection/MagicWand.h"
+#include "app/document/selectionops/MagicWand.h"
 #include "app/tools/MagicWandClick.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"

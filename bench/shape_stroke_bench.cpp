@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/document/selection/Frisket.h"
-#include "app/document/selection/ShapeStroke.h"
+#include "app/document/selectionops/ShapeStroke.h"
 
 namespace {
 

@@ -11,10 +11,6 @@ extern const bw::startup::Phase kLayerWorkBuffersPhase;
 // Start-up phase 23 (code 6): the per-thread pixel buffers, one per OpenMP
 // thread.
 extern const bw::startup::Phase kThreadPixmapsPhase;
-// Start-up phase 24 (code 7): the frisket machinery (the freehand outline).
-extern const bw::startup::Phase kFrisketMachineryPhase;
-// Start-up phase 27: the magic wand's work area, made empty.
-extern const bw::startup::Phase kMagicWandDefaultsPhase;
 
 // Puts the area's process-wide state back as it was at start (tests only).
 void reset_document_for_tests();

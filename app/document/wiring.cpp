@@ -45,14 +45,11 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
-#include "app/document/selection/FreehandOutline.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/FrisketWalks.h"
-#include "app/document/selection/FrisketWidening.h"
 #include "app/document/selection/LayerMasks.h"
-#include "app/document/selection/MagicWand.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskTracing.h"
 #include "app/document/selection/SelectionCommands.h"
@@ -172,10 +169,7 @@ void reset_document_for_tests() {
   reset_selection_draw_modes_for_tests();
   reset_frisket_geometry_for_tests();
   reset_frisket_raster_for_tests();
-  reset_freehand_outline_for_tests();
-  reset_frisket_widening_for_tests();
   reset_mask_tracing_for_tests();
-  reset_magic_wand_for_tests();
 }
 
 namespace {
@@ -184,19 +178,8 @@ bool allocate_layer_work_buffers() {
   return alloc_composite_buffers() != 0;
 }
 
-bool init_frisket_machinery() {
-  return create_freehand_outline();
-}
-
-bool init_magic_wand() {
-  reset_magic_wand_buffers();
-  return true;
-}
-
 }  // namespace
 
 const bw::startup::Phase kLayerWorkBuffersPhase{"layer work buffers", 3,
                                                 &allocate_layer_work_buffers};
-const bw::startup::Phase kFrisketMachineryPhase{"frisket machinery", 7, &init_frisket_machinery};
-const bw::startup::Phase kMagicWandDefaultsPhase{"magic wand defaults", 0, &init_magic_wand};
 const bw::startup::Phase kThreadPixmapsPhase{"per-thread pixel buffers", 6, &init_thread_pixmaps};

@@ -11,9 +11,9 @@
 
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
-#include "app/document/selection/ChannelList.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionLibrary.h"
+#include "app/document/selectionops/ChannelList.h"
 #include "app/document/view/ViewState.h"
 #include "app/palettes/PaletteMenus.h"
 #include "app/services/DataSourceBridge.h"

@@ -94,7 +94,7 @@ class CColorSwatchBuddy : public CHostedBuddy {
 class CThumbListBrushwerk : public CBuddyBase {};
 class CFloThumbList : public CThumbListBrushwerk {};
 // The Channels palette's list: clicks go to the current document's channel
-// list (app/document/selection/ChannelList.h); a second click on the same
+// list (app/document/selectionops/ChannelList.h); a second click on the same
 // row within kDoubleClickTicks of the first (event time stamps) is a double
 // click. Its rows are drawn as text from the first visible row down: the
 // selected row highlighted, a grey line along every row's top but the

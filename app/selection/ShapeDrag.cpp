@@ -6,9 +6,9 @@
 #include "app/document/model/Picture.h"
 #include "app/document/render/DragOutlines.h"
 #include "app/document/selection/LayerSelection.h"
-#include "app/document/selection/PressTracking.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/selection/ShapeCreation.h"
+#include "app/document/selectionops/PressTracking.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/Rulers.h"
 

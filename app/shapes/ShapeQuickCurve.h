@@ -9,7 +9,7 @@
 // fast pointer must travel further), and each sample between two others is
 // pulled onto their line when it lies close to it, which takes the jitter
 // out of a hand-drawn line. The captured points go to the freehand outline
-// (app/document/selection/FreehandOutline.h) as 16.16 picture points.
+// (app/document/selectionops/FreehandOutline.h) as 16.16 picture points.
 //
 // The fit works on picture pixels in doubles: directions and tangents at
 // every sample, the turn and straightness between neighbours, break points

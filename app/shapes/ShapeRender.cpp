@@ -19,7 +19,7 @@
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionCommands.h"
-#include "app/document/selection/ShapeStroke.h"
+#include "app/document/selectionops/ShapeStroke.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"

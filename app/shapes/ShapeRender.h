@@ -6,7 +6,7 @@
 //
 // Two passes: the fill (the path's own edges, an open path closed by a
 // straight edge from its last anchor to its first) and the stroke (the
-// outline the stroker of app/document/selection/ShapeStroke.h draws around
+// outline the stroker of app/document/selectionops/ShapeStroke.h draws around
 // the centre line). Each pass is gated on its own opacity: a shape whose
 // fill is fully transparent still shows its stroke.
 //

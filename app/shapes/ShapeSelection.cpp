@@ -7,7 +7,7 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/selection/ShapeStroke.h"
+#include "app/document/selectionops/ShapeStroke.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommandList.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "app/document/selection/ShapeStroke.h"
+#include "app/document/selectionops/ShapeStroke.h"
 #include "app/services/Status.h"
 #include "rip/AffineTransform.h"
 #include "rip/GeometryTypes.h"

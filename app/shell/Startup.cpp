@@ -18,6 +18,7 @@
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/document_wiring.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/selectionops/documentselectionops_wiring.h"
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/fileio/StartupFileio.h"
 #include "app/framework/StartupFramework.h"
@@ -464,10 +465,10 @@ const StartupPhaseRow kPhases[] = {
     built(21, "fileio", kDocumentListPhase),
     built(22, "fileio", kNativeCodecTablesPhase),
     built(23, "document", kThreadPixmapsPhase),
-    built(24, "document", kFrisketMachineryPhase),
+    built(24, "documentselectionops", kFrisketMachineryPhase),
     built(25, "tools", kBrushEnginePhase),
     built(26, "scripts", kScriptEnginePhase),
-    built(27, "document", kMagicWandDefaultsPhase),
+    built(27, "documentselectionops", kMagicWandDefaultsPhase),
     built(28, "rip", kRasterLibraryPhase),
     built(29, "shapes", kDefaultShapeAttributesPhase),
     waiting(30, "palettes", "second legacy palette list", 0, "legacy palettes", kPaletteBuilder),

@@ -1,6 +1,6 @@
 // The magic wand's click: it samples the colours under the click (and
 // under the pointer while the button stays down) into the wand's colour
-// model (app/document/selection/MagicWand.h), then fills the selection mask
+// model (app/document/selectionops/MagicWand.h), then fills the selection mask
 // through the fill region: the region connected to the click when
 // contiguous, else every matching pixel of the target, each pixel taking
 // the mask value of its match; with antialias the edge is softened after.

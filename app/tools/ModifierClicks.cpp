@@ -3,7 +3,7 @@
 #include "app/document/commands/TransformHandles.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/selection/PathAdjuster.h"
+#include "app/document/selectionops/PathAdjuster.h"
 #include "app/document/view/EditArea.h"
 #include "app/selection/LayerAdjuster.h"
 #include "app/tools/BrushToolSeams.h"

@@ -17,7 +17,7 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/selection/MagicWand.h"
+#include "app/document/selectionops/MagicWand.h"
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptFields.h"

@@ -25,7 +25,7 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
-#include "app/document/selection/ChannelDisplay.h"
+#include "app/document/selectionops/ChannelDisplay.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"

@@ -18,7 +18,7 @@
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
-#include "app/document/selection/NativeMaskRecords.h"
+#include "app/document/selectionops/NativeMaskRecords.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/NativeImageFormat.h"

@@ -6,7 +6,7 @@
 
 #include "app/colour/ColorSet.h"
 #include "app/document/model/LayerListRows.h"
-#include "app/document/selection/ChannelList.h"
+#include "app/document/selectionops/ChannelList.h"
 #include "app/document/tree_fixture.h"
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeDefaults.h"

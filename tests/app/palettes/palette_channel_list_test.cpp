@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "app/document/selection/ChannelList.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/selection_fixture.h"
+#include "app/document/selectionops/ChannelList.h"
 #include "app/document/view/ViewState.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "platform/surface.h"

@@ -16,7 +16,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ImageEffectSeams.h"
-#include "app/document/selection/MagicWand.h"
+#include "app/document/selectionops/MagicWand.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/PlaceDialogWindow.h"

@@ -10,7 +10,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/selection/MagicWand.h"
+#include "app/document/selectionops/MagicWand.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/document/model/Picture.h"
-#include "app/document/selection/FreehandOutline.h"
 #include "app/document/selection/Frisket.h"
-#include "app/document/selection/FrisketSmoothing.h"
 #include "app/document/selection/selection_fixture.h"
+#include "app/document/selectionops/FreehandOutline.h"
+#include "app/document/selectionops/FrisketSmoothing.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"

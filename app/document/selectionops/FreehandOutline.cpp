@@ -1,4 +1,4 @@
-#include "app/document/selection/FreehandOutline.h"
+#include "app/document/selectionops/FreehandOutline.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/document/selection/ShapeStroke.h"
+#include "app/document/selectionops/ShapeStroke.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "app/document/selection/MagicWand.h"
+#include "app/document/selectionops/MagicWand.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/document/selection/FrisketBoolean.h"
+#include "app/document/selectionops/FrisketBoolean.h"
 
 #include <algorithm>
 #include <deque>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/document/selection/FrisketGeometry.h"
-#include "app/document/selection/ShapeStroke.h"
+#include "app/document/selectionops/ShapeStroke.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/document/selection/PathAdjusterTracking.h"
+#include "app/document/selectionops/PathAdjusterTracking.h"
 
 #include <algorithm>
 #include <array>
@@ -10,11 +10,11 @@
 #include "app/document/model/Picture.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
-#include "app/document/selection/PathAdjuster.h"
-#include "app/document/selection/PressTracking.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/selection/SelectionState.h"
+#include "app/document/selectionops/PathAdjuster.h"
+#include "app/document/selectionops/PressTracking.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/Rulers.h"
 #include "platform/events.h"

@@ -1,4 +1,4 @@
-#include "app/document/selection/FrisketMapping.h"
+#include "app/document/selectionops/FrisketMapping.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "app/document/selection/ChannelDisplay.h"
+#include "app/document/selectionops/ChannelDisplay.h"
 
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"

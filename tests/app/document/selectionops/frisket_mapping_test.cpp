@@ -1,6 +1,6 @@
 // Friskets through a frame mapping: the tree's points, and only the friskets
 // of the selection.
-#include "app/document/selection/FrisketMapping.h"
+#include "app/document/selectionops/FrisketMapping.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/document/model/Picture.h"
-#include "app/document/selection/MagicWand.h"
+#include "app/document/selectionops/MagicWand.h"
 #include "app/document/tree_fixture.h"
 #include "rip/PicDB.h"
 

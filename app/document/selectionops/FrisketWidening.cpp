@@ -1,4 +1,4 @@
-#include "app/document/selection/FrisketWidening.h"
+#include "app/document/selectionops/FrisketWidening.h"
 
 #include <algorithm>
 #include <cstdlib>

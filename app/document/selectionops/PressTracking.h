@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "app/document/selection/PathAdjusterTracking.h"
+#include "app/document/selectionops/PathAdjusterTracking.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 #include "rip/GeometryTypes.h"

@@ -1,4 +1,4 @@
-#include "app/document/selection/NativeMaskRecords.h"
+#include "app/document/selectionops/NativeMaskRecords.h"
 
 #include <algorithm>
 #include <cstring>

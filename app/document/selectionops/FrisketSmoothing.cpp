@@ -1,4 +1,4 @@
-#include "app/document/selection/FrisketSmoothing.h"
+#include "app/document/selectionops/FrisketSmoothing.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/document/model/DocumentAlerts.h"
-#include "app/document/selection/ChannelList.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/selection_fixture.h"
+#include "app/document/selectionops/ChannelList.h"
 #include "app/services/Alerts.h"
 #include "platform/dialogs.h"
 #include "platform/modal_dialog.h"

@@ -1,4 +1,4 @@
-#include "app/document/selection/PathAdjuster.h"
+#include "app/document/selectionops/PathAdjuster.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/document/selection/ChannelList.h"
+#include "app/document/selectionops/ChannelList.h"
 
 #include <algorithm>
 #include <charconv>
