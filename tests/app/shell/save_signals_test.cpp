@@ -170,16 +170,21 @@ TEST(SaveSignals, ASignalDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
   }
 
   // SIGKILL midway leaves the hidden temporary and the old file whole; the
-  // next run that opens the file removes the temporary.
-  bwtest::WriteFileBytes(folder / "big.tif", old_bytes);
-  run = Start(folder, "save.txt", {"big.tif"});
-  ASSERT_TRUE(TemporaryAppears(run, folder, &began));
-  std::this_thread::sleep_until(began +
-                                std::chrono::microseconds(int64_t(0.5 * save_seconds * 1e6)));
-  ::kill(run.pid, SIGKILL);
-  ::waitpid(run.pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_TRUE(HoldsTemporary(folder));
+  // next run that opens the file removes the temporary. The kill lands as
+  // soon as the temporary is seen: a fraction of the unsignalled run's time
+  // may already be past the commit on a busy machine, so a run whose save
+  // ended before the kill is tried again.
+  bool killed_midway = false;
+  for (int attempt = 0; attempt < 5 && !killed_midway; ++attempt) {
+    bwtest::WriteFileBytes(folder / "big.tif", old_bytes);
+    run = Start(folder, "save.txt", {"big.tif"});
+    ASSERT_TRUE(TemporaryAppears(run, folder, &began));
+    ::kill(run.pid, SIGKILL);
+    ::waitpid(run.pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    killed_midway = HoldsTemporary(folder);
+  }
+  ASSERT_TRUE(killed_midway) << "every save ended before the kill reached it";
   bwtest::WriteFileBytes(folder / "look.txt", "color red 0 green 0 blue 255\n");
   ASSERT_TRUE(Ended(Start(folder, "look.txt", {"big.tif"}), &status, 120));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
