@@ -17,8 +17,8 @@
 #include "BrushEngine/stroke/CBrush.h"
 #include "BrushEngine/stroke/RakeStrokes.h"
 #include "BrushEngine/stroke/VariantPredicates.h"
-#include "platform/memory.h"
-#include "platform/threads.h"
+#include "platform/os/memory.h"
+#include "platform/os/threads.h"
 #include "rip/MemoryBlocks.h"
 #include "rip/Random.h"
 

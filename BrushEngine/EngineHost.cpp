@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "BrushEngine/BrushEngineStartup.h"
-#include "platform/renderer.h"
 #include "rip/PackedColour.h"
+#include "rip/Renderer.h"
 
 namespace {
 

@@ -40,7 +40,7 @@
 #include "BrushEngine/stroke/RakeStrokes.h"
 #include "BrushEngine/stroke/StrokeEnd.h"
 #include "BrushEngine/stroke/VariantPredicates.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 void install_brushengine_services() {
   using bw::seams::register_table;

@@ -13,8 +13,8 @@
 #include "app/menus/BrushSizeKeys.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/menus_wiring.h"
-#include "platform/clock.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
 
 namespace {
 

@@ -34,8 +34,8 @@
 #include "app/document/view/EditArea.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/wetmedia_wiring.h"
-#include "platform/seams.h"
-#include "platform/surface.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/surface.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/framework/Object.h"
 #include "app/framework/mac/ColorWheelPeer.h"
-#include "platform/cg/context.h"
+#include "platform/toolbox/cg/context.h"
 
 namespace {
 

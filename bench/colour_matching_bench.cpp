@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/colour/management/CMProfiles.h"
-#include "platform/colour_profiles.h"
+#include "platform/os/colour_profiles.h"
 #include "tests/app/colour/management/cm_fixtures.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "BrushEngine/EngineHost.h"
 #include "app/colour/ColourPicker.h"
 #include "app/colour/CurrentColours.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 #include "rip/PackedColour.h"
 
 namespace {

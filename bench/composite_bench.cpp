@@ -12,10 +12,10 @@
 // channel limits to stay there. The rows with a vector form
 // (rip/CompositeKernelsSimd.h) also run their scalar reference
 // ("scalar/..."), and memcpy of the same row is the limit.
-#include "platform/renderer.h"
 #include "rip/CompositeKernels.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
+#include "rip/Renderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,9 +10,9 @@
 #include "app/databinding/DataSource.h"
 #include "app/framework/Object.h"
 #include "app/framework/mac/CurvedSliderPeer.h"
-#include "platform/controls.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 
 namespace {
 

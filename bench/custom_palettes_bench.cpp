@@ -16,8 +16,8 @@
 #include "app/menus/PaletteCommands.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/palettes_wiring.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "app/document/model/Picture.h"
-#include "platform/renderer.h"
 #include "rip/PicDB.h"
+#include "rip/Renderer.h"
 #include "rip/Tiles.h"
 
 namespace {

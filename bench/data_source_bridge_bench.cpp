@@ -16,7 +16,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
 #include "app/services/ServiceSeams.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 

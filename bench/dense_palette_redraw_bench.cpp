@@ -19,10 +19,10 @@
 #include "app/framework/mac/GroupPeer.h"
 #include "app/framework/mac/LabelPeer.h"
 #include "app/framework/mac/SliderPeer.h"
-#include "platform/cg/context.h"
-#include "platform/cg/window_controls.h"
-#include "platform/controls.h"
-#include "platform/window.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/cg/window_controls.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/window.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/desktop.h"
-#include "platform/surface.h"
-#include "platform/window.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/desktop.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace {
 

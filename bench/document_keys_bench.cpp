@@ -5,7 +5,7 @@
 
 #include "app/menus/NamedEntryPoints.h"
 #include "app/views/DocKeyboard.h"
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 
 namespace document_keys_bench {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/framework/framework_wiring.h"
 #include "app/windows/mac/DrawerPeer.h"
 #include "app/windows/windows_wiring.h"
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "app/shell/EventLoop.h"
 #include "app/shell/Startup.h"
 #include "app/shell/shell_wiring.h"
-#include "platform/clock.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
 
 namespace {
 

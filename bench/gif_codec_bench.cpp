@@ -12,7 +12,7 @@
 
 #include "app/formats/gif/GifFiles.h"
 #include "app/formats/quantize/ColorQuantizer.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 #ifdef BW_HAVE_GIFLIB
 #include <gif_lib.h>

@@ -14,8 +14,8 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocRedraw.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/ListDataSource.h"
 #include "app/framework/mac/ListBoxPeer.h"
-#include "platform/controls.h"
-#include "platform/controls_databrowser.h"
-#include "platform/window.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/controls_databrowser.h"
+#include "platform/toolbox/window.h"
 
 namespace list_box_peer_bench {
 

@@ -17,7 +17,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuModel.h"
 #include "app/shell/shell_wiring.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/framework/mac/MouseOverTracker.h"
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 
 namespace mouse_over_tracker_bench {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/framework/NativePicture.h"
-#include "platform/cg/picture_codecs.h"
+#include "platform/toolbox/cg/picture_codecs.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "app/windows/mac/StandardPalettePeer.h"
 #include "app/windows/mac/TemporalPalettePeer.h"
 #include "bench/support/allocation_counter.h"
-#include "platform/display.h"
+#include "platform/toolbox/display.h"
 
 namespace palette_windows_bench {
 

@@ -10,7 +10,7 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "app/materials/paper/PaperGrain.h"
-#include "app/materials/paper/paper_wiring.h"
+#include "app/materials/paper/materialspaper_wiring.h"
 #include "rip/Tiles.h"
 
 namespace {
@@ -30,7 +30,7 @@ const std::vector<uint8_t>& Item() {
 
 void Prepare(int32_t scale) {
   register_engine_globals();
-  reset_paper_for_tests();
+  reset_materialspaper_for_tests();
   set_paper_scale(scale);
 }
 
@@ -59,7 +59,7 @@ void BM_GrainRows(benchmark::State& state) {
     i = (i + 1) & (rows.size() - 1);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kRun);
-  reset_paper_for_tests();
+  reset_materialspaper_for_tests();
 }
 BENCHMARK(BM_GrainRows);
 
@@ -73,7 +73,7 @@ void BM_InstallGrain(benchmark::State& state) {
     }
   }
   state.SetLabel(scale == 0x10000 ? "scale 1.0" : "scale 1.5");
-  reset_paper_for_tests();
+  reset_materialspaper_for_tests();
 }
 BENCHMARK(BM_InstallGrain)->Arg(0x10000)->Arg(0x18000)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/effects/image/fximage_wiring.h"
+#include "app/effects/image/effectsimage_wiring.h"
 #include "app/framework/PixelHandle.h"
 #include "app/menus/IconText.h"
 #include "app/services/LegacyPort.h"
@@ -39,7 +39,7 @@ void BM_DrawPaletteOf500Icons(benchmark::State& state) {
 BENCHMARK(BM_DrawPaletteOf500Icons)->Unit(benchmark::kMillisecond);
 
 void BM_Resize64To32(benchmark::State& state) {
-  install_fximage_services();
+  install_effectsimage_services();
   Handle h = icon(64);
   for (auto _ : state) {
     Handle small = resize_pixel_handle(h, 32, 32);

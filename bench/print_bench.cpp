@@ -16,8 +16,8 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/printing/PostScriptPage.h"
 #include "app/printing/PrintCommand.h"
-#include "platform/printing.h"
-#include "platform/seams.h"
+#include "platform/os/printing.h"
+#include "platform/os/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

@@ -7,7 +7,7 @@
 #include "app/services/DialogFields.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace {
 

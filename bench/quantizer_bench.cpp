@@ -8,7 +8,7 @@
 
 #include "app/formats/quantize/ColorQuantizer.h"
 #include "bench/support/allocation_counter.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 namespace quantizer_bench {
 

@@ -16,7 +16,7 @@
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
 #include "bench/support/allocation_counter.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "tests/support/riff_bit_walk.h"
 
 namespace bf = bw::fileio;

@@ -16,9 +16,9 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/LayerMasks.h"
-#include "platform/renderer.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/PicDB.h"
+#include "rip/Renderer.h"
 #include "rip/Tiles.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/shapes/ShapeData.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 #include "rip/Lists.h"
 
 namespace {

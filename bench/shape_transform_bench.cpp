@@ -20,7 +20,7 @@
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/tools/DocEventContext.h"
 #include "bench/support/bench_canvas.h"
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/ToolHostSeams.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "rip/Tiles.h"
 
 namespace {

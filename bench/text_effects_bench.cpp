@@ -25,7 +25,7 @@
 #include "app/text/PlacedGlyph.h"
 #include "app/text/TextPlacement.h"
 #include "app/text/text_wiring.h"
-#include "platform/fonts.h"
+#include "platform/os/fonts.h"
 #include "rip/ScanConverter.h"
 
 namespace {

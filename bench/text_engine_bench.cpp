@@ -13,7 +13,7 @@
 
 #include "app/text/FontCache.h"
 #include "app/text/text_wiring.h"
-#include "platform/fonts.h"
+#include "platform/os/fonts.h"
 #include "rip/CShape.h"
 #include "rip/CoverageSpans.h"
 #include "rip/FixedGeometry.h"

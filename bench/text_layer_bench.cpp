@@ -17,7 +17,7 @@
 #include "app/text/TextLayer.h"
 #include "app/text/TextLayerRendering.h"
 #include "app/text/text_wiring.h"
-#include "platform/fonts.h"
+#include "platform/os/fonts.h"
 
 namespace {
 

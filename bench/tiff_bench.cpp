@@ -23,7 +23,7 @@
 #include "app/formats/tiff/TiffReader.h"
 #include "app/formats/tiff/TiffWriter.h"
 #include "foundation/TVXiostream.h"
-#include "platform/packbits.h"
+#include "platform/os/packbits.h"
 #include "tests/app/formats/tiff/tiff_builder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/scratch_file.h"
+#include "platform/os/scratch_file.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

@@ -35,10 +35,10 @@
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/views_wiring.h"
-#include "platform/clock.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 

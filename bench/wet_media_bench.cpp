@@ -23,8 +23,8 @@
 #include "app/wetmedia/WaterColorDisplay.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WaterColorStep.h"
-#include "platform/renderer.h"
 #include "rip/PackedDensity.h"
+#include "rip/Renderer.h"
 #include "rip/Tiles.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "app/framework/widgets/DragDrop.h"
 #include "app/framework/widgets/ImageList.h"
 #include "app/framework/widgets/SimpleImageList.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "app/services/ContentFolders.h"
 #include "foundation/TVXStringUTF8.h"
 
@@ -62,7 +62,7 @@ void BM_ImageListRebuild(benchmark::State& state) {
   // framework images.
   int16_t status = 0;
   GetContentFolders().SetUp(kResetNone, &status);
-  install_widgets_services();
+  install_frameworkwidgets_services();
   fw::RegisterObjectCreator("button", &bench_button_creator);
   Keeper keeper;
   Nobody nobody;
@@ -82,7 +82,7 @@ void BM_ImageListRebuild(benchmark::State& state) {
   list->SetBounds(0, 0, 200, 400);
   for (auto _ : state) list->RebuildEntries();
   state.counters["buttons"] = double(list->EntryButtons().size());
-  reset_widgets_for_tests();
+  reset_frameworkwidgets_for_tests();
 }
 BENCHMARK(BM_ImageListRebuild)
     ->ArgNames({"entries", "badges"})
@@ -121,7 +121,7 @@ bool RunDragMoves(fw::DragDrop::ISource* source, fw::DragDrop::IData*, const ut:
 }
 
 void BM_ImageListDragOver10(benchmark::State& state) {
-  install_widgets_services();
+  install_frameworkwidgets_services();
   fw::RegisterObjectCreator("button", &bench_button_creator);
   ThumbnailKeeper keeper;
   Nobody nobody;
@@ -145,12 +145,12 @@ void BM_ImageListDragOver10(benchmark::State& state) {
   drag_state = &state;
   list->EntryButtons()[1]->HandleDrag();
   drag_state = nullptr;
-  reset_widgets_for_tests();
+  reset_frameworkwidgets_for_tests();
 }
 BENCHMARK(BM_ImageListDragOver10)->Unit(benchmark::kMicrosecond);
 
 void BM_SimpleListPlace100(benchmark::State& state) {
-  install_widgets_services();
+  install_frameworkwidgets_services();
   fw::RegisterObjectCreator("button", &bench_button_creator);
   Keeper keeper;
   Nobody nobody;
@@ -168,7 +168,7 @@ void BM_SimpleListPlace100(benchmark::State& state) {
     width = width == 400 ? 401 : 400;
     list->SetBounds(0, 0, width, 300);
   }
-  reset_widgets_for_tests();
+  reset_frameworkwidgets_for_tests();
 }
 BENCHMARK(BM_SimpleListPlace100)->Unit(benchmark::kMillisecond);
 

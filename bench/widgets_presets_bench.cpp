@@ -21,7 +21,7 @@
 #include "app/framework/widgets/ComboBox.h"
 #include "app/framework/widgets/Container.h"
 #include "app/framework/widgets/PresetControl.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/StringTables.h"
 
@@ -81,7 +81,7 @@ fs::path SetUpFolders() {
 void BM_MemberChangeSnapshot(benchmark::State& state) {
   const fs::path root = SetUpFolders();
   install_framework_services();
-  install_widgets_services();
+  install_frameworkwidgets_services();
   static fw::ObjectCreator<BenchCombo> combo_creator;
   static fw::ObjectCreator<fw::Container> container_creator;
   fw::RegisterObjectCreator("combo", &combo_creator);
@@ -113,7 +113,7 @@ void BM_MemberChangeSnapshot(benchmark::State& state) {
   if (names.size() != kPresets + 1) state.SkipWithError("not one snapshot beside the presets");
   parent.reset();
   members.clear();
-  reset_widgets_for_tests();
+  reset_frameworkwidgets_for_tests();
   fw::ReleasePresetsSerializers();
   fw::ReleasePresetMembers();
   std::error_code error;

@@ -16,10 +16,10 @@
 #include "app/windows/mac/BackgroundWindowPeer.h"
 #include "app/windows/mac/BrushCategoryTabsPeer.h"
 #include "app/windows/windows_wiring.h"
-#include "platform/display.h"
-#include "platform/memory.h"
-#include "platform/window.h"
-#include "platform/window_classes.h"
+#include "platform/os/memory.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace {
 

@@ -39,8 +39,8 @@
 #include "app/shell/Startup.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/ViewZoom.h"
-#include "platform/clock.h"
 #include "platform/display/x11/x11_display.h"
+#include "platform/os/clock.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

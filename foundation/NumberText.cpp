@@ -3,7 +3,7 @@
 
 #include "foundation/TVXArray.h"
 #include "foundation/TVXString.h"
-#include "platform/locale.h"
+#include "platform/os/locale.h"
 
 #include <climits>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "foundation/TVXiostream.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXMemMgr.h"
-#include "platform/endian.h"
-#include "platform/paths.h"
+#include "platform/os/endian.h"
+#include "platform/os/paths.h"
 
 #include <algorithm>
 #include <cstdlib>

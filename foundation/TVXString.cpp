@@ -2,7 +2,7 @@
 
 #include "foundation/TextEncoding.h"
 #include "foundation/VXMemMgr.h"
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "foundation/TVXString.h"
 #include "foundation/TextEncoding.h"
-#include "platform/paths.h"
+#include "platform/os/paths.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "foundation/VXStatus.h"
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXMemMgr.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 // represented gives an empty result.
 #pragma once
 
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "foundation/VXBundle.h"
 
 #include "foundation/VXFile.h"
-#include "platform/bundle.h"
-#include "platform/paths.h"
+#include "platform/os/bundle.h"
+#include "platform/os/paths.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFolders.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 #include <cstdint>
 

@@ -15,7 +15,7 @@
 //
 // Finder information. Type, creator and the Finder flags live in an extended
 // attribute of the item (a hidden sidecar file where the volume has none, see
-// platform/finderinfo.h). The resource fork is the hidden sidecar "._<name>"
+// platform/os/finderinfo.h). The resource fork is the hidden sidecar "._<name>"
 // beside the file. Files created without a type and creator carry 'TEXT' and
 // 'VXRE'.
 #pragma once

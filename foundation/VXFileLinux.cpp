@@ -2,8 +2,8 @@
 
 #include "foundation/VXFileKinds.h"
 #include "foundation/VXFolders.h"
-#include "platform/finderinfo.h"
-#include "platform/forks.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/forks.h"
 
 #include <fcntl.h>
 #include <strings.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/VXFile.h"
-#include "platform/forks.h"
+#include "platform/os/forks.h"
 
 #include <string>
 #include <vector>

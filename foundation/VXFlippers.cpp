@@ -1,6 +1,6 @@
 #include "foundation/VXFlippers.h"
 
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 #include <algorithm>
 #include <cstring>

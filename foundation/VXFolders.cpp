@@ -2,12 +2,12 @@
 
 #include "foundation/VXFile.h"
 #include "foundation/VXVolume.h"
-#include "platform/filetree.h"
-#include "platform/finderinfo.h"
-#include "platform/forks.h"
-#include "platform/paths.h"
-#include "platform/real_path.h"
-#include "platform/text.h"
+#include "platform/os/filetree.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/forks.h"
+#include "platform/os/paths.h"
+#include "platform/os/real_path.h"
+#include "platform/os/text.h"
 
 #include <fcntl.h>
 #include <iconv.h>

@@ -16,9 +16,9 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/VXFontResources.h"
 #include "foundation/VXToolbox.h"
-#include "platform/endian.h"
-#include "platform/fonts.h"
-#include "platform/record_bytes.h"
+#include "platform/os/endian.h"
+#include "platform/os/fonts.h"
+#include "platform/os/record_bytes.h"
 
 namespace {
 

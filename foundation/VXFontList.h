@@ -7,7 +7,7 @@
 // chooses a default font. Fonts answer metrics, kerning and glyph outlines.
 //
 // On this system the faces come from the platform font layer (Fontconfig and
-// FreeType, platform/fonts.h): every face is an "enumerated" face (source 2),
+// FreeType, platform/os/fonts.h): every face is an "enumerated" face (source 2),
 // its outline kind taken from the font format (TrueType 0, CFF 1, other -1),
 // its names read from the font's name table, its family number the platform
 // layer's number of its family. There is no second enumeration and no
@@ -27,7 +27,7 @@
 #include "foundation/TVXCountedObject.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXStatus.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 class IVXFont;
 class IVXFontList;

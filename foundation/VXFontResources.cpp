@@ -6,7 +6,7 @@
 #include <new>
 
 #include "foundation/Saturate.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace {
 

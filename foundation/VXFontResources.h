@@ -22,7 +22,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 // An outline font's bytes. Loaded: `data`/`size` hold the font. Not loaded:
 // `read` fills `length` bytes from `offset` and answers false when it cannot.

@@ -1,7 +1,7 @@
 #include "foundation/VXMemMgr.h"
 
-#include "platform/clock.h"
-#include "platform/memory.h"
+#include "platform/os/clock.h"
+#include "platform/os/memory.h"
 
 #include <cassert>
 #include <cstring>

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "foundation/VXStatus.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 #include <concepts>
 #include <cstdint>

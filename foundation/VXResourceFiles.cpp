@@ -3,7 +3,7 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXFlippers.h"
-#include "platform/forks.h"
+#include "platform/os/forks.h"
 
 #include <cstring>
 #include <string>

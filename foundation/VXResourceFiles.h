@@ -5,7 +5,7 @@
 // them is current. A file's resources live either in its data fork (the file
 // itself: how the application's own resource files ship) or in its resource
 // fork, which on this system is the hidden sidecar "._<name>" beside the file
-// (platform/forks.h): HOpenResFile always means the sidecar.
+// (platform/os/forks.h): HOpenResFile always means the sidecar.
 //
 // Resource data is handed out in handles, in host byte order: the flipper
 // registered for the type (foundation/VXFlippers.h) runs on every resource
@@ -16,8 +16,8 @@
 
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFolders.h"
-#include "platform/memory.h"
-#include "platform/text.h"
+#include "platform/os/memory.h"
+#include "platform/os/text.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "foundation/VXTablet.h"
 
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 #include <algorithm>
 #include <cmath>

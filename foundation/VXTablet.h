@@ -2,7 +2,7 @@
 //
 // One tablet object exists per process (CreateTablet at start-up). It sees
 // every pointer event as the event driver posts it (a sample handler,
-// platform/tablet.h), keeps every sample of a drag in a fixed ring in the
+// platform/toolbox/tablet.h), keeps every sample of a drag in a fixed ring in the
 // order the driver posted them, keeps the latest hovering sample apart, and
 // follows the tablet's proximity events. That ring is the one stream of
 // samples: the painting tools read it with GetNextSample (and
@@ -21,7 +21,7 @@
 // Main thread only.
 #pragma once
 
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 
 #include <cstdint>
 

@@ -12,11 +12,11 @@
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/clipboard.h"
-#include "platform/memory.h"
-#include "platform/processes.h"
-#include "platform/sysinfo.h"
-#include "platform/url.h"
+#include "platform/os/memory.h"
+#include "platform/os/processes.h"
+#include "platform/os/sysinfo.h"
+#include "platform/os/url.h"
+#include "platform/toolbox/clipboard.h"
 
 namespace {
 

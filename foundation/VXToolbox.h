@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "foundation/VXStatus.h"
-#include "platform/dialogs.h"
+#include "platform/toolbox/dialogs.h"
 
 class TVXString;
 class TVXStringUTF8;

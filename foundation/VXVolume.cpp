@@ -1,7 +1,7 @@
 #include "foundation/VXVolume.h"
 
 #include "foundation/VXFile.h"
-#include "platform/volumes.h"
+#include "platform/os/volumes.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "foundation/VXTablet.h"
 #include "foundation/VXToolbox.h"
 #include "foundation/VXVolume.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 void install_foundation_services() {
   bw::seams::register_table<LocalizationServices>("LocalizationServices", "services");
   bw::seams::register_table<GlyphOutlineServices>("GlyphOutlineServices", "text");
-  bw::seams::register_table<MemoryServices>("MemoryServices", "appcore");
+  bw::seams::register_table<MemoryServices>("MemoryServices", "app");
   InstallResourceFlippers();
   InstallGrowZone();
   if (GetFileKindRegistry() == nullptr) InstallFileKindRegistry(new TVXFileKindList);

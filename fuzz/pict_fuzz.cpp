@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/formats/pict/PictFiles.h"
+#include "app/quickdraw/PictDecode.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reader_fuzz.h"
-#include "platform/pict_decode.h"
 #include "rip/Tiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 
 #include "foundation/VXTablet.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 
 namespace bp = bw::platform;
 

@@ -8,7 +8,7 @@
 #include "app/text/TextAttributes.h"
 #include "app/text/text_wiring.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = [] {

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/qd.h"  // QDPoint
+#include "platform/toolbox/qd.h"  // QDPoint
 #include "rip/AffineTransform.h"
 #include "rip/FixedGeometry.h"
 #include "rip/GeometryTypes.h"

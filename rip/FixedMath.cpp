@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/trig.h"
+#include "platform/os/trig.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/qd.h"  // QDPoint, QDRect
+#include "platform/toolbox/qd.h"  // QDPoint, QDRect
 
 // Four signed 32-bit values. As a rectangle it is half-open (x from left to
 // right - 1); as a bounding box right and bottom are inclusive. Either way it

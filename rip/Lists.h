@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 struct ListLinks {
   ListLinks* next;

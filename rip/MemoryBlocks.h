@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 // Counted block: n data bytes known by the address of the first one, with the
 // count n in the 4 bytes before it. The data is 16-byte aligned. Null when the

@@ -1,6 +1,6 @@
 #include "rip/Pigments.h"
 
-#include "platform/renderer.h"
+#include "rip/Renderer.h"
 
 namespace {
 

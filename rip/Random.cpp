@@ -1,6 +1,6 @@
 #include "rip/Random.h"
 
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 #include <bit>
 

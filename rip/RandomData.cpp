@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 
 namespace RIP {
 

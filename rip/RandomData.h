@@ -8,7 +8,7 @@
 //
 // The table and the cursors are built outside parallel regions (at start-up
 // and by Reseed), with a cursor for every thread a team can have
-// (platform/threads.h), so a team larger than at that time still gives each
+// (platform/os/threads.h), so a team larger than at that time still gives each
 // thread its own cursor. A thread without a slot (a team past the bound) is
 // not an error: it draws through a shared overflow cursor, so every value
 // still comes from the table.

@@ -1,6 +1,6 @@
 #include "rip/ShapeScratchBuffer.h"
 
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 namespace {
 bw::platform::Ptr g_shape_scratch = nullptr;

@@ -1,7 +1,7 @@
 // The start-up phases of the raster library and its tables.
 #pragma once
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 // Phase 28 (silent): the raster library.
 extern const bw::startup::Phase kRasterLibraryPhase;

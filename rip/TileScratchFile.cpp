@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/scratch_file.h"
-#include "platform/text.h"
+#include "platform/os/scratch_file.h"
+#include "platform/os/text.h"
 #include "rip/TileSections.h"
 #include "rip/Tiles.h"
 #include "rip/TilesInternal.h"

@@ -1,6 +1,6 @@
 #include "rip/TileSections.h"
 
-#include "platform/locks.h"
+#include "platform/os/locks.h"
 
 namespace bw::rip {
 namespace {

@@ -13,7 +13,7 @@
 //
 // (and what follows from it, e.g. slot -> file). Debug builds check every
 // acquisition against that order and against re-entry and abort with a
-// message naming both sections (platform/locks.h); release builds only keep
+// message naming both sections (platform/os/locks.h); release builds only keep
 // track of which sections the thread holds, which the tile store asks to
 // decide whether a callback that takes sections itself may run.
 #pragma once

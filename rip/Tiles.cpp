@@ -8,8 +8,8 @@
 #include <mutex>
 #include <new>
 
-#include "platform/scratch_file.h"
-#include "platform/sysinfo.h"
+#include "platform/os/scratch_file.h"
+#include "platform/os/sysinfo.h"
 #include "rip/RandomData.h"
 #include "rip/TileReadNote.h"
 #include "rip/TileSections.h"

@@ -181,7 +181,7 @@ def included_areas(root, areas):
                 continue
             with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
                 text = f.read()
-            if name != "wiring.cpp" and rel != "platform/seams.h":
+            if name != "wiring.cpp" and rel != "platform/os/seams.h":
                 for m in SEAM_INSTALL.finditer(text):
                     line = text.count("\n", 0, m.start()) + 1
                     stray_installs.append(f"{rel}:{line}: installs a seam table outside its"

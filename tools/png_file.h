@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/paths.h"
+#include "platform/os/paths.h"
 
 namespace bw_tools {
 

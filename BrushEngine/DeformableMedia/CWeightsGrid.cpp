@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/paths.h"
+#include "platform/os/paths.h"
 
 CWeightsGrid::CWeightsGrid()
     : points_{{-1, -1, 0, 1}, {-1, 1, 0, 1}, {1, 1, 0, 1}, {1, -1, 0, 1}, {0, 0, 0, 1}} {

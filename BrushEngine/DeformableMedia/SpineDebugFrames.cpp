@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/surface.h"
+#include "platform/toolbox/surface.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "foundation/FixedPoint.h"
-#include "platform/trig.h"
+#include "platform/os/trig.h"
 #include "rip/FixedMath.h"
 #include "rip/Random.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "BrushEngine/dabs/BristleTeam.h"
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 
 namespace {
 

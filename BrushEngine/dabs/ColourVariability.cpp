@@ -10,7 +10,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "foundation/FixedPoint.h"
-#include "platform/trig.h"
+#include "platform/os/trig.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"

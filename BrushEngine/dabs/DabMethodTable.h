@@ -12,7 +12,7 @@
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/merge/ColourMerges.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 // One trio of plotting procedures. The merge procedure is one of the colour
 // merge procedures (ColourMerges.h) for colour targets, or a channel, depth

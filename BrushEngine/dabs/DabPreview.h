@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 struct brush_variant;
 

@@ -7,9 +7,9 @@
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
-#include "platform/clock.h"
-#include "platform/threads.h"
-#include "platform/trig.h"
+#include "platform/os/clock.h"
+#include "platform/os/threads.h"
+#include "platform/os/trig.h"
 #include "rip/Random.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushVariant.h"
-#include "platform/memory.h"
-#include "platform/threads.h"
+#include "platform/os/memory.h"
+#include "platform/os/threads.h"
 #include "rip/MemoryBlocks.h"
 
 namespace {

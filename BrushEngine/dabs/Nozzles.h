@@ -16,7 +16,7 @@
 
 #include "BrushEngine/host/EngineAlerts.h"
 #include "BrushEngine/host/EngineState.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/GeometryTypes.h"
 
 class IMip;

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "BrushEngine/host/EngineState.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/GeometryTypes.h"
 
 struct Tile;

@@ -17,9 +17,9 @@
 #include "BrushEngine/host/DabTypes.h"
 #include "BrushEngine/host/EngineAlerts.h"
 #include "BrushEngine/host/PenTypes.h"
-#include "platform/memory.h"
-#include "platform/seams.h"
-#include "platform/signals.h"
+#include "platform/os/memory.h"
+#include "platform/os/seams.h"
+#include "platform/os/signals.h"
 #include "rip/GeometryTypes.h"
 
 class TVXStringUTF8;

@@ -8,8 +8,8 @@
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineAlerts.h"
-#include "platform/renderer.h"
 #include "rip/PicDB.h"
+#include "rip/Renderer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/host/PenTypes.h"
-#include "platform/renderer.h"
 #include "rip/PicDB.h"
+#include "rip/Renderer.h"
 #include "rip/TilePictureRef.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/merge/MergeProcs.h"
-#include "platform/renderer.h"
+#include "rip/Renderer.h"
 
 namespace RIP {
 class RRandomData;

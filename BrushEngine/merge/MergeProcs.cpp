@@ -6,8 +6,8 @@
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/MaskModes.h"
-#include "platform/renderer.h"
 #include "rip/PackedColour.h"
+#include "rip/Renderer.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "BrushEngine/stroke/RakeStrokes.h"
 #include "BrushEngine/stroke/VariantPredicates.h"
 #include "foundation/FixedPoint.h"
-#include "platform/clock.h"
-#include "platform/trig.h"
+#include "platform/os/clock.h"
+#include "platform/os/trig.h"
 #include "rip/FixedMath.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "BrushEngine/dabs/TextureFetch.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/StrokeRecords.h"
-#include "platform/trig.h"
+#include "platform/os/trig.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PlaneCodes.h"

@@ -5,7 +5,7 @@
 #include "BrushEngine/EngineHost.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace {
 

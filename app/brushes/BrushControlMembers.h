@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/brushes/BrushControls.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 // The variant's colour settings changed: the colour picker's controls follow
 // (what and how say which, as the control sync and the colour variability

@@ -34,7 +34,7 @@
 #include "foundation/FixedPoint.h"
 #include "foundation/NumberText.h"
 #include "foundation/Saturate.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/FixedMath.h"
 
 using namespace bw::scriptcore;

@@ -19,8 +19,8 @@
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "foundation/FixedPoint.h"
-#include "platform/events.h"
-#include "platform/overlay.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/overlay.h"
 
 namespace {
 

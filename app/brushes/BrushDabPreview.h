@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/memory.h"
-#include "platform/signals.h"
+#include "platform/os/memory.h"
+#include "platform/os/signals.h"
 
 struct brush_variant;
 struct EditArea;

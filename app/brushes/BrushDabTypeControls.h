@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/brushes/BrushControls.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 void append_brush_dab_type_commands(std::vector<BrushControlCommand>* commands);
 

@@ -4,8 +4,8 @@
 #include "app/brushes/BrushPreviewSeams.h"
 #include "app/services/ContentFolders.h"
 #include "foundation/VXFile.h"
-#include "platform/finderinfo.h"
-#include "platform/forks.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/forks.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 // --- Impasto ---
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
-#include "platform/seams.h"
+#include "platform/os/memory.h"
+#include "platform/os/seams.h"
 
 // The stroke preview of the Brush Creator (issue 222 builds its renderer).
 struct BrushPreviewServices {

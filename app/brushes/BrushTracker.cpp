@@ -19,8 +19,8 @@
 #include "app/databinding/SharedNames.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/DataSourceBridge.h"
-#include "platform/finderinfo.h"
-#include "platform/paths.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/paths.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/brushes/BrushTracker.h"
 #include "app/brushes/VariantFields.h"
 #include "app/services/ResourceFileHelpers.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace brush_transfer_record_detail {
 

@@ -21,8 +21,8 @@
 #include "app/services/StringTables.h"
 #include "foundation/FixedPoint.h"
 #include "foundation/NumberText.h"
-#include "platform/endian.h"
-#include "platform/events.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
 #include "rip/OutlineRasteriser.h"
 
 using namespace bw::scriptcore;

@@ -20,7 +20,7 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 

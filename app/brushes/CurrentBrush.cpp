@@ -30,7 +30,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
-#include "platform/forks.h"
+#include "platform/os/forks.h"
 
 using namespace bw::scriptcore;
 

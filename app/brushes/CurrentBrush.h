@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
-#include "platform/signals.h"
+#include "platform/os/memory.h"
+#include "platform/os/signals.h"
 
 struct brush_variant;
 

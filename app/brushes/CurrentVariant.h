@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 // A plug-in variant whose plug-in is not installed.
 inline constexpr int16_t kAlertPluginMissing = 566;

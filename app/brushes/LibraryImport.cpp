@@ -17,10 +17,10 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/file_dialog.h"
-#include "platform/paths.h"
-#include "platform/text.h"
+#include "platform/os/endian.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "platform/toolbox/file_dialog.h"
 
 namespace {
 

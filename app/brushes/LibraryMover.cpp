@@ -13,8 +13,8 @@
 #include "foundation/VXFolders.h"
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/finderinfo.h"
-#include "platform/surface.h"
+#include "platform/os/finderinfo.h"
+#include "platform/toolbox/surface.h"
 #include "rip/GeometryTypes.h"
 
 namespace {

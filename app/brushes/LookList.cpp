@@ -9,7 +9,7 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/file_dialog.h"
+#include "platform/toolbox/file_dialog.h"
 
 namespace {
 

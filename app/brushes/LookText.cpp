@@ -10,9 +10,9 @@
 #include "app/brushes/LooksLibrary.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/finderinfo.h"
-#include "platform/paths.h"
-#include "platform/url.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/paths.h"
+#include "platform/os/url.h"
 
 namespace {
 

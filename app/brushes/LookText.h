@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 struct LookTextServices {
   // Writes the script whose 'BLKS' id is given, from the looks file, as

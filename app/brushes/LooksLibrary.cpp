@@ -15,8 +15,8 @@
 #include "foundation/VXFolders.h"
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/finderinfo.h"
+#include "platform/os/endian.h"
+#include "platform/os/finderinfo.h"
 #include "rip/FixedMath.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "BrushEngine/host/PaintTarget.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/GeometryTypes.h"
 
 class TVXResourceMap;

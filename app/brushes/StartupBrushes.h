@@ -1,7 +1,7 @@
 // The teardowns of the brush library: the looks and the variant selector.
 #pragma once
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 // Teardown 1: the look library and its value formatter.
 extern const bw::startup::Teardown kLookLibraryTeardown;

@@ -14,7 +14,7 @@
 #include "app/brushes/VariantFields.h"
 #include "app/brushes/VariantXml.h"
 #include "foundation/FixedPoint.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace {
 

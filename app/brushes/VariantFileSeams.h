@@ -5,7 +5,7 @@
 // does then. Main thread only.
 #pragma once
 
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 // Script playback: while a script plays, leaving a variant writes nothing.
 // Without it no script is ever playing.

@@ -17,8 +17,8 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/services/Alerts.h"
-#include "platform/finderinfo.h"
-#include "platform/paths.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/paths.h"
 #include "rip/Tiles.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/modal_dialog.h"
-#include "platform/paths.h"
+#include "platform/os/paths.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/seams.h"
-#include "platform/signals.h"
+#include "platform/os/seams.h"
+#include "platform/os/signals.h"
 
 // Saving over an existing user variant (^0 the localized "replace" text).
 inline constexpr int16_t kAlertReplaceVariant = 28;

@@ -24,7 +24,7 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Status.h"
 #include "foundation/FixedPoint.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/FixedMath.h"
 
 using namespace bw::scriptcore;

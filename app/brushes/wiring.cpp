@@ -26,7 +26,7 @@
 #include "app/document/layers/LayerControls.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/services/ApplicationDefaults.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 void install_brushes_services() {
   using bw::seams::register_table;
@@ -34,10 +34,10 @@ void install_brushes_services() {
   register_table<BrushToolServices>("BrushToolServices", "tools");
   register_table<BrushWindowServices>("BrushWindowServices", "windows");
   register_table<BrushFrameworkServices>("BrushFrameworkServices", "framework");
-  register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
+  register_table<BrushCloneServices>("BrushCloneServices", "effectsdialogs");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
-  register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");
+  register_table<BrushCaptureServices>("BrushCaptureServices", "effectsimage");
   // Looks are played, written and printed by the script layer.
   register_table<LooksScriptServices>("LooksScriptServices", "scripts");
   register_table<LookTextServices>("LookTextServices", "scripts");

@@ -25,7 +25,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/PicDB.h"
 
 using namespace bw::scriptcore;

@@ -22,8 +22,8 @@
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TextEncoding.h"
-#include "platform/finderinfo.h"
-#include "platform/paths.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/paths.h"
 
 using namespace bw::scriptcore;
 

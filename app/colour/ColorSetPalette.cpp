@@ -8,9 +8,9 @@
 #include "app/colour/CurrentColours.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
-#include "platform/events.h"
-#include "platform/modal_dialog.h"
-#include "platform/text.h"
+#include "platform/os/text.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/PackedColour.h"
 #include "rip/Random.h"
 

@@ -11,7 +11,7 @@
 #include "app/services/ContentFolders.h"
 #include "app/windows/Dialog.h"
 #include "foundation/TextEncoding.h"
-#include "platform/bundle.h"
+#include "platform/os/bundle.h"
 
 namespace colour_management_settings_detail {
 

@@ -25,8 +25,8 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/ListDataSource.h"
-#include "platform/colour_profiles.h"
-#include "platform/seams.h"
+#include "platform/os/colour_profiles.h"
+#include "platform/os/seams.h"
 
 // The data-source names the layout binds to.
 inline constexpr char kCMIntentSetting[] = "Dialog-CMSettings-Intent";

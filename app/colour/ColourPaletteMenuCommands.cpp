@@ -11,7 +11,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/StringTables.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace colour_palette_menu_commands_detail {
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app/document/compositing/PixelBlocks.h"
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 #include "rip/GeometryTypes.h"
 
 struct DocEventContext;

@@ -12,8 +12,8 @@
 #include "app/services/StringTables.h"
 #include "app/views/EditAreaMouse.h"
 #include "foundation/TextEncoding.h"
-#include "platform/cg/context.h"
-#include "platform/events.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/events.h"
 #include "rip/PackedColour.h"
 
 namespace colour_wheel_detail {

@@ -14,7 +14,7 @@
 #include "app/services/Primitives.h"
 #include "app/shapes/ShapePropertyBar.h"
 #include "app/tools/PaintBucket.h"
-#include "platform/dialogs.h"
+#include "platform/toolbox/dialogs.h"
 #include "rip/PackedColour.h"
 
 #include <memory>

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 // The current colour (paint word 0) changed through the edited slot, `live`
 // while the user still drags a control; a finished change is announced

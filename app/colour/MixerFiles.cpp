@@ -15,8 +15,8 @@
 #include "app/services/FileDialogs.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
-#include "platform/finderinfo.h"
-#include "platform/paths.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/paths.h"
 
 namespace mixer_files_detail {
 

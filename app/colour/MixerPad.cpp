@@ -17,8 +17,8 @@
 #include "app/services/ApplicationDefaults.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/DataSourceBridge.h"
-#include "platform/region.h"
-#include "platform/window.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/window.h"
 
 namespace mixer_pad_detail {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/colour/MixerTools.h"
-#include "platform/qd.h"
-#include "platform/zeroed_buffer.h"
+#include "platform/os/zeroed_buffer.h"
+#include "platform/toolbox/qd.h"
 #include "rip/ValueNoise.h"
 
 namespace Quarn::Brushwerk::DataBinding {

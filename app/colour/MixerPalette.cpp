@@ -21,11 +21,11 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "app/tools/StrokeInput.h"
-#include "platform/clock.h"
-#include "platform/endian.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 using namespace bw::scriptcore;
 

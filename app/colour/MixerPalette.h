@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "app/colour/MixerTools.h"
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 
 struct palette_rect_item;
 

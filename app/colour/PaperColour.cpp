@@ -19,7 +19,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 

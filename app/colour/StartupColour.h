@@ -1,7 +1,7 @@
 // The start-up phase of the colour area.
 #pragma once
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 // Phase 13: the current colour black and edited, before any document or
 // palette exists; nothing is published.

@@ -7,10 +7,10 @@
 #include "app/colour/TonebridgePreview.h"
 #include "app/document/model/Picture.h"
 #include "app/services/StringTables.h"
-#include "platform/clock.h"
-#include "platform/events.h"
-#include "platform/modal_dialog.h"
-#include "platform/tablet.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/tablet.h"
 
 namespace tonebridge_dialog_detail {
 

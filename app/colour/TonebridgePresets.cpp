@@ -9,8 +9,8 @@
 #include "app/tools/StrokeLibrary.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TextEncoding.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace tonebridge_presets_detail {
 

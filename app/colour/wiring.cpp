@@ -26,7 +26,7 @@
 #include "app/tools/BrushToolSeams.h"
 #include "app/views/DocWindowSeams.h"
 #include "app/views/EditAreaMouse.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 

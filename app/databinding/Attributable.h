@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 // The framework's in-memory XML element (name, text, attributes, children).
 class XmlNode;

@@ -27,7 +27,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/IDataSourceCollection.h"
 #include "app/databinding/ListDataSource.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace Quarn::Brushwerk::Framework {
 

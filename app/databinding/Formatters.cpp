@@ -13,7 +13,7 @@
 #include "app/databinding/SharedNames.h"
 #include "foundation/Saturate.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/locale.h"
+#include "platform/os/locale.h"
 
 namespace Quarn::Brushwerk::Framework {
 

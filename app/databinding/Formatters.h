@@ -35,7 +35,7 @@
 #include <string>
 
 #include "app/databinding/DataListener.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace Quarn::Brushwerk::Framework {
 

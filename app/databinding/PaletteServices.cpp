@@ -1,6 +1,6 @@
 #include "app/databinding/PaletteServices.h"
 
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 
 namespace Quarn::Brushwerk::DataBinding {
 

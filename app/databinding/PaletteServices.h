@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 struct radio_group;
 

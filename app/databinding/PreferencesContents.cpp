@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/paths.h"
+#include "platform/os/paths.h"
 
 namespace Quarn::Brushwerk::DataBinding {
 

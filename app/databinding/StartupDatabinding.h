@@ -1,7 +1,7 @@
 // The start-up phase and the teardown of the data sources.
 #pragma once
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 // Phase 17: every data source's stored value read from the preferences.
 extern const bw::startup::Phase kDataSourceValuesPhase;

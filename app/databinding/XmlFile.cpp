@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "foundation/TextEncoding.h"
-#include "platform/paths.h"
+#include "platform/os/paths.h"
 
 namespace Qrn {
 

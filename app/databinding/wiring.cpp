@@ -13,7 +13,7 @@
 #include "app/databinding/PaletteServices.h"
 #include "app/databinding/PendingUpdates.h"
 #include "app/databinding/StringPreferences.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 void install_databinding_services() {
   namespace db = Quarn::Brushwerk::DataBinding;

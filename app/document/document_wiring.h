@@ -2,7 +2,7 @@
 // The start-up wiring root (app/shell/shell_wiring.h) calls it in layer order.
 #pragma once
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 void install_document_services();
 

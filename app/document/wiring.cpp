@@ -62,7 +62,7 @@
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommands.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 using namespace bw::scriptcore;
 
@@ -73,19 +73,21 @@ void register_document_tables() {
   bw::seams::register_table<DocumentAutoPaintServices>("DocumentAutoPaintServices", "autopaint");
   bw::seams::register_table<DocumentBrushServices>("DocumentBrushServices", "brushes");
   bw::seams::register_table<DocumentClassicEffectServices>("DocumentClassicEffectServices",
-                                                           "fxclassic");
+                                                           "effectsclassic");
   bw::seams::register_table<DocumentColourServices>("DocumentColourServices", "colour");
   bw::seams::register_table<DocumentColourManagementServices>("DocumentColourManagementServices",
                                                               "colourmanagement");
   bw::seams::register_table<DocumentDialogEffectServices>("DocumentDialogEffectServices",
-                                                          "fxdialogs");
+                                                          "effectsdialogs");
   bw::seams::register_table<DocumentFileServices>("DocumentFileServices", "fileio");
   bw::seams::register_table<DocumentFormatServices>("DocumentFormatServices", "formats");
   bw::seams::register_table<DocumentQuickDrawServices>("DocumentQuickDrawServices", "formats");
-  bw::seams::register_table<DocumentImageEffectServices>("DocumentImageEffectServices", "fximage");
+  bw::seams::register_table<DocumentImageEffectServices>("DocumentImageEffectServices",
+                                                         "effectsimage");
   bw::seams::register_table<DocumentMaterialServices>("DocumentMaterialServices", "materials");
   bw::seams::register_table<DocumentMenuServices>("DocumentMenuServices", "menus");
-  bw::seams::register_table<DocumentPluginHostServices>("DocumentPluginHostServices", "pluginhost");
+  bw::seams::register_table<DocumentPluginHostServices>("DocumentPluginHostServices",
+                                                        "pluginshost");
   bw::seams::register_table<DocumentScriptServices>("DocumentScriptServices", "scripts");
   bw::seams::register_table<DocumentShapeServices>("DocumentShapeServices", "shapes");
   bw::seams::register_table<DocumentToolServices>("DocumentToolServices", "tools");

@@ -31,7 +31,7 @@
 #include "app/services/StringTables.h"
 #include "app/tools/ToolChoice.h"
 #include "app/wetmedia/ImpastoCommands.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

@@ -15,7 +15,7 @@
 #include "app/formats/OutputTarget.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "foundation/TVXiostream.h"
-#include "platform/finderinfo.h"
+#include "platform/os/finderinfo.h"
 #include "rip/PicDB.h"
 
 namespace bw::fileio {

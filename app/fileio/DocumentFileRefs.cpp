@@ -5,7 +5,7 @@
 #include "app/document/model/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/fileio/FileHelpers.h"
-#include "platform/forks.h"
+#include "platform/os/forks.h"
 
 namespace bw::fileio {
 namespace {

@@ -32,8 +32,8 @@
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
-#include "platform/file_dialog.h"
-#include "platform/save_file.h"
+#include "platform/os/save_file.h"
+#include "platform/toolbox/file_dialog.h"
 
 namespace bw::fileio {
 

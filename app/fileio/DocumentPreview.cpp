@@ -8,7 +8,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace bw::fileio {
 

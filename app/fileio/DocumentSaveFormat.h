@@ -14,7 +14,7 @@
 #include <map>
 
 #include "app/fileio/OpenImage.h"
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 class canvas;
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/fileio/DocumentWindows.h"
-#include "platform/region.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/region.h"
 
 struct DocumentWindowViewServices {
   // Where new document windows without stored bounds go (global, structure

@@ -26,9 +26,9 @@
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "foundation/TextEncoding.h"
-#include "platform/display.h"
-#include "platform/modal_dialog.h"
-#include "platform/system.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace bw::views {
 

@@ -15,9 +15,9 @@
 
 #include "app/fileio/RecentDocuments.h"
 #include "app/services/Status.h"
-#include "platform/menus.h"
-#include "platform/signals.h"
-#include "platform/window.h"
+#include "platform/os/signals.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/window.h"
 
 class canvas;
 

@@ -8,7 +8,7 @@
 #include "app/fileio/LocationRecords.h"
 #include "app/services/ContentFolders.h"
 #include "foundation/TextEncoding.h"
-#include "platform/paths.h"
+#include "platform/os/paths.h"
 
 namespace bw::fileio {
 

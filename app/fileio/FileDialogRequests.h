@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialog.h"
+#include "platform/toolbox/file_dialog.h"
 
 namespace bw::fileio {
 

@@ -15,9 +15,9 @@
 #include "app/databinding/PreferencesContents.h"
 #include "app/fileio/OpenImage.h"
 #include "foundation/VXFolders.h"
-#include "platform/finderinfo.h"
-#include "platform/forks.h"
-#include "platform/paths.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/forks.h"
+#include "platform/os/paths.h"
 
 namespace bw::fileio {
 namespace {

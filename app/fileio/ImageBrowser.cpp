@@ -12,7 +12,7 @@
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXiostream.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace bw::fileio {
 

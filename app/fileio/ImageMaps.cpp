@@ -11,9 +11,9 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/formats/OutputTarget.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
-#include "platform/text.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
+#include "platform/os/text.h"
 
 namespace {
 

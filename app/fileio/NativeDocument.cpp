@@ -43,8 +43,8 @@
 #include "app/wetmedia/WaterColorLayer.h"
 #include "foundation/TVXiostream.h"
 #include "foundation/VXFlippers.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
 #include "rip/PicDB.h"
 
 namespace bw::fileio {

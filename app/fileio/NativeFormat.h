@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace bw::fileio {
 

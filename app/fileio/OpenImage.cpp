@@ -10,8 +10,8 @@
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
-#include "platform/endian.h"
-#include "platform/finderinfo.h"
+#include "platform/os/endian.h"
+#include "platform/os/finderinfo.h"
 
 namespace bw::fileio {
 namespace {

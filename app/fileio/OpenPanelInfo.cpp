@@ -8,8 +8,8 @@
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/ImageBrowser.h"
 #include "app/services/StringTables.h"
-#include "platform/endian.h"
-#include "platform/finderinfo.h"
+#include "platform/os/endian.h"
+#include "platform/os/finderinfo.h"
 
 namespace bw::fileio {
 namespace {

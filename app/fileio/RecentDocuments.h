@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 struct RecentDocumentEntry;
 

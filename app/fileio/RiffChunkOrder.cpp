@@ -4,7 +4,7 @@
 
 #include "app/fileio/NativeFormat.h"
 #include "foundation/VXFlippers.h"
-#include "platform/riffio.h"
+#include "platform/os/riffio.h"
 
 namespace bw::fileio {
 

@@ -9,7 +9,7 @@
 
 #include "app/fileio/NativeFormat.h"
 #include "app/formats/tiff/TiffPixelRows.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace bw::fileio {
 

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/riffio.h"
+#include "platform/os/riffio.h"
 
 namespace bw::fileio {
 

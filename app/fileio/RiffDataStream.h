@@ -1,13 +1,13 @@
 // Byte streams of native documents: the memory stream buffer documents are
 // serialised into, and the IDataStream wrapper that hands a standard stream
-// to the native-format I/O interface (platform/riffio.h).
+// to the native-format I/O interface (platform/os/riffio.h).
 #pragma once
 
 #include <cstddef>
 #include <iosfwd>
 #include <sstream>
 
-#include "platform/riffio.h"
+#include "platform/os/riffio.h"
 
 namespace bw::fileio {
 

@@ -4,7 +4,7 @@
 
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffDataStream.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace bw::fileio {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/riffio.h"
+#include "platform/os/riffio.h"
 
 namespace bw::fileio {
 

@@ -10,8 +10,8 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/OutputTarget.h"
 #include "app/services/TileEntryPoints.h"
-#include "platform/paths.h"
-#include "platform/save_file.h"
+#include "platform/os/paths.h"
+#include "platform/os/save_file.h"
 
 namespace bw::fileio {
 namespace {

@@ -8,9 +8,9 @@
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXVolume.h"
-#include "platform/endian.h"
-#include "platform/forks.h"
-#include "platform/paths.h"
+#include "platform/os/endian.h"
+#include "platform/os/forks.h"
+#include "platform/os/paths.h"
 
 namespace bw::fileio {
 

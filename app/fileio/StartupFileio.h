@@ -2,7 +2,7 @@
 // dialogs' folders, the document list and the native format's codec tables.
 #pragma once
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 // Phase 10: every file dialog starts in the Documents folder; the older
 // navigation dialogs in the content folder of their own.

@@ -19,7 +19,7 @@
 #include "app/fileio/SavedDialogFolders.h"
 #include "app/formats/DocumentSideData.h"
 #include "app/scripts/DocumentFileScripts.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/services/StringTables.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace {
 

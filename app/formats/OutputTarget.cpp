@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "app/formats/FormatAlerts.h"
-#include "platform/finderinfo.h"
-#include "platform/paths.h"
-#include "platform/save_file.h"
-#include "platform/volumes.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/paths.h"
+#include "platform/os/save_file.h"
+#include "platform/os/volumes.h"
 
 namespace {
 

@@ -73,7 +73,7 @@ class MemoryOutputTarget final : public OutputTarget {
   std::vector<uint8_t> bytes_;
 };
 
-// A file saved in place of another (platform/save_file.h): the name is
+// A file saved in place of another (platform/os/save_file.h): the name is
 // resolved once, when the target is opened (its symbolic links followed;
 // anything but a regular file or nothing refused unopened), the bytes go to
 // one hidden temporary beside the file it resolves to, and Commit renames

@@ -25,9 +25,9 @@
 #include "app/formats/targa/TargaFormat.h"
 #include "app/formats/tiff/TiffFormat.h"
 #include "app/formats/tiff/TiffWriter.h"
-#include "platform/clipboard.h"
-#include "platform/pdf_image.h"
-#include "platform/seams.h"
+#include "platform/os/pdf_image.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/clipboard.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXBundle.h"
-#include "platform/display.h"
+#include "platform/toolbox/display.h"
 
 namespace Quarn::Brushwerk::Framework {
 

@@ -20,7 +20,7 @@
 
 #include "app/framework/UnitValue.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 #include "rip/GeometryTypes.h"
 
 namespace Quarn::Brushwerk::Framework {

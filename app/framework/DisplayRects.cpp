@@ -1,8 +1,8 @@
 #include "app/framework/DisplayRects.h"
 
-#include "platform/display.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/window.h"
 
 namespace Quarn::Brushwerk::Utility {
 

@@ -6,7 +6,7 @@
 
 #include "app/framework/DrawingTraits.h"
 #include "app/framework/UnitValue.h"
-#include "platform/cg/context.h"
+#include "platform/toolbox/cg/context.h"
 
 namespace Quarn::Brushwerk::Utility {
 

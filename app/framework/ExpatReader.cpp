@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "foundation/TextEncoding.h"
-#include "platform/fd_io.h"
+#include "platform/os/fd_io.h"
 
 namespace Quarn::Brushwerk::Framework {
 

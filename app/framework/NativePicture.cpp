@@ -7,9 +7,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/cg/picture_codecs.h"
-#include "platform/endian.h"
-#include "platform/paths.h"
+#include "platform/os/endian.h"
+#include "platform/os/paths.h"
+#include "platform/toolbox/cg/picture_codecs.h"
 
 namespace Quarn::Brushwerk::Utility {
 

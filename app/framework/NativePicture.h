@@ -1,6 +1,6 @@
 // The picture every interface element draws: button faces, badges, list
 // previews, palette icons, brush and layer thumbnails. It holds one image of
-// unpremultiplied 0xAARRGGBB pixels (platform/cg/argb_image.h) and what the
+// unpremultiplied 0xAARRGGBB pixels (platform/toolbox/cg/argb_image.h) and what the
 // interface needs around it: decoding JPEG or PNG bytes and files, raw
 // 32-bit pixels, folders of size variants, a centred cut, derived copies
 // (glows, opacity, tint), drawing an overlay in its middle, a pixel buffer
@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cg/argb_image.h"
+#include "platform/toolbox/cg/argb_image.h"
 
 namespace Quarn::Brushwerk::Utility {
 

@@ -14,7 +14,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
 #include "foundation/TextEncoding.h"
-#include "platform/system.h"
+#include "platform/os/system.h"
 
 namespace Quarn::Brushwerk::Framework {
 

@@ -24,8 +24,8 @@
 
 #include <cstdint>
 
-#include "platform/memory.h"
-#include "platform/qd.h"
+#include "platform/os/memory.h"
+#include "platform/toolbox/qd.h"
 
 class picture;
 struct PixMap;

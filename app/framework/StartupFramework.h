@@ -1,7 +1,7 @@
 // The start-up phases and the teardown of the interface framework.
 #pragma once
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 // Phase 43: every layout file of the framework resource folder into the
 // global item factory, then every registered general initialiser (which may

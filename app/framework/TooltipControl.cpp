@@ -5,7 +5,7 @@
 #include "app/databinding/TypedDataSource.h"
 #include "app/framework/FrameworkObject.h"
 #include "foundation/TextEncoding.h"
-#include "platform/help.h"
+#include "platform/toolbox/help.h"
 
 namespace Quarn::Brushwerk::Framework {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/databinding/DataListener.h"
-#include "platform/controls.h"
+#include "platform/toolbox/controls.h"
 
 namespace Quarn::Brushwerk::Framework {
 

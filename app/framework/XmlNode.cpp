@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/framework/ExpatReader.h"
-#include "platform/paths.h"
+#include "platform/os/paths.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 

@@ -16,7 +16,7 @@
 #include "app/framework/PresetsSerializer.h"
 #include "app/framework/XmlNode.h"
 #include "app/services/ServiceSeams.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 

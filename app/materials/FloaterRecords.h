@@ -28,7 +28,7 @@
 
 #include "app/materials/LibraryRecordFile.h"
 #include "app/services/Status.h"
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 
 class cruiser;
 class picture;

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "BrushEngine/EngineHost.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/PackedColour.h"
 
 namespace {

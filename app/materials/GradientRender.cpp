@@ -7,7 +7,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/materials/GradientRamp.h"
-#include "platform/trig.h"
+#include "platform/os/trig.h"
 #include "rip/FixedMath.h"
 #include "rip/PicDB.h"
 

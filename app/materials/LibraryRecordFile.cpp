@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "app/fileio/FileHelpers.h"
-#include "platform/endian.h"
-#include "platform/fd_io.h"
-#include "platform/save_file.h"
+#include "platform/os/endian.h"
+#include "platform/os/fd_io.h"
+#include "platform/os/save_file.h"
 
 namespace {
 

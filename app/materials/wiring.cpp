@@ -6,7 +6,7 @@
 #include "app/materials/GradientRender.h"
 #include "app/materials/NozzleState.h"
 #include "app/tools/ToolMaterialSeams.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 

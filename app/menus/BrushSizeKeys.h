@@ -19,7 +19,7 @@
 // Main thread only.
 #pragma once
 
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 
 namespace Quarn::Brushwerk::Menus {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 class canvas;
 

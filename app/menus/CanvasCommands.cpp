@@ -14,7 +14,7 @@
 #include "app/menus/EffectCommands.h"
 #include "app/services/Alerts.h"
 #include "app/wetmedia/ImpastoMap.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace canvas_commands_detail {

@@ -32,7 +32,7 @@
 #include "app/tools/TransformTool.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/clipboard.h"
+#include "platform/toolbox/clipboard.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {

@@ -26,8 +26,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/menus.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 

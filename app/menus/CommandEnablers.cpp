@@ -8,7 +8,7 @@
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandTable.h"
 #include "app/services/StringTables.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {

@@ -35,7 +35,7 @@
 #include "app/tools/StrokeModes.h"
 #include "app/tools/TransformTool.h"
 #include "app/wetmedia/ImpastoCommands.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/menus/MenuModel.h"
 #include "app/menus/StaticKeyIndex.h"
 #include "app/services/Alerts.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {

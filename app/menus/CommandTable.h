@@ -28,7 +28,7 @@
 #include <string_view>
 
 #include "app/databinding/PaletteServices.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 // A legacy palette control, by the face it shows the commands.
 using palette_obj = Quarn::Brushwerk::DataBinding::PaletteValueObject;

@@ -9,7 +9,7 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuModel.h"
 #include "app/services/StringTables.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/menus/MenuModel.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {

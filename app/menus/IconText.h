@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "app/menus/PaletteCommands.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 namespace Quarn::Brushwerk::Commands {
 

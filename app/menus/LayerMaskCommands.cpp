@@ -12,7 +12,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/WaterColorCommands.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace layer_mask_commands_detail {

@@ -24,7 +24,7 @@
 #include "app/services/StringTables.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 using namespace bw::scriptcore;
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 

@@ -24,9 +24,9 @@
 #include "app/tools/StrokeLibrary.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXBundle.h"
-#include "platform/appleevents.h"
-#include "platform/menus.h"
-#include "platform/url.h"
+#include "platform/os/url.h"
+#include "platform/toolbox/appleevents.h"
+#include "platform/toolbox/menus.h"
 #include "rip/FixedMath.h"
 
 namespace Quarn::Brushwerk::Menus {

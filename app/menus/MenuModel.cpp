@@ -20,9 +20,9 @@
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXBundle.h"
-#include "platform/fd_io.h"
-#include "platform/paths.h"
-#include "platform/system.h"
+#include "platform/os/fd_io.h"
+#include "platform/os/paths.h"
+#include "platform/os/system.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "foundation/TVXStringUTF8.h"
-#include "platform/menus.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/menus.h"
 
 class StringTables;
 struct Status;

@@ -3,8 +3,8 @@
 #include <span>
 
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
 
 namespace Quarn::Brushwerk::Menus {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 

@@ -10,8 +10,8 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/services/Alerts.h"
-#include "platform/events.h"
-#include "platform/menus.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace movie_prefs_commands_detail {

@@ -13,7 +13,7 @@
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/scripts/ScriptText.h"
 #include "app/services/DataSourceBridge.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 

@@ -39,8 +39,8 @@
 
 #include "app/menus/CommandTable.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
 
 namespace Quarn::Brushwerk::Commands {
 

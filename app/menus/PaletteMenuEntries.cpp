@@ -21,7 +21,7 @@
 #include "app/services/StringTables.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace palette_menu_entries_detail {

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "app/menus/CommandTable.h"
-#include "platform/events.h"
-#include "platform/menus.h"
-#include "platform/qd.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/qd.h"
 
 namespace Quarn::Brushwerk::Menus {
 

@@ -12,8 +12,8 @@
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TextEncoding.h"
-#include "platform/file_dialog.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/file_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace Quarn::Brushwerk::Menus {
 

@@ -10,7 +10,7 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 
 namespace Quarn::Brushwerk::Menus {
 

@@ -5,8 +5,8 @@
 #include "app/menus/MenuModel.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
-#include "platform/finderinfo.h"
-#include "platform/paths.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/paths.h"
 
 namespace Quarn::Brushwerk::Menus {
 

@@ -10,9 +10,9 @@
 
 #include "app/databinding/FileTypes.h"
 #include "app/services/ContentFolders.h"
-#include "platform/controls.h"
-#include "platform/finderinfo.h"
-#include "platform/text.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/text.h"
+#include "platform/toolbox/controls.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace template_list_detail {

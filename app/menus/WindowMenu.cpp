@@ -28,7 +28,7 @@
 #include "app/services/StringTables.h"
 #include "app/wetmedia/ImpastoCommands.h"
 #include "foundation/TextEncoding.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 using namespace bw::scriptcore;
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundation/TVXStringUTF8.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 namespace Quarn::Brushwerk::Legacy {
 

@@ -37,8 +37,8 @@
 #include "app/services/ServiceSeams.h"
 #include "app/tools/FillSelector.h"
 #include "app/tools/StrokeLibrary.h"
-#include "platform/menus.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/menus.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/document/model/FloaterGeometry.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace pf = bw::platform;
 

@@ -9,8 +9,8 @@
 #include "app/menus/PaletteControlCommands.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/services/Alerts.h"
-#include "platform/menus.h"
-#include "platform/window.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/window.h"
 
 namespace menus = Quarn::Brushwerk::Menus;
 namespace pf = bw::platform;

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "app/palettes/CustomPalettes.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 inline constexpr int16_t kAddCommandDialog = 526;
 inline constexpr int16_t kPaletteOrganizerDialog = 159;

@@ -16,11 +16,11 @@
 #include "app/palettes/PaletteTextFont.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/StringTables.h"
-#include "platform/endian.h"
-#include "platform/events.h"
-#include "platform/paths.h"
-#include "platform/region.h"
-#include "platform/window.h"
+#include "platform/os/endian.h"
+#include "platform/os/paths.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/window.h"
 
 namespace cmd = Quarn::Brushwerk::Commands;
 namespace pf = bw::platform;

@@ -37,9 +37,9 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/palettes/PaletteSections.h"
-#include "platform/menus.h"
-#include "platform/qd.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/qd.h"
 
 inline constexpr int16_t kCustomPaletteFirstId = 47;
 inline constexpr uint32_t kCustomPaletteFlag = 0x2000;

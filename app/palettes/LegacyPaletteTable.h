@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "app/palettes/CompiledPalette.h"
-#include "platform/menus.h"
-#include "platform/signals.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/os/signals.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 
 inline constexpr int16_t kToolboxPaletteId = 1;
 inline constexpr int16_t kSideBarPaletteId = 2;

@@ -21,11 +21,11 @@
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapePropertyBar.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/modal_dialog.h"
-#include "platform/region.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/VXResourceFiles.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 #include "rip/Tiles.h"
 
 namespace pf = bw::platform;

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 struct palette_image {
   std::vector<uint8_t> data;  // the handle's bytes; empty when not loaded

@@ -9,12 +9,12 @@
 #include "app/palettes/PaletteTextFont.h"
 #include "app/services/DataSourceBridge.h"
 #include "foundation/TextEncoding.h"
-#include "platform/controls.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
-#include "platform/region.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/os/endian.h"
+#include "platform/os/text.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/window.h"
 
 namespace pf = bw::platform;
 

@@ -22,10 +22,10 @@
 #include "app/databinding/PaletteServices.h"
 #include "app/document/palettes/PaletteObjectRecords.h"
 #include "app/menus/PaletteCommands.h"
-#include "platform/events.h"
-#include "platform/qd.h"
-#include "platform/signals.h"
-#include "platform/surface.h"
+#include "platform/os/signals.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/qd.h"
+#include "platform/toolbox/surface.h"
 
 struct legacy_palette;
 struct compiled_palette_state;

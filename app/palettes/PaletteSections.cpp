@@ -6,8 +6,8 @@
 
 #include "app/menus/CommandTable.h"
 #include "app/services/GeneralPreferencesRecord.h"
-#include "platform/region.h"
-#include "platform/window.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/window.h"
 
 namespace pf = bw::platform;
 

@@ -4,7 +4,7 @@
 
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/fonts.h"
+#include "platform/os/fonts.h"
 
 namespace pf = bw::platform;
 

@@ -23,8 +23,8 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
-#include "platform/pdf_image.h"
-#include "platform/printing.h"
+#include "platform/os/pdf_image.h"
+#include "platform/os/printing.h"
 
 namespace {
 

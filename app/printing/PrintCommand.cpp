@@ -24,8 +24,8 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
-#include "platform/paths.h"
-#include "platform/url.h"
+#include "platform/os/paths.h"
+#include "platform/os/url.h"
 #include "rip/Tiles.h"
 
 namespace {

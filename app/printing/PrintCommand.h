@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/printing.h"
+#include "platform/os/printing.h"
 
 class canvas;
 class PSWriter;

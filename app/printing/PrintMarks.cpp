@@ -8,7 +8,7 @@
 #include "app/printing/PostScriptPage.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 namespace {
 

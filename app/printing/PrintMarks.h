@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/printing.h"
+#include "platform/os/printing.h"
 
 class IPSWriter;
 

@@ -8,7 +8,7 @@
 // Main thread only.
 #pragma once
 
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 // Fetches the named set's 'QZEP' resource and the 'QZMX' matrix it names
 // from the separations file. True with both handles given to the caller;

@@ -4,8 +4,8 @@
 #include "app/menus/CommandIds.h"
 #include "app/menus/CommandTable.h"
 #include "app/printing/PrintCommand.h"
-#include "platform/printing.h"
-#include "platform/seams.h"
+#include "platform/os/printing.h"
+#include "platform/os/seams.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace bw::scriptcore {
 

@@ -15,7 +15,7 @@
 
 #include "app/scriptcore/RecordStream.h"
 #include "app/services/Status.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 class canvas;
 

@@ -9,7 +9,7 @@
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scriptcore/ScriptTextReaders.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 

@@ -10,7 +10,7 @@
 #include "app/scriptcore/FieldDescriptions.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "foundation/Saturate.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace bw::scriptcore {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace bw::scriptcore {
 

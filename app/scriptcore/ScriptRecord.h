@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/extended_number.h"
+#include "platform/os/extended_number.h"
 
 namespace bw::scriptcore {
 
@@ -48,7 +48,7 @@ using bw::platform::kExtendedBytes;
 inline constexpr int32_t kExtendedBlockBytes = 268;        // in memory
 inline constexpr int32_t kStoredExtendedBlockBytes = 400;  // in a stream
 
-// The 12-byte stored form of a double is platform/extended_number.h's.
+// The 12-byte stored form of a double is platform/os/extended_number.h's.
 
 // The stored size of a piece of `count` in-memory bytes of that kind
 // (kinds 5 and 7 change size); -1 for an unknown kind or a count the kind

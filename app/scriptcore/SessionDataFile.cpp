@@ -13,10 +13,10 @@
 
 #include "app/services/Alerts.h"
 #include "foundation/VXFolders.h"
-#include "platform/endian.h"
-#include "platform/fd_io.h"
-#include "platform/finderinfo.h"
-#include "platform/paths.h"
+#include "platform/os/endian.h"
+#include "platform/os/fd_io.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/paths.h"
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;

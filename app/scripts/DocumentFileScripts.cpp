@@ -12,7 +12,7 @@
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 

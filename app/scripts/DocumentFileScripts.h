@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 using bw::scriptcore::kRecordChangeFile;
 using bw::scriptcore::kRecordCloseDocument;

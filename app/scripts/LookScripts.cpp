@@ -24,10 +24,10 @@
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/file_dialog.h"
-#include "platform/modal_dialog.h"
-#include "platform/paths.h"
-#include "platform/seams.h"
+#include "platform/os/paths.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/file_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 using namespace bw::scriptcore;
 

@@ -37,8 +37,8 @@
 #include "foundation/TVXString.h"
 #include "foundation/VXFolders.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/Random.h"
 
 using namespace bw::scriptcore;

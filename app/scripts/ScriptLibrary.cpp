@@ -13,7 +13,7 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 

@@ -28,9 +28,9 @@
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
-#include "platform/endian.h"
-#include "platform/finderinfo.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/endian.h"
+#include "platform/os/finderinfo.h"
+#include "platform/toolbox/modal_dialog.h"
 
 using namespace bw::scriptcore;
 

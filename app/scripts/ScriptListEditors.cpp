@@ -11,7 +11,7 @@
 #include "app/scriptcore/FieldDescriptions.h"
 #include "app/scripts/ScriptList.h"
 #include "foundation/VXToolbox.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 using namespace bw::scriptcore;
 

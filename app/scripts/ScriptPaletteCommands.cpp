@@ -15,8 +15,8 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
-#include "platform/events.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace {
 

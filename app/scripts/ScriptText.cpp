@@ -20,8 +20,8 @@
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
-#include "platform/fd_io.h"
-#include "platform/paths.h"
+#include "platform/os/fd_io.h"
+#include "platform/os/paths.h"
 
 using namespace bw::scriptcore;
 

@@ -21,7 +21,7 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/Random.h"
 #include "rip/RandomData.h"
 

@@ -17,7 +17,7 @@
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionScriptCommands.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 using namespace bw::scriptcore;
 

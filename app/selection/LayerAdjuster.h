@@ -20,7 +20,7 @@
 // calls here.
 //
 // When the pointer leaves the document's window while layers are dragged,
-// the rest of the drag is a drag session (platform/drag.h) whose drop the
+// the rest of the drag is a drag session (platform/toolbox/drag.h) whose drop the
 // document windows take: the layers move when dropped back on their own
 // window and are copied into another; dropped anywhere else nothing moves.
 //
@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;

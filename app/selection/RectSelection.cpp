@@ -26,9 +26,9 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "app/selection/LayerAdjuster.h"
-#include "platform/events.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
 
 namespace rect_selection {
 namespace {

@@ -9,7 +9,7 @@
 #include "foundation/VXFolders.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 #include <unistd.h>
 

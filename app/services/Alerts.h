@@ -10,8 +10,8 @@
 // it. Main thread only.
 #pragma once
 
-#include "platform/modal_dialog.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
+#include "platform/toolbox/modal_dialog.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/services/BundleLocalization.h"
 
-#include "platform/bundle.h"
+#include "platform/os/bundle.h"
 
 bool GetPreferredBundleLocalization(TVXStringUTF8& localization) {
   std::vector<std::string> available = bw::platform::BundleLocalizations();

@@ -7,8 +7,8 @@
 
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
-#include "platform/forks.h"
-#include "platform/paths.h"
+#include "platform/os/forks.h"
+#include "platform/os/paths.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app/services/ServiceSeams.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 // Main thread only.
 #pragma once
 
-#include "platform/cursor.h"
+#include "platform/toolbox/cursor.h"
 
 #include <cstdint>
 #include <map>

@@ -9,7 +9,7 @@
 
 #include "app/services/DataSourceIds.h"
 #include "app/services/ServiceSeams.h"
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 uint8_t palette_command_refresh_suspended = 0;
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "app/databinding/PaletteServices.h"
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 
 namespace Quarn::Brushwerk::DataBinding {
 class PaletteValueObject;

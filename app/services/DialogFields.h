@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/events.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
 
 // Unit codes as documents and dialogs store them.
 enum FieldUnit : int16_t {

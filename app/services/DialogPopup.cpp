@@ -6,9 +6,9 @@
 
 #include "app/services/InterfaceState.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
-#include "platform/window.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 

@@ -30,8 +30,8 @@
 
 #include "app/services/LegacyDialog.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/menus.h"
-#include "platform/qd.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/qd.h"
 
 inline constexpr uint8_t kPopupIsControl = 1;
 inline constexpr uint8_t kPopupControlHasMenu = 2;

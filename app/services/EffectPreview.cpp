@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/services/CursorManager.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace {
 

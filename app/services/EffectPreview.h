@@ -23,8 +23,8 @@
 
 #include "app/services/LegacyDialog.h"
 #include "app/services/PixelMaps.h"
-#include "platform/events.h"
-#include "platform/qd.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/qd.h"
 
 // What the preview reads of one picture and its document. Rectangles are in
 // document coordinates; rows are `count` pixels from (y, x).

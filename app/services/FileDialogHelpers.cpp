@@ -5,10 +5,10 @@
 
 #include "app/databinding/FileTypes.h"
 #include "platform/display/file_dialog_window.h"
-#include "platform/file_dialog.h"
-#include "platform/finderinfo.h"
-#include "platform/forks.h"
-#include "platform/region.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/forks.h"
+#include "platform/toolbox/file_dialog.h"
+#include "platform/toolbox/region.h"
 
 namespace bp = bw::platform;
 

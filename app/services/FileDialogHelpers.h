@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/events.h"
-#include "platform/file_dialog.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/file_dialog.h"
 
 // The remembered folder of the navigation dialogs; empty: none.
 struct FolderRef {

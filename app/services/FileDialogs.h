@@ -2,7 +2,7 @@
 // types, title, default name and start folder, runs it once and reads the
 // chosen folder, file name and (saving) file type back from the same
 // object. They run over the platform's one file-dialog service
-// (platform/file_dialog.h), whose headless driver answers from its script.
+// (platform/toolbox/file_dialog.h), whose headless driver answers from its script.
 //
 // Main thread only.
 #pragma once
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialog.h"
+#include "platform/toolbox/file_dialog.h"
 
 namespace Quarn::Brushwerk::DataBinding {
 template <typename T>

@@ -4,8 +4,8 @@
 #include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
-#include "platform/fonts.h"
-#include "platform/script.h"
+#include "platform/os/fonts.h"
+#include "platform/os/script.h"
 
 #include <algorithm>
 #include <atomic>

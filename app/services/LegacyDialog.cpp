@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/display.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/tablet.h"
 
 namespace bp = bw::platform;
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/services/LegacyPort.h"
-#include "platform/events.h"
-#include "platform/menus.h"
-#include "platform/qd.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/qd.h"
+#include "platform/toolbox/window.h"
 
 enum class LegacyItemKind {
   kPushButton,

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/endian.h"
-#include "platform/pict_decode.h"
+#include "app/quickdraw/PictDecode.h"
+#include "platform/os/endian.h"
 
 LegacyPort::LegacyPort(int32_t w, int32_t h)
     : width(std::max(w, 0)),

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/services/InterfaceState.h"
-#include "platform/dialogs.h"
-#include "platform/qd.h"
-#include "platform/window.h"
+#include "platform/toolbox/dialogs.h"
+#include "platform/toolbox/qd.h"
+#include "platform/toolbox/window.h"
 
 struct LegacyPort {
   LegacyPort(int32_t width, int32_t height);

@@ -7,7 +7,7 @@
 #include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/services/NumberFormat.h"
 
 #include "foundation/TextEncoding.h"
-#include "platform/locale.h"
+#include "platform/os/locale.h"
 
 #include <algorithm>
 #include <cmath>

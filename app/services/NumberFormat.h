@@ -7,7 +7,7 @@
 // it. Callers rely on each; do not unify them. Main thread only.
 #pragma once
 
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/FixedMath.h"
 
 #include <cstdint>

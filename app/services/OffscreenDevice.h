@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "app/services/PixelMaps.h"
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 
 inline constexpr int16_t kDirectDeviceType = 2;
 // Colour device, active, no driver.

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "platform/dialogs.h"
-#include "platform/qd.h"
+#include "platform/toolbox/dialogs.h"
+#include "platform/toolbox/qd.h"
 
 // One colour-table entry: the index value and its colour.
 struct ColorSpec {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "foundation/VXBundle.h"
-#include "platform/cg/argb_image.h"
-#include "platform/cg/picture_codecs.h"
-#include "platform/events.h"
+#include "platform/toolbox/cg/argb_image.h"
+#include "platform/toolbox/cg/picture_codecs.h"
+#include "platform/toolbox/events.h"
 
 namespace {
 

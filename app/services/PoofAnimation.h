@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "platform/cg/argb_image.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/toolbox/cg/argb_image.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 
 inline constexpr int32_t kPoofFrameCount = 5;
 // A fifteenth of a second, as trunc(seconds x 60 + 0.5).

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/VXFlippers.h"
-#include "platform/system.h"
+#include "platform/os/system.h"
 #include "rip/Random.h"
 
 namespace {

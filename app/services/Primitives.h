@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dialogs.h"
+#include "platform/toolbox/dialogs.h"
 #include "rip/GeometryTypes.h"
 
 // ---- Byte order (each returns the pointer it was given) ----

@@ -9,8 +9,8 @@
 
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
-#include "platform/clock.h"
 #include "platform/display/progress_window.h"
+#include "platform/os/clock.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXVolume.h"
-#include "platform/forks.h"
-#include "platform/paths.h"
+#include "platform/os/forks.h"
+#include "platform/os/paths.h"
 
 namespace bp = bw::platform;
 

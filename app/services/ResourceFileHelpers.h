@@ -13,7 +13,7 @@
 
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 class TVXResourceMap;
 

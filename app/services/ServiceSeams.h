@@ -4,12 +4,12 @@
 // then. Main thread only unless a member says otherwise.
 #pragma once
 
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/cg/argb_image.h"
+#include "platform/toolbox/cg/argb_image.h"
 
 // What the services need of the shell.
 struct ServicesShellServices {

@@ -2,7 +2,7 @@
 // substitution, the alert filter and the string tables.
 #pragma once
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 // Phase 7: the string-substitution service, its resource file opened.
 extern const bw::startup::Phase kStringSubstitutionPhase;

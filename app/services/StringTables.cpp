@@ -3,11 +3,11 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/file_block.h"
-#include "platform/file_stamp.h"
-#include "platform/memory.h"
-#include "platform/paths.h"
-#include "platform/record_bytes.h"
+#include "platform/os/file_block.h"
+#include "platform/os/file_stamp.h"
+#include "platform/os/memory.h"
+#include "platform/os/paths.h"
+#include "platform/os/record_bytes.h"
 
 #include <expat.h>
 

@@ -16,7 +16,6 @@
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/LanguageSelection.h"
-#include "app/services/LegacySlider.h"
 #include "app/services/LibraryFileChooser.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/NumberFormat.h"
@@ -30,7 +29,7 @@
 #include "app/services/StringTables.h"
 #include "app/services/UpdateFlags.h"
 #include "foundation/VXBundle.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 
@@ -73,7 +72,6 @@ void reset_application_for_tests() {
   reset_update_flags_for_tests();
   reset_cursor_cache_for_tests();
   reset_primitives_for_tests();
-  reset_sliders_for_tests();
   reset_effect_preview();
   reset_offscreen_device_for_tests();
   set_poof_frame_watcher(nullptr);

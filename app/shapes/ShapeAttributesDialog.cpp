@@ -23,12 +23,12 @@
 #include "app/services/StringTables.h"
 #include "app/shapes/ShapeAttributeScripts.h"
 #include "app/shapes/ShapePropertyBar.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
 #include "platform/display/dialog_window.h"
-#include "platform/events.h"
-#include "platform/modal_dialog.h"
-#include "platform/surface.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/dialogs.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
 
 // Named, so that the unity build keeps these apart from the other files'
 // helpers.

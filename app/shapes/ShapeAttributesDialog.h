@@ -19,10 +19,10 @@
 #include <memory>
 #include <string>
 
-#include "app/services/LegacySlider.h"
+#include "app/controls/LegacySlider.h"
 #include "app/shapes/ShapeAttributes.h"
-#include "platform/modal_dialog.h"
-#include "platform/region.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/region.h"
 
 inline constexpr int16_t kShapeAttributesDialog = 305;
 inline constexpr int16_t kDefaultShapeAttributesDialog = 316;

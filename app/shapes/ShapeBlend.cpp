@@ -25,7 +25,7 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePointAdd.h"
 #include "app/shapes/ShapePoints.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/Lists.h"
 #include "rip/PackedColour.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace shape_blend_dialog {
 namespace {

@@ -10,8 +10,8 @@
 #include "app/shapes/ShapeEditScripts.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"
-#include "platform/clock.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
 
 namespace shape_colours {
 namespace {

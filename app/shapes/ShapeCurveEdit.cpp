@@ -22,7 +22,7 @@
 #include "app/shapes/ShapeSelection.h"
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 #include "rip/FixedMath.h"
 
 namespace shape_curve_edit {

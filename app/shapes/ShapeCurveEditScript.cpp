@@ -15,7 +15,7 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeSelectionPath.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 

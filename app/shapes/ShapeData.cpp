@@ -10,8 +10,8 @@
 #include "app/document/model/Picture.h"
 #include "app/services/Status.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/endian.h"
-#include "platform/text.h"
+#include "platform/os/endian.h"
+#include "platform/os/text.h"
 #include "rip/Lists.h"
 #include "rip/Tiles.h"
 

@@ -45,7 +45,7 @@
 #include <vector>
 
 #include "foundation/TVXStringUTF8.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 class shape;
 struct ListLinks;

@@ -6,7 +6,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/view/EditArea.h"
 #include "app/shapes/ShapePreferences.h"
-#include "platform/surface.h"
+#include "platform/toolbox/surface.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "app/shapes/ShapePoints.h"
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 
 struct EditArea;
 

@@ -15,7 +15,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 #include "rip/FixedMath.h"
 
 namespace {

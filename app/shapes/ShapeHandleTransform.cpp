@@ -31,9 +31,9 @@
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolInfo.h"
-#include "platform/endian.h"
-#include "platform/events.h"
-#include "platform/trig.h"
+#include "platform/os/endian.h"
+#include "platform/os/trig.h"
+#include "platform/toolbox/events.h"
 
 using namespace bw::scriptcore;
 

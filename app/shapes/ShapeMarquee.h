@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 inline constexpr int16_t kShapeMarqueeDataSource = 305;
 inline constexpr int16_t kShapeMarqueeCondition = 54;

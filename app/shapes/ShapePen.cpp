@@ -30,8 +30,8 @@
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolManager.h"
-#include "platform/clock.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
 #include "rip/FixedMath.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "foundation/VXToolbox.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace shape_point_add {
 

@@ -27,7 +27,7 @@
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "foundation/VXToolbox.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 

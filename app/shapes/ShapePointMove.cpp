@@ -27,9 +27,9 @@
 #include "app/shapes/ShapePoints.h"
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
-#include "platform/clock.h"
-#include "platform/endian.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
 
 using namespace bw::scriptcore;
 

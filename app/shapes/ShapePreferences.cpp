@@ -8,7 +8,7 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXFlippers.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 namespace {
 

@@ -33,8 +33,8 @@
 #include "app/shapes/ShapeQuickCurveScript.h"
 #include "app/shapes/ShapeSelection.h"
 #include "app/shapes/ShapeViewSeams.h"
-#include "platform/clock.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
 
 namespace shape_quick_curve {
 namespace {

@@ -25,7 +25,7 @@
 #include "app/shapes/ShapePoints.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/StrokeInput.h"
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;

@@ -22,7 +22,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapeQuickCurve.h"
 #include "app/shapes/ShapeSelection.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/Lists.h"
 
 using namespace bw::scriptcore;

@@ -13,8 +13,8 @@
 #include "app/shapes/ShapeSelection.h"
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
-#include "platform/events.h"
-#include "platform/overlay.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/overlay.h"
 
 namespace shape_rubber_band {
 

@@ -26,8 +26,8 @@
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "foundation/VXToolbox.h"
-#include "platform/endian.h"
-#include "platform/events.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
 
 namespace shape_scissors {
 

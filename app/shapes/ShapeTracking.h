@@ -9,7 +9,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/tools/DocEventContext.h"
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 #include "rip/GeometryTypes.h"
 
 // The view position in the picture, in 16.16.

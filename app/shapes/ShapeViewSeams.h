@@ -2,8 +2,8 @@
 // views). A member left null: that step does nothing. Main thread only.
 #pragma once
 
-#include "platform/events.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/events.h"
 
 struct ShapeViewServices {
   // Who hears of a modifier key pressed or let go while the quick curve's

@@ -41,7 +41,7 @@
 #include "app/shapes/ShapeTools.h"
 #include "app/shapes/ShapeViewSeams.h"
 #include "app/tools/ToolShapeSeams.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 

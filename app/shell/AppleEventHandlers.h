@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/appleevents.h"
+#include "platform/toolbox/appleevents.h"
 
 inline constexpr uint32_t kCoreEventClass = bw::platform::FourCharCode("aevt");
 inline constexpr uint32_t kMiscEventClass = bw::platform::FourCharCode("misc");

@@ -8,7 +8,7 @@
 #include "app/views/DocWindowFit.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewZoom.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Shell {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 
 namespace Quarn::Brushwerk::Shell {
 

@@ -3,8 +3,8 @@
 #include "app/shell/Dispatcher.h"
 #include "app/shell/EventLoop.h"
 #include "app/views/DocWindow.h"
-#include "platform/keyboard_events.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/keyboard_events.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace Quarn::Brushwerk::Shell {
 namespace browser_palette_object_detail {

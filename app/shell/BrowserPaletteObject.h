@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "app/palettes/PaletteObject.h"
-#include "platform/events.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window.h"
 
 class Dispatcher;
 

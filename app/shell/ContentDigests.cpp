@@ -19,11 +19,11 @@
 #include "app/services/MessageBoxes.h"
 #include "app/services/StringTables.h"
 #include "app/shell/ContentsManager.h"
-#include "platform/file_stamp.h"
-#include "platform/folder_entries.h"
-#include "platform/paths.h"
-#include "platform/record_bytes.h"
-#include "platform/text.h"
+#include "platform/os/file_stamp.h"
+#include "platform/os/folder_entries.h"
+#include "platform/os/paths.h"
+#include "platform/os/record_bytes.h"
+#include "platform/os/text.h"
 
 namespace fs = std::filesystem;
 

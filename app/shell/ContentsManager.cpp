@@ -13,8 +13,8 @@
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/SubstitutedTools.h"
 #include "foundation/TextEncoding.h"
-#include "platform/fonts.h"
-#include "platform/forks.h"
+#include "platform/os/fonts.h"
+#include "platform/os/forks.h"
 
 namespace {
 

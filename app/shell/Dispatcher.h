@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 
 struct LoopState;
 

@@ -33,11 +33,11 @@
 #include "app/views/DocWindowFit.h"
 #include "foundation/VXTablet.h"
 #include "foundation/VXToolbox.h"
-#include "platform/clock.h"
-#include "platform/controls.h"
-#include "platform/menus.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 #include "rip/Tiles.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <cstdint>
 
 #include "app/shell/Dispatcher.h"
-#include "platform/events.h"
-#include "platform/region.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/window.h"
 
 // The loop's globals.
 struct LoopGlobals {

@@ -15,7 +15,7 @@
 
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/DocumentWindows.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 class canvas;
 class picture;

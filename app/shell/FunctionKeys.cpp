@@ -10,7 +10,7 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/events.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
 
 inline constexpr uint32_t kFunctionKeyType = bw::platform::FourCC("PFKY");
 inline constexpr int16_t kFunctionKeyCount = 12;

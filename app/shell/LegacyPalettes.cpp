@@ -25,7 +25,7 @@
 #include "app/text/FontMenu.h"
 #include "app/tools/ToolChoice.h"
 #include "foundation/TVXResourceMap.h"
-#include "platform/display.h"
+#include "platform/toolbox/display.h"
 
 namespace pf = bw::platform;
 namespace menus = Quarn::Brushwerk::Menus;

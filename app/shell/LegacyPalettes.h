@@ -24,9 +24,9 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteObject.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/events.h"
-#include "platform/region.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/window.h"
 
 struct window_object;
 

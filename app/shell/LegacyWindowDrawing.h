@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "app/palettes/LegacyPaletteTable.h"
-#include "platform/qd.h"
-#include "platform/region.h"
-#include "platform/surface.h"
+#include "platform/toolbox/qd.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/surface.h"
 #include "rip/FixedMath.h"
 
 // The frame's colour around a palette's content, and the content's outline.

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Shell {
 

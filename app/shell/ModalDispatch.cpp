@@ -12,7 +12,7 @@
 #include "app/shell/WindowMouse.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace {
 

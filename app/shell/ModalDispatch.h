@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/events.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window.h"
 
 // Handles `event` for the dialog whose window is `dialog`. Always true; the
 // flag is not used. Afterwards the dialog's window is in front.

@@ -15,10 +15,10 @@
 #include "app/shell/PaletteLayouts.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
-#include "platform/events.h"
-#include "platform/listbox.h"
-#include "platform/menus.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/listbox.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 

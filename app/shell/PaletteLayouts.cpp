@@ -19,7 +19,7 @@
 #include "foundation/TVXString.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXMemMgr.h"
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 

@@ -36,8 +36,8 @@
 #include <vector>
 
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/region.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/region.h"
 
 struct legacy_palette;
 

@@ -16,7 +16,7 @@
 #include "app/shell/MenuBars.h"
 #include "app/shell/PaletteVisibility.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Shell {
 namespace palette_menu_commands_detail {

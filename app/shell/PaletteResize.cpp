@@ -6,8 +6,8 @@
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/LegacyWindowDrawing.h"
 #include "app/shell/WindowList.h"
-#include "platform/events.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 

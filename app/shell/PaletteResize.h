@@ -25,8 +25,8 @@
 #include <cstdint>
 
 #include "app/palettes/LegacyPaletteTable.h"
-#include "platform/events.h"
-#include "platform/region.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/region.h"
 
 class palette_obj_base;
 

@@ -16,7 +16,7 @@
 #include "app/shell/ContentsManager.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/views/ScreenGeometry.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace bp = bw::platform;
 

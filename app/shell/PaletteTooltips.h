@@ -27,7 +27,7 @@
 #include "app/services/LegacyPort.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 inline constexpr int32_t kTooltipOffsetDown = 20;
 inline constexpr int32_t kTooltipOffsetRight = 5;

@@ -15,7 +15,7 @@
 #include "app/shell/PaletteTooltips.h"
 #include "app/shell/WindowList.h"
 #include "app/views/FrameworkPaletteStates.h"
-#include "platform/forks.h"
+#include "platform/os/forks.h"
 
 namespace pf = bw::platform;
 namespace menus = Quarn::Brushwerk::Menus;

@@ -30,9 +30,9 @@
 #include <cstdint>
 
 #include "app/palettes/LegacyPaletteTable.h"
-#include "platform/events.h"
-#include "platform/region.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/window.h"
 
 struct window_object;
 

@@ -9,7 +9,7 @@
 #include "app/services/StringTables.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/WindowRegistry.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace {
 

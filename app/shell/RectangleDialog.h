@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 
 inline constexpr int16_t kRectangleDialog = 150;
 inline constexpr int16_t kRectangleOutsideAlert = 140;

@@ -11,7 +11,7 @@
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapePreferences.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 // load_shape_defaults_from for the primary resource file.
 void load_shape_defaults();

@@ -72,12 +72,12 @@
 #include "foundation/VXBundle.h"
 #include "foundation/VXFolders.h"
 #include "foundation/VXTablet.h"
-#include "platform/fonts.h"
-#include "platform/memory.h"
-#include "platform/paths.h"
-#include "platform/seams.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/os/fonts.h"
+#include "platform/os/memory.h"
+#include "platform/os/paths.h"
+#include "platform/os/seams.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/window.h"
 #include "rip/StartupRip.h"
 #include "rip/Tiles.h"
 
@@ -477,20 +477,20 @@ const StartupPhaseRow kPhases[] = {
     built(33, "shell", kMenuBarsPhase),
     built(34, "shell", kApplicationEventHandlerPhase),
     built(35, "rip", kCubicWeightsPhase),
-    waiting(36, "fxdialogs", "lighting, print transfer, previews, bridge listeners", 0,
+    waiting(36, "effectsdialogs", "lighting, print transfer, previews, bridge listeners", 0,
             "effects with dialogs"),
     built(37, "palettes", kPaletteImagesPhase),
     built(38, "shell", kLegacyPalettesPhase),
     built(39, "rip", kPigmentTablesPhase),
-    waiting(40, "fxclassic", "raster tables, global allocation tables", 0, "classic effects"),
+    waiting(40, "effectsclassic", "raster tables, global allocation tables", 0, "classic effects"),
     built(41, "views", kSketchPadBrushSourcePhase),
     waiting(42, "sketchpad", "Sketch Pad", kSilent, "sketchpad"),
     built(43, "framework", kInterfaceLayoutsPhase),
-    waiting(44, "pluginhost", "plug-ins and the Effects menu", 0, "plug-in host"),
+    waiting(44, "pluginshost", "plug-ins and the Effects menu", 0, "plug-in host"),
     waiting(45, "workspace", "workspace interface state", kSilent, "workspaces", kWorkspaceManager),
     built(46, "views", kRecentDocumentsPhase),
     built(47, "shell", kMemoryPurgePhase),
-    waiting(48, "fxdialogs", "mosaic work buffer", 0, "effects with dialogs"),
+    waiting(48, "effectsdialogs", "mosaic work buffer", 0, "effects with dialogs"),
     built(49, "shapes", kShapeWorkBuffersPhase),
     built(50, "rip", kBlendBufferPhase),
     built(51, "shell", kStrokeInputPhase),
@@ -561,7 +561,7 @@ const StartupTeardownRow kTeardowns[] = {
             "app/palettes/ThumbLists.cpp"),
     waiting(10, "palettes", "brush library manager", "legacy palettes", kDropDownList),
     built(11, "wetmedia", kWetRandomTableTeardown),
-    built(12, "paper", kPaperLibraryTeardown),
+    built(12, "materialspaper", kPaperLibraryTeardown),
     built(13, "fileio", kFileDialogLocationsTeardown),
     built(14, "fileio", kOpenSaveStateTeardown),
     built(15, "shell", kMenuModelTeardown),

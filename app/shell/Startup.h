@@ -20,7 +20,7 @@
 
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 #include "rip/LongRects.h"
 
 class TVXTablet;

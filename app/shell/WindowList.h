@@ -15,9 +15,9 @@
 
 #include <cstdint>
 
-#include "platform/events.h"
-#include "platform/region.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/window.h"
 
 struct window_object;
 

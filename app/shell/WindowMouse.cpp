@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/shell/WindowList.h"
-#include "platform/qd.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/qd.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace Quarn::Brushwerk::Shell {
 namespace window_mouse_detail {

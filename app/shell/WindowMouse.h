@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "platform/events.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window.h"
 
 namespace Quarn::Brushwerk::Shell {
 

@@ -7,15 +7,15 @@
 #include "app/colour/management/colourmanagement_wiring.h"
 #include "app/databinding/databinding_wiring.h"
 #include "app/document/document_wiring.h"
-#include "app/document/render/render_wiring.h"
-#include "app/effects/image/fximage_wiring.h"
+#include "app/document/render/documentrender_wiring.h"
+#include "app/effects/image/effectsimage_wiring.h"
 #include "app/fileio/fileio_wiring.h"
 #include "app/formats/formats_wiring.h"
 #include "app/framework/framework_wiring.h"
-#include "app/framework/mac/macwidgets_wiring.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "app/materials/materials_wiring.h"
-#include "app/materials/paper/paper_wiring.h"
+#include "app/materials/paper/materialspaper_wiring.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/menus_wiring.h"
@@ -23,7 +23,7 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/palettes/palettes_wiring.h"
-#include "app/plugins/host/pluginhost_wiring.h"
+#include "app/plugins/host/pluginshost_wiring.h"
 #include "app/printing/printing_wiring.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scriptcore/scriptcore_wiring.h"
@@ -68,8 +68,8 @@
 #include "app/windows/windows_wiring.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/foundation_wiring.h"
-#include "platform/platform_wiring.h"
-#include "platform/seams.h"
+#include "platform/os/os_wiring.h"
+#include "platform/os/seams.h"
 #include "rip/rip_wiring.h"
 
 namespace shell_wiring_detail {
@@ -154,17 +154,17 @@ void install_shell_services() {
 
 void wire_application() {
   bw::seams::set_built_areas(bw_built_areas());
-  install_platform_services();
+  install_os_services();
   install_foundation_services();
   install_databinding_services();
   install_rip_services();
   install_application_services();
   install_scriptcore_services();
   install_document_services();
-  install_render_services();
+  install_documentrender_services();
   install_shapes_services();
   install_brushengine_services();
-  install_paper_services();
+  install_materialspaper_services();
   install_formats_services();
   install_wetmedia_services();
   install_brushes_services();
@@ -173,8 +173,8 @@ void wire_application() {
   install_fileio_services();
   install_menus_services();
   install_framework_services();
-  install_widgets_services();
-  install_macwidgets_services();
+  install_frameworkwidgets_services();
+  install_frameworkmac_services();
   install_windows_services();
   install_views_services();
   install_colour_services();
@@ -183,8 +183,8 @@ void wire_application() {
   install_printing_services();
   install_text_services();
   install_palettes_services();
-  install_fximage_services();
-  install_pluginhost_services();
+  install_effectsimage_services();
+  install_pluginshost_services();
   install_brushcreator_services();
   install_shell_services();
   // The engine's tables are built once every area has registered its

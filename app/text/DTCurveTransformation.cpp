@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/CoverageKernels.h"
 #include "rip/DTLineCanvas.h"
 #include "rip/DTPlaceRaster.h"

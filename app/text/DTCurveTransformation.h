@@ -26,7 +26,7 @@
 #include <cstdint>
 
 #include "app/text/DTEditHandle.h"
-#include "platform/overlay.h"
+#include "platform/toolbox/overlay.h"
 #include "rip/DTArray.h"
 #include "rip/DTCurvePolyline.h"
 #include "rip/DTGeometry.h"

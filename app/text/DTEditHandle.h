@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 #include "rip/DTArray.h"
 #include "rip/DTGeometry.h"
 

@@ -1,6 +1,6 @@
 #include "app/text/DTFillSource.h"
 
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/DTArray.h"
 
 DTFillSource::~DTFillSource() {

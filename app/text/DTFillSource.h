@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 #include "rip/GeometryTypes.h"
 
 enum : uint16_t {

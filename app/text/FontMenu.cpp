@@ -19,9 +19,9 @@
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFontList.h"
-#include "platform/fonts.h"
-#include "platform/menus.h"
-#include "platform/script.h"
+#include "platform/os/fonts.h"
+#include "platform/os/script.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Text {
 namespace font_menu_detail {

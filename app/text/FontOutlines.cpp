@@ -1,6 +1,6 @@
 #include "app/text/FontOutlines.h"
 
-#include "platform/fonts.h"
+#include "platform/os/fonts.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "app/text/TextEditing.h"
 #include "app/text/TextPlacement.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/memory.h"
-#include "platform/qd.h"
+#include "platform/os/memory.h"
+#include "platform/toolbox/qd.h"
 #include "rip/DTGeometry.h"
 
 class CFont;

@@ -17,7 +17,7 @@
 #include "app/text/TextLayer.h"
 #include "app/text/TextLayerRendering.h"
 #include "app/text/TextScriptRecords.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 

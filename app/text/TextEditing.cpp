@@ -23,7 +23,7 @@
 #include "app/text/FontCache.h"
 #include "app/text/TextPlacement.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "rip/MemoryBlocks.h"
 
 namespace text_editing_detail {

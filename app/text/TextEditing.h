@@ -8,7 +8,7 @@
 // the text edit recorder below. Records are written once the change has
 // been made, so a recorded session holds no action that did not happen.
 //
-// Time is counted in ticks of 1/60 s (platform/clock.h): the caret blinks
+// Time is counted in ticks of 1/60 s (platform/os/clock.h): the caret blinks
 // every 34 ticks; two presses count as a double click within 32 ticks and 3
 // picture units of each other.
 //

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 #include "rip/DTGeometry.h"
 #include "rip/GeometryTypes.h"
 

@@ -13,7 +13,7 @@
 #include "app/text/TextMouseEditing.h"
 #include "app/text/TextToolClicks.h"
 #include "app/tools/DocEventContext.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 namespace text_layer_kind_detail {
 

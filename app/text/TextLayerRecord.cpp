@@ -10,8 +10,8 @@
 
 #include "app/text/DTFillSource.h"
 #include "app/text/TextAttributes.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
 #include "rip/MemoryBlocks.h"
 
 namespace text_layer_record_detail {

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "foundation/TVXStringUTF8.h"
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 #include "rip/AffineTransform.h"
 #include "rip/DTGeometry.h"
 #include "rip/GeometryTypes.h"

@@ -21,8 +21,8 @@
 #include "app/text/TextScriptRecords.h"
 #include "app/text/TextToolSettings.h"
 #include "app/tools/DocEventContext.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 
 namespace text_mouse_editing_detail {
 

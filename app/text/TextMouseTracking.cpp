@@ -8,9 +8,9 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/text/TextEditing.h"
 #include "app/text/TextPlacement.h"
-#include "platform/clock.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 
 namespace text_mouse_tracking_detail {
 

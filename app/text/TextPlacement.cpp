@@ -7,7 +7,7 @@
 #include <new>
 
 #include "app/text/DTCurveTransformation.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "rip/CoverageKernels.h"
 #include "rip/DTPlaceRaster.h"
 #include "rip/MemoryBlocks.h"

@@ -22,7 +22,7 @@
 #include <cstdint>
 
 #include "app/text/PlacedGlyph.h"
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 #include "rip/DTArray.h"
 #include "rip/DTCurvePolyline.h"
 #include "rip/DTGeometry.h"

@@ -31,7 +31,7 @@
 #include "app/text/TextLayer.h"
 #include "app/text/TextSnapshots.h"
 #include "app/text/TextToolSettings.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/Lists.h"
 
 using namespace bw::scriptcore;

@@ -26,9 +26,9 @@
 #include "app/text/TextToolSettings.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolManager.h"
-#include "platform/clock.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 
 namespace text_tool_clicks_detail {
 

@@ -20,7 +20,7 @@
 #include "app/text/TextToolSettings.h"
 #include "app/tools/ToolChoice.h"
 #include "foundation/VXFontList.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/tools/CatmullRom.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 
 namespace Quarn::Brushwerk::Tools {
 

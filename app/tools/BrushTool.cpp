@@ -44,8 +44,8 @@
 #include "app/tools/VariantSwap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
-#include "platform/overlay.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/overlay.h"
+#include "platform/toolbox/tablet.h"
 
 namespace Quarn::Brushwerk::Tools {
 

@@ -24,7 +24,7 @@
 #include "BrushEngine/host/StrokeRecords.h"
 #include "app/databinding/DataSource.h"
 #include "app/tools/Tool.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "rip/GeometryTypes.h"
 
 class CBrushTool : public Quarn::Brushwerk::Tools::CTool {

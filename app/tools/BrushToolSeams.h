@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "app/document/seams/SeamTypes.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/GeometryTypes.h"
 
 struct DocEventContext;

@@ -18,8 +18,8 @@
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/ToolAlerts.h"
-#include "platform/clock.h"
-#include "platform/trig.h"
+#include "platform/os/clock.h"
+#include "platform/os/trig.h"
 #include "rip/Random.h"
 
 namespace Quarn::Brushwerk::Tools {

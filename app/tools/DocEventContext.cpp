@@ -1,7 +1,7 @@
 #include "app/tools/DocEventContext.h"
 
-#include "platform/clock.h"
-#include "platform/tablet.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/tablet.h"
 
 uint32_t tool_event_point(int32_t v, int32_t h) {
   return (static_cast<uint32_t>(v) << 16) | (static_cast<uint32_t>(h) & 0xFFFFu);

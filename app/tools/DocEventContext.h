@@ -3,7 +3,7 @@
 //
 // Modifier bits keep the classic layout in every event, whatever the window
 // system calls its keys: the platform's pointer events already carry it
-// (platform/tablet.h: Ctrl reads as command, Alt as option, Super as
+// (platform/toolbox/tablet.h: Ctrl reads as command, Alt as option, Super as
 // control), and tools test the bits under kToolModifierMask so that caps
 // lock never counts.
 #pragma once
@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "app/document/seams/SeamTypes.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 
 using bw::platform::kModifierCommand;
 using bw::platform::kModifierControl;

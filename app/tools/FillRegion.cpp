@@ -8,7 +8,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "rip/PackedColour.h"
 #include "rip/SeedFill.h"
 #include "rip/Tiles.h"

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 
 namespace Quarn::Brushwerk::Tools {
 

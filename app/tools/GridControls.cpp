@@ -12,7 +12,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/GridPresets.h"
 #include "app/tools/ToolManager.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace Quarn::Brushwerk::Tools {
 

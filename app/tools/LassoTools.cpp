@@ -9,7 +9,7 @@
 #include "app/tools/SelectionToolClasses.h"
 #include "app/tools/SelectionToolRules.h"
 #include "app/tools/ToolShapeSeams.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace Quarn::Brushwerk::Tools {
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "app/tools/Tool.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/GeometryTypes.h"
 
 namespace Quarn::Brushwerk::Tools {

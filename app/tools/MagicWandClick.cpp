@@ -26,7 +26,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/tools/FillRegion.h"
 #include "app/tools/PaintBucketFill.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/PicDB.h"
 
 using namespace bw::scriptcore;

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "app/tools/DocEventContext.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace Quarn::Brushwerk::Tools {
 class CTool;

@@ -17,7 +17,7 @@
 #include "app/document/layers/LayerScripts.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/tools/FillRegion.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace Quarn::Brushwerk::Tools {
 

@@ -16,7 +16,7 @@
 
 #include "app/tools/DocEventContext.h"
 #include "app/tools/FillRegion.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;

@@ -9,7 +9,7 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/tools/PaintBucket.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace Quarn::Brushwerk::Tools {
 

@@ -38,8 +38,8 @@
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorDisplay.h"
 #include "app/wetmedia/WaterColorStep.h"
-#include "platform/clock.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
 
 using namespace bw::scriptcore;
 

@@ -21,7 +21,7 @@
 
 #include "BrushEngine/host/PaintContext.h"
 #include "BrushEngine/host/StrokeRecords.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;

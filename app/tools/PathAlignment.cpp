@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "app/tools/ToolShapeSeams.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace Quarn::Brushwerk::Tools {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/tools/DocEventContext.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 struct TVXTabletProximity;
 

@@ -27,7 +27,7 @@
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolClassicEffectSeams.h"
 #include "app/tools/ToolManager.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace tools = Quarn::Brushwerk::Tools;
 using tools::CTool;

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "app/tools/Tool.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/GeometryTypes.h"
 
 class cruiser;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/tools/ModifierClicks.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 
 class canvas;
 

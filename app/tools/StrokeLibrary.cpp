@@ -15,8 +15,8 @@
 #include "foundation/VXFlippers.h"
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/RIPGlobals.h"
 
 namespace {

@@ -26,8 +26,8 @@
 
 #include "app/tools/StrokeInput.h"
 #include "foundation/TVXString.h"
-#include "platform/seams.h"
-#include "platform/zeroed_buffer.h"
+#include "platform/os/seams.h"
+#include "platform/os/zeroed_buffer.h"
 
 // The reference number of the open settings resource file, an item of the
 // shell's contents manager, which sets it whenever it sets its items up or

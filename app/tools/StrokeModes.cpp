@@ -28,7 +28,7 @@
 #include "app/tools/StrokeChecks.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/VariantSwap.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/Random.h"
 
 using namespace bw::scriptcore;

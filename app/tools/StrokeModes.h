@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/document/layers/LayerScripts.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace Quarn::Brushwerk::Tools {
 

@@ -17,7 +17,7 @@
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/VariantSwap.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 

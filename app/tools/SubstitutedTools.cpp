@@ -19,7 +19,7 @@
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/paths.h"
+#include "platform/os/paths.h"
 #include "rip/FixedMath.h"
 
 namespace {

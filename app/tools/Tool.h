@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "app/tools/DocEventContext.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 namespace Quarn::Brushwerk::Tools {
 

@@ -28,7 +28,7 @@
 #include "app/tools/PaintStroke.h"
 #include "app/tools/SelectionToolPalette.h"
 #include "app/tools/ToolManager.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 

@@ -19,7 +19,7 @@
 #include "app/document/layers/LayerScripts.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 namespace Quarn::Brushwerk::Tools {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/seams.h"
-#include "platform/signals.h"
+#include "platform/os/seams.h"
+#include "platform/os/signals.h"
 
 class canvas;
 

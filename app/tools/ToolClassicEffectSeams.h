@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/tools/DocEventContext.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;

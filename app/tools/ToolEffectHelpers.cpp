@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 void store_placed_element(const PlacedElement& e, uint8_t* bytes) {
   std::memcpy(bytes + 0, &e.row, 2);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "app/tools/DocEventContext.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/GeometryTypes.h"
 
 // What only the document views can do for the tools (owner: views): track a

@@ -17,7 +17,7 @@
 
 #include "app/tools/Tool.h"
 #include "app/tools/ToolRegistry.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 // After a tool change the edit area is to run its next update soon.
 inline bw::signals::Signal<EditArea*> edit_area_update_due{"edit_area_update_due"};

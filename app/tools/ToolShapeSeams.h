@@ -8,7 +8,7 @@
 
 #include "app/tools/DocEventContext.h"
 #include "app/tools/PathAlignment.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/GeometryTypes.h"
 
 struct ToolShapeServices {

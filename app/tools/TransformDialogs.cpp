@@ -10,7 +10,7 @@
 #include "app/services/StringTables.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/TransformTool.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace tools = Quarn::Brushwerk::Tools;
 

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <new>
 
-#include "platform/renderer.h"
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 #include "rip/PicDB.h"
+#include "rip/Renderer.h"
 
 namespace {
 

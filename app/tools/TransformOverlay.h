@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/cg/context.h"
+#include "platform/toolbox/cg/context.h"
 
 // Corners in view coordinates {v, h}; the reference point as x, y.
 struct TransformOverlayGeometry {

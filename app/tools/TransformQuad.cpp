@@ -5,8 +5,8 @@
 #include <iterator>
 #include <numbers>
 
-#include "platform/tablet.h"
-#include "platform/trig.h"
+#include "platform/os/trig.h"
+#include "platform/toolbox/tablet.h"
 
 namespace {
 

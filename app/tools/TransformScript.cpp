@@ -11,8 +11,8 @@
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/TransformTool.h"
-#include "platform/endian.h"
-#include "platform/extended_number.h"
+#include "platform/os/endian.h"
+#include "platform/os/extended_number.h"
 
 using namespace bw::scriptcore;
 

@@ -29,7 +29,7 @@
 #include "app/tools/TransformDialogs.h"
 #include "app/tools/TransformScript.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 
 namespace Quarn::Brushwerk::Tools {
 

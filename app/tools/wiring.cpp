@@ -58,7 +58,7 @@
 #include "app/tools/ToolShapeSeams.h"
 #include "app/tools/TransformTool.h"
 #include "app/tools/VariantSwap.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ void install_tools_services() {
   using bw::seams::register_table;
   register_table<ToolViewServices>("ToolViewServices", "views");
   register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
-  register_table<ToolClassicEffectServices>("ToolClassicEffectServices", "fxclassic");
+  register_table<ToolClassicEffectServices>("ToolClassicEffectServices", "effectsclassic");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
   register_table<ToolShapeServices>("ToolShapeServices", "shapes");
   register_table<ToolMaterialServices>("ToolMaterialServices", "materials");

@@ -23,9 +23,9 @@
 #include "app/views/ScreenGeometry.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/ZoomSlider.h"
-#include "platform/region.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
 
 namespace bp = bw::platform;
 namespace tools = Quarn::Brushwerk::Tools;

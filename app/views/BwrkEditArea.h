@@ -23,7 +23,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/tools/DocEventContext.h"
 #include "app/views/ViewTree.h"
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 struct LegacySlider;
 

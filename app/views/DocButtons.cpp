@@ -25,13 +25,13 @@
 #include "app/views/GridMenuCommands.h"
 #include "app/views/Navigator.h"
 #include "foundation/VXBundle.h"
-#include "platform/cg/picture_codecs.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/events.h"
-#include "platform/menus.h"
-#include "platform/surface.h"
-#include "platform/text.h"
+#include "platform/os/clock.h"
+#include "platform/os/text.h"
+#include "platform/toolbox/cg/picture_codecs.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/surface.h"
 
 namespace bp = bw::platform;
 namespace cg = bw::platform::cg;

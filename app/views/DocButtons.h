@@ -27,9 +27,9 @@
 
 #include "app/tools/DocEventContext.h"
 #include "app/views/ViewTree.h"
-#include "platform/cg/argb_image.h"
-#include "platform/events.h"
-#include "platform/qd.h"
+#include "platform/toolbox/cg/argb_image.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/qd.h"
 
 class BwrkEditArea;
 class canvas;

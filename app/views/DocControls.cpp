@@ -5,8 +5,8 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocEventContexts.h"
 #include "app/views/WindowRegistry.h"
-#include "platform/events.h"
-#include "platform/surface.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
 
 namespace bp = bw::platform;
 

@@ -27,8 +27,8 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocRedraw.h"
 #include "app/views/WindowRegistry.h"
-#include "platform/cg/picture_codecs.h"
-#include "platform/surface.h"
+#include "platform/toolbox/cg/picture_codecs.h"
+#include "platform/toolbox/surface.h"
 #include "rip/Tiles.h"
 
 namespace bp = bw::platform;

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/selection/LayerAdjuster.h"
-#include "platform/drag.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/drag.h"
 
 class canvas;
 class BwrkEditArea;

@@ -35,9 +35,9 @@
 #include "app/tools/ToolManager.h"
 #include "app/views/DocKeyboard.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
-#include "platform/clock.h"
-#include "platform/endian.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
 #include "rip/PicDB.h"
 
 using namespace bw::scriptcore;

@@ -4,7 +4,7 @@
 
 #include "app/views/BwrkEditArea.h"
 #include "app/views/WindowRegistry.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace bp = bw::platform;
 

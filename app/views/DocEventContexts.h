@@ -13,8 +13,8 @@
 #pragma once
 
 #include "app/tools/DocEventContext.h"
-#include "platform/events.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window.h"
 
 class BwrkEditArea;
 

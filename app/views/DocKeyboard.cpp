@@ -17,9 +17,9 @@
 #include "app/tools/ToolManager.h"
 #include "app/views/DocWindow.h"
 #include "app/views/ZoomSlider.h"
-#include "platform/clock.h"
-#include "platform/tablet.h"
-#include "platform/text.h"
+#include "platform/os/clock.h"
+#include "platform/os/text.h"
+#include "platform/toolbox/tablet.h"
 
 namespace bp = bw::platform;
 namespace menus = Quarn::Brushwerk::Menus;

@@ -18,7 +18,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 
 namespace bw::views {
 

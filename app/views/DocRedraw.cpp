@@ -40,8 +40,8 @@
 #include "app/views/WindowRegistry.h"
 #include "app/wetmedia/ImpastoCommands.h"
 #include "app/wetmedia/ImpastoMap.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 namespace tools = Quarn::Brushwerk::Tools;

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "app/views/BwrkEditArea.h"
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 class cruiser;
 

@@ -15,8 +15,8 @@
 #include "app/views/DocWindowRefresh.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/ZoomSlider.h"
-#include "platform/display.h"
-#include "platform/system.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/display.h"
 
 namespace bp = bw::platform;
 

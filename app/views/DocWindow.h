@@ -21,9 +21,9 @@
 #include "app/tools/DocEventContext.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/ViewTree.h"
-#include "platform/events.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 
 // The headless toolbox has no scroll-bar control: the bar is the view, and
 // keeps its value and range itself, and draws itself.

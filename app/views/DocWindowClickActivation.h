@@ -7,7 +7,7 @@
 // again. Main thread only.
 #pragma once
 
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 struct EditArea;
 

@@ -14,8 +14,8 @@
 #include "app/views/DocWindowHelpTags.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/WindowRegistry.h"
-#include "platform/clock.h"
-#include "platform/tablet.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/tablet.h"
 
 namespace bp = bw::platform;
 using Quarn::Brushwerk::Tools::CTool;

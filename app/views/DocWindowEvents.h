@@ -13,8 +13,8 @@
 
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocKeyboard.h"
-#include "platform/events.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window.h"
 
 // The edit area of a window on screen: it arms a one-shot idle timer when it
 // is made and again after every click and draw; when the timer fires the

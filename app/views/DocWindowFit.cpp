@@ -13,8 +13,8 @@
 #include "app/views/DocWindowSeams.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewZoom.h"
-#include "platform/display.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace bp = bw::platform;
 

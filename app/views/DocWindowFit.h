@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/views/ViewTree.h"
-#include "platform/region.h"
-#include "platform/window.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/window.h"
 
 class BwrkEditArea;
 

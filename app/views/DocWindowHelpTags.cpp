@@ -9,8 +9,8 @@
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowFit.h"
 #include "app/views/DocWindowSeams.h"
-#include "platform/qd.h"
-#include "platform/window.h"
+#include "platform/toolbox/qd.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 

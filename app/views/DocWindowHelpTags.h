@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "app/views/ViewTree.h"
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 
 // How long the pointer rests before a tag shows: 1/6 s.
 long double GetHelpTagDelay();

@@ -9,7 +9,7 @@
 #include "app/views/DocWindow.h"
 #include "app/views/ViewTree.h"
 #include "app/views/WindowRegistry.h"
-#include "platform/system.h"
+#include "platform/os/system.h"
 
 void RefreshMarkedRectInView(BwrkDocWindow& w) {
   if (w.editArea == nullptr || w.editArea->document == nullptr) return;

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/region.h"
-#include "platform/seams.h"
-#include "platform/window.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/window.h"
 
 class canvas;
 struct DocEventContext;

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "app/document/seams/WindowSeams.h"
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 
 // False when the window is not open.
 bool GetDocumentWindowBounds(DocumentWindow* window, QDRect* out);

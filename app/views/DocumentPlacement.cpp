@@ -6,8 +6,8 @@
 #include "app/document/view/ViewState.h"
 #include "app/views/DocWindowFit.h"
 #include "app/views/ScreenGeometry.h"
-#include "platform/display.h"
-#include "platform/window.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/window.h"
 
 namespace bw::views {
 

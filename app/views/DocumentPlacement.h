@@ -5,7 +5,7 @@
 // Main thread only.
 #pragma once
 
-#include "platform/region.h"
+#include "platform/toolbox/region.h"
 
 namespace bw::views {
 

@@ -26,9 +26,9 @@
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/ZoomSlider.h"
-#include "platform/clock.h"
-#include "platform/events.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 namespace db = Quarn::Brushwerk::DataBinding;

@@ -17,7 +17,7 @@
 #include "app/views/dialogs/PreferencesDialog.h"
 #include "app/views/dialogs/PrefsGeneralPanel.h"
 #include "app/windows/Dialog.h"
-#include "platform/system.h"
+#include "platform/os/system.h"
 
 namespace framework_preferences_dialog_detail {
 

@@ -20,7 +20,7 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocRedraw.h"
 #include "app/views/WindowRegistry.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace menus = Quarn::Brushwerk::Menus;
 

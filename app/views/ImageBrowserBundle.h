@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/plugin_bundle.h"
+#include "platform/os/plugin_bundle.h"
 
 inline constexpr char kImageBrowserBundle[] = "Vedazoz.bundle";
 

@@ -19,10 +19,10 @@
 #include "app/views/DocWindow.h"
 #include "app/views/ViewTree.h"
 #include "app/views/WindowRegistry.h"
-#include "platform/display.h"
-#include "platform/surface.h"
-#include "platform/window.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
 #include "rip/Tiles.h"
 
 namespace bp = bw::platform;

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "platform/events.h"
-#include "platform/region.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/region.h"
 #include "rip/GeometryTypes.h"
 
 class BwrkEditArea;

@@ -5,7 +5,7 @@
 
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
-#include "platform/display.h"
+#include "platform/toolbox/display.h"
 
 namespace pf = bw::platform;
 

@@ -2,7 +2,7 @@
 // in which windows may be placed, the main display's rectangle, the menu
 // bar's height used for layout and the resolution in pixels per inch. It
 // answers which display a rectangle belongs to and moves rectangles back
-// onto a display or onto the desktop. Built from platform/display.h on first
+// onto a display or onto the desktop. Built from platform/toolbox/display.h on first
 // use and again whenever Rebuild is called (start-up, a change of displays).
 //
 // Rectangles are the platform's 16-bit {top, left, bottom, right}.

@@ -18,9 +18,9 @@
 #include "app/services/ApplicationDefaults.h"
 #include "app/services/MessageBoxes.h"
 #include "app/windows/Dialog.h"
-#include "platform/filetree.h"
-#include "platform/mail.h"
-#include "platform/paths.h"
+#include "platform/os/filetree.h"
+#include "platform/os/mail.h"
+#include "platform/os/paths.h"
 
 namespace bw::views {
 namespace send_image_by_email_detail {

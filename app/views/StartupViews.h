@@ -1,7 +1,7 @@
 // The start-up phases and teardowns of the document views' panels.
 #pragma once
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 // Phase 41: the Sketch Pad's brush source made, which selects its brush.
 extern const bw::startup::Phase kSketchPadBrushSourcePhase;

@@ -13,7 +13,7 @@
 #include "app/menus/WindowMenu.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/ViewZoom.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace bw::views {
 namespace view_menu_commands_detail {

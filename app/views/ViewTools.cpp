@@ -13,7 +13,7 @@
 #include "app/views/DocWindowEvents.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/ViewGestures.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 using Quarn::Brushwerk::Tools::CTool;
 using Quarn::Brushwerk::Tools::hand_drag_state;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 // {left, top, right, bottom}; a point lies inside when left <= h < right and
 // top <= v < bottom.

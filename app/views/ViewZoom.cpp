@@ -18,8 +18,8 @@
 #include "app/views/DocWindowFit.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/ZoomSlider.h"
-#include "platform/display.h"
-#include "platform/window.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/window.h"
 
 namespace bw::views {
 

@@ -18,8 +18,8 @@
 #include "app/views/DocWindow.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
-#include "platform/cg/context.h"
-#include "platform/surface.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/surface.h"
 
 namespace bp = bw::platform;
 namespace cg = bw::platform::cg;

@@ -11,7 +11,7 @@
 // document window, which goes with the document, so the slider never
 // outlives the value it is bound to.
 //
-// The legacy slider (app/services/LegacySlider.h) draws into a port of its
+// The legacy slider (app/controls/LegacySlider.h) draws into a port of its
 // own; the control copies its pixels into the window's surface and draws
 // the label and the entry field over them in the theme's font. Main thread
 // only.
@@ -21,11 +21,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/controls/LegacySlider.h"
 #include "app/services/LegacyPort.h"
-#include "app/services/LegacySlider.h"
 #include "app/views/DocControls.h"
-#include "platform/controls.h"
-#include "platform/events.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/events.h"
 
 class BwrkEditArea;
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 
 namespace bw::views {
 

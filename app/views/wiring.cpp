@@ -53,9 +53,9 @@
 #include "app/views/dialogs/NewImageDialog.h"
 #include "app/views/dialogs/PreferencesDialog.h"
 #include "app/views/dialogs/PrefsShapesPanel.h"
-#include "platform/seams.h"
-#include "platform/system.h"
-#include "platform/window_classes.h"
+#include "platform/os/seams.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace {
 

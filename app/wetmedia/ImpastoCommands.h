@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "platform/renderer.h"
+#include "rip/Renderer.h"
 
 class canvas;
 

@@ -7,7 +7,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/view/ViewState.h"
 #include "app/wetmedia/ImpastoCommands.h"
-#include "platform/dialogs.h"
+#include "platform/toolbox/dialogs.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "app/wetmedia/ImpastoMap.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 class canvas;
 

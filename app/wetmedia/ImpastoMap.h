@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/renderer.h"
+#include "rip/Renderer.h"
 
 class canvas;
 class picture;

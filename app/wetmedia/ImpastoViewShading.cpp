@@ -5,7 +5,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/render/ViewRows.h"
 #include "app/wetmedia/ImpastoMap.h"
-#include "platform/renderer.h"
+#include "rip/Renderer.h"
 
 namespace {
 

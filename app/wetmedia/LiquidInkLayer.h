@@ -13,7 +13,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "platform/renderer.h"
+#include "rip/Renderer.h"
 
 // The layer record with the fields the ink adds.
 class liquid_ink_layer_record : public liquid_ink_layer {

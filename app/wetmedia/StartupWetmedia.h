@@ -2,7 +2,7 @@
 // tables put them in order).
 #pragma once
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 // Phase 1: the table of random values the watercolour deposit reads.
 extern const bw::startup::Phase kWetRandomTablePhase;

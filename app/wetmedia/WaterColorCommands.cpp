@@ -19,7 +19,7 @@
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
 #include "app/wetmedia/WaterColorStep.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"
 

@@ -1,7 +1,7 @@
 #include "app/wetmedia/WaterColorIcon.h"
 
 #include "app/document/model/LayerListRows.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace {
 

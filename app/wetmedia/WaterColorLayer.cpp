@@ -13,8 +13,8 @@
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/merge/WetLookupTables.h"
 #include "app/document/model/PictureCreation.h"
-#include "platform/clock.h"
-#include "platform/threads.h"
+#include "platform/os/clock.h"
+#include "platform/os/threads.h"
 #include "rip/PicDB.h"
 
 namespace {

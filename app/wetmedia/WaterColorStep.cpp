@@ -14,7 +14,7 @@
 #include "app/wetmedia/WaterColorDiffusion.h"
 #include "app/wetmedia/WaterColorIcon.h"
 #include "app/wetmedia/WaterColorLayer.h"
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"
 

@@ -15,7 +15,7 @@
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WetLayerKinds.h"
 #include "app/wetmedia/WetMediaScriptCommands.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "app/framework/KeyedValues.h"
 #include "app/framework/mac/MouseOverTracker.h"
 #include "app/windows/CustomWindow.h"
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 
 namespace Quarn::Brushwerk::Framework {
 

@@ -17,8 +17,8 @@
 
 #include "app/windows/AnimationTimer.h"
 #include "app/windows/CustomType.h"
-#include "platform/cg/context.h"
-#include "platform/cg/path.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/cg/path.h"
 
 namespace Quarn::Brushwerk::Framework {
 

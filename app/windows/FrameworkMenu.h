@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace Quarn::Brushwerk::Framework {
 

@@ -19,7 +19,7 @@
 #include "app/windows/mac/StandardPalettePeer.h"
 #include "app/windows/mac/TemporalPalettePeer.h"
 #include "foundation/TextEncoding.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/qd.h"
-#include "platform/window.h"
+#include "platform/toolbox/qd.h"
+#include "platform/toolbox/window.h"
 
 struct BrandedTextItem {
   QDRect bounds{0, 0, 0, 0};  // window pixels

@@ -6,8 +6,8 @@
 #include "app/scripts/ScriptLibrary.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/forks.h"
-#include "platform/paths.h"
+#include "platform/os/forks.h"
+#include "platform/os/paths.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // preset pop-ups as the workspace opens.
 #pragma once
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 // The grid and layout controls take the records (the application's while no
 // document is open), and the preset pop-ups are filled from the settings

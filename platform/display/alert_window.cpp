@@ -4,17 +4,17 @@
 #include <memory>
 #include <string>
 
-#include "platform/cg/context.h"
-#include "platform/controls.h"
-#include "platform/display.h"
 #include "platform/display/panel_look.h"
-#include "platform/events.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
-#include "platform/text.h"
-#include "platform/window.h"
-#include "platform/window_classes.h"
-#include "platform/window_handler.h"
+#include "platform/os/text.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
+#include "platform/toolbox/window_handler.h"
 
 namespace bw::platform {
 namespace {

@@ -1,4 +1,4 @@
-// An alert shown as a window of the desktop (platform/modal_dialog.h) and
+// An alert shown as a window of the desktop (platform/toolbox/modal_dialog.h) and
 // answered by the user through the one event queue, whatever driver fills
 // it: a click on a button answers with that button's item; Return or Enter
 // presses the default button, Escape or Command-period the cancel button
@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/modal_dialog.h"
-#include "platform/region.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/region.h"
 
 namespace bw::platform {
 

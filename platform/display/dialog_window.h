@@ -1,4 +1,4 @@
-// A numbered modal dialog (platform/modal_dialog.h) shown as a window of
+// A numbered modal dialog (platform/toolbox/modal_dialog.h) shown as a window of
 // the desktop and run live through the one event queue, whatever driver
 // fills it. Every key goes through HandleDialogKey (the dialog's filter,
 // then Return/Enter, Escape/Command-period, Tab and the focused text's
@@ -28,8 +28,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/modal_dialog.h"
-#include "platform/region.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/region.h"
 
 namespace bw::platform {
 

@@ -7,17 +7,17 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/controls.h"
 #include "platform/display/dialog_window.h"
 #include "platform/display/panel_look.h"
-#include "platform/events.h"
-#include "platform/listbox.h"
-#include "platform/modal_dialog.h"
-#include "platform/paths.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/os/paths.h"
+#include "platform/os/text.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/listbox.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace bw::platform {
 namespace file_dialog_window_detail {

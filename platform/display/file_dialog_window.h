@@ -1,4 +1,4 @@
-// The open, save and choose-folder dialogs (platform/file_dialog.h) drawn
+// The open, save and choose-folder dialogs (platform/toolbox/file_dialog.h) drawn
 // on the desktop: a live modal dialog of platform/display/dialog_window.h
 // whatever driver shows the desktop.
 //
@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialog.h"
+#include "platform/toolbox/file_dialog.h"
 
 namespace bw::platform {
 

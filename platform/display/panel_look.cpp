@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/controls.h"
-#include "platform/display.h"
-#include "platform/text.h"
+#include "platform/os/text.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/display.h"
 
 namespace bw::platform::panel_look {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cg/context.h"
-#include "platform/region.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/region.h"
 
 namespace bw::platform::panel_look {
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/cg/context.h"
-#include "platform/clock.h"
-#include "platform/controls.h"
-#include "platform/display.h"
 #include "platform/display/panel_look.h"
-#include "platform/surface.h"
-#include "platform/text.h"
-#include "platform/window.h"
-#include "platform/window_classes.h"
+#include "platform/os/clock.h"
+#include "platform/os/text.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace bw::platform {
 namespace {

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/region.h"
+#include "platform/toolbox/region.h"
 
 namespace bw::platform {
 

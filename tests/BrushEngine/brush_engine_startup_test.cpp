@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <omp.h>
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +22,7 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/Random.h"
 #include "support/test_env.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "foundation/TextEncoding.h"
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXMemMgr.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

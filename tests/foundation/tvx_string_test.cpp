@@ -2,7 +2,7 @@
 #include "foundation/VXMemMgr.h"
 
 #include "encoding_scope.h"
-#include "platform/text.h"
+#include "platform/os/text.h"
 
 #include <gtest/gtest.h>
 

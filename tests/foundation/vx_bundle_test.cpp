@@ -4,8 +4,8 @@
 #include "foundation/VXFlippers.h"
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/forks.h"
+#include "platform/os/endian.h"
+#include "platform/os/forks.h"
 #include "support/test_env.h"
 #include "support/utf8_text.h"
 

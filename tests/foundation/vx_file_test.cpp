@@ -1,7 +1,7 @@
 #include "foundation/VXFile.h"
 #include "foundation/VXFileKinds.h"
-#include "platform/finderinfo.h"
-#include "platform/forks.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/forks.h"
 #include "support/test_env.h"
 #include "support/utf8_text.h"
 

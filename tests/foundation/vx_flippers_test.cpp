@@ -1,5 +1,5 @@
 #include "foundation/VXFlippers.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 #include <gtest/gtest.h>
 

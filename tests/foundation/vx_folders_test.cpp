@@ -14,8 +14,8 @@
 #include "foundation/TVXString.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXVolume.h"
-#include "platform/filetree.h"
-#include "platform/finderinfo.h"
+#include "platform/os/filetree.h"
+#include "platform/os/finderinfo.h"
 #include "support/test_env.h"
 #include "support/utf8_text.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "foundation/TVXString.h"
-#include "platform/fonts.h"
-#include "platform/paths.h"
-#include "platform/record_bytes.h"
+#include "platform/os/fonts.h"
+#include "platform/os/paths.h"
+#include "platform/os/record_bytes.h"
 #include "support/utf8_text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXStatus.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/VXFile.h"
-#include "platform/volumes.h"
+#include "platform/os/volumes.h"
 #include "support/test_env.h"
 
 namespace {

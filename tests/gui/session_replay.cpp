@@ -25,14 +25,14 @@
 #include <vector>
 
 #include "app/shell/HeadlessRunner.h"
-#include "platform/appleevents.h"
-#include "platform/clock.h"
-#include "platform/desktop.h"
-#include "platform/display.h"
 #include "platform/display/x11/x11_input.h"
-#include "platform/events.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/appleevents.h"
+#include "platform/toolbox/desktop.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
 
 namespace session_replay_detail {
 

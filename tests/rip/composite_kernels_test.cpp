@@ -1,12 +1,12 @@
 // Row compositing kernels: weights, method colours, the dissolve draws and
 // the floating-point kernels onto transparent destinations.
-#include "platform/renderer.h"
 #include "rip/CompositeHelpers.h"
 #include "rip/CompositeKernels.h"
 #include "rip/CompositeKernelsSimd.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PackedColour.h"
 #include "rip/RIPGlobals.h"
+#include "rip/Renderer.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 #include "rip/Tiles.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Pigment tables, dye mixing, packed HSV and premultiplied pixels.
 #include "rip/Pigments.h"
-#include "platform/renderer.h"
 #include "rip/CompositeHelpers.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
+#include "rip/Renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "rip/Random.h"
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 #include "rip/RandomData.h"
 
 #include <gtest/gtest.h>

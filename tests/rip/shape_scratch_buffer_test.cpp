@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 TEST(ShapeScratchBuffer, MadeOnceAndKept) {
   reset_shape_scratch_buffer_for_tests();

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include "platform/scratch_file.h"
-#include "platform/sysinfo.h"
+#include "platform/os/scratch_file.h"
+#include "platform/os/sysinfo.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "support/test_env.h"

@@ -26,7 +26,7 @@
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/raw_resource_file.h"
 #include "support/test_env.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 
 namespace bwtest {
 

@@ -13,8 +13,8 @@
 
 #include "app/services/Progress.h"
 #include "app/services/ServiceSeams.h"
-#include "platform/clock.h"
-#include "platform/seams.h"
+#include "platform/os/clock.h"
+#include "platform/os/seams.h"
 
 namespace bwtest {
 

@@ -14,7 +14,7 @@
 #include "foundation/VXFile.h"
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace bwtest {
 

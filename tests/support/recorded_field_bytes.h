@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace bwtest {
 

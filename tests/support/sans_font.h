@@ -7,7 +7,7 @@
 
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFontList.h"
-#include "platform/fonts.h"
+#include "platform/os/fonts.h"
 
 namespace bwtest {
 

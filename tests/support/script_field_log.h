@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/document/seams/ScriptSeams.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "support/described_fields.h"
 
 namespace bwtest {

@@ -44,8 +44,8 @@
 #include "app/shell/shell_wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
-#include "platform/save_file.h"
-#include "platform/seams.h"
+#include "platform/os/save_file.h"
+#include "platform/os/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

@@ -22,8 +22,8 @@
 #include "app/shell/shell_wiring.h"
 #include "foundation/TVXiostream.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/paths.h"
-#include "platform/printing.h"
+#include "platform/os/paths.h"
+#include "platform/os/printing.h"
 #include "rip/Tiles.h"
 #include "tools/tool_options.h"
 

@@ -18,7 +18,7 @@
 
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "tools/png_file.h"
 #include "tools/tool_options.h"
 

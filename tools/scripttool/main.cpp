@@ -39,9 +39,9 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/paths.h"
-#include "platform/save_file.h"
+#include "platform/os/endian.h"
+#include "platform/os/paths.h"
+#include "platform/os/save_file.h"
 #include "tools/tool_options.h"
 
 using namespace bw::scriptcore;

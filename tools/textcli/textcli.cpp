@@ -19,7 +19,7 @@
 #include "app/text/TextLayer.h"
 #include "app/text/TextLayerRendering.h"
 #include "app/text/text_wiring.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 #include "tools/png_file.h"
 #include "tools/tool_options.h"
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/toolbox/surface.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -23,7 +23,7 @@
 #include "foundation/FastSqrt.h"
 #include "foundation/FixedPoint.h"
 #include "foundation/Saturate.h"
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 #include "rip/PackedColour.h"
 #include "rip/Random.h"
 

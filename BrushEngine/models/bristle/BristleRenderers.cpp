@@ -18,7 +18,7 @@
 #include "BrushEngine/merge/WetLookupTables.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "foundation/Saturate.h"
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "BrushEngine/models/BitmapBrush.h"
-#include "platform/zeroed_buffer.h"
+#include "platform/os/zeroed_buffer.h"
 #include "rip/Point5.h"
 #include "rip/ValueNoise.h"
 

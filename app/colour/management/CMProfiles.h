@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/colour_profiles.h"
+#include "platform/os/colour_profiles.h"
 
 class CMSManager;
 

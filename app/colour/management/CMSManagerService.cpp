@@ -4,7 +4,7 @@
 
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
-#include "platform/profile_folders.h"
+#include "platform/os/profile_folders.h"
 
 namespace {
 

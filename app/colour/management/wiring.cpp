@@ -10,7 +10,7 @@
 #include "app/document/seams/ColourSeams.h"
 #include "app/menus/CanvasColourSeams.h"
 #include "app/views/DocWindowSeams.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/WindowSeams.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 using bw::platform::DialogItem;
 using bw::platform::DialogItemKind;

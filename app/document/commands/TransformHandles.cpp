@@ -18,9 +18,9 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "foundation/VXToolbox.h"
-#include "platform/clock.h"
-#include "platform/events.h"
-#include "platform/trig.h"
+#include "platform/os/clock.h"
+#include "platform/os/trig.h"
+#include "platform/toolbox/events.h"
 
 using namespace bw::scriptcore;
 

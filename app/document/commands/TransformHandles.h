@@ -17,7 +17,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/view/Rulers.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 
 using bw::platform::kModifierCommand;
 using bw::platform::kModifierShift;

@@ -15,9 +15,9 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
-#include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
+#include "rip/Renderer.h"
 
 namespace {
 

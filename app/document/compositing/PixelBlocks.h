@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 #include "rip/GeometryTypes.h"
 
 constexpr size_t kPixelBlockHeaderBytes = 8;

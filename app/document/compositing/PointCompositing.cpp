@@ -12,11 +12,11 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
-#include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/LayerPixels.h"
 #include "rip/PackedColour.h"
 #include "rip/Pigments.h"
+#include "rip/Renderer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/document/compositing/SelectionRows.h"
 #include "app/document/model/DocumentDataSources.h"
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 #include "rip/PicDB.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // pixmaps, the scratch tiles of view compositing and the row buffers of the
 // selection writers).
 //
-// Each thread makes its tile pixmap on its first use (platform/threads.h).
+// Each thread makes its tile pixmap on its first use (platform/os/threads.h).
 #pragma once
 
 #include "app/document/compositing/PixelBlocks.h"

@@ -10,10 +10,10 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/WetMediaSeams.h"
-#include "platform/impasto_light.h"
-#include "platform/renderer.h"
+#include "rip/ImpastoLight.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
+#include "rip/Renderer.h"
 
 namespace {
 

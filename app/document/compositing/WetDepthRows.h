@@ -4,7 +4,7 @@
 // into a floater's colour, the depth (impasto) planes of the layer stack are
 // combined into one height row, and composited colour is shaded by the
 // impasto lighting from that height. The mixing, combining and lighting are
-// the rendering layer's (platform/renderer.h); this code chooses the rows,
+// the rendering layer's (rip/Renderer.h); this code chooses the rows,
 // their order and parameters, and keeps the one-line cache that lets a
 // top-to-bottom pass build each combined depth line once.
 //

@@ -22,7 +22,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
 #include "app/services/Progress.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/LayerPixels.h"
 #include "rip/PicDB.h"
 #include "rip/SubpixelSampling.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace {
 

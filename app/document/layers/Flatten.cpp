@@ -22,10 +22,10 @@
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
-#include "platform/modal_dialog.h"
-#include "platform/renderer.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
+#include "rip/Renderer.h"
 #include "rip/Tiles.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "app/document/palettes/LegacyPaletteObjects.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 class cruiser;
 namespace Quarn::Brushwerk::DataBinding {

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "app/document/model/DocumentAlerts.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 class cruiser;
 class shape;

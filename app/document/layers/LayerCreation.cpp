@@ -24,7 +24,7 @@
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
 #include "rip/Tiles.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "app/document/model/FloaterWalk.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;

@@ -38,7 +38,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 using namespace bw::scriptcore;
 

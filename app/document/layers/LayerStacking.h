@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 class cruiser;
 class canvas;

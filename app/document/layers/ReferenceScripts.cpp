@@ -13,7 +13,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "foundation/FixedPoint.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 

@@ -20,8 +20,8 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/StringTables.h"
-#include "platform/locale.h"
-#include "platform/text.h"
+#include "platform/os/locale.h"
+#include "platform/os/text.h"
 
 namespace {
 

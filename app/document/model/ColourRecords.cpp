@@ -1,6 +1,6 @@
 #include "app/document/model/ColourRecords.h"
 
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 std::vector<uint8_t> encode_colour_record(bool current, uint32_t rgb) {
   std::vector<uint8_t> out(kColourRecordBytes, 0);

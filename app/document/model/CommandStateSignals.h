@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 // The states the commands' availability depends on changed (the current
 // document, its layers, its selection, the current tool ...): every menu

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "app/document/model/Picture.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 // The layout grid's settings. The canvas record keeps only the enabled
 // flag (layout_grid_settings.enabled); the rest is held here per canvas.

@@ -5,7 +5,7 @@
 // Main thread only.
 #pragma once
 
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 class canvas;
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "app/document/model/Picture.h"
-#include "platform/colour_profiles.h"
-#include "platform/signals.h"
+#include "platform/os/colour_profiles.h"
+#include "platform/os/signals.h"
 
 // Converts the whole document to `target`; false, with nothing changed and
 // the document not marked, when no transform can be made.

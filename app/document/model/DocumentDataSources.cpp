@@ -7,7 +7,7 @@
 
 #include "app/databinding/SharedNames.h"
 #include "app/document/layers/LayerAttributes.h"
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 #include "rip/Tiles.h"
 
 namespace DB = Quarn::Brushwerk::DataBinding;

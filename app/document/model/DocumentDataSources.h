@@ -95,7 +95,7 @@ void init_thread_scratch_tiles(thread_scratch_tiles* record);
 void alloc_thread_scratch_tiles(thread_scratch_tiles* record);
 void fill_thread_scratch_entry(thread_scratch_entry* entry);
 // The calling thread's entry, or null when there are no entries or the
-// thread has no slot (platform/threads.h).
+// thread has no slot (platform/os/threads.h).
 // Either buffer of the entry may be null: a caller without both buffers it
 // needs must take its unreduced path. Safe in parallel regions.
 thread_scratch_entry* get_thread_scratch_entry(thread_scratch_tiles* record);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/document/model/Picture.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 constexpr uint32_t kSourceImageFlags = kFloaterCloneSource | kFloaterHidden;
 

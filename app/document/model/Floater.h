@@ -22,7 +22,7 @@
 #include <cstdint>
 
 #include "foundation/TVXStringUTF8.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "rip/GeometryTypes.h"
 #include "rip/Lists.h"
 

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "foundation/TVXStringUTF8.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "rip/AffineTransform.h"
 #include "rip/DTGeometry.h"
 #include "rip/GeometryTypes.h"

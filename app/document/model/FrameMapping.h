@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 #include "rip/GeometryTypes.h"
 
 struct frame_mapping {

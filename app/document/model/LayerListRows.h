@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "app/document/model/Floater.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 class canvas;
 

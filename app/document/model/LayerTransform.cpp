@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/trig.h"
+#include "platform/os/trig.h"
 #include "rip/FixedMath.h"
 
 const char* const kLayerTransformWordNames[12] = {

@@ -23,7 +23,7 @@
 #include "app/document/selection/ShapeCreation.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using bw::platform::DisposeHandle;
 using bw::platform::Handle;

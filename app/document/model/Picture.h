@@ -36,8 +36,8 @@
 #include "BrushEngine/host/PaintTarget.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Floater.h"
-#include "platform/memory.h"
-#include "platform/signals.h"
+#include "platform/os/memory.h"
+#include "platform/os/signals.h"
 #include "rip/AffineTransform.h"
 #include "rip/TilePictureRef.h"
 

@@ -24,7 +24,7 @@
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
-#include "platform/paths.h"
+#include "platform/os/paths.h"
 #include "rip/PicDB.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <new>
 
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-// The table has a slot for every thread a team can have (platform/threads.h);
+// The table has a slot for every thread a team can have (platform/os/threads.h);
 // a thread's buffers stay null until ensure_row_buffers or its own
 // ensure_own_row_buffers.
 //

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "foundation/VXResourceFiles.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/TVXStringUTF8.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "rip/GeometryTypes.h"
 
 class cruiser;

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "foundation/VXFlippers.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using bw::platform::LoadBE16;
 using bw::platform::StoreBE16;

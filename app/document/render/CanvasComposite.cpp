@@ -27,11 +27,11 @@
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selectionops/ChannelDisplay.h"
 #include "app/document/view/ViewState.h"
-#include "platform/renderer.h"
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 #include "rip/CompositeMethods.h"
 #include "rip/FixedMath.h"
 #include "rip/RIPGlobals.h"
+#include "rip/Renderer.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "platform/region.h"
+#include "platform/toolbox/region.h"
 #include "rip/PicDB.h"
 
 // Application-wide display state read by the drivers.

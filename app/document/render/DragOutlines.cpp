@@ -1,7 +1,7 @@
 #include "app/document/render/DragOutlines.h"
 
 #include "app/document/view/EditArea.h"
-#include "platform/trig.h"
+#include "platform/os/trig.h"
 #include "rip/FixedMath.h"
 
 using bw::platform::OverlayOutline;

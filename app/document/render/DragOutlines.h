@@ -2,7 +2,7 @@
 // or a line is dragged out, through the geometry of the edit area
 // (EditArea.h).
 //
-// The outlines go to the window's outline overlay (platform/overlay.h): a new
+// The outlines go to the window's outline overlay (platform/toolbox/overlay.h): a new
 // outline replaces the one shown before, erasing clears the overlay, and the
 // picture underneath is never touched. One drag-outline state exists for the
 // application: the outline drawn last and whether it is on screen.
@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/overlay.h"
+#include "platform/toolbox/overlay.h"
 #include "rip/GeometryTypes.h"
 
 struct EditArea;

@@ -10,8 +10,8 @@
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/view/EditArea.h"
 #include "app/services/Progress.h"
-#include "platform/clock.h"
-#include "platform/surface.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/surface.h"
 
 namespace {
 

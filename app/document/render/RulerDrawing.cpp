@@ -7,10 +7,10 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/ResourceFileHelpers.h"
-#include "platform/cg/context.h"
-#include "platform/cg/glyph_outline.h"
-#include "platform/fonts.h"
-#include "platform/surface.h"
+#include "platform/os/fonts.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/cg/glyph_outline.h"
+#include "platform/toolbox/surface.h"
 
 namespace ruler_drawing_detail {
 

@@ -30,9 +30,9 @@
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
-#include "platform/events.h"
-#include "platform/surface.h"
-#include "platform/threads.h"
+#include "platform/os/threads.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

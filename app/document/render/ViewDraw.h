@@ -10,7 +10,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 struct EditArea;
 

@@ -8,13 +8,13 @@
 
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/render/ReducedTiles.h"
-#include "platform/renderer.h"
 #include "rip/BoxReduce.h"
 #include "rip/CompositeMethods.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/RIPGlobals.h"
+#include "rip/Renderer.h"
 
 namespace {
 

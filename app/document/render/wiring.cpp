@@ -1,4 +1,4 @@
-#include "app/document/render/render_wiring.h"
+#include "app/document/render/documentrender_wiring.h"
 
 #include "BrushEngine/EngineHost.h"
 #include "app/document/render/CanvasComposite.h"
@@ -24,11 +24,11 @@ void fill_render_host_callbacks(engine_host_callbacks* cb) {
 
 }  // namespace
 
-void install_render_services() {
-  register_engine_callback_provider("render", &fill_render_host_callbacks);
+void install_documentrender_services() {
+  register_engine_callback_provider("documentrender", &fill_render_host_callbacks);
 }
 
-void reset_render_for_tests() {
+void reset_documentrender_for_tests() {
   reset_composite_globals_for_tests();
   reset_view_row_settings_for_tests();
   reset_reduced_tiles_for_tests();

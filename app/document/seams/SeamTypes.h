@@ -9,8 +9,8 @@
 
 #include "BrushEngine/host/ChannelKinds.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/memory.h"
-#include "platform/seams.h"
+#include "platform/os/memory.h"
+#include "platform/os/seams.h"
 #include "rip/AffineTransform.h"
 #include "rip/GeometryTypes.h"
 #include "rip/Lists.h"

@@ -27,10 +27,10 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/StringTables.h"
-#include "platform/renderer.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Pigments.h"
+#include "rip/Renderer.h"
 
 using namespace bw::scriptcore;
 

@@ -29,7 +29,7 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/InterfaceState.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
 #include "rip/RIPGlobals.h"

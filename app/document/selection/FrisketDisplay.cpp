@@ -14,7 +14,7 @@
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
-#include "platform/surface.h"
+#include "platform/toolbox/surface.h"
 #include "rip/LongRects.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // the chooser of the frisket drawing mode.
 //
 // Handles and drag outlines are drawn straight into the edit area's surface
-// with the exclusive-or pen (platform/surface.h), clipped to the area's
+// with the exclusive-or pen (platform/toolbox/surface.h), clipped to the area's
 // drawing rectangle, so drawing the same thing twice erases it. The handles
 // are drawn only through show_frisket_outlines, which keeps one
 // handles-shown state for the application, so that drawing and erasing

@@ -30,7 +30,7 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextErrors.h"
 #include "app/services/InterfaceState.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/Tiles.h"
 
 using namespace bw::scriptcore;

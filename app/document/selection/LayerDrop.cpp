@@ -30,10 +30,10 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
-#include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
 #include "rip/RIPGlobals.h"
+#include "rip/Renderer.h"
 #include "rip/Tiles.h"
 
 using namespace bw::scriptcore;

@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "app/services/DataSourceBridge.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 class canvas;
 class cruiser;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/VXToolbox.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using bw::platform::LoadBE32;
 using bw::platform::StoreBE32;

@@ -25,7 +25,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 
 using namespace bw::scriptcore;

@@ -45,7 +45,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/PicDB.h"
 
 using namespace bw::scriptcore;

@@ -21,9 +21,9 @@
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/dialogs.h"
 
 using namespace bw::scriptcore;
 

@@ -72,7 +72,7 @@ inline constexpr int16_t kMaskColourPromptEntry = 187;
 bool choose_mask_colour();
 
 // The selections palette's list: the value a click in its scroll bar's part
-// (the platform's up and down buttons and page parts, platform/controls.h)
+// (the platform's up and down buttons and page parts, platform/toolbox/controls.h)
 // gives, clamped to 0..maximum; a page is the visible rows, at most
 // maximum / 2 and at least 2.
 int32_t selection_list_scroll_value(int16_t part, int32_t value, int32_t maximum,

@@ -34,9 +34,9 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
-#include "platform/text.h"
+#include "platform/os/endian.h"
+#include "platform/os/text.h"
+#include "platform/toolbox/modal_dialog.h"
 
 using bw::platform::FourCC;
 using bw::platform::LoadBE32;

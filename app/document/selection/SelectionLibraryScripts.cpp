@@ -22,8 +22,8 @@
 #include "app/scriptcore/ScriptTextErrors.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Status.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 
 using namespace bw::scriptcore;
 

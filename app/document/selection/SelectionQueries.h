@@ -8,7 +8,7 @@
 // always no. Main thread only.
 #pragma once
 
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;

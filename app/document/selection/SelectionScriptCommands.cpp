@@ -34,8 +34,8 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextErrors.h"
-#include "platform/endian.h"
-#include "platform/surface.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/surface.h"
 
 using namespace bw::scriptcore;
 

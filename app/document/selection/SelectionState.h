@@ -27,7 +27,7 @@
 #include <cstdint>
 
 #include "app/services/DataSourceBridge.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;

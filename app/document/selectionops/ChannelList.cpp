@@ -17,10 +17,10 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
-#include "platform/dialogs.h"
-#include "platform/modal_dialog.h"
-#include "platform/region.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/dialogs.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/tablet.h"
 
 using namespace bw::scriptcore;
 

@@ -8,8 +8,8 @@
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/view/EditArea.h"
-#include "platform/surface.h"
-#include "platform/zeroed_buffer.h"
+#include "platform/os/zeroed_buffer.h"
+#include "platform/toolbox/surface.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "app/services/DialogFields.h"
 #include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/FixedMath.h"
 
 namespace {

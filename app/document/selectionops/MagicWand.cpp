@@ -7,7 +7,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/services/DataSourceBridge.h"
-#include "platform/zeroed_buffer.h"
+#include "platform/os/zeroed_buffer.h"
 #include "rip/PicDB.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "app/document/selectionops/PressTracking.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/Rulers.h"
-#include "platform/events.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
 
 namespace path_adjuster_tracking {
 namespace {

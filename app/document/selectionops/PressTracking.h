@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/document/selectionops/PathAdjusterTracking.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 #include "rip/GeometryTypes.h"
 
 // The pointer's view positions while the button is down, one pending drag

@@ -3,7 +3,7 @@
 // (app/shell/Startup.cpp) runs the phases in their places.
 #pragma once
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 // Start-up phase 24 (code 7): the frisket machinery (the freehand outline).
 extern const bw::startup::Phase kFrisketMachineryPhase;

@@ -23,7 +23,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UndoKinds.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "rip/TilePictureRef.h"
 
 // An undo or a redo changed a canvas's mosaic (its tiles, their colours or

@@ -19,7 +19,7 @@
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/InterfaceState.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "rip/Tiles.h"
 #include "rip/UndoTiles.h"
 

@@ -19,7 +19,7 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 
 constexpr uint16_t kUndoRequirementFlags = 0x42;
 constexpr uint16_t kRedoRequirementFlags = 0x02;

@@ -19,8 +19,8 @@
 #include "app/services/Alerts.h"
 #include "app/services/DialogFields.h"
 #include "app/services/StringTables.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;

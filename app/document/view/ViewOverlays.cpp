@@ -8,7 +8,7 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/view/EditArea.h"
-#include "platform/surface.h"
+#include "platform/toolbox/surface.h"
 
 namespace {
 

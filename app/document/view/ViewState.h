@@ -14,7 +14,7 @@
 
 #include "app/document/model/Picture.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
 #include "rip/GeometryTypes.h"
 
 struct EditArea;

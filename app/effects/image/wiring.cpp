@@ -1,8 +1,8 @@
-#include "app/effects/image/fximage_wiring.h"
+#include "app/effects/image/effectsimage_wiring.h"
 
 #include "app/brushes/VariantSaving.h"
 #include "app/effects/image/ResampleRows.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace fximage_wiring_detail {
 
@@ -42,8 +42,8 @@ bool resample_for_brushes(int32_t src_width, int32_t src_height, int32_t dst_wid
 
 }  // namespace fximage_wiring_detail
 
-void install_fximage_services() {
+void install_effectsimage_services() {
   bw::seams::install(BrushCaptureServices{&fximage_wiring_detail::resample_for_brushes});
 }
 
-void reset_fximage_for_tests() {}
+void reset_effectsimage_for_tests() {}

@@ -27,8 +27,8 @@
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXiostream.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
 #include "rip/PicDB.h"
 
 namespace gif_files_detail {

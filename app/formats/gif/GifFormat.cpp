@@ -4,7 +4,7 @@
 
 #include "app/formats/FormatFiles.h"
 #include "app/formats/gif/GifFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace gif_format_detail {
 

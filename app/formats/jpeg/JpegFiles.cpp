@@ -21,7 +21,7 @@
 #include "app/services/StringTables.h"
 #include "foundation/TVXiostream.h"
 #include "foundation/VXFile.h"
-#include "platform/colour_profiles.h"
+#include "platform/os/colour_profiles.h"
 #include "rip/Lists.h"
 #include "rip/PicDB.h"
 

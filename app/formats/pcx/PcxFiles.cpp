@@ -23,7 +23,7 @@
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXiostream.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/PicDB.h"
 
 namespace pcx_files_detail {

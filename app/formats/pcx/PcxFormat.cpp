@@ -4,7 +4,7 @@
 
 #include "app/formats/FormatFiles.h"
 #include "app/formats/pcx/PcxFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace pcx_format_detail {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/formats/pict/PictFiles.h"
-#include "platform/endian.h"
-#include "platform/pict_decode.h"
+#include "app/quickdraw/PictDecode.h"
+#include "platform/os/endian.h"
 
 namespace pict_drawing_detail {
 

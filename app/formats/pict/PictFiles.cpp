@@ -21,13 +21,13 @@
 #include "app/formats/ImageSize.h"
 #include "app/formats/OutputTarget.h"
 #include "app/formats/RasterFileSupport.h"
+#include "app/quickdraw/PictDecode.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
-#include "platform/endian.h"
-#include "platform/packbits.h"
-#include "platform/pict_decode.h"
+#include "platform/os/endian.h"
+#include "platform/os/packbits.h"
 #include "rip/PicDB.h"
 
 namespace pict_files_detail {

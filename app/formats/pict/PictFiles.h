@@ -2,7 +2,7 @@
 // one 32-bit direct pixel map, cut into bands of at most 65,536 pixels, each
 // row split into alpha, red, green and blue planes and packed in chunks of
 // 127 bytes; pictures of version 1 or 2 opened through the platform's
-// picture decoder (platform/pict_decode.h). File type 'PICT', creator
+// picture decoder (app/quickdraw/PictDecode.h). File type 'PICT', creator
 // 'QZPC'; all fields big-endian, after a file header of 512 zero bytes.
 //
 // Main thread only; one file at a time.

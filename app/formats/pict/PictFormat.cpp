@@ -4,7 +4,7 @@
 
 #include "app/formats/FormatFiles.h"
 #include "app/formats/pict/PictFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace pict_format_detail {
 

@@ -25,7 +25,7 @@
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXiostream.h"
-#include "platform/colour_profiles.h"
+#include "platform/os/colour_profiles.h"
 #include "rip/Lists.h"
 #include "rip/PicDB.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/formats/FormatFiles.h"
 #include "app/formats/png/PngFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace {
 

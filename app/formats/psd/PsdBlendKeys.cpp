@@ -1,6 +1,6 @@
 #include "app/formats/psd/PsdBlendKeys.h"
 
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "app/formats/FormatFiles.h"
 #include "app/formats/psd/PsdReader.h"
 #include "app/formats/psd/PsdWriter.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace {
 

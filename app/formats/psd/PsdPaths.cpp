@@ -6,7 +6,7 @@
 
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace {
 

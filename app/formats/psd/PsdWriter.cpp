@@ -32,8 +32,8 @@
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/endian.h"
-#include "platform/packbits.h"
+#include "platform/os/endian.h"
+#include "platform/os/packbits.h"
 #include "rip/PicDB.h"
 
 namespace psd_writer_detail {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace color_quantizer_detail {
 

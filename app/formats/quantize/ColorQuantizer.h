@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/services/PixelMaps.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 // The inverse table's handle: seed (32-bit), resolution (16-bit), then d^3
 // palette indices as bytes (cell r * d^2 + g * d + b), then the

@@ -27,7 +27,7 @@
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/PicDB.h"
 
 namespace targa_files_detail {

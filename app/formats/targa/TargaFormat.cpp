@@ -6,7 +6,7 @@
 #include "app/formats/FormatFiles.h"
 #include "app/formats/targa/TargaFiles.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace targa_format_detail {
 

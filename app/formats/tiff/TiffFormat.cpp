@@ -5,7 +5,7 @@
 #include "app/formats/FormatFiles.h"
 #include "app/formats/tiff/TiffReader.h"
 #include "app/formats/tiff/TiffWriter.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace {
 

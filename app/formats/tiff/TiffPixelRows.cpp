@@ -8,7 +8,7 @@
 #include <hwy/highway.h>
 
 #include "app/formats/tiff/TiffPixelRows.h"
-#include "platform/packbits.h"
+#include "platform/os/packbits.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace tiff_pixel_rows {

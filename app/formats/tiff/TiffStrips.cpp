@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "app/formats/tiff/FaxRuns.h"
-#include "platform/packbits.h"
+#include "platform/os/packbits.h"
 
 namespace {
 

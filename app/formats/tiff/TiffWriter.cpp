@@ -23,7 +23,7 @@
 #include "app/formats/tiff/TiffPixelRows.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
-#include "platform/colour_profiles.h"
+#include "platform/os/colour_profiles.h"
 #include "rip/PicDB.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "app/framework/mac/BrushDrag.h"
 
-#include "platform/clock.h"
-#include "platform/drag.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/drag.h"
+#include "platform/toolbox/events.h"
 
 namespace bp = bw::platform;
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "app/brushes/BrushTransferRecord.h"
-#include "platform/cg/argb_image.h"
-#include "platform/qd.h"
+#include "platform/toolbox/cg/argb_image.h"
+#include "platform/toolbox/qd.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

@@ -8,12 +8,12 @@
 #include "app/framework/DrawingRoutines.h"
 #include "app/framework/DrawingTraits.h"
 #include "app/framework/widgets/Badge.h"
-#include "platform/clock.h"
-#include "platform/drag.h"
-#include "platform/events.h"
-#include "platform/theme.h"
-#include "platform/window.h"
-#include "platform/window_classes.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/drag.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/theme.h"
+#include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace bp = bw::platform;
 

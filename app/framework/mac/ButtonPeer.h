@@ -41,7 +41,7 @@
 #include "app/framework/mac/MacObject.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/HoldTimer.h"
-#include "platform/controls.h"
+#include "platform/toolbox/controls.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

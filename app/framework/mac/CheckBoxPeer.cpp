@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/theme.h"
+#include "platform/toolbox/theme.h"
 
 namespace bp = bw::platform;
 namespace db = Quarn::Brushwerk::DataBinding;

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "app/framework/DrawingTraits.h"
-#include "platform/cg/context.h"
-#include "platform/dialogs.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/dialogs.h"
 
 namespace Quarn::Brushwerk::Utility {
 

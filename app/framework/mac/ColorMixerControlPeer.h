@@ -22,7 +22,7 @@
 
 #include "app/framework/mac/MacObject.h"
 #include "app/framework/widgets/ColorMixerControl.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/services/StringTables.h"
-#include "platform/controls_popup.h"
-#include "platform/menus.h"
+#include "platform/toolbox/controls_popup.h"
+#include "platform/toolbox/menus.h"
 
 namespace bp = bw::platform;
 namespace ut = Quarn::Brushwerk::Utility;

@@ -1,5 +1,5 @@
 // The native side of the framework combo ("combo"): a pop-up button
-// (platform/controls_popup.h) at the root of the parent's window, never
+// (platform/toolbox/controls_popup.h) at the root of the parent's window, never
 // embedded, owning a menu of the combo's entries, each shown through the
 // string tables ("Table|Entry" keys; other texts as they are). The button's
 // value is the chosen index + 1 (0: none). With a caption, the caption

@@ -11,8 +11,8 @@
 #include "app/framework/mac/LabelPeer.h"
 #include "app/framework/widgets/Button.h"
 #include "foundation/TextEncoding.h"
-#include "platform/port_context.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/port_context.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace bp = bw::platform;
 namespace cg = bw::platform::cg;

@@ -29,8 +29,8 @@
 
 #include "app/framework/mac/MacObject.h"
 #include "app/framework/widgets/CurvedSlider.h"
-#include "platform/cg/context.h"
-#include "platform/help.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/help.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace bp = bw::platform;
 

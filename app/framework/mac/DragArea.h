@@ -1,5 +1,5 @@
 // Drag and drop of framework objects over the toolbox's drags
-// (platform/drag.h).
+// (platform/toolbox/drag.h).
 //
 // DragArea makes a peer's control a drop area: once it has a target (or the
 // peer switches tracking on itself), the control's four drag events become
@@ -22,7 +22,7 @@
 #include "app/framework/NativePicture.h"
 #include "app/framework/mac/MacObject.h"
 #include "app/framework/widgets/DragDrop.h"
-#include "platform/drag.h"
+#include "platform/toolbox/drag.h"
 
 namespace Quarn::Brushwerk::Framework::DragDrop::Mac {
 

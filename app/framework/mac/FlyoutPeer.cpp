@@ -1,6 +1,6 @@
 #include "app/framework/mac/FlyoutPeer.h"
 
-#include "platform/window_classes.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace bp = bw::platform;
 

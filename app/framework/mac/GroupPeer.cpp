@@ -4,7 +4,7 @@
 
 #include "app/framework/DrawingRoutines.h"
 #include "app/framework/mac/Color.h"
-#include "platform/qd.h"
+#include "platform/toolbox/qd.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

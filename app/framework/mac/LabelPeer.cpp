@@ -9,7 +9,7 @@
 #include "app/databinding/SharedNames.h"
 #include "app/databinding/TypedDataSource.h"
 #include "app/framework/mac/Color.h"
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 

@@ -26,7 +26,7 @@
 #include "app/framework/DrawingTraits.h"
 #include "app/framework/mac/MacObject.h"
 #include "app/framework/widgets/Label.h"
-#include "platform/controls.h"
+#include "platform/toolbox/controls.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

@@ -1,5 +1,5 @@
 // The native side of the framework list ("list"): a one-column list view
-// (platform/controls_databrowser.h) at the root of the parent's window,
+// (platform/toolbox/controls_databrowser.h) at the root of the parent's window,
 // never embedded, whose rows 1 ... n are the list's shown entries. The peer
 // keeps no texts: the browser asks for a row's text when it draws it. A
 // pick of a row goes to the list as its shown index, a double click raises
@@ -16,7 +16,7 @@
 
 #include "app/framework/mac/MacObject.h"
 #include "app/framework/widgets/ListBox.h"
-#include "platform/controls_databrowser.h"
+#include "platform/toolbox/controls_databrowser.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

@@ -21,11 +21,11 @@
 #include "app/framework/FrameworkObject.h"
 #include "app/framework/TooltipControl.h"
 #include "app/framework/ValueConversions.h"
-#include "platform/cg/context.h"
-#include "platform/cg/geometry.h"
-#include "platform/controls.h"
-#include "platform/events.h"
-#include "platform/qd.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/cg/geometry.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/qd.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
@@ -94,7 +94,7 @@ IMacObject* GetParentMacObject(IFrameworkObject* object);
 
 // Theme text at the system size, as layouts want it: the measure of
 // bp::GetThemeTextDimensions (0 x 0 without a face) and the cut of
-// bp::TruncateThemeText (platform/controls.h); an empty text stays empty.
+// bp::TruncateThemeText (platform/toolbox/controls.h); an empty text stays empty.
 Utility::Size GetThemeTextSize(const std::wstring& text);
 std::wstring TruncateThemeText(const std::wstring& text, int32_t width);
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 
 namespace Quarn::Brushwerk::Framework {
 

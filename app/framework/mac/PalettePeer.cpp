@@ -4,9 +4,9 @@
 #include "app/framework/DrawingTraits.h"
 #include "app/framework/mac/Color.h"
 #include "foundation/TextEncoding.h"
-#include "platform/cursor.h"
-#include "platform/display.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace bp = bw::platform;
 

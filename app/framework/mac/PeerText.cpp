@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/fonts.h"
+#include "platform/os/fonts.h"
 
 namespace bp = bw::platform;
 

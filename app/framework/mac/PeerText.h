@@ -1,5 +1,5 @@
 // Text measured as the peers' controls show it, from the installed fonts'
-// metrics (platform/fonts.h): one line, unhinted advances summed in
+// metrics (platform/os/fonts.h): one line, unhinted advances summed in
 // floating point and rounded up once, the height ascent + descent +
 // leading. The theme has one family (the system font's); the theme font
 // identifiers 2 and 4 (the bold system fonts) take its bold face, every
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/framework/ValueConversions.h"
-#include "platform/controls.h"
+#include "platform/toolbox/controls.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

@@ -5,9 +5,9 @@
 #include "app/brushes/BrushTracker.h"
 #include "app/framework/DrawingRoutines.h"
 #include "app/framework/mac/BrushDrag.h"
-#include "platform/drag.h"
-#include "platform/region.h"
-#include "platform/window.h"
+#include "platform/toolbox/drag.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 

@@ -18,7 +18,7 @@
 
 #include "app/framework/mac/MacObject.h"
 #include "app/framework/widgets/Slider.h"
-#include "platform/controls.h"
+#include "platform/toolbox/controls.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

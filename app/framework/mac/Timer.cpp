@@ -1,6 +1,6 @@
 #include "app/framework/mac/Timer.h"
 
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace Quarn::Brushwerk::Framework {
 

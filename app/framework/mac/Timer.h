@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 
 namespace Quarn::Brushwerk::Framework {
 

@@ -1,4 +1,4 @@
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/ButtonPeer.h"
@@ -154,13 +154,13 @@ void RegisterNativePeers() {
 
 }  // namespace Quarn::Brushwerk::Framework::Mac
 
-void install_macwidgets_services() {
+void install_frameworkmac_services() {
   Quarn::Brushwerk::Framework::Mac::RegisterNativePeers();
   Quarn::Brushwerk::Framework::RegisterOptionObjects();
   Quarn::Brushwerk::Framework::Mac::ConnectMouseOverTracker();
 }
 
-void reset_macwidgets_for_tests() {
+void reset_frameworkmac_for_tests() {
   Quarn::Brushwerk::Framework::Mac::reset_button_peers_for_tests();
   Quarn::Brushwerk::Framework::reset_option_objects_for_tests();
   Quarn::Brushwerk::Framework::reset_recent_brush_bar_for_tests();

@@ -1,4 +1,4 @@
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Badge.h"
@@ -36,7 +36,7 @@ Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::SimpleIm
 // initialisers: the linker drops an object file of a static library that
 // nothing references, and its tag would silently stop working. The button
 // itself is made through its peer.
-void install_widgets_services() {
+void install_frameworkwidgets_services() {
   Quarn::Brushwerk::Framework::RegisterObjectCreator("badge", &badge_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("group", &group_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("divider", &divider_creator);
@@ -51,7 +51,7 @@ void install_widgets_services() {
   Quarn::Brushwerk::Framework::register_preset_control();
 }
 
-void reset_widgets_for_tests() {
+void reset_frameworkwidgets_for_tests() {
   Quarn::Brushwerk::Framework::release_button_sources_for_tests();
   Quarn::Brushwerk::Framework::ImageListControl::SetLayerSourceFinder(nullptr);
   Quarn::Brushwerk::Framework::DragDrop::SetDragRunner(nullptr);

@@ -9,7 +9,7 @@
 
 #include "app/materials/paper/GrainItemFields.h"
 
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 #include "rip/CubicWeightTable.h"
 #include "rip/Tiles.h"
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "app/services/Status.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 // A stored grain item: a 22-byte header (kind 2 at 0, columns at 2, rows
 // at 4, the byte offset of the values at 18, all in the machine's order

@@ -12,7 +12,7 @@
 #include "foundation/TVXString.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace {
 

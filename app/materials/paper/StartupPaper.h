@@ -1,7 +1,7 @@
 // The teardown of the current paper.
 #pragma once
 
-#include "platform/startup_steps.h"
+#include "platform/os/startup_steps.h"
 
 // Teardown 12: the current paper's adjustments written to the paper library
 // ('PDTA'), before the contents manager closes the library.

@@ -1,10 +1,10 @@
-#include "app/materials/paper/paper_wiring.h"
+#include "app/materials/paper/materialspaper_wiring.h"
 
 #include "BrushEngine/host/EngineState.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/materials/paper/PaperLibrary.h"
 
-void install_paper_services() {
+void install_materialspaper_services() {
   engine_host_callbacks& engine = engine_state().callbacks;
   engine.get_grain_row = &get_grain_row;
   engine.emboss_grain_switch = &get_directional_grain;
@@ -13,7 +13,7 @@ void install_paper_services() {
   install_default_paper();
 }
 
-void reset_paper_for_tests() {
+void reset_materialspaper_for_tests() {
   reset_paper_library_for_tests();
   reset_paper_grain_for_tests();
 }

@@ -1,6 +1,6 @@
-#include "app/plugins/host/pluginhost_wiring.h"
+#include "app/plugins/host/pluginshost_wiring.h"
 
-void install_pluginhost_services() {
+void install_pluginshost_services() {
   // The plug-in host is not built: the registry of plug-in brush methods
   // belongs to the brush library and the question before a dynamic layer is
   // committed to the document. The plug-in layers' kind and the document's

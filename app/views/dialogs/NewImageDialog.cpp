@@ -18,8 +18,8 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/dialogs.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/dialogs.h"
 
 namespace new_image_dialog_detail {
 namespace {

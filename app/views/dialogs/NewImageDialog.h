@@ -15,7 +15,7 @@
 // is named nothing is written.
 //
 // The dialog is the numbered dialog 9 of the toolbox's modal dialogs
-// (platform/modal_dialog.h), its items addressed by the numbers below.
+// (platform/toolbox/modal_dialog.h), its items addressed by the numbers below.
 // Main thread only.
 #pragma once
 
@@ -24,7 +24,7 @@
 #include <string>
 
 #include "foundation/TVXStringUTF8.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 inline constexpr int16_t kNewImageDialogId = 9;
 inline constexpr uint32_t kNewImageDefaultsType = 0x4E455750;  // 'NEWP'

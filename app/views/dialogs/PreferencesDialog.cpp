@@ -19,8 +19,8 @@
 #include "app/views/dialogs/PrefsPanels.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
 
 namespace bw::views {
 

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace bw::views {
 

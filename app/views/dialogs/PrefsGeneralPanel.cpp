@@ -15,7 +15,7 @@
 #include "app/views/DocRedraw.h"
 #include "app/views/dialogs/PreferencesDialog.h"
 #include "app/views/dialogs/PrefsPanels.h"
-#include "platform/dialogs.h"
+#include "platform/toolbox/dialogs.h"
 #include "rip/Tiles.h"
 
 namespace bw::views {

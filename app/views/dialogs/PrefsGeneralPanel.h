@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace bw::views {
 

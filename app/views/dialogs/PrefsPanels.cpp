@@ -13,7 +13,7 @@
 #include "app/views/DocRedraw.h"
 #include "foundation/VXToolbox.h"
 #include "foundation/VXVolume.h"
-#include "platform/dialogs.h"
+#include "platform/toolbox/dialogs.h"
 #include "rip/Tiles.h"
 
 namespace bw::views {

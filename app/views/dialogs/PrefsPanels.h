@@ -21,10 +21,10 @@
 
 #include <vector>
 #include "app/services/DialogFields.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 #include "app/views/dialogs/PreferencesDialog.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace bw::views {
 

@@ -6,10 +6,10 @@
 #include "app/services/DialogFields.h"
 #include "app/services/StringTables.h"
 #include "app/views/dialogs/PreferencesDialog.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/events.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/dialogs.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace bw::views {
 

@@ -11,8 +11,8 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/windows/BackgroundWindow.h"
 #include "app/windows/mac/BottomLeftDrawing.h"
-#include "platform/display.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

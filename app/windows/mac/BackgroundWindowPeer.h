@@ -17,9 +17,9 @@
 
 #include "app/framework/Object.h"
 #include "app/framework/mac/MacObject.h"
-#include "platform/cg/context.h"
-#include "platform/surface.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

@@ -3,7 +3,7 @@
 // rows run top down: the one place where the two meet.
 #pragma once
 
-#include "platform/cg/context.h"
+#include "platform/toolbox/cg/context.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

@@ -9,11 +9,11 @@
 #include "app/services/CursorManager.h"
 #include "app/windows/mac/BottomLeftDrawing.h"
 #include "foundation/TextEncoding.h"
-#include "platform/help.h"
-#include "platform/memory.h"
-#include "platform/region.h"
-#include "platform/window.h"
-#include "platform/window_classes.h"
+#include "platform/os/memory.h"
+#include "platform/toolbox/help.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

@@ -14,7 +14,7 @@
 
 #include "app/framework/mac/MacObject.h"
 #include "app/windows/BrushCategoryTabs.h"
-#include "platform/cg/context.h"
+#include "platform/toolbox/cg/context.h"
 
 namespace Quarn::Brushwerk::Commands {
 class CDropDownListControl;

@@ -5,7 +5,7 @@
 
 #include "app/framework/DisplayRects.h"
 #include "app/services/CursorManager.h"
-#include "platform/cg/window_controls.h"
+#include "platform/toolbox/cg/window_controls.h"
 
 namespace bp = bw::platform;
 

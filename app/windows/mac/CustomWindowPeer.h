@@ -26,8 +26,8 @@
 #include "app/framework/mac/MacObject.h"
 #include "app/windows/AnimatedWindowType.h"
 #include "app/windows/CustomWindow.h"
-#include "platform/surface.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
@@ -55,7 +55,7 @@ class CustomWindow : public Framework::CustomWindow, public EventHandler {
   int32_t GetNormalWidth() override { return 333; }
   int32_t GetNormalHeight() override { return 333; }
 
-  // The toolbox's side (platform/events.h).
+  // The toolbox's side (platform/toolbox/events.h).
   WindowRef GetWindow() override { return window_; }
   ControlRef GetControl() override { return GetHIView(); }
   bool EmbedsChildren() override { return true; }

@@ -5,8 +5,8 @@
 
 #include "app/framework/widgets/Group.h"
 #include "foundation/TextEncoding.h"
-#include "platform/controls.h"
-#include "platform/events.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/events.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

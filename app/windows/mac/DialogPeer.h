@@ -15,8 +15,8 @@
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Group.h"
 #include "app/windows/Dialog.h"
-#include "platform/modal_dialog.h"
-#include "platform/window.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/window.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

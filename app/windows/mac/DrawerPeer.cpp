@@ -7,9 +7,9 @@
 #include "app/databinding/SharedNames.h"
 #include "app/services/CursorManager.h"
 #include "app/windows/mac/BottomLeftDrawing.h"
-#include "platform/display.h"
-#include "platform/window.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

@@ -27,12 +27,12 @@
 
 #include "app/framework/mac/MacObject.h"
 #include "app/windows/Drawer.h"
-#include "platform/cg/context.h"
-#include "platform/events.h"
-#include "platform/qd.h"
-#include "platform/seams.h"
-#include "platform/surface.h"
-#include "platform/window_classes.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/qd.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "app/windows/StandardPalette.h"
-#include "platform/cg/geometry.h"
+#include "platform/toolbox/cg/geometry.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

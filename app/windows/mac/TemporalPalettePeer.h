@@ -15,7 +15,7 @@
 
 #include "app/framework/DrawingTraits.h"
 #include "app/windows/TemporalPalette.h"
-#include "platform/cg/geometry.h"
+#include "platform/toolbox/cg/geometry.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 

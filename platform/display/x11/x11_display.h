@@ -1,10 +1,10 @@
-// The X11 display: the virtual desktop (platform/display.h, window.h) shown
+// The X11 display: the virtual desktop (platform/toolbox/display.h, window.h) shown
 // in one ordinary top-level X window, pixel for pixel, its top-left corner
 // the desktop's origin. Without a window manager (Xvfb) the window sits at
 // the root's origin, so a capture of the root window is the desktop.
 //
 // Presentation: after each turn of the event loop the desktop is composed
-// (platform/desktop.h) and only the rectangles that changed are sent, through
+// (platform/toolbox/desktop.h) and only the rectangles that changed are sent, through
 // a MIT-SHM image (a SysV segment marked for removal right after the server
 // attached it, so no segment outlives a crash; a new frame waits for the
 // server's completion of the last), or through XPutImage when the server
@@ -13,7 +13,7 @@
 //
 // Input: XInput2 motion, buttons and crossings of the master pointer, the
 // source device's pen valuators made tablet records (x11_input.h), posted to
-// the pointer queue (platform/tablet.h), where pen samples are never
+// the pointer queue (platform/toolbox/tablet.h), where pen samples are never
 // coalesced; the wheel as the application's wheel event. Core key events
 // through the input method (Xutf8LookupString) with detectable auto-repeat:
 // a held key repeats as auto-key events. Focus leaving the window for
@@ -23,7 +23,7 @@
 // change application event.
 //
 // The cursor is a real X cursor made from the toolbox's current cursor
-// image (platform/cursor.h), made again when the cursor changes: a colour
+// image (platform/toolbox/cursor.h), made again when the cursor changes: a colour
 // cursor with its own alpha where the server has XRender's cursors, else a
 // one-bit cursor. With the soft cursor (SetSoftCursor) the window's cursor
 // is blank and the desktop picture draws the cursor instead.

@@ -1,7 +1,7 @@
 // What the X11 display makes of the X server's input, kept apart from Xlib
 // so that it is tested without a server: pen devices described by their
 // valuators, their samples normalised into the pen points of
-// platform/tablet.h, and keys turned into the toolbox's key codes, character
+// platform/toolbox/tablet.h, and keys turned into the toolbox's key codes, character
 // codes and modifiers.
 //
 // Pens. XInput2 reports a pen's motion on the master pointer with the pen's
@@ -28,14 +28,14 @@
 // 36 Return, 48 Tab, 49 space, 51 Delete, 53 Escape, 123-126 the arrows ...)
 // and to the classic character codes (28-31 the arrows, 8 backspace, 127
 // forward delete ...). Ctrl is command, Alt option and Super control, as
-// platform/tablet.h says.
+// platform/toolbox/tablet.h says.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 
 namespace bw::platform::x11 {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/surface.h"
+#include "platform/toolbox/surface.h"
 
 namespace spine_debug_frames_test {
 namespace {

@@ -15,7 +15,7 @@
 #include "BrushEngine/merge/MergeProcs.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MaskChannels.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 

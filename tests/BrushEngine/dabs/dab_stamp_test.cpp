@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <omp.h>
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 
 #include <map>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/paint_layer_fixture.h"
 #include "app/document/selection/MaskChannels.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/CompositeMethods.h"
 #include "rip/MipMap.h"
 

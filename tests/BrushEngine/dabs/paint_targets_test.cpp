@@ -8,7 +8,7 @@
 #include "BrushEngine/engine_host_fixture.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MaskChannels.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "rip/tile_test_support.h"

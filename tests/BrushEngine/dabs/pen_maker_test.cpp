@@ -10,8 +10,8 @@
 
 #include "BrushEngine/engine_host_fixture.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/memory.h"
-#include "platform/seams.h"
+#include "platform/os/memory.h"
+#include "platform/os/seams.h"
 #include "rip/Tiles.h"
 
 namespace {

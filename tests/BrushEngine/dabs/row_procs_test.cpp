@@ -14,7 +14,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/PicDB.h"
 #include "rip/RandomData.h"
 #include "rip/Tiles.h"

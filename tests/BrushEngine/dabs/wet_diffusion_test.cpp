@@ -4,7 +4,7 @@
 
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/paint_layer_fixture.h"
-#include "platform/renderer.h"
+#include "rip/Renderer.h"
 
 namespace {
 

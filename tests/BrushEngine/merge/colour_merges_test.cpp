@@ -14,10 +14,10 @@
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/pen_fixture.h"
 #include "app/document/model/Picture.h"
-#include "platform/renderer.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/RandomData.h"
+#include "rip/Renderer.h"
 #include "rip/Tiles.h"
 #include "rip/tile_test_support.h"
 

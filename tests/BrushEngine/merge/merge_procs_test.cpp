@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BrushEngine/engine_host_fixture.h"
-#include "platform/renderer.h"
+#include "rip/Renderer.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/paint_layer_fixture.h"
 #include "BrushEngine/pen_fixture.h"
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 #include "rip/RandomData.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include "BrushEngine/pen_fixture.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "BrushEngine/stroke/StrokeEnd.h"
-#include "platform/clock.h"
-#include "platform/renderer.h"
+#include "platform/os/clock.h"
 #include "rip/Random.h"
+#include "rip/Renderer.h"
 
 namespace dab_run_test {
 namespace {

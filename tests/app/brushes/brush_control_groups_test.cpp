@@ -7,7 +7,7 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "app/services/DataSourceIds.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "support/data_source_log.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include "app/document/layers/LayerScripts.h"
 #include "app/document/model/ToolModes.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "platform/endian.h"
-#include "platform/menus.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/menus.h"
 #include "support/data_source_log.h"
 #include "support/script_field_log.h"
 

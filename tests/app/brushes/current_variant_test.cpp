@@ -22,8 +22,8 @@
 #include "app/services/StringTables.h"
 #include "brush_tree.h"
 #include "foundation/TextEncoding.h"
-#include "platform/paths.h"
-#include "platform/save_file.h"
+#include "platform/os/paths.h"
+#include "platform/os/save_file.h"
 #include "support/app_alerts.h"
 #include "support/test_env.h"
 

@@ -13,7 +13,7 @@
 #include "app/brushes/VariantLists.h"
 #include "app/services/StringTables.h"
 #include "brush_tree.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/app_alerts.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "app/brushes/VariantFields.h"
 #include "app/brushes/VariantXml.h"
 #include "app/services/Status.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "brush_tree.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/described_fields.h"
 
 using namespace bw::scriptcore;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/brushes/VariantFiles.h"
-#include "platform/finderinfo.h"
+#include "platform/os/finderinfo.h"
 #include "support/test_env.h"
 
 namespace {

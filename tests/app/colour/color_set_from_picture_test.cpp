@@ -14,7 +14,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "color_set_support.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 
 namespace color_set_from_picture_test {

@@ -8,8 +8,8 @@
 
 #include "app/colour/ColorSet.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "platform/endian.h"
-#include "platform/seams.h"
+#include "platform/os/endian.h"
+#include "platform/os/seams.h"
 
 namespace color_set_support {
 

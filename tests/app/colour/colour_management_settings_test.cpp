@@ -17,11 +17,11 @@
 #include "app/document/model/DocumentColour.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/view/EditArea.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/views/dialog_fixture.h"
-#include "platform/colour_profiles.h"
+#include "platform/os/colour_profiles.h"
 #include "support/canvas_ptr.h"
 #include "support/test_env.h"
 
@@ -54,7 +54,7 @@ class CMSettingsTest : public views_dialog_test_support::DialogFixture {
   CMSettingsTest() : DialogFixture("cm-settings-prefs") {}
   void SetUp() override {
     DialogFixture::SetUp();
-    install_macwidgets_services();
+    install_frameworkmac_services();
     folder_ = bwtest::FreshDir("cm-settings-profiles");
     // The paths sort in the opposite order of the names.
     manager_.rgb = {{Profile("a.icc", 2.2), L"sRGB"}, {Profile("b.icc", 1.8), L"Adobe-ish"}};

@@ -14,7 +14,7 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/menus_wiring.h"
 #include "app/services/GeneralPreferencesRecord.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "support/data_source_log.h"
 
 namespace colour_palette_menu_test {

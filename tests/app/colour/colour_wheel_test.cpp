@@ -13,7 +13,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/views/DocWindowSeams.h"
 #include "app/views/EditAreaMouse.h"
-#include "platform/cg/context.h"
+#include "platform/toolbox/cg/context.h"
 
 namespace colour_wheel_test {
 

@@ -13,7 +13,7 @@
 #include "app/shapes/ShapePreferences.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
-#include "platform/dialogs.h"
+#include "platform/toolbox/dialogs.h"
 #include "rip/PackedColour.h"
 #include "support/data_source_log.h"
 

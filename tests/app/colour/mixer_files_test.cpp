@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/colour/MixerPad.h"
-#include "platform/file_dialog.h"
-#include "platform/finderinfo.h"
+#include "platform/os/finderinfo.h"
+#include "platform/toolbox/file_dialog.h"
 
 namespace mixer_files_test {
 

@@ -18,8 +18,8 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/services/GeneralPreferencesRecord.h"
-#include "platform/dialogs.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/dialogs.h"
 #include "support/app_alerts.h"
 
 using namespace bw::scriptcore;

@@ -19,7 +19,7 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/app_alerts.h"
 #include "support/test_env.h"
 

@@ -9,12 +9,12 @@
 #include "app/colour/colour_wiring.h"
 #include "app/colour/tonebridge_test_tokens.h"
 #include "platform/display/dialog_window.h"
-#include "platform/events.h"
-#include "platform/menus.h"
-#include "platform/modal_dialog.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace tonebridge_dialog_test {
 

@@ -3,8 +3,8 @@
 
 #include "app/colour/TonebridgeCompiler.h"
 #include "app/colour/TonebridgeDialog.h"
-#include "platform/modal_dialog.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/tablet.h"
 
 namespace tonebridge_test {
 

@@ -3,7 +3,7 @@
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/document/seam_fixture.h"
 #include "foundation/TextEncoding.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "prefs_fixture.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
-#include "platform/locale.h"
+#include "platform/os/locale.h"
 #include "support/feature_rule.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/databinding_wiring.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/events.h"
-#include "platform/seams.h"
-#include "platform/tablet.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 
 #include <gtest/gtest.h>
 

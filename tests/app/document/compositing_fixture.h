@@ -16,8 +16,8 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/tree_fixture.h"
-#include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
+#include "rip/Renderer.h"
 #include "rip/tile_test_support.h"
 
 namespace comptest {

@@ -12,7 +12,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/view/Rulers.h"
-#include "platform/cursor.h"
+#include "platform/toolbox/cursor.h"
 #include "rip/tile_test_support.h"
 
 namespace doctest {

@@ -4,7 +4,7 @@
 
 #include <type_traits>
 
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 template <class Table, class Member>
 void install_seam_member(Member Table::*member, std::type_identity_t<Member> value) {

@@ -15,7 +15,7 @@
 #include "app/document/render/ViewRows.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/view/EditArea.h"
-#include "platform/surface.h"
+#include "platform/toolbox/surface.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

@@ -21,7 +21,7 @@
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/tools_wiring.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
 

@@ -20,8 +20,8 @@
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/SavePanelModel.h"
 #include "app/fileio/fileio_wiring.h"
-#include "platform/file_dialog.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/file_dialog.h"
 #include "support/feature_rule.h"
 #include "tests/app/fileio/fake_formats.h"
 

@@ -11,8 +11,8 @@
 
 #include "app/fileio/DocumentWindows.h"
 #include "app/services/ApplicationDefaults.h"
-#include "platform/endian.h"
-#include "platform/seams.h"
+#include "platform/os/endian.h"
+#include "platform/os/seams.h"
 #include "support/test_env.h"
 
 namespace bf = bw::fileio;

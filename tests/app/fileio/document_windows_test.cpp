@@ -21,11 +21,11 @@
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/InterfaceState.h"
 #include "app/tools/ToolManager.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
-#include "platform/seams.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/os/endian.h"
+#include "platform/os/seams.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/window.h"
 #include "support/app_alerts.h"
 
 namespace bv = bw::views;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/formats/registry/FormatRegistry.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace fake_formats {
 

@@ -11,8 +11,8 @@
 #include "app/databinding/DataSource.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/LocationRecords.h"
-#include "platform/file_dialog.h"
-#include "platform/paths.h"
+#include "platform/os/paths.h"
+#include "platform/toolbox/file_dialog.h"
 #include "support/temp_preferences.h"
 
 namespace bf = bw::fileio;

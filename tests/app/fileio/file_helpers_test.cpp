@@ -16,9 +16,9 @@
 #include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/fileio_wiring.h"
-#include "platform/endian.h"
-#include "platform/finderinfo.h"
-#include "platform/seams.h"
+#include "platform/os/endian.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/seams.h"
 #include "support/feature_rule.h"
 
 namespace file_helpers_test {

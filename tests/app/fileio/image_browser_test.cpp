@@ -16,7 +16,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/OpenPanelInfo.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "support/feature_rule.h"
 
 namespace fs = std::filesystem;

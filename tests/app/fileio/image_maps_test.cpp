@@ -18,7 +18,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 #include "support/canvas_ptr.h"
 #include "support/test_env.h"
 

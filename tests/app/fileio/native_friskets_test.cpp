@@ -10,7 +10,7 @@
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/fileio_wiring.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 // A layer's friskets go into its section of a native document and come back
 // with their points and names.

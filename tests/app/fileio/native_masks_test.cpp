@@ -25,8 +25,8 @@
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/fileio_wiring.h"
-#include "platform/endian.h"
-#include "platform/seams.h"
+#include "platform/os/endian.h"
+#include "platform/os/seams.h"
 #include "support/feature_rule.h"
 
 // Mask channels (the document's and a layer's) and layer masks in a native

@@ -17,7 +17,7 @@
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/fileio_wiring.h"
 #include "app/services/Alerts.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/canvas_ptr.h"
 #include "support/feature_rule.h"
 

@@ -8,7 +8,7 @@
 #include "app/document/seam_fixture.h"
 #include "app/fileio/DocumentWindowSeams.h"
 #include "app/fileio/DocumentWindows.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace new_dialog_runner_test {
 namespace {

@@ -15,9 +15,9 @@
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/fileio_wiring.h"
-#include "platform/endian.h"
-#include "platform/finderinfo.h"
-#include "platform/seams.h"
+#include "platform/os/endian.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/seams.h"
 #include "support/feature_rule.h"
 #include "tests/app/fileio/fake_formats.h"
 

@@ -8,7 +8,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/services/InterfaceState.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace place_dialog_window_test {
 

@@ -15,7 +15,7 @@
 #include "app/databinding/PreferencesContents.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/services/ApplicationDefaults.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "support/temp_preferences.h"
 #include "support/test_env.h"
 

@@ -13,7 +13,7 @@
 
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "tests/support/riff_bit_walk.h"
 
 namespace bf = bw::fileio;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/fileio/NativeFormat.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace bf = bw::fileio;
 namespace bp = bw::platform;

@@ -11,7 +11,7 @@
 
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffDataStream.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace bf = bw::fileio;
 namespace bp = bw::platform;

@@ -9,7 +9,7 @@
 
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace bf = bw::fileio;
 namespace bp = bw::platform;

@@ -8,7 +8,7 @@
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
 #include "app/fileio/RiffThumbnail.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace riff_thumbnail_test {
 namespace {

@@ -15,7 +15,7 @@
 #include "foundation/VXFile.h"
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/test_env.h"
 
 namespace bf = bw::fileio;

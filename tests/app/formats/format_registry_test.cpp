@@ -18,7 +18,7 @@
 #include "app/formats/formats_wiring.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/PicDB.h"
 #include "support/canvas_ptr.h"
 #include "support/saved_file.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/services/StringTables.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace {
 

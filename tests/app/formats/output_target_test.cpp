@@ -14,7 +14,7 @@
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/png/PngFiles.h"
 #include "app/formats/tiff/TiffWriter.h"
-#include "platform/save_file.h"
+#include "platform/os/save_file.h"
 #include "support/app_alerts.h"
 #include "support/saved_file.h"
 #include "support/test_env.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/services/ApplicationDefaults.h"
-#include "platform/display.h"
+#include "platform/toolbox/display.h"
 #include "support/test_env.h"
 
 namespace fw = Quarn::Brushwerk::Framework;

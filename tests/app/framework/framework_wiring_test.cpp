@@ -9,7 +9,7 @@
 #include "app/brushes/BrushPreviewSeams.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/PixelHandle.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace ut = Quarn::Brushwerk::Utility;
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cg/picture_codecs.h"
+#include "platform/toolbox/cg/picture_codecs.h"
 #include "tests/support/test_env.h"
 
 namespace ut = Quarn::Brushwerk::Utility;

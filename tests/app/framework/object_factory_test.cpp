@@ -14,7 +14,7 @@
 #include "app/framework/NativePicture.h"
 #include "app/framework/framework_wiring.h"
 #include "foundation/TextEncoding.h"
-#include "platform/system.h"
+#include "platform/os/system.h"
 #include "tests/support/app_alerts.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"

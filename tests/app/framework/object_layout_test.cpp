@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/framework/Object.h"
-#include "platform/display.h"
-#include "platform/window.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/window.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 namespace ut = Quarn::Brushwerk::Utility;

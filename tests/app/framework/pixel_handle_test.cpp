@@ -14,7 +14,7 @@
 #include "app/materials/paper/PaperGrain.h"
 #include "app/menus/IconText.h"
 #include "app/services/LegacyPort.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/PicDB.h"
 #include "tests/support/test_env.h"
 

@@ -4,8 +4,8 @@
 #include "app/framework/DisplayRects.h"
 #include "app/framework/TableStrings.h"
 #include "app/services/StringTables.h"
-#include "platform/display.h"
-#include "platform/system.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/display.h"
 
 namespace ut = Quarn::Brushwerk::Utility;
 

@@ -5,7 +5,7 @@
 #include <locale>
 #include <vector>
 
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace ut = Quarn::Brushwerk::Utility;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 namespace pd = QrnPref::Detail;
 namespace ut = Quarn::Brushwerk::Utility;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/finderinfo.h"
+#include "platform/os/finderinfo.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;

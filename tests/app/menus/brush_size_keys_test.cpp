@@ -19,8 +19,8 @@
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/tools_wiring.h"
-#include "platform/clock.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
 
 namespace {
 

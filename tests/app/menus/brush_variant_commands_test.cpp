@@ -16,7 +16,7 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/menus_wiring.h"
 #include "app/services/GeneralPreferencesRecord.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "support/app_alerts.h"
 
 namespace {

@@ -25,8 +25,8 @@
 #include "app/menus/SelectMenuCommands.h"
 #include "app/menus/menus_wiring.h"
 #include "app/scriptcore/RecordStream.h"
-#include "platform/menus.h"
-#include "platform/window.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/window.h"
 
 namespace canvas_other_commands_test {
 

@@ -10,7 +10,7 @@
 #include "app/menus/CommandIds.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/menus_wiring.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "test_menus.h"
 
 namespace {

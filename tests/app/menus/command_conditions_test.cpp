@@ -15,8 +15,8 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/menus_wiring.h"
 #include "app/tools/StrokeLibrary.h"
-#include "platform/menus.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/menus.h"
 #include "rip/PicDB.h"
 #include "test_menus.h"
 

@@ -11,8 +11,8 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/menus_wiring.h"
-#include "platform/menus.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/menus.h"
 #include "support/menu_data_records.h"
 
 namespace {

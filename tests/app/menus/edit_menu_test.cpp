@@ -14,8 +14,8 @@
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/tools_wiring.h"
-#include "platform/clipboard.h"
-#include "platform/menus.h"
+#include "platform/toolbox/clipboard.h"
+#include "platform/toolbox/menus.h"
 #include "rip/Lists.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "app/menus/menus_wiring.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "support/app_alerts.h"
 
 namespace {

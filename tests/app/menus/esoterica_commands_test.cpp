@@ -20,8 +20,8 @@
 #include "app/tools/ToolManager.h"
 #include "app/tools/TransformTool.h"
 #include "app/tools/tools_wiring.h"
-#include "platform/menus.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/data_source_log.h"
 
 namespace esoterica_commands_test {

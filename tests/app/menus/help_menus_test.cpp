@@ -12,7 +12,7 @@
 #include "app/services/ApplicationDefaults.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/StringTables.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "app/menus/menus_wiring.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Alerts.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "rip/PicDB.h"
 
 using namespace bw::scriptcore;

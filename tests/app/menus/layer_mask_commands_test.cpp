@@ -17,7 +17,7 @@
 #include "app/menus/MenuLabels.h"
 #include "app/menus/menus_wiring.h"
 #include "app/services/StringTables.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "support/data_source_log.h"
 #include "test_menus.h"
 

@@ -18,7 +18,7 @@
 #include "app/menus/MenuLabels.h"
 #include "app/menus/menus_wiring.h"
 #include "app/services/StringTables.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "rip/PicDB.h"
 #include "support/data_source_log.h"
 #include "support/menu_data_records.h"

@@ -10,7 +10,7 @@
 #include "app/menus/MenuModel.h"
 #include "app/menus/menus_wiring.h"
 #include "app/services/StringTables.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/menus_wiring.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace menu_command_fixture {
 

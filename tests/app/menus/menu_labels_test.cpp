@@ -13,7 +13,7 @@
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/menus_wiring.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace {
 

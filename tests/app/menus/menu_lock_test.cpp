@@ -10,8 +10,8 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/menus_wiring.h"
 #include "app/scripts/ScriptPlayer.h"
-#include "platform/menus.h"
-#include "platform/signals.h"
+#include "platform/os/signals.h"
+#include "platform/toolbox/menus.h"
 #include "test_menus.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "app/menus/menus_wiring.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
-#include "platform/menus.h"
-#include "platform/save_file.h"
-#include "platform/system.h"
+#include "platform/os/save_file.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/menus.h"
 #include "tests/support/feature_rule.h"
 #include "tests/support/test_env.h"
 

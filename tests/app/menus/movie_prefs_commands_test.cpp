@@ -21,10 +21,10 @@
 #include "app/menus/menu_command_fixture.h"
 #include "app/menus/menus_wiring.h"
 #include "app/services/LanguageSelection.h"
-#include "platform/clock.h"
-#include "platform/events.h"
-#include "platform/menus.h"
-#include "platform/url.h"
+#include "platform/os/clock.h"
+#include "platform/os/url.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
 
 namespace movie_prefs_commands_test {
 

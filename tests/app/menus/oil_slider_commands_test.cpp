@@ -22,7 +22,7 @@
 #include "app/scripts/ScriptText.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "support/data_source_log.h"
 #include "support/script_engine.h"
 

@@ -13,7 +13,7 @@
 #include "app/menus/IconText.h"
 #include "app/menus/menus_wiring.h"
 #include "app/services/InterfaceState.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 namespace palette_commands_test {
 namespace {

@@ -21,7 +21,7 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/menus_wiring.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "support/menu_data_records.h"
 
 namespace palettecontroltest {

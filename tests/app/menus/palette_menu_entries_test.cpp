@@ -21,7 +21,7 @@
 #include "app/menus/menus_wiring.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "support/app_alerts.h"
 
 namespace palette_menu_entries_test {

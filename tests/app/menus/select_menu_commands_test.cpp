@@ -18,7 +18,7 @@
 #include "app/menus/MenuLabels.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/menus/menus_wiring.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "rip/Lists.h"
 #include "rip/PicDB.h"
 #include "support/data_source_log.h"

@@ -21,11 +21,11 @@
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/display/dialog_window.h"
-#include "platform/events.h"
-#include "platform/file_dialog.h"
-#include "platform/modal_dialog.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/file_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 #include "support/test_env.h"
 
 namespace shortcut_editor_test {

@@ -14,7 +14,7 @@
 #include "app/services/ResourceFileHelpers.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/finderinfo.h"
+#include "platform/os/finderinfo.h"
 #include "support/test_env.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/menu_command_fixture.h"
 #include "app/menus/menus_wiring.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace sketch_pad_commands_test {
 

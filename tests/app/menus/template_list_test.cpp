@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/menus/menus_wiring.h"
-#include "platform/text.h"
+#include "platform/os/text.h"
 #include "support/content_folders.h"
 #include "support/test_env.h"
 

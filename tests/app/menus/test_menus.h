@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/menus/CommandBindings.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace menutest {
 

@@ -15,7 +15,7 @@
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/tools_wiring.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "support/data_source_log.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 #include "support/script_engine.h"
 
 using namespace bw::scriptcore;

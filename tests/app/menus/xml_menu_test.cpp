@@ -7,7 +7,7 @@
 
 #include "app/menus/menus_wiring.h"
 #include "app/services/StringTables.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 #include "support/test_env.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/test_env.h"
 
 namespace {

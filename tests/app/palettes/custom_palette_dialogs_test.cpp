@@ -12,9 +12,9 @@
 #include "app/menus/PaletteControlCommands.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/palettes/palettes_wiring.h"
-#include "platform/menus.h"
-#include "platform/modal_dialog.h"
-#include "platform/window.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/window.h"
 
 namespace custom_palette_dialogs_test {
 namespace {

@@ -11,9 +11,9 @@
 #include "app/menus/PaletteCommands.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/palettes/palettes_wiring.h"
-#include "platform/menus.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 #include "support/test_env.h"
 
 namespace custom_palettes_test {

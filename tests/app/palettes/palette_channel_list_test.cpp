@@ -11,8 +11,8 @@
 #include "app/document/selectionops/ChannelList.h"
 #include "app/document/view/ViewState.h"
 #include "app/palettes/PaletteBuddies.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 

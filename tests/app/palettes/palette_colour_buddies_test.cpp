@@ -10,10 +10,10 @@
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerPad.h"
 #include "app/palettes/PaletteBuddies.h"
-#include "platform/events.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 

@@ -7,7 +7,7 @@
 
 #include "app/services/ResourceFileHelpers.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/sysinfo.h"
+#include "platform/os/sysinfo.h"
 #include "rip/Tiles.h"
 #include "support/test_env.h"
 

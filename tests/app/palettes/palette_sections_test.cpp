@@ -9,7 +9,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/palettes/palettes_wiring.h"
 #include "app/services/GeneralPreferencesRecord.h"
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 namespace pf = bw::platform;
 

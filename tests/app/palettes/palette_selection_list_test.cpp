@@ -19,10 +19,10 @@
 #include "app/palettes/PaletteMenus.h"
 #include "app/palettes/palettes_wiring.h"
 #include "app/services/ResourceFileHelpers.h"
-#include "platform/dialogs.h"
-#include "platform/endian.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/dialogs.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 #include "support/test_env.h"
 
 namespace bp = bw::platform;

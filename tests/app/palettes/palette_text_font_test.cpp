@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/services/services_wiring.h"
-#include "platform/fonts.h"
+#include "platform/os/fonts.h"
 #include "support/test_env.h"
 
 namespace {

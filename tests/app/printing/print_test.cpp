@@ -21,9 +21,9 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/services_wiring.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/paths.h"
-#include "platform/printing.h"
-#include "platform/seams.h"
+#include "platform/os/paths.h"
+#include "platform/os/printing.h"
+#include "platform/os/seams.h"
 #include "support/app_alerts.h"
 #include "support/test_env.h"
 

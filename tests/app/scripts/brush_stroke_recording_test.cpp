@@ -28,7 +28,7 @@
 #include "app/tools/StrokeModes.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/tool_fixture.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/script_engine.h"
 
 using namespace bw::scriptcore;

@@ -22,7 +22,7 @@
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionScriptCommands.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/described_fields.h"
 #include "support/script_engine.h"
 #include "support/test_env.h"

@@ -8,7 +8,7 @@
 #include "app/scriptcore/FieldDescriptions.h"
 #include "app/scripts/scripts_wiring.h"
 #include "app/services/StringTables.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "support/script_engine.h"
 
 using namespace bw::scriptcore;

@@ -27,9 +27,9 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
-#include "platform/seams.h"
+#include "platform/os/endian.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/script_engine.h"
 #include "support/test_env.h"
 

@@ -20,7 +20,7 @@
 #include "foundation/VXFile.h"
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/script_engine.h"
 
 using namespace bw::scriptcore;

@@ -22,9 +22,9 @@
 #include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
 #include "foundation/VXToolbox.h"
-#include "platform/endian.h"
-#include "platform/file_dialog.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/file_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/test_env.h"
 
 using namespace bw::scriptcore;

@@ -17,9 +17,9 @@
 #include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
-#include "platform/clock.h"
-#include "platform/endian.h"
-#include "platform/seams.h"
+#include "platform/os/clock.h"
+#include "platform/os/endian.h"
+#include "platform/os/seams.h"
 #include "support/script_engine.h"
 
 using namespace bw::scriptcore;

@@ -26,7 +26,7 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 
@@ -35,7 +35,7 @@ using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
 using bw::platform::LoadLE16;
 using bw::platform::StoreBE32;
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "support/script_engine.h"
 #include "support/test_env.h"
 

@@ -22,7 +22,7 @@
 #include "app/scripts/scripts_wiring.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
 #include "support/file_size_limit.h"

@@ -12,7 +12,7 @@
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "support/app_alerts.h"
 #include "support/script_engine.h"
 #include "support/test_env.h"

@@ -19,7 +19,7 @@
 #include "app/scripts/rounding_values.h"
 #include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/Random.h"
 #include "support/script_engine.h"
 

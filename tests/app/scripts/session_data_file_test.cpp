@@ -9,8 +9,8 @@
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/RecordingSessions.h"
-#include "platform/endian.h"
-#include "platform/finderinfo.h"
+#include "platform/os/endian.h"
+#include "platform/os/finderinfo.h"
 
 using namespace bw::scriptcore;
 

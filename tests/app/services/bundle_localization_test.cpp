@@ -2,7 +2,7 @@
 #include "app/services/LanguageSelection.h"
 #include "app/services/services_wiring.h"
 #include "foundation/VXBundle.h"
-#include "platform/bundle.h"
+#include "platform/os/bundle.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/ServiceSeams.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/cursor.h"
+#include "platform/toolbox/cursor.h"
 #include "resource_files.h"
 #include "support/test_env.h"
 

@@ -10,7 +10,7 @@
 #include "app/services/DataSourceIds.h"
 #include "app/services/ServiceSeams.h"
 #include "app/services/services_wiring.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 

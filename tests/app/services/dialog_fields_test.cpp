@@ -3,7 +3,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/StringTables.h"
-#include "platform/locale.h"
+#include "platform/os/locale.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

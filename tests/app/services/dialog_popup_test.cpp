@@ -4,8 +4,8 @@
 
 #include "app/services/InterfaceState.h"
 #include "app/services/services_wiring.h"
-#include "platform/menus.h"
-#include "platform/window.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/services/services_wiring.h"
-#include "platform/cursor.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/services/FileDialogHelpers.h"
-#include "platform/events.h"
-#include "platform/file_dialog.h"
-#include "platform/finderinfo.h"
-#include "platform/window.h"
+#include "platform/os/finderinfo.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/file_dialog.h"
+#include "platform/toolbox/window.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
-#include "platform/file_dialog.h"
+#include "platform/toolbox/file_dialog.h"
 
 namespace fs = std::filesystem;
 namespace fw = Quarn::Brushwerk::Framework;

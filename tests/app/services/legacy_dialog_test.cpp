@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/display.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "app/services/ResourceFileHelpers.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/file_dialog.h"
-#include "platform/finderinfo.h"
+#include "platform/os/finderinfo.h"
+#include "platform/toolbox/file_dialog.h"
 #include "support/test_env.h"
 #include "support/utf8_text.h"
 

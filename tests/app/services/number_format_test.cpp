@@ -2,7 +2,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/ServiceSeams.h"
-#include "platform/locale.h"
+#include "platform/os/locale.h"
 #include "support/feature_rule.h"
 #include "support/test_env.h"
 

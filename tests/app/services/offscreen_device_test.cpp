@@ -7,7 +7,7 @@
 
 #include "app/services/PoofAnimation.h"
 #include "app/services/services_wiring.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace offscreen_device_test {
 namespace {

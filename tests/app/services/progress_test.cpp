@@ -1,6 +1,6 @@
 #include "app/services/Progress.h"
 #include "app/services/InterfaceState.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/desktop.h"
 #include "platform/display/progress_window.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/toolbox/desktop.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 
 namespace {
 

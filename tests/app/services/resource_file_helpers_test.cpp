@@ -2,9 +2,9 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/memory.h"
-#include "platform/paths.h"
-#include "platform/save_file.h"
+#include "platform/os/memory.h"
+#include "platform/os/paths.h"
+#include "platform/os/save_file.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "foundation/TVXString.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXMemMgr.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/raw_resource_file.h"
 
 #include <gtest/gtest.h>

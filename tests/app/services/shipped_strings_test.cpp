@@ -4,9 +4,9 @@
 #include "app/services/StringTables.h"
 #include "app/services/services_wiring.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/cursor.h"
-#include "platform/memory.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/memory.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
-#include "platform/file_stamp.h"
-#include "platform/paths.h"
+#include "platform/os/file_stamp.h"
+#include "platform/os/paths.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

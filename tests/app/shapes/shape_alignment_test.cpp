@@ -14,7 +14,7 @@
 #include "app/shapes/ShapePreferences.h"
 #include "app/tools/PathAlignment.h"
 #include "app/tools/ToolShapeSeams.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "shape_fixture.h"
 
 namespace shape_alignment_test {

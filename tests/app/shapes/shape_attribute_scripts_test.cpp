@@ -18,7 +18,7 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapePreferences.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
 #include "support/described_fields.h"

@@ -20,11 +20,11 @@
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapePropertyBar.h"
 #include "platform/display/dialog_window.h"
-#include "platform/endian.h"
-#include "platform/events.h"
-#include "platform/modal_dialog.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
 #include "shape_fixture.h"
 
 namespace shapes_test {

@@ -26,8 +26,8 @@
 #include "app/shapes/ShapeSelection.h"
 #include "app/shapes/ShapeSelectionPath.h"
 #include "app/tools/DocEventContext.h"
-#include "platform/endian.h"
-#include "platform/events.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
 

@@ -12,8 +12,8 @@
 #include "app/document/model/Picture.h"
 #include "app/services/Alerts.h"
 #include "app/shapes/ShapeData.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
 #include "rip/Lists.h"
 
 namespace bp = bw::platform;

@@ -24,9 +24,9 @@
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/shapes_wiring.h"
 #include "foundation/VXToolbox.h"
-#include "platform/clock.h"
-#include "platform/events.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
 

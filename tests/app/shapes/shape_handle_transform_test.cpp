@@ -23,9 +23,9 @@
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/Tool.h"
-#include "platform/endian.h"
-#include "platform/events.h"
-#include "platform/trig.h"
+#include "platform/os/endian.h"
+#include "platform/os/trig.h"
+#include "platform/toolbox/events.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
 

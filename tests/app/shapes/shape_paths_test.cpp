@@ -17,7 +17,7 @@
 #include "app/shapes/ShapeMenuCommands.h"
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapeScriptCommands.h"
-#include "platform/surface.h"
+#include "platform/toolbox/surface.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
 

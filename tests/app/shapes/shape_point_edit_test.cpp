@@ -32,8 +32,8 @@
 #include "app/tools/ToolManager.h"
 #include "app/tools/tools_wiring.h"
 #include "foundation/VXToolbox.h"
-#include "platform/endian.h"
-#include "platform/events.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
 

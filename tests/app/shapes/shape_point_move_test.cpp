@@ -23,9 +23,9 @@
 #include "app/shapes/ShapePenScript.h"
 #include "app/shapes/ShapeSelection.h"
 #include "app/tools/DocEventContext.h"
-#include "platform/clock.h"
-#include "platform/endian.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
 #include "shape_fixture.h"
 #include "shape_tool_fixture.h"
 

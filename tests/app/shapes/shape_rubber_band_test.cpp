@@ -18,9 +18,9 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapeSelection.h"
 #include "app/tools/DocEventContext.h"
-#include "platform/clock.h"
-#include "platform/events.h"
-#include "platform/overlay.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/overlay.h"
 #include "shape_fixture.h"
 
 namespace shape_rubber_band_test {

@@ -20,7 +20,7 @@
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/tools/DocEventContext.h"
-#include "platform/events.h"
+#include "platform/toolbox/events.h"
 #include "shape_fixture.h"
 
 namespace shapes_test {

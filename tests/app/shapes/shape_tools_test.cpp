@@ -19,7 +19,7 @@
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/tools_wiring.h"
-#include "platform/cursor.h"
+#include "platform/toolbox/cursor.h"
 #include "shape_tool_fixture.h"
 
 namespace shape_tools_test {

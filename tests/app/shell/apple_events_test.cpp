@@ -12,11 +12,11 @@
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
-#include "platform/appleevents.h"
-#include "platform/events.h"
-#include "platform/finderinfo.h"
-#include "platform/modal_dialog.h"
-#include "platform/seams.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/appleevents.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/test_env.h"
 
 namespace bp = bw::platform;

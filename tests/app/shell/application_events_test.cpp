@@ -20,11 +20,11 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowFit.h"
-#include "platform/display.h"
-#include "platform/events.h"
-#include "platform/menus.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 #include "support/wired_process.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/shell/Dispatcher.h"
-#include "platform/controls.h"
-#include "platform/keyboard_events.h"
-#include "platform/window.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/keyboard_events.h"
+#include "platform/toolbox/window.h"
 
 namespace browser_palette_object_test {
 namespace {

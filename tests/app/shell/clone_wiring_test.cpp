@@ -14,8 +14,8 @@
 #include "app/menus/menus_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scripts/ScriptText.h"
-#include "platform/file_dialog.h"
-#include "platform/menus.h"
+#include "platform/toolbox/file_dialog.h"
+#include "platform/toolbox/menus.h"
 #include "support/script_text_bytes.h"
 #include "support/wired_process.h"
 

@@ -31,10 +31,10 @@
 #include "app/tools/GridControls.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
-#include "platform/events.h"
-#include "platform/menus.h"
-#include "platform/modal_dialog.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/wired_process.h"
 
 namespace command_wiring_listing {

@@ -15,8 +15,8 @@
 #include "app/shell/shell_wiring.h"
 #include "app/tools/BrushTool.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/cursor.h"
-#include "platform/display.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/display.h"
 #include "support/test_env.h"
 
 namespace {

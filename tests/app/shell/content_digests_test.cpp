@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 
 #include "app/formats/FileDigest.h"
-#include "platform/paths.h"
-#include "platform/record_bytes.h"
+#include "platform/os/paths.h"
+#include "platform/os/record_bytes.h"
 #include "support/test_env.h"
 
 namespace {

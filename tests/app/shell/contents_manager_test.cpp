@@ -14,8 +14,8 @@
 #include "app/services/StringTables.h"
 #include "app/shell/shell_wiring.h"
 #include "app/tools/StrokeLibrary.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 #include "support/test_env.h"
 #include "support/utf8_text.h"
 

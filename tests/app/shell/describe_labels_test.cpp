@@ -20,9 +20,9 @@
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
-#include "platform/menus.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
+#include "platform/toolbox/menus.h"
 #include "support/test_env.h"
 #include "support/wired_process.h"
 

@@ -8,8 +8,8 @@
 #include "app/shell/EventLoop.h"
 #include "app/text/FontMenu.h"
 #include "app/text/text_wiring.h"
-#include "platform/menus.h"
-#include "platform/script.h"
+#include "platform/os/script.h"
+#include "platform/toolbox/menus.h"
 
 namespace pf = bw::platform;
 

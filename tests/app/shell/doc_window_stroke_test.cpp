@@ -25,10 +25,10 @@
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
 #include "app/views/views_wiring.h"
-#include "platform/events.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace doc_window_stroke_test {
 

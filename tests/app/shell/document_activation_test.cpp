@@ -19,8 +19,8 @@
 #include "app/shell/LegacyPalettes.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocWindowEvents.h"
-#include "platform/events.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window.h"
 #include "support/wired_process.h"
 
 namespace document_activation_test {

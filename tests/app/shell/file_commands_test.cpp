@@ -38,8 +38,8 @@
 #include "app/tools/ToolShapeSeams.h"
 #include "app/tools/tools_wiring.h"
 #include "app/windows/windows_wiring.h"
-#include "platform/file_dialog.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/file_dialog.h"
 #include "support/test_env.h"
 
 using namespace bw::scriptcore;

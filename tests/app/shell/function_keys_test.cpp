@@ -11,7 +11,7 @@
 #include "app/shell/shell_wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXBundle.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 #include "support/test_env.h"
 #include "support/wired_process.h"
 

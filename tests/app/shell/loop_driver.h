@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "app/shell/EventLoop.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 
 namespace shelltest {
 

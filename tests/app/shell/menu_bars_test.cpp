@@ -17,9 +17,9 @@
 #include "app/menus/menus_wiring.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/Startup.h"
-#include "platform/appleevents.h"
-#include "platform/events.h"
-#include "platform/menus.h"
+#include "platform/toolbox/appleevents.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
 
 namespace {
 

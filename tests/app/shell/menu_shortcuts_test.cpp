@@ -29,8 +29,8 @@
 #include "app/tools/ToolManager.h"
 #include "app/views/BwrkEditArea.h"
 #include "platform/display/alert_window.h"
-#include "platform/events.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
 

@@ -11,10 +11,10 @@
 #include "app/services/EffectPreview.h"
 #include "app/shell/WindowList.h"
 #include "foundation/VXToolbox.h"
-#include "platform/cursor.h"
-#include "platform/events.h"
-#include "platform/menus.h"
-#include "platform/window.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/window.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "foundation/VXBundle.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXMemMgr.h"
-#include "platform/display.h"
+#include "platform/toolbox/display.h"
 #include "support/raw_resource_file.h"
 #include "support/test_env.h"
 

@@ -26,8 +26,8 @@
 #include "app/shell/WindowList.h"
 #include "app/shell/shell_wiring.h"
 #include "app/views/FrameworkPaletteStates.h"
-#include "platform/menus.h"
-#include "platform/window.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/window.h"
 #include "support/feature_rule.h"
 
 namespace palette_menu_commands_test {

@@ -8,8 +8,8 @@
 #include "app/palettes/PaletteSections.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/shell_wiring.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 
 namespace pf = bw::platform;
 

@@ -18,8 +18,8 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXFlippers.h"
-#include "platform/clock.h"
-#include "platform/display.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/display.h"
 #include "support/test_env.h"
 
 namespace pf = bw::platform;

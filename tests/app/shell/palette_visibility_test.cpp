@@ -15,8 +15,8 @@
 #include "app/shell/WindowList.h"
 #include "app/shell/shell_wiring.h"
 #include "app/views/FrameworkPaletteStates.h"
-#include "platform/display.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/tablet.h"
 #include "support/feature_rule.h"
 
 namespace {

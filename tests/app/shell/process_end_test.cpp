@@ -10,7 +10,7 @@
 #include "app/fileio/FileHelpers.h"
 #include "app/printing/PrintCommand.h"
 #include "app/shell/HeadlessRunner.h"
-#include "platform/paths.h"
+#include "platform/os/paths.h"
 #include "rip/Tiles.h"
 
 namespace fs = std::filesystem;

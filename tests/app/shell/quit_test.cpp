@@ -20,9 +20,9 @@
 #include "foundation/TVXString.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXFlippers.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
-#include "platform/seams.h"
+#include "platform/os/endian.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/services/services_wiring.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/app_alerts.h"
 #include "support/test_env.h"
 

@@ -17,7 +17,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/registry/FormatRegistry.h"
-#include "platform/save_file.h"
+#include "platform/os/save_file.h"
 #include "support/picture_pixels.h"
 #include "support/test_env.h"
 #include "support/wired_process.h"

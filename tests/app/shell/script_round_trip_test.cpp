@@ -26,7 +26,7 @@
 #include "app/shell/FileCommands.h"
 #include "app/shell/Quit.h"
 #include "app/shell/Startup.h"
-#include "platform/file_dialog.h"
+#include "platform/toolbox/file_dialog.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
 

@@ -14,7 +14,7 @@
 #include "foundation/VXBundle.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXMemMgr.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/raw_resource_file.h"
 #include "support/test_env.h"
 

@@ -15,8 +15,8 @@
 #include "app/services/Alerts.h"
 #include "app/shapes/ShapeData.h"
 #include "app/shapes/ShapeLayerKind.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
 #include "support/canvas_ptr.h"
 #include "support/feature_rule.h"
 

@@ -10,7 +10,7 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/ViewZoom.h"
 #include "foundation/TextEncoding.h"
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 #include <string>
 #include <vector>
@@ -23,7 +23,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/materials/paper/PaperLibrary.h"
-#include "app/materials/paper/paper_wiring.h"
+#include "app/materials/paper/materialspaper_wiring.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/SessionDataFile.h"
@@ -39,11 +39,11 @@
 #include "app/text/FontCache.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/views/ScreenGeometry.h"
-#include "platform/desktop.h"
-#include "platform/display.h"
-#include "platform/surface.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/desktop.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
 #include "support/wired_process.h"
@@ -227,7 +227,7 @@ TEST_F(Startup, ThePaperComesFromTheUsersPaperLibraryWithItsAdjustments) {
   EXPECT_EQ(paper_library_file(), -1);
 
   // The next run: the paper the library holds, at the scale it was left at.
-  reset_paper_for_tests();
+  reset_materialspaper_for_tests();
   ASSERT_TRUE(InitToolbox());
   ASSERT_TRUE(StartApplication());
   EXPECT_EQ(current_paper().name, kDefaultPaperName);
@@ -637,10 +637,10 @@ std::string waiting_label_of(const char* owner) {
   static const std::map<std::string, std::string> labels = {
       {"workspace", "workspaces"},
       {"palettes", "legacy palettes"},
-      {"fxdialogs", "effects with dialogs"},
-      {"fxclassic", "classic effects"},
+      {"effectsdialogs", "effects with dialogs"},
+      {"effectsclassic", "classic effects"},
       {"sketchpad", "sketchpad"},
-      {"pluginhost", "plug-in host"},
+      {"pluginshost", "plug-in host"},
       {"materials", "art-material libraries"},
       {"autopaint", "auto-painting"},
   };

@@ -8,8 +8,8 @@
 #include "app/shell/ModalDispatch.h"
 #include "app/tools/PenMemory.h"
 #include "foundation/VXTablet.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 
 namespace tablet_proximity_test {
 

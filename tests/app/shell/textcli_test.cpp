@@ -12,7 +12,7 @@
 #include "app/document/model/Picture.h"
 #include "app/formats/png/PngFiles.h"
 #include "foundation/TVXiostream.h"
-#include "platform/fonts.h"
+#include "platform/os/fonts.h"
 #include "rip/PicDB.h"
 #include "support/file_size_limit.h"
 #include "support/read_result.h"

@@ -23,8 +23,8 @@
 #include "app/fileio/OpenImage.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/wetmedia/LiquidInkLayer.h"
-#include "platform/printing.h"
-#include "platform/seams.h"
+#include "platform/os/printing.h"
+#include "platform/os/seams.h"
 #include "rip/SubpixelSampling.h"
 #include "rip/Tiles.h"
 #include "support/test_env.h"
@@ -81,7 +81,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
   const Expected expected[] = {
       {"LocalizationServices", "services"},
       {"GlyphOutlineServices", "text"},
-      {"MemoryServices", "appcore"},
+      {"MemoryServices", "app"},
       {"FormatterServices", "services"},
       {"MenuCommandServices", "menus"},
       {"ToolDoubleClickServices", "tools"},
@@ -107,12 +107,30 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
   }
   // Which owners must be complete follows the folders: an area with code
   // of its own is built, one with at most its wiring is not.
-  for (const char* area : {"platform", "foundation",       "databinding", "rip",      "services",
-                           "document", "brushengine",      "formats",     "wetmedia", "brushes",
-                           "tools",    "fileio",           "text",        "shapes",   "views",
-                           "colour",   "colourmanagement", "shell",       "render",   "selection"})
+  for (const char* area : {"os",
+                           "toolbox",
+                           "display",
+                           "foundation",
+                           "databinding",
+                           "rip",
+                           "services",
+                           "document",
+                           "brushengine",
+                           "formats",
+                           "wetmedia",
+                           "brushes",
+                           "tools",
+                           "fileio",
+                           "text",
+                           "shapes",
+                           "views",
+                           "colour",
+                           "colourmanagement",
+                           "shell",
+                           "documentrender",
+                           "selection"})
     EXPECT_TRUE(bw::seams::area_built(area)) << area;
-  EXPECT_FALSE(bw::seams::area_built("quickdraw"));
+  EXPECT_FALSE(bw::seams::area_built("sketchpad"));
 }
 
 // An owner's name that is no area would pass as "not built" for ever: every
@@ -224,7 +242,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {4, "document"},
     {5, "document"},
     {6, "document"},
-    {7, "fxdialogs"},  // the clone-source marker
+    {7, "effectsdialogs"},  // the clone-source marker
     {8, ""},           // 8-13: the row conversion kernels have no caller
     {9, ""},
     {10, ""},
@@ -261,7 +279,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {41, "document"},
     {42, "document"},
     {43, "document"},
-    {44, "fxdialogs"},  // the clone start
+    {44, "effectsdialogs"},  // the clone start
     {45, "document"},
     {46, "tools"},
     {47, "materials"},  // the gradient's colours
@@ -275,8 +293,8 @@ constexpr HostEntry kHostCallbacks[] = {
     {55, "document"},
     {56, "tools"},
     {57, "document"},
-    {58, "paper"},  // the paper's grain rows
-    {59, "paper"},  // the paper's directional grain
+    {58, "materialspaper"},  // the paper's grain rows
+    {59, "materialspaper"},  // the paper's directional grain
     {60, "document"},
     {61, ""},
     {62, "document"},

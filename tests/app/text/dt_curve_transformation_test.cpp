@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace {
 

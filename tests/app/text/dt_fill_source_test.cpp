@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace {
 

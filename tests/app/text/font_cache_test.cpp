@@ -12,7 +12,7 @@
 #include "app/text/FontOutlines.h"
 #include "app/text/GlyphOutlineSink.h"
 #include "app/text/text_wiring.h"
-#include "platform/fonts.h"
+#include "platform/os/fonts.h"
 #include "rip/CShape.h"
 #include "rip/CoverageSpans.h"
 #include "rip/FixedMath.h"

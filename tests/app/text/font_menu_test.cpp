@@ -19,8 +19,8 @@
 #include "app/tools/ToolManager.h"
 #include "app/tools/tools_wiring.h"
 #include "foundation/VXFontList.h"
-#include "platform/menus.h"
-#include "platform/script.h"
+#include "platform/os/script.h"
+#include "platform/toolbox/menus.h"
 #include "support/data_source_log.h"
 #include "text_layer_fixture.h"
 

@@ -6,9 +6,9 @@
 
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/undo/UndoStack.h"
-#include "platform/clock.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 #include "rip/Lists.h"
 #include "text_layer_fixture.h"
 

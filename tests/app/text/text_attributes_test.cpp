@@ -11,8 +11,8 @@
 
 #include "app/services/CursorManager.h"
 #include "app/text/FontMenu.h"
-#include "platform/cursor.h"
-#include "platform/menus.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/menus.h"
 #include "text_layer_fixture.h"
 
 namespace text_attributes_test {

@@ -15,7 +15,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/text/TextLayerKind.h"
 #include "app/text/TextScriptRecords.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/Lists.h"
 #include "text_layer_fixture.h"
 

@@ -14,9 +14,9 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/text/TextEditing.h"
 #include "foundation/VXMemMgr.h"
-#include "platform/clipboard.h"
-#include "platform/clock.h"
-#include "platform/tablet.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/clipboard.h"
+#include "platform/toolbox/tablet.h"
 #include "rip/AffineTransform.h"
 #include "text_placement_fixture.h"
 

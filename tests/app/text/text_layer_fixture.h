@@ -16,7 +16,7 @@
 #include "app/text/TextLayer.h"
 #include "app/text/text_wiring.h"
 #include "foundation/VXFontList.h"
-#include "platform/fonts.h"
+#include "platform/os/fonts.h"
 #include "rip/rip_wiring.h"
 #include "support/canvas_ptr.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/text/TextLayerRecord.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
 #include "text_layer_fixture.h"
 
 namespace text_layer_record_test {

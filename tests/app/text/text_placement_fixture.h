@@ -15,7 +15,7 @@
 #include "app/text/FontCache.h"
 #include "app/text/TextPlacement.h"
 #include "app/text/text_wiring.h"
-#include "platform/fonts.h"
+#include "platform/os/fonts.h"
 #include "rip/ScanConverter.h"
 #include "rip/rip_wiring.h"
 #include "tests/support/sans_font.h"

@@ -9,7 +9,7 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/text/TextScriptRecords.h"
 #include "app/text/TextSnapshots.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/described_fields.h"
 #include "text_tool_fixture.h"
 

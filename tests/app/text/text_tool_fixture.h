@@ -13,7 +13,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/text/TextToolSettings.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/Lists.h"
 #include "support/data_source_log.h"
 #include "text_layer_fixture.h"

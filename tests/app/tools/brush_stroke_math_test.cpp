@@ -6,7 +6,7 @@
 
 #include "app/tools/CatmullRom.h"
 #include "app/tools/StrokePointFilter.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 
 namespace {
 

@@ -41,8 +41,8 @@
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolShapeSeams.h"
-#include "platform/endian.h"
-#include "platform/overlay.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/overlay.h"
 #include "support/feature_rule.h"
 #include "tool_fixture.h"
 

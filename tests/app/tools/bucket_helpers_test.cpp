@@ -12,7 +12,7 @@
 #include "app/tools/PaintBucket.h"
 #include "app/tools/ToolScriptCommands.h"
 #include "app/tools/tools_wiring.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/data_source_log.h"
 
 using namespace bw::scriptcore;

@@ -8,7 +8,7 @@
 
 #include "app/services/Progress.h"
 #include "app/services/ServiceSeams.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/view/ViewOverlays.h"
 #include "foundation/VXFlippers.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "tool_fixture.h"
 
 namespace gridtoolstest {

@@ -14,7 +14,7 @@
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/ToolShapeSeams.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "tool_fixture.h"
 
 namespace lasso_tools_test {

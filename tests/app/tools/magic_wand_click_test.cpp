@@ -16,7 +16,7 @@
 #include "app/scriptcore/ScriptFields.h"
 #include "app/tools/SelectionToolClasses.h"
 #include "app/tools/tools_wiring.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/recorded_field_bytes.h"
 #include "tool_fixture.h"
 

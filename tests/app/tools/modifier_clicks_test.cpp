@@ -16,8 +16,8 @@
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/Tool.h"
 #include "app/tools/tools_wiring.h"
-#include "platform/cursor.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/tablet.h"
 
 namespace modifierclickstest {
 

@@ -22,8 +22,8 @@
 #include "app/tools/tool_fixture.h"
 #include "app/tools/tools_wiring.h"
 #include "foundation/VXToolbox.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/tools/ToolShapeSeams.h"
-#include "platform/clock.h"
-#include "platform/seams.h"
+#include "platform/os/clock.h"
+#include "platform/os/seams.h"
 
 namespace t = Quarn::Brushwerk::Tools;
 

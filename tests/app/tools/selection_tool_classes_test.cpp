@@ -32,8 +32,8 @@
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VanishingGridTool.h"
-#include "platform/clock.h"
-#include "platform/tablet.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/tablet.h"
 #include "tool_fixture.h"
 
 namespace selection_tool_classes_test {

@@ -16,8 +16,8 @@
 #include "foundation/VXFile.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/app_alerts.h"
 #include "support/test_env.h"
 

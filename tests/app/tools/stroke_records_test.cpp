@@ -10,7 +10,7 @@
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolScriptCommands.h"
 #include "app/tools/tools_wiring.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
 

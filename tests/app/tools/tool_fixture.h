@@ -21,7 +21,7 @@
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/tools_wiring.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 #include "rip/PicDB.h"
 
 namespace tooltest {

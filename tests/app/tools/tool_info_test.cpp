@@ -12,7 +12,7 @@
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/tools_wiring.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "support/data_source_log.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "app/tools/ToolManager.h"
 #include "app/tools/ToolRegistry.h"
 #include "app/tools/tools_wiring.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 
 namespace {
 

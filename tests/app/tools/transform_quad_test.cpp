@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/framework_wiring.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "app/framework/widgets/MaskedEdit.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "app/windows/windows_wiring.h"
-#include "platform/events.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/temp_preferences.h"
 #include "support/test_env.h"
 
@@ -58,7 +58,7 @@ class DialogFixture : public ::testing::Test {
   void SetUp() override {
     setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 1);
     install_framework_services();
-    install_widgets_services();
+    install_frameworkwidgets_services();
     install_windows_services();
     static Quarn::Brushwerk::Framework::ObjectCreator<HeadlessField> field_creator;
     Quarn::Brushwerk::Framework::RegisterObjectCreator("masked-edit", &field_creator);

@@ -13,9 +13,9 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/views_wiring.h"
-#include "platform/events.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 

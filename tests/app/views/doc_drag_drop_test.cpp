@@ -20,11 +20,11 @@
 #include "app/selection/LayerAdjuster.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/views_wiring.h"
-#include "platform/cg/picture_codecs.h"
-#include "platform/clipboard.h"
-#include "platform/drag.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/toolbox/cg/picture_codecs.h"
+#include "platform/toolbox/clipboard.h"
+#include "platform/toolbox/drag.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 namespace views = bw::views;

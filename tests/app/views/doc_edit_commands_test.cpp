@@ -20,10 +20,10 @@
 #include "app/services/InterfaceState.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/views_wiring.h"
-#include "platform/clock.h"
-#include "platform/endian.h"
-#include "platform/events.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
 
 using namespace bw::scriptcore;

@@ -21,11 +21,11 @@
 #include "app/views/DocWindowEvents.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/views_wiring.h"
-#include "platform/clock.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/os/text.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 namespace menus = Quarn::Brushwerk::Menus;

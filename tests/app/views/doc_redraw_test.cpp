@@ -36,9 +36,9 @@
 #include "app/views/WindowRegistry.h"
 #include "app/views/views_wiring.h"
 #include "app/wetmedia/ImpastoMap.h"
-#include "platform/cursor.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 #include "tests/support/script_field_log.h"
 #include "tests/support/test_env.h"
 

@@ -22,11 +22,11 @@
 #include "app/views/DocWindowClickActivation.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/views_wiring.h"
-#include "platform/clock.h"
-#include "platform/cursor.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 using Quarn::Brushwerk::Tools::CTool;

@@ -26,9 +26,9 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocWindow.h"
 #include "app/views/views_wiring.h"
-#include "platform/menus.h"
-#include "platform/modal_dialog.h"
-#include "platform/window.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 namespace bv = bw::views;

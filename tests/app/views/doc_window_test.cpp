@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/controls/LegacySlider.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
@@ -16,7 +17,6 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
-#include "app/services/LegacySlider.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolHostSeams.h"
@@ -24,13 +24,13 @@
 #include "app/views/DocWindowEvents.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/views_wiring.h"
-#include "platform/display.h"
-#include "platform/events.h"
-#include "platform/modal_dialog.h"
-#include "platform/surface.h"
-#include "platform/system.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 namespace bv = bw::views;

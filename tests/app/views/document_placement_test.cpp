@@ -13,9 +13,9 @@
 #include "app/views/DocWindowSeams.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/views_wiring.h"
-#include "platform/display.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/window.h"
 
 namespace document_placement_test {
 namespace {

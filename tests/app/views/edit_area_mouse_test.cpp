@@ -27,11 +27,11 @@
 #include "app/views/DocWindowSeams.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/views_wiring.h"
-#include "platform/clock.h"
-#include "platform/cursor.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 #include "tests/support/data_source_log.h"
 
 namespace bp = bw::platform;

@@ -22,11 +22,11 @@
 #include "app/views/ViewGestures.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/views_wiring.h"
-#include "platform/display.h"
-#include "platform/region.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/region.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 

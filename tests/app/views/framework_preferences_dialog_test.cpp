@@ -13,7 +13,7 @@
 #include "app/document/seam_fixture.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/framework/AppServices.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/tools/ToolHostSeams.h"
@@ -25,8 +25,8 @@
 #include "app/views/dialogs/PreferencesDialog.h"
 #include "app/views/dialogs/PrefsGeneralPanel.h"
 #include "app/views/views_wiring.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/window.h"
 
 namespace framework_preferences_dialog_test {
 namespace {
@@ -55,7 +55,7 @@ class PreferencesDialogTest : public views_dialog_test_support::DialogFixture {
     DialogFixture::SetUp();
     // The pop-ups and check boxes with their headless peers, so that the
     // dialog binds (and on Cancel restores) every source.
-    install_macwidgets_services();
+    install_frameworkmac_services();
     install_views_services();
     ShowScrollBars() = false;
   }

@@ -17,7 +17,7 @@
 #include "app/views/dialog_fixture.h"
 #include "app/windows/Dialog.h"
 #include "app/windows/mac/DialogPeer.h"
-#include "platform/controls.h"
+#include "platform/toolbox/controls.h"
 
 namespace new_document_dialog_test {
 namespace {
@@ -162,7 +162,7 @@ TEST_F(FileNewDialog, ThePresetFormattersArePublishedByName) {
 }
 
 TEST_F(FileNewDialog, ThePresetChoicesOfTheLayoutGoThroughThePresetFormatters) {
-  install_macwidgets_services();  // the native peers of the fields and pop-ups
+  install_frameworkmac_services();  // the native peers of the fields and pop-ups
   bw::views::create_views_module_sources();
   NewDocumentDialogData data;
   data.resolution->SetValue(150.0f);
@@ -196,7 +196,7 @@ TEST_F(FileNewDialog, ThePresetChoicesOfTheLayoutGoThroughThePresetFormatters) {
 }
 
 TEST_F(FileNewDialog, WhatTheUserTypesCountsOnReturnAndGoesBackOnEscape) {
-  install_macwidgets_services();  // the native peers of the fields and pop-ups
+  install_frameworkmac_services();  // the native peers of the fields and pop-ups
   bw::views::create_views_module_sources();
   NewDocumentDialogData data;
   std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout("File New Dialog"));

@@ -10,10 +10,10 @@
 #include "app/views/dialogs/PrefsGeneralPanel.h"
 #include "app/views/dialogs/PrefsPanels.h"
 #include "platform/display/dialog_window.h"
-#include "platform/events.h"
-#include "platform/modal_dialog.h"
-#include "platform/surface.h"
-#include "platform/window.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 
 namespace preferences_panels_live_test {
 namespace {

@@ -145,7 +145,7 @@ TEST_F(ResampleDialog, ARunAnswersForTheCurrentDocument) {
 
 TEST_F(ResampleDialog, TheShippedLayoutsFieldsFollowTheUnitPopUp) {
   namespace fw = Quarn::Brushwerk::Framework;
-  install_macwidgets_services();  // the native peers of the fields and pop-ups
+  install_frameworkmac_services();  // the native peers of the fields and pop-ups
   ResampleDialogData data(1000, 500, 100);
   Start(data);
   std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout("Resample Dialog"));

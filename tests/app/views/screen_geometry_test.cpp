@@ -2,8 +2,8 @@
 
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
-#include "platform/display.h"
-#include "platform/window.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/window.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 
 #include "app/menus/NamedEntryPoints.h"
 #include "app/views/dialogs/PreferencesDialog.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/dialogs.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/app_alerts.h"
 
 namespace shapes_preferences_panel_test {

@@ -18,13 +18,13 @@
 #include "app/views/EditAreaMouse.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/views_wiring.h"
-#include "platform/clock.h"
-#include "platform/cursor.h"
-#include "platform/display.h"
-#include "platform/events.h"
-#include "platform/overlay.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/overlay.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 namespace bv = bw::views;

@@ -20,8 +20,8 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/views_wiring.h"
-#include "platform/menus.h"
-#include "platform/window.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 namespace bv = bw::views;

@@ -11,8 +11,8 @@
 #include "app/tools/ToolManager.h"
 #include "app/tools/tool_fixture.h"
 #include "app/views/BwrkEditArea.h"
-#include "platform/clock.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/window.h"
 
 namespace view_tools_test {
 

@@ -2,7 +2,7 @@
 
 #include "app/document/view/EditArea.h"
 #include "app/views/WindowRegistry.h"
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/views_wiring.h"
-#include "platform/system.h"
-#include "platform/window.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/window.h"
 #include "tests/support/data_source_log.h"
 
 namespace bp = bw::platform;

@@ -21,12 +21,12 @@
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/views_wiring.h"
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/events.h"
-#include "platform/system.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/os/system.h"
+#include "platform/toolbox/dialogs.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace bp = bw::platform;
 namespace bv = bw::views;

@@ -15,7 +15,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/wetmedia/ImpastoLightingDialog.h"
 #include "app/wetmedia/ImpastoMap.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace undotest;
 

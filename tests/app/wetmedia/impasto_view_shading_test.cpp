@@ -24,9 +24,9 @@
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/ImpastoViewShading.h"
 #include "app/wetmedia/wetmedia_wiring.h"
-#include "platform/renderer.h"
-#include "platform/surface.h"
+#include "platform/toolbox/surface.h"
 #include "rip/PicDB.h"
+#include "rip/Renderer.h"
 #include "rip/Tiles.h"
 
 namespace {

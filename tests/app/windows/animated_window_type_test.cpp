@@ -13,9 +13,9 @@
 #include "app/databinding/SharedNames.h"
 #include "app/windows/CustomWindow.h"
 #include "app/windows/WindowTypes.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 namespace db = Quarn::Brushwerk::DataBinding;

@@ -11,13 +11,13 @@
 #include "app/databinding/SharedNames.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/framework_wiring.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "app/windows/BackgroundWindow.h"
 #include "app/windows/windows_wiring.h"
-#include "platform/display.h"
-#include "platform/events.h"
-#include "platform/window.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
 #include "support/test_env.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
@@ -57,7 +57,7 @@ class BackgroundWindowTest : public ::testing::Test {
     display.main = true;
     bp::SetHeadlessDisplays({display});
     install_framework_services();
-    install_widgets_services();
+    install_frameworkwidgets_services();
     install_windows_services();
     fw::RegisterObjectCreator("test-panel", &panel_creator);
     fw::RegisterObjectCreator("test-drawer", &drawer_creator);

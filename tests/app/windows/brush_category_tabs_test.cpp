@@ -12,11 +12,11 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/menus/PaletteCommands.h"
-#include "platform/events.h"
-#include "platform/help.h"
-#include "platform/memory.h"
-#include "platform/window.h"
-#include "platform/window_classes.h"
+#include "platform/os/memory.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/help.h"
+#include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 namespace db = Quarn::Brushwerk::DataBinding;

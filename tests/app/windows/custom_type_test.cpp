@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/windows/WindowTypes.h"
-#include "platform/display.h"
+#include "platform/toolbox/display.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 namespace ut = Quarn::Brushwerk::Utility;

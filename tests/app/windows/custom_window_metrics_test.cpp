@@ -12,7 +12,7 @@
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/DataSourceSerializer.h"
 #include "foundation/TextEncoding.h"
-#include "platform/display.h"
+#include "platform/toolbox/display.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 namespace db = Quarn::Brushwerk::DataBinding;

@@ -19,8 +19,8 @@
 #include "app/framework/mac/MouseOverTracker.h"
 #include "app/windows/WindowTypes.h"
 #include "foundation/TextEncoding.h"
-#include "platform/display.h"
-#include "platform/events.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
 #include "support/app_alerts.h"
 
 namespace fw = Quarn::Brushwerk::Framework;

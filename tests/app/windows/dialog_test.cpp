@@ -15,20 +15,20 @@
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/framework_wiring.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Group.h"
 #include "app/framework/widgets/MaskedEdit.h"
 #include "app/framework/widgets/PresetControl.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "app/menus/CommandTable.h"
 #include "app/services/StringTables.h"
 #include "app/windows/mac/DialogPeer.h"
 #include "app/windows/windows_wiring.h"
-#include "platform/controls.h"
-#include "platform/events.h"
-#include "platform/modal_dialog.h"
-#include "platform/window.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/window.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -59,7 +59,7 @@ class DialogTest : public ::testing::Test {
     fs::create_directories(root_ / "Framework" / "Dialogs");
     setenv("BRUSHWERK_RESOURCES", root_.c_str(), 1);
     install_framework_services();
-    install_widgets_services();
+    install_frameworkwidgets_services();
     install_windows_services();
     bp::reset_events_for_tests();
     bp::reset_modal_dialogs_for_tests();
@@ -98,7 +98,7 @@ TEST_F(DialogTest, LoadsByNameAndRefusesWhatCannotRun) {
 }
 
 TEST_F(DialogTest, EveryShippedDialogLoadsWithItsButtonsAndItsControls) {
-  install_macwidgets_services();  // the native peers of labels, fields, pop-ups
+  install_frameworkmac_services();  // the native peers of labels, fields, pop-ups
   const fs::path shipped = bwtest::SourceResources() / "Framework" / "Dialogs";
   setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 1);
   int count = 0;
@@ -148,7 +148,7 @@ void PressInDialog(const bp::EventRecord& event, bp::WindowRef dialog) {
 }
 
 TEST_F(DialogTest, AClickOnARowButtonEndsTheRunAsItsKeyWould) {
-  install_macwidgets_services();  // the row's group is a native one
+  install_frameworkmac_services();  // the row's group is a native one
   Write("Click.xml", "<dialog ok-button=\"true default\" cancel-button=\"true\"/>");
   bp::SetModalOtherEventRouter(&PressInDialog);
   for (const bool ok : {true, false}) {

@@ -14,17 +14,17 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/framework_wiring.h"
 #include "app/framework/mac/BrushDrag.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "app/windows/BackgroundWindow.h"
 #include "app/windows/mac/DrawerPeer.h"
 #include "app/windows/windows_wiring.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/drag.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
-#include "platform/window_classes.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/drag.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
 #include "support/test_env.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
@@ -77,7 +77,7 @@ class DrawerTest : public ::testing::Test {
     bp::SetHeadlessDisplays({display});
     bp::SetVirtualTickCount(1000);
     install_framework_services();
-    install_widgets_services();
+    install_frameworkwidgets_services();
     install_windows_services();
     fw::RegisterObjectCreator("test-panel", &panel_creator);
     fw::RegisterObjectCreator("recording-drawer", &recording_creator);

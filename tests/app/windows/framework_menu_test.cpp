@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/services/StringTables.h"
-#include "platform/menus.h"
+#include "platform/toolbox/menus.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 namespace bp = bw::platform;

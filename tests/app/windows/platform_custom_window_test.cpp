@@ -16,11 +16,11 @@
 #include "app/services/CursorManager.h"
 #include "app/windows/WindowTypes.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/cursor.h"
-#include "platform/desktop.h"
-#include "platform/display.h"
-#include "platform/events.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/desktop.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window_classes.h"
 #include "support/test_env.h"
 
 namespace fw = Quarn::Brushwerk::Framework;

@@ -12,7 +12,7 @@
 #include "app/databinding/SharedNames.h"
 #include "app/windows/WindowTypes.h"
 #include "app/windows/mac/CustomWindowPeer.h"
-#include "platform/display.h"
+#include "platform/toolbox/display.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 namespace db = Quarn::Brushwerk::DataBinding;

@@ -18,9 +18,9 @@
 #include "app/windows/WindowTypes.h"
 #include "app/windows/mac/CustomWindowPeer.h"
 #include "foundation/TextEncoding.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 namespace db = Quarn::Brushwerk::DataBinding;

@@ -13,7 +13,7 @@
 #include "app/windows/mac/DialogPeer.h"
 #include "app/windows/mac/DrawerPeer.h"
 #include "app/windows/windows_wiring.h"
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 #include "support/test_env.h"
 
 namespace fw = Quarn::Brushwerk::Framework;

@@ -7,7 +7,7 @@
 
 #include "foundation/VXBundle.h"
 #include "foundation/VXResourceFiles.h"
-#include "platform/finderinfo.h"
+#include "platform/os/finderinfo.h"
 #include "support/test_env.h"
 #include "support/utf8_text.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/display/panel_look.h"
-#include "platform/events.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
-#include "platform/window_classes.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace alert_window_test {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/events.h"
-#include "platform/menus.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 #include "support/posted_input.h"
 
 namespace dialog_window_test {

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/display.h"
 #include "platform/display/dialog_window.h"
-#include "platform/events.h"
-#include "platform/menus.h"
-#include "platform/modal_dialog.h"
-#include "platform/tablet.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 #include "support/posted_input.h"
 
 namespace file_dialog_window_test {

@@ -7,7 +7,7 @@
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/SprayCone.h"
 #include "BrushEngine/models/bristle_model_fixture.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 

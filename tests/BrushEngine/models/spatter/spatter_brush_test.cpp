@@ -10,7 +10,7 @@
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/bristle_model_fixture.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/Random.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "app/colour/ColourManagementSettings.h"
 #include "app/colour/management/colourmanagement_wiring.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "app/views/dialog_fixture.h"
 #include "app/windows/Dialog.h"
 #include "support/test_env.h"
@@ -39,7 +39,7 @@ class ProfileQuestionsTest : public views_dialog_test_support::DialogFixture {
   ProfileQuestionsTest() : DialogFixture("cm-question-prefs") {}
   void SetUp() override {
     DialogFixture::SetUp();
-    install_macwidgets_services();
+    install_frameworkmac_services();
     set_cms_manager_for_tests(&manager_);
   }
   void TearDown() override {

@@ -16,7 +16,7 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace {
 

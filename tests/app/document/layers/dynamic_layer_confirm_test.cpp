@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/document/layers/DynamicLayerConfirm.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/tree_fixture.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
 

@@ -19,7 +19,7 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
-#include "platform/cursor.h"
+#include "platform/toolbox/cursor.h"
 
 using namespace doctest;
 

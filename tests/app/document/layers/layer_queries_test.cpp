@@ -5,7 +5,7 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "platform/cursor.h"
+#include "platform/toolbox/cursor.h"
 
 #include <gtest/gtest.h>
 

@@ -27,7 +27,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/Lists.h"
 
 using namespace bw::scriptcore;

@@ -10,7 +10,7 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/view/ViewState.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 
 namespace {
 int g_invalidated = 0;

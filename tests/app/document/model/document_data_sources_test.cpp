@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <omp.h>
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/SharedNames.h"

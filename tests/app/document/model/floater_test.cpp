@@ -9,7 +9,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
-#include "platform/cursor.h"
+#include "platform/toolbox/cursor.h"
 #include "support/data_source_log.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/view_fixture.h"
-#include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
+#include "rip/Renderer.h"
 #include "rip/Tiles.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/document/palettes/PaletteRectHooks.h"
-#include "platform/overlay.h"
+#include "platform/toolbox/overlay.h"
 
 namespace {
 

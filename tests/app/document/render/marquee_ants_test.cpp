@@ -9,8 +9,8 @@
 #include "app/document/selection/SelectionState.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/view/EditArea.h"
-#include "platform/clock.h"
-#include "platform/surface.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/surface.h"
 #include "rip/PicDB.h"
 
 namespace marquee_ants_test {

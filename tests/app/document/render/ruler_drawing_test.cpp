@@ -15,7 +15,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view_fixture.h"
-#include "platform/surface.h"
+#include "platform/toolbox/surface.h"
 
 namespace ruler_drawing_test {
 

@@ -21,7 +21,7 @@
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/document/view_fixture.h"
-#include "platform/surface.h"
+#include "platform/toolbox/surface.h"
 #include "rip/Tiles.h"
 #include "support/app_alerts.h"
 #include "support/feature_rule.h"

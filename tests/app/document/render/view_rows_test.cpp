@@ -8,9 +8,9 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/render/ViewRows.h"
-#include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
+#include "rip/Renderer.h"
 #include "rip/Tiles.h"
 
 namespace {

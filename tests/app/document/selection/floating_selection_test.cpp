@@ -19,7 +19,7 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptTextErrors.h"
 #include "app/services/Alerts.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/PicDB.h"
 
 using namespace bw::scriptcore;

@@ -12,7 +12,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
-#include "platform/surface.h"
+#include "platform/toolbox/surface.h"
 
 namespace freehand_smoothing_test {
 

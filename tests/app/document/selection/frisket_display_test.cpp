@@ -17,7 +17,7 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
-#include "platform/surface.h"
+#include "platform/toolbox/surface.h"
 #include "rip/PicDB.h"
 
 namespace frisket_display_test {

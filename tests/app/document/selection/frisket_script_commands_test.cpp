@@ -29,7 +29,7 @@
 #include "app/scriptcore/ScriptTextErrors.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "support/data_source_log.h"

@@ -27,9 +27,9 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
-#include "platform/events.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
 #include "rip/PicDB.h"
 
 namespace layer_adjuster_test {

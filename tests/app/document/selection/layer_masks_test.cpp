@@ -13,8 +13,8 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/selectionops/ChannelDisplay.h"
 #include "app/document/undo/UndoStack.h"
-#include "platform/modal_dialog.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 
 using namespace seltest;

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "app/document/selection/selection_fixture.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 using namespace seltest;
 

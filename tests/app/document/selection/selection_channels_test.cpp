@@ -18,8 +18,8 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Alerts.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/recorded_field_bytes.h"
 

@@ -17,8 +17,8 @@
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "platform/endian.h"
-#include "platform/surface.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/surface.h"
 #include "rip/PicDB.h"
 #include "support/recorded_field_bytes.h"
 

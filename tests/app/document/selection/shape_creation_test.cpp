@@ -22,8 +22,8 @@
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/selection/ShapeDrag.h"
-#include "platform/endian.h"
-#include "platform/tablet.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/tablet.h"
 
 using namespace bw::scriptcore;
 

@@ -10,10 +10,10 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/selectionops/ChannelList.h"
 #include "app/services/Alerts.h"
-#include "platform/dialogs.h"
-#include "platform/modal_dialog.h"
-#include "platform/surface.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/dialogs.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
 
 namespace channel_list_test {
 

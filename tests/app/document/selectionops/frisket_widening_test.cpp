@@ -16,7 +16,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
-#include "platform/modal_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 
 namespace frisket_widening_test {

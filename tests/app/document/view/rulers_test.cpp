@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/document/picture_fixture.h"
-#include "platform/endian.h"
-#include "platform/modal_dialog.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace {
 

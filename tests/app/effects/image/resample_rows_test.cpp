@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/brushes/VariantSaving.h"
-#include "app/effects/image/fximage_wiring.h"
-#include "platform/seams.h"
+#include "app/effects/image/effectsimage_wiring.h"
+#include "platform/os/seams.h"
 
 namespace resample_rows_test {
 
@@ -111,7 +111,7 @@ TEST(ResampleRows, RefusesWhatItCannotDoBeforeReading) {
 }
 
 TEST(ResampleRows, TheBrushLibrarysTableReachesTheResampler) {
-  install_fximage_services();
+  install_effectsimage_services();
   const auto resample_for_brushes = bw::seams::current<BrushCaptureServices>().resample_rows;
   ASSERT_NE(resample_for_brushes, nullptr);
   std::vector<uint32_t> out;

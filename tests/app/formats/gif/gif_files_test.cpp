@@ -16,7 +16,7 @@
 #include "app/services/Alerts.h"
 #include "foundation/TVXiostream.h"
 #include "gif_blocks.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
 #include "support/read_result.h"

@@ -21,7 +21,7 @@
 #include "app/formats/support/failing_allocation.h"
 #include "app/services/Status.h"
 #include "foundation/TVXiostream.h"
-#include "platform/seams.h"
+#include "platform/os/seams.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
 #include "support/read_result.h"

@@ -13,7 +13,7 @@
 #include "app/formats/pcx/PcxFiles.h"
 #include "app/services/Alerts.h"
 #include "foundation/TVXiostream.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
 #include "support/read_result.h"

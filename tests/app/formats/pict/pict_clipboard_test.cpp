@@ -8,7 +8,7 @@
 #include "app/document/seams/FormatSeams.h"
 #include "app/formats/formats_wiring.h"
 #include "app/formats/pict/PictFiles.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 
 namespace pict_clipboard_test {
 namespace {

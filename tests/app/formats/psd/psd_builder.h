@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/packbits.h"
+#include "platform/os/packbits.h"
 
 namespace psdtest {
 

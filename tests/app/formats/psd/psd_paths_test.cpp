@@ -10,7 +10,7 @@
 #include "app/formats/psd/PsdPaths.h"
 #include "app/formats/psd/PsdReader.h"
 #include "foundation/TVXiostream.h"
-#include "platform/endian.h"
+#include "platform/os/endian.h"
 #include "support/read_result.h"
 #include "tests/app/formats/psd/psd_builder.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/formats/quantize/ColorQuantizer.h"
-#include "platform/endian.h"
-#include "platform/memory.h"
+#include "platform/os/endian.h"
+#include "platform/os/memory.h"
 
 namespace quantizer_test {
 

@@ -2,7 +2,7 @@
 // the scalar one, over random samples and lengths around each vector width,
 // with a guard past the row that must stay untouched.
 #include "app/formats/tiff/TiffPixelRows.h"
-#include "platform/packbits.h"
+#include "platform/os/packbits.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>

@@ -8,7 +8,7 @@
 
 #include "app/formats/tiff/FaxRuns.h"
 #include "app/formats/tiff/TiffStrips.h"
-#include "platform/packbits.h"
+#include "platform/os/packbits.h"
 #include "tiff_builder.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "app/framework/mac/ButtonPeer.h"
 #include "app/framework/mac/Color.h"
 #include "app/framework/widgets/Badge.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "peer_test_host.h"
-#include "platform/cg/context.h"
-#include "platform/cg/picture_codecs.h"
-#include "platform/drag.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/cg/picture_codecs.h"
+#include "platform/toolbox/drag.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 
@@ -212,7 +212,7 @@ TEST_F(ButtonDrawing, ABadgeInItsCornerTakesTheClickAndIsDrawnThere) {
   ASSERT_TRUE(cg::EncodePngBytes(on, &png));
   bwtest::WriteFileBytes(images / "on.png", std::string(png.begin(), png.end()));
   bwtest::ContentFoldersForTest folders(resources, {{1003, 6, "Support"}});
-  install_widgets_services();
+  install_frameworkwidgets_services();
 
   Clicks responder("button-badge-responder");
   db::DataSource<bool> state("button-badge-state", true, false);

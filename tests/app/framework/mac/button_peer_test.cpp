@@ -8,10 +8,10 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
 #include "peer_test_host.h"
-#include "platform/cg/context.h"
-#include "platform/clock.h"
-#include "platform/tablet.h"
-#include "platform/theme.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/theme.h"
 
 namespace peertest {
 

@@ -7,9 +7,9 @@
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/CheckBoxPeer.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
-#include "platform/theme.h"
+#include "platform/toolbox/theme.h"
 
 namespace peertest {
 
@@ -51,7 +51,7 @@ class CheckRadioPeer : public ::testing::Test {
 };
 
 TEST_F(CheckRadioPeer, TheTagsMakeThePeers) {
-  install_macwidgets_services();
+  install_frameworkmac_services();
   for (const char* tag : {"checkbox", "radio"}) {
     SCOPED_TRACE(tag);
     Attributes none;

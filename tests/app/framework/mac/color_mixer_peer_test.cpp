@@ -10,11 +10,11 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/macwidgets_wiring.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "peer_test_host.h"
-#include "platform/cg/context.h"
-#include "platform/cursor.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/cursor.h"
 
 namespace peertest::mixer_peer_test {
 
@@ -82,13 +82,13 @@ int32_t ColumnOf(const Argb& p) {
 class ColorMixerPeer : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_macwidgets_services();
+    install_frameworkmac_services();
     pad = &fake;
     InstallFake();
   }
   void TearDown() override {
-    reset_widgets_for_tests();
-    reset_macwidgets_for_tests();
+    reset_frameworkwidgets_for_tests();
+    reset_frameworkmac_for_tests();
     bp::reset_cursor_for_tests();
     pad = nullptr;
   }

@@ -8,9 +8,9 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
-#include "platform/cg/context.h"
+#include "platform/toolbox/cg/context.h"
 
 namespace peertest {
 
@@ -44,7 +44,7 @@ void Paint(Wheel* wheel, bp::cg::Context& context) {
 class ColorWheelPeer : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_macwidgets_services();
+    install_frameworkmac_services();
     host.Width().Set(200);
     host.Height().Set(200);
   }

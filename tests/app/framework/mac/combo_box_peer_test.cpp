@@ -7,11 +7,11 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/ListDataSource.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "app/services/StringTables.h"
 #include "peer_test_host.h"
-#include "platform/controls_popup.h"
-#include "platform/menus.h"
+#include "platform/toolbox/controls_popup.h"
+#include "platform/toolbox/menus.h"
 
 namespace comboboxpeertest {
 
@@ -126,7 +126,7 @@ TEST_F(ComboBoxPeer, ACommandWithoutAMenuItemChoosesNothing) {
 }
 
 TEST_F(ComboBoxPeer, TheCaptionTakesTheTopAndTheButtonTheRest) {
-  install_macwidgets_services();  // the caption's label peer
+  install_frameworkmac_services();  // the caption's label peer
   const struct {
     const char* caption;
     std::array<int, 4> button;  // top, left, bottom, right

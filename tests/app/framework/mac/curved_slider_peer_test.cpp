@@ -9,13 +9,13 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Label.h"
 #include "peer_test_host.h"
-#include "platform/help.h"
-#include "platform/port_context.h"
-#include "platform/surface.h"
+#include "platform/toolbox/help.h"
+#include "platform/toolbox/port_context.h"
+#include "platform/toolbox/surface.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 
@@ -42,7 +42,7 @@ class Writes : public db::IDataListener {
 class CurvedSliderPeer : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_macwidgets_services();
+    install_frameworkmac_services();
     host_.SetBounds(0, 0, 300, 300);
     Whiten();
     host_.window->surface = &surface_;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
 
 namespace peertest {
@@ -16,7 +16,7 @@ using Op = cg::RecordedOperation;
 
 class DividerPeer : public ::testing::Test {
  protected:
-  void SetUp() override { install_macwidgets_services(); }
+  void SetUp() override { install_frameworkmac_services(); }
   mac::Divider* Divider(Attributes attributes) { return Make<mac::Divider>(&host_, attributes); }
   // The operations of one draw, in the control's coordinates.
   std::vector<Op> Drawn(mac::Divider* divider) {

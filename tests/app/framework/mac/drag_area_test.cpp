@@ -12,14 +12,14 @@
 #include "app/databinding/ListDataSource.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/GroupPeer.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/ImageList.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "peer_test_host.h"
-#include "platform/cursor.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/tablet.h"
 
 namespace dragareatest {
 
@@ -256,7 +256,7 @@ TEST_F(DragAreas, ADropOnTheAreaIsASuccessAndADropElsewhereFails) {
 }
 
 TEST_F(DragAreas, TheFrameworkDragRunsOverTheToolboxOnceInstalled) {
-  install_macwidgets_services();
+  install_frameworkmac_services();
   box->SetTarget(&probe);
   Source source;
   Drag(kContentLeft + 30, kContentTop + 40);
@@ -279,8 +279,8 @@ using Promises = std::vector<Quarn::Brushwerk::Utility::NativePicturePromise>;
 // The picture list's own drag, end to end: its group box peer is the drop
 // area, and the drag runs over the toolbox.
 TEST_F(DragAreas, AnImageListEntryDroppedOnItsOwnListMoves) {
-  install_widgets_services();
-  install_macwidgets_services();
+  install_frameworkwidgets_services();
+  install_frameworkmac_services();
   Keeper keeper;
   db::DataSource<Promises> content("drag-area-test-content",
                                    {{L"k0", &keeper}, {L"k1", &keeper}, {L"k2", &keeper}}, false);
@@ -342,8 +342,8 @@ fw::ObjectCreator<CountingList> counting_list_creator;
 // an entry of the first dropped on the second one's group box moves there,
 // and the first list, whose drag succeeded, shows no drag any more.
 TEST_F(DragAreas, AnEntryDroppedOnASecondListsBoxMovesAndItsSourceEndsItsDrag) {
-  install_widgets_services();
-  install_macwidgets_services();
+  install_frameworkwidgets_services();
+  install_frameworkmac_services();
   fw::RegisterObjectCreator("imagelist", &counting_list_creator);
   Keeper keeper;
   db::DataSource<Promises> content("drag-area-test-shared",
@@ -398,7 +398,7 @@ TEST_F(DragAreas, AnEntryDroppedOnASecondListsBoxMovesAndItsSourceEndsItsDrag) {
     host.RemoveChild(list);
     delete list;
   }
-  install_widgets_services();
+  install_frameworkwidgets_services();
 }
 
 }  // namespace dragareatest

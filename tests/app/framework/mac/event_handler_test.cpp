@@ -6,10 +6,10 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/ContainerPeer.h"
 #include "app/framework/mac/MacObject.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
-#include "platform/cg/context.h"
-#include "platform/controls.h"
+#include "platform/toolbox/cg/context.h"
+#include "platform/toolbox/controls.h"
 
 namespace peertest {
 

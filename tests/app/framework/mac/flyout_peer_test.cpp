@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace peertest {
 
@@ -14,7 +14,7 @@ namespace bp = bw::platform;
 class FlyoutPeer : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_macwidgets_services();
+    install_frameworkmac_services();
     // The host's frame (title bar included) starts at (500, 300).
     bp::MoveWindow(host_.window, 500, 300 + bp::kTitleBarHeight, false);
   }

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/framework/mac/CheckBoxPeer.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
-#include "platform/cg/context.h"
+#include "platform/toolbox/cg/context.h"
 
 namespace grouppeertest {
 
@@ -43,7 +43,7 @@ class GroupPeers : public ::testing::Test {
 };
 
 TEST_F(GroupPeers, TheTagsMakeThePeers) {
-  install_macwidgets_services();
+  install_frameworkmac_services();
   for (const char* tag : {"group", "groupbox"}) {
     SCOPED_TRACE(tag);
     Attributes none;

@@ -10,9 +10,9 @@
 #include "app/databinding/EventResponder.h"
 #include "app/databinding/ListDataSource.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
-#include "platform/controls_databrowser.h"
+#include "platform/toolbox/controls_databrowser.h"
 
 namespace listboxpeertest {
 
@@ -63,7 +63,7 @@ class ListBoxPeer : public ::testing::Test {
 };
 
 TEST_F(ListBoxPeer, TheTagsMakeTheListAndComboPeers) {
-  install_macwidgets_services();
+  install_frameworkmac_services();
   for (const char* tag : {"list", "combo"}) {
     SCOPED_TRACE(tag);
     Attributes none;

@@ -10,7 +10,7 @@
 #include "app/databinding/EventResponder.h"
 #include "app/databinding/Formatters.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
 
 namespace peertest {
@@ -173,7 +173,7 @@ TEST_F(MaskedEditPeer, BoundsMoveTheFieldAndAResizeShortensThePathAgain) {
 }
 
 TEST_F(MaskedEditPeer, TheTagMakesThePeerAndNoNativeParentMakesNoControl) {
-  install_macwidgets_services();
+  install_frameworkmac_services();
   Attributes none;
   std::unique_ptr<fw::IFrameworkObject> made(fw::CreateLayoutElement("masked-edit", &host, none));
   EXPECT_NE(dynamic_cast<mac::MaskedEdit*>(made.get()), nullptr);

@@ -10,7 +10,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/framework_wiring.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -22,7 +22,7 @@ class OptionObjects : public ::testing::Test {
  protected:
   void SetUp() override {
     install_framework_services();
-    install_macwidgets_services();
+    install_frameworkmac_services();
     fw::reset_option_objects_for_tests();
     edit_options() = {};
     bw::views::document_windows_state().reopen_request = false;

@@ -12,12 +12,12 @@
 
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/PalettePeer.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
-#include "platform/controls.h"
-#include "platform/desktop.h"
-#include "platform/tablet.h"
-#include "platform/window_classes.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/desktop.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace palette_desktop_test {
 
@@ -46,7 +46,7 @@ int DarkPixels(const bp::Surface& s, int32_t left, int32_t top, int32_t right, i
 class PaletteOnTheDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_macwidgets_services();
+    install_frameworkmac_services();
     bp::SetHeadlessScreen({0, 0, 800, 600}, 0);
     bp::SetMouseCoalescingEnabled(false);
     path_ = std::filesystem::temp_directory_path() /

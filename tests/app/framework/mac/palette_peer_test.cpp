@@ -7,12 +7,12 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
-#include "platform/clock.h"
-#include "platform/cursor.h"
-#include "platform/theme.h"
-#include "platform/window_classes.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/theme.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace peertest {
 
@@ -35,7 +35,7 @@ class HeardPalette : public mac::Palette {
 class PalettePeer : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_macwidgets_services();
+    install_frameworkmac_services();
     bp::SetVirtualTickCount(1000);
   }
   void TearDown() override {

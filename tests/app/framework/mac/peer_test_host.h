@@ -8,8 +8,8 @@
 
 #include "app/framework/Object.h"
 #include "app/framework/mac/MacObject.h"
-#include "platform/controls.h"
-#include "platform/window.h"
+#include "platform/toolbox/controls.h"
+#include "platform/toolbox/window.h"
 
 namespace peertest {
 

@@ -6,7 +6,7 @@
 #include "app/framework/mac/RecentBrushBarPeer.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
-#include "platform/cg/context.h"
+#include "platform/toolbox/cg/context.h"
 
 #include <memory>
 #include <string>
@@ -15,11 +15,11 @@
 
 #include "app/brushes/BrushTransferRecord.h"
 #include "app/brushes/VariantComparison.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
-#include "platform/cursor.h"
-#include "platform/drag.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/cursor.h"
+#include "platform/toolbox/drag.h"
+#include "platform/toolbox/tablet.h"
 #include "support/content_folders.h"
 #include "support/test_env.h"
 
@@ -79,7 +79,7 @@ std::vector<std::string> Shown(Bar* bar) {
 
 class RecentBrushBar : public ::testing::Test {
  protected:
-  void SetUp() override { install_macwidgets_services(); }
+  void SetUp() override { install_frameworkmac_services(); }
   Host host;
 };
 

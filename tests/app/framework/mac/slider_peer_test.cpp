@@ -8,9 +8,9 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "peer_test_host.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/tablet.h"
 
 namespace peertest {
 
@@ -28,7 +28,7 @@ class Distinct : public db::IDataListener {
 
 class SliderPeer : public ::testing::Test {
  protected:
-  void SetUp() override { install_macwidgets_services(); }
+  void SetUp() override { install_frameworkmac_services(); }
   mac::Slider* Slider(Attributes attributes) { return Make<mac::Slider>(&host_, attributes); }
   Host host_;
 };

@@ -5,10 +5,10 @@
 
 #include "app/framework/mac/MouseOverTracker.h"
 #include "app/framework/mac/Timer.h"
-#include "app/framework/mac/macwidgets_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
 #include "app/tools/Tool.h"
-#include "platform/clock.h"
-#include "platform/events.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
 
 namespace mouseovertest {
 

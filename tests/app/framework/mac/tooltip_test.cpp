@@ -7,8 +7,8 @@
 #include "app/framework/mac/ButtonPeer.h"
 #include "app/framework/mac/LabelPeer.h"
 #include "peer_test_host.h"
-#include "platform/clock.h"
-#include "platform/help.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/help.h"
 
 namespace peertest {
 

@@ -11,8 +11,8 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/EventResponder.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/widgets/widgets_wiring.h"
-#include "platform/cg/picture_codecs.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
+#include "platform/toolbox/cg/picture_codecs.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 
@@ -49,7 +49,7 @@ void write_badge_png(const std::filesystem::path& path, uint32_t pixel) {
 class BadgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_widgets_services();
+    install_frameworkwidgets_services();
     host_.X().Set(5);
     host_.Y().Set(7);
     host_.Width().Set(50);

@@ -8,7 +8,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/widgets/Button.h"
-#include "platform/cg/picture_codecs.h"
+#include "platform/toolbox/cg/picture_codecs.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 

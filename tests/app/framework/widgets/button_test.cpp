@@ -10,8 +10,8 @@
 #include "app/databinding/SharedNames.h"
 #include "app/framework/widgets/HoldTimer.h"
 #include "app/menus/CommandTable.h"
-#include "platform/clock.h"
-#include "platform/window.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/window.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/databinding/DataSource.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;
@@ -66,7 +66,7 @@ class ColorMixerControlTest : public ::testing::Test {
     fw::SetMixerPadOperations(&operations);
   }
   void TearDown() override {
-    reset_widgets_for_tests();
+    reset_frameworkwidgets_for_tests();
     pad = nullptr;
   }
   // The layout life cycle, bound to `source`.

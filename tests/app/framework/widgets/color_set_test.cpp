@@ -13,8 +13,8 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/XmlNode.h"
 #include "app/framework/widgets/Button.h"
-#include "app/framework/widgets/widgets_wiring.h"
-#include "platform/window.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
+#include "platform/toolbox/window.h"
 #include "rip/PackedColour.h"
 #include "widget_doubles.h"
 
@@ -39,10 +39,10 @@ class ColorSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bw::platform::SetHeadlessScreen({0, 0, 1280, 1024}, 72);
-    install_widgets_services();
+    install_frameworkwidgets_services();
     fw::RegisterObjectCreator("button", &swatch_creator);
   }
-  void TearDown() override { reset_widgets_for_tests(); }
+  void TearDown() override { reset_frameworkwidgets_for_tests(); }
   // A set made as a layout makes it, under `palette_`.
   fw::ColorSet* Make(std::map<std::string, std::string> attributes) {
     return dynamic_cast<fw::ColorSet*>(

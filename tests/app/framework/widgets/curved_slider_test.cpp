@@ -11,7 +11,7 @@
 #include "app/framework/framework_wiring.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Label.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 #include "widget_doubles.h"
@@ -63,14 +63,14 @@ class CurvedSliderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     install_framework_services();
-    install_widgets_services();
+    install_frameworkwidgets_services();
     fw::RegisterObjectCreator("curved-slider", &slider_creator);
     fw::RegisterObjectCreator("label", &label_creator);
     fw::RegisterObjectCreator("button", &button_creator);
     parent_.Width().Set(300);
     parent_.Height().Set(120);
   }
-  void TearDown() override { reset_widgets_for_tests(); }
+  void TearDown() override { reset_frameworkwidgets_for_tests(); }
 
   TestCurvedSlider* Make(Attributes attributes) {
     return dynamic_cast<TestCurvedSlider*>(

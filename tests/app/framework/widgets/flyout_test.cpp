@@ -12,7 +12,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Button.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "widget_doubles.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
@@ -27,10 +27,10 @@ fw::ObjectCreator<Tool> tool_creator;
 class FlyoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_widgets_services();
+    install_frameworkwidgets_services();
     fw::RegisterObjectCreator("button", &tool_creator);
   }
-  void TearDown() override { reset_widgets_for_tests(); }
+  void TearDown() override { reset_frameworkwidgets_for_tests(); }
   // A flyout in the toolbox with three tools: command ids 11 and 13, and
   // between them one named by its command "tool1".
   fw::Flyout* Make(std::map<std::string, std::string> attributes) {

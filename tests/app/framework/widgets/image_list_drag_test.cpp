@@ -15,7 +15,7 @@
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/DragDrop.h"
 #include "app/framework/widgets/ImageList.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "foundation/TVXStringUTF8.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
@@ -87,7 +87,7 @@ bool RunScripted(dd::ISource*, dd::IData* data, const ut::NativePicture*) {
 class ImageListDragTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_widgets_services();
+    install_frameworkwidgets_services();
     fw::RegisterObjectCreator("button", &button_creator);
     dd::SetDragRunner(&RunScripted);
     fw::LayoutAttributes attributes{{"content-source", "image-list-drag-test-content"},
@@ -106,7 +106,7 @@ class ImageListDragTest : public ::testing::Test {
   }
   void TearDown() override {
     dd::SetDragRunner(nullptr);
-    reset_widgets_for_tests();
+    reset_frameworkwidgets_for_tests();
   }
   std::vector<std::wstring> Keys() const {
     std::vector<std::wstring> out;

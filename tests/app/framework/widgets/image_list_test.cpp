@@ -16,7 +16,7 @@
 #include "app/framework/widgets/Badge.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Label.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "widget_doubles.h"
 
@@ -60,11 +60,11 @@ using Promises = std::vector<ut::NativePicturePromise>;
 class ImageListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_widgets_services();
+    install_frameworkwidgets_services();
     fw::RegisterObjectCreator("button", &button_creator);
     fw::RegisterObjectCreator("label", &label_creator);
   }
-  void TearDown() override { reset_widgets_for_tests(); }
+  void TearDown() override { reset_frameworkwidgets_for_tests(); }
 
   Promises Entries(int count) {
     Promises out;

@@ -12,8 +12,8 @@
 #include "app/framework/widgets/Divider.h"
 #include "app/framework/widgets/Group.h"
 #include "app/framework/widgets/GroupBox.h"
-#include "app/framework/widgets/widgets_wiring.h"
-#include "platform/window.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
+#include "platform/toolbox/window.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 namespace ut = Quarn::Brushwerk::Utility;
@@ -44,9 +44,9 @@ class LayoutBoxes : public ::testing::Test {
  protected:
   void SetUp() override {
     bw::platform::SetHeadlessScreen({0, 0, 1280, 1024}, 96);
-    install_widgets_services();
+    install_frameworkwidgets_services();
   }
-  void TearDown() override { reset_widgets_for_tests(); }
+  void TearDown() override { reset_frameworkwidgets_for_tests(); }
 };
 
 // A child of the given size.

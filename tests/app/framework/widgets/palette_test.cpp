@@ -11,7 +11,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/EventResponder.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;

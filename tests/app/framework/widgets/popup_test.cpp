@@ -12,8 +12,8 @@
 #include "app/framework/DisplayRects.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Button.h"
-#include "app/framework/widgets/widgets_wiring.h"
-#include "platform/window.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
+#include "platform/toolbox/window.h"
 #include "tests/support/test_env.h"
 #include "widget_doubles.h"
 
@@ -38,12 +38,12 @@ class PopupTest : public ::testing::Test {
                            "height=\"80\"/></brushwerk-ui>\n");
     setenv("BRUSHWERK_RESOURCES", root_.c_str(), 1);
     bw::platform::SetHeadlessScreen({0, 0, 1280, 1024}, 72);
-    install_widgets_services();
+    install_frameworkwidgets_services();
     fw::RegisterObjectCreator("button", &button_creator);
   }
   void TearDown() override {
     setenv("BRUSHWERK_RESOURCES", saved_.c_str(), 1);
-    reset_widgets_for_tests();
+    reset_frameworkwidgets_for_tests();
   }
   fw::Popup* Make(std::map<std::string, std::string> attributes) {
     auto* popup = dynamic_cast<fw::Popup*>(

@@ -18,7 +18,7 @@
 #include "app/framework/widgets/ComboBox.h"
 #include "app/framework/widgets/Container.h"
 #include "app/framework/widgets/Label.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "app/services/StringTables.h"
 #include "tests/support/app_alerts.h"
 #include "tests/support/content_folders.h"
@@ -89,7 +89,7 @@ class PresetControlTest : public ::testing::Test {
   void SetUp() override {
     UseModifiedText("{presetName} (modified)");
     install_framework_services();
-    install_widgets_services();
+    install_frameworkwidgets_services();
     fw::RegisterObjectCreator("combo", &combo_creator);
     fw::RegisterObjectCreator("label", &label_creator);
     fw::RegisterObjectCreator("button", &button_creator);
@@ -102,7 +102,7 @@ class PresetControlTest : public ::testing::Test {
   void TearDown() override {
     while (!root_.GetChildren().empty()) Remove(root_.GetChildren().back());
     members_.clear();
-    reset_widgets_for_tests();
+    reset_frameworkwidgets_for_tests();
   }
 
   static void UseModifiedText(const std::string& text) {

@@ -16,9 +16,9 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Label.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "foundation/TVXStringUTF8.h"
-#include "platform/window.h"
+#include "platform/toolbox/window.h"
 #include "widget_doubles.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
@@ -57,11 +57,11 @@ using Promises = std::vector<ut::NativePicturePromise>;
 class SimpleImageListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_widgets_services();
+    install_frameworkwidgets_services();
     fw::RegisterObjectCreator("button", &button_creator);
     fw::RegisterObjectCreator("label", &label_creator);
   }
-  void TearDown() override { reset_widgets_for_tests(); }
+  void TearDown() override { reset_frameworkwidgets_for_tests(); }
 
   Promises Entries(int count) {
     Promises out;

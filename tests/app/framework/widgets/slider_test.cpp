@@ -16,7 +16,7 @@
 #include "app/framework/XmlNode.h"
 #include "app/framework/framework_wiring.h"
 #include "app/framework/widgets/SliderValueTypes.h"
-#include "app/framework/widgets/widgets_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "app/services/Alerts.h"
 #include "tests/support/test_env.h"
 
@@ -107,7 +107,7 @@ class SliderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     install_framework_services();
-    install_widgets_services();
+    install_frameworkwidgets_services();
     fw::RegisterObjectCreator("label", &label_creator);
     fw::RegisterObjectCreator("masked-edit", &edit_creator);
     fw::RegisterObjectCreator("slider", &slider_creator);

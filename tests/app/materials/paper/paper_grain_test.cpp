@@ -10,9 +10,9 @@
 #include "BrushEngine/dabs/DabServices.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/model/Picture.h"
-#include "app/materials/paper/paper_wiring.h"
+#include "app/materials/paper/materialspaper_wiring.h"
 #include "app/services/UpdateFlags.h"
-#include "platform/memory.h"
+#include "platform/os/memory.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ std::vector<uint8_t> Row(int16_t row, int16_t column, int16_t count) {
 class PaperGrain : public ::testing::Test {
  protected:
   void SetUp() override { register_engine_globals(); }
-  void TearDown() override { reset_paper_for_tests(); }
+  void TearDown() override { reset_materialspaper_for_tests(); }
 };
 
 TEST_F(PaperGrain, TheTileRowsRepeatPastTheGrainForOneStoreTile) {
@@ -222,7 +222,7 @@ TEST_F(PaperGrain, InstallsAndInversionsMarkTheArtMaterialsChanged) {
 }
 
 TEST_F(PaperGrain, WiringGivesTheEngineAPaperWithToothAndItsTwoCallbacks) {
-  install_paper_services();
+  install_materialspaper_services();
   const current_paper_state& p = current_paper();
   EXPECT_EQ(p.name, kDefaultPaperName);
   EXPECT_EQ(p.columns, 128);

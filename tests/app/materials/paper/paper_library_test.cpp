@@ -13,7 +13,7 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "app/materials/paper/PaperGrain.h"
-#include "app/materials/paper/paper_wiring.h"
+#include "app/materials/paper/materialspaper_wiring.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "foundation/VXResourceFiles.h"
 #include "support/test_env.h"
@@ -37,7 +37,7 @@ class PaperLibrary : public ::testing::Test {
     Open();
   }
   void TearDown() override {
-    reset_paper_for_tests();
+    reset_materialspaper_for_tests();
     Close();
   }
   void Open(bool writable = true) {
@@ -54,7 +54,7 @@ class PaperLibrary : public ::testing::Test {
   void Restart() {
     shutdown_paper_grain();
     Close();
-    reset_paper_for_tests();
+    reset_materialspaper_for_tests();
     Open();
   }
   std::string path_;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/events.h"
-#include "platform/tablet.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 
 namespace x11inputtest {
 

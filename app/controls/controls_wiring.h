@@ -1,0 +1,6 @@
+// What the controls area provides to the other areas: nothing to install so
+// far, only the reset of its process-wide state.
+#pragma once
+
+// Puts the area's process-wide state back as it was at start (tests only).
+void reset_controls_for_tests();
