@@ -26,7 +26,6 @@
 #include "app/document/model/ShapeHitTest.h"
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/document/model/ToolModes.h"
-#include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/ClassicEffectSeams.h"
@@ -160,7 +159,6 @@ void reset_document_for_tests() {
   reset_view_state_for_tests();
   reset_rulers_for_tests();
   reset_composition_grids_for_tests();
-  reset_tool_option_pane_for_tests();
   reset_edit_commands_for_tests();
   reset_dynamic_layer_confirm_for_tests();
   reset_document_data_sources_for_tests();

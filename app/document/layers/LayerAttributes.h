@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "app/document/palettes/LegacyPaletteObjects.h"
+#include "app/document/model/LegacyPaletteObjects.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/os/signals.h"

@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/document/palettes/LegacyPaletteObjects.h"
+#include "app/document/model/LegacyPaletteObjects.h"
 #include "app/document/palettes/PaletteObjectRecords.h"
 #include "foundation/TVXStringUTF8.h"
 
