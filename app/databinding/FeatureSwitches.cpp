@@ -49,10 +49,11 @@ constexpr const char* kEssentialsFeatures[] = {
 // format this program builds (FileTypes.h), scripting and the user's own
 // content. The keys that choose another look of the interface
 // ("Chromeless-Mode", "Scriblo-UI", "LegacyDocumentWindow",
-// "LegacyNavigationUI") stay off; "ft_Movies" waits for the movies.
+// "LegacyNavigationUI") stay off. "ft_Movies" opens the frame-stack movies
+// (other movie files are refused with their reason).
 constexpr const char* kTakenAwayInFull[] = {"NoMenuBar", "NoContextMenus", "NoLayers",
                                             "HideLegacyPalettes"};
-constexpr const char* kAddedInFull[] = {"Scripting", "UserContent"};
+constexpr const char* kAddedInFull[] = {"Scripting", "UserContent", "ft_Movies"};
 
 const std::vector<const char*>& full_features() {
   static const std::vector<const char*> keys = [] {

@@ -25,6 +25,7 @@
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/SaveTransaction.h"
 #include "app/fileio/SavedDialogFolders.h"
+#include "app/formats/framestack/FrameStackFiles.h"
 #include "app/formats/gif/GifFiles.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/registry/FormatRegistry.h"
@@ -233,8 +234,10 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
     report_failure(Status::alert(kAlertUnknownFormat, kVXErrNotSupported));
     return nullptr;
   }
-  // A file of another format keeps the current paper colour.
-  if (format != kSaveNative) picture->paper_colour = current_paper_colour();
+  // A file of another format keeps the current paper colour (a movie its
+  // own, white).
+  if (format != kSaveNative && picture->frame_stack == nullptr)
+    picture->paper_colour = current_paper_colour();
   DocumentFileState& state = document_file_state(picture);
   state.has_file = true;
   state.save_format = format > 0 ? format : int16_t(kSaveNative);
@@ -287,6 +290,14 @@ std::string numbered_backup_file_name(const std::string& file_name, int n) {
 int16_t save_document_file_to(canvas* document, const std::string& path, int16_t format,
                               int16_t alpha_option, bool warn, bool keep_backup, bool confirm) {
   if (document == nullptr) return kSaveFailed;
+  // A movie's own file holds its frames: saving it writes the current
+  // frame back, where any other writer would put one picture over them.
+  if (document->frame_stack != nullptr && !path.empty() &&
+      bw::platform::SameFile(path, frame_stack_path(document->frame_stack))) {
+    const Status committed = commit_frame_stack_frame(document->frame_stack);
+    if (!committed.ok()) report_failure(committed);
+    return committed.ok() ? kSaveOk : kSaveFailed;
+  }
   if (warn && confirm && !save_warnings_accepted(document, format, alpha_option))
     return kSaveDeclined;
   if (path.empty()) return kSaveFailed;

@@ -16,7 +16,9 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/DocumentWindowSeams.h"
+#include "app/fileio/MovieDocuments.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/formats/framestack/FrameStackFiles.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
@@ -193,6 +195,15 @@ Result<canvas*> new_document_with_window(const NewDocumentSettings& settings, ui
     release_picture(document);
     return not_made;
   }
+  // File New's movie: the document becomes the movie's first frame.
+  if (settings.movie && !brush_creator) {
+    if (Status movie =
+            bw::fileio::make_new_movie(document, std::max<int32_t>(settings.frames, 1), "");
+        !movie.ok()) {
+      close_document(document, false);
+      return movie;
+    }
+  }
   return document;
 }
 
@@ -302,7 +313,15 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
   // keeps the window open.
   ToolSuspendScope guard;
   if (!guard.suspend_for_change()) return false;
-  if (ask && !confirm_close_document(document)) {
+  // A movie's frames are in its file: no save question, the current frame
+  // is written back, and a frame that cannot be keeps the window open with
+  // its changes.
+  if (ask && document->frame_stack == nullptr && !confirm_close_document(document)) {
+    make_current(document);
+    return false;
+  }
+  if (Status kept = close_frame_stack_document(document); !kept.ok()) {
+    report_failure(kept);
     make_current(document);
     return false;
   }

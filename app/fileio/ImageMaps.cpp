@@ -10,6 +10,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
+#include "app/formats/FormatAlerts.h"
 #include "app/formats/OutputTarget.h"
 #include "platform/os/endian.h"
 #include "platform/os/memory.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr int64_t kExpectedMapBytes = 1028;
 // Outline point records of a shape layer: 16.16 x and y at 4 and 8.
 constexpr size_t kOutlinePointBytes = 40;
-constexpr int16_t kAlertWriteFailed = 20;
 
 // A link on a server map's line: a space or control character would end or
 // break it.

@@ -7,6 +7,7 @@
 #include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/formats/framestack/FrameStackFiles.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
@@ -45,6 +46,28 @@ const std::vector<std::string>& save_extensions() {
   return extensions;
 }
 
+// The folder keeps its closing '/', as every other setter of it does: the
+// full path (a later Save, the recorded "open") is folder + name.
+void name_opened_document(canvas* c, const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  c->folder.AssignUTF8(slash == std::string::npos ? "" : path.substr(0, slash + 1).c_str());
+  c->file_name.AssignUTF8(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+}
+
+// A movie opens as a document showing its first frame; its frames stay in
+// the file, which a Save of the document writes the frame back into.
+bool open_movie_file(const std::string& path, canvas** picture, int16_t* format_index) {
+  Result<canvas*> movie = open_frame_stack_document(path);
+  if (!movie.ok()) {
+    report_failure(movie.status());
+    return false;
+  }
+  name_opened_document(movie.value(), path);
+  if (format_index != nullptr) *format_index = kSaveNative;
+  if (picture != nullptr) *picture = movie.value();
+  return true;
+}
+
 }  // namespace
 
 int16_t SaveFormatIndexForType(uint32_t type) {
@@ -65,7 +88,7 @@ const char* extension_for_save_format(int16_t format) {
 const char* file_type_feature_key(uint32_t type) {
   if (const db::ImageFormatRow* row = db::image_format_row_for_type(type)) return row->feature_key;
   if (type == FourCC("SKTP")) return "ft_SKTP";
-  if (type == kMovieFileType) return "ft_Movies";
+  if (type == kMovieFileType || type == kFrameStackFileType) return "ft_Movies";
   return "???";
 }
 
@@ -98,6 +121,9 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
     report_failure(unreadable);
     return false;
   }
+  if (type == kFrameStackFileType && feature_switch_on(file_type_feature_key(type)) &&
+      unreadable.ok())
+    return open_movie_file(path, picture, format_index);
   if (format < 0 || !feature_switch_on(file_type_feature_key(type))) {
     report_failure(refused_format_status(format));
     return false;
@@ -127,11 +153,7 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
   }
   // With the "NoLayers" feature the layers would be dropped into the
   // canvas here, which waits for the selection commands.
-  // The folder keeps its closing '/', as every other setter of it does: the
-  // full path (a later Save, the recorded "open") is folder + name.
-  const size_t slash = path.find_last_of('/');
-  c->folder.AssignUTF8(slash == std::string::npos ? "" : path.substr(0, slash + 1).c_str());
-  c->file_name.AssignUTF8(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+  name_opened_document(c, path);
   if (c->resolution < 0.2f) c->resolution = kDefaultResolution;
   if (picture != nullptr) *picture = c;
   // The document opens; what the reader said of the file goes to the

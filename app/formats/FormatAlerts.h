@@ -28,6 +28,8 @@ inline constexpr int16_t kAlertBmpUnsupported = 147;
 inline constexpr int16_t kAlertGifNotGif = 408;
 inline constexpr int16_t kAlertGifVersion = 409;
 inline constexpr int16_t kAlertGifDamaged = 410;
+// An animation's palette cannot be made.
+inline constexpr int16_t kAlertGifEncoder = 411;
 inline constexpr int16_t kAlertTiffPhotometric = 211;
 // The general "damaged or not readable" message: a file a reader refuses
 // without a message of its own (a picture file the decoder refuses gives

@@ -9,6 +9,7 @@
 #include "app/formats/OutputTarget.h"
 #include "app/formats/ReadReport.h"
 #include "app/formats/bmp/BmpFormat.h"
+#include "app/formats/framestack/FrameStackFiles.h"
 #include "app/formats/gif/GifFiles.h"
 #include "app/formats/gif/GifFormat.h"
 #include "app/formats/jpeg/JpegFiles.h"
@@ -65,6 +66,8 @@ void install_formats_services() {
   register_image_format(targa_image_format());
   register_image_format(gif_image_format());
   register_image_format(pict_image_format());
+  // A movie's frame stack goes with its document.
+  document_released.connect(&frame_stack_document_released);
   DocumentFormatServices formats;
   formats.encode_native_picture = &encode_native_picture;
   bw::seams::install(formats);
@@ -81,6 +84,7 @@ void reset_formats_for_tests() {
   reset_image_size_for_tests();
   reset_jpeg_files_for_tests();
   reset_gif_files_for_tests();
+  reset_frame_stacks_for_tests();
   reset_png_files_for_tests();
   reset_quantizer_for_tests();
   reset_psd_reader_for_tests();

@@ -3,13 +3,16 @@
 //
 //   fmtcli open FILE [--json]
 //   fmtcli convert IN OUT [--format NAME] [--with-alpha] [--with-extras]
+//   fmtcli convert MOVIE OUT.gif --animated
 //   fmtcli --help | --version
 //   (NAME: a registered format with a writer, any letter case: native, tiff,
 //   png, jpeg, bmp, pcx, targa, pict; without it, the format whose
 //   extensions name OUT)
 //   (files are read by their name's ending, each by the registered format
 //   whose extensions name it: .tif/.tiff, .png, .jpg/.jpeg, .psd, .bmp, .pcx,
-//   .tga, .pct/.pict, .rif/.riff)
+//   .tga, .pct/.pict, .rif/.riff; a movie, .frm or of type 'QZFS', opens
+//   showing its first frame, and --animated writes all its frames as one
+//   animated GIF file)
 //   options anywhere: --flag ft_X=on|off   --answer KEY=N
 //
 // Alerts are taken from the process's alert service as they are shown and
@@ -31,19 +34,23 @@
 #include <string>
 #include <vector>
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/FileTypes.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
+#include "app/fileio/MovieDocuments.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/SaveTransaction.h"
+#include "app/formats/framestack/FrameStackFiles.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
 #include "app/shell/shell_wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
+#include "platform/os/finderinfo.h"
 #include "platform/os/save_file.h"
 #include "platform/os/seams.h"
 #include "rip/PicDB.h"
@@ -167,6 +174,24 @@ void report(const std::string& file, const Status& why) {
   std::fprintf(stderr, "%s\n", status_line("fmtcli", file, why).c_str());
 }
 
+bool is_movie_file(const std::string& path) {
+  uint32_t type = 0;
+  bw::platform::FinderInfo info;
+  if (bw::platform::ReadFinderInfo(path, &info) == 0) type = info.type;
+  if (type != kFrameStackFileType)
+    Quarn::Brushwerk::DataBinding::file_type_from_extension(path, &type);
+  return type == kFrameStackFileType;
+}
+
+// A movie's frame stack closes with its document.
+void release_document(canvas* c) {
+  if (c == nullptr) return;
+  if (Status closed = close_frame_stack_document(c); !closed.ok())
+    std::fprintf(stderr, "%s\n",
+                 status_line("fmtcli", frame_stack_path(c->frame_stack), closed).c_str());
+  release_picture(c);
+}
+
 // Opens a file through the registered format its content (else its name's
 // ending) selects; null (with the reason on stderr) on failure.
 canvas* open_image(const std::string& path) {
@@ -176,6 +201,14 @@ canvas* open_image(const std::string& path) {
     return nullptr;
   }
   const ImageFormat* format = image_format_for_file(path);
+  if (format == nullptr && is_movie_file(path)) {
+    Result<canvas*> movie = open_frame_stack_document(path);
+    if (!movie.ok()) {
+      report(path, movie.status());
+      return nullptr;
+    }
+    return movie.value();
+  }
   if (format == nullptr || format->open == nullptr) {
     report(path, Status::alert(bw::fileio::kAlertUnknownFormat, kVXErrNotSupported));
     return nullptr;
@@ -315,6 +348,7 @@ int usage(FILE* to = stderr, int status = 2) {
                "usage: fmtcli open FILE [--json]\n"
                "       fmtcli convert IN OUT [--format %s] [--with-alpha] "
                "[--with-extras]\n"
+               "       fmtcli convert MOVIE OUT.gif --animated\n"
                "       fmtcli --help | --version\n"
                "       options: --flag ft_X=on|off  --answer KEY=N\n",
                writable_format_names().c_str());
@@ -327,7 +361,7 @@ int main(int argc, char** argv) {
   // First: the usage names the registered formats.
   wire_application();
   std::vector<std::string> args;
-  bool json = false, with_alpha = false, with_extras = false;
+  bool json = false, with_alpha = false, with_extras = false, animated = false;
   std::string format;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -342,6 +376,8 @@ int main(int argc, char** argv) {
       with_alpha = true;
     } else if (a == "--with-extras") {
       with_extras = true;
+    } else if (a == "--animated") {
+      animated = true;
     } else if ((a == "--format" || a == "--flag" || a == "--answer") && i + 1 < argc) {
       const std::string v = argv[++i];
       if (a == "--format") {
@@ -369,8 +405,26 @@ int main(int argc, char** argv) {
     canvas* c = open_image(args[1]);
     print_report(c, json);
     if (c == nullptr) return 1;
-    release_picture(c);
+    release_document(c);
     return 0;
+  }
+  if (args[0] == "convert" && args.size() == 3 && animated) {
+    if (bw::platform::SameFile(args[1], args[2])) {
+      std::fprintf(stderr, "fmtcli: %s: the output is the input file\n", args[2].c_str());
+      return 1;
+    }
+    canvas* c = open_image(args[1]);
+    if (c == nullptr) return 1;
+    if (c->frame_stack == nullptr) {
+      std::fprintf(stderr, "fmtcli: %s: not a movie\n", args[1].c_str());
+      release_document(c);
+      return 2;
+    }
+    const Status saved = bw::fileio::save_movie_as_animated_gif(c, args[2]);
+    release_document(c);
+    if (saved.ok()) return 0;
+    report(args[2], saved);
+    return 1;
   }
   if (args[0] == "convert" && args.size() == 3) {
     // Without --format the output's name says it, by its ending.
@@ -402,7 +456,7 @@ int main(int argc, char** argv) {
     request.options.with_extras = with_extras;
     request.input = args[1];
     const Status saved = bw::fileio::save_document_to(*c, request);
-    release_picture(c);
+    release_document(c);
     if (saved.ok()) return 0;
     report(out, saved);
     return 1;

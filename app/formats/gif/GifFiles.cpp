@@ -15,6 +15,7 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
@@ -22,6 +23,7 @@
 #include "app/formats/RasterFileSupport.h"
 #include "app/formats/ReadReport.h"
 #include "app/formats/SavedTransparency.h"
+#include "app/formats/framestack/FrameStackFiles.h"
 #include "app/formats/quantize/ColorQuantizer.h"
 #include "app/services/PixelMaps.h"
 #include "app/services/Progress.h"
@@ -103,9 +105,18 @@ class GifRows {
         alpha_(c, with_alpha),
         selection_(!alpha_.present() && o.transparency),
         threshold_(o.transparency_threshold >> 24) {}
+  // The rows of a movie's frame as the file holds it, read into `frame`.
+  GifRows(canvas* c, picture* frame, const GifSaveOptions& o)
+      : document_(c),
+        frame_(frame),
+        alpha_(c, false),
+        selection_(o.transparency),
+        threshold_(o.transparency_threshold >> 24) {}
   bool transparency() const { return alpha_.present() || selection_; }
   void Row(int32_t y, uint32_t* row) const {
-    if (selection_) {
+    if (frame_ != nullptr) {
+      ReadPictureRow(colour_plane_of(frame_), y, 0, frame_->width, row);
+    } else if (selection_) {
       // Not opaque: the picture's top bytes are its selection.
       composite_layer_row(document_, int16_t(y), 0, int16_t(document_->width), row, false, false,
                           false);
@@ -120,9 +131,23 @@ class GifRows {
 
  private:
   canvas* document_;
+  picture* frame_ = nullptr;
   SavedTransparency alpha_;
   bool selection_;
   uint32_t threshold_;
+};
+
+// A layer a movie's frames are read into, so that the document (and what
+// is painted on its current frame) stays as it is.
+struct FramePicture {
+  explicit FramePicture(const FrameStack* fs)
+      : frame(new_layer(fs->header.height, fs->header.width, 0xFFFFFFFFu)) {}
+  ~FramePicture() {
+    if (frame != nullptr) release_picture(frame);
+  }
+  FramePicture(const FramePicture&) = delete;
+  FramePicture& operator=(const FramePicture&) = delete;
+  picture* frame;
 };
 
 // The colour set's colours (0x00RRGGBB), from the block the colour area
@@ -172,10 +197,9 @@ GifPalette::~GifPalette() {
   if (inverse != nullptr) bw::platform::DisposeHandle(inverse);
 }
 
-bool build_gif_palette_from_picture(canvas* c, const GifRows& rows, GifPalette* p,
-                                    std::vector<uint32_t>& row) {
-  if (!alloc_color_histogram(kHistogramBits)) return false;
-  const int32_t w = c->width, h = c->height;
+// The rows' colours into the histogram, the transparent pixels left out.
+void add_rows_to_histogram(const GifRows& rows, int32_t w, int32_t h, std::vector<uint32_t>& row,
+                           float progress_start, float progress_span) {
   for (int32_t y = 0; y < h; ++y) {
     rows.Row(y, row.data());
     int32_t kept = w;
@@ -184,9 +208,42 @@ bool build_gif_palette_from_picture(canvas* c, const GifRows& rows, GifPalette* 
                                     [&rows](uint32_t v) { return rows.transparent(v); }) -
                      row.begin());
     add_to_color_histogram(row.data(), kept, kHistogramBits);
-    update_progress(float(y) / float(h) / 4.0f, false);
+    update_progress(progress_start + progress_span * float(y) / float(h), false);
   }
-  const bool cut = median_cut_palette(p->table.get(), 0, int16_t(p->colours), kHistogramBits);
+}
+
+// The picture's colours; of a movie, those of every frame, so that the
+// files written of its frames one by one share one palette. The frames
+// are read aside; the current one is the document as it stands, unless
+// `frames_from_file` (the animated writer, which has written it back).
+bool build_gif_palette_from_picture(canvas* c, const GifRows& rows, GifPalette* p,
+                                    std::vector<uint32_t>& row, const GifSaveOptions& o,
+                                    bool frames_from_file) {
+  if (!alloc_color_histogram(kHistogramBits)) return false;
+  const int32_t w = c->width, h = c->height;
+  FrameStack* fs = c->frame_stack;
+  bool read = true;
+  if (fs == nullptr || fs->header.frame_count == 0) {
+    add_rows_to_histogram(rows, w, h, row, 0.0f, 0.25f);
+  } else {
+    const FramePicture frame(fs);
+    read = frame.frame != nullptr;
+    const GifRows frame_rows(c, frame.frame, o);
+    const int32_t count = fs->header.frame_count;
+    const int32_t shown = frames_from_file ? -1 : fs->current_frame;
+    const float span = 0.25f / float(count + (shown == count ? 1 : 0));
+    for (int32_t f = 0; f < count && read; ++f) {
+      if (f == shown) {
+        add_rows_to_histogram(rows, w, h, row, span * float(f), span);
+      } else if (frame_stack_read_frame(fs, f, frame.frame)) {
+        add_rows_to_histogram(frame_rows, w, h, row, span * float(f), span);
+      }
+    }
+    // The new frame after the last is the document alone.
+    if (read && shown == count) add_rows_to_histogram(rows, w, h, row, span * float(count), span);
+  }
+  const bool cut =
+      read && median_cut_palette(p->table.get(), 0, int16_t(p->colours), kHistogramBits);
   free_color_histogram();
   return cut;
 }
@@ -208,17 +265,17 @@ bool build_gif_palette_from_histogram(GifPalette* p) {
 // any colour to its entry. The inverse table leaves the transparent entry
 // out, so that no opaque pixel of that colour turns transparent.
 bool build_gif_palette(canvas* c, const GifRows& rows, const GifSaveOptions& o,
-                       const std::vector<uint32_t>& set, GifPalette* p,
-                       std::vector<uint32_t>& row) {
+                       const std::vector<uint32_t>& set, GifPalette* p, std::vector<uint32_t>& row,
+                       bool animated = false) {
   if (p->inverse == nullptr) return false;
   p->colours = rows.transparency() ? p->count - 1 : p->count;
   bool built = true;
   if (uses_colour_set(o, set.size())) {
     build_gif_palette_from_color_set(p, set);
-  } else if (o.accumulated_histogram_present && o.use_accumulated_histogram) {
+  } else if (!animated && o.accumulated_histogram_present && o.use_accumulated_histogram) {
     built = build_gif_palette_from_histogram(p);
   } else {
-    built = build_gif_palette_from_picture(c, rows, p, row);
+    built = build_gif_palette_from_picture(c, rows, p, row, o, animated);
   }
   if (!built) return false;
   if (rows.transparency()) {
@@ -510,6 +567,63 @@ Status write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_e
   const uint8_t trailer = 0x3B;
   written = written && out.Write(&trailer, 1);
   return side_data_after_save(c, finish_raster_write(out, written), with_extras);
+}
+
+Status write_animated_gif(canvas* c, OutputTarget& out) {
+  namespace d = gif_files_detail;
+  assert(!omp_in_parallel());
+  FrameStack* fs = c != nullptr ? c->frame_stack : nullptr;
+  if (fs == nullptr) return Status::from_code(kVXErrParameter);
+  if (Status started = begin_raster_write(c); !started.ok()) return started;
+  // The document's last changes go into the file first; a frame that
+  // cannot be written gives no file at all.
+  if (Status committed = commit_frame_stack_frame(fs); !committed.ok()) return committed;
+  const int32_t frames = fs->header.frame_count;
+  if (frames < 1) return Status::alert(kAlertNoPixels);
+  GifSaveOptions& o = d::options();
+  const int32_t w = fs->header.width, h = fs->header.height;
+  const std::vector<uint32_t> set = d::colour_set_colours();
+  const int16_t bits = d::save_bits(o, set.size());
+  const d::FramePicture frame(fs);
+  d::GifPalette palette;
+  palette.count = 1 << bits;
+  d::GifImageBuffers buffers;
+  if (frame.frame == nullptr || !d::make_image_buffers(w, h, &buffers) ||
+      palette.inverse == nullptr)
+    return Status::alert(kAlertOutOfMemory);
+  const d::GifRows rows(c, frame.frame, o);
+  if (!out.Begin(int64_t{h} * w * frames + 1024, d::kTypeGIF, d::kCreator))
+    return write_failed_status();
+  begin_progress(localized_string_or(1, 405, "Saving GIF file"));
+  if (!d::build_gif_palette(c, rows, o, set, &palette, buffers.row, true)) {
+    end_progress();
+    return Status::alert(kAlertGifEncoder);
+  }
+  std::vector<uint8_t> head;
+  d::write_gif_screen(head, w, h, palette, true);
+  if (o.loop) d::write_gif_loop_block(head, o.loop_count);
+  bool written = out.Write(head.data(), head.size());
+  bool out_of_memory = false;
+  for (int32_t f = 0; f < frames && written; ++f) {
+    if (!frame_stack_read_frame(fs, f, frame.frame)) {
+      end_progress();
+      return Status::alert(kAlertFileDamaged, kVXErrIO, frame_stack_file_name(fs));
+    }
+    head.clear();
+    d::write_gif_graphic_control(head, o.disposal_method, o.frame_delay,
+                                 rows.transparency() ? palette.count - 1 : -1);
+    d::write_gif_image_descriptor(head, w, h, o.interlace);
+    written = out.Write(head.data(), head.size()) &&
+              d::write_gif_image_data(out, rows, palette, o, buffers, int64_t{f} * h,
+                                      int64_t{frames} * h, &out_of_memory);
+  }
+  if (out_of_memory) {
+    end_progress();
+    return Status::alert(kAlertOutOfMemory);
+  }
+  const uint8_t trailer = 0x3B;
+  written = written && out.Write(&trailer, 1);
+  return finish_raster_write(out, written);
 }
 
 // --- Plug-in entries ----------------------------------------------------------

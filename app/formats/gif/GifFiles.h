@@ -161,6 +161,15 @@ Result<canvas*> read_gif_file(TVXiostream& stream, const char* path, bool reuse_
 // version 89a file.
 Status write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras);
 
+// A movie (a document with a frame stack) as one animated 89a file: the
+// current frame written back first, then every frame an image of its own
+// with a graphic control (the settings' delay and disposal, the transparent
+// colour), after the looping block when the settings loop; the palette from
+// the colour set or all the frames' colours. Why not: the commit's failure
+// (nothing written), 43 for a movie without frames, 411 when no palette can
+// be made, 11, 20.
+Status write_animated_gif(canvas* movie, OutputTarget& out);
+
 // The first image's size, from its descriptor; unchanged outputs when the
 // stream holds no GIF header or ends before an image.
 void probe_gif_file(TVXiostream& stream, int16_t* height, int16_t* width);

@@ -4,9 +4,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -98,6 +101,37 @@ TEST(Fmtcli, ConvertTakesTheFormatFromTheOutputsName) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("b.xyz: no writer"), std::string::npos) << unknown.err;
   EXPECT_FALSE(fs::exists(dir / "b.xyz"));
+}
+
+// A movie written by hand: two grey frames of 3 x 2, little-endian.
+TEST(Fmtcli, AMovieOpensAndConvertsToAnAnimatedGif) {
+  const fs::path dir = bwtest::FreshDir("fmtcli_movie");
+  const fs::path movie = dir / "two.frm";
+  std::string bytes = {2, 0, 0, 0, 2, 0, 3, 0, '\xFF', '\xFF', 4, 0, 20, 0, 0, 0, 6, 0, 0, 0};
+  bytes += std::string(6, '\x20') + std::string(6, '\xE0');
+  std::ofstream(movie, std::ios::binary) << bytes;
+  const ToolRun opened = fmtcli("open " + quoted(movie.string()) + " --json");
+  EXPECT_EQ(opened.status, 0) << opened.err;
+  const fs::path gif = dir / "two.gif";
+  const ToolRun animated =
+      fmtcli("convert " + quoted(movie.string()) + " " + quoted(gif.string()) + " --animated");
+  ASSERT_EQ(animated.status, 0) << animated.err;
+  const std::string written = bwtest::ReadFileBytes(gif);
+  ASSERT_GE(written.size(), 6u);
+  EXPECT_EQ(written.substr(0, 6), "GIF89a");
+  // The movie is left as it was: nothing was painted.
+  EXPECT_EQ(bwtest::ReadFileBytes(movie), bytes);
+  if (std::system("command -v identify >/dev/null 2>&1") == 0) {
+    const std::string frames = bwtest::command_output("identify " + quoted(gif.string()));
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), '\n'), 2) << frames;
+  }
+  // Only a movie has frames to animate.
+  const fs::path png = dir / "still.png";
+  ASSERT_TRUE(WriteSmallPng(png));
+  const ToolRun still = fmtcli("convert " + quoted(png.string()) + " " +
+                               quoted((dir / "still.gif").string()) + " --animated");
+  EXPECT_EQ(still.status, 2);
+  EXPECT_FALSE(fs::exists(dir / "still.gif"));
 }
 
 // Every program a user or a test runs answers --help with its usage and

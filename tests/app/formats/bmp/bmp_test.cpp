@@ -227,4 +227,20 @@ TEST_F(BmpTest, EmptyDocumentIsNotWritten) {
   EXPECT_EQ(shown(), std::vector<int16_t>{kAlertNoPixels});
 }
 
+// The Open dialog's browser shows a bitmap's size as its rows: a top-down
+// file (negative height in its header) has as many rows as a bottom-up one.
+TEST_F(BmpTest, TheProbeGivesTheRowsEitherWayUp) {
+  for (const int32_t stored : {480, -480}) {
+    BmpSpec spec;
+    spec.width = 640;
+    spec.height = stored;
+    std::vector<uint8_t> f = MakeBmp(spec, {});
+    TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
+    int16_t h = 0, w = 0;
+    probe_bmp_file(s, &h, &w);
+    EXPECT_EQ(w, 640) << stored;
+    EXPECT_EQ(h, 480) << stored;
+  }
+}
+
 }  // namespace bmp_test

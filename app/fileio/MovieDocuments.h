@@ -1,0 +1,31 @@
+// Movie documents made from File New and saved as animated GIF files: the movie's file is asked for
+// with the save dialog (in the movies' remembered folder), then the new document becomes a movie of
+// the frames asked for, all in the paper colour (app/formats/framestack/FrameStackFiles.h). Two
+// frames are shown, the current one last, each stored as the 32-bit pixel word: the movie options
+// dialog that would choose otherwise is not built.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/services/Status.h"
+
+class canvas;
+
+namespace bw::fileio {
+
+// The movie file a new movie goes into; false when the user cancelled or no
+// dialog can be shown (then reported).
+bool ask_movie_file_path(std::string* path);
+// Makes the new document a movie of `frames` frames at `path` (asked for
+// when empty); a cancelled question is kVXErrUserCancelled.
+Status make_new_movie(canvas* document, int32_t frames, std::string path);
+
+// The movie as one animated GIF file at `path` (asked for with the save
+// dialog when empty; cancelled: kVXErrUserCancelled), in place only when
+// written whole.
+Status save_movie_as_animated_gif(canvas* movie, std::string path);
+
+}  // namespace bw::fileio
