@@ -36,6 +36,7 @@
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/MenuSeams.h"
+#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -85,6 +86,7 @@ void register_document_tables() {
                                                          "effectsimage");
   bw::seams::register_table<DocumentMaterialServices>("DocumentMaterialServices", "materials");
   bw::seams::register_table<DocumentMenuServices>("DocumentMenuServices", "menus");
+  bw::seams::register_table<DocumentPaletteServices>("DocumentPaletteServices", "palettes");
   bw::seams::register_table<DocumentPluginHostServices>("DocumentPluginHostServices",
                                                         "pluginshost");
   bw::seams::register_table<DocumentScriptServices>("DocumentScriptServices", "scripts");
@@ -118,6 +120,7 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentImageEffectServices{});
   bw::seams::install(DocumentMaterialServices{});
   bw::seams::install(DocumentMenuServices{});
+  bw::seams::install(DocumentPaletteServices{});
   bw::seams::install(DocumentPluginHostServices{});
   bw::seams::install(DocumentScriptServices{});
   bw::seams::install(DocumentShapeServices{});

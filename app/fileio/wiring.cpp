@@ -45,8 +45,11 @@ void install_fileio_services() {
   };
   bw::seams::install(files);
   // A save in an image format with extras prepares the side chunks.
-  set_document_side_data_preparer(
-      [](canvas* document) { bw::fileio::write_document_side_data(document, nullptr, true); });
+  FormatFileServices side_data;
+  side_data.prepare_document_side_data = [](canvas* document) {
+    bw::fileio::write_document_side_data(document, nullptr, true);
+  };
+  bw::seams::install(side_data);
   // The dialogs' stored values.
   bw::fileio::create_document_file_data_sources();
   // Each document window's proxy icon shows its document's save format.

@@ -1,8 +1,8 @@
 // The document's side data after a save in one of the image formats: a
 // writer that saved with extras hands the document to the native format's
 // side-data code, which prepares the side chunks without a chunk writer.
-// That code lives above the formats (app/fileio) and binds itself here from
-// its install function.
+// That code lives above the formats (app/fileio), which installs the table
+// below from its wiring.
 //
 // Main thread only.
 #pragma once
@@ -10,15 +10,20 @@
 #include <cstdint>
 
 #include "app/services/Status.h"
+#include "platform/os/seams.h"
 
 class canvas;
 
-using DocumentSideDataPreparer = void (*)(canvas* document);
+struct FormatFileServices {
+  void (*prepare_document_side_data)(canvas* document) = nullptr;
+};
+BW_SEAM_TABLE(FormatFileServices, prepare_document_side_data)
+inline const FormatFileServices& format_file_services() {
+  return bw::seams::current<FormatFileServices>();
+}
 
-// Null unbinds.
-void set_document_side_data_preparer(DocumentSideDataPreparer preparer);
-// Called by a writer after a successful save with extras; nothing when no
-// preparer is bound (the native format's code is not in the process).
+// Called by a writer after a successful save with extras; nothing when the
+// native format's code is not in the process.
 void prepare_document_side_data(canvas* document);
 // A writer's last step: with `with_extras` and a `result` of success (saved)
 // the side data is prepared; answers `result`. A failed save skips it.

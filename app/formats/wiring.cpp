@@ -56,6 +56,7 @@ bool encode_native_picture(const RgbaImage& image, uint32_t flavor, std::vector<
 }  // namespace
 
 void install_formats_services() {
+  bw::seams::register_table<FormatFileServices>("FormatFileServices", "fileio");
   // The image formats, one registration each.
   register_image_format(tiff_image_format());
   register_image_format(png_image_format());

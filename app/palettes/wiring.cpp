@@ -1,7 +1,7 @@
 #include "app/palettes/palettes_wiring.h"
 
+#include "app/document/seams/PaletteSeams.h"
 #include "app/document/selection/SelectionDrawModes.h"
-#include "app/document/selection/SelectionLibrary.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/palettes/CustomPaletteDialogs.h"
 #include "app/palettes/CustomPalettes.h"
@@ -18,8 +18,11 @@ void install_palettes_services() {
   register_section_commands();
   register_custom_palette_commands();
   register_palette_menus();
-  set_selection_list_refresh(&refresh_live_selection_list);
-  set_selection_list_drop_target(&live_selection_list_covers, &frame_live_selection_list);
+  DocumentPaletteServices list;
+  list.refresh_selection_list = &refresh_live_selection_list;
+  list.selection_list_covers = &live_selection_list_covers;
+  list.frame_selection_list = &frame_live_selection_list;
+  bw::seams::install(list);
   // The mask colour's swatch opens the picker on it.
   Quarn::Brushwerk::Menus::rect_program_click_table().bind(
       "Set Mask Color",

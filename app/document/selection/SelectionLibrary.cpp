@@ -14,6 +14,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
@@ -61,9 +62,6 @@ struct LibraryState {
   int16_t file = -1;
   int16_t chosen_id = 0;
   std::string chosen_name;
-  SelectionListRefresh refresh_list = nullptr;
-  SelectionListHit list_hit = nullptr;
-  SelectionListFrame list_frame = nullptr;
 };
 
 LibraryState& library_state() {
@@ -232,27 +230,20 @@ bool open_selection_library(const std::string& path) {
   return true;
 }
 
-void set_selection_list_refresh(SelectionListRefresh refresh) {
-  library_state().refresh_list = refresh;
-}
-
 void refresh_selection_list() {
-  if (library_state().refresh_list == nullptr) return;
-  library_state().refresh_list();
+  const auto refresh = document_palette_services().refresh_selection_list;
+  if (refresh == nullptr) return;
+  refresh();
   notify_data_source_flag(kSelectionListSource, false);
 }
 
-void set_selection_list_drop_target(SelectionListHit hit, SelectionListFrame frame) {
-  library_state().list_hit = hit;
-  library_state().list_frame = frame;
-}
-
 bool point_over_selection_list(LongPoint global) {
-  return library_state().list_hit != nullptr && library_state().list_hit(global);
+  const auto covers = document_palette_services().selection_list_covers;
+  return covers != nullptr && covers(global);
 }
 
 void frame_selection_list(bool on) {
-  if (library_state().list_frame != nullptr) library_state().list_frame(on);
+  if (const auto frame = document_palette_services().frame_selection_list) frame(on);
 }
 
 bool open_selection_library_command() {

@@ -68,19 +68,11 @@ void close_selection_library();
 // False when nothing was opened.
 bool open_selection_library_command();
 
-// The selections palette's list ("Selection List"): its owner above sets
-// how it is rebuilt, and clears it (null) when the list goes away.
-using SelectionListRefresh = void (*)();
-void set_selection_list_refresh(SelectionListRefresh refresh);
-// Rebuilds the list and tells data source 375; nothing without a list.
+// The selections palette's list ("Selection List") belongs to the palettes
+// (DocumentPaletteServices). Rebuilds the list and tells data source 375;
+// nothing without a list.
 void refresh_selection_list();
-// Where the list lies on the screen, for friskets dragged onto it: the
-// owner above answers whether a global point (x h, y v) is over the shown
-// list, and frames the list (on) or takes the frame away (off) in
-// exclusive-or. Without it nothing is ever over the list.
-using SelectionListHit = bool (*)(LongPoint global);
-using SelectionListFrame = void (*)(bool on);
-void set_selection_list_drop_target(SelectionListHit hit, SelectionListFrame frame);
+// False without a list.
 bool point_over_selection_list(LongPoint global);
 void frame_selection_list(bool on);
 

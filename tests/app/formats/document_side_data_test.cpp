@@ -55,8 +55,11 @@ class DocumentSideData : public ::testing::Test {
     folder_ = std::filesystem::path(dir != nullptr ? dir : "/tmp") / "document-side-data";
     std::filesystem::create_directories(folder_);
     prepared().clear();
-    set_document_side_data_preparer([](canvas* c) { prepared().push_back(c); });
+    FormatFileServices services;
+    services.prepare_document_side_data = [](canvas* c) { prepared().push_back(c); };
+    bw::seams::install(services);
   }
+  void TearDown() override { bw::seams::clear<FormatFileServices>(); }
   static canvas* NewDoc(const std::string& path) {
     canvas* c = bwtest::NoisePicture(300, 300, path, 7);
     EXPECT_NE(c, nullptr);
@@ -87,7 +90,7 @@ TEST_F(DocumentSideData, PreparedAfterASuccessfulSaveWithExtrasOnly) {
 }
 
 TEST_F(DocumentSideData, NothingBoundPreparesNothing) {
-  set_document_side_data_preparer(nullptr);
+  bw::seams::clear<FormatFileServices>();
   canvas* c = NewDoc((folder_ / "unbound.bmp").string());
   EXPECT_EQ(bwtest::SaveDocument(c, write_bmp_file, true), 0);
   EXPECT_TRUE(prepared().empty());

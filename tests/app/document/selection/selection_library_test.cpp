@@ -11,6 +11,7 @@
 #include "app/databinding/StringPreferences.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/QzktBlock.h"
 #include "app/document/selection/SelectionDrawModes.h"
@@ -416,7 +417,7 @@ TEST_F(SelectionLibraryTest, TheMenuCommandOpensTheChosenFileRemembersAndRecords
   namespace db = Quarn::Brushwerk::DataBinding;
   db::DeclareProgramStringPreferences();
   list_refreshes() = 0;
-  set_selection_list_refresh(&count_list_refresh);
+  install_seam_member(&DocumentPaletteServices::refresh_selection_list, &count_list_refresh);
   install_seam_member(&DocumentScriptServices::write_script_field, &record_piece);
 
   // Cancelled: nothing opens, nothing is remembered or recorded.

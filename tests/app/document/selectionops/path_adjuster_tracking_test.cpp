@@ -12,6 +12,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/SelectionLibrary.h"
@@ -267,7 +268,8 @@ TEST_F(PathAdjusterTrackingTest, FrisketsDroppedOnTheSelectionsListGoIntoTheLibr
     return bp::ModalDialogResult::kConfirmed;
   });
   list_frames().clear();
-  set_selection_list_drop_target(&right_of_160, &note_list_frame);
+  install_seam_member(&DocumentPaletteServices::selection_list_covers, &right_of_160);
+  install_seam_member(&DocumentPaletteServices::frame_selection_list, &note_list_frame);
 
   // View x 60 is global x 160: over the list.
   ASSERT_TRUE(press({10, 10}, {{12, 10}, {60, 10}}));
