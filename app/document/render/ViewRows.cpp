@@ -563,34 +563,42 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
 // One output of the prefilter, pixel by pixel: the block of n x n source
 // pixels from (sx0, sy0), every read clamped to the source; the byte plane's
 // mean into *mask_out when there is one.
+// The sums of one block of the prefilter: each colour channel weighted by
+// the pixel's opacity (every pixel counts fully when transparency is
+// ignored), the transparencies and the mask bytes.
+struct BlockSums {
+  uint32_t w = 0, r = 0, g = 0, b = 0, t = 0, m = 0;
+  void add(uint32_t p, bool ignore_transparency) {
+    const uint32_t pt = p >> 24;
+    const uint32_t pw = ignore_transparency ? 255u : 255u - pt;
+    w += pw;
+    r += pw * ((p >> 16) & 0xFF);
+    g += pw * ((p >> 8) & 0xFF);
+    b += pw * (p & 0xFF);
+    t += pt;
+  }
+};
+
 uint32_t prefilter_block(const uint32_t* source, int32_t row_length, int32_t rows, int32_t block,
                          int32_t sx0, int32_t sy0, bool ignore_transparency, const uint8_t* mask,
                          int32_t mask_row_length, uint8_t* mask_out) {
   const uint32_t cells = uint32_t(block * block);
-  uint32_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0;
-  uint32_t sum_t = 0, sum_m = 0;
+  BlockSums sum;
   for (int32_t j = 0; j < block; ++j) {
     const int32_t sy = std::clamp(sy0 + j, 0, rows - 1);
     const uint32_t* row = source + int64_t(sy) * row_length;
     const uint8_t* mrow = mask ? mask + int64_t(sy) * mask_row_length : nullptr;
     for (int32_t i = 0; i < block; ++i) {
       const int32_t sx = std::clamp(sx0 + i, 0, row_length - 1);
-      const uint32_t p = row[sx];
-      const uint32_t t = p >> 24;
-      const uint32_t w = ignore_transparency ? 255u : 255u - t;
-      sum_w += w;
-      sum_r += w * ((p >> 16) & 0xFF);
-      sum_g += w * ((p >> 8) & 0xFF);
-      sum_b += w * (p & 0xFF);
-      sum_t += t;
-      if (mrow) sum_m += mrow[sx];
+      sum.add(row[sx], ignore_transparency);
+      if (mrow) sum.m += mrow[sx];
     }
   }
-  if (mask_out) *mask_out = uint8_t((sum_m + cells / 2) / cells);
-  if (!sum_w) return 0xFFFFFFFFu;
-  const uint32_t h = sum_w / 2;
-  return (((sum_t + cells / 2) / cells) << 24) | (((sum_r + h) / sum_w) << 16) |
-         (((sum_g + h) / sum_w) << 8) | ((sum_b + h) / sum_w);
+  if (mask_out) *mask_out = uint8_t((sum.m + cells / 2) / cells);
+  if (!sum.w) return 0xFFFFFFFFu;
+  const uint32_t h = sum.w / 2;
+  return (((sum.t + cells / 2) / cells) << 24) | (((sum.r + h) / sum.w) << 16) |
+         (((sum.g + h) / sum.w) << 8) | ((sum.b + h) / sum.w);
 }
 
 // n / d truncated, through a reciprocal of d and one correction step
@@ -719,8 +727,7 @@ void prefilter_source_reference(const uint32_t* source, int32_t row_length, int3
     const int32_t sy0 = start(ry);
     for (int32_t rx = rx0; rx < rx1; ++rx) {
       const int32_t sx0 = start(rx);
-      uint32_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0;
-      uint32_t sum_t = 0, sum_m = 0;
+      BlockSums sum;
       const bool inside = sx0 >= 0 && sy0 >= 0 && sx0 + block <= row_length && sy0 + block <= rows;
       for (int32_t j = 0; j < block; ++j) {
         const int32_t sy = inside ? sy0 + j : std::clamp(sy0 + j, 0, rows - 1);
@@ -728,32 +735,25 @@ void prefilter_source_reference(const uint32_t* source, int32_t row_length, int3
         const uint8_t* mrow = mask ? mask + int64_t(sy) * mask_row_length : nullptr;
         for (int32_t i = 0; i < block; ++i) {
           const int32_t sx = inside ? sx0 + i : std::clamp(sx0 + i, 0, row_length - 1);
-          const uint32_t p = row[sx];
-          const uint32_t t = p >> 24;
-          const uint32_t w = ignore_transparency ? 255u : 255u - t;
-          sum_w += w;
-          sum_r += w * ((p >> 16) & 0xFF);
-          sum_g += w * ((p >> 8) & 0xFF);
-          sum_b += w * (p & 0xFF);
-          sum_t += t;
-          if (mrow) sum_m += mrow[sx];
+          sum.add(row[sx], ignore_transparency);
+          if (mrow) sum.m += mrow[sx];
         }
       }
       uint32_t result = 0xFFFFFFFFu;
-      if (sum_w) {
-        if (sum_w != last_w) {
-          last_w = sum_w;
-          w_inverse = 1.0 / double(sum_w);
+      if (sum.w) {
+        if (sum.w != last_w) {
+          last_w = sum.w;
+          w_inverse = 1.0 / double(sum.w);
         }
-        const uint32_t h = sum_w / 2;
-        result = (divide(sum_t + cells / 2, cells, cells_inverse) << 24) |
-                 (divide(sum_r + h, sum_w, w_inverse) << 16) |
-                 (divide(sum_g + h, sum_w, w_inverse) << 8) | divide(sum_b + h, sum_w, w_inverse);
+        const uint32_t h = sum.w / 2;
+        result = (divide(sum.t + cells / 2, cells, cells_inverse) << 24) |
+                 (divide(sum.r + h, sum.w, w_inverse) << 16) |
+                 (divide(sum.g + h, sum.w, w_inverse) << 8) | divide(sum.b + h, sum.w, w_inverse);
       }
       out[int64_t(ry - ry0) * width + (rx - rx0)] = result;
       if (mask && mask_out) {
         mask_out[int64_t(ry - ry0) * width + (rx - rx0)] =
-            uint8_t(divide(sum_m + cells / 2, cells, cells_inverse));
+            uint8_t(divide(sum.m + cells / 2, cells, cells_inverse));
       }
     }
   }
