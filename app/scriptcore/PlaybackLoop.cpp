@@ -69,6 +69,13 @@ bool stop_early() {
   return false;
 }
 
+// Stored script `id` of the current library, opened for reading; null when
+// it cannot be (or no library can be opened in this process).
+record_stream* open_library_script(int16_t id, PlaybackKind kind) {
+  auto open = script_player_services().open_library_stream;
+  return open != nullptr ? open(player_state().current_library_kind, id, kind) : nullptr;
+}
+
 }  // namespace
 
 PlayerState& player_state() {
@@ -79,12 +86,7 @@ PlayerState& player_state() {
 bool begin_playback_stream(record_stream* stream, PlaybackKind kind) {
   PlayerState& p = player_state();
   if (stream == nullptr) return false;
-  if (p.depth >= kMaxPlaybackDepth) {
-    close_record_stream(stream);
-    delete stream;
-    return false;
-  }
-  auto* state = new (std::nothrow) PlaybackState;
+  auto* state = p.depth < kMaxPlaybackDepth ? new (std::nothrow) PlaybackState : nullptr;
   if (state == nullptr) {
     close_record_stream(stream);
     delete stream;
@@ -122,11 +124,8 @@ bool begin_playback_stream(record_stream* stream, PlaybackKind kind) {
 }
 
 bool begin_playback(int16_t id, PlaybackKind kind) {
-  auto open = script_player_services().open_library_stream;
-  record_stream* stream =
-      open != nullptr ? open(player_state().current_library_kind, id, kind) : nullptr;
-  if (stream == nullptr) return false;
-  return begin_playback_stream(stream, kind);
+  record_stream* stream = open_library_script(id, kind);
+  return stream != nullptr && begin_playback_stream(stream, kind);
 }
 
 // Plays a record through its handler. A failure the handler reports is
@@ -298,11 +297,8 @@ bool play_script_stream(record_stream* stream, PlaybackKind kind) {
 }
 
 bool play_script(int16_t id, PlaybackKind kind) {
-  auto open = script_player_services().open_library_stream;
-  record_stream* stream =
-      open != nullptr ? open(player_state().current_library_kind, id, kind) : nullptr;
-  if (stream == nullptr) return false;
-  return play_script_stream(stream, kind);
+  record_stream* stream = open_library_script(id, kind);
+  return stream != nullptr && play_script_stream(stream, kind);
 }
 
 bool script_is_playing() {
