@@ -31,6 +31,7 @@
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/DocWindowFit.h"
+#include "app/windows/PopupWindow.h"
 #include "foundation/VXTablet.h"
 #include "foundation/VXToolbox.h"
 #include "platform/os/clock.h"
@@ -51,7 +52,6 @@ struct LoopExtras {
   HighLevelEventHandler high_level = nullptr;
   LoopIdleHook idle_hook = nullptr;
   pf::WindowRef window_under_mouse = nullptr;
-  pf::WindowRef popup = nullptr;
 };
 
 LoopExtras& extras() {
@@ -184,8 +184,8 @@ void route_key(const pf::EventRecord& event) {
   if ((event.modifiers & pf::kModifierCommand) != 0 ||
       ((event.message & 0xFF) == 0x10 && key_code == 0x76))
     update_clipboard_commands_now();
-  if (pf::IsWindowVisible(extras().popup)) {
-    window_object* host = get_window_object(extras().popup);
+  if (pf::IsWindowVisible(popup_window())) {
+    window_object* host = get_window_object(popup_window());
     if (host != nullptr && host->child != nullptr &&
         static_cast<PopupControl*>(host->child)->Key(event))
       return;
@@ -255,10 +255,6 @@ void set_high_level_event_handler(HighLevelEventHandler handler) {
 
 void set_loop_idle_hook(LoopIdleHook hook) {
   extras().idle_hook = hook;
-}
-
-pf::WindowRef& popup_window() {
-  return extras().popup;
 }
 
 void make_loop_regions() {
@@ -395,8 +391,8 @@ void handle_mouse_down_event(const pf::EventRecord& event) {
   const pf::WindowPart part = pf::FindWindow(event.h, event.v, &window);
   current_click_object() = nullptr;
   window_object* o = get_window_object(window);
-  if (o != nullptr && !window_has_flags(o, wk_popup_host) && pf::IsWindowVisible(extras().popup))
-    pf::HideWindow(extras().popup);
+  if (o != nullptr && !window_has_flags(o, wk_popup_host) && pf::IsWindowVisible(popup_window()))
+    pf::HideWindow(popup_window());
   switch (part) {
     case pf::kInMenuBar:
       set_arrow_cursor();
@@ -519,4 +515,5 @@ void reset_event_loop_for_tests() {
   g.last_mouse_h = g.last_mouse_v = 0;
   dispose_loop_regions();
   extras() = LoopExtras{};
+  popup_window() = nullptr;
 }

@@ -87,8 +87,5 @@ uint16_t idle_adjust_cursor(const bw::platform::EventRecord& event);
 // app/services/InterfaceState.h).
 bool user_cancel_pending();
 
-// The pop-up window shared by the drop-down controls.
-bw::platform::WindowRef& popup_window();
-
 // Tests: the loop's globals back to their start values.
 void reset_event_loop_for_tests();

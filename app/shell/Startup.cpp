@@ -64,6 +64,7 @@
 #include "app/views/SendImageByEmail.h"
 #include "app/views/StartupViews.h"
 #include "app/wetmedia/StartupWetmedia.h"
+#include "app/windows/PopupWindow.h"
 #include "app/windows/StartupWindows.h"
 #include "app/workspace/GridControlsRefresh.h"
 #include "app/workspace/WorkspaceSettings.h"

@@ -115,10 +115,6 @@ void install_shell_services() {
         toggle_auto_build_brush();
         return int32_t(1);
       });
-  // A press outside the open drop-down's pop-up hides it (the drawer's
-  // application handler hears every press).
-  bw::seams::install(
-      Quarn::Brushwerk::Framework::Mac::DrawerShellServices{[] { return popup_window(); }});
   // Under "Hashing" the menu data is checked against the shipped digests.
   bw::seams::install(Quarn::Brushwerk::Menus::MenuDataShellServices{&file_digest_matches});
   // The document windows fit themselves inside the docked palettes and

@@ -41,7 +41,6 @@ fw::PresetDialogAnswer RunPresetDialogLayout(const std::string& name) {
 }  // namespace
 
 void install_windows_services() {
-  bw::seams::register_table<fw::Mac::DrawerShellServices>("DrawerShellServices", "shell");
   // The layouts' dialogs are the toolbox surface's; each makes the push
   // buttons of its row itself.
   static fw::ObjectCreator<fw::Mac::Dialog> dialog_creator;
@@ -90,5 +89,4 @@ void reset_windows_for_tests() {
   fw::reset_background_window_for_tests();
   Quarn::Brushwerk::Windows::reset_brush_previews_for_tests();
   fw::destroy_drawer_tooltip_source();
-  bw::seams::clear<fw::Mac::DrawerShellServices>();
 }

@@ -6,6 +6,7 @@
 
 #include "app/databinding/SharedNames.h"
 #include "app/services/CursorManager.h"
+#include "app/windows/PopupWindow.h"
 #include "app/windows/mac/BottomLeftDrawing.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/window.h"
@@ -196,8 +197,7 @@ OSStatus Drawer::HandleApplicationEvent(EventHandlerCallRef, EventRef event) {
   } else if (event_class == bp::kEventClassMouse && kind == bp::kEventMouseDown) {
     int32_t h = 0, v = 0;
     const bool located = mouse_location(event, &h, &v);
-    const auto popupSource = bw::seams::current<DrawerShellServices>().tracked_popup_window;
-    WindowRef popup = popupSource != nullptr ? popupSource() : nullptr;
+    WindowRef popup = popup_window();
     if (located && popup != nullptr && bp::IsWindowVisible(popup)) {
       QDRect structure{0, 0, 0, 0};
       bp::GetWindowBounds(popup, bp::kWindowStructureRgn, &structure);

@@ -36,14 +36,6 @@
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
-// What the drawers need of the shell, which owns the older palettes' shared
-// drop-down pop-up window (owner: shell): that window, which a press outside
-// it hides (null: none shown). Null member: no pop-up is hidden.
-struct DrawerShellServices {
-  WindowRef (*tracked_popup_window)() = nullptr;
-};
-BW_SEAM_TABLE(DrawerShellServices, tracked_popup_window)
-
 class Drawer : public Framework::Drawer, public EventHandler {
  public:
   // The window events it handles.

@@ -16,6 +16,7 @@
 #include "app/framework/mac/BrushDrag.h"
 #include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "app/windows/BackgroundWindow.h"
+#include "app/windows/PopupWindow.h"
 #include "app/windows/mac/DrawerPeer.h"
 #include "app/windows/windows_wiring.h"
 #include "platform/os/clock.h"
@@ -369,23 +370,16 @@ TEST_F(DrawerTest, AClickOutsideDeactivatesTheDrawerWhichThenClosesThroughItsSou
   EXPECT_EQ(fw::GetDrawerTooltipSource()->GetValue(), L"Open Brush Drawer");
 }
 
-bp::WindowRef& test_popup() {
-  static bp::WindowRef w = nullptr;
-  return w;
-}
-
 TEST_F(DrawerTest, APressOutsideTheTrackedPopUpHidesItAndOneInsideKeepsIt) {
   auto* drawer = LoadBrushDrawer("");
   ASSERT_NE(drawer, nullptr);
-  test_popup() = bp::NewWindow(bp::RegionRect{600, 100, 700, 200}, "", true, 0, true, false, 0);
-  bw::seams::install(fw::Mac::DrawerShellServices{[] { return test_popup(); }});
+  popup_window() = bp::NewWindow(bp::RegionRect{600, 100, 700, 200}, "", true, 0, true, false, 0);
   bp::SendMouseEvent(bp::kEventMouseDown, 650, 150, 1, 0);
-  EXPECT_TRUE(bp::IsWindowVisible(test_popup()));
+  EXPECT_TRUE(bp::IsWindowVisible(popup_window()));
   bp::SendMouseEvent(bp::kEventMouseDown, 900, 500, 1, 0);
-  EXPECT_FALSE(bp::IsWindowVisible(test_popup()));
-  bw::seams::clear<fw::Mac::DrawerShellServices>();
-  bp::DisposeWindow(test_popup());
-  test_popup() = nullptr;
+  EXPECT_FALSE(bp::IsWindowVisible(popup_window()));
+  bp::DisposeWindow(popup_window());
+  popup_window() = nullptr;
 }
 
 std::vector<bp::Drag>& received_drags() {
