@@ -21,6 +21,8 @@ PACKAGES=(
   # benchmark moves the pointer with.
   libx11-dev libxext-dev libxi-dev libxrender-dev libxtst-dev
   xvfb xauth xdotool x11-utils x11-apps
+  # Benchmarks: /usr/bin/time -v reports the peak memory of a program.
+  time
 )
 
 # Benchmark-only peers: the libraries some benchmarks compare our codecs and

@@ -292,11 +292,28 @@ BwrkDocWindow::~BwrkDocWindow() {
 }
 
 void BwrkDocWindow::MatchSurface() {
-  const int32_t w = std::max(0, width_of(bounds_));
-  const int32_t h = std::max(0, height_of(bounds_));
+  int32_t w = std::max(0, width_of(bounds_));
+  int32_t h = std::max(0, height_of(bounds_));
   if (window() == nullptr) return;
-  if (surface_ == nullptr || surface_->width() != w || surface_->height() != h)
+  // A new window is as large as its picture at 100 %, which may reach far
+  // past the desktop (a 6,000 by 4,000 picture held 96 MB of window pixels
+  // that were never seen, headless above all). The surface holds the window
+  // from its top-left corner to the desktop's right and bottom edges: every
+  // pixel the desktop can show, since drawing and the desktop both clip to
+  // the surface. A move or a change of displays that shows more of the
+  // window makes it again (DocWindowDrag, FollowDisplayChange).
+  const bp::RegionRect desk = bp::DesktopBounds();
+  if (desk.right > desk.left && desk.bottom > desk.top) {
+    const bp::RegionRect& at = window()->bounds;
+    w = int32_t(std::clamp<int64_t>(int64_t(desk.right) - at.left, 0, w));
+    h = int32_t(std::clamp<int64_t>(int64_t(desk.bottom) - at.top, 0, h));
+  }
+  if (surface_ == nullptr || surface_->width() != w || surface_->height() != h) {
+    const bool redraw = surface_ != nullptr;
     surface_ = std::make_unique<bp::Surface>(w, h);
+    // The new surface starts white: the window is drawn again whole.
+    if (redraw) bp::InvalWindowRegion(window(), bp::Region(window()->bounds));
+  }
   if (editArea != nullptr) editArea->surface = surface_.get();
   // The desktop shows the window's content from the same pixels.
   window()->surface = surface_.get();
@@ -613,7 +630,10 @@ void SetDocWindowBounds(BwrkDocWindow& w, const bp::RegionRect& bounds) {
   const int32_t dw = (bounds.right - bounds.left) - width_of(*w.GetBounds());
   const int32_t dh = (bounds.bottom - bounds.top) - height_of(*w.GetBounds());
   window->bounds = bounds;
-  if (dw != 0 || dh != 0) w.ResizeBy(dw, dh, true, true);
+  if (dw != 0 || dh != 0)
+    w.ResizeBy(dw, dh, true, true);
+  else
+    w.MatchSurface();  // a move may show more of the window
 }
 
 bool CloseDocWindow(BwrkDocWindow& w, bool ask_to_save) {
@@ -665,6 +685,8 @@ bool DocWindowDrag(bp::WindowRef window, const bp::EventRecord& event) {
     const int32_t dv = std::max(track.v - event.v, least_top - start.top);
     window->bounds = {start.left + dh, start.top + dv, start.right + dh, start.bottom + dv};
   }
+  // Moved up or left, more of a window larger than the desktop shows.
+  w->MatchSurface();
   // A colour-managed picture dropped on another display is drawn again for
   // that display.
   if (w->editArea != nullptr) EditAreaCheckDisplay(*w->editArea);

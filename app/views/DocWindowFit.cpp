@@ -126,6 +126,8 @@ void FollowDisplayChange(BwrkDocWindow& w) {
       SetDocWindowBounds(w, content);
     }
   }
+  // The desktop may show more (or less) of the window than before.
+  w.MatchSurface();
   RefreshDocWindow(w, doc_window_shows_scroll_bars());
 }
 

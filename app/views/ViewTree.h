@@ -141,8 +141,13 @@ class BwrkDocWindow : public BwrkWindow {
   BwrkView* colorManagementButton = nullptr;
   BwrkView* impastoButton = nullptr;
 
- private:
+  // Gives the window (and its edit area) a surface for the part of it the
+  // desktop can show: from its top-left corner to the desktop's right and
+  // bottom edges. Run on every change of its bounds, of its place and of
+  // the displays.
   void MatchSurface();
+
+ private:
   std::unique_ptr<bw::platform::Surface> surface_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,6 +217,42 @@ TEST_F(DocWindowFitTest, WindowsFollowAChangeOfTheDisplays) {
   EXPECT_EQ(r.bottom - r.top, 200);
   EXPECT_LE(r.right, 1024);
   EXPECT_EQ(normal.editArea->document->view_scale, 0x20000);
+}
+
+// A window larger than the desktop (it opens at its picture's size) keeps
+// pixels only for what the desktop can show of it: from its corner to the
+// desktop's right and bottom edges. A move or a display that shows more
+// makes the surface again, and the window is drawn again whole.
+TEST_F(DocWindowFitTest, TheSurfaceHoldsWhatTheDesktopCanShowOfTheWindow) {
+  BwrkDocWindow& w = Open(3000, 2000);
+  const bp::RegionRect at = w.window()->bounds;
+  ASSERT_EQ(at.right - at.left, 3000);
+  ASSERT_EQ(at.bottom - at.top, 2000);
+  ASSERT_NE(w.surface(), nullptr);
+  EXPECT_EQ(w.surface()->width(), 1024 - at.left);
+  EXPECT_EQ(w.surface()->height(), 768 - at.top);
+  EXPECT_EQ(w.editArea->surface, w.surface());
+
+  w.window()->update_region.set_empty();
+  SetDocWindowBounds(w, {-100, 50, 2900, 2050});
+  EXPECT_EQ(w.surface()->width(), 1124) << "the part left of the desktop is kept too";
+  EXPECT_EQ(w.surface()->height(), 718);
+  EXPECT_EQ(w.editArea->surface, w.surface());
+  bp::Region missed(w.window()->bounds);
+  missed.subtract(w.window()->update_region);
+  EXPECT_TRUE(missed.empty()) << "drawn again whole";
+
+  TwoDisplays(900);
+  GetScreenGeometry().Rebuild();
+  FollowDisplayChange(w);
+  const bp::RegionRect moved = w.window()->bounds;
+  EXPECT_EQ(w.surface()->width(), std::min(3000, 2048 - moved.left));
+  EXPECT_EQ(w.surface()->height(), std::min(2000, 900 - moved.top));
+
+  // A window the desktop holds whole has a surface of its own size.
+  SetDocWindowBounds(w, {100, 100, 400, 300});
+  EXPECT_EQ(w.surface()->width(), 300);
+  EXPECT_EQ(w.surface()->height(), 200);
 }
 
 TEST_F(DocWindowFitTest, TheMainDisplayKeepsItsMenuBarAndTheDeskMargins) {
@@ -580,6 +617,10 @@ TEST_F(DocWindowFitTest, AHelpTagShowsAfterTheRestAndGoesWithAMoveOrAPress) {
 }
 
 TEST_F(DocWindowFitTest, TheBarsDrawTheirArrowsAndThumb) {
+  // A desktop that shows the whole window, bars and all.
+  bp::DisplayInfo large = MainDisplay();
+  large.bounds = {0, 0, 4000, 3000};
+  bp::SetHeadlessDisplays({large});
   BwrkDocWindow& w = Open(2000, 2000);
   bv::set_view_scale(0x10000, w.editArea, false, nullptr, false);
   BwrkDocScrollBar& bar = *w.verticalScrollBar;

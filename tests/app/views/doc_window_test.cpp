@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -142,7 +143,12 @@ TEST_F(DocWindowTest, ResizingLaysTheAreaOutAgainAndRemakesTheSurface) {
   EXPECT_EQ(Rect(c.view_bounds),
             "0 0 " + std::to_string(ideal.height - 15) + " " + std::to_string(ideal.width - 15));
   EXPECT_EQ(c.view_origin.x, (ideal.width - 15) * 0x10000 / 2);
-  EXPECT_EQ(w.surface()->width(), ideal.width);
+  // Its pixels end at the desktop's right edge, which the staggered window
+  // passes.
+  EXPECT_EQ(w.surface()->width(),
+            std::min(ideal.width, bp::DesktopBounds().right - w.window()->bounds.left));
+  EXPECT_EQ(w.surface()->height(),
+            std::min(ideal.height, bp::DesktopBounds().bottom - w.window()->bounds.top));
   EXPECT_EQ(w.editArea->surface, w.surface());
   // The bars' strips given up: the area takes the whole window.
   RelayoutDocWindowChildren(w, false);
