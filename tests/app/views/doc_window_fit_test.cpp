@@ -233,6 +233,22 @@ TEST_F(DocWindowFitTest, TheSurfaceHoldsWhatTheDesktopCanShowOfTheWindow) {
   EXPECT_EQ(w.surface()->height(), 768 - at.top);
   EXPECT_EQ(w.editArea->surface, w.surface());
 
+  // Dragged by its title bar 30 pixels to the left.
+  bp::PointerEvent up;
+  up.kind = bp::kMouseUp;
+  up.hasLocation = true;
+  up.h = at.left + 10 - 30;
+  up.v = at.top - 5;
+  bp::PostPointerEvent(up);
+  bp::EventRecord down;
+  down.what = bp::kMouseDownEvent;
+  down.h = at.left + 10;
+  down.v = at.top - 5;
+  ASSERT_TRUE(DocWindowDrag(w.window(), down));
+  ASSERT_EQ(w.window()->bounds.left, at.left - 30);
+  EXPECT_EQ(w.surface()->width(), 1024 - at.left + 30);
+  EXPECT_EQ(w.editArea->surface, w.surface());
+
   w.window()->update_region.set_empty();
   SetDocWindowBounds(w, {-100, 50, 2900, 2050});
   EXPECT_EQ(w.surface()->width(), 1124) << "the part left of the desktop is kept too";
