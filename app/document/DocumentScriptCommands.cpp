@@ -120,23 +120,6 @@ bool no_fields(const uint8_t*, size_t, int32_t) {
   return true;
 }
 
-constexpr ScriptCommandDecl kCreateFloaterCommands[] = {
-    script_command(kRecordCreateFloater),
-};
-bool parse_create_floater(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  CreateFloaterRecord r;
-  if (!fail_line(line, parse_create_floater_line(line->line, &r))) return false;
-  record->assign(kCreateFloaterRecordBytes, 0);
-  encode_create_floater(r, record->data());
-  return true;
-}
-bool print_create_floater_record(const uint8_t* bytes, size_t size,
-                                 std::vector<std::string>* lines) {
-  CreateFloaterRecord r;
-  if (!decode_create_floater(bytes, size, &r)) return false;
-  lines->push_back(print_create_floater(r));
-  return true;
-}
 bool play_create_floater_record(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   CreateFloaterRecord r;
   if (decode_create_floater(bytes, size, &r)) play_create_floater(r);
@@ -248,24 +231,13 @@ bool play_duplicate_transform(const uint8_t* bytes, size_t size, const ScriptPla
   return true;
 }
 
-constexpr ScriptCommandDecl kUndoCommands[] = {
-    script_command(kRecordTypeUndo),
-    script_command(kRecordTypeRedo),
-};
 // Nothing, not even a blank, may follow the word.
-bool parse_undo_line(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  if (!parse_undo_command_line(line->line.c_str() + line->cursor)) {
-    line->error = static_cast<int16_t>(ScriptTextError::kTextLeft);
-    return false;
-  }
-  const bool undo = line->line.compare(0, line->cursor, "undo") == 0;
-  *record = encode_simple_reference_record(undo ? kRecordTypeUndo : kRecordTypeRedo);
-  return true;
-}
-bool print_undo(const uint8_t* bytes, size_t, std::vector<std::string>* lines) {
-  lines->push_back(undo_command_text(record_type(bytes)));
-  return true;
-}
+constexpr ScriptField kUndoFields[] = {
+    {.type = ScriptFieldType::kExactEnd, .shown = ScriptFieldShown::kHidden}};
+constexpr ScriptCommandDecl kUndoCommands[] = {
+    script_command(kRecordTypeUndo, kUndoFields),
+    script_command(kRecordTypeRedo, kUndoFields),
+};
 bool play_undo(const uint8_t* bytes, size_t, const ScriptPlayback&) {
   if (record_type(bytes) == kRecordTypeUndo)
     play_undo_record();
@@ -291,10 +263,9 @@ void register_document_script_commands() {
                                 .flags = edit_record_requirements(kRecordCopyMerged)};
   copy_merged.entries = {.play = &play_edit};
   register_script_command_decl(copy_merged);
-  register_script_commands(kCreateFloaterCommands, {.parse = &parse_create_floater,
-                                                    .print = &print_create_floater_record,
-                                                    .describe = &no_fields,
-                                                    .play = &play_create_floater_record});
+  ScriptCommandDecl create_floater = create_floater_decl();
+  create_floater.entries.play = &play_create_floater_record;
+  register_script_command_decl(create_floater);
   register_script_commands(kConvertToFloaterCommands, {.play = &play_convert_to_floater_record});
   register_script_commands(kTransformStepCommands, {.play = &play_transform_step});
   register_script_commands(kSetTransformCommands, {.parse = &parse_set_transform_lines,
@@ -309,8 +280,5 @@ void register_document_script_commands() {
                                                          .print = &print_duplicate_transform,
                                                          .describe = &no_fields,
                                                          .play = &play_duplicate_transform});
-  register_script_commands(kUndoCommands, {.parse = &parse_undo_line,
-                                           .print = &print_undo,
-                                           .describe = &no_fields,
-                                           .play = &play_undo});
+  register_script_commands(kUndoCommands, {.play = &play_undo});
 }

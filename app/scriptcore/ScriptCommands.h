@@ -8,7 +8,8 @@
 // and its play options. Its entries say how a line is read, a record printed
 // and its fields described; a null parse, print or describe entry is
 // derived from the declaration's payload fields (app/scriptcore/ScriptFields.h),
-// and a declaration without fields is its name alone and a header-only record.
+// and a declaration without fields is its name alone and a header-only record;
+// a check entry adds a rule across the fields to the line they read.
 // Only playing is always the owner's own: a declaration without a play entry is a
 // command whose operation is not in this build (its records are passed over
 // in play, and its lines refused unless it has parse and print entries of its
@@ -107,6 +108,11 @@ struct ScriptCommandEntries {
   bool (*print)(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) = nullptr;
   bool (*describe)(const uint8_t* bytes, size_t size, int32_t base_position) = nullptr;
   bool (*play)(const uint8_t* bytes, size_t size, const ScriptPlayback& playback) = nullptr;
+  // After a declaration's fields have read a line into `record` (header and
+  // payload): holds it to a rule that spans fields (a value held to the
+  // range another one gives, a rectangle that must fit) or refuses it with
+  // the error the line fails with. Null: the fields are the whole rule.
+  ScriptTextError (*check)(std::vector<uint8_t>* record) = nullptr;
   // Forgets what the line readers carry (points read but not yet stored),
   // as each text import starts.
   void (*begin_import)() = nullptr;
@@ -142,6 +148,19 @@ enum class ScriptFieldType : uint8_t {
   kParameterWhole,     // 32-bit 16.16 shown whole: a 32-bit number (decimal or 0x
                        // hexadecimal) stored x 65536 (saturated), printed rounded
   kParameterCode,      // 16-bit, a whole number
+  // 16-bit, a whole number after its keyword as the keyword-and-number lines
+  // of the older commands read it: the line ending before the keyword or the
+  // number is kLineEndedEarly, another word kWrongKeyword, a number (decimal,
+  // 0x hexadecimal or 0 octal) that does not run to a blank or the line's
+  // end kNotANumber. A number beyond 32 bits is held to its limit, or fails
+  // the line with kOutOfRange when the field refuses what lies outside its
+  // range; then the value is held to (or refused outside) the range, and
+  // without one to 16 bits. Printed and described as kInt16.
+  kKeyedInt16,
+  // Nothing, not even a blank, follows the name or the field before: the
+  // line ends right there (anything else is kTextLeft). It stores, prints
+  // and describes nothing; declare it shown kHidden.
+  kExactEnd,
 };
 
 // How the script editor is shown a field.

@@ -68,9 +68,12 @@ bool ranged(const ScriptField& f) {
 size_t field_bytes(const ScriptField& f, const uint8_t* at, size_t left) {
   switch (f.type) {
     case Type::kInt16:
+    case Type::kKeyedInt16:
     case Type::kCheck:
     case Type::kParameterCode:
       return left >= 2 ? 2 : 0;
+    case Type::kExactEnd:
+      return 0;
     case Type::kPoint:
       return left >= 4 ? 4 : 0;
     case Type::kRect:
@@ -250,13 +253,53 @@ constexpr int64_t kShortHigh = std::numeric_limits<int16_t>::max();
 constexpr int64_t kLongLow = std::numeric_limits<int32_t>::min();
 constexpr int64_t kLongHigh = std::numeric_limits<int32_t>::max();
 
+// A kKeyedInt16 field: its keyword (when it has one) and its number.
+ScriptTextError read_keyed_whole(const char** c, const ScriptField& f, int64_t* out) {
+  skip_blanks(c);
+  if (at_line_end(*c)) return ScriptTextError::kLineEndedEarly;
+  if (f.name != nullptr) {
+    char word[kScriptWordMax + 1];
+    if (!scan_word(c, word) || std::strcmp(word, f.name) != 0)
+      return ScriptTextError::kWrongKeyword;
+    skip_blanks(c);
+    if (at_line_end(*c)) return ScriptTextError::kLineEndedEarly;
+  }
+  const bool negative = **c == '-';
+  int32_t value = 0;
+  const ScanResult r = scan_int32(c, &value);
+  if (r == ScanResult::kNoNumber || (!at_line_end(*c) && script_char_class(**c) != kCharBlank))
+    return ScriptTextError::kNotANumber;
+  int64_t v = value;
+  if (r == ScanResult::kOutOfRange) {
+    if (f.refuse) return ScriptTextError::kOutOfRange;
+    v = negative ? kLongLow : kLongHigh;
+  }
+  int64_t low = kShortLow, high = kShortHigh;
+  if (ranged(f)) {
+    low = std::max(low, static_cast<int64_t>(std::ceil(f.minimum)));
+    high = std::min(high, static_cast<int64_t>(std::floor(f.maximum)));
+  }
+  if ((v < low || v > high) && f.refuse) return ScriptTextError::kOutOfRange;
+  *out = std::clamp(v, low, high);
+  return ScriptTextError::kNone;
+}
+
 // On a keyword's error, `keyword` is the keyword the line lacks.
 ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uint8_t>* out,
                            const char** keyword) {
   ScriptTextError e = ScriptTextError::kNone;
-  if (f.name != nullptr && (e = expect_word(c, f.name)) != ScriptTextError::kNone) return e;
   int64_t v = 0;
+  if (f.type == Type::kExactEnd)
+    return at_line_end(*c) || **c == '\n' ? ScriptTextError::kNone : ScriptTextError::kTextLeft;
+  if (f.type == Type::kKeyedInt16) {
+    if ((e = read_keyed_whole(c, f, &v)) == ScriptTextError::kNone) put16(out, v);
+    return e;
+  }
+  if (f.name != nullptr && (e = expect_word(c, f.name)) != ScriptTextError::kNone) return e;
   switch (f.type) {
+    case Type::kKeyedInt16:
+    case Type::kExactEnd:
+      return ScriptTextError::kNone;
     case Type::kParameterFraction:
     case Type::kParameterAngle:
     case Type::kParameterReal:
@@ -379,8 +422,11 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
   const auto s32 = [&] { return static_cast<int32_t>(LoadBE32(at)); };
   switch (f.type) {
     case Type::kInt16:
+    case Type::kKeyedInt16:
     case Type::kParameterCode:
       *out += " " + std::to_string(s16(0));
+      return true;
+    case Type::kExactEnd:
       return true;
     case Type::kParameterFraction:
       *out += " " + std::to_string(fixed_to_percent(s32())) + " percent";
@@ -454,7 +500,7 @@ bool field_offsets(const ScriptCommandDecl& decl, const uint8_t* bytes, size_t s
   for (const ScriptField& f : decl.fields) {
     if (f.optional && at == size) break;
     const size_t n = field_bytes(f, bytes + at, size - at);
-    if (n == 0) return false;
+    if (n == 0 && f.type != Type::kExactEnd) return false;
     offsets->push_back(at);
     at += n;
   }
@@ -471,7 +517,7 @@ const char* printed_name(const ScriptCommandDecl& decl, uint16_t flags) {
 }
 
 void describe_field(const ScriptField& f, int32_t position, int32_t size) {
-  if (f.shown == ScriptFieldShown::kHidden) return;
+  if (f.shown == ScriptFieldShown::kHidden || f.type == Type::kExactEnd) return;
   const auto report = [](const ScriptFieldDescription& field) { describe_document_field(field); };
   ScriptFieldDescription d;
   d.label = f.label;
@@ -521,14 +567,16 @@ void describe_field(const ScriptField& f, int32_t position, int32_t size) {
     case Type::kParameterAngle:
     case Type::kParameterReal:
     case Type::kParameterWhole:
+    case Type::kExactEnd:
       return;
     case Type::kInt16:
+    case Type::kKeyedInt16:
     case Type::kPoint:
     case Type::kRect: {
       d.kind = kFieldInteger16;
       d.size = 2;
       whole_limits(kShortLow, kShortHigh);
-      const int32_t parts = f.type == Type::kInt16 ? 1 : f.type == Type::kPoint ? 2 : 4;
+      const int32_t parts = f.type == Type::kPoint ? 2 : f.type == Type::kRect ? 4 : 1;
       for (int32_t i = 0; i < parts; ++i) {
         ScriptFieldDescription part = d;
         part.position = position + 2 * i;
@@ -626,6 +674,8 @@ ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::st
   }
   if ((e = line_end_error(&c)) != ScriptTextError::kNone) return e;
   StoreBE32(out.data() + 4, static_cast<uint32_t>(out.size()));
+  if (decl.entries.check != nullptr && (e = decl.entries.check(&out)) != ScriptTextError::kNone)
+    return e;
   record->insert(record->end(), out.begin(), out.end());
   return ScriptTextError::kNone;
 }

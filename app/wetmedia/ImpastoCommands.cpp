@@ -12,6 +12,8 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
@@ -111,7 +113,19 @@ void WriteRecord(const std::vector<uint8_t>& record) {
     write(record.data(), int32_t(record.size()), 0);
 }
 
+constexpr bw::scriptcore::ScriptField kImpastoToggleFields[] = {
+    {.name = "visible",
+     .type = bw::scriptcore::ScriptFieldType::kKeyedInt16,
+     .minimum = 0,
+     .maximum = 1,
+     .label = 445},
+};
+
 }  // namespace
+
+bw::scriptcore::ScriptCommandDecl impasto_toggle_decl() {
+  return bw::scriptcore::script_command(kRecordImpastoToggle, kImpastoToggleFields);
+}
 
 std::vector<uint8_t> encode_impasto_toggle_record(int16_t visible) {
   std::vector<uint8_t> out;
@@ -193,10 +207,9 @@ ImpastoScriptError parse_impasto_script_line(const std::string& line,
     return ImpastoScriptError::kNone;
   }
   if (words[0] == "impasto_toggle") {
-    Field f[] = {{"visible", false, 0, 1, 0}};
-    if (auto e = ReadFields(words, 1, f, 1); e != ImpastoScriptError::kNone) return e;
-    *record = encode_impasto_toggle_record(int16_t(f[0].value));
-    return ImpastoScriptError::kNone;
+    record->clear();
+    return ImpastoScriptError(
+        bw::scriptcore::parse_script_fields(impasto_toggle_decl(), line, record));
   }
   if (words[0] != "impasto_lighting") return ImpastoScriptError::kWrongKeyword;
   Field head[] = {{"amount", false, 0, 200, 0}, {"picture", false, 0, 100, 0},
@@ -244,10 +257,9 @@ bool print_impasto_script_record(const uint8_t* bytes, size_t size, std::string*
       *text = "clear_impasto\n";
       return true;
     case kRecordImpastoToggle:
-      if (size != kImpastoHeaderBytes + 2) return false;
-      std::snprintf(buffer, sizeof(buffer), "impasto_toggle visible %d\n",
-                    int(int16_t(LoadBE16(bytes + 8))));
-      *text = buffer;
+      if (!bw::scriptcore::print_script_fields(impasto_toggle_decl(), bytes, size, text))
+        return false;
+      *text += "\n";
       return true;
     case kRecordImpastoLighting: {
       ImpastoLightingValues v;

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "rip/Renderer.h"
 
@@ -64,6 +65,10 @@ std::vector<uint8_t> encode_impasto_lighting_record(const ImpastoLightingValues&
 bool decode_impasto_lighting_record(const uint8_t* bytes, size_t size,
                                     ImpastoLightingValues* values);
 ImpastoLightingValues impasto_lighting_of(const Renderer::CEmap& map);
+
+// "impasto_toggle visible %d": the visible flag held to 0..1, labelled by
+// entry 445; its line, record and description are this declaration's.
+bw::scriptcore::ScriptCommandDecl impasto_toggle_decl();
 
 // Operation 1: `line` begins one of the three commands; the lighting reads
 // its further lines through `next_line` (false when the script ends).

@@ -33,14 +33,13 @@ bool play_watercolor(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 
 // --- the impasto commands ---
 
-// "clear_impasto" is its name alone. The toggle and the lighting keep their
-// own lines: their reader's errors are not the field reader's, and the
-// lighting continues on further lines.
+// "clear_impasto" is its name alone and the toggle its field
+// (impasto_toggle_decl()). The lighting keeps its own lines: it continues
+// on one further line per light it counts, and its end line.
 constexpr ScriptCommandDecl kClearImpastoCommands[] = {
     script_command(kRecordClearImpasto),
 };
 constexpr ScriptCommandDecl kImpastoCommands[] = {
-    script_command(kRecordImpastoToggle),
     script_command(kRecordImpastoLighting),
 };
 
@@ -68,6 +67,9 @@ bool play_impasto(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 void register_wetmedia_script_commands() {
   register_script_commands(kWaterColorCommands, {.play = &play_watercolor});
   register_script_commands(kClearImpastoCommands, {.play = &play_impasto});
+  ScriptCommandDecl toggle = impasto_toggle_decl();
+  toggle.entries.play = &play_impasto;
+  register_script_command_decl(toggle);
   register_script_commands(kImpastoCommands, {.parse = &parse_impasto,
                                               .print = &print_impasto,
                                               .describe = &no_fields,

@@ -21,6 +21,8 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptCommandList.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -73,19 +75,6 @@ void prepare_conversion_undo(int16_t kind) {
   if (g_undo_prepared) return;
   prepare_undo(undo_code(kind), get_current_picture());
   g_undo_prepared = true;
-}
-
-// --- Text lines ---
-
-// "keyword value" with the value inside [minimum, maximum].
-ScriptLineError read_pair(const char** cursor, const char* keyword, int32_t minimum,
-                          int32_t maximum, int16_t* out) {
-  int32_t v = 0;
-  const ScriptLineError e = read_keyword_int(cursor, keyword, &v);
-  if (e != ScriptLineError::kNone) return e;
-  if (v < minimum || v > maximum) return ScriptLineError::kOutOfRange;
-  *out = static_cast<int16_t>(v);
-  return ScriptLineError::kNone;
 }
 
 }  // namespace
@@ -381,35 +370,73 @@ bool decode_create_floater(const uint8_t* bytes, size_t size, CreateFloaterRecor
   return true;
 }
 
-ScriptLineError parse_create_floater_line(const std::string& line, CreateFloaterRecord* out) {
-  const char* c = line.c_str();
-  char name[kScriptWordMax + 1];
-  ScriptLineError e = read_command_name(&c, name);
-  if (e != ScriptLineError::kNone) return e;
+namespace {
+
+// x and y within -32,767..32,767, width and height within 1..32,767, each
+// refused outside its range; the editor labels them as the layer position
+// and size.
+constexpr ScriptField kCreateFloaterFields[] = {
+    {.name = "x",
+     .type = ScriptFieldType::kKeyedInt16,
+     .minimum = -32767,
+     .maximum = 32767,
+     .refuse = true,
+     .label = 188},
+    {.name = "y",
+     .type = ScriptFieldType::kKeyedInt16,
+     .minimum = -32767,
+     .maximum = 32767,
+     .refuse = true,
+     .label = 189},
+    {.name = "width",
+     .type = ScriptFieldType::kKeyedInt16,
+     .minimum = 1,
+     .maximum = 32767,
+     .refuse = true,
+     .label = 325},
+    {.name = "height",
+     .type = ScriptFieldType::kKeyedInt16,
+     .minimum = 1,
+     .maximum = 32767,
+     .refuse = true,
+     .label = 326},
+};
+
+// A rectangle no layer can hold (its plane, margin and canvas origin
+// included, wider or taller than a plane's 16-bit side) is refused as the
+// line is read rather than at playback.
+ScriptLineError check_create_floater(std::vector<uint8_t>* record) {
   CreateFloaterRecord r;
-  if (std::strcmp(name, "create_water_color") == 0)
-    r.watercolour = true;
-  else if (std::strcmp(name, "create_floater") != 0)
-    return ScriptLineError::kWrongKeyword;
-  if ((e = read_pair(&c, "x", -32767, 32767, &r.x)) != ScriptLineError::kNone) return e;
-  if ((e = read_pair(&c, "y", -32767, 32767, &r.y)) != ScriptLineError::kNone) return e;
-  if ((e = read_pair(&c, "width", 1, 32767, &r.width)) != ScriptLineError::kNone) return e;
-  if ((e = read_pair(&c, "height", 1, 32767, &r.height)) != ScriptLineError::kNone) return e;
-  if ((e = line_end_error(&c)) != ScriptLineError::kNone) return e;
-  // A rectangle no layer can hold (its plane, margin and canvas origin
-  // included, wider or taller than a plane's 16-bit side) is refused here
-  // rather than at playback.
+  if (!decode_create_floater(record->data(), record->size(), &r))
+    return ScriptLineError::kBadRecord;
   if (!layer_span_fits(r.x, int32_t(r.x) + r.width) ||
       !layer_span_fits(r.y, int32_t(r.y) + r.height))
     return ScriptLineError::kOutOfRange;
-  *out = r;
   return ScriptLineError::kNone;
 }
 
+}  // namespace
+
+ScriptCommandDecl create_floater_decl() {
+  ScriptCommandDecl decl = script_command(kRecordCreateFloater, kCreateFloaterFields);
+  decl.entries.check = &check_create_floater;
+  return decl;
+}
+
+ScriptLineError parse_create_floater_line(const std::string& line, CreateFloaterRecord* out) {
+  std::vector<uint8_t> record;
+  const ScriptLineError e = parse_script_fields(create_floater_decl(), line, &record);
+  if (e != ScriptLineError::kNone) return e;
+  return decode_create_floater(record.data(), record.size(), out) ? ScriptLineError::kNone
+                                                                  : ScriptLineError::kBadRecord;
+}
+
 std::string print_create_floater(const CreateFloaterRecord& r) {
-  return std::string(r.watercolour ? "create_water_color" : "create_floater") + " x " +
-         std::to_string(r.x) + " y " + std::to_string(r.y) + " width " + std::to_string(r.width) +
-         " height " + std::to_string(r.height) + "\n";
+  uint8_t bytes[kCreateFloaterRecordBytes];
+  encode_create_floater(r, bytes);
+  std::string line;
+  print_script_fields(create_floater_decl(), bytes, sizeof bytes, &line);
+  return line + "\n";
 }
 
 bool play_create_floater(const CreateFloaterRecord& r) {

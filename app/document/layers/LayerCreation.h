@@ -13,6 +13,7 @@
 
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextErrors.h"
 
@@ -68,12 +69,15 @@ bool decode_create_floater(const uint8_t* bytes, size_t size, CreateFloaterRecor
 
 // Script errors of a text line.
 using ScriptLineError = bw::scriptcore::ScriptTextError;
-// Parses "create_floater x %d y %d width %d height %d" (or
-// "create_water_color ..."); x and y within -32,767..32,767, width and
+// The command's declaration: "create_floater x %d y %d width %d height %d"
+// (or "create_water_color ..."), x and y within -32,767..32,767, width and
 // height within 1..32,767, nothing after the four pairs; a rectangle that
 // with the layer margin and the canvas origin spans more than kMaxLayerSide
 // on either axis is kOutOfRange. Playback refuses a rectangle that does not
 // fit with the canvas it is played on (nothing is made).
+bw::scriptcore::ScriptCommandDecl create_floater_decl();
+// A line read and a record printed by that declaration (the printed line
+// ends in a line feed).
 ScriptLineError parse_create_floater_line(const std::string& line, CreateFloaterRecord* out);
 std::string print_create_floater(const CreateFloaterRecord& r);
 // Plays the record back: a layer over the recorded rectangle.

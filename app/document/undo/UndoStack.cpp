@@ -683,10 +683,6 @@ bool PurgeOldestUndoEntry() {
 
 // --- Script commands ---
 
-bool parse_undo_command_line(const char* rest) {
-  return rest == nullptr || *rest == '\0' || *rest == '\r' || *rest == '\n';
-}
-
 int play_undo_record() {
   undo_command(false);
   return 1;
@@ -696,10 +692,4 @@ int play_redo_record() {
   canvas* doc = get_current_picture();
   if (doc != nullptr && !list_is_empty(&doc->redo_list)) redo_command();
   return 1;
-}
-
-const char* undo_command_text(int16_t type) {
-  if (type == kRecordTypeUndo) return "undo\r";
-  if (type == kRecordTypeRedo) return "redo\r";
-  return nullptr;
 }

@@ -144,13 +144,10 @@ UndoStackFaults& undo_stack_faults();
 void reset_undo_state_for_tests();
 
 // --- Script commands "undo" and "redo" ---
+// Their lines and records are their declarations' (a header-only record,
+// nothing after the name; app/document/commands/DocumentScriptCommands.cpp).
 
-// Parses the text after the command name: true (a header-only record of the
-// type) only when the line ends right there.
-bool parse_undo_command_line(const char* rest);
 // Plays a record back: "undo" runs undo_command(false); "redo" runs
 // redo_command when the redo list is not empty. 1 for success.
 int play_undo_record();
 int play_redo_record();
-// The text form: the name and a carriage return.
-const char* undo_command_text(int16_t type);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -203,7 +204,9 @@ TEST_F(CommandDecls, EveryFamilyReadsBackWhatItPrints) {
   }
 }
 
-// A record of the declaration with a value inside each field's range.
+// A record of the declaration with a value inside each field's range: its
+// maximum, or the middle of it where a check across the fields may refuse
+// the extremes.
 std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
   // A parameter command's index stands in the flags.
   std::vector<uint8_t> r = s.type < 0
@@ -221,11 +224,15 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
   };
   for (const ScriptField& f : s.fields) {
     const bool ranged = !(f.maximum < f.minimum);
-    const int32_t v = ranged ? static_cast<int32_t>(f.maximum) : 3;
+    const double top = s.entries.check != nullptr ? (f.minimum + f.maximum) / 2 : f.maximum;
+    const int32_t v = ranged ? static_cast<int32_t>(top) : 3;
     switch (f.type) {
       case ScriptFieldType::kInt16:
+      case ScriptFieldType::kKeyedInt16:
       case ScriptFieldType::kCheck:
         put16(f.type == ScriptFieldType::kCheck ? 1 : v);
+        break;
+      case ScriptFieldType::kExactEnd:
         break;
       case ScriptFieldType::kPoint:
         put16(v), put16(ranged ? static_cast<int32_t>(f.minimum) : -3);
@@ -307,7 +314,9 @@ TEST_F(CommandDecls, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
         const ScriptFieldDescription& d = described()[item];
         EXPECT_EQ(d.label, f.label + (f.label != 0 ? i : 0)) << s.name;
         EXPECT_GE(d.position, 108) << s.name;
-        if (f.type != ScriptFieldType::kInt16 && parts == 1) continue;
+        if (f.type != ScriptFieldType::kInt16 && f.type != ScriptFieldType::kKeyedInt16 &&
+            parts == 1)
+          continue;
         if (f.shown == ScriptFieldShown::kChoices) {
           EXPECT_EQ(d.minimum, 0) << s.name;
           EXPECT_EQ(d.maximum, f.choices - 1) << s.name;
@@ -415,6 +424,49 @@ TEST_F(CommandDecls, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
     EXPECT_NE(s->entries.play, nullptr) << name;
     EXPECT_EQ(s->entries.parse, nullptr) << name;
     EXPECT_EQ(s->entries.print, nullptr) << name;
+  }
+}
+
+// The commands whose lines once had readers and printers of their own: each
+// is now its fields alone, prints the line it reads byte for byte, and a bad
+// line fails the import with its error and its line number.
+TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
+  const struct {
+    const char* good;
+    const char* bad;
+    ScriptTextError error;
+  } kCases[] = {
+      {"undo", "undo now", ScriptTextError::kTextLeft},
+      {"redo", "redo ", ScriptTextError::kTextLeft},
+      {"create_floater x -5 y 7 width 10 height 20", "create_floater x 1 y 2 width 0 height 4",
+       ScriptTextError::kOutOfRange},
+      {"create_water_color x 0 y 0 width 5 height 6", "create_water_color x 0 y 0 height 5",
+       ScriptTextError::kWrongKeyword},
+      // A rectangle no layer plane holds, refused by the check across fields.
+      {"create_floater x 1 y 2 width 32539 height 4", "create_floater x 1 y 2 width 32540 height 4",
+       ScriptTextError::kOutOfRange},
+      {"impasto_toggle visible 1", "impasto_toggle visible", ScriptTextError::kLineEndedEarly},
+      {"impasto_toggle visible 0", "impasto_toggle visible 1x", ScriptTextError::kNotANumber},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.good);
+    const std::string name(c.good, std::strcspn(c.good, " "));
+    const ScriptCommandDecl* s = script_command_decl_named(name);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->fields.empty());
+    EXPECT_NE(s->entries.play, nullptr);
+    EXPECT_EQ(s->entries.parse, nullptr);
+    EXPECT_EQ(s->entries.print, nullptr);
+    EXPECT_EQ(s->entries.describe, nullptr);
+    const std::string script = std::string("cut\n") + c.good + "\n";
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Parse(script, &bytes)) << last_script_import_error().code;
+    std::string text;
+    ASSERT_TRUE(Print(bytes, &text));
+    EXPECT_EQ(text, script);
+    EXPECT_FALSE(Parse(std::string("cut\n") + c.bad + "\n", &bytes)) << c.bad;
+    EXPECT_EQ(last_script_import_error().code, script_text_error_code(c.error)) << c.bad;
+    EXPECT_EQ(last_script_import_error().line, 2) << c.bad;
   }
 }
 

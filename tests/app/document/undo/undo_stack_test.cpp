@@ -1,8 +1,11 @@
 // Pushing entries, saving tiles, the Undo and Redo commands, marks, levels
 // and the published states.
 #include <array>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/document/DocumentScriptCommands.h"
 #include "app/document/document_wiring.h"
 #include "app/document/layers/CommitCollapse.h"
 #include "app/document/seam_fixture.h"
@@ -10,6 +13,8 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/undo_fixture.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 
 using namespace bw::scriptcore;
@@ -284,14 +289,43 @@ TEST_F(UndoTest, SourceImageDoesNotPublish) {
 }
 
 TEST(UndoScriptCommands, LineMustEndAfterTheName) {
+  reset_script_command_specs_for_tests();
+  register_document_script_commands();
+  const ScriptCommandDecl* undo = script_command_decl_of_type(kRecordTypeUndo);
+  const ScriptCommandDecl* redo = script_command_decl_of_type(kRecordTypeRedo);
+  ASSERT_NE(undo, nullptr);
+  ASSERT_NE(redo, nullptr);
+  // A word run on to the name is another command's.
   struct Case {
     const char* rest;
-    bool ok;
-  } cases[] = {{"", true}, {"\r", true}, {"\n", true}, {" x", false}, {"x", false}, {" ", false}};
-  for (const Case& c : cases) EXPECT_EQ(parse_undo_command_line(c.rest), c.ok) << c.rest;
-  EXPECT_STREQ(undo_command_text(kRecordTypeUndo), "undo\r");
-  EXPECT_STREQ(undo_command_text(kRecordTypeRedo), "redo\r");
-  EXPECT_EQ(undo_command_text(3), nullptr);
+    ScriptTextError error;
+  } cases[] = {{"", ScriptTextError::kNone},
+               {"\r", ScriptTextError::kNone},
+               {"\n", ScriptTextError::kNone},
+               {" x", ScriptTextError::kTextLeft},
+               {"x", ScriptTextError::kUnknownCommand},
+               {" ", ScriptTextError::kTextLeft}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> record;
+    const ScriptTextError e = parse_script_fields(*undo, std::string("undo") + c.rest, &record);
+    EXPECT_EQ(e, c.error) << c.rest;
+    if (c.error == ScriptTextError::kNone) {
+      EXPECT_EQ(record, (std::vector<uint8_t>{0, 35, 0, 0, 0, 0, 0, 8})) << c.rest;
+    }
+  }
+  // A header-only record prints as the name alone; a record with a payload
+  // is none of theirs.
+  for (const auto& [decl, type, name] :
+       {std::tuple{undo, kRecordTypeUndo, "undo"}, std::tuple{redo, kRecordTypeRedo, "redo"}}) {
+    std::vector<uint8_t> record = {0, uint8_t(type), 0, 0, 0, 0, 0, 8};
+    std::string line;
+    ASSERT_TRUE(print_script_fields(*decl, record.data(), record.size(), &line));
+    EXPECT_EQ(line, name);
+    record.insert(record.end(), {0, 1});
+    record[7] = 10;
+    EXPECT_FALSE(print_script_fields(*decl, record.data(), record.size(), &line));
+  }
+  reset_script_command_specs_for_tests();
 }
 
 TEST_F(UndoTest, PlayingRedoWithAnEmptyListDoesNothing) {
