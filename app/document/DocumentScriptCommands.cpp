@@ -77,34 +77,15 @@ bool play_layer(const uint8_t* bytes, size_t size, const ScriptPlayback& playbac
 // --- the Edit commands ---
 
 // Every Edit command but paste is its name alone; paste may carry a
-// position, which its own line reader takes.
+// position, its fields (paste_decl()).
 constexpr ScriptCommandDecl kEditNameCommands[] = {
     script_command(kRecordCut),
     script_command(kRecordCopy),
     script_command(kRecordPasteIntoNewPicture),
     script_command(kRecordClear),
 };
-constexpr ScriptCommandDecl kPasteCommands[] = {
-    script_command(kRecordPaste),
-};
 // Copy Merged has no place of its own in the older table: it comes last.
 
-bool parse_edit(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  EditRecord r;
-  if (!fail_line(line, parse_edit_line(line->line, &r))) return false;
-  *record = encode_edit_record(r);
-  return true;
-}
-bool print_edit(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-  EditRecord r;
-  if (!decode_edit_record(bytes, size, &r)) return false;
-  lines->push_back(print_edit_record(r));
-  return true;
-}
-bool describe_edit(const uint8_t* bytes, size_t size, int32_t start) {
-  list_edit_record(bytes, size, start);
-  return true;
-}
 // A record the decoder refuses is passed over.
 bool play_edit(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   EditRecord r;
@@ -254,9 +235,9 @@ void register_document_script_commands() {
                                             .print = &print_layer_script_record,
                                             .describe = &describe_layer,
                                             .play = &play_layer});
-  const ScriptCommandEntries edit{
-      .parse = &parse_edit, .print = &print_edit, .describe = &describe_edit, .play = &play_edit};
-  register_script_commands(kPasteCommands, edit);
+  ScriptCommandDecl paste = paste_decl();
+  paste.entries.play = &play_edit;
+  register_script_command_decl(paste);
   register_script_commands(kEditNameCommands, {.play = &play_edit});
   ScriptCommandDecl copy_merged{.name = "copy_merged",
                                 .type = kRecordCopyMerged,

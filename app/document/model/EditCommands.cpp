@@ -45,6 +45,8 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -1290,17 +1292,28 @@ const char* record_name(int16_t type) {
   }
 }
 
-// "keyword value", the value held to the layer position range.
-ScriptLineError read_value(const char** cursor, const char* key, int16_t* out) {
-  int32_t v = 0;
-  const ScriptLineError e = read_keyword_int(cursor, key, &v);
-  // A value beyond 32 bits is held at its limit like any other.
-  if (e != ScriptLineError::kNone && e != ScriptLineError::kOutOfRange) return e;
-  *out = static_cast<int16_t>(std::clamp(v, -32000, 32000));
-  return ScriptLineError::kNone;
-}
+// Paste's optional position: left and top held to the layer position
+// range (a value beyond 32 bits at its limit like any other), labelled as
+// the layer position records' left and top.
+constexpr ScriptField kPasteFields[] = {
+    {.name = "left",
+     .type = ScriptFieldType::kKeyedInt16,
+     .minimum = -32000,
+     .maximum = 32000,
+     .optional = true,
+     .label = 123},
+    {.name = "top",
+     .type = ScriptFieldType::kKeyedInt16,
+     .minimum = -32000,
+     .maximum = 32000,
+     .label = 122},
+};
 
 }  // namespace
+
+ScriptCommandDecl paste_decl() {
+  return script_command(kRecordPaste, kPasteFields);
+}
 
 std::vector<uint8_t> encode_edit_record(const EditRecord& r) {
   const bool positioned = r.type == kRecordPaste && r.positioned;
@@ -1343,11 +1356,11 @@ ScriptLineError parse_edit_line(const std::string& line, EditRecord* out) {
                        kRecordPasteIntoNewPicture, kRecordClear})
     if (std::strcmp(name, record_name(type)) == 0) r.type = type;
   if (r.type == 0) return ScriptLineError::kWrongKeyword;
-  skip_blanks(&c);
-  if (r.type == kRecordPaste && !at_line_end(c)) {
-    if ((e = read_value(&c, "left", &r.left)) != ScriptLineError::kNone) return e;
-    if ((e = read_value(&c, "top", &r.top)) != ScriptLineError::kNone) return e;
-    r.positioned = true;
+  if (r.type == kRecordPaste) {
+    std::vector<uint8_t> record;
+    if ((e = parse_script_fields(paste_decl(), line, &record)) != ScriptLineError::kNone) return e;
+    return decode_edit_record(record.data(), record.size(), out) ? ScriptLineError::kNone
+                                                                 : ScriptLineError::kBadRecord;
   }
   if ((e = line_end_error(&c)) != ScriptLineError::kNone) return e;
   *out = r;
@@ -1358,8 +1371,10 @@ std::string print_edit_record(const EditRecord& r) {
   const char* name = record_name(r.type);
   if (name == nullptr) return std::string();
   std::string s = name;
-  if (r.type == kRecordPaste && r.positioned)
-    s += " left " + std::to_string(r.left) + " top " + std::to_string(r.top);
+  if (r.type == kRecordPaste) {
+    const std::vector<uint8_t> record = encode_edit_record(r);
+    print_script_fields(paste_decl(), record.data(), record.size(), &s);
+  }
   return s + "\r";
 }
 
@@ -1385,21 +1400,7 @@ bool play_edit_record(const EditRecord& r) {
 bool list_edit_record(const uint8_t* bytes, size_t size, int32_t base_position) {
   EditRecord r;
   if (!decode_edit_record(bytes, size, &r)) return false;
-  const auto describe = &describe_document_field;
-  if (!r.positioned) return true;
-  // Labelled as the top and left of the layer position records.
-  constexpr int16_t kLabelTop = 122, kLabelLeft = 123;
-  for (const auto& [label, offset] : {std::pair{kLabelLeft, 8}, std::pair{kLabelTop, 10}}) {
-    ScriptFieldDescription f;
-    f.kind = kFieldInteger16;
-    f.label = label;
-    f.position = base_position + offset;
-    f.size = 2;
-    f.minimum = -32000;
-    f.maximum = 32000;
-    describe(f);
-  }
-  return true;
+  return r.type != kRecordPaste || describe_script_fields(paste_decl(), bytes, size, base_position);
 }
 
 bool run_edit_menu_command(const std::string& key) {

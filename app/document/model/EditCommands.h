@@ -21,6 +21,7 @@
 #include "app/document/layers/LayerScripts.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 
 namespace Renderer {
@@ -179,8 +180,11 @@ struct EditRecord {
 std::vector<uint8_t> encode_edit_record(const EditRecord& r);
 // False for another type, a wrong length, or a size that is not the length.
 bool decode_edit_record(const uint8_t* bytes, size_t size, EditRecord* out);
-// "cut", "copy", "copy_merged", "paste", "paste left %d top %d" (values
-// clamped to -32000..32000), "paste_into_new_picture", "clear".
+// Paste's declaration: "paste", or "paste left %d top %d" with the values
+// held to -32000..32000 (the position labelled as the layer position's).
+bw::scriptcore::ScriptCommandDecl paste_decl();
+// "cut", "copy", "copy_merged", "paste_into_new_picture", "clear", and
+// paste as its declaration reads and prints it.
 ScriptLineError parse_edit_line(const std::string& line, EditRecord* out);
 std::string print_edit_record(const EditRecord& r);
 bool play_edit_record(const EditRecord& r);

@@ -447,6 +447,9 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
        ScriptTextError::kOutOfRange},
       {"impasto_toggle visible 1", "impasto_toggle visible", ScriptTextError::kLineEndedEarly},
       {"impasto_toggle visible 0", "impasto_toggle visible 1x", ScriptTextError::kNotANumber},
+      // Paste's position may be left off, but not half of it.
+      {"paste", "paste top 1 left 2", ScriptTextError::kWrongKeyword},
+      {"paste left -10 top 20", "paste left 1", ScriptTextError::kLineEndedEarly},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.good);
