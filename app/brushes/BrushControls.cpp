@@ -366,12 +366,6 @@ ScriptCommandDecl decl_of(const BrushControlCommand& c, const ScriptField* field
           .fields = {field, 1}};
 }
 
-// "build" has a 16-bit value that its line does not write.
-void append_build_record(int16_t index, std::vector<uint8_t>* out) {
-  append_header(out, kRecordParameter, index, kParameterRecord16Size);
-  append_record_int16(out, 0);
-}
-
 }  // namespace
 
 ScriptField brush_control_field(const BrushControlCommand& c) {
@@ -396,8 +390,11 @@ ScriptField brush_control_field(const BrushControlCommand& c) {
       f.type = ScriptFieldType::kCheck;
       break;
     case BrushControlKind::kCode16:
-    case BrushControlKind::kBuild:
       f.type = ScriptFieldType::kParameterCode;
+      break;
+    case BrushControlKind::kBuild:
+      // "build" records 0 and reads nothing after its name.
+      f.type = ScriptFieldType::kUnwrittenInt16;
       break;
   }
   return f;
@@ -421,7 +418,6 @@ BrushControlError parse_brush_control_value(BrushValueForm form, const std::stri
 }
 
 std::string print_brush_control_value(const BrushControlCommand& command, int32_t value) {
-  if (command.kind == BrushControlKind::kBuild) return command.name;
   const bool wide = command.kind == BrushControlKind::kValue32;
   std::vector<uint8_t> record;
   append_header(&record, wide ? kRecordParameter32 : kRecordParameter, command.index,
@@ -444,11 +440,6 @@ BrushControlError parse_brush_control_line(const std::string& line, std::vector<
     ++name_end;
   const BrushControlCommand* command = find_brush_control_command(line.substr(0, name_end));
   if (command == nullptr) return BrushControlError::kUnknownCommand;
-  // "build" takes nothing after its name.
-  if (command->kind == BrushControlKind::kBuild) {
-    append_build_record(command->index, record);
-    return BrushControlError::kNone;
-  }
   const ScriptField field = brush_control_field(*command);
   return parse_script_fields(decl_of(*command, &field), line, record);
 }
@@ -475,10 +466,6 @@ bool print_brush_control_record(const uint8_t* bytes, size_t size, std::string* 
   const BrushControlCommand* c = nullptr;
   int32_t value = 0;
   if (!decode_brush_control_record(bytes, size, &c, &value)) return false;
-  if (c->kind == BrushControlKind::kBuild) {
-    *line = c->name;
-    return true;
-  }
   const ScriptField field = brush_control_field(*c);
   return print_script_fields(decl_of(*c, &field), bytes, size, line);
 }
@@ -496,20 +483,8 @@ bool list_brush_control_record(const uint8_t* bytes, size_t size, int32_t base_p
   const BrushControlCommand* c = nullptr;
   int32_t value = 0;
   if (!decode_brush_control_record(bytes, size, &c, &value)) return false;
-  if (c->kind != BrushControlKind::kBuild) {
-    const ScriptField field = brush_control_field(*c);
-    return describe_script_fields(decl_of(*c, &field), bytes, size, base_position);
-  }
-  const auto report = &describe_document_field;
-  ScriptFieldDescription field;
-  field.kind = kFieldInteger16;
-  field.label = c->label;
-  field.position = base_position + 8;
-  field.size = 2;
-  field.minimum = c->minimum;
-  field.maximum = c->maximum;
-  report(field);
-  return true;
+  const ScriptField field = brush_control_field(*c);
+  return describe_script_fields(decl_of(*c, &field), bytes, size, base_position);
 }
 
 int16_t run_brush_control_operation(int16_t operation, BrushControlCall* call) {

@@ -66,8 +66,9 @@ constexpr ScriptCommandDecl kBrushControlCommands[] = {
     parameter_command(183), parameter_command(184), parameter_command(185), parameter_command(186),
 };
 
-// Every control but "build" is its value field; "build" keeps its own
-// text, as its record carries a value its line does not write.
+// Every control is its value field ("build"'s a value its line does not
+// write); a parameter no control has keeps the controls' own entries,
+// which refuse its lines and records.
 struct BrushControlDecls {
   std::vector<ScriptField> fields;
   std::vector<ScriptCommandDecl> by_field;
@@ -93,7 +94,7 @@ const BrushControlDecls& brush_control_decls() {
       const BrushControlCommand* c = decl.parameter >= 0 && size_t(decl.parameter) < by_index.size()
                                          ? by_index[size_t(decl.parameter)]
                                          : find_brush_control_command(decl.parameter);
-      if (c == nullptr || c->kind == BrushControlKind::kBuild) {
+      if (c == nullptr) {
         s.own_text.push_back(decl);
         continue;
       }

@@ -161,6 +161,10 @@ enum class ScriptFieldType : uint8_t {
   // line ends right there (anything else is kTextLeft). It stores, prints
   // and describes nothing; declare it shown kHidden.
   kExactEnd,
+  // 16-bit, a value the line does not write: it stores 0, prints nothing,
+  // and nothing after it on the line is read (so nothing there fails it).
+  // Described as kParameterCode is, with the field's range as it stands.
+  kUnwrittenInt16,
 };
 
 // How the script editor is shown a field.

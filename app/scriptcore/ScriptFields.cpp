@@ -69,6 +69,7 @@ size_t field_bytes(const ScriptField& f, const uint8_t* at, size_t left) {
   switch (f.type) {
     case Type::kInt16:
     case Type::kKeyedInt16:
+    case Type::kUnwrittenInt16:
     case Type::kCheck:
     case Type::kParameterCode:
       return left >= 2 ? 2 : 0;
@@ -295,10 +296,16 @@ ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uin
     if ((e = read_keyed_whole(c, f, &v)) == ScriptTextError::kNone) put16(out, v);
     return e;
   }
+  if (f.type == Type::kUnwrittenInt16) {
+    put16(out, 0);
+    skip_to_line_end(c);
+    return e;
+  }
   if (f.name != nullptr && (e = expect_word(c, f.name)) != ScriptTextError::kNone) return e;
   switch (f.type) {
     case Type::kKeyedInt16:
     case Type::kExactEnd:
+    case Type::kUnwrittenInt16:
       return ScriptTextError::kNone;
     case Type::kParameterFraction:
     case Type::kParameterAngle:
@@ -427,6 +434,7 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
       *out += " " + std::to_string(s16(0));
       return true;
     case Type::kExactEnd:
+    case Type::kUnwrittenInt16:
       return true;
     case Type::kParameterFraction:
       *out += " " + std::to_string(fixed_to_percent(s32())) + " percent";
@@ -557,6 +565,7 @@ void describe_field(const ScriptField& f, int32_t position, int32_t size) {
   }
   switch (f.type) {
     case Type::kParameterCode:
+    case Type::kUnwrittenInt16:
       // The editor offers the range; a line is not held to it.
       d.kind = kFieldInteger16;
       d.size = 2;
@@ -656,9 +665,10 @@ ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::st
   else
     StoreBE16(out.data() + 2, decl.second_name != nullptr && variant ? 1 : 0);
   // A parameter command's line that ends at its name lacks its value,
-  // whatever the value's form, except a switch's: a missing check word is
-  // neither "checked" nor "unchecked".
+  // whatever the value's form, except a switch's (a missing check word is
+  // neither "checked" nor "unchecked") and one the line does not write.
   if (is_parameter(decl) && !decl.fields.empty() && decl.fields.front().type != Type::kCheck &&
+      decl.fields.front().type != Type::kUnwrittenInt16 &&
       value_start(&c) != ScriptTextError::kNone)
     return ScriptTextError::kLineEndedEarly;
   for (const ScriptField& f : decl.fields) {

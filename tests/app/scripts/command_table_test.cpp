@@ -234,6 +234,9 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
         break;
       case ScriptFieldType::kExactEnd:
         break;
+      case ScriptFieldType::kUnwrittenInt16:
+        put16(0);
+        break;
       case ScriptFieldType::kPoint:
         put16(v), put16(ranged ? static_cast<int32_t>(f.minimum) : -3);
         break;
@@ -450,6 +453,8 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
       // Paste's position may be left off, but not half of it.
       {"paste", "paste top 1 left 2", ScriptTextError::kWrongKeyword},
       {"paste left -10 top 20", "paste left 1", ScriptTextError::kLineEndedEarly},
+      // Nothing after "build" is read, so no line of it fails.
+      {"build", nullptr, ScriptTextError::kNone},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.good);
@@ -467,10 +472,16 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
     std::string text;
     ASSERT_TRUE(Print(bytes, &text));
     EXPECT_EQ(text, script);
+    if (c.bad == nullptr) continue;
     EXPECT_FALSE(Parse(std::string("cut\n") + c.bad + "\n", &bytes)) << c.bad;
     EXPECT_EQ(last_script_import_error().code, script_text_error_code(c.error)) << c.bad;
     EXPECT_EQ(last_script_import_error().line, 2) << c.bad;
   }
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(Parse("build 5 more\n", &bytes));
+  std::string text;
+  ASSERT_TRUE(Print(bytes, &text));
+  EXPECT_EQ(text, "build\n");
 }
 
 // One field of each type, read, stored, printed and read back as the
