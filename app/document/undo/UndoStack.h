@@ -145,7 +145,7 @@ void reset_undo_state_for_tests();
 
 // --- Script commands "undo" and "redo" ---
 // Their lines and records are their declarations' (a header-only record,
-// nothing after the name; app/document/commands/DocumentScriptCommands.cpp).
+// nothing after the name; app/document/DocumentScriptCommands.cpp).
 
 // Plays a record back: "undo" runs undo_command(false); "redo" runs
 // redo_command when the redo list is not empty. 1 for success.
