@@ -6,6 +6,7 @@
 #include "app/brushes/VariantLists.h"
 #include "app/databinding/DataSourceSerializer.h"
 #include "app/services/ContentFolders.h"
+#include "app/services/Status.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TextEncoding.h"
 
@@ -46,30 +47,26 @@ void reload_after_opening() {
 
 }  // namespace
 
-bool open_brush_library_folder(const std::string& folder, bool reload, bool report) {
+Status open_brush_library_folder(const std::string& folder, bool reload) {
   std::string roots[2];
   if (!brush_library_root_path(&roots[0], kApplicationLocation) ||
       !brush_library_root_path(&roots[1], kUserLocation) || !brush_folder_exists(roots[0]) ||
       !brush_folder_exists(roots[1])) {
-    if (report) show_brush_alert(kAlertBrushesFolderMissing, brushes_folder_name());
-    return false;
+    return Status::alert_with(kAlertBrushesFolderMissing, brushes_folder_name());
   }
   // A name that cannot be one folder of the brushes folder is no library.
   if (!checked_path_component(folder)) {
-    if (report) show_brush_alert(kAlertLibraryNotFound, folder);
-    return false;
+    return Status::alert_with(kAlertLibraryNotFound, folder);
   }
   const std::string app_library = roots[0] + folder + "/";
   const std::string user_library = roots[1] + folder + "/";
   const bool in_app = brush_folder_exists(app_library);
   const bool in_user = brush_folder_exists(user_library);
   if (!in_app && !in_user) {
-    if (report) show_brush_alert(kAlertLibraryNotFound, folder);
-    return false;
+    return Status::alert_with(kAlertLibraryNotFound, folder);
   }
   if (in_app && !in_user && !create_brush_folder(user_library)) {
-    if (report) show_brush_alert(kAlertBrushFolderNotCreated);
-    return false;
+    return Status::alert_with(kAlertBrushFolderNotCreated);
   }
 
   std::string first_app;
@@ -81,48 +78,49 @@ bool open_brush_library_folder(const std::string& folder, bool reload, bool repo
   const bool has_user_category =
       !has_app_category && first_category_folder(user_library, &first_user);
   if (!has_app_category && !has_user_category) {
-    if (report) show_brush_alert(kAlertLibraryHasNoCategory);
-    return false;
+    return Status::alert_with(kAlertLibraryHasNoCategory);
   }
   if (!mirror_category_folders(app_library, user_library, &listings)) {
-    if (report) show_brush_alert(kAlertBrushFolderNotCreated);
-    return false;
+    return Status::alert_with(kAlertBrushFolderNotCreated);
   }
   const std::string& first = has_user_category ? first_user : first_app;
   if (!folder_has_variant_file(first)) {
-    if (report) show_brush_alert(kAlertCategoryHasNoVariant, {}, {}, last_folder_name(first));
-    return false;
+    return Status::alert_with(kAlertCategoryHasNoVariant, {}, {}, last_folder_name(first));
   }
 
   set_current_library_folder_name(folder);
   set_brush_file_preference(folder);
   if (reload) reload_after_opening();
-  return true;
+  return Status::success();
 }
 
-bool open_brush_library_by_name(const std::string& library_name, bool reload, bool report) {
-  return open_brush_library_folder(brush_library_folder_name(library_name), reload, report);
+Status open_brush_library_by_name(const std::string& library_name, bool reload) {
+  return open_brush_library_folder(brush_library_folder_name(library_name), reload);
 }
 
-bool make_library_current(const std::string& library_name, bool report) {
+Status make_library_current(const std::string& library_name) {
   const std::string folder = brush_library_folder_name(library_name);
   const std::string previous = current_library_folder_name();
-  if (!previous.empty() && equal_ignoring_case(folder, previous)) return true;
-  if (open_brush_library_folder(folder, false, true)) {
+  if (!previous.empty() && equal_ignoring_case(folder, previous)) return Status::success();
+  Status opened = open_brush_library_folder(folder, false);
+  if (opened.ok()) {
     reload_after_opening();
-    return true;
+    return opened;
   }
   // The previous library is opened by its folder name as it stands: run
   // through the naming rule again, a folder name with a "." would name
-  // another library.
-  if (!previous.empty()) open_brush_library_folder(previous, false, true);
-  if (report) show_brush_alert(kAlertLibraryNotFound, library_name);
-  return false;
+  // another library. Its own failure would only hide why this one failed.
+  if (!previous.empty()) (void)open_brush_library_folder(previous, false);
+  // A library that is not there is named as the caller named it.
+  if (opened.message == kAlertLibraryNotFound)
+    opened = Status::alert_with(kAlertLibraryNotFound, library_name);
+  return opened;
 }
 
-void sync_library_with_preference() {
+Status sync_library_with_preference() {
   const std::string folder = brush_file_preference();
-  if (folder != current_library_folder_name()) open_brush_library_folder(folder, true, true);
+  if (folder == current_library_folder_name()) return Status::success();
+  return open_brush_library_folder(folder, true);
 }
 
 std::string brush_file_preference() {

@@ -7,6 +7,7 @@
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPreviewSeams.h"
 #include "app/formats/jpeg/JpegFiles.h"
+#include "app/services/Status.h"
 #include "foundation/TVXStringUTF8.h"
 #include "rip/Tiles.h"
 
@@ -62,7 +63,7 @@ bool read_category_icon(const std::string& path, std::vector<uint32_t>* pixels, 
                         int32_t* height) {
   if (TileManager* tiles = GetTileManager();
       tiles != nullptr && !EnsureTileMemory(tiles, kCategoryIconMemory)) {
-    show_brush_alert(kAlertBrushOutOfMemory);
+    report_failure(Status::alert_with(kAlertBrushOutOfMemory));
     return false;
   }
   return read_colour_jpeg_file(path, height, width, pixels) == 0;
@@ -88,7 +89,7 @@ void list_category_entries(uint8_t location, std::vector<CategoryEntry>* out,
         if (!read_category_icon(folder + name, &entry.pixels, &width, &height)) return true;
         if (width != kCategoryIconSize || height != kCategoryIconSize ||
             entry.pixels.size() != size_t(kCategoryIconSize * kCategoryIconSize)) {
-          show_brush_alert(kAlertCategoryIconSize, name);
+          report_failure(Status::alert_with(kAlertCategoryIconSize, name));
           return true;
         }
         entry.name = name.substr(0, name.size() - 4);

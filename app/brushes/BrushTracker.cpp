@@ -148,11 +148,11 @@ void BLTrackerBuddy::apply_selection() {
   if (item == nullptr) return;
   bool changed = false;
   if (item->category != current_brush_category_name()) {
-    select_category_by_name(item->category, false);
+    (void)select_category_by_name(item->category);
     changed = true;
   }
   if (item->name != current_variant_name()) {
-    select_variant_by_name(item->category, item->name, false);
+    (void)select_variant_by_name(item->category, item->name);
     changed = true;
   }
   if (changed) {

@@ -29,6 +29,7 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/os/forks.h"
 
@@ -162,11 +163,16 @@ uint8_t user_variant_kind(const std::string& category, const std::string& varian
              : kApplicationLocation;
 }
 
-bool set_current_brush(const std::string& library, const std::string& category,
-                       const std::string& variant, bool report) {
-  if (!make_library_current(library, report)) return false;
-  select_category_by_name(category, report);
-  const bool ok = select_variant_by_name(category, variant, report);
+Status set_current_brush(const std::string& library, const std::string& category,
+                         const std::string& variant) {
+  Status failure = make_library_current(library);
+  if (!failure.ok()) return failure;
+  failure = select_category_by_name(category);
+  // A variant of a category that is not there is not there either: the
+  // category's alert says why.
+  const Status found = select_variant_by_name(category, variant);
+  const bool ok = failure.ok() && found.ok();
+  if (failure.ok()) failure = found;
   set_method_popups_from_pen_type(current_brush_variant().pen_type);
   current_clone_type_changed(current_brush_variant().clone_type, true, true);
   sync_method_popups();
@@ -175,7 +181,7 @@ bool set_current_brush(const std::string& library, const std::string& category,
   note_activated();
   current_variant_changed();
   shown_variant_changed(false);
-  return ok;
+  return failure;
 }
 
 bool find_variant_by_display_name(const std::string& library, std::string* category,
@@ -185,12 +191,12 @@ bool find_variant_by_display_name(const std::string& library, std::string* categ
                                  kApplicationLocation) ||
       !brush_folder_exists(folder))
     return false;
-  if (!make_library_current(library, false)) return false;
+  if (!make_library_current(library).ok()) return false;
   std::string name;
   // The listing records the categories' display texts.
   load_category_list();
   if (!original_name_of(localized_name_table(), *category, &name)) return false;
-  if (!select_category_by_name(name, false)) return false;
+  if (!select_category_by_name(name).ok()) return false;
   for (const auto& cell : get_variant_selector().items()) {
     if (cell.alternate_name != *variant) continue;
     *category = name;
@@ -200,27 +206,29 @@ bool find_variant_by_display_name(const std::string& library, std::string* categ
   return false;
 }
 
-bool select_category_by_name(const std::string& category, bool report) {
+Status select_category_by_name(const std::string& category) {
   if (category_exists(category)) {
     choose_category(category);
-    return true;
+    return Status::success();
   }
-  if (report) show_brush_alert(kAlertCategoryNotFound, category, current_library_folder_name());
+  const Status missing =
+      Status::alert_with(kAlertCategoryNotFound, category, current_library_folder_name());
   // The first category is chosen instead.
   const std::string first = first_category_name();
   if (!first.empty()) choose_category(first);
-  return false;
+  return missing;
 }
 
-bool select_variant_by_name(const std::string& category, const std::string& variant, bool report) {
-  if (variant.empty()) return true;
+Status select_variant_by_name(const std::string& category, const std::string& variant) {
+  if (variant.empty()) return Status::success();
   CVariantSelector& selector = get_variant_selector();
   const bool found = selector.select_name(variant);
-  if (!found && report)
-    show_brush_alert(kAlertVariantNotFound, category, current_library_folder_name(), variant);
+  const Status missing = found ? Status::success()
+                               : Status::alert_with(kAlertVariantNotFound, category,
+                                                    current_library_folder_name(), variant);
   selector.OnItemChosen();
   restore_current_variant();
-  return found;
+  return missing;
 }
 
 void select_variant_index(int16_t n) {
@@ -270,43 +278,42 @@ std::string indexed_text(int16_t table, int16_t index) {
                                                    : std::string();
 }
 
-void select_named_brush(const std::string& category, const std::string& variant) {
-  if (category.empty()) return;
-  select_category_by_name(category, true);
-  select_variant_by_name(current_brush_category_name(), variant, true);
+Status select_named_brush(const std::string& category, const std::string& variant) {
+  if (category.empty()) return Status::success();
+  const Status category_found = select_category_by_name(category);
+  const Status variant_found = select_variant_by_name(current_brush_category_name(), variant);
+  return category_found.ok() ? variant_found : category_found;
 }
 
 }  // namespace current_brush_start_detail
 
-void select_default_brush() {
+Status select_default_brush() {
   namespace d = current_brush_start_detail;
   if (IsFeatureEnabled("BrushImageListSelector"))
-    d::select_named_brush(d::table_text("BrushDefaults", "BrushCategory"),
-                          d::table_text("BrushDefaults", "DefaultBrushKey"));
-  else
-    d::select_named_brush(d::indexed_text(1004, 1), d::indexed_text(1004, 2));
+    return d::select_named_brush(d::table_text("BrushDefaults", "BrushCategory"),
+                                 d::table_text("BrushDefaults", "DefaultBrushKey"));
+  return d::select_named_brush(d::indexed_text(1004, 1), d::indexed_text(1004, 2));
 }
 
-void restore_start_category(const std::string& saved_category) {
+Status restore_start_category(const std::string& saved_category) {
   namespace d = current_brush_start_detail;
-  if (saved_category.empty()) {
-    select_default_brush();
-    return;
-  }
+  if (saved_category.empty()) return select_default_brush();
   // A category that went since the last quit leaves the first one current,
   // without a word: the user did not ask for it now.
-  select_category_by_name(saved_category, false);
+  (void)select_category_by_name(saved_category);
   std::string variant;
   if (!read_category_current_variant(current_library_folder_name(), current_brush_category_name(),
                                      &variant))
     variant_name_at(1, &variant);
   // A copy: choosing the variant may change the current category.
-  select_variant_by_name(std::string(current_brush_category_name()), variant, false);
+  (void)select_variant_by_name(std::string(current_brush_category_name()), variant);
   // The image-list selector shows one category and picks its brush by the
   // preview the user chose.
   if (IsFeatureEnabled("BrushImageListSelector"))
-    d::select_named_brush(d::table_text("BrushDefaults", "BrushCategory"),
-                          std::string(brush_data_sources().brush_preview.GetValue().UTF8CString()));
+    return d::select_named_brush(
+        d::table_text("BrushDefaults", "BrushCategory"),
+        std::string(brush_data_sources().brush_preview.GetValue().UTF8CString()));
+  return Status::success();
 }
 
 void record_restore_current_variant() {
@@ -364,7 +371,7 @@ int16_t read_captured_dab_image(const std::string& path, CapturedDabImage* out) 
       pixels.size() != size_t(width) * size_t(height))
     return kCapturedDabUnreadable;
   if (width > INT16_MAX || height > INT16_MAX || pixels.size() > kCapturedDabMaxPixels) {
-    show_brush_alert(kAlertBrushOutOfMemory);
+    report_failure(Status::alert_with(kAlertBrushOutOfMemory));
     return 1;
   }
   out->width = int16_t(width);

@@ -8,6 +8,8 @@
 // only; the engine reads the record while painting, between these calls.
 #pragma once
 
+#include "app/services/Status.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,22 +56,25 @@ bool variant_selection_busy();
 // current library, else kApplicationLocation.
 uint8_t user_variant_kind(const std::string& category, const std::string& variant);
 
-// Makes (library, category, variant) current. False when the library could
-// not be made current or the variant is not in the category (the
-// selector's selected variant is then current and restored from its file);
-// an empty variant keeps the category's selected variant and answers true.
-bool set_current_brush(const std::string& library, const std::string& category,
-                       const std::string& variant, bool report);
+// Makes (library, category, variant) current. A failure when the library
+// could not be made current, or the category or variant is not in it (the
+// selector's selected variant is then current and restored from its file),
+// answers the first of those alerts for the caller to show; an empty
+// variant keeps the category's selected variant and succeeds.
+Status set_current_brush(const std::string& library, const std::string& category,
+                         const std::string& variant);
 // Finds a variant given by display names (library, localised category,
 // variant label) and replaces both texts by the file names; false when the
 // library is not an application library, or the category or variant is not
 // found.
 bool find_variant_by_display_name(const std::string& library, std::string* category,
                                   std::string* variant);
-// Makes the category current; a category the library lacks shows alert 199
-// (with report), makes the first category current and answers false.
-bool select_category_by_name(const std::string& category, bool report);
-bool select_variant_by_name(const std::string& category, const std::string& variant, bool report);
+// Makes the category current; a category the library lacks makes the first
+// category current and answers alert 199.
+Status select_category_by_name(const std::string& category);
+// Selects the variant of the category shown; one it lacks answers alert 344
+// (the selector's selected variant is then restored).
+Status select_variant_by_name(const std::string& category, const std::string& variant);
 // Makes variant n (0-based) of the selector current; nothing while locked.
 void select_variant_index(int16_t n);
 // Negative n does nothing.
@@ -78,13 +83,13 @@ void select_variant_and_track(int16_t n);
 void restore_current_variant();
 // The default brush becomes current: under "BrushImageListSelector" the
 // string tables' "BrushDefaults" category and variant, otherwise strings 1
-// and 2 of table 1004. A name the library lacks is reported as a choice of
-// the user's would be.
-void select_default_brush();
+// and 2 of table 1004. A name the library lacks answers its alert, as a
+// choice of the user's would.
+Status select_default_brush();
 // The brush current when the application starts: the category saved at the
 // last quit (empty: none was) with the variant it last had, else the
-// default brush.
-void restore_start_category(const std::string& saved_category);
+// default brush (whose failure it answers).
+Status restore_start_category(const std::string& saved_category);
 void record_restore_current_variant();
 
 inline constexpr uint16_t kOptionKeyModifier = 0x800;

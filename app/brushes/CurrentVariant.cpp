@@ -18,6 +18,7 @@
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantValueNames.h"
 #include "app/databinding/PendingUpdates.h"
+#include "app/services/Status.h"
 
 #include <vector>
 
@@ -77,7 +78,7 @@ bool load_variant_at_index(int16_t n) {
   copy_brush_variant(&scratch, &current_brush_variant());
   if (!ReadVariantXml(name, &scratch)) return false;
   if (variant_plugin_missing(scratch)) {
-    show_brush_alert(kAlertPluginMissing);
+    report_failure(Status::alert_with(kAlertPluginMissing));
     return false;
   }
   std::string data_path;
@@ -102,7 +103,7 @@ void activate_current_variant(bool sync_controls) {
   if ((v.pen_control_flags & kVariantOwnColoursBit) != 0)
     set_current_colours(v.foreground_color, v.background_color);
   if (variant_plugin_missing(v)) {
-    show_brush_alert(kAlertPluginMissing);
+    report_failure(Status::alert_with(kAlertPluginMissing));
     return;
   }
   if (is_plugin_variant(v)) assign_plugin_type_by_name(identifier_of(v), &v);
@@ -139,7 +140,7 @@ bool save_current_variant() {
   brush_variant copy;
   copy_brush_variant(&copy, &current_brush_variant());
   if (!WriteVariantXml(&copy, path)) {
-    show_brush_alert(kAlertBrushFolderNotCreated, path);
+    report_failure(Status::alert_with(kAlertBrushFolderNotCreated, path));
     return false;
   }
   // A captured dab goes with the variant as its ".jpg".

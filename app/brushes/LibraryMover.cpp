@@ -7,6 +7,7 @@
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/formats/pict/PictFiles.h"
+#include "app/services/Status.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
@@ -185,7 +186,7 @@ int16_t open_mover_library(const std::string& path) {
   ResFileRefNum file = OpenResFileAtPath(p, kResPermReadWrite, true);
   if (file == -1) file = OpenResFileAtPath(p, kResPermRead, true);
   UseResFile(saved);
-  if (file == -1) show_brush_alert(kAlertLibraryFileNotOpened, path);
+  if (file == -1) report_failure(Status::alert_with(kAlertLibraryFileNotOpened, path));
   return file;
 }
 
@@ -202,7 +203,7 @@ int16_t create_mover_library(const std::string& path, const MoverKindInfo& kind)
     made = FSCreateResourceFile(folder, name, true, &created) == 0;
   }
   if (!made) {
-    show_brush_alert(kAlertLibraryFileNotOpened, path);
+    report_failure(Status::alert_with(kAlertLibraryFileNotOpened, path));
     return -1;
   }
   bw::platform::FinderInfo info;

@@ -8,6 +8,7 @@
 #include "app/databinding/DataSourceSerializer.h"
 #include "app/formats/pict/PictFiles.h"
 #include "app/services/ContentFolders.h"
+#include "app/services/Status.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
@@ -99,10 +100,6 @@ std::vector<uint32_t> LooksDrawPicture(const uint8_t* data, size_t size) {
   if (!draw_pict_band(data, size, 0, kLookPictureHeight, pixels.data(), kLookPictureWidth))
     return {};
   return pixels;
-}
-
-void ShowLooksAlert(int16_t alert, const std::string& text) {
-  show_brush_alert(alert, text);
 }
 
 }  // namespace
@@ -274,7 +271,7 @@ bool open_look_resource_file(const std::string& path, int16_t keep_open) {
   UseResFile(saved);
   if (file == -1) {
     // The library in use stays.
-    ShowLooksAlert(kAlertLibraryFileNotOpened, path);
+    report_failure(Status::alert_with(kAlertLibraryFileNotOpened, path));
     return false;
   }
   LooksState& s = Looks();

@@ -17,6 +17,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "platform/os/finderinfo.h"
 #include "platform/os/paths.h"
 #include "rip/Tiles.h"
@@ -181,7 +182,7 @@ int16_t write_jpeg_companion(int32_t height, int32_t width, const uint32_t* pixe
                              const std::string& path) {
   constexpr int64_t kCompanionMemory = 2 * 1024 * 1024;
   if (!EnsureTileMemory(GetTileManager(), kCompanionMemory)) {
-    show_brush_alert(kAlertBrushOutOfMemory);
+    report_failure(Status::alert_with(kAlertBrushOutOfMemory));
     return 1;
   }
   if (pixels == nullptr || width <= 0 || height <= 0) return 1;

@@ -74,7 +74,7 @@ void reselect_current() {
   const std::string category = current_brush_category_name();
   const std::string variant = current_variant_name();
   clear_variant_list_cache();
-  if (!select_variant_by_name(category, variant, false)) refresh_variant_selector();
+  if (!select_variant_by_name(category, variant).ok()) refresh_variant_selector();
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ bool remove_current_variant() {
   clear_variant_list_cache();
   // The variant is listed again when the application has it; otherwise the
   // category's first variant becomes current.
-  if (!select_variant_by_name(category, variant, false)) refresh_variant_selector();
+  if (!select_variant_by_name(category, variant).ok()) refresh_variant_selector();
   if (current_variant_count() > 0 && category_data_path(library, category, &path))
     write_category_data(current_variant_name(), path);
   return removed;
@@ -248,8 +248,9 @@ bool copy_variant_to_category(const std::string& destination) {
 bool import_library_command() {
   std::string library;
   if (!import_brush_library_file(&library, std::string())) return false;
-  // The import names the folder itself: it is opened as it is.
-  open_brush_library_folder(library, true, true);
+  // The import names the folder itself: it is opened as it is. The import
+  // itself is done whether or not it opens.
+  report_failure(open_brush_library_folder(library, true));
   refresh_brushes_element();
   drop_category_list_cache();
   refresh_variant_selector();
@@ -309,7 +310,11 @@ bool choose_brush_library_dialog(std::string* library) {
 bool open_brush_library(const std::string& library) {
   drop_category_list_cache();
   // Listed names are folder names: they are opened as they are.
-  if (!open_brush_library_folder(library, true, true)) return false;
+  const Status opened = open_brush_library_folder(library, true);
+  if (!opened.ok()) {
+    report_failure(opened);
+    return false;
+  }
   refresh_brushes_element();
   refresh_variant_selector();
   return true;

@@ -22,6 +22,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -99,7 +100,7 @@ bool save_variant_as(const std::string& library, const std::string& name, bool s
     record.pen_control_flags = old_flags;
     record.substitution_table = old_table;
     record.substitution_index = old_index;
-    show_brush_alert(kAlertBrushFolderNotCreated, variant_path);
+    report_failure(Status::alert_with(kAlertBrushFolderNotCreated, variant_path));
     return false;
   }
   record.foreground_color = copy.foreground_color;
@@ -183,7 +184,7 @@ bool make_category_icon(const std::string& category) {
   try {
     block.reserve(size_t(kCategoryIconSide) * kCategoryIconSide);
   } catch (const std::bad_alloc&) {
-    show_brush_alert(kAlertBrushOutOfMemory);
+    report_failure(Status::alert_with(kAlertBrushOutOfMemory));
     return false;
   }
   IconRows rows{target->colour_plane.GetPicture(), r.top, r.left, r.right - r.left, &block};
@@ -223,8 +224,8 @@ bool capture_brush_category() {
   if (!save_variant_as(current_library_folder_name(), name, false, true)) return false;
   brush_library_contents_changed();
   drop_category_list_cache();
-  select_category_by_name(name, false);
-  select_variant_by_name(name, name, false);
+  (void)select_category_by_name(name);
+  (void)select_variant_by_name(name, name);
   refresh_variant_selector();
   shown_variant_changed(true);
   return true;

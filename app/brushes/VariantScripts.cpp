@@ -242,7 +242,9 @@ bool play_variant(const VariantScriptRecord& r, VariantScriptPlayback* state) {
     if (!found) found = find_variant_by_display_name(std::string(lib), &category, &variant);
   }
   if (found) {
-    if (!set_current_brush(lib, category, variant, true)) {
+    const Status chosen = set_current_brush(lib, category, variant);
+    if (!chosen.ok()) {
+      report_failure(chosen);
       state->aborted = true;
       return false;
     }
@@ -278,7 +280,7 @@ bool play_variant(const VariantScriptRecord& r, VariantScriptPlayback* state) {
   if (method_category() == kMethodCategoryClone || v.clone_sample != 0) {
     auto has_source = brush_clone_services().has_clone_source;
     if (has_source != nullptr && !has_source()) {
-      show_brush_alert(kAlertVariantNeedsCloneSource);
+      report_failure(Status::alert_with(kAlertVariantNeedsCloneSource));
       state->aborted = true;
       return false;
     }

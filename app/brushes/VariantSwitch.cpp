@@ -27,8 +27,8 @@ bool brush_variant_switch::switch_to_variant(const std::string& category,
                                              const std::string& variant, float size) {
   if (!switched_) remember_current_variant();
   switched_ = true;
-  select_category_by_name(category, false);
-  const bool found = select_variant_by_name(category, variant, false);
+  (void)select_category_by_name(category);
+  const bool found = select_variant_by_name(category, variant).ok();
   if (size > 0.0f) current_brush_variant().radius = size;
   load_engine_params_from_variant();
   activate_current_variant(true);
@@ -38,7 +38,7 @@ bool brush_variant_switch::switch_to_variant(const std::string& category,
 void brush_variant_switch::restore_variant() {
   if (!switched_) return;
   switched_ = false;
-  set_current_brush(library_, category_, variant_, false);
+  (void)set_current_brush(library_, category_, variant_);
   copy_brush_variant(&current_brush_variant(), saved_.get());
   load_engine_params_from_variant();
   activate_current_variant(true);

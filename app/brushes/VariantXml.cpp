@@ -14,6 +14,7 @@
 
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/VariantValueNames.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "rip/FixedMath.h"
 
@@ -343,7 +344,10 @@ void raise_file_alert(int16_t table, XML_Parser parser, const std::string& name,
   } else {
     what = table_text(table, code, "Error " + std::to_string(code));
   }
-  show_brush_alert(kAlertVariantFileError, where_text(table, name, line, column), what);
+  // The reader answers only whether it read the file: the reason goes to
+  // whoever began the reading (shown at once when nobody keeps it).
+  report_failure(
+      Status::alert_with(kAlertVariantFileError, where_text(table, name, line, column), what));
 }
 
 void raise(VariantReadState* state, int16_t code) {

@@ -16,6 +16,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/Status.h"
 #include "foundation/VXToolbox.h"
 #include "rip/PackedColour.h"
 
@@ -144,7 +145,7 @@ int32_t distance(uint32_t a, uint32_t b) {
 
 bool refuse_when_locked() {
   if (!state().locked) return false;
-  show_alert(kColorSetLockedAlert);
+  report_failure(Status::alert(kColorSetLockedAlert));
   return true;
 }
 
@@ -291,7 +292,7 @@ bool AddColorSetEntry(const std::string& name, uint32_t colour, uint32_t alterna
     current_colour_variability(&e.hue_variability, &e.saturation_variability, &e.value_variability);
   }
   if (s.count == INT16_MAX || !append_entry(&s.block, &s.count, name, e)) {
-    show_alert(kColorSetNoMemoryAlert);
+    report_failure(Status::alert(kColorSetNoMemoryAlert));
     return false;
   }
   share_with_engine();
@@ -302,7 +303,7 @@ void AddColorToColorSet(uint32_t colour) {
   ColorSetState& s = state();
   if (!s.exists) return;
   if (s.locked && !color_set_script_playing()) {
-    show_alert(kColorSetLockedAlert);
+    report_failure(Status::alert(kColorSetLockedAlert));
     return;
   }
   colour &= 0x00ffffffu;
@@ -397,7 +398,7 @@ bool SetColorSetEntryName(int32_t index, const std::string& name) {
     s.block.push_back(0);
     store32(s.block.data() + size_t(index) * kColorSetEntryBytes + 12, uint32_t(offset));
   } catch (const std::bad_alloc&) {
-    show_alert(kColorSetNoMemoryAlert);
+    report_failure(Status::alert(kColorSetNoMemoryAlert));
     return false;
   }
   share_with_engine();
@@ -420,7 +421,7 @@ void SortColorSet(int16_t sort_type) {
   if (!s.exists) return;
   if (s.locked) {
     set_data_source_value(kSourceSortType, s.sort_type, true);
-    show_alert(kColorSetLockedAlert);
+    report_failure(Status::alert(kColorSetLockedAlert));
     return;
   }
   s.sort_type = sort_type;
@@ -471,7 +472,7 @@ void SetColorSetShowGrid(bool on) {
   if (!s.exists) return;
   if (s.locked) {
     notify_data_source_state(kSourceGrid, s.layout.spacing != 0, true);
-    show_alert(kColorSetLockedAlert);
+    report_failure(Status::alert(kColorSetLockedAlert));
     return;
   }
   if (on) {
@@ -492,7 +493,7 @@ void SetColorSetShowNames(bool on) {
   if (!s.exists) return;
   if (s.locked) {
     notify_data_source_state(kSourceNames, s.layout.text_height != 0, true);
-    show_alert(kColorSetLockedAlert);
+    report_failure(Status::alert(kColorSetLockedAlert));
     return;
   }
   if (on) {

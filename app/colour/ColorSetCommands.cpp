@@ -24,6 +24,7 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
@@ -77,8 +78,10 @@ bool play_open(const uint8_t* bytes, size_t size) {
                          bytes[kHeaderBytes]);
   std::string path;
   if (!color_set_record_path(name, &path)) return false;
-  if (!OpenColorSetFile(path)) return true;
-  record_open_color_set_command();
+  // A set that cannot be opened is told, and the script goes on.
+  const Status opened = OpenColorSetFile(path);
+  report_unless_cancelled(opened);
+  if (opened.ok()) record_open_color_set_command();
   return true;
 }
 
@@ -221,7 +224,7 @@ bool PosterizeUsingColorSet() {
     row.resize(size_t(width));
     old_row.resize(size_t(width));
   } catch (const std::bad_alloc&) {
-    show_alert(kColorSetNoMemoryAlert);
+    report_failure(Status::alert(kColorSetNoMemoryAlert));
     return false;
   }
   void* mark = current_undo_mark();
@@ -286,11 +289,17 @@ void register_color_set_menu_commands() {
   };
   bind("new_empty_color_set", [](const EntryArguments&) { return NewEmptyColorSet(); });
   bind("open_color_set_file", [](const EntryArguments&) {
-    if (!OpenColorSetFile({})) return false;
+    const Status opened = OpenColorSetFile({});
+    report_unless_cancelled(opened);
+    if (!opened.ok()) return false;
     record_open_color_set_command();
     return true;
   });
-  bind("append_color_set_file", [](const EntryArguments&) { return ReadColorSetFile({}); });
+  bind("append_color_set_file", [](const EntryArguments&) {
+    const Status appended = ReadColorSetFile({});
+    report_unless_cancelled(appended);
+    return appended.ok();
+  });
   bind("WriteColorSetText", [](const EntryArguments&) { return WriteColorSetText(false); });
   bind("run_find_swatch_dialog", [](const EntryArguments&) { return FindSwatchDialog(); });
   bind("toggle_color_set_grid", [](const EntryArguments&) {

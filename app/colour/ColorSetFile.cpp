@@ -19,6 +19,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/FileDialogs.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TextEncoding.h"
@@ -121,14 +122,16 @@ void set_param(int index, const std::string& text) {
   set_alert_param_texts(texts);
 }
 
-void cannot_open(const std::string& path) {
-  set_param(3, file_name_of(path));
-  show_alert(kColorSetCannotOpenAlert);
+Status cannot_open(const std::string& path) {
+  return Status::alert_with(kColorSetCannotOpenAlert, {}, {}, file_name_of(path));
 }
 
-void bad_line(int32_t line) {
-  set_param(1, std::to_string(line));
-  show_alert(kColorSetBadLineAlert);
+Status bad_line(int32_t line) {
+  return Status::alert_with(kColorSetBadLineAlert, std::to_string(line));
+}
+
+Status nothing_to_tell() {
+  return Status::from_code(kVXErrUserCancelled);
 }
 
 // The file's non-empty lines (split at CR and LF); false when it cannot be
@@ -221,14 +224,14 @@ void publish_after_write() {
 // The lines of `given_path`, or of the file the user chooses when it is
 // empty (a chosen file that cannot be read was the user's own choice: no
 // alert; a given one says it cannot be opened).
-bool read_given_or_chosen_file(const std::string& given_path, std::string* path,
-                               std::vector<std::string>* lines) {
+Status read_given_or_chosen_file(const std::string& given_path, std::string* path,
+                                 std::vector<std::string>* lines) {
   const bool chosen = given_path.empty();
   *path = chosen ? choose_file_to_open() : given_path;
-  if (path->empty()) return false;
-  if (read_lines(*path, lines)) return true;
-  if (!chosen) cannot_open(*path);
-  return false;
+  if (path->empty()) return nothing_to_tell();
+  if (read_lines(*path, lines)) return Status::success();
+  if (!chosen) return cannot_open(*path);
+  return nothing_to_tell();
 }
 
 }  // namespace color_set_file_detail
@@ -369,24 +372,23 @@ bool SaveColorSetIfModified() {
   return WriteColorSetText(true);
 }
 
-bool OpenColorSetFile(const std::string& given_path) {
+Status OpenColorSetFile(const std::string& given_path) {
   const bool playing = color_set_script_playing();
-  if (!playing && !SaveColorSetIfModified()) return false;
+  if (!playing && !SaveColorSetIfModified()) return nothing_to_tell();
   if (!playing && color_set_exists() && color_set_modified()) {
     unsigned char text[256] = {};
     LoadLocalizedString(text, 22, 122);
     set_param(0, std::string(reinterpret_cast<const char*>(text + 1), text[0]));
     set_param(1, current_color_set_file_name());
     const int16_t item = run_caution_alert(kColorSetReplaceAlert);
-    if (item == 2) return false;
-    if (item == 3) {
-      ReadColorSetFile({});
-      return true;
-    }
+    if (item == 2) return nothing_to_tell();
+    // An append that fails is the open's failure: it used to count as an
+    // open that was done.
+    if (item == 3) return ReadColorSetFile({});
   }
   std::string path;
   std::vector<std::string> lines;
-  if (!read_given_or_chosen_file(given_path, &path, &lines)) return false;
+  if (Status read = read_given_or_chosen_file(given_path, &path, &lines); !read.ok()) return read;
   // The file is read into a set of its own; the user's set is replaced only
   // once the whole file has been taken.
   ColorSetContents contents;
@@ -404,8 +406,7 @@ bool OpenColorSetFile(const std::string& given_path) {
     int16_t value = 0;
     const char* at = text.c_str();
     if (!read_header(&at, &keyword, &value)) {
-      bad_line(number);
-      return false;
+      return bad_line(number);
     }
     ColorSetLayout& l = contents.layout;
     switch (keyword) {
@@ -437,8 +438,7 @@ bool OpenColorSetFile(const std::string& given_path) {
     skip_blanks(&cursor.at);
     ColorSetLine parsed;
     if (!ParseColorSetLine(&cursor, &parsed)) {
-      bad_line(number);
-      return false;
+      return bad_line(number);
     }
     skip_blanks(&cursor.at);
     ColorSetEntry entry;
@@ -449,14 +449,12 @@ bool OpenColorSetFile(const std::string& given_path) {
     entry.saturation_variability = parsed.saturation;
     entry.value_variability = parsed.value;
     if (!append_color_set_entry(&contents, resolved_name(cursor.at), entry)) {
-      show_alert(kColorSetNoMemoryAlert);
-      return false;
+      return Status::alert(kColorSetNoMemoryAlert);
     }
   }
   const ColorSetLayout l = contents.layout;
   if (l.rows < 1 || l.columns < 1 || int32_t(l.rows) * l.columns > kMostCells) {
-    cannot_open(path);
-    return false;
+    return cannot_open(path);
   }
   replace_color_set(std::move(contents));
   set_color_set_modified(modified);
@@ -468,17 +466,17 @@ bool OpenColorSetFile(const std::string& given_path) {
   // starts with.
   if (given_path.empty()) WriteColorSetText(true);
   PublishColorSetState();
-  return true;
+  return Status::success();
 }
 
-bool ReadColorSetFile(const std::string& given_path) {
-  if (!color_set_exists()) return false;
-  if (!color_set_script_playing() && color_set_locked()) return false;
+Status ReadColorSetFile(const std::string& given_path) {
+  if (!color_set_exists()) return nothing_to_tell();
+  if (!color_set_script_playing() && color_set_locked()) return nothing_to_tell();
   std::string path;
   std::vector<std::string> lines;
-  if (!read_given_or_chosen_file(given_path, &path, &lines)) return false;
+  if (Status read = read_given_or_chosen_file(given_path, &path, &lines); !read.ok()) return read;
   int32_t number = 0;
-  bool ok = true;
+  Status failure;
   for (const std::string& text : lines) {
     ++number;
     ColorSetLineCursor cursor{text.c_str()};
@@ -487,8 +485,7 @@ bool ReadColorSetFile(const std::string& given_path) {
     skip_blanks(&cursor.at);
     ColorSetLine parsed;
     if (!ParseColorSetLine(&cursor, &parsed)) {
-      bad_line(number);
-      ok = false;
+      failure = bad_line(number);
       break;
     }
     skip_blanks(&cursor.at);
@@ -500,15 +497,12 @@ bool ReadColorSetFile(const std::string& given_path) {
   FitColorSetLayout();
   set_color_set_modified(true);
   const ColorSetLayout l = color_set_layout();
-  if (ok && int32_t(l.rows) * l.columns > kMostCells) {
-    cannot_open(path);
-    ok = false;
-  }
+  if (failure.ok() && int32_t(l.rows) * l.columns > kMostCells) failure = cannot_open(path);
   RebuildColorSetPalette();
-  if (!ok) return false;
+  if (!failure.ok()) return failure;
   set_color_set_locked(false);
   PublishColorSetState();
-  return true;
+  return Status::success();
 }
 
 bool OpenCurrentColorSetFile() {
@@ -516,5 +510,8 @@ bool OpenCurrentColorSetFile() {
   if (!color_set_record_path(current_color_set_file_name(), &path)) return false;
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return color_set_exists() || NewEmptyColorSet();
-  return OpenColorSetFile(path);
+  // A workspace load has no command above it to tell the user.
+  const Status opened = OpenColorSetFile(path);
+  report_unless_cancelled(opened);
+  return opened.ok();
 }

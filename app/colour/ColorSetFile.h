@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/colour/ColorSet.h"
+#include "app/services/Status.h"
 
 // Alerts of the file.
 inline constexpr int16_t kColorSetBadLineAlert = 294;
@@ -64,11 +65,15 @@ bool write_color_set_file(const std::string& path);
 // Saves a modified set to the default file; true at once when unmodified.
 bool SaveColorSetIfModified();
 
-// Replaces the set by the file's (an empty path asks for the file).
-bool OpenColorSetFile(const std::string& path);
+// Replaces the set by the file's (an empty path asks for the file). A
+// failure answers its alert for the caller to show (a line it cannot read,
+// with its number; a file it cannot open; no memory), or a cancel where
+// there is nothing to tell (no file chosen, the question declined, the set
+// locked or not saved first).
+Status OpenColorSetFile(const std::string& path);
 // Appends the file's colours, one "add_color" record each (an empty path
-// asks for the file).
-bool ReadColorSetFile(const std::string& path);
+// asks for the file); answers as OpenColorSetFile does.
+Status ReadColorSetFile(const std::string& path);
 
 // What a workspace load runs: opens the colour-set file the settings name
 // ("color_set_file", else the default name) in the colour-set folder. A

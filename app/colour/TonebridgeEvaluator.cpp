@@ -11,6 +11,7 @@
 #include "app/colour/PaperColourSeparations.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
@@ -425,7 +426,7 @@ TonebridgeOutcome tonebridge_run(const TonebridgeRect& source, const TonebridgeR
     if (an.direction) c.direction.assign(w, 0);
     if (an.distance) c.distance.assign(w, 0);
   } catch (const std::bad_alloc&) {
-    show_alert(kToneAlertNoMemory);
+    report_failure(Status::alert(kToneAlertNoMemory));
     return TonebridgeOutcome::kNoMemory;
   }
   for (int32_t j = 0; j < width; ++j) {

@@ -8,6 +8,7 @@
 #include "app/document/model/Picture.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/Status.h"
 
 namespace tonebridge_preview_detail {
 
@@ -34,7 +35,7 @@ bool CTonebridgePreviewCtrl::Render(const TonebridgeRect& source, const Tonebrid
       pixels_.assign(size_t(std::max(w, 0)) * size_t(std::max(h, 0)), 0);
     } catch (const std::bad_alloc&) {
       pixels_.clear();
-      show_alert(kPreviewAlertNoMemory);
+      report_failure(Status::alert(kPreviewAlertNoMemory));
       outcome_ = TonebridgeOutcome::kNoMemory;
       return false;
     }

@@ -190,10 +190,10 @@ ClonerVariantSteps real_cloner_variant_steps() {
   ClonerVariantSteps steps;
   steps.choose_tool = [](int16_t tool) { Tools::choose_tool(tool); };
   steps.select_category = [](const std::string& category) {
-    return select_category_by_name(category, false);
+    return select_category_by_name(category).ok();
   };
   steps.select_variant = [](const std::string& category, const std::string& variant) {
-    return select_variant_by_name(category, variant, false);
+    return select_variant_by_name(category, variant).ok();
   };
   return steps;
 }

@@ -342,7 +342,11 @@ CCmdSetBrush::CCmdSetBrush(const TVXStringUTF8& library, std::string_view catego
 
 bool CCmdSetBrush::Execute() {
   using namespace palette_commands_detail;
-  if (!set_current_brush(library.UTF8String(), name, variant, true)) return false;
+  const Status chosen = set_current_brush(library.UTF8String(), name, variant);
+  if (!chosen.ok()) {
+    report_failure(chosen);
+    return false;
+  }
   Quarn::Brushwerk::Tools::choose_tool(palette_commands_detail::kBrushToolId);
   if (variant.empty()) {
     // From now on the command names the variant that was actually chosen.

@@ -81,6 +81,21 @@ std::string table_text(const Status& s) {
   return WStringToUTF8(text);
 }
 
+// A message's "^1" to "^3" filled as its alert fills them.
+std::string fill_params(const std::string& text, const Status& s) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (s.params && text[i] == '^' && i + 1 < text.size() && text[i + 1] >= '1' &&
+        text[i + 1] <= '3') {
+      out += WStringToUTF8(SystemStringToWString((*s.params)[size_t(text[i + 1] - '0')]));
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 Status readable_file_status(const std::string& path) {
@@ -143,6 +158,13 @@ Status Status::keyed(const std::string& section, const std::string& key, VXStatu
   return s;
 }
 
+Status Status::alert_with(int16_t message, std::string p1, std::string p2, std::string p3,
+                          VXStatus code) {
+  Status s = alert(message, code);
+  s.params = std::array<std::string, 4>{std::string(), std::move(p1), std::move(p2), std::move(p3)};
+  return s;
+}
+
 Status Status::from_code(VXStatus code, std::string detail) {
   Status s;
   s.code = code;
@@ -152,7 +174,7 @@ Status Status::from_code(VXStatus code, std::string detail) {
 
 std::string status_text(const Status& s) {
   if (s.ok()) return std::string();
-  std::string text = table_text(s);
+  std::string text = fill_params(table_text(s), s);
   const bool own_text = !is_placeholder(text);
   if (!own_text) text = code_text(s.code);
   if (!s.detail.empty()) {
@@ -205,6 +227,10 @@ void show_status(const Status& s) {
   // A general message is its alert, as the code that failed showed it
   // before (the detail is for the lines of a headless run).
   if (s.message != 0 && s.table == kGeneralMessages) {
+    if (s.params) {
+      const std::string texts[4] = {std::string(), (*s.params)[1], (*s.params)[2], (*s.params)[3]};
+      set_alert_param_texts(texts);
+    }
     show_alert(s.message);
     return;
   }
@@ -265,6 +291,10 @@ void report_failure(const Status& status) {
     return;
   }
   show_status(status);
+}
+
+void report_unless_cancelled(const Status& status) {
+  if (!status.cancelled()) report_failure(status);
 }
 
 bool failure_scope_open() {

@@ -16,6 +16,7 @@
 // Main thread only, like the alerts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,10 +37,18 @@ struct Status {
   // Filled into the message's "^0", or said after it: after a colon, or,
   // when it is in parentheses, after a space.
   std::string detail;
+  // The texts a numbered alert fills its "^1" to "^3" with (system
+  // encoding), which its alert is shown with in place of whatever texts
+  // were set before; index 0 is unused, "^0" being the detail. None: the
+  // alert takes the texts as they stand.
+  std::optional<std::array<std::string, 4>> params;
   // The script line the failure is on; 0 for none.
   int32_t line = 0;
 
   bool ok() const { return code == kVXNoErr; }
+  // A failure with nothing to tell: the user declined or cancelled, or has
+  // been asked already.
+  bool cancelled() const { return code == kVXErrUserCancelled; }
 
   static Status success() { return Status{}; }
   // A numbered message of the general table.
@@ -52,6 +61,10 @@ struct Status {
                       VXStatus code = kVXErrGeneral, std::string detail = {});
   // A status with only a code (and a detail); its text is the code's.
   static Status from_code(VXStatus code, std::string detail = {});
+  // A numbered message of the general table with its "^1" to "^3" (empty
+  // ones shown empty).
+  static Status alert_with(int16_t message, std::string p1 = {}, std::string p2 = {},
+                           std::string p3 = {}, VXStatus code = kVXErrGeneral);
 };
 
 // The code of a system error number (errno).
@@ -127,6 +140,8 @@ class FailureScope {
 
 // To the innermost open scope, or shown now when none is open.
 void report_failure(const Status& status);
+// The same for a failure that has something to tell (not cancelled()).
+void report_unless_cancelled(const Status& status);
 // Whether a scope is open (the reporter then shows nothing).
 bool failure_scope_open();
 

@@ -20,6 +20,7 @@
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"
 #include "app/shapes/ShapeRender.h"
@@ -98,7 +99,7 @@ void convert_shapes_to_selection_body() {
     update_mask_from_friskets(document);
     update_document_menus();
   }
-  if (shape_left) show_alert(kAlertShapesLeftAsShapes);
+  if (shape_left) report_failure(Status::alert(kAlertShapesLeftAsShapes));
 }
 
 void convert_shapes_to_selection() {

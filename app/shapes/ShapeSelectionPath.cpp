@@ -20,6 +20,7 @@
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"
 #include "app/shapes/ShapeSelection.h"
@@ -291,9 +292,11 @@ class PathReader {
   }
   bool starts_with(std::string_view s) const { return text_.substr(at_).starts_with(s); }
   void skip(size_t n) { at_ += n; }
-  // Shows the alert for the error met; false always.
+  // Reports the alert for the error met to whoever reads the path (the
+  // script player keeps it as the line's reason); false always.
   bool report() const {
-    show_alert(error == ReadError::kNotFound ? kAlertNoSuchLayer : kAlertUnreadableLayerPath);
+    report_failure(Status::alert(error == ReadError::kNotFound ? kAlertNoSuchLayer
+                                                               : kAlertUnreadableLayerPath));
     return false;
   }
 
@@ -618,7 +621,7 @@ cruiser* resolve_layer_reference(std::string_view text, bool* list_head) {
   cruiser* place =
       resolve_layer_path(get_current_picture(), reinterpret_cast<const uint8_t*>(text.data()),
                          text.size(), list_head, &alert);
-  if (place == nullptr) show_alert(alert != 0 ? alert : kAlertNoSuchLayer);
+  if (place == nullptr) report_failure(Status::alert(alert != 0 ? alert : kAlertNoSuchLayer));
   return place;
 }
 

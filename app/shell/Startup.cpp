@@ -33,6 +33,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/StartupServices.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "app/shapes/shapes_wiring.h"
 #include "app/shell/AppleEventHandlers.h"
@@ -317,9 +318,10 @@ bool legacy_palettes() {
   // The brush palette's category selector makes the start brush current as
   // it is made; until the brush palette has one, the brush is restored with
   // the other palettes, so the first stroke paints with it.
-  sync_library_with_preference();
+  report_failure(sync_library_with_preference());
   const int16_t settings = GetContentsManager().GetPrimaryResourceFile().GetRefNum();
-  restore_start_category(settings > 0 ? saved_brush_category(settings) : std::string());
+  report_failure(
+      restore_start_category(settings > 0 ? saved_brush_category(settings) : std::string()));
   return loaded;
 }
 

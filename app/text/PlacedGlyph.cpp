@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/text/FontCache.h"
 #include "app/text/TextPlacement.h"
 #include "foundation/VXMemMgr.h"
@@ -225,7 +226,7 @@ int32_t outline_close_path(void* collector) {
   shape->closed = 1;
   if (!shape_compute_bounds(shape)) c->failure = 1;
   if (c->failure != 0) {
-    show_alert(kContourAlert);
+    report_failure(Status::alert(kContourAlert));
     return kOutlineStatusFailed;
   }
   c->current = nullptr;

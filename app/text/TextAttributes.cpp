@@ -9,6 +9,7 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "app/text/FontCache.h"
 #include "app/text/FontMenu.h"
@@ -96,7 +97,7 @@ TextAttributes::TextAttributes(text_cruiser* owner_layer, canvas* owner_picture,
     const TVXStringUTF8 name =
         localized_string_or(text_attributes_detail::kDefaultFontTable,
                             text_attributes_detail::kDefaultFontEntry, "DejaVu Sans");
-    if (SetFontByName(name) < 0) show_alert(kTextAlertCannotApply);
+    if (SetFontByName(name) < 0) report_failure(Status::alert(kTextAlertCannotApply));
   }
   CenterPositionOnLayer();
   SetPointSize(text_point_size_for_new_layer());
@@ -283,14 +284,16 @@ bool TextAttributes::SetSlant(float s) {
 
 bool TextAttributes::SetTracking(float t) {
   tracking = t;
-  if (placement != nullptr && !placement->SetTracking(t)) show_alert(kTextAlertCannotApply);
+  if (placement != nullptr && !placement->SetTracking(t))
+    report_failure(Status::alert(kTextAlertCannotApply));
   if (placement != nullptr) placement->RefreshBounds();
   return true;
 }
 
 bool TextAttributes::SetLeading(float l) {
   leading = l;
-  if (placement != nullptr && !placement->SetLeading(l)) show_alert(kTextAlertCannotApply);
+  if (placement != nullptr && !placement->SetLeading(l))
+    report_failure(Status::alert(kTextAlertCannotApply));
   if (placement != nullptr) placement->RefreshBounds();
   return true;
 }
@@ -300,7 +303,7 @@ bool TextAttributes::SetAlignment(uint8_t a) {
   alignment = a;
   const uint8_t told = a <= uint8_t(kTextAlignCentre) ? a : uint8_t(kTextAlignRight);
   if (placement != nullptr) {
-    if (!placement->SetAlignment(told)) show_alert(kTextAlertCannotApply);
+    if (!placement->SetAlignment(told)) report_failure(Status::alert(kTextAlertCannotApply));
     placement->RefreshBounds();
   }
   return true;

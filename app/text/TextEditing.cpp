@@ -20,6 +20,7 @@
 #include "app/document/model/EditCommands.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/text/FontCache.h"
 #include "app/text/TextPlacement.h"
 #include "foundation/TVXStringUTF8.h"
@@ -216,7 +217,7 @@ int32_t CTextPlacement::InsertGlyph(CPlacedGlyph* glyph, uint16_t code, uint32_t
   if (glyph->BuildOutline(code, matrix)) {
     pen_.x += glyph->GetAdvance() + pen_step(dt_float_to_fixed_truncated(tracking_));
   } else if (outline_alert_armed()) {
-    show_alert(kTypedWithoutOutlineAlert);
+    report_failure(Status::alert(kTypedWithoutOutlineAlert));
     disarm_outline_alert();
   }
   caret_point_ = pen_;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/text/DTCurveTransformation.h"
 #include "app/text/FontCache.h"
 #include "app/text/TextPlacement.h"
@@ -59,7 +60,7 @@ bool CTextPlacement::Layout() {
       if (glyph->BuildOutline(glyph->Code(), matrix)) {
         pen_.x += glyph->GetAdvance() + em_step(t);
       } else if (outline_alert_armed()) {
-        show_alert(kNoOutlineAlert);
+        report_failure(Status::alert(kNoOutlineAlert));
         disarm_outline_alert();
       }
     }

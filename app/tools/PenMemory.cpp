@@ -112,7 +112,7 @@ void apply_pen_state(const PenRecord& record) {
   choose_tool(record.tool);
   select_sub_tool(record.sub_tool);
   if (record.tool == kBrushToolId && !record.category.empty())
-    set_current_brush(record.library, record.category, record.variant, false);
+    (void)set_current_brush(record.library, record.category, record.variant);
   ResumeStroke();
 }
 

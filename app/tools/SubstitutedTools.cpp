@@ -189,7 +189,7 @@ void select_cloner_category() {
   const std::string cloners = cloner_category_name();
   if (cloners.empty()) return;
   c.remembered = current_brush_category_name();
-  if (c.remembered != cloners && !select_category_by_name(cloners, false)) return;
+  if (c.remembered != cloners && !select_category_by_name(cloners).ok()) return;
   c.selected_by_tool = true;
   publish_current_variant();
 }
@@ -199,7 +199,7 @@ void restore_brush_category() {
   if (!c.selected_by_tool) return;
   c.selected_by_tool = false;
   if (c.remembered.empty() || current_brush_category_name() != cloner_category_name()) return;
-  select_category_by_name(c.remembered, false);
+  (void)select_category_by_name(c.remembered);
 }
 
 void reset_substituted_tools_for_tests() {

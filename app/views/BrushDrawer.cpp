@@ -74,8 +74,9 @@ void select_brush_variant(const std::string& category, const std::string& varian
     if (entry.name == category) known = true;
   if (!known) return;
   // The category first: a variant is looked for in the category shown.
-  select_category_by_name(category, true);
-  select_variant_by_name(category, variant, true);
+  const Status category_found = select_category_by_name(category);
+  const Status variant_found = select_variant_by_name(category, variant);
+  report_failure(category_found.ok() ? variant_found : category_found);
 }
 
 void set_brush_variant_chooser_for_tests(BrushVariantChooser chooser) {

@@ -22,6 +22,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "platform/os/seams.h"
 #include "rip/LayerPixels.h"
 #include "rip/PicDB.h"
@@ -144,8 +145,10 @@ bool GetPlanePixel(PaintTarget* p, int16_t plane, EnginePixel* out, int16_t colu
   return out != nullptr && GetPlaneRow(p, plane, row, column, 1, out);
 }
 
+// Deep in a stroke: the tool or script that began it shows it (at once when
+// nobody keeps it).
 void ShowAlert(int16_t alert) {
-  show_alert(alert);
+  report_failure(Status::alert(alert));
 }
 
 // The engine hands over a layer without its document: a layer of the

@@ -28,6 +28,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXToolbox.h"
 #include "rip/FixedMath.h"
@@ -430,7 +431,7 @@ void commit_transform_layer(layer* l) {
 void place_reference(picture* placed, const layer_transform& t, bool retain_mask, bool make_pyramid,
                      const TVXStringUTF8& file_name) {
   canvas* doc = get_current_picture();
-  auto alert = [] { show_alert(kAlertOutOfMemory); };
+  auto alert = [] { report_failure(Status::alert(kAlertOutOfMemory)); };
   if (placed == nullptr) return;
   if (doc == nullptr || document_image_effect_services().layer_from_picture == nullptr) {
     release_picture(placed);

@@ -23,6 +23,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/os/paths.h"
 #include "rip/PicDB.h"
@@ -202,7 +203,7 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
       plane.Create(c, w, h, 0, kPixelARGB, 1, 0.0, 0.0);
     if (!plane.IsValid()) {
       set_document_cursor(kArrowCursor);
-      show_alert(kAlertCannotResizeCanvas);
+      report_failure(Status::alert(kAlertCannotResizeCanvas));
       error_slot() = PictureError::kOutOfMemory;
       return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "rip/Tiles.h"
 
 namespace frisket_boolean {
@@ -184,7 +185,7 @@ class Combination {
     if (points->empty() || !same(points->back(), p)) points->push_back(p);
   }
   static bool fail() {
-    show_alert(kAlertOutOfMemory);
+    report_failure(Status::alert(kAlertOutOfMemory));
     return false;
   }
 
@@ -307,7 +308,7 @@ class Combination {
 bool keep_copy(const frisket* f, ListLinks* result) {
   frisket* copy = copy_frisket(f);
   if (copy == nullptr) {
-    show_alert(kAlertOutOfMemory);
+    report_failure(Status::alert(kAlertOutOfMemory));
     return false;
   }
   Combination::insert_nested(result, copy);
@@ -389,7 +390,7 @@ bool combine_friskets(ListLinks* head, frisket* f, int16_t mode, ListLinks* outp
   // outlines it does not cross are copied as they are.
   frisket* merged = copy_frisket(f);
   if (merged == nullptr) {
-    show_alert(kAlertOutOfMemory);
+    report_failure(Status::alert(kAlertOutOfMemory));
     return false;
   }
   for (ListLinks* l = head->next; l != head; l = l->next) {
@@ -412,7 +413,7 @@ bool combine_friskets(ListLinks* head, frisket* f, int16_t mode, ListLinks* outp
       if (copy == nullptr) {
         free_frisket_list(&work);
         free_frisket(merged);
-        show_alert(kAlertOutOfMemory);
+        report_failure(Status::alert(kAlertOutOfMemory));
         return false;
       }
       copy->flags |= kFrisketSelected;

@@ -26,6 +26,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/Status.h"
 #include "rip/Tiles.h"
 #include "rip/UndoTiles.h"
 
@@ -643,7 +644,7 @@ void save_shape_attributes(shape* s) {
 namespace {
 
 void show_out_of_memory() {
-  show_alert(kAlertOutOfMemory);
+  report_failure(Status::alert(kAlertOutOfMemory));
 }
 
 // A copy of a plane, row by row; false when memory ran out.

@@ -25,7 +25,7 @@ class OpenLibrary : public BrushTree {
 
 TEST_F(OpenLibrary, ApplicationLibraryGetsItsUserFolders) {
   make_library(app, "Oils Brushes");
-  EXPECT_TRUE(open_brush_library_by_name("Oils.brushes", false, true));
+  EXPECT_TRUE(open_brush_library_by_name("Oils.brushes", false).ok());
   EXPECT_EQ(current_library_folder_name(), "Oils Brushes");
   EXPECT_TRUE(fs::is_directory(user / "Oils Brushes" / "Pens"));
   EXPECT_TRUE(fs::is_directory(user / "Oils Brushes" / "Washes"));
@@ -35,14 +35,14 @@ TEST_F(OpenLibrary, ApplicationLibraryGetsItsUserFolders) {
 
 TEST_F(OpenLibrary, UserLibraryOpensWithoutCreatingAnything) {
   make_library(user, "Mine");
-  EXPECT_TRUE(open_brush_library_by_name("Mine", false, true));
+  EXPECT_TRUE(open_brush_library_by_name("Mine", false).ok());
   EXPECT_FALSE(fs::exists(app / "Mine"));
   EXPECT_EQ(current_library_folder_name(), "Mine");
 }
 
 TEST_F(OpenLibrary, FailuresShowTheirAlertAndChangeNothing) {
   make_library(app, "Good");
-  ASSERT_TRUE(open_brush_library_by_name("Good", false, true));
+  ASSERT_TRUE(open_brush_library_by_name("Good", false).ok());
   fs::create_directories(app / "NoCategory");
   touch(app / "FirstEmpty" / "B" / "Flat.xml");
   fs::create_directories(app / "FirstEmpty" / "A");
@@ -59,15 +59,15 @@ TEST_F(OpenLibrary, FailuresShowTheirAlertAndChangeNothing) {
   };
   for (const Case& c : cases) {
     brushtest::record().alerts.clear();
-    EXPECT_FALSE(open_brush_library_folder(c.name, false, true)) << c.name;
+    const Status failed = open_brush_library_folder(c.name, false);
+    EXPECT_FALSE(failed.ok()) << c.name;
+    // The opener shows nothing itself: its caller shows what it answers.
+    EXPECT_TRUE(brushtest::record().alerts.empty()) << c.name;
+    show_status(failed);
     ASSERT_EQ(alert_numbers(), std::vector<int16_t>{c.alert}) << c.name;
     const brushtest::Shown& shown = brushtest::record().alerts[0];
     EXPECT_EQ(c.alert == kAlertCategoryHasNoVariant ? shown.p3 : shown.p1, c.parameter) << c.name;
     EXPECT_EQ(current_library_folder_name(), "Good") << c.name;
-    // Without report, nothing is shown.
-    brushtest::record().alerts.clear();
-    EXPECT_FALSE(open_brush_library_folder(c.name, false, false));
-    EXPECT_TRUE(brushtest::record().alerts.empty()) << c.name;
   }
   // Nothing escaped the brushes folder.
   EXPECT_FALSE(fs::exists(user.parent_path() / "x"));
@@ -76,7 +76,7 @@ TEST_F(OpenLibrary, FailuresShowTheirAlertAndChangeNothing) {
 TEST_F(OpenLibrary, MissingBrushesFolderShowsItsName) {
   make_library(app, "Good");
   fs::remove_all(user);
-  EXPECT_FALSE(open_brush_library_by_name("Good", false, true));
+  show_status(open_brush_library_by_name("Good", false));
   ASSERT_EQ(alert_numbers(), std::vector<int16_t>{kAlertBrushesFolderMissing});
   EXPECT_EQ(brushtest::record().alerts[0].p1, "Brushes");
 }
@@ -84,7 +84,7 @@ TEST_F(OpenLibrary, MissingBrushesFolderShowsItsName) {
 TEST_F(OpenLibrary, UserFolderThatCannotBeMadeShowsAlert152) {
   make_library(app, "Good");
   touch(user / "Good", "a file where the library folder goes");
-  EXPECT_FALSE(open_brush_library_by_name("Good", false, true));
+  show_status(open_brush_library_by_name("Good", false));
   EXPECT_EQ(alert_numbers(), std::vector<int16_t>{kAlertBrushFolderNotCreated});
   EXPECT_TRUE(current_library_folder_name().empty());
 }
@@ -92,29 +92,32 @@ TEST_F(OpenLibrary, UserFolderThatCannotBeMadeShowsAlert152) {
 TEST_F(OpenLibrary, MakeCurrentComparesFolderNamesIgnoringCase) {
   make_library(app, "Oils Brushes");
   make_library(app, "Inks");
-  ASSERT_TRUE(make_library_current("Oils.lib", true));
+  ASSERT_TRUE(make_library_current("Oils.lib").ok());
   fs::remove_all(app / "Oils Brushes");  // proves nothing is opened again
-  EXPECT_TRUE(make_library_current("OILS BRUSHES", true));
+  EXPECT_TRUE(make_library_current("OILS BRUSHES").ok());
   EXPECT_EQ(current_library_folder_name(), "Oils Brushes");
   EXPECT_TRUE(brushtest::record().alerts.empty());
 
-  // A failure opens the previous library again and shows 198.
+  // A failure opens the previous library again and answers 198 with the
+  // name as given, which the caller shows once (the opener's own 198 for
+  // the folder used to come first).
   fs::remove_all(user / "Oils Brushes");
   make_library(user, "Oils Brushes");
-  EXPECT_FALSE(make_library_current("Missing", true));
-  EXPECT_EQ(brushtest::record().alerts.back().alert, kAlertLibraryNotFound);
+  show_status(make_library_current("Missing"));
+  ASSERT_EQ(alert_numbers(), std::vector<int16_t>{kAlertLibraryNotFound});
+  EXPECT_EQ(brushtest::record().alerts[0].p1, "Missing");
   EXPECT_EQ(current_library_folder_name(), "Oils Brushes");
-  EXPECT_TRUE(make_library_current("Inks", false));
+  EXPECT_TRUE(make_library_current("Inks").ok());
   EXPECT_EQ(current_library_folder_name(), "Inks");
 }
 
 TEST_F(OpenLibrary, FolderNamesWithADotOpenAsTheyAre) {
   make_library(app, "a.b Brushes");
-  ASSERT_TRUE(open_brush_library_by_name("a.b.c", false, true));
+  ASSERT_TRUE(open_brush_library_by_name("a.b.c", false).ok());
   EXPECT_EQ(current_library_folder_name(), "a.b Brushes");
   // Re-opening by the folder name must not apply the naming rule again
   // ("a.b Brushes" would become "a Brushes").
-  EXPECT_TRUE(open_brush_library_folder(current_library_folder_name(), false, true));
+  EXPECT_TRUE(open_brush_library_folder(current_library_folder_name(), false).ok());
   EXPECT_TRUE(brushtest::record().alerts.empty());
 }
 
@@ -171,19 +174,21 @@ TEST_F(BrushFilePreference, FollowsTheOpenedLibrary) {
   EXPECT_EQ(brush_file_preference(), "Default Brushes");
   make_library(app, "Oils Brushes");
   make_library(app, "Inks");
-  ASSERT_TRUE(open_brush_library_by_name("Oils.lib", false, true));
+  ASSERT_TRUE(open_brush_library_by_name("Oils.lib", false).ok());
   EXPECT_EQ(brush_file_preference(), "Oils Brushes");
-  EXPECT_FALSE(open_brush_library_by_name("Missing", false, false));
+  EXPECT_FALSE(open_brush_library_by_name("Missing", false).ok());
   EXPECT_EQ(brush_file_preference(), "Oils Brushes");
 
   set_brush_file_preference("Inks");
-  sync_library_with_preference();
+  EXPECT_TRUE(sync_library_with_preference().ok());
   EXPECT_EQ(current_library_folder_name(), "Inks");
-  // A preference naming a library that is gone leaves the current one.
+  // A preference naming a library that is gone leaves the current one, and
+  // says why to the start-up that shows it.
   set_brush_file_preference("Gone");
-  sync_library_with_preference();
+  brushtest::record().alerts.clear();
+  show_status(sync_library_with_preference());
   EXPECT_EQ(current_library_folder_name(), "Inks");
-  EXPECT_EQ(brushtest::record().alerts.back().alert, kAlertLibraryNotFound);
+  EXPECT_EQ(alert_numbers(), std::vector<int16_t>{kAlertLibraryNotFound});
 }
 
 }  // namespace

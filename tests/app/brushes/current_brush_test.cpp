@@ -66,7 +66,7 @@ class CurrentBrush : public BrushTree {
       brushtest::write_image(app / "Lib" / "Pens" / (std::string(v) + ".stk"), 151, 24);
     }
     write_variant(app / "Lib" / "Washes" / "Wet.xml");
-    ASSERT_TRUE(open_brush_library_by_name("Lib", false, true));
+    ASSERT_TRUE(open_brush_library_by_name("Lib", false).ok());
   }
   void TearDown() override {
     bw::seams::install(DocumentScriptServices{});
@@ -74,8 +74,12 @@ class CurrentBrush : public BrushTree {
   }
 };
 
-TEST_F(CurrentBrush, UnknownVariantAnswersFalseAndRecordsNothing) {
-  EXPECT_FALSE(set_current_brush("Lib", "Pens", "Missing", true));
+TEST_F(CurrentBrush, UnknownVariantAnswersItsAlertAndRecordsNothing) {
+  const Status missing = set_current_brush("Lib", "Pens", "Missing");
+  EXPECT_FALSE(missing.ok());
+  // Nothing is shown until the caller shows it.
+  EXPECT_TRUE(alert_numbers().empty());
+  show_status(missing);
   EXPECT_EQ(alert_numbers(), std::vector<int16_t>{kAlertVariantNotFound});
   EXPECT_EQ(record().alerts[0].p3, "Missing");
   EXPECT_TRUE(seen().records.empty());
@@ -83,8 +87,8 @@ TEST_F(CurrentBrush, UnknownVariantAnswersFalseAndRecordsNothing) {
   EXPECT_EQ(last_activated_category(), "Pens");
 
   record().alerts.clear();
-  EXPECT_TRUE(set_current_brush("Lib", "Pens", "", true));
-  EXPECT_TRUE(set_current_brush("LIB", "Pens", "Round", true));
+  EXPECT_TRUE(set_current_brush("Lib", "Pens", "").ok());
+  EXPECT_TRUE(set_current_brush("LIB", "Pens", "Round").ok());
   EXPECT_EQ(get_variant_selector().selected_cell()->name, "Round");
   EXPECT_TRUE(record().alerts.empty());
 }
@@ -95,21 +99,21 @@ TEST_F(CurrentBrush, ChoosingByNameMakesThatVariantCurrent) {
   write_variant(app / "Lib" / "Pens" / "Flat.xml", 3.0f);
   write_variant(app / "Lib" / "Pens" / "Round.xml", 9.0f);
   for (const char* name : {"Round", "Flat", "Round", "Round", "Flat"}) {
-    ASSERT_TRUE(set_current_brush("Lib", "Pens", name, false)) << name;
+    ASSERT_TRUE(set_current_brush("Lib", "Pens", name).ok()) << name;
     EXPECT_EQ(current_variant_name(), name);
     EXPECT_NEAR(current_brush_variant().radius, name[0] == 'R' ? 9.0f : 3.0f, 0.01f) << name;
   }
 }
 
 TEST_F(CurrentBrush, MissingCategoryChoosesTheFirst) {
-  EXPECT_FALSE(select_category_by_name("Inks", true));
+  show_status(select_category_by_name("Inks"));
   ASSERT_EQ(alert_numbers(), std::vector<int16_t>{kAlertCategoryNotFound});
   EXPECT_EQ(record().alerts[0].p1, "Inks");
   EXPECT_EQ(record().alerts[0].p2, "Lib");
   // The first category (item 0), not the second.
   EXPECT_EQ(current_brush_category_name(), "Pens");
   EXPECT_EQ(get_variant_selector().items().size(), 2u);
-  EXPECT_FALSE(select_category_by_name("..", false));
+  EXPECT_FALSE(select_category_by_name("..").ok());
   EXPECT_EQ(current_brush_category_name(), "Pens");
 }
 
@@ -134,7 +138,7 @@ TEST_F(CurrentBrush, TheStartBrushIsTheKeptCategorysVariant) {
 }
 
 TEST_F(CurrentBrush, LockedSelectionNotifiesNothing) {
-  ASSERT_TRUE(select_category_by_name("Pens", false));
+  ASSERT_TRUE(select_category_by_name("Pens").ok());
   seen().notified.clear();
   set_variant_change_lock(true);
   select_variant_index(1);
@@ -151,7 +155,7 @@ TEST_F(CurrentBrush, LockedSelectionNotifiesNothing) {
 }
 
 TEST_F(CurrentBrush, RestoreDefaultDeletesCustomizedCopies) {
-  ASSERT_TRUE(select_category_by_name("Pens", false));
+  ASSERT_TRUE(select_category_by_name("Pens").ok());
   set_current_variant_number(2);  // Round
   for (const char* f : {"c_Flat.xml", "c_Round.xml"}) touch(user / "Lib" / "Pens" / f);
   touch(user / "Lib" / "Washes" / "c_Wet.xml");
@@ -199,7 +203,7 @@ TEST_F(CurrentBrush, CapturedDabIsReadAsGrey) {
 }
 
 TEST_F(CurrentBrush, CapturedDabOfTheUserLocationComesFirst) {
-  ASSERT_TRUE(select_category_by_name("Pens", false));
+  ASSERT_TRUE(select_category_by_name("Pens").ok());
   set_current_variant("Flat", "Flat");
   EXPECT_FALSE(load_current_captured_dab());
   EXPECT_EQ(current_captured_dab_handle(), nullptr);
@@ -253,7 +257,7 @@ TEST_F(CurrentBrush, MakingABrushCurrentTellsCloningAndTheShell) {
   write_variant(app / "Lib" / "Pens" / "Flat.xml", 5.0f,
                 [](brush_variant& v) { v.clone_type = 6; });
   current_clone_type_changed.connect([](uint8_t t, bool, bool) { clone_type_seen() = t; });
-  EXPECT_TRUE(set_current_brush("Lib", "Pens", "Flat", false));
+  EXPECT_TRUE(set_current_brush("Lib", "Pens", "Flat").ok());
   EXPECT_EQ(clone_type_seen(), 6);
 }
 

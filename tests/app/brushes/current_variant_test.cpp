@@ -63,8 +63,8 @@ class CurrentVariant : public BrushTree {
       v.brush_tracking_pscale = 0.5f;
       v.brush_tracking_ppower = 1.3f;
     });
-    ASSERT_TRUE(open_brush_library_by_name("Lib", false, true));
-    ASSERT_TRUE(select_category_by_name("Pens", false));
+    ASSERT_TRUE(open_brush_library_by_name("Lib", false).ok());
+    ASSERT_TRUE(select_category_by_name("Pens").ok());
     bw::seams::install(BrushPlaybackServices{[] { return playing(); }});
     record().alerts.clear();
   }

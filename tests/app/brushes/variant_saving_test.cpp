@@ -71,8 +71,8 @@ class VariantSaving : public BrushTree {
       return bw::platform::ModalDialogResult::kConfirmed;
     });
     write_variant(app_dir() / "Lib" / "Pens" / "Flat.xml", 4.0f);
-    ASSERT_TRUE(open_brush_library_by_name("Lib", false, true));
-    ASSERT_TRUE(select_category_by_name("Pens", false));
+    ASSERT_TRUE(open_brush_library_by_name("Lib", false).ok());
+    ASSERT_TRUE(select_category_by_name("Pens").ok());
     record().alerts.clear();
   }
   void TearDown() override {

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/brushes/BrushSeams.h"
+#include "app/services/Status.h"
+
 #include <fstream>
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibrary.h"
+#include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantComparison.h"
@@ -18,6 +22,7 @@
 #include "app/document/layers/LayerScripts.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/Status.h"
 #include "brush_tree.h"
 #include "platform/os/endian.h"
 #include "support/described_fields.h"
@@ -179,7 +184,7 @@ class VariantPlayback : public BrushTree {
     touch(app / "Lib" / "Pens" / "Flat.xml");
     touch(app / "Ver 5" / "Pens" / "Old Pen.xml");
     touch(app / "Lib" / "Pens" / "Old Pen.xml");
-    ASSERT_TRUE(open_brush_library_by_name("Lib", false, true));
+    ASSERT_TRUE(open_brush_library_by_name("Lib", false).ok());
   }
   void TearDown() override {
     current_brush_variant() = saved_;
@@ -222,6 +227,34 @@ TEST_F(VariantPlayback, SlashesReadAsHyphensAndOldScriptsLookInOldLibraries) {
   state.version = 7;
   EXPECT_FALSE(play(variant("Nowhere", "Pens", "Flat"), &state));
   EXPECT_TRUE(state.aborted);
+}
+
+// A cloning variant with no clone source stops the playback with alert
+// 114 as its reason: the script player keeps it and shows it once.
+TEST_F(VariantPlayback, ACloningVariantWithoutASourceIsThePlaybacksReason) {
+  BrushCloneServices clones;
+  clones.has_clone_source = [] { return false; };
+  bw::seams::install(clones);
+  brush_variant file = current_brush_variant();
+  file.clone_sample = 1;
+  // Every variant of the category is a readable file, so that only the
+  // missing source fails.
+  for (const char* name : {"Cloner", "Flat", "Old Pen"})
+    ASSERT_TRUE(
+        WriteVariantXml(&file, (app / "Lib" / "Pens" / (std::string(name) + ".xml")).string()));
+  VariantScriptPlayback state;
+  state.version = 7;
+  record().alerts.clear();
+  {
+    FailureScope playback;
+    EXPECT_FALSE(play(variant("Lib", "Pens", "Cloner"), &state));
+    EXPECT_TRUE(state.aborted);
+    EXPECT_EQ(playback.status().message, kAlertVariantNeedsCloneSource);
+    EXPECT_TRUE(record().alerts.empty());
+    playback.pass_on();
+  }
+  EXPECT_EQ(alert_numbers(), std::vector<int16_t>{kAlertVariantNeedsCloneSource});
+  bw::seams::install(BrushCloneServices{});
 }
 
 TEST_F(VariantPlayback, MethodSetsThePenTypeAndPopups) {

@@ -16,8 +16,8 @@ class VariantSwitch : public BrushTree {
     write_variant(app / "Lib" / "Pens" / "Flat.xml", 3.0f);
     write_variant(app / "Lib" / "Pens" / "Round.xml", 9.0f);
     write_variant(app / "Lib" / "Washes" / "Wet.xml", 20.0f);
-    ASSERT_TRUE(open_brush_library_by_name("Lib", false, true));
-    ASSERT_TRUE(set_current_brush("Lib", "Pens", "Flat", false));
+    ASSERT_TRUE(open_brush_library_by_name("Lib", false).ok());
+    ASSERT_TRUE(set_current_brush("Lib", "Pens", "Flat").ok());
     // The user's own change after choosing the variant.
     current_brush_variant().radius = 4.5f;
   }

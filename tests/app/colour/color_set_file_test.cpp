@@ -48,6 +48,11 @@ class ColorSetFileTest : public ::testing::Test {
     EXPECT_EQ(color_set_entry(0)->colour, 0x0A0B0Cu);
     EXPECT_EQ(color_set_layout().columns, 2);
   }
+  // What the menu command does with the reader's answer: tells it.
+  static bool told(const Status& status) {
+    report_unless_cancelled(status);
+    return status.ok();
+  }
   std::vector<std::vector<uint8_t>> records_;
   std::filesystem::path dir_;
 };
@@ -74,7 +79,7 @@ TEST_F(ColorSetFileTest, WrittenSetOpensWithItsColoursNamesLayoutAndOrder) {
 
   fresh_set();
   set_color_set_modified(false);
-  ASSERT_TRUE(OpenColorSetFile(path));
+  ASSERT_TRUE(told(OpenColorSetFile(path)));
   ASSERT_EQ(color_set_count(), 4);
   EXPECT_EQ(color_set_entry(1)->colour, 0x00FF80u);
   EXPECT_EQ(color_set_entry_name(0), "Red");
@@ -131,7 +136,7 @@ TEST_F(ColorSetFileTest, HeaderKeywordsInAnyCaseAndLineEndsOfEveryKind) {
   const std::string path = File(
       "mixed.txt", "rows 1\r\n\r\nCols 2\rwidth 8\nR: 9, G: 9, B: 9\nHeight 16\n\n\nmodified 0\n");
   set_color_set_modified(false);
-  ASSERT_TRUE(OpenColorSetFile(path));
+  ASSERT_TRUE(told(OpenColorSetFile(path)));
   EXPECT_EQ(color_set_count(), 1);
   EXPECT_EQ(color_set_layout().rows, 1);
   EXPECT_EQ(color_set_layout().columns, 2);
@@ -159,7 +164,7 @@ TEST_F(ColorSetFileTest, FailedOpensLeaveTheUsersSetAsItWas) {
   for (const Case& c : cases) {
     alerts.messages.clear();
     alerts.message_texts.clear();
-    EXPECT_FALSE(OpenColorSetFile(File("big.txt", c.text))) << c.text;
+    EXPECT_FALSE(told(OpenColorSetFile(File("big.txt", c.text)))) << c.text;
     ASSERT_EQ(alerts.messages, std::vector<int16_t>{c.alert}) << c.text;
     EXPECT_EQ(alerts.message_texts[0][size_t(c.index)], c.param) << c.text;
     ExpectUsersSet();
@@ -167,12 +172,12 @@ TEST_F(ColorSetFileTest, FailedOpensLeaveTheUsersSetAsItWas) {
   }
   for (const std::filesystem::path& unreadable : {dir_ / "missing.txt", dir_}) {
     alerts.messages.clear();
-    EXPECT_FALSE(OpenColorSetFile(unreadable.string()));
+    EXPECT_FALSE(told(OpenColorSetFile(unreadable.string())));
     EXPECT_EQ(alerts.messages, std::vector<int16_t>{kColorSetCannotOpenAlert});
     ExpectUsersSet();
   }
   // 100 x 160 is the largest layout accepted.
-  EXPECT_TRUE(OpenColorSetFile(File("large.txt", "ROWS 100\nCOLS 160\n")));
+  EXPECT_TRUE(told(OpenColorSetFile(File("large.txt", "ROWS 100\nCOLS 160\n"))));
   EXPECT_EQ(color_set_count(), 0);
   EXPECT_EQ(color_set_layout().columns, 160);
 }
@@ -189,7 +194,7 @@ TEST_F(ColorSetFileTest, AppendingKeepsTheLayoutAndRecordsAColourPerLine) {
       File("more.txt",
            "COLS 12\n1234\nR: 1, G: 2, B: 3 First\nR: 4, G: 5, B: 6 AR: 7, AG: 8, "
            "AB: 9 Second\nr:0,g:0,b:0\n");
-  ASSERT_TRUE(ReadColorSetFile(path));
+  ASSERT_TRUE(told(ReadColorSetFile(path)));
   EXPECT_EQ(color_set_count(), 19);
   EXPECT_EQ(color_set_layout().columns, 4);
   EXPECT_EQ(color_set_layout().rows, 5);
@@ -201,7 +206,7 @@ TEST_F(ColorSetFileTest, AppendingKeepsTheLayoutAndRecordsAColourPerLine) {
 
   // A malformed line stops the append there with its number.
   bwtest::AppAlerts alerts;
-  EXPECT_FALSE(ReadColorSetFile(File("bad.txt", "R: 1, G: 1, B: 9\nR: 1 G\n")));
+  EXPECT_FALSE(told(ReadColorSetFile(File("bad.txt", "R: 1, G: 1, B: 9\nR: 1 G\n"))));
   EXPECT_EQ(color_set_count(), 20);
   ASSERT_EQ(alerts.messages, std::vector<int16_t>{kColorSetBadLineAlert});
   EXPECT_EQ(alerts.message_texts[0][1], "2");
@@ -209,7 +214,7 @@ TEST_F(ColorSetFileTest, AppendingKeepsTheLayoutAndRecordsAColourPerLine) {
   // A locked set refuses the append without a word.
   ToggleColorSetLock();
   alerts.messages.clear();
-  EXPECT_FALSE(ReadColorSetFile(path));
+  EXPECT_FALSE(told(ReadColorSetFile(path)));
   EXPECT_TRUE(alerts.messages.empty());
 }
 

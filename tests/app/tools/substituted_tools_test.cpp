@@ -213,8 +213,8 @@ class ClonerCategoryTest : public brushtest::BrushTree {
     write_variant(app / "Lib" / "Pens" / "Flat.xml");
     write_variant(app / "Lib" / "Cloners" / "Soft Cloner.xml");
     write_variant(app / "Lib" / "Washes" / "Wet.xml");
-    ASSERT_TRUE(open_brush_library_by_name("Lib", false, true));
-    ASSERT_TRUE(select_category_by_name("Pens", false));
+    ASSERT_TRUE(open_brush_library_by_name("Lib", false).ok());
+    ASSERT_TRUE(select_category_by_name("Pens").ok());
   }
   void TearDown() override {
     reset_substituted_tools_for_tests();
@@ -233,7 +233,7 @@ TEST_F(ClonerCategoryTest, ClonerChoosesItsCategoryAndTheBrushToolGivesTheUsersB
   EXPECT_EQ(current_brush_category_name(), "Pens");
   // A category the user chose meanwhile stays.
   cloner.Activate(0);
-  ASSERT_TRUE(select_category_by_name("Washes", false));
+  ASSERT_TRUE(select_category_by_name("Washes").ok());
   brush.Activate(0);
   EXPECT_EQ(current_brush_category_name(), "Washes");
   // The quit gives the category back the same way.
