@@ -21,6 +21,7 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
@@ -128,7 +129,7 @@ void run_layer_options() {
 void drop_selected_layers_command() {
   canvas* document = get_current_picture();
   if (document == nullptr || !has_current_layer(document)) return;
-  drop_selected_layers(document, document->undo_disabled == 0);
+  report_failure(drop_selected_layers(document, document->undo_disabled == 0));
   write_script_record_header(kRecordDropAndSelect, 0, 8);
 }
 

@@ -17,6 +17,7 @@
 #include "app/menus/EffectCommands.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/PaletteControlCommands.h"
+#include "app/services/Status.h"
 #include "app/tools/StrokeSelection.h"
 #include "rip/Lists.h"
 
@@ -53,7 +54,7 @@ void select_layer_content_command() {
   if (document == nullptr) return;
   cruiser* current = document->current_floater;
   if (layer* l = dynamic_cast<layer*>(current); l != nullptr && pixel_type(current)) {
-    load_selection_from_layer_transparency(document, l, 0);
+    report_unless_cancelled(load_selection_from_layer_transparency(document, l, 0));
     return;
   }
   run_effect_entry_point(kGroupContentEntry, {0});
@@ -97,9 +98,12 @@ void float_current_selection(const CommandCall& call) {
   if (document == nullptr || !has_active_selection(document, &rectangle)) return;
   picture* source = dynamic_cast<picture*>(document->current_floater);
   if (source == nullptr) source = document;
-  if (!float_selection_to_layer(document, source, rectangle, (call.value & kOptionKeyModifier) != 0,
-                                true, true))
+  const Status floated = float_selection_to_layer(
+      document, source, rectangle, (call.value & kOptionKeyModifier) != 0, true, true);
+  if (!floated.ok()) {
+    report_unless_cancelled(floated);
     return;
+  }
   invalidate_layer(document, document->current_floater);
   deselect_document(document);
 }

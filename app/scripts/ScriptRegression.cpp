@@ -24,6 +24,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
 #include "platform/os/processes.h"
@@ -377,7 +378,7 @@ bool CScriptRegressionTest::CompareToBaseline(bool regression) {
 
 bool CScriptRegressionTest::save_item_document(const std::string& base) const {
   canvas* document = get_current_picture();
-  if (document != nullptr) drop_all_layers(document, false);
+  if (document != nullptr) report_failure(drop_all_layers(document, false));
   const DocumentFileScriptServices& files = bw::seams::current<DocumentFileScriptServices>();
   const bool saved = document != nullptr && files.save_current_document_as != nullptr &&
                      files.save_current_document_as(base + ".rif", kNativeFormat, 0);

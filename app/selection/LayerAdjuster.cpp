@@ -32,6 +32,7 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/os/clock.h"
 #include "platform/toolbox/drag.h"
@@ -533,7 +534,10 @@ bool layer_adjuster_click(canvas* document, const LayerAdjusterClick& click) {
         l != nullptr && l->kind == kFloaterPixel)
       source = l;
     deselect_all_layers(document);
-    if (!float_selection_to_layer(document, source, is_rect, click.duplicate, true, true)) {
+    if (const Status floated =
+            float_selection_to_layer(document, source, is_rect, click.duplicate, true, true);
+        !floated.ok()) {
+      report_unless_cancelled(floated);
       update_document_menus();
       return true;
     }

@@ -23,6 +23,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/MessageBoxes.h"
+#include "app/services/Status.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
@@ -407,7 +408,7 @@ bool CTransformTool::ApplyTransform() {
   // the canvas drop back into it.
   if (old != nullptr) destination->name = old->name;
   if (render_.source == document_)
-    drop_layer_into_canvas(document_, destination, document_->undo_disabled == 0);
+    report_failure(drop_layer_into_canvas(document_, destination, document_->undo_disabled == 0));
   mark_document_changed(document_);
   write_transform_record(quad_);
   end_undo_group(document_);

@@ -11,6 +11,7 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/services/Status.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
 #include "rip/PicDB.h"
@@ -107,7 +108,9 @@ liquid_ink_layer_record* new_liquid_ink_layer(bool select, bool after_current) {
   canvas* document = get_current_picture();
   if (document == nullptr) return nullptr;
   liquid_ink_layer_record* l = new_liquid_ink_layer_for_canvas(document);
-  if (l == nullptr || !ensure_liquid_ink_buffers(l->width)) {
+  // One alert for either want of memory (the buffers' used to come first,
+  // then this one again).
+  if (l == nullptr || !ensure_liquid_ink_buffers(l->width).ok()) {
     if (l != nullptr) release_cruiser(l);
     show_document_alert(kAlertOutOfMemory);
     return nullptr;
@@ -192,7 +195,9 @@ uint32_t shade_liquid_ink_pixel(const liquid_ink_layer_record& l, const Renderer
 
 void shade_liquid_ink_rect(liquid_ink_layer_record* l, const QDRect* rect) {
   if (l == nullptr || !l->depth_plane.IsValid() || !l->wet_plane.IsValid()) return;
-  if (!ensure_liquid_ink_buffers(l->width)) return;
+  // A shade that cannot be had leaves the layer as it was: the stroke or
+  // command that asked for it is not refused for it.
+  if (!ensure_liquid_ink_buffers(l->width).ok()) return;
   QDRect area =
       rect != nullptr
           ? *rect
@@ -248,7 +253,7 @@ void shade_liquid_ink_rect(liquid_ink_layer_record* l, const QDRect* rect) {
   }
 }
 
-bool ensure_liquid_ink_buffers(int32_t layer_width) {
+Status ensure_liquid_ink_buffers(int32_t layer_width) {
   InkBuffers& b = buffers();
   const size_t threads = size_t(std::max(1, omp_get_max_threads()));
   try {
@@ -261,10 +266,9 @@ bool ensure_liquid_ink_buffers(int32_t layer_width) {
     }
   } catch (const std::bad_alloc&) {
     free_buffers();
-    show_document_alert(kAlertOutOfMemory);
-    return false;
+    return Status::alert(kAlertOutOfMemory);
   }
-  return true;
+  return Status::success();
 }
 
 void* liquid_ink_row_buffer(int32_t which, int32_t thread) {

@@ -9,6 +9,8 @@
 // threads use through their getters, each its own entry.
 #pragma once
 
+#include "app/services/Status.h"
+
 #include <cstdint>
 
 #include "app/document/model/Picture.h"
@@ -61,10 +63,10 @@ uint32_t shade_liquid_ink_pixel(const liquid_ink_layer_record& l, const Renderer
 
 // Per-thread ink buffers: three rows of (row length) 32-bit entries and one
 // area of kInkScratchEntries entries per thread. Made for a layer at least
-// as wide as the rows (all freed and made again); false, with everything
-// freed and alert 11 shown, when that fails.
+// as wide as the rows (all freed and made again); alert 11, with everything
+// freed, when that fails, for the caller to show.
 inline constexpr int32_t kInkScratchEntries = 30000;
-bool ensure_liquid_ink_buffers(int32_t layer_width);
+Status ensure_liquid_ink_buffers(int32_t layer_width);
 // The calling thread's buffers (null before they are made or for a thread
 // number out of range), the row length and the area size in bytes.
 void* liquid_ink_row_buffer(int32_t which, int32_t thread);

@@ -4,6 +4,7 @@
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/services/Status.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/ImpastoLightingDialog.h"
 #include "app/wetmedia/ImpastoMap.h"
@@ -30,9 +31,14 @@ layer* InstallableWatercolorLayer(canvas* document, const QDRect* rect) {
 
 layer* InstallableLiquidInkLayer(canvas* document, const QDRect* rect) {
   liquid_ink_layer_record* l = new_liquid_ink_layer_object(document, rect);
-  if (l != nullptr && !ensure_liquid_ink_buffers(l->width)) {
-    release_cruiser(l);
-    return nullptr;
+  if (l != nullptr) {
+    // The maker's caller can only answer null: the reason goes to whoever
+    // began the work.
+    if (const Status buffers = ensure_liquid_ink_buffers(l->width); !buffers.ok()) {
+      release_cruiser(l);
+      report_failure(buffers);
+      return nullptr;
+    }
   }
   return l;
 }

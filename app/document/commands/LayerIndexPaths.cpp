@@ -9,6 +9,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/ViewState.h"
+#include "app/services/Status.h"
 
 namespace layer_index_paths_detail {
 
@@ -34,32 +35,32 @@ bool read_index(const char** p, int64_t* out) {
   return true;
 }
 
-bool parse_level(canvas* document, ListLinks* list, const char* p) {
-  if (*p != '/') return false;
+// A path that is not one fails with nothing to tell; the three faults a
+// user can read about answer their alert.
+Status parse_level(canvas* document, ListLinks* list, const char* p) {
+  const Status unreadable = Status::from_code(kVXErrUserCancelled);
+  if (*p != '/') return unreadable;
   ++p;
   for (;;) {
     int64_t index = 0;
-    if (!read_index(&p, &index)) return false;
+    if (!read_index(&p, &index)) return unreadable;
     cruiser* layer = layer_at(list, index);
     if (layer == nullptr) {
-      show_document_alert(kAlertLayerPathNoLayer);
-      return false;
+      return Status::alert(kAlertLayerPathNoLayer);
     }
     if (*p == '/') {
       ListLinks* children = layer->kind == kFloaterGroup ? child_list(layer) : nullptr;
       if (children == nullptr) {
-        show_document_alert(kAlertLayerPathNotGroup);
-        return false;
+        return Status::alert(kAlertLayerPathNotGroup);
       }
       layer->expanded = 1;
       return parse_level(document, children, p);
     }
     if (document->current_floater == nullptr) SetCurrentFloater(document, layer);
     layer->selected = 1;
-    if (*p == '\0') return true;
+    if (*p == '\0') return Status::success();
     if (*p != ',') {
-      show_document_alert(kAlertLayerPathBadCharacter);
-      return false;
+      return Status::alert(kAlertLayerPathBadCharacter);
     }
     ++p;
   }
@@ -67,14 +68,14 @@ bool parse_level(canvas* document, ListLinks* list, const char* p) {
 
 }  // namespace layer_index_paths_detail
 
-bool select_layers_by_path(const char* path) {
+Status select_layers_by_path(const char* path) {
   canvas* document = get_current_picture();
-  if (document == nullptr || path == nullptr) return false;
+  if (document == nullptr || path == nullptr) return Status::from_code(kVXErrUserCancelled);
   if (document->current_floater != nullptr)
     inval_picture_rect(document, document->current_floater_rect);
   SetCurrentFloater(document, nullptr);
   clear_selected_in_tree(document);
-  bool result = true;
+  Status result;
   if (*path != '\0')
     result = layer_index_paths_detail::parse_level(document, child_list(document), path);
   rebuild_channel_list();

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "app/services/Status.h"
+
 // A descent into a layer that is not a group / an unexpected character /
 // an index that names no layer.
 inline constexpr int16_t kAlertLayerPathNotGroup = 243;
@@ -18,8 +20,8 @@ inline constexpr int16_t kAlertLayerPathNoLayer = 245;
 
 // Clears the current layer and every selected flag, then selects the layers
 // the path names; the first of them becomes current. An empty path selects
-// nothing and answers true. A path that does not start with "/", or lacks a
-// digit after "/" or ",", answers false without a message; the three faults
-// above show their alert and answer false. Layers selected before a fault
-// stay selected. False without a picture.
-bool select_layers_by_path(const char* path);
+// nothing and succeeds. A path that does not start with "/", or lacks a
+// digit after "/" or ",", fails with nothing to tell (cancelled()); the
+// three faults above answer their alert, which the caller shows. Layers
+// selected before a fault stay selected. A failure without a picture.
+Status select_layers_by_path(const char* path);

@@ -28,6 +28,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/services/Status.h"
 
 using namespace bw::scriptcore;
 
@@ -185,7 +186,7 @@ bool can_drop_all_layers() {
 void drop_all_layers() {
   if (!can_drop_all_layers()) return;
   canvas* document = get_current_picture();
-  drop_all_layers(document, document->undo_disabled == 0);
+  report_failure(drop_all_layers(document, document->undo_disabled == 0));
   rebuild_channel_list();
   update_layer_commands(true);
   update_document_menus();

@@ -23,6 +23,7 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/Status.h"
 #include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
@@ -623,7 +624,8 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
     case kRecordDropAndSelect:
       set_drop_with_mask(true);
       if (get_current_picture() != nullptr)
-        drop_selected_layers(get_current_picture(), get_current_picture()->undo_disabled == 0);
+        report_failure(
+            drop_selected_layers(get_current_picture(), get_current_picture()->undo_disabled == 0));
       set_drop_with_mask(false);
       rerecord(d);
       return true;

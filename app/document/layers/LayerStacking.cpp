@@ -37,6 +37,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/toolbox/modal_dialog.h"
 
@@ -419,7 +420,7 @@ void drop_and_select_command() {
   if (document == nullptr) return;
   if (!has_current_layer(document)) return;
   set_drop_with_mask(true);
-  drop_selected_layers(document, document->undo_disabled == 0);
+  report_failure(drop_selected_layers(document, document->undo_disabled == 0));
   record_header(kRecordDropAndSelect, 0);
   set_drop_with_mask(false);
 }

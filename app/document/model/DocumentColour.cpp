@@ -8,6 +8,7 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/LayerDrop.h"
+#include "app/services/Status.h"
 #include "rip/PicDB.h"
 
 using bw::platform::ColourTransform;
@@ -84,7 +85,7 @@ bool convert_picture_colours(canvas* c, const bw::platform::ColourProfile& targe
   std::unique_ptr<ColourTransform> t =
       source != nullptr ? ColourTransform::Create(*source, target, intent) : nullptr;
   if (t == nullptr) return false;
-  if (drop_floaters) drop_all_layers(c, c->undo_disabled == 0);
+  if (drop_floaters) report_failure(drop_all_layers(c, c->undo_disabled == 0));
   convert_children(c, *t);
   convert_floater_colours(c, *t);
   MarkDocumentChanged(c, true);

@@ -49,6 +49,7 @@
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/os/endian.h"
 #include "platform/os/pdf_image.h"
@@ -278,18 +279,17 @@ bool copy_extra_plane(canvas* document, picture* target, TilePictureRef& from, p
 // with the target's pixels seen through the selection, its extra planes,
 // wet-paint record and (shaped) friskets. *impasto receives a copy of the
 // document's impasto lighting when depth comes with it.
-layer* copy_selection(canvas* document, picture* target, bool layer_target, bool shaped,
-                      ImpastoMap** impasto) {
+Result<layer*> copy_selection(canvas* document, picture* target, bool layer_target, bool shaped,
+                              ImpastoMap** impasto) {
   const QDRect r = intersect(document->marquee_rect, canvas_rect(document));
   const int16_t h = rect_height(r), w = rect_width(r);
-  if (h <= 0 || w <= 0) return nullptr;
+  if (h <= 0 || w <= 0) return Status::from_code(kVXErrUserCancelled);
   std::vector<uint32_t> row, mask;
   try {
     row.resize(static_cast<size_t>(w));
     mask.resize(static_cast<size_t>(w));
   } catch (const std::bad_alloc&) {
-    show_document_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
   layer* copy = nullptr;
   if (layer_target && target->kind == kFloaterWaterColour &&
@@ -306,8 +306,7 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target, bool
     }
   }
   if (copy == nullptr) {
-    show_document_alert(kAlertUndoFailed);
-    return nullptr;
+    return Status::alert(kAlertUndoFailed);
   }
   copy->bounds = r;
   TilePicture* src = target->colour_plane.GetPicture();
@@ -328,8 +327,7 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target, bool
     if (!WritePictureRow(copy->colour_plane.GetPicture(), y - copy->origin_v,
                          r.left - copy->origin_h, w, row.data())) {
       release_cruiser(copy);
-      show_document_alert(kAlertOutOfMemory);
-      return nullptr;
+      return Status::alert(kAlertOutOfMemory);
     }
   }
   const bool liquid = layer_target && target->kind == kFloaterLiquidInk;
@@ -343,8 +341,7 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target, bool
                              copy->wet_paint_plane_2, r, shaped, false);
   if (!ok) {
     release_cruiser(copy);
-    show_document_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
   // Impasto depth brings the document's lighting with it.
   if (target->depth_plane.IsValid() && GetPictureKind(target->depth_plane.GetPicture()) == 2 &&
@@ -678,7 +675,17 @@ int32_t count_pasteable_items() {
   return bw::platform::ClipboardFlavorSize(bw::platform::kFlavorPDF) > 0 ? 1 : 0;
 }
 
-bool import_pasteboard_image() {
+namespace {
+
+// Nothing taken, nothing to tell: the clipboard holds our own content, or
+// no picture, or memory for it cannot be made.
+Status nothing_imported() {
+  return Status::from_code(kVXErrUserCancelled);
+}
+
+}  // namespace
+
+Status import_pasteboard_image() {
   namespace p = bw::platform;
   EditClipboard& clip = get_clipboard();
   // While the system clipboard still holds what we put there, the
@@ -686,7 +693,7 @@ bool import_pasteboard_image() {
   // or refused meanwhile) and stays.
   sync_pasteboard();
   if (clip.own_content_promised) {
-    if (p::ClipboardChangeCount() == published_change_count()) return false;
+    if (p::ClipboardChangeCount() == published_change_count()) return nothing_imported();
     clip.own_content_promised = false;
   }
   // Another program has the system clipboard. PICT data is not read on this
@@ -695,19 +702,17 @@ bool import_pasteboard_image() {
   std::vector<uint8_t> data;
   if (!p::GetClipboardFlavor(p::kFlavorPDF, data) || data.empty()) {
     clear_clipboard(clip);
-    return false;
+    return nothing_imported();
   }
   if (!EnsureTileMemory(GetTileManager(), static_cast<int64_t>(data.size()) * 3 / 2 + 640000))
-    return false;
+    return nothing_imported();
   double pw = 0, ph = 0;
   int32_t w = 0, h = 0;
   if (!p::PdfFirstPageSize(data.data(), data.size(), &pw, &ph)) {
-    show_document_alert(kAlertImportFailed);
-    return false;
+    return Status::alert(kAlertImportFailed);
   }
   if (!import_size_acceptable(pw, ph, &w, &h)) {
-    show_document_alert(kAlertImportFailed);
-    return false;
+    return Status::alert(kAlertImportFailed);
   }
   set_document_cursor(kBusyCursor);
   RgbaImage page;
@@ -716,13 +721,11 @@ bool import_pasteboard_image() {
   const bool drawn = p::DrawPdfFirstPage(data.data(), data.size(), w, h, &page.rgba);
   if (!drawn || page.width != w || page.height != h ||
       page.rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4u) {
-    show_document_alert(kAlertImportFailed);
-    return false;
+    return Status::alert(kAlertImportFailed);
   }
   layer* l = new_layer(h, w, kTransparentFill);
   if (l == nullptr) {
-    show_document_alert(kAlertImportFailed);
-    return false;
+    return Status::alert(kAlertImportFailed);
   }
   std::vector<uint32_t> row(static_cast<size_t>(w));
   const uint8_t* s = page.rgba.data();
@@ -735,8 +738,7 @@ bool import_pasteboard_image() {
     if (!WritePictureRow(l->colour_plane.GetPicture(), y, 0, w, row.data())) {
       end_progress();
       release_cruiser(l);
-      show_document_alert(kAlertImportFailed);
-      return false;
+      return Status::alert(kAlertImportFailed);
     }
   }
   end_progress();
@@ -756,11 +758,13 @@ bool import_pasteboard_image() {
   clip.content = l;
   clip.source_document = nullptr;
   clip.own_content_promised = false;
-  return true;
+  return Status::success();
 }
 
 void import_pasteboard() {
-  import_pasteboard_image();
+  // The program's activation or the Paste command that began the import
+  // tells why a picture on the system clipboard could not be had.
+  report_unless_cancelled(import_pasteboard_image());
   update_clipboard_commands();
 }
 
@@ -847,9 +851,13 @@ bool copy_command() {
     }
   } else {
     picture* target = current != nullptr ? static_cast<picture*>(current) : document;
-    content = copy_selection(document, target, current != nullptr,
-                             !selection_is_rectangle(document), &impasto);
-    if (content == nullptr) return false;
+    const Result<layer*> copied = copy_selection(document, target, current != nullptr,
+                                                 !selection_is_rectangle(document), &impasto);
+    if (!copied.ok()) {
+      report_unless_cancelled(copied.status());
+      return false;
+    }
+    content = copied.value();
   }
   commit_content(content, document, impasto);
   record_type(kRecordCopy);

@@ -12,6 +12,8 @@
 // Main thread only.
 #pragma once
 
+#include "app/services/Status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -124,9 +126,10 @@ bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto = null
 // that becomes the clipboard's content. Nothing while the system clipboard
 // still holds what this program promised (the program's own content is the
 // richer one); once another program has taken the clipboard over, content
-// it cannot read leaves the program's clipboard empty. Returns true when a
-// layer was taken in.
-bool import_pasteboard_image();
+// it cannot read leaves the program's clipboard empty. Succeeds when a
+// layer was taken in; a picture that cannot be read answers alert 64 for
+// the caller to show (cancelled() when nothing was there to take).
+Status import_pasteboard_image();
 // The items of the system clipboard that carry an image another program put
 // there which this program can take in (0 or 1: the clipboard holds one
 // item); always 0 in the Scriblo interface.

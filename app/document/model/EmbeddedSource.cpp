@@ -23,6 +23,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "rip/PicDB.h"
 
@@ -129,7 +130,7 @@ std::string quick_clone_name(const std::string& name, const std::string& suffix)
 bool quick_clone_canvas(canvas* document) {
   if (document == nullptr) return false;
   open_undo_group(document, "Canvas", "Source Image");
-  drop_all_layers(document, document->undo_disabled == 0);
+  report_failure(drop_all_layers(document, document->undo_disabled == 0));
   if (document->wet_paint_state != nullptr &&
       document_wet_media_services().dry_wet_paint != nullptr)
     document_wet_media_services().dry_wet_paint(document);

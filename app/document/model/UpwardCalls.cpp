@@ -59,6 +59,7 @@ bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,
   base_undo_stack_entry* entry = push_undo_entry_for_layers(document, kind, operation, 0);
   if (out != nullptr) *out = entry;
   if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
-  show_alert(kAlertUndoFailed);
+  // To whoever began the change (the script player keeps it as its reason).
+  report_failure(Status::alert(kAlertUndoFailed));
   return false;
 }

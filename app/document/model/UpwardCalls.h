@@ -38,7 +38,7 @@ void write_script_record_header(int16_t type, int16_t flags, int32_t length);
 
 // One undo entry for a layer change, pushed through the installed undo code.
 // True when an entry was made (stored in `out` when given) or the document
-// keeps no undo; false, with kAlertUndoFailed shown, when a document that keeps undo
+// keeps no undo; false, with kAlertUndoFailed reported, when a document that keeps undo
 // could not make one: the change must not happen then.
 bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,
                            base_undo_stack_entry** out = nullptr);

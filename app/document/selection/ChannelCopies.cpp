@@ -15,6 +15,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/Status.h"
 #include "rip/PicDB.h"
 
 using namespace bw::scriptcore;
@@ -98,6 +99,12 @@ QDRect copies_intersect(const QDRect& a, const QDRect& b) {
                 std::min(a.right, b.right)};
 }
 
+// Refused with nothing to tell: no channel selected, the composite, a
+// destination that is the source, nothing under a layer.
+Status nothing_done() {
+  return Status::from_code(kVXErrUserCancelled);
+}
+
 bool copies_empty(const QDRect& r) {
   return r.bottom <= r.top || r.right <= r.left;
 }
@@ -112,10 +119,10 @@ void copies_finish(canvas* document) {
 
 // Saves the whole of an existing destination for undo. The undo code saves
 // the current entry's storage, so the destination is current while it does.
-bool copies_save_destination(canvas* document, channel_entry* destination) {
-  if (document->undo_disabled != 0) return true;
+Status copies_save_destination(canvas* document, channel_entry* destination) {
+  if (document->undo_disabled != 0) return Status::success();
   ChannelSelection* s = channel_state(document);
-  if (s == nullptr) return false;
+  if (s == nullptr) return nothing_done();
   channel_entry* was = s->selected;
   s->selected = destination;
   bool ok = false;
@@ -132,40 +139,41 @@ bool copies_save_destination(canvas* document, channel_entry* destination) {
                           true);
   }
   s->selected = was;
-  if (!ok) show_document_alert(kAlertUndoFailed);
-  return ok;
+  return ok ? Status::success() : Status::alert(kAlertUndoFailed);
 }
 
 }  // namespace
 
-bool duplicate_channel(canvas* document, bool make_new, channel_entry* destination) {
-  if (document == nullptr) return false;
+Status duplicate_channel(canvas* document, bool make_new, channel_entry* destination) {
+  if (document == nullptr) return nothing_done();
   channel_entry* source = selected_channel_entry(document);
-  if (source == nullptr || source->kind == kChannelCanvas || source == destination) return false;
+  if (source == nullptr || source->kind == kChannelCanvas || source == destination)
+    return nothing_done();
   CopiesPlace from;
-  if (!copies_place_of(source, &from)) return false;
-  if (!make_new && destination == nullptr) return false;
+  if (!copies_place_of(source, &from)) return nothing_done();
+  if (!make_new && destination == nullptr) return nothing_done();
   const QDRect whole{0, 0, document->height, document->width};
   QDRect area = whole;
   if (copies_layer_bound(source->kind)) {
-    if (source->owner_layer == nullptr) return false;
+    if (source->owner_layer == nullptr) return nothing_done();
     area = copies_intersect(source->owner_layer->bounds, whole);
-    if (copies_empty(area)) return false;
+    if (copies_empty(area)) return nothing_done();
   }
   std::vector<uint8_t> row;
   try {
     row.resize(size_t(document->width));
   } catch (const std::bad_alloc&) {
-    show_document_alert(kAlertOutOfMemory);
-    return false;
+    return Status::alert(kAlertOutOfMemory);
   }
   CopiesPlace to;
-  if (!make_new && !copies_place_of(destination, &to)) return false;
+  if (!make_new && !copies_place_of(destination, &to)) return nothing_done();
   if (make_new) {
-    destination = add_recorded_mask_channel(document, kRecordCopyMask);
-    if (destination == nullptr || !copies_place_of(destination, &to)) return false;
-  } else if (!copies_save_destination(document, destination)) {
-    return false;
+    const Result<channel_entry*> added = add_recorded_mask_channel(document, kRecordCopyMask);
+    if (!added.ok()) return added.status();
+    destination = added.value();
+    if (!copies_place_of(destination, &to)) return nothing_done();
+  } else if (Status saved = copies_save_destination(document, destination); !saved.ok()) {
+    return saved;
   }
   if (copies_layer_bound(source->kind)) {
     std::fill(row.begin(), row.end(), uint8_t(255));
@@ -183,24 +191,26 @@ bool duplicate_channel(canvas* document, bool make_new, channel_entry* destinati
   to.channel->colour = from.channel->colour;
   record_copy_mask(document, source, make_new ? nullptr : destination);
   copies_finish(document);
-  return true;
+  return Status::success();
 }
 
-bool duplicate_channel_from_choice(canvas* document, int16_t popup_value) {
+Status duplicate_channel_from_choice(canvas* document, int16_t popup_value) {
   if (popup_value == 1) return duplicate_channel(document, true, nullptr);
-  if (popup_value < 3) return false;
+  if (popup_value < 3) return nothing_done();
   channel_entry* destination = get_channel_by_index(document, popup_value - 2, false);
-  return destination != nullptr && duplicate_channel(document, false, destination);
+  if (destination == nullptr) return nothing_done();
+  return duplicate_channel(document, false, destination);
 }
 
-bool copy_channel_to_layer_transparency(canvas* document) {
-  if (document == nullptr) return false;
+Status copy_channel_to_layer_transparency(canvas* document) {
+  if (document == nullptr) return nothing_done();
   channel_entry* source = selected_channel_entry(document);
   CopiesPlace from;
   if (source == nullptr || source->kind < kChannelMask || !copies_place_of(source, &from))
-    return false;
+    return nothing_done();
   auto* l = dynamic_cast<layer*>(document->current_floater);
-  if (l == nullptr || (l->kind != kFloaterPixel && l->kind != kFloaterWaterColour)) return false;
+  if (l == nullptr || (l->kind != kFloaterPixel && l->kind != kFloaterWaterColour))
+    return nothing_done();
   // The layer's bounds in its own pixels.
   const int32_t top = copies_layer_top(l), left = copies_layer_left(l);
   const QDRect own{0, 0, l->height, l->width};
@@ -208,7 +218,7 @@ bool copy_channel_to_layer_transparency(canvas* document) {
       copies_intersect(QDRect{int16_t(l->bounds.top - top), int16_t(l->bounds.left - left),
                               int16_t(l->bounds.bottom - top), int16_t(l->bounds.right - left)},
                        own);
-  if (copies_empty(rect)) return false;
+  if (copies_empty(rect)) return nothing_done();
   const int32_t n = rect.right - rect.left;
   std::vector<uint32_t> pixels;
   std::vector<uint8_t> bytes;
@@ -216,14 +226,11 @@ bool copy_channel_to_layer_transparency(canvas* document) {
     pixels.resize(size_t(n));
     bytes.resize(size_t(n));
   } catch (const std::bad_alloc&) {
-    show_document_alert(kAlertOutOfMemory);
-    return false;
+    return Status::alert(kAlertOutOfMemory);
   }
   if (document->undo_disabled == 0 &&
-      !save_layer_rect_for_undo(document, l, &rect, false, kRecordCopyMaskToFloater)) {
-    show_document_alert(kAlertUndoFailed);
-    return false;
-  }
+      !save_layer_rect_for_undo(document, l, &rect, false, kRecordCopyMaskToFloater))
+    return Status::alert(kAlertUndoFailed);
   TilePicture* plane = l->colour_plane.GetPicture();
   for (int32_t y = rect.top; y < rect.bottom; ++y) {
     if (!GetPictureRow(plane, int16_t(y), rect.left, int16_t(n), pixels.data())) continue;
@@ -237,33 +244,25 @@ bool copy_channel_to_layer_transparency(canvas* document) {
   mark_document_changed(document);
   update_document_menus();
   if (document->undo_disabled == 0) finish_undo_entry();
-  return true;
+  return Status::success();
 }
 
-mask_channel* new_channel_from_selection(canvas* document) {
-  if (document == nullptr || document->width <= 0) return nullptr;
-  if (mask_channel_count(document) >= kMaxMaskChannels) {
-    show_document_alert(kAlertTooManyChannels);
-    return nullptr;
-  }
+Result<mask_channel*> new_channel_from_selection(canvas* document) {
+  if (document == nullptr || document->width <= 0) return nothing_done();
+  if (mask_channel_count(document) >= kMaxMaskChannels) return Status::alert(kAlertTooManyChannels);
   std::vector<uint32_t> pixels;
   std::vector<uint8_t> bytes;
   try {
     pixels.resize(size_t(document->width));
     bytes.resize(size_t(document->width));
   } catch (const std::bad_alloc&) {
-    show_document_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
   mask_channel* c = add_mask_channel(document, document, TVXStringUTF8());
-  if (c == nullptr) {
-    show_document_alert(kAlertOutOfMemory);
-    return nullptr;
-  }
+  if (c == nullptr) return Status::alert(kAlertOutOfMemory);
   if (new_channel_entry(document, nullptr, kChannelMask, c->name, c) == nullptr) {
     delete_mask_channel(document, c);
-    show_document_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
   TilePicture* plane = document->colour_plane.GetPicture();
   for (int16_t y = 0; y < document->height; ++y) {

@@ -21,6 +21,7 @@
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/Status.h"
 #include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
@@ -29,6 +30,15 @@ using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
 
 namespace {
+
+// A played command's answer: a failure with a reason stops the playback
+// with it; one with nothing to tell (a layer with nothing to load) lets the
+// script go on, as it always did.
+bool played(const Status& status) {
+  if (status.ok() || status.cancelled()) return true;
+  report_failure(status);
+  return false;
+}
 
 constexpr int32_t kChannelListSource = 222;
 constexpr int16_t kSwapRawField = 0;
@@ -187,8 +197,9 @@ bool play_load(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   if (size < 14 || document == nullptr) return false;
   channel_entry* e = find_channel_entry(document, int8_t(s16(bytes, 8)), s16(bytes, 10));
   if (e == nullptr) return false;
-  load_selection_from_channel(document, e, s16(bytes, 12));
-  return true;
+  // A load that fails for a reason stops the script with it (it used to go
+  // on).
+  return played(load_selection_from_channel(document, e, s16(bytes, 12)));
 }
 
 bool play_save(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
@@ -200,9 +211,8 @@ bool play_save(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   if (s16(bytes, 14) != 0 && size > 16 && size_t(bytes[16]) + 17 <= size)
     name.assign(reinterpret_cast<const char*>(bytes + 17), bytes[16]);
   // The composite stands for a new channel.
-  save_selection_to_channel(document, e->kind == kChannelCanvas ? nullptr : e, s16(bytes, 12),
-                            name.empty() ? nullptr : name.c_str());
-  return true;
+  return played(save_selection_to_channel(document, e->kind == kChannelCanvas ? nullptr : e,
+                                          s16(bytes, 12), name.empty() ? nullptr : name.c_str()));
 }
 
 bool play_copy(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
@@ -211,22 +221,17 @@ bool play_copy(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   channel_entry* source = find_channel_entry(document, int8_t(s16(bytes, 8)), s16(bytes, 10));
   if (source == nullptr) return false;
   if (source->selected == 0) select_channel(document, source);
-  if (s16(bytes, 14) == 0) {
-    duplicate_channel(document, true, nullptr);
-    return true;
-  }
+  if (s16(bytes, 14) == 0) return played(duplicate_channel(document, true, nullptr));
   channel_entry* dest = find_channel_entry(document, int8_t(s16(bytes, 12)), s16(bytes, 14));
   if (dest == nullptr) return false;
-  duplicate_channel(document, false, dest);
-  return true;
+  return played(duplicate_channel(document, false, dest));
 }
 
 bool play_copy_to_floater(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   canvas* document = playing_document();
   if (size < kRecordHeader || document == nullptr) return false;
   (void)bytes;
-  copy_channel_to_layer_transparency(document);
-  return true;
+  return played(copy_channel_to_layer_transparency(document));
 }
 
 bool play_select(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
@@ -329,7 +334,7 @@ bool play_load_from_layer(const uint8_t* bytes, size_t size, const ScriptPlaybac
   canvas* document = playing_document();
   if (size < 10 || document == nullptr) return false;
   if (layer* l = current_layer_of(document))
-    load_selection_from_layer_transparency(document, l, s16(bytes, 8));
+    return played(load_selection_from_layer_transparency(document, l, s16(bytes, 8)));
   return true;
 }
 

@@ -26,6 +26,7 @@
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -141,9 +142,9 @@ void unlink_and_release(layer* l) {
 
 }  // namespace
 
-bool float_selection_to_layer(canvas* document, picture* source, bool use_rect, bool copy,
-                              bool switch_tool, bool with_undo) {
-  if (document == nullptr || source == nullptr) return false;
+Status float_selection_to_layer(canvas* document, picture* source, bool use_rect, bool copy,
+                                bool switch_tool, bool with_undo) {
+  if (document == nullptr || source == nullptr) return Status::from_code(kVXErrUserCancelled);
   with_undo = with_undo && document->undo_disabled == 0;
   layer* l = nullptr;
   bool masked = false;
@@ -164,13 +165,10 @@ bool float_selection_to_layer(canvas* document, picture* source, bool use_rect, 
                 int16_t(std::clamp<int32_t>(wanted.right - oh, 0, source->width) + oh)};
     if (area.top >= area.bottom || area.left >= area.right) {
       update_document_menus();
-      return false;
+      return Status::from_code(kVXErrUserCancelled);
     }
     l = new_layer_for_rect(document, area, kTransparentFill);
-    if (l == nullptr) {
-      show_document_alert(kAlertUndoFailed);
-      return false;
-    }
+    if (l == nullptr) return Status::alert(kAlertUndoFailed);
     auto* holder = dynamic_cast<cruiser_group*>(source);
     if (feature_switch_on("Scriblo-UI") || source == document || holder == nullptr)
       append_child(document, l);
@@ -180,9 +178,8 @@ bool float_selection_to_layer(canvas* document, picture* source, bool use_rect, 
     const int32_t n = area.right - area.left;
     std::vector<uint32_t> row, mask;
     if (!make_rows(n, {&row, &mask})) {
-      show_document_alert(kAlertOutOfMemory);
       unlink_and_release(l);
-      return false;
+      return Status::alert(kAlertOutOfMemory);
     }
     TilePicture* from = colour_plane_of(source);
     TilePicture* to = colour_plane_of(l);
@@ -224,9 +221,8 @@ bool float_selection_to_layer(canvas* document, picture* source, bool use_rect, 
         pushed =
             push_floater_undo_entry(document, source_layer, false, kRecordFloatSelection, nullptr);
       if (!pushed) {
-        show_document_alert(kAlertUndoFailed);
         unlink_and_release(l);
-        return false;
+        return Status::alert(kAlertUndoFailed);
       }
       undo_stack_entry* e = top_undo_entry(document);
       e->kind = copy ? kUndoFloaterAdded : kUndoPixelsFloaterAdded;
@@ -261,8 +257,7 @@ bool float_selection_to_layer(canvas* document, picture* source, bool use_rect, 
         } else {
           unlink_and_release(l);
         }
-        show_document_alert(kAlertOutOfMemory);
-        return false;
+        return Status::alert(kAlertOutOfMemory);
       }
       mark_document_changed(document);
     }
@@ -310,7 +305,7 @@ bool float_selection_to_layer(canvas* document, picture* source, bool use_rect, 
   rebuild_channel_list(document);
   invalidate_floater(document, l);
   update_document_menus();
-  return true;
+  return Status::success();
 }
 
 bool drop_layer(canvas* document, cruiser* floater, bool keep) {

@@ -17,6 +17,8 @@
 // piece. Main thread only.
 #pragma once
 
+#include "app/services/Status.h"
+
 #include <cstdint>
 
 class canvas;
@@ -32,13 +34,13 @@ class picture;
 // keeps the source pixels, otherwise they are cleared through the
 // selection (a cut). Appends the float record (kRecordFloatSelection: header
 // {31, 0, 18}, byte use_rect, byte copy, the document's target_rect as four
-// int16 top, left, bottom, right). False, nothing changed and nothing
-// recorded, for an
-// empty area; alert 249 when the layer or the undo entry cannot be made,
-// alert 11 when the row buffers cannot be had, or when a cut cannot clear
-// its source (the float is then undone, so a cut never acts as a copy).
-bool float_selection_to_layer(canvas* document, picture* source, bool use_rect, bool copy,
-                              bool switch_tool, bool with_undo);
+// int16 top, left, bottom, right). A failure, nothing changed and nothing
+// recorded: for an empty area (cancelled(), nothing to tell); alert 249
+// when the layer or the undo entry cannot be made, alert 11 when the row
+// buffers cannot be had, or when a cut cannot clear its source (the float
+// is then undone, so a cut never acts as a copy). The caller shows it.
+Status float_selection_to_layer(canvas* document, picture* source, bool use_rect, bool copy,
+                                bool switch_tool, bool with_undo);
 
 // Merges the piece (the current layer when null) into the pixel layer
 // holding it, by the piece's opacity and transparency over the holder's

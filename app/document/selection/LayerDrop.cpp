@@ -29,6 +29,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
@@ -92,12 +93,12 @@ void add_to_union(QDRect* u, bool* first, const QDRect& r) {
 // The pixels of one layer into the canvas: the layer's kernel (and its
 // prologue), `mask_owner`'s enabled layer mask, the drop-and-select mask
 // bytes and the depth.
-bool merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32_t start,
-                  int32_t end) {
+Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32_t start,
+                    int32_t end) {
   TilePicture* canvas_plane = document->colour_plane.GetPicture();
-  if (!l->colour_plane.IsValid() || canvas_plane == nullptr) return true;
+  if (!l->colour_plane.IsValid() || canvas_plane == nullptr) return Status::success();
   const QDRect area = clip_to_canvas(document, l->bounds);
-  if (is_empty_rect(area)) return true;
+  if (is_empty_rect(area)) return Status::success();
   const int32_t n = area.right - area.left, h = area.bottom - area.top;
   std::vector<uint32_t> src, dst, depth;
   try {
@@ -105,8 +106,7 @@ bool merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32_t
     dst.resize(size_t(n));
     depth.resize(size_t(n));
   } catch (const std::bad_alloc&) {
-    show_document_alert(kAlertOutOfMemory);
-    return false;
+    return Status::alert(kAlertOutOfMemory);
   }
   LayerMask* mask = enabled_mask(mask_owner);
   const bool select = layer_switches().drop_with_mask != 0;
@@ -166,25 +166,27 @@ bool merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32_t
     show_progress(start);
   }
   show_progress(end);
-  return true;
+  return Status::success();
 }
 
 // Rendered layers (a shape's fill and stroke, a text and its shadow) merge
 // over the two halves of the share and are released.
-bool merge_rendered(canvas* document, layer* first, layer* second, const cruiser* owner,
-                    int32_t start, int32_t end) {
+// A half that could not be merged fails the whole, so that the floater
+// stays in the document (it used to leave it, its pixels lost).
+Status merge_rendered(canvas* document, layer* first, layer* second, const cruiser* owner,
+                      int32_t start, int32_t end) {
   const int32_t middle = start + (end - start) / 2;
-  if (first != nullptr) merge_pixels(document, first, owner, start, middle);
-  if (second != nullptr) merge_pixels(document, second, owner, middle, end);
+  Status merged;
+  if (first != nullptr) merged = merge_pixels(document, first, owner, start, middle);
+  if (second != nullptr && merged.ok()) merged = merge_pixels(document, second, owner, middle, end);
   release_layer(first);
   release_layer(second);
-  return true;
+  return merged;
 }
 
-bool tile_memory_available() {
-  if (EnsureTileMemory(GetTileManager(), get_tile_reserve())) return true;
-  show_document_alert(kAlertOutOfMemory);
-  return false;
+Status tile_memory_available() {
+  if (EnsureTileMemory(GetTileManager(), get_tile_reserve())) return Status::success();
+  return Status::alert(kAlertOutOfMemory);
 }
 
 bool shape_draws_something(const shape* s) {
@@ -230,13 +232,11 @@ struct Removal {
   }
 };
 
-undo_stack_entry* push_drop_entry(canvas* document, int16_t command, const QDRect& area) {
-  if (!push_undo_entry(document, kUndoLifted, command, false)) {
-    show_document_alert(kAlertUndoFailed);
-    return nullptr;
-  }
+Result<undo_stack_entry*> push_drop_entry(canvas* document, int16_t command, const QDRect& area) {
+  if (!push_undo_entry(document, kUndoLifted, command, false))
+    return Status::alert(kAlertUndoFailed);
   undo_stack_entry* e = top_undo_entry(document);
-  if (e == nullptr) return nullptr;
+  if (e == nullptr) return Status::from_code(kVXErrUserCancelled);
   e->floater_link = document->current_floater;
   if (layer_switches().drop_with_mask != 0) {
     e->mask_mode = 1;
@@ -254,51 +254,49 @@ void begin_drop_progress(int16_t index, const char* fallback) {
 
 }  // namespace
 
-bool merge_layer_into_canvas(canvas* document, cruiser* f, int32_t start, int32_t end) {
-  if (document == nullptr || f == nullptr) return false;
+Status merge_layer_into_canvas(canvas* document, cruiser* f, int32_t start, int32_t end) {
+  if (document == nullptr || f == nullptr) return Status::from_code(kVXErrUserCancelled);
   switch (f->kind) {
     case kFloaterGroup: {
       std::vector<cruiser*> members;
       ListLinks* head = child_list(f);
       for (cruiser* c = first_child(f); c != nullptr; c = next_floater(c, head))
         members.push_back(c);
-      if (members.empty()) return true;
+      if (members.empty()) return Status::success();
       const int32_t count = int32_t(members.size());
       const int32_t share = ((end - start) + count / 2) / count;
-      bool all = true;
+      // Every member is tried; the first failure is the group's.
+      Status all;
       for (size_t i = 0; i < members.size(); ++i) {
         const int32_t from = start + int32_t(i) * share;
         const int32_t to = i + 1 == members.size() ? end : from + share;
-        all = merge_layer_into_canvas(document, members[i], from, to) && all;
+        const Status merged = merge_layer_into_canvas(document, members[i], from, to);
+        if (all.ok()) all = merged;
       }
       return all;
     }
     case kFloaterShape: {
       auto* s = static_cast<shape*>(f);
-      if (!tile_memory_available()) return false;
-      if (!shape_draws_something(s)) return true;
+      if (Status room = tile_memory_available(); !room.ok()) return room;
+      if (!shape_draws_something(s)) return Status::success();
       layer* fill = nullptr;
       layer* stroke = nullptr;
-      if (!shape_kind().render_layers(s, &fill, &stroke)) {
-        show_document_alert(kAlertOutOfMemory);
-        return false;
-      }
+      if (!shape_kind().render_layers(s, &fill, &stroke)) return Status::alert(kAlertOutOfMemory);
       return merge_rendered(document, fill, stroke, s, start, end);
     }
     case kFloaterText: {
       auto* t = static_cast<text_cruiser*>(f);
-      if (text_kind().is_empty(t)) return true;
+      if (text_kind().is_empty(t)) return Status::success();
       const TextLayerAttributes a = text_layer_attributes(t);
-      if (!(a.opacity > 0.0f) && !(a.shadow_kind != 0 && a.shadow_opacity > 0.0f)) return true;
+      if (!(a.opacity > 0.0f) && !(a.shadow_kind != 0 && a.shadow_opacity > 0.0f))
+        return Status::success();
       invalidate_floater(document, t);
-      if (!tile_memory_available()) return false;
+      if (Status room = tile_memory_available(); !room.ok()) return room;
       layer* text = nullptr;
       layer* shadow = nullptr;
       bool shadow_first = false;
-      if (!text_kind().rasterize_into_layers(t, &text, &shadow, &shadow_first)) {
-        show_document_alert(kAlertOutOfMemory);
-        return false;
-      }
+      if (!text_kind().rasterize_into_layers(t, &text, &shadow, &shadow_first))
+        return Status::alert(kAlertOutOfMemory);
       return shadow_first ? merge_rendered(document, shadow, text, t, start, end)
                           : merge_rendered(document, text, shadow, t, start, end);
     }
@@ -306,7 +304,7 @@ bool merge_layer_into_canvas(canvas* document, cruiser* f, int32_t start, int32_
       break;
   }
   auto* l = dynamic_cast<layer*>(f);
-  if (l == nullptr) return true;
+  if (l == nullptr) return Status::success();
   layer* source = l;
   const cruiser* mask_owner = l;
   // The rendered image of a masked liquid-ink layer has its mask in it.
@@ -321,8 +319,10 @@ bool merge_layer_into_canvas(canvas* document, cruiser* f, int32_t start, int32_
 
 namespace {
 
-// Drops the chosen layers in order (bottom up) as one step.
-void drop_layers(canvas* document, const std::vector<cruiser*>& chosen, bool with_undo) {
+// Drops the chosen layers in order (bottom up) as one step; a layer that
+// cannot be merged stays, and the first such failure is the drop's (one
+// alert for the drop, not one per layer).
+Status drop_layers(canvas* document, const std::vector<cruiser*>& chosen, bool with_undo) {
   RecordingPause pause;
   QDRect bounds{0, 0, 0, 0};
   bool first = true;
@@ -331,20 +331,25 @@ void drop_layers(canvas* document, const std::vector<cruiser*>& chosen, bool wit
   const bool select = layer_switches().drop_with_mask != 0;
   Removal removal;
   if (with_undo) {
-    removal.entry = push_drop_entry(document, kUndoCommandDrop, area);
-    if (removal.entry == nullptr) {
+    const Result<undo_stack_entry*> entry = push_drop_entry(document, kUndoCommandDrop, area);
+    if (!entry.ok()) {
       update_document_menus();
-      return;
+      return entry.status();
     }
+    removal.entry = entry.value();
   }
+  Status failure;
   if (select) clear_marquee_and_friskets(document);
   const int32_t step = chosen.empty() ? 0 : kProgressOne / int32_t(chosen.size());
   begin_drop_progress(345, "Dropping layers");
   int32_t at = 0;
   for (cruiser* f : chosen) {
-    if (merge_layer_into_canvas(document, f, at, at + step)) {
+    const Status merged = merge_layer_into_canvas(document, f, at, at + step);
+    if (merged.ok()) {
       MarkDocumentChanged(document, true);
       removal.take(document, f);
+    } else if (failure.ok()) {
+      failure = merged;
     }
     at += step;
   }
@@ -360,25 +365,26 @@ void drop_layers(canvas* document, const std::vector<cruiser*>& chosen, bool wit
     set_frisket_draw_mode(document, 2);
   }
   update_document_menus();
+  return failure;
 }
 
 }  // namespace
 
-void drop_selected_layers(canvas* document, bool with_undo) {
-  if (document == nullptr) return;
-  if (drop_layer(document, nullptr, false)) return;
+Status drop_selected_layers(canvas* document, bool with_undo) {
+  if (document == nullptr) return Status::success();
+  if (drop_layer(document, nullptr, false)) return Status::success();
   std::vector<cruiser*> chosen;
   walk_selected_layers(document, false, [&](cruiser* f) { chosen.push_back(f); });
-  drop_layers(document, chosen, with_undo);
+  return drop_layers(document, chosen, with_undo);
 }
 
-void drop_layer_into_canvas(canvas* document, cruiser* floater, bool with_undo) {
-  if (document == nullptr || floater == nullptr) return;
-  drop_layers(document, {floater}, with_undo);
+Status drop_layer_into_canvas(canvas* document, cruiser* floater, bool with_undo) {
+  if (document == nullptr || floater == nullptr) return Status::success();
+  return drop_layers(document, {floater}, with_undo);
 }
 
-void drop_all_layers(canvas* document, bool with_undo) {
-  if (document == nullptr) return;
+Status drop_all_layers(canvas* document, bool with_undo) {
+  if (document == nullptr) return Status::success();
   RecordingPause pause;
   deselect_layer(document, false);
   std::vector<cruiser*> leaves;
@@ -391,12 +397,17 @@ void drop_all_layers(canvas* document, bool with_undo) {
   const QDRect area = clip_to_canvas(document, bounds);
   Removal removal;
   if (with_undo) {
-    removal.entry = push_drop_entry(document, kUndoDropAll, area);
-    if (removal.entry == nullptr) {
+    const Result<undo_stack_entry*> entry = push_drop_entry(document, kUndoDropAll, area);
+    if (!entry.ok()) {
       update_document_menus();
-      return;
+      return entry.status();
     }
+    removal.entry = entry.value();
   }
+  Status failure;
+  const auto failed = [&failure](const Status& s) {
+    if (failure.ok()) failure = s;
+  };
   // A tree of groups alone has nothing to count: no step rather than a
   // division by zero.
   const int32_t step = leaves.empty() ? 0 : kProgressOne / int32_t(leaves.size());
@@ -411,16 +422,20 @@ void drop_all_layers(canvas* document, bool with_undo) {
       // neither merged nor lost.
       layer* fill = nullptr;
       layer* stroke = nullptr;
-      if (shape_kind().render_layers(static_cast<shape*>(f), &fill, &stroke)) {
-        merge_rendered(document, fill, stroke, f, at, at + step);
+      if (!shape_kind().render_layers(static_cast<shape*>(f), &fill, &stroke)) {
+        failed(Status::alert(kAlertConversionFailed));
+      } else if (Status merged = merge_rendered(document, fill, stroke, f, at, at + step);
+                 !merged.ok()) {
+        failed(merged);
+      } else {
         MarkDocumentChanged(document, true);
         removal.take(document, f);
-      } else {
-        show_document_alert(kAlertConversionFailed);
       }
-    } else if (merge_layer_into_canvas(document, f, at, at + step)) {
+    } else if (Status merged = merge_layer_into_canvas(document, f, at, at + step); merged.ok()) {
       MarkDocumentChanged(document, true);
       removal.take(document, f);
+    } else {
+      failed(merged);
     }
     at += step;
     show_progress(at);
@@ -439,4 +454,5 @@ void drop_all_layers(canvas* document, bool with_undo) {
   rebuild_channel_list(document);
   update_layer_commands(true);
   update_document_menus();
+  return failure;
 }

@@ -16,26 +16,31 @@
 // only; never inside an OpenMP region.
 #pragma once
 
+#include "app/services/Status.h"
+
 #include <cstdint>
 
 class canvas;
 class cruiser;
 
 // Merges the floater into the canvas, advancing the progress from `start`
-// to `end`. False when it could not be turned into pixels (alert 11):
-// nothing of it was merged then. A floater that shows nothing (an unfilled,
-// unstroked or one-point shape, empty text) merges nothing and is true.
-bool merge_layer_into_canvas(canvas* document, cruiser* floater, int32_t start, int32_t end);
+// to `end`. Alert 11 when it could not be turned into pixels: nothing of it
+// was merged then. A floater that shows nothing (an unfilled, unstroked or
+// one-point shape, empty text) merges nothing and succeeds.
+Status merge_layer_into_canvas(canvas* document, cruiser* floater, int32_t start, int32_t end);
 
 // Drop: a current floating piece merges into its holder and nothing else
 // happens; otherwise every selected layer merges into the canvas and leaves
 // the document. With undo the step is undo 89 (alert 249 and nothing merged
-// when the entry cannot be had).
-void drop_selected_layers(canvas* document, bool with_undo);
+// when the entry cannot be had). A layer that cannot be merged stays; the
+// drop answers the first such failure, for the command to show once.
+Status drop_selected_layers(canvas* document, bool with_undo);
 
 // One layer into the canvas the way Drop takes it, whatever is selected.
-void drop_layer_into_canvas(canvas* document, cruiser* floater, bool with_undo);
+Status drop_layer_into_canvas(canvas* document, cruiser* floater, bool with_undo);
 
 // Drop All: hidden layers leave without merging, every other layer merges
-// and leaves, and the groups left empty go too (undo 100).
-void drop_all_layers(canvas* document, bool with_undo);
+// and leaves, and the groups left empty go too (undo 100). A shape that
+// cannot be rendered (alert 419) or a layer that cannot be merged stays, and
+// the first failure is the answer.
+Status drop_all_layers(canvas* document, bool with_undo);

@@ -14,6 +14,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "rip/PicDB.h"
 
@@ -578,30 +579,20 @@ void flip_channel_vertical(mask_channel* c) {
 
 // --- Commands ---
 
-// A new default-named document channel with its entry, recorded for undo as
-// an added channel labelled `command_id`; the entry, or null (alerts shown).
-channel_entry* add_recorded_mask_channel(canvas* document, int16_t command_id) {
-  if (mask_channel_count(document) >= kMaxMaskChannels) {
-    show_document_alert(kAlertTooManyChannels);
-    return nullptr;
-  }
+Result<channel_entry*> add_recorded_mask_channel(canvas* document, int16_t command_id) {
+  if (mask_channel_count(document) >= kMaxMaskChannels) return Status::alert(kAlertTooManyChannels);
   mask_channel* c = add_mask_channel(document, document, TVXStringUTF8());
-  if (c == nullptr) {
-    show_document_alert(kAlertOutOfMemory);
-    return nullptr;
-  }
+  if (c == nullptr) return Status::alert(kAlertOutOfMemory);
   channel_entry* e = new_channel_entry(document, nullptr, kChannelMask, c->name, c);
   if (e == nullptr) {
     delete_mask_channel(document, c);
-    show_document_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
   if (document->undo_disabled == 0) {
     if (!push_undo_entry(document, kUndoChannelAdded, command_id, false)) {
-      show_document_alert(kAlertUndoFailed);
       remove_channel_entry(document, e);
       delete_mask_channel(document, c);
-      return nullptr;
+      return Status::alert(kAlertUndoFailed);
     }
     if (undo_stack_entry* u = top_undo_entry(document))
       u->channel_place = static_cast<channel_object*>(c);
@@ -611,8 +602,12 @@ channel_entry* add_recorded_mask_channel(canvas* document, int16_t command_id) {
 
 mask_channel* new_mask_channel_command(canvas* document) {
   if (document == nullptr) return nullptr;
-  channel_entry* e = add_recorded_mask_channel(document, kRecordNewMask);
-  if (e == nullptr) return nullptr;
+  const Result<channel_entry*> added = add_recorded_mask_channel(document, kRecordNewMask);
+  if (!added.ok()) {
+    report_failure(added.status());
+    return nullptr;
+  }
+  channel_entry* e = added.value();
   auto* c = static_cast<mask_channel*>(e->mask);
   invalidate_document(document);
   select_channel(document, e);

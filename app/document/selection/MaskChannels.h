@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "app/document/seams/SeamTypes.h"
+#include "app/services/Status.h"
 #include "foundation/TVXStringUTF8.h"
 #include "rip/GeometryTypes.h"
 #include "rip/Lists.h"
@@ -218,7 +219,10 @@ void flip_channel_vertical(mask_channel* c);
 // message 569 at 32 channels. The new entry is selected and shown.
 // A new default-named document channel with its entry, recorded for undo as
 // an added channel labelled `command_id`; the entry, or null (alerts shown).
-channel_entry* add_recorded_mask_channel(canvas* document, int16_t command_id);
+// A new default-named document channel with its entry, recorded for undo as
+// an added channel labelled `command_id`; the entry, or the alert that says
+// why not (569 at 32 channels, 11, 249), for the caller to show.
+Result<channel_entry*> add_recorded_mask_channel(canvas* document, int16_t command_id);
 mask_channel* new_mask_channel_command(canvas* document);
 // Delete: a document or layer channel is unlinked (undo kind 34 holds it)
 // and its entry removed. Layer masks go to the layer-mask code.

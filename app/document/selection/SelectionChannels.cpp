@@ -24,6 +24,7 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
@@ -101,22 +102,26 @@ int16_t channels_clamp16(int32_t v) {
   return int16_t(std::clamp<int32_t>(v, -32768, 32767));
 }
 
+// A command refused or stopped with nothing to tell the user (no document,
+// an entry or operation the command does not take, a cancel).
+Status nothing_done() {
+  return Status::from_code(kVXErrUserCancelled);
+}
+
 // What a load does to the document's selection state before the bytes
 // change: undo of the whole canvas and the selection, the marquee hidden,
 // the friskets freed (with replace the selection too).
-bool begin_document_load(canvas* document, int16_t operation) {
+Status begin_document_load(canvas* document, int16_t operation) {
   if (document->undo_disabled == 0 &&
-      !save_rect_and_selection_for_undo(document, channels_whole(document), kRecordLoadSelection)) {
-    show_document_alert(kAlertUndoFailed);
-    return false;
-  }
+      !save_rect_and_selection_for_undo(document, channels_whole(document), kRecordLoadSelection))
+    return Status::alert(kAlertUndoFailed);
   if (document->edit_area != nullptr) set_marquee_visible(document->edit_area, false);
   document->selection_in_pixels = 0;
   if (operation == kCombineReplace)
     clear_marquee_and_friskets(document);
   else
     clear_document_shapes(document);
-  return true;
+  return Status::success();
 }
 
 void end_document_load(canvas* document) {
@@ -155,35 +160,34 @@ void layer_mask_row(LayerMask* mask, int32_t y, int32_t width, uint8_t* out) {
 }
 
 // Loads document rows of canvas-sense bytes made by `row_of` with the
-// operation's kernel; false (alert 11) when the rows cannot be had.
+// operation's kernel; alert 11 when the rows cannot be had.
 template <class RowOf>
-bool load_document_rows(canvas* document, int16_t operation, RowOf row_of) {
+Status load_document_rows(canvas* document, int16_t operation, RowOf row_of) {
   SelectionKernel kernel = load_kernel(operation);
-  if (kernel == nullptr || colour_plane_of(document) == nullptr) return false;
+  if (kernel == nullptr || colour_plane_of(document) == nullptr) return nothing_done();
   std::vector<uint32_t> pixels;
   std::vector<uint8_t> bytes;
   try {
     pixels.resize(size_t(std::max<int16_t>(document->width, 1)));
     bytes.resize(pixels.size());
   } catch (const std::bad_alloc&) {
-    show_document_alert(kAlertOutOfMemory);
-    return false;
+    return Status::alert(kAlertOutOfMemory);
   }
-  if (!begin_document_load(document, operation)) return false;
+  if (Status begun = begin_document_load(document, operation); !begun.ok()) return begun;
   for (int16_t y = 0; y < document->height; ++y) {
     row_of(y, bytes.data());
     if (!combine_row_into_selection(document, y, bytes.data(), &pixels, kernel)) break;
   }
   end_document_load(document);
-  return true;
+  return Status::success();
 }
 
 // The save kernel over one layer mask: mask row y reads the canvas at the
 // mask's document position; document positions beyond the canvas count as
 // not selected.
-bool save_selection_into_layer_mask(canvas* document, LayerMask* mask, SelectionKernel kernel) {
+Status save_selection_into_layer_mask(canvas* document, LayerMask* mask, SelectionKernel kernel) {
   TilePicture* plane = colour_plane_of(document);
-  if (plane == nullptr || mask->width <= 0) return false;
+  if (plane == nullptr || mask->width <= 0) return nothing_done();
   const QDRect r = channel_origin(mask);
   std::vector<uint32_t> pixels;
   std::vector<uint8_t> bytes;
@@ -191,8 +195,7 @@ bool save_selection_into_layer_mask(canvas* document, LayerMask* mask, Selection
     pixels.resize(size_t(mask->width));
     bytes.resize(size_t(mask->width));
   } catch (const std::bad_alloc&) {
-    show_document_alert(kAlertOutOfMemory);
-    return false;
+    return Status::alert(kAlertOutOfMemory);
   }
   const int32_t left = std::max<int32_t>(r.left, 0);
   const int32_t right = std::min<int32_t>(int32_t(r.left) + mask->width, document->width);
@@ -202,11 +205,11 @@ bool save_selection_into_layer_mask(canvas* document, LayerMask* mask, Selection
     if (dy >= 0 && dy < document->height && right > left)
       GetPictureRow(plane, int16_t(dy), int16_t(left), int16_t(right - left),
                     pixels.data() + (left - r.left));
-    if (!read_channel_bytes(mask, int16_t(y), 0, mask->width, bytes.data())) return false;
+    if (!read_channel_bytes(mask, int16_t(y), 0, mask->width, bytes.data())) return nothing_done();
     kernel(bytes.data(), pixels.data(), QDRect{0, 0, 1, mask->width}, mask->view_masked);
-    if (!write_channel_bytes(mask, int16_t(y), 0, mask->width, bytes.data())) return false;
+    if (!write_channel_bytes(mask, int16_t(y), 0, mask->width, bytes.data())) return nothing_done();
   }
-  return true;
+  return Status::success();
 }
 
 }  // namespace
@@ -324,14 +327,14 @@ bool combine_selection_into_channel(picture* source, mask_channel* channel, cons
 
 // --- Loading ---
 
-bool load_selection_from_channel(canvas* document, channel_entry* entry, int16_t operation) {
+Status load_selection_from_channel(canvas* document, channel_entry* entry, int16_t operation) {
   if (document == nullptr || entry == nullptr || entry->mask == nullptr ||
       load_kernel(operation) == nullptr)
-    return false;
+    return nothing_done();
   if (entry->kind == kChannelMask) {
     auto* c = static_cast<mask_channel*>(entry->mask);
-    if (colour_plane_of(document) == nullptr || !begin_document_load(document, operation))
-      return false;
+    if (colour_plane_of(document) == nullptr) return nothing_done();
+    if (Status begun = begin_document_load(document, operation); !begun.ok()) return begun;
     combine_channel_into_selection(document, c, channels_whole(document), operation);
     end_document_load(document);
   } else if (entry->kind == kChannelLayerMask) {
@@ -339,37 +342,39 @@ bool load_selection_from_channel(canvas* document, channel_entry* entry, int16_t
     // their meaning for a layer mask too.
     auto* m = static_cast<LayerMask*>(entry->mask);
     const int32_t width = document->width;
-    if (!load_document_rows(document, operation,
-                            [&](int16_t y, uint8_t* row) { layer_mask_row(m, y, width, row); }))
-      return false;
+    if (Status loaded =
+            load_document_rows(document, operation,
+                               [&](int16_t y, uint8_t* row) { layer_mask_row(m, y, width, row); });
+        !loaded.ok())
+      return loaded;
   } else if (entry->kind == kChannelLayerBound2) {
     layer* l = channels_current_layer(document);
-    if (!channels_pixel_layer(l) || entry->owner_layer != l) return false;
+    if (!channels_pixel_layer(l) || entry->owner_layer != l) return nothing_done();
     combine_channel_into_selection(l, static_cast<mask_channel*>(entry->mask), channels_whole(l),
                                    operation);
     inval_picture_rect(document, l->bounds);
   } else {
-    return false;
+    return nothing_done();
   }
   record_load_selection(document, entry, operation);
-  return true;
+  return Status::success();
 }
 
-bool load_selection_from_layer_transparency(canvas* document, layer* l, int16_t operation) {
-  if (document == nullptr || l == nullptr || load_kernel(operation) == nullptr) return false;
+Status load_selection_from_layer_transparency(canvas* document, layer* l, int16_t operation) {
+  if (document == nullptr || l == nullptr || load_kernel(operation) == nullptr)
+    return nothing_done();
   TilePicture* lp = colour_plane_of(l);
-  if (lp == nullptr) return false;
+  if (lp == nullptr) return nothing_done();
   const int32_t top = l->bounds.top - l->content_v, left = l->bounds.left - l->content_h;
   const QDRect covered = qd_rect_intersect(l->bounds, channels_whole(document));
-  if (qd_rect_empty(covered)) return false;
+  if (qd_rect_empty(covered)) return nothing_done();
   std::vector<uint32_t> layer_row;
   try {
     layer_row.resize(size_t(covered.right - covered.left));
   } catch (const std::bad_alloc&) {
-    show_document_alert(kAlertOutOfMemory);
-    return false;
+    return Status::alert(kAlertOutOfMemory);
   }
-  const bool ok = load_document_rows(document, operation, [&](int16_t y, uint8_t* row) {
+  Status loaded = load_document_rows(document, operation, [&](int16_t y, uint8_t* row) {
     std::fill(row, row + document->width, uint8_t(255));
     if (y < covered.top || y >= covered.bottom) return;
     const int16_t n = int16_t(covered.right - covered.left);
@@ -378,14 +383,14 @@ bool load_selection_from_layer_transparency(canvas* document, layer* l, int16_t 
       return;
     for (int16_t i = 0; i < n; ++i) row[covered.left + i] = channels_top_byte(layer_row[size_t(i)]);
   });
-  if (ok) record_load_selection_from_layer(operation);
-  return ok;
+  if (loaded.ok()) record_load_selection_from_layer(operation);
+  return loaded;
 }
 
-bool load_layer_mask_as_selection(canvas* document) {
-  if (document == nullptr) return false;
+Status load_layer_mask_as_selection(canvas* document) {
+  if (document == nullptr) return nothing_done();
   layer* l = channels_current_layer(document);
-  if (l == nullptr || l->mask_entry == nullptr) return false;
+  if (l == nullptr || l->mask_entry == nullptr) return nothing_done();
   rebuild_channel_list(document);
   return load_selection_from_channel(document, entry_for_mask(document, l->mask_entry),
                                      kCombineReplace);
@@ -393,36 +398,29 @@ bool load_layer_mask_as_selection(canvas* document) {
 
 // --- Saving ---
 
-bool save_selection_to_channel(canvas* document, channel_entry* entry, int16_t operation,
-                               const char* name) {
-  if (document == nullptr || colour_plane_of(document) == nullptr) return false;
+Status save_selection_to_channel(canvas* document, channel_entry* entry, int16_t operation,
+                                 const char* name) {
+  if (document == nullptr || colour_plane_of(document) == nullptr) return nothing_done();
   const bool named = name != nullptr && name[0] != '\0';
   if (entry == nullptr) {
     // A new channel takes the selection as it is.
     operation = kCombineReplace;
-    if (mask_channel_count(document) >= kMaxMaskChannels) {
-      show_document_alert(kAlertTooManyChannels);
-      return false;
-    }
+    if (mask_channel_count(document) >= kMaxMaskChannels)
+      return Status::alert(kAlertTooManyChannels);
     TVXStringUTF8 n;
     if (named) n.AssignUTF8(name);
     mask_channel* c = add_mask_channel(document, document, n);
-    if (c == nullptr) {
-      show_document_alert(kAlertOutOfMemory);
-      return false;
-    }
+    if (c == nullptr) return Status::alert(kAlertOutOfMemory);
     channel_entry* e = new_channel_entry(document, nullptr, kChannelMask, c->name, c);
     if (e == nullptr) {
       delete_mask_channel(document, c);
-      show_document_alert(kAlertOutOfMemory);
-      return false;
+      return Status::alert(kAlertOutOfMemory);
     }
     if (document->undo_disabled == 0) {
       if (!push_undo_entry(document, kUndoChannelAdded, kRecordNewMask, false)) {
-        show_document_alert(kAlertUndoFailed);
         remove_channel_entry(document, e);
         delete_mask_channel(document, c);
-        return false;
+        return Status::alert(kAlertUndoFailed);
       }
       if (undo_stack_entry* u = top_undo_entry(document))
         u->channel_place = static_cast<channel_object*>(c);
@@ -433,25 +431,25 @@ bool save_selection_to_channel(canvas* document, channel_entry* entry, int16_t o
     record_save_selection(kChannelMask, 0, operation, named ? name : nullptr);
     mark_document_changed(document);
     if (document->undo_disabled == 0) finish_undo_entry();
-    return true;
+    return Status::success();
   }
   SelectionKernel kernel = save_kernel(operation);
-  if (entry->mask == nullptr || kernel == nullptr) return false;
+  if (entry->mask == nullptr || kernel == nullptr) return nothing_done();
   if (entry->kind != kChannelMask && entry->kind != kChannelLayerBound2 &&
       entry->kind != kChannelLayerMask)
-    return false;
-  if (entry->kind == kChannelLayerBound2 && !channels_pixel_layer(entry->owner_layer)) return false;
+    return nothing_done();
+  if (entry->kind == kChannelLayerBound2 && !channels_pixel_layer(entry->owner_layer))
+    return nothing_done();
   if (document->undo_disabled == 0) {
-    if (!push_undo_entry_kind(document, true, kRecordSaveSelection, entry)) {
-      show_document_alert(kAlertUndoFailed);
-      return false;
-    }
+    if (!push_undo_entry_kind(document, true, kRecordSaveSelection, entry))
+      return Status::alert(kAlertUndoFailed);
     save_tiles_for_undo(document, document, channels_whole(document), true);
     if (user_cancelled()) {
       discard_undo_entry(GetCurrentUndoRecord(document));
-      return false;
+      return nothing_done();
     }
   }
+  Status saved;
   const int16_t index = int16_t(channel_index_in_kind(document, entry));
   if (entry->kind == kChannelMask) {
     combine_selection_into_channel(document, static_cast<mask_channel*>(entry->mask),
@@ -463,15 +461,17 @@ bool save_selection_to_channel(canvas* document, channel_entry* entry, int16_t o
   } else {
     // A layer mask keeps its own rectangle: each mask byte takes the
     // selection at its document position.
-    save_selection_into_layer_mask(document, static_cast<LayerMask*>(entry->mask), kernel);
+    // What it wrote before it failed stays, undoably; the script records
+    // only a save that was done (the failure used to count as one).
+    saved = save_selection_into_layer_mask(document, static_cast<LayerMask*>(entry->mask), kernel);
   }
   if (channel_entry_visible(document, entry))
     inval_picture_rect(document, channels_whole(document));
   notify_data_source_flag(kChannelsMaskListSource, false);
-  record_save_selection(entry->kind, index, operation, named ? name : nullptr);
+  if (saved.ok()) record_save_selection(entry->kind, index, operation, named ? name : nullptr);
   mark_document_changed(document);
   if (document->undo_disabled == 0) finish_undo_entry();
-  return true;
+  return saved;
 }
 
 // --- Records ---
@@ -584,16 +584,18 @@ bool run_load_selection_dialog(canvas* document) {
   if (RunModalDialog(d) != ModalDialogResult::kConfirmed) return false;
   const int32_t chosen = d.FindChoice(kChannelPopupItem)->chosen;
   const int16_t operation = channels_chosen_operation(d);
-  bool ok = false;
+  Status loaded;
   if (transparency && chosen == 0) {
-    ok = load_selection_from_layer_transparency(document, l, operation);
+    loaded = load_selection_from_layer_transparency(document, l, operation);
   } else {
     const int32_t n = chosen - (transparency ? 1 : 0);
     if (n < 0 || n >= int32_t(entries.size())) return false;
-    ok = load_selection_from_channel(document, entries[size_t(n)].first, operation);
+    loaded = load_selection_from_channel(document, entries[size_t(n)].first, operation);
   }
-  if (ok) mark_document_changed(document);
-  return ok;
+  // The dialog is the command: it tells why the load was not done.
+  report_unless_cancelled(loaded);
+  if (loaded.ok()) mark_document_changed(document);
+  return loaded.ok();
 }
 
 bool run_save_selection_dialog(canvas* document) {
@@ -624,11 +626,13 @@ bool run_save_selection_dialog(canvas* document) {
       show_document_alert(kAlertNameTooLong);
       continue;
     }
-    if (chosen == 0)
-      return save_selection_to_channel(document, nullptr, kCombineReplace,
-                                       name.empty() ? nullptr : name.c_str());
-    if (chosen < 2 || chosen - 2 >= int32_t(entries.size())) return false;
-    return save_selection_to_channel(document, entries[size_t(chosen - 2)].first,
-                                     channels_chosen_operation(d), nullptr);
+    if (chosen != 0 && (chosen < 2 || chosen - 2 >= int32_t(entries.size()))) return false;
+    const Status saved =
+        chosen == 0 ? save_selection_to_channel(document, nullptr, kCombineReplace,
+                                                name.empty() ? nullptr : name.c_str())
+                    : save_selection_to_channel(document, entries[size_t(chosen - 2)].first,
+                                                channels_chosen_operation(d), nullptr);
+    report_unless_cancelled(saved);
+    return saved.ok();
   }
 }

@@ -13,6 +13,8 @@
 // Main thread only; tiles go through the tile store's own locking.
 #pragma once
 
+#include "app/services/Status.h"
+
 #include <cstdint>
 
 #include "rip/GeometryTypes.h"
@@ -62,23 +64,27 @@ bool combine_selection_into_channel(picture* source, mask_channel* channel, cons
 // of the current pixel or watercolour layer, into the layer's transparency,
 // no undo) or 4 (the current layer's layer mask, combined like a channel of
 // the canvas sense, placed by the mask's rectangle). Records
-// load_selection. False, nothing changed, for other entries or operations
-// outside 0..3.
-bool load_selection_from_channel(canvas* document, channel_entry* entry, int16_t operation);
+// load_selection. A failure, nothing changed, for other entries or
+// operations outside 0..3 (cancelled(): nothing to tell), or with the
+// alert that says why (249 when undo cannot be had, 11 memory), which the
+// caller shows.
+Status load_selection_from_channel(canvas* document, channel_entry* entry, int16_t operation);
 // The layer's opacity as a channel (255 where it is absent) combined into
 // the selection; records load_selection_from_layer. Message 11 when the rows
 // cannot be had.
-bool load_selection_from_layer_transparency(canvas* document, layer* l, int16_t operation);
-// The current layer's layer mask loaded with replace; false without one.
-bool load_layer_mask_as_selection(canvas* document);
+Status load_selection_from_layer_transparency(canvas* document, layer* l, int16_t operation);
+// The current layer's layer mask loaded with replace; a failure without one.
+Status load_layer_mask_as_selection(canvas* document);
 
 // Save Selection into `entry` (kinds 2, 3, 4) or, with a null entry, into a
 // new document channel named `name` (null or empty: the default name), which
-// is selected afterwards. Records save_selection. False with nothing
-// changed when the entry cannot take it, at 32 channels (alert 569) or when
-// undo cannot be prepared for a new channel (alert 249).
-bool save_selection_to_channel(canvas* document, channel_entry* entry, int16_t operation,
-                               const char* name);
+// is selected afterwards. Records save_selection. A failure with nothing
+// changed when the entry cannot take it (cancelled(): nothing to tell), at
+// 32 channels (alert 569) or when undo cannot be prepared (alert 249); a
+// layer mask whose rows cannot be had answers alert 11 and records nothing.
+// The caller shows the alert.
+Status save_selection_to_channel(canvas* document, channel_entry* entry, int16_t operation,
+                                 const char* name);
 
 // Appends the records these commands write to the script being recorded.
 void record_load_selection(canvas* document, const channel_entry* entry, int16_t operation);

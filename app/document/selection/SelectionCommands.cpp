@@ -44,6 +44,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
@@ -240,7 +241,7 @@ void select_all(bool drop_first) {
     return;
   }
   if (drop_first && first_child(c) != nullptr && !any_layer_kept_from_drop(c)) {
-    drop_all_layers(c, true);
+    report_failure(drop_all_layers(c, true));
     rebuild_channel_list(c);
     update_layer_commands(true);
     update_document_menus();

@@ -34,6 +34,7 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextErrors.h"
+#include "app/services/Status.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/surface.h"
 
@@ -186,14 +187,19 @@ bool play_float(const uint8_t* bytes, size_t size, const ScriptPlayback& playbac
       l != nullptr && l->kind == kFloaterPixel)
     source = l;
   deselect_layer(document, false);
-  if (float_selection_to_layer(document, source, document->rect_selection != 0, bytes[9] != 0, true,
-                               true)) {
+  const Status floated = float_selection_to_layer(document, source, document->rect_selection != 0,
+                                                  bytes[9] != 0, true, true);
+  if (floated.ok()) {
     deselect_document(document);
     scroll_layer_list_to_current(document);
-  } else {
-    rebuild_channel_list(document);
+    return true;
   }
-  return true;
+  rebuild_channel_list(document);
+  // An empty area floats nothing and the script goes on; a float that
+  // failed stops it with its reason (it used to go on as if done).
+  if (floated.cancelled()) return true;
+  report_failure(floated);
+  return false;
 }
 
 constexpr ScriptField kTranslateFields[] = {

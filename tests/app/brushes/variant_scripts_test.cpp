@@ -5,15 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/brushes/BrushSeams.h"
-#include "app/services/Status.h"
-
 #include <fstream>
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibrary.h"
-#include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantComparison.h"

@@ -260,6 +260,24 @@ TEST_F(DefaultColorSetFileTest, AutomaticSaveMakesTheMissingFileAndKeepsTheModif
   EXPECT_NE(bwtest::ReadFileBytes(DefaultFile().string()).find("ROWS 1\n"), std::string::npos);
 }
 
+// Answering Append to the question before an open appends the chosen
+// file instead; an append that fails is the open's failure, told once (it
+// used to count as an open that was done).
+TEST_F(DefaultColorSetFileTest, AnAppendChosenInsteadOfTheOpenFailsTheOpenWhenItFails) {
+  add_colours({0x336699});
+  ASSERT_TRUE(color_set_modified());
+  bw::platform::FileDialogReply reply;
+  reply.paths = {File("bad.txt", "R: 1 G\n")};
+  bw::platform::ScriptFileDialogAnswer(reply);
+  bwtest::AppAlerts alerts({kColorSetReplaceAlert});
+  alerts.answers = {3};
+  EXPECT_FALSE(told(OpenColorSetFile(File("other.txt", "ROWS 1\nCOLS 2\n"))));
+  ASSERT_FALSE(alerts.runs.empty());
+  EXPECT_EQ(alerts.runs[0].id, kColorSetReplaceAlert);
+  EXPECT_EQ(alerts.messages, std::vector<int16_t>{kColorSetBadLineAlert});
+  EXPECT_EQ(color_set_count(), 1);
+}
+
 TEST_F(DefaultColorSetFileTest, PlayedOpenNamesOnlyFilesOfTheColourSetFolder) {
   std::string path;
   ASSERT_TRUE(color_set_record_path("Current Colors.txt", &path));

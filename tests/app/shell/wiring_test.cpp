@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include "app/menus/CommandTable.h"
+#include "app/services/Status.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -366,7 +367,7 @@ TEST(Wiring, StartUpFillsEveryHostCallbackAndSlotOfABuiltOwner) {
 TEST(Wiring, TheEnginesBufferSamplingAndViewCallbacksReachTheirOwners) {
   bwtest::WireProcess();
   const engine_host_callbacks& cb = engine_state().callbacks;
-  ASSERT_TRUE(ensure_liquid_ink_buffers(300));
+  ASSERT_TRUE(ensure_liquid_ink_buffers(300).ok());
   EXPECT_EQ(cb.thread_row_cursor_storage(0), liquid_ink_row_buffer(0, 0));
   EXPECT_EQ(cb.thread_mask_row_buffer(0), liquid_ink_row_buffer(1, 0));
   EXPECT_NE(cb.thread_row_cursor_storage(0), cb.thread_mask_row_buffer(0));

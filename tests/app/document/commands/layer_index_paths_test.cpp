@@ -9,6 +9,7 @@
 
 #include "app/document/tree_fixture.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 
 using namespace doctest;
 
@@ -73,7 +74,11 @@ TEST(LayerIndexPaths, PathsSelectTheirLayersOrFailAsTheySay) {
     SCOPED_TRACE(c.path);
     FourLayers t;
     t.a->selected = 1;  // cleared by every call
-    EXPECT_EQ(select_layers_by_path(c.path), c.result);
+    const Status selected = select_layers_by_path(c.path);
+    EXPECT_EQ(selected.ok(), c.result);
+    // The caller tells the fault, once.
+    EXPECT_TRUE(g_alerts.empty());
+    report_unless_cancelled(selected);
     EXPECT_EQ(t.selected(), c.selected);
     EXPECT_EQ(g_alerts, c.alerts);
   }
@@ -82,13 +87,13 @@ TEST(LayerIndexPaths, PathsSelectTheirLayersOrFailAsTheySay) {
 TEST(LayerIndexPaths, TheFirstNamedLayerBecomesCurrentAndGroupsOpen) {
   FourLayers t;
   t.doc->current_floater = t.b;
-  ASSERT_TRUE(select_layers_by_path("/1,2/0"));
+  ASSERT_TRUE(select_layers_by_path("/1,2/0").ok());
   EXPECT_EQ(t.doc->current_floater, t.d);
   EXPECT_EQ(t.g->expanded, 1);
   EXPECT_EQ(t.selected(), "xd");
   // Without a picture nothing happens.
   set_current_picture(nullptr);
-  EXPECT_FALSE(select_layers_by_path("/0"));
+  EXPECT_FALSE(select_layers_by_path("/0").ok());
 }
 
 }  // namespace

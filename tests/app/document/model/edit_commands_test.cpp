@@ -29,6 +29,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/os/pdf_image.h"
 #include "platform/toolbox/clipboard.h"
@@ -44,6 +45,14 @@ using namespace bw::scriptcore;
 namespace {
 
 namespace p = bw::platform;
+
+// The import as the Paste command or the program's activation makes it:
+// what it answers is shown, unless there was nothing to tell.
+bool imported() {
+  const Status status = import_pasteboard_image();
+  report_unless_cancelled(status);
+  return status.ok();
+}
 
 // --- Script records ---
 
@@ -424,7 +433,7 @@ TEST_F(EditCommandsTest, PromisesFollowTheAlphaOptionAndTheInstalledEncoders) {
   EXPECT_TRUE(alerts().empty());
   // Still ours: an import does not replace the content.
   cruiser* content = get_clipboard().content;
-  EXPECT_FALSE(import_pasteboard_image());
+  EXPECT_FALSE(imported());
   EXPECT_EQ(get_clipboard().content, content);
 
   edit_options().clipboard_with_alpha = false;
@@ -446,7 +455,7 @@ TEST_F(EditCommandsTest, ForeignPdfIsImportedAndBadDataChangesNothing) {
   // Corrupt data: alert 64, content kept.
   ASSERT_TRUE(p::ClearClipboard());
   ASSERT_TRUE(p::PutClipboardFlavor(p::kFlavorPDF, "junk", 4));
-  EXPECT_FALSE(import_pasteboard_image());
+  EXPECT_FALSE(imported());
   EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertImportFailed});
   EXPECT_EQ(get_clipboard().content, old);
   // A page wider than a picture may be, or of more than 64,000,000 pixels:
@@ -455,7 +464,7 @@ TEST_F(EditCommandsTest, ForeignPdfIsImportedAndBadDataChangesNothing) {
     SCOPED_TRACE(box);
     alerts().clear();
     put_pdf(testpdf::OnePagePdf(box));
-    EXPECT_FALSE(import_pasteboard_image());
+    EXPECT_FALSE(imported());
     EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertImportFailed});
     EXPECT_EQ(get_clipboard().content, old);
   }
@@ -463,7 +472,7 @@ TEST_F(EditCommandsTest, ForeignPdfIsImportedAndBadDataChangesNothing) {
   // A page of 3 x 2 points whose top left point alone is painted.
   put_pdf(testpdf::OnePagePdf("/MediaBox [0 0 3 2]", "0.066667 0.133333 0.2 rg 0 1 1 1 re f\n"));
   const uint32_t progress_shown = progress_begin_count();
-  ASSERT_TRUE(import_pasteboard_image());
+  ASSERT_TRUE(imported());
   EXPECT_EQ(progress_begin_count(), progress_shown + 1);
   EXPECT_EQ(progress_depth(), 0);
   auto* l = static_cast<layer*>(get_clipboard().content);
@@ -908,12 +917,12 @@ TEST_F(EditSeamTest, OwnContentSurvivesUntilAnotherProgramTakesTheClipboard) {
   cruiser* content = get_clipboard().content;
   // A refused flavour (PICT) does not give our content away.
   EXPECT_EQ(provide_clipboard_flavor(p::kFlavorPICT), kBadFlavorStatus);
-  EXPECT_FALSE(import_pasteboard_image());
+  EXPECT_FALSE(imported());
   EXPECT_EQ(get_clipboard().content, content);
   EXPECT_TRUE(get_clipboard().own_content_promised);
   // Another program copies something we cannot read: our content is stale.
   system.taken_over = true;
-  EXPECT_FALSE(import_pasteboard_image());
+  EXPECT_FALSE(imported());
   EXPECT_EQ(get_clipboard().content, nullptr);
   EXPECT_FALSE(get_clipboard().own_content_promised);
   p::SetClipboardBackend(nullptr);
@@ -974,7 +983,7 @@ TEST_F(EditCommandsTest, ForeignPdfPageIsReadWithoutInstalledReaders) {
   ASSERT_TRUE(p::EncodeImagePDF(32, 24, rgba.data(), &pdf));
   ASSERT_TRUE(p::ClearClipboard());
   ASSERT_TRUE(p::PutClipboardFlavor(p::kFlavorPDF, pdf.data(), pdf.size()));
-  ASSERT_TRUE(import_pasteboard_image());
+  ASSERT_TRUE(imported());
   auto* l = static_cast<layer*>(get_clipboard().content);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ((std::vector<int>{l->bounds.bottom, l->bounds.right}), (std::vector<int>{24, 32}));
@@ -999,7 +1008,7 @@ TEST_F(EditCommandsTest, ForeignPdfPageImportsAtTheSizeDrawn) {
     const std::vector<uint8_t> pdf = testpdf::OnePagePdf(c.keys);
     ASSERT_TRUE(p::ClearClipboard());
     ASSERT_TRUE(p::PutClipboardFlavor(p::kFlavorPDF, pdf.data(), pdf.size()));
-    ASSERT_TRUE(import_pasteboard_image());
+    ASSERT_TRUE(imported());
     auto* l = static_cast<layer*>(get_clipboard().content);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ((std::vector<int>{l->bounds.bottom, l->bounds.right}),

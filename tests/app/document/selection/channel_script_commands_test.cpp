@@ -17,6 +17,7 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
 #include "support/recorded_field_bytes.h"
@@ -201,6 +202,22 @@ TEST_F(ChannelScriptCommands, NewMaskAtThirtyTwoChannelsFailsEvenWhenTheSelectio
   EXPECT_EQ(mask_channel_count(c), kMaxMaskChannels);
 }
 
+// A save the document refuses stops the script with the refusal as the
+// playback's reason, shown once; it used to be shown and played as done.
+TEST_F(ChannelScriptCommands, ASaveIntoATooManyChannelsStopsTheScriptWithItsAlert) {
+  for (int i = 0; i < kMaxMaskChannels; ++i) ASSERT_NE(new_mask_channel_command(c), nullptr);
+  alerts.clear();
+  {
+    FailureScope playback;
+    EXPECT_FALSE(play(parse("save_selection mask_type 2 index 0 op 0 record_name_code 0").record));
+    EXPECT_EQ(playback.status().message, kAlertTooManyChannels);
+    EXPECT_TRUE(alerts.empty());
+    playback.pass_on();
+  }
+  EXPECT_EQ(alerts, std::vector<int16_t>{kAlertTooManyChannels});
+  EXPECT_EQ(mask_channel_count(c), kMaxMaskChannels);
+}
+
 TEST_F(ChannelScriptCommands, ClickingAHiddenChannelShowsItAlone) {
   mask_channel* a = new_mask_channel_command(c);
   mask_channel* b = new_mask_channel_command(c);
@@ -258,7 +275,7 @@ TEST_F(ChannelScriptCommands, OperationsRecordWhatPlaysThemAgain) {
   ASSERT_TRUE(l->colour_plane.Create(l, 64, 48, 0, kPixelARGB, 0, 0.0, 0.0));
   mask_channel* m = new_mask_channel_command(c);
   ASSERT_NE(m, nullptr);
-  ASSERT_TRUE(duplicate_channel(c, true, nullptr));
+  ASSERT_TRUE(duplicate_channel(c, true, nullptr).ok());
   // The list is made again after each command.
   channel_entry* e = entry_for_mask(c, m);
   channel_row_clicked(c, e, false);  // already selected: nothing

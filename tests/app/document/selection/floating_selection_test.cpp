@@ -19,6 +19,7 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptTextErrors.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "platform/os/seams.h"
 #include "rip/PicDB.h"
 
@@ -102,14 +103,14 @@ class FloatingSelectionTest : public ::testing::Test {
 
 TEST_F(FloatingSelectionTest, AnEmptyAreaChangesAndRecordsNothing) {
   c->target_rect = QDRect{2, 9, 4, 12};  // right of the canvas
-  EXPECT_FALSE(float_selection_to_layer(c, c, true, true, false, true));
+  EXPECT_FALSE(float_selection_to_layer(c, c, true, true, false, true).ok());
   EXPECT_TRUE(list_is_empty(&c->children));
   EXPECT_TRUE(recorded().empty());
 }
 
 TEST_F(FloatingSelectionTest, ARectangleCopyIsOpaqueAndRecordsItsArea) {
   c->target_rect = QDRect{1, 2, 3, 5};
-  ASSERT_TRUE(float_selection_to_layer(c, c, true, true, false, true));
+  ASSERT_TRUE(float_selection_to_layer(c, c, true, true, false, true).ok());
   const std::vector<uint8_t> want = {0x00, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x12, 1,
                                      1,    0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x05};
   EXPECT_EQ(recorded(), want);
@@ -129,7 +130,7 @@ TEST_F(FloatingSelectionTest, AMaskedCutTakesTheMaskAndUndoPutsItBack) {
   put(c, 2, 1, 0x00000021u);
   put(c, 3, 1, 0x80000031u);
   c->marquee_rect = QDRect{1, 2, 2, 5};
-  ASSERT_TRUE(float_selection_to_layer(c, c, false, false, false, true));
+  ASSERT_TRUE(float_selection_to_layer(c, c, false, false, false, true).ok());
   auto* l = dynamic_cast<layer*>(c->current_floater);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(layer_at(l, 2, 1), 0x00000021u);
@@ -147,9 +148,13 @@ TEST_F(FloatingSelectionTest, ACutThatCannotClearIsUndoneWithAlert11) {
   c->marquee_rect = QDRect{1, 2, 2, 5};
   // The float's own rows succeed, the clear's are refused.
   selection_pixel_faults().row_buffers_before_refusal = 1;
-  EXPECT_FALSE(float_selection_to_layer(c, c, false, false, false, true));
+  const Status cut = float_selection_to_layer(c, c, false, false, false, true);
+  EXPECT_FALSE(cut.ok());
   EXPECT_TRUE(list_is_empty(&c->children));
   EXPECT_EQ(at(c, 2, 1), uint32_t(2 * 16 + 1));
+  // The command that floated shows it.
+  EXPECT_TRUE(alerts().empty());
+  report_failure(cut);
   EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertOutOfMemory});
   EXPECT_TRUE(recorded().empty());
 }
@@ -166,11 +171,11 @@ TEST_F(FloatingSelectionTest, AMaskedFloatChoosesASelectionToolUnlessOneIsCurren
   c->marquee_rect = QDRect{1, 2, 2, 5};
   for (const int16_t id : {int16_t(1), int16_t(5)}) {
     current = id;
-    ASSERT_TRUE(float_selection_to_layer(c, c, false, true, true, false));
+    ASSERT_TRUE(float_selection_to_layer(c, c, false, true, true, false).ok());
   }
   c->target_rect = QDRect{1, 2, 2, 5};
   current = 1;
-  ASSERT_TRUE(float_selection_to_layer(c, c, true, true, true, false));  // unmasked
+  ASSERT_TRUE(float_selection_to_layer(c, c, true, true, true, false).ok());  // unmasked
   EXPECT_EQ(chosen, std::vector<int16_t>{4});
 }
 
@@ -181,7 +186,7 @@ TEST_F(FloatingSelectionTest, AFloatFromALayerMakesAPieceOrATopLevelLayer) {
     layer* source = pixel_layer(c, QDRect{0, 0, 6, 8}, 0x00123456u);
     c->current_floater = source;
     c->target_rect = QDRect{0, 0, 2, 2};
-    ASSERT_TRUE(float_selection_to_layer(c, source, true, true, false, true));
+    ASSERT_TRUE(float_selection_to_layer(c, source, true, true, false, true).ok());
     cruiser* made = c->current_floater;
     ASSERT_NE(made, source);
     if (simplified)

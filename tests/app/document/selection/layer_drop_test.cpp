@@ -16,6 +16,7 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "rip/CompositeKernels.h"
 #include "rip/PicDB.h"
 #include "support/recorded_field_bytes.h"
@@ -194,9 +195,16 @@ TEST_F(LayerDropTest, DropAllKeepsAShapeThatCouldNotBeRendered) {
   shape* failing = add_shape(c, "filled");
   failing->flags |= kFloaterShapeFilled;
   failing->point_count = 4;
+  shape* also = add_shape(c, "also");
+  also->flags |= kFloaterShapeFilled;
+  also->point_count = 4;
   pixel_layer(c, QDRect{0, 0, 1, 1}, 0x00010203u, false);
-  drop_all_layers(c, false);
-  EXPECT_EQ(names(children(c)), "filled");
+  const Status dropped = drop_all_layers(c, false);
+  EXPECT_EQ(names(children(c)), "filled,also");
+  // The drop answers the first failure and shows nothing itself; the
+  // command shows it once (each shape used to show its own alert).
+  EXPECT_TRUE(alerts().empty());
+  report_failure(dropped);
   EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertConversionFailed});
   EXPECT_EQ(at(c, 0, 0) & 0xFFFFFFu, 0x010203u);
   EXPECT_EQ(at(c, 1, 0), kGrey);

@@ -188,8 +188,8 @@ TEST_F(LayerMasks, DuplicatingTheLayerMaskIntoANewChannelGives255OutsideTheLayer
   ASSERT_NE(source, nullptr);
   ASSERT_EQ(source->kind, kChannelLayerMask);
   select_channel(d.doc, source);
-  EXPECT_FALSE(duplicate_channel(d.doc, false, source));  // onto itself
-  ASSERT_TRUE(duplicate_channel(d.doc, true, nullptr));
+  EXPECT_FALSE(duplicate_channel(d.doc, false, source).ok());  // onto itself
+  ASSERT_TRUE(duplicate_channel(d.doc, true, nullptr).ok());
   ASSERT_EQ(mask_channel_count(d.doc), 1);
   auto* c = static_cast<mask_channel*>(find_channel_entry(d.doc, kChannelMask, 1)->mask);
   ASSERT_NE(c, nullptr);
@@ -219,8 +219,8 @@ TEST_F(LayerMasks, DuplicateIntoAChannelIsUndone) {
   write_channel_bytes(a, 40, 60, 1, &mark);
   a->opacity = 1234;
   select_channel(d.doc, entry_for_mask(d.doc, a));
-  EXPECT_FALSE(duplicate_channel_from_choice(d.doc, 2));  // the separator
-  ASSERT_TRUE(duplicate_channel_from_choice(d.doc, 4));   // the second channel
+  EXPECT_FALSE(duplicate_channel_from_choice(d.doc, 2).ok());  // the separator
+  ASSERT_TRUE(duplicate_channel_from_choice(d.doc, 4).ok());   // the second channel
   uint8_t v = 0;
   read_channel_bytes(b, 40, 60, 1, &v);
   EXPECT_EQ(v, 99);
@@ -229,7 +229,7 @@ TEST_F(LayerMasks, DuplicateIntoAChannelIsUndone) {
   read_channel_bytes(b, 40, 60, 1, &v);
   EXPECT_EQ(v, 0);
   select_channel(d.doc, entry_for_mask(d.doc, a));
-  ASSERT_TRUE(duplicate_channel_from_choice(d.doc, 1));
+  ASSERT_TRUE(duplicate_channel_from_choice(d.doc, 1).ok());
   EXPECT_EQ(mask_channel_count(d.doc), 3);
   undo_command(false);
   EXPECT_EQ(mask_channel_count(d.doc), 2);
@@ -247,7 +247,7 @@ TEST_F(LayerMasks, ChannelIntoLayerTransparencyKeepsTheColoursAndIsUndone) {
   ASSERT_NE(a, nullptr);
   const uint8_t bytes[2] = {0x40, 0x00};
   write_channel_bytes(a, 15, 90, 2, bytes);
-  ASSERT_TRUE(copy_channel_to_layer_transparency(d.doc));
+  ASSERT_TRUE(copy_channel_to_layer_transparency(d.doc).ok());
   EXPECT_EQ(pixel(90, 15), 0x40112233u);
   EXPECT_EQ(pixel(91, 15), 0x00445566u);
   EXPECT_EQ(pixel(85, 12) >> 24, 0u);
@@ -255,7 +255,7 @@ TEST_F(LayerMasks, ChannelIntoLayerTransparencyKeepsTheColoursAndIsUndone) {
   EXPECT_EQ(pixel(90, 15), 0xFF112233u);
   // Nothing to copy from the composite.
   select_channel(d.doc, get_channel_entry_at(d.doc, 0));
-  EXPECT_FALSE(copy_channel_to_layer_transparency(d.doc));
+  EXPECT_FALSE(copy_channel_to_layer_transparency(d.doc).ok());
 }
 
 // Mirroring about an axis grows the mask to be symmetric about it; what the

@@ -207,8 +207,9 @@ TEST_F(MaskChannels, NewChannelFromSelectionHoldsTheSelectionInverted) {
   d.doc->colour_plane.Create(d.doc, 5, 7, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0);
   const uint32_t row[5] = {0x00112233u, 0x40112233u, 0xFF112233u, 0x00000000u, 0xFFFFFFFFu};
   WritePictureRow(d.doc->colour_plane.GetPicture(), 3, 0, 5, row);
-  mask_channel* c = new_channel_from_selection(d.doc);
-  ASSERT_NE(c, nullptr);
+  const Result<mask_channel*> made = new_channel_from_selection(d.doc);
+  ASSERT_TRUE(made.ok());
+  mask_channel* c = made.value();
   uint8_t bytes[5];
   read_channel_bytes(c, 3, 0, 5, bytes);
   EXPECT_EQ(std::vector<int>(bytes, bytes + 5), (std::vector<int>{255, 0xBF, 0, 255, 0}));

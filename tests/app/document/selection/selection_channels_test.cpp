@@ -145,7 +145,7 @@ class SelectionChannels : public ::testing::Test {
     return out;
   }
   channel_entry* new_channel(const char* name) {
-    EXPECT_TRUE(save_selection_to_channel(c, nullptr, kCombineReplace, name));
+    EXPECT_TRUE(save_selection_to_channel(c, nullptr, kCombineReplace, name).ok());
     return get_channel_by_index(c, count_channel_entries(c) - 1, false);
   }
 
@@ -165,7 +165,7 @@ TEST_F(SelectionChannels, SaveThenLoadWithReplaceGivesTheSameSelection) {
   EXPECT_EQ(b, 255 - uint8_t((300 * 7 + 31) & 255));  // the amount sense
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) set_s(x, y, 255);
-  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineReplace));
+  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineReplace).ok());
   EXPECT_EQ(selection(), before);
   EXPECT_EQ(c->selection_active, 1);
   EXPECT_EQ(selected_channel_entry(c), get_channel_entry_at(c, 0));
@@ -177,7 +177,7 @@ TEST_F(SelectionChannels, SaveThenLoadWithReplaceGivesTheSameSelection) {
     write_channel_bytes(m, y, 0, kW, row.data());
   }
   m->view_masked = 1;
-  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineReplace));
+  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineReplace).ok());
   EXPECT_EQ(selection(), before);
 }
 
@@ -189,16 +189,16 @@ TEST_F(SelectionChannels, AnEmptyChannelSelectsNothingAndLeavesOrClearsBySense) 
   fill_selection();
   const std::vector<uint8_t> before = selection();
   for (int16_t op : {kCombineAdd, kCombineSubtract}) {
-    ASSERT_TRUE(load_selection_from_channel(c, e, op));
+    ASSERT_TRUE(load_selection_from_channel(c, e, op).ok());
     EXPECT_EQ(selection(), before) << op;
   }
-  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineIntersect));
+  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineIntersect).ok());
   EXPECT_EQ(selection(), std::vector<uint8_t>(before.size(), 255));
   fill_selection();
-  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineReplace));
+  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineReplace).ok());
   EXPECT_EQ(selection(), std::vector<uint8_t>(before.size(), 255));
-  EXPECT_FALSE(load_selection_from_channel(c, e, 4));
-  EXPECT_FALSE(load_selection_from_channel(c, get_channel_entry_at(c, 0), kCombineReplace));
+  EXPECT_FALSE(load_selection_from_channel(c, e, 4).ok());
+  EXPECT_FALSE(load_selection_from_channel(c, get_channel_entry_at(c, 0), kCombineReplace).ok());
 }
 
 TEST_F(SelectionChannels, LayerTransparencySelectsExactlyTheOpaquePixels) {
@@ -212,7 +212,7 @@ TEST_F(SelectionChannels, LayerTransparencySelectsExactlyTheOpaquePixels) {
   const uint32_t clear = 0xFF000000u;
   for (int16_t y = 0; y < kH; ++y) PutPictureRow(l->colour_plane.GetPicture(), y, 7, 1, &clear);
   fill_selection();
-  ASSERT_TRUE(load_selection_from_layer_transparency(c, l, kCombineReplace));
+  ASSERT_TRUE(load_selection_from_layer_transparency(c, l, kCombineReplace).ok());
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
       ASSERT_EQ(s_at(x, y), x < kW / 2 && x != 7 ? 0 : 255) << x << "," << y;
@@ -220,7 +220,7 @@ TEST_F(SelectionChannels, LayerTransparencySelectsExactlyTheOpaquePixels) {
   EXPECT_EQ(recorded(), want);
   // A layer wholly off the document loads nothing.
   doctest::set_bounds(l, 0, kW + 10, kH, kW + 10 + kW / 2);
-  EXPECT_FALSE(load_selection_from_layer_transparency(c, l, kCombineReplace));
+  EXPECT_FALSE(load_selection_from_layer_transparency(c, l, kCombineReplace).ok());
 }
 
 TEST_F(SelectionChannels, ALayerMaskCombinesWithTheOperationByItsRectangle) {
@@ -238,18 +238,18 @@ TEST_F(SelectionChannels, ALayerMaskCombinesWithTheOperationByItsRectangle) {
     for (int x = 0; x < kW; ++x) set_s(x, y, 100);
   // Subtracting: where the mask hides (M = 0, amount 255) nothing stays
   // selected; elsewhere (M = 255, amount 0) the selection is kept.
-  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineSubtract));
+  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineSubtract).ok());
   EXPECT_EQ(s_at(99, 1), 100);
   EXPECT_EQ(s_at(100, 1), 255);
   EXPECT_EQ(s_at(199, 2), 255);
   EXPECT_EQ(s_at(200, 0), 100);
   // Replace copies the mask's bytes.
-  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineReplace));
+  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineReplace).ok());
   EXPECT_EQ(s_at(150, 1), 0);
   EXPECT_EQ(s_at(10, 1), 255);
   // Saving back: the mask's own byte 0 takes the selection at (100, y).
   set_s(100, 0, 40);
-  ASSERT_TRUE(save_selection_to_channel(c, e, kCombineReplace, nullptr));
+  ASSERT_TRUE(save_selection_to_channel(c, e, kCombineReplace, nullptr).ok());
   EXPECT_EQ(layer_mask_value(l->mask_entry, 100, 0), 40);
   EXPECT_EQ(layer_mask_value(l->mask_entry, 150, 0), 0);
 }
@@ -267,7 +267,7 @@ TEST_F(SelectionChannels, SavingCombinesIntoAnExistingChannelAndRecordsIt) {
   // Adding a fully selected pixel into a v = 0 channel keeps the maximum.
   set_s(250, 1, 0);
   set_s(251, 1, 255);
-  ASSERT_TRUE(save_selection_to_channel(c, e, kCombineAdd, nullptr));
+  ASSERT_TRUE(save_selection_to_channel(c, e, kCombineAdd, nullptr).ok());
   auto* m = static_cast<mask_channel*>(e->mask);
   uint8_t b[2] = {0, 0};
   read_channel_bytes(m, 1, 250, 2, b);
@@ -275,7 +275,7 @@ TEST_F(SelectionChannels, SavingCombinesIntoAnExistingChannelAndRecordsIt) {
   EXPECT_EQ(b[1], 255 - uint8_t((251 * 7 + 31) & 255));
   const std::vector<uint8_t> add = {0x01, 0x10, 0, 0, 0, 0, 0, 16, 0, 2, 0, 1, 0, 1, 0, 0};
   EXPECT_EQ(recorded(), add);
-  EXPECT_FALSE(save_selection_to_channel(c, get_channel_entry_at(c, 0), kCombineAdd, nullptr));
+  EXPECT_FALSE(save_selection_to_channel(c, get_channel_entry_at(c, 0), kCombineAdd, nullptr).ok());
 }
 
 TEST_F(SelectionChannels, TheThirtyThirdChannelIsRefusedWithItsAlert) {
@@ -283,7 +283,11 @@ TEST_F(SelectionChannels, TheThirtyThirdChannelIsRefusedWithItsAlert) {
     ASSERT_NE(add_mask_channel(c, c, TVXStringUTF8()), nullptr);
   rebuild_channel_list(c);
   const int32_t entries = count_channel_entries(c);
-  EXPECT_FALSE(save_selection_to_channel(c, nullptr, kCombineReplace, "x"));
+  const Status refused = save_selection_to_channel(c, nullptr, kCombineReplace, "x");
+  EXPECT_FALSE(refused.ok());
+  // The command that asked shows it.
+  EXPECT_TRUE(g_alerts.empty());
+  report_failure(refused);
   EXPECT_EQ(g_alerts, std::vector<int16_t>{kAlertTooManyChannels});
   EXPECT_EQ(count_channel_entries(c), entries);
   EXPECT_TRUE(recorded().empty());
@@ -300,7 +304,7 @@ TEST_F(SelectionChannels, UndoingALoadGivesTheSelectionBack) {
   ASSERT_NE(e, nullptr);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) set_s(x, y, 255);
-  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineReplace));
+  ASSERT_TRUE(load_selection_from_channel(c, e, kCombineReplace).ok());
   EXPECT_EQ(s_at(300, 1), uint8_t((300 * 7 + 31) & 255));
   undo_command(false);
   EXPECT_EQ(selection(), std::vector<uint8_t>(size_t(kW) * kH, 255));
