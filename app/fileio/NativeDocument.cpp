@@ -17,10 +17,12 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/CompositionGrids.h"
+#include "app/document/model/DocumentColour.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
@@ -33,6 +35,7 @@
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
 #include "app/formats/OutputTarget.h"
+#include "app/formats/ReadProfile.h"
 #include "app/formats/ReadReport.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
@@ -452,6 +455,35 @@ void write_grid_records(RiffWriter* w, const canvas* c) {
     layout_grid_le_to_be(record, true);
     write_riff_chunk(w, chunk::kLayoutGrid, 0, "", record, kLayoutGridStored);
   }
+}
+
+// 'CFLG': the document works untagged in the default RGB profile.
+constexpr uint32_t kDocumentFlagUsesDefaultProfile = 0x04000000u;
+
+// The profile the document's saves embed ('PRFL'): its effective one. The
+// untagged flag ('CFLG') is read but not written: an open played from a
+// script asks nothing and so tags what the user's open left untagged, and
+// the flag would make the two saves differ where their profiles agree.
+void write_colour_chunks(RiffWriter* w, canvas* c) {
+  std::string profile;
+  if (const bw::platform::ColourProfile* p = document_source_profile(c);
+      p != nullptr && p->Save(&profile) && !profile.empty())
+    write_riff_chunk(w, chunk::kProfile, 0, "", profile.data(), int32_t(profile.size()));
+}
+
+// What the canvas section says of the document's colour, kept until the
+// whole document is read.
+struct StoredColour {
+  std::vector<uint8_t> profile;
+  bool uses_default_profile = false;
+};
+
+StoredColour read_colour_chunks(RiffReader* r) {
+  StoredColour stored;
+  if (auto p = find_riff_chunk(r, chunk::kProfile, 0)) stored.profile = std::move(p->data);
+  if (auto f = find_riff_chunk(r, chunk::kDocumentFlags, 0); f && f->data.size() >= 4)
+    stored.uses_default_profile = (LoadBE32(f->data.data()) & kDocumentFlagUsesDefaultProfile) != 0;
+  return stored;
 }
 
 void read_grid_records(RiffReader* r, canvas* c) {
@@ -1130,6 +1162,7 @@ Status write_riff_stream(std::ostream* out, canvas* doc, bool write_records, boo
     write_document_side_data(doc, w.get(), write_preview);
     write_wrap_chunk(w.get(), doc);
     write_grid_records(w.get(), doc);
+    write_colour_chunks(w.get(), doc);
   }
   end_riff_chunk_list(w.get());
   bool ok = finish_riff_writer(std::move(w), !layers.empty());
@@ -1526,6 +1559,7 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     unreadable(progress);
     return nullptr;
   }
+  const StoredColour colour = read_colour_chunks(r.get());
   if (options.read_records) {
     read_canvas_records(r.get(), c);
     if (!read_canvas_paths(r.get(), c, options)) return nullptr;
@@ -1567,6 +1601,18 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     if (step != SectionStep::kNext) return nullptr;
   }
   if (saw_mask) native_document_state().selection_mask_seen = true;
+  // The stored state first: the profile is decided for the document as it
+  // was saved.
+  if (const auto set_uses = document_colour_management_services().set_uses_default_profile;
+      set_uses != nullptr && colour.uses_default_profile)
+    set_uses(c, true);
+  // A revert reads the file the document came from: nothing to ask.
+  if (!resolve_read_profile(c, colour.profile.data(), colour.profile.size(), path,
+                            options.cm_current_picture, options.cm_interactive && !options.revert)
+           .ok()) {
+    if (options.declined != nullptr) *options.declined = true;
+    return nullptr;
+  }
   return doc.release();
 }
 

@@ -75,6 +75,13 @@ struct RiffReadOptions {
   // alert), 1 keeps them for the conversion into shapes.
   bool ask_about_paths = false;
   bool reuse_answer = false;
+  // The colour decisions: made for the current picture (a place), and
+  // whether they may ask the user.
+  bool cm_current_picture = false;
+  bool cm_interactive = false;
+  // Set when the user cancelled a colour question (the read answers null
+  // without an alert then).
+  bool* declined = nullptr;
 };
 
 // Reads a native document from `in` (the reader seeks itself); `path` names

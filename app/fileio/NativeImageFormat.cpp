@@ -26,7 +26,12 @@ FormatOpenResult open_native(const std::string& path, const FormatOpenOptions& o
   read.strip_selection = options.strip_selection;
   read.ask_about_paths = options.interactive;
   read.reuse_answer = options.reuse_answer;
+  read.cm_current_picture = options.cm_option_1;
+  read.cm_interactive = options.interactive;
+  bool declined = false;
+  read.declined = &declined;
   canvas* c = ReadRiffDocument(&file, path.c_str(), read);
+  if (c == nullptr && declined) return {nullptr, FormatStatus::kDeclined};
   return {c, c != nullptr ? FormatStatus::kOk : FormatStatus::kFailed};
 }
 

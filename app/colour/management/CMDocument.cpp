@@ -273,3 +273,41 @@ void ConvertCMYKRow(CMYKImportConverter* converter, void* source, void* destinat
   apply_cm_transform_between(GetCMSManager(), converter->transform, source, true, destination,
                              size_t{width} * 4, 1);
 }
+
+bool resolve_read_document_profile(canvas* document, canvas* target, const void* bytes, size_t size,
+                                   const std::wstring& name, bool placing, bool may_ask) {
+  ICMDocument* cm = get_cm_document(document);
+  if (cm == nullptr) return true;
+  ICMDocument* into = placing ? get_cm_document(target) : nullptr;
+  bool convert = false;
+  if (!cm->ResolveProfile(into, bytes, size, name, &convert, placing, may_ask)) return false;
+  if (convert && into != nullptr && into->GetProfile() != nullptr &&
+      into->GetProfile()->Reference() != nullptr)
+    convert_picture_colours(
+        document, *into->GetProfile()->Reference(),
+        static_cast<bw::platform::RenderingIntent>(GetSelectedRenderingIntent() & 3), false);
+  return true;
+}
+
+CMYKImportConverter* begin_read_cmyk_import(canvas* document, const void* bytes, size_t size,
+                                            const std::wstring& name, bool placing, bool may_ask) {
+  ICMDocument* cm = get_cm_document(document);
+  if (cm == nullptr) return nullptr;
+  auto* converter = new (std::nothrow) CMYKImportConverter(name);
+  if (converter != nullptr && !PrepareCMYKImport(converter, cm, bytes, size, placing, may_ask)) {
+    delete converter;
+    converter = nullptr;
+  }
+  return converter;
+}
+
+void convert_read_cmyk_row(CMYKImportConverter* converter, uint32_t* row, int32_t width) {
+  if (converter == nullptr || row == nullptr) return;
+  // In pieces a 16-bit width can say; matching in place is allowed.
+  constexpr int32_t kPiece = 16384;
+  for (int32_t x = 0; x < width; x += kPiece) {
+    const int32_t n = std::min(kPiece, width - x);
+    ConvertCMYKRow(converter, row + x, row + x, static_cast<uint16_t>(n));
+    for (int32_t i = 0; i < n; ++i) row[x + i] &= 0x00FFFFFFu;
+  }
+}

@@ -137,6 +137,20 @@ bool PrepareCMYKImport(CMYKImportConverter* converter, ICMDocument* document, co
 void ConvertCMYKRow(CMYKImportConverter* converter, void* source, void* destination,
                     uint16_t width);
 
+// What a reader's document goes through: ResolveProfile of the document's
+// colour state (the target's when placing), then, when the answer is the
+// target's profile, the document's pixels converted into it with the
+// selected intent. False when the user cancelled; true without a colour
+// state (nothing to decide).
+bool resolve_read_document_profile(canvas* document, canvas* target, const void* bytes, size_t size,
+                                   const std::wstring& name, bool placing, bool may_ask);
+// A converter prepared for the document's CMYK rows; null (nothing left
+// behind) when PrepareCMYKImport refused.
+CMYKImportConverter* begin_read_cmyk_import(canvas* document, const void* bytes, size_t size,
+                                            const std::wstring& name, bool placing, bool may_ask);
+// In place: CMYK words in, RGB words (top byte 0) out.
+void convert_read_cmyk_row(CMYKImportConverter* converter, uint32_t* row, int32_t width);
+
 // What a canvas holds (its colour_management): its colour state.
 struct ColourManagement final : CMDocument {
   using CMDocument::CMDocument;

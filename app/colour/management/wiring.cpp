@@ -93,6 +93,13 @@ void install_colourmanagement_services() {
   services.source_profile = source_profile;
   services.copy_colour_management = copy_colour_management;
   services.match_display_rows = match_display_rows;
+  services.resolve_profile = resolve_read_document_profile;
+  services.set_uses_default_profile = [](canvas* c, bool uses) {
+    if (ICMDocument* cm = get_cm_document(c)) cm->SetUsesDefaultProfile(uses);
+  };
+  services.begin_cmyk_import = begin_read_cmyk_import;
+  services.convert_cmyk_row = convert_read_cmyk_row;
+  services.end_cmyk_import = [](CMYKImportConverter* converter) { delete converter; };
   bw::seams::install(services);
   bw::seams::install(CanvasProofingServices{is_proofing, set_proofing});
   bw::seams::install(

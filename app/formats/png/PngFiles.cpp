@@ -19,6 +19,7 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/OutputTarget.h"
+#include "app/formats/ReadProfile.h"
 #include "app/formats/ReadReport.h"
 #include "app/formats/SavedTransparency.h"
 #include "app/services/Alerts.h"
@@ -337,10 +338,6 @@ Result<canvas*> read_png_file(TVXiostream& stream, const char* path, bool reuse_
                               bool clear_top_byte, bool cm_current_picture, bool interactive) {
   assert(!omp_in_parallel());
   (void)clear_top_byte;
-  // The embedded profile is read by the codec; no colour policy decides on
-  // it yet.
-  (void)cm_current_picture;
-  (void)interactive;
   ReadStructs rs;
   if (!open_read_structs(stream, &rs)) return unreadable_file_status();
   PngHeader hd{};
@@ -453,6 +450,22 @@ Result<canvas*> read_png_file(TVXiostream& stream, const char* path, bool reuse_
     note_read_damage(whole_image ? damaged_file_status() : damaged_file_status(rows_read, h));
   // The canvas holds 8 bits a channel.
   if (hd.bit_depth > 8) note_read(reduced_samples_note());
+  // A revert keeps the document's colour state; a new document takes the
+  // file's profile as the settings decide.
+  if (!reuse_canvas) {
+    png_charp name = nullptr;
+    png_bytep profile = nullptr;
+    png_uint_32 profile_size = 0;
+    int compression = 0;
+    if (png_get_iCCP(rs.png, rs.info, &name, &compression, &profile, &profile_size) == 0)
+      profile_size = 0;
+    if (Status decided =
+            resolve_read_profile(c, profile, profile_size, path, cm_current_picture, interactive);
+        !decided.ok()) {
+      release_picture(c);
+      return decided;
+    }
+  }
   return c;
 }
 

@@ -23,6 +23,7 @@
 #include "app/document/view/ViewOverlays.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/ReadProfile.h"
 #include "app/formats/ReadReport.h"
 #include "app/formats/psd/PsdBlendKeys.h"
 #include "app/formats/psd/PsdPaths.h"
@@ -249,7 +250,14 @@ void merge_channel_row(int16_t id, uint16_t mode, const uint8_t* bytes, int32_t 
 
 // The gathered inks of a CMYK row as RGB pixels.
 void cmyk_row_to_pixels(uint32_t* px, int32_t w, uint32_t start, bool alpha_seen,
-                        const std::vector<uint8_t>& cmyk_alpha) {
+                        const std::vector<uint8_t>& cmyk_alpha, const CMYKRowMatcher& matcher) {
+  if (matcher.Active()) {
+    matcher.Convert(px, w);
+    for (int32_t x = 0; x < w; ++x)
+      px[x] |=
+          alpha_seen && !cmyk_alpha.empty() ? uint32_t(255u - cmyk_alpha[size_t(x)]) << 24 : start;
+    return;
+  }
   for (int32_t x = 0; x < w; ++x) {
     const uint32_t d = px[x];
     const uint32_t k = d & 0xFF;
@@ -263,11 +271,12 @@ void cmyk_row_to_pixels(uint32_t* px, int32_t w, uint32_t start, bool alpha_seen
 class PsdRead {
  public:
   PsdRead(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
-          bool interactive)
+          bool cm_current_picture, bool interactive)
       : in_(stream),
         path_(path != nullptr ? path : ""),
         reuse_canvas_(reuse_canvas),
         clear_top_byte_(clear_top_byte),
+        cm_current_picture_(cm_current_picture),
         interactive_(interactive) {
     list_init(&paths_);
   }
@@ -338,7 +347,11 @@ class PsdRead {
   std::string path_;
   bool reuse_canvas_;
   bool clear_top_byte_;
+  bool cm_current_picture_;
   bool interactive_;
+  // A new document's CMYK rows, matched into its profile when the settings
+  // allow.
+  CMYKRowMatcher cmyk_matcher_;
   bool failed_ = false;
   Status failure_;
 
@@ -608,6 +621,9 @@ bool PsdRead::MakePicture() {
     picture_->resolution = 72.0f;
     picture_->resolution_settings[3] = 1;
   }
+  if (mode_ == kModeCmyk && !reuse_canvas_)
+    cmyk_matcher_.Prepare(picture_, profile_.data(), profile_.size(), path_.c_str(),
+                          cm_current_picture_, interactive_);
   return true;
 }
 
@@ -851,7 +867,7 @@ bool PsdRead::WriteRecordColour(const LayerRecord& r, std::vector<RecordPlane>* 
       merge_channel_row(p.id, mode_, bytes.data(), w, px.data(), &cmyk_alpha);
       alpha_seen = alpha_seen || p.id == kChannelTransparency;
     }
-    if (cmyk) cmyk_row_to_pixels(px.data(), w, start, alpha_seen, cmyk_alpha);
+    if (cmyk) cmyk_row_to_pixels(px.data(), w, start, alpha_seen, cmyk_alpha, cmyk_matcher_);
     const int32_t py = oy + y;
     if (py >= 0 && py < plane_h && x1 > x0)
       WritePictureRow(plane, py, ox + x0, x1 - x0, px.data() + x0);
@@ -1114,6 +1130,16 @@ Result<canvas*> PsdRead::Run() {
     return failure_.ok() ? Status::from_code(kVXErrUserCancelled) : failure_;
   }
   Finish();
+  // Grey and multichannel images keep no profile; a revert keeps the
+  // document's colour state.
+  if (mode_ == kModeRgb && !reuse_canvas_) {
+    if (Status decided = resolve_read_profile(picture_, profile_.data(), profile_.size(),
+                                              path_.c_str(), cm_current_picture_, interactive_);
+        !decided.ok()) {
+      release_picture(picture_);
+      return decided;
+    }
+  }
   return picture_;
 }
 
@@ -1124,10 +1150,9 @@ Result<canvas*> read_photoshop_file(TVXiostream& stream, const char* path, bool 
                                     bool cm_current_picture, bool interactive) {
   assert(!omp_in_parallel());
   // Path resources are not converted yet, so there is no paths answer to
-  // keep; no colour policy decides on an embedded profile yet.
+  // keep.
   (void)reuse_paths_answer;
-  (void)cm_current_picture;
-  PsdRead read(stream, path, reuse_canvas, clear_top_byte, interactive);
+  PsdRead read(stream, path, reuse_canvas, clear_top_byte, cm_current_picture, interactive);
   return read.Run();
 }
 

@@ -15,6 +15,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/ReadProfile.h"
 #include "app/formats/ReadReport.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
@@ -469,6 +470,8 @@ struct TiffImageReader::State {
   bool DecodeRow(uint16_t compression, uint32_t width);
   void PredictRow(const TiffImageInfo& in);
   void ConvertRow(const TiffImageInfo& in, uint32_t* out) const;
+  // Matches CMYK rows when set; else they are converted by the inks alone.
+  const CMYKRowMatcher* cmyk_matcher = nullptr;
   void ConvertGreyRow(const TiffImageInfo& in, uint32_t* out) const;
 };
 
@@ -551,6 +554,10 @@ int16_t TiffImageReader::State::PlanStrips(const TiffImageInfo& in) {
 
 TiffImageReader::TiffImageReader(TVXiostream& stream) : s_(std::make_unique<State>(stream)) {}
 TiffImageReader::~TiffImageReader() = default;
+
+void TiffImageReader::MatchCMYKRows(const CMYKRowMatcher* matcher) {
+  s_->cmyk_matcher = matcher != nullptr && matcher->Active() ? matcher : nullptr;
+}
 
 int16_t TiffImageReader::Open(bool clear_top_byte) {
   const int16_t alert = OpenImage(clear_top_byte);
@@ -773,6 +780,12 @@ void TiffImageReader::State::ConvertRow(const TiffImageInfo& in, uint32_t* out) 
   const uint32_t fill = fill_word;
   if (planes > 1) {
     tiff_pixel_rows::planes_row(r, row_data[1], row_data[2], width, fill_byte, out);
+  } else if (in.cmyk && cmyk_matcher != nullptr) {
+    const uint32_t step = in.extra_samples ? spp : 4;
+    for (uint32_t x = 0; x < width; ++x) out[x] = bytes_at(r + size_t(x) * step);
+    cmyk_matcher->Convert(out, static_cast<int32_t>(width));
+    for (uint32_t x = 0; x < width; ++x)
+      out[x] |= in.extra_samples ? uint32_t{255u - r[size_t(x) * step + 4]} << 24 : fill;
   } else if (in.cmyk) {
     const uint32_t step = in.extra_samples ? spp : 4;
     for (uint32_t x = 0; x < width; ++x) {
@@ -845,8 +858,6 @@ void probe_tiff_file(TVXiostream& stream, int16_t* height, int16_t* width) {
 Result<canvas*> read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
                                bool clear_top_byte, bool cm_current_picture, bool interactive) {
   assert(!omp_in_parallel());
-  (void)cm_current_picture;
-  (void)interactive;
   TiffImageReader reader(stream);
   const int16_t alert = reader.Open(clear_top_byte);
   if (alert == TiffImageReader::kRefusedCmyk) {
@@ -875,6 +886,13 @@ Result<canvas*> read_tiff_file(TVXiostream& stream, const char* path, bool reuse
   if (c == nullptr) {
     return Status::alert(kAlertCannotCreatePicture);
   }
+  // A new document's CMYK rows are matched into its profile when the
+  // settings allow; a revert keeps the document's colour state.
+  CMYKRowMatcher cmyk;
+  const std::vector<uint8_t>& profile = in.icc_profile;
+  if (in.cmyk && !reuse_canvas &&
+      cmyk.Prepare(c, profile.data(), profile.size(), path, cm_current_picture, interactive))
+    reader.MatchCMYKRows(&cmyk);
   // The alpha sample goes into a new mask channel of the document.
   mask_channel* alpha = nullptr;
   std::vector<uint8_t> alpha_row;
@@ -933,6 +951,15 @@ Result<canvas*> read_tiff_file(TVXiostream& stream, const char* path, bool reuse
   if (in.extra_samples) {
     c->marquee_rect = QDRect{0, 0, static_cast<int16_t>(h), static_cast<int16_t>(w)};
     c->marquee_shown = 0;
+  }
+  // Grey and palette images keep no profile.
+  if (in.photometric == kPhotometricRgb && !reuse_canvas) {
+    if (Status decided = resolve_read_profile(c, profile.data(), profile.size(), path,
+                                              cm_current_picture, interactive);
+        !decided.ok()) {
+      release_picture(c);
+      return decided;
+    }
   }
   return c;
 }

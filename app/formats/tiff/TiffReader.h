@@ -59,6 +59,8 @@ struct TiffImageInfo {
 // The pixel decoder of one TIFF image: opens the file, checks the image, and
 // gives its rows top to bottom as 32-bit pixels 0xTTRRGGBB; T is 255 minus
 // the alpha sample with `extra_samples`, else the fill byte.
+class CMYKRowMatcher;
+
 class TiffImageReader {
  public:
   explicit TiffImageReader(TVXiostream& stream);
@@ -89,6 +91,9 @@ class TiffImageReader {
   int32_t rows_decoded() const;
 
   const TiffImageInfo& info() const { return info_; }
+  // CMYK rows go through `matcher` (not owned; kept until the last row)
+  // when it is active.
+  void MatchCMYKRows(const CMYKRowMatcher* matcher);
 
  private:
   int16_t OpenImage(bool clear_top_byte);
