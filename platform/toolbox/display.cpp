@@ -116,6 +116,23 @@ const DisplayDriver* CurrentDisplayDriver() {
   return installed_driver();
 }
 
+namespace {
+DisplayProfileSource& installed_profile_source() {
+  static DisplayProfileSource source = nullptr;
+  return source;
+}
+}  // namespace
+
+void SetDisplayProfileSource(DisplayProfileSource source) {
+  installed_profile_source() = source;
+}
+
+bool DisplayICCProfile(int32_t index, std::string* bytes) {
+  if (bytes != nullptr) bytes->clear();
+  const DisplayProfileSource source = installed_profile_source();
+  return source != nullptr && bytes != nullptr && source(index, bytes) && !bytes->empty();
+}
+
 namespace display_detail {
 
 // Milliseconds until the next event-loop timer is due (0: one is due). Its
@@ -159,6 +176,7 @@ void wait_for_display_pointer_input() {
 void reset_displays_for_tests() {
   SetHeadlessDisplays({});
   SetDisplayDriver(nullptr);
+  SetDisplayProfileSource(nullptr);
 }
 
 }  // namespace bw::platform

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/toolbox/region.h"
@@ -66,6 +67,15 @@ const DisplayDriver* CurrentDisplayDriver();
 // The longest single wait on the driver, in milliseconds (one frame).
 inline constexpr uint32_t kDisplayWaitSliceMs = 16;
 
+// The colour profile of the displays, as the window system gives it: a
+// driver that can tell installs its source while it shows the desktop (null
+// removes it). DisplayICCProfile answers the ICC bytes of display `index`;
+// false when there is no source or the window system gives that display
+// none (the displays are then taken as standard RGB).
+using DisplayProfileSource = bool (*)(int32_t index, std::string* bytes);
+void SetDisplayProfileSource(DisplayProfileSource source);
+bool DisplayICCProfile(int32_t index, std::string* bytes);
+
 // For the toolbox's tracking loops: while a driver is installed, shows the
 // desktop (the driver keeps it to its frame rate, so a loop whose input
 // never runs dry is seen as it draws), then while the button is down and
@@ -74,7 +84,7 @@ inline constexpr uint32_t kDisplayWaitSliceMs = 16;
 // returns at once, so a loop never waits on input that cannot come.
 void wait_for_display_pointer_input();
 
-// Also removes the driver.
+// Also removes the driver and the profile source.
 void reset_displays_for_tests();
 
 }  // namespace bw::platform

@@ -10,6 +10,9 @@
 //                               colour
 //   xprobe close TITLE          sends WM_DELETE_WINDOW to the top-level window
 //                               of that title, as a window manager's close
+//   xprobe set-icc FILE         puts FILE's bytes into the root window's
+//                               _ICC_PROFILE property, as a colour-management
+//                               daemon publishes the display's profile
 //
 // Errors: "xprobe: <what>: <reason>" on stderr, exit 2.
 #include <unistd.h>
@@ -23,6 +26,7 @@
 
 #include "platform/toolbox/surface.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include "tools/tool_options.h"
@@ -71,7 +75,8 @@ std::vector<uint32_t> grab(Display* d, int* w, int* h) {
 }  // namespace
 
 constexpr const char* kUsage =
-    "usage: xprobe capture OUT.png | locate RRGGBB | count RRGGBB | close TITLE\n"
+    "usage: xprobe capture OUT.png | locate RRGGBB | count RRGGBB | close TITLE |\n"
+    "              set-icc FILE\n"
     "       xprobe --help | --version\n";
 
 int main(int argc, char** argv) {
@@ -133,6 +138,22 @@ int main(int argc, char** argv) {
       e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
       e.xclient.data.l[1] = CurrentTime;
       XSendEvent(d, w, False, NoEventMask, &e);
+      XSync(d, False);
+    }
+  } else if (command == "set-icc") {
+    std::FILE* f = std::fopen(arg.c_str(), "rb");
+    std::vector<unsigned char> bytes;
+    if (f != nullptr) {
+      unsigned char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+      std::fclose(f);
+    }
+    if (f == nullptr || bytes.empty()) {
+      status = fail(arg, "cannot be read");
+    } else {
+      XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_ICC_PROFILE", False), XA_CARDINAL,
+                      8, PropModeReplace, bytes.data(), int(bytes.size()));
       XSync(d, False);
     }
   } else {

@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "app/colour/ColourManagementSettings.h"
 #include "app/views/ScreenGeometry.h"
 #include "foundation/TextEncoding.h"
+#include "platform/toolbox/display.h"
 
 namespace {
 
@@ -105,8 +107,15 @@ CMProfileDate Mac_CMProfile::GetDate() const {
   return {pack(f[0], f[1]), pack(f[2], f[3]), pack(f[4], f[5])};
 }
 
-Mac_CMDisplayProfile::Mac_CMDisplayProfile(int32_t /*display_index*/) {
-  reference_ = ColourProfile::StandardRGB();
+Mac_CMDisplayProfile::Mac_CMDisplayProfile(int32_t display_index) {
+  // The window system's profile for the display when it gives a readable
+  // RGB one; standard RGB otherwise.
+  std::string bytes;
+  if (bw::platform::DisplayICCProfile(display_index, &bytes)) {
+    reference_ = ColourProfile::FromMemory(bytes.data(), bytes.size());
+    if (reference_ != nullptr && reference_->ColourSpace() != kRGBSpace) reference_.reset();
+  }
+  if (reference_ == nullptr) reference_ = ColourProfile::StandardRGB();
   if (reference_ != nullptr) name_ = reference_->WideDescription();
 }
 

@@ -689,6 +689,32 @@ bool connected() {
 
 const pf::DisplayDriver kDriver = {&read_input, &wait_input, &present, &connected};
 
+// The profile colour-managed X clients share: the root window's
+// "_ICC_PROFILE" property for the first display, "_ICC_PROFILE_<n>" for
+// display n, 8-bit items. Read each time it is asked for (when a display
+// world is built), so a profile set while the program runs is taken.
+bool root_icc_profile(int32_t index, std::string* bytes) {
+  Connection* c = connection();
+  if (c == nullptr || bytes == nullptr || index < 0) return false;
+  const std::string name =
+      index == 0 ? std::string("_ICC_PROFILE") : "_ICC_PROFILE_" + std::to_string(index);
+  const Atom atom = XInternAtom(c->display, name.c_str(), True);
+  if (atom == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  // A profile's header alone is 128 bytes; 64 MB is more than any display
+  // profile holds, and bounds what a hostile property could make us copy.
+  constexpr long kMaxLongs = (64L << 20) / 4;
+  const int got = XGetWindowProperty(c->display, DefaultRootWindow(c->display), atom, 0, kMaxLongs,
+                                     False, AnyPropertyType, &type, &format, &items, &after, &data);
+  const bool ok = got == Success && data != nullptr && format == 8 && after == 0 && items >= 128;
+  if (ok) bytes->assign(reinterpret_cast<const char*>(data), size_t(items));
+  if (data != nullptr) XFree(data);
+  return ok;
+}
+
 void select_input(Connection& c) {
   long core = ExposureMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
   int event = 0, error = 0, major = 2, minor = 2;
@@ -809,6 +835,7 @@ bool open_x11_display(const X11DisplayOptions& options, std::string* error) {
   XMapWindow(c->display, c->window);
   XSync(c->display, False);
   pf::SetDisplayDriver(&kDriver);
+  pf::SetDisplayProfileSource(&root_icc_profile);
   return true;
 }
 
@@ -816,6 +843,7 @@ void close_x11_display() {
   Connection* c = connection();
   if (c == nullptr) return;
   if (pf::CurrentDisplayDriver() == &kDriver) pf::SetDisplayDriver(nullptr);
+  pf::SetDisplayProfileSource(nullptr);
   connection() = nullptr;
   close_connection(c);
 }

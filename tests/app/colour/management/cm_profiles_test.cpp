@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/toolbox/display.h"
 #include "support/test_env.h"
 #include "tests/app/colour/management/cm_fixtures.h"
 
@@ -174,6 +175,36 @@ TEST(CMProfiles, CMYKSourceMatchesIntoRGB) {
   uint32_t rgb_px[1] = {0x00808080};
   EXPECT_FALSE(apply_cm_transform_to_pixels(nullptr, t.t, rgb_px, 4, 1));
   EXPECT_EQ(rgb_px[0], 0x00808080u);
+}
+
+TEST(CMProfiles, TheDisplayProfileIsTheWindowSystemsWhenItIsRGB) {
+  // What the window system publishes, as a source hands it over.
+  static std::string published;
+  bw::platform::SetDisplayProfileSource([](int32_t index, std::string* bytes) {
+    if (index != 0) return false;
+    *bytes = published;
+    return true;
+  });
+  const std::wstring standard = Mac_CMDisplayProfile(1).GetDescription();
+  EXPECT_FALSE(standard.empty());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::wstring name;
+  };
+  const Case cases[] = {
+      {"an RGB profile", named_srgb_bytes(L"Screen RGB"), L"Screen RGB"},
+      {"a CMYK profile", cmyk_bytes(), standard},
+      {"bytes that are no profile", std::string(200, 'x'), standard},
+  };
+  for (const Case& c : cases) {
+    published = c.bytes;
+    Mac_CMDisplayProfile display(0);
+    EXPECT_EQ(display.GetDescription(), c.name) << c.what;
+    EXPECT_TRUE(display.IsOpen()) << c.what;
+  }
+  bw::platform::SetDisplayProfileSource(nullptr);
+  EXPECT_EQ(Mac_CMDisplayProfile(0).GetDescription(), standard);
 }
 
 }  // namespace
