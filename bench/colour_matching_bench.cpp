@@ -1,6 +1,7 @@
 // Colour matching, which runs on every displayed row of a managed document
 // and every tile of a conversion: a matrix-shaper RGB profile to the display
-// (at least 100 Mpx/s), a 12-megapixel layer converted (under 0.3 s) and a
+// (at least 100 Mpx/s), the same through a CMYK proofing profile's grids (at
+// least 30 Mpx/s), a 12-megapixel layer converted (under 0.3 s) and a
 // transform built with the settings it reads (under 5 ms).
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,32 @@ void BM_MatchRowsToDisplay(benchmark::State& state) {
   MatchToDisplay(state, 1024, 64);
 }
 BENCHMARK(BM_MatchRowsToDisplay);
+
+void BM_ProofRowsToDisplay(benchmark::State& state) {
+  const std::string proof_bytes = cm_fixtures::proof_cmyk_bytes();
+  const std::string source_bytes = GammaBytes();
+  auto source = bp::ColourProfile::FromMemory(source_bytes.data(), source_bytes.size());
+  auto proof = bp::ColourProfile::FromMemory(proof_bytes.data(), proof_bytes.size());
+  auto display = bp::ColourProfile::StandardRGB();
+  if (source == nullptr || proof == nullptr || display == nullptr) {
+    state.SkipWithError("no profiles");
+    return;
+  }
+  auto world =
+      bp::ColourTransform::CreateMatching(*source, *display, bp::RenderingIntent::kPerceptual,
+                                          proof.get(), bp::RenderingIntent::kRelativeColorimetric);
+  if (world == nullptr) {
+    state.SkipWithError("no proof world");
+    return;
+  }
+  std::vector<uint32_t> pixels = Pixels(1024 * 64);
+  for (auto _ : state) {
+    world->Match(pixels.data(), pixels.data(), pixels.size());
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
+}
+BENCHMARK(BM_ProofRowsToDisplay);
 
 void BM_ConvertTwelveMegapixels(benchmark::State& state) {
   MatchToDisplay(state, 4000, 3000);

@@ -122,7 +122,10 @@ int32_t fixed_distance(int16_t dx, int16_t dy) {
   return length > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(length);
 }
 
-void fixed_distance_run(int32_t dx, int16_t dy, int32_t n, int32_t* out) {
+namespace {
+
+template <bool kRatios>
+void distance_run(int32_t dx, int16_t dy, int32_t n, int32_t* out, int32_t* ratios) {
   fixed_distance_init_tables();
   const DistanceTables& t = g_distance_tables;
   const int32_t b = std::abs(int32_t(dy));
@@ -132,12 +135,25 @@ void fixed_distance_run(int32_t dx, int16_t dy, int32_t n, int32_t* out) {
     const int32_t small = a > b ? b : a;
     if (big == 0) {
       out[i] = 0;
+      if constexpr (kRatios) ratios[i] = 0;
       continue;
     }
-    const uint16_t angle = t.angle[size_t((small * 4096) / big)];
+    const int32_t ratio = (small * 4096) / big;
+    if constexpr (kRatios) ratios[i] = ratio;
+    const uint16_t angle = t.angle[size_t(ratio)];
     const int64_t length = int64_t(big) * (65536 + int64_t(t.secant[angle]));
     out[i] = length > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(length);
   }
+}
+
+}  // namespace
+
+void fixed_distance_run(int32_t dx, int16_t dy, int32_t n, int32_t* out) {
+  distance_run<false>(dx, dy, n, out, nullptr);
+}
+
+void fixed_distance_run(int32_t dx, int16_t dy, int32_t n, int32_t* out, int32_t* ratios) {
+  distance_run<true>(dx, dy, n, out, ratios);
 }
 
 int32_t int_distance(int32_t dx, int32_t dy) {

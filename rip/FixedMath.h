@@ -67,6 +67,11 @@ int32_t fixed_distance(int16_t dx, int16_t dy);
 // to 16 bits as the single call takes it): a row of distances with one
 // look at the tables.
 void fixed_distance_run(int32_t dx, int16_t dy, int32_t n, int32_t* out);
+// The same, also giving each pixel's ratio of the smaller magnitude to the
+// larger, (small * 4096) / large (0 where both are 0): the index an
+// arctangent table of the octant takes, so that an angle of the same pixel
+// needs no divide of its own.
+void fixed_distance_run(int32_t dx, int16_t dy, int32_t n, int32_t* out, int32_t* ratios);
 
 // Builds the tables of fixed_distance now rather than on its first call.
 // Safe to call from any thread and any number of times.

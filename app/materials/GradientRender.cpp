@@ -169,7 +169,22 @@ uint32_t table_entry(const uint32_t* table, int32_t i) {
 class RadialScale {
  public:
   explicit RadialScale(int32_t max_radius) : max_(max_radius) {}
-  void positions(int32_t dx, int32_t dy, int32_t n, int64_t* out) const {
+  // Each pixel's octant ratio comes too, for its turn.
+  void positions(int32_t dx, int32_t dy, int32_t n, int64_t* out, int32_t* ratios) const {
+    int32_t distances[kRunPixels];
+    fixed_distance_run(dx, int16_t(dy), n, distances, ratios);
+    if (max_ <= 0) {
+      std::fill(out, out + n, 0);
+      return;
+    }
+    const double radius = double(max_);
+    for (int32_t i = 0; i < n; ++i) out[i] = int64_t(double(distances[i]) / radius * 65536.0);
+  }
+  // The same positions clamped to the ramp, 0 to 0x10000, as the radial
+  // type reads them. Clamping the double before it becomes an integer gives
+  // the same numbers (the positions are never negative) in a loop the
+  // compiler can run four or eight lanes at a time.
+  void clamped_positions(int32_t dx, int32_t dy, int32_t n, int32_t* out) const {
     if (max_ <= 0) {
       std::fill(out, out + n, 0);
       return;
@@ -177,7 +192,8 @@ class RadialScale {
     int32_t distances[kRunPixels];
     fixed_distance_run(dx, int16_t(dy), n, distances);
     const double radius = double(max_);
-    for (int32_t i = 0; i < n; ++i) out[i] = int64_t(double(distances[i]) / radius * 65536.0);
+    for (int32_t i = 0; i < n; ++i)
+      out[i] = int32_t(std::min(double(distances[i]) / radius * 65536.0, 65536.0));
   }
   static constexpr int32_t kRunPixels = 256;
 
@@ -207,15 +223,23 @@ const uint16_t* turn_table() {
 
 // The turn of (dx, dy) from the arctangent table: the octant by the signs
 // and the larger magnitude, the offset in it by the ratio of the smaller.
-inline uint16_t turn_from_table(const uint16_t* t, int16_t dy, int16_t dx) {
+// `ratio` is the smaller magnitude's share of the larger, (small << 12) /
+// large, which the distance run hands over for the same pixel.
+inline uint16_t turn_from_ratio(const uint16_t* t, int16_t dy, int16_t dx, int32_t ratio) {
   if (dy == 0) return dx >= 0 ? 0 : 0x8000;
   if (dx == 0) return dy > 0 ? 0x4000 : 0xC000;
   const int32_t ay = dy < 0 ? -int32_t(dy) : dy, ax = dx < 0 ? -int32_t(dx) : dx;
-  const auto k = [t](int32_t small, int32_t large) { return t[(small << 12) / large]; };
-  if (dy > 0 && dx > 0) return ax >= ay ? k(ay, ax) : uint16_t(0x4000 - k(ax, ay));
-  if (dy > 0) return ay > ax ? uint16_t(0x4000 + k(ax, ay)) : uint16_t(0x8000 - k(ay, ax));
-  if (dx < 0) return ax >= ay ? uint16_t(0x8000 + k(ay, ax)) : uint16_t(0xC000 - k(ax, ay));
-  return ay > ax ? uint16_t(0xC000 + k(ax, ay)) : uint16_t(0x10000 - k(ay, ax));
+  const uint16_t k = t[ratio];
+  if (dy > 0 && dx > 0) return ax >= ay ? k : uint16_t(0x4000 - k);
+  if (dy > 0) return ay > ax ? uint16_t(0x4000 + k) : uint16_t(0x8000 - k);
+  if (dx < 0) return ax >= ay ? uint16_t(0x8000 + k) : uint16_t(0xC000 - k);
+  return ay > ax ? uint16_t(0xC000 + k) : uint16_t(0x10000 - k);
+}
+
+inline uint16_t turn_from_table(const uint16_t* t, int16_t dy, int16_t dx) {
+  if (dy == 0 || dx == 0) return turn_from_ratio(t, dy, dx, 0);
+  const int32_t ay = dy < 0 ? -int32_t(dy) : dy, ax = dx < 0 ? -int32_t(dx) : dx;
+  return turn_from_ratio(t, dy, dx, (std::min(ax, ay) << 12) / std::max(ax, ay));
 }
 
 }  // namespace
@@ -299,12 +323,11 @@ void render_gradient_row(uint32_t* out, int32_t x, int32_t y, int32_t count) {
     case kRadialGradient: {
       const RadialScale radial(g.max_radius);
       const int32_t dy = int32_t(int16_t(y)) - g.centre_v;
-      int64_t t[RadialScale::kRunPixels];
+      int32_t t[RadialScale::kRunPixels];
       for (int32_t at = 0; at < n; at += RadialScale::kRunPixels) {
         const int32_t run = std::min(n - at, RadialScale::kRunPixels);
-        radial.positions(int32_t(int16_t(x)) + at - g.centre_h, dy, run, t);
-        for (int32_t i = 0; i < run; ++i)
-          out[at + i] = table[std::clamp<int64_t>(t[i], 0, 0x10000) >> 4];
+        radial.clamped_positions(int32_t(int16_t(x)) + at - g.centre_h, dy, run, t);
+        for (int32_t i = 0; i < run; ++i) out[at + i] = table[t[i] >> 4];
       }
       break;
     }
@@ -317,13 +340,14 @@ void render_gradient_row(uint32_t* out, int32_t x, int32_t y, int32_t count) {
       const double spirality = gradient_options().spirality / 65536.0;
       const RadialScale radial(g.max_radius);
       int64_t t[RadialScale::kRunPixels];
+      int32_t ratios[RadialScale::kRunPixels];
       for (int32_t at = 0; at < n; at += RadialScale::kRunPixels) {
         const int32_t run = std::min(n - at, RadialScale::kRunPixels);
         const int32_t dx0 = int32_t(int16_t(x)) + at - g.centre_h;
-        radial.positions(dx0, dy, run, t);
+        radial.positions(dx0, dy, run, t, ratios);
         for (int32_t i = 0; i < run; ++i) {
-          const uint32_t a =
-              uint32_t(g.angle_turns) + turn_from_table(turns, int16_t(dy), int16_t(dx0 + i));
+          const uint32_t a = uint32_t(g.angle_turns) +
+                             turn_from_ratio(turns, int16_t(dy), int16_t(dx0 + i), ratios[i]);
           const auto turn = uint32_t(int64_t(spirality * double(t[i])));
           out[at + i] = table[((a + turn) & 0xFFFF) >> 4];
         }
