@@ -211,7 +211,7 @@ Status select_category_by_name(const std::string& category) {
     choose_category(category);
     return Status::success();
   }
-  const Status missing =
+  Status missing =
       Status::alert_with(kAlertCategoryNotFound, category, current_library_folder_name());
   // The first category is chosen instead.
   const std::string first = first_category_name();
@@ -223,7 +223,7 @@ Status select_variant_by_name(const std::string& category, const std::string& va
   if (variant.empty()) return Status::success();
   CVariantSelector& selector = get_variant_selector();
   const bool found = selector.select_name(variant);
-  const Status missing = found ? Status::success()
+  Status missing = found ? Status::success()
                                : Status::alert_with(kAlertVariantNotFound, category,
                                                     current_library_folder_name(), variant);
   selector.OnItemChosen();

@@ -38,7 +38,7 @@ bool read_index(const char** p, int64_t* out) {
 // A path that is not one fails with nothing to tell; the three faults a
 // user can read about answer their alert.
 Status parse_level(canvas* document, ListLinks* list, const char* p) {
-  const Status unreadable = Status::from_code(kVXErrUserCancelled);
+  Status unreadable = Status::from_code(kVXErrUserCancelled);
   if (*p != '/') return unreadable;
   ++p;
   for (;;) {
