@@ -224,8 +224,8 @@ Status select_variant_by_name(const std::string& category, const std::string& va
   CVariantSelector& selector = get_variant_selector();
   const bool found = selector.select_name(variant);
   Status missing = found ? Status::success()
-                               : Status::alert_with(kAlertVariantNotFound, category,
-                                                    current_library_folder_name(), variant);
+                         : Status::alert_with(kAlertVariantNotFound, category,
+                                              current_library_folder_name(), variant);
   selector.OnItemChosen();
   restore_current_variant();
   return missing;
