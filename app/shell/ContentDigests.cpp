@@ -18,7 +18,7 @@
 #include "app/services/ContentFolders.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/StringTables.h"
-#include "app/shell/ContentsManager.h"
+#include "app/workspace/ContentsManager.h"
 #include "platform/os/file_stamp.h"
 #include "platform/os/folder_entries.h"
 #include "platform/os/paths.h"

@@ -6,7 +6,7 @@
 
 #include "app/menus/CommandTable.h"
 #include "app/services/ResourceFileHelpers.h"
-#include "app/shell/ContentsManager.h"
+#include "app/workspace/ContentsManager.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"

@@ -11,7 +11,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
-#include "app/shell/ContentsManager.h"
+#include "app/workspace/ContentsManager.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXFlippers.h"

@@ -15,7 +15,7 @@
 #include "app/menus/WindowMenu.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/services/StringTables.h"
-#include "app/shell/ContentsManager.h"
+#include "app/workspace/ContentsManager.h"
 
 namespace Quarn::Brushwerk::Shell {
 namespace {

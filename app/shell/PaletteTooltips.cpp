@@ -13,9 +13,9 @@
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
-#include "app/shell/ContentsManager.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/views/ScreenGeometry.h"
+#include "app/workspace/ContentsManager.h"
 #include "platform/os/clock.h"
 
 namespace bp = bw::platform;

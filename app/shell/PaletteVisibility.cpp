@@ -7,7 +7,6 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
-#include "app/shell/ContentsManager.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/PaletteLayoutMenu.h"
@@ -15,6 +14,7 @@
 #include "app/shell/PaletteTooltips.h"
 #include "app/shell/WindowList.h"
 #include "app/views/FrameworkPaletteStates.h"
+#include "app/workspace/ContentsManager.h"
 #include "platform/os/forks.h"
 
 namespace pf = bw::platform;

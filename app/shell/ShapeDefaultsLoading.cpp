@@ -1,6 +1,6 @@
 #include "app/shell/ShapeDefaultsLoading.h"
 
-#include "app/shell/ContentsManager.h"
+#include "app/workspace/ContentsManager.h"
 #include "foundation/TVXResourceMap.h"
 #include "rip/Tiles.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/ContentsManager.h"
+#include "app/workspace/ContentsManager.h"
 
 #include <gtest/gtest.h>
 
