@@ -87,7 +87,9 @@ void register_script_command_decl(const ScriptCommandDecl& decl) {
 void register_script_commands(std::span<const ScriptCommandDecl> rows,
                               const ScriptCommandEntries& entries) {
   for (ScriptCommandDecl decl : rows) {
+    const auto own_check = decl.entries.check;
     decl.entries = entries;
+    if (decl.entries.check == nullptr) decl.entries.check = own_check;
     register_script_command_decl(decl);
   }
 }

@@ -165,6 +165,14 @@ enum class ScriptFieldType : uint8_t {
   // and nothing after it on the line is read (so nothing there fails it).
   // Described as kParameterCode is, with the field's range as it stands.
   kUnwrittenInt16,
+  // Seven 16-bit values (year, month, day, hour, minute, second, day of the
+  // week 1 Sunday .. 7): "date" and a date in the user's short date form
+  // (the current date when it cannot be read), then optionally "time" and a
+  // time "%H:%M" (else the current time); the rest of the line is passed
+  // over. A missing "date" is kNoKeyword, another word kOtherKeyword.
+  // Printed "date <date> time <time>" without seconds; each value described
+  // as a 16-bit range.
+  kDateTime,
 };
 
 // How the script editor is shown a field.
@@ -219,7 +227,8 @@ struct ScriptCommandDecl {
   ScriptCommandEntries entries = {};
 };
 
-// Registers each row with the family's entries.
+// Registers each row with the family's entries; a row's own check stands
+// where the family gives none (a rule across fields is the row's own).
 void register_script_commands(std::span<const ScriptCommandDecl> rows,
                               const ScriptCommandEntries& entries);
 void register_script_command_decl(const ScriptCommandDecl& decl);

@@ -79,6 +79,8 @@ size_t field_bytes(const ScriptField& f, const uint8_t* at, size_t left) {
       return left >= 4 ? 4 : 0;
     case Type::kRect:
       return left >= 8 ? 8 : 0;
+    case Type::kDateTime:
+      return left >= 14 ? 14 : 0;
     case Type::kString: {
       if (left < 1) return 0;
       const size_t bytes = (size_t{at[0]} + 2) & ~size_t{1};
@@ -301,11 +303,25 @@ ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uin
     skip_to_line_end(c);
     return e;
   }
+  if (f.type == Type::kDateTime) {
+    // The keyword reader reports through the import's parse state.
+    script_parse_state().error = 0;
+    ScriptDateTime when;
+    if (!read_date_time_arg(c, &when)) {
+      const int16_t code = script_parse_state().error;
+      return code != 0 ? static_cast<ScriptTextError>(code) : ScriptTextError::kNoWord;
+    }
+    for (int16_t v :
+         {when.year, when.month, when.day, when.hour, when.minute, when.second, when.day_of_week})
+      put16(out, v);
+    return e;
+  }
   if (f.name != nullptr && (e = expect_word(c, f.name)) != ScriptTextError::kNone) return e;
   switch (f.type) {
     case Type::kKeyedInt16:
     case Type::kExactEnd:
     case Type::kUnwrittenInt16:
+    case Type::kDateTime:
       return ScriptTextError::kNone;
     case Type::kParameterFraction:
     case Type::kParameterAngle:
@@ -436,6 +452,14 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
     case Type::kExactEnd:
     case Type::kUnwrittenInt16:
       return true;
+    case Type::kDateTime: {
+      ScriptDateTime when;
+      int16_t* parts[] = {&when.year,   &when.month,  &when.day,        &when.hour,
+                          &when.minute, &when.second, &when.day_of_week};
+      for (size_t i = 0; i < 7; ++i) *parts[i] = s16(i);
+      *out += " " + format_script_date_time(when);
+      return true;
+    }
     case Type::kParameterFraction:
       *out += " " + std::to_string(fixed_to_percent(s32())) + " percent";
       return true;
@@ -541,6 +565,10 @@ void describe_field(const ScriptField& f, int32_t position, int32_t size) {
       d.maximum = static_cast<int32_t>(limited ? std::min<double>(high, f.maximum) : high);
     }
   };
+  if (f.type == Type::kDateTime) {
+    describe_date_time_fields(position);
+    return;
+  }
   if (parameter_form(f.type)) {
     d.kind = kFieldFixedStep;
     d.size = 4;
@@ -577,6 +605,7 @@ void describe_field(const ScriptField& f, int32_t position, int32_t size) {
     case Type::kParameterReal:
     case Type::kParameterWhole:
     case Type::kExactEnd:
+    case Type::kDateTime:
       return;
     case Type::kInt16:
     case Type::kKeyedInt16:

@@ -12,9 +12,9 @@
 // kTextLeft. A value beyond its field's range is held to it, or fails the
 // line with kOutOfRange when the field refuses it; a number too big for its
 // form is held to the form's limits first. The keyword-and-number fields of
-// the older lines (kKeyedInt16) and an exact line end (kExactEnd) read as
-// ScriptFieldType says. A declaration's check entry then holds or refuses
-// the record by a rule across its fields.
+// the older lines (kKeyedInt16), an exact line end (kExactEnd) and a date
+// and time (kDateTime) read as ScriptFieldType says. A declaration's check
+// entry then holds or refuses the record by a rule across its fields.
 //
 // The record is the header {type, flags, length} and the fields big-endian;
 // a pair's flags are 1 for its name with the variant flag and 0 otherwise.

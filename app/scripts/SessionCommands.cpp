@@ -9,7 +9,6 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/SelectionQueries.h"
-#include "app/scriptcore/FieldDescriptions.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptFields.h"
@@ -37,10 +36,11 @@ namespace {
 constexpr int16_t kAlertTooManyPlaybacks = 557;
 constexpr uint32_t kScriptChainStart = 0x52454353;  // 'RECS'
 
-// The artist, a called script, the reference rectangle, the view's angle
-// (a 16.16 step), a note, the random state (its second value optional), the
-// marker of the older scripts and the version are their fields; the times,
-// written in the user's date and time formats, keep their own text.
+// Every session command is its fields: the times (in the user's date and
+// time formats), the artist, a called script, the reference rectangle, the
+// view's angle (a 16.16 step), a note, the random state (its second value
+// optional), the marker of the older scripts and the version.
+constexpr ScriptField kTimeFields[] = {{.type = ScriptFieldType::kDateTime}};
 constexpr ScriptField kReferenceFields[] = {{.type = ScriptFieldType::kRect,
                                              .minimum = -32767,
                                              .maximum = 32767,
@@ -64,6 +64,8 @@ constexpr ScriptField kVersionFields[] = {
     {.name = "version", .minimum = 1, .maximum = kCurrentScriptFormatVersion, .label = 446},
 };
 constexpr ScriptCommandDecl kSessionFieldCommands[] = {
+    script_command(kRecordStartTime, kTimeFields),
+    script_command(kRecordEndTime, kTimeFields),
     script_command(kRecordReferenceRectangle, kReferenceFields),
     script_command(kRecordViewRotation, kViewAngleFields),
     script_command(kRecordStartRandom, kRandomFields),
@@ -182,9 +184,7 @@ bool session_cmd_play_called_script(const std::string& name) {
 }  // namespace
 
 bool is_session_command(const char* name) {
-  return name != nullptr &&
-         (script_decl_in(kSessionFieldCommands, name) != nullptr ||
-          std::strcmp(name, "start_time") == 0 || std::strcmp(name, "end_time") == 0);
+  return name != nullptr && script_decl_in(kSessionFieldCommands, name) != nullptr;
 }
 
 void encode_date_time_record(int16_t type, const ScriptDateTime& when, std::vector<uint8_t>* out) {
@@ -241,51 +241,24 @@ void encode_script_version(int16_t version, std::vector<uint8_t>* out) {
 bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* record,
                                 int16_t* error) {
   if (error != nullptr) *error = 0;
-  script_parse_state().error = 0;
   const char* cursor = line.c_str();
   char name[kScriptWordMax + 1] = {};
   skip_blanks(&cursor);
   if (!scan_word(&cursor, name)) return session_cmd_fail(error, ScriptTextError::kNoWord);
-  if (const ScriptCommandDecl* decl = script_decl_in(kSessionFieldCommands, name)) {
-    std::vector<uint8_t> out;
-    const ScriptTextError e = parse_script_fields(*decl, line, &out);
-    if (e != ScriptTextError::kNone) return session_cmd_fail(error, e);
-    *record = out;
-    return true;
-  }
-  const bool start = std::strcmp(name, "start_time") == 0;
-  if (!start && std::strcmp(name, "end_time") != 0)
-    return session_cmd_fail(error, ScriptTextError::kUnknownCommand);
-  ScriptDateTime when;
-  if (!read_date_time_arg(&cursor, &when)) {
-    const int16_t code = script_parse_state().error;
-    if (error != nullptr)
-      *error = code != 0 ? code : script_text_error_code(ScriptTextError::kNoWord);
-    return false;
-  }
-  encode_date_time_record(start ? kRecordStartTime : kRecordEndTime, when, record);
+  const ScriptCommandDecl* decl = script_decl_in(kSessionFieldCommands, name);
+  if (decl == nullptr) return session_cmd_fail(error, ScriptTextError::kUnknownCommand);
+  std::vector<uint8_t> out;
+  const ScriptTextError e = parse_script_fields(*decl, line, &out);
+  if (e != ScriptTextError::kNone) return session_cmd_fail(error, e);
+  *record = out;
   return true;
 }
 
 bool print_session_command_record(const uint8_t* bytes, size_t size, std::string* text) {
   SessionRecord r;
   if (!session_cmd_decode(bytes, size, &r)) return false;
-  if (const ScriptCommandDecl* decl = script_decl_of_type_in(kSessionFieldCommands, r.type))
-    return print_script_fields(*decl, bytes, size, text);
-  ScriptDateTime when;
-  if ((r.type != kRecordStartTime && r.type != kRecordEndTime) || !session_cmd_date_time(r, &when))
-    return false;
-  *text = std::string(r.type == kRecordStartTime ? "start_time " : "end_time ") +
-          format_script_date_time(when);
-  return true;
-}
-
-bool describe_session_time_record(const uint8_t* bytes, size_t size, int32_t base) {
-  SessionRecord r;
-  if (!session_cmd_decode(bytes, size, &r)) return false;
-  if (r.type == kRecordStartTime || r.type == kRecordEndTime)
-    describe_date_time_fields(base + kScriptRecordHeaderBytes);
-  return true;
+  const ScriptCommandDecl* decl = script_decl_of_type_in(kSessionFieldCommands, r.type);
+  return decl != nullptr && print_script_fields(*decl, bytes, size, text);
 }
 
 bool play_session_command_record(const uint8_t* bytes, size_t size) {

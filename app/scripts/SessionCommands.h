@@ -46,9 +46,8 @@ void encode_start_random(int32_t seed, bool with_state, int32_t state, std::vect
 void start_random_sequences(int32_t seed);
 void encode_script_version(int16_t version, std::vector<uint8_t>* out);
 
-// The declarations of the artist, a called script, a note, the older scripts'
-// marker and the version: their lines, records and descriptions are their
-// fields'.
+// The declarations of the session commands: their lines, records and
+// descriptions are their fields'.
 std::span<const bw::scriptcore::ScriptCommandDecl> session_field_commands();
 
 // One text line into a record; false with the text-form error code.
@@ -56,8 +55,6 @@ bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* r
                                 int16_t* error);
 // A stored record as its text line (without the line end).
 bool print_session_command_record(const uint8_t* bytes, size_t size, std::string* text);
-// Field descriptions of a stored start or end time starting at `base`.
-bool describe_session_time_record(const uint8_t* bytes, size_t size, int32_t base);
 // Plays a stored record; false when it cannot be played (a damaged record,
 // or a called script when twelve playbacks already run).
 bool play_session_command_record(const uint8_t* bytes, size_t size);

@@ -49,26 +49,6 @@ bool play_document_file(const uint8_t* bytes, size_t size, const ScriptPlayback&
 
 // --- session commands: times, artist, version, random state, called scripts ---
 
-// The times are written in the user's date and time formats, which their
-// own entries read and print; the other session commands are their fields
-// (session_field_commands()).
-constexpr ScriptCommandDecl kSessionTimeCommands[] = {
-    script_command(kRecordStartTime),
-    script_command(kRecordEndTime),
-};
-
-bool parse_session_time(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  int16_t error = 0;
-  if (parse_session_command_line(line->line, record, &error)) return true;
-  line->error = error;
-  return false;
-}
-bool print_session_time(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-  std::string text;
-  if (!print_session_command_record(bytes, size, &text)) return false;
-  lines->push_back(text);
-  return true;
-}
 bool play_session_command(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   return play_session_command_record(bytes, size);
 }
@@ -81,9 +61,5 @@ void register_session_script_commands() {
                                                    .describe = &describe_document_file_record,
                                                    .play = &play_document_file});
   register_script_commands(kDocumentNameCommands, {.play = &play_document_file});
-  register_script_commands(kSessionTimeCommands, {.parse = &parse_session_time,
-                                                  .print = &print_session_time,
-                                                  .describe = &describe_session_time_record,
-                                                  .play = &play_session_command});
   register_script_commands(session_field_commands(), {.play = &play_session_command});
 }

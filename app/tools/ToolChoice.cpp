@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <memory>
-#include <sstream>
 
 #include "app/brushes/BrushControlPredicates.h"
 #include "app/brushes/CurrentBrush.h"
@@ -21,6 +19,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/ModifierClicks.h"
@@ -420,52 +419,38 @@ int16_t sub_tool_count(int16_t tool) {
 
 namespace {
 
-// Reads the words of a line, locale-independent.
-struct LineReader {
-  std::istringstream in;
-  explicit LineReader(const std::string& line) : in(line) {}
-  bool word(std::string* out) { return static_cast<bool>(in >> *out); }
-  // A 16-bit number clamped to lo..hi.
-  LayerScriptError number(int16_t lo, int16_t hi, int16_t* out) {
-    std::string w;
-    if (!word(&w)) return LayerScriptError::kLineEndedEarly;
-    long long v = 0;
-    const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    if (ec == std::errc::result_out_of_range) {
-      v = w[0] == '-' ? lo : hi;
-    } else if (ec != std::errc() || end != w.data() + w.size()) {
-      return LayerScriptError::kNotANumber;
-    }
-    *out = static_cast<int16_t>(std::clamp<long long>(v, lo, hi));
-    return LayerScriptError::kNone;
-  }
-  LayerScriptError keyword(const char* k) {
-    std::string w;
-    if (!word(&w)) return LayerScriptError::kNoKeyword;
-    return w == k ? LayerScriptError::kNone : LayerScriptError::kOtherKeyword;
-  }
-  bool at_end() {
-    std::string w;
-    return !word(&w);
-  }
-};
-
-void append_header(std::vector<uint8_t>* out, int16_t type, int32_t length) {
-  append_record_int16(out, type);
-  append_record_int16(out, 0);  // header flags
-  append_record_int32(out, length);
-}
-
 // "new_tool": the tool id, held to the tools there are and shown to the
 // script editor as a range without a label.
 constexpr ScriptField kNewToolFields[] = {
     {.maximum = kLastToolId, .label = 835},
 };
+// "sub_tool": the tool and the member of its family; the script editor is
+// shown neither.
+constexpr ScriptField kSubToolFields[] = {
+    {.name = "tool", .maximum = kLastToolId, .shown = ScriptFieldShown::kHidden},
+    {.name = "subindex", .shown = ScriptFieldShown::kHidden},
+};
+
+// The sub-index is held to the family of the tool the line names; a tool
+// without a family takes any.
+ScriptTextError check_sub_tool(std::vector<uint8_t>* record) {
+  if (record->size() != 12) return ScriptTextError::kBadRecord;
+  const auto tool = static_cast<int16_t>(bw::platform::LoadBE16(record->data() + 8));
+  const auto sub = static_cast<int16_t>(bw::platform::LoadBE16(record->data() + 10));
+  const int16_t count = sub_tool_count(tool);
+  if (count > 0)
+    bw::platform::StoreBE16(record->data() + 10,
+                            static_cast<uint16_t>(std::clamp<int16_t>(sub, 0, count - 1)));
+  return ScriptTextError::kNone;
+}
+
 constexpr ScriptCommandDecl kToolChoiceFieldCommands[] = {
     script_command(kRecordNewTool, kNewToolFields),
+    script_command(kRecordSubTool, kSubToolFields, {.check = &check_sub_tool}),
 };
-const ScriptCommandDecl& new_tool_decl() {
-  return kToolChoiceFieldCommands[0];
+
+const ScriptCommandDecl* tool_choice_decl(int16_t type) {
+  return script_decl_of_type_in(kToolChoiceFieldCommands, type);
 }
 
 bool read_record(const uint8_t* bytes, size_t size, int16_t* type, int16_t values[2]) {
@@ -482,45 +467,25 @@ bool read_record(const uint8_t* bytes, size_t size, int16_t* type, int16_t value
 }  // namespace
 
 LayerScriptError parse_tool_choice_line(const std::string& line, std::vector<uint8_t>* record) {
-  LineReader r(line);
-  std::string name;
-  if (!r.word(&name)) return LayerScriptError::kNoWord;
-  if (name == "new_tool") return parse_script_fields(new_tool_decl(), line, record);
-  std::vector<uint8_t> out;
-  LayerScriptError e = LayerScriptError::kNone;
-  if (name == "sub_tool") {
-    int16_t tool = 0, sub = 0;
-    if ((e = r.keyword("tool")) != LayerScriptError::kNone) return e;
-    if ((e = r.number(0, kLastToolId, &tool)) != LayerScriptError::kNone) return e;
-    if ((e = r.keyword("subindex")) != LayerScriptError::kNone) return e;
-    const int16_t count = sub_tool_count(tool);
-    if ((e = r.number(count > 0 ? int16_t(0) : INT16_MIN,
-                      count > 0 ? int16_t(count - 1) : INT16_MAX, &sub)) != LayerScriptError::kNone)
-      return e;
-    append_header(&out, kRecordSubTool, 12);
-    append_record_int16(&out, tool);
-    append_record_int16(&out, sub);
-  } else {
-    return LayerScriptError::kUnknownCommand;
-  }
-  if (!r.at_end()) return LayerScriptError::kTextLeft;
-  record->insert(record->end(), out.begin(), out.end());
-  return LayerScriptError::kNone;
+  const char* cursor = line.c_str();
+  char name[bw::scriptcore::kScriptWordMax + 1];
+  const ScriptTextError e = read_command_name(&cursor, name);
+  if (e != ScriptTextError::kNone) return e;
+  const ScriptCommandDecl* decl = script_decl_in(kToolChoiceFieldCommands, name);
+  if (decl == nullptr) return LayerScriptError::kUnknownCommand;
+  return parse_script_fields(*decl, line, record);
 }
 
 bool print_tool_choice_record(const uint8_t* bytes, size_t size, std::string* line) {
   int16_t type = 0, v[2] = {};
   if (!read_record(bytes, size, &type, v)) return false;
-  if (type == kRecordNewTool) return print_script_fields(new_tool_decl(), bytes, size, line);
-  *line = "sub_tool tool " + std::to_string(v[0]) + " subindex " + std::to_string(v[1]);
-  return true;
+  return print_script_fields(*tool_choice_decl(type), bytes, size, line);
 }
 
 bool describe_tool_choice_record(const uint8_t* bytes, size_t size, int32_t base_position) {
   int16_t type = 0, v[2] = {};
   if (!read_record(bytes, size, &type, v)) return false;
-  if (type != kRecordNewTool) return true;
-  return describe_script_fields(new_tool_decl(), bytes, size, base_position);
+  return describe_script_fields(*tool_choice_decl(type), bytes, size, base_position);
 }
 
 bool play_tool_choice_record(const uint8_t* bytes, size_t size, int32_t version) {

@@ -91,9 +91,9 @@ int16_t sub_tool_count(int16_t tool);
 using bw::scriptcore::kRecordNewTool;
 using bw::scriptcore::kRecordSubTool;
 
-// The declaration of "new_tool", whose line, record and description are its
-// field's; "sub_tool" keeps its own entries (its sub-index range is the
-// chosen tool's).
+// The declarations of "new_tool" and "sub_tool", whose lines, records and
+// descriptions are their fields' ("sub_tool" holds its sub-index to the
+// named tool's family as the line is read).
 std::span<const bw::scriptcore::ScriptCommandDecl> tool_choice_field_commands();
 
 // A text line to a stored record; on error nothing is written.

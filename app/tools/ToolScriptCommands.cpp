@@ -69,21 +69,6 @@ void forget_stroke_state() {
 
 // --- the tool choice ---
 
-// "new_tool" is its field (tool_choice_field_commands()); "sub_tool" holds
-// its sub-index to the range of the tool it names.
-constexpr ScriptCommandDecl kToolChoiceCommands[] = {
-    script_command(kRecordSubTool),
-};
-
-bool parse_tool_choice(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  return fail_line(line, tools::parse_tool_choice_line(line->line, record));
-}
-bool print_tool_choice(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-  std::string text;
-  if (!tools::print_tool_choice_record(bytes, size, &text)) return false;
-  lines->push_back(text);
-  return true;
-}
 // The version is the one the last variant record played under; a script
 // that has not given its version is played as a current one.
 bool play_tool_choice(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
@@ -127,10 +112,6 @@ void register_tool_script_commands() {
                                              .play = &play_stroke,
                                              .begin_import = &forget_stroke_lines,
                                              .reset = &forget_stroke_state});
-  register_script_commands(kToolChoiceCommands, {.parse = &parse_tool_choice,
-                                                 .print = &print_tool_choice,
-                                                 .describe = &tools::describe_tool_choice_record,
-                                                 .play = &play_tool_choice});
   register_script_commands(tools::tool_choice_field_commands(), {.play = &play_tool_choice});
   register_script_commands(kPaintBucketCommands, {.parse = &parse_paint_bucket,
                                                   .print = &print_paint_bucket,

@@ -237,6 +237,11 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
       case ScriptFieldType::kUnwrittenInt16:
         put16(0);
         break;
+      case ScriptFieldType::kDateTime:
+        // Thursday 2 January 2020, 10:30: what the line reads back (no
+        // seconds, the day of the week from the date).
+        for (int32_t part : {2020, 1, 2, 10, 30, 0, 5}) put16(part);
+        break;
       case ScriptFieldType::kPoint:
         put16(v), put16(ranged ? static_cast<int32_t>(f.minimum) : -3);
         break;
@@ -309,13 +314,17 @@ TEST_F(CommandDecls, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
     size_t item = 0;
     for (const ScriptField& f : s.fields) {
       if (f.shown == ScriptFieldShown::kHidden) continue;
+      const bool date = f.type == ScriptFieldType::kDateTime;
       const int parts = f.type == ScriptFieldType::kRect    ? 4
                         : f.type == ScriptFieldType::kPoint ? 2
+                        : date                              ? 7
                                                             : 1;
       for (int i = 0; i < parts; ++i, ++item) {
         ASSERT_LT(item, described().size()) << s.name;
         const ScriptFieldDescription& d = described()[item];
-        EXPECT_EQ(d.label, f.label + (f.label != 0 ? i : 0)) << s.name;
+        // A date and time's parts have their own labels.
+        EXPECT_EQ(d.label, date ? 800 + i : f.label + (f.label != 0 ? i : 0)) << s.name;
+        if (date) continue;
         EXPECT_GE(d.position, 108) << s.name;
         if (f.type != ScriptFieldType::kInt16 && f.type != ScriptFieldType::kKeyedInt16 &&
             parts == 1)
@@ -455,10 +464,13 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
       {"paste left -10 top 20", "paste left 1", ScriptTextError::kLineEndedEarly},
       // Nothing after "build" is read, so no line of it fails.
       {"build", nullptr, ScriptTextError::kNone},
+      // "4" is no word, so the keyword is missing rather than another.
+      {"sub_tool tool 16 subindex 4", "sub_tool 4 subindex 1", ScriptTextError::kNoKeyword},
+      {"sub_tool tool 1 subindex 9", "sub_tool tool 1 index 9", ScriptTextError::kOtherKeyword},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.good);
-    const std::string name(c.good, std::strcspn(c.good, " "));
+  const auto check = [](const std::string& good, const char* bad, ScriptTextError error) {
+    SCOPED_TRACE(good);
+    const std::string name = good.substr(0, good.find(' '));
     const ScriptCommandDecl* s = script_command_decl_named(name);
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->fields.empty());
@@ -466,17 +478,22 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
     EXPECT_EQ(s->entries.parse, nullptr);
     EXPECT_EQ(s->entries.print, nullptr);
     EXPECT_EQ(s->entries.describe, nullptr);
-    const std::string script = std::string("cut\n") + c.good + "\n";
+    const std::string script = "cut\n" + good + "\n";
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(Parse(script, &bytes)) << last_script_import_error().code;
     std::string text;
     ASSERT_TRUE(Print(bytes, &text));
     EXPECT_EQ(text, script);
-    if (c.bad == nullptr) continue;
-    EXPECT_FALSE(Parse(std::string("cut\n") + c.bad + "\n", &bytes)) << c.bad;
-    EXPECT_EQ(last_script_import_error().code, script_text_error_code(c.error)) << c.bad;
-    EXPECT_EQ(last_script_import_error().line, 2) << c.bad;
-  }
+    if (bad == nullptr) return;
+    EXPECT_FALSE(Parse(std::string("cut\n") + bad + "\n", &bytes)) << bad;
+    EXPECT_EQ(last_script_import_error().code, script_text_error_code(error)) << bad;
+    EXPECT_EQ(last_script_import_error().line, 2) << bad;
+  };
+  for (const auto& c : kCases) check(c.good, c.bad, c.error);
+  // The times are written in the user's date form, whatever it is.
+  const std::string when = format_script_date_time({2020, 1, 2, 10, 30, 0, 5});
+  check("end_time " + when, "end_time time 10:30", ScriptTextError::kOtherKeyword);
+  check("start_time " + when, "start_time", ScriptTextError::kNoKeyword);
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(Parse("build 5 more\n", &bytes));
   std::string text;

@@ -177,7 +177,9 @@ TEST_F(ToolChoiceTest, RecordsParsePrintAndPlay) {
       {"sub_tool tool 16 subindex 9", LayerScriptError::kNone, "sub_tool tool 16 subindex 4"},
       {"sub_tool tool 1 subindex 9", LayerScriptError::kNone, "sub_tool tool 1 subindex 9"},
       {"sub_tool tool 4 subindex -2", LayerScriptError::kNone, "sub_tool tool 4 subindex 0"},
-      {"sub_tool 4 subindex 1", LayerScriptError::kOtherKeyword, nullptr},
+      {"sub_tool 4 subindex 1", LayerScriptError::kNoKeyword, nullptr},  // "4" is no word
+      {"sub_tool tool 4 index 1", LayerScriptError::kOtherKeyword, nullptr},
+      {"sub_tool tool 4", LayerScriptError::kNoKeyword, nullptr},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> record;
