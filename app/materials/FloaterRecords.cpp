@@ -623,3 +623,17 @@ Result<cruiser*> load_floater_record(LibraryRecordFile& f, RecordLocation at, bo
   }
   return static_cast<cruiser*>(target);
 }
+
+uint32_t floater_record_flags(const std::vector<uint8_t>& body) {
+  return body.size() < size_t(kFloaterRecordBytes) ? 0 : Field<uint32_t>(body, 0);
+}
+
+std::string floater_record_name(const std::vector<uint8_t>& body) {
+  if (body.size() < size_t(kFloaterRecordBytes)) return {};
+  const size_t n = std::min<size_t>(body[kNameAt], kNameBytes);
+  return std::string(reinterpret_cast<const char*>(&body[kNameAt + 1]), n);
+}
+
+RecordLocation floater_thumbnail_location(const std::vector<uint8_t>& body) {
+  return body.size() < size_t(kFloaterRecordBytes) ? kNoRecord : LocationAt(body, 40);
+}

@@ -77,6 +77,13 @@ bool delete_item_by_name(LibraryRecordFile& f, const unsigned char* name);
 // applied or it has outlines) turn white. None for empty bounds.
 std::optional<std::vector<uint32_t>> make_item_thumbnail(cruiser* source, bool blend_into_white);
 
+// Fields of a 'FLOT' body as read (host order): its flags, its name
+// (system encoding) and the location of its thumbnail record. Zero, empty
+// and no record for a body shorter than the fixed part.
+uint32_t floater_record_flags(const std::vector<uint8_t>& body);
+std::string floater_record_name(const std::vector<uint8_t>& body);
+RecordLocation floater_thumbnail_location(const std::vector<uint8_t>& body);
+
 // The mip-map pyramid a loaded pattern or nozzle keeps; null for a picture
 // without one.
 Mip* layer_mip_map(picture* p);

@@ -5,6 +5,11 @@
 #include "app/materials/GradientRamp.h"
 #include "app/materials/GradientRender.h"
 #include "app/materials/NozzleState.h"
+#include "app/materials/PatternItems.h"
+#include "app/materials/PatternLibraries.h"
+#include "app/materials/PatternSelectors.h"
+#include "app/menus/NamedEntryPoints.h"
+#include "app/menus/PaletteCommands.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "platform/os/seams.h"
 
@@ -12,6 +17,84 @@ namespace {
 
 void fill_gradient_callbacks(engine_host_callbacks* callbacks) {
   callbacks->build_gradient_ramp_table = &build_gradient_ramp_table;
+}
+
+namespace cmd = Quarn::Brushwerk::Commands;
+namespace menus = Quarn::Brushwerk::Menus;
+
+cmd::LibraryItemServices pattern_item_services() {
+  cmd::LibraryItemServices s;
+  s.current_library = [] { return get_pattern_library_path(); };
+  s.open_library = [](const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (path.empty() || slash == std::string::npos) return false;
+    auto object = new_pattern_library_object(path.substr(0, slash + 1), "", path.substr(slash + 1));
+    if (object == nullptr) return false;
+    portfolio_pair(PortfolioKind::kPatterns).SetFirstFile(std::move(object));
+    refresh_pattern_selectors(true);
+    return true;
+  };
+  s.current_item = [] { return get_current_pattern_name(); };
+  s.load_item = [](const std::string& name) {
+    if (GetPatternSelector().SelectByName(name))
+      GetPatternSelector().OnItemChosen();
+    else
+      select_pattern_by_name(name, false);
+  };
+  return s;
+}
+
+cmd::LibraryItemServices nozzle_item_services() {
+  cmd::LibraryItemServices s;
+  s.current_library = [] { return get_nozzle_library_path(); };
+  s.open_library = [](const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (path.empty() || slash == std::string::npos) return false;
+    auto object = new_nozzle_library_object(path.substr(0, slash + 1), "", path.substr(slash + 1));
+    if (object == nullptr) return false;
+    portfolio_pair(PortfolioKind::kNozzles).SetFirstFile(std::move(object));
+    refresh_nozzle_selectors(true);
+    return true;
+  };
+  s.current_item = [] { return get_current_nozzle_name(); };
+  s.load_item = [](const std::string& name) {
+    if (GetNozzleSelector().SelectByName(name))
+      GetNozzleSelector().OnItemChosen();
+    else
+      select_nozzle_by_name(name);
+  };
+  return s;
+}
+
+// Answers 1 for a yes (or done), 0 for a no.
+int32_t answer(bool yes) {
+  return yes ? 1 : 0;
+}
+
+void register_library_entry_points() {
+  menus::register_named_entry_point("open_default_pattern_library", [](const auto&) {
+    return answer(restore_default_pattern_library());
+  });
+  menus::register_named_entry_point("open_default_nozzle_library", [](const auto&) {
+    return answer(restore_default_nozzle_library());
+  });
+  // The Mover shows the nozzle pair: the first library, then the user's.
+  menus::register_named_entry_point("get_nozzle_library", [](const auto&) {
+    return answer(portfolio_pair(PortfolioKind::kNozzles).First() != nullptr);
+  });
+  menus::register_named_entry_point("get_nozzle_selector_library", [](const auto&) {
+    return answer(portfolio_pair(PortfolioKind::kNozzles).Second() != nullptr);
+  });
+  menus::register_named_entry_point("reload_nozzle_library", [](const auto&) {
+    refresh_nozzle_selector();
+    refresh_nozzle_selectors(true);
+    return 0;
+  });
+  menus::register_named_entry_point("refresh_pattern_library_list", [](const auto&) {
+    refresh_pattern_selector();
+    refresh_pattern_selectors(true);
+    return 0;
+  });
 }
 
 }  // namespace
@@ -30,10 +113,18 @@ void install_materials_services() {
   // The engine's gradient colour source reads the table through its address.
   engine_host_store().gradient_ramp = gradient_ramp_table_handle();
   register_engine_callback_provider("materials", &fill_gradient_callbacks);
+  register_portfolio_selectors();
+  cmd::set_library_item_services(cmd::LibraryKind::kPattern, pattern_item_services());
+  cmd::set_library_item_services(cmd::LibraryKind::kNozzle, nozzle_item_services());
+  register_library_entry_points();
 }
 
 void reset_materials_for_tests() {
   reset_gradient_ramp_for_tests();
   reset_gradient_render_for_tests();
   reset_nozzle_state_for_tests();
+  delete_pattern_selectors();
+  delete_nozzle_selectors();
+  reset_pattern_items_for_tests();
+  reset_pattern_libraries_for_tests();
 }

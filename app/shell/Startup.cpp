@@ -22,6 +22,7 @@
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/fileio/StartupFileio.h"
 #include "app/framework/StartupFramework.h"
+#include "app/materials/StartupLibraries.h"
 #include "app/materials/paper/PaperLibrary.h"
 #include "app/materials/paper/StartupPaper.h"
 #include "app/menus/MenuDataSources.h"
@@ -208,8 +209,12 @@ bool use_interface_file() {
 }
 
 // The workspace's settings file, before anything reads its settings.
+// The pattern and nozzle libraries follow: they are content of the
+// workspace the settings file belongs to.
 bool workspace_settings() {
-  return open_workspace_settings(GetContentsManager().GetPrimaryResourceFile());
+  const bool opened = open_workspace_settings(GetContentsManager().GetPrimaryResourceFile());
+  open_material_libraries_at_start();
+  return opened;
 }
 
 bool front_process() {
@@ -557,8 +562,8 @@ const StartupTeardownRow kTeardowns[] = {
     built(3, "brushes", kVariantSelectorTeardown),
     waiting(4, "materials", "gradient library selector", "art-material libraries"),
     waiting(5, "materials", "paper library selector", "art-material libraries"),
-    waiting(6, "materials", "pattern library selector", "art-material libraries"),
-    waiting(7, "materials", "nozzle library selector", "art-material libraries"),
+    built(6, "materials", kPatternLibraryTeardown),
+    built(7, "materials", kNozzleLibraryTeardown),
     waiting(8, "materials", "weave library", "art-material libraries"),
     waiting(9, "palettes", "thumbnail list settings", "legacy palettes",
             "app/palettes/ThumbLists.cpp"),

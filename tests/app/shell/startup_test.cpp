@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/StringPreferences.h"
+#include "app/materials/PatternLibraries.h"
+#include "app/materials/PatternSelectors.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/materials/paper/PaperLibrary.h"
 #include "app/materials/paper/materialspaper_wiring.h"
@@ -233,6 +236,44 @@ TEST_F(Startup, ThePaperComesFromTheUsersPaperLibraryWithItsAdjustments) {
   EXPECT_EQ(current_paper().name, kDefaultPaperName);
   EXPECT_EQ(current_paper().scale, 0x20000);
   EXPECT_EQ(current_paper().columns, 256);
+  end_application(false);
+}
+
+// The shipped libraries are the first of each pair, an empty user library of
+// the same name the second; a library the user opened comes back instead.
+TEST_F(Startup, ThePatternAndNozzleLibrariesOpenWithTheUsersContent) {
+  namespace fs = std::filesystem;
+  namespace db = Quarn::Brushwerk::DataBinding;
+  const fs::path workspace =
+      fs::path(std::getenv("XDG_DATA_HOME")) / "brushwerk/Workspaces/Default";
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  EXPECT_EQ(get_pattern_library_path(), "Brushwerk Patterns.ptl");
+  EXPECT_EQ(get_nozzle_library_path(), "Brushwerk Nozzles.nzl");
+  EXPECT_EQ(fs::file_size(workspace / "Brushwerk Floaters/Brushwerk Patterns.ptl"),
+            uintmax_t(kLibraryBlockBytes));
+  EXPECT_TRUE(fs::is_regular_file(workspace / "Brushwerk Images/Brushwerk Nozzles.nzl"));
+  GetPatternSelector().LoadItems();
+  EXPECT_GE(GetPatternSelector().GetItemCount(), 5);
+  GetNozzleSelector().LoadItems();
+  EXPECT_GE(GetNozzleSelector().GetItemCount(), 2);
+
+  const fs::path own = workspace / "Mine.ptl";
+  ASSERT_TRUE(create_library_file(own.string(), kPatternLibraryKind));
+  db::SetStringPreference(*db::FindStringPreference("UserLibraries/pattern_file"),
+                          TVXStringUTF8(own.c_str()));
+  end_application(false);
+
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  EXPECT_EQ(library_object_file_name(portfolio_pair(PortfolioKind::kPatterns).First()), "Mine.ptl");
+  // Restoring goes back to the shipped pair and forgets the user's choice.
+  EXPECT_TRUE(restore_default_pattern_library());
+  EXPECT_EQ(library_object_file_name(portfolio_pair(PortfolioKind::kPatterns).First()),
+            "Brushwerk Patterns.ptl");
+  EXPECT_EQ(
+      db::GetStringPreference(*db::FindStringPreference("UserLibraries/pattern_file")).Length(),
+      0u);
   end_application(false);
 }
 
