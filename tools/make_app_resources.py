@@ -492,6 +492,11 @@ def alert_resources():
         (230, ["Use Factory", "Cancel"],
          "Replace every shortcut of this set by the factory shortcuts?"),
     ]
+    # A weave expression that does not evaluate: ^0 names the field, ^1
+    # what is wrong with it.
+    own += [
+        (128, ["OK"], "^0: ^1"),
+    ]
     # The preset control refuses a name its list holds already.
     own += [
         (604, ["OK"], "A preset of that name exists already. Choose another name."),

@@ -5,6 +5,7 @@
 #include "app/materials/GradientRamp.h"
 #include "app/materials/GradientRender.h"
 #include "app/materials/NozzleState.h"
+#include "app/materials/PatLang.h"
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/PatternSelectors.h"
@@ -127,4 +128,5 @@ void reset_materials_for_tests() {
   delete_nozzle_selectors();
   reset_pattern_items_for_tests();
   reset_pattern_libraries_for_tests();
+  reset_patlang_for_tests();
 }

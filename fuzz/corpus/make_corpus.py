@@ -529,3 +529,10 @@ bits = struct.pack(">H4h4h4hH", 2, 0, 0, 2, 12, 0, 0, 2, 12, 0, 0, 2, 12, 0) + b
 rgn = struct.pack(">H4h4h4hH", 2, 0, 0, 1, 12, 0, 0, 1, 12, 1, 0, 2, 12, 0) + struct.pack(">H4h", 10, 1, 2, 2, 9)
 seed("pict", "bitmap_v1.pct", Pict(1, (0, 0, 2, 12), file_header=False).op(0xA0, b"\0\5").op(0x90, bits)
      .op(0x99, rgn + b"\xff\xff").done())
+
+# Weave expressions: the system's own, every operator, a run list and a few
+# that fail or overflow.
+for n, text in enumerate([b"1-8 -> 400", b"K -> 400", b"(1-4|) ~ (8-5) , 12 : 18 -> 300",
+                          b"[1234 2, ab 3|] perm 21 # 3", b"1<'1 <> 4 >< 8 pbox 87654321",
+                          b"1 [] {12} * 80 rev", b"((1", b"[ ] ~ 12"]):
+    seed("patlang", "expression_%d.txt" % n, text)
