@@ -39,8 +39,8 @@ enum Opcode : int16_t {
 };
 
 // Binding strength by opcode; equal strengths associate to the left.
-constexpr std::array<int16_t, 20> kStrength = {1, 8, 8,  8,  4, 16, 16, 16, 12, 12,
-                                               8, 8, 8,  8,  8, 8,  1,  1,  1,  1};
+constexpr std::array<int16_t, 20> kStrength = {1, 8, 8, 8, 4, 16, 16, 16, 12, 12,
+                                               8, 8, 8, 8, 8, 8,  1,  1,  1,  1};
 
 bool is_unary(int16_t opcode) {
   return opcode == kPalindrome || opcode == kReverse;
@@ -54,14 +54,29 @@ struct Keyword {
   int16_t opcode;
 };
 constexpr Keyword kKeywords[] = {
-    {"block", kBlock},         {"template", kTemplate}, {"temp", kTemplate},
-    {"repeat", kRepeat},       {"rep", kRepeat},        {"palindrome", kPalindrome},
-    {"pal", kPalindrome},      {"upto", kUpto},         {"downto", kDownto},
-    {"concat", kConcat},       {"downup", kDownup},     {"updown", kUpdown},
-    {"interleave", kInterleave}, {"int", kInterleave},  {"permute", kPermute},
-    {"perm", kPermute},        {"extend", kExtend},     {"ext", kExtend},
-    {"pbox", kPbox},           {"reverse", kReverse},   {"rev", kReverse},
-    {"rotate", kRotate},       {"rot", kRotate},
+    {"block", kBlock},
+    {"template", kTemplate},
+    {"temp", kTemplate},
+    {"repeat", kRepeat},
+    {"rep", kRepeat},
+    {"palindrome", kPalindrome},
+    {"pal", kPalindrome},
+    {"upto", kUpto},
+    {"downto", kDownto},
+    {"concat", kConcat},
+    {"downup", kDownup},
+    {"updown", kUpdown},
+    {"interleave", kInterleave},
+    {"int", kInterleave},
+    {"permute", kPermute},
+    {"perm", kPermute},
+    {"extend", kExtend},
+    {"ext", kExtend},
+    {"pbox", kPbox},
+    {"reverse", kReverse},
+    {"rev", kReverse},
+    {"rotate", kRotate},
+    {"rot", kRotate},
 };
 
 // A sequence in the text pool (it may hold zero bytes: literal counts are
@@ -555,8 +570,7 @@ Seq eval_walks(const Token& node, const Seq& l, const Seq& r) {
   out.put(L[0]);
   const int32_t n = std::max(l.len, r.len);
   for (int32_t k = 0; k < n; ++k) {
-    if (!walk(out, text_at(out.done())[out.length() - 1], R[k % r.len], node.laps, up_first))
-      break;
+    if (!walk(out, text_at(out.done())[out.length() - 1], R[k % r.len], node.laps, up_first)) break;
     if (k + 1 < n &&
         !walk(out, text_at(out.done())[out.length() - 1], L[(k + 1) % l.len], node.laps, !up_first))
       break;

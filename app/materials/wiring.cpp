@@ -9,12 +9,18 @@
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/PatternSelectors.h"
+#include "app/materials/Weave.h"
+#include "app/materials/WeaveLibrary.h"
+#include "app/menus/CommandConditions.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteCommands.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "platform/os/seams.h"
 
 namespace {
+
+// The condition of the Save Weave command.
+constexpr int16_t kSaveWeaveAllowedCondition = 99;
 
 void fill_gradient_callbacks(engine_host_callbacks* callbacks) {
   callbacks->build_gradient_ramp_table = &build_gradient_ramp_table;
@@ -108,6 +114,9 @@ void install_materials_services() {
   tools.setup_gradient_geometry = &setup_gradient_geometry;
   tools.setup_gradient_geometry_in_mask = &setup_gradient_geometry_in_mask;
   tools.render_gradient_thumbnail = &render_gradient_thumbnail;
+  tools.weave_fill_begin = &weave_fill_begin;
+  tools.weave_fill_row = &weave_fill_row;
+  tools.weave_fill_end = &weave_fill_end;
   // The nozzles wait for the nozzle library: without it no nozzle is ever
   // loaded and the image hose says so.
   bw::seams::install(tools);
@@ -118,6 +127,10 @@ void install_materials_services() {
   cmd::set_library_item_services(cmd::LibraryKind::kPattern, pattern_item_services());
   cmd::set_library_item_services(cmd::LibraryKind::kNozzle, nozzle_item_services());
   register_library_entry_points();
+  // A weave fill has the default weave until the library gives its first.
+  ensure_current_weave();
+  Quarn::Brushwerk::Menus::set_condition_provider(
+      kSaveWeaveAllowedCondition, [] { return int16_t(save_weave_allowed() ? 1 : 0); });
 }
 
 void reset_materials_for_tests() {
@@ -129,4 +142,6 @@ void reset_materials_for_tests() {
   reset_pattern_items_for_tests();
   reset_pattern_libraries_for_tests();
   reset_patlang_for_tests();
+  reset_weave_for_tests();
+  reset_weave_library_for_tests();
 }

@@ -23,6 +23,7 @@
 #include "app/fileio/StartupFileio.h"
 #include "app/framework/StartupFramework.h"
 #include "app/materials/StartupLibraries.h"
+#include "app/materials/WeaveLibrary.h"
 #include "app/materials/paper/PaperLibrary.h"
 #include "app/materials/paper/StartupPaper.h"
 #include "app/menus/MenuDataSources.h"
@@ -187,6 +188,7 @@ bool set_up_content_folders() {
   open_startup_looks_library();
   open_startup_script_library();
   open_startup_paper_library();
+  open_startup_weave_library();
   return true;
 }
 
@@ -564,7 +566,7 @@ const StartupTeardownRow kTeardowns[] = {
     waiting(5, "materials", "paper library selector", "art-material libraries"),
     built(6, "materials", kPatternLibraryTeardown),
     built(7, "materials", kNozzleLibraryTeardown),
-    waiting(8, "materials", "weave library", "art-material libraries"),
+    built(8, "materials", kWeaveLibraryTeardown),
     waiting(9, "palettes", "thumbnail list settings", "legacy palettes",
             "app/palettes/ThumbLists.cpp"),
     waiting(10, "palettes", "brush library manager", "legacy palettes", kDropDownList),

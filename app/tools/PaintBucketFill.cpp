@@ -130,9 +130,17 @@ bool bucket_has_selection(canvas* document, bool* floating) {
 // every fill source or mode in this file are held to their whole family.
 class FillSourceRows {
  public:
+  FillSourceRows() = default;
+  FillSourceRows(const FillSourceRows&) = delete;
+  FillSourceRows& operator=(const FillSourceRows&) = delete;
+  // A weave fill begun is ended on every path out of the pass.
+  ~FillSourceRows() {
+    if (weave_begun_) tool_material_services().weave_fill_end();
+  }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wswitch-enum"
-  bool begin(int16_t source, uint32_t colour, int32_t dh, int32_t dv) {
+  // `area` is what the pass fills (the weave's origin is its top-left).
+  bool begin(int16_t source, uint32_t colour, int32_t dh, int32_t dv, const QDRect& area) {
     source_ = source;
     colour_ = colour & 0x00FFFFFFu;
     dh_ = dh;
@@ -146,8 +154,14 @@ class FillSourceRows {
       }
       case kFillWithCloneSource:
         return engine_host_store().clone_source != nullptr;
-      case kFillWithWeave:
-        return false;  // no weave is in this process yet
+      case kFillWithWeave: {
+        const ToolMaterialServices& weave = tool_material_services();
+        if (weave.weave_fill_begin == nullptr || weave.weave_fill_row == nullptr ||
+            weave.weave_fill_end == nullptr)
+          return false;
+        weave_begun_ = weave.weave_fill_begin(area.top, area.left, area.bottom, area.right);
+        return weave_begun_;
+      }
       case kFillWithColour:
       default:
         return true;
@@ -163,6 +177,9 @@ class FillSourceRows {
         std::fill(out, out + n, colour_);
         FetchTextureRow(int16_t(y + dv_), int16_t(x + dh_), int16_t(n), out);
         break;
+      case kFillWithWeave:
+        tool_material_services().weave_fill_row(y, x, n, out);
+        break;
       default:
         std::fill(out, out + n, colour_);
         return;
@@ -174,16 +191,17 @@ class FillSourceRows {
   int16_t source_ = 0;
   uint32_t colour_ = 0;
   int32_t dh_ = 0, dv_ = 0;
+  bool weave_begun_ = false;
 };
 
 uint32_t current_fill_colour() {
   return engine_host_store().current_colour & 0x00FFFFFFu;
 }
 
-bool begin_source(FillSourceRows* rows, canvas* document, picture* target) {
+bool begin_source(FillSourceRows* rows, canvas* document, picture* target, const QDRect& area) {
   layer* l = bucket_target_layer(document, target);
   return rows->begin(paint_bucket_state().fill_source, current_fill_colour(),
-                     l != nullptr ? l->origin_h : 0, l != nullptr ? l->origin_v : 0);
+                     l != nullptr ? l->origin_h : 0, l != nullptr ? l->origin_v : 0, area);
 }
 
 // Saves the rectangle (target coordinates) the pass is about to change.
@@ -246,7 +264,7 @@ bool fill_rect(canvas* document, picture* target, const QDRect& rect, double opa
   auto source = bucket_row_buffer<uint32_t>(w);
   if (!existing || !source) return false;
   FillSourceRows rows;
-  if (!begin_source(&rows, document, target)) return false;
+  if (!begin_source(&rows, document, target, r)) return false;
   if (!save_target_for_undo(document, target, r, undo_kind)) return false;
   const uint16_t o = opacity_fraction(opacity);
   layer* l = bucket_target_layer(document, target);
@@ -282,7 +300,7 @@ bool fill_rect_through_selection(canvas* document, picture* target, const QDRect
   auto mask = bucket_row_buffer<uint32_t>(w);
   if (!existing || !source || !mask) return false;
   FillSourceRows rows;
-  if (!begin_source(&rows, document, target)) return false;
+  if (!begin_source(&rows, document, target, r)) return false;
   if (!save_target_for_undo(document, target, r, undo_kind)) return false;
   const uint16_t o = opacity_fraction(opacity);
   layer* l = bucket_target_layer(document, target);
@@ -339,7 +357,7 @@ bool fill_rect_in_channel(canvas* document, picture* target, const QDRect& rect,
   auto mask = bucket_row_buffer<uint32_t>(w);
   if (!values || !source || !mask) return false;
   FillSourceRows rows;
-  if (!begin_source(&rows, document, document)) return false;
+  if (!begin_source(&rows, document, document, r)) return false;
   if (!save_rect_for_undo_ex(document, r, true, undo_kind)) return false;
   const uint16_t o = opacity_fraction(opacity);
   for (int32_t y = r.top; y < r.bottom; ++y) {
@@ -372,7 +390,7 @@ bool fill_outside_rect(canvas* document, picture* target, const QDRect& bounds, 
   auto source = bucket_row_buffer<uint32_t>(w);
   if (!source) return false;
   FillSourceRows rows;
-  if (!begin_source(&rows, document, target)) return false;
+  if (!begin_source(&rows, document, target, r)) return false;
   if (!save_target_for_undo(document, target, r, undo_kind)) return false;
   layer* l = bucket_target_layer(document, target);
   const bool whole = l != nullptr && !transparency_locked();
@@ -461,7 +479,17 @@ bool draw_fill_source_preview(uint32_t* buffer, int32_t stride, const QDRect& re
         ReadPictureRow(plane, rect.top + y, rect.left, w, buffer + size_t(y) * size_t(stride));
       return true;
     }
-    case kFillWithWeave:  // not in this process yet
+    case kFillWithWeave: {
+      // The weave from its origin, as a fill of the rectangle would start.
+      if (src.weave_fill_begin == nullptr || src.weave_fill_row == nullptr ||
+          src.weave_fill_end == nullptr ||
+          !src.weave_fill_begin(0, 0, int16_t(std::min(h, 32767)), int16_t(std::min(w, 32767))))
+        return false;
+      for (int32_t y = 0; y < h; ++y)
+        src.weave_fill_row(y, 0, w, buffer + size_t(y) * size_t(stride));
+      src.weave_fill_end();
+      return true;
+    }
     default:
       return false;
   }
@@ -546,7 +574,7 @@ RegionResult fill_region_at(canvas* document, picture* target, const FillChannel
   QDRect r = qd_rect_intersect(bucket_qd_rect(b), bucket_whole_of(target));
   *filled = r;
   if (qd_rect_empty(r)) return RegionResult::kFilled;
-  if (!binding.rows.begin(s.fill_source, current_fill_colour(), 0, 0))
+  if (!binding.rows.begin(s.fill_source, current_fill_colour(), 0, 0, r))
     return RegionResult::kSourceMissing;
   fit_gradient_to_region(document, target, region, r);
   const bool saved = on_channel ? save_rect_for_undo_ex(document, r, true, kUndoPaintBucket)

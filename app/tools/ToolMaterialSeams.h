@@ -1,5 +1,5 @@
-// What the tools need of the art materials (gradients, the image hose's
-// nozzles), an area above them; its owner, "materials", installs the table
+// What the tools need of the art materials (gradients, weaves, the image
+// hose's nozzles), an area above them; its owner, "materials", installs the table
 // with one bw::seams::install(...). A member left null means that service
 // is not here (the nozzles wait for their library); each caller says what
 // it does then. Main thread only.
@@ -41,6 +41,14 @@ struct ToolMaterialServices {
   // The whole gradient in a 64-column block of 64 or 32 rows (any other
   // size is left as it is); the fill source's preview.
   void (*render_gradient_thumbnail)(uint32_t* pixels, int32_t columns, int32_t rows) = nullptr;
+  // The current weave as a fill source, in this order: begin once with the
+  // fill's rectangle (its top-left corner is the pattern's origin; false,
+  // with the sticky cancel flag set when there is no weave, stops the
+  // fill), row for any rows (n pixels of row v from column h, in the
+  // rectangle's coordinates), end once. Null: weaves cannot be filled with.
+  bool (*weave_fill_begin)(int16_t top, int16_t left, int16_t bottom, int16_t right) = nullptr;
+  void (*weave_fill_row)(int32_t v, int32_t h, int32_t n, uint32_t* out) = nullptr;
+  void (*weave_fill_end)() = nullptr;
   // The image hose has a nozzle. Null: no nozzle is ever loaded.
   bool (*nozzle_loaded)() = nullptr;
   // Runs the load-nozzle command.
@@ -48,7 +56,8 @@ struct ToolMaterialServices {
 };
 BW_SEAM_TABLE(ToolMaterialServices, render_gradient_row, set_gradient_angle,
               build_gradient_ramp_table, setup_gradient_geometry, setup_gradient_geometry_in_mask,
-              render_gradient_thumbnail, nozzle_loaded, load_nozzle)
+              render_gradient_thumbnail, weave_fill_begin, weave_fill_row, weave_fill_end,
+              nozzle_loaded, load_nozzle)
 inline const ToolMaterialServices& tool_material_services() {
   return bw::seams::current<ToolMaterialServices>();
 }

@@ -6,6 +6,7 @@ writes; the files are small so that replaying them stays quick."""
 
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BAD = os.path.join(HERE, "..", "..", "tests", "fixtures", "bad")
@@ -536,3 +537,10 @@ for n, text in enumerate([b"1-8 -> 400", b"K -> 400", b"(1-4|) ~ (8-5) , 12 : 18
                           b"[1234 2, ab 3|] perm 21 # 3", b"1<'1 <> 4 >< 8 pbox 87654321",
                           b"1 [] {12} * 80 rev", b"((1", b"[ ] ~ 12"]):
     seed("patlang", "expression_%d.txt" % n, text)
+
+# Stored weaves: the shipped library's, and one cut short.
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+from make_weave_library import WEAVES  # noqa: E402
+for n, (_, block) in enumerate(WEAVES):
+    seed("weave", "weave_%d.bin" % n, block)
+seed("weave", "short.bin", WEAVES[0][1][:4200])

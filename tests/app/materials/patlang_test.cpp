@@ -142,9 +142,9 @@ TEST(PatLang, EmptyOperandsAndIndexesOutsideTheirOperandAreSafe) {
   // An empty run list is an empty operand: the cyclic operators have
   // nothing to cycle through, and pbox picks nothing where L points past R.
   const Case cases[] = {
-      {"[ ] ~ 12", ""},   {"12 ~ [ ]", ""},   {"[ ] [] 12", ""}, {"12 [] [ ]", ""},
-      {"[ ] # 3", ""},    {"12 perm [ ]", "12"}, {"[ ] perm 21", ""}, {"[ ] <> 12", ""},
-      {"12 >< [ ]", ""},  {"19 pbox ab", "a"}, {"12 pbox [ ]", ""}, {"[ ] -> 40", ""},
+      {"[ ] ~ 12", ""},  {"12 ~ [ ]", ""},      {"[ ] [] 12", ""},   {"12 [] [ ]", ""},
+      {"[ ] # 3", ""},   {"12 perm [ ]", "12"}, {"[ ] perm 21", ""}, {"[ ] <> 12", ""},
+      {"12 >< [ ]", ""}, {"19 pbox ab", "a"},   {"12 pbox [ ]", ""}, {"[ ] -> 40", ""},
       {"[ ] -5", "5"},   {"[ ]|", ""},
   };
   for (const Case& c : cases) {
