@@ -8,8 +8,8 @@
 //   (loop:1), and in play_script's one call (loop:0); "us/dab" is its cost
 //   per dab placed, the dabs counted as the classic path places them.
 // - BM_ScriptThreads: the whole script through the event loop with a team
-//   of 1, 2 and 8 threads, real time: the ratio to one thread is the
-//   painting's scaling.
+//   of 1, 2, 8 and 15 threads, real time; "x1" is the speed-up over the
+//   one-thread row of the same run (the painting's scaling).
 // - BM_PathSameDabs: the classic dab path alone (the layer stamp, the plain
 //   row procedure and the opacity merge of dab_path_bench's
 //   BM_PathPaintOpacity, undo copies made) on the very dab centres the
@@ -23,6 +23,7 @@
 #include <omp.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -188,7 +189,9 @@ int64_t ScriptDabCount(int strokes) {
 // loop or (`in_loop` false) in one call; the dabs placed. With `count`
 // every dab and merged pixel is counted as it is painted; without, the
 // script plays as a user's does and the dabs are those of an untimed count.
-int64_t TimeScript(benchmark::State& state, int strokes, bool in_loop, bool count = true) {
+// `seconds`, when given, receives the time the plays took.
+int64_t TimeScript(benchmark::State& state, int strokes, bool in_loop, bool count = true,
+                   double* seconds = nullptr) {
   Application& app = App();
   const std::vector<uint8_t>& script = app.strokes[strokes];
   if (!app.started || script.empty()) {
@@ -208,7 +211,10 @@ int64_t TimeScript(benchmark::State& state, int strokes, bool in_loop, bool coun
     const bool made = Play(app.new_document);
     g_placed.clear();
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     const bool played = made && (in_loop ? PlayInEventLoop(script) : Play(script));
+    if (seconds != nullptr)
+      *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     dabs += count ? int64_t(g_placed.size()) : counted;
     opacity_merge = engine_state().merge_proc == &paint_opacity;
@@ -246,16 +252,28 @@ BENCHMARK(BM_ScriptPerDab)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The seconds one iteration of the one-thread row took, by strokes: the
+// rows of more threads report their speed-up over it ("x1").
+std::map<int, double> g_one_thread_seconds;
+
 void BM_ScriptThreads(benchmark::State& state) {
   const int kept = omp_get_max_threads();
-  omp_set_num_threads(int(state.range(1)));
-  const int64_t dabs = TimeScript(state, int(state.range(0)), true, false);
+  const int strokes = int(state.range(0)), threads = int(state.range(1));
+  omp_set_num_threads(threads);
+  double seconds = 0;
+  const int64_t dabs = TimeScript(state, strokes, true, false, &seconds);
   omp_set_num_threads(kept);
   PerDabCounters(state, dabs);
+  const double each = seconds / double(std::max<int64_t>(1, int64_t(state.iterations())));
+  if (threads == 1)
+    g_one_thread_seconds[strokes] = each;
+  else if (auto it = g_one_thread_seconds.find(strokes);
+           it != g_one_thread_seconds.end() && each > 0)
+    state.counters["x1"] = it->second / each;
 }
 BENCHMARK(BM_ScriptThreads)
     ->ArgNames({"strokes", "threads"})
-    ->ArgsProduct({{kStrokes, kSmokeStrokes}, {1, 2, 8}})
+    ->ArgsProduct({{kStrokes, kSmokeStrokes}, {1, 2, 8, 15}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

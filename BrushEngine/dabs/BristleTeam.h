@@ -39,13 +39,16 @@ namespace bristle_team {
 // painted), on the thread numbered `member` (0 the calling thread).
 using job_proc_t = void (*)(void* user, int32_t job, int32_t member);
 
-// Runs the 2 x `bands` jobs of one point (bands at most kMaxTeamThreads),
-// helper m taking jobs only when m < bands, and returns when all are done.
-// `work` is the point's size in any unit the bands share about evenly (0:
-// one a band), by which the pace below compares points. When the helpers
-// cannot be started, or do not pay for themselves here (HelperPace), the
-// calling thread runs every job, in order.
-void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work = 0);
+// Runs the 2 x `bands` jobs of one point (bands at most kMaxTeamThreads)
+// on `members` threads (0: as many as bands), helper m taking jobs only
+// when m < members, and returns when all are done. With more bands than
+// members a member takes the next free band when it finishes one, so that
+// bands of unequal cost, or a member that starts late, leave the others
+// less to wait for. `work` is the point's size in any unit the bands share
+// about evenly (0: one a band), by which the pace below compares points.
+// When the helpers cannot be started, or do not pay for themselves here
+// (HelperPace), the calling thread runs every job, in order.
+void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work = 0, int32_t members = 0);
 
 // As run_point, for a caller that has judged already that the helpers pay
 // (the dab runs, PaintTargets.h): the helpers are asked whatever the pace

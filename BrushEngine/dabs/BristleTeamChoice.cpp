@@ -21,6 +21,15 @@ int32_t RungUp(int32_t size, int32_t most) {
   return size >= most ? 0 : std::min(2 * size, most);
 }
 
+// The rung an untried size class starts at: 2, or for points of many
+// segments the highest rung (or `most`) that still gives each thread
+// kTrialSegmentsPerThread of them.
+int32_t FirstRung(int32_t count, int32_t most) {
+  const int32_t threads = count / BristleTeamChoice::kTrialSegmentsPerThread;
+  if (threads >= most) return most;
+  return std::max(2, int32_t(std::bit_floor(uint32_t(std::max(threads, 1)))));
+}
+
 int32_t RungDown(int32_t size) {
   int32_t p = int32_t(std::bit_floor(uint32_t(std::max(size, 1))));
   if (p == size) p = size / 2;
@@ -91,7 +100,11 @@ int32_t BristleTeamChoice::team_size(int32_t count, int32_t most) {
     case Mode::kUntried:
       // From the bottom: a busy machine then pays for one stalled trial at
       // most, and a free one climbs to every thread within a few windows.
-      trial_from_alone(c, 2);
+      // Points large enough to give every thread kTrialSegmentsPerThread
+      // start higher: a stroke of such points may end before a climb from
+      // two threads would reach them, and one stalled trial costs them
+      // little beside the point itself.
+      trial_from_alone(c, FirstRung(count, most));
       return c.size;
     case Mode::kTrial:
       return c.size;
@@ -280,6 +293,7 @@ struct alignas(64) Claim {
 struct Team {
   std::atomic<uint64_t> current{0};
   std::array<Claim, 2 * size_t(bw::platform::kMaxTeamThreads)> claims;
+  std::atomic<int32_t> members{0};         // the threads that take the point's jobs
   std::atomic<int32_t> painted{0};         // paint jobs done
   std::atomic<int32_t> done{0};            // jobs done
   std::atomic<bool> caller_asleep{false};  // waits for `done` to move
@@ -345,11 +359,13 @@ bool TryClaim(Team& t, int32_t job, uint64_t point) {
 }
 
 // The first free job of `first` .. `first` + bands - 1 of point `point`,
-// from the member's own band on (the band it painted is the one whose
-// writes are in its cache), or -1.
-int32_t TakeJob(Team& t, uint64_t point, int32_t first, int32_t bands, int32_t member) {
+// from the member's own share of the bands on (the bands it painted are
+// those whose writes are in its cache), or -1.
+int32_t TakeJob(Team& t, uint64_t point, int32_t first, int32_t bands, int32_t member,
+                int32_t members) {
+  const int32_t own = int32_t(int64_t(member) * bands / std::max(members, 1));
   for (int32_t k = 0; k < bands; ++k) {
-    const int32_t job = first + (member + k) % bands;
+    const int32_t job = first + (own + k) % bands;
     if (TryClaim(t, job, point)) return job;
   }
   return -1;
@@ -398,8 +414,9 @@ void Work(Team& t, uint64_t point, int32_t member, OwnJobs* own = nullptr) {
     const uint64_t current = t.current.load(std::memory_order_acquire);
     if (current >> 8 != point) return;
     const auto bands = int32_t(current & 0xFF);
-    if (member >= bands) return;
-    int32_t job = TakeJob(t, point, 0, bands, member);
+    const int32_t members = std::min(t.members.load(std::memory_order_relaxed), bands);
+    if (member >= members) return;
+    int32_t job = TakeJob(t, point, 0, bands, member, members);
     if (job < 0) {
       // Applying needs every band's writes. The wait holds no job, so a
       // thread taken off its processor here holds up nobody; a helper that
@@ -413,7 +430,7 @@ void Work(Team& t, uint64_t point, int32_t member, OwnJobs* own = nullptr) {
         WaitForHelpers(t, painted);
       else if (!SpinFor(painted, t.spin_ns.load(std::memory_order_relaxed)))
         return;
-      job = TakeJob(t, point, bands, bands, member);
+      job = TakeJob(t, point, bands, bands, member, members);
       if (job < 0) return;
     }
     RunJob(t, job, bands, member, own);
@@ -430,7 +447,7 @@ void Helper(Team& t, int32_t member) {
     const uint64_t current = t.current.load(std::memory_order_acquire);
     const auto bands = int32_t(current & 0xFF);
     if (t.done.load(std::memory_order_acquire) < 2 * bands)
-      RingNext(t, member, std::min(bands, t.woken.load(std::memory_order_relaxed)));
+      RingNext(t, member, t.woken.load(std::memory_order_relaxed));
     Work(t, current >> 8, member);
     bool rung = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kWatchNs);
@@ -479,17 +496,19 @@ void Start(Team& t) {
 
 namespace bristle_team_detail {
 
-// Publishes a point of `bands` bands (proc and user set) and wakes the
-// helpers it can use; `band_ns` is what a band is expected to take the
-// calling thread (0: unknown). Returns the point's number.
-uint64_t Post(Team& t, int32_t bands, double band_ns) {
+// Publishes a point of `bands` bands for `members` threads (proc and user
+// set) and wakes the helpers it can use; `band_ns` is what a band is
+// expected to take the calling thread (0: unknown). Returns the point's
+// number.
+uint64_t Post(Team& t, int32_t bands, int32_t members, double band_ns) {
   t.spin_ns.store(std::clamp(int64_t(2.0 * band_ns), kSpinNs, 10 * kSpinNs),
                   std::memory_order_relaxed);
   t.painted.store(0, std::memory_order_relaxed);
   t.done.store(0, std::memory_order_relaxed);
   const uint64_t point = (t.current.load(std::memory_order_relaxed) >> 8) + 1;
-  const int32_t woken = std::min(bands, t.processors);
+  const int32_t woken = std::min({members, bands, t.processors});
   t.woken.store(woken, std::memory_order_relaxed);
+  t.members.store(members, std::memory_order_relaxed);
   t.current.store((point << 8) | uint64_t(bands), std::memory_order_release);
   RingNext(t, 0, woken);
   return point;
@@ -503,11 +522,13 @@ void Finish(Team& t, uint64_t point, int32_t bands, OwnJobs* timed) {
 }
 
 // A point with the helpers; `paced` as run_point (true) or run_judged_jobs.
-void RunPoint(int32_t bands, job_proc_t proc, void* user, int64_t work, bool paced) {
+void RunPoint(int32_t bands, int32_t members, job_proc_t proc, void* user, int64_t work,
+              bool paced) {
   if (bands <= 0 || proc == nullptr) return;
   Team& t = TheTeam();
   std::call_once(t.started, [&t] { Start(t); });
   bands = std::min(bands, bw::platform::kMaxTeamThreads);
+  members = members <= 0 ? bands : std::min(members, bands);
   // One point at a time: a second thread posting meanwhile paints alone.
   if (t.helpers == 0 || t.posting.exchange(true, std::memory_order_acquire)) {
     for (int32_t job = 0; job < 2 * bands; ++job) proc(user, job, 0);
@@ -527,7 +548,7 @@ void RunPoint(int32_t bands, job_proc_t proc, void* user, int64_t work, bool pac
     return;
   }
   const int64_t start = NowNs();
-  const uint64_t point = Post(t, bands, own.work * t.pace.ns_per_work(HelperPace::kPaint));
+  const uint64_t point = Post(t, bands, members, own.work * t.pace.ns_per_work(HelperPace::kPaint));
   Finish(t, point, bands, timed);
   if (paced) t.pace.note_team_point(work, own.counted_ns, NowNs() - start - own.raw_ns);
   t.posting.store(false, std::memory_order_release);
@@ -546,7 +567,7 @@ bool PostJudged(int32_t bands, job_proc_t proc, void* user) {
   if (t.helpers == 0 || t.posting.exchange(true, std::memory_order_acquire)) return false;
   t.proc = proc;
   t.user = user;
-  g_posted_point = Post(t, bands, 0.0);
+  g_posted_point = Post(t, bands, bands, 0.0);
   g_posted_bands = bands;
   return true;
 }
@@ -562,12 +583,12 @@ void FinishPosted() {
 
 }  // namespace bristle_team_detail
 
-void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work) {
-  bristle_team_detail::RunPoint(bands, proc, user, work, true);
+void run_point(int32_t bands, job_proc_t proc, void* user, int64_t work, int32_t members) {
+  bristle_team_detail::RunPoint(bands, members, proc, user, work, true);
 }
 
 void run_judged_jobs(int32_t bands, job_proc_t proc, void* user) {
-  bristle_team_detail::RunPoint(bands, proc, user, 0, false);
+  bristle_team_detail::RunPoint(bands, bands, proc, user, 0, false);
 }
 
 bool post_judged_jobs(int32_t bands, job_proc_t proc, void* user) {

@@ -11,7 +11,9 @@
 //
 //   - the calling thread's cost a segment is measured on every point it
 //     paints alone (a running mean; one slow point moves it at most 2x);
-//   - an untried class starts with a trial of a few points at rung 2. The
+//   - an untried class starts with a trial of a few points at rung 2 (or,
+//     for points of many segments, at the rung that gives every thread
+//     kTrialSegmentsPerThread of them). The
 //     first point of a trial wakes the team and counts only if it alone
 //     loses more than a window's worth; the others must together take no
 //     longer than the calling thread would (or, for a trial above a working
@@ -40,6 +42,9 @@
 class BristleTeamChoice {
  public:
   static constexpr int32_t kMinTeamSegments = 64;  // smaller points never get a team
+  // An untried class whose points give each of more than two threads this
+  // many segments starts its trial with that many threads.
+  static constexpr int32_t kTrialSegmentsPerThread = 1024;
   static constexpr int32_t kTrialPoints = 8;
   static constexpr int32_t kWindowPoints = 32;
   static constexpr uint32_t kFirstGap = 64;

@@ -689,6 +689,9 @@ void ClearLists(ThreadWrites& tw, size_t lists) {
   for (size_t k = 0; k < lists; ++k) tw.lists[k].clear();
 }
 
+// The bands of a team's point for each of its threads.
+constexpr int32_t kBandsPerThread = 4;
+
 // Rows a point may span before its split falls back to bands by address.
 constexpr int32_t kMostPlanRows = 1 << 16;
 
@@ -820,8 +823,9 @@ void RunTeamJob(void* user, int32_t job, int32_t member) {
 // context, or one inside a parallel region, is painted on the calling thread
 // through contexts[0], its writes recorded and applied in order, as a
 // one-thread team would. Otherwise the calling thread splits the point into
-// one band per thread (PlanBands), and one team paints and applies
-// (BristleTeam.h): a band's segments are painted in segment order and every
+// a few bands per thread (PlanBands, kBandsPerThread), and one team paints
+// and applies them, each member taking the next free band (BristleTeam.h):
+// a band's segments are painted in segment order and every
 // write is recorded straight into the list of the band that owns its pixel
 // (WriteOwner), most of them its own; once every band is painted, each
 // band's lists are applied, merged by segment number. Which member takes
@@ -890,27 +894,31 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
   }
   const int64_t start = NowNs();
   const bristle_paint_context* main = contexts[0];
+  // Several bands a thread, each taken by whichever member is free: the
+  // bands' costs differ (a row crossed by many bristles stays in one band),
+  // and a member that starts late leaves only its first band to the others.
+  const int32_t bands = std::min<int32_t>(threads * kBandsPerThread, bw::platform::kMaxTeamThreads);
   int32_t top = 0;
   const bool by_rows = PlanBands(main != nullptr ? main->segment_rows : std::vector<int32_t>{},
-                                 count, threads, *own, &top);
+                                 count, bands, *own, &top);
   const uint8_t* const segment_band = own->segment_band.data();
   const uint8_t* const row_owners = by_rows ? own->row_owners.data() : nullptr;
   const int32_t row_count = by_rows ? int32_t(own->row_owners.size()) : 0;
   // Each band's writes, one list for every band that owns some of them, and
   // its dirty rectangle: kept by the band, not by the thread that paints it.
   own->busy = true;
-  if (own->band_lists.size() < size_t(threads)) own->band_lists.resize(size_t(threads));
-  std::vector<std::vector<BristleWrite>*> lists(size_t(threads), nullptr);
-  for (int32_t b = 0; b < threads; ++b) {
+  if (own->band_lists.size() < size_t(bands)) own->band_lists.resize(size_t(bands));
+  std::vector<std::vector<BristleWrite>*> lists(size_t(bands), nullptr);
+  for (int32_t b = 0; b < bands; ++b) {
     std::vector<std::vector<BristleWrite>>& to = own->band_lists[size_t(b)];
-    if (to.size() < size_t(threads)) to.resize(size_t(threads));
-    for (int32_t k = 0; k < threads; ++k) to[size_t(k)].clear();
+    if (to.size() < size_t(bands)) to.resize(size_t(bands));
+    for (int32_t k = 0; k < bands; ++k) to[size_t(k)].clear();
     lists[size_t(b)] = to.data();
   }
-  std::vector<IntRect> rects(size_t(threads), kNoRect);
-  TeamPoint point{contexts, count,     proc,    user_data,    segment_band, row_owners,
-                  top,      row_count, threads, lists.data(), rects.data()};
-  bristle_team::run_point(threads, &RunTeamJob, &point, count);
+  std::vector<IntRect> rects(size_t(bands), kNoRect);
+  TeamPoint point{contexts, count,     proc,  user_data,    segment_band, row_owners,
+                  top,      row_count, bands, lists.data(), rects.data()};
+  bristle_team::run_point(bands, &RunTeamJob, &point, count, threads);
   own->busy = false;
   NoteTeam(count, threads, NowNs() - start);
   if (dirty != nullptr)

@@ -64,6 +64,27 @@ TEST(BristleTeamChoice, SmallPointsSingleThreadsAndUnmeasuredMachinesPaintAlone)
   EXPECT_EQ(c.team_size(500, 8), 2);  // an untried size starts with two threads
 }
 
+// Points that give every thread many segments start their trial with that
+// many threads (a rung of 2, 4, 8, ... or the most there are), and a trial
+// that loses steps down from there.
+TEST(BristleTeamChoice, LargePointsStartHigher) {
+  constexpr int32_t kEach = Choice::kTrialSegmentsPerThread;
+  struct Case {
+    int32_t count, most, first;
+  };
+  for (const Case k : {Case{2 * kEach, 8, 2}, Case{4 * kEach, 8, 4}, Case{9 * kEach + 900, 8, 8},
+                       Case{9 * kEach, 15, 8}, Case{20 * kEach, 15, 15}, Case{3 * kEach, 2, 2}}) {
+    Choice c;
+    c.note_alone(k.count, 100 * int64_t(k.count));
+    EXPECT_EQ(c.team_size(k.count, k.most), k.first) << k.count << " of " << k.most;
+  }
+  Choice c;
+  c.note_alone(10 * kEach, 1000 * kEach);
+  ASSERT_EQ(c.team_size(10 * kEach, 8), 8);
+  c.note_team(10 * kEach, 8, 1'000'000'000);  // stalled: far beyond a window alone
+  EXPECT_EQ(c.team_size(10 * kEach, 8), 4);
+}
+
 // A team that wins keeps painting and climbs to every thread, although its
 // first point (waking the workers) took ten times as long as painting alone.
 TEST(BristleTeamChoice, AColdFirstTeamPointDoesNotCondemnAWinningTeam) {
@@ -268,18 +289,20 @@ TEST(HelperPace, TheCallingThreadsOwnSlowJobIsCountedAtTwiceTheUsual) {
 // The helpers: over many points of every band count, each job runs once, on
 // a member the point may use, and no band is applied before every band is
 // painted; back-to-back points, and points after the helpers have gone to
-// sleep, alike.
+// sleep, alike. A point of more bands than members runs on its members
+// alone.
 TEST(BristleTeam, EveryJobRunsOnceAndApplyingWaitsForEveryBand) {
   bristle_team::use_helpers_always_for_tests(true);
   struct Point {
     int32_t bands = 0;
+    int32_t members = 0;
     std::array<std::atomic<int32_t>, 128> runs{};
     std::atomic<int32_t> painted{0}, early{0}, outside{0};
     std::atomic<uint32_t> sink{0};
   };
   auto job = [](void* user, int32_t job, int32_t member) {
     Point& p = *static_cast<Point*>(user);
-    if (member < 0 || member >= p.bands) p.outside.fetch_add(1);
+    if (member < 0 || member >= p.members) p.outside.fetch_add(1);
     p.runs[size_t(job)].fetch_add(1);
     if (job < p.bands) {
       uint32_t h = uint32_t(job) * 2654435769u;  // a little work, more for some bands
@@ -290,15 +313,22 @@ TEST(BristleTeam, EveryJobRunsOnceAndApplyingWaitsForEveryBand) {
       p.early.fetch_add(1);
     }
   };
-  for (int32_t bands : {1, 2, 3, 8, 17, 64}) {
+  struct Shape {
+    int32_t bands, members;  // members 0: one a band
+  };
+  for (const Shape shape : {Shape{1, 0}, Shape{2, 0}, Shape{3, 0}, Shape{8, 0}, Shape{17, 0},
+                            Shape{64, 0}, Shape{8, 2}, Shape{32, 8}, Shape{60, 15}, Shape{5, 4}}) {
+    const int32_t bands = shape.bands;
     for (int k = 0; k < 300; ++k) {
       if (k == 299) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // helpers asleep
       Point p;
       p.bands = bands;
-      bristle_team::run_point(bands, job, &p);
-      for (int32_t j = 0; j < 2 * bands; ++j) ASSERT_EQ(p.runs[size_t(j)].load(), 1) << bands;
-      ASSERT_EQ(p.early.load(), 0) << bands;
-      ASSERT_EQ(p.outside.load(), 0) << bands;
+      p.members = shape.members > 0 ? shape.members : bands;
+      bristle_team::run_point(bands, job, &p, 0, shape.members);
+      for (int32_t j = 0; j < 2 * bands; ++j)
+        ASSERT_EQ(p.runs[size_t(j)].load(), 1) << bands << " bands, " << shape.members;
+      ASSERT_EQ(p.early.load(), 0) << bands << " bands, " << shape.members;
+      ASSERT_EQ(p.outside.load(), 0) << bands << " bands, " << shape.members;
     }
   }
   // Paced (the helpers asked or not, as the pace decides): the same.
@@ -306,7 +336,7 @@ TEST(BristleTeam, EveryJobRunsOnceAndApplyingWaitsForEveryBand) {
   for (int32_t bands : {2, 8}) {
     for (int k = 0; k < 300; ++k) {
       Point p;
-      p.bands = bands;
+      p.bands = p.members = bands;
       bristle_team::run_point(bands, job, &p, 100);
       for (int32_t j = 0; j < 2 * bands; ++j) ASSERT_EQ(p.runs[size_t(j)].load(), 1) << bands;
       ASSERT_EQ(p.early.load(), 0) << bands;
