@@ -13,6 +13,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeSelectionPath.h"
 #include "platform/os/endian.h"
@@ -81,8 +82,8 @@ bool read_two_points(const uint8_t* bytes, size_t size, LongPoint* a, LongPoint*
   if (size < size_t(kFourWordBytes)) return false;
   *a = LongPoint{word_at(bytes, 8), word_at(bytes, 12)};
   *b = LongPoint{word_at(bytes, 16), word_at(bytes, 20)};
-  playback_transform_point(&a->x, &a->y);
-  playback_transform_point(&b->x, &b->y);
+  map_playback_point(&a->x, &a->y);
+  map_playback_point(&b->x, &b->y);
   return true;
 }
 

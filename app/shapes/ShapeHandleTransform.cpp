@@ -24,6 +24,7 @@
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptTextReaders.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/shapes/ShapeData.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -384,7 +385,7 @@ bool play_adjust(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   const bool apply_y = int16_t(LoadBE16(bytes + 10)) != 0;
   const int32_t fx = word_at(bytes, 12), fy = word_at(bytes, 16);
   LongPoint anchor{word_at(bytes, 20), word_at(bytes, 24)};
-  playback_transform_point(&anchor.x, &anchor.y);
+  map_playback_point(&anchor.x, &anchor.y);
   scale_selected_shapes(apply_x, apply_y, fx, fy, anchor);
   record_adjust_shape_handles(apply_x, apply_y, fx, fy, anchor);
   return true;
@@ -394,7 +395,7 @@ bool read_matrix(const uint8_t* bytes, size_t size, int32_t m[4], LongPoint* anc
   if (size < size_t(kMatrixBytes)) return false;
   for (size_t i = 0; i < 4; ++i) m[i] = word_at(bytes, 8 + 4 * i);
   *anchor = LongPoint{word_at(bytes, 24), word_at(bytes, 28)};
-  playback_transform_point(&anchor->x, &anchor->y);
+  map_playback_point(&anchor->x, &anchor->y);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/shapes/ShapePen.h"
 #include "platform/os/endian.h"
 
@@ -46,8 +47,8 @@ bool play_pen_point(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   if (size < size_t(kPenPointBytes)) return false;
   LongPoint anchor{pen_word_at(bytes, 8), pen_word_at(bytes, 12)};
   LongPoint drag{pen_word_at(bytes, 16), pen_word_at(bytes, 20)};
-  playback_transform_point(&anchor.x, &anchor.y);
-  playback_transform_point(&drag.x, &drag.y);
+  map_playback_point(&anchor.x, &anchor.y);
+  map_playback_point(&drag.x, &drag.y);
   replay_pen_point(anchor, drag);
   return true;
 }

@@ -12,13 +12,13 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/PluginHostSeams.h"
-#include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
@@ -135,8 +135,8 @@ bool play_control_point_move(const uint8_t* bytes, size_t size, const ScriptPlay
   LongPoint from{0, 0};
   LongPoint to{int32_t(bw::platform::LoadBE32(bytes + 8)),
                int32_t(bw::platform::LoadBE32(bytes + 12))};
-  playback_transform_point(&from.x, &from.y);
-  playback_transform_point(&to.x, &to.y);
+  map_playback_point(&from.x, &from.y);
+  map_playback_point(&to.x, &to.y);
   move_selected_points(
       view, LongPoint{saturate32(int64_t(to.x) - from.x), saturate32(int64_t(to.y) - from.y)});
   return true;

@@ -8,6 +8,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
@@ -34,7 +35,7 @@ bool play_point(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   EditArea* view = current_edit_area();
   if (view == nullptr) return true;
   LongPoint point = point_of(bytes);
-  playback_transform_point(&point.x, &point.y);
+  map_playback_point(&point.x, &point.y);
   it->second(view, point);
   return true;
 }

@@ -15,7 +15,6 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/FormatSeams.h"
 #include "app/document/selection/FloatingSelectionCommands.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
@@ -47,15 +46,10 @@ bool is_layer_item(const bp::DragItem& item) {
   return f != nullptr && (f->flags & bp::kFlavorSenderOnly) != 0;
 }
 
-bool pict_readable() {
-  return document_quickdraw_services().draw_pict != nullptr;
-}
-
 // The picture flavour of an item from another program this process reads.
 const bp::DragFlavor* picture_flavor(const bp::DragItem& item) {
   if (const bp::DragFlavor* f = item.find(bp::kFlavorPNG)) return f;
-  if (pict_readable())
-    if (const bp::DragFlavor* f = item.find(kFlavorPICT)) return f;
+  if (const bp::DragFlavor* f = item.find(kFlavorPICT)) return f;
   return nullptr;
 }
 
@@ -92,8 +86,7 @@ uint32_t file_picture_flavor(const std::string& path) {
   if (!read_file(path, sizeof kPngSignature, &head)) return 0;
   if (head.size() == sizeof kPngSignature && std::equal(head.begin(), head.end(), kPngSignature))
     return bp::kFlavorPNG;
-  if (pict_readable() && (has_suffix(path, ".pict") || has_suffix(path, ".pct")))
-    return kFlavorPICT;
+  if (has_suffix(path, ".pict") || has_suffix(path, ".pct")) return kFlavorPICT;
   return 0;
 }
 

@@ -14,8 +14,11 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/PlaybackLoop.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
@@ -206,12 +209,16 @@ TEST_F(PointMove, ControlPointMoveReadsPrintsAndPlaysAsAMove) {
 
   // A playback that maps points twice as large and 5 pixels across moves
   // twice as far.
-  install_seam_member(&DocumentScriptServices::map_playback_point, [](int32_t* h, int32_t* v) {
-    *h = 2 * *h + px(5);
-    *v = 2 * *v;
-  });
-  ASSERT_TRUE(decl->entries.play(record.data(), 16, ScriptPlayback{}));
-  install_seam_member(&DocumentScriptServices::map_playback_point, nullptr);
+  record_stream* empty = create_record_stream(StreamMedium::kMemory);
+  finish_record_stream(empty);
+  ASSERT_TRUE(begin_playback_stream(open_memory_record_stream(record_stream_bytes(empty)),
+                                    PlaybackKind::kLibraryScript));
+  close_record_stream(empty);
+  delete empty;
+  ASSERT_TRUE(set_playback_mapping(QDRect{0, 0, 100, 100}, QDRect{0, 5, 200, 205}));
+  const bool played = decl->entries.play(record.data(), 16, ScriptPlayback{});
+  end_playback(true);
+  ASSERT_TRUE(played);
   EXPECT_EQ(shape_points(s)[1].x, px(33));
   EXPECT_EQ(shape_points(s)[1].y, px(2.5));
 }

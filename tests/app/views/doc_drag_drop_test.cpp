@@ -350,7 +350,7 @@ TEST_F(DocDragDropTest, APaletteSwallowsALayerDropAndAWindowWithoutAViewRefuses)
   EXPECT_EQ(views::document_drag_receive_handler(bare, nullptr, &drag), bp::kDragNotAcceptedErr);
 }
 
-TEST_F(DocDragDropTest, APictFileIsTakenOnlyWithThePictureReaderAndReadPastItsHeader) {
+TEST_F(DocDragDropTest, APictFileIsTakenAndReadPastItsHeader) {
   bp::WindowRef w = Open(0, nullptr);
   canvas* c = pictures_.back();
   // 512 bytes of the creator's header, then a picture framed 5 x 8.
@@ -362,7 +362,6 @@ TEST_F(DocDragDropTest, APictFileIsTakenOnlyWithThePictureReaderAndReadPastItsHe
   drag.items = {flavour_item(bp::kFlavorFileURIs, pict.uri_list())};
   drag.h = 50;
   drag.v = 40;
-  EXPECT_FALSE(views::drag_has_acceptable_items(drag)) << "no picture reader in this process";
   static std::vector<uint8_t> seen;
   seen.clear();
   bw::seams::install(DocumentQuickDrawServices{
