@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/NativeDocument.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/OutputTarget.h"
 #include "app/services/TileEntryPoints.h"
@@ -117,6 +118,10 @@ Status save_document_to(canvas& document, const DocumentSaveRequest& request, Sa
   if (scratch_error_flag()) {
     set_scratch_error_flag(false);
     return scratch_failure();
+  }
+  if (options.with_extras && format->prepares_side_data) {
+    std::vector<DocumentSideChunk> side = write_document_side_data(&document, nullptr, true);
+    if (request.prepared_side_data != nullptr) *request.prepared_side_data = std::move(side);
   }
   *where = SaveFailure::kCommit;
   Status committed = save.Commit(request.keep_backup);

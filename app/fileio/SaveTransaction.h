@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Status.h"
@@ -22,6 +23,8 @@ class FileOutputTarget;
 class canvas;
 
 namespace bw::fileio {
+
+struct DocumentSideChunk;
 
 struct DocumentSaveRequest {
   // The name as chosen (a link stays a link: the file it ends at is
@@ -34,6 +37,9 @@ struct DocumentSaveRequest {
   // The file the document was read from, when the save must not replace
   // it (a converter's input); empty for none.
   std::string input;
+  // When given, receives the side chunks a save with extras in a format
+  // that prepares them made (ImageFormat::prepares_side_data).
+  std::vector<DocumentSideChunk>* prepared_side_data = nullptr;
 };
 
 // Where a save failed.

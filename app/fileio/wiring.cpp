@@ -17,7 +17,6 @@
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/SavedDialogFolders.h"
-#include "app/formats/DocumentSideData.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "platform/os/seams.h"
 
@@ -44,12 +43,6 @@ void install_fileio_services() {
     return bw::fileio::open_placed_file(path);
   };
   bw::seams::install(files);
-  // A save in an image format with extras prepares the side chunks.
-  FormatFileServices side_data;
-  side_data.prepare_document_side_data = [](canvas* document) {
-    bw::fileio::write_document_side_data(document, nullptr, true);
-  };
-  bw::seams::install(side_data);
   // The dialogs' stored values.
   bw::fileio::create_document_file_data_sources();
   // Each document window's proxy icon shows its document's save format.

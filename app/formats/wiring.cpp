@@ -3,7 +3,6 @@
 #include "app/document/model/EditCommands.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FormatSeams.h"
-#include "app/formats/DocumentSideData.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/MovieCloneSource.h"
 #include "app/formats/OutputTarget.h"
@@ -56,7 +55,6 @@ bool encode_native_picture(const RgbaImage& image, uint32_t flavor, std::vector<
 }  // namespace
 
 void install_formats_services() {
-  bw::seams::register_table<FormatFileServices>("FormatFileServices", "fileio");
   // The image formats, one registration each.
   register_image_format(tiff_image_format());
   register_image_format(png_image_format());
@@ -91,6 +89,5 @@ void reset_formats_for_tests() {
   reset_psd_reader_for_tests();
   reset_movie_clone_source_for_tests();
   reset_pict_drawing_for_tests();
-  reset_document_side_data_for_tests();
   reset_read_report_for_tests();
 }

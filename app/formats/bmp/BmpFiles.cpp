@@ -14,7 +14,6 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
-#include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/OutputTarget.h"
@@ -155,6 +154,7 @@ Result<canvas*> read_bmp_file(TVXiostream& stream, const char* path, bool reuse_
 }
 
 Status write_bmp_file(canvas* c, OutputTarget& out, bool with_extras) {
+  (void)with_extras;  // the save transaction prepares the side data
   namespace d = bmp_files_detail;
   using bw::platform::StoreLE16;
   using bw::platform::StoreLE32;
@@ -201,7 +201,7 @@ Status write_bmp_file(canvas* c, OutputTarget& out, bool with_extras) {
     written = out.Write(bytes.data(), bytes.size());
     update_progress(float(n) / float(h), false);
   }
-  return side_data_after_save(c, finish_raster_write(out, written), with_extras);
+  return finish_raster_write(out, written);
 }
 
 void probe_bmp_file(TVXiostream& stream, int16_t* height, int16_t* width) {

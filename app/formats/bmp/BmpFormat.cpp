@@ -29,5 +29,6 @@ ImageFormat bmp_image_format() {
   f.probe = &bmp_format_detail::probe_bmp;
   f.open = &bmp_format_detail::open_bmp;
   f.save = &bmp_format_detail::save_bmp;
+  f.prepares_side_data = true;
   return f;
 }

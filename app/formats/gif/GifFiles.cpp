@@ -16,7 +16,6 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/OutputTarget.h"
@@ -531,6 +530,7 @@ bool write_gif_image_data(OutputTarget& out, const GifRows& rows, const GifPalet
 }  // namespace gif_files_detail
 
 Status write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
+  (void)with_extras;  // the save transaction prepares the side data
   namespace d = gif_files_detail;
   assert(!omp_in_parallel());
   if (Status started = begin_raster_write(c); !started.ok()) return started;
@@ -566,7 +566,7 @@ Status write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_e
   }
   const uint8_t trailer = 0x3B;
   written = written && out.Write(&trailer, 1);
-  return side_data_after_save(c, finish_raster_write(out, written), with_extras);
+  return finish_raster_write(out, written);
 }
 
 Status write_animated_gif(canvas* c, OutputTarget& out) {

@@ -29,5 +29,6 @@ ImageFormat gif_image_format() {
   f.probe = &gif_format_detail::probe_gif;
   f.open = &gif_format_detail::open_gif;
   f.save = &gif_format_detail::save_gif;
+  f.prepares_side_data = true;
   return f;
 }

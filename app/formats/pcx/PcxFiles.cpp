@@ -14,7 +14,6 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
-#include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/OutputTarget.h"
@@ -268,6 +267,7 @@ Result<canvas*> read_pcx_file(TVXiostream& stream, const char* path, bool reuse_
 }
 
 Status write_pcx_file(canvas* c, OutputTarget& out, bool with_extras) {
+  (void)with_extras;  // the save transaction prepares the side data
   namespace d = pcx_files_detail;
   using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
@@ -315,7 +315,7 @@ Status write_pcx_file(canvas* c, OutputTarget& out, bool with_extras) {
     written = out.Write(encoded.data(), n);
     update_progress(float(y) / float(h), false);
   }
-  return side_data_after_save(c, finish_raster_write(out, written), with_extras);
+  return finish_raster_write(out, written);
 }
 
 void probe_pcx_file(TVXiostream& stream, int16_t* height, int16_t* width) {

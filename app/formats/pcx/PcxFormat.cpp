@@ -30,5 +30,6 @@ ImageFormat pcx_image_format() {
   f.probe = &pcx_format_detail::probe_pcx;
   f.open = &pcx_format_detail::open_pcx;
   f.save = &pcx_format_detail::save_pcx;
+  f.prepares_side_data = true;
   return f;
 }

@@ -16,7 +16,6 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/MaskChannels.h"
-#include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/OutputTarget.h"
@@ -278,6 +277,7 @@ size_t pict_pack_row(const uint32_t* row, int32_t width, uint8_t* planes, uint8_
 }
 
 Status write_pict_file(canvas* c, OutputTarget& out, bool with_extras) {
+  (void)with_extras;  // the save transaction prepares the side data
   namespace d = pict_files_detail;
   assert(!omp_in_parallel());
   if (Status started = begin_raster_write(c); !started.ok()) return started;
@@ -325,7 +325,7 @@ Status write_pict_file(canvas* c, OutputTarget& out, bool with_extras) {
     bw::platform::StoreBE16(opening, uint16_t((writer.offset() - d::kFileHeaderBytes) & 0xFFFF));
     written = out.WriteAt(d::kFileHeaderBytes, opening, d::kRewrittenBytes);
   }
-  return side_data_after_save(c, finish_raster_write(out, written), with_extras);
+  return finish_raster_write(out, written);
 }
 
 Result<canvas*> read_pict_file(TVXiostream& stream, const char* path, bool reuse_canvas,

@@ -29,5 +29,6 @@ ImageFormat pict_image_format() {
   f.probe = &pict_format_detail::probe_pict;
   f.open = &pict_format_detail::open_pict;
   f.save = &pict_format_detail::save_pict;
+  f.prepares_side_data = true;
   return f;
 }

@@ -33,5 +33,6 @@ ImageFormat psd_image_format() {
   f.probe = &probe_psd;
   f.open = &open_psd;
   f.save = &save_psd;
+  f.prepares_side_data = true;
   return f;
 }

@@ -23,7 +23,6 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewOverlays.h"
-#include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/OutputTarget.h"
 #include "app/formats/RasterFileSupport.h"
@@ -538,6 +537,7 @@ bool psd_byte_count_table::Patch(OutputTarget* file) const {
 
 Status write_photoshop_file(canvas* c, OutputTarget& output, bool with_alpha, bool with_extras,
                             bool raw) {
+  (void)with_extras;  // the save transaction prepares the side data
   namespace d = psd_writer_detail;
   assert(!omp_in_parallel());
   if (c == nullptr || c->width < 1 || c->height < 1) return Status::alert(kAlertNoPixels);
@@ -705,5 +705,5 @@ Status write_photoshop_file(canvas* c, OutputTarget& output, bool with_alpha, bo
   // A cancelled save has nothing to tell; its output is discarded.
   if (cancelled) return Status::from_code(kVXErrUserCancelled);
   if (!ok || !output.Finish()) return write_failed_status();
-  return side_data_after_save(c, Status::success(), with_extras);
+  return Status::success();
 }

@@ -20,8 +20,9 @@ class TVXStringUTF8;
 class canvas;
 
 // Writes the document into `out`: a success, why it failed, or
-// kVXErrUserCancelled when the user cancelled at the progress. With `with_extras` a
-// written file is followed by the document's side data (DocumentSideData.h).
+// kVXErrUserCancelled when the user cancelled at the progress. `with_extras`
+// asks nothing of the writer: the save transaction prepares the side data
+// (ImageFormat::prepares_side_data).
 // `raw` writes every channel uncompressed, else PackBits.
 Status write_photoshop_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras,
                             bool raw);

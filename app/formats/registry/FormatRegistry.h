@@ -125,6 +125,10 @@ struct ImageFormat {
   // A selection travels in the file only as a selected path: the save
   // command asks before a document with another selection is saved.
   bool keeps_selection_as_path_only = false;
+  // A save with extras ends, once the file is written and before it takes
+  // the old file's place, with the native document's side data prepared
+  // without a chunk writer (the save transaction does it, not the writer).
+  bool prepares_side_data = false;
   // The size of the image the file holds, from its first bytes; 0 x 0 when
   // the file is not of this format, cannot be read, or holds a size no
   // document can have.

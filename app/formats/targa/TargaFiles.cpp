@@ -16,7 +16,6 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/MaskChannels.h"
-#include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/OutputTarget.h"
@@ -241,6 +240,7 @@ Result<canvas*> read_targa_file(TVXiostream& stream, const char* path, bool reus
 
 Status write_targa_file(canvas* c, OutputTarget& output, bool with_alpha, bool with_extras,
                         const char* identifier) {
+  (void)with_extras;  // the save transaction prepares the side data
   namespace d = targa_files_detail;
   using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
@@ -285,7 +285,7 @@ Status write_targa_file(canvas* c, OutputTarget& output, bool with_alpha, bool w
     written = output.Write(out.data(), out.size());
     update_progress(float(n) / float(h), false);
   }
-  return side_data_after_save(c, finish_raster_write(output, written), with_extras);
+  return finish_raster_write(output, written);
 }
 
 void probe_targa_file(TVXiostream& stream, int16_t* height, int16_t* width) {

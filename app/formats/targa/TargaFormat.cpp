@@ -35,5 +35,6 @@ ImageFormat targa_image_format() {
   f.probe = &targa_format_detail::probe_targa;
   f.open = &targa_format_detail::open_targa;
   f.save = &targa_format_detail::save_targa;
+  f.prepares_side_data = true;
   return f;
 }

@@ -34,5 +34,6 @@ ImageFormat tiff_image_format() {
   f.probe = &probe_tiff;
   f.open = &open_tiff;
   f.save = &save_tiff;
+  f.prepares_side_data = true;
   return f;
 }

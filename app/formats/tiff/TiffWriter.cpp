@@ -15,7 +15,6 @@
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/selection/MaskChannels.h"
-#include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/OutputTarget.h"
@@ -191,6 +190,7 @@ bool encode_tiff(const TiffEncodeJob& job, TiffByteSink& sink) {
 }
 
 Status write_tiff_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_extras) {
+  (void)with_extras;  // the save transaction prepares the side data
   assert(!omp_in_parallel());
   if (c == nullptr || c->width < 1 || c->height < 1) return Status::alert(kAlertNoPixels);
   const SavedTransparency alpha(c, with_alpha);
@@ -218,5 +218,5 @@ Status write_tiff_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_
   const bool written = encode_tiff(job, sink);
   end_progress();
   if (!written || !out.Finish()) return write_failed_status();
-  return side_data_after_save(c, Status::success(), with_extras);
+  return Status::success();
 }

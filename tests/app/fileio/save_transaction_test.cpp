@@ -22,6 +22,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/fileio_wiring.h"
 #include "app/formats/OutputTarget.h"
@@ -251,6 +252,42 @@ TEST_F(SaveTransactionTest, AFailingWriteIsToldOnceAndNamesTheFile) {
     release_picture(c);
     fs::remove(target);
   }
+}
+
+// A save with extras in one of the older image formats ends with the native
+// side data prepared, once the file is written; never without extras, in
+// the other formats, or after a failed write.
+TEST_F(SaveTransactionTest, ASaveWithExtrasPreparesTheSideDataOfTheOlderFormatsOnly) {
+  const std::vector<std::string> preparing = {"BMP", "GIF", "PCX", "PICT", "TIFF", "Targa", "psd"};
+  std::vector<std::string> prepared_by;
+  for (const ImageFormat& f : image_formats()) {
+    if (f.save == nullptr) continue;
+    SCOPED_TRACE(f.name);
+    canvas* c = bwtest::NoisePicture(300, 300, "", 7);
+    ASSERT_NE(c, nullptr);
+    std::vector<bf::DocumentSideChunk> side;
+    bf::DocumentSaveRequest request;
+    request.path = (folder_ / ("side" + f.extensions.at(0))).string();
+    request.format = f.save_format;
+    request.prepared_side_data = &side;
+    ASSERT_TRUE(bf::save_document_to(*c, request).ok());
+    EXPECT_TRUE(side.empty()) << "without extras";
+    request.options.with_extras = true;
+    ASSERT_TRUE(bf::save_document_to(*c, request).ok());
+    if (!side.empty()) {
+      prepared_by.push_back(f.name);
+      // The preview leads, as the native writer stores it.
+      EXPECT_EQ(side.front().type, bf::write_document_side_data(c, nullptr, true).front().type);
+      side.clear();
+      bwtest::AppAlerts alerts;
+      const bwtest::FileSizeLimit limit(50000);
+      EXPECT_FALSE(bf::save_document_to(*c, request).ok());
+      EXPECT_TRUE(side.empty()) << "after a failed write";
+    }
+    release_picture(c);
+  }
+  std::sort(prepared_by.begin(), prepared_by.end());
+  EXPECT_EQ(prepared_by, preparing);
 }
 
 std::string& name_while_writing() {
