@@ -1,18 +1,11 @@
 #include "app/databinding/Attributable.h"
 
 #include "app/databinding/ConversionPolicy.h"
+#include "app/databinding/XmlNode.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXStatus.h"
 
 namespace Quarn::Brushwerk::DataBinding {
-
-namespace {
-
-bool OperationsComplete(const SchemaNodeOperations& ops) {
-  return ops.create != nullptr && ops.setAttribute != nullptr && ops.addChild != nullptr;
-}
-
-}  // namespace
 
 void Attributable::AddAttribute(const std::string& name, IAttribute* attribute) {
   attributes_[name] = attribute;
@@ -33,21 +26,19 @@ void Attributable::ReadAttributes(std::map<std::string, std::string>& texts) {
 
 int32_t Attributable::WriteSchema(XmlNode* parent, std::map<std::string, XmlNode*>* types) {
   if (attributes_.empty()) return 0;
-  const SchemaNodeOperations& ops = bw::seams::current<SchemaNodeOperations>();
-  if (!OperationsComplete(ops) || parent == nullptr) return static_cast<int32_t>(kVXErrGeneral);
+  if (parent == nullptr) return static_cast<int32_t>(kVXErrGeneral);
 
   for (const auto& [name, attribute] : attributes_) {
     if (attribute == nullptr) continue;
     const IAttributeType& type = attribute->GetType();
     const std::string typeName = type.GetTypeName();
 
-    XmlNode* node = ops.create("xs:attribute");
-    if (node == nullptr) continue;
-    ops.setAttribute(node, "name", name);
-    ops.setAttribute(node, "type", typeName);
+    auto* node = new XmlNode("xs:attribute");
+    node->SetAttribute("name", name);
+    node->SetAttribute("type", typeName);
     if (types != nullptr && !type.IsStandardType() && !types->contains(typeName))
       (*types)[typeName] = type.CreateSchemaNode();
-    ops.addChild(parent, node);
+    parent->AddChild(node);
   }
   return 0;
 }

@@ -7,11 +7,9 @@
 // "xs:attribute" declarations. The table refers to its attributes; it never
 // owns them (they are members of the object that registered them).
 //
-// The schema is written into elements of the user-interface framework's XML
-// element class (XmlNode). That class lives above this layer, so the framework
-// installs the three element operations the schema writer needs
-// (SchemaNodeOperations); until it does, WriteSchema writes nothing and
-// reports a failure.
+// The schema is written into elements of the small XML element tree
+// (app/databinding/XmlNode.h) that the framework's layouts and settings
+// files use.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/os/seams.h"
-
-// The framework's in-memory XML element (name, text, attributes, children).
 class XmlNode;
 
 namespace Quarn::Brushwerk::DataBinding {
@@ -88,8 +83,8 @@ class Attributable : public IAttributable {
   // attributes "name" and "type"; each own type is defined once in `types`
   // (which may be null: then no definition is made). The elements are
   // appended to `parent`, which owns them; the definitions belong to the
-  // caller. 0, or kVXErrGeneral when the framework has not installed the
-  // element operations or `parent` is null (nothing is written then).
+  // caller. 0, or kVXErrGeneral when `parent` is null (nothing is written
+  // then).
   int32_t WriteSchema(XmlNode* parent, std::map<std::string, XmlNode*>* types) override;
 
   const std::map<std::string, IAttribute*>& Attributes() const { return attributes_; }
@@ -98,19 +93,5 @@ class Attributable : public IAttributable {
   std::map<std::string, IAttribute*> attributes_;
   std::vector<std::pair<std::string, std::string>> unread_;
 };
-
-// The element operations of the framework's XML element class that the schema
-// writer uses (owner: framework), installed from its wiring. The schema is
-// written only when all three are there.
-struct SchemaNodeOperations {
-  // A new element with that name: empty text, no attributes, no children,
-  // no parent.
-  XmlNode* (*create)(const std::string& name) = nullptr;
-  // Adds or replaces one attribute of the element.
-  void (*setAttribute)(XmlNode* node, const std::string& name, const std::string& value) = nullptr;
-  // Appends `child` to `parent`, which owns it from then on.
-  void (*addChild)(XmlNode* parent, XmlNode* child) = nullptr;
-};
-BW_SEAM_TABLE(SchemaNodeOperations, create, setAttribute, addChild)
 
 }  // namespace Quarn::Brushwerk::DataBinding

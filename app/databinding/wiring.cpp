@@ -2,7 +2,6 @@
 
 #include "app/databinding/FeatureSwitches.h"
 
-#include "app/databinding/Attributable.h"
 #include "app/databinding/AutomaticDataSource.h"
 #include "app/databinding/DataSnapshot.h"
 #include "app/databinding/DataSourceRegistry.h"
@@ -24,7 +23,6 @@ void install_databinding_services() {
   register_table<db::ToolDoubleClickServices>("ToolDoubleClickServices", "tools");
   register_table<db::LegacyDataSourceIdServices>("LegacyDataSourceIdServices", "services");
   register_table<fw::FrameworkTreeOperations>("FrameworkTreeOperations", "framework");
-  register_table<db::SchemaNodeOperations>("SchemaNodeOperations", "framework");
   // Declared sources: FindOrCreateDataSource understands automatic and
   // proxy declarations in a name.
   db::SetAutomaticDataSourceFactory(&db::AutomaticDataSourceFactory);

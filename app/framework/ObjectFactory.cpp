@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "app/databinding/Attributable.h"
+#include "app/databinding/ExpatReader.h"
 #include "app/databinding/SharedNames.h"
-#include "app/framework/ExpatReader.h"
 #include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
 #include "foundation/TextEncoding.h"

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/brushes/BrushPreviewSeams.h"
-#include "app/databinding/Attributable.h"
 #include "app/databinding/DataSnapshot.h"
 #include "app/databinding/DataSource.h"
 #include "app/framework/AppServices.h"
@@ -14,7 +13,6 @@
 #include "app/framework/PaletteBackground.h"
 #include "app/framework/PixelHandle.h"
 #include "app/framework/PresetsSerializer.h"
-#include "app/framework/XmlNode.h"
 #include "app/services/ServiceSeams.h"
 #include "platform/os/seams.h"
 
@@ -28,18 +26,6 @@ ut::NativePicture* picture_from_pixels(const uint32_t* pixels, int32_t width, in
 
 void delete_picture(ut::NativePicture* picture) {
   delete picture;
-}
-
-XmlNode* create_schema_node(const std::string& name) {
-  return new XmlNode(name);
-}
-
-void set_schema_attribute(XmlNode* node, const std::string& name, const std::string& value) {
-  node->SetAttribute(name, value);
-}
-
-void add_schema_child(XmlNode* parent, XmlNode* child) {
-  parent->AddChild(child);
 }
 
 namespace fw = Quarn::Brushwerk::Framework;
@@ -64,15 +50,11 @@ std::unique_ptr<Quarn::Brushwerk::DataBinding::DataSource<bool>>& toggle_test_so
   return source;
 }
 
-constexpr Quarn::Brushwerk::DataBinding::SchemaNodeOperations kSchemaNodes{
-    &create_schema_node, &set_schema_attribute, &add_schema_child};
-
 }  // namespace
 
 void install_framework_services() {
   bw::seams::install(BrushFrameworkServices{&picture_from_pixels, &delete_picture,
                                             &blend_color_into_pixel_handle});
-  bw::seams::install(kSchemaNodes);
   fw::FrameworkTreeOperations tree;
   tree.getChildren = &children_of;
   tree.asDataListener = &as_data_listener;
@@ -88,7 +70,6 @@ void install_framework_services() {
 }
 
 void reset_framework_for_tests() {
-  bw::seams::clear<Quarn::Brushwerk::DataBinding::SchemaNodeOperations>();
   bw::seams::clear<fw::FrameworkTreeOperations>();
   fw::ReleaseObjectFactory();
   fw::ClearExternRegistry();

@@ -4,10 +4,10 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/XmlNode.h"
 #include "app/framework/DisplayRects.h"
 #include "app/framework/DrawingTraits.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/XmlNode.h"
 #include "app/framework/widgets/Button.h"
 #include "rip/PackedColour.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/framework/XmlNode.h"
+#include "app/databinding/XmlNode.h"
 #include "foundation/TextEncoding.h"
 
 namespace Quarn::Brushwerk::Framework {

@@ -5,17 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/databinding/XmlNode.h"
 #include "foundation/VXStatus.h"
-
-// A stand-in for the framework's element class: name, attributes, children.
-class XmlNode {
- public:
-  explicit XmlNode(std::string n) : name(std::move(n)) {}
-  std::string name;
-  std::map<std::string, std::string> attributes;
-  std::vector<std::unique_ptr<XmlNode>> children;
-  XmlNode* parent = nullptr;
-};
 
 namespace {
 
@@ -52,20 +43,6 @@ class FakeAttribute : public IAttribute {
 
 class AttributableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SchemaNodeOperations ops;
-    ops.create = [](const std::string& name) { return new XmlNode(name); };
-    ops.setAttribute = [](XmlNode* n, const std::string& k, const std::string& v) {
-      n->attributes[k] = v;
-    };
-    ops.addChild = [](XmlNode* p, XmlNode* c) {
-      c->parent = p;
-      p->children.emplace_back(c);
-    };
-    bw::seams::install(ops);
-  }
-  void TearDown() override { bw::seams::clear<SchemaNodeOperations>(); }
-
   FakeType boolean_{"xs:boolean", true};
   FakeType thumb_{"Object.attributeType.ThumbOrientation", false};
 };
@@ -116,24 +93,24 @@ TEST_F(AttributableTest, WriteSchemaDeclaresEachAttributeInNameOrder) {
   std::map<std::string, XmlNode*> types;
   EXPECT_EQ(table.WriteSchema(&parent, &types), 0);
 
-  ASSERT_EQ(parent.children.size(), 3u);
+  ASSERT_EQ(parent.Children().size(), 3u);
   const char* names[] = {"alpha", "mid", "zeta"};
   const char* typeNames[] = {"Object.attributeType.ThumbOrientation",
                              "Object.attributeType.ThumbOrientation", "xs:boolean"};
   for (size_t i = 0; i < 3; ++i) {
-    const XmlNode& n = *parent.children[i];
-    EXPECT_EQ(n.name, "xs:attribute");
-    EXPECT_EQ(n.parent, &parent);
-    EXPECT_EQ(n.attributes.size(), 2u);
-    EXPECT_EQ(n.attributes.at("name"), names[i]);
-    EXPECT_EQ(n.attributes.at("type"), typeNames[i]);
+    const XmlNode& n = *parent.Children()[i];
+    EXPECT_EQ(n.GetName(), "xs:attribute");
+    EXPECT_EQ(n.GetParent(), &parent);
+    EXPECT_EQ(n.Attributes().size(), 2u);
+    EXPECT_EQ(n.GetAttribute("name"), names[i]);
+    EXPECT_EQ(n.GetAttribute("type"), typeNames[i]);
   }
   // The own type is defined once, the standard type never.
   ASSERT_EQ(types.size(), 1u);
   EXPECT_EQ(thumb_.created, 1);
   EXPECT_EQ(boolean_.created, 0);
   std::unique_ptr<XmlNode> definition(types.begin()->second);
-  EXPECT_EQ(definition->name, "xs:simpleType");
+  EXPECT_EQ(definition->GetName(), "xs:simpleType");
 }
 
 TEST_F(AttributableTest, WriteSchemaWithoutTypesMapMakesNoDefinition) {
@@ -141,7 +118,7 @@ TEST_F(AttributableTest, WriteSchemaWithoutTypesMapMakesNoDefinition) {
   FakeAttribute a(&table, "alpha", thumb_);
   XmlNode parent("p");
   EXPECT_EQ(table.WriteSchema(&parent, nullptr), 0);
-  EXPECT_EQ(parent.children.size(), 1u);
+  EXPECT_EQ(parent.Children().size(), 1u);
   EXPECT_EQ(thumb_.created, 0);
 }
 
@@ -149,17 +126,13 @@ TEST_F(AttributableTest, WriteSchemaOfAnEmptyTableWritesNothing) {
   Attributable table;
   XmlNode parent("p");
   EXPECT_EQ(table.WriteSchema(&parent, nullptr), 0);
-  EXPECT_TRUE(parent.children.empty());
+  EXPECT_TRUE(parent.Children().empty());
 }
 
-TEST_F(AttributableTest, WriteSchemaFailsWithoutElementOperationsOrParent) {
+TEST_F(AttributableTest, WriteSchemaFailsWithoutParent) {
   Attributable table;
   FakeAttribute a(&table, "alpha", thumb_);
   EXPECT_EQ(static_cast<uint32_t>(table.WriteSchema(nullptr, nullptr)), kVXErrGeneral);
-  bw::seams::clear<SchemaNodeOperations>();
-  XmlNode parent("p");
-  EXPECT_EQ(static_cast<uint32_t>(table.WriteSchema(&parent, nullptr)), kVXErrGeneral);
-  EXPECT_TRUE(parent.children.empty());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/framework/XmlNode.h"
+#include "app/databinding/XmlNode.h"
 #include "app/framework/framework_wiring.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;

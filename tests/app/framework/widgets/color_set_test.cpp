@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/databinding/DataSource.h"
+#include "app/databinding/XmlNode.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/XmlNode.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "platform/toolbox/window.h"

@@ -1,4 +1,4 @@
-#include "app/framework/ExpatReader.h"
+#include "app/databinding/ExpatReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
-#include "app/framework/XmlNode.h"
+#include "app/databinding/XmlNode.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "app/databinding/Attributable.h"
-#include "app/framework/framework_wiring.h"
 #include "support/test_env.h"
 
 namespace {
@@ -136,7 +135,6 @@ class AttributeOfType : public Quarn::Brushwerk::DataBinding::IAttribute,
 };
 
 TEST(XmlNode, SchemaOfAnAttributeTableIsWrittenIntoNodes) {
-  install_framework_services();
   Quarn::Brushwerk::DataBinding::Attributable table;
   AttributeOfType visible;
   table.AddAttribute("visible", &visible);

@@ -1,10 +1,10 @@
-#include "app/framework/XmlNode.h"
+#include "app/databinding/XmlNode.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "app/framework/ExpatReader.h"
+#include "app/databinding/ExpatReader.h"
 #include "platform/os/paths.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
