@@ -379,7 +379,14 @@ void clear_stroke_target() {
   s.target = nullptr;
   s.channel_entry = nullptr;
   s.channel_kind = 0;
-  engine_host_store().stroke_channel = nullptr;
+  // The engine reads its slots between strokes too (choosing a variant
+  // asks whether the stroke layer has depth): left set, they pointed into
+  // the closed document's freed layers.
+  engine_host_variables& h = engine_host_store();
+  h.stroke_canvas = nullptr;
+  h.stroke_layer = nullptr;
+  h.stroke_channel = nullptr;
+  h.stroke_plane_flag = 0;
 }
 
 bool push_paint_undo(int16_t kind) {

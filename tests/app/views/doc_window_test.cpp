@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
 #include "app/controls/LegacySlider.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
@@ -288,6 +289,9 @@ TEST_F(DocWindowTest, ClosingCommitsTheToolsPendingWorkAndDropsTheStrokeTarget) 
   EXPECT_TRUE(CloseDocWindow(w, false));
   EXPECT_EQ(log, (std::vector<std::string>{"commit in view"}));
   EXPECT_EQ(Quarn::Brushwerk::Tools::paint_stroke_state().stroke_picture, nullptr);
+  // The engine's own slots let go of the freed document too.
+  EXPECT_EQ(engine_host_store().stroke_canvas, nullptr);
+  EXPECT_EQ(engine_host_store().stroke_layer, nullptr);
 }
 
 TEST_F(DocWindowTest, ActivationMakesTheDocumentCurrentAndDeactivationHidesFeedback) {
