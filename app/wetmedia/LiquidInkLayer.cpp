@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "app/document/model/DocumentAlerts.h"
@@ -14,6 +15,7 @@
 #include "app/services/Status.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
+#include "app/wetmedia/WetTiles.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -224,32 +226,57 @@ void shade_liquid_ink_rect(liquid_ink_layer_record* l, const QDRect* rect) {
   TilePicture* colour_plane = l->colour_plane.GetPicture();
   TilePicture* depth = l->depth_plane.GetPicture();
   TilePicture* ink = l->wet_plane.GetPicture();
-  const std::vector<uint32_t> clear(size_t(w), kTransparentFill);
-  for (int32_t y = area.top; y < area.bottom; ++y)
-    PutPictureRow(colour_plane, int16_t(y), area.left, int16_t(w), clear.data());
+  auto shade = [&](float h00, float h01, float h10, float h11, uint32_t ink_colour) {
+    const float c = liquid_ink_coverage(h00, h01, h10, h11, t);
+    uint32_t colour = ink_colour & 0xFFFFFFu;
+    if (c > 0.0f && l->relief > 0.0f)
+      colour = shade_liquid_ink_pixel(*l, map, colour, h00, h01, h10);
+    const uint32_t transparency =
+        uint32_t(std::clamp(std::lround((1.0 - double(c)) * 255.0), 0L, 255L));
+    return transparency << 24 | colour;
+  };
+  // A tile of one height, whose neighbours to the right and below (which
+  // its last column and row read) hold that height too, and of one ink
+  // colour shades to one pixel: when its colour cell already holds that
+  // pixel the tile is left as it is.
+  const int16_t across = GetTilesAcross(depth), down = GetTilesDown(depth);
+  WetTileMap tiles(area, l->height, l->width);
+  tiles.mark_where([&](int32_t c, int32_t r) {
+    uint32_t h = 0, ink_colour = 0, shown = 0;
+    if (!wet_cell_constant(depth, c, r, &h) || !wet_cell_constant(ink, c, r, &ink_colour) ||
+        !wet_cell_constant(colour_plane, c, r, &shown))
+      return true;
+    for (const auto& [dc, dr] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
+      if (c + dc < across && r + dr < down && !wet_cell_holds(depth, c + dc, r + dr, h))
+        return true;
+    const float b = bend(std::bit_cast<float>(h), t);
+    return shown != shade(b, b, b, b, ink_colour);
+  });
 
   std::vector<float> above, below;
-  read_heights(depth, area.top, area.left, w + 1, l->width, t, &above);
   std::vector<uint32_t> row(static_cast<size_t>(w));
-  for (int32_t y = area.top; y < area.bottom; ++y) {
-    if (y + 1 < l->height)
-      read_heights(depth, int16_t(y + 1), area.left, w + 1, l->width, t, &below);
-    else
-      below = above;
-    GetPictureRow(ink, int16_t(y), area.left, int16_t(w), row.data());
-    for (int32_t x = 0; x < w; ++x) {
-      const float h00 = above[size_t(x)], h01 = above[size_t(x) + 1];
-      const float h10 = below[size_t(x)], h11 = below[size_t(x) + 1];
-      const float c = liquid_ink_coverage(h00, h01, h10, h11, t);
-      uint32_t colour = row[size_t(x)] & 0xFFFFFFu;
-      if (c > 0.0f && l->relief > 0.0f)
-        colour = shade_liquid_ink_pixel(*l, map, colour, h00, h01, h10);
-      const uint32_t transparency =
-          uint32_t(std::clamp(std::lround((1.0 - double(c)) * 255.0), 0L, 255L));
-      row[size_t(x)] = transparency << 24 | colour;
-    }
-    PutPictureRow(colour_plane, int16_t(y), area.left, int16_t(w), row.data());
-    above.swap(below);
+  for (int32_t top = area.top; top < area.bottom;) {
+    const int32_t bottom = std::min<int32_t>(area.bottom, (top / kTileSize + 1) * kTileSize);
+    tiles.for_each_run(top, [&](int32_t left, int32_t right) {
+      const int32_t n = right - left;
+      const std::vector<uint32_t> clear(size_t(n), kTransparentFill);
+      for (int32_t y = top; y < bottom; ++y)
+        PutPictureRow(colour_plane, int16_t(y), int16_t(left), int16_t(n), clear.data());
+      read_heights(depth, int16_t(top), int16_t(left), n + 1, l->width, t, &above);
+      for (int32_t y = top; y < bottom; ++y) {
+        if (y + 1 < l->height)
+          read_heights(depth, int16_t(y + 1), int16_t(left), n + 1, l->width, t, &below);
+        else
+          below = above;
+        GetPictureRow(ink, int16_t(y), int16_t(left), int16_t(n), row.data());
+        for (int32_t x = 0; x < n; ++x)
+          row[size_t(x)] = shade(above[size_t(x)], above[size_t(x) + 1], below[size_t(x)],
+                                 below[size_t(x) + 1], row[size_t(x)]);
+        PutPictureRow(colour_plane, int16_t(y), int16_t(left), int16_t(n), row.data());
+        above.swap(below);
+      }
+    });
+    top = bottom;
   }
 }
 

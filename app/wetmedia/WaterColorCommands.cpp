@@ -19,6 +19,7 @@
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
 #include "app/wetmedia/WaterColorStep.h"
+#include "app/wetmedia/WetTiles.h"
 #include "platform/os/endian.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"
@@ -47,14 +48,13 @@ QDRect whole_plane(const water_color_layer* l) {
   return QDRect{0, 0, l->height, l->width};
 }
 
-// Opens the layer's undo entry and saves its three planes over the whole
-// plane; false (the entry closed) when a save fails.
-bool save_planes(canvas* document, water_color_layer* l, int16_t command) {
+// Opens the layer's undo entry and saves its three planes' tiles that the
+// pass may change; false (the entry closed) when a save fails.
+bool save_planes(canvas* document, water_color_layer* l, int16_t command, const WetTileMap& tiles) {
   if (!push_floater_undo_entry(document, l, false, command, nullptr)) return false;
-  const QDRect r = whole_plane(l);
-  if (!save_watercolor_rect_for_undo(l, watercolor_pigment_plane(l), r) ||
-      !save_watercolor_rect_for_undo(l, watercolor_deposit_plane(l), r) ||
-      !save_watercolor_rect_for_undo(l, watercolor_water_plane(l), r)) {
+  if (!tiles.save_for_undo(l, watercolor_pigment_plane(l)) ||
+      !tiles.save_for_undo(l, watercolor_deposit_plane(l)) ||
+      !tiles.save_for_undo(l, watercolor_water_plane(l))) {
     finish_undo_entry();
     return false;
   }
@@ -89,29 +89,38 @@ const WaterColorScriptCommand* command_of_type(int16_t type) {
 bool dry_watercolor_layer() {
   canvas* document = nullptr;
   water_color_layer* l = current_watercolor_layer(&document);
-  if (l == nullptr || !save_planes(document, l, kRecordDryWaterColorLayer)) return false;
+  if (l == nullptr) return false;
   TilePicture* deposit_plane = watercolor_deposit_plane(l);
   TilePicture* pigment_plane = watercolor_pigment_plane(l);
   TilePicture* water_plane = watercolor_water_plane(l);
-  const int16_t w = l->width;
-  std::vector<uint32_t> deposit(size_t(std::max<int16_t>(w, 1))), pigment(deposit.size()),
+  // A pixel whose water is 0 keeps its pigment where it is.
+  WetTileMap tiles(whole_plane(l), l->height, l->width);
+  tiles.mark_where([water_plane](int32_t c, int32_t r) {
+    uint32_t v = 0;
+    return !wet_cell_constant(water_plane, c, r, &v) || std::bit_cast<float>(v) != 0.0f;
+  });
+  if (!save_planes(document, l, kRecordDryWaterColorLayer, tiles)) return false;
+  std::vector<uint32_t> deposit(size_t(std::max<int16_t>(l->width, 1))), pigment(deposit.size()),
       water(deposit.size());
   for (int16_t y = 0; y < l->height; ++y) {
-    GetPictureRow(deposit_plane, y, 0, w, deposit.data());
-    GetPictureRow(pigment_plane, y, 0, w, pigment.data());
-    GetPictureRow(water_plane, y, 0, w, water.data());
-    for (int16_t x = 0; x < w; ++x) {
-      if (std::bit_cast<float>(water[size_t(x)]) == 0.0f) continue;  // a NaN is not 0
-      const uint32_t d = deposit[size_t(x)], p = pigment[size_t(x)];
-      deposit[size_t(x)] = pack_10bit_triple(std::min(density_red(d) + density_red(p), 1023),
-                                             std::min(density_green(d) + density_green(p), 1023),
-                                             std::min(density_blue(d) + density_blue(p), 1023));
-      pigment[size_t(x)] = 0;
-      water[size_t(x)] = 0;
-    }
-    PutPictureRow(water_plane, y, 0, w, water.data());
-    PutPictureRow(pigment_plane, y, 0, w, pigment.data());
-    PutPictureRow(deposit_plane, y, 0, w, deposit.data());
+    tiles.for_each_run(y, [&](int32_t left, int32_t right) {
+      const int16_t x0 = int16_t(left), w = int16_t(right - left);
+      GetPictureRow(deposit_plane, y, x0, w, deposit.data());
+      GetPictureRow(pigment_plane, y, x0, w, pigment.data());
+      GetPictureRow(water_plane, y, x0, w, water.data());
+      for (int16_t x = 0; x < w; ++x) {
+        if (std::bit_cast<float>(water[size_t(x)]) == 0.0f) continue;  // a NaN is not 0
+        const uint32_t d = deposit[size_t(x)], p = pigment[size_t(x)];
+        deposit[size_t(x)] = pack_10bit_triple(std::min(density_red(d) + density_red(p), 1023),
+                                               std::min(density_green(d) + density_green(p), 1023),
+                                               std::min(density_blue(d) + density_blue(p), 1023));
+        pigment[size_t(x)] = 0;
+        water[size_t(x)] = 0;
+      }
+      PutPictureRow(water_plane, y, x0, w, water.data());
+      PutPictureRow(pigment_plane, y, x0, w, pigment.data());
+      PutPictureRow(deposit_plane, y, x0, w, deposit.data());
+    });
   }
   finish_pass(document, l, kRecordDryWaterColorLayer);
   return true;
@@ -129,24 +138,33 @@ bool wet_entire_watercolor_layer() {
     show_document_alert(kAlertOutOfMemory);
     return false;
   }
-  if (!save_planes(document, l, kRecordWetEntireWaterColorLayer)) return false;
-  const brush_variant* v = engine_current_variant();
-  const float wetness = v != nullptr ? v->wetness : 0.0f;
-  const auto get_grain_row = engine_state().callbacks.get_grain_row;
   TilePicture* deposit_plane = watercolor_deposit_plane(l);
   TilePicture* pigment_plane = watercolor_pigment_plane(l);
   TilePicture* water_plane = watercolor_water_plane(l);
+  // Where there is no pigment and no water, wetting leaves none either.
+  WetTileMap tiles(whole_plane(l), l->height, l->width);
+  tiles.mark_where([&](int32_t c, int32_t r) {
+    return !wet_cell_holds(deposit_plane, c, r, 0) || !wet_cell_holds(pigment_plane, c, r, 0) ||
+           !wet_cell_holds(water_plane, c, r, 0);
+  });
+  if (!save_planes(document, l, kRecordWetEntireWaterColorLayer, tiles)) return false;
+  const brush_variant* v = engine_current_variant();
+  const float wetness = v != nullptr ? v->wetness : 0.0f;
+  const auto get_grain_row = engine_state().callbacks.get_grain_row;
   std::vector<uint32_t> deposit(grain.size()), water(grain.size()), zero(grain.size(), 0u);
   for (int16_t y = 0; y < l->height; ++y) {
-    GetPictureRow(deposit_plane, y, 0, w, deposit.data());
-    PutPictureRow(pigment_plane, y, 0, w, deposit.data());
-    if (get_grain_row != nullptr)
-      get_grain_row(int16_t(y + l->origin_v), l->origin_h, w, grain.data());
-    for (int16_t x = 0; x < w; ++x)
-      water[size_t(x)] = std::bit_cast<uint32_t>(
-          deposit[size_t(x)] != 0 ? wetness * (float(grain[size_t(x)]) * 0.00392157f) : 0.0f);
-    PutPictureRow(water_plane, y, 0, w, water.data());
-    PutPictureRow(deposit_plane, y, 0, w, zero.data());
+    tiles.for_each_run(y, [&](int32_t left, int32_t right) {
+      const int16_t x0 = int16_t(left), n = int16_t(right - left);
+      GetPictureRow(deposit_plane, y, x0, n, deposit.data());
+      PutPictureRow(pigment_plane, y, x0, n, deposit.data());
+      if (get_grain_row != nullptr)
+        get_grain_row(int16_t(y + l->origin_v), int16_t(l->origin_h + x0), n, grain.data());
+      for (int16_t x = 0; x < n; ++x)
+        water[size_t(x)] = std::bit_cast<uint32_t>(
+            deposit[size_t(x)] != 0 ? wetness * (float(grain[size_t(x)]) * 0.00392157f) : 0.0f);
+      PutPictureRow(water_plane, y, x0, n, water.data());
+      PutPictureRow(deposit_plane, y, x0, n, zero.data());
+    });
   }
   finish_pass(document, l, kRecordWetEntireWaterColorLayer);
   return true;

@@ -8,6 +8,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/wetmedia/WaterColorLayer.h"
+#include "app/wetmedia/WetTiles.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"
 
@@ -67,15 +68,18 @@ void LoadDiffusionRow(const DiffusionPass& p, DiffusionRow* w, int32_t row) {
   read_watercolor_grain_row(p.layer, row, p.x0, p.n, w->grain.data());
 }
 
-// Writes the row's cells inside the planes back; the rest is dropped.
-void FlushDiffusionRow(const DiffusionPass& p, const DiffusionRow& w) {
+// Writes the row's cells inside the planes back where the pass may have
+// changed them (the tiles of `reach`); the rest is as it was read.
+void FlushDiffusionRow(const DiffusionPass& p, const WetTileMap& reach, const DiffusionRow& w) {
   if (w.row < 0 || w.row >= p.layer->height) return;
-  const int32_t from = std::max(p.x0, 0), to = std::min(p.x0 + p.n, int32_t(p.layer->width));
-  if (to <= from) return;
-  PutPictureRow(p.pigment_plane, int16_t(w.row), int16_t(from), int16_t(to - from),
-                w.pigment.data() + (from - p.x0));
-  PutPictureRow(p.water_plane, int16_t(w.row), int16_t(from), int16_t(to - from),
-                w.water.data() + (from - p.x0));
+  reach.for_each_run(w.row, [&](int32_t left, int32_t right) {
+    const int32_t from = std::max(p.x0, left), to = std::min(p.x0 + p.n, right);
+    if (to <= from) return;
+    PutPictureRow(p.pigment_plane, int16_t(w.row), int16_t(from), int16_t(to - from),
+                  w.pigment.data() + (from - p.x0));
+    PutPictureRow(p.water_plane, int16_t(w.row), int16_t(from), int16_t(to - from),
+                  w.water.data() + (from - p.x0));
+  });
 }
 
 float WaterBits(uint32_t bits) {
@@ -96,9 +100,18 @@ void DiffuseLayer(water_color_layer* l, bool accurate) {
                      int16_t(std::min<int32_t>(wet.bottom + R, l->height)),
                      int16_t(std::min<int32_t>(wet.right + R, l->width))};
   if (!watercolor_scratch_fits(int32_t(wet.right) - wet.left + 2 * R)) return;
-  if (!save_watercolor_rect_for_undo(l, pigment, grown) ||
-      !save_watercolor_rect_for_undo(l, water, grown))
+  // Only a pixel with water gives some away, to a neighbour at most R
+  // pixels off: the tiles with water, and the tiles R pixels around them
+  // reach, are all the pass can change.
+  WetTileMap sources(wet, l->height, l->width);
+  sources.mark_where(
+      [water](int32_t c, int32_t row) { return wet_cell_may_hold_water(water, c, row); });
+  const WetTileMap reach = sources.grown(R);
+  if (!reach.save_for_undo(l, pigment) || !reach.save_for_undo(l, water)) return;
+  if (!sources.any()) {
+    l->wet_rect = grown;
     return;
+  }
   const float* weights =
       diffusion_direction_weights(v->diffuse_direction, v->diffuse_direction_amount, accurate);
   const float amount = v->diffusion_amount, capillary = v->capillary_factor;
@@ -116,42 +129,44 @@ void DiffuseLayer(water_color_layer* l, bool accurate) {
     if (row > wet.top) {
       // The window turns over by one row.
       DiffusionRow& leaving = slot(row - R - 1);
-      FlushDiffusionRow(p, leaving);
+      FlushDiffusionRow(p, reach, leaving);
       LoadDiffusionRow(p, &leaving, row + R);
     }
     DiffusionRow& here = slot(row);
-    for (int32_t i = R; i < p.n - R; ++i) {
-      const float w0 = WaterBits(here.water_copy[size_t(i)]);
-      if (!(w0 > 0.0f)) continue;
-      int best = -1;
-      float best_score = 0.0f;
-      for (int k = 0; k < (accurate ? 8 : 16); ++k) {
-        const int s = accurate ? kAccurateOrder[k] : k;
-        const DiffusionDirection d = kDiffusionDirections[s];
-        const int dx = accurate ? d.dx / 2 : d.dx, dy = accurate ? d.dy / 2 : d.dy;
-        const DiffusionRow& there = slot(row - dy);
-        const size_t j = size_t(i + dx);
-        const float r = next_random_float();
-        float score = r + (w0 - WaterBits(there.water_copy[j])) +
-                      (float(there.grain[j]) - float(here.grain[size_t(i)])) * capillary;
-        if (weights[s] > 0.0f && weights[s] > r) score += push;
-        if (best < 0 || score > best_score) {
-          best = s;
-          best_score = score;
+    sources.for_each_run(row, [&](int32_t left, int32_t right) {
+      for (int32_t i = left - p.x0; i < right - p.x0; ++i) {
+        const float w0 = WaterBits(here.water_copy[size_t(i)]);
+        if (!(w0 > 0.0f)) continue;
+        int best = -1;
+        float best_score = 0.0f;
+        for (int k = 0; k < (accurate ? 8 : 16); ++k) {
+          const int s = accurate ? kAccurateOrder[k] : k;
+          const DiffusionDirection d = kDiffusionDirections[s];
+          const int dx = accurate ? d.dx / 2 : d.dx, dy = accurate ? d.dy / 2 : d.dy;
+          const DiffusionRow& there = slot(row - dy);
+          const size_t j = size_t(i + dx);
+          const float r = next_random_float();
+          float score = r + (w0 - WaterBits(there.water_copy[j])) +
+                        (float(there.grain[j]) - float(here.grain[size_t(i)])) * capillary;
+          if (weights[s] > 0.0f && weights[s] > r) score += push;
+          if (best < 0 || score > best_score) {
+            best = s;
+            best_score = score;
+          }
         }
+        const DiffusionDirection d = kDiffusionDirections[best];
+        const int dx = accurate ? d.dx / 2 : d.dx, dy = accurate ? d.dy / 2 : d.dy;
+        DiffusionRow& there = slot(row - dy);
+        const size_t j = size_t(i + dx);
+        float cell = WaterBits(here.water[size_t(i)]), neighbour = WaterBits(there.water[j]);
+        flow_between(here.pigment_copy[size_t(i)], w0, &here.pigment[size_t(i)], &cell,
+                     WaterBits(there.water_copy[j]), &there.pigment[j], &neighbour, amount);
+        here.water[size_t(i)] = std::bit_cast<uint32_t>(cell);
+        there.water[j] = std::bit_cast<uint32_t>(neighbour);
       }
-      const DiffusionDirection d = kDiffusionDirections[best];
-      const int dx = accurate ? d.dx / 2 : d.dx, dy = accurate ? d.dy / 2 : d.dy;
-      DiffusionRow& there = slot(row - dy);
-      const size_t j = size_t(i + dx);
-      float cell = WaterBits(here.water[size_t(i)]), neighbour = WaterBits(there.water[j]);
-      flow_between(here.pigment_copy[size_t(i)], w0, &here.pigment[size_t(i)], &cell,
-                   WaterBits(there.water_copy[j]), &there.pigment[j], &neighbour, amount);
-      here.water[size_t(i)] = std::bit_cast<uint32_t>(cell);
-      there.water[j] = std::bit_cast<uint32_t>(neighbour);
-    }
+    });
   }
-  for (DiffusionRow& w : window) FlushDiffusionRow(p, w);
+  for (DiffusionRow& w : window) FlushDiffusionRow(p, reach, w);
   l->wet_rect = grown;
 }
 

@@ -5,6 +5,7 @@
 
 #include "BrushEngine/merge/WetLookupTables.h"
 #include "app/wetmedia/WaterColorLayer.h"
+#include "app/wetmedia/WetTiles.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"
 
@@ -35,20 +36,32 @@ int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool sa
   area.bottom = std::min<int16_t>(area.bottom, l->height);
   area.right = std::min<int16_t>(area.right, l->width);
   if (area.bottom <= area.top || area.right <= area.left) return 0;
+  // A tile whose pigment planes are each one value, and whose colour is
+  // already the colour of those values, is rebuilt as it is: it is left
+  // alone, neither written nor saved.
+  WetTileMap tiles(area, l->height, l->width);
+  tiles.mark_where([&](int32_t c, int32_t r) {
+    uint32_t dv = 0, pv = 0, cv = 0;
+    return !wet_cell_constant(deposit, c, r, &dv) || !wet_cell_constant(pigment, c, r, &pv) ||
+           !wet_cell_constant(colour, c, r, &cv) ||
+           cv != watercolor_display_pixel(dv, pv, absorption);
+  });
   // The tiles written are the ones saved: the area itself, not only the
   // wet rectangle, so Undo takes back every pixel this rebuild changes.
-  if (save_undo && !save_watercolor_rect_for_undo(l, colour, area)) return 0;
-  const int16_t n = int16_t(area.right - area.left);
-  const size_t count = static_cast<size_t>(n);
+  if (save_undo && !tiles.save_for_undo(l, colour)) return 0;
+  const size_t count = static_cast<size_t>(area.right - area.left);
   std::vector<uint32_t> d(count), w(count), out(count);
   for (int16_t y = area.top; y < area.bottom; ++y) {
-    std::fill(d.begin(), d.end(), 0u);
-    std::fill(w.begin(), w.end(), 0u);
-    ReadPictureRowClipped(deposit, y, area.left, n, d.data());
-    ReadPictureRowClipped(pigment, y, area.left, n, w.data());
-    for (int16_t i = 0; i < n; ++i)
-      out[size_t(i)] = watercolor_display_pixel(d[size_t(i)], w[size_t(i)], absorption);
-    PutPictureRow(colour, y, area.left, n, out.data());
+    tiles.for_each_run(y, [&](int32_t left, int32_t right) {
+      const int16_t x0 = int16_t(left), n = int16_t(right - left);
+      std::fill_n(d.begin(), n, 0u);
+      std::fill_n(w.begin(), n, 0u);
+      ReadPictureRowClipped(deposit, y, x0, n, d.data());
+      ReadPictureRowClipped(pigment, y, x0, n, w.data());
+      for (int16_t i = 0; i < n; ++i)
+        out[size_t(i)] = watercolor_display_pixel(d[size_t(i)], w[size_t(i)], absorption);
+      PutPictureRow(colour, y, x0, n, out.data());
+    });
   }
   return 1;
 }

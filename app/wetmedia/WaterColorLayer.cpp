@@ -258,19 +258,6 @@ void read_watercolor_grain_row(const picture* l, int32_t row, int32_t column, in
   }
 }
 
-bool save_watercolor_rect_for_undo(picture* l, TilePicture* plane, const QDRect& rect) {
-  if (l == nullptr || plane == nullptr) return false;
-  const int32_t top = std::max<int32_t>(rect.top, 0), left = std::max<int32_t>(rect.left, 0);
-  const int32_t bottom = std::min<int32_t>(rect.bottom, l->height);
-  const int32_t right = std::min<int32_t>(rect.right, l->width);
-  if (bottom <= top || right <= left) return true;
-  bool ok = true;
-  for (int32_t row = top / kTileSize; row <= (bottom - 1) / kTileSize; ++row)
-    for (int32_t column = left / kTileSize; column <= (right - 1) / kTileSize; ++column)
-      ok = save_plane_tile_for_undo(l, plane, nullptr, int16_t(column), int16_t(row)) && ok;
-  return ok;
-}
-
 void reset_watercolor_layer_for_tests() {
   WaterScratch() = WaterScratchRows{};
   WaterRandom() = WaterRandomBuffer{};

@@ -107,11 +107,4 @@ WaterColorRandomBufferReseter& watercolor_random_reseter();
 void read_watercolor_grain_row(const picture* l, int32_t row, int32_t column, int32_t count,
                                uint8_t* out);
 
-// ---- Undo -------------------------------------------------------------------
-
-// Saves for undo every tile of `plane` (one of the layer's planes) under
-// `rect` (plane coordinates, clipped to the plane). False when a tile could
-// not be saved: the caller then changes nothing.
-bool save_watercolor_rect_for_undo(picture* l, TilePicture* plane, const QDRect& rect);
-
 void reset_watercolor_layer_for_tests();

@@ -14,6 +14,7 @@
 #include "app/wetmedia/WaterColorDiffusion.h"
 #include "app/wetmedia/WaterColorIcon.h"
 #include "app/wetmedia/WaterColorLayer.h"
+#include "app/wetmedia/WetTiles.h"
 #include "platform/os/threads.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"
@@ -126,8 +127,12 @@ void deposit_step(water_color_layer* l) {
     return;
   }
   if (!watercolor_scratch_fits(width) || !ensure_watercolor_scratch(threads, width)) return;
-  if (!save_watercolor_rect_for_undo(l, pigment, r) ||
-      !save_watercolor_rect_for_undo(l, deposit, r) || !save_watercolor_rect_for_undo(l, water, r))
+  // A pixel without water is left alone: so is a tile without any.
+  WetTileMap tiles(r, l->height, l->width);
+  tiles.mark_where(
+      [water](int32_t c, int32_t row) { return wet_cell_may_hold_water(water, c, row); });
+  if (!tiles.save_for_undo(l, pigment) || !tiles.save_for_undo(l, deposit) ||
+      !tiles.save_for_undo(l, water))
     return;
   const WetDepositInputs in{v->pickup, v->evaporation_threshold, v->dry_rate, v->grain_soak_in};
   // Per thread: the inclusive box of its wet pixels ({top, left} above
@@ -136,8 +141,10 @@ void deposit_step(water_color_layer* l) {
 #pragma omp parallel for schedule(static) num_threads(threads)
   for (int32_t row = r.top; row < r.bottom; ++row) {
     const int32_t thread = omp_get_thread_num();
-    WetDepositRow(deposit, pigment, water, l, int16_t(row), r.left, int16_t(width), thread, in,
-                  &boxes[size_t(thread)]);
+    tiles.for_each_run(row, [&](int32_t left, int32_t right) {
+      WetDepositRow(deposit, pigment, water, l, int16_t(row), int16_t(left), int16_t(right - left),
+                    thread, in, &boxes[size_t(thread)]);
+    });
   }
   l->wet_rect = kDryWetRect;
   l->dry = 1;

@@ -220,3 +220,24 @@ TEST_F(CompositeSelectionTest, EveryRowAndVariantHasItsOwnKernel) {
 }
 
 }  // namespace
+
+// A wholly transparent source pixel leaves the destination as it was under
+// every method and opacity of the layer selection (the mask view, which
+// draws transparency as grey, aside): dropping a wet-media layer skips its
+// empty tiles on the strength of it.
+TEST_F(CompositeSelectionTest, AWhollyTransparentSourceLeavesTheDestinationAsItIs) {
+  constexpr int kCount = 257;
+  std::vector<uint32_t> destination(kCount), source(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    destination[size_t(i)] = 0xFF000000u | ((uint32_t(i) * 2654435761u) & 0xFFFFFFu);
+    source[size_t(i)] = 0xFF000000u | ((uint32_t(i) * 40503u + 7u) & 0xFFFFFFu);
+  }
+  for (int16_t method = 0; method <= 25; ++method)
+    for (uint16_t opacity : {kFullOpacity, uint16_t(0x9000), uint16_t(1)}) {
+      SelectCompositeKernelEx(g, opacity, false, method, true, false, false, false, false);
+      std::vector<uint32_t> out = destination;
+      CallCompositePrologue(g, 3, 5);
+      GetCompositeKernel(g)(out.data(), source.data(), int16_t(kCount));
+      EXPECT_EQ(out, destination) << "method " << method << " opacity " << opacity;
+    }
+}

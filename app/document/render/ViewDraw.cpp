@@ -323,10 +323,19 @@ QDRect view_rect_to_draw(EditArea* area, canvas* d, const QDRect* rect) {
   const GridSettings& grid = grid_settings();
   if (grid.shown && grid.perspective && perspective_grid_settings().horizon_shown)
     return d->view_bounds;
+  QDRect shown = area->visible;
+  // A window as large as a big picture at 100 % reaches past the desktop,
+  // and its surface holds only what the desktop can show (a move that shows
+  // more makes it again and draws the window whole): bands beyond the
+  // surface would be rendered, shaded and thrown away.
+  if (area->surface != nullptr)
+    shown = qd_rect_intersect(
+        shown, QDRect{0, 0, int16_t(std::min<int32_t>(area->surface->height(), INT16_MAX)),
+                      int16_t(std::min<int32_t>(area->surface->width(), INT16_MAX))});
   if (rect)
     return qd_rect_intersect(corners_to_rect(picture_rect_corners_to_view(d->view_transform, pr)),
-                             area->visible);
-  return area->visible;
+                             shown);
+  return shown;
 }
 
 // 9. The visible region and the clip.

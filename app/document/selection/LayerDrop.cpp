@@ -90,6 +90,99 @@ void add_to_union(QDRect* u, bool* first, const QDRect& r) {
   u->right = std::max(u->right, r.right);
 }
 
+// The tiles of a watercolour or liquid-ink layer that hold anything. Such
+// a layer spans the canvas and its margins however little was painted on
+// it, and a wholly transparent pixel leaves the canvas as it is under every
+// composite method (its weight is 0): the rest of the layer would be read,
+// merged, written and saved for undo only to change nothing. So its drop
+// covers the tiles of its colour plane that are not one transparent value.
+// A layer that shows more than its colour plane (wet paint, an enabled
+// mask) or draws its transparency (the full-composite mask view) is merged
+// over its bounds, as every other floater is.
+class DropTiles {
+ public:
+  explicit DropTiles(const cruiser* f) {
+    const auto* l = dynamic_cast<const layer*>(f);
+    if (l == nullptr || (l->kind != kFloaterWaterColour && l->kind != kFloaterLiquidInk) ||
+        l->wet_paint_state != nullptr || enabled_mask(l) != nullptr || l->full_composite != 0 ||
+        !l->colour_plane.IsValid())
+      return;
+    plane_ = const_cast<layer*>(l)->colour_plane.GetPicture();
+    origin_v_ = l->origin_v;
+    origin_h_ = l->origin_h;
+  }
+  // Whether the drop covers only the tiles that show.
+  bool restricted() const { return plane_ != nullptr; }
+  // Whether the layer's tile of canvas pixel (y, x) may show anything (a
+  // pixel off the plane is merged as the whole drop merges it).
+  bool shows(int32_t y, int32_t x) const {
+    const int32_t ly = y - origin_v_, lx = x - origin_h_;
+    if (ly < 0 || lx < 0) return true;
+    const int32_t r = ly / kTileSize, c = lx / kTileSize;
+    if (r >= GetTilesDown(plane_) || c >= GetTilesAcross(plane_)) return true;
+    const TileSlot* slot = GetTileSlot(plane_, r * GetTilesAcross(plane_) + c);
+    return !TileSlotHasFlags(slot, kSlotConstant) || (slot->value.load() & kMaskBits) != kMaskBits;
+  }
+  // Calls fn(left, right) for each run of canvas row y within [left, right)
+  // that the drop covers, left to right.
+  template <class Fn>
+  void for_each_run(int32_t y, int32_t left, int32_t right, Fn fn) const {
+    if (!restricted()) {
+      fn(left, right);
+      return;
+    }
+    for (int32_t x = left; x < right;) {
+      const int32_t end = std::min(right, x - Mod(x - origin_h_) + kTileSize);
+      if (!shows(y, x)) {
+        x = end;
+        continue;
+      }
+      int32_t stop = end;
+      while (stop < right && shows(y, stop)) stop = std::min(right, stop + kTileSize);
+      fn(x, stop);
+      x = stop;
+    }
+  }
+  // The canvas rectangles (clipped to `area`) of the tiles that show.
+  std::vector<QDRect> rects(const QDRect& area) const {
+    std::vector<QDRect> out;
+    for (int32_t r = 0; r < GetTilesDown(plane_); ++r)
+      for (int32_t c = 0; c < GetTilesAcross(plane_); ++c) {
+        const int32_t y = r * kTileSize + origin_v_, x = c * kTileSize + origin_h_;
+        const QDRect t{int16_t(std::max<int32_t>(y, area.top)),
+                       int16_t(std::max<int32_t>(x, area.left)),
+                       int16_t(std::min<int32_t>(y + kTileSize, area.bottom)),
+                       int16_t(std::min<int32_t>(x + kTileSize, area.right))};
+        if (!is_empty_rect(t) && shows(y, x)) out.push_back(t);
+      }
+    return out;
+  }
+
+ private:
+  static int32_t Mod(int32_t v) { return ((v % kTileSize) + kTileSize) % kTileSize; }
+  TilePicture* plane_ = nullptr;
+  int32_t origin_v_ = 0, origin_h_ = 0;
+};
+
+// What a drop saves for undo: the union of its floaters' bounds, as any
+// drop saves it, less the wet-media layers, whose showing tiles are saved
+// one by one.
+struct DropArea {
+  QDRect bounds{0, 0, 0, 0};
+  bool first = true;
+  std::vector<QDRect> tiles;
+
+  void add(const canvas* document, const cruiser* f) {
+    const DropTiles wet(f);
+    if (!wet.restricted()) {
+      add_to_union(&bounds, &first, f->bounds);
+      return;
+    }
+    const std::vector<QDRect> more = wet.rects(clip_to_canvas(document, f->bounds));
+    tiles.insert(tiles.end(), more.begin(), more.end());
+  }
+};
+
 // The pixels of one layer into the canvas: the layer's kernel (and its
 // prologue), `mask_owner`'s enabled layer mask, the drop-and-select mask
 // bytes and the depth.
@@ -99,12 +192,13 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
   if (!l->colour_plane.IsValid() || canvas_plane == nullptr) return Status::success();
   const QDRect area = clip_to_canvas(document, l->bounds);
   if (is_empty_rect(area)) return Status::success();
-  const int32_t n = area.right - area.left, h = area.bottom - area.top;
+  const DropTiles tiles(l);
+  const int32_t widest = area.right - area.left, h = area.bottom - area.top;
   std::vector<uint32_t> src, dst, depth;
   try {
-    src.resize(size_t(n));
-    dst.resize(size_t(n));
-    depth.resize(size_t(n));
+    src.resize(size_t(widest));
+    dst.resize(size_t(widest));
+    depth.resize(size_t(widest));
   } catch (const std::bad_alloc&) {
     return Status::alert(kAlertOutOfMemory);
   }
@@ -118,19 +212,21 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
   CompositeKernel kernel = GetCompositeKernel(GetRIPGlobals());
   if (with_depth) Renderer::depth_combine_setup(l->depth_method);
   const int32_t share = (end - start) / h;
-  for (int32_t y = area.top; y < area.bottom; ++y) {
-    const int16_t ly = int16_t(y - l->origin_v), lx = int16_t(area.left - l->origin_h);
+  // One run of a row; the runs of a row give what the whole row gives (every
+  // pixel is its own, the prologue's draws start from the run's column).
+  const auto merge_run = [&](int32_t left, int32_t n, int32_t y) {
+    const int16_t ly = int16_t(y - l->origin_v), lx = int16_t(left - l->origin_h);
     get_layer_row_wet(l, ly, lx, int16_t(n), src.data());
     if (mask != nullptr) {
       for (int32_t i = 0; i < n; ++i) {
         uint32_t& p = src[size_t(i)];
         const uint32_t t = p >> 24;
         if (t == 255) continue;
-        const uint32_t m = layer_mask_value(mask, area.left + i, y);
+        const uint32_t m = layer_mask_value(mask, left + i, y);
         p = ((255u - ((m * (255u - t)) >> 8)) << 24) | (p & ~kMaskBits);
       }
     }
-    ReadPictureRow(canvas_plane, y, area.left, n, dst.data());
+    ReadPictureRow(canvas_plane, y, left, n, dst.data());
     // The canvas's top bytes are its selection mask, not transparency: the
     // kernel sees an opaque canvas, as the flattened display does, and the
     // mask comes back afterwards.
@@ -138,7 +234,7 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
       depth[size_t(i)] = dst[size_t(i)] & kMaskBits;
       dst[size_t(i)] |= kMaskBits;
     }
-    CallCompositePrologue(GetRIPGlobals(), area.left, y);
+    CallCompositePrologue(GetRIPGlobals(), left, y);
     if (kernel != nullptr) kernel(dst.data(), src.data(), int16_t(n));
     for (int32_t i = 0; i < n; ++i)
       dst[size_t(i)] = (dst[size_t(i)] & ~kMaskBits) | depth[size_t(i)];
@@ -149,19 +245,24 @@ Status merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32
         if (t < (d >> 24)) d = (t << 24) | (d & ~kMaskBits);
       }
     }
-    WritePictureRow(canvas_plane, y, area.left, n, dst.data());
+    WritePictureRow(canvas_plane, y, left, n, dst.data());
     if (with_depth) {
       TilePicture* canvas_depth = document->depth_plane.GetPicture();
       ReadPictureRow(l->depth_plane.GetPicture(), ly, lx, n, src.data());
       ReadPictureRow(l->colour_plane.GetPicture(), ly, lx, n, dst.data());
-      ReadPictureRow(canvas_depth, y, area.left, n, depth.data());
+      ReadPictureRow(canvas_depth, y, left, n, depth.data());
       Renderer::call_depth_combine_proc(depth.data(), src.data(), dst.data(), 0, int(n));
       for (int32_t i = 0; i < n; ++i) {
         const uint32_t v = depth[size_t(i)];
         depth[size_t(i)] = (v & kMaskBits) | std::min<uint32_t>(v & 0xFFFFFFu, 0xFFFFu);
       }
-      WritePictureRow(canvas_depth, y, area.left, n, depth.data());
+      WritePictureRow(canvas_depth, y, left, n, depth.data());
     }
+  };
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    tiles.for_each_run(y, area.left, area.right, [&](int32_t run_left, int32_t run_right) {
+      merge_run(run_left, run_right - run_left, y);
+    });
     start += share;
     show_progress(start);
   }
@@ -232,7 +333,7 @@ struct Removal {
   }
 };
 
-Result<undo_stack_entry*> push_drop_entry(canvas* document, int16_t command, const QDRect& area) {
+Result<undo_stack_entry*> push_drop_entry(canvas* document, int16_t command, const DropArea& drop) {
   if (!push_undo_entry(document, kUndoLifted, command, false))
     return Status::alert(kAlertUndoFailed);
   undo_stack_entry* e = top_undo_entry(document);
@@ -242,7 +343,9 @@ Result<undo_stack_entry*> push_drop_entry(canvas* document, int16_t command, con
     e->mask_mode = 1;
     e->saved_marquee = document->marquee_rect;
   }
+  const QDRect area = clip_to_canvas(document, drop.bounds);
   if (!is_empty_rect(area)) save_tiles_for_undo(document, document, area, false);
+  for (const QDRect& tile : drop.tiles) save_tiles_for_undo(document, document, tile, false);
   return e;
 }
 
@@ -326,12 +429,16 @@ Status drop_layers(canvas* document, const std::vector<cruiser*>& chosen, bool w
   RecordingPause pause;
   QDRect bounds{0, 0, 0, 0};
   bool first = true;
-  for (cruiser* f : chosen) add_to_union(&bounds, &first, f->bounds);
+  DropArea changed;
+  for (cruiser* f : chosen) {
+    add_to_union(&bounds, &first, f->bounds);
+    changed.add(document, f);
+  }
   const QDRect area = clip_to_canvas(document, bounds);
   const bool select = layer_switches().drop_with_mask != 0;
   Removal removal;
   if (with_undo) {
-    const Result<undo_stack_entry*> entry = push_drop_entry(document, kUndoCommandDrop, area);
+    const Result<undo_stack_entry*> entry = push_drop_entry(document, kUndoCommandDrop, changed);
     if (!entry.ok()) {
       update_document_menus();
       return entry.status();
@@ -388,16 +495,14 @@ Status drop_all_layers(canvas* document, bool with_undo) {
   RecordingPause pause;
   deselect_layer(document, false);
   std::vector<cruiser*> leaves;
-  QDRect bounds{0, 0, 0, 0};
-  bool first = true;
+  DropArea changed;
   for_each_leaf_layer(document, [&](cruiser* f) {
     leaves.push_back(f);
-    add_to_union(&bounds, &first, f->bounds);
+    changed.add(document, f);
   });
-  const QDRect area = clip_to_canvas(document, bounds);
   Removal removal;
   if (with_undo) {
-    const Result<undo_stack_entry*> entry = push_drop_entry(document, kUndoDropAll, area);
+    const Result<undo_stack_entry*> entry = push_drop_entry(document, kUndoDropAll, changed);
     if (!entry.ok()) {
       update_document_menus();
       return entry.status();

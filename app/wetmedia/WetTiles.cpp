@@ -1,0 +1,96 @@
+#include "app/wetmedia/WetTiles.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "BrushEngine/dabs/LockedTiles.h"
+#include "rip/PicDB.h"
+
+WetTileMap::WetTileMap(const QDRect& area, int32_t height, int32_t width)
+    : height_(height), width_(width) {
+  area_ = QDRect{int16_t(std::max<int32_t>(area.top, 0)), int16_t(std::max<int32_t>(area.left, 0)),
+                 int16_t(std::min<int32_t>(area.bottom, height)),
+                 int16_t(std::min<int32_t>(area.right, width))};
+  if (empty()) return;
+  first_column_ = area_.left / kTileSize;
+  first_row_ = area_.top / kTileSize;
+  columns_ = (area_.right - 1) / kTileSize - first_column_ + 1;
+  rows_ = (area_.bottom - 1) / kTileSize - first_row_ + 1;
+  marks_.assign(size_t(columns_) * size_t(rows_), 0);
+}
+
+void WetTileMap::mark_rect(QDRect rect) {
+  rect.top = std::max(rect.top, area_.top);
+  rect.left = std::max(rect.left, area_.left);
+  rect.bottom = std::min(rect.bottom, area_.bottom);
+  rect.right = std::min(rect.right, area_.right);
+  if (rect.bottom <= rect.top || rect.right <= rect.left) return;
+  for (int32_t r = rect.top / kTileSize; r <= (rect.bottom - 1) / kTileSize; ++r)
+    for (int32_t c = rect.left / kTileSize; c <= (rect.right - 1) / kTileSize; ++c)
+      marks_[Index(c - first_column_, r - first_row_)] = 1;
+}
+
+bool WetTileMap::marked(int32_t column, int32_t row) const {
+  const int32_t c = column - first_column_, r = row - first_row_;
+  return c >= 0 && r >= 0 && c < columns_ && r < rows_ && marks_[Index(c, r)] != 0;
+}
+
+bool WetTileMap::any() const {
+  return std::find(marks_.begin(), marks_.end(), uint8_t(1)) != marks_.end();
+}
+
+WetTileMap WetTileMap::grown(int32_t grow) const {
+  WetTileMap out(QDRect{int16_t(std::max<int32_t>(area_.top - grow, INT16_MIN)),
+                        int16_t(std::max<int32_t>(area_.left - grow, INT16_MIN)),
+                        int16_t(std::min<int32_t>(area_.bottom + grow, INT16_MAX)),
+                        int16_t(std::min<int32_t>(area_.right + grow, INT16_MAX))},
+                 height_, width_);
+  for (int32_t r = 0; r < rows_; ++r) {
+    for (int32_t c = 0; c < columns_; ++c) {
+      if (marks_[Index(c, r)] == 0) continue;
+      const int32_t top = std::max<int32_t>(area_.top, (first_row_ + r) * kTileSize);
+      const int32_t left = std::max<int32_t>(area_.left, (first_column_ + c) * kTileSize);
+      const int32_t bottom = std::min<int32_t>(area_.bottom, (first_row_ + r + 1) * kTileSize);
+      const int32_t right = std::min<int32_t>(area_.right, (first_column_ + c + 1) * kTileSize);
+      out.mark_rect(QDRect{int16_t(top - grow), int16_t(left - grow), int16_t(bottom + grow),
+                           int16_t(right + grow)});
+    }
+  }
+  return out;
+}
+
+bool WetTileMap::save_for_undo(picture* l, TilePicture* plane) const {
+  if (l == nullptr || plane == nullptr) return false;
+  bool ok = true;
+  for (int32_t r = 0; r < rows_; ++r)
+    for (int32_t c = 0; c < columns_; ++c)
+      if (marks_[Index(c, r)] != 0)
+        ok = save_plane_tile_for_undo(l, plane, nullptr, int16_t(first_column_ + c),
+                                      int16_t(first_row_ + r)) &&
+             ok;
+  return ok;
+}
+
+int32_t WetTileMap::marked_count() const {
+  return int32_t(std::count(marks_.begin(), marks_.end(), uint8_t(1)));
+}
+
+bool wet_cell_constant(const TilePicture* plane, int32_t column, int32_t row, uint32_t* value) {
+  if (plane == nullptr || !plane->valid || column < 0 || row < 0 ||
+      column >= GetTilesAcross(plane) || row >= GetTilesDown(plane))
+    return false;
+  const TileSlot* slot = &plane->slots[row * GetTilesAcross(plane) + column];
+  if (!TileSlotHasFlags(slot, kSlotConstant)) return false;
+  if (value != nullptr) *value = slot->value.load(std::memory_order_acquire);
+  return true;
+}
+
+bool wet_cell_holds(const TilePicture* plane, int32_t column, int32_t row, uint32_t value) {
+  uint32_t v = 0;
+  return wet_cell_constant(plane, column, row, &v) && v == value;
+}
+
+bool wet_cell_may_hold_water(const TilePicture* water, int32_t column, int32_t row) {
+  uint32_t v = 0;
+  return !wet_cell_constant(water, column, row, &v) || std::bit_cast<float>(v) > 0.0f;
+}

@@ -1,0 +1,98 @@
+// The tiles a wet-media pass has to visit.
+//
+// Wet planes are as large as their layer, which may cover a canvas far
+// larger than anything painted on it; an untouched tile stays a constant
+// cell of the tile store and costs no memory. A pass that walked and wrote
+// every row of its rectangle would turn each such cell into a tile in
+// memory (and save it for undo) only to store the same values again. So a
+// pass first marks the tiles that can change: a tile is left out only when
+// its constant cells prove that the pass leaves every one of its pixels as
+// it is. The result is the same, pixel for pixel, as walking everything;
+// only the tiles a stroke reached (and those its diffusion spills into)
+// are read, written and saved for undo.
+//
+// A map covers the tile range of one rectangle of plane coordinates (clipped
+// to the plane) and holds one mark a tile. Main thread; a marked map may be
+// read by the threads of a pass.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "app/document/model/Picture.h"
+#include "rip/PicDB.h"
+
+class WetTileMap {
+ public:
+  // The tiles of `area` (plane coordinates) of a plane `height` x `width`,
+  // none marked.
+  WetTileMap(const QDRect& area, int32_t height, int32_t width);
+
+  // The area, clipped to the plane; empty when nothing of it lies inside.
+  const QDRect& area() const { return area_; }
+  bool empty() const { return area_.bottom <= area_.top || area_.right <= area_.left; }
+
+  // Marks every tile of the range for which busy(column, row) holds.
+  template <class Busy>
+  void mark_where(Busy busy) {
+    for (int32_t r = 0; r < rows_; ++r)
+      for (int32_t c = 0; c < columns_; ++c)
+        if (busy(first_column_ + c, first_row_ + r)) marks_[Index(c, r)] = 1;
+  }
+  // Marks the tiles of the range that `rect` (plane coordinates) reaches.
+  void mark_rect(QDRect rect);
+  bool marked(int32_t column, int32_t row) const;
+  bool any() const;
+  // A map of the area grown by `grow` pixels every way (clipped to the
+  // plane) whose marks are the tiles that this map's marked tiles reach,
+  // each tile's part of the area grown so.
+  WetTileMap grown(int32_t grow) const;
+
+  // Calls fn(left, right) for each run of marked tiles across plane row y,
+  // clipped to the area's columns, left to right.
+  template <class Fn>
+  void for_each_run(int32_t y, Fn fn) const {
+    if (y < area_.top || y >= area_.bottom) return;
+    const int32_t r = y / kTileSize - first_row_;
+    int32_t c = 0;
+    while (c < columns_) {
+      if (marks_[Index(c, r)] == 0) {
+        ++c;
+        continue;
+      }
+      int32_t end = c + 1;
+      while (end < columns_ && marks_[Index(end, r)] != 0) ++end;
+      const int32_t left = std::max<int32_t>(area_.left, (first_column_ + c) * kTileSize);
+      const int32_t right = std::min<int32_t>(area_.right, (first_column_ + end) * kTileSize);
+      if (right > left) fn(left, right);
+      c = end;
+    }
+  }
+
+  // Saves for undo the marked tiles of `plane` (one of the layer's planes);
+  // false when one could not be saved.
+  bool save_for_undo(picture* l, TilePicture* plane) const;
+  // The marked tiles, for tests.
+  int32_t marked_count() const;
+
+ private:
+  // The mark of the tile `c` columns and `r` rows into the range.
+  size_t Index(int32_t c, int32_t r) const { return size_t(r) * size_t(columns_) + size_t(c); }
+  QDRect area_{0, 0, 0, 0};
+  int32_t height_ = 0, width_ = 0;
+  int32_t first_column_ = 0, first_row_ = 0, columns_ = 0, rows_ = 0;
+  std::vector<uint8_t> marks_;
+};
+
+// Whether every pixel of the cell of `plane` at (column, row) reads as one
+// value that the grid records (a constant cell, with or without a tile in
+// memory); `value`, when given, gets it. A tile that merely happens to hold
+// one value since it was last written does not count. False off the grid.
+bool wet_cell_constant(const TilePicture* plane, int32_t column, int32_t row,
+                       uint32_t* value = nullptr);
+// Whether a constant cell of `plane` at (column, row) holds `value`.
+bool wet_cell_holds(const TilePicture* plane, int32_t column, int32_t row, uint32_t value);
+// Whether the cell of the water plane at (column, row) may hold water (a
+// pixel above 0): false only for a constant cell whose value is not above 0.
+bool wet_cell_may_hold_water(const TilePicture* water, int32_t column, int32_t row);

@@ -1,0 +1,268 @@
+// Wet-media passes visit only the tiles that can change. Each case runs the
+// same passes on two layers holding the same pixels: one whose untouched
+// tiles are constant cells (as painting leaves them) and one whose every
+// tile has been written out into memory, which no pass can skip (the form
+// that walks everything). Both must end pixel for pixel alike, at one and
+// at four threads; and a small wash on a large layer must leave the large
+// layer's cells constant.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <bit>
+#include <vector>
+
+#include "BrushEngine/engine_host_fixture.h"
+#include "app/document/engine/EngineHostServices.h"
+#include "app/document/model/Floater.h"
+#include "app/document/picture_fixture.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/wetmedia/LiquidInkLayer.h"
+#include "app/wetmedia/WaterColorCommands.h"
+#include "app/wetmedia/WaterColorDisplay.h"
+#include "app/wetmedia/WaterColorLayer.h"
+#include "app/wetmedia/WaterColorStep.h"
+#include "app/wetmedia/WetTiles.h"
+#include "app/wetmedia/wetmedia_wiring.h"
+#include "rip/PackedDensity.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+std::vector<TilePicture*> PlanesOf(picture* l) {
+  std::vector<TilePicture*> out;
+  for (TilePictureRef* r : {&l->colour_plane, &l->depth_plane, &l->wet_plane, &l->wet_paint_plane})
+    if (r->IsValid()) out.push_back(r->GetPicture());
+  return out;
+}
+
+std::vector<uint32_t> Pixels(picture* l) {
+  std::vector<uint32_t> out, row(size_t(l->width));
+  for (TilePicture* p : PlanesOf(l))
+    for (int16_t y = 0; y < l->height; ++y) {
+      GetPictureRow(p, y, 0, l->width, row.data());
+      out.insert(out.end(), row.begin(), row.end());
+    }
+  return out;
+}
+
+std::vector<int> Box(const QDRect& r) {
+  return {r.top, r.left, r.bottom, r.right};
+}
+
+int32_t CellsInMemory(TilePicture* p) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < GetTilesAcross(p) * GetTilesDown(p); ++i)
+    if (!TileSlotHasFlags(GetTileSlot(p, i), kSlotConstant)) ++n;
+  return n;
+}
+
+// Writes every row of every plane back as it reads, so that no cell stays
+// constant.
+void WriteOutEveryTile(picture* l) {
+  std::vector<uint32_t> row(size_t(l->width));
+  for (TilePicture* p : PlanesOf(l)) {
+    for (int16_t y = 0; y < l->height; ++y) {
+      GetPictureRow(p, y, 0, l->width, row.data());
+      PutPictureRow(p, y, 0, l->width, row.data());
+    }
+    ASSERT_EQ(CellsInMemory(p), GetTilesAcross(p) * GetTilesDown(p));
+  }
+}
+
+void PutArea(TilePicture* p, const QDRect& r, uint32_t (*value)(int y, int x)) {
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const uint32_t w = value(y, x);
+      ASSERT_TRUE(WritePictureRow(p, y, x, 1, &w));
+    }
+}
+
+class WetTilesTest : public doctest::PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    enginetest::ResetEngine();
+    reset_wetmedia_for_tests();
+    install_wetmedia_services();
+    host_.variant.evaporation_threshold = 0.2f;
+    host_.variant.dry_rate = 0.1f;
+    host_.variant.pickup = 0.05f;
+    host_.variant.diffusion_amount = 0.4f;
+    host_.variant.diffuse_direction_amount = 0.5f;
+    host_.variant.wetness = 3.0f;
+    host_.Install();
+  }
+  void TearDown() override {
+    for (layer* l : made_) release_cruiser(l);
+    reset_wetmedia_for_tests();
+    enginetest::ResetEngine();
+    PictureTest::TearDown();
+  }
+  water_color_layer* Watercolour(canvas* doc) {
+    water_color_layer* l = new_watercolor_layer_object(doc, nullptr);
+    if (l != nullptr) made_.push_back(l);
+    return l;
+  }
+  enginetest::FakeHost host_;
+  std::vector<layer*> made_;
+};
+
+// Washes across a corner where four tiles meet, beside a tile border whose
+// far tile nothing touched (the diffusion spills into it), and into the
+// plane's bottom-right corner; then steps (fast and accurate diffusion),
+// the display, drying, wetting and a step more.
+void PaintAndStep(water_color_layer* l, canvas* doc) {
+  auto water = [](int y, int x) {
+    return std::bit_cast<uint32_t>(0.6f + 0.05f * float((x + 2 * y) % 9));
+  };
+  auto pigment = [](int y, int x) { return pack_10bit_triple(100 + x % 300, 50 + y % 200, 700); };
+  const QDRect washes[] = {{225, 228, 252, 255}, {400, 474, 420, 480}, {488, 690, 500, 700}};
+  for (const QDRect& r : washes) {
+    PutArea(watercolor_water_plane(l), r, +water);
+    PutArea(watercolor_pigment_plane(l), r, +pigment);
+  }
+  l->wet_rect = {225, 228, 500, 700};
+  l->dry = 0;
+  watercolor_random_reseter().reseed(7);
+  brush_variant* v = const_cast<brush_variant*>(engine_current_variant());
+  for (int i = 0; i < 5; ++i) {
+    v->diffuse_accurate = i >= 3;
+    QDRect out{0, 0, 0, 0};
+    watercolor_step(l, &out);
+    update_watercolor_rect(l, &out, false);
+  }
+  update_watercolor_rect(l, nullptr, false);
+  doc->current_floater = l;
+  ASSERT_TRUE(dry_watercolor_layer());
+  ASSERT_TRUE(wet_entire_watercolor_layer());
+  watercolor_step(l, nullptr);
+  doc->current_floater = nullptr;
+}
+
+TEST_F(WetTilesTest, WatercolourPassesEndAsTheWholeLayerWalkEndsAtAnyThreadCount) {
+  canvas* doc = Doc(500, 700, 0xFFFFFF);
+  ASSERT_NE(doc, nullptr);
+  const int kept = omp_get_max_threads();
+  std::vector<uint32_t> first;
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    water_color_layer* sparse = Watercolour(doc);
+    water_color_layer* whole = Watercolour(doc);
+    ASSERT_NE(sparse, nullptr);
+    ASSERT_NE(whole, nullptr);
+    WriteOutEveryTile(whole);
+    PaintAndStep(sparse, doc);
+    PaintAndStep(whole, doc);
+    const std::vector<uint32_t> pixels = Pixels(sparse);
+    EXPECT_EQ(pixels, Pixels(whole)) << threads << " threads";
+    EXPECT_EQ(Box(sparse->wet_rect), Box(whole->wet_rect));
+    EXPECT_EQ(sparse->dry, whole->dry);
+    // The tile right of the second wash, which no wash touched, took
+    // pigment from it.
+    TilePicture* deposit = watercolor_deposit_plane(sparse);
+    EXPECT_FALSE(
+        TileSlotHasFlags(GetTileSlot(deposit, 1 * GetTilesAcross(deposit) + 2), kSlotConstant));
+    if (first.empty())
+      first = pixels;
+    else
+      EXPECT_EQ(pixels, first);
+  }
+  omp_set_num_threads(kept);
+}
+
+TEST_F(WetTilesTest, DryingThenUndoGivesTheLayerBackAndLeavesUntouchedTilesConstant) {
+  // The document's own undo saving, which the passes save through into
+  // the document's top entry.
+  canvas* doc = Doc(240 * 10, 240 * 10, 0xFFFFFF);
+  ASSERT_NE(doc, nullptr);
+  static PaintTarget* stroke_canvas = nullptr;
+  stroke_canvas = doc;
+  static uint8_t save_planes = 1;
+  host_.globals.stroke_canvas = &stroke_canvas;
+  host_.globals.stroke_plane_flag = &save_planes;
+  fill_document_host_callbacks(&host_.callbacks);
+  host_.Install();
+  water_color_layer* l = new_watercolor_layer_object(doc, nullptr);
+  ASSERT_NE(l, nullptr);
+  append_child(doc, l);
+  auto water = [](int, int x) { return std::bit_cast<uint32_t>(3.0f + 0.1f * float(x % 3)); };
+  auto pigment = [](int y, int) { return pack_10bit_triple(300, y % 500, 20); };
+  const QDRect wash{100, 100, 130, 140};
+  PutArea(watercolor_water_plane(l), wash, +water);
+  PutArea(watercolor_pigment_plane(l), wash, +pigment);
+  l->wet_rect = wash;
+  l->dry = 0;
+  watercolor_step(l, nullptr);
+  update_watercolor_rect(l, nullptr, false);
+  int32_t counts[3] = {0, 0, 0};
+  GetTileStats(counts);
+  const int32_t tiles_before = counts[0] - counts[2];
+  const std::vector<uint32_t> before = Pixels(l);
+  doc->current_floater = l;
+  ASSERT_TRUE(dry_watercolor_layer());
+  // 100 tiles a plane, one touched.
+  for (TilePicture* p : PlanesOf(l)) EXPECT_LE(CellsInMemory(p), 1);
+  GetTileStats(counts);
+  EXPECT_LE(counts[0] - counts[2] - tiles_before, 8);
+  EXPECT_NE(Pixels(l), before);
+  undo_command(false);
+  EXPECT_EQ(Pixels(l), before);
+  doc->current_floater = nullptr;
+}
+
+void PaintInk(liquid_ink_layer_record* l) {
+  l->threshold = 0.1f;
+  l->relief = 0.0f;
+  auto height = [](int y, int x) {
+    return std::bit_cast<uint32_t>(0.5f - 0.01f * float((x + y) % 40));
+  };
+  auto colour = [](int y, int x) { return 0xFF000000u | uint32_t(x * 977 + y * 131) % 0xFFFFFFu; };
+  // Across a tile corner, and along the plane's right and bottom edges.
+  for (const QDRect& r :
+       {QDRect{230, 230, 250, 250}, QDRect{300, 470, 479, 480}, QDRect{470, 100, 480, 130}}) {
+    PutArea(l->depth_plane.GetPicture(), r, +height);
+    PutArea(l->wet_plane.GetPicture(), r, +colour);
+  }
+}
+
+TEST_F(WetTilesTest, InkShadingEndsAsTheWholeLayerWalkEndsAndSkipsBlankTiles) {
+  canvas* doc = Doc(480, 480, 0xFFFFFF);
+  ASSERT_NE(doc, nullptr);
+  std::vector<uint32_t> shown[2];
+  for (int whole = 0; whole < 2; ++whole) {
+    const QDRect all{0, 0, 480, 480};
+    liquid_ink_layer_record* l = new_liquid_ink_layer_object(doc, &all);
+    ASSERT_NE(l, nullptr);
+    made_.push_back(l);
+    if (whole) WriteOutEveryTile(l);
+    PaintInk(l);
+    for (float relief : {0.0f, 2.0f}) {
+      l->relief = relief;
+      shade_liquid_ink_rect(l, nullptr);
+    }
+    shown[whole] = Pixels(l);
+    if (!whole) {
+      EXPECT_LE(CellsInMemory(l->colour_plane.GetPicture()), 4);
+    }
+  }
+  EXPECT_EQ(shown[0], shown[1]);
+}
+
+TEST(WetTileMaps, RunsCoverTheMarkedTilesOfTheAreaAndGrowIntoTheirNeighbours) {
+  WetTileMap map({10, 100, 500, 700}, 720, 720);
+  map.mark_where([](int32_t c, int32_t r) { return (c == 0 || c == 1) && r == 1; });
+  std::vector<std::pair<int32_t, int32_t>> runs;
+  map.for_each_run(300, [&](int32_t a, int32_t b) { runs.emplace_back(a, b); });
+  EXPECT_EQ(runs, (std::vector<std::pair<int32_t, int32_t>>{{100, 480}}));
+  runs.clear();
+  map.for_each_run(100, [&](int32_t a, int32_t b) { runs.emplace_back(a, b); });
+  EXPECT_TRUE(runs.empty());
+  const WetTileMap grown = map.grown(2);
+  EXPECT_EQ(Box(grown.area()), (std::vector<int>{8, 98, 502, 702}));
+  EXPECT_TRUE(grown.marked(0, 0) && grown.marked(2, 1) && grown.marked(1, 2));
+  EXPECT_EQ(grown.marked_count(), 9);
+  EXPECT_TRUE(WetTileMap({0, 0, 10, 10}, 0, 0).empty());
+}
+
+}  // namespace
