@@ -54,32 +54,75 @@ void walk_dab_rows(const pen_image* pen, uint32_t position, const QDRect* clip, 
   walk_dab_rows_at(pen, position, clip, records, setup, row_begin, row, getter, 0);
 }
 
-void walk_dab_rows_at(const pen_image* pen, uint32_t position, const QDRect* clip, void* records,
-                      dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,
-                      dab_walk_record_t getter, int32_t clip_row_origin) {
-  if (pen == nullptr || clip == nullptr) return;
+namespace dab_row_walk_detail {
+
+// The clipped rectangle in pen coordinates and the pen's top-left at
+// `position` in the clip's.
+struct Clipped {
+  QDRect local;
+  int32_t top = 0, left = 0;
+  bool empty = true;
+};
+
+Clipped Clip(const pen_image* pen, uint32_t position, const QDRect* clip) {
   const int32_t column = int16_t(position >> 16), prow = int16_t(position & 0xFFFF);
-  const int32_t top = prow - pen->origin_row, left = column - pen->origin_column;
-  const int32_t bottom = top + pen->rows, right = left + pen->columns;
-  const int32_t ct = std::max<int32_t>(top, clip->top), cl = std::max<int32_t>(left, clip->left);
+  Clipped c;
+  c.top = prow - pen->origin_row;
+  c.left = column - pen->origin_column;
+  const int32_t bottom = c.top + pen->rows, right = c.left + pen->columns;
+  const int32_t ct = std::max<int32_t>(c.top, clip->top),
+                cl = std::max<int32_t>(c.left, clip->left);
   const int32_t cb = std::min<int32_t>(bottom, clip->bottom);
   const int32_t cr = std::min<int32_t>(right, clip->right);
-  void* record = getter ? getter(records) : records;
-  if (getter && record == nullptr) return;
-  QDRect local{int16_t(ct - top), int16_t(cl - left), int16_t(cb - top), int16_t(cr - left)};
-  if (setup) setup(&local, int16_t(top), int16_t(left), record);
-  if (cb <= ct || cr <= cl) return;
-  const uint8_t* coverage = pen->Coverage();
-  const dab_row_walk_detail::Stripes stripes = dab_row_walk_detail::t_stripes;
-  int32_t first = local.top;
+  c.local =
+      QDRect{int16_t(ct - c.top), int16_t(cl - c.left), int16_t(cb - c.top), int16_t(cr - c.left)};
+  c.empty = cb <= ct || cr <= cl;
+  return c;
+}
+
+// The first pen row over a picture row of the calling thread's stripes.
+int32_t FirstRow(const Clipped& c, int32_t clip_row_origin, const Stripes& stripes) {
+  int32_t first = c.local.top;
   if (stripes.of > 1) {
-    // The first row over a picture row of the thread's stripes.
-    const int32_t y = clip_row_origin + top + first;
+    const int32_t y = clip_row_origin + c.top + first;
     int32_t skip = (stripes.owner - y) % stripes.of;
     if (skip < 0) skip += stripes.of;
     first += skip;
   }
-  for (int32_t r = first; r < local.bottom; r += stripes.of) {
+  return first;
+}
+
+}  // namespace dab_row_walk_detail
+
+bool dab_walk_rows_at(const pen_image* pen, uint32_t position, const QDRect* clip,
+                      int32_t clip_row_origin, dab_walk_rows* rows) {
+  using namespace dab_row_walk_detail;
+  if (pen == nullptr || clip == nullptr || rows == nullptr) return false;
+  const Clipped c = Clip(pen, position, clip);
+  if (c.empty) return false;
+  const Stripes stripes = t_stripes;
+  rows->first = FirstRow(c, clip_row_origin, stripes);
+  rows->end = c.local.bottom;
+  rows->step = stripes.of;
+  rows->left = c.local.left;
+  rows->right = c.local.right;
+  return rows->first < rows->end;
+}
+
+void walk_dab_rows_at(const pen_image* pen, uint32_t position, const QDRect* clip, void* records,
+                      dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,
+                      dab_walk_record_t getter, int32_t clip_row_origin) {
+  using namespace dab_row_walk_detail;
+  if (pen == nullptr || clip == nullptr) return;
+  const Clipped c = Clip(pen, position, clip);
+  void* record = getter ? getter(records) : records;
+  if (getter && record == nullptr) return;
+  QDRect local = c.local;
+  if (setup) setup(&local, int16_t(c.top), int16_t(c.left), record);
+  if (c.empty) return;
+  const uint8_t* coverage = pen->Coverage();
+  const Stripes stripes = t_stripes;
+  for (int32_t r = FirstRow(c, clip_row_origin, stripes); r < local.bottom; r += stripes.of) {
     if (row_begin) row_begin(int16_t(r), record);
     if (row)
       row(coverage + r * pen->columns + local.left, int16_t(local.right - local.left), local.left,

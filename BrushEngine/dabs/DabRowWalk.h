@@ -35,6 +35,16 @@ void walk_dab_rows_at(const pen_image* pen, uint32_t position, const QDRect* cli
                       dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,
                       dab_walk_record_t getter, int32_t clip_row_origin);
 
+// The rows such a walk visits: pen rows first, first + step, ... below end,
+// each over pen columns [left, right).
+struct dab_walk_rows {
+  int32_t first = 0, end = 0, step = 1, left = 0, right = 0;
+};
+// The rows walk_dab_rows_at would visit on the calling thread (its stripes
+// taken); false when it visits none.
+bool dab_walk_rows_at(const pen_image* pen, uint32_t position, const QDRect* clip,
+                      int32_t clip_row_origin, dab_walk_rows* rows);
+
 // While the scope lasts the calling thread's walks visit only the pen rows
 // over picture rows y with y % of == owner (every row when `of` is 1): the
 // threads of a team share a dab's rows a row at a time, each keeping the

@@ -172,6 +172,39 @@ int16_t PictureHeight(PaintTarget* p, int16_t* width) {
   return h;
 }
 
+// The plain opacity merge on a layer's own rows takes all of a dab's rows in
+// a tile in one call (paint_opacity_rows): at small radii the calls of the
+// walk, the row records and each row's span cost as much as its pixels.
+// False when the rows must go the general way: another merge, a second
+// plane, or a mask buffer for the selection.
+bool PaintOpacityRows(const pen_image* pen, uint32_t position, const QDRect& clip,
+                      const dab_row_record& r, int32_t clip_row_origin) {
+  if (r.layout != 0) return false;
+  merge_proc_t merge = t_scoped_merge;
+  if (merge == nullptr) merge = engine_state().merge_proc;
+  if (merge != paint_opacity) return false;
+  dab_state* s = r.state;
+  if (s != nullptr && s->uses_mask_buffer && engine_state().callbacks.get_plane_row) return false;
+  dab_walk_rows w;
+  if (!dab_walk_rows_at(pen, position, &clip, clip_row_origin, &w)) return true;
+  uint8_t* first_row = TileRow(r.tiles[FirstSlot(kPlain)], w.first + r.row_offset);
+  if (s == nullptr || first_row == nullptr) return true;
+  const int32_t tile_col = w.left + r.column_offset;
+  opacity_dab_rows rows;
+  rows.coverage = pen->Coverage() + w.first * pen->columns + w.left;
+  rows.coverage_stride = pen->columns * w.step;
+  rows.destination = reinterpret_cast<uint32_t*>(first_row) + tile_col;
+  rows.destination_stride = kTileSize * w.step;
+  rows.count = int16_t(w.right - w.left);
+  rows.rows = (w.end - w.first + w.step - 1) / w.step;
+  rows.column = int16_t(tile_col + r.x_origin);
+  rows.row = int16_t(w.first + r.row_offset + r.y_origin);
+  rows.row_step = int16_t(w.step);
+  rows.mode = uint16_t((s->mask_mode & 0xF) | Flags(kPlain));
+  paint_opacity_rows(rows, s);
+  return true;
+}
+
 template <int M>
 void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, PaintTarget* target,
               dab_state* state) {
@@ -219,6 +252,9 @@ void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, Pa
   if (clip.bottom <= clip.top || clip.right <= clip.left) return;
   const uint32_t position = (uint32_t(uint16_t(co + pen->origin_column)) << 16) |
                             uint32_t(uint16_t(ro + pen->origin_row));
+  if constexpr (M == kPlain) {
+    if (PaintOpacityRows(pen, position, clip, r, view->y_origin)) return;
+  }
   walk_dab_rows_at(pen, position, &clip, record, nullptr, RowBegin<M>, RowCall<M>, nullptr,
                    view->y_origin);
 }

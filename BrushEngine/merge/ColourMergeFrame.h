@@ -66,6 +66,8 @@ bool open_span(const merge_run* run, const dab_state* s, unsigned needs, Span* s
 // the span's place alone, so the same span draws the same terms on any
 // thread and at any thread count.
 uint32_t dither_start(const merge_run* run);
+// The same for a span at picture (column, row).
+uint32_t dither_start(int16_t column, int16_t row);
 
 inline int32_t channel(uint32_t p, int shift) {
   return int32_t((p >> shift) & 0xFF);

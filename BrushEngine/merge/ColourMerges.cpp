@@ -82,9 +82,13 @@ bool open_span(const merge_run* run, const dab_state* s, unsigned needs, Span* s
 }
 
 uint32_t dither_start(const merge_run* run) {
+  return dither_start(run->column, run->row);
+}
+
+uint32_t dither_start(int16_t column, int16_t row) {
   // Different for spans that start one column or one row apart, so a pixel
   // painted by a dab that moved meets another term.
-  return uint32_t(uint16_t(run->column)) * 37u + uint32_t(uint16_t(run->row)) * 101u;
+  return uint32_t(uint16_t(column)) * 37u + uint32_t(uint16_t(row)) * 101u;
 }
 
 }  // namespace colour_merge
@@ -474,6 +478,76 @@ void paint_opacity(merge_run* run, dab_state* s) {
     if (table) index = (index + taken) % kTableSize;
   }
   seek_span_cursor(data, uint32_t(index));
+}
+
+void paint_opacity_rows(const opacity_dab_rows& b, dab_state* s) {
+  if (s == nullptr || b.rows <= 0 || b.count <= 0) return;
+  if (b.destination == nullptr || b.coverage == nullptr) return;
+  const int mode = b.mode & 0xF;
+  if (mode < 1 || mode > 3) return;
+  constexpr int32_t kTableSize = RIP::RRandomData::kTableSize;
+  constexpr int32_t kPiece = 256;  // as paint_opacity's pieces
+  auto row_run = [&b](int32_t i, merge_run* run) {
+    run->mode = b.mode;
+    run->count = int16_t(b.count);
+    run->destination =
+        reinterpret_cast<uint8_t*>(b.destination + ptrdiff_t{i} * b.destination_stride);
+    run->coverage = b.coverage + ptrdiff_t{i} * b.coverage_stride;
+    run->mask_pixels = reinterpret_cast<const EnginePixel*>(run->destination);
+    run->column = b.column;
+    run->row = int16_t(b.row + i * b.row_step);
+  };
+  if (b.count > kPiece) {
+    // Wider than one piece: each row as paint_opacity takes it.
+    for (int32_t i = 0; i < b.rows; ++i) {
+      merge_run run;
+      row_run(i, &run);
+      paint_opacity(&run, s);
+    }
+    return;
+  }
+  RIP::RRandomData* data = span_random_data();
+  const bool table = data->HasTable();
+  opacity_merge::opacity_row common;
+  common.mode = mode;
+  common.opacity_x16447 = s->opacity_x16447;
+  common.opacity_x516 = s->opacity_x516;
+  common.colour = s->dab_colour;
+  common.white_amounts = s->write_layer_transparency != 0;
+  // Rows a call: enough for a small dab's, few enough that clearing the
+  // array (its members have initialisers) stays below a row's merge.
+  constexpr int32_t kBatch = 16;
+  opacity_merge::opacity_row rows[kBatch];
+  int32_t pending = 0, taken = 0;
+  // Where the last row's terms start (its place alone decides), and whether
+  // it painted: the cursor ends after the terms it took.
+  int32_t last_index = 0;
+  bool last_painted = false;
+  for (int32_t i = 0; i < b.rows; ++i) {
+    const uint8_t* coverage = b.coverage + ptrdiff_t{i} * b.coverage_stride;
+    uint32_t* dest = b.destination + ptrdiff_t{i} * b.destination_stride;
+    const int32_t index =
+        int32_t(dither_start(b.column, int16_t(b.row + i * b.row_step)) % uint32_t(kTableSize));
+    const int32_t first = opacity_merge::first_covered(coverage, b.count);
+    const int32_t last = opacity_merge::end_of_covered(coverage, first, b.count);
+    last_index = index;
+    last_painted = first < last;
+    if (!last_painted) continue;
+    opacity_merge::opacity_row& row = rows[pending++];
+    row = common;
+    row.dest = dest + first;
+    row.coverage = coverage + first;
+    row.selection = mode != kMaskNone ? row.dest : nullptr;
+    row.count = last - first;
+    row.rounds = table ? data->TableRun(index) : FallbackRounds();
+    if (pending == kBatch) {
+      taken = opacity_merge::merge_opacity_rows(rows, pending);
+      pending = 0;
+    }
+  }
+  if (pending > 0) taken = opacity_merge::merge_opacity_rows(rows, pending);
+  if (table && last_painted) last_index = (last_index + taken) % kTableSize;
+  seek_span_cursor(data, uint32_t(last_index));
 }
 
 void paint_opacity_per_pixel(merge_run* run, dab_state* s) {

@@ -51,6 +51,24 @@ class MergeSpanScope {
 void paint_flat_overwrite(merge_run* run, dab_state* state);
 void paint_flat_overwrite_source(merge_run* run, dab_state* state);
 void paint_opacity(merge_run* run, dab_state* state);
+// The rows of a dab on a layer's own pixels (each its own selection in
+// modes 2 and 3), row i at coverage + i x coverage_stride, destination +
+// i x destination_stride and picture (column, row + i x row_step).
+struct opacity_dab_rows {
+  const uint8_t* coverage = nullptr;
+  int32_t coverage_stride = 0;  // bytes
+  uint32_t* destination = nullptr;
+  int32_t destination_stride = 0;  // words
+  int32_t count = 0;               // pixels a row
+  int32_t rows = 0;
+  int16_t column = 0, row = 0;
+  int16_t row_step = 1;
+  uint16_t mode = 0;  // as a merge run's
+};
+// Merges them as paint_opacity merges each row handed to it in order: the
+// same words, the same terms, and the thread's dither cursor left where the
+// last row leaves it.
+void paint_opacity_rows(const opacity_dab_rows& rows, dab_state* state);
 // paint_opacity a pixel at a time, through the common frame: the reference its
 // row kernel (OpacityMergeRow.h) is held to.
 void paint_opacity_per_pixel(merge_run* run, dab_state* state);

@@ -231,7 +231,7 @@ HWY_INLINE int32_t RowLoop(const opacity_row& row, const Consts& k) {
   return taken;
 }
 
-int32_t OpacityRowTarget(const opacity_row& row) {
+Consts MakeConsts(const opacity_row& row) {
   const D d;
   Consts k;
   k.op16447 = hn::Set(d, row.opacity_x16447);
@@ -244,11 +244,24 @@ int32_t OpacityRowTarget(const opacity_row& row) {
   k.g_dark = hn::Sub(hn::Set(d, 255), k.g);
   k.b_dark = hn::Sub(hn::Set(d, 255), k.b);
   k.lower_lanes = hn::Sub(hn::Shl(hn::Set(d, 1), hn::Iota(d, 0)), hn::Set(d, 1));
-  const bool masked = row.mode != kMaskNone;
-  if (masked && row.white_amounts) return RowLoop<true, true>(row, k);
-  if (masked) return RowLoop<true, false>(row, k);
-  if (row.white_amounts) return RowLoop<false, true>(row, k);
-  return RowLoop<false, false>(row, k);
+  return k;
+}
+
+template <bool Masked, bool WhiteAmounts>
+HWY_NOINLINE int32_t RowsLoop(const opacity_row* rows, int32_t n, const Consts& k) {
+  int32_t taken = 0;
+  for (int32_t i = 0; i < n; ++i)
+    taken = rows[i].count > 0 ? RowLoop<Masked, WhiteAmounts>(rows[i], k) : 0;
+  return taken;
+}
+
+int32_t OpacityRowsTarget(const opacity_row* rows, int32_t n) {
+  const Consts k = MakeConsts(rows[0]);
+  const bool masked = rows[0].mode != kMaskNone;
+  if (masked && rows[0].white_amounts) return RowsLoop<true, true>(rows, n, k);
+  if (masked) return RowsLoop<true, false>(rows, n, k);
+  if (rows[0].white_amounts) return RowsLoop<false, true>(rows, n, k);
+  return RowsLoop<false, false>(rows, n, k);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -258,7 +271,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace opacity_merge {
 
-HWY_EXPORT(OpacityRowTarget);
+HWY_EXPORT(OpacityRowsTarget);
 
 namespace opacity_merge_row_detail {
 
@@ -322,7 +335,12 @@ int32_t merge_opacity_row_scalar(const opacity_row& row, int32_t begin, int32_t 
 
 int32_t merge_opacity_row(const opacity_row& row) {
   if (row.count <= 0) return 0;
-  return HWY_DYNAMIC_DISPATCH(OpacityRowTarget)(row);
+  return HWY_DYNAMIC_DISPATCH(OpacityRowsTarget)(&row, 1);
+}
+
+int32_t merge_opacity_rows(const opacity_row* rows, int32_t n) {
+  if (n <= 0) return 0;
+  return HWY_DYNAMIC_DISPATCH(OpacityRowsTarget)(rows, n);
 }
 
 }  // namespace opacity_merge

@@ -41,6 +41,13 @@ inline constexpr int32_t kRoundsSlack = 16;  // the widest vector of terms
 // Merges the row; returns the number of rounding terms taken.
 int32_t merge_opacity_row(const opacity_row& row);
 
+// Merges `n` rows (n >= 1) in order, each as merge_opacity_row would, with
+// the constants of the first (mode, opacity words, colour, white amounts)
+// standing for all; returns the number of terms the last one took. A small
+// dab's rows are short: a call and its constants for each of them cost about
+// what merging it does.
+int32_t merge_opacity_rows(const opacity_row* rows, int32_t n);
+
 // Pixels of coverage 0 are neither painted nor take a term, so a caller may
 // merge only from the first covered pixel to the last (a round pen's row is
 // wider than its chord everywhere but the middle).

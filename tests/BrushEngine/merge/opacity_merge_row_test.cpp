@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "BrushEngine/dabs/DabRowWalk.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/RowProcs.h"
@@ -190,11 +191,15 @@ class OpacityStrokeTest : public enginetest::PaintLayerTest {
     engine_state().row_proc = row_proc_plain;
   }
   void TearDown() override {
+    hwy::SetSupportedTargetsForTest(0);
     for (layer* l : layers_) release_picture(l);
     reset_dab_stamp_for_tests();
     PaintLayerTest::TearDown();
   }
+  // The layer's pixels after two passes of dabs, then the thread's dither
+  // cursor.
   std::vector<uint32_t> Stroke(merge_proc_t merge, uint32_t fill, const pen_image* pen) {
+    GetRandomData()->SeekCursor(5);
     auto* l = new layer();
     l->width = 500;
     l->height = 300;
@@ -210,6 +215,7 @@ class OpacityStrokeTest : public enginetest::PaintLayerTest {
     TilePicture* plane = l->colour_plane.GetPicture();
     for (int16_t y = 0; y < 300; ++y)
       for (int16_t x = 0; x < 500; ++x) pixels.push_back(GetPicturePixel(plane, y, x));
+    pixels.push_back(uint32_t(GetRandomData()->CursorIndex(bw::platform::team_slot())));
     return pixels;
   }
   std::vector<layer*> layers_;
@@ -228,13 +234,30 @@ TEST_F(OpacityStrokeTest, StrokesPaintTheLayerAsAPixelAtATime) {
           host_.dab.write_layer_transparency = transparency;
           const std::vector<uint32_t> want =
               Stroke(paint_opacity_per_pixel, fill, enginetest::Pen(pen));
-          const std::vector<uint32_t> got = Stroke(paint_opacity, fill, enginetest::Pen(pen));
           // The strokes painted (in modes 2 and 3 a selection byte may hold them off).
           if (mode == kMaskNone) {
-            ASSERT_NE(want, std::vector<uint32_t>(want.size(), fill));
+            ASSERT_NE(std::vector<uint32_t>(want.begin(), want.end() - 1),
+                      std::vector<uint32_t>(want.size() - 1, fill));
           }
-          ASSERT_EQ(got, want) << "fill " << std::hex << fill << std::dec << ", mode " << int(mode)
-                               << ", transparency " << int(transparency);
+          // A dab's rows go to the kernel together, on every vector target,
+          // and on the rows of one thread's stripes as on all of them.
+          for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            ASSERT_EQ(Stroke(paint_opacity, fill, enginetest::Pen(pen)), want)
+                << hwy::TargetName(target) << ", fill " << std::hex << fill << std::dec << ", mode "
+                << int(mode) << ", transparency " << int(transparency);
+          }
+          hwy::SetSupportedTargetsForTest(0);
+          for (int32_t owner = 0; owner < 3 && fill == 0x80406020u; ++owner) {
+            std::vector<uint32_t> got, striped;
+            {
+              DabWalkStripes stripes(owner, 3);
+              got = Stroke(paint_opacity, fill, enginetest::Pen(pen));
+              striped = Stroke(paint_opacity_per_pixel, fill, enginetest::Pen(pen));
+            }
+            ASSERT_EQ(got, striped) << "stripe " << owner << " of 3, fill " << std::hex << fill
+                                    << std::dec << ", mode " << int(mode);
+          }
         }
       }
     }
