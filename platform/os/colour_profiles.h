@@ -5,6 +5,16 @@
 // red 16-23); the top byte (transparency or selection mask) is carried
 // through unchanged. Transforms keep no state between calls and may convert
 // several rows at once.
+//
+// Between two matrix-shaper RGB profiles (three tone curves and a colorant
+// matrix each, no lookup tables) in any intent but absolute colorimetric,
+// a transform matches through its own tables instead of the colour engine:
+// each input curve sampled at the 256 codes in 1.14 fixed point, the two
+// matrices joined into one, and the inverse of each output curve sampled at
+// the 16,385 steps of 1.14 to 8-bit codes. Display rows are matched at
+// several times the engine's pace that way; the words are those the engine
+// gives but for a rare code one apart where the two round a value on either
+// side of a half.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +23,12 @@
 #include <string>
 
 namespace bw::platform {
+
+// Whether transforms made from now on may match through their own
+// matrix-shaper tables (on by default); tests turn it off to compare with
+// the colour engine, and the reset turns it back on.
+void set_colour_tables_enabled(bool on);
+void reset_colour_profiles_for_tests();
 
 enum class RenderingIntent : int {
   kPerceptual = 0,
@@ -76,6 +92,8 @@ class ColourTransform {
       RenderingIntent proof_intent = RenderingIntent::kPerceptual);
   // Whether a CreateMatching transform reads CMYK words.
   bool ReadsCMYK() const { return reads_cmyk_; }
+  // Whether it matches through its own matrix-shaper tables (above).
+  bool MatchesThroughTables() const { return shaper_ != nullptr; }
   // Matches `count` words of a CreateMatching transform from `source` into
   // `target` (which may be the same buffer).
   void Match(const void* source, void* target, size_t count) const;
@@ -84,10 +102,16 @@ class ColourTransform {
   uint32_t ApplyToPixel(uint32_t pixel) const;
 
  private:
-  explicit ColourTransform(void* handle, bool reads_cmyk = false)
-      : handle_(handle), reads_cmyk_(reads_cmyk) {}
+  struct Shaper;
+  explicit ColourTransform(void* handle, bool reads_cmyk = false);
+  // The tables for words with red, green, blue and the carried byte at
+  // these shifts; null where the engine must match.
+  static std::unique_ptr<Shaper> TablesFor(void* source, void* target, RenderingIntent intent,
+                                           int red_shift, int green_shift, int blue_shift,
+                                           int carried_shift);
   void* handle_;
   bool reads_cmyk_;
+  std::unique_ptr<Shaper> shaper_;
 };
 
 }  // namespace bw::platform

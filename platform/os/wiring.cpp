@@ -1,5 +1,6 @@
 #include "platform/os/os_wiring.h"
 
+#include "platform/os/colour_profiles.h"
 #include "platform/os/finderinfo.h"
 #include "platform/os/fonts.h"
 #include "platform/os/locale.h"
@@ -22,6 +23,7 @@ void install_os_services() {
 
 void reset_os_for_tests() {
   using namespace bw::platform;
+  reset_colour_profiles_for_tests();
   reset_memory_for_tests();
   reset_script_for_tests();
   reset_system_for_tests();
