@@ -191,7 +191,7 @@ bool PaintOpacityRows(const pen_image* pen, uint32_t position, const QDRect& cli
   if (s == nullptr || first_row == nullptr) return true;
   const int32_t tile_col = w.left + r.column_offset;
   opacity_dab_rows rows;
-  rows.coverage = pen->Coverage() + w.first * pen->columns + w.left;
+  rows.coverage = pen->Coverage() + ptrdiff_t{w.first} * pen->columns + w.left;
   rows.coverage_stride = pen->columns * w.step;
   rows.destination = reinterpret_cast<uint32_t*>(first_row) + tile_col;
   rows.destination_stride = kTileSize * w.step;

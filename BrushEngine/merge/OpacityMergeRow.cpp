@@ -61,10 +61,35 @@ HWY_INLINE V Channel0(V p) {
 // nearest, stays below the next integer, so its truncation is the integer
 // quotient (FloatStretchIsExact proves it at compile time in the same IEEE
 // single precision the vector division rounds in).
+// floor(0x7F8000 / n) for n 0..255 (0 for n = 0, which no painted lane
+// has).
+struct StretchTable {
+  alignas(64) int32_t q[256];
+};
+constexpr StretchTable MakeStretchTable() {
+  StretchTable t{};
+  for (int32_t n = 1; n < 256; ++n) t.q[n] = 0x7F8000 / n;
+  return t;
+}
+constexpr StretchTable kStretch = MakeStretchTable();
+
 HWY_INLINE V Stretch(V n) {
   const D d;
+#if HWY_TARGET <= HWY_AVX2
+  // Looked up: a gather keeps to the load ports, where the division took the
+  // vector units the rest of the merge is short of. Lanes that are not
+  // painted may hold anything, so the index is held to the table.
+  return hn::GatherIndex(d, kStretch.q, hn::And(n, hn::Set(d, 255)));
+#else
   const DF df;
   return hn::ConvertTo(d, hn::Div(hn::Set(df, float(0x7F8000)), hn::ConvertTo(df, n)));
+#endif
+}
+
+// x * 257 as a shift and an add, which the vector units issue in a cycle
+// where a 32-bit multiply takes two.
+HWY_INLINE V Times257(V x) {
+  return hn::Add(hn::ShiftLeft<8>(x), x);
 }
 
 // How a vector meets the row's pixels.
@@ -151,15 +176,15 @@ HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t
     const V dark = hn::Not(p);
     const V white = hn::BitCast(d, hn::ShiftRight<24>(hn::BitCast(du, p)));
     const V clear = hn::Sub(v255, white);
-    const V e = hn::Mul(clear, hn::Set(d, 257));
+    const V e = Times257(clear);
     const V half16 = hn::Set(d, 0x8000);
     auto moved = [&](V y, V t_dark) HWY_ATTR {
       const V shown = hn::ShiftRight<16>(hn::Add(hn::Mul(y, e), half16));
       return hn::Sub(shown, hn::ShiftRight<15>(hn::Add(hn::Mul(w, hn::Sub(shown, t_dark)), round)));
     };
     const V rest = hn::Sub(v255, cover);
-    const V left_dark = hn::Add(
-        cover, hn::ShiftRight<16>(hn::Add(hn::Mul(hn::Mul(rest, clear), hn::Set(d, 257)), half16)));
+    const V left_dark =
+        hn::Add(cover, hn::ShiftRight<16>(hn::Add(Times257(hn::Mul(rest, clear)), half16)));
     const V r = moved(Channel16(dark), k.r_dark);
     const V g = moved(Channel8(dark), k.g_dark);
     const V b = moved(Channel0(dark), k.b_dark);
