@@ -368,8 +368,10 @@ std::unique_ptr<ColourTransform::Shaper> ColourTransform::TablesFor(void* source
                                                                     int g, int b, int carried) {
   // Absolute colorimetry scales by the media whites, which the tables leave
   // out; every other intent of a matrix-shaper profile is its colorants.
-  if (intent == RenderingIntent::kAbsoluteColorimetric ||
-      !colour_profiles_detail::g_tables_enabled.load(std::memory_order_relaxed))
+  const bool colorants = intent == RenderingIntent::kPerceptual ||
+                         intent == RenderingIntent::kRelativeColorimetric ||
+                         intent == RenderingIntent::kSaturation;
+  if (!colorants || !colour_profiles_detail::g_tables_enabled.load(std::memory_order_relaxed))
     return nullptr;
   return Shaper::Build(static_cast<cmsHPROFILE>(source), static_cast<cmsHPROFILE>(target), r, g, b,
                        carried);
