@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -45,12 +46,35 @@ constexpr int32_t kViewTileSide = 256;
 // machine.
 constexpr int64_t kBandPixelsPerThread = 262144;
 
+// A zeroed buffer whose pages become resident only when they are written:
+// only frame stacks, wet layers and layer masks use a thread's tile-sized
+// buffers, and zeroing them touched every page of every thread's (about
+// 11 MB at 15 threads, headless too).
+template <class T>
+class UntouchedBuffer {
+ public:
+  bool empty() const { return data_ == nullptr; }
+  T* data() const { return data_.get(); }
+  // Throws std::bad_alloc as a vector's assign does.
+  void assign_zeros(size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    data_.reset(static_cast<T*>(p));
+  }
+
+ private:
+  struct Free {
+    void operator()(T* p) const { std::free(p); }
+  };
+  std::unique_ptr<T, Free> data_;
+};
+
 struct ThreadScratch {
   std::vector<uint32_t> row;
-  std::vector<uint32_t> onion;      // 240 x 240
-  std::vector<uint32_t> wet[2];     // 240 x 240 each
-  std::vector<uint8_t> mask_block;  // 240 x 240 bytes
-  std::vector<uint32_t> cell;       // one view tile, kViewTileSide squared
+  UntouchedBuffer<uint32_t> onion;      // 240 x 240
+  UntouchedBuffer<uint32_t> wet[2];     // 240 x 240 each
+  UntouchedBuffer<uint8_t> mask_block;  // 240 x 240 bytes
+  std::vector<uint32_t> cell;           // one view tile, kViewTileSide squared
 };
 
 struct ScratchSet {
@@ -85,10 +109,10 @@ bool ensure_scratch(int32_t pixels, bool tiles) {
     for (ThreadScratch& t : s.per) {
       if (int32_t(t.row.size()) < pixels) t.row.assign(size_t(pixels), 0);
       if (tiles) {
-        if (t.onion.empty()) t.onion.assign(kTileWords, 0);
+        if (t.onion.empty()) t.onion.assign_zeros(kTileWords);
         for (auto& w : t.wet)
-          if (w.empty()) w.assign(kTileWords, 0);
-        if (t.mask_block.empty()) t.mask_block.assign(kTileWords, 0);
+          if (w.empty()) w.assign_zeros(kTileWords);
+        if (t.mask_block.empty()) t.mask_block.assign_zeros(kTileWords);
         if (t.cell.empty()) t.cell.assign(size_t(kViewTileSide) * kViewTileSide, 0);
       }
     }
