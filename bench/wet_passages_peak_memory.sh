@@ -7,7 +7,8 @@
 # sizes and the large canvas's ratios to the small one's (the target being at
 # most 1.5 for both).
 #
-# usage: bench/wet_passages_peak_memory.sh [BUILD_DIR] [RUNS]   (default build/release, 3)
+# usage: [MIN_TIME=s] bench/wet_passages_peak_memory.sh [BUILD_DIR] [RUNS]
+#   (default build/release, 3 runs, each case timed over at least 0.3 s)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build/release}" && pwd)"
@@ -23,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 measure() {
   local filter="$1"
   /usr/bin/time -v "$bench" --benchmark_filter="^BM_WetPassage/${filter}/" \
-    --benchmark_min_time=0.01 --benchmark_format=csv >"$work/out" 2>"$work/err" || {
+    --benchmark_min_time="${MIN_TIME:-0.3}" --benchmark_format=csv >"$work/out" 2>"$work/err" || {
     echo "wet_passages_peak_memory: $filter: the benchmark failed" >&2
     cat "$work/err" >&2
     exit 1
