@@ -13,6 +13,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FloatingSelection.h"
+#include "app/services/Status.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/LayerSelection.h"
@@ -470,7 +471,7 @@ void quick_curve_start(const DocEventContext* event, bool lasso) {
     ListLinks* children = child_list(current);
     cruiser* piece =
         children != nullptr && !list_is_empty(children) ? floater_of(children->previous) : current;
-    drop_layer(s.document, piece, false);
+    report_failure(drop_layer(s.document, piece, false).status());
   }
   s.lasso = lasso;
   s.origin_h = event->global_where.h - event->where.h;

@@ -412,7 +412,7 @@ void link_pasted(canvas* document, cruiser* copy) {
   }
   insert_child_after(static_cast<cruiser_group*>(parent), current, copy);
   current->selected = 0;
-  if (nested) drop_layer(document, current, false);
+  if (nested) report_failure(drop_layer(document, current, false).status());
 }
 
 }  // namespace

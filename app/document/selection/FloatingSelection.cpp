@@ -63,11 +63,13 @@ void write_float_record(canvas* document, bool use_rect, bool copy) {
 picture* commit_pieces(canvas* document, picture* source) {
   auto* group = dynamic_cast<cruiser_group*>(source);
   if (group != nullptr && !list_is_empty(&group->children)) {
-    drop_layer(document, floater_of(group->children.previous), false);
+    report_failure(drop_layer(document, floater_of(group->children.previous), false).status());
     return source;
   }
   cruiser* holder = find_layer_parent(document, source);
-  if (drop_layer(document, source, false)) {
+  const Result<bool> dropped = drop_layer(document, source, false);
+  report_failure(dropped.status());
+  if (dropped.value_or(false)) {
     if (auto* p = dynamic_cast<picture*>(holder)) return p;
   }
   return source;
@@ -308,7 +310,7 @@ Status float_selection_to_layer(canvas* document, picture* source, bool use_rect
   return Status::success();
 }
 
-bool drop_layer(canvas* document, cruiser* floater, bool keep) {
+Result<bool> drop_layer(canvas* document, cruiser* floater, bool keep) {
   if (document == nullptr) return false;
   if (floater == nullptr) floater = document->current_floater;
   auto* piece = dynamic_cast<layer*>(floater);
@@ -334,15 +336,14 @@ bool drop_layer(canvas* document, cruiser* floater, bool keep) {
   // The rows are had before anything changes, so that a refusal leaves
   // nothing to take back (the selection included).
   std::vector<uint32_t> s, d, m;
-  if (!make_rows(n, {&s, &d, &m})) return false;
+  if (!make_rows(n, {&s, &d, &m})) return Status::alert(kAlertOutOfMemory);
 
   invalidate_floater(document, piece);
   const bool with_undo = document->undo_disabled == 0;
   undo_stack_entry* e = nullptr;
   if (with_undo) {
     if (!push_floater_undo_entry(document, holder, false, kUndoCommandDrop, nullptr)) {
-      show_document_alert(kAlertUndoFailed);
-      return false;
+      return Status::alert(kAlertUndoFailed);
     }
     e = top_undo_entry(document);
     if (!keep) {

@@ -47,7 +47,9 @@ Status float_selection_to_layer(canvas* document, picture* source, bool use_rect
 // white amount (composite method 1: as a dye through the density tables),
 // its depth combined into the holder's. With the drop-and-select switch the
 // dropped pixels become the selection. `keep` leaves the piece in place.
-// False, nothing changed, when the piece is not a pixel layer or its holder
-// is the document or not a pixel layer, or when undo or the row buffers
-// cannot be had.
-bool drop_layer(canvas* document, cruiser* piece, bool keep);
+// True once dropped; false, nothing changed, when there is no piece to drop
+// (the piece is not a pixel layer, or its holder is the document or not a
+// pixel layer). A failure, nothing changed, when undo (alert 249) or the row
+// buffers (alert 11) cannot be had: a caller that drops something else when
+// there is no piece must not do so then.
+Result<bool> drop_layer(canvas* document, cruiser* piece, bool keep);

@@ -479,7 +479,11 @@ Status drop_layers(canvas* document, const std::vector<cruiser*>& chosen, bool w
 
 Status drop_selected_layers(canvas* document, bool with_undo) {
   if (document == nullptr) return Status::success();
-  if (drop_layer(document, nullptr, false)) return Status::success();
+  // A piece that could not be dropped is the answer: the selected layers
+  // are not dropped in its place.
+  const Result<bool> piece = drop_layer(document, nullptr, false);
+  if (!piece.ok()) return piece.status();
+  if (piece.value()) return Status::success();
   std::vector<cruiser*> chosen;
   walk_selected_layers(document, false, [&](cruiser* f) { chosen.push_back(f); });
   return drop_layers(document, chosen, with_undo);

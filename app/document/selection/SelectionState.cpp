@@ -12,6 +12,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/selection/FloatingSelection.h"
+#include "app/services/Status.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketWalks.h"
@@ -85,12 +86,12 @@ bool drop_pending_piece(canvas* c, cruiser** target) {
   if (current->kind != kFloaterPixel) return false;
   auto* holder = dynamic_cast<cruiser_group*>(current);
   if (holder != nullptr && !list_is_empty(&holder->children)) {
-    drop_layer(c, floater_of(holder->children.previous), false);
+    report_failure(drop_layer(c, floater_of(holder->children.previous), false).status());
     return true;
   }
   cruiser* parent = find_layer_parent(c, current);
   if (parent == nullptr || parent == c || parent->kind != kFloaterPixel) return false;
-  drop_layer(c, current, false);
+  report_failure(drop_layer(c, current, false).status());
   // The drop made the holder current when it took the piece.
   if (c->current_floater == parent) *target = parent;
   return true;

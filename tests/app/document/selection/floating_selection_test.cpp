@@ -206,7 +206,7 @@ TEST_F(FloatingSelectionTest, DropMergesAPieceByItsWeight) {
   put(piece, 0 - piece->origin_h, 0 - piece->origin_v, 0xFF00FF00u);
   put(piece, 1 - piece->origin_h, 0 - piece->origin_v, 0x40ABCDEFu);
   c->current_floater = piece;
-  ASSERT_TRUE(drop_layer(c, nullptr, false));
+  ASSERT_TRUE(drop_layer(c, nullptr, false).value_or(false));
   EXPECT_EQ(layer_at(holder, 0, 0), 0x00336699u);
   EXPECT_EQ(layer_at(holder, 1, 0), 0x40ABCDEFu);
   EXPECT_TRUE(list_is_empty(&holder->children));
@@ -221,12 +221,14 @@ TEST_F(FloatingSelectionTest, DropRefusesAPieceOfTheCanvas) {
   layer* top = pixel_layer(c, QDRect{0, 0, 2, 2}, 0x00112233u);
   c->current_floater = top;
   const uint32_t before = at(c, 0, 0);
-  EXPECT_FALSE(drop_layer(c, nullptr, false));
+  const Result<bool> canvas_piece = drop_layer(c, nullptr, false);
+  ASSERT_TRUE(canvas_piece.ok());
+  EXPECT_FALSE(canvas_piece.value());
   EXPECT_EQ(floater_of(c->children.next), top);
   // A piece whose rows cannot be had stays, its holder unchanged.
   layer* piece = pixel_layer(top, QDRect{0, 0, 1, 1}, 0x00445566u);
   selection_pixel_faults().row_buffers_before_refusal = 0;
-  EXPECT_FALSE(drop_layer(c, piece, false));
+  EXPECT_EQ(drop_layer(c, piece, false).status().message, kAlertOutOfMemory);
   EXPECT_EQ(floater_of(top->children.next), piece);
   EXPECT_EQ(layer_at(top, 0, 0), 0x00112233u);
   EXPECT_EQ(at(c, 0, 0), before);
@@ -239,7 +241,7 @@ TEST_F(FloatingSelectionTest, DropAndSelectSelectsTheDroppedPixels) {
   layer* holder = pixel_layer(c, QDRect{0, 0, 6, 8}, kTransparentFill);
   layer* piece = pixel_layer(holder, QDRect{2, 3, 4, 5}, 0x00445566u);
   layer_switches().drop_with_mask = 1;
-  ASSERT_TRUE(drop_layer(c, piece, false));
+  ASSERT_TRUE(drop_layer(c, piece, false).value_or(false));
   EXPECT_EQ(at(c, 3, 2) >> 24, 0u);
   EXPECT_EQ(at(c, 4, 3) >> 24, 0u);
   EXPECT_EQ(at(c, 2, 2) >> 24, 255u);

@@ -13,6 +13,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/SelectionPixels.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Alerts.h"
@@ -102,6 +103,39 @@ TEST_F(LayerDropTest, DropWithAFloatingPieceMergesOnlyIntoItsHolder) {
   EXPECT_TRUE(list_is_empty(&holder->children));
   EXPECT_EQ(at(holder, 1 - holder->origin_h, 1 - holder->origin_v), 0x00445566u);
   EXPECT_EQ(floater_of(c->children.next), holder);
+}
+
+// A piece that cannot be dropped (no row buffers, no undo entry) is the
+// drop's answer, for the command to show: the selected layers are not merged
+// into the canvas in its place.
+TEST_F(LayerDropTest, APieceThatCannotBeDroppedStopsTheDrop) {
+  const struct {
+    bool rows_refused;
+    int16_t alert;
+  } cases[] = {{true, kAlertOutOfMemory}, {false, kAlertUndoFailed}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.alert);
+    layer* holder = pixel_layer(c, QDRect{0, 0, 6, 8}, kTransparentFill, true);
+    layer* piece = pixel_layer(holder, QDRect{1, 1, 2, 2}, 0x00445566u, true);
+    c->current_floater = piece;
+    const std::vector<uint32_t> before = canvas_pixels();
+    if (k.rows_refused)
+      selection_pixel_faults().row_buffers_before_refusal = 0;
+    else
+      undo_stack_faults().pushes_before_failure = 0;
+    const Status dropped = drop_selected_layers(c, true);
+    selection_pixel_faults() = SelectionPixelFaults{};
+    undo_stack_faults() = UndoStackFaults{};
+    EXPECT_EQ(dropped.message, k.alert);
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(canvas_pixels(), before);
+    EXPECT_EQ(children(c), std::vector<cruiser*>{holder});
+    EXPECT_EQ(floater_of(holder->children.next), piece);
+    EXPECT_EQ(at(holder, 1 - holder->origin_h, 1 - holder->origin_v), kTransparentFill);
+    unlink_floater(holder);
+    release_cruiser(holder);
+    c->current_floater = nullptr;
+  }
 }
 
 TEST_F(LayerDropTest, DropWithNothingSelectedPushesAnEntryAndMergesNothing) {
