@@ -292,6 +292,9 @@ Result<layer*> copy_selection(canvas* document, picture* target, bool layer_targ
     return Status::alert(kAlertOutOfMemory);
   }
   layer* copy = nullptr;
+  // A wet layer's maker reports why it made nothing (its buffers' memory):
+  // that is the copy's answer, rather than a failed undo after it.
+  FailureScope maker;
   if (layer_target && target->kind == kFloaterWaterColour &&
       document_wet_media_services().new_watercolor_layer != nullptr) {
     copy = document_wet_media_services().new_watercolor_layer(document, &r);
@@ -305,9 +308,8 @@ Result<layer*> copy_selection(canvas* document, picture* target, bool layer_targ
       copy->origin_v = r.top;
     }
   }
-  if (copy == nullptr) {
-    return Status::alert(kAlertUndoFailed);
-  }
+  if (copy == nullptr) return maker.failed() ? maker.take() : Status::alert(kAlertUndoFailed);
+  maker.pass_on();
   copy->bounds = r;
   TilePicture* src = target->colour_plane.GetPicture();
   TilePicture* canvas_plane = document->colour_plane.GetPicture();

@@ -332,6 +332,25 @@ TEST_F(EditCommandsTest, CopyOfShapedSelectionOnLayerKeepsTheLargerTransparency)
   EXPECT_EQ(c->layer_opacity, l->layer_opacity);
 }
 
+// A liquid-ink layer's selection copied short of memory for the copy's ink
+// buffers: the copy tells that once, and no failed undo after it.
+TEST_F(EditCommandsTest, ACopyWhoseWetLayerCannotBeMadeTellsWhyOnce) {
+  canvas* d = SelectedDoc(0x00000000);
+  layer* ink = AddLayer(d, 0x00abcdefu);
+  ink->kind = kFloaterLiquidInk;
+  // The maker as the wet-media area's: it reports the buffers' shortage and
+  // makes nothing.
+  install_seam_member(&DocumentWetMediaServices::new_liquid_ink_layer,
+                      [](canvas*, const QDRect*) -> layer* {
+                        report_failure(Status::alert(kAlertOutOfMemory));
+                        return nullptr;
+                      });
+  EXPECT_FALSE(copy_command());
+  EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertOutOfMemory});
+  EXPECT_EQ(get_clipboard().content, nullptr);
+  ink->kind = kFloaterPixel;
+}
+
 TEST_F(EditCommandsTest, CopyWithNothingToCopyLeavesBothClipboardsAlone) {
   Doc(20, 20, 0x00ffffff);
   ASSERT_TRUE(put_pasteboard_text("kept"));
