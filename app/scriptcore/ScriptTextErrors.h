@@ -32,6 +32,7 @@ enum class ScriptTextError : int16_t {
   kControlCharacter = 22,  // a data line holds a byte no text can carry
   kNotImporting = 23,      // a continuation line asked for outside an import
   kLineTooLong = 24,       // a line longer than a script line can be
+  kNoMemory = 25,          // memory for the record a line makes cannot be had
 };
 
 inline constexpr int16_t script_text_error_code(ScriptTextError e) {

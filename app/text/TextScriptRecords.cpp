@@ -819,10 +819,11 @@ bool parse_typed(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records
     return refuse(line);
   std::vector<uint8_t> record;
   try {
+    if (text_script_faults().typed_block_refused) throw std::bad_alloc();
     record.reserve(kHeaderBytes + 4 + size_t(n));
   } catch (const std::bad_alloc&) {
-    show_document_alert(11);
-    return fail_script_line(line, ScriptTextError::kOutOfRange);
+    // The import's own error says so, once: the size itself is in range.
+    return fail_script_line(line, ScriptTextError::kNoMemory);
   }
   Writer w(kRecordTypeTextCharacter);
   w.put32(uint32_t(n));
@@ -1039,6 +1040,11 @@ bool describe_text_record(const uint8_t* bytes, size_t size, int32_t base) {
 }  // namespace text_script_records_detail
 
 namespace tsrd = text_script_records_detail;
+
+TextScriptFaults& text_script_faults() {
+  static TextScriptFaults faults;
+  return faults;
+}
 
 // --- Stored records ---
 

@@ -84,3 +84,10 @@ std::vector<uint8_t> text_curve_record(text_cruiser* layer);
 
 // The twelve text commands registered with the script engine's registry.
 void register_text_script_commands();
+
+// Faults for tests: the room for a "type_text_character" line's block
+// cannot be had, as when memory is short.
+struct TextScriptFaults {
+  bool typed_block_refused = false;
+};
+TextScriptFaults& text_script_faults();

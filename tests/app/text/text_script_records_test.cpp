@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptTextErrors.h"
+#include "app/services/Alerts.h"
 #include "app/text/TextScriptRecords.h"
 #include "app/text/TextSnapshots.h"
 #include "platform/os/endian.h"
@@ -231,6 +233,21 @@ TEST_F(TextScriptRecordsTest, BadLinesFailWithTheReadersErrors) {
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(p.error, c.error);
   }
+}
+
+// A typed block whose room cannot be had fails its line for want of memory,
+// with no alert of its own: the import shows its error once.
+TEST_F(TextScriptRecordsTest, ATypedBlockShortOfMemoryFailsForWantOfMemory) {
+  static std::vector<int16_t> shown;
+  shown.clear();
+  set_shown_message_watcher([](int16_t n) { shown.push_back(n); });
+  text_script_faults().typed_block_refused = true;
+  const Parsed p = parse({"type_text_character size 2", "  data 0102"});
+  text_script_faults() = TextScriptFaults{};
+  set_shown_message_watcher(nullptr);
+  EXPECT_FALSE(p.ok);
+  EXPECT_EQ(p.error, script_text_error_code(ScriptTextError::kNoMemory));
+  EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(TextScriptRecordsTest, AParameterRecordSurvivesItsTextForm) {
