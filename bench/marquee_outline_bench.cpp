@@ -44,7 +44,7 @@ void BM_ComputeMarqueeOutline(benchmark::State& st) {
   int32_t segments = 0, blocks = 0;
   for (auto _ : st) {
     release_marquee_outline(doc);
-    benchmark::DoNotOptimize(compute_marquee_outline(doc, QDRect{0, 0, kSide, kSide}));
+    benchmark::DoNotOptimize(compute_marquee_outline(doc, QDRect{0, 0, kSide, kSide}, nullptr));
     segments = marquee_segment_count(doc);
     blocks = marquee_block_count(doc);
   }

@@ -46,7 +46,7 @@ void BM_TraceRings(benchmark::State& state) {
   canvas* c = ring_mask(w, h);
   int64_t outlines = 0;
   for (auto _ : state) {
-    frisket* g = trace_mask_to_friskets(c, QDRect{0, 0, h, w});
+    frisket* g = trace_mask_to_friskets(c, QDRect{0, 0, h, w}, nullptr);
     outlines = g != nullptr ? list_count(&g->children) : 0;
     if (g != nullptr) free_frisket(g);
   }

@@ -348,8 +348,13 @@ void restore_default_variant(uint16_t modifiers) {
 
 int16_t build_brush_dab(bool show_progress) {
   bw::platform::Handle captured = nullptr;
-  if (current_brush_variant().dab_type == kDabCaptured && load_current_captured_dab())
-    captured = current_captured_dab_handle();
+  if (current_brush_variant().dab_type == kDabCaptured) {
+    // The pen is built without the dab all the same: the build's caller
+    // goes on, and the user is told why the dab is missing.
+    const Status loaded = load_current_captured_dab();
+    report_unless_cancelled(loaded);
+    if (loaded.ok()) captured = current_captured_dab_handle();
+  }
   int16_t result;
   if (show_progress) {
     const TVXStringUTF8 message = localized_string_or(1, 3, "Building brush");
@@ -370,10 +375,7 @@ int16_t read_captured_dab_image(const std::string& path, CapturedDabImage* out) 
   if (read_colour_jpeg_file(path, &height, &width, &pixels) != 0 || width <= 0 || height <= 0 ||
       pixels.size() != size_t(width) * size_t(height))
     return kCapturedDabUnreadable;
-  if (width > INT16_MAX || height > INT16_MAX || pixels.size() > kCapturedDabMaxPixels) {
-    report_failure(Status::alert_with(kAlertBrushOutOfMemory));
-    return 1;
-  }
+  if (width > INT16_MAX || height > INT16_MAX || pixels.size() > kCapturedDabMaxPixels) return 1;
   out->width = int16_t(width);
   out->height = int16_t(height);
   out->pixels.resize(pixels.size());
@@ -389,7 +391,7 @@ const CapturedDabImage& current_captured_dab_image() {
   return brush().captured;
 }
 
-bool load_current_captured_dab() {
+Status load_current_captured_dab() {
   std::string path;
   bool found = false;
   for (uint8_t location : {kUserLocation, kApplicationLocation}) {
@@ -400,17 +402,22 @@ bool load_current_captured_dab() {
       break;
     }
   }
+  // No dab to load is nothing to tell here: the engine says so when a
+  // stroke needs one.
+  if (!found) return Status::from_code(kVXErrUserCancelled);
   CapturedDabImage image;
-  if (!found || read_captured_dab_image(resolve_companion_path(path), &image) != 0) return false;
+  const int16_t read = read_captured_dab_image(resolve_companion_path(path), &image);
+  if (read == kCapturedDabUnreadable) return Status::from_code(kVXErrUserCancelled);
+  if (read != 0) return Status::alert_with(kAlertBrushOutOfMemory);
   bw::platform::Handle handle = bw::platform::NewHandle(bw::platform::Size(image.pixels.size()));
-  if (handle == nullptr) return false;
+  if (handle == nullptr) return Status::alert_with(kAlertBrushOutOfMemory);
   std::memcpy(*handle, image.pixels.data(), image.pixels.size());
   free_captured_handle();
   brush().captured_handle = handle;
   engine_host_store().captured_dab_width = image.width;
   engine_host_store().captured_dab_height = image.height;
   brush().captured = std::move(image);
-  return true;
+  return Status::success();
 }
 
 bw::platform::Handle current_captured_dab_handle() {

@@ -110,11 +110,14 @@ struct CapturedDabImage {
   std::vector<uint8_t> pixels;
 };
 // Reads a captured dab JPEG into grey values ((30 R + 59 G + 11 B) / 100).
-// 0 on success; 1 when the image is too large; -43 when it cannot be read.
+// 0 on success; 1 when the image is too large (more than a dab's memory);
+// -43 when it cannot be read. It tells nobody.
 int16_t read_captured_dab_image(const std::string& path, CapturedDabImage* out);
 // Loads the current variant's ".jpg" (user location first) as the captured
-// dab the engine paints with; answers whether one was loaded.
-bool load_current_captured_dab();
+// dab the engine paints with. Nothing to tell (cancelled()) when there is
+// none or it cannot be read; the brush memory alert when it is too large
+// or its memory cannot be had, for the caller to tell.
+Status load_current_captured_dab();
 // The loaded captured dab image; empty when none is loaded.
 const CapturedDabImage& current_captured_dab_image();
 // The loaded captured dab as an engine handle (width x height bytes), or

@@ -107,7 +107,7 @@ void activate_current_variant(bool sync_controls) {
     return;
   }
   if (is_plugin_variant(v)) assign_plugin_type_by_name(identifier_of(v), &v);
-  if (v.dab_type == kCapturedDabTypeCode) load_current_captured_dab();
+  if (v.dab_type == kCapturedDabTypeCode) report_unless_cancelled(load_current_captured_dab());
   select_brush_plugin();
   // The plug-in that serves the variant gets the settings the variant kept.
   if (is_plugin_variant(v)) set_brush_plugin_options(v);

@@ -26,6 +26,7 @@
 #include "app/document/layers/LayerControls.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/services/ApplicationDefaults.h"
+#include "app/services/Status.h"
 #include "platform/os/seams.h"
 
 void install_brushes_services() {
@@ -56,7 +57,7 @@ void install_brushes_services() {
   // has it loaded when a stroke needs it.
   bw::seams::install(pen_maker_host_services{&current_captured_dab_handle});
   engine_host_callbacks& engine = engine_state().callbacks;
-  engine.load_captured_dab = [] { load_current_captured_dab(); };
+  engine.load_captured_dab = [] { report_unless_cancelled(load_current_captured_dab()); };
   // The method popup's category: 5 turns on the clone well and the source
   // rows of the dab path.
   engine.current_brush_mode_code = &current_brush_mode_code;

@@ -498,7 +498,7 @@ void read_grid_records(RiffReader* r, canvas* c) {
     if (ensure_impasto_map(c)) {
       swap_impasto_lighting(lighting->data.data());
       c->emap->unpack_emap_impasto(lighting->data.data());
-      c->emap->rebuild_map();
+      report_failure(rebuild_impasto_lighting(c->emap));
       // The file keeps no shown flag: a document that holds its depth and
       // its lighting opens with the impasto shown, as it was painted and as
       // its flattened saves hold it; left hidden, the picture read back

@@ -146,8 +146,10 @@ struct LayerRecordHandler {
 };
 const LayerRecordHandler kLayerRecordHandlers[] = {
     {"MenuLayers|New_Layer", false, [] { new_floater_command(false, true, 0xFF000000u); }},
-    {"MenuLayers|New_Watercolor_Layer", false, [] { new_watercolor_layer(false, true); }},
-    {"MenuLayers|New_Liquid_Ink_Layer", false, [] { new_liquid_ink_layer(false, true); }},
+    {"MenuLayers|New_Watercolor_Layer", false,
+     [] { report_unless_cancelled(new_watercolor_layer(false, true).status()); }},
+    {"MenuLayers|New_Liquid_Ink_Layer", false,
+     [] { report_unless_cancelled(new_liquid_ink_layer(false, true).status()); }},
     {"MenuLayers|Collapse", true, [] { collapse_layers(0, 0, true, 0xFFFF, true); }},
     {"MenuLayers|Deselect", false,
      [] {

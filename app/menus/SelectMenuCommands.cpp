@@ -208,7 +208,7 @@ void register_select_menu_commands() {
   register_command(
       "MenuSelect|Transform_Selection", 74,
       [](const CommandCall&) {
-        if (EditArea* view = current_edit_area()) start_selection_transform(view);
+        if (EditArea* view = current_edit_area()) report_failure(start_selection_transform(view));
       },
       rule_enabler({.needs = {kConditionSelectionActive, kConditionNoSelectedPathSelection}}));
   register_command(

@@ -20,6 +20,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "app/shapes/ShapeBlendDialog.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -382,9 +383,11 @@ bool play_blend(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   canvas* document = get_current_picture();
   if (document == nullptr) return false;
   blend_settings() = s;
-  const bool built = build_blend(document);
+  const Status built = build_blend(document);
   record_blend();
-  return built;
+  // The player's caller tells why the script stopped.
+  report_failure(built);
+  return built.ok();
 }
 
 constexpr ScriptField kBlendFields[] = {
@@ -617,21 +620,20 @@ cruiser_group* make_blend_group(canvas* document, cruiser* b, cruiser* a) {
   return group;
 }
 
-bool build_blend(canvas* document) {
+Status build_blend(canvas* document) {
   using namespace shape_blend;
-  if (document == nullptr) return false;
+  if (document == nullptr) return Status::from_code(kVXErrUserCancelled);
   std::vector<WorkNode> nodes;
   collect_selected(document, 1, &nodes);
   prepare_undo(kRecordBlend, document);
-  bool ok = true;
+  Status built;
   for (size_t i = 0; i + 1 < nodes.size(); ++i) {
     cruiser* a = nodes[i].layer;
     cruiser* b = nodes[i + 1].layer;
     invalidate_layer(document, a);
     cruiser_group* group = make_blend_group(document, b, a);
     if (group == nullptr) {
-      show_document_alert(kAlertOutOfMemory);
-      ok = false;
+      built = Status::alert(kAlertOutOfMemory);
       break;
     }
     list_insert_after(a->link.previous, &group->link);
@@ -645,7 +647,7 @@ bool build_blend(canvas* document) {
   rebuild_channel_list(document);
   update_layer_commands(true);
   menus::update_menus();
-  return ok;
+  return built;
 }
 
 int32_t run_blend_command(canvas* document) {
@@ -653,8 +655,9 @@ int32_t run_blend_command(canvas* document) {
   const int32_t check = check_blend_selection(document);
   if (check != 0) return check;
   if (!blend_dialog()) return 0;
-  build_blend(document);
+  const Status built = build_blend(document);
   record_blend();
+  report_failure(built);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/Status.h"
 
 inline constexpr int32_t kBlendCommand = 29;
 using bw::scriptcore::kRecordBlend;
@@ -54,9 +55,10 @@ int32_t check_blend_selection(canvas* document);
 // The check's answer when it is not 0; else the dialog, and when confirmed
 // the blend, which is recorded. Answers 0 then.
 int32_t run_blend_command(canvas* document);
-// The groups of the selected layers; false when memory ran out (alert 11
-// shown; the groups made so far stay, recorded for undo).
-bool build_blend(canvas* document);
+// The groups of the selected layers; alert 11, for the command or script
+// to tell, when memory ran out (the groups made so far stay, recorded for
+// undo).
+Status build_blend(canvas* document);
 // The group of steps from b towards a, named from string table 25; null
 // when memory ran out (nothing left behind).
 cruiser_group* make_blend_group(canvas* document, cruiser* b, cruiser* a);

@@ -30,6 +30,7 @@
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/PaletteImages.h"
 #include "app/palettes/PaletteTextFont.h"
+#include "app/scriptcore/ScriptAlerts.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/StartupScripts.h"
 #include "app/services/Alerts.h"
@@ -152,8 +153,9 @@ void open_startup_script_library() {
   if (!IsFeatureEnabled("Scripting")) return;
   ContentsManager& manager = GetContentsManager();
   try {
-    manager.GetSessionFile().Open(ContentFolders::GetContentPath(kContentSessionFile, 0),
-                                  kContentsOpenUserCopy);
+    if (manager.GetSessionFile().Open(ContentFolders::GetContentPath(kContentSessionFile, 0),
+                                      kContentsOpenUserCopy) != 0)
+      report_failure(Status::alert(kAlertSessionFileUnavailable));
   } catch (const char*) {
     // The item was never set up: no library, no sessions.
   }

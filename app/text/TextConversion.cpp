@@ -13,6 +13,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandConditions.h"
+#include "app/services/Status.h"
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
 #include "app/text/TextLayerRendering.h"
@@ -155,8 +156,9 @@ bool convert_text_to_layers(text_cruiser* layer, bool own_undo) {
       SetCurrentFloater(document, group);
     }
     if (!own_undo) {
-      ::layer* one = collapse_group_to_layer(group, 0, 0, true, 0xFFFF, true);
-      if (one != nullptr && document->current_floater == one) one->name = name;
+      const Result<::layer*> one = collapse_group_to_layer(group, 0, 0, true, 0xFFFF, true);
+      report_unless_cancelled(one.status());
+      if (one.ok() && document->current_floater == one.value()) one.value()->name = name;
     }
   }
   if (own_undo) finish_undo_entry();

@@ -27,6 +27,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/Status.h"
 #include "app/tools/BrushStrokeMath.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
@@ -531,10 +532,17 @@ void CBrushTool::MouseDown(const DocEventContext& event) {
     return;
   }
   // A wet-media variant paints on a layer of its own kind.
+  // A layer that cannot be made refuses the stroke with its reason.
   if (document != nullptr && IsWatercolourVariant(*v) && kind != kFloaterWaterColour) {
-    if (new_watercolor_layer(true, true) == nullptr) return;
+    if (const Status made = new_watercolor_layer(true, true).status(); !made.ok()) {
+      report_unless_cancelled(made);
+      return;
+    }
   } else if (document != nullptr && IsLiquidInkVariant(*v) && kind != kFloaterLiquidInk) {
-    if (new_liquid_ink_layer(true, true) == nullptr) return;
+    if (const Status made = new_liquid_ink_layer(true, true).status(); !made.ok()) {
+      report_unless_cancelled(made);
+      return;
+    }
   }
 
   if (brush_draw_style_flag()) {

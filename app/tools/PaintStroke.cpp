@@ -1,6 +1,7 @@
 #include "app/tools/PaintStroke.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/PaintTargets.h"
@@ -425,6 +426,28 @@ bool play_first_point(const stroke_point& point, bool undo_prepared) {
   return true;
 }
 
+namespace {
+
+// Calls the engine for the stroke, keeping what it reports on the stroke:
+// the first report only, the rest being repeats of it dab after dab or what
+// follows from it.
+template <class Call>
+void HoldingEngineReports(PaintStrokeState& s, Call&& call) {
+  FailureScope scope;
+  call();
+  Status first = scope.take();
+  if (s.stroke_failure.ok()) s.stroke_failure = std::move(first);
+}
+
+// The stroke's owner tells its failure, once (to the script player's scope
+// when the stroke is played).
+void TellStrokeFailure(PaintStrokeState& s) {
+  const Status failure = std::exchange(s.stroke_failure, Status{});
+  report_failure(failure);
+}
+
+}  // namespace
+
 void begin_stroke_playback(const stroke_point& point) {
   PaintStrokeState& s = StrokeStore();
   s.aborted = false;
@@ -437,7 +460,7 @@ void begin_stroke_playback(const stroke_point& point) {
   stroke_point p = point;
   BorrowStrokeData(s, &p, true);
   s.paint = engine_paint_context();
-  begin_dab_stroke(s.paint, &p, &s.replay_position, nullptr, 0);
+  HoldingEngineReports(s, [&] { begin_dab_stroke(s.paint, &p, &s.replay_position, nullptr, 0); });
 }
 
 void play_next_point(const stroke_point& point) {
@@ -459,7 +482,7 @@ bool stroke_step(const stroke_point& point, bool check_cancel) {
   }
   stroke_point p = point;
   BorrowStrokeData(s, &p, false);
-  stroke_to_point(s.paint, &p, &s.replay_position, nullptr, 0);
+  HoldingEngineReports(s, [&] { stroke_to_point(s.paint, &p, &s.replay_position, nullptr, 0); });
   return true;
 }
 
@@ -467,7 +490,8 @@ void finish_paint_stroke() {
   PaintStrokeState& s = StrokeStore();
   if (!s.in_progress) return;
   record_stroke_end();
-  finish_stroke(s.paint);
+  HoldingEngineReports(s, [&] { finish_stroke(s.paint); });
+  TellStrokeFailure(s);
   DisarmDeferredRefresh(s);
   // Judged before the display update's time step moves the water.
   const bool refused = WatercolourRefusedPaint(s);
@@ -499,6 +523,7 @@ void finish_replay_display() {
   DisarmDeferredRefresh(s);
   Refresh(s);
   s.in_progress = false;
+  TellStrokeFailure(s);
 }
 
 void stroke_dab_plotted(const QDRect& rect, bool force) {

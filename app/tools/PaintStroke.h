@@ -21,6 +21,7 @@
 
 #include "BrushEngine/host/PaintContext.h"
 #include "BrushEngine/host/StrokeRecords.h"
+#include "app/services/Status.h"
 #include "platform/os/signals.h"
 #include "rip/GeometryTypes.h"
 
@@ -81,6 +82,10 @@ struct PaintStrokeState {
   bool cancel_known = false;
   bool cancel_answer = false;
   uint32_t cancel_tick = 0;
+  // The first failure the engine reported while painting the stroke (it
+  // reports where the work fails, often once per dab): told once, as the
+  // stroke or the replay ends, and the later reports of the stroke dropped.
+  Status stroke_failure;
 };
 PaintStrokeState& paint_stroke_state();
 
@@ -121,14 +126,15 @@ void play_next_point(const stroke_point& point);
 // False once the stroke was cancelled (then every later step does nothing).
 bool stroke_step(const stroke_point& point, bool check_cancel);
 // Ends the stroke: the recording's end, the engine's finish, the last
-// refresh (with a wet watercolour layer's last time step), and, when the
-// stroke pushed its own undo entry, that entry closed (finish_paint_undo).
+// refresh (with a wet watercolour layer's last time step), the stroke's
+// failure told (one alert for the stroke), and, when the stroke pushed its
+// own undo entry, that entry closed (finish_paint_undo).
 void finish_paint_stroke();
 // Closes the open paint undo entry of an operation; first shows alert 249
 // when some of the changes could not be saved for undo.
 void finish_paint_undo();
 
-// The last refresh of a replayed stroke.
+// The last refresh of a replayed stroke, and its failure told once.
 void finish_replay_display();
 
 // The engine's painted-rectangle report: grows the stroke and pending

@@ -14,6 +14,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/Status.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/TiltMapper.h"
@@ -55,9 +56,12 @@ bool prepare_wet_media_layer(const brush_variant* v, bool refuse_other_kinds) {
       show_document_alert(kAlertWatercolourOnChannel);
       return false;
     }
-    if (kind != kFloaterWaterColour && document != nullptr &&
-        new_watercolor_layer(true, true) == nullptr)
-      return false;
+    if (kind != kFloaterWaterColour && document != nullptr) {
+      if (const Status made = new_watercolor_layer(true, true).status(); !made.ok()) {
+        report_unless_cancelled(made);
+        return false;
+      }
+    }
   } else if (refuse_other_kinds && kind == kFloaterWaterColour) {
     show_document_alert(kAlertNotWatercolourOnChannel);
     return false;
@@ -68,9 +72,12 @@ bool prepare_wet_media_layer(const brush_variant* v, bool refuse_other_kinds) {
       show_document_alert(kAlertLiquidInkOnChannel);
       return false;
     }
-    if (CurrentLayerKind(document) != kFloaterLiquidInk && document != nullptr &&
-        new_liquid_ink_layer(true, true) == nullptr)
-      return false;
+    if (CurrentLayerKind(document) != kFloaterLiquidInk && document != nullptr) {
+      if (const Status made = new_liquid_ink_layer(true, true).status(); !made.ok()) {
+        report_unless_cancelled(made);
+        return false;
+      }
+    }
   } else if (refuse_other_kinds && CurrentLayerKind(document) == kFloaterLiquidInk) {
     show_document_alert(kAlertNotLiquidInkOnLayer);
     return false;

@@ -204,9 +204,11 @@ bool CTransformTool::MakeTargetTransformable() {
     // user asked for pixels, so the group becomes one layer, in the same
     // undo step as the conversion.
     if (target_ != nullptr && target_ != before && target_->kind == kFloaterGroup &&
-        can_collapse_group(target_) &&
-        collapse_group_to_layer(target_, 0, 0, true, 0xFFFF, true) != nullptr)
-      RefreshTarget();
+        can_collapse_group(target_)) {
+      const Status collapsed = collapse_group_to_layer(target_, 0, 0, true, 0xFFFF, true).status();
+      report_unless_cancelled(collapsed);
+      if (collapsed.ok()) RefreshTarget();
+    }
     busy_ = was_busy;
     // A conversion that failed (and said so) leaves the target as it was.
     return CanTransformTarget();

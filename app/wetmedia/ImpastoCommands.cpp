@@ -14,6 +14,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptFields.h"
+#include "app/services/Status.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
@@ -310,7 +311,11 @@ bool play_impasto_script_record(const uint8_t* bytes, size_t size) {
       map.exposure = v.exposure;
       map.light_count = v.light_count;
       for (int i = 0; i < v.light_count; ++i) map.lights[i] = v.lights[i];
-      map.rebuild_map();
+      // Lighting that cannot be built stops the script with the reason.
+      if (const Status built = rebuild_impasto_lighting(&map); !built.ok()) {
+        report_failure(built);
+        return false;
+      }
       InvalidateCanvas(document);
       return true;
     }

@@ -6,6 +6,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/view/ViewState.h"
+#include "app/services/Status.h"
 #include "app/wetmedia/ImpastoCommands.h"
 #include "platform/toolbox/dialogs.h"
 
@@ -77,7 +78,7 @@ void ImpastoLightingDialog::LoadLightSliders() {
 
 void ImpastoLightingDialog::Rebuild() {
   ImpastoMap& m = *document_->emap;
-  m.rebuild_map();
+  report_failure(rebuild_impasto_lighting(&m));
   m.preview_dirty = 1;
 }
 
@@ -189,7 +190,7 @@ void ImpastoLightingDialog::Accept() {
   m.shine = int16_t(m.sliders[kSliderShine] >> 4);
   m.picture = int16_t(m.sliders[kSliderPicture] >> 4);
   m.reflection = int16_t(m.sliders[kSliderReflection] >> 4);
-  m.rebuild_map();
+  report_failure(rebuild_impasto_lighting(&m));
   write_impasto_lighting_record(m);
   if (document_->impasto_shown != shown_at_open_)
     write_impasto_toggle_record(document_->impasto_shown);
@@ -209,7 +210,7 @@ void ImpastoLightingDialog::Cancel() {
     delete_impasto_map(document_->emap);
     document_->emap = saved_;
     saved_ = nullptr;
-    document_->emap->rebuild_map();
+    report_failure(rebuild_impasto_lighting(document_->emap));
   }
   RedrawCanvas(document_);
   document_ = nullptr;

@@ -9,14 +9,18 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/services/Status.h"
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
 #include "rip/SubpixelSampling.h"
 
 bool ImpastoMap::rebuild_map() {
-  if (compute_map()) return true;
-  show_document_alert(kAlertOutOfMemory);
-  return false;
+  return compute_map();
+}
+
+Status rebuild_impasto_lighting(ImpastoMap* map) {
+  if (map == nullptr || map->rebuild_map()) return Status::success();
+  return Status::alert(kAlertOutOfMemory);
 }
 
 void ImpastoMap::sample_reflection(int32_t u, int32_t v, int16_t rgb[3]) {
@@ -50,7 +54,8 @@ bool ensure_impasto_map(canvas* document) {
     auto* map = new (std::nothrow) ImpastoMap();
     if (map == nullptr) return false;
     map->init_lightvec();
-    map->rebuild_map();
+    // The map stays with its previous (empty) table: the canvas paints on.
+    report_failure(rebuild_impasto_lighting(map));
     document->emap = map;
   }
   return ensure_depth_plane(document);
@@ -63,7 +68,9 @@ ImpastoMap* copy_impasto_map(const ImpastoMap* map) {
   uint8_t packed[Renderer::kPackedImpastoBytes];
   pack_emap_impasto(*map, packed);
   copy->unpack_emap_impasto(packed);
-  if (!copy->rebuild_map()) {
+  if (const Status built = rebuild_impasto_lighting(copy); !built.ok()) {
+    // The copy goes on without its lighting; whoever began it is told.
+    report_failure(built);
     delete copy;
     return nullptr;
   }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/services/Status.h"
 #include "rip/Renderer.h"
 
 class canvas;
@@ -30,7 +31,8 @@ struct ImpastoMap : public Renderer::CEmap {
   ImpastoMap& operator=(const ImpastoMap&) = default;
   ~ImpastoMap() override = default;
 
-  // compute_map; shows alert 11 and keeps the previous table when it fails.
+  // compute_map; false, the previous table kept, when it fails (see
+  // rebuild_impasto_lighting).
   bool rebuild_map() override;
   // The clone source reflected at (u, v), each in 1/8192 of its size, read
   // bilinearly; black when there is no clone source.
@@ -54,6 +56,11 @@ struct ImpastoMap : public Renderer::CEmap {
   int32_t sliders[8] = {0, 0, 0, 65536, 0, 0, 0, 0};
   void* slider_controls[8] = {};
 };
+
+// Rebuilds the map's shading table from its lights; alert 11, the previous
+// table kept, when it cannot be had, for the caller to tell.
+Status rebuild_impasto_lighting(ImpastoMap* map);
+
 using emap_impasto = ImpastoMap;
 
 // The neutral (flat) height a new depth plane is filled with.

@@ -106,16 +106,15 @@ liquid_ink_layer_record* new_liquid_ink_layer_for_canvas(canvas* c) {
   return l;
 }
 
-liquid_ink_layer_record* new_liquid_ink_layer(bool select, bool after_current) {
+Result<liquid_ink_layer_record*> new_liquid_ink_layer(bool select, bool after_current) {
   canvas* document = get_current_picture();
-  if (document == nullptr) return nullptr;
+  if (document == nullptr) return Status::from_code(kVXErrUserCancelled);
   liquid_ink_layer_record* l = new_liquid_ink_layer_for_canvas(document);
-  // One alert for either want of memory (the buffers' used to come first,
+  // One answer for either want of memory (the buffers' used to come first,
   // then this one again).
   if (l == nullptr || !ensure_liquid_ink_buffers(l->width).ok()) {
     if (l != nullptr) release_cruiser(l);
-    show_document_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
   link_new_wet_layer(document, l, select, after_current, kRecordCreateLiquidInkLayer);
   return l;
@@ -217,7 +216,7 @@ void shade_liquid_ink_rect(liquid_ink_layer_record* l, const QDRect* rect) {
   if (document != nullptr && document->emap == nullptr) {
     if (auto* map = new (std::nothrow) ImpastoMap()) {
       map->init_lightvec();
-      map->rebuild_map();
+      report_failure(rebuild_impasto_lighting(map));
       document->emap = map;
     }
   }

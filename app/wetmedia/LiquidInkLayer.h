@@ -39,9 +39,10 @@ liquid_ink_layer_record* new_liquid_ink_layer_object(canvas* c, const QDRect* re
 liquid_ink_layer_record* new_liquid_ink_layer_for_canvas(canvas* c);
 // New Liquid Ink Layer ("create_new_liquid_ink_layer", record 308): a new
 // margin layer over the canvas linked as New Watercolour Layer links its layer;
-// null without a current picture or when memory is short (alert 11).
+// nothing to tell (cancelled()) without a current picture, alert 11 when
+// memory is short, for the caller to show.
 using bw::scriptcore::kRecordCreateLiquidInkLayer;
-liquid_ink_layer_record* new_liquid_ink_layer(bool select, bool after_current);
+Result<liquid_ink_layer_record*> new_liquid_ink_layer(bool select, bool after_current);
 // The liquid-ink layer of a floater; null for any other floater.
 liquid_ink_layer_record* as_liquid_ink_layer(cruiser* floater);
 // Copies threshold, relief and light record between liquid-ink layers.

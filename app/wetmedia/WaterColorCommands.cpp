@@ -13,6 +13,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/Status.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorDisplay.h"
@@ -174,7 +175,11 @@ bool load_background_into_watercolor_layer(bool record_it) {
   canvas* document = nullptr;
   water_color_layer* l = current_watercolor_layer(&document);
   if (l == nullptr) {
-    if (document == nullptr || new_watercolor_layer(false, false) == nullptr) return false;
+    if (document == nullptr) return false;
+    if (const Status made = new_watercolor_layer(false, false).status(); !made.ok()) {
+      report_unless_cancelled(made);
+      return false;
+    }
     l = current_watercolor_layer(&document);
     if (l == nullptr) return false;
   }
@@ -274,7 +279,11 @@ bool play_watercolor_script_record(const uint8_t* bytes, size_t size) {
   if (!print_watercolor_script_record(bytes, size, nullptr)) return false;
   switch (int16_t(bw::platform::LoadBE16(bytes))) {
     case kRecordCreateWaterColorLayer:
-      new_watercolor_layer(false, false);
+      // A layer that cannot be made stops the script with the reason.
+      if (const Status made = new_watercolor_layer(false, false).status(); !made.ok()) {
+        report_failure(made);
+        return false;
+      }
       break;
     case kRecordDryWaterColorLayer:
       dry_watercolor_layer();
@@ -292,7 +301,10 @@ bool play_watercolor_script_record(const uint8_t* bytes, size_t size) {
       load_background_into_watercolor_layer(true);
       break;
     case kRecordCreateLiquidInkLayer:
-      new_liquid_ink_layer(false, false);
+      if (const Status made = new_liquid_ink_layer(false, false).status(); !made.ok()) {
+        report_failure(made);
+        return false;
+      }
       break;
     default:
       diffuse_watercolor_layer();

@@ -10,14 +10,13 @@
 
 using namespace bw::scriptcore;
 
-water_color_layer* new_watercolor_layer(bool select, bool after_current) {
+Result<water_color_layer*> new_watercolor_layer(bool select, bool after_current) {
   canvas* document = get_current_picture();
-  if (document == nullptr) return nullptr;
+  if (document == nullptr) return Status::from_code(kVXErrUserCancelled);
   water_color_layer* l = new_watercolor_layer_for_canvas(document);
   if (l == nullptr || !init_watercolor_buffers(l)) {
     if (l != nullptr) release_cruiser(l);
-    show_document_alert(kAlertOutOfMemory);
-    return nullptr;
+    return Status::alert(kAlertOutOfMemory);
   }
   link_new_wet_layer(document, l, select, after_current, kRecordCreateWaterColorLayer);
   return l;

@@ -6,15 +6,17 @@
 #pragma once
 
 #include "app/document/model/Picture.h"
+#include "app/services/Status.h"
 
 // Links the new layer after the last layer; with `after_current` right
 // after the current layer (after the group that holds it, the current
 // layer deselected), or at the front of the list when there is none.
 // Prepares an undo entry with the layer's insertion, selects the layer
 // (with `select` clear the selection is recorded), invalidates it, marks
-// the document changed and records the command. Null without a current
-// picture, or when memory is short (alert 11, nothing left behind).
-water_color_layer* new_watercolor_layer(bool select, bool after_current);
+// the document changed and records the command. Without a current picture
+// nothing to tell (cancelled()); alert 11 when memory is short, nothing
+// left behind: the command, tool or script that asked shows it.
+Result<water_color_layer*> new_watercolor_layer(bool select, bool after_current);
 
 // Links a new wet-media layer as New Watercolour Layer does (above), with
 // `record_type` as its undo operation and script record.

@@ -1,7 +1,5 @@
 #include "app/workspace/BrushwerkContents.h"
 
-#include "app/document/model/UpwardCalls.h"
-#include "app/scriptcore/ScriptAlerts.h"
 #include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "foundation/VXBundle.h"
@@ -13,6 +11,7 @@ namespace {
 
 using bw::platform::kDirNFErr;
 using bw::platform::kFnfErr;
+using bw::platform::kIOErr;
 
 constexpr int kAccessRead = 1;
 constexpr int kAccessShared = 4;
@@ -178,9 +177,8 @@ int16_t ScriptDataFile::OpenAt(const TVXStringUTF8& name, const FSRef& folder, i
   // (damaged, or not readable now) keeps the sessions it holds.
   if (!open && !opened_ && !file.empty() && !Exists(path))
     open = create_session_data_file(file) && open_script_library(file, true);
-  if (open)
-    opened_ = true;
-  else if (!opened_)
-    show_document_alert(kAlertSessionFileUnavailable);
-  return 0;
+  if (open) opened_ = true;
+  // A file that once opened stays the library; the start that asked tells
+  // a first one that cannot be had.
+  return opened_ ? 0 : kIOErr;
 }

@@ -113,9 +113,10 @@ class PortfolioFolder : public ContentsFolder {};
 
 // The script library's session data file in the user's content folder.
 // Opening it makes the file the script library's session file; where there
-// is none yet an empty one is made, and alert 174 tells when the item has
-// opened none and cannot open or make this one (a file that exists but does
-// not open is kept as it is). The status is always 0.
+// is none yet an empty one is made (a file that exists but does not open is
+// kept as it is). The status is 0 once the item holds a file, and -36 when
+// it has opened none and cannot open or make this one: the caller tells the
+// user (alert 174).
 class ScriptDataFile : public DataFile {
  protected:
   // A missing file is made when it is opened: only the folder must resolve.

@@ -114,8 +114,10 @@ void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t o
   if (selected == 1 && current != nullptr && current->kind == kFloaterGroup) {
     if (group_needs_conversion(current) && !confirm_collapse(current)) return;
     prepare(kRecordCollapse, document);
-    if (collapse_group_to_layer(current, method, depth_method, keep, opacity, full) != nullptr &&
-        document_script_services().write_script_field)
+    const Status collapsed =
+        collapse_group_to_layer(current, method, depth_method, keep, opacity, full).status();
+    report_unless_cancelled(collapsed);
+    if (collapsed.ok() && document_script_services().write_script_field)
       write_native_header(kRecordCollapse, 0, 8);
     return;
   }
@@ -139,8 +141,12 @@ void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t o
   if (!group_and_record(true)) return;
   cruiser* group = document->current_floater;
   if (group == nullptr || group->kind != kFloaterGroup) return;
-  layer* result = collapse_group_to_layer(group, method, depth_method, keep, opacity, full);
-  if (result == nullptr) return;
+  const Result<layer*> result =
+      collapse_group_to_layer(group, method, depth_method, keep, opacity, full);
+  if (!result.ok()) {
+    report_unless_cancelled(result.status());
+    return;
+  }
   if (auto* e = dynamic_cast<undo_stack_entry*>(entry)) e->floater_link = document->current_floater;
   cruiser* now = document->current_floater;
   if (now != nullptr && now->selected != 0 && keep_name) now->name = kept_name;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/WetDepthRows.h"
@@ -20,6 +21,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -134,19 +136,19 @@ void composite_shape(shape* s, picture* target) {
   }
 }
 
-void composite_text(text_cruiser* t, picture* target) {
-  if (text_kind().is_empty(t)) return;
+Status composite_text(text_cruiser* t, picture* target) {
+  if (text_kind().is_empty(t)) return Status::success();
   const TextLayerAttributes a = text_layer_attributes(t);
-  if (!(a.opacity > 0.0f) && !(a.shadow_kind != 0 && a.shadow_opacity > 0.0f)) return;
+  if (!(a.opacity > 0.0f) && !(a.shadow_kind != 0 && a.shadow_opacity > 0.0f))
+    return Status::success();
   invalidate_floater(get_current_picture(), t);
-  if (!EnsureTileMemory(GetTileManager(), get_tile_reserve())) {
-    show_document_alert(kAlertOutOfMemory);
-    return;
-  }
+  if (!EnsureTileMemory(GetTileManager(), get_tile_reserve()))
+    return Status::alert(kAlertOutOfMemory);
   layer* text = nullptr;
   layer* shadow = nullptr;
   bool shadow_first = false;
-  if (!text_kind().rasterize_into_layers(t, &text, &shadow, &shadow_first)) return;
+  if (!text_kind().rasterize_into_layers(t, &text, &shadow, &shadow_first))
+    return Status::success();
   layer* order[2] = {shadow_first ? shadow : text, shadow_first ? text : shadow};
   for (layer* p : order) {
     if (p == nullptr) continue;
@@ -155,6 +157,7 @@ void composite_text(text_cruiser* t, picture* target) {
   }
   release_layer(text);
   release_layer(shadow);
+  return Status::success();
 }
 
 void composite_pixels(layer* f, picture* target, bool apply_masks, bool report) {
@@ -229,11 +232,16 @@ void take_attributes(layer* l, cruiser* from, uint16_t opacity) {
   l->masking_options[1] = 1;
 }
 
-layer* flatten_into_new_layer(cruiser* g, bool apply_masks, bool report) {
+// A member that could not be composited fails the whole copy: a copy
+// missing it would lose its pixels where the copy stands for the floater.
+Result<layer*> flatten_into_new_layer(cruiser* g, bool apply_masks, bool report) {
   layer* l = new_layer_for_rect(get_current_picture(), g->bounds, kTransparentFill);
-  if (l == nullptr) return nullptr;
+  if (l == nullptr) return Status::alert(kAlertOutOfMemory);
   prepare_target_layer(l, g);
-  CompositeDepthLayers(g, l, apply_masks, report);
+  if (Status composited = CompositeDepthLayers(g, l, apply_masks, report); !composited.ok()) {
+    release_layer(l);
+    return composited;
+  }
   return l;
 }
 
@@ -308,14 +316,17 @@ void prepare_target_layer(layer* target, const cruiser* source) {
     target->depth_method = 1;
 }
 
-void CompositeDepthLayers(cruiser* floater, picture* target, bool apply_masks,
-                          bool report_progress) {
-  if (floater == nullptr || target == nullptr) return;
+Status CompositeDepthLayers(cruiser* floater, picture* target, bool apply_masks,
+                            bool report_progress) {
+  if (floater == nullptr || target == nullptr) return Status::success();
+  Status failed;
   switch (floater->kind) {
     case kFloaterGroup: {
       ListLinks* head = child_list(floater);
-      for (cruiser* c = first_child(floater); c != nullptr; c = next_floater(c, head))
-        CompositeDepthLayers(c, target, apply_masks, true);
+      for (cruiser* c = first_child(floater); c != nullptr; c = next_floater(c, head)) {
+        Status member = CompositeDepthLayers(c, target, apply_masks, true);
+        if (failed.ok()) failed = std::move(member);
+      }
       update_group_bounds(floater);
       canvas* document = get_current_picture();
       if (document != nullptr && document->current_floater == floater)
@@ -326,13 +337,14 @@ void CompositeDepthLayers(cruiser* floater, picture* target, bool apply_masks,
       composite_shape(static_cast<shape*>(floater), target);
       break;
     case kFloaterText:
-      composite_text(static_cast<text_cruiser*>(floater), target);
+      failed = composite_text(static_cast<text_cruiser*>(floater), target);
       break;
     default:
       if (auto* l = dynamic_cast<layer*>(floater))
         composite_pixels(l, target, apply_masks, report_progress);
       break;
   }
+  return failed;
 }
 
 int16_t count_composite_steps(cruiser* group) {
@@ -377,17 +389,14 @@ bool can_collapse_group(cruiser* group) {
   return !watercolour;
 }
 
-layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_method, bool keep,
-                               uint16_t opacity, bool full) {
+Result<layer*> collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_method,
+                                       bool keep, uint16_t opacity, bool full) {
   if (group == nullptr || group->kind != kFloaterGroup || !can_collapse_group(group))
-    return nullptr;
+    return Status::from_code(kVXErrUserCancelled);
   canvas* document = get_current_picture();
   const int16_t total = count_composite_steps(group);
   layer* l = new_layer_for_rect(document, group->bounds, kTransparentFill);
-  if (l == nullptr) {
-    show_document_alert(kAlertOutOfMemory);
-    return nullptr;
-  }
+  if (l == nullptr) return Status::alert(kAlertOutOfMemory);
   prepare_target_layer(l, group);
   g_progress.done = 0;
   g_progress.total = total;
@@ -395,9 +404,14 @@ layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_met
   if (!localized_string(1, 479, &caption)) caption = TVXStringUTF8("Collapsing");
   begin_progress(caption);
   g_collapsing = true;
-  CompositeDepthLayers(group, l, true, true);
+  const Status composited = CompositeDepthLayers(group, l, true, true);
   g_collapsing = false;
   end_progress();
+  // A member left out would be lost with the group: the group stays.
+  if (!composited.ok()) {
+    release_layer(l);
+    return composited;
+  }
 
   // The layer takes the group's place; undo can put the group back.
   ListLinks* before = group->link.previous;
@@ -426,13 +440,15 @@ layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_met
   return l;
 }
 
-layer* flatten_group_copy(cruiser* group) {
-  if (group == nullptr || group->kind != kFloaterGroup) return nullptr;
+Result<layer*> flatten_group_copy(cruiser* group) {
+  if (group == nullptr || group->kind != kFloaterGroup)
+    return Status::from_code(kVXErrUserCancelled);
   count_composite_steps(group);
   g_progress.done = 0;
   g_progress.total = -1;
-  layer* l = flatten_into_new_layer(group, true, true);
-  if (l == nullptr) return nullptr;
+  const Result<layer*> flattened = flatten_into_new_layer(group, true, true);
+  if (!flattened.ok()) return flattened;
+  layer* l = flattened.value();
   take_attributes(l, group, 0xFFFF);
   canvas* document = get_current_picture();
   if (l->selected != 0 && document != nullptr && document->current_floater == group)
@@ -448,9 +464,14 @@ picture* rebuild_layer_render_cache(cruiser* floater) {
   floater->full_composite = 0;
   g_progress.done = 0;
   g_progress.total = -1;
-  layer* l = flatten_into_new_layer(floater, false, false);
+  const Result<layer*> flattened = flatten_into_new_layer(floater, false, false);
   floater->full_composite = full;
-  if (l == nullptr) return nullptr;
+  if (!flattened.ok()) {
+    // The display asked, and can only draw without it: the user is told here.
+    report_failure(flattened.status());
+    return nullptr;
+  }
+  layer* l = flattened.value();
   if (floater->kind == kFloaterShape)
     l->composite_method = static_cast<int16_t>(floater->flags >> 26);
   take_attributes(l, floater, 0xFFFF);

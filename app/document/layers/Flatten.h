@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/document/model/Picture.h"
+#include "app/services/Status.h"
 
 // The steps of the operation under way: done, and total (-1: no progress
 // display). A finished step adds 1 to done and, when total > 0 and the step
@@ -26,8 +27,10 @@ CompositeProgress& composite_progress();
 // Composites the floater into the target's planes (canvas coordinates
 // through both origins); groups are walked bottom up, shapes rendered, text
 // rasterised. With apply_masks an enabled layer mask is applied first.
-void CompositeDepthLayers(cruiser* floater, picture* target, bool apply_masks,
-                          bool report_progress);
+// The first member that could not be composited (alert 11 for a text short
+// of memory) is the answer; the others are composited all the same.
+Status CompositeDepthLayers(cruiser* floater, picture* target, bool apply_masks,
+                            bool report_progress);
 
 // Merges `count` source pixels into the destination in place. The source's
 // effective opacity is its alpha (255 without use_source_alpha; its top byte
@@ -52,13 +55,15 @@ int16_t count_composite_steps(cruiser* group);
 // collapsed: no member at any depth is a watercolour layer.
 bool can_collapse_group(cruiser* group);
 // Replaces the group by one pixel layer in its place, as one undo step (the
-// caller prepares the entry). The new layer, or null (kAlertOutOfMemory when memory
-// is short; nothing changes then).
-layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_method, bool keep,
-                               uint16_t opacity, bool full);
-// A new, unlinked pixel layer holding the group flattened; null when short
-// of memory.
-layer* flatten_group_copy(cruiser* group);
+// caller prepares the entry). The new layer; nothing to tell (cancelled())
+// for a group that cannot be collapsed; alert 11 when memory is short or a
+// member cannot be composited. Nothing changes on a failure, and the
+// command that asked shows it.
+Result<layer*> collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_method,
+                                       bool keep, uint16_t opacity, bool full);
+// A new, unlinked pixel layer holding the group flattened; alert 11 when
+// short of memory.
+Result<layer*> flatten_group_copy(cruiser* group);
 // Rebuilds the floater's render cache (a pixel layer gets none: the floater
 // itself is returned) and returns it.
 picture* rebuild_layer_render_cache(cruiser* floater);

@@ -25,6 +25,7 @@
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/os/endian.h"
 #include "rip/CompositeMethods.h"
@@ -208,7 +209,12 @@ bool convert_floater_to_pixels(cruiser* floater) {
   switch (floater->kind) {
     case kFloaterGroup:
       prepare_conversion_undo(floater->kind);
-      return collapse_group_to_layer(floater, 0, 0, true, 0xFFFF, true) != nullptr;
+      if (const Status collapsed = collapse_group_to_layer(floater, 0, 0, true, 0xFFFF, true).status();
+          !collapsed.ok()) {
+        report_unless_cancelled(collapsed);
+        return false;
+      }
+      return true;
     case kFloaterShape: {
       auto* sh = static_cast<shape*>(floater);
       const bool filled = (sh->flags & kFloaterShapeFilled) != 0;

@@ -19,6 +19,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/Status.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -106,11 +107,10 @@ bool floater_needs_full_composite(const cruiser* floater) {
 
 namespace {
 
-int32_t rasterize_walk(cruiser* root, bool include_hidden, bool marked_only) {
+int32_t rasterize_walk(cruiser* root, bool include_hidden, bool marked_only, Status* failure) {
   ListLinks* head = root != nullptr ? child_list(root) : nullptr;
   if (head == nullptr) return 0;
   int32_t rendered = 0;
-  bool alerted = false;
   LayerIterator it;
   layer_iter_init(&it, head, false, true);
   while (cruiser* f = layer_iter_next(&it)) {
@@ -129,12 +129,10 @@ int32_t rasterize_walk(cruiser* root, bool include_hidden, bool marked_only) {
     // The shape keeps whatever the renderer returned, in place of the old.
     if (sh->fill_raster != fill) release_cruiser(std::exchange(sh->fill_raster, fill));
     if (sh->stroke_raster != stroke) release_cruiser(std::exchange(sh->stroke_raster, stroke));
-    if (ok) {
+    if (ok)
       ++rendered;
-    } else if (!alerted) {
-      show_document_alert(kAlertOutOfMemory);
-      alerted = true;
-    }
+    else if (failure != nullptr && failure->ok())
+      *failure = Status::alert(kAlertOutOfMemory);
     if (!marked_only) f->flags |= kFloaterAsPixels;
   }
   return rendered;
@@ -148,12 +146,12 @@ bool text_needs_pixels(const text_cruiser* text) {
 
 }  // namespace
 
-int32_t rasterize_shapes(cruiser* root, bool include_hidden) {
-  return rasterize_walk(root, include_hidden, false);
+int32_t rasterize_shapes(cruiser* root, bool include_hidden, Status* failure) {
+  return rasterize_walk(root, include_hidden, false, failure);
 }
 
-int32_t rasterize_marked_shapes(cruiser* root) {
-  return rasterize_walk(root, false, true);
+int32_t rasterize_marked_shapes(cruiser* root, Status* failure) {
+  return rasterize_walk(root, false, true, failure);
 }
 
 int32_t classify_vector_floaters(cruiser* root, bool drop_rasters) {

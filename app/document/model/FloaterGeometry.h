@@ -12,6 +12,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/SeamTypes.h"
+#include "app/services/Status.h"
 
 struct TilePicture;
 
@@ -28,11 +29,12 @@ void get_layer_bounds(cruiser* floater, QDRect* result);
 bool floater_needs_full_composite(const cruiser* floater);
 // Renders the shapes below root into their fill and stroke rasters (skipping
 // hidden ones unless asked, unfilled and unstroked ones and excluded ones)
-// and marks each with flag 0x100; kAlertOutOfMemory once on the first failure.
-// Returns the number rendered.
-int32_t rasterize_shapes(cruiser* root, bool include_hidden);
+// and marks each with flag 0x100. Returns the number rendered; a shape that
+// could not be rendered sets *failure (when given and still a success) to
+// alert 11, for the caller to show once, and the walk goes on.
+int32_t rasterize_shapes(cruiser* root, bool include_hidden, Status* failure);
 // The same for the shapes already marked with 0x100; marks nothing.
-int32_t rasterize_marked_shapes(cruiser* root);
+int32_t rasterize_marked_shapes(cruiser* root, Status* failure);
 // Marks with 0x100 the floaters that need pixels for output: a shape or text
 // under an overlapping pixel layer or pixel-marked vector floater, or one
 // that needs full compositing. Returns the number of floaters left as

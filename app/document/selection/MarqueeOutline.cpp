@@ -149,7 +149,7 @@ void release_marquee_outline(canvas* c) {
   }
 }
 
-QDRect compute_marquee_outline(canvas* c, const QDRect& rect) {
+QDRect compute_marquee_outline(canvas* c, const QDRect& rect, Status* failure) {
   const QDRect none{0, 0, 0, 0};
   if (c == nullptr) return none;
   ensure_lists(c);
@@ -193,7 +193,7 @@ QDRect compute_marquee_outline(canvas* c, const QDRect& rect) {
         end_progress();
         free_all_blocks(c);
         init_marquee_lists(c);
-        show_document_alert(kAlertOutOfMemory);
+        if (failure != nullptr) *failure = Status::alert(kAlertOutOfMemory);
         invalidate_view_marquee();
         return none;
       }

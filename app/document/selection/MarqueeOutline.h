@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "app/services/Status.h"
 #include "rip/GeometryTypes.h"
 #include "rip/Lists.h"
 
@@ -56,9 +57,10 @@ void release_marquee_outline(canvas* c);
 // Appends the outline of the mask inside `r` (clipped to the canvas) to the
 // canvas's marquee_outline and answers the bounds of the mask bytes other
 // than 255 in it; {0, 0, 0, 0} when there are none, when the canvas has no
-// colour plane, or when memory runs out (alert kAlertOutOfMemory; every
-// block of the canvas is freed and its lists are left empty).
-QDRect compute_marquee_outline(canvas* c, const QDRect& r);
+// colour plane, or when memory runs out (*failure, when given, is then
+// alert kAlertOutOfMemory for the caller to tell; every block of the canvas
+// is freed and its lists are left empty).
+QDRect compute_marquee_outline(canvas* c, const QDRect& r, Status* failure);
 
 // Moves the outline by (dx, dy) whole pixels, as when the selection moves
 // with the canvas it lies on, and marks the marquee to be drawn again (the

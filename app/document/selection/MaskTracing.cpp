@@ -16,6 +16,7 @@
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketOutline.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "rip/PicDB.h"
 
@@ -320,7 +321,7 @@ void discard_in_mask_friskets(canvas* document) {
   discard_in(&document->friskets);
 }
 
-frisket* trace_mask_to_friskets(canvas* document, const QDRect& rect) {
+frisket* trace_mask_to_friskets(canvas* document, const QDRect& rect, Status* incomplete_trace) {
   if (document == nullptr) return nullptr;
   discard_in_mask_friskets(document);
   const int32_t top = std::max<int32_t>(rect.top, 0), left = std::max<int32_t>(rect.left, 0);
@@ -339,12 +340,12 @@ frisket* trace_mask_to_friskets(canvas* document, const QDRect& rect) {
   {
     Tracer tracer(group);
     // A segment whose chain cannot be had is dropped; the outlines closed so
-    // far stay, and the shortage is reported once here and once at the end.
+    // far stay, and the shortage is told once, at the end, by the one alert
+    // that says both.
     auto add = [&](LongPoint p, LongPoint q) {
       try {
         tracer.add_segment(p, q);
       } catch (const std::bad_alloc&) {
-        if (!incomplete) show_document_alert(kAlertOutOfMemory);
         incomplete = true;
       }
     };
@@ -394,11 +395,12 @@ frisket* trace_mask_to_friskets(canvas* document, const QDRect& rect) {
   }
   end_progress();
   document->marquee_rect = QDRect{0, 0, document->height, document->width};
+  if (incomplete && incomplete_trace != nullptr)
+    *incomplete_trace = Status::alert(kAlertTraceIncomplete, kVXErrNoMemory);
   if (list_is_empty(&group->children)) {
     free_frisket(group);
     return nullptr;
   }
-  if (incomplete) show_document_alert(kAlertTraceIncomplete);
   compute_frisket_bounds(group);
   sort_holes(group);
   return group;

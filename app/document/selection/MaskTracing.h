@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "app/services/Status.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
@@ -20,8 +21,10 @@ struct frisket;
 // Friskets the mask already holds are discarded first, and the marquee
 // rectangle becomes the whole picture. Null for an empty rectangle, no
 // memory, or a mask with no outline big enough to keep (under 2 pixels
-// both ways and under 1 pixel in area).
-frisket* trace_mask_to_friskets(canvas* document, const QDRect& rect);
+// both ways and under 1 pixel in area). When memory ran out on the way the
+// outlines closed so far are kept and *incomplete (when given) is alert
+// 296, which says so, for the caller to tell once.
+frisket* trace_mask_to_friskets(canvas* document, const QDRect& rect, Status* incomplete);
 
 // Removes every path of the document's list carrying the in-mask flag
 // (groups recursed), then every group left with no member.

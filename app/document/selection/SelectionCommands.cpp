@@ -310,12 +310,13 @@ void restore_saved_selection_quietly(canvas* c) {
   c->selection_draw_mode = limit;
 }
 
-void start_selection_transform(EditArea* view) {
+Status start_selection_transform(EditArea* view) {
   canvas* c = view != nullptr ? view->document : nullptr;
-  if (c == nullptr || !list_is_empty(&c->friskets) || c->has_marquee == 0) return;
+  if (c == nullptr || !list_is_empty(&c->friskets) || c->has_marquee == 0) return Status::success();
   save_selection_for_undo(c, kRecordTransformSelection);
-  frisket* traced = trace_mask_to_friskets(c, c->marquee_rect);
-  if (traced == nullptr) return;
+  Status incomplete;
+  frisket* traced = trace_mask_to_friskets(c, c->marquee_rect, &incomplete);
+  if (traced == nullptr) return incomplete;
   if (list_is_empty(&traced->children)) {
     free_frisket(traced);
   } else {
@@ -327,6 +328,7 @@ void start_selection_transform(EditArea* view) {
     show_frisket_outlines(view, false);
   }
   write_header_record(kRecordTransformSelection, 0);
+  return incomplete;
 }
 
 void set_marquee_visibility_recorded(EditArea* view, bool shown) {
@@ -688,7 +690,9 @@ bool play_invert(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 
 bool play_transform(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   if (bytes == nullptr || size < kHeaderBytes) return false;
-  start_selection_transform(current_edit_area());
+  // A trace short of memory keeps what it closed: the script goes on, and
+  // the player's caller tells the shortage.
+  report_failure(start_selection_transform(current_edit_area()));
   return true;
 }
 

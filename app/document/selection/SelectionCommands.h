@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/databinding/DataSource.h"
+#include "app/services/Status.h"
 #include "rip/GeometryTypes.h"
 #include "rip/Lists.h"
 
@@ -90,7 +91,9 @@ void reselect_selection(canvas* document);
 void restore_saved_selection_quietly(canvas* document);
 // Traces the mask into one selected frisket, switches to the path adjuster
 // and records 285; only when the document has no friskets and a marquee.
-void start_selection_transform(EditArea* view);
+// Alert 296 when memory ran out while tracing (the outlines traced so far
+// are kept), for the command to tell.
+Status start_selection_transform(EditArea* view);
 // Shows or hides the marquee and records 29 (flags 1 when hiding).
 void set_marquee_visibility_recorded(EditArea* view, bool shown);
 // Makes no layer current and the canvas current, with the channel list and

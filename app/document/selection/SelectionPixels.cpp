@@ -357,24 +357,22 @@ bool clear_area_through_selection(canvas* document, picture* target, const QDRec
 
 namespace {
 
-bool fill_current_layer(canvas* document, const QDRect* area, uint32_t colour, bool opaque) {
-  if (document == nullptr) return false;
+Status fill_current_layer(canvas* document, const QDRect* area, uint32_t colour, bool opaque) {
+  if (document == nullptr) return Status::from_code(kVXErrUserCancelled);
   auto* l = dynamic_cast<layer*>(document->current_floater);
   TilePicture* pixels = colour_plane_of(l);
-  if (l == nullptr || l->kind != kFloaterPixel || pixels == nullptr) return false;
+  if (l == nullptr || l->kind != kFloaterPixel || pixels == nullptr)
+    return Status::from_code(kVXErrUserCancelled);
   const QDRect r = area != nullptr ? *area : l->bounds;
   // Canvas coordinates into the layer's planes, clipped to them.
   const int32_t top = std::max<int32_t>(r.top - l->origin_v, 0);
   const int32_t left = std::max<int32_t>(r.left - l->origin_h, 0);
   const int32_t bottom = std::min<int32_t>(r.bottom - l->origin_v, l->height);
   const int32_t right = std::min<int32_t>(r.right - l->origin_h, l->width);
-  if (top >= bottom || left >= right) return true;
+  if (top >= bottom || left >= right) return Status::success();
   const int32_t n = right - left;
   std::vector<uint32_t> row;
-  if (!make_rows(n, {&row})) {
-    show_document_alert(kAlertOutOfMemory);
-    return false;
-  }
+  if (!make_rows(n, {&row})) return Status::alert(kAlertOutOfMemory);
   bool ok = true;
   for (int32_t y = top; y < bottom; ++y) {
     if (!GetPictureRow(pixels, int16_t(y), int16_t(left), int16_t(n), row.data())) {
@@ -388,16 +386,17 @@ bool fill_current_layer(canvas* document, const QDRect* area, uint32_t colour, b
     ok &= PutPictureRow(pixels, int16_t(y), int16_t(left), int16_t(n), row.data());
   }
   invalidate_floater(document, l);
-  return ok;
+  // A row the tiles could not take is memory that could not be had.
+  return ok ? Status::success() : Status::alert(kAlertOutOfMemory);
 }
 
 }  // namespace
 
-bool fill_layer_colour_keep_alpha(canvas* document, const QDRect* area, uint32_t colour) {
+Status fill_layer_colour_keep_alpha(canvas* document, const QDRect* area, uint32_t colour) {
   return fill_current_layer(document, area, colour, false);
 }
 
-bool make_layer_area_opaque(canvas* document, const QDRect* area) {
+Status make_layer_area_opaque(canvas* document, const QDRect* area) {
   return fill_current_layer(document, area, 0, true);
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "app/services/Status.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
@@ -55,10 +56,11 @@ bool clear_area_through_selection(canvas* document, picture* target, const QDRec
 
 // Over the current layer's bounds (or `area`, canvas coordinates): every
 // pixel's colour bytes set to `colour` keeping its top byte, or every top
-// byte cleared. Alert 11 and false when the row buffer cannot be had; false
-// without a current pixel layer.
-bool fill_layer_colour_keep_alpha(canvas* document, const QDRect* area, uint32_t colour);
-bool make_layer_area_opaque(canvas* document, const QDRect* area);
+// byte cleared. Alert 11, for the caller to show, when the row buffer
+// cannot be had; nothing to tell (cancelled()) without a current pixel
+// layer.
+Status fill_layer_colour_keep_alpha(canvas* document, const QDRect* area, uint32_t colour);
+Status make_layer_area_opaque(canvas* document, const QDRect* area);
 
 // The row kernels the selection-aware writers use: d is changed in place
 // from s, weighted by a byte (scaled to 16 bits by x 257) of m or s.

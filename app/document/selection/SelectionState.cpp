@@ -267,14 +267,18 @@ void clear_marquee_and_friskets(picture* p) {
 void update_marquee_bounds(canvas* c, const QDRect* rect) {
   if (c == nullptr) return;
   release_marquee_outline(c);
+  Status traced;
   if (rect == nullptr) {
     c->has_marquee = 0;
-    c->marquee_rect = compute_marquee_outline(c, QDRect{0, 0, c->height, c->width});
+    c->marquee_rect = compute_marquee_outline(c, QDRect{0, 0, c->height, c->width}, &traced);
   } else {
     c->marquee_rect =
         qd_rect_empty(c->marquee_rect) ? *rect : qd_rect_union(c->marquee_rect, *rect);
-    compute_marquee_outline(c, c->marquee_rect);
+    compute_marquee_outline(c, c->marquee_rect, &traced);
   }
+  // The selection itself is made; only its outline is missing. Whoever
+  // changed the selection tells it (or, with no one to ask, it is shown).
+  report_failure(traced);
   if (!qd_rect_empty(c->marquee_rect)) {
     c->has_marquee = 1;
     c->marquee_drawn = 0;

@@ -199,21 +199,27 @@ TEST_F(CurrentBrush, CapturedDabIsReadAsGrey) {
   // above 16382 before a side too long for the dab is seen).
   brushtest::write_image(user / "huge.jpg", 2049, 1024);
   EXPECT_EQ(read_captured_dab_image((user / "huge.jpg").string(), &image), 1);
-  EXPECT_EQ(alert_numbers(), std::vector<int16_t>{kAlertBrushOutOfMemory});
+  EXPECT_TRUE(alert_numbers().empty());
 }
 
 TEST_F(CurrentBrush, CapturedDabOfTheUserLocationComesFirst) {
   ASSERT_TRUE(select_category_by_name("Pens").ok());
   set_current_variant("Flat", "Flat");
-  EXPECT_FALSE(load_current_captured_dab());
+  EXPECT_TRUE(load_current_captured_dab().cancelled());
   EXPECT_EQ(current_captured_dab_handle(), nullptr);
   brushtest::write_image(app / "Lib" / "Pens" / "Flat.jpg", 4, 4, 0xFFFFFF);
   brushtest::write_image(user / "Lib" / "Pens" / "Flat.jpg", 2, 3, 0);
-  ASSERT_TRUE(load_current_captured_dab());
+  ASSERT_TRUE(load_current_captured_dab().ok());
   EXPECT_EQ(engine_host_store().captured_dab_width, 2);
   EXPECT_EQ(engine_host_store().captured_dab_height, 3);
   ASSERT_NE(current_captured_dab_handle(), nullptr);
   EXPECT_EQ((*current_captured_dab_handle())[0], 0);
+  // One too large for a dab is the loader's answer, told by its caller; the
+  // dab loaded before stays.
+  brushtest::write_image(user / "Lib" / "Pens" / "Flat.jpg", 2049, 1024);
+  EXPECT_EQ(load_current_captured_dab().message, kAlertBrushOutOfMemory);
+  EXPECT_TRUE(alert_numbers().empty());
+  EXPECT_EQ(engine_host_store().captured_dab_width, 2);
 }
 
 }  // namespace

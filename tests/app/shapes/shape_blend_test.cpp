@@ -310,7 +310,7 @@ TEST_F(ShapeBlend, BuildingPutsOneSelectedGroupBeforeEachPair) {
   b->name = "b";
   e->name = "e";
   const size_t undo_before = doctest::undo_entries(c).size();
-  ASSERT_TRUE(build_blend(c));
+  ASSERT_TRUE(build_blend(c).ok());
   const std::vector<cruiser*> layers = doctest::children(c);
   EXPECT_EQ(doctest::names(layers), "Blend 1,a,Blend 2,b,e");
   for (cruiser* g : {layers[0], layers[2]}) {

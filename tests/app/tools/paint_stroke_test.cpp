@@ -10,6 +10,7 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/brushengine_wiring.h"
+#include "BrushEngine/host/EngineAlerts.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/RowProcs.h"
@@ -305,6 +306,29 @@ TEST_F(PaintedStrokeTest, StrokePaintsTheCanvasAlongItsPoints) {
   // Refreshed while painting at most every second tick, and at the finish.
   ASSERT_FALSE(refresh_ticks().empty());
   EXPECT_LE(refresh_ticks().size(), 4u);
+}
+
+// The engine reports a failure at every dab it cannot paint as asked; the
+// stroke tells it once, as it ends, and the next stroke again.
+TEST_F(PaintedStrokeTest, AFailureAtEveryDabIsToldOncePerStroke) {
+  ASSERT_NE(Document(80, 40), nullptr);
+  static int dabs = 0;
+  dabs = 0;
+  engine_host_store().dab_proc = [](const pen_image* pen, uint32_t position, const QDRect* clip,
+                                    PaintTarget* target, dab_state* state) {
+    ++dabs;
+    if (auto show = engine_state().callbacks.show_alert) show(kAlertSourceRectTooLarge);
+    stamp_dab_on_layer(pen, position, clip, target, state);
+  };
+  for (size_t stroke = 1; stroke <= 2; ++stroke) {
+    SCOPED_TRACE(stroke);
+    ASSERT_TRUE(play_first_point(At(10, 20, 0)));
+    for (int i = 1; i <= 5; ++i) play_next_point(At(10 + 10 * i, 20, i));
+    EXPECT_EQ(record().alerts.size(), stroke - 1);  // nothing while it paints
+    finish_paint_stroke();
+    EXPECT_EQ(record().alerts, std::vector<int16_t>(stroke, kAlertSourceRectTooLarge));
+  }
+  EXPECT_GT(dabs, 4);
 }
 
 TEST_F(PaintedStrokeTest, PlayedRecordsPaintTheStroke) {

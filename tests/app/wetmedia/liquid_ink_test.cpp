@@ -155,7 +155,7 @@ TEST_F(LiquidInkTest, NewLiquidInkLayerIsLinkedAndRecorded) {
   recorded.clear();
   install_seam_member(&DocumentScriptServices::record_simple_command,
                       [](int16_t type) { recorded.push_back(type); });
-  liquid_ink_layer_record* l = new_liquid_ink_layer(true, false);
+  liquid_ink_layer_record* l = new_liquid_ink_layer(true, false).value_or(nullptr);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(first_child(doc_), l);
   // Like a new watercolour layer: over the canvas and 50 pixels beyond it.
@@ -171,7 +171,7 @@ TEST_F(LiquidInkTest, NewLiquidInkLayerIsLinkedAndRecorded) {
   // Without the selection commands the new layer still becomes current, so
   // the stroke that made it paints on it; a second one replaces it there.
   EXPECT_EQ(doc_->current_floater, l);
-  liquid_ink_layer_record* above = new_liquid_ink_layer(true, true);
+  liquid_ink_layer_record* above = new_liquid_ink_layer(true, true).value_or(nullptr);
   ASSERT_NE(above, nullptr);
   EXPECT_EQ(doc_->current_floater, above);
   EXPECT_EQ(l->selected, 0);

@@ -147,9 +147,9 @@ TEST_F(WaterColorTest, NewWatercolourLayerIsLinkedNamedRecordedAndSelected) {
   recorded.clear();
   install_seam_member(&DocumentScriptServices::record_simple_command,
                       [](int16_t type) { recorded.push_back(type); });
-  water_color_layer* first = new_watercolor_layer(true, false);
+  water_color_layer* first = new_watercolor_layer(true, false).value_or(nullptr);
   ASSERT_NE(first, nullptr);
-  water_color_layer* second = new_watercolor_layer(true, false);
+  water_color_layer* second = new_watercolor_layer(true, false).value_or(nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(first_child(doc_), first);
   EXPECT_EQ(doc_->current_floater, second);
@@ -166,7 +166,7 @@ TEST_F(WaterColorTest, NewWatercolourLayerIsLinkedNamedRecordedAndSelected) {
             (std::vector<int16_t>{kRecordCreateWaterColorLayer, kRecordCreateWaterColorLayer}));
   // With after-current and no current layer it goes to the front.
   doc_->current_floater = nullptr;
-  water_color_layer* front = new_watercolor_layer(false, true);
+  water_color_layer* front = new_watercolor_layer(false, true).value_or(nullptr);
   ASSERT_NE(front, nullptr);
   EXPECT_EQ(first_child(doc_), front);
 }

@@ -178,7 +178,7 @@ TEST_F(FlattenTest, GroupWithWatercolourCannotBeCollapsed) {
   w->kind = kFloaterWaterColour;
   append_child(inner, w);
   EXPECT_FALSE(can_collapse_group(g));
-  EXPECT_EQ(collapse_group_to_layer(g, 0, 0, true, 0xFFFF, true), nullptr);
+  EXPECT_FALSE(collapse_group_to_layer(g, 0, 0, true, 0xFFFF, true).ok());
   EXPECT_EQ(first_child(doc_), g);
   cruiser_group* plain = add_group(doc_, "plain", false);
   add_layer(plain, "a");
@@ -195,7 +195,7 @@ TEST_F(FlattenTest, CollapseTakesTheGroupsPlaceAsOneUndoStep) {
   doc_->current_floater = g;
   // The command's entry, which the collapse adds its changes to.
   ASSERT_NE(prepare_undo(kRecordCollapse, doc_), nullptr);
-  layer* l = collapse_group_to_layer(g, 3, 1, false, 0x1000, true);
+  layer* l = collapse_group_to_layer(g, 3, 1, false, 0x1000, true).value_or(nullptr);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(next_floater(bottom, &doc_->children), l);
   EXPECT_EQ(next_floater(l, &doc_->children), top);

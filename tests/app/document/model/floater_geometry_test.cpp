@@ -14,6 +14,7 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/Status.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
 
@@ -223,22 +224,24 @@ TEST_F(FloaterGeometryTest, RasterizeShapes) {
   excluded->flags = kFloaterShapeFilled;
   excluded->render_excluded = 1;
 
-  EXPECT_EQ(rasterize_shapes(d.doc, false), 1);
+  Status failure;
+  EXPECT_EQ(rasterize_shapes(d.doc, false, &failure), 1);
   EXPECT_EQ(renders, 3);
-  EXPECT_EQ(alerts.messages, std::vector<int16_t>{11});
+  EXPECT_EQ(failure.message, 11);
+  EXPECT_TRUE(alerts.messages.empty());
   EXPECT_NE(good->fill_raster, nullptr);
   EXPECT_NE(good->flags & kFloaterAsPixels, 0u);
   EXPECT_NE(bad1->flags & kFloaterAsPixels, 0u);
   EXPECT_EQ(thin->flags & kFloaterAsPixels, 0u);
 
   renders = 0;
-  EXPECT_EQ(rasterize_shapes(d.doc, true), 2);  // hidden included now
+  EXPECT_EQ(rasterize_shapes(d.doc, true, nullptr), 2);  // hidden included now
   EXPECT_EQ(renders, 4);
 
   renders = 0;
   hidden->flags &= ~kFloaterAsPixels;
   good->flags &= ~kFloaterAsPixels;
-  EXPECT_EQ(rasterize_marked_shapes(d.doc), 0);  // only the two bad ones
+  EXPECT_EQ(rasterize_marked_shapes(d.doc, nullptr), 0);  // only the two bad ones
   EXPECT_EQ(renders, 2);
 }
 

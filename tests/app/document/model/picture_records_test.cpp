@@ -174,7 +174,7 @@ TEST_F(PictureRecordsTest, UncompletedCanvasLeavesDocumentStateAlone) {
   // of the test run sees it otherwise).
   d->height = d->width = 2;
   d->colour_plane.Create(d, 2, 2, 0, kPixelARGB, 0, 0.0, 0.0);
-  compute_marquee_outline(d, QDRect{0, 0, 2, 2});
+  compute_marquee_outline(d, QDRect{0, 0, 2, 2}, nullptr);
   EXPECT_EQ(marquee_block_count(d), 1);
   release_picture(d);
   EXPECT_EQ(colour, 2);

@@ -42,7 +42,7 @@ class MarqueeOutlineTest : public ::testing::Test {
     const uint32_t pixel = (value << 24) | 0x123456u;
     ASSERT_TRUE(PutPictureRow(p, int16_t(y), int16_t(x), 1, &pixel));
   }
-  QDRect outline() { return compute_marquee_outline(d.doc, QDRect{0, 0, 8, 8}); }
+  QDRect outline() { return compute_marquee_outline(d.doc, QDRect{0, 0, 8, 8}, nullptr); }
   std::vector<Segment> segments() {
     std::vector<Segment> out;
     if (d.doc->marquee_outline.next == nullptr) return out;
@@ -208,19 +208,19 @@ TEST_F(MarqueeOutlineTest, RunningOutOfMemoryLeavesEmptyListsAndSaysSo) {
   for (int y = 0; y < 64; ++y)
     for (int x = (y & 1); x < 64; x += 2) mask(x, y, 0);
   set_marquee_block_limit_for_tests(1);
-  FailureScope scope;
+  Status failure;
   const uint32_t begun = progress_begin_count();
-  EXPECT_EQ(Edges(compute_marquee_outline(d.doc, QDRect{0, 0, 64, 64})), Edges(QDRect{0, 0, 0, 0}));
+  EXPECT_EQ(Edges(compute_marquee_outline(d.doc, QDRect{0, 0, 64, 64}, &failure)),
+            Edges(QDRect{0, 0, 0, 0}));
   // The trace showed its progress and gave the level back on the way out.
   EXPECT_EQ(progress_begin_count(), begun + 1);
   EXPECT_EQ(progress_depth(), 0);
-  ASSERT_TRUE(scope.failed());
-  EXPECT_EQ(scope.status().message, 11);
+  EXPECT_EQ(failure.message, 11);
   EXPECT_EQ(marquee_block_count(d.doc), 0);
   EXPECT_EQ(marquee_segment_count(d.doc), 0);
   release_marquee_outline(d.doc);
   set_marquee_block_limit_for_tests(-1);
-  EXPECT_EQ(Edges(compute_marquee_outline(d.doc, QDRect{0, 0, 64, 64})),
+  EXPECT_EQ(Edges(compute_marquee_outline(d.doc, QDRect{0, 0, 64, 64}, nullptr)),
             Edges(QDRect{0, 0, 64, 64}));
   EXPECT_GT(marquee_block_count(d.doc), 1);
 }

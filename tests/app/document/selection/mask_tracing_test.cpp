@@ -30,7 +30,7 @@ class MaskTracingTest : public ::testing::Test {
         ASSERT_TRUE(PutPictureRow(c->colour_plane.GetPicture(), int16_t(y), int16_t(x), 1, &pixel));
       }
   }
-  frisket* trace() { return trace_mask_to_friskets(c, QDRect{0, 0, 32, 32}); }
+  frisket* trace() { return trace_mask_to_friskets(c, QDRect{0, 0, 32, 32}, nullptr); }
 
   seltest::SelectionDocument d;
   canvas* c = nullptr;
@@ -120,8 +120,8 @@ TEST_F(MaskTracingTest, ASelectionAtTheBorderClosesAndEmptyRectanglesGiveNothing
   const frisket* f = frisket_of(g->children.next);
   EXPECT_EQ(f->bounds[0], 65536 / 2 - 32897);
   free_frisket(g);
-  EXPECT_EQ(trace_mask_to_friskets(c, QDRect{40, 40, 50, 50}), nullptr);
-  EXPECT_EQ(trace_mask_to_friskets(c, QDRect{5, 5, 5, 9}), nullptr);
+  EXPECT_EQ(trace_mask_to_friskets(c, QDRect{40, 40, 50, 50}, nullptr), nullptr);
+  EXPECT_EQ(trace_mask_to_friskets(c, QDRect{5, 5, 5, 9}, nullptr), nullptr);
 }
 
 }  // namespace mask_tracing_test

@@ -245,10 +245,10 @@ TEST_F(ClearThroughSelectionTest, ColourFillsKeepOrClearTheTopByte) {
   layer* l = make_layer(kFloaterPixel, {0x10123456u, 0xFF654321u});
   c->current_floater = l;
   const QDRect left_two{1, 2, 2, 4};  // canvas coordinates
-  ASSERT_TRUE(fill_layer_colour_keep_alpha(c, &left_two, 0xAB00FF00u));
+  ASSERT_TRUE(fill_layer_colour_keep_alpha(c, &left_two, 0xAB00FF00u).ok());
   EXPECT_EQ(plane_at(l->colour_plane, 0), 0x1000FF00u);
   EXPECT_EQ(plane_at(l->colour_plane, 1), 0xFF00FF00u);
-  ASSERT_TRUE(make_layer_area_opaque(c, &left_two));
+  ASSERT_TRUE(make_layer_area_opaque(c, &left_two).ok());
   EXPECT_EQ(plane_at(l->colour_plane, 1), 0x0000FF00u);
   EXPECT_EQ(plane_at(l->colour_plane, 2), kTransparentFill);
 }
