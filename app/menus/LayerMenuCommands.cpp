@@ -129,8 +129,10 @@ void run_layer_options() {
 void drop_selected_layers_command() {
   canvas* document = get_current_picture();
   if (document == nullptr || !has_current_layer(document)) return;
-  report_failure(drop_selected_layers(document, document->undo_disabled == 0));
-  write_script_record_header(kRecordDropAndSelect, 0, 8);
+  const Status dropped = drop_selected_layers(document, document->undo_disabled == 0);
+  report_failure(dropped);
+  // A drop that failed is not recorded: played, it would fail again.
+  if (dropped.ok()) write_script_record_header(kRecordDropAndSelect, 0, 8);
 }
 
 void duplicate_selected_layers_command() {

@@ -621,14 +621,22 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       }
       rerecord(d);
       return true;
-    case kRecordDropAndSelect:
+    case kRecordDropAndSelect: {
       set_drop_with_mask(true);
-      if (get_current_picture() != nullptr)
-        report_failure(
-            drop_selected_layers(get_current_picture(), get_current_picture()->undo_disabled == 0));
+      canvas* document = get_current_picture();
+      const Status dropped = document != nullptr
+                                 ? drop_selected_layers(document, document->undo_disabled == 0)
+                                 : Status::success();
       set_drop_with_mask(false);
+      // A drop that fails stops the script with its reason (it used to be
+      // shown and the script went on past it).
+      if (!dropped.ok() && !dropped.cancelled()) {
+        report_failure(dropped);
+        return false;
+      }
       rerecord(d);
       return true;
+    }
     case kRecordDropAll:
       drop_all_layers();
       rerecord(d);

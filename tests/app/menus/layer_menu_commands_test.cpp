@@ -12,11 +12,14 @@
 #include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/menus_wiring.h"
+#include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "platform/toolbox/menus.h"
 #include "rip/PicDB.h"
@@ -261,6 +264,29 @@ TEST_F(LayerRecordsTest, DropMergesTheSelectedLayersAndDuplicateCopiesThem) {
       CommandCall{"MenuLayers|Drop", 113, nullptr, 0, 0, 1});
   EXPECT_TRUE(recorded.empty());
   EXPECT_EQ(doctest::children(c), (std::vector<cruiser*>{l}));
+}
+
+// A floating piece that cannot be dropped (no undo entry): Drop tells it
+// once, merges nothing in its place and records nothing.
+TEST_F(LayerRecordsTest, ADropThatFailsShowsOneAlertAndChangesNothing) {
+  static std::vector<int16_t> shown;
+  shown.clear();
+  set_shown_message_watcher([](int16_t n) { shown.push_back(n); });
+  layer* piece = new_layer_for_rect(c, QDRect{1, 2, 2, 3}, 0x000000FFu);
+  ASSERT_NE(piece, nullptr);
+  piece->bounds = QDRect{1, 2, 2, 3};
+  piece->selected = 1;
+  append_child(l, piece);
+  c->current_floater = piece;
+  undo_stack_faults().pushes_before_failure = 0;
+  ASSERT_TRUE(ExecuteCommandByKey("MenuLayers|Drop"));
+  undo_stack_faults() = UndoStackFaults{};
+  set_shown_message_watcher(nullptr);
+  EXPECT_EQ(shown, std::vector<int16_t>{kAlertUndoFailed});
+  EXPECT_EQ(doctest::children(c), (std::vector<cruiser*>{l}));
+  EXPECT_EQ(floater_of(l->children.next), piece);
+  EXPECT_EQ(canvas_at(3, 2), 0xFFFFFFu);
+  EXPECT_TRUE(recorded.empty());
 }
 
 // Drop and Select drops with the masks kept: the option is switched on and

@@ -21,7 +21,11 @@
 #include "app/document/layers/LayerCreation.h"
 #include "app/document/layers/ReferenceScripts.h"
 #include "app/document/tree_fixture.h"
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "support/data_source_log.h"
 #include "support/described_fields.h"
 
@@ -528,6 +532,37 @@ TEST(LayerScripts, RefusedGroupVisibilityFailsAndIsNotRecorded) {
   EXPECT_FALSE(play_layer_script_record(r.data(), r.size(), LayerScriptPlayback{}));
   EXPECT_EQ(g->flags & kFloaterHidden, 0u);
   EXPECT_EQ(writes, 0);
+}
+
+// A played drop that fails stops the script: the record fails with the
+// drop's reason, kept for the player's caller, which shows it once.
+TEST(LayerScripts, AFailedDropStopsThePlaybackWithItsReasonShownOnce) {
+  Document d;
+  PlayFakes::install();
+  static std::vector<int16_t> shown;
+  shown.clear();
+  set_shown_message_watcher([](int16_t n) { shown.push_back(n); });
+  layer* holder = new_layer_for_rect(d.doc, QDRect{0, 0, 4, 4}, kTransparentFill);
+  holder->bounds = QDRect{0, 0, 4, 4};
+  append_child(d.doc, holder);
+  layer* piece = new_layer_for_rect(d.doc, QDRect{1, 1, 2, 2}, 0x00445566u);
+  piece->bounds = QDRect{1, 1, 2, 2};
+  append_child(holder, piece);
+  d.doc->current_floater = piece;
+  std::vector<uint8_t> r;
+  ASSERT_EQ(parse({"drop_command"}, &r), LayerScriptError::kNone);
+  undo_stack_faults().pushes_before_failure = 0;
+  {
+    FailureScope playback;
+    EXPECT_FALSE(play_layer_script_record(r.data(), r.size(), LayerScriptPlayback{}));
+    EXPECT_EQ(playback.status().message, kAlertUndoFailed);
+    EXPECT_TRUE(shown.empty());
+    playback.pass_on();
+  }
+  undo_stack_faults() = UndoStackFaults{};
+  EXPECT_EQ(shown, std::vector<int16_t>{kAlertUndoFailed});
+  EXPECT_EQ(floater_of(holder->children.next), piece);
+  set_shown_message_watcher(nullptr);
 }
 
 TEST(LayerScripts, MalformedRecordsAreRefused) {
