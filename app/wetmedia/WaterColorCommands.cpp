@@ -280,7 +280,8 @@ bool play_watercolor_script_record(const uint8_t* bytes, size_t size) {
   switch (int16_t(bw::platform::LoadBE16(bytes))) {
     case kRecordCreateWaterColorLayer:
       // A layer that cannot be made stops the script with the reason.
-      if (const Status made = new_watercolor_layer(false, false).status(); !made.ok()) {
+      if (const Status made = new_watercolor_layer(false, false).status();
+          !made.ok() && !made.cancelled()) {
         report_failure(made);
         return false;
       }
@@ -301,7 +302,8 @@ bool play_watercolor_script_record(const uint8_t* bytes, size_t size) {
       load_background_into_watercolor_layer(true);
       break;
     case kRecordCreateLiquidInkLayer:
-      if (const Status made = new_liquid_ink_layer(false, false).status(); !made.ok()) {
+      if (const Status made = new_liquid_ink_layer(false, false).status();
+          !made.ok() && !made.cancelled()) {
         report_failure(made);
         return false;
       }

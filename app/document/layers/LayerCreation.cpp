@@ -209,7 +209,8 @@ bool convert_floater_to_pixels(cruiser* floater) {
   switch (floater->kind) {
     case kFloaterGroup:
       prepare_conversion_undo(floater->kind);
-      if (const Status collapsed = collapse_group_to_layer(floater, 0, 0, true, 0xFFFF, true).status();
+      if (const Status collapsed =
+              collapse_group_to_layer(floater, 0, 0, true, 0xFFFF, true).status();
           !collapsed.ok()) {
         report_unless_cancelled(collapsed);
         return false;

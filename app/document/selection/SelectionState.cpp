@@ -12,7 +12,6 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/selection/FloatingSelection.h"
-#include "app/services/Status.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketWalks.h"
@@ -22,6 +21,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/Status.h"
 #include "rip/PicDB.h"
 #include "rip/PictureRowTopBytes.h"
 

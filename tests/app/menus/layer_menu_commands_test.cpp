@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/document/layers/LayerSwitches.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"

@@ -10,10 +10,10 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/brushengine_wiring.h"
-#include "BrushEngine/host/EngineAlerts.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/RowProcs.h"
+#include "BrushEngine/host/EngineAlerts.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/merge/ColourMerges.h"
