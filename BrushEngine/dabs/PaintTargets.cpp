@@ -1,6 +1,7 @@
 #include "BrushEngine/dabs/PaintTargets.h"
 
 #include <omp.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -317,6 +318,21 @@ struct KeptDab {
 // it happens again, and the team is tried again after them for a few runs
 // before it is judged again. Only the team's
 // size depends on the clock, never a painted byte.
+// Painting behind is judged by what a stretch of a stroke costs on the
+// clock: each stretch the script player plays between begin_painting_behind
+// and end_painting_behind (a tick's worth of points) is timed whole, the
+// placing included, per unit of the work it painted, and stretches painted
+// behind are compared with stretches painted on the calling thread alone.
+// A machine whose processors are all taken by other work gives the process
+// no more time for more threads, and the helpers, spinning and painting,
+// take it from the main thread, whose placing then holds everything up:
+// only the whole stretch shows that. When painting behind comes out
+// slower, the next runs are painted alone (a stretch or more: the pause
+// doubles each time it happens again). Until a stretch alone has been
+// timed there is nothing to compare with: a stretch behind in which the
+// main thread had its processor for less than kLeastRunning of the time
+// (the sign of a machine with none to spare) is followed by a pause that
+// times one; on a free machine none is taken.
 struct TeamPace {
   static constexpr int32_t kFirstPause = 16, kLongestPause = 256, kTrialRuns = 4;
   static constexpr int64_t kMeasured = 4096;  // smaller runs are not timed
@@ -325,6 +341,14 @@ struct TeamPace {
   int32_t serial_runs_left = 0;
   int32_t trial_runs_left = kTrialRuns;
   int32_t pause = kFirstPause;
+  // Painting behind: the clock's ns per unit of work of stretches painted
+  // behind and alone (0 until one is timed), and the next pause.
+  static constexpr int32_t kFirstStreamPause = 64, kLongestStreamPause = 2048;
+  static constexpr int64_t kStretchWork = 16 * kMeasured;  // smaller stretches say little
+  static constexpr double kLeastRunning = 0.9;
+  double behind_ns_per_work = 0.0;
+  double alone_ns_per_work = 0.0;
+  int32_t stream_pause = kFirstStreamPause;
 
   static double Mix(double average, double sample) {
     return average <= 0.0 ? sample : 0.75 * average + 0.25 * sample;
@@ -349,6 +373,30 @@ struct TeamPace {
     serial_runs_left = pause;
     trial_runs_left = kTrialRuns;
     pause = std::min(pause * 2, kLongestPause);
+  }
+  // A stretch took `ns` for `work`, painted behind (`behind`) or alone, the
+  // main thread running for `cpu_ns` of it.
+  void NoteStretch(bool behind, int64_t ns, int64_t work, int64_t cpu_ns) {
+    if (work < kStretchWork || ns <= 0) return;
+    const double rate = double(ns) / double(work);
+    if (!behind) {
+      alone_ns_per_work = Mix(alone_ns_per_work, rate);
+      return;
+    }
+    if (alone_ns_per_work <= 0.0) {
+      if (double(cpu_ns) >= kLeastRunning * double(ns)) return;
+    } else {
+      behind_ns_per_work = Mix(behind_ns_per_work, std::min(rate, 4.0 * alone_ns_per_work));
+      if (behind_ns_per_work < alone_ns_per_work) {
+        stream_pause = kFirstStreamPause;
+        return;
+      }
+    }
+    // Slower, or a machine without processors to spare and nothing alone
+    // to compare with yet: a pause, which times the stretches alone.
+    behind_ns_per_work = 0.0;
+    serial_runs_left = std::max(serial_runs_left, stream_pause);
+    if (alone_ns_per_work > 0.0) stream_pause = std::min(stream_pause * 2, kLongestStreamPause);
   }
 };
 
@@ -410,6 +458,11 @@ struct BandWork {
 struct DabRun {
   int32_t depth = 0;
   int32_t behind_depth = 0;  // begin_painting_behind less end_painting_behind
+  // The stretch the outer begin_painting_behind opened: when, the work its
+  // runs painted so far, and whether any was painted behind.
+  int64_t stretch_start_ns = 0, stretch_start_cpu_ns = 0;
+  int64_t stretch_work = 0;
+  bool stretch_behind = false;
   DabRunMode mode = kDabRunsOn;
   bool collecting = false;  // the run's own tile walk: no painting of kept dabs
   bool painting = false;
@@ -447,16 +500,19 @@ DabRun g_run;
 // dealt to, another helper with nothing of its own to do, or the main
 // thread, which paints when the stream is full or closing. So no painter
 // waits for another between runs, and the main thread's rows are painted
-// while it places. With more owners than painters, an owner left behind
-// (its painter taken off its processor, or busy with another's rows) holds
-// up less: its rows of a run are fewer, and the others have more to take
-// meanwhile.
+// while it places. One owner a painter: every owner applies every dab of a
+// run that meets its rows, and at radius 40 a dab meets the rows of every
+// owner, so each owner more costs a walk of every dab (at 15 threads two
+// owners a painter painted with a sixth more processor time than one).
+// An owner left behind (its painter taken off its processor) holds up the
+// others only once they are kStreamRuns runs ahead of it: the stream holds
+// that many so that a short stall is made up rather than waited for.
 // Run k lives in runs[k % kStreamRuns] until all its rows are painted and
 // the main thread has let it go (its tiles unlocked, its damage kept for
 // the close). The main thread closes the stream before anything else
 // addresses a picture.
-constexpr int32_t kStreamRuns = 3;
-constexpr int32_t kOwnersPerPainter = 2;
+constexpr int32_t kStreamRuns = 6;
+constexpr int32_t kOwnersPerPainter = 1;
 constexpr int64_t kStreamClosed = int64_t(1) << 62;  // in `published`
 // A run's dab and view lists. The lists of a run let go are given to a
 // later run only once many more runs have come: the main thread writes the
@@ -488,6 +544,19 @@ struct Stream {
   std::deque<RunLists> spare;  // the lists of runs let go, oldest first
 };
 Stream g_stream;
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The calling thread's processor time.
+int64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 // More tiles than this held at once paints the run: the store must keep
 // room for everything else.
@@ -931,6 +1000,7 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
         (g_run.mode != kDabRunsTeam &&
          (work < kTeamWork || pace.serial_ns_per_work <= 0.0 || pace.serial_runs_left > 0));
     if (pace.serial_runs_left > 0) --pace.serial_runs_left;
+    if (g_run.behind_depth > 0) g_run.stretch_work += work;
     if (serial)
       bands.push_back(Band{top, bottom});
     else
@@ -945,6 +1015,7 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
     // while placing.
     if (!serial && may_stream && g_run.row == row_proc_plain && team > 3) {
       if (PaintBehind(top, bottom, team)) {
+        g_run.stretch_behind = true;
         e.row_proc = row;
         e.merge_proc = merge;
         if (g.grain_offset_x) *g.grain_offset_x = gx;
@@ -1111,13 +1182,22 @@ void paint_kept_dabs() {
 }
 
 void begin_painting_behind() {
-  ++paint_targets_runs::g_run.behind_depth;
+  using paint_targets_runs::g_run;
+  if (g_run.behind_depth++ > 0) return;
+  g_run.stretch_start_ns = paint_targets_runs::SteadyNs();
+  g_run.stretch_start_cpu_ns = paint_targets_runs::ThreadCpuNs();
+  g_run.stretch_work = 0;
+  g_run.stretch_behind = false;
 }
 
 void end_painting_behind() {
   using paint_targets_runs::g_run;
   if (g_run.behind_depth <= 0) return;
-  if (--g_run.behind_depth == 0) finish_painting_behind();
+  if (--g_run.behind_depth > 0) return;
+  finish_painting_behind();
+  g_run.pace.NoteStretch(
+      g_run.stretch_behind, paint_targets_runs::SteadyNs() - g_run.stretch_start_ns,
+      g_run.stretch_work, paint_targets_runs::ThreadCpuNs() - g_run.stretch_start_cpu_ns);
 }
 
 void finish_painting_behind() {

@@ -176,7 +176,7 @@ void paint_kept_dabs();
 // are handed to the helpers as they end and left painting while the main
 // thread goes on (the next points of a stroke played from a script): the
 // calling thread places the next runs' dabs meanwhile and paints only when
-// the helpers fall three runs behind. They are done, their tiles let go and
+// the helpers fall six runs behind. They are done, their tiles let go and
 // their damage reported, when a run is painted at once, when anything else
 // addresses a picture (resolve_paint_target), at finish_painting_behind,
 // and at the outer end. Only the dabs of the
