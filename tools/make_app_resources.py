@@ -492,6 +492,11 @@ def alert_resources():
         (230, ["Use Factory", "Cancel"],
          "Replace every shortcut of this set by the factory shortcuts?"),
     ]
+    # Adding a paper under a name the paper library holds already (2
+    # keeps the old paper).
+    own += [
+        (97, ["Replace", "Cancel"], "The paper library holds a paper of that name already. Replace it?"),
+    ]
     # A weave expression that does not evaluate: ^0 names the field, ^1
     # what is wrong with it.
     own += [

@@ -5,6 +5,7 @@
 #include "app/materials/GradientRamp.h"
 #include "app/materials/GradientRender.h"
 #include "app/materials/NozzleState.h"
+#include "app/materials/PaperLibraryFiles.h"
 #include "app/materials/PatLang.h"
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
@@ -129,6 +130,14 @@ void install_materials_services() {
   register_library_entry_points();
   // A weave fill has the default weave until the library gives its first.
   ensure_current_weave();
+  // Restoring the default paper library copies it over the working copy;
+  // the question before it is the menu command's.
+  Quarn::Brushwerk::Menus::register_named_entry_point(
+      "restore_default_paper_library", [](const Quarn::Brushwerk::Menus::EntryArguments&) {
+        if (const Status restored = restore_default_paper_library(); !restored.ok())
+          report_failure(restored);
+        return int32_t(0);
+      });
   Quarn::Brushwerk::Menus::set_condition_provider(
       kSaveWeaveAllowedCondition, [] { return int16_t(save_weave_allowed() ? 1 : 0); });
 }
@@ -144,4 +153,5 @@ void reset_materials_for_tests() {
   reset_patlang_for_tests();
   reset_weave_for_tests();
   reset_weave_library_for_tests();
+  reset_paper_library_files_for_tests();
 }

@@ -22,6 +22,7 @@ namespace {
 struct RecordingState {
   std::vector<record_stream*> open;
   bool suspended = false;
+  bool item_bodies = false;
   std::string last_error;
 };
 
@@ -523,6 +524,13 @@ void restore_script_recording(bool saved) {
 
 bool script_recording_suspended() {
   return state().suspended;
+}
+
+void set_recording_item_bodies(bool on) {
+  state().item_bodies = on;
+}
+bool recording_item_bodies() {
+  return state().item_bodies;
 }
 
 void WriteScriptField(const void* piece, int32_t count, int16_t kind) {

@@ -142,6 +142,11 @@ const std::string& last_record_stream_error();
 bool suspend_script_recording();
 void restore_script_recording(bool saved);
 bool script_recording_suspended();
+// Whether the library recorders write the bodies of the items a choice
+// names before the choice, so that playing the script elsewhere can make a
+// missing item (off until switched on).
+void set_recording_item_bodies(bool on);
+bool recording_item_bodies();
 
 void WriteScriptField(const void* piece, int32_t count, int16_t kind);
 void record_simple_command(int16_t type);

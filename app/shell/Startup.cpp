@@ -22,9 +22,9 @@
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/fileio/StartupFileio.h"
 #include "app/framework/StartupFramework.h"
+#include "app/materials/PaperLibraryFiles.h"
 #include "app/materials/StartupLibraries.h"
 #include "app/materials/WeaveLibrary.h"
-#include "app/materials/paper/PaperLibrary.h"
 #include "app/materials/paper/StartupPaper.h"
 #include "app/menus/MenuDataSources.h"
 #include "app/palettes/CustomPalettes.h"
@@ -159,23 +159,6 @@ void open_startup_script_library() {
   } catch (const char*) {
     // The item was never set up: no library, no sessions.
   }
-}
-
-// The user's paper library (made when missing, given our own paper when it
-// has none) and its first paper made current. Without it the paper start-up
-// made current stays: not a reason to stop the start.
-void open_startup_paper_library() {
-  ResourceFile& library = GetContentsManager().GetPaperLibrary();
-  const TVXStringUTF8 name = ContentFolders::GetContentPath(kContentPaperLibrary, 0);
-  try {
-    if (library.Open(name, kContentsOpenUserCopy, kPaperLibraryType) != 0) return;
-  } catch (const char*) {
-    return;  // the item was never set up
-  }
-  TVXStringUTF8 folder;
-  library.GetUserFolderPath(folder);
-  use_paper_library(library.GetRefNum(), std::string(folder.UTF8CString()) + name.UTF8CString());
-  if (const Status started = start_paper_library(); !started.ok()) report_failure(started);
 }
 
 // The interface resource file is not open yet: its number is -1 here.

@@ -367,6 +367,10 @@ void mark_paper_library_modified() {
   Paper().library_modified = 1;
 }
 
+void clear_paper_library_modified() {
+  Paper().library_modified = 0;
+}
+
 void set_current_paper_name(const std::string& name) {
   Paper().name = name.substr(0, 255);
 }

@@ -115,6 +115,8 @@ uint8_t get_directional_grain();
 void set_paper_older_kind(bool older);
 // A paper was added to the library.
 void mark_paper_library_modified();
+// The library opened holds no change of the user's (no 'MODI' marker).
+void clear_paper_library_modified();
 // Makes `name` the current paper's name (the install keeps it too).
 void set_current_paper_name(const std::string& name);
 const std::string& get_current_paper_name();
