@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/materials/LibrarySelectors.h"
 #include "app/materials/WeaveLibrary.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/materials/paper/PaperLibrary.h"
@@ -243,6 +244,7 @@ Status restore_default_paper_library() {
 
 void refresh_paper_library() {
   rebuild_paper_icons();
+  refresh_paper_selector();
   record_paper_choice(get_paper_library_path(), get_current_paper_name());
   mark_update_flags(kArtMaterialsChanged);
 }

@@ -65,8 +65,8 @@ void open_startup_paper_library();
 // (copied over the working copy), its icons rebuilt and the choice
 // recorded.
 Status restore_default_paper_library();
-// The icons brought in step, the current choice recorded and the art
-// materials marked changed.
+// The icons brought in step, the paper selector reloaded, the current
+// choice recorded and the art materials marked changed.
 void refresh_paper_library();
 
 // A 30 x 30 icon per paper, with the paper's id and name; icons whose name

@@ -1,5 +1,6 @@
 #include "app/materials/WeaveLibrary.h"
 
+#include "app/materials/LibrarySelectors.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/workspace/ContentsManager.h"
@@ -80,12 +81,127 @@ Status select_weave_by_name(const std::string& name) {
   return Status::success();
 }
 
+namespace {
+
+constexpr int16_t kWeaveLibraryNotOpened = 313;
+constexpr int16_t kThumbnailSource = 64;
+constexpr int16_t kThumbnailSide = 30;
+
+// The weave drawn at 64 x 64 and averaged down to 30 x 30, as a stored
+// icon: {0, 0, 30, 30}, then the pixels big-endian.
+std::vector<uint8_t> weave_thumbnail_icon(WeaveRecord& weave) {
+  std::vector<uint32_t> big(size_t(kThumbnailSource) * kThumbnailSource, 0);
+  render_weave(weave, WeaveRect{0, 0, kThumbnailSource, kThumbnailSource}, big.data(),
+               kThumbnailSource);
+  std::vector<uint8_t> icon;
+  for (int16_t v : {int16_t(0), int16_t(0), kThumbnailSide, kThumbnailSide}) {
+    icon.push_back(uint8_t(uint16_t(v) >> 8));
+    icon.push_back(uint8_t(v));
+  }
+  for (int32_t y = 0; y < kThumbnailSide; ++y) {
+    const int32_t y0 = y * kThumbnailSource / kThumbnailSide;
+    const int32_t y1 = (y + 1) * kThumbnailSource / kThumbnailSide;
+    for (int32_t x = 0; x < kThumbnailSide; ++x) {
+      const int32_t x0 = x * kThumbnailSource / kThumbnailSide;
+      const int32_t x1 = (x + 1) * kThumbnailSource / kThumbnailSide;
+      uint32_t sum[4] = {};
+      for (int32_t sy = y0; sy < y1; ++sy)
+        for (int32_t sx = x0; sx < x1; ++sx)
+          for (int b = 0; b < 4; ++b)
+            sum[b] += (big[size_t(sy) * kThumbnailSource + size_t(sx)] >> (24 - 8 * b)) & 0xFF;
+      const uint32_t n = uint32_t((y1 - y0) * (x1 - x0));
+      for (uint32_t b : sum) icon.push_back(uint8_t((b + n / 2) / n));
+    }
+  }
+  return icon;
+}
+
+bool held_by_contents_manager(int16_t file) {
+  ContentsManager& m = GetContentsManager();
+  return file == m.GetWeaveLibrary().GetRefNum() || file == m.GetPaperLibrary().GetRefNum() ||
+         file == m.GetGradientLibrary().GetRefNum() || file == m.GetLookLibrary().GetRefNum() ||
+         file == m.GetSelectionLibrary().GetRefNum() ||
+         file == m.GetPrimaryResourceFile().GetRefNum() ||
+         file == m.GetSettingsFile().GetRefNum() || file == m.GetScriptLibrary().GetRefNum() ||
+         file == m.GetResourceFileNumber();
+}
+
+}  // namespace
+
+void rebuild_weave_thumbnails() {
+  TVXResourceMap* map = library_map();
+  if (map == nullptr) return;
+  bool changed = false;
+  const int32_t count = map->CountOf(kWeaveItemType);
+  for (int32_t i = 1; i <= count; ++i) {
+    TVXResource* item = nullptr;
+    if (map->GetByIndex(kWeaveItemType, i, &item, true) != kVXNoErr || item == nullptr) continue;
+    const int16_t id = item->Id();
+    const std::string name(item->Name().Buffer(), item->Name().ByteLength());
+    TVXResource* icon = nullptr;
+    const bool has = map->Get(kWeaveIconType, id, &icon, false) == kVXNoErr && icon != nullptr;
+    if (has) icon->Release();
+    Result<std::unique_ptr<WeaveRecord>> weave =
+        has ? Result<std::unique_ptr<WeaveRecord>>(Status::success())
+            : weave_from_resource(static_cast<const uint8_t*>(item->Data()), item->Size(), name);
+    item->Release();
+    if (has || !weave.ok()) continue;
+    const std::vector<uint8_t> pixels = weave_thumbnail_icon(*weave.value());
+    TVXString255 title;
+    title = name;
+    // A read-only library keeps what it has: its selector lists less.
+    if (!put_resource_bytes(map, kWeaveIconType, id, title, pixels.data(), uint32_t(pixels.size())))
+      return;
+    changed = true;
+  }
+  for (int32_t i = map->CountOf(kWeaveIconType); i >= 1; --i) {
+    TVXResource* icon = nullptr;
+    if (map->GetByIndex(kWeaveIconType, i, &icon, false) != kVXNoErr || icon == nullptr) continue;
+    TVXResource* item = nullptr;
+    if (map->Get(kWeaveItemType, icon->Id(), &item, false) == kVXNoErr && item != nullptr) {
+      item->Release();
+      icon->Release();
+      continue;
+    }
+    map->Remove(icon);
+    icon->Release();
+    changed = true;
+  }
+  if (changed) map->Update();
+}
+
+Status open_weave_library(const std::string& path) {
+  ResourceFile& item = GetContentsManager().GetWeaveLibrary();
+  TVXStringUTF8 folder;
+  const std::string item_path =
+      item.GetRefNum() > 0 && item.GetUserFolderPath(folder)
+          ? std::string(folder.UTF8CString()) +
+                ContentFolders::GetContentPath(kContentWeaveLibrary, 0).UTF8CString()
+          : std::string();
+  const int16_t previous = library().file;
+  int16_t file = -1;
+  if (!item_path.empty() && path == item_path) {
+    file = item.GetRefNum();
+  } else {
+    file = open_resource_file_at(TVXStringUTF8(path.c_str()), kResourceReadWrite, true, true);
+    if (file <= 0)
+      file = open_resource_file_at(TVXStringUTF8(path.c_str()), kResourceReadOnly, true, true);
+    if (file <= 0) return Status::alert(kWeaveLibraryNotOpened, kVXErrNotFound, path);
+  }
+  if (previous > 0 && previous != file && !held_by_contents_manager(previous))
+    CloseResFile(previous);
+  use_weave_library(file, path);
+  rebuild_weave_thumbnails();
+  return start_weave_library();
+}
+
 const std::string& current_weave_name() {
   return library().weave_name;
 }
 
 Status start_weave_library() {
   ensure_current_weave();
+  rebuild_weave_thumbnails();
   // A weave that cannot be drawn is passed over for the next one: one
   // damaged item does not leave the library without a current weave.
   Status first = Status::success();
@@ -120,6 +236,7 @@ void ensure_current_weave() {
 }
 
 void shutdown_weave_library() {
+  dispose_weave_selectors();
   set_current_weave(nullptr);
   library() = WeaveLibraryState{};
 }

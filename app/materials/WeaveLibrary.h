@@ -39,6 +39,18 @@ const std::string& current_weave_name();
 // The first weave of the library made current (start-up).
 Status start_weave_library();
 
+// Makes the weave library at `path` current: the contents manager's item
+// when `path` is its file, else the file opened read-write (read-only when
+// it cannot be written); message 313, the current library kept, when it
+// does not open. The previous library is closed unless another library of
+// ours holds it. The thumbnails are brought in step and the library's
+// first weave (or the current one's name) is chosen.
+Status open_weave_library(const std::string& path);
+// A 30 x 30 'QZWI' thumbnail per weave, with the weave's id and name: the
+// weave rendered at 64 x 64 and scaled down; thumbnails without a weave
+// are removed. Nothing is written into a library that cannot be written.
+void rebuild_weave_thumbnails();
+
 // Start-up: the contents manager's weave library item opened (the user's
 // copy, made from the application's default when missing) and used, its
 // first weave made current. Without it the default weave stays: not a

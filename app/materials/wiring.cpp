@@ -4,6 +4,7 @@
 #include "BrushEngine/host/EngineState.h"
 #include "app/materials/GradientRamp.h"
 #include "app/materials/GradientRender.h"
+#include "app/materials/LibrarySelectors.h"
 #include "app/materials/NozzleState.h"
 #include "app/materials/PaperLibraryFiles.h"
 #include "app/materials/PatLang.h"
@@ -128,6 +129,7 @@ void install_materials_services() {
   cmd::set_library_item_services(cmd::LibraryKind::kPattern, pattern_item_services());
   cmd::set_library_item_services(cmd::LibraryKind::kNozzle, nozzle_item_services());
   register_library_entry_points();
+  register_library_selectors();
   // A weave fill has the default weave until the library gives its first.
   ensure_current_weave();
   // Restoring the default paper library copies it over the working copy;
@@ -154,4 +156,6 @@ void reset_materials_for_tests() {
   reset_weave_for_tests();
   reset_weave_library_for_tests();
   reset_paper_library_files_for_tests();
+  dispose_paper_selectors();
+  dispose_weave_selectors();
 }

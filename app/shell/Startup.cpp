@@ -22,6 +22,7 @@
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/fileio/StartupFileio.h"
 #include "app/framework/StartupFramework.h"
+#include "app/materials/LibrarySelectors.h"
 #include "app/materials/PaperLibraryFiles.h"
 #include "app/materials/StartupLibraries.h"
 #include "app/materials/WeaveLibrary.h"
@@ -548,7 +549,7 @@ const StartupTeardownRow kTeardowns[] = {
     waiting(2, "palettes", "brush category selector", "legacy palettes", kDropDownList),
     built(3, "brushes", kVariantSelectorTeardown),
     waiting(4, "materials", "gradient library selector", "art-material libraries"),
-    waiting(5, "materials", "paper library selector", "art-material libraries"),
+    built(5, "materials", kPaperSelectorTeardown),
     built(6, "materials", kPatternLibraryTeardown),
     built(7, "materials", kNozzleLibraryTeardown),
     built(8, "materials", kWeaveLibraryTeardown),

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/document/compositing/PixelBlocks.h"
+#include "app/materials/LibrarySelectors.h"
 #include "app/materials/materials_wiring.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/materials/paper/PaperLibrary.h"
@@ -320,6 +322,50 @@ TEST_F(PaperLibraryFiles, AChoiceIsRecordedWithItsBodyWhenBodiesAreRecorded) {
   EXPECT_EQ(bw::platform::LoadBE16(&bytes[texture]), 8);
   EXPECT_EQ(bw::platform::LoadBE32(&bytes[texture + 4]), 8 + padded + 2);
   EXPECT_EQ(bytes.size(), texture + 8 + padded + 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaperLibraryFiles, TheSelectorListsTheIconsAndKeepsOrFallsBackOnItsChoice) {
+  auto papers = [&](const std::string& name, const std::vector<std::string>& items) {
+    std::vector<Resource> resources;
+    int16_t id = 200;
+    for (const std::string& item : items)
+      resources.push_back({kPaperItem, id++, item, Stored(Grain(uint8_t(id)))});
+    return Library(name, resources);
+  };
+  ASSERT_TRUE(open_paper_library(papers("One", {"A", "B"})).ok());
+  refresh_paper_library();
+  CPaperSelector& selector = GetPaperSelector();
+  ASSERT_EQ(selector.GetItemCount(), 2);
+  EXPECT_EQ(selector.GetItemName(1), "B");
+  QDRect r{};
+  ASSERT_TRUE(get_pixel_handle_rect(selector.GetItemData(0), &r));
+  EXPECT_EQ(r.bottom - r.top, 30);
+  select_paper_by_name("B");
+  EXPECT_EQ(get_current_paper_name(), "B");
+  // A library that has the paper keeps it; one that has not chooses its
+  // first paper.
+  ASSERT_TRUE(open_paper_library(papers("Two", {"C", "B"})).ok());
+  refresh_paper_library();
+  EXPECT_EQ(selector.GetItemName(selector.SelectedIndex()), "B");
+  EXPECT_EQ(get_current_paper_name(), "B");
+  ASSERT_TRUE(open_paper_library(papers("Three", {"D", "E"})).ok());
+  refresh_paper_library();
+  EXPECT_EQ(selector.SelectedIndex(), 0);
+  EXPECT_EQ(get_current_paper_name(), "D");
+  // The custom-palette command of an item names the library and the paper.
+  std::unique_ptr<Quarn::Brushwerk::Commands::CCommand> command = selector.MakeItemCommand(1);
+  ASSERT_NE(command, nullptr);
+  EXPECT_STREQ(command->ClassName(), "Quarn::Brushwerk::Commands::CCmdSetPaper");
+  EXPECT_EQ(selector.MakeItemCommand(2), nullptr);
+  // A larger cell picture leaves the current paper as it was.
+  bw::platform::Handle big = selector.CellPicture(1, 40, 40);
+  ASSERT_NE(big, nullptr);
+  bw::platform::DisposeHandle(big);
+  EXPECT_EQ(get_current_paper_name(), "D");
 }
 
 }  // namespace

@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/document/compositing/PixelBlocks.h"
+#include "app/materials/LibrarySelectors.h"
 #include "app/materials/Weave.h"
 #include "app/materials/WeaveLibrary.h"
 #include "app/materials/materials_wiring.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/PaintBucketFill.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "app/tools/tool_fixture.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXString.h"
 #include "foundation/VXResourceFiles.h"
 #include "support/test_env.h"
 
@@ -211,6 +217,37 @@ TEST(Weave, TheShippedLibraryHoldsWeavesThatAllDraw) {
   shutdown_weave_library();
   EXPECT_EQ(current_weave(), nullptr);
   EXPECT_FALSE(save_weave_allowed());
+  CloseResFile(file);
+}
+
+TEST(Weave, TheSelectorListsThumbnailsKeptInStepWithTheWeaves) {
+  // A writable copy of the shipped library, with a thumbnail left over.
+  const std::filesystem::path copy = bwtest::FreshDir("weave_selector") / "Weaves";
+  std::filesystem::copy_file(bwtest::SourceDir() / "resources" / "Weaves", copy);
+  int16_t file = OpenResFileAtPath(TVXStringUTF8(copy.c_str()), kResPermReadWrite, true);
+  ASSERT_GT(file, 0);
+  TVXString255 orphan;
+  orphan = std::string("Gone");
+  const std::vector<uint8_t> blank(8 + 3600, 0);
+  ASSERT_TRUE(put_resource_bytes(ResourceMapOf(file), kWeaveIconType, 999, orphan, blank.data(),
+                                 uint32_t(blank.size())));
+  use_weave_library(file, copy.string());
+  ASSERT_TRUE(start_weave_library().ok());
+  TVXResourceMap* map = ResourceMapOf(file);
+  EXPECT_EQ(map->CountOf(kWeaveIconType), map->CountOf(kWeaveItemType));
+  CWeaveSelector& selector = GetWeaveSelector();
+  ASSERT_EQ(selector.GetItemCount(), int32_t(weave_names().size()));
+  EXPECT_EQ(selector.GetItemName(selector.SelectedIndex()), current_weave_name());
+  select_weave_in_selector(weave_names().back());
+  EXPECT_EQ(current_weave_name(), weave_names().back());
+  // The twill's thumbnail is black and white.
+  QDRect r{};
+  ASSERT_TRUE(get_pixel_handle_rect(selector.GetItemData(0), &r));
+  EXPECT_EQ(r.right - r.left, 30);
+  std::unique_ptr<Quarn::Brushwerk::Commands::CCommand> command = selector.MakeItemCommand(0);
+  ASSERT_NE(command, nullptr);
+  EXPECT_STREQ(command->ClassName(), "Quarn::Brushwerk::Commands::CCmdSetWeave");
+  shutdown_weave_library();
   CloseResFile(file);
 }
 
