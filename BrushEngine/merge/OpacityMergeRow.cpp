@@ -61,29 +61,10 @@ HWY_INLINE V Channel0(V p) {
 // nearest, stays below the next integer, so its truncation is the integer
 // quotient (FloatStretchIsExact proves it at compile time in the same IEEE
 // single precision the vector division rounds in).
-// floor(0x7F8000 / n) for n 0..255 (0 for n = 0, which no painted lane
-// has).
-struct StretchTable {
-  alignas(64) int32_t q[256];
-};
-constexpr StretchTable MakeStretchTable() {
-  StretchTable t{};
-  for (int32_t n = 1; n < 256; ++n) t.q[n] = 0x7F8000 / n;
-  return t;
-}
-constexpr StretchTable kStretch = MakeStretchTable();
-
 HWY_INLINE V Stretch(V n) {
   const D d;
-#if HWY_TARGET <= HWY_AVX2
-  // Looked up: a gather keeps to the load ports, where the division took the
-  // vector units the rest of the merge is short of. Lanes that are not
-  // painted may hold anything, so the index is held to the table.
-  return hn::GatherIndex(d, kStretch.q, hn::And(n, hn::Set(d, 255)));
-#else
   const DF df;
   return hn::ConvertTo(d, hn::Div(hn::Set(df, float(0x7F8000)), hn::ConvertTo(df, n)));
-#endif
 }
 
 // x * 257 as a shift and an add, which the vector units issue in a cycle
