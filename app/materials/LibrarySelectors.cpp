@@ -132,6 +132,8 @@ const std::string& CPaperSelector::LibraryKindName() const {
 bw::platform::Handle CPaperSelector::CellPicture(int32_t n, int16_t width, int16_t height) {
   const std::string name = GetItemName(n);
   if (name.empty()) return nullptr;
+  // A copy: building icons installs other papers, which renames the current one.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::string current = get_current_paper_name();
   const std::vector<uint8_t> icon = make_paper_icon(name, width, height);
   // Building the picture installed the cell's paper.

@@ -251,8 +251,7 @@ void refresh_paper_library() {
 
 Status open_paper_library(const std::string& path) {
   const CurrentResourceFile keep;
-  const Status cannot_open =
-      Status::alert_with(kCannotOpenLibraryMessage, {}, {}, path, kVXErrNotFound);
+  Status cannot_open = Status::alert_with(kCannotOpenLibraryMessage, {}, {}, path, kVXErrNotFound);
   const std::string working = user_paper_library_path();
   const bool own = !working.empty() &&
                    (equal_ignoring_case(path, working) || bw::platform::SameFile(path, working));
@@ -350,6 +349,8 @@ Status rebuild_paper_icons() {
   TVXResourceMap* map = map_of(file);
   if (map == nullptr) return Status::from_code(kVXErrNotFound, "paper library");
   const uint32_t type = item_type_of(map);
+  // A copy: building icons installs other papers, which renames the current one.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::string current = get_current_paper_name();
   bool installed_other = false;
   Status result = Status::success();

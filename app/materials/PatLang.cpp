@@ -793,7 +793,7 @@ int32_t patlang_set_alphabet(const char* alphabet) {
   for (; alphabet[n] != '\0' && n < 255; ++n) {
     const auto c = uint8_t(alphabet[n]);
     s.position[c] = int16_t(n);
-    if (c >= 'A' && c <= 'Z') s.position[size_t(c - 'A' + 'a')] = int16_t(n);
+    if (c >= 'A' && c <= 'Z') s.position[size_t(c) - 'A' + 'a'] = int16_t(n);
     s.alphabet[size_t(n)] = char(c);
   }
   s.alphabet_length = n;
