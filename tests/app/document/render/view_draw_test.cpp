@@ -14,6 +14,7 @@
 #include "app/document/render/ViewDraw.h"
 #include "app/document/render/ViewRows.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -60,6 +61,29 @@ TEST_F(ViewDrawTest, DrawsTheCompositeIntoTheWindow) {
   EXPECT_EQ(f_.surface.pixel(15, 15), 0x00204060u);
   EXPECT_EQ(f_.surface.pixel(50, 50), 0x00FFFFFFu);  // outside the rectangle: untouched
   EXPECT_TRUE(view_band_allocated());
+}
+
+// A picture whose window at 100 % reaches far past its surface (the
+// surface holds what the desktop can show) is rendered as far as the
+// surface reaches, no further.
+TEST_F(ViewDrawTest, AWindowLargerThanItsSurfaceIsDrawnAsFarAsTheSurface) {
+  static int64_t rendered = 0;
+  rendered = 0;
+  install_seam_member(&DocumentColourManagementServices::match_display_rows,
+                      [](canvas*, uint32_t*, size_t row_bytes, size_t count) {
+                        rendered += int64_t(row_bytes / 4 * count);
+                      });
+  EditArea area;
+  bw::platform::Surface surface{64, 48};
+  canvas* doc = make_view_fixture_canvas(600, 0x00204060, &area, &surface);
+  EXPECT_FALSE(draw_picture_view(&area, nullptr, nullptr));
+  EXPECT_EQ(rendered, 64 * 48);
+  EXPECT_EQ(surface.pixel(63, 47), 0x00204060u);
+  rendered = 0;
+  const QDRect beyond{100, 100, 300, 300};
+  EXPECT_FALSE(draw_picture_view(&area, &beyond, nullptr));
+  EXPECT_EQ(rendered, 0);
+  release_picture(doc);
 }
 
 TEST_F(ViewDrawTest, AutoPaintingBatchesUpdates) {
