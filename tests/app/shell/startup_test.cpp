@@ -22,8 +22,10 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/StringPreferences.h"
+#include "app/materials/LibrarySelectors.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/PatternSelectors.h"
+#include "app/materials/WeaveLibrary.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/materials/paper/PaperLibrary.h"
 #include "app/materials/paper/materialspaper_wiring.h"
@@ -40,6 +42,7 @@
 #include "app/shell/Quit.h"
 #include "app/text/FontCache.h"
 #include "app/tools/StrokeLibrary.h"
+#include "app/tools/ToolMaterialSeams.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/workspace/ContentsManager.h"
 #include "platform/os/system.h"
@@ -237,6 +240,27 @@ TEST_F(Startup, ThePaperComesFromTheUsersPaperLibraryWithItsAdjustments) {
   EXPECT_EQ(current_paper().scale, 0x20000);
   EXPECT_EQ(current_paper().columns, 256);
   end_application(false);
+}
+
+// The user's copy of the shipped weave library opens, its first weave is
+// current and gets its thumbnails; the fill tool can fill with it, and quit
+// lets it go.
+TEST_F(Startup, TheWeaveLibraryOpensWithItsFirstWeaveCurrent) {
+  namespace fs = std::filesystem;
+  const fs::path library =
+      fs::path(std::getenv("XDG_DATA_HOME")) / "brushwerk/Workspaces/Default/Weaves";
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  ASSERT_TRUE(fs::is_regular_file(library));
+  EXPECT_EQ(weave_library_file(), GetContentsManager().GetWeaveLibrary().GetRefNum());
+  ASSERT_FALSE(weave_names().empty());
+  EXPECT_EQ(current_weave_name(), weave_names().front());
+  EXPECT_EQ(GetWeaveSelector().GetItemCount(), int32_t(weave_names().size()));
+  EXPECT_TRUE(tool_material_services().weave_fill_begin(0, 0, 8, 8));
+  tool_material_services().weave_fill_end();
+  end_application(false);
+  EXPECT_EQ(weave_library_file(), -1);
+  EXPECT_EQ(current_weave(), nullptr);
 }
 
 // The shipped libraries are the first of each pair, an empty user library of
