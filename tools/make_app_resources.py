@@ -40,7 +40,10 @@ rebuilt byte for byte:
   'DITL' n  a dialog's items, as an alert's; besides buttons and static text
             the type bytes 16 (edit text) and 5 (check box). Dialog 539 asks
             for a preset's name: 1 Save, 2 Cancel, 3 the name (edit text), 4
-            its label.
+            its label. Dialog 224 asks the scale a nozzle is checked out at:
+            1 OK, 2 Cancel, 3 the percent. Item list 906 is the library file
+            dialog's custom area: 1 the new-library button, 2 the web-page
+            button.
   'MENU' n  a menu: id, width, height, definition id (32 bits), a filler, the
             enable flags (bit 0 the menu, bit n item n), the length-prefixed
             title, then per item its length-prefixed text, icon, key
@@ -557,8 +560,24 @@ def dialog_resources():
         (EDIT_TEXT, (44, 16, 60, 308), ""),
         (STATIC_TEXT, (16, 16, 36, 308), "Save the settings as a preset named:"),
     ]
-    return [(b"DLOG", 539, dialog_template((0, 0, 116, 320), 539, "Save Preset")),
-            (b"DITL", 539, item_list(name_items))]
+    # The library file dialog's custom area: its two buttons, the first
+    # making a new library of the kind, the second opening the web page.
+    library_area = [
+        (BUTTON, (0, 0, 20, 120), "New Library..."),
+        (BUTTON, (28, 0, 48, 120), "More Online..."),
+    ]
+    # The scale a nozzle is checked out at: 1 OK, 2 Cancel, 3 the percent.
+    checkout_items = [
+        (BUTTON, (84, 228, 104, 308), "OK"),
+        (BUTTON, (84, 136, 104, 216), "Cancel"),
+        (EDIT_TEXT, (44, 16, 60, 96), ""),
+        (STATIC_TEXT, (16, 16, 36, 308), "Check the nozzle out at this scale (percent):"),
+    ]
+    return [(b"DLOG", 224, dialog_template((0, 0, 116, 320), 224, "Check Out Nozzle")),
+            (b"DITL", 224, item_list(checkout_items)),
+            (b"DLOG", 539, dialog_template((0, 0, 116, 320), 539, "Save Preset")),
+            (b"DITL", 539, item_list(name_items)),
+            (b"DITL", 906, item_list(library_area))]
 
 
 def menu(rid, title, items=()):

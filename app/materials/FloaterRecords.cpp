@@ -637,3 +637,7 @@ std::string floater_record_name(const std::vector<uint8_t>& body) {
 RecordLocation floater_thumbnail_location(const std::vector<uint8_t>& body) {
   return body.size() < size_t(kFloaterRecordBytes) ? kNoRecord : LocationAt(body, 40);
 }
+
+canvas* new_item_document(int16_t height, int16_t width) {
+  return NewItemDocument(height, width);
+}

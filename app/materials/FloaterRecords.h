@@ -30,6 +30,7 @@
 #include "app/services/Status.h"
 #include "platform/toolbox/qd.h"
 
+class canvas;
 class cruiser;
 class picture;
 class Mip;
@@ -76,6 +77,10 @@ bool delete_item_by_name(LibraryRecordFile& f, const unsigned char* name);
 // with `blend_into_white` a layer's transparent parts (where its mask is
 // applied or it has outlines) turn white. None for empty bounds.
 std::optional<std::vector<uint32_t>> make_item_thumbnail(cruiser* source, bool blend_into_white);
+
+// A new document "Untitled-<n>" of the current paper colour, as an item
+// loaded as a document is made; null without memory.
+canvas* new_item_document(int16_t height, int16_t width);
 
 // Fields of a 'FLOT' body as read (host order): its flags, its name
 // (system encoding) and the location of its thumbnail record. Zero, empty

@@ -82,6 +82,11 @@ bool read_source_row(void* user, int32_t row, uint32_t* pixels, int32_t width) {
   return GetPictureRow(c->source, int16_t(c->top + row), c->left, int16_t(width), pixels);
 }
 
+// The resampler's four independent 8-bit lanes: a layer's colour and its
+// transparency byte each scale on their own. (Its packed method 1 is not
+// built; for 32-bit pixels it would do the same.)
+constexpr int16_t kLayerResampleMethod = 0;
+
 // The loaded layer resampled into a new plain layer of the scaled size; the
 // loaded one released. Null (the loaded one released too) when it cannot be
 // made.
@@ -106,7 +111,7 @@ picture* scaled_copy(picture* loaded, int32_t height, int32_t width, uint32_t fi
         width};
   const int32_t src_height = loaded->bounds.bottom - loaded->bounds.top;
   const bool ok = resample(
-      job.src_width, src_height, width, height, 1,
+      job.src_width, src_height, width, height, kLayerResampleMethod,
       [](void* user, int32_t row, uint32_t* pixels) {
         auto* j = static_cast<Job*>(user);
         return read_source_row(&j->copy, row, pixels, j->src_width);
@@ -180,6 +185,15 @@ void publish_nozzle() {
 }
 
 }  // namespace
+
+picture* scaled_layer_copy(picture* loaded, int32_t height, int32_t width) {
+  return scaled_copy(loaded, height, width, kTransparentFill);
+}
+
+int32_t scaled_item_side(int32_t scale, int32_t side) {
+  const int64_t v = int64_t(scale) * side;
+  return v >= 0x8000 && v < 0x7FFF8000 ? int32_t((v + 0x8000) >> 16) : 1;
+}
 
 int32_t scaled_side(int32_t scale, int32_t side) {
   const int64_t v = (int64_t(scale) * side + 0x8000) >> 16;
@@ -316,12 +330,10 @@ Status load_library_nozzle(const std::string& name, RecordLocation* key) {
   NozzleState& n = current_nozzle();
   const int32_t s = items_state().nozzle_scale;
   if (s != kUnitScale && n.columns > 0 && n.rows > 0) {
-    const auto scaled_item = [s](int32_t side) {
-      const int64_t v = int64_t(s) * side;
-      return v >= 0x8000 && v < 0x7FFF8000 ? int32_t((v + 0x8000) >> 16) : 1;
-    };
-    const int32_t width = std::min(n.columns * scaled_item(n.item_width), kLargestScaledSide);
-    const int32_t height = std::min(n.rows * scaled_item(n.item_height), kLargestScaledSide);
+    const int32_t width =
+        std::min(n.columns * scaled_item_side(s, n.item_width), kLargestScaledSide);
+    const int32_t height =
+        std::min(n.rows * scaled_item_side(s, n.item_height), kLargestScaledSide);
     p = scaled_copy(p, height, width, kTransparentFill);
     if (p == nullptr) return Status::alert(kItemNoMemoryMessage, kVXErrNoMemory);
     n.item_width = int16_t(width / n.columns);

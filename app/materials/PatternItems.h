@@ -50,6 +50,14 @@ inline constexpr int16_t kDataSourcePatternType = 273;
 // The scaled length of a side: rounded half up, kept within 1 .. 8,191.
 int32_t scaled_side(int32_t scale, int32_t side);
 
+// The layer resampled into a new plain layer of height x width (its
+// attributes kept), the given one released; null (both released) when it
+// cannot be made.
+picture* scaled_layer_copy(picture* loaded, int32_t height, int32_t width);
+// A nozzle item side at a scale: rounded half up, 1 where the product lies
+// outside [0x8000, 0x7FFF8000).
+int32_t scaled_item_side(int32_t scale, int32_t side);
+
 // The current pattern.
 RecordLocation get_current_pattern_key();
 // System encoding; empty when none was chosen.

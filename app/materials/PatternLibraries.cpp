@@ -9,8 +9,11 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
 #include "app/databinding/StringPreferences.h"
+#include "app/materials/LibraryFileDialog.h"
+#include "app/materials/PatternCommands.h"
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternSelectors.h"
+#include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
 #include "app/workspace/BrushwerkContents.h"
 #include "app/workspace/ContentsManager.h"
@@ -176,7 +179,48 @@ bool open_libraries_at_start(PortfolioKind kind) {
   return true;
 }
 
+constexpr int16_t kLibraryNotOpenedAlert = 19;
+
+bool open_library_command(PortfolioKind kind) {
+  const bool patterns = kind == PortfolioKind::kPatterns;
+  const auto refresh = [patterns] {
+    if (patterns)
+      refresh_pattern_selector();
+    else
+      refresh_nozzle_selector();
+  };
+  LibraryFileChoice choice;
+  if (!choose_library_file(patterns ? kLibraryKindPatterns : kLibraryKindNozzles, &choice)) {
+    refresh();
+    return false;
+  }
+  auto object =
+      new_library_object(names_of(kind).type, parent_folder(choice.path), "", choice.name);
+  if (object == nullptr) {
+    show_alert(kLibraryNotOpenedAlert);
+    refresh();
+    return false;
+  }
+  if (db::StringPreference* p = db::FindStringPreference(names_of(kind).preference))
+    db::SetStringPreference(*p, TVXStringUTF8(choice.path.c_str()));
+  kind_state(kind).pair.SetFirstFile(std::move(object));
+  refresh();
+  if (patterns)
+    refresh_pattern_selectors(true);
+  else
+    refresh_nozzle_selectors(true);
+  return true;
+}
+
 }  // namespace
+
+bool open_pattern_library_command() {
+  return open_library_command(PortfolioKind::kPatterns);
+}
+
+bool open_nozzle_library_command() {
+  return open_library_command(PortfolioKind::kNozzles);
+}
 
 portfolio_folder::portfolio_folder(const std::string& file_path)
     : file(open_library_file(file_path)) {
@@ -359,6 +403,9 @@ bool open_pattern_and_nozzle_libraries_at_start() {
 
 LibraryRecordFile* find_open_record_library(const std::string& path) {
   if (path.empty()) return nullptr;
+  if (LibraryRecordFile* portfolio = get_image_portfolio_file();
+      portfolio != nullptr && ::strcasecmp(portfolio->path.c_str(), path.c_str()) == 0)
+    return portfolio;
   // The objects' folder paths never equal a file's path: each object's
   // file is compared by its own full path.
   for (PortfolioKind kind : {PortfolioKind::kPatterns, PortfolioKind::kNozzles}) {

@@ -123,6 +123,14 @@ bool open_default_libraries_in(PortfolioKind kind, const std::string& app_root,
 bool restore_default_pattern_library();
 bool restore_default_nozzle_library();
 
+// "Open Pattern Library" and "Open Nozzle Library": the library file dialog
+// for the kind; the chosen file (or a new one) becomes the first library,
+// remembered for the next start, and the selectors reload. False when
+// nothing was chosen or the file is no library of the kind (after alert
+// 19); the first library then stays.
+bool open_pattern_library_command();
+bool open_nozzle_library_command();
+
 // Start-up, when the user's content is set up: for each kind whose feature
 // switch is on, the library the user opened last (its preference), else
 // the default pair. False when a kind's libraries did not open.

@@ -1,12 +1,16 @@
 #include "app/materials/StartupLibraries.h"
 
+#include "app/materials/PatternCommands.h"
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/PatternSelectors.h"
 
 namespace {
 
+// The image portfolio, a record file of the same kind of content, goes
+// with the pattern libraries.
 void close_pattern_libraries() {
+  close_image_portfolio();
   delete_pattern_selectors();
   set_current_pattern_picture(nullptr);
   portfolio_pair(PortfolioKind::kPatterns).Clear();
@@ -22,6 +26,7 @@ void close_nozzle_libraries() {
 
 void open_material_libraries_at_start() {
   open_pattern_and_nozzle_libraries_at_start();
+  open_image_portfolio_at_start();
 }
 
 const bw::startup::Teardown kPatternLibraryTeardown{"pattern library selector",

@@ -6,8 +6,9 @@
 
 #include "platform/os/startup_steps.h"
 
-// Opens both kinds' libraries (PatternLibraries.h); a kind that does not
-// open is left without libraries, and start-up goes on.
+// Opens both kinds' libraries (PatternLibraries.h) and the image portfolio
+// the user chose last; one that does not open is left out, and start-up
+// goes on.
 void open_material_libraries_at_start();
 
 extern const bw::startup::Teardown kPatternLibraryTeardown;

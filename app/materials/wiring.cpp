@@ -8,6 +8,7 @@
 #include "app/materials/NozzleState.h"
 #include "app/materials/PaperLibraryFiles.h"
 #include "app/materials/PatLang.h"
+#include "app/materials/PatternCommands.h"
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/PatternSelectors.h"
@@ -16,6 +17,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteCommands.h"
+#include "app/services/Status.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "platform/os/seams.h"
 
@@ -99,6 +101,24 @@ void register_library_entry_points() {
     refresh_nozzle_selectors(true);
     return 0;
   });
+  menus::register_named_entry_point(
+      "choose_pattern_library", [](const auto&) { return answer(open_pattern_library_command()); });
+  menus::register_named_entry_point(
+      "open_nozzle_library", [](const auto&) { return answer(open_nozzle_library_command()); });
+  menus::register_named_entry_point("choose_image_portfolio_library", [](const auto&) {
+    return answer(open_image_portfolio_command());
+  });
+  // A failed checkout has shown why; a cancelled one has nothing to say.
+  menus::register_named_entry_point("check_out_pattern", [](const auto&) {
+    Result<canvas*> done = check_out_pattern();
+    if (!done.ok() && !done.status().cancelled()) show_status(done.status());
+    return done.ok() ? 0 : menus::kEntryCancelled;
+  });
+  menus::register_named_entry_point("check_out_nozzle", [](const auto&) {
+    Result<canvas*> done = check_out_nozzle();
+    if (!done.ok() && !done.status().cancelled()) show_status(done.status());
+    return done.ok() ? 0 : menus::kEntryCancelled;
+  });
   menus::register_named_entry_point("refresh_pattern_library_list", [](const auto&) {
     refresh_pattern_selector();
     refresh_pattern_selectors(true);
@@ -150,6 +170,7 @@ void reset_materials_for_tests() {
   reset_nozzle_state_for_tests();
   delete_pattern_selectors();
   delete_nozzle_selectors();
+  reset_pattern_commands_for_tests();
   reset_pattern_items_for_tests();
   reset_pattern_libraries_for_tests();
   reset_patlang_for_tests();

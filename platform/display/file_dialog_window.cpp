@@ -11,6 +11,7 @@
 #include "platform/display/panel_look.h"
 #include "platform/os/paths.h"
 #include "platform/os/text.h"
+#include "platform/toolbox/cell_grid.h"
 #include "platform/toolbox/controls.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/listbox.h"
@@ -36,6 +37,7 @@ constexpr int16_t kMessageItem = 10;
 constexpr int16_t kOptionsLabelItem = 11;
 constexpr int16_t kFirstOptionItem = 12;
 constexpr int16_t kFirstCustomButtonItem = 200;
+constexpr int16_t kGridItem = 150;
 
 constexpr int32_t kWidth = 620;
 constexpr int32_t kMargin = 16;
@@ -44,6 +46,10 @@ constexpr int32_t kListRows = 15;
 constexpr int32_t kFieldLeft = 96;
 constexpr int32_t kUpWidth = 80;
 constexpr int32_t kFormatWidth = 240;
+// The grid beside the list: four columns of cells and its scroll bar.
+constexpr int32_t kGridColumns = 4;
+constexpr int32_t kGridScrollBarWidth = 15;
+constexpr uint32_t kGridSelection = 0x3D7BD9;
 // Type-ahead: keys within a second of each other make one prefix.
 constexpr uint32_t kTypeAheadTicks = 60;
 // Lines one notch of the wheel scrolls.
@@ -212,10 +218,13 @@ void go_up(State& s) {
   if (up != s.folder) show_folder(s, up, base_name(s.folder));
 }
 
-// The save dialog names the file selected in the list.
+// The save dialog names the file selected in the list; the caller hears of
+// every selection.
 void selection_changed(State& s) {
   say(s, {});
   const FileDialogEntry* e = selected_entry(s);
+  if (s.request->selection_changed)
+    s.request->selection_changed(e != nullptr ? joined(s.folder, e->name) : std::string());
   if (!saving(s) || e == nullptr || e->folder) return;
   item(s, kNameItem).text = e->name;
   item(s, kNameItem).select_text = true;
@@ -449,6 +458,51 @@ void draw_list(void* data, ModalDialog& dialog, int16_t, DialogCanvas& canvas) {
   draw_scroll_bar(canvas, list);
 }
 
+void draw_cell(DialogCanvas& canvas, const PictureCellGrid& g, int32_t index) {
+  const RegionRect cell = grid_cell_rect(g, index);
+  const PictureCell& c = g.cells[size_t(index)];
+  const RegionRect picture{cell.left + kCellPictureInset, cell.top + kCellPictureInset,
+                           cell.left + kCellPictureInset + 30, cell.top + kCellPictureInset + 30};
+  if (c.pixels.empty() || c.picture_width <= 0 || c.picture_height <= 0 ||
+      c.pixels.size() < size_t(c.picture_width) * size_t(c.picture_height)) {
+    FillDialogRect(canvas, picture, kMissingCellColour);
+  } else {
+    // Pictures larger than the square show their middle.
+    const int32_t w = std::min(c.picture_width, 30), h = std::min(c.picture_height, 30);
+    const int32_t x0 = (c.picture_width - w) / 2, y0 = (c.picture_height - h) / 2;
+    canvas.surface->Blit(&c.pixels[size_t(y0) * size_t(c.picture_width) + size_t(x0)],
+                         c.picture_width * 4, picture.left + (30 - w) / 2,
+                         picture.top + (30 - h) / 2, w, h);
+  }
+  const std::wstring name =
+      TruncateThemeText(panel_look::wide(c.name), panel_look::kTextSize - 3, g.cell_width - 4);
+  DrawDialogText(canvas, WideToUTF8(name), cell.left + 2, cell.top + 37, 0x000000);
+  if (index == g.selected) FrameDialogRect(canvas, cell, kGridSelection);
+}
+
+void draw_grid(void* data, ModalDialog&, int16_t, DialogCanvas& canvas) {
+  const State& s = *static_cast<State*>(data);
+  const RegionRect& r = canvas.bounds;
+  FillDialogRect(canvas, r, kListBackground);
+  FrameDialogRect(canvas, r, panel_look::kEdgeColour);
+  const PictureCellGrid& g = *s.request->grid;
+  const int32_t columns = grid_columns(g);
+  const int32_t first = g.top_row * columns;
+  const int32_t last =
+      std::min<int32_t>(int32_t(g.cells.size()), first + (grid_visible_rows(g) + 1) * columns);
+  for (int32_t i = first; i < last; ++i) draw_cell(canvas, g, i);
+  const RegionRect bar{g.view.right, g.view.top, g.view.right + kGridScrollBarWidth, g.view.bottom};
+  FillDialogRect(canvas, bar, kScrollTrack);
+  const int32_t rows = grid_rows(g), shown = grid_visible_rows(g);
+  if (rows > shown) {
+    const int32_t span = bar.bottom - bar.top;
+    const int32_t top = bar.top + span * g.top_row / rows;
+    FillDialogRect(canvas,
+                   {bar.left + 3, top, bar.right - 2, top + std::max(8, span * shown / rows)},
+                   kScrollThumb);
+  }
+}
+
 // The list drawn again at once, outside the runner's turn (a wheel, a
 // drag of the thumb).
 void redraw_list(State& s) {
@@ -512,6 +566,18 @@ bool mouse_down(State& s, ModalDialog& dialog, const EventRecord& event, int16_t
     const DialogItem* button = dialog.Find(int16_t(kFirstCustomButtonItem + i));
     if (button == nullptr || !inside(button->bounds, h, v)) continue;
     *hit = s.request->custom_button_hit && s.request->custom_button_hit(i) ? 2 : 0;
+    return true;
+  }
+  if (PictureCellGrid* g = s.request->grid; g != nullptr && dialog.Find(kGridItem) != nullptr &&
+                                            inside(dialog.Find(kGridItem)->bounds, h, v)) {
+    *hit = 0;
+    // A press on the bar scrolls a row up (its upper half) or down.
+    if (h >= g->view.right) {
+      grid_scroll_to(*g, g->top_row + (v < (g->view.top + g->view.bottom) / 2 ? -1 : 1));
+    } else {
+      grid_click(*g, h, v);
+      grid_reveal_selection(*g);
+    }
     return true;
   }
   if (!inside(item(s, kListItem).bounds, h, v)) return false;
@@ -663,7 +729,20 @@ void build(State& s, ModalDialog& d) {
   d.items.push_back(placed(kUpItem, DialogItemKind::kButton,
                            {right - kUpWidth, kMargin - 1, right, kMargin + 23}, "Up"));
   const int32_t list_top = kMargin + 32;
-  const RegionRect list_bounds{kMargin, list_top, right, list_top + kListRows * kRowHeight + 2};
+  const int32_t grid_width =
+      r.grid != nullptr ? kGridColumns * r.grid->cell_width + kGridScrollBarWidth + 2 : 0;
+  const int32_t list_right = r.grid != nullptr ? right - grid_width - 8 : right;
+  const RegionRect list_bounds{kMargin, list_top, list_right,
+                               list_top + kListRows * kRowHeight + 2};
+  if (r.grid != nullptr) {
+    DialogItem grid = placed(kGridItem, DialogItemKind::kUserItem,
+                             {right - grid_width, list_top, right, list_bounds.bottom});
+    grid.draw = &draw_grid;
+    d.items.push_back(grid);
+    // The cells' area within the item, its scroll bar to the right.
+    r.grid->view = {right - grid_width + 1, list_top + 1, right - 1 - kGridScrollBarWidth,
+                    list_bounds.bottom - 1};
+  }
   DialogItem list = placed(kListItem, DialogItemKind::kUserItem, list_bounds);
   list.draw = &draw_list;
   d.items.push_back(list);

@@ -35,6 +35,14 @@ FileDialogOutcome RunFileDialog(const FileDialogRequest& request, FileDialogRepl
   const std::optional<FileDialogReply> answer = s.answers.front();
   s.answers.pop_front();
   s.last = request;
+  if (answer && request.selection_changed)
+    for (const std::string& path : answer->selections) request.selection_changed(path);
+  if (answer && answer->custom_button >= 0) {
+    const auto button = size_t(answer->custom_button);
+    if (button < request.custom_buttons.size() && request.custom_button_hit &&
+        request.custom_button_hit(button))
+      return FileDialogOutcome::kCancelled;
+  }
   if (!answer || answer->paths.empty()) return FileDialogOutcome::kCancelled;
   *reply = *answer;
   return FileDialogOutcome::kChosen;

@@ -17,6 +17,8 @@
 
 namespace bw::platform {
 
+struct PictureCellGrid;
+
 enum class FileDialogKind { kOpen, kSave, kChooseFolder };
 
 // A pop-up of options shown in the save dialog while its format is chosen.
@@ -59,6 +61,13 @@ struct FileDialogRequest {
   // caller knows why). A script's answer presses none.
   std::vector<std::string> custom_buttons;
   std::function<bool(size_t index)> custom_button_hit;
+  // Open: told the path of the entry selected in the list (a file or a
+  // folder; empty for none) whenever the selection changes.
+  std::function<void(const std::string& path)> selection_changed;
+  // Open: a grid of picture cells shown beside the file list (null: none),
+  // which the caller fills, typically from selection_changed; the dialog
+  // draws it and lets the user select and scroll its cells.
+  PictureCellGrid* grid = nullptr;
 };
 
 struct FileDialogReply {
@@ -71,6 +80,11 @@ struct FileDialogReply {
   int16_t choice = -1;
   // The item chosen in each of the request's pop-ups (-1: unchanged).
   std::vector<int16_t> choices = {};
+  // A script's answer: the entries it selects in turn (each told to
+  // selection_changed) before it answers, and the custom button it then
+  // presses (-1: none; a press that ends the dialog answers kCancelled).
+  std::vector<std::string> selections = {};
+  int32_t custom_button = -1;
 };
 
 enum class FileDialogOutcome { kChosen, kCancelled, kUnavailable };

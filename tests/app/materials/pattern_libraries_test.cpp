@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/StringPreferences.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
@@ -18,7 +19,9 @@
 #include "app/materials/PatternSelectors.h"
 #include "app/materials/materials_wiring.h"
 #include "platform/os/finderinfo.h"
+#include "platform/toolbox/file_dialog.h"
 #include "rip/PicDB.h"
+#include "support/app_alerts.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -204,6 +207,39 @@ TEST_F(PatternLibraries, WithoutAPatternTheTypeIsOneAndAnItemOfBothLibrariesCome
   picture* kept = get_current_pattern_picture();
   EXPECT_FALSE(select_pattern_by_name("none", false).ok());
   EXPECT_EQ(get_current_pattern_picture(), kept);
+}
+
+TEST_F(PatternLibraries, OpeningALibraryReplacesTheFirstOnlyWhenTheFileIsOne) {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  bwtest::AppAlerts alerts;
+  const fs::path app = root_ / "app", user = root_ / "user";
+  MakeLibrary(app / "P" / "Lib", kPatternLibraryKind, {"a"});
+  MakeLibrary(root_ / "Chosen.ptl", kPatternLibraryKind, {"c1", "c2"});
+  std::ofstream(root_ / "Not a library.ptl") << "text";
+  fs::create_directories(user / "P");
+  ASSERT_TRUE(open_default_libraries_in(PortfolioKind::kPatterns, app.string() + "/",
+                                        user.string() + "/", "P"));
+  db::DeclareProgramStringPreferences();
+  bw::platform::reset_file_dialogs_for_tests();
+  bw::platform::ScriptFileDialogAnswer(
+      bw::platform::FileDialogReply{{(root_ / "Not a library.ptl").string()}});
+  EXPECT_FALSE(open_pattern_library_command());
+  EXPECT_EQ(library_object_file_name(portfolio_pair(PortfolioKind::kPatterns).First()), "Lib");
+
+  bw::platform::ScriptFileDialogAnswer(
+      bw::platform::FileDialogReply{{(root_ / "Chosen.ptl").string()}});
+  ASSERT_TRUE(open_pattern_library_command());
+  EXPECT_EQ(library_object_file_name(portfolio_pair(PortfolioKind::kPatterns).First()),
+            "Chosen.ptl");
+  EXPECT_EQ(
+      std::string(db::GetStringPreference(*db::FindStringPreference("UserLibraries/pattern_file"))
+                      .UTF8CString()),
+      (root_ / "Chosen.ptl").string());
+  // The file name the choices record stays the application library's.
+  EXPECT_EQ(get_pattern_library_path(), "Lib");
+  EXPECT_EQ(GetPatternSelector().GetItemCount(), 2);
+  bw::platform::reset_file_dialogs_for_tests();
+  db::reset_string_preferences_for_tests();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/display/dialog_window.h"
 #include "platform/os/clock.h"
+#include "platform/toolbox/cell_grid.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/menus.h"
@@ -287,6 +288,55 @@ TEST_F(FileDialogWindow, ReturnInTheListOpensAFolderToSaveIn) {
   pf::FileDialogReply reply;
   ASSERT_EQ(pf::run_desktop_file_dialog(Save(), &reply), pf::FileDialogOutcome::kChosen);
   EXPECT_EQ(reply.paths.front(), In("Zeta/new.png"));
+}
+
+// A grid beside the list: the caller hears of each selection and fills
+// the grid; a click picks a cell; a custom button ends the dialog as
+// cancelled.
+TEST_F(FileDialogWindow, TheGridBesideTheListFollowsTheSelection) {
+  pf::SetDisplayDriver(&kStepDriver);
+  pf::PictureCellGrid grid;
+  std::vector<std::string> heard;
+  int32_t picked = -1;
+  const auto row = [](int n) {
+    const pf::RegionRect list = ShownItem(4);
+    return std::pair{list.left + 40, list.top + 1 + n * 20 + 10};
+  };
+  Steps() = {
+      [&] {
+        const auto [h, v] = row(3);  // beta.png
+        PostClick(h, v);
+      },
+      [&] {
+        // The second cell of the first row.
+        const pf::RegionRect area = ShownItem(150);
+        PostClick(area.left + 1 + 40 + 20, area.top + 1 + 20);
+      },
+      [&] {
+        picked = grid.selected;
+        const pf::RegionRect button = ShownItem(200);
+        PostClick(button.left + 5, button.top + 5);
+      },
+  };
+  pf::FileDialogRequest request = Open();
+  request.grid = &grid;
+  request.selection_changed = [&](const std::string& path) {
+    heard.push_back(path);
+    pf::grid_set_cells(grid, std::vector<pf::PictureCell>(path.ends_with(".png") ? 3 : 0));
+  };
+  request.custom_buttons = {"New"};
+  size_t pressed = 9;
+  request.custom_button_hit = [&](size_t i) {
+    pressed = i;
+    return true;
+  };
+  pf::FileDialogReply reply;
+  EXPECT_EQ(pf::run_desktop_file_dialog(request, &reply), pf::FileDialogOutcome::kCancelled);
+  EXPECT_EQ(heard, (std::vector<std::string>{In("beta.png")}));
+  EXPECT_EQ(grid.cells.size(), 3u);
+  EXPECT_EQ(picked, 1);
+  EXPECT_EQ(pressed, 0u);
+  EXPECT_EQ(pf::grid_columns(grid), 4);
 }
 
 // The mouse: a click selects (and names the file to save), a double click

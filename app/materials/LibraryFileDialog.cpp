@@ -1,0 +1,401 @@
+#include "app/materials/LibraryFileDialog.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/databinding/FileTypes.h"
+#include "app/fileio/SavedDialogFolders.h"
+#include "app/materials/FloaterRecords.h"
+#include "app/materials/LibraryRecordFile.h"
+#include "app/materials/PatternLibraries.h"
+#include "app/scriptcore/SessionDataFile.h"
+#include "app/services/Alerts.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "app/services/StringTables.h"
+#include "app/workspace/ContentsManager.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TextEncoding.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/url.h"
+#include "platform/toolbox/cell_grid.h"
+#include "platform/toolbox/file_dialog.h"
+
+namespace db = Quarn::Brushwerk::DataBinding;
+namespace bp = bw::platform;
+
+namespace {
+
+std::string system_to_utf8(const std::string& text) {
+  return WStringToUTF8(SystemStringToWString(text));
+}
+
+constexpr uint32_t fourcc(const char (&s)[5]) {
+  return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 |
+         uint32_t(uint8_t(s[2])) << 8 | uint32_t(uint8_t(s[3]));
+}
+
+// A file without a type of its own (or a row's unused second type).
+constexpr uint32_t kNoFileType = 0;
+constexpr uint32_t kPresetsType = fourcc("QPRE");
+constexpr uint32_t kScriptRecordsType = fourcc("Q4SD");
+constexpr uint32_t kLibraryCreatorCode = fourcc("QZPC");
+constexpr int16_t kTitleTable = 400;
+constexpr int16_t kPromptTable = 1;
+constexpr int16_t kDefaultNameEntry = 6;
+constexpr int16_t kWebAddressEntry = 155;
+constexpr int16_t kCannotOpenAlert = 19;
+
+struct KindRow {
+  uint32_t types[2];
+  int16_t title;
+  uint32_t new_type;
+  int16_t prompt;
+  bool record_file;
+  uint32_t item_type;
+};
+
+// Kinds 1 to 10, in order.
+constexpr KindRow kKinds[] = {
+    {{fourcc("QZPP"), 0}, 148, fourcc("QZPP"), 141, false, fourcc("QZPG")},
+    {{fourcc("QZPF"), 0}, 149, fourcc("QZPF"), 142, false, fourcc("QZKT")},
+    {{fourcc("QZBL"), kPresetsType}, 143, fourcc("QZBL"), 204, false, fourcc("BLKS")},
+    {{kScriptRecordsType, fourcc("VURE")}, 151, kScriptRecordsType, 205, true, fourcc("RECS")},
+    {{kImagePortfolioKind, 0}, 144, kImagePortfolioKind, 237, true, kFloaterRecordType},
+    {{fourcc("QZGZ"), kPresetsType}, 145, fourcc("QZGZ"), 323, false, fourcc("QZRI")},
+    {{fourcc("QZWZ"), kPresetsType}, 152, fourcc("QZWZ"), 322, false, fourcc("QZWI")},
+    {{fourcc("QZLZ"), kPresetsType}, 146, fourcc("QZLZ"), 321, false, fourcc("LITE")},
+    {{kPatternLibraryKind, 0}, 150, kPatternLibraryKind, 489, true, kFloaterRecordType},
+    {{kNozzleLibraryKind, 0}, 147, kNozzleLibraryKind, 490, true, kFloaterRecordType},
+};
+
+const KindRow* row_of(int16_t kind) {
+  if (kind < kFirstLibraryKind || kind > kLastLibraryKind) return nullptr;
+  return &kKinds[kind - 1];
+}
+
+std::string table_text(int16_t table, int16_t entry) {
+  TVXStringUTF8 text;
+  if (!LoadIndexedStringWide(text, table, entry)) return {};
+  return text.UTF8CString();
+}
+
+std::string dialog_folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string dialog_name_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+uint32_t own_type(const std::string& path) {
+  bp::FinderInfo info;
+  return bp::ReadFinderInfo(path, &info) == 0 ? info.type : 0;
+}
+
+// The file's type: its own, else the one its extension gives.
+uint32_t type_of(const std::string& path) {
+  uint32_t type = own_type(path);
+  if (type == kNoFileType) db::file_type_from_extension(dialog_name_of(path), &type);
+  return type;
+}
+
+bool extension_matches(const std::string& name, uint32_t type) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return false;
+  const std::string extension = name.substr(dot + 1);
+  for (bool long_form : {false, true}) {
+    const std::string known = db::extension_for_type(type, long_form);
+    if (!known.empty() && ::strcasecmp(known.c_str(), extension.c_str()) == 0) return true;
+  }
+  return false;
+}
+
+// The button titles of the custom area's item list; none without it.
+std::vector<std::string> custom_button_titles() {
+  std::vector<std::string> titles;
+  bp::Handle list = GetResource(fourcc("DITL"), kLibraryDialogItemList);
+  if (list == nullptr) return titles;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(*list);
+  const size_t size = bp::GetHandleSize(list);
+  if (size >= 2) {
+    const int count = (bytes[0] << 8 | bytes[1]) + 1;
+    size_t at = 2;
+    for (int n = 0; n < count && at + 14 <= size; ++n) {
+      const size_t length = bytes[at + 13];
+      if (at + 14 + length > size) break;
+      titles.push_back(
+          system_to_utf8(std::string(reinterpret_cast<const char*>(bytes + at + 14), length)));
+      at += 14 + length + (length & 1);
+    }
+  }
+  ReleaseResource(list);
+  return titles;
+}
+
+// What the grid shows and holds open while the dialog runs.
+struct GridState {
+  int16_t kind = 0;
+  bp::PictureCellGrid grid;
+  std::string shown_path;
+  uint32_t shown_type = 0;
+  // A resource file the grid opened itself (-1: none, or one the
+  // application keeps open).
+  int16_t opened_resource_file = -1;
+  std::unique_ptr<LibraryRecordFile> opened_record_file;
+  int32_t builds = 0;
+
+  void Release() {
+    if (opened_resource_file >= 0 && !is_library_res_file(opened_resource_file))
+      CloseResFile(opened_resource_file);
+    opened_resource_file = -1;
+    if (opened_record_file != nullptr) delete_library_file(std::move(opened_record_file));
+  }
+};
+
+int32_t& last_builds() {
+  static int32_t n = 0;
+  return n;
+}
+
+std::vector<bp::PictureCell> record_cells(LibraryRecordFile& f) {
+  std::vector<bp::PictureCell> cells;
+  rewind_library_file(f);
+  uint32_t type = 0;
+  RecordLocation at;
+  std::vector<uint8_t> body;
+  while (next_floater_record(f, &type, &at, &body)) {
+    if ((floater_record_flags(body) & kTopLevelItemFlag) == 0) continue;
+    bp::PictureCell cell;
+    cell.name = system_to_utf8(floater_record_name(body));
+    uint32_t thumb_type = 0;
+    std::vector<uint8_t> thumb;
+    constexpr size_t kThumbBytes = size_t(kThumbnailSide) * kThumbnailSide * 4;
+    if (read_library_record(f, floater_thumbnail_location(body), &thumb_type, &thumb) &&
+        thumb_type == kThumbnailRecordType && thumb.size() >= kThumbBytes) {
+      cell.pixels.resize(size_t(kThumbnailSide) * kThumbnailSide);
+      std::memcpy(cell.pixels.data(), thumb.data(), kThumbBytes);
+      cell.picture_width = cell.picture_height = kThumbnailSide;
+    }
+    cells.push_back(std::move(cell));
+  }
+  return cells;
+}
+
+std::vector<bp::PictureCell> resource_cells(int16_t file, uint32_t item_type) {
+  std::vector<bp::PictureCell> cells;
+  TVXResourceMap* map = ResourceMapOf(file);
+  if (map == nullptr) return cells;
+  const int32_t count = map->CountOf(item_type);
+  for (int32_t i = 1; i <= count; ++i) {
+    TVXResource* r = nullptr;
+    if (map->GetByIndex(item_type, i, &r, false) != kVXNoErr || r == nullptr) continue;
+    bp::PictureCell cell;
+    const TVXString255& name = r->Name();
+    cell.name = system_to_utf8(std::string(name.Buffer(), name.ByteLength()));
+    r->Release();
+    cells.push_back(std::move(cell));
+  }
+  return cells;
+}
+
+int16_t open_library_resource_file_at(const std::string& path) {
+  const TVXStringUTF8 p(path.c_str());
+  if (const int16_t open = FindOpenResFile(p, true); open >= 0) return open;
+  int16_t ref = open_resource_file(p, true);
+  if (ref < 0) ref = open_resource_file(p, false);
+  return ref;
+}
+
+// Shows the file at `path` in the grid, unless it is the one shown.
+void show_in_grid(GridState& s, const std::string& path) {
+  const uint32_t type = path.empty() ? 0 : type_of(path);
+  if (path == s.shown_path && type == s.shown_type) return;
+  s.Release();
+  s.shown_path = path;
+  s.shown_type = type;
+  std::vector<bp::PictureCell> cells;
+  const KindRow& row = *row_of(s.kind);
+  const bool record =
+      row.record_file && (s.kind != kLibraryKindScripts || type == kScriptRecordsType);
+  if (!path.empty() && type != kNoFileType && !(std::filesystem::is_directory(path))) {
+    if (record && type != kScriptRecordsType) {
+      // A library the application holds open is read where it is: a second
+      // object on the same file would see neither's later changes.
+      LibraryRecordFile* f = find_open_record_library(path);
+      if (f == nullptr) {
+        s.opened_record_file = open_library_file(path);
+        f = s.opened_record_file.get();
+      }
+      if (f == nullptr)
+        show_alert(kCannotOpenAlert);
+      else
+        cells = record_cells(*f);
+    } else if (!record) {
+      const int16_t ref = open_library_resource_file_at(path);
+      if (ref < 0) {
+        show_alert(kCannotOpenAlert);
+      } else {
+        s.opened_resource_file = ref;
+        cells = resource_cells(ref, row.item_type);
+      }
+    }
+  }
+  bp::grid_set_cells(s.grid, std::move(cells));
+  ++s.builds;
+}
+
+bool make_library(int16_t kind, const std::string& path) {
+  const KindRow& row = *row_of(kind);
+  if (kind == kLibraryKindScripts) return create_session_data_file(path);
+  if (row.record_file) return create_library_file(path, row.new_type);
+  // A new resource library replaces a file of that name.
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  return create_resource_file(TVXStringUTF8(path.c_str()), row.new_type, kLibraryCreatorCode);
+}
+
+void fill_choice(const std::string& path, LibraryFileChoice* out) {
+  if (out == nullptr) return;
+  const bw::fileio::DialogLocation at = bw::fileio::dialog_location_of(dialog_folder_of(path));
+  out->name = dialog_name_of(path);
+  out->volume = at.volume;
+  out->folder = int32_t(at.directory);
+  out->path = path;
+}
+
+void remember_folder(int16_t kind, const std::string& path) {
+  bw::fileio::SavedSFState* state = bw::fileio::get_saved_sf_state();
+  const int16_t slot = bw::fileio::library_kind_folder_slot(state, kind);
+  if (state != nullptr && slot >= 0 && slot < bw::fileio::kSavedDialogSlots)
+    state->slots[slot] = bw::fileio::dialog_location_of(dialog_folder_of(path));
+}
+
+std::string starting_folder(int16_t kind) {
+  bw::fileio::SavedSFState* state = bw::fileio::get_saved_sf_state();
+  const int16_t slot = bw::fileio::library_kind_folder_slot(state, kind);
+  if (state == nullptr || slot < 0 || slot >= bw::fileio::kSavedDialogSlots) return {};
+  return bw::fileio::dialog_location_path(state->slots[slot]);
+}
+
+// The filter's kind: the dialog hands the filter its types only.
+int16_t& filter_kind() {
+  static int16_t kind = 0;
+  return kind;
+}
+
+}  // namespace
+
+uint32_t library_kind_item_type(int16_t kind) {
+  const KindRow* row = row_of(kind);
+  return row != nullptr ? row->item_type : 0;
+}
+
+uint32_t library_kind_new_file_type(int16_t kind) {
+  const KindRow* row = row_of(kind);
+  return row != nullptr ? row->new_type : 0;
+}
+
+bool library_kind_accepts(int16_t kind, const std::string& path) {
+  const KindRow* row = row_of(kind);
+  if (row == nullptr) return false;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return true;
+  const uint32_t own = own_type(path);
+  const std::string name = dialog_name_of(path);
+  for (uint32_t type : row->types) {
+    if (type == kNoFileType) continue;
+    if (own == type || extension_matches(name, type)) return true;
+  }
+  return false;
+}
+
+bool is_library_res_file(int16_t reference) {
+  if (reference < 0) return false;
+  ContentsManager& m = GetContentsManager();
+  for (ResourceFile* item : {&m.GetPaperLibrary(), &m.GetSelectionLibrary(), &m.GetLookLibrary(),
+                             &m.GetScriptLibrary(), &m.GetGradientLibrary(), &m.GetWeaveLibrary(),
+                             &m.GetPrimaryResourceFile(), &m.GetSettingsFile()})
+    if (item->GetRefNum() == reference) return true;
+  return false;
+}
+
+bool new_library_file_dialog(int16_t kind, LibraryFileChoice* out) {
+  const KindRow* row = row_of(kind);
+  if (row == nullptr) return false;
+  bp::FileDialogRequest request;
+  request.kind = bp::FileDialogKind::kSave;
+  request.title = table_text(kPromptTable, row->prompt);
+  request.name = table_text(kPromptTable, kDefaultNameEntry);
+  request.folder = starting_folder(kind);
+  request.types = {row->new_type};
+  request.selected_type = row->new_type;
+  bp::FileDialogReply reply;
+  if (bp::RunFileDialog(request, &reply) != bp::FileDialogOutcome::kChosen || reply.paths.empty())
+    return false;
+  const std::string& path = reply.paths.front();
+  if (!make_library(kind, path)) {
+    show_alert(kCannotOpenAlert);
+    return false;
+  }
+  fill_choice(path, out);
+  remember_folder(kind, path);
+  return true;
+}
+
+bool choose_library_file(int16_t kind, LibraryFileChoice* out) {
+  const KindRow* row = row_of(kind);
+  if (row == nullptr) return false;
+  GridState s;
+  s.kind = kind;
+  const int16_t outer_filter_kind = filter_kind();
+  filter_kind() = kind;
+
+  bp::FileDialogRequest request;
+  request.kind = bp::FileDialogKind::kOpen;
+  request.title = table_text(kTitleTable, row->title);
+  request.folder = starting_folder(kind);
+  for (uint32_t type : row->types)
+    if (type != kNoFileType) request.types.push_back(type);
+  request.filter = [](const std::string& path, const std::vector<uint32_t>&) {
+    return library_kind_accepts(filter_kind(), path);
+  };
+  request.custom_buttons = custom_button_titles();
+  int32_t pressed = -1;
+  request.custom_button_hit = [&pressed](size_t index) {
+    pressed = int32_t(index);
+    return true;
+  };
+  request.selection_changed = [&s](const std::string& path) { show_in_grid(s, path); };
+  request.grid = &s.grid;
+
+  bp::FileDialogReply reply;
+  const bp::FileDialogOutcome outcome = bp::RunFileDialog(request, &reply);
+  s.Release();
+  last_builds() = s.builds;
+  filter_kind() = outer_filter_kind;
+
+  if (pressed == 0) return new_library_file_dialog(kind, out);
+  if (pressed == 1) {
+    std::string address = table_text(kTitleTable, kWebAddressEntry);
+    for (size_t at = address.find(' '); at != std::string::npos; at = address.find(' ', at))
+      address.replace(at, 1, "%20");
+    if (!address.empty()) bp::OpenURLWithDefaultApplication(address);
+    return false;
+  }
+  if (outcome != bp::FileDialogOutcome::kChosen || reply.paths.empty()) return false;
+  fill_choice(reply.paths.front(), out);
+  remember_folder(kind, reply.paths.front());
+  return true;
+}
+
+int32_t library_dialog_grid_builds() {
+  return last_builds();
+}

@@ -1,0 +1,250 @@
+#include "app/materials/PatternCommands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/databinding/StringPreferences.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/fileio/DocumentWindows.h"
+#include "app/materials/FloaterRecords.h"
+#include "app/materials/LibraryFileDialog.h"
+#include "app/materials/NozzleState.h"
+#include "app/materials/PatternItems.h"
+#include "app/materials/PatternLibraries.h"
+#include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
+#include "foundation/VXToolbox.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "rip/PackedColour.h"
+#include "rip/PicDB.h"
+
+namespace db = Quarn::Brushwerk::DataBinding;
+namespace bp = bw::platform;
+
+namespace {
+
+struct PortfolioState {
+  std::unique_ptr<LibraryRecordFile> file;
+  std::string path;
+};
+
+PortfolioState& portfolio() {
+  static PortfolioState s;
+  return s;
+}
+
+constexpr const char* kPortfolioPreference = "UserLibraries/image_port_file";
+
+std::string library_folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string substituted(const std::string& name) {
+  std::string shown = name;
+  if (CStringSubstitution* s = GetStringSubstitution()) {
+    std::string resolved;
+    if (s->Resolve(name, resolved)) shown = resolved;
+  }
+  return shown;
+}
+
+// A checked-out document as the user sees it: named by the item, kept in
+// the library's folder, shown in a window.
+void present(canvas* document, const std::string& item, const std::string& library_path) {
+  document->file_name.SetUTF8(substituted(item).c_str());
+  document->folder.SetUTF8(library_folder_of(library_path).c_str());
+  bw::views::open_document_window(document, nullptr);
+}
+
+// The pattern (nozzle) item of the current library: its key, looked up by
+// name when it has none. False when there is no item.
+bool current_item(bool pattern, RecordLocation* key, LibraryRecordFile** file) {
+  *key = pattern ? get_current_pattern_key() : get_current_nozzle_key();
+  const std::string& name = pattern ? get_current_pattern_name() : get_current_nozzle_name();
+  PortfolioLibraryPair& pair =
+      portfolio_pair(pattern ? PortfolioKind::kPatterns : PortfolioKind::kNozzles);
+  if (key->none()) {
+    unsigned char p[256];
+    p[0] = uint8_t(std::min<size_t>(name.size(), 255));
+    std::memcpy(p + 1, name.data(), p[0]);
+    LibraryRecordFile* first = pair.SelectFirst();
+    if (first == nullptr || !find_item_location(*first, p, key)) {
+      LibraryRecordFile* user = pair.SelectSecond();
+      if (user == nullptr || !find_item_location(*user, p, key)) return false;
+    }
+  }
+  *file = pair.GetCurrentFile();
+  return *file != nullptr;
+}
+
+Status no_item() {
+  return Status::alert(kItemNotWrittenMessage);
+}
+
+}  // namespace
+
+std::string nozzle_checkout_name(int16_t ranks, const int16_t rank_items[3], int16_t item_height,
+                                 int16_t item_width) {
+  if (ranks < 1 || ranks > 3) return {};
+  std::string text = "image hose " + std::to_string(rank_items[0]);
+  for (int16_t r = 1; r < ranks; ++r) text += " by " + std::to_string(rank_items[r]);
+  return text + " items (height " + std::to_string(item_height) + ", width " +
+         std::to_string(item_width) + ")";
+}
+
+bool checkout_percent_to_scale(const std::string& typed, int32_t* scale) {
+  int32_t percent = 0;
+  const char* end = typed.data() + typed.size();
+  const auto [at, error] = std::from_chars(typed.data(), end, percent);
+  if (error != std::errc() || at != end || percent < 1 || percent > kLargestCheckoutPercent)
+    return false;
+  *scale = int32_t(percent / 100.0 * 65536.0 + 0.5);
+  return true;
+}
+
+Result<canvas*> check_out_pattern() {
+  RecordLocation key;
+  LibraryRecordFile* file = nullptr;
+  if (!current_item(true, &key, &file)) return no_item();
+  Result<cruiser*> loaded = load_floater_record(*file, key, true, 1, false, nullptr);
+  if (!loaded.ok()) return loaded.status();
+  auto* document = dynamic_cast<canvas*>(loaded.value());
+  if (document == nullptr) {
+    release_cruiser(loaded.value());
+    return no_item();
+  }
+  present(document, get_current_pattern_name(), file->path);
+  use_pattern_as_clone_source();
+  return document;
+}
+
+// The layer's pixels as a new document over the paper.
+canvas* document_of_layer(picture* l) {
+  const int32_t height = l->bounds.bottom - l->bounds.top;
+  const int32_t width = l->bounds.right - l->bounds.left;
+  canvas* document = new_item_document(int16_t(height), int16_t(width));
+  if (document == nullptr) return nullptr;
+  const uint32_t paper = document->paper_colour & 0xFFFFFF;
+  std::vector<uint32_t> row(static_cast<size_t>(width));
+  for (int32_t y = 0; y < height; ++y) {
+    GetPictureRow(colour_plane_of(l), int16_t(l->content_v + y), l->content_h, int16_t(width),
+                  row.data());
+    for (uint32_t& pixel : row)
+      pixel = lerp_rgb(pixel & 0xFFFFFF, paper, uint16_t(257 * (pixel >> 24)));
+    PutPictureRow(colour_plane_of(document), int16_t(document->content_v + y), document->content_h,
+                  int16_t(width), row.data());
+  }
+  return document;
+}
+
+Result<canvas*> check_out_nozzle_at(int32_t scale) {
+  const NozzleState saved = current_nozzle();
+  RecordLocation key;
+  LibraryRecordFile* file = nullptr;
+  if (!current_item(false, &key, &file)) return no_item();
+  Result<cruiser*> loaded = load_floater_record(*file, key, true, 1, true, nullptr);
+  NozzleState item = current_nozzle();
+  // The current nozzle is not the checked-out one.
+  current_nozzle() = saved;
+  if (!loaded.ok()) return loaded.status();
+  auto* l = dynamic_cast<picture*>(loaded.value());
+  if (l == nullptr) {
+    release_cruiser(loaded.value());
+    return no_item();
+  }
+  if (scale != kUnitScale && item.columns > 0 && item.rows > 0) {
+    const int32_t width =
+        std::min(item.columns * scaled_item_side(scale, item.item_width), kLargestScaledSide);
+    const int32_t height =
+        std::min(item.rows * scaled_item_side(scale, item.item_height), kLargestScaledSide);
+    l = scaled_layer_copy(l, height, width);
+    if (l == nullptr) return Status::alert(kItemNoMemoryMessage, kVXErrNoMemory);
+    item.item_width = int16_t(width / item.columns);
+    item.item_height = int16_t(height / item.rows);
+  }
+  canvas* document = document_of_layer(l);
+  release_cruiser(l);
+  if (document == nullptr) return Status::alert(kItemNoMemoryMessage, kVXErrNoMemory);
+  present(document, get_current_nozzle_name(), file->path);
+  document->name.SetUTF8(
+      nozzle_checkout_name(item.ranks, item.rank_items, item.item_height, item.item_width).c_str());
+  return document;
+}
+
+Result<canvas*> check_out_nozzle() {
+  bp::ModalDialog dialog;
+  dialog.resource_id = kNozzleCheckoutDialog;
+  dialog.items.push_back(bp::make_dialog_item(1, bp::DialogItemKind::kButton));
+  dialog.items.push_back(bp::make_dialog_item(2, bp::DialogItemKind::kButton));
+  bp::DialogItem percent = bp::make_dialog_item(
+      3, bp::DialogItemKind::kEditText,
+      std::to_string(int32_t(get_nozzle_checkout_scale() * 100.0 / 65536.0 + 0.5)));
+  percent.select_text = true;
+  dialog.items.push_back(percent);
+  int32_t scale = 0;
+  for (;;) {
+    const bp::ModalDialogResult result = bp::RunModalDialog(dialog);
+    if (result == bp::ModalDialogResult::kUnavailable) {
+      show_alert(kCheckoutDialogMissingAlert);
+      return Status::from_code(kVXErrUserCancelled);
+    }
+    if (result != bp::ModalDialogResult::kConfirmed) return Status::from_code(kVXErrUserCancelled);
+    // A value out of range keeps the dialog up, as OK does not take it.
+    if (checkout_percent_to_scale(dialog.Find(3)->text, &scale)) break;
+    Beep(1);
+  }
+  set_nozzle_checkout_scale(scale);
+  return check_out_nozzle_at(scale);
+}
+
+LibraryRecordFile* get_image_portfolio_file() {
+  return portfolio().file.get();
+}
+
+const std::string& get_image_portfolio_path() {
+  return portfolio().path;
+}
+
+bool open_image_portfolio(const std::string& path) {
+  std::unique_ptr<LibraryRecordFile> f = open_library_file(path);
+  // A file that does not open leaves the portfolio that is open, and its
+  // path, as they were.
+  if (f == nullptr || f->header.kind != kImagePortfolioKind) return false;
+  if (portfolio().file != nullptr) delete_library_file(std::move(portfolio().file));
+  portfolio().file = std::move(f);
+  portfolio().path = path;
+  return true;
+}
+
+bool open_image_portfolio_command() {
+  LibraryFileChoice choice;
+  if (!choose_library_file(kLibraryKindImages, &choice)) return false;
+  if (!open_image_portfolio(choice.path)) {
+    show_alert(19);
+    return false;
+  }
+  if (db::StringPreference* p = db::FindStringPreference(kPortfolioPreference))
+    db::SetStringPreference(*p, TVXStringUTF8(choice.path.c_str()));
+  return true;
+}
+
+void open_image_portfolio_at_start() {
+  db::StringPreference* p = db::FindStringPreference(kPortfolioPreference);
+  if (p == nullptr || !db::StringPreferenceFileExists(*p)) return;
+  open_image_portfolio(db::GetStringPreference(*p).UTF8CString());
+}
+
+void close_image_portfolio() {
+  if (portfolio().file != nullptr) delete_library_file(std::move(portfolio().file));
+  portfolio().path.clear();
+}
+
+void reset_pattern_commands_for_tests() {
+  close_image_portfolio();
+}

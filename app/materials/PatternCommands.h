@@ -1,0 +1,54 @@
+// The commands over the pattern and nozzle libraries and the image
+// portfolio: checking the current item out as a new document (a nozzle at a
+// scale the user gives), and opening another image portfolio.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/materials/LibraryRecordFile.h"
+#include "app/services/Status.h"
+
+class canvas;
+
+// The checkout scale's dialog and the messages of these commands.
+inline constexpr int16_t kNozzleCheckoutDialog = 224;
+inline constexpr int16_t kCheckoutDialogMissingAlert = 217;
+inline constexpr int32_t kLargestCheckoutPercent = 10000;
+
+// The name of a checked-out nozzle's layer: "image hose %d items (height %d,
+// width %d)" for one rank, "... %d by %d items ..." for two, "... %d by %d
+// by %d items ..." for three; empty for any other rank count.
+std::string nozzle_checkout_name(int16_t ranks, const int16_t rank_items[3], int16_t item_height,
+                                 int16_t item_width);
+
+// A percent typed into the checkout dialog as a 16.16 scale: a whole number
+// from 1 to 10,000; false for anything else.
+bool checkout_percent_to_scale(const std::string& typed, int32_t* scale);
+
+// The current pattern as a new document in a window, at the pattern scale;
+// the document (null when the item does not load, the status says why).
+Result<canvas*> check_out_pattern();
+// The current library nozzle as a new document at the checkout scale the
+// dialog asks for; the current nozzle is unchanged. Cancelled: a status
+// that says so.
+Result<canvas*> check_out_nozzle();
+// The same without the dialog, at `scale` (tests and scripts).
+Result<canvas*> check_out_nozzle_at(int32_t scale);
+
+// The image portfolio: its record file and path, opened from the
+// preference at start and replaced by open_image_portfolio.
+LibraryRecordFile* get_image_portfolio_file();
+const std::string& get_image_portfolio_path();
+// Makes the file at `path` the image portfolio; false, with the portfolio
+// and its path as they were, when it does not open.
+bool open_image_portfolio(const std::string& path);
+// The library file dialog for kind 5; the chosen file becomes the image
+// portfolio and is remembered for the next start.
+bool open_image_portfolio_command();
+void open_image_portfolio_at_start();
+void close_image_portfolio();
+
+void reset_pattern_commands_for_tests();

@@ -1,0 +1,160 @@
+// The library file dialog: which files each kind lists, the new-library and
+// web buttons, and the grid of the selected library's items, which reads a
+// library the application holds open where it is.
+#include "app/materials/LibraryFileDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/document/model/Floater.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/materials/FloaterRecords.h"
+#include "app/materials/LibraryRecordFile.h"
+#include "app/materials/PatternLibraries.h"
+#include "app/materials/materials_wiring.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/os/finderinfo.h"
+#include "platform/os/url.h"
+#include "platform/toolbox/cell_grid.h"
+#include "platform/toolbox/file_dialog.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+namespace bp = bw::platform;
+
+namespace {
+
+class LibraryFileDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_materials_for_tests();
+    bp::reset_file_dialogs_for_tests();
+    root_ = bwtest::FreshDir("library_file_dialog");
+    // The shipped item list of the dialog's two buttons.
+    TVXStringUTF8 file;
+    file.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+    resources_ = OpenResFileAtPath(file, kResPermRead, true);
+    ASSERT_GT(resources_, 0);
+  }
+  void TearDown() override {
+    CloseResFile(resources_);
+    bp::reset_file_dialogs_for_tests();
+    bp::set_url_recording(false);
+    reset_materials_for_tests();
+  }
+  static void Answer(std::vector<std::string> selections, std::vector<std::string> paths,
+                     int32_t button = -1) {
+    bp::FileDialogReply reply;
+    reply.selections = std::move(selections);
+    reply.paths = std::move(paths);
+    reply.custom_button = button;
+    bp::ScriptFileDialogAnswer(reply);
+  }
+  static void Library(const fs::path& path, uint32_t kind, int items) {
+    ASSERT_TRUE(create_library_file(path.string(), kind));
+    auto f = open_library_file(path.string());
+    for (int i = 0; i < items; ++i) {
+      layer* l = new_layer(8, 8, 0x204060);
+      l->bounds = {0, 0, 8, 8};
+      ASSERT_TRUE(add_floater_record(*f, l, "item " + std::to_string(i), true, 0, 0).ok());
+      release_cruiser(l);
+    }
+  }
+  fs::path root_;
+  int16_t resources_ = -1;
+};
+
+TEST_F(LibraryFileDialog, EachKindListsItsTypesOrTheirExtensions) {
+  std::ofstream(root_ / "grain.pap") << "x";
+  std::ofstream(root_ / "grain.txt") << "x";
+  std::ofstream(root_ / "typed") << "x";
+  ASSERT_EQ(bp::WriteFinderInfo((root_ / "typed").string(), {0x515A5050, 0, 0}), 0);  // 'QZPP'
+  EXPECT_TRUE(library_kind_accepts(1, (root_ / "grain.pap").string()));
+  EXPECT_FALSE(library_kind_accepts(1, (root_ / "grain.txt").string()));
+  EXPECT_TRUE(library_kind_accepts(1, (root_ / "typed").string()));
+  EXPECT_FALSE(library_kind_accepts(9, (root_ / "typed").string()));
+  EXPECT_TRUE(library_kind_accepts(9, root_.string()));  // folders always
+  EXPECT_FALSE(library_kind_accepts(11, (root_ / "typed").string()));
+  EXPECT_FALSE(choose_library_file(11, nullptr));
+  EXPECT_EQ(library_kind_new_file_type(9), kPatternLibraryKind);
+  EXPECT_EQ(library_kind_item_type(1), 0x515A5047u);  // 'QZPG'
+}
+
+TEST_F(LibraryFileDialog, TheFirstButtonMakesAnEmptyLibraryOfTheKind) {
+  const fs::path made = root_ / "My Patterns.ptl";
+  Answer({}, {}, 0);
+  Answer({}, {made.string()});
+  LibraryFileChoice choice;
+  ASSERT_TRUE(choose_library_file(kLibraryKindPatterns, &choice));
+  EXPECT_EQ(fs::file_size(made), uintmax_t(kLibraryBlockBytes));
+  EXPECT_NE(open_library_file(made.string()), nullptr);
+  EXPECT_EQ(choice.name, "My Patterns.ptl");
+  EXPECT_EQ(choice.path, made.string());
+  EXPECT_NE(choice.volume, 0);
+  EXPECT_NE(choice.folder, 0);
+  // The dialog offered the two buttons of the shipped item list.
+  EXPECT_EQ(bp::LastScriptedFileDialog().kind, bp::FileDialogKind::kSave);
+}
+
+TEST_F(LibraryFileDialog, TheSecondButtonOpensTheWebPageAndChoosesNothing) {
+  bp::set_url_recording(true);
+  Answer({}, {}, 1);
+  EXPECT_FALSE(choose_library_file(kLibraryKindNozzles, nullptr));
+  EXPECT_EQ(bp::LastScriptedFileDialog().custom_buttons.size(), 2u);
+  ASSERT_EQ(bp::recorded_urls().size(), 1u);
+  EXPECT_EQ(bp::recorded_urls().back().find(' '), std::string::npos);
+}
+
+TEST_F(LibraryFileDialog, TheGridIsBuiltOncePerFileAndReadsAnOpenLibraryInPlace) {
+  const fs::path app = root_ / "app", user = root_ / "user";
+  fs::create_directories(app / "P");
+  fs::create_directories(user / "P");
+  Library(app / "P" / "Lib.ptl", kPatternLibraryKind, 3);
+  Library(root_ / "Other.ptl", kPatternLibraryKind, 1);
+  ASSERT_TRUE(open_default_libraries_in(PortfolioKind::kPatterns, app.string() + "/",
+                                        user.string() + "/", "P"));
+  LibraryRecordFile* held = get_app_pattern_library_file();
+  const std::string held_path = (app / "P" / "Lib.ptl").string();
+  const std::string other = (root_ / "Other.ptl").string();
+
+  Answer({held_path, held_path, other, ""}, {other});
+  LibraryFileChoice choice;
+  ASSERT_TRUE(choose_library_file(kLibraryKindPatterns, &choice));
+  EXPECT_EQ(choice.name, "Other.ptl");
+  // The same file twice: one build; then the other file and nothing.
+  EXPECT_EQ(library_dialog_grid_builds(), 3);
+  // The library the application holds stays open and unchanged.
+  EXPECT_EQ(get_app_pattern_library_file(), held);
+  EXPECT_TRUE(held->open);
+  EXPECT_EQ(held->header.item_count, 3);
+}
+
+// A dialog of the test's own: it selects the file the test names and
+// looks at the grid while the dialog runs.
+std::string g_select;
+std::vector<std::string> g_cell_names;
+size_t g_cells_with_pictures = 0;
+bp::FileDialogOutcome LookingDialog(const bp::FileDialogRequest& request, bp::FileDialogReply*) {
+  request.selection_changed(g_select);
+  for (const bp::PictureCell& c : request.grid->cells) {
+    g_cell_names.push_back(c.name);
+    if (c.picture_width == 32 && c.pixels.size() == 32 * 32) ++g_cells_with_pictures;
+  }
+  return bp::FileDialogOutcome::kCancelled;
+}
+
+TEST_F(LibraryFileDialog, TheGridListsTheSelectedLibrarysItemsWithTheirThumbnails) {
+  Library(root_ / "Three.ptl", kPatternLibraryKind, 3);
+  g_select = (root_ / "Three.ptl").string();
+  g_cell_names.clear();
+  g_cells_with_pictures = 0;
+  bp::SetFileDialog(&LookingDialog);
+  EXPECT_FALSE(choose_library_file(kLibraryKindPatterns, nullptr));
+  EXPECT_EQ(g_cell_names, (std::vector<std::string>{"item 2", "item 1", "item 0"}));
+  EXPECT_EQ(g_cells_with_pictures, 3u);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Loading library items at a scale, checking the current pattern and
+// nozzle out as documents, and opening the image portfolio.
+#include "app/materials/PatternCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/effects/image/effectsimage_wiring.h"
+#include "app/materials/FloaterRecords.h"
+#include "app/materials/NozzleState.h"
+#include "app/materials/PatternItems.h"
+#include "app/materials/PatternLibraries.h"
+#include "app/materials/materials_wiring.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PatternCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_materials_for_tests();
+    install_effectsimage_services();
+    root_ = bwtest::FreshDir("pattern_commands");
+    fs::create_directories(root_ / "app" / "L");
+    fs::create_directories(root_ / "user" / "L");
+  }
+  // The checked-out documents belong to their windows, which the test
+  // resets close.
+  void TearDown() override {
+    reset_materials_for_tests();
+    reset_effectsimage_for_tests();
+  }
+  // A library of `kind` in the application's folder holding one item.
+  void Library(uint32_t kind, const std::string& item, int16_t height, int16_t width) {
+    const fs::path path = root_ / "app" / "L" / "Lib";
+    ASSERT_TRUE(create_library_file(path.string(), kind));
+    auto f = open_library_file(path.string());
+    layer* l = new_layer(height, width, 0x336699);
+    l->bounds = {0, 0, height, width};
+    if (kind == kPatternLibraryKind) {
+      l->wrap_on = 1;
+      l->wrap_mode = 2;
+      l->wrap_shift = 11;
+    }
+    ASSERT_TRUE(add_floater_record(*f, l, item, true, 0, 0).ok());
+    release_cruiser(l);
+    f.reset();
+    const PortfolioKind which =
+        kind == kPatternLibraryKind ? PortfolioKind::kPatterns : PortfolioKind::kNozzles;
+    ASSERT_TRUE(open_default_libraries_in(which, (root_ / "app").string() + "/",
+                                          (root_ / "user").string() + "/", "L"));
+  }
+  static canvas* Own(Result<canvas*> r) {
+    EXPECT_TRUE(r.ok());
+    if (!r.ok()) return nullptr;
+    return r.value();
+  }
+  static int32_t Height(const cruiser* c) { return c->bounds.bottom - c->bounds.top; }
+  static int32_t Width(const cruiser* c) { return c->bounds.right - c->bounds.left; }
+
+  fs::path root_;
+};
+
+TEST_F(PatternCommands, APatternLoadsAtTheScaleWithHalvesRoundedUpAndItsSidesCapped) {
+  Library(kPatternLibraryKind, "Brick", 100, 61);
+  ASSERT_TRUE(select_pattern_by_name("Brick", false).ok());
+  set_pattern_scale(0x8000);
+  RecordLocation key = get_current_pattern_key();
+  ASSERT_TRUE(load_library_pattern("Brick", &key, false).ok());
+  picture* p = get_current_pattern_picture();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(Height(p), 50);
+  EXPECT_EQ(Width(p), 31);
+  EXPECT_EQ(p->wrap_mode, 2);
+  EXPECT_EQ(p->wrap_shift, 6);  // 11 at half, rounded up
+  EXPECT_EQ(static_cast<picture*>(picture_globals().clone_source), p);
+
+  struct Case {
+    int32_t scale, side, scaled;
+  };
+  for (const Case& c : {Case{0x8000, 61, 31}, Case{0x8000, 1, 1}, Case{0x10000, 8191, 8191},
+                        Case{0x20000, 5000, 8191}, Case{0, 40, 1}, Case{0x18000, 3, 5}})
+    EXPECT_EQ(scaled_side(c.scale, c.side), c.scaled) << c.scale << " " << c.side;
+}
+
+TEST_F(PatternCommands, ACheckedOutNozzleIsNamedByItsGridAndKeepsTheCurrentNozzle) {
+  NozzleState& grid = current_nozzle();
+  grid = {};
+  grid.rank_items[0] = 4;
+  grid.rank_items[1] = 3;
+  grid.ranks = 2;
+  grid.item_width = 50;
+  grid.item_height = 60;
+  Library(kNozzleLibraryKind, "Leaves", 4 * 60, 3 * 50);
+  ASSERT_TRUE(select_nozzle_by_name("Leaves").ok());
+  current_nozzle().ranks = 1;  // the nozzle painting now
+
+  canvas* at_full = Own(check_out_nozzle_at(kUnitScale));
+  ASSERT_NE(at_full, nullptr);
+  EXPECT_EQ(std::string(at_full->name.UTF8CString()),
+            "image hose 4 by 3 items (height 60, width 50)");
+  EXPECT_EQ(std::string(at_full->file_name.UTF8CString()), "Leaves");
+  EXPECT_EQ(Height(at_full), 240);
+  EXPECT_EQ(Width(at_full), 150);
+  EXPECT_EQ(current_nozzle().ranks, 1);
+
+  canvas* half = Own(check_out_nozzle_at(0x8000));
+  ASSERT_NE(half, nullptr);
+  EXPECT_EQ(std::string(half->name.UTF8CString()), "image hose 4 by 3 items (height 30, width 25)");
+  EXPECT_EQ(Height(half), 120);
+  EXPECT_EQ(Width(half), 75);
+
+  const int16_t items[3] = {6, 2, 9};
+  EXPECT_EQ(nozzle_checkout_name(1, items, 40, 30), "image hose 6 items (height 40, width 30)");
+  EXPECT_EQ(nozzle_checkout_name(3, items, 4, 3),
+            "image hose 6 by 2 by 9 items (height 4, width 3)");
+  EXPECT_EQ(nozzle_checkout_name(0, items, 4, 3), "");
+  EXPECT_EQ(nozzle_checkout_name(4, items, 4, 3), "");
+}
+
+TEST_F(PatternCommands, TheCheckoutPercentIsAWholeNumberFromOneToTenThousand) {
+  struct Case {
+    const char* typed;
+    bool ok;
+    int32_t scale;
+  };
+  for (const Case& c :
+       {Case{"100", true, 0x10000}, Case{"50", true, 0x8000}, Case{"1", true, 655},
+        Case{"10000", true, 100 * 0x10000}, Case{"0", false, 0}, Case{"10001", false, 0},
+        Case{"12.5", false, 0}, Case{"", false, 0}, Case{"-3", false, 0}, Case{"7x", false, 0}}) {
+    int32_t scale = 0;
+    EXPECT_EQ(checkout_percent_to_scale(c.typed, &scale), c.ok) << c.typed;
+    if (c.ok) {
+      EXPECT_EQ(scale, c.scale) << c.typed;
+    }
+  }
+}
+
+TEST_F(PatternCommands, APortfolioThatDoesNotOpenLeavesTheOpenOneAndItsPath) {
+  const fs::path good = root_ / "Images.por", other = root_ / "Patterns.ptl";
+  ASSERT_TRUE(create_library_file(good.string(), kImagePortfolioKind));
+  ASSERT_TRUE(create_library_file(other.string(), kPatternLibraryKind));
+  std::ofstream(root_ / "broken.por") << "not a library";
+  ASSERT_TRUE(open_image_portfolio(good.string()));
+  LibraryRecordFile* open = get_image_portfolio_file();
+  for (const fs::path& bad : {root_ / "broken.por", other, root_ / "missing.por"}) {
+    EXPECT_FALSE(open_image_portfolio(bad.string())) << bad;
+    EXPECT_EQ(get_image_portfolio_file(), open);
+    EXPECT_EQ(get_image_portfolio_path(), good.string());
+  }
+}
+
+}  // namespace
