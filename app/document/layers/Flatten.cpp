@@ -446,7 +446,7 @@ Result<layer*> flatten_group_copy(cruiser* group) {
   count_composite_steps(group);
   g_progress.done = 0;
   g_progress.total = -1;
-  const Result<layer*> flattened = flatten_into_new_layer(group, true, true);
+  Result<layer*> flattened = flatten_into_new_layer(group, true, true);
   if (!flattened.ok()) return flattened;
   layer* l = flattened.value();
   take_attributes(l, group, 0xFFFF);
