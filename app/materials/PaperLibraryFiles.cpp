@@ -161,10 +161,12 @@ void put_be16(std::vector<uint8_t>& out, int16_t v) {
 // A length-prefixed name padded with a zero byte to an even length.
 std::vector<uint8_t> padded_name(const std::string& name) {
   const std::string cut = name.substr(0, 255);
-  std::vector<uint8_t> out;
-  out.push_back(uint8_t(cut.size()));
-  out.insert(out.end(), cut.begin(), cut.end());
-  if (out.size() & 1) out.push_back(0);
+  // Sized at once: g++ 12's range analysis takes an insert after a
+  // push_back for a copy out of bounds and fails the release build.
+  const size_t length = 1 + cut.size();
+  std::vector<uint8_t> out(length + (length & 1), 0);
+  out[0] = uint8_t(cut.size());
+  std::copy(cut.begin(), cut.end(), out.begin() + 1);
   return out;
 }
 
