@@ -14,6 +14,7 @@
 #include "app/menus/IconText.h"
 #include "app/menus/MenuModel.h"
 #include "app/palettes/PaletteTextFont.h"
+#include "app/palettes/PaletteWindows.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/StringTables.h"
 #include "platform/os/endian.h"
@@ -28,7 +29,6 @@ namespace pf = bw::platform;
 namespace custom_palettes_detail {
 namespace {
 
-constexpr int16_t kPlainFloatingWindow = 1057;
 constexpr size_t kCardLineMost = 511;
 constexpr char kFileName[] = "CustomPalettes.pal";
 constexpr char kToggleKey[] = "MenuWindow|ToggleCustomPalette";
@@ -53,10 +53,6 @@ struct State {
 State& state() {
   static State s;
   return s;
-}
-
-pf::WindowRef plain_window(const pf::RegionRect& bounds) {
-  return pf::NewWindow(bounds, std::string(), true, kPlainFloatingWindow, true, true, 0);
 }
 
 int16_t next_free_id() {
@@ -212,15 +208,13 @@ std::vector<score_card_object*> custom_palettes() {
 legacy_palette* new_palette_record(const QDRect& rect, int16_t id) {
   using namespace custom_palettes_detail;
   const pf::RegionRect bounds{rect.left, rect.top, rect.right, rect.bottom};
-  auto maker = bw::seams::current<CustomPaletteShellServices>().new_palette_window;
-  if (maker == nullptr) maker = &plain_window;
   auto record = std::make_unique<legacy_palette>();
   record->id = id;
   record->flags = kPaletteHasPanels;
   record->content = std::make_unique<compiled_palette>();
   record->content->header.id = id;
   if (get_palette_record(id) != nullptr) return nullptr;
-  record->window = maker(bounds);
+  record->window = new_palette_window(bounds, true, false);
   if (record->window == nullptr) return nullptr;
   record->visible = pf::IsWindowVisible(record->window);
   pf::WindowRef window = record->window;
@@ -672,5 +666,4 @@ void reset_custom_palettes_for_tests() {
       set_legacy_palette_entry(uint32_t(p->card_id), nullptr);
   }
   state() = State{};
-  bw::seams::clear<CustomPaletteShellServices>();
 }

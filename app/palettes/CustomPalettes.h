@@ -37,7 +37,6 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/palettes/PaletteSections.h"
-#include "platform/os/seams.h"
 #include "platform/toolbox/menus.h"
 #include "platform/toolbox/qd.h"
 
@@ -80,18 +79,11 @@ std::vector<score_card_object*> custom_palettes();
 bool is_custom_palette(const palette_object* object);
 
 // A palette window record for the rectangle (top, left, bottom, right,
-// global) under `id`, its window made by the shell's palette windows
-// (CustomPaletteShellServices); null when no window can be had.
+// global) under `id`, in a new palette window (PaletteWindows.h); null when
+// no window can be had.
 legacy_palette* new_palette_record(const QDRect& rect, int16_t id);
 // Disposes of the record's window and takes it out of the table.
 void dispose_palette_record(legacy_palette* record);
-// What new palette records need of the shell (owner: shell): the windows
-// of its palettes, which draw and drag them. Null: a plain floating window
-// is made.
-struct CustomPaletteShellServices {
-  bw::platform::WindowRef (*new_palette_window)(const bw::platform::RegionRect& bounds) = nullptr;
-};
-BW_SEAM_TABLE(CustomPaletteShellServices, new_palette_window)
 
 // Re-lays out a palette's window after its buttons changed: a window left
 // without palettes is disposed of. Nothing for a palette without one.

@@ -11,10 +11,11 @@
 #include "app/palettes/PaletteMenus.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/PaletteTextFont.h"
+#include "app/palettes/PaletteWindows.h"
+#include "app/palettes/WindowList.h"
 
 // The table is filled by the palette code as it builds palettes.
 void install_palettes_services() {
-  bw::seams::register_table<CustomPaletteShellServices>("CustomPaletteShellServices", "shell");
   register_section_commands();
   register_custom_palette_commands();
   register_palette_menus();
@@ -37,4 +38,6 @@ void reset_palettes_for_tests() {
   reset_palette_text_font_for_tests();
   reset_palette_sections_for_tests();
   reset_palette_menus_for_tests();
+  reset_window_list_for_tests();
+  reset_palette_windows_for_tests();
 }

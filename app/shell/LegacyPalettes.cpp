@@ -12,6 +12,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/palettes/PaletteSections.h"
+#include "app/palettes/WindowList.h"
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
@@ -21,7 +22,6 @@
 #include "app/shell/PaletteTooltips.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
-#include "app/shell/WindowList.h"
 #include "app/text/FontMenu.h"
 #include "app/tools/ToolChoice.h"
 #include "foundation/TVXResourceMap.h"
@@ -58,20 +58,7 @@ CompiledPalettes& compiled() {
 }
 
 const WindowFrameWidths& frame() {
-  return shell_globals().floating_frame;
-}
-
-bool overlaps(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
-  return a0 < b1 && b0 < a1;
-}
-
-// Keeps the closest pair of edges within the snap distance on one axis.
-void consider(int32_t edge, int32_t target, int32_t& best, int32_t& offset) {
-  const int32_t gap = std::abs(target - edge);
-  if (gap <= kSnapDistance && gap < best) {
-    best = gap;
-    offset = target - edge;
-  }
+  return floating_window_frame();
 }
 
 bool attached(const pf::RegionRect& a, const pf::RegionRect& b) {
@@ -81,13 +68,6 @@ bool attached(const pf::RegionRect& a, const pf::RegionRect& b) {
   const bool same_row = a.top == b.top || a.bottom == b.bottom;
   return (same_side && (b.top == a.bottom + stack || a.top == b.bottom + stack)) ||
          (same_row && (b.left == a.right + side || a.left == b.right + side));
-}
-
-void offset_window(pf::WindowRef w, int32_t dh, int32_t dv) {
-  w->bounds.left += dh;
-  w->bounds.right += dh;
-  w->bounds.top += dv;
-  w->bounds.bottom += dv;
 }
 
 int32_t height_of_window(pf::WindowRef w) {
@@ -299,57 +279,6 @@ window_object* front_document_object() {
 }
 
 }  // namespace
-
-pf::RegionRect window_structure_bounds(pf::WindowRef window) {
-  const pf::RegionRect& c = window->bounds;
-  return {c.left - frame().left, c.top - frame().top, c.right + frame().right,
-          c.bottom + frame().bottom};
-}
-
-void move_window_structure(pf::WindowRef window, int32_t h, int32_t v) {
-  const pf::RegionRect s = window_structure_bounds(window);
-  offset_window(window, h - s.left, v - s.top);
-}
-
-pf::RegionRect main_display_rect() {
-  const auto& displays = pf::Displays();
-  return displays[static_cast<size_t>(pf::MainDisplayIndex())].bounds;
-}
-
-bool snap_to_edges(pf::RegionRect& rect, pf::WindowRef moving) {
-  int32_t best_h = 0xFFFF, best_v = 0xFFFF, dh = 0, dv = 0;
-  for (const pf::DisplayInfo& d : pf::Displays()) {
-    const pf::RegionRect& b = d.bounds;
-    if (overlaps(rect.top, rect.bottom, b.top, b.bottom)) {
-      consider(rect.left, b.left, best_h, dh);
-      consider(rect.right, b.right, best_h, dh);
-    }
-    if (overlaps(rect.left, rect.right, b.left, b.right)) {
-      consider(rect.top, b.top, best_v, dv);
-      consider(rect.bottom, b.bottom, best_v, dv);
-    }
-  }
-  window_object* head = window_list();
-  for (window_object* o = head->next; o != head; o = o->next) {
-    if (!window_has_flags(o, wk_palette) || o->window == moving || !pf::IsWindowVisible(o->window))
-      continue;
-    const pf::RegionRect b = window_structure_bounds(o->window);
-    if (overlaps(rect.top, rect.bottom, b.top, b.bottom)) {
-      consider(rect.left, b.right, best_h, dh);
-      consider(rect.right, b.left, best_h, dh);
-    }
-    if (overlaps(rect.left, rect.right, b.left, b.right)) {
-      consider(rect.top, b.bottom, best_v, dv);
-      consider(rect.bottom, b.top, best_v, dv);
-    }
-  }
-  if (dh == 0 && dv == 0) return false;
-  rect.left += dh;
-  rect.right += dh;
-  rect.top += dv;
-  rect.bottom += dv;
-  return true;
-}
 
 std::vector<legacy_palette*> attached_palette_group(legacy_palette* palette) {
   std::vector<legacy_palette*> group;

@@ -10,8 +10,8 @@
 // and layout_legacy_palettes computes the desk margins instead of the bars
 // when "Adjust-DeskWnd-To-Docked-Framework" is on.
 //
-// Rectangles are global. A window's structure is its content and, above it,
-// the platform's title bar (bw::platform::kTitleBarHeight).
+// Rectangles are global. A window's structure is its content and the frame
+// around it (app/palettes/PaletteWindows.h).
 //
 // Main thread only.
 #pragma once
@@ -23,6 +23,7 @@
 #include "app/palettes/CompiledPalette.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteObject.h"
+#include "app/palettes/PaletteWindows.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/region.h"
@@ -30,25 +31,14 @@
 
 struct window_object;
 
-inline constexpr int32_t kSnapDistance = 16;
 inline constexpr size_t kMaxPaletteGroup = 25;
 inline constexpr int32_t kDockedBarHeight = 36;
 inline constexpr int32_t kUndockedBarWidth = 900;
 // The cursor shown over the toolbox while the brush is busy.
 inline constexpr int16_t kBusyCursorId = 154;
 
-bw::platform::RegionRect window_structure_bounds(bw::platform::WindowRef window);
-// Moves the window so that its structure's top-left corner is at (h, v).
-void move_window_structure(bw::platform::WindowRef window, int32_t h, int32_t v);
-// The main display's bounds.
-bw::platform::RegionRect main_display_rect();
-
-// Moves a structure rectangle so that an edge within kSnapDistance of a
-// display's edge or of the facing edge of another visible palette window
-// (`moving`, the window being dragged, is not one) lies flush with it; per
-// axis the closest pair wins, and edges count only where the two overlap
-// along the other axis. True when it moved the rectangle.
-bool snap_to_edges(bw::platform::RegionRect& rect, bw::platform::WindowRef moving = nullptr);
+// (The windows' structure, moves and edge snapping:
+// app/palettes/PaletteWindows.h.)
 
 // The palettes attached to `palette` (itself first): those whose windows
 // stack flush above or below, or beside, a member of the group, at most

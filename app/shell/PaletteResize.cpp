@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/palettes/PaletteSections.h"
+#include "app/palettes/WindowList.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/LegacyWindowDrawing.h"
-#include "app/shell/WindowList.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/window.h"
 

@@ -7,12 +7,12 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/palettes/WindowList.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/PaletteLayoutMenu.h"
 #include "app/shell/PaletteLayouts.h"
 #include "app/shell/PaletteTooltips.h"
-#include "app/shell/WindowList.h"
 #include "app/views/FrameworkPaletteStates.h"
 #include "app/workspace/ContentsManager.h"
 #include "platform/os/forks.h"
@@ -22,13 +22,9 @@ namespace menus = Quarn::Brushwerk::Menus;
 
 namespace {
 
-// The floating palette windows' definitions.
-constexpr int16_t kSideTitleFloatingWindow = 1073;
-constexpr int16_t kFloatingWindow = 1057;
 // Conditions 59 to 61 drive only the Window menu's labels of palettes 1 to
-// 3; 69 the "Toggle Palettes" label.
+// 3 (kPalettesShownCondition the "Toggle Palettes" label).
 constexpr int16_t kPaletteLabelConditions[] = {59, 60, 61};
-constexpr int16_t kPalettesShownCondition = 69;
 
 void refresh_palette_labels() {
   for (int16_t c : kPaletteLabelConditions) menus::UpdateCommandControls(c, 0);
@@ -48,13 +44,6 @@ bool& suspend_hid_framework_palettes() {
 
 bool simplified_interface() {
   return feature_switch_on("Scriblo-UI");
-}
-
-window_object* color_set_object() {
-  window_object* head = window_list();
-  for (window_object* o = head->next; o != head; o = o->next)
-    if (window_has_flags(o, wk_color_set)) return o;
-  return nullptr;
 }
 
 void show_palette(legacy_palette* palette) {
@@ -155,31 +144,6 @@ void toggle_palettes() {
   layout_legacy_palettes();
 }
 
-void leave_palettes_hidden() {
-  palettes_hidden() = false;
-  menus::UpdateCommandControls(kPalettesShownCondition, 1);
-  window_object* head = window_list();
-  for (window_object* o = head->next; o != head;) {
-    // Closing may move nothing in the list, but take the next node first.
-    window_object* next = o->next;
-    if (window_has_flags(o, wk_palette) && o->open && !o->shown) o->close(o);
-    o = next;
-  }
-  if (window_object* colours = color_set_object()) {
-    pf::ShowHide(colours->window, true);
-    bring_palette_forward(colours->window);
-  }
-}
-
-void refresh_palettes_hidden() {
-  bool hidden = true;
-  window_object* head = window_list();
-  for (window_object* o = head->next; o != head; o = o->next)
-    if (window_has_flags(o, wk_palette) && o->shown) hidden = false;
-  palettes_hidden() = hidden;
-  menus::UpdateCommandControls(kPalettesShownCondition, hidden ? 0 : 1);
-}
-
 void toggle_legacy_palette(legacy_palette* palette) {
   if (palette == nullptr) return;
   if (window_object* o = get_window_object(palette->window)) {
@@ -189,16 +153,6 @@ void toggle_legacy_palette(legacy_palette* palette) {
   }
   if (palette->id == kSideBarPaletteId || palette->id == kPropertyBarPaletteId)
     layout_legacy_palettes();
-}
-
-void bring_palette_forward(pf::WindowRef window) {
-  if (window == nullptr) return;
-  pf::SelectWindow(window);
-  window_object* o = get_window_object(window);
-  if (o == nullptr) return;
-  window_object* head = window_list();
-  o->unlink(o, o);
-  o->insert_after(o, head->next == head ? head : head->next, o);
 }
 
 int32_t show_legacy_palette(int16_t id, bool show, bool bring_forward) {
@@ -263,59 +217,6 @@ void show_legacy_palettes(int16_t n, const pf::RegionRect* given) {
   }
   update_all_palette_menu_checks();
   refresh_palettes_hidden();
-}
-
-pf::WindowRef new_palette_window(const pf::RegionRect& bounds, bool visible, bool side_title) {
-  pf::WindowRef window =
-      pf::NewWindow(bounds, std::string(), visible,
-                    side_title ? kSideTitleFloatingWindow : kFloatingWindow, true, true, 0);
-  if (window == nullptr) return nullptr;
-  static const pf::EventTypeSpec kTypes[] = {
-      {pf::kEventClassWindow, pf::kEventWindowUpdate},
-      {pf::kEventClassWindow, pf::kEventWindowDrawContent},
-      {pf::kEventClassWindow, pf::kEventWindowBoundsChanging},
-  };
-  pf::InstallEventHandler(pf::GetWindowEventTarget(window), &palette_window_event_handler,
-                          std::size(kTypes), kTypes, nullptr, nullptr);
-  return window;
-}
-
-pf::OSStatus palette_window_event_handler(pf::EventHandlerCallRef, pf::EventRef event, void*) {
-  if (pf::GetEventClass(event) != pf::kEventClassWindow) return pf::kEventNotHandledErr;
-  pf::WindowRef window = nullptr;
-  if (pf::GetEventParameter(event, pf::kEventParamDirectObject, pf::typeWindowRef, &window) !=
-          pf::kNoErr ||
-      window == nullptr)
-    return pf::kEventNotHandledErr;
-  const uint32_t kind = pf::GetEventKind(event);
-  if (kind == pf::kEventWindowDrawContent) {
-    window_object* o = get_window_object(window);
-    if (o == nullptr) return pf::kEventNotHandledErr;
-    o->update(o, EventRecord{});
-    return pf::kNoErr;
-  }
-  if (kind != pf::kEventWindowBoundsChanging) return pf::kEventNotHandledErr;
-  QDRect proposed{};
-  if (pf::GetEventParameter(event, pf::kEventParamCurrentBounds, pf::typeQDRectangle, &proposed) !=
-      pf::kNoErr)
-    return pf::kEventNotHandledErr;
-  const pf::RegionRect content = window->bounds;
-  if (proposed.right - proposed.left != content.right - content.left ||
-      proposed.bottom - proposed.top != content.bottom - content.top)
-    return pf::kEventNotHandledErr;
-  const pf::RegionRect structure = window_structure_bounds(window);
-  const int32_t top = content.top - structure.top, left = content.left - structure.left;
-  const int32_t bottom = content.bottom - structure.bottom;
-  const int32_t right = content.right - structure.right;
-  pf::RegionRect moved{proposed.left - left, proposed.top - top, proposed.right - right,
-                       proposed.bottom - bottom};
-  if (snap_to_edges(moved, window)) {
-    proposed =
-        QDRect{pf::clamp_to_int16(moved.top + top), pf::clamp_to_int16(moved.left + left),
-               pf::clamp_to_int16(moved.bottom + bottom), pf::clamp_to_int16(moved.right + right)};
-    pf::SetEventParameter(event, pf::kEventParamCurrentBounds, pf::typeQDRectangle, proposed);
-  }
-  return pf::kNoErr;
 }
 
 void follow_palette_record_shown(legacy_palette* palette, bool shown) {

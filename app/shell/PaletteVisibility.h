@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/PaletteWindows.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/region.h"
 #include "platform/toolbox/window.h"
@@ -60,17 +61,11 @@ void hide_palettes();
 void show_palettes();
 void toggle_palettes();
 
-// Before one palette opens while the palettes are hidden: the flag clears
-// and the palettes the command put away stay closed.
-void leave_palettes_hidden();
-// The flag from the windows: hidden unless some palette is shown.
-void refresh_palettes_hidden();
+// (The palettes-hidden flag as the windows set it, and the palette windows
+// themselves: app/palettes/PaletteWindows.h.)
 
 // Opens or closes one palette (the Window menu's palette items).
 void toggle_legacy_palette(legacy_palette* palette);
-// Brings the palette window to the front and its object to the second
-// place of the window list.
-void bring_palette_forward(bw::platform::WindowRef window);
 // Shows (or hides) the palette of that id and, when shown and asked, brings
 // it forward: the library commands' "show_legacy_palette" entry point, which
 // answers 1 when there was such a palette with a window and 0 otherwise. A
@@ -84,17 +79,6 @@ int32_t show_legacy_palette(int16_t id, bool show, bool bring_forward);
 // the right edge and then one second column to its left, which runs on past
 // the display's bottom.
 void show_legacy_palettes(int16_t n, const bw::platform::RegionRect* area);
-
-// A floating palette window (definition 1073 with its title at the side,
-// else 1057), in front, with a close box and reference constant 0, whose
-// handler draws it through its window object and snaps it to edges while it
-// is moved (never while it is sized). Null when it cannot be made.
-bw::platform::WindowRef new_palette_window(const bw::platform::RegionRect& bounds, bool visible,
-                                           bool side_title);
-// The handler new_palette_window installs; answers kEventNotHandledErr for
-// what it leaves to the platform.
-bw::platform::OSStatus palette_window_event_handler(bw::platform::EventHandlerCallRef call,
-                                                    bw::platform::EventRef event, void* user);
 
 // The window object of a palette follows set_palette_record_visible (its
 // `open` takes the old `shown`); connected from the shell's wiring.

@@ -31,6 +31,7 @@
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/PaletteImages.h"
 #include "app/palettes/PaletteTextFont.h"
+#include "app/palettes/WindowList.h"
 #include "app/scriptcore/ScriptAlerts.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/StartupScripts.h"
@@ -57,7 +58,6 @@
 #include "app/shell/ShapeDefaultsLoading.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/TileFileError.h"
-#include "app/shell/WindowList.h"
 #include "app/shell/shell_wiring.h"
 #include "app/text/FontCache.h"
 #include "app/tools/StartupTools.h"
@@ -628,7 +628,7 @@ std::span<const StartupTeardownRow> startup_teardown_rows() {
 void measure_window_frames() {
   // Headless windows have no decorations to measure: the fall-back widths.
   ShellGlobals& g = shell_globals();
-  g.floating_frame = {16, 0, 0, 0};
+  floating_window_frame() = {16, 0, 0, 0};
   g.document_frame = {int16_t(IsFeatureEnabled("NoMenuBar") ? 0 : 22), 0, 0, 0};
   g.palette_gap_h = g.palette_gap_v = 1;
   g.scroll_bar_size_h = g.scroll_bar_size_v = 15;

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 
+#include "app/palettes/PaletteWindows.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
 #include "platform/os/startup_steps.h"
@@ -37,10 +38,6 @@ enum class PhaseOutcome : uint8_t { ran, skipped, failed };
 using StartupTraceSink = void (*)(const std::string& line);
 void set_startup_trace(StartupTraceSink sink);
 
-struct WindowFrameWidths {
-  int16_t top = 0, left = 0, right = 0, bottom = 0;
-};
-
 // The shell's process-wide start-up state.
 struct ShellGlobals {
   ResFileRefNum app_res_file = -1;
@@ -50,7 +47,6 @@ struct ShellGlobals {
   IntRect drag_limit_rect{};
   // The first pattern of 'PAT#' 1; null when the resource is missing.
   const uint8_t* system_patterns = nullptr;
-  WindowFrameWidths floating_frame{};
   WindowFrameWidths document_frame{};
   int16_t palette_gap_h = 0, palette_gap_v = 0;
   int16_t scroll_bar_size_h = 0, scroll_bar_size_v = 0;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/shell/WindowList.h"
+#include "app/palettes/WindowList.h"
 #include "platform/toolbox/qd.h"
 #include "platform/toolbox/window_classes.h"
 

@@ -22,6 +22,7 @@
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteObject.h"
+#include "app/palettes/WindowList.h"
 #include "app/palettes/palettes_wiring.h"
 #include "app/plugins/host/pluginshost_wiring.h"
 #include "app/printing/printing_wiring.h"
@@ -53,7 +54,6 @@
 #include "app/shell/ShapeDefaultsLoading.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/Startup.h"
-#include "app/shell/WindowList.h"
 #include "app/shell/WindowMouse.h"
 #include "app/text/text_wiring.h"
 #include "app/tools/BrushTool.h"
@@ -103,9 +103,6 @@ void install_shell_services() {
   palette_record_shown.connect(&follow_palette_record_shown);
   palette_record_disposing.connect(&forget_compiled_palette_window);
   palette_object_draw_now.connect(&draw_palette_rect_now);
-  bw::seams::install(CustomPaletteShellServices{[](const bw::platform::RegionRect& bounds) {
-    return new_palette_window(bounds, true, false);
-  }});
   Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
   register_file_menu_commands();
   shell_wiring_detail::bind_look_library();
@@ -199,7 +196,6 @@ void reset_shell_for_tests() {
   reset_tooltips_for_tests();
   reset_layout_menu_for_tests();
   reset_function_keys_for_tests();
-  reset_window_list_for_tests();
   Quarn::Brushwerk::Shell::reset_application_events_for_tests();
   Quarn::Brushwerk::Shell::reset_menu_bars_for_tests();
   Quarn::Brushwerk::Shell::reset_window_mouse_for_tests();

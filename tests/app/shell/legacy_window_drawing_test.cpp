@@ -1,3 +1,4 @@
+#include "app/palettes/PaletteWindows.h"
 #include "app/shell/LegacyWindowDrawing.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ TEST(LegacyDrawingHelpers, APaletteWindowDrawsItsFrameOnlyWhenTheUpdateReachesIt
   set_palette_record_visible(p, true, true, false);
   ASSERT_TRUE(draw_legacy_window(p, window_structure_bounds(p->window)));
   const pf::Surface& s = *p->surface;
-  const int32_t frame = shell_globals().floating_frame.top;
+  const int32_t frame = floating_window_frame().top;
   EXPECT_EQ(s.width(), 100);
   EXPECT_EQ(s.height(), 50 + frame);
   EXPECT_EQ(s.pixel(5, 0) & 0xFFFFFF, kPaletteFrameColour & 0xFFFFFF);
@@ -138,7 +139,7 @@ TEST(LegacyDrawingHelpers, ThePalettesObjectsDrawInTheUpdate) {
   push_btn_object* button = owned.get();
   p->content->objects.push_back(std::move(owned));
   set_palette_record_visible(p, true, true, false);
-  const int32_t frame = shell_globals().floating_frame.top;
+  const int32_t frame = floating_window_frame().top;
   auto at = [&](int32_t h, int32_t v) { return p->surface->pixel(h, v + frame) & 0xFFFFFF; };
   ASSERT_TRUE(draw_legacy_window(p, window_structure_bounds(p->window)));
   EXPECT_EQ(at(10, 20), 0x555555u);  // the outline

@@ -8,8 +8,8 @@
 
 #include "app/document/model/DocumentCursor.h"
 #include "app/menus/CommandTable.h"
+#include "app/palettes/WindowList.h"
 #include "app/services/EffectPreview.h"
-#include "app/shell/WindowList.h"
 #include "foundation/VXToolbox.h"
 #include "platform/toolbox/cursor.h"
 #include "platform/toolbox/events.h"

@@ -9,10 +9,10 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/palettes/WindowList.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/Startup.h"
-#include "app/shell/WindowList.h"
 #include "app/shell/shell_wiring.h"
 #include "app/views/FrameworkPaletteStates.h"
 #include "platform/toolbox/display.h"
@@ -209,7 +209,7 @@ TEST_F(Palettes, MovingSnapsWithinSixteenPixelsButSizingDoesNot) {
 }
 
 TEST_F(Palettes, AttachedPalettesMoveTogetherOnlyWithShift) {
-  const int32_t frame = shell_globals().floating_frame.top + shell_globals().floating_frame.bottom;
+  const int32_t frame = floating_window_frame().top + floating_window_frame().bottom;
   legacy_palette* top = palette(6, 300, 200, 100, 100);
   legacy_palette* below = palette(7, 300, 300 + frame, 100, 100);
   legacy_palette* apart = palette(8, 300, 301 + frame + 100 + frame, 100, 100);
@@ -224,7 +224,7 @@ TEST_F(Palettes, AttachedPalettesMoveTogetherOnlyWithShift) {
 }
 
 TEST_F(Palettes, AGroupHoldsAtMostTwentyFivePalettes) {
-  const int32_t frame = shell_globals().floating_frame.top;
+  const int32_t frame = floating_window_frame().top;
   legacy_palette* first = nullptr;
   for (int16_t i = 0; i < 30; ++i) {
     legacy_palette* p = palette(int16_t(6 + i), 100, 40 + i * (20 + frame), 50, 20);

@@ -362,7 +362,7 @@ TEST_F(Startup, MissingSystemPatternsAreAbsentNotRead) {
     EXPECT_EQ(shell_globals().system_patterns, nullptr);
     EXPECT_EQ(shell_globals().drag_limit_rect.left, -32000);
     EXPECT_EQ(shell_globals().drag_limit_rect.bottom, 32000);
-    EXPECT_EQ(shell_globals().floating_frame.top, 16);
+    EXPECT_EQ(floating_window_frame().top, 16);
     EXPECT_EQ(shell_globals().document_frame.top, title_bar);
     EXPECT_EQ(shell_globals().scroll_bar_size_h, 15);
     end_application(false);

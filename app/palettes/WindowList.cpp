@@ -1,7 +1,7 @@
-#include "app/shell/WindowList.h"
+#include "app/palettes/WindowList.h"
 
 #include "app/menus/CommandTable.h"
-#include "app/shell/PaletteVisibility.h"
+#include "app/palettes/PaletteWindows.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 

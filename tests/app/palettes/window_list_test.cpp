@@ -1,4 +1,4 @@
-#include "app/shell/WindowList.h"
+#include "app/palettes/WindowList.h"
 
 #include <gtest/gtest.h>
 
