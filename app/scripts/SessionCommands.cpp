@@ -17,6 +17,7 @@
 #include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "app/wetmedia/WaterColorLayer.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXResourceFiles.h"
@@ -230,6 +231,10 @@ void start_random_sequences(int32_t seed) {
   if (RIP::RRandomData* data = GetRandomData()) data->Reseed(seed);
   random_state_a.state = seed;
   random_state_a.seeded = 1;
+  // The watercolour diffusion draws from its own buffer of generator B,
+  // filled from the clock at start-up; without this a replayed diffusion
+  // would wet different pixels on every run.
+  watercolor_random_reseter().reseed(seed);
 }
 
 void encode_script_version(int16_t version, std::vector<uint8_t>* out) {

@@ -28,6 +28,7 @@
 #include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "app/wetmedia/WaterColorLayer.h"
 #include "platform/os/endian.h"
 #include "platform/os/seams.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -202,6 +203,23 @@ TEST_F(Recording, WhatIsPaintedAfterTheStartDrawsWhatPlaybackWill) {
   GetRandomData()->Reseed(77);
   start_random_sequences(seed);  // as playing the line does
   EXPECT_EQ(rounding_values(), recorded);
+}
+
+// The watercolour diffusion's random draws follow a played start too, so a
+// replayed diffusion wets the same pixels every run.
+TEST_F(Recording, APlayedStartGivesTheWatercolourDiffusionTheSameDraws) {
+  auto draws = [] {
+    std::vector<float> v;
+    for (int i = 0; i < 8; ++i) v.push_back(next_random_float());
+    return v;
+  };
+  start_random_sequences(4242);
+  const std::vector<float> first = draws();
+  for (int i = 0; i < 12345; ++i) next_random_float();  // whatever ran since
+  start_random_sequences(4242);
+  EXPECT_EQ(draws(), first);
+  start_random_sequences(4243);
+  EXPECT_NE(draws(), first);
 }
 
 // The colour records of entry `index`: flags (1 current, 0 background) and
