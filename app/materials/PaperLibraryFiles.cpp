@@ -15,6 +15,7 @@
 #include "app/materials/paper/PaperLibrary.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecord.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/ResourceFileHelpers.h"
@@ -498,9 +499,15 @@ std::vector<int32_t> record_body_pieces(size_t size) {
 }
 
 Status record_paper_choice(const std::string& library_path, const std::string& name) {
+  // A record no handler plays would stop the recorded script there: until
+  // the paper commands register theirs, a choice is not recorded.
+  const RecordTypeEntry* texture = record_type_entry(kTextureRecordType);
+  if (texture == nullptr || texture->handler == nullptr) return Status::success();
+  const RecordTypeEntry* body = record_type_entry(kPaperBodyRecordType);
+  const bool with_body = recording_item_bodies() && body != nullptr && body->handler != nullptr;
   const std::vector<uint8_t> library = padded_name(canonical_library_name(library_path));
   const std::vector<uint8_t> paper = padded_name(name);
-  if (recording_item_bodies()) {
+  if (with_body) {
     TVXResourceMap* map = map_of(paper_library_file());
     if (map == nullptr) return Status::from_code(kVXErrNotFound, "paper library");
     const uint32_t type = item_type_of(map);

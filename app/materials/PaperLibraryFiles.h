@@ -91,7 +91,8 @@ Result<bool> ensure_paper_in_library(bool check_only, const std::string& library
 
 // Writes the choice of paper `name` of library `library_path` into every
 // recording: a "paper_body" record first when item bodies are recorded,
-// then "texture".
+// then "texture"; each only once its record type has a player, so that a
+// recording never holds a record that would stop its playback.
 Status record_paper_choice(const std::string& library_path, const std::string& name);
 // The "texture" record into one stream (the recorder's snapshot).
 void write_texture_record(record_stream* stream, const std::string& library_path,

@@ -24,6 +24,7 @@
 #include "app/materials/paper/PaperLibrary.h"
 #include "app/materials/paper/materialspaper_wiring.h"
 #include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "app/workspace/ContentsManager.h"
@@ -92,6 +93,7 @@ class PaperLibraryFiles : public ::testing::Test {
   void TearDown() override {
     bw::platform::ClearSaveFaults();
     reset_record_streams_for_tests();
+    reset_script_registry_for_tests();
     reset_materialspaper_for_tests();
     reset_materials_for_tests();
     reset_contents_manager_for_tests();
@@ -296,10 +298,18 @@ TEST_F(PaperLibraryFiles, AChoiceIsRecordedWithItsBodyWhenBodiesAreRecorded) {
   ASSERT_TRUE(localized_string(3, 81, &shown));
   const std::string lib = Library(shown.UTF8CString(), {{kPaperItem, 200, "P", Stored(Grain(5))}});
   ASSERT_TRUE(open_paper_library(lib).ok());
+  ASSERT_TRUE(init_empty_script_registry_for_tests());
   record_stream* stream = create_record_stream(StreamMedium::kMemory);
   ASSERT_NE(stream, nullptr);
   stream->flags |= kStreamWriting | kStreamRecording;
   set_recording_item_bodies(true);
+  // Nothing is recorded that nothing could play back.
+  ASSERT_TRUE(record_paper_choice(get_paper_library_path(), "P").ok());
+  EXPECT_EQ(stream->write_position, 0);
+  const ScriptHandler plays = [](int16_t, record_stream*, bw::scriptcore::ScriptRecordHeader*,
+                                 void*, int16_t) { return true; };
+  ASSERT_TRUE(register_session_record_type(kTextureRecordType, plays, 0));
+  ASSERT_TRUE(register_session_record_type(kPaperBodyRecordType, plays, 0));
   ASSERT_TRUE(record_paper_choice(get_paper_library_path(), "P").ok());
   set_recording_item_bodies(false);
   const std::vector<uint8_t> bytes(stream->block.begin(),
