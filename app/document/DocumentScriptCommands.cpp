@@ -143,24 +143,6 @@ bool with_continuations(ScriptLineContext* c, size_t count, std::vector<std::str
   return true;
 }
 
-constexpr ScriptCommandDecl kSetTransformCommands[] = {
-    script_command(kRecordSetTransform),
-};
-bool parse_set_transform_lines(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  std::vector<std::string> lines;
-  if (!with_continuations(line, 3, &lines)) return false;
-  SetTransformRecord r;
-  if (!fail_line(line, parse_set_transform(lines, &r))) return false;
-  *record = encode_set_transform(r);
-  return true;
-}
-bool print_set_transform_record(const uint8_t* bytes, size_t size,
-                                std::vector<std::string>* lines) {
-  SetTransformRecord r;
-  if (!decode_set_transform(bytes, size, &r)) return false;
-  lines->push_back(print_set_transform(r));
-  return true;
-}
 bool play_set_transform_record(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   SetTransformRecord r;
   if (decode_set_transform(bytes, size, &r)) play_set_transform(r);
@@ -190,22 +172,6 @@ bool play_place_record(const uint8_t* bytes, size_t size, const ScriptPlayback&)
   return true;
 }
 
-constexpr ScriptCommandDecl kDuplicateTransformCommands[] = {
-    script_command(kRecordSetDuplicateTransform),
-};
-bool parse_duplicate_transform(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  DuplicateTransformRecord r;
-  if (!fail_line(line, parse_set_duplicate_transform(line->line, &r))) return false;
-  *record = encode_set_duplicate_transform(r);
-  return true;
-}
-bool print_duplicate_transform(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-  DuplicateTransformRecord r;
-  if (!decode_set_duplicate_transform(bytes, size, &r) || !duplicate_transform_printable(r))
-    return false;
-  lines->push_back(print_set_duplicate_transform(r));
-  return true;
-}
 bool play_duplicate_transform(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   DuplicateTransformRecord r;
   if (decode_set_duplicate_transform(bytes, size, &r)) play_set_duplicate_transform(r);
@@ -249,17 +215,15 @@ void register_document_script_commands() {
   register_script_command_decl(create_floater);
   register_script_commands(kConvertToFloaterCommands, {.play = &play_convert_to_floater_record});
   register_script_commands(kTransformStepCommands, {.play = &play_transform_step});
-  register_script_commands(kSetTransformCommands, {.parse = &parse_set_transform_lines,
-                                                   .print = &print_set_transform_record,
-                                                   .describe = &no_fields,
-                                                   .play = &play_set_transform_record});
+  ScriptCommandDecl set_transform = set_transform_decl();
+  set_transform.entries.play = &play_set_transform_record;
+  register_script_command_decl(set_transform);
   register_script_commands(kPlaceCommands, {.parse = &parse_place_lines,
                                             .print = &print_place_record,
                                             .describe = &no_fields,
                                             .play = &play_place_record});
-  register_script_commands(kDuplicateTransformCommands, {.parse = &parse_duplicate_transform,
-                                                         .print = &print_duplicate_transform,
-                                                         .describe = &no_fields,
-                                                         .play = &play_duplicate_transform});
+  ScriptCommandDecl duplicate_transform = set_duplicate_transform_decl();
+  duplicate_transform.entries.play = &play_duplicate_transform;
+  register_script_command_decl(duplicate_transform);
   register_script_commands(kUndoCommands, {.play = &play_undo});
 }

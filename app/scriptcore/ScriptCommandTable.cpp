@@ -56,7 +56,8 @@ void add_lines(void* context, const std::vector<std::string>& texts) {
 bool parse_from_decl(const ScriptCommandDecl& decl, ScriptLineContext* line,
                      std::vector<uint8_t>* record) {
   if (!decl.fields.empty()) {
-    const ScriptTextError e = parse_script_fields(decl, line->line, record, &line->detail);
+    const ScriptTextError e =
+        parse_script_fields(decl, line->line, line->next_line, record, &line->detail);
     line->error = static_cast<int16_t>(e);
     return e == ScriptTextError::kNone;
   }

@@ -173,6 +173,39 @@ enum class ScriptFieldType : uint8_t {
   // Printed "date <date> time <time>" without seconds; each value described
   // as a 16-bit range.
   kDateTime,
+  // 64-bit IEEE real, a real as the double reader takes it (held to the
+  // range, or refused outside it), written "%f"; described as an extended
+  // real.
+  kDouble,
+  // Bytes a stored record may carry after the fields before it: exactly
+  // `maximum` of them or none (older recorders declared a longer record
+  // than they wrote). They are passed over; a line stores, prints and
+  // describes nothing for them.
+  kIgnoredTail,
+  // The line ends here (only blanks are left, else kTextLeft) and the
+  // fields after it are read from the script's next line, which begins
+  // with the field's name: kScriptEnded when no line follows, kNoWord for a
+  // line without a word, kWrongKeyword for another word. It stores and
+  // describes nothing (declare it shown kHidden); printed as a line end and
+  // the name.
+  kContinuation,
+  // The fields of `group`, in turn, as many times as the 16-bit field just
+  // before it counts (a count below 0 is no record); a group begins with a
+  // kContinuation, so that each turn is a line of its own. Declare it shown
+  // kHidden: its group's fields are described as they are shown.
+  kRepeat,
+};
+
+// How a field's keyword is read.
+enum class ScriptKeyword : uint8_t {
+  // The line ending before it, or a word that is none (a number), is
+  // kNoKeyword; another word kOtherKeyword.
+  kExpected,
+  // As the word-by-word lines of the older commands read it: the line
+  // ending before the keyword or its value is kLineEndedEarly, another word
+  // kWrongKeyword, and a value that does not run to a blank or the line's
+  // end kNotANumber.
+  kLineWord,
 };
 
 // How the script editor is shown a field.
@@ -209,6 +242,18 @@ struct ScriptField {
   // display code.
   int32_t step = 0;
   int16_t display_code = 0;
+  // A real's printf form (kFixed, kFloat, kDouble); null: the type's own.
+  const char* form = nullptr;
+  // The real prints in its form when that text reads back to the stored
+  // value, else with five decimals (kFixed) or in the shortest text that
+  // does (kDouble); a value no line gives back (beyond the field's range, or
+  // beyond what the real reader takes) is not printed at all.
+  bool exact = false;
+  ScriptKeyword keyword = ScriptKeyword::kExpected;
+  // kRepeat: the fields repeated (a pointer and a count: the type is not
+  // complete here).
+  const ScriptField* group = nullptr;
+  size_t group_size = 0;
 };
 
 struct ScriptCommandDecl {

@@ -16,9 +16,11 @@ namespace bw::scriptcore {
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
+using bw::platform::LoadBEDouble;
 using bw::platform::LoadBEFloat;
 using bw::platform::StoreBE16;
 using bw::platform::StoreBE32;
+using bw::platform::StoreBEDouble;
 using bw::platform::StoreBEFloat;
 
 namespace {
@@ -74,6 +76,8 @@ size_t field_bytes(const ScriptField& f, const uint8_t* at, size_t left) {
     case Type::kParameterCode:
       return left >= 2 ? 2 : 0;
     case Type::kExactEnd:
+    case Type::kContinuation:
+    case Type::kRepeat:
       return 0;
     case Type::kPoint:
       return left >= 4 ? 4 : 0;
@@ -81,6 +85,12 @@ size_t field_bytes(const ScriptField& f, const uint8_t* at, size_t left) {
       return left >= 8 ? 8 : 0;
     case Type::kDateTime:
       return left >= 14 ? 14 : 0;
+    case Type::kDouble:
+      return left >= 8 ? 8 : 0;
+    case Type::kIgnoredTail: {
+      const auto tail = static_cast<size_t>(std::max(0.0, f.maximum));
+      return left == tail ? tail : 0;
+    }
     case Type::kString: {
       if (left < 1) return 0;
       const size_t bytes = (size_t{at[0]} + 2) & ~size_t{1};
@@ -288,8 +298,8 @@ ScriptTextError read_keyed_whole(const char** c, const ScriptField& f, int64_t* 
 }
 
 // On a keyword's error, `keyword` is the keyword the line lacks.
-ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uint8_t>* out,
-                           const char** keyword) {
+ScriptTextError read_field_value(const char** c, const ScriptField& f, std::vector<uint8_t>* out,
+                                 const char** keyword) {
   ScriptTextError e = ScriptTextError::kNone;
   int64_t v = 0;
   if (f.type == Type::kExactEnd)
@@ -298,6 +308,7 @@ ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uin
     if ((e = read_keyed_whole(c, f, &v)) == ScriptTextError::kNone) put16(out, v);
     return e;
   }
+  if (f.type == Type::kIgnoredTail) return e;
   if (f.type == Type::kUnwrittenInt16) {
     put16(out, 0);
     skip_to_line_end(c);
@@ -322,7 +333,18 @@ ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uin
     case Type::kExactEnd:
     case Type::kUnwrittenInt16:
     case Type::kDateTime:
+    case Type::kIgnoredTail:
+    case Type::kContinuation:
+    case Type::kRepeat:
       return ScriptTextError::kNone;
+    case Type::kDouble: {
+      double r = 0;
+      if ((e = read_real(c, f, &r)) != ScriptTextError::kNone) return e;
+      uint8_t b[8];
+      StoreBEDouble(b, r);
+      out->insert(out->end(), b, b + 8);
+      return e;
+    }
     case Type::kParameterFraction:
     case Type::kParameterAngle:
     case Type::kParameterReal:
@@ -430,12 +452,123 @@ ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uin
   return ScriptTextError::kNotANumber;
 }
 
+// A field, its keyword read as ScriptKeyword says.
+ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uint8_t>* out,
+                           const char** keyword) {
+  if (f.keyword != ScriptKeyword::kLineWord || f.name == nullptr)
+    return read_field_value(c, f, out, keyword);
+  skip_blanks(c);
+  if (at_line_end(*c)) return ScriptTextError::kLineEndedEarly;
+  char word[kScriptWordMax + 1];
+  if (!scan_word(c, word) || std::strcmp(word, f.name) != 0) return ScriptTextError::kWrongKeyword;
+  skip_blanks(c);
+  if (at_line_end(*c)) return ScriptTextError::kLineEndedEarly;
+  ScriptField value = f;
+  value.name = nullptr;
+  const ScriptTextError e = read_field_value(c, value, out, keyword);
+  if (e != ScriptTextError::kNone) return e;
+  if (!at_line_end(*c) && script_char_class(**c) != kCharBlank) return ScriptTextError::kNotANumber;
+  return e;
+}
+
+// The line being read: a continuation line replaces the text.
+struct LineCursor {
+  std::string text;
+  const char* c;
+  const ScriptNextLine* next;
+};
+
+ScriptTextError continue_line(LineCursor* lc, const char* keyword) {
+  ScriptTextError e = line_end_error(&lc->c);
+  if (e != ScriptTextError::kNone) return e;
+  if (lc->next == nullptr || !*lc->next || !(*lc->next)(&lc->text))
+    return ScriptTextError::kScriptEnded;
+  lc->c = lc->text.c_str();
+  skip_blanks(&lc->c);
+  char word[kScriptWordMax + 1];
+  if (at_line_end(lc->c) || !scan_word(&lc->c, word)) return ScriptTextError::kNoWord;
+  return std::strcmp(word, keyword) == 0 ? ScriptTextError::kNone : ScriptTextError::kWrongKeyword;
+}
+
+// The fields in turn; an optional field the line ends before ends them.
+ScriptTextError read_fields(std::span<const ScriptField> fields, LineCursor* lc,
+                            std::vector<uint8_t>* out, const char** keyword) {
+  ScriptTextError e = ScriptTextError::kNone;
+  for (const ScriptField& f : fields) {
+    if (f.optional) {
+      skip_blanks(&lc->c);
+      if (at_line_end(lc->c)) break;
+    }
+    *keyword = f.name;
+    if (f.type == Type::kContinuation) {
+      e = continue_line(lc, f.name);
+    } else if (f.type == Type::kRepeat) {
+      // The count is the 16-bit field just read, held to its range.
+      const int16_t count = out->size() >= kHeaderBytes + 2
+                                ? static_cast<int16_t>(LoadBE16(out->data() + out->size() - 2))
+                                : int16_t{0};
+      for (int16_t turn = 0; turn < count && e == ScriptTextError::kNone; ++turn)
+        e = read_fields({f.group, f.group_size}, lc, out, keyword);
+    } else {
+      e = read_field(&lc->c, f, out, keyword);
+    }
+    if (e != ScriptTextError::kNone) return e;
+  }
+  return e;
+}
+
 // --- printing a record ---
 
 std::string printed_real(const char* form, double v) {
   char text[64];
   std::snprintf(text, sizeof text, form, v);
   return text;
+}
+
+// The value the real reader gives for a printed text, as the field stores
+// it (a 16.16 value as a double); false when it reads no number or not all
+// of the text.
+bool read_back(const ScriptField& f, const std::string& text, bool fixed, double* out) {
+  const char* c = text.c_str();
+  skip_blanks(&c);
+  double v = 0;
+  if (scan_real(&c, &v) != ScanResult::kOk || *c != '\0') return false;
+  if (ranged(f)) v = std::clamp(v, f.minimum, f.maximum);
+  if (!fixed) {
+    *out = v;
+    return true;
+  }
+  int32_t word = 0;
+  if (!real_to_fixed(v, &word)) return false;
+  *out = word;
+  return true;
+}
+
+// A real in the field's form when that reads back to `v` (a 16.16 word as a
+// double when `fixed`), else five decimals (a 16.16 word) or the shortest
+// text that does; false for a value no line gives back.
+bool print_exact(const ScriptField& f, double v, bool fixed, std::string* out) {
+  // A value beyond the field's range reads back held to it, so it is
+  // refused with every other value no text gives back.
+  const double shown = fixed ? v / 65536.0 : v;
+  const auto same = [&](const std::string& text) {
+    double back = 0;
+    return read_back(f, text, fixed, &back) && back == v && std::signbit(back) == std::signbit(v);
+  };
+  std::string text = printed_real(f.form != nullptr ? f.form : "%f", shown);
+  if (!same(text)) {
+    if (fixed) {
+      // Five decimals tell every 16.16 step from its neighbours.
+      text = printed_real("%.5f", shown);
+    } else {
+      char shortest[64];
+      const auto r = std::to_chars(shortest, shortest + sizeof shortest, shown);
+      text.assign(shortest, r.ptr);
+    }
+    if (!same(text)) return false;
+  }
+  *out += " " + text;
+  return true;
 }
 
 // False for a value no line reads back.
@@ -451,7 +584,17 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
       return true;
     case Type::kExactEnd:
     case Type::kUnwrittenInt16:
+    case Type::kIgnoredTail:
+    case Type::kContinuation:
+    case Type::kRepeat:
       return true;
+    case Type::kDouble: {
+      const double v = LoadBEDouble(at);
+      if (!std::isfinite(v)) return false;
+      if (f.exact) return print_exact(f, v, false, out);
+      *out += " " + printed_real(f.form != nullptr ? f.form : "%f", v);
+      return true;
+    }
     case Type::kDateTime: {
       ScriptDateTime when;
       int16_t* parts[] = {&when.year,   &when.month,  &when.day,        &when.hour,
@@ -482,12 +625,13 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
       *out += " " + std::to_string(fixed_to_degrees(s32())) + " degrees";
       return true;
     case Type::kFixed:
-      *out += " " + printed_real("%10.5f", s32() / 65536.0);
+      if (f.exact) return print_exact(f, s32(), true, out);
+      *out += " " + printed_real(f.form != nullptr ? f.form : "%10.5f", s32() / 65536.0);
       return true;
     case Type::kFloat: {
       const float v = LoadBEFloat(at);
       if (!std::isfinite(v)) return false;
-      *out += " " + printed_real("%f", v);
+      *out += " " + printed_real(f.form != nullptr ? f.form : "%f", v);
       return true;
     }
     case Type::kString: {
@@ -518,25 +662,57 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
   return false;
 }
 
-// The offsets of each field in a stored record of the declaration; false when the
-// record is not one.
+// A field that may count a repeated group: a 16-bit whole number.
+bool counts(const ScriptField& f) {
+  return f.type == Type::kInt16 || f.type == Type::kKeyedInt16 || f.type == Type::kParameterCode;
+}
+
+// A field of a stored record and where it starts; a repeated group's fields
+// once for each turn.
+struct PlacedField {
+  const ScriptField* field;
+  size_t at;
+};
+
+bool place_fields(std::span<const ScriptField> fields, const uint8_t* bytes, size_t size,
+                  size_t* at, std::vector<PlacedField>* placed) {
+  for (const ScriptField& f : fields) {
+    if (f.optional && *at == size) break;
+    if (f.type == Type::kRepeat) {
+      if (placed->empty() || !counts(*placed->back().field)) return false;
+      const ScriptField& counter = *placed->back().field;
+      const auto count = static_cast<int16_t>(LoadBE16(bytes + placed->back().at));
+      // A count no line gives (below 0, or beyond its field's range) is no
+      // record of the declaration.
+      if (count < 0 || (ranged(counter) && (count < counter.minimum || count > counter.maximum)))
+        return false;
+      placed->push_back({&f, *at});
+      for (int16_t turn = 0; turn < count; ++turn)
+        if (!place_fields({f.group, f.group_size}, bytes, size, at, placed)) return false;
+      continue;
+    }
+    const size_t n = field_bytes(f, bytes + *at, size - *at);
+    const bool empty = f.type == Type::kExactEnd || f.type == Type::kContinuation ||
+                       (f.type == Type::kIgnoredTail && *at == size);
+    if (n == 0 && !empty) return false;
+    placed->push_back({&f, *at});
+    *at += n;
+  }
+  return true;
+}
+
+// Each field of a stored record of the declaration where it starts; false
+// when the record is not one.
 bool field_offsets(const ScriptCommandDecl& decl, const uint8_t* bytes, size_t size,
-                   std::vector<size_t>* offsets) {
+                   std::vector<PlacedField>* placed) {
   if (bytes == nullptr || size < kHeaderBytes || record_type(decl) < 0 ||
       static_cast<int16_t>(LoadBE16(bytes)) != record_type(decl) || LoadBE32(bytes + 4) != size)
     return false;
   // A parameter record's index stands in the flags' low byte.
   if (is_parameter(decl) && (LoadBE16(bytes + 2) & 0xFF) != decl.parameter) return false;
-  offsets->clear();
+  placed->clear();
   size_t at = kHeaderBytes;
-  for (const ScriptField& f : decl.fields) {
-    if (f.optional && at == size) break;
-    const size_t n = field_bytes(f, bytes + at, size - at);
-    if (n == 0 && f.type != Type::kExactEnd) return false;
-    offsets->push_back(at);
-    at += n;
-  }
-  return at == size;
+  return place_fields(decl.fields, bytes, size, &at, placed) && at == size;
 }
 
 // The name a stored record prints under: a pair's flags choose by the
@@ -549,7 +725,9 @@ const char* printed_name(const ScriptCommandDecl& decl, uint16_t flags) {
 }
 
 void describe_field(const ScriptField& f, int32_t position, int32_t size) {
-  if (f.shown == ScriptFieldShown::kHidden || f.type == Type::kExactEnd) return;
+  if (f.shown == ScriptFieldShown::kHidden || f.type == Type::kExactEnd ||
+      f.type == Type::kIgnoredTail || f.type == Type::kContinuation || f.type == Type::kRepeat)
+    return;
   const auto report = [](const ScriptFieldDescription& field) { describe_document_field(field); };
   ScriptFieldDescription d;
   d.label = f.label;
@@ -606,7 +784,15 @@ void describe_field(const ScriptField& f, int32_t position, int32_t size) {
     case Type::kParameterWhole:
     case Type::kExactEnd:
     case Type::kDateTime:
+    case Type::kIgnoredTail:
+    case Type::kContinuation:
+    case Type::kRepeat:
       return;
+    case Type::kDouble:
+      d.kind = kFieldKindExtended;
+      d.real_minimum = limited ? f.minimum : -std::numeric_limits<double>::max();
+      d.real_maximum = limited ? f.maximum : std::numeric_limits<double>::max();
+      break;
     case Type::kInt16:
     case Type::kKeyedInt16:
     case Type::kPoint:
@@ -675,9 +861,17 @@ void describe_field(const ScriptField& f, int32_t position, int32_t size) {
 
 ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::string& line,
                                     std::vector<uint8_t>* record, std::string* field) {
-  const char* c = line.c_str();
+  return parse_script_fields(decl, line, ScriptNextLine{}, record, field);
+}
+
+ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::string& line,
+                                    const ScriptNextLine& next_line, std::vector<uint8_t>* record,
+                                    std::string* field) {
+  LineCursor lc{line, nullptr, &next_line};
+  lc.c = lc.text.c_str();
+  const char** c = &lc.c;
   char name[kScriptWordMax + 1];
-  ScriptTextError e = read_command_name(&c, name);
+  ScriptTextError e = read_command_name(c, name);
   if (e != ScriptTextError::kNone) return e;
   bool variant = false;
   if (decl.name != nullptr && std::strcmp(name, decl.name) == 0)
@@ -697,21 +891,14 @@ ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::st
   // whatever the value's form, except a switch's (a missing check word is
   // neither "checked" nor "unchecked") and one the line does not write.
   if (is_parameter(decl) && !decl.fields.empty() && decl.fields.front().type != Type::kCheck &&
-      decl.fields.front().type != Type::kUnwrittenInt16 &&
-      value_start(&c) != ScriptTextError::kNone)
+      decl.fields.front().type != Type::kUnwrittenInt16 && value_start(c) != ScriptTextError::kNone)
     return ScriptTextError::kLineEndedEarly;
-  for (const ScriptField& f : decl.fields) {
-    if (f.optional) {
-      skip_blanks(&c);
-      if (at_line_end(c)) break;
-    }
-    const char* keyword = f.name;
-    if ((e = read_field(&c, f, &out, &keyword)) != ScriptTextError::kNone) {
-      if (field != nullptr && keyword != nullptr) *field = keyword;
-      return e;
-    }
+  const char* keyword = nullptr;
+  if ((e = read_fields(decl.fields, &lc, &out, &keyword)) != ScriptTextError::kNone) {
+    if (field != nullptr && keyword != nullptr) *field = keyword;
+    return e;
   }
-  if ((e = line_end_error(&c)) != ScriptTextError::kNone) return e;
+  if ((e = line_end_error(c)) != ScriptTextError::kNone) return e;
   StoreBE32(out.data() + 4, static_cast<uint32_t>(out.size()));
   if (decl.entries.check != nullptr && (e = decl.entries.check(&out)) != ScriptTextError::kNone)
     return e;
@@ -721,25 +908,30 @@ ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::st
 
 bool print_script_fields(const ScriptCommandDecl& decl, const uint8_t* bytes, size_t size,
                          std::string* line) {
-  std::vector<size_t> offsets;
-  if (!field_offsets(decl, bytes, size, &offsets)) return false;
+  std::vector<PlacedField> placed;
+  if (!field_offsets(decl, bytes, size, &placed)) return false;
   const char* name = printed_name(decl, LoadBE16(bytes + 2));
   if (name == nullptr) return false;
   std::string text = name;
-  for (size_t i = 0; i < offsets.size(); ++i)
-    if (!print_field(decl.fields[i], bytes + offsets[i], &text)) return false;
+  for (const PlacedField& p : placed) {
+    if (p.field->type == Type::kContinuation) {
+      text += std::string("\n") + p.field->name;
+      continue;
+    }
+    if (!print_field(*p.field, bytes + p.at, &text)) return false;
+  }
   *line = text;
   return true;
 }
 
 bool describe_script_fields(const ScriptCommandDecl& decl, const uint8_t* bytes, size_t size,
                             int32_t base_position) {
-  std::vector<size_t> offsets;
-  if (!field_offsets(decl, bytes, size, &offsets)) return false;
-  for (size_t i = 0; i < offsets.size(); ++i) {
-    const size_t end = i + 1 < offsets.size() ? offsets[i + 1] : size;
-    describe_field(decl.fields[i], base_position + static_cast<int32_t>(offsets[i]),
-                   static_cast<int32_t>(end - offsets[i]));
+  std::vector<PlacedField> placed;
+  if (!field_offsets(decl, bytes, size, &placed)) return false;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const size_t end = i + 1 < placed.size() ? placed[i + 1].at : size;
+    describe_field(*placed[i].field, base_position + static_cast<int32_t>(placed[i].at),
+                   static_cast<int32_t>(end - placed[i].at));
   }
   return true;
 }

@@ -23,7 +23,8 @@
 // any value is kLineEndedEarly, and its value forms read as the parameter
 // readers do (ScriptFieldType).
 // It prints as "name keyword value ...", without a line end, in the forms
-// that read back to the same bytes.
+// that read back to the same bytes; a record whose fields continue on
+// further lines prints them after line ends ("\n").
 //
 // Main thread only (describing reports to the script editor's describer,
 // FieldDescriptions.h).
@@ -31,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +48,12 @@ namespace bw::scriptcore {
 // does not start with the declaration's name or pair name.
 ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::string& line,
                                     std::vector<uint8_t>* record, std::string* field = nullptr);
+// The same, the continuation lines (kContinuation) given by `next_line`
+// (the script ends where it answers false).
+using ScriptNextLine = std::function<bool(std::string* line)>;
+ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::string& line,
+                                    const ScriptNextLine& next_line, std::vector<uint8_t>* record,
+                                    std::string* field = nullptr);
 // The stored record (header and payload) as its line; false for another
 // record type, lengths that do not agree with the fields, or a value no line
 // can give back (a string holding a quote or a line end).

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -69,41 +70,6 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-// Reads "keyword value" pairs in order from words[first], clamping each
-// value to its range.
-struct Field {
-  const char* keyword;
-  bool real;
-  double lo, hi;
-  double value;
-};
-ImpastoScriptError ReadFields(const std::vector<std::string>& words, size_t first, Field* fields,
-                              size_t count) {
-  size_t at = first;
-  for (size_t i = 0; i < count; ++i, at += 2) {
-    if (at >= words.size()) return ImpastoScriptError::kLineEndedEarly;
-    if (words[at] != fields[i].keyword) return ImpastoScriptError::kWrongKeyword;
-    if (at + 1 >= words.size()) return ImpastoScriptError::kLineEndedEarly;
-    const std::string& w = words[at + 1];
-    double v = 0;
-    if (fields[i].real) {
-      const auto r = std::from_chars(w.data(), w.data() + w.size(), v);
-      if (r.ec != std::errc() || r.ptr != w.data() + w.size() || std::isnan(v))
-        return ImpastoScriptError::kNotANumber;
-    } else {
-      long long n = 0;
-      const auto r = std::from_chars(w.data(), w.data() + w.size(), n);
-      if (r.ptr != w.data() + w.size() ||
-          (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
-        return ImpastoScriptError::kNotANumber;
-      if (r.ec == std::errc::result_out_of_range) n = w[0] == '-' ? INT32_MIN : INT32_MAX;
-      v = double(n);
-    }
-    fields[i].value = std::clamp(v, fields[i].lo, fields[i].hi);
-  }
-  return at == words.size() ? ImpastoScriptError::kNone : ImpastoScriptError::kTextLeft;
-}
-
 void InvalidateCanvas(canvas* document) {
   if (document != nullptr)
     invalidate_picture_rect(document, QDRect{0, 0, document->height, document->width});
@@ -122,7 +88,61 @@ constexpr bw::scriptcore::ScriptField kImpastoToggleFields[] = {
      .label = 445},
 };
 
+namespace sc = bw::scriptcore;
+
+// The lighting: its values on the first line, one line per light it counts
+// and its end line; whole numbers and "%6.3f" reals read as the older lines
+// are, each held to its range. The script editor is shown none of them.
+constexpr sc::ScriptField lighting_whole(const char* name, double minimum, double maximum) {
+  return {.name = name,
+          .minimum = minimum,
+          .maximum = maximum,
+          .shown = sc::ScriptFieldShown::kHidden,
+          .keyword = sc::ScriptKeyword::kLineWord};
+}
+constexpr sc::ScriptField lighting_real(const char* name, double minimum, double maximum) {
+  return {.name = name,
+          .type = sc::ScriptFieldType::kFloat,
+          .minimum = minimum,
+          .maximum = maximum,
+          .shown = sc::ScriptFieldShown::kHidden,
+          .form = "%6.3f",
+          .keyword = sc::ScriptKeyword::kLineWord};
+}
+constexpr sc::ScriptField kLightFields[] = {
+    {.name = "light",
+     .type = sc::ScriptFieldType::kContinuation,
+     .shown = sc::ScriptFieldShown::kHidden},
+    lighting_real("brightness", -1, 2),
+    lighting_whole("conc", 0, 255),
+    lighting_real("dir_x", -1, 1),
+    lighting_real("dir_y", -1, 1),
+    lighting_real("dir_z", -1, 1),
+    lighting_real("red", 0, 1),
+    lighting_real("green", 0, 1),
+    lighting_real("blue", 0, 1),
+};
+constexpr sc::ScriptField kLightingFields[] = {
+    lighting_whole("amount", 0, 200),
+    lighting_whole("picture", 0, 100),
+    lighting_whole("shine", 0, 100),
+    lighting_whole("refl", 0, 100),
+    lighting_real("exposure", 0, 2),
+    lighting_whole("nlights", 1, Renderer::kMaxEmapLights),
+    {.type = sc::ScriptFieldType::kRepeat,
+     .shown = sc::ScriptFieldShown::kHidden,
+     .group = kLightFields,
+     .group_size = std::size(kLightFields)},
+    {.name = "end_impasto_lighting",
+     .type = sc::ScriptFieldType::kContinuation,
+     .shown = sc::ScriptFieldShown::kHidden},
+};
+
 }  // namespace
+
+bw::scriptcore::ScriptCommandDecl impasto_lighting_decl() {
+  return bw::scriptcore::script_command(kRecordImpastoLighting, kLightingFields);
+}
 
 bw::scriptcore::ScriptCommandDecl impasto_toggle_decl() {
   return bw::scriptcore::script_command(kRecordImpastoToggle, kImpastoToggleFields);
@@ -213,45 +233,14 @@ ImpastoScriptError parse_impasto_script_line(const std::string& line,
         bw::scriptcore::parse_script_fields(impasto_toggle_decl(), line, record));
   }
   if (words[0] != "impasto_lighting") return ImpastoScriptError::kWrongKeyword;
-  Field head[] = {{"amount", false, 0, 200, 0}, {"picture", false, 0, 100, 0},
-                  {"shine", false, 0, 100, 0},  {"refl", false, 0, 100, 0},
-                  {"exposure", true, 0, 2, 0},  {"nlights", false, 1, 20, 0}};
-  if (auto e = ReadFields(words, 1, head, 6); e != ImpastoScriptError::kNone) return e;
-  ImpastoLightingValues v;
-  v.amount = int16_t(head[0].value);
-  v.picture = int16_t(head[1].value);
-  v.shine = int16_t(head[2].value);
-  v.reflection = int16_t(head[3].value);
-  v.exposure = float(head[4].value);
-  v.light_count = int16_t(head[5].value);
-  std::string text;
-  for (int i = 0; i < v.light_count; ++i) {
-    if (!next_line || !next_line(&text)) return ImpastoScriptError::kScriptEnded;
-    const std::vector<std::string> light = Words(text);
-    if (light.empty() || light[0] != "light") return ImpastoScriptError::kWrongKeyword;
-    Field f[] = {{"brightness", true, -1, 2, 0}, {"conc", false, 0, 255, 0},
-                 {"dir_x", true, -1, 1, 0},      {"dir_y", true, -1, 1, 0},
-                 {"dir_z", true, -1, 1, 0},      {"red", true, 0, 1, 0},
-                 {"green", true, 0, 1, 0},       {"blue", true, 0, 1, 0}};
-    if (auto e = ReadFields(light, 1, f, 8); e != ImpastoScriptError::kNone) return e;
-    Renderer::emap_light& l = v.lights[i];
-    l.brightness = float(f[0].value);
-    l.concentration = int16_t(f[1].value);
-    for (int k = 0; k < 3; ++k) l.direction[k] = float(f[2 + k].value);
-    for (int k = 0; k < 3; ++k) l.colour[k] = float(f[5 + k].value);
-  }
-  if (!next_line || !next_line(&text)) return ImpastoScriptError::kScriptEnded;
-  const std::vector<std::string> end = Words(text);
-  if (end.empty() || end[0] != "end_impasto_lighting") return ImpastoScriptError::kWrongKeyword;
-  if (end.size() > 1) return ImpastoScriptError::kTextLeft;
-  *record = encode_impasto_lighting_record(v);
-  return ImpastoScriptError::kNone;
+  record->clear();
+  return ImpastoScriptError(
+      bw::scriptcore::parse_script_fields(impasto_lighting_decl(), line, next_line, record));
 }
 
 bool print_impasto_script_record(const uint8_t* bytes, size_t size, std::string* text) {
   int16_t type = 0;
   if (!RecordHeader(bytes, size, &type) || text == nullptr) return false;
-  char buffer[256];
   switch (type) {
     case kRecordClearImpasto:
       if (size != kImpastoHeaderBytes) return false;
@@ -262,27 +251,11 @@ bool print_impasto_script_record(const uint8_t* bytes, size_t size, std::string*
         return false;
       *text += "\n";
       return true;
-    case kRecordImpastoLighting: {
-      ImpastoLightingValues v;
-      if (!decode_impasto_lighting_record(bytes, size, &v)) return false;
-      std::snprintf(buffer, sizeof(buffer),
-                    "impasto_lighting amount %d picture %d shine %d refl %d exposure %6.3f "
-                    "nlights %d\n",
-                    v.amount, v.picture, v.shine, v.reflection, double(v.exposure), v.light_count);
-      *text = buffer;
-      for (int i = 0; i < v.light_count; ++i) {
-        const Renderer::emap_light& l = v.lights[i];
-        std::snprintf(buffer, sizeof(buffer),
-                      "light brightness %6.3f conc %d dir_x %6.3f dir_y %6.3f dir_z %6.3f red "
-                      "%6.3f green %6.3f blue %6.3f\n",
-                      double(l.brightness), l.concentration, double(l.direction[0]),
-                      double(l.direction[1]), double(l.direction[2]), double(l.colour[0]),
-                      double(l.colour[1]), double(l.colour[2]));
-        *text += buffer;
-      }
-      *text += "end_impasto_lighting\n";
+    case kRecordImpastoLighting:
+      if (!bw::scriptcore::print_script_fields(impasto_lighting_decl(), bytes, size, text))
+        return false;
+      *text += "\n";
       return true;
-    }
     default:
       return false;
   }

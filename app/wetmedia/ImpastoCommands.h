@@ -69,6 +69,9 @@ ImpastoLightingValues impasto_lighting_of(const Renderer::CEmap& map);
 // "impasto_toggle visible %d": the visible flag held to 0..1, labelled by
 // entry 445; its line, record and description are this declaration's.
 bw::scriptcore::ScriptCommandDecl impasto_toggle_decl();
+// "impasto_lighting ..." and a "light ..." line per light it counts, then
+// "end_impasto_lighting": its lines and record are this declaration's.
+bw::scriptcore::ScriptCommandDecl impasto_lighting_decl();
 
 // Operation 1: `line` begins one of the three commands; the lighting reads
 // its further lines through `next_line` (false when the script ends).

@@ -33,31 +33,11 @@ bool play_watercolor(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 
 // --- the impasto commands ---
 
-// "clear_impasto" is its name alone and the toggle its field
-// (impasto_toggle_decl()). The lighting keeps its own lines: it continues
-// on one further line per light it counts, and its end line.
+// "clear_impasto" is its name alone, the toggle and the lighting their
+// fields (impasto_toggle_decl(), impasto_lighting_decl()).
 constexpr ScriptCommandDecl kClearImpastoCommands[] = {
     script_command(kRecordClearImpasto),
 };
-constexpr ScriptCommandDecl kImpastoCommands[] = {
-    script_command(kRecordImpastoLighting),
-};
-
-bool parse_impasto(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  const ImpastoScriptError e = parse_impasto_script_line(line->line, line->next_line, record);
-  if (e == ImpastoScriptError::kNone) return true;
-  line->error = static_cast<int16_t>(e);
-  return false;
-}
-bool print_impasto(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-  std::string text;
-  if (!print_impasto_script_record(bytes, size, &text)) return false;
-  lines->push_back(text);
-  return true;
-}
-bool no_fields(const uint8_t*, size_t, int32_t) {
-  return true;
-}
 bool play_impasto(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   return play_impasto_script_record(bytes, size);
 }
@@ -70,8 +50,7 @@ void register_wetmedia_script_commands() {
   ScriptCommandDecl toggle = impasto_toggle_decl();
   toggle.entries.play = &play_impasto;
   register_script_command_decl(toggle);
-  register_script_commands(kImpastoCommands, {.parse = &parse_impasto,
-                                              .print = &print_impasto,
-                                              .describe = &no_fields,
-                                              .play = &play_impasto});
+  ScriptCommandDecl lighting = impasto_lighting_decl();
+  lighting.entries.play = &play_impasto;
+  register_script_command_decl(lighting);
 }

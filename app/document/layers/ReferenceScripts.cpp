@@ -11,6 +11,8 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommandList.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "foundation/FixedPoint.h"
 #include "platform/os/endian.h"
@@ -191,32 +193,6 @@ std::string fmt(const char* f, double v) {
   return buf;
 }
 
-// A double in the format `f` when that text reads back to the same value,
-// else the shortest text that does.
-std::string exact(const char* f, double v) {
-  std::string t = fmt(f, v);
-  const size_t start = t.find_first_not_of(' ');
-  double back = 0;
-  auto [end, ec] = std::from_chars(t.data() + start, t.data() + t.size(), back);
-  if (ec == std::errc() && end == t.data() + t.size() && back == v &&
-      std::signbit(back) == std::signbit(v))
-    return t;
-  char buf[64];
-  auto [last, ec2] = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, last);
-}
-
-// A 16.16 value in the format `f` when that text reads back to it, else
-// with five decimals (always enough).
-std::string exact_fixed(const char* f, int32_t v) {
-  const std::string t = fmt(f, v / 65536.0);
-  const size_t start = t.find_first_not_of(' ');
-  double back = 0;
-  auto [end, ec] = std::from_chars(t.data() + start, t.data() + t.size(), back);
-  if (ec == std::errc() && std::floor(back * 65536.0 + 0.5) == double(v)) return t;
-  return fmt("%.5f", v / 65536.0);
-}
-
 // The twelve words of a transform over three lines of six, four and four
 // values after the line's own leading keys.
 void print_words(std::ostringstream& os, const layer_transform& t, int first, int count) {
@@ -327,35 +303,76 @@ bool decode_set_duplicate_transform(const uint8_t* bytes, size_t size,
   return true;
 }
 
+namespace {
+
+// The transform's words over three lines, four after the first line's own
+// values: each a 16.16 real "%8.5f", read as the older lines are. The
+// script editor is shown none of them.
+constexpr ScriptField transform_word(const char* word) {
+  return {.name = word,
+          .type = ScriptFieldType::kFixed,
+          .shown = ScriptFieldShown::kHidden,
+          .form = "%8.5f",
+          .keyword = ScriptKeyword::kLineWord};
+}
+constexpr ScriptField kSetTransformFields[] = {
+    {.name = "retain_mask",
+     .minimum = 0,
+     .maximum = 1,
+     .shown = ScriptFieldShown::kHidden,
+     .keyword = ScriptKeyword::kLineWord},
+    {.name = "interpolation",
+     .shown = ScriptFieldShown::kHidden,
+     .keyword = ScriptKeyword::kLineWord},
+    transform_word("source_x"),
+    transform_word("source_y"),
+    transform_word("forwards_xx"),
+    transform_word("forwards_xy"),
+    {.name = "settransform2",
+     .type = ScriptFieldType::kContinuation,
+     .shown = ScriptFieldShown::kHidden},
+    transform_word("forwards_yx"),
+    transform_word("forwards_yy"),
+    transform_word("backwards_xx"),
+    transform_word("backwards_xy"),
+    {.name = "settransform3",
+     .type = ScriptFieldType::kContinuation,
+     .shown = ScriptFieldShown::kHidden},
+    transform_word("backwards_yx"),
+    transform_word("backwards_yy"),
+    transform_word("dest_x"),
+    transform_word("dest_y"),
+};
+constexpr ScriptCommandDecl kSetTransformDecl =
+    script_command(kRecordSetTransform, kSetTransformFields);
+
+}  // namespace
+
+ScriptCommandDecl set_transform_decl() {
+  return kSetTransformDecl;
+}
+
 std::string print_set_transform(const SetTransformRecord& r) {
-  std::ostringstream os;
-  os << "set_transform retain_mask " << r.retain_mask << " interpolation " << r.interpolation;
-  print_words(os, r.transform, 0, 4);
-  os << "\nsettransform2";
-  print_words(os, r.transform, 4, 4);
-  os << "\nsettransform3";
-  print_words(os, r.transform, 8, 4);
-  os << "\n";
-  return os.str();
+  const std::vector<uint8_t> bytes = encode_set_transform(r);
+  std::string text;
+  if (!print_script_fields(kSetTransformDecl, bytes.data(), bytes.size(), &text)) return {};
+  return text + "\n";
 }
 
 ScriptLineError parse_set_transform(const std::vector<std::string>& lines,
                                     SetTransformRecord* out) {
-  static const char* const kWords[3] = {"set_transform", "settransform2", "settransform3"};
-  SetTransformRecord r;
-  for (int i = 0; i < 3; ++i) {
-    if (static_cast<size_t>(i) >= lines.size()) return ScriptLineError::kLineEndedEarly;
-    Reader rd{split(lines[static_cast<size_t>(i)])};
-    rd.word(kWords[i]);
-    if (i == 0) {
-      rd.short_arg("retain_mask", &r.retain_mask, 0, 1);
-      rd.short_arg("interpolation", &r.interpolation);
-    }
-    read_words(rd, &r.transform, 4 * i, 4);
-    if (!rd.end()) return rd.error;
-  }
-  *out = r;
-  return ScriptLineError::kNone;
+  if (lines.empty()) return ScriptLineError::kLineEndedEarly;
+  size_t next = 1;
+  const ScriptNextLine more = [&](std::string* line) {
+    if (next >= lines.size()) return false;
+    *line = lines[next++];
+    return true;
+  };
+  std::vector<uint8_t> record;
+  const ScriptLineError e = parse_script_fields(kSetTransformDecl, lines[0], more, &record);
+  if (e != ScriptLineError::kNone) return e;
+  return decode_set_transform(record.data(), record.size(), out) ? ScriptLineError::kNone
+                                                                 : ScriptLineError::kBadRecord;
 }
 
 std::string print_place(const PlaceRecord& r) {
@@ -398,37 +415,84 @@ ScriptLineError parse_place(const std::vector<std::string>& lines, PlaceRecord* 
   return ScriptLineError::kNone;
 }
 
-std::string print_set_duplicate_transform(const DuplicateTransformRecord& r) {
-  // Two decimals (three for the scales) unless more are needed to read back
-  // the same value.
-  return "set_duplicate_transform h_offset " + exact("%4.2f", r.h_offset) + " v_offset " +
-         exact("%4.2f", r.v_offset) + " h_scale " + exact_fixed("%8.3f", r.h_scale) + " v_scale " +
-         exact_fixed("%8.3f", r.v_scale) + " slant " + exact("%4.2f", r.slant) + " angle " +
-         exact("%4.2f", r.angle) + "\n";
+namespace {
+
+// Offsets and angles are doubles printed with two decimals, the scales
+// 16.16 with three, each with more when needed to read back the same value.
+// Older recorders declared 64 bytes for the 48 the record holds.
+constexpr ScriptField kDuplicateTransformFields[] = {
+    {.name = "h_offset",
+     .type = ScriptFieldType::kDouble,
+     .label = 172,
+     .form = "%4.2f",
+     .exact = true,
+     .keyword = ScriptKeyword::kLineWord},
+    {.name = "v_offset",
+     .type = ScriptFieldType::kDouble,
+     .label = 173,
+     .form = "%4.2f",
+     .exact = true,
+     .keyword = ScriptKeyword::kLineWord},
+    {.name = "h_scale",
+     .type = ScriptFieldType::kFixed,
+     .minimum = 0.01,
+     .maximum = 10.0,
+     .label = 372,
+     .form = "%8.3f",
+     .exact = true,
+     .keyword = ScriptKeyword::kLineWord},
+    {.name = "v_scale",
+     .type = ScriptFieldType::kFixed,
+     .minimum = 0.01,
+     .maximum = 10.0,
+     .label = 373,
+     .form = "%8.3f",
+     .exact = true,
+     .keyword = ScriptKeyword::kLineWord},
+    {.name = "slant",
+     .type = ScriptFieldType::kDouble,
+     .minimum = -90.0,
+     .maximum = 90.0,
+     .label = 371,
+     .shown = ScriptFieldShown::kUnranged,
+     .form = "%4.2f",
+     .exact = true,
+     .keyword = ScriptKeyword::kLineWord},
+    {.name = "angle",
+     .type = ScriptFieldType::kDouble,
+     .minimum = -360.0,
+     .maximum = 360.0,
+     .label = 264,
+     .shown = ScriptFieldShown::kUnranged,
+     .form = "%4.2f",
+     .exact = true,
+     .keyword = ScriptKeyword::kLineWord},
+    {.type = ScriptFieldType::kIgnoredTail, .maximum = 16, .shown = ScriptFieldShown::kHidden},
+};
+constexpr ScriptCommandDecl kDuplicateTransformDecl =
+    script_command(kRecordSetDuplicateTransform, kDuplicateTransformFields);
+
+}  // namespace
+
+ScriptCommandDecl set_duplicate_transform_decl() {
+  return kDuplicateTransformDecl;
 }
 
-bool duplicate_transform_printable(const DuplicateTransformRecord& r) {
-  // The 16.16 scales the parser can give: 0.01 and 10.0 to the nearest word.
-  constexpr int32_t kLeastScale = 655, kMostScale = 10 << 16;
-  const auto scale_ok = [](int32_t v) { return v >= kLeastScale && v <= kMostScale; };
-  return std::isfinite(r.h_offset) && std::isfinite(r.v_offset) && scale_ok(r.h_scale) &&
-         scale_ok(r.v_scale) && std::fabs(r.slant) <= 90.0 && std::fabs(r.angle) <= 360.0;
+std::string print_set_duplicate_transform(const DuplicateTransformRecord& r) {
+  const std::vector<uint8_t> bytes = encode_set_duplicate_transform(r);
+  std::string line;
+  if (!print_script_fields(kDuplicateTransformDecl, bytes.data(), bytes.size(), &line)) return {};
+  return line + "\n";
 }
 
 ScriptLineError parse_set_duplicate_transform(const std::string& line,
                                               DuplicateTransformRecord* out) {
-  DuplicateTransformRecord r;
-  Reader rd{split(line)};
-  rd.word("set_duplicate_transform");
-  rd.real("h_offset", &r.h_offset);
-  rd.real("v_offset", &r.v_offset);
-  rd.fixed("h_scale", &r.h_scale, 0.01, 10.0);
-  rd.fixed("v_scale", &r.v_scale, 0.01, 10.0);
-  rd.real("slant", &r.slant, -90.0, 90.0);
-  rd.real("angle", &r.angle, -360.0, 360.0);
-  if (!rd.end()) return rd.error;
-  *out = r;
-  return ScriptLineError::kNone;
+  std::vector<uint8_t> record;
+  const ScriptLineError e = parse_script_fields(kDuplicateTransformDecl, line, &record);
+  if (e != ScriptLineError::kNone) return e;
+  return decode_set_duplicate_transform(record.data(), record.size(), out)
+             ? ScriptLineError::kNone
+             : ScriptLineError::kBadRecord;
 }
 
 ScriptLineError parse_simple_reference_line(const std::string& line, const char* word) {

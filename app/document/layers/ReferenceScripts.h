@@ -14,6 +14,7 @@
 
 #include "app/document/layers/LayerCreation.h"
 #include "app/document/model/LayerTransform.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 
 constexpr size_t kRecordHeaderBytes = 8;
@@ -59,16 +60,19 @@ bool decode_set_duplicate_transform(const uint8_t* bytes, size_t size,
                                     DuplicateTransformRecord* out);
 
 // --- Text forms ---
+// "set_transform" is its fields, over three lines: its lines and record are
+// the declaration's.
+bw::scriptcore::ScriptCommandDecl set_transform_decl();
 std::string print_set_transform(const SetTransformRecord& r);
 // `lines` holds the three lines (without newlines).
 ScriptLineError parse_set_transform(const std::vector<std::string>& lines, SetTransformRecord* out);
 std::string print_place(const PlaceRecord& r);
 ScriptLineError parse_place(const std::vector<std::string>& lines, PlaceRecord* out);
+// "set_duplicate_transform" is its fields: its line, record and description
+// are the declaration's. The record prints only when its line reads back to
+// it (the line clamps scales, slant and angle): empty for one that does not.
+bw::scriptcore::ScriptCommandDecl set_duplicate_transform_decl();
 std::string print_set_duplicate_transform(const DuplicateTransformRecord& r);
-// False for a record no line gives: offsets that are no number, scales
-// beyond 0.01 .. 10.0, a slant beyond +-90 or an angle beyond +-360 degrees
-// (the parser would clamp them to other values).
-bool duplicate_transform_printable(const DuplicateTransformRecord& r);
 ScriptLineError parse_set_duplicate_transform(const std::string& line,
                                               DuplicateTransformRecord* out);
 // "free_transform" / "commit_transform": nothing may follow the word.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -212,8 +213,10 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
   std::vector<uint8_t> r = s.type < 0
                                ? header_only(s.wide ? 5 : 6, static_cast<uint16_t>(s.parameter))
                                : header_only(s.type, 0);
+  int32_t last16 = 0;  // what a repeated group counts
   auto put16 = [&](int32_t v) {
     uint8_t b[2];
+    last16 = v;
     bw::platform::StoreBE16(b, static_cast<uint16_t>(v));
     r.insert(r.end(), b, b + 2);
   };
@@ -222,7 +225,7 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
     bw::platform::StoreBE32(b, static_cast<uint32_t>(v));
     r.insert(r.end(), b, b + 4);
   };
-  for (const ScriptField& f : s.fields) {
+  std::function<void(const ScriptField&)> put_sample = [&](const ScriptField& f) {
     const bool ranged = !(f.maximum < f.minimum);
     const double top = s.entries.check != nullptr ? (f.minimum + f.maximum) / 2 : f.maximum;
     const int32_t v = ranged ? static_cast<int32_t>(top) : 3;
@@ -237,6 +240,20 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
       case ScriptFieldType::kUnwrittenInt16:
         put16(0);
         break;
+      case ScriptFieldType::kIgnoredTail:
+      case ScriptFieldType::kContinuation:
+        break;
+      case ScriptFieldType::kRepeat:
+        // The count before it is 0 or more: so many turns of its group.
+        for (int32_t turn = 0, turns = last16; turn < turns; ++turn)
+          for (size_t g = 0; g < f.group_size; ++g) put_sample(f.group[g]);
+        break;
+      case ScriptFieldType::kDouble: {
+        uint8_t b[8];
+        bw::platform::StoreBEDouble(b, v);
+        r.insert(r.end(), b, b + 8);
+        break;
+      }
       case ScriptFieldType::kDateTime:
         // Thursday 2 January 2020, 10:30: what the line reads back (no
         // seconds, the day of the week from the date).
@@ -286,7 +303,8 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
         put32(3 * 65536);
         break;
     }
-  }
+  };
+  for (const ScriptField& f : s.fields) put_sample(f);
   bw::platform::StoreBE32(r.data() + 4, static_cast<uint32_t>(r.size()));
   return r;
 }
@@ -313,7 +331,10 @@ TEST_F(CommandDecls, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
     ASSERT_TRUE(describe_script_fields(s, record.data(), record.size(), 100)) << s.name;
     size_t item = 0;
     for (const ScriptField& f : s.fields) {
-      if (f.shown == ScriptFieldShown::kHidden) continue;
+      // A line's end and a repeated group are no values.
+      if (f.shown == ScriptFieldShown::kHidden || f.type == ScriptFieldType::kContinuation ||
+          f.type == ScriptFieldType::kRepeat)
+        continue;
       const bool date = f.type == ScriptFieldType::kDateTime;
       const int parts = f.type == ScriptFieldType::kRect    ? 4
                         : f.type == ScriptFieldType::kPoint ? 2
@@ -447,6 +468,7 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
     const char* good;
     const char* bad;
     ScriptTextError error;
+    int line = 2;  // of the bad script, where the error is reported
   } kCases[] = {
       {"undo", "undo now", ScriptTextError::kTextLeft},
       {"redo", "redo ", ScriptTextError::kTextLeft},
@@ -467,8 +489,32 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
       // "4" is no word, so the keyword is missing rather than another.
       {"sub_tool tool 16 subindex 4", "sub_tool 4 subindex 1", ScriptTextError::kNoKeyword},
       {"sub_tool tool 1 subindex 9", "sub_tool tool 1 index 9", ScriptTextError::kOtherKeyword},
+      // Two decimals, three for the scales, more where the value needs them.
+      {"set_duplicate_transform h_offset 3.50 v_offset -0.125 h_scale    1.000 v_scale 0.50002 "
+       "slant 0.00 angle 45.00",
+       "set_duplicate_transform h_offset 1 v_offset 2 h_scale 1", ScriptTextError::kLineEndedEarly},
+      // Lines that go on over further lines, each beginning with its word.
+      {"set_transform retain_mask 1 interpolation 7 source_x -7.50000 source_y -6.00000 "
+       "forwards_xx -4.50000 forwards_xy -3.00000\n"
+       "settransform2 forwards_yx -1.50000 forwards_yy  0.00000 backwards_xx  1.50000 "
+       "backwards_xy  3.00000\n"
+       "settransform3 backwards_yx  4.50000 backwards_yy  6.00000 dest_x  7.50000 dest_y  9.00000",
+       "set_transform retain_mask 1 interpolation 7 source_x 0 source_y 0 forwards_xx 1 "
+       "forwards_xy 0\nsettransform3 forwards_yx 0",
+       ScriptTextError::kWrongKeyword, 3},
+      {"impasto_lighting amount 150 picture 10 shine 40 refl 5 exposure  1.250 nlights 2\n"
+       "light brightness  0.800 conc 4 dir_x  0.500 dir_y -0.500 dir_z  0.700 red  1.000 "
+       "green  0.500 blue  0.250\n"
+       "light brightness -1.000 conc 255 dir_x  0.000 dir_y  0.000 dir_z  1.000 red  0.000 "
+       "green  0.000 blue  0.000\n"
+       "end_impasto_lighting",
+       "impasto_lighting amount 1 picture 1 shine 1 refl 1 exposure 1 nlights 2\n"
+       "light brightness 1 conc 1 dir_x 0 dir_y 0 dir_z 1 red 1 green 1 blue 1\n"
+       "end_impasto_lighting",
+       ScriptTextError::kWrongKeyword, 4},
   };
-  const auto check = [](const std::string& good, const char* bad, ScriptTextError error) {
+  const auto check = [](const std::string& good, const char* bad, ScriptTextError error,
+                        int line = 2) {
     SCOPED_TRACE(good);
     const std::string name = good.substr(0, good.find(' '));
     const ScriptCommandDecl* s = script_command_decl_named(name);
@@ -487,9 +533,9 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
     if (bad == nullptr) return;
     EXPECT_FALSE(Parse(std::string("cut\n") + bad + "\n", &bytes)) << bad;
     EXPECT_EQ(last_script_import_error().code, script_text_error_code(error)) << bad;
-    EXPECT_EQ(last_script_import_error().line, 2) << bad;
+    EXPECT_EQ(last_script_import_error().line, line) << bad;
   };
-  for (const auto& c : kCases) check(c.good, c.bad, c.error);
+  for (const auto& c : kCases) check(c.good, c.bad, c.error, c.line);
   // The times are written in the user's date form, whatever it is.
   const std::string when = format_script_date_time({2020, 1, 2, 10, 30, 0, 5});
   check("end_time " + when, "end_time time 10:30", ScriptTextError::kOtherKeyword);

@@ -12,6 +12,7 @@
 #include "app/document/layers/LayerCreation.h"
 #include "app/document/model/EditCommands.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "support/test_env.h"
 
@@ -156,7 +157,7 @@ TEST_F(ReferenceScriptsTest, DuplicateTransformPrintsOnlyWhatReadsBack) {
   register_document_script_commands();
   const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordSetDuplicateTransform);
   ASSERT_NE(decl, nullptr);
-  ASSERT_NE(decl->entries.print, nullptr);
+  EXPECT_EQ(decl->entries.print, nullptr);  // its fields print it
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
     const char* what;
@@ -176,17 +177,25 @@ TEST_F(ReferenceScriptsTest, DuplicateTransformPrintsOnlyWhatReadsBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<uint8_t> bytes = encode_set_duplicate_transform(c.r);
-    std::vector<std::string> lines;
-    ASSERT_EQ(decl->entries.print(bytes.data(), bytes.size(), &lines), c.printed);
-    if (!c.printed) {
-      EXPECT_TRUE(lines.empty());
-      continue;
-    }
-    ASSERT_EQ(lines.size(), 1u);
+    std::string line;
+    ASSERT_EQ(print_script_fields(*decl, bytes.data(), bytes.size(), &line), c.printed);
+    if (!c.printed) continue;
     DuplicateTransformRecord back;
-    ASSERT_EQ(parse_set_duplicate_transform(lines_of(lines[0])[0], &back), ScriptLineError::kNone);
+    ASSERT_EQ(parse_set_duplicate_transform(line, &back), ScriptLineError::kNone);
     EXPECT_EQ(encode_set_duplicate_transform(back), bytes);
   }
+  // Older recorders declared 64 bytes for the 48 they meant: the 16 more
+  // print as nothing, and any other length is no such record.
+  std::vector<uint8_t> older = encode_set_duplicate_transform({1.5, -2, 655, 655, 90, -360});
+  std::string line, older_line;
+  ASSERT_TRUE(print_script_fields(*decl, older.data(), older.size(), &line));
+  older.resize(64, 0xEE);
+  older[7] = 64;
+  ASSERT_TRUE(print_script_fields(*decl, older.data(), older.size(), &older_line));
+  EXPECT_EQ(older_line, line);
+  older.resize(56);
+  older[7] = 56;
+  EXPECT_FALSE(print_script_fields(*decl, older.data(), older.size(), &older_line));
   reset_script_command_specs_for_tests();
 }
 
