@@ -40,7 +40,9 @@ rebuilt byte for byte:
   'DITL' n  a dialog's items, as an alert's; besides buttons and static text
             the type bytes 16 (edit text) and 5 (check box). Dialog 539 asks
             for a preset's name: 1 Save, 2 Cancel, 3 the name (edit text), 4
-            its label. Dialog 224 asks the scale a nozzle is checked out at:
+            its label. Dialog 126 asks the name the current pattern is added
+            to the user's library under: 1 OK, 2 Cancel, 3 the name, 4 its
+            label. Dialog 224 asks the scale a nozzle is checked out at:
             1 OK, 2 Cancel, 3 the percent. Item list 906 is the library file
             dialog's custom area: 1 the new-library button, 2 the web-page
             button.
@@ -505,6 +507,13 @@ def alert_resources():
     own += [
         (128, ["OK"], "^0: ^1"),
     ]
+    # Adding the current pattern to the user's library: a name longer than a
+    # library item's 31 characters, and a name the library holds already.
+    own += [
+        (335, ["OK"], "The name is too long: a library item's name has at most 31 characters."),
+        (134, ["Replace", "Cancel"],
+         "The pattern library holds a pattern of that name already. Replace it?"),
+    ]
     # The preset control refuses a name its list holds already.
     own += [
         (604, ["OK"], "A preset of that name exists already. Choose another name."),
@@ -573,7 +582,17 @@ def dialog_resources():
         (EDIT_TEXT, (44, 16, 60, 96), ""),
         (STATIC_TEXT, (16, 16, 36, 308), "Check the nozzle out at this scale (percent):"),
     ]
-    return [(b"DLOG", 224, dialog_template((0, 0, 116, 320), 224, "Check Out Nozzle")),
+    # The name the current pattern is added to the user's library under:
+    # 1 OK, 2 Cancel, 3 the name, 4 the label (string 525 of table 1).
+    add_items = [
+        (BUTTON, (84, 228, 104, 308), "OK"),
+        (BUTTON, (84, 136, 104, 216), "Cancel"),
+        (EDIT_TEXT, (44, 16, 60, 308), ""),
+        (STATIC_TEXT, (16, 16, 36, 308), ""),
+    ]
+    return [(b"DLOG", 126, dialog_template((0, 0, 116, 320), 126, "Add to Pattern Library")),
+            (b"DITL", 126, item_list(add_items)),
+            (b"DLOG", 224, dialog_template((0, 0, 116, 320), 224, "Check Out Nozzle")),
             (b"DITL", 224, item_list(checkout_items)),
             (b"DLOG", 539, dialog_template((0, 0, 116, 320), 539, "Save Preset")),
             (b"DITL", 539, item_list(name_items)),

@@ -10,14 +10,17 @@
 #include "app/databinding/StringPreferences.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/materials/FloaterRecords.h"
 #include "app/materials/LibraryFileDialog.h"
 #include "app/materials/NozzleState.h"
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
+#include "app/materials/PatternSelectors.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
+#include "foundation/TextEncoding.h"
 #include "foundation/VXToolbox.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PackedColour.h"
@@ -201,6 +204,72 @@ Result<canvas*> check_out_nozzle() {
   }
   set_nozzle_checkout_scale(scale);
   return check_out_nozzle_at(scale);
+}
+
+Status add_pattern_to_library() {
+  canvas* document = get_current_picture();
+  LibraryRecordFile* user = get_user_pattern_library_file();
+  if (document == nullptr || document->wrap_on == 0 || user == nullptr ||
+      library_file_is_read_only(*user))
+    return Status::from_code(kVXErrUserCancelled);
+  bp::ModalDialog dialog;
+  dialog.resource_id = kAddPatternDialog;
+  dialog.items.push_back(bp::make_dialog_item(1, bp::DialogItemKind::kButton));
+  dialog.items.push_back(bp::make_dialog_item(2, bp::DialogItemKind::kButton));
+  bp::DialogItem field =
+      bp::make_dialog_item(3, bp::DialogItemKind::kEditText, document->file_name.UTF8CString());
+  field.select_text = true;
+  dialog.items.push_back(field);
+  TVXStringUTF8 label;
+  LoadIndexedStringWide(label, 1, kAddPatternLabel);
+  dialog.items.push_back(
+      bp::make_dialog_item(4, bp::DialogItemKind::kStaticText, label.UTF8CString()));
+  std::string name;
+  for (;;) {
+    const bp::ModalDialogResult result = bp::RunModalDialog(dialog);
+    if (result != bp::ModalDialogResult::kConfirmed) return Status::from_code(kVXErrUserCancelled);
+    name = WStringToSystemString(UTF8ToWString(dialog.Find(3)->text));
+    // OK takes no empty name; a long one is said so, and the dialog stays.
+    if (name.empty()) continue;
+    if (name.size() > kLongestTypedItemName) {
+      run_stop_alert(kItemNameTooLongAlert);
+      continue;
+    }
+    break;
+  }
+  unsigned char p[256];
+  p[0] = uint8_t(name.size());
+  std::memcpy(p + 1, name.data(), name.size());
+  RecordLocation existing;
+  if (find_item_location(*user, p, &existing) && run_caution_alert(kPatternExistsAlert) == 2)
+    return Status::from_code(kVXErrUserCancelled);
+  // The item is a plain layer of the document's pixels and wrap state: the
+  // library writer takes layers, and the canvas is not one.
+  const int32_t height = document->bounds.bottom - document->bounds.top;
+  const int32_t width = document->bounds.right - document->bounds.left;
+  layer* copy = new_layer(height, width, 0);
+  if (copy == nullptr) return Status::alert(kItemNoMemoryMessage, kVXErrNoMemory);
+  copy->bounds = {0, 0, int16_t(height), int16_t(width)};
+  copy->wrap_on = 1;
+  copy->wrap_mode = document->wrap_mode;
+  copy->wrap_shift = document->wrap_shift;
+  copy->wrap_values[0] = document->wrap_values[0];
+  copy->wrap_values[1] = document->wrap_values[1];
+  std::vector<uint32_t> row(static_cast<size_t>(width));
+  for (int32_t y = 0; y < height; ++y) {
+    GetPictureRow(colour_plane_of(document), int16_t(document->content_v + y), document->content_h,
+                  int16_t(width), row.data());
+    // The canvas's top byte is its selection mask, not a transparency.
+    for (uint32_t& pixel : row) pixel &= 0xFFFFFF;
+    PutPictureRow(colour_plane_of(copy), int16_t(y), 0, int16_t(width), row.data());
+  }
+  Result<RecordLocation> added = add_floater_record(*user, copy, name, true, 0, 0);
+  release_cruiser(copy);
+  if (!added.ok()) return added.status();
+  refresh_pattern_selector();
+  CPatternSelector& selector = GetPatternSelector();
+  if (selector.SelectByName(name)) selector.OnItemChosen();
+  return Status::success();
 }
 
 LibraryRecordFile* get_image_portfolio_file() {

@@ -38,6 +38,21 @@ Result<canvas*> check_out_nozzle();
 // The same without the dialog, at `scale` (tests and scripts).
 Result<canvas*> check_out_nozzle_at(int32_t scale);
 
+// The dialog and alerts of adding the current pattern to the user's
+// library.
+inline constexpr int16_t kAddPatternDialog = 126;
+inline constexpr int16_t kAddPatternLabel = 525;
+inline constexpr int16_t kItemNameTooLongAlert = 335;
+inline constexpr int16_t kPatternExistsAlert = 134;
+inline constexpr size_t kLongestTypedItemName = 31;
+
+// The current document, a pattern, added to the user's pattern library under
+// the name the user gives (31 characters at most; a taken name is replaced
+// after a question), and made the current pattern. Nothing without a
+// pattern document or a writable user library; cancelled: a status that
+// says so.
+Status add_pattern_to_library();
+
 // The image portfolio: its record file and path, opened from the
 // preference at start and replaced by open_image_portfolio.
 LibraryRecordFile* get_image_portfolio_file();

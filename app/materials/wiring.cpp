@@ -114,6 +114,11 @@ void register_library_entry_points() {
     if (!done.ok() && !done.status().cancelled()) show_status(done.status());
     return done.ok() ? 0 : menus::kEntryCancelled;
   });
+  menus::register_named_entry_point("add_image_to_pattern_library", [](const auto&) {
+    const Status added = add_pattern_to_library();
+    if (!added.ok() && !added.cancelled()) show_status(added);
+    return added.ok() ? 0 : menus::kEntryCancelled;
+  });
   menus::register_named_entry_point("check_out_nozzle", [](const auto&) {
     Result<canvas*> done = check_out_nozzle();
     if (!done.ok() && !done.status().cancelled()) show_status(done.status());

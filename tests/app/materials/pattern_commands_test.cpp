@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,8 @@
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/materials_wiring.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "support/app_alerts.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -157,6 +160,55 @@ TEST_F(PatternCommands, APortfolioThatDoesNotOpenLeavesTheOpenOneAndItsPath) {
     EXPECT_EQ(get_image_portfolio_file(), open);
     EXPECT_EQ(get_image_portfolio_path(), good.string());
   }
+}
+
+// The add dialog as a person answers it: the names typed in turn, each
+// confirmed; none left: cancelled.
+std::deque<std::string> g_typed;
+std::string g_offered;
+bw::platform::ModalDialogResult TypeName(bw::platform::ModalDialog& dialog) {
+  if (dialog.resource_id != kAddPatternDialog || g_typed.empty())
+    return bw::platform::ModalDialogResult::kCancelled;
+  g_offered = dialog.Find(3)->text;
+  dialog.Find(3)->text = g_typed.front();
+  g_typed.pop_front();
+  return bw::platform::ModalDialogResult::kConfirmed;
+}
+
+TEST_F(PatternCommands, APatternDocumentIsAddedUnderANameOfAtMost31Characters) {
+  bwtest::AppAlerts alerts({kItemNameTooLongAlert, kPatternExistsAlert});
+  Library(kPatternLibraryKind, "Brick", 20, 20);
+  canvas* document = new_item_document(16, 24);
+  ASSERT_NE(document, nullptr);
+  document->file_name.SetUTF8("Tiles");
+  set_current_picture(document);
+  bw::platform::SetModalDialogRunner(&TypeName);
+
+  // Not a pattern yet: nothing is asked.
+  g_typed = {"Tiles"};
+  EXPECT_TRUE(add_pattern_to_library().cancelled());
+  EXPECT_EQ(g_typed.size(), 1u);
+
+  document->wrap_on = 1;
+  g_typed = {std::string(32, 'x'), "Tiles"};
+  ASSERT_TRUE(add_pattern_to_library().ok());
+  EXPECT_EQ(g_offered, std::string(32, 'x'));  // the dialog came back with the long name
+  EXPECT_EQ(alerts.run_ids(), (std::vector<int16_t>{kItemNameTooLongAlert}));
+  EXPECT_EQ(get_current_pattern_name(), "Tiles");
+  EXPECT_EQ(get_current_pattern_library_file(), get_user_pattern_library_file());
+  EXPECT_EQ(get_user_pattern_library_file()->header.item_count, 1);
+
+  // A taken name asks; its second button keeps the item there.
+  alerts.clear();
+  alerts.answer = 2;
+  g_typed = {"Tiles"};
+  EXPECT_TRUE(add_pattern_to_library().cancelled());
+  EXPECT_EQ(alerts.run_ids(), (std::vector<int16_t>{kPatternExistsAlert}));
+  EXPECT_EQ(get_user_pattern_library_file()->header.item_count, 1);
+
+  bw::platform::SetModalDialogRunner(nullptr);
+  set_current_picture(nullptr);
+  release_cruiser(document);
 }
 
 }  // namespace
