@@ -12,6 +12,7 @@
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/Status.h"
 #include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
@@ -69,9 +70,15 @@ bool describe_layer(const uint8_t* bytes, size_t size, int32_t start) {
   list_layer_script_record(bytes, size, start);
   return true;
 }
+// A record refused with nothing to tell (a layer already where it is asked
+// to go) lets the script go on, as it always has; one that failed for a
+// reason it reported stops the script with that reason.
 bool play_layer(const uint8_t* bytes, size_t size, const ScriptPlayback& playback) {
-  play_layer_script_record(bytes, size, LayerScriptPlayback{playback.version});
-  return true;
+  FailureScope scope;
+  const bool played = play_layer_script_record(bytes, size, LayerScriptPlayback{playback.version});
+  const bool failed = !played && scope.failed();
+  scope.pass_on();
+  return !failed;
 }
 
 // --- the Edit commands ---
