@@ -1,7 +1,8 @@
 // Library record files: writing a 4000 x 3000 layer as an item (850 tile
 // blocks, about 49 MB; the bound is 200 MB a second), loading it back (300
 // MB a second), and a selector's walk over 500 items reading only their
-// 'FLOT' and 'PICT' records (under 100 ms).
+// 'FLOT' and 'PICT' records (under 100 ms), bare and as the pattern selector
+// loads them (its 30 x 30 cells cut, the chosen item loaded).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,6 +14,9 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/materials/FloaterRecords.h"
+#include "app/materials/PatternLibraries.h"
+#include "app/materials/PatternSelectors.h"
+#include "app/materials/materials_wiring.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -113,5 +117,38 @@ void BM_ListItems(benchmark::State& state) {
   fs::remove(path);
 }
 BENCHMARK(BM_ListItems)->Unit(benchmark::kMillisecond);
+
+void BM_PatternSelectorLoadItems(benchmark::State& state) {
+  const fs::path root = fs::temp_directory_path() / "bench_pattern_selector";
+  fs::remove_all(root);
+  fs::create_directories(root / "app" / "P");
+  fs::create_directories(root / "user" / "P");
+  const std::string path = (root / "app" / "P" / "Lib.ptl").string();
+  create_library_file(path, kPatternLibraryKind);
+  {
+    std::unique_ptr<LibraryRecordFile> f = open_library_file(path);
+    layer* source = MakeLayer(64, 64);
+    for (int i = 0; i < 500; ++i)
+      if (!add_floater_record(*f, source, "Item " + std::to_string(i), true, 0, 0).ok()) {
+        state.SkipWithError("not written");
+        release_cruiser(source);
+        return;
+      }
+    release_cruiser(source);
+  }
+  if (!open_default_libraries_in(PortfolioKind::kPatterns, (root / "app").string() + "/",
+                                 (root / "user").string() + "/", "P")) {
+    state.SkipWithError("libraries not opened");
+    return;
+  }
+  for (auto _ : state) {
+    GetPatternSelector().LoadItems();
+    benchmark::DoNotOptimize(GetPatternSelector().GetItemCount());
+  }
+  state.counters["items"] = double(GetPatternSelector().GetItemCount());
+  reset_materials_for_tests();
+  fs::remove_all(root);
+}
+BENCHMARK(BM_PatternSelectorLoadItems)->Unit(benchmark::kMillisecond);
 
 }  // namespace
