@@ -26,11 +26,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxPathBytes = 255;
-// Field labels and the menu of save formats.
+// Field labels.
 constexpr int16_t kLabelPath = 93;
-constexpr int16_t kLabelSaveFlags = 95;
 constexpr int16_t kLabelPathsAnswer = 435;
-constexpr int16_t kMenuSaveFormats = 6;
 
 struct DocumentFileScriptState {
   int16_t paths_answer = 0;
@@ -236,22 +234,6 @@ bool parse_document_file_line(const std::string& line, int16_t variant,
     finish_length(record);
     return true;
   }
-  if (std::strcmp(name, "save_as") == 0) {
-    int16_t format = 0;
-    int16_t flags = 0;
-    if (!read_path(&cursor, &path, error)) return false;
-    if (!read_short_arg(&cursor, "type", &format, -32767, 32767) ||
-        !read_short_arg(&cursor, "flags", &flags, -32767, 32767) || !expect_end_of_line(&cursor))
-      return fail_from_readers(error);
-    put_header(record, kRecordSaveDocumentAs, 0);
-    append_pstring(path, record);
-    const size_t at = record->size();
-    record->resize(at + 4);
-    StoreBE16(record->data() + at, static_cast<uint16_t>(format));
-    StoreBE16(record->data() + at + 2, static_cast<uint16_t>(flags));
-    finish_length(record);
-    return true;
-  }
   // "save" takes nothing further and reads no more of its line.
   if (std::strcmp(name, "save") != 0) return fail(error, ScriptTextError::kUnknownCommand);
   return encode_simple(kRecordSaveDocument, record);
@@ -264,10 +246,6 @@ bool print_document_file_record(const uint8_t* bytes, size_t size, std::string* 
     case kRecordOpenDocument:
       *text = "brushwerk5_open convert_paths " + std::to_string(r.answer) + " " +
               quote_script_string(r.path);
-      return true;
-    case kRecordSaveDocumentAs:
-      *text = "save_as " + quote_script_string(r.path) + " type " + std::to_string(r.format) +
-              " flags " + std::to_string(r.save_flags);
       return true;
     case kRecordSaveDocument:
       *text = "save";
@@ -283,10 +261,6 @@ bool describe_document_file_record(const uint8_t* bytes, size_t size, int32_t ba
   if (r.type == kRecordOpenDocument) {
     if (r.answer_at >= 0) describe_integer16(kLabelPathsAnswer, base + r.answer_at, 0, 2);
     describe_pstring(kLabelPath, base + r.path_at, r.path_size);
-  } else if (r.type == kRecordSaveDocumentAs) {
-    describe_pstring(kLabelPath, base + r.path_at, r.path_size);
-    describe_menu_item(kMenuSaveFormats, base + r.format_at, 12);
-    describe_integer16(kLabelSaveFlags, base + r.flags_at, -32767, 32767);
   }
   return true;
 }

@@ -15,19 +15,33 @@ namespace {
 
 // --- document files: open, revert, close, change_file, save, save_as ---
 
+// Opening keeps its own line (its record holds the answer to the paths
+// question only by its flags) and so does saving (nothing after the word is
+// read).
 constexpr ScriptCommandDecl kDocumentFileCommands[] = {
     script_command(kRecordSaveDocument),
-    script_command(kRecordSaveDocumentAs),
     script_command(kRecordOpenDocument),
 };
 
-// Closing, changing to a named document and reverting are their fields: the
-// name, or nothing.
+// Closing, changing to a named document, reverting and saving under a name
+// are their fields: the name (a path), its format (an item of the save
+// formats' menu) and the save's flags, or nothing.
 constexpr ScriptField kDocumentNameFields[] = {{.type = ScriptFieldType::kString, .label = 93}};
+constexpr ScriptField kSaveAsFields[] = {
+    {.type = ScriptFieldType::kString, .label = 93},
+    {.name = "type",
+     .minimum = -32767,
+     .maximum = 32767,
+     .shown = ScriptFieldShown::kMenu,
+     .choices = 12,
+     .display_code = 6},
+    {.name = "flags", .minimum = -32767, .maximum = 32767, .label = 95},
+};
 constexpr ScriptCommandDecl kDocumentNameCommands[] = {
     script_command(kRecordCloseDocument),
     script_command(kRecordChangeFile, kDocumentNameFields),
     script_command(kRecordRevertDocument),
+    script_command(kRecordSaveDocumentAs, kSaveAsFields),
 };
 
 // The variant flag tells "brushwerk5_open" from "open".

@@ -350,6 +350,7 @@ TEST_F(CommandDecls, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
         if (f.type != ScriptFieldType::kInt16 && f.type != ScriptFieldType::kKeyedInt16 &&
             parts == 1)
           continue;
+        if (f.shown == ScriptFieldShown::kMenu) continue;  // the menu's items are its range
         if (f.shown == ScriptFieldShown::kChoices) {
           EXPECT_EQ(d.minimum, 0) << s.name;
           EXPECT_EQ(d.maximum, f.choices - 1) << s.name;
@@ -493,6 +494,8 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
       {"set_duplicate_transform h_offset 3.50 v_offset -0.125 h_scale    1.000 v_scale 0.50002 "
        "slant 0.00 angle 45.00",
        "set_duplicate_transform h_offset 1 v_offset 2 h_scale 1", ScriptTextError::kLineEndedEarly},
+      {"save_as \"out/a b.png\" type 3 flags -1", "save_as \"out/a.png\" kind 3 flags 0",
+       ScriptTextError::kOtherKeyword},
       // Lines that go on over further lines, each beginning with its word.
       {"set_transform retain_mask 1 interpolation 7 source_x -7.50000 source_y -6.00000 "
        "forwards_xx -4.50000 forwards_xy -3.00000\n"
