@@ -165,6 +165,9 @@ enum class ScriptFieldType : uint8_t {
   // and nothing after it on the line is read (so nothing there fails it).
   // Described as kParameterCode is, with the field's range as it stands.
   kUnwrittenInt16,
+  // Nothing after it on the line is read (so nothing there fails it); it
+  // stores, prints and describes nothing. Declare it shown kHidden.
+  kUnreadRest,
   // Seven 16-bit values (year, month, day, hour, minute, second, day of the
   // week 1 Sunday .. 7): "date" and a date in the user's short date form
   // (the current date when it cannot be read), then optionally "time" and a

@@ -76,6 +76,7 @@ size_t field_bytes(const ScriptField& f, const uint8_t* at, size_t left) {
     case Type::kParameterCode:
       return left >= 2 ? 2 : 0;
     case Type::kExactEnd:
+    case Type::kUnreadRest:
     case Type::kContinuation:
     case Type::kRepeat:
       return 0;
@@ -309,6 +310,10 @@ ScriptTextError read_field_value(const char** c, const ScriptField& f, std::vect
     return e;
   }
   if (f.type == Type::kIgnoredTail) return e;
+  if (f.type == Type::kUnreadRest) {
+    skip_to_line_end(c);
+    return e;
+  }
   if (f.type == Type::kUnwrittenInt16) {
     put16(out, 0);
     skip_to_line_end(c);
@@ -334,6 +339,7 @@ ScriptTextError read_field_value(const char** c, const ScriptField& f, std::vect
     case Type::kUnwrittenInt16:
     case Type::kDateTime:
     case Type::kIgnoredTail:
+    case Type::kUnreadRest:
     case Type::kContinuation:
     case Type::kRepeat:
       return ScriptTextError::kNone;
@@ -585,6 +591,7 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
     case Type::kExactEnd:
     case Type::kUnwrittenInt16:
     case Type::kIgnoredTail:
+    case Type::kUnreadRest:
     case Type::kContinuation:
     case Type::kRepeat:
       return true;
@@ -692,7 +699,8 @@ bool place_fields(std::span<const ScriptField> fields, const uint8_t* bytes, siz
       continue;
     }
     const size_t n = field_bytes(f, bytes + *at, size - *at);
-    const bool empty = f.type == Type::kExactEnd || f.type == Type::kContinuation ||
+    const bool empty = f.type == Type::kExactEnd || f.type == Type::kUnreadRest ||
+                       f.type == Type::kContinuation ||
                        (f.type == Type::kIgnoredTail && *at == size);
     if (n == 0 && !empty) return false;
     placed->push_back({&f, *at});
@@ -726,7 +734,8 @@ const char* printed_name(const ScriptCommandDecl& decl, uint16_t flags) {
 
 void describe_field(const ScriptField& f, int32_t position, int32_t size) {
   if (f.shown == ScriptFieldShown::kHidden || f.type == Type::kExactEnd ||
-      f.type == Type::kIgnoredTail || f.type == Type::kContinuation || f.type == Type::kRepeat)
+      f.type == Type::kIgnoredTail || f.type == Type::kUnreadRest ||
+      f.type == Type::kContinuation || f.type == Type::kRepeat)
     return;
   const auto report = [](const ScriptFieldDescription& field) { describe_document_field(field); };
   ScriptFieldDescription d;
@@ -785,6 +794,7 @@ void describe_field(const ScriptField& f, int32_t position, int32_t size) {
     case Type::kExactEnd:
     case Type::kDateTime:
     case Type::kIgnoredTail:
+    case Type::kUnreadRest:
     case Type::kContinuation:
     case Type::kRepeat:
       return;

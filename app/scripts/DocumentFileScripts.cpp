@@ -74,12 +74,6 @@ void finish_length(std::vector<uint8_t>* out) {
   StoreBE32(out->data() + 4, static_cast<uint32_t>(out->size()));
 }
 
-bool encode_simple(int16_t type, std::vector<uint8_t>* out) {
-  put_header(out, type, 0);
-  finish_length(out);
-  return true;
-}
-
 // A stored record taken apart.
 struct FileRecord {
   int16_t type = 0;
@@ -234,9 +228,7 @@ bool parse_document_file_line(const std::string& line, int16_t variant,
     finish_length(record);
     return true;
   }
-  // "save" takes nothing further and reads no more of its line.
-  if (std::strcmp(name, "save") != 0) return fail(error, ScriptTextError::kUnknownCommand);
-  return encode_simple(kRecordSaveDocument, record);
+  return fail(error, ScriptTextError::kUnknownCommand);
 }
 
 bool print_document_file_record(const uint8_t* bytes, size_t size, std::string* text) {
@@ -246,9 +238,6 @@ bool print_document_file_record(const uint8_t* bytes, size_t size, std::string* 
     case kRecordOpenDocument:
       *text = "brushwerk5_open convert_paths " + std::to_string(r.answer) + " " +
               quote_script_string(r.path);
-      return true;
-    case kRecordSaveDocument:
-      *text = "save";
       return true;
     default:
       return false;

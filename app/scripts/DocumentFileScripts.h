@@ -61,8 +61,8 @@ bool encode_open_record(const std::string& path, int16_t paths_answer, std::vect
 bool encode_save_as_record(const std::string& path, int16_t format, int16_t flags,
                            std::vector<uint8_t>* out);
 
-// Text forms of "open" and "save" ("close", "revert", "change_file" and
-// "save_as" are read, printed and described from their fields): parses
+// The text form of "open" (the other document commands are read, printed
+// and described from their fields): parses
 // the line (the command name first) into a record; the error code of the
 // script text form on failure (no record then).
 bool parse_document_file_line(const std::string& line, int16_t variant,

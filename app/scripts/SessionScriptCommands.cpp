@@ -15,18 +15,19 @@ namespace {
 
 // --- document files: open, revert, close, change_file, save, save_as ---
 
-// Opening keeps its own line (its record holds the answer to the paths
-// question only by its flags) and so does saving (nothing after the word is
-// read).
+// Opening keeps its own line: its record holds the answer to the paths
+// question only by its flags.
 constexpr ScriptCommandDecl kDocumentFileCommands[] = {
-    script_command(kRecordSaveDocument),
     script_command(kRecordOpenDocument),
 };
 
-// Closing, changing to a named document, reverting and saving under a name
-// are their fields: the name (a path), its format (an item of the save
-// formats' menu) and the save's flags, or nothing.
+// Closing, changing to a named document, reverting, saving and saving under
+// a name are their fields: the name (a path), its format (an item of the
+// save formats' menu) and the save's flags, or nothing (after "save" nothing
+// is read).
 constexpr ScriptField kDocumentNameFields[] = {{.type = ScriptFieldType::kString, .label = 93}};
+constexpr ScriptField kSaveFields[] = {
+    {.type = ScriptFieldType::kUnreadRest, .shown = ScriptFieldShown::kHidden}};
 constexpr ScriptField kSaveAsFields[] = {
     {.type = ScriptFieldType::kString, .label = 93},
     {.name = "type",
@@ -41,6 +42,7 @@ constexpr ScriptCommandDecl kDocumentNameCommands[] = {
     script_command(kRecordCloseDocument),
     script_command(kRecordChangeFile, kDocumentNameFields),
     script_command(kRecordRevertDocument),
+    script_command(kRecordSaveDocument, kSaveFields),
     script_command(kRecordSaveDocumentAs, kSaveAsFields),
 };
 

@@ -241,6 +241,7 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
         put16(0);
         break;
       case ScriptFieldType::kIgnoredTail:
+      case ScriptFieldType::kUnreadRest:
       case ScriptFieldType::kContinuation:
         break;
       case ScriptFieldType::kRepeat:
@@ -494,6 +495,8 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
       {"set_duplicate_transform h_offset 3.50 v_offset -0.125 h_scale    1.000 v_scale 0.50002 "
        "slant 0.00 angle 45.00",
        "set_duplicate_transform h_offset 1 v_offset 2 h_scale 1", ScriptTextError::kLineEndedEarly},
+      // Nothing after "save" is read.
+      {"save", nullptr, ScriptTextError::kNone},
       {"save_as \"out/a b.png\" type 3 flags -1", "save_as \"out/a.png\" kind 3 flags 0",
        ScriptTextError::kOtherKeyword},
       // Lines that go on over further lines, each beginning with its word.
@@ -544,10 +547,10 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
   check("end_time " + when, "end_time time 10:30", ScriptTextError::kOtherKeyword);
   check("start_time " + when, "start_time", ScriptTextError::kNoKeyword);
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(Parse("build 5 more\n", &bytes));
+  ASSERT_TRUE(Parse("build 5 more\nsave as before\n", &bytes));
   std::string text;
   ASSERT_TRUE(Print(bytes, &text));
-  EXPECT_EQ(text, "build\n");
+  EXPECT_EQ(text, "build\nsave\n");
 }
 
 // One field of each type, read, stored, printed and read back as the
