@@ -45,7 +45,13 @@ rebuilt byte for byte:
             label. Dialog 224 asks the scale a nozzle is checked out at:
             1 OK, 2 Cancel, 3 the percent. Item list 906 is the library file
             dialog's custom area: 1 the new-library button, 2 the web-page
-            button.
+            button. Type byte 6 is a radio button, 0 a user item (drawn by
+            the application). Dialog 169 asks a new movie's options: 1 OK,
+            2 Cancel, radios 3-6 the frames shown (2 to 5), radios 7-10 the
+            depth (32-bit words, 16-bit words, the colour cube, grey), 11
+            and 12 their labels. Dialog 170 asks the frames shown of a movie
+            opened: 1 OK, 2 Cancel, radios 3-6, 7 their label. Dialog 195
+            is the GIF palette preview: 1 OK, 2 the preview area.
   'MENU' n  a menu: id, width, height, definition id (32 bits), a filler, the
             enable flags (bit 0 the menu, bit n item n), the length-prefixed
             title, then per item its length-prefixed text, icon, key
@@ -548,7 +554,7 @@ def alert_resources():
     return out
 
 
-EDIT_TEXT, CHECK_BOX = 16, 5
+EDIT_TEXT, CHECK_BOX, RADIO_BUTTON, USER_ITEM = 16, 5, 6, 0
 MOVABLE_MODAL = 5
 
 
@@ -590,7 +596,31 @@ def dialog_resources():
         (EDIT_TEXT, (44, 16, 60, 308), ""),
         (STATIC_TEXT, (16, 16, 36, 308), ""),
     ]
+    # A movie's options: the frames shown (radios 3-6, 2 to 5 frames) and,
+    # for a new movie only, how each frame is stored (radios 7-10, depth
+    # codes 1 to 4).
+    shown = [(RADIO_BUTTON, (40 + 22 * i, 24, 58 + 22 * i, 180), f"{i + 2} frames")
+             for i in range(4)]
+    depths = [(RADIO_BUTTON, (40 + 22 * i, 200, 58 + 22 * i, 400), text)
+              for i, text in enumerate(["Millions of colours", "Thousands of colours",
+                                        "256 colours", "256 greys"])]
+    new_movie_items = ([(BUTTON, (148, 328, 168, 408), "OK"),
+                        (BUTTON, (148, 236, 168, 316), "Cancel")] + shown + depths +
+                       [(STATIC_TEXT, (16, 24, 34, 180), "Frames shown:"),
+                        (STATIC_TEXT, (16, 200, 34, 400), "Store each frame as:")])
+    open_movie_items = ([(BUTTON, (148, 128, 168, 208), "OK"),
+                         (BUTTON, (148, 36, 168, 116), "Cancel")] + shown +
+                        [(STATIC_TEXT, (16, 24, 34, 180), "Frames shown:")])
+    # The palette preview: OK, then the area the mapped picture is drawn in.
+    preview_items = [(BUTTON, (332, 328, 352, 408), "OK"),
+                     (USER_ITEM, (16, 16, 316, 408), "")]
     return [(b"DLOG", 126, dialog_template((0, 0, 116, 320), 126, "Add to Pattern Library")),
+            (b"DLOG", 169, dialog_template((0, 0, 184, 424), 169, "New Movie")),
+            (b"DITL", 169, item_list(new_movie_items)),
+            (b"DLOG", 170, dialog_template((0, 0, 184, 224), 170, "Open Movie")),
+            (b"DITL", 170, item_list(open_movie_items)),
+            (b"DLOG", 195, dialog_template((0, 0, 368, 424), 195, "Palette Preview")),
+            (b"DITL", 195, item_list(preview_items)),
             (b"DITL", 126, item_list(add_items)),
             (b"DLOG", 224, dialog_template((0, 0, 116, 320), 224, "Check Out Nozzle")),
             (b"DITL", 224, item_list(checkout_items)),

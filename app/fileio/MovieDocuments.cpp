@@ -9,6 +9,7 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/OutputTarget.h"
 #include "app/formats/framestack/FrameStackFiles.h"
+#include "app/formats/framestack/MovieOptions.h"
 #include "app/formats/gif/GifFiles.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
@@ -60,9 +61,13 @@ Status save_movie_as_animated_gif(canvas* movie, std::string path) {
 }
 
 Status make_new_movie(canvas* document, int32_t frames, std::string path) {
-  if (path.empty() && !ask_movie_file_path(&path)) return Status::from_code(kVXErrUserCancelled);
-  constexpr int16_t kShownFrames = 2, kWholePixels = 1;
-  return make_movie_of_document(document, path, frames, kShownFrames, kWholePixels);
+  int16_t shown = 2, depth_code = kFrameDepthWord;
+  if (path.empty()) {
+    if (!ask_movie_file_path(&path)) return Status::from_code(kVXErrUserCancelled);
+    if (Status chosen = choose_movie_options(false, &shown, &depth_code); !chosen.ok())
+      return chosen;
+  }
+  return make_movie_of_document(document, path, frames, shown, depth_code);
 }
 
 }  // namespace bw::fileio

@@ -1,8 +1,9 @@
 // Movie documents made from File New and saved as animated GIF files: the movie's file is asked for
 // with the save dialog (in the movies' remembered folder), then the new document becomes a movie of
-// the frames asked for, all in the paper colour (app/formats/framestack/FrameStackFiles.h). Two
-// frames are shown, the current one last, each stored as the 32-bit pixel word: the movie options
-// dialog that would choose otherwise is not built.
+// the frames asked for, all in the paper colour (app/formats/framestack/FrameStackFiles.h). The
+// frames shown and how each is stored come from the movie options dialog
+// (app/formats/framestack/MovieOptions.h) after the file was asked for; a movie made
+// at a path given shows two frames, the current one last, each the 32-bit pixel word.
 //
 // Main thread only.
 #pragma once
@@ -19,8 +20,9 @@ namespace bw::fileio {
 // The movie file a new movie goes into; false when the user cancelled or no
 // dialog can be shown (then reported).
 bool ask_movie_file_path(std::string* path);
-// Makes the new document a movie of `frames` frames at `path` (asked for
-// when empty); a cancelled question is kVXErrUserCancelled.
+// Makes the new document a movie of `frames` frames at `path` (asked for,
+// then the options, when empty); a cancelled question is
+// kVXErrUserCancelled, an options dialog that cannot be loaded message 217.
 Status make_new_movie(canvas* document, int32_t frames, std::string path);
 
 // The movie as one animated GIF file at `path` (asked for with the save

@@ -8,6 +8,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/framestack/FrameStackFiles.h"
+#include "app/formats/framestack/MovieOptions.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
@@ -55,9 +56,18 @@ void name_opened_document(canvas* c, const std::string& path) {
 }
 
 // A movie opens as a document showing its first frame; its frames stay in
-// the file, which a Save of the document writes the frame back into.
-bool open_movie_file(const std::string& path, canvas** picture, int16_t* format_index) {
-  Result<canvas*> movie = open_frame_stack_document(path);
+// the file, which a Save of the document writes the frame back into. Asked
+// interactively, the user chooses how many frames are shown first.
+bool open_movie_file(const std::string& path, bool ask_options, canvas** picture,
+                     int16_t* format_index) {
+  int16_t shown = 2, depth_code = kFrameDepthWord;
+  if (ask_options) {
+    if (Status chosen = choose_movie_options(true, &shown, &depth_code); !chosen.ok()) {
+      report_failure(chosen);
+      return false;
+    }
+  }
+  Result<canvas*> movie = open_frame_stack_document(path, shown);
   if (!movie.ok()) {
     report_failure(movie.status());
     return false;
@@ -123,7 +133,7 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
   }
   if (type == kFrameStackFileType && feature_switch_on(file_type_feature_key(type)) &&
       unreadable.ok())
-    return open_movie_file(path, picture, format_index);
+    return open_movie_file(path, options.interactive, picture, format_index);
   if (format < 0 || !feature_switch_on(file_type_feature_key(type))) {
     report_failure(refused_format_status(format));
     return false;

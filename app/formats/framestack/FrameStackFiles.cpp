@@ -699,9 +699,11 @@ bool probe_frame_stack_header(TVXiostream& stream, int16_t* height, int16_t* wid
 
 // --- Documents ----------------------------------------------------------------
 
-Result<canvas*> open_frame_stack_document(const std::string& path) {
+Result<canvas*> open_frame_stack_document(const std::string& path, int16_t shown) {
   Status why;
-  std::unique_ptr<FrameStack> opened = open_frame_stack(path, true, 2, 1, &why);
+  shown = std::clamp<int16_t>(shown, 2, 5);
+  std::unique_ptr<FrameStack> opened =
+      open_frame_stack(path, true, shown, int16_t(shown - 1), &why);
   if (opened == nullptr) return why;
   canvas* c =
       NewPicture(opened->header.height, opened->header.width, path.c_str(), 0xFFFFFFFFu, false);

@@ -117,8 +117,9 @@ void pixels_to_palette8(const uint32_t* pixels, uint8_t* bytes, int32_t count);
 void pixels_to_rgb555(const uint32_t* pixels, uint8_t* words, int32_t count, bool big_endian);
 
 // A movie's document: a new canvas showing frame 0 of the file, the movie
-// its frame stack (two frames shown, the current one last), or why not.
-Result<canvas*> open_frame_stack_document(const std::string& path);
+// its frame stack (`shown` frames shown, 2 to 5, the current one last), or
+// why not.
+Result<canvas*> open_frame_stack_document(const std::string& path, int16_t shown = 2);
 // Commits the current frame and closes the document's frame stack. When the
 // frame cannot be written the frame stack stays open, the document keeps
 // its changes and the failure comes back: the caller keeps the document
