@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/formats/FileDigest.h"
-#include "app/shell/ContentDigests.h"
+#include "app/workspace/ContentDigests.h"
 
 namespace {
 

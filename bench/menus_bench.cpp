@@ -18,6 +18,7 @@
 #include "app/menus/MenuModel.h"
 #include "app/shell/shell_wiring.h"
 #include "platform/toolbox/menus.h"
+#include "tests/support/feature_rule.h"
 
 namespace {
 
@@ -138,13 +139,15 @@ void BM_RunEveryEnabler(benchmark::State& state) {
 BENCHMARK(BM_RunEveryEnabler)->Unit(benchmark::kMicrosecond);
 
 // The menu model read again from the three shipped data files, as every
-// start reads it, without the digest check, whose list the bench has not
-// loaded (bound: 250 us).
+// start reads it, without the digest check ("Hashing" off: the bench has
+// not loaded the digest list; reading the model asks no other switch)
+// (bound: 250 us).
 void BM_LoadMenuData(benchmark::State& state) {
   wire_application();
-  bw::seams::clear<menus::MenuDataShellServices>();
+  bwtest::SwitchEveryFeatureOff();
   for (auto _ : state) benchmark::DoNotOptimize(menus::reload_menu_data());
   state.counters["bars"] = double(menus::GetMenuModel().command_bars.size());
+  reset_feature_set_for_tests();
   menus::delete_menu_model();
 }
 BENCHMARK(BM_LoadMenuData)->Unit(benchmark::kMicrosecond);

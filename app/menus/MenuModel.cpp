@@ -19,6 +19,7 @@
 #include "app/services/Primitives.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
+#include "app/workspace/ContentDigests.h"
 #include "foundation/VXBundle.h"
 #include "platform/os/fd_io.h"
 #include "platform/os/paths.h"
@@ -356,12 +357,11 @@ bool parse_menu_data_file(const char* name) {
 bool LoadMenuData() {
   GetMenuModel();
   bool items = false;
-  if (const auto check = bw::seams::current<MenuDataShellServices>().digest_matches;
-      check != nullptr && IsFeatureEnabled("Hashing")) {
+  if (IsFeatureEnabled("Hashing")) {
     TVXStringUTF8 name;
     name.AssignUTF8("ItemData.xml");
     TVXStringUTF8 path;
-    if (!FindBundleResourcePath(name, path) || !check(name, path)) {
+    if (!FindBundleResourcePath(name, path) || !file_digest_matches(name, path)) {
       ShowAlertText(Quarn::Brushwerk::Utility::GetTableString(GetStringTables(),
                                                               "Error Messages|Hashing Mismatch"),
                     TVXStringUTF8());
@@ -572,7 +572,6 @@ bool get_menu_text(const std::string& key, std::wstring& out) {
 
 void reset_menu_model_for_tests() {
   model_state() = MenuModelState{};
-  bw::seams::clear<MenuDataShellServices>();
 }
 
 }  // namespace Quarn::Brushwerk::Menus

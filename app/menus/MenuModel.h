@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "foundation/TVXStringUTF8.h"
-#include "platform/os/seams.h"
 #include "platform/toolbox/menus.h"
 
 class StringTables;
@@ -75,17 +74,11 @@ void delete_menu_model();
 
 // Reads the three files in order (each is attempted even when one fails);
 // true when all three were read. With the feature switch "Hashing" on, the
-// digest check first asks whether "ItemData.xml" has its stored digest;
-// when it has not, the alert "Error Messages|Hashing Mismatch" is shown,
-// nothing is read and the answer is false.
+// digest check first asks whether "ItemData.xml" has its stored digest
+// (app/workspace/ContentDigests.h); when it has not, the alert
+// "Error Messages|Hashing Mismatch" is shown, nothing is read and the
+// answer is false.
 bool LoadMenuData();
-// What the menu data needs of the shell, which keeps the content digest
-// list (owner: shell): whether the file at `path` has the digest stored for
-// the resource `name`. Null: the menu data is read unchecked.
-struct MenuDataShellServices {
-  bool (*digest_matches)(const TVXStringUTF8& name, const TVXStringUTF8& path) = nullptr;
-};
-BW_SEAM_TABLE(MenuDataShellServices, digest_matches)
 // delete_menu_model, then LoadMenuData.
 bool reload_menu_data();
 // Finds `name` among the bundle resources and parses it into the model.

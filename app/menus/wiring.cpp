@@ -147,7 +147,6 @@ void install_menus_services() {
   using bw::seams::register_table;
   register_table<CanvasColourServices>("CanvasColourServices", "colour");
   register_table<CanvasProofingServices>("CanvasProofingServices", "colourmanagement");
-  register_table<menus::MenuDataShellServices>("MenuDataShellServices", "shell");
 
   DocumentMenuServices document;
   document.command_availability = &menus::IsCommandAvailable;

@@ -36,7 +36,6 @@
 #include "app/services/services_wiring.h"
 #include "app/shapes/shapes_wiring.h"
 #include "app/shell/ApplicationEvents.h"
-#include "app/shell/ContentDigests.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/FileMenuCommands.h"
@@ -65,6 +64,7 @@
 #include "app/wetmedia/wetmedia_wiring.h"
 #include "app/windows/mac/DrawerPeer.h"
 #include "app/windows/windows_wiring.h"
+#include "app/workspace/ContentDigests.h"
 #include "app/workspace/ContentsManager.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/foundation_wiring.h"
@@ -112,8 +112,6 @@ void install_shell_services() {
         toggle_auto_build_brush();
         return int32_t(1);
       });
-  // Under "Hashing" the menu data is checked against the shipped digests.
-  bw::seams::install(Quarn::Brushwerk::Menus::MenuDataShellServices{&file_digest_matches});
   // The document windows fit themselves inside the docked palettes and
   // show their help tags in the one tooltip window; a press on a document
   // ends the palette field's editing first.

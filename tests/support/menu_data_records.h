@@ -9,8 +9,19 @@
 
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuModel.h"
+#include "app/workspace/ContentDigests.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXBundle.h"
 
 namespace bwtest {
+
+// The shipped digest list, which the menu data is checked against under
+// "Hashing" (as start-up has it from the contents manager).
+inline void load_shipped_digest_list() {
+  TVXStringUTF8 name, path;
+  name.AssignUTF8("Brushwerk Keys.keys");
+  if (FindBundleResourcePath(name, path)) load_digest_list_from(path.UTF8CString());
+}
 
 inline void give_table_keys_menu_data() {
   namespace menus = Quarn::Brushwerk::Menus;

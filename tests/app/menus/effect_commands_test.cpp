@@ -20,6 +20,7 @@
 #include "app/tools/ToolManager.h"
 #include "platform/toolbox/menus.h"
 #include "support/app_alerts.h"
+#include "support/menu_data_records.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ class EffectCommandsTest : public ::testing::Test {
         [](int16_t) { return std::make_unique<tools::CTool>(); }));
     tools::GetToolManager().SelectTool(tools::kBrushTool);
     // The menu model's items: 2nd Last shows only effects the model has.
+    bwtest::load_shipped_digest_list();
     ASSERT_TRUE(LoadMenuData());
     register_effect_commands();
     for (const EffectCommand& e : effect_commands()) bind(e.entry);

@@ -7,22 +7,28 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/formats/FileDigest.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/menus_wiring.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
+#include "app/workspace/ContentDigests.h"
+#include "foundation/VXBundle.h"
 #include "platform/os/save_file.h"
 #include "platform/os/system.h"
 #include "platform/toolbox/menus.h"
 #include "tests/support/feature_rule.h"
+#include "tests/support/menu_data_records.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -38,6 +44,7 @@ class MenuModelTest : public ::testing::Test {
   void SetUp() override {
     reset_menus_for_tests();
     pm::reset_menu_manager_for_tests();
+    bwtest::load_shipped_digest_list();
   }
   void TearDown() override {
     reset_menus_for_tests();
@@ -370,29 +377,38 @@ TEST_F(MenuModelTest, AShortcutKeyWithANulIsRefusedWithItsLine) {
 }
 
 // Under "Hashing" the item data is read only when its digest is the stored
-// one; with the switch off the check is not asked.
+// one; with the switch off the digest is not looked at.
 TEST_F(MenuModelTest, TheHashingSwitchGatesTheMenuDataOnItsDigest) {
-  static std::string asked;
-  static bool matches = false;
-  bw::seams::install(MenuDataShellServices{[](const TVXStringUTF8& name, const TVXStringUTF8&) {
-    asked = name.UTF8CString();
-    return matches;
-  }});
+  TVXStringUTF8 name, path;
+  name.AssignUTF8("ItemData.xml");
+  ASSERT_TRUE(FindBundleResourcePath(name, path));
+  const std::optional<Digest16> shipped = DigestFileHead(path.UTF8CString());
+  ASSERT_TRUE(shipped);
+  Digest16 other = *shipped;
+  other[0] ^= 0xFF;
+  // A digest list of one record: the item data under that digest.
+  const auto list_with = [](const Digest16& digest) {
+    reset_content_digests_for_tests();
+    std::vector<uint8_t> list(4 + kDigestListRecordBytes, 0);
+    list[0] = 1;
+    std::memcpy(&list[4], "ItemData.xml", 12);
+    std::memcpy(&list[4 + kDigestListNameBytes], digest.data(), digest.size());
+    ASSERT_EQ(parse_digest_list(list.data(), list.size()), 1u);
+  };
   bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Hashing"; });
+  list_with(other);
   EXPECT_FALSE(LoadMenuData());
-  EXPECT_EQ(asked, "ItemData.xml");
   EXPECT_TRUE(GetMenuModel().item_data.empty());
   EXPECT_TRUE(GetMenuModel().command_bars.empty());
-  matches = true;
+  list_with(*shipped);
   EXPECT_TRUE(LoadMenuData());
   EXPECT_NE(find_command_bar("MainBrushwerkMenuBar"), nullptr);
   delete_menu_model();
-  asked.clear();
-  matches = false;
+  list_with(other);
   bwtest::SwitchEveryFeatureOff();
   EXPECT_TRUE(LoadMenuData());
-  EXPECT_TRUE(asked.empty());
   reset_feature_set_for_tests();
+  reset_content_digests_for_tests();
 }
 
 TEST_F(MenuModelTest, TheShippedMenuDataReadsWhole) {

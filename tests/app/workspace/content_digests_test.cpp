@@ -1,4 +1,4 @@
-#include "app/shell/ContentDigests.h"
+#include "app/workspace/ContentDigests.h"
 
 #include <gtest/gtest.h>
 
