@@ -12,6 +12,9 @@
 
 #include "platform/toolbox/modal_dialog.h"
 
+// The message shown when a dialog's layout cannot be loaded.
+inline constexpr int16_t kAlertDialogNotLoaded = 217;
+
 // The dialog of `id` with its title and items; false when its item list
 // cannot be loaded (the caller shows alert 217).
 bool load_numbered_dialog(int16_t id, bw::platform::ModalDialog* dialog);

@@ -72,7 +72,8 @@ struct Layout {
 };
 
 bool is_button(const DialogItem& item) {
-  return item.kind == DialogItemKind::kButton || item.number == 1 || item.number == 2;
+  return item.kind == DialogItemKind::kButton ||
+         ((item.number == 1 || item.number == 2) && item.kind != DialogItemKind::kUserItem);
 }
 
 Shape shape_of(const DialogItem& item) {

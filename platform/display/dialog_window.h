@@ -7,7 +7,8 @@
 // user item answers with its item. A press on the window's title bar
 // drags the window on the desktop (the filter does not see it), and the
 // items' global places move with it. Items 1 and 2 are always shown as the
-// OK and Cancel buttons. Standard items are drawn by the runner, user items
+// OK and Cancel buttons, unless a user item holds the number (a preview
+// area that any click ends the dialog on). Standard items are drawn by the runner, user items
 // through their draw procedures, again after every event that reached the
 // dialog, so an item_hit's changes show at once.
 //

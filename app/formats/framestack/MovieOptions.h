@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
+#include "app/services/NumberedDialogs.h"
 #include "app/services/Status.h"
 
 inline constexpr int16_t kNewMovieOptionsDialog = 169;
 inline constexpr int16_t kOpenMovieOptionsDialog = 170;
-inline constexpr int16_t kAlertDialogNotLoaded = 217;
 
 // The radios start at *shown and *depth_code (out of range: the first);
 // OK stores the choices (the depth only for a new movie) and succeeds,

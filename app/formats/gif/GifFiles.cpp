@@ -682,6 +682,81 @@ void end_gif_histogram() {
   gif_files_detail::options().accumulated_histogram_present = false;
 }
 
+// --- Palette preview ----------------------------------------------------------
+
+int32_t gif_preview_palette_size(const GifPreviewSettings& s, size_t set_colours) {
+  if ((s.use_colour_set || s.bits == 9) && set_colours >= 2) {
+    int32_t size = 2;
+    while (size < 256 && size_t(size) < set_colours) size *= 2;
+    return size;
+  }
+  return 1 << std::clamp<int16_t>(s.bits, 1, 8);
+}
+
+Status map_gif_preview_rows(canvas* c, const GifPreviewSettings& s, int32_t top, int32_t height,
+                            int32_t left, int32_t width, std::vector<uint32_t>* out) {
+  namespace d = gif_files_detail;
+  if (c == nullptr || c->width < 1 || c->height < 1) return Status::alert(kAlertNoPixels);
+  GifSaveOptions o = d::options();
+  o.colour_bits = s.bits;
+  o.use_colour_set = s.use_colour_set;
+  o.dither = s.dither;
+  o.transparency = s.transparency;
+  o.grey_transparent_colour = s.grey_transparent_colour;
+  o.transparency_threshold = s.transparency_threshold;
+  const std::vector<uint32_t> set = d::colour_set_colours();
+  reset_composite_cache();
+  const d::GifRows rows(c, false, o);
+  d::GifPalette p;
+  p.count = gif_preview_palette_size(s, set.size());
+  const int32_t w = c->width;
+  top = std::clamp<int32_t>(top, 0, c->height);
+  left = std::clamp<int32_t>(left, 0, w);
+  height = std::clamp<int32_t>(height, 0, c->height - top);
+  width = std::clamp<int32_t>(width, 0, w - left);
+  std::vector<uint32_t> row;
+  std::vector<uint8_t> indices;
+  try {
+    row.resize(size_t(w));
+    indices.resize(size_t(w));
+    out->assign(size_t(width) * size_t(height), 0);
+  } catch (const std::bad_alloc&) {
+    return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+  }
+  if (!d::build_gif_palette(c, rows, o, set, &p, row))
+    return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+  if (s.dither && !begin_dither(w, p.table.get(), p.inverse))
+    return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+  std::vector<uint32_t> colours(size_t(p.count));
+  for (int32_t i = 0; i < p.count; ++i) {
+    const auto& rgb = p.table->table[i].rgb;
+    colours[size_t(i)] =
+        uint32_t(rgb.red >> 8) << 16 | uint32_t(rgb.green >> 8) << 8 | rgb.blue >> 8;
+  }
+  const auto* cells = reinterpret_cast<const uint8_t*>(*p.inverse) + kInverseCellsOffset;
+  const auto last = uint8_t(p.count - 1);
+  for (int32_t y = top; y < top + height; ++y) {
+    rows.Row(y, row.data());
+    if (s.dither) {
+      dither_row(row.data(), indices.data(), w);
+    } else {
+      for (int32_t x = 0; x < w; ++x)
+        indices[size_t(x)] = cells[color_cell(row[size_t(x)], d::kHistogramBits)];
+    }
+    uint32_t* to = out->data() + size_t(y - top) * size_t(width);
+    for (int32_t x = left; x < left + width; ++x) {
+      uint8_t index = uint8_t(indices[size_t(x)] & last);
+      const bool transparent = rows.transparent(row[size_t(x)]);
+      if (transparent) index = last;
+      uint32_t colour = colours[index];
+      if (transparent && (y % 8 == 0 || x % 8 == 0)) colour = (colour >> 1) & 0x7F7F7F;
+      to[x - left] = colour;
+    }
+  }
+  if (s.dither) end_dither();
+  return Status::success();
+}
+
 // --- Reader -----------------------------------------------------------------
 
 GifLzwDecoder::GifLzwDecoder(int minimum_code_size, const uint8_t* data, size_t size)

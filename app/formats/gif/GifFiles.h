@@ -78,6 +78,33 @@ void begin_gif_histogram();
 int32_t add_picture_to_gif_histogram(canvas* picture);
 void end_gif_histogram();
 
+// What the palette preview maps a picture with, as a plug-in passes it:
+// the bits (9 for the colour set), whether the colour set makes the
+// palette, the histogram bits (5: the only precision the palette is built
+// at), the dither and the transparent colour (grey, else the background
+// colour) taken by pixels whose selection byte reaches the threshold's top
+// byte.
+struct GifPreviewSettings {
+  int16_t bits = 6;
+  bool use_colour_set = false;
+  int16_t histogram_bits = 5;
+  bool dither = false;
+  bool transparency = false;
+  bool grey_transparent_colour = true;
+  uint32_t transparency_threshold = 0x40000000;
+};
+// The palette's size: 2^bits; from a colour set of 2 to 255 colours the
+// smallest power of two from 2 that holds them, 256 for more. Bits 9
+// without such a set give 256: no file describes a larger table.
+int32_t gif_preview_palette_size(const GifPreviewSettings& s, size_t set_colours);
+// Rows [top, top + height) and columns [left, left + width) of the
+// picture's composite as a save with the settings would write them, in the
+// palette's colours (0x00RRGGBB); a transparent pixel is the transparent
+// colour, at half intensity on every eighth row and column so that its
+// area shows as a grid. Message 11 when the palette cannot be made.
+Status map_gif_preview_rows(canvas* c, const GifPreviewSettings& s, int32_t top, int32_t height,
+                            int32_t left, int32_t width, std::vector<uint32_t>* out);
+
 // The LZW coder of one image: indices in, the code bytes out (least
 // significant bit first), starting with a clear code. Codes grow from
 // minimum + 1 to 12 bits; when the table is full a clear code starts it
