@@ -22,6 +22,7 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/finderinfo.h"
+#include "platform/os/paths.h"
 #include "platform/os/url.h"
 #include "platform/toolbox/cell_grid.h"
 #include "platform/toolbox/file_dialog.h"
@@ -90,11 +91,6 @@ std::string dialog_folder_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-std::string dialog_name_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 uint32_t own_type(const std::string& path) {
   bp::FinderInfo info;
   return bp::ReadFinderInfo(path, &info) == 0 ? info.type : 0;
@@ -103,7 +99,7 @@ uint32_t own_type(const std::string& path) {
 // The file's type: its own, else the one its extension gives.
 uint32_t type_of(const std::string& path) {
   uint32_t type = own_type(path);
-  if (type == kNoFileType) db::file_type_from_extension(dialog_name_of(path), &type);
+  if (type == kNoFileType) db::file_type_from_extension(bp::NameOfPath(path), &type);
   return type;
 }
 
@@ -265,7 +261,7 @@ bool make_library(int16_t kind, const std::string& path) {
 void fill_choice(const std::string& path, LibraryFileChoice* out) {
   if (out == nullptr) return;
   const bw::fileio::DialogLocation at = bw::fileio::dialog_location_of(dialog_folder_of(path));
-  out->name = dialog_name_of(path);
+  out->name = bp::NameOfPath(path);
   out->volume = at.volume;
   out->folder = int32_t(at.directory);
   out->path = path;
@@ -309,7 +305,7 @@ bool library_kind_accepts(int16_t kind, const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return true;
   const uint32_t own = own_type(path);
-  const std::string name = dialog_name_of(path);
+  const std::string name = bp::NameOfPath(path);
   for (uint32_t type : row->types) {
     if (type == kNoFileType) continue;
     if (own == type || extension_matches(name, type)) return true;

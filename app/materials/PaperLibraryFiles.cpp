@@ -27,6 +27,7 @@
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
+#include "platform/os/paths.h"
 #include "platform/os/save_file.h"
 #include "platform/os/text.h"
 
@@ -77,14 +78,8 @@ std::string table_string(int16_t table, int16_t index) {
   return text.UTF8CString();
 }
 
-std::string last_component(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-std::string folder_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+using bw::platform::FolderPartOfPath;
+using bw::platform::NameOfPath;
 
 ResourceFile& paper_item() {
   return GetContentsManager().GetPaperLibrary();
@@ -304,12 +299,12 @@ Status open_paper_library(const std::string& path) {
   }
   auto put_back = [&] {
     if (!backup.empty()) ::rename(backup.c_str(), target.c_str());
-    reopen_working_copy(folder_of(target) + previous);
+    reopen_working_copy(FolderPartOfPath(target) + previous);
     select_a_paper();
   };
   if (bw::platform::ReplaceWithTemporary(temp, target) != 0) {
     if (!backup.empty()) ::unlink(backup.c_str());
-    reopen_working_copy(folder_of(target) + previous);
+    reopen_working_copy(FolderPartOfPath(target) + previous);
     select_a_paper();
     return cannot_open;
   }
@@ -438,8 +433,8 @@ Status add_paper_to_library(const std::vector<uint8_t>& item, const std::string&
 Result<bool> ensure_paper_in_library(bool check_only, const std::string& library_path,
                                      const std::string& name, const std::vector<uint8_t>* item) {
   const CurrentResourceFile keep;
-  const std::string file_name = localized_library_name(last_component(library_path));
-  const std::string folder = folder_of(library_path);
+  const std::string file_name = localized_library_name(NameOfPath(library_path));
+  const std::string folder = FolderPartOfPath(library_path);
   if (!plain_library_file_name(file_name) || folder.find("/../") != std::string::npos ||
       folder.rfind("../", 0) == 0)
     return Status::alert(kCannotOpenLibraryMessage, kVXErrParameter, library_path);

@@ -22,6 +22,7 @@
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXToolbox.h"
+#include "platform/os/paths.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -43,11 +44,6 @@ PortfolioState& portfolio() {
 
 constexpr const char* kPortfolioPreference = "UserLibraries/image_port_file";
 
-std::string library_folder_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string substituted(const std::string& name) {
   std::string shown = name;
   if (CStringSubstitution* s = GetStringSubstitution()) {
@@ -61,7 +57,7 @@ std::string substituted(const std::string& name) {
 // the library's folder, shown in a window.
 void present(canvas* document, const std::string& item, const std::string& library_path) {
   document->file_name.SetUTF8(substituted(item).c_str());
-  document->folder.SetUTF8(library_folder_of(library_path).c_str());
+  document->folder.SetUTF8(bp::FolderPartOfPath(library_path).c_str());
   bw::views::open_document_window(document, nullptr);
 }
 

@@ -165,6 +165,11 @@ std::string NameOfPath(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string FolderPartOfPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 std::string ScratchDir() {
   std::string base = EnvOr("TMPDIR", "/var/tmp");
   if (!IsFolderPath(base)) base = "/var/tmp";

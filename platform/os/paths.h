@@ -38,6 +38,9 @@ std::string WithoutTrailingSlash(const std::string& path);
 // and its last component.
 std::string FolderOfPath(const std::string& path);
 std::string NameOfPath(const std::string& path);
+// The folder of `path` with its final "/" ("" for a bare name), ready to
+// have a name appended.
+std::string FolderPartOfPath(const std::string& path);
 
 // True when `path` names a folder (links followed).
 bool IsFolderPath(const std::string& path);

@@ -36,6 +36,7 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
+#include "platform/os/paths.h"
 #include "platform/os/text.h"
 #include "platform/toolbox/modal_dialog.h"
 
@@ -106,15 +107,8 @@ bool is_block(const std::vector<uint8_t>& data) {
   return data.size() >= 4 && LoadBE32(data.data()) == kQzktMagic;
 }
 
-// The last path component and the folder before it ("" without one).
-std::string file_part(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-std::string folder_part(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+using bw::platform::FolderPartOfPath;
+using bw::platform::NameOfPath;
 
 // A library file name a script may give: one component of a path.
 bool plain_file_name(const std::string& name) {
@@ -220,7 +214,7 @@ bool open_selection_library(const std::string& path) {
   if (before > 0) UseResFile(before);
   if (file <= 0) {
     if (library_state().file > 0) return false;
-    report_failure(Status::alert(kAlertLibraryNotOpened, kVXErrGeneral, file_part(path)));
+    report_failure(Status::alert(kAlertLibraryNotOpened, kVXErrGeneral, NameOfPath(path)));
     return false;
   }
   if (library_state().file > 0 && library_state().file != file) CloseResFile(library_state().file);
@@ -249,9 +243,9 @@ void frame_selection_list(bool on) {
 bool open_selection_library_command() {
   namespace db = Quarn::Brushwerk::DataBinding;
   db::StringPreference* last = db::FindStringPreference(kLastLibraryPreference);
-  std::string start = folder_part(library_state().path);
+  std::string start = FolderPartOfPath(library_state().path);
   if (start.empty() && last != nullptr)
-    start = folder_part(db::GetStringPreference(*last).UTF8CString());
+    start = FolderPartOfPath(db::GetStringPreference(*last).UTF8CString());
   Quarn::Brushwerk::Framework::FileOpenDialog dialog;
   dialog.AddFileType(kLibraryFileType);
   dialog.SetFileType(kLibraryFileType);
@@ -265,7 +259,7 @@ bool open_selection_library_command() {
     db::SetStringPreference(*last, remembered);
   }
   refresh_selection_list();
-  record_selection_library_change(file_part(path));
+  record_selection_library_change(NameOfPath(path));
   return true;
 }
 
@@ -660,9 +654,9 @@ std::string library_entry_display_name(const std::string& stored) {
 
 bool add_library_entry(bool lookup_only, const std::string& library_path, const std::string& name,
                        const std::vector<uint8_t>& block, std::string* stored_name) {
-  const std::string file_name = from_portable_library_name(file_part(library_path));
+  const std::string file_name = from_portable_library_name(NameOfPath(library_path));
   if (!plain_file_name(file_name)) return false;
-  const std::string path = folder_part(library_path) + file_name;
+  const std::string path = FolderPartOfPath(library_path) + file_name;
   int16_t file = -1;
   bool opened_here = false;
   if (library_state().file > 0 && path == library_state().path) {
