@@ -231,7 +231,10 @@ void render_weave(WeaveRecord& weave, const WeaveRect& rect, uint32_t* pixels, i
   const bool shaded = weave.style == kWeaveShaded;
   const int32_t warp_count = int32_t(weave.warp.colours.size());
   const int32_t weft_count = int32_t(weave.weft.colours.size());
-  std::vector<uint32_t> shaded_warp;
+  // Kept from call to call: a fill renders one row a call, and the
+  // shaded warp colours would otherwise be allocated for every row.
+  thread_local std::vector<uint32_t> shaded_warp;
+  shaded_warp.clear();
   if (shaded) {
     shaded_warp.resize(weave.warp.colours.size());
     for (size_t i = 0; i < shaded_warp.size(); ++i) shaded_warp[i] = shade(weave.warp.colours[i]);
