@@ -10,16 +10,6 @@ namespace {
 
 namespace fw = Quarn::Brushwerk::Framework;
 
-// The table's text with every `placeholder` replaced by `value`.
-std::wstring filled_text(const wchar_t* table, const wchar_t* key, const std::wstring& placeholder,
-                         const std::wstring& value) {
-  std::wstring text = GetStringTables().Lookup(table, key);
-  for (size_t at = text.find(placeholder); at != std::wstring::npos;
-       at = text.find(placeholder, at + value.size()))
-    text.replace(at, placeholder.size(), value);
-  return text;
-}
-
 struct SelectorAnswer {
   const wchar_t* keyword;
   ProfileChoice choice;
@@ -61,6 +51,15 @@ void fill_rgb_list(Quarn::Brushwerk::DataBinding::DataSource<std::vector<std::ws
 
 }  // namespace
 
+std::wstring cm_dialog_text(const wchar_t* table, const wchar_t* key,
+                            const std::wstring& placeholder, const std::wstring& value) {
+  std::wstring text = GetStringTables().Lookup(table, key);
+  for (size_t at = text.find(placeholder); at != std::wstring::npos;
+       at = text.find(placeholder, at + value.size()))
+    text.replace(at, placeholder.size(), value);
+  return text;
+}
+
 MissingProfileDialogData::MissingProfileDialogData(const std::wstring& document_name)
     : docInfoCaption(kMissingCaptionSource, L"", false),
       rgbProfiles(kQuestionRGBListSource, {}, false),
@@ -73,11 +72,11 @@ MissingProfileDialogData::MissingProfileDialogData(const std::wstring& document_
   defaultName = read_cm_setting<std::wstring>(kCMRGBSetting, L"");
   if (defaultName.empty()) defaultName = selected.GetValue();
   useDefaultCaption.SetValue(
-      filled_text(kMissingProfileTable, L"Use Default", L"{profile}", defaultName));
+      cm_dialog_text(kMissingProfileTable, L"Use Default", L"{profile}", defaultName));
   selectionAtOpen = selected.GetValue();
   selectionWatcher_.Bind(&selected, this, &MissingProfileDialogData::SelectionChanged, false);
   docInfoCaption.SetValue(
-      filled_text(kMissingProfileTable, L"Missing Profile Info1", L"{fullname}", document_name));
+      cm_dialog_text(kMissingProfileTable, L"Missing Profile Info1", L"{fullname}", document_name));
 }
 
 MissingProfileDialogData::~MissingProfileDialogData() {
@@ -98,12 +97,12 @@ ProfileMismatchDialogData::ProfileMismatchDialogData(const std::wstring& documen
       useDefaultCaption(kMismatchUseDefaultSource, L"", false),
       selector(kMismatchSelectorSource, L"DefaultProfile", false) {
   fill_rgb_list(rgbProfiles, selected);
-  docInfoCaption.SetValue(
-      filled_text(kProfileMismatchTable, L"Profile Mismatch Info1", L"{fullname}", document_name));
+  docInfoCaption.SetValue(cm_dialog_text(kProfileMismatchTable, L"Profile Mismatch Info1",
+                                         L"{fullname}", document_name));
   useEmbeddedCaption.SetValue(
-      filled_text(kProfileMismatchTable, L"Use Embedded", L"{profile}", embedded));
+      cm_dialog_text(kProfileMismatchTable, L"Use Embedded", L"{profile}", embedded));
   useDefaultCaption.SetValue(
-      filled_text(kProfileMismatchTable, L"Use Default", L"{profile}", default_rgb));
+      cm_dialog_text(kProfileMismatchTable, L"Use Default", L"{profile}", default_rgb));
 }
 
 PlaceProfileMismatchDialogData::PlaceProfileMismatchDialogData(const std::wstring& image_profile,
@@ -112,9 +111,9 @@ PlaceProfileMismatchDialogData::PlaceProfileMismatchDialogData(const std::wstrin
       useDocumentCaption(kPlaceUseDocumentSource, L"", false),
       selector(kPlaceSelectorSource, L"DocumentProfile", false) {
   useDocumentCaption.SetValue(
-      filled_text(kPlaceProfileMismatchTable, L"Use Document", L"{profile}", document_profile));
+      cm_dialog_text(kPlaceProfileMismatchTable, L"Use Document", L"{profile}", document_profile));
   useImageCaption.SetValue(
-      filled_text(kPlaceProfileMismatchTable, L"Use Image", L"{profile}", image_profile));
+      cm_dialog_text(kPlaceProfileMismatchTable, L"Use Image", L"{profile}", image_profile));
 }
 
 ProfileChoice ShowMissingProfileDialog(const std::wstring& document_name, std::wstring* selected) {

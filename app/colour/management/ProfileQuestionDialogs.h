@@ -45,6 +45,11 @@ inline constexpr wchar_t kMissingProfileTable[] = L"CM Missing Profile Dialog";
 inline constexpr wchar_t kProfileMismatchTable[] = L"CM Profile Mismatch Dialog";
 inline constexpr wchar_t kPlaceProfileMismatchTable[] = L"CM Place Profile Mismatch Dialog";
 
+// The string table's text of `key` with every `placeholder` replaced by
+// `value`: the captions of every colour-management dialog.
+std::wstring cm_dialog_text(const wchar_t* table, const wchar_t* key,
+                            const std::wstring& placeholder, const std::wstring& value);
+
 class MissingProfileDialogData {
  public:
   template <typename T>

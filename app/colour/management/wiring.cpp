@@ -5,7 +5,9 @@
 #include "app/colour/ColourManagementSettings.h"
 #include "app/colour/management/CMDocument.h"
 #include "app/colour/management/CMSManagerService.h"
+#include "app/colour/management/ProfileDialogs.h"
 #include "app/colour/management/ProfileQuestionDialogs.h"
+#include "app/colour/management/ProofingDialog.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/menus/CanvasColourSeams.h"
@@ -107,6 +109,10 @@ void install_colourmanagement_services() {
   bw::seams::install(
       ColourManagementServiceTable{[]() -> CMSManager* { return &GetCMSManagerService(); }});
   install_profile_question_dialogs();
+  // Canvas > Assign Profile, Convert to Profile and Color Proofing, and
+  // the CMYK import's question.
+  install_profile_dialogs();
+  install_proofing_dialog();
 }
 
 void reset_colourmanagement_for_tests() {
