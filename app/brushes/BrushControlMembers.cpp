@@ -61,6 +61,11 @@ constexpr int16_t kMultiColorLoadingIndex = 166;
 constexpr int16_t kImpastoDrawTo = 119;
 constexpr int16_t kImpastoDepthMethod = 120;
 constexpr int16_t kLiquidInkType = 133;  // direction-angle .. direction-volume
+constexpr int32_t kSourceAngleSqueeze = 12;
+constexpr int16_t kTransitionStart = 192;
+constexpr int16_t kTransitionFinish = 193;
+constexpr int32_t kSourceTransitionStart = 486;
+constexpr int32_t kSourceTransitionFinish = 487;
 
 constexpr uint32_t kRandomGrainLookup = 0x4;
 constexpr uint32_t kRandomCloneLookup = 0x10;
@@ -141,6 +146,9 @@ enum class Effect : int8_t {
   kBristleRandom,  // setter and commit reset the brush model
   kImpastoDepth,   // kFraction with the engine's depth copies
   kImpastoSmooth,  // kFraction with the engine's smoothing copies
+  kHardSqueeze,    // hard-media squeeze: angle-squeeze controls follow; a dab build
+  kHardStep,       // hard-media squeeze step: a dab build
+  kTransition,     // hard-media transition start or finish, kept in order
 };
 
 struct ValueMember {
@@ -243,6 +251,24 @@ const ValueMember kValueMembers[] = {
      E::kDeformable, BW_FIELD(dm_friction), BW_CELL(deformable[5]), nullptr},
     {"height_min_slider", 186, F::kFraction, 54, 655, 65536, 655, 0, 439, "Set Brush DM Height Min",
      E::kDeformable, BW_FIELD(dm_height_min), BW_CELL(deformable[6]), nullptr},
+    // Hard media. Their lines print the value as a real: a whole number of
+    // units would replay the default finish (about a right angle) as 2.
+    {"vmin_squeeze", 187, F::kReal, 494, 0, 65536000, 6554, 1, 481, "Set VMin Squeeze",
+     E::kHardSqueeze, BW_FIELD(min_y_squeeze), BW_CELL(squeeze_values[0]), nullptr},
+    {"vmax_squeeze", 188, F::kReal, 494, 0, 65536000, 6554, 1, 482, "Set VMax Squeeze",
+     E::kHardSqueeze, BW_FIELD(max_y_squeeze), BW_CELL(squeeze_values[1]), nullptr},
+    {"hmin_squeeze", 189, F::kReal, 494, 0, 65536000, 6554, 1, 483, "Set HMin Squeeze",
+     E::kHardSqueeze, BW_FIELD(min_x_squeeze), BW_CELL(squeeze_values[2]), nullptr},
+    {"hmax_squeeze", 190, F::kReal, 494, 0, 65536000, 6554, 1, 484, "Set HMax Squeeze",
+     E::kHardSqueeze, BW_FIELD(max_x_squeeze), BW_CELL(squeeze_values[3]), nullptr},
+    {"hmsqueeze_step", 191, F::kReal, 494, 0, 65536000, 6554, 1, 485, "Set HMSqueeze Step",
+     E::kHardStep, BW_FIELD(squeeze_log), BW_CELL(squeeze_values[4]), nullptr},
+    {"transition_start", kTransitionStart, F::kReal, 494, 0, 65536000, 6554, 1,
+     kSourceTransitionStart, "Set Transition Start", E::kTransition, BW_FIELD(transition_start),
+     BW_CELL(squeeze_values[5]), nullptr},
+    {"transition_finish", kTransitionFinish, F::kReal, 494, 0, 65536000, 6554, 1,
+     kSourceTransitionFinish, "Set Transition Finish", E::kTransition, BW_FIELD(transition_finish),
+     BW_CELL(squeeze_values[6]), nullptr},
     // Wet paint.
     {"wetness_slider", 142, F::kWhole, 494, 0, 65536000, 0, 1, 90, "Set Brush Wetness",
      E::kFraction, BW_FIELD(wetness), BW_CELL(wetness), nullptr},
@@ -481,6 +507,24 @@ bool live_set_media_member(const ValueMember& m) {
   }
 }
 
+// The angle-squeeze controls apply to a dab with an angle once its dab is
+// built (the squeeze rule of the control sync, which shows them alike).
+void follow_angle_squeeze_controls() {
+  const brush_variant& v = current_brush_variant();
+  cm_enable(kSourceAngleSqueeze, dab_type_uses_dab_angle(v) && !variant_dab_is_empty(v));
+}
+
+// The transition start never lies above its finish: the one not moved takes
+// the moved one's value, float and mirror, and its control is refreshed.
+void keep_transition_order(const ValueMember& m) {
+  brush_variant& v = current_brush_variant();
+  if (v.transition_start <= v.transition_finish) return;
+  const bool start = m.index == kTransitionStart;
+  (start ? v.transition_finish : v.transition_start) = *m.field();
+  brush_control_state().squeeze_values[start ? 6 : 5] = *m.cell();
+  cm_notify(start ? kSourceTransitionFinish : kSourceTransitionStart, *m.cell(), 1);
+}
+
 // The commit: the field from the cell, the record, and what follows.
 void commit_value_member(const ValueMember& m) {
   if (commit_media_member(m)) return;
@@ -538,6 +582,19 @@ void commit_value_member(const ValueMember& m) {
       record_brush_parameter32(m.index, cell);
       cm_set_source_value(m.source, *m.count());
       break;
+    case E::kHardSqueeze:
+    case E::kHardStep:
+    case E::kTransition:
+      *m.field() = field_of(cell);
+      record_brush_parameter32(m.index, cell);
+      cm_notify(m.source, cell, 0);
+      if (m.effect == E::kHardSqueeze) follow_angle_squeeze_controls();
+      if (m.effect == E::kTransition)
+        keep_transition_order(m);
+      else
+        build_brush_if_needed(true);
+      if (m.effect != E::kHardStep) cm_hide_ghost();
+      break;
     default:
       break;
   }
@@ -574,6 +631,10 @@ void set_value_member(const ValueMember& m, int32_t v) {
       break;
     case E::kDeformable:
       if (variant_deformable_brush_on(current_brush_variant())) reset_brush_model();
+      break;
+    case E::kTransition:
+      // A played line keeps the order too: a script may set either first.
+      keep_transition_order(m);
       break;
     default:
       break;
@@ -831,6 +892,12 @@ void live_set_value_member(const ValueMember& m) {
       *m.field() = field_of(cell);
       update_dab_transform();
       refresh_brush_ghost(true);
+      break;
+    case E::kHardSqueeze:
+    case E::kHardStep:
+    case E::kTransition:
+      *m.field() = field_of(cell);
+      notify_data_source_flag(kSourceDabPreview, true);
       break;
     default:
       *m.field() = field_of(cell);

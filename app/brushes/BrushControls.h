@@ -64,7 +64,9 @@ struct BrushControlState {
   // variant is loaded (0.35, 0.2, 0.25, 1.0, 0.25, 0.5, 0.5).
   int32_t oil[kOilCells] = {0x599A, 0x3333, 0x4000, 0x10000, 0x4000, 0x8000, 0x8000};
   // min-y, max-y, min-x, max-x squeeze, squeeze-log, transition start, finish.
-  int32_t squeeze_values[kSqueezeCells] = {};
+  // 1.0 each, a step of 2 and a transition from 0 to about a right angle,
+  // as the hard-media controls show before a variant is loaded.
+  int32_t squeeze_values[kSqueezeCells] = {65536, 65536, 65536, 65536, 131072, 0, 102957};
   // Wet paint and the well.
   int32_t wetness = 0, pickup = 0, dry_rate = 0, evaporation_threshold = 0, diffusion_amount = 0,
           capillary_factor = 0, grain_soak_in = 0, diffuse_direction_amount = 0;

@@ -64,6 +64,8 @@ constexpr ScriptCommandDecl kBrushControlCommands[] = {
     parameter_command(150), parameter_command(167), parameter_command(175), parameter_command(178),
     parameter_command(179), parameter_command(180), parameter_command(181), parameter_command(182),
     parameter_command(183), parameter_command(184), parameter_command(185), parameter_command(186),
+    parameter_command(187), parameter_command(188), parameter_command(189), parameter_command(190),
+    parameter_command(191), parameter_command(192), parameter_command(193),
 };
 
 // Every control is its value field ("build"'s a value its line does not

@@ -473,6 +473,90 @@ TEST_F(BrushControlMembers, EveryCommandRegistersOnceInOrder) {
   }
 }
 
+// --- Hard media ---
+
+TEST_F(BrushControlMembers, TransitionStartNeverLiesAboveItsFinish) {
+  struct Case {
+    const char* how;  // "palette" or "play"
+    int16_t index;
+    int32_t value;
+    float start, finish;
+    int32_t moved_source;  // the other control refreshed, or 0
+  };
+  // From the defaults: start 0, finish 1.571.
+  const Case cases[] = {
+      {"palette", 192, 2 * 65536, 2.0f, 2.0f, 487},
+      {"palette", 192, 65536, 1.0f, 1.571f, 0},
+      {"play", 192, 3 * 65536, 3.0f, 3.0f, 487},
+      {"play", 193, 0x8000, 0.0f, 0.5f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.index));
+    V() = brush_variant{};
+    S() = BrushControlState{};
+    seen().records.clear();
+    seen().notices.clear();
+    if (std::string(c.how) == "palette")
+      ASSERT_TRUE(run_brush_size_control_command(
+          c.index == 192 ? "Set Transition Start" : "Set Transition Finish", c.value, 0));
+    else
+      PlayRecord(Record32(c.index, c.value));
+    EXPECT_EQ(V().transition_start, c.start);
+    EXPECT_EQ(V().transition_finish, c.finish);
+    EXPECT_EQ(seen().records, std::vector<Rec>{R32(c.index, c.value)});
+    if (c.moved_source != 0) {
+      EXPECT_EQ(seen().notices[c.moved_source], c.value);
+      EXPECT_EQ(S().squeeze_values[c.moved_source - 481], c.value);
+    }
+  }
+  // The finish set below the start brings the start down with it.
+  Play("transition_start 1.2");
+  Play("transition_finish 0.25");
+  EXPECT_EQ(V().transition_start, 0.25f);
+  EXPECT_EQ(S().squeeze_values[5], 16384);
+  EXPECT_EQ(seen().notices[486], 16384);
+}
+
+TEST_F(BrushControlMembers, HardMediaLinesKeepTheirFractions) {
+  const std::vector<uint8_t> r = Parse("vmin_squeeze 3");
+  ASSERT_EQ(r.size(), 12u);
+  EXPECT_EQ(bw::platform::LoadBE16(r.data()), 5);
+  EXPECT_EQ(bw::platform::LoadBE16(r.data() + 2), 187);
+  EXPECT_EQ(bw::platform::LoadBE32(r.data() + 4), 12u);
+  EXPECT_EQ(bw::platform::LoadBE32(r.data() + 8), 196608u);
+  // The default finish, about a right angle, reads back as itself rather
+  // than as two whole units.
+  for (int16_t index = 187; index <= 193; ++index) {
+    std::string line;
+    const std::vector<uint8_t> record = Record32(index, 102957);
+    ASSERT_TRUE(print_brush_control_record(record.data(), record.size(), &line));
+    EXPECT_EQ(Parse(line), record) << line;
+  }
+}
+
+TEST_F(BrushControlMembers, SqueezeFollowsTheAngleSqueezeControls) {
+  V().dab_type = kDabCircular;
+  ASSERT_TRUE(run_brush_size_control_command("Set HMin Squeeze", 0x8000, 0));
+  EXPECT_EQ(V().min_x_squeeze, 0.5f);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R32(189, 0x8000)});
+  // A squeeze below 1 leaves the dab unbuilt: no angle squeeze.
+  EXPECT_FALSE(seen().enabled[12]);
+  EXPECT_GE(seen().ghost_hides, 1);
+  Play("hmin_squeeze 1");
+  ASSERT_TRUE(run_brush_size_control_command("Set HMin Squeeze", 0x10000, 0));
+  EXPECT_TRUE(seen().enabled[12]);
+  // Each command reaches its own float.
+  Play("vmax_squeeze 1.5");
+  Play("hmax_squeeze 2.5");
+  Play("vmin_squeeze 1.25");
+  Play("hmsqueeze_step 4");
+  EXPECT_EQ(V().max_y_squeeze, 1.5f);
+  EXPECT_EQ(V().max_x_squeeze, 2.5f);
+  EXPECT_EQ(V().min_y_squeeze, 1.25f);
+  EXPECT_EQ(V().squeeze_log, 4.0f);
+  EXPECT_EQ(seen().notices[485], 4 * 65536);
+}
+
 // --- Expressions ---
 
 TEST_F(BrushControlMembers, PlayedSelectorsPublishTheItem) {
