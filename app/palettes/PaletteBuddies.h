@@ -6,9 +6,9 @@
 // draws and clicks through the procedure tables
 // (app/menus/PaletteProcedures.h).
 //
-// What each buddy shows and does is its feature's. The colour-set and mixer
-// buddies hand theirs to the colour area; the others' features (the colour
-// wheel and swatches, the layer and channel lists, the art-material
+// What each buddy shows and does is its feature's. The colour-set, mixer
+// and swatch buddies hand theirs to the colour area; the others' features
+// (the layer and channel lists, the art-material
 // selectors) are not built: until then such a buddy draws nothing and takes
 // no click, and the selectors and lists run their set-up through the hooks
 // below, which do nothing in the bases.
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/document/palettes/PaletteRectHooks.h"
+#include "platform/toolbox/cg/context.h"
 
 class CBuddyBase : public CPalettedBuddy {
  public:
@@ -87,8 +88,35 @@ class CColorMixerBuddy : public CHostedBuddy {
                 uint16_t modifiers) override;
   void Draw(void* window, const QDRect& rect) override;
 };
+// The mixer's 42 swatches (MixerSwatches, app/colour/MixerPad.h) as one row
+// of 15 x 15 squares at the rectangle's top, as many as its width holds
+// (ColourSwatchLayout.h): the first ones, then always 34, a few of 35-40
+// and 41. A click selects the swatch under it and makes its colour the
+// current colour; with Command it stores the colour the picker edits into
+// the swatch instead. The row is drawn into a cached premultiplied image,
+// made again once the swatches or the width change, and laid over the
+// window's pixels by its alpha. The help tag is the swatch's "R:.. G:..
+// B:..".
 class CColorSwatchBuddy : public CHostedBuddy {
+ public:
   using CHostedBuddy::CHostedBuddy;
+  ~CColorSwatchBuddy() override;
+  int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                uint16_t modifiers) override;
+  void Draw(void* window, const QDRect& rect) override;
+  bool GetHelpText(LongPoint where, std::string* text) override;
+  void ReleaseResources() override;
+
+  // The row as it would be laid over the window: null until drawn.
+  const bw::platform::cg::Context* cached() const { return cache_.get(); }
+  int16_t width() const { return width_; }
+
+ private:
+  void Render();
+  void Redraw();
+  int16_t width_ = 0;
+  int16_t height_ = 0;
+  std::unique_ptr<bw::platform::cg::Context> cache_;
 };
 
 class CThumbListBrushwerk : public CBuddyBase {};
