@@ -51,7 +51,11 @@ rebuilt byte for byte:
             depth (32-bit words, 16-bit words, the colour cube, grey), 11
             and 12 their labels. Dialog 170 asks the frames shown of a movie
             opened: 1 OK, 2 Cancel, radios 3-6, 7 their label. Dialog 195
-            is the GIF palette preview: 1 OK, 2 the preview area.
+            is the GIF palette preview: 1 OK, 2 the preview area. Dialog 39
+            is Capture Pattern: 1 OK, 2 Cancel, 3 the preview, radios 4-6
+            the pattern types, 7 the offset slider, 8 the name. Dialog 160
+            asks a nozzle's grid: 1 OK, 2 Cancel, 3-8 item width, item
+            height, ranks and the three rank counts, 10-20 their labels.
   'MENU' n  a menu: id, width, height, definition id (32 bits), a filler, the
             enable flags (bit 0 the menu, bit n item n), the length-prefixed
             title, then per item its length-prefixed text, icon, key
@@ -614,6 +618,47 @@ def dialog_resources():
     # The palette preview: OK, then the area the mapped picture is drawn in.
     preview_items = [(BUTTON, (332, 328, 352, 408), "OK"),
                      (USER_ITEM, (16, 16, 316, 408), "")]
+    # Capture Pattern: 1 OK, 2 Cancel, 3 the tiled preview, radios 4-6 the
+    # pattern types 1-3, 7 the offset slider, 8 the name, 9 its label.
+    capture_items = [
+        (BUTTON, (236, 328, 256, 408), "OK"),
+        (BUTTON, (236, 236, 256, 316), "Cancel"),
+        (USER_ITEM, (16, 16, 208, 208), ""),
+        (RADIO_BUTTON, (16, 228, 34, 408), "Rectangular tiles"),
+        (RADIO_BUTTON, (40, 228, 58, 408), "Shifted rows (brick)"),
+        (RADIO_BUTTON, (64, 228, 82, 408), "Shifted columns (drop)"),
+        (USER_ITEM, (96, 228, 112, 408), ""),
+        (EDIT_TEXT, (176, 228, 192, 408), ""),
+        (STATIC_TEXT, (152, 228, 170, 408), "Pattern name:"),
+    ]
+    # A nozzle's grid: 1 OK, 2 Cancel, 3-8 the item width and height, the
+    # ranks and the items of ranks 1-3, 9 the heading, 10-20 the labels
+    # (10 and 12 of item 3, 11 and 13 of item 4, 14 of 5, 15 and 16 of 6,
+    # 17 and 18 of 7, 19 and 20 of 8).
+    def row(top):
+        return (top, 136, top + 16, 196)
+    grid_items = [
+        (BUTTON, (196, 228, 216, 308), "OK"),
+        (BUTTON, (196, 136, 216, 216), "Cancel"),
+        (EDIT_TEXT, row(36), ""),
+        (EDIT_TEXT, row(60), ""),
+        (EDIT_TEXT, row(84), ""),
+        (EDIT_TEXT, row(108), ""),
+        (EDIT_TEXT, row(132), ""),
+        (EDIT_TEXT, row(156), ""),
+        (STATIC_TEXT, (8, 16, 26, 308), "How are the nozzle's items laid out?"),
+        (STATIC_TEXT, (36, 16, 52, 130), "Item width:"),
+        (STATIC_TEXT, (60, 16, 76, 130), "Item height:"),
+        (STATIC_TEXT, (36, 204, 52, 308), "pixels"),
+        (STATIC_TEXT, (60, 204, 76, 308), "pixels"),
+        (STATIC_TEXT, (84, 16, 100, 130), "Ranks (1 to 3):"),
+        (STATIC_TEXT, (108, 16, 124, 130), "Rank 1:"),
+        (STATIC_TEXT, (108, 204, 124, 308), "items"),
+        (STATIC_TEXT, (132, 16, 148, 130), "Rank 2:"),
+        (STATIC_TEXT, (132, 204, 148, 308), "items"),
+        (STATIC_TEXT, (156, 16, 172, 130), "Rank 3:"),
+        (STATIC_TEXT, (156, 204, 172, 308), "items"),
+    ]
     return [(b"DLOG", 126, dialog_template((0, 0, 116, 320), 126, "Add to Pattern Library")),
             (b"DLOG", 169, dialog_template((0, 0, 184, 424), 169, "New Movie")),
             (b"DITL", 169, item_list(new_movie_items)),
@@ -626,7 +671,11 @@ def dialog_resources():
             (b"DITL", 224, item_list(checkout_items)),
             (b"DLOG", 539, dialog_template((0, 0, 116, 320), 539, "Save Preset")),
             (b"DITL", 539, item_list(name_items)),
-            (b"DITL", 906, item_list(library_area))]
+            (b"DITL", 906, item_list(library_area)),
+            (b"DLOG", 39, dialog_template((0, 0, 272, 424), 39, "Capture Pattern")),
+            (b"DITL", 39, item_list(capture_items)),
+            (b"DLOG", 160, dialog_template((0, 0, 232, 324), 160, "Define Nozzle")),
+            (b"DITL", 160, item_list(grid_items))]
 
 
 def menu(rid, title, items=()):

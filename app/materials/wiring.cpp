@@ -12,6 +12,7 @@
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/PatternSelectors.h"
+#include "app/materials/Patterns.h"
 #include "app/materials/Weave.h"
 #include "app/materials/WeaveLibrary.h"
 #include "app/menus/CommandConditions.h"
@@ -124,6 +125,15 @@ void register_library_entry_points() {
     if (!done.ok() && !done.status().cancelled()) show_status(done.status());
     return done.ok() ? 0 : menus::kEntryCancelled;
   });
+  menus::register_named_entry_point("capture_pattern", [](const auto&) {
+    const Status captured = capture_pattern(false);
+    if (!captured.ok() && !captured.cancelled()) show_status(captured);
+    return captured.ok() ? 0 : menus::kEntryCancelled;
+  });
+  menus::register_named_entry_point("toggle_define_pattern", [](const auto&) {
+    toggle_pattern(false);
+    return 0;
+  });
   menus::register_named_entry_point("refresh_pattern_library_list", [](const auto&) {
     refresh_pattern_selector();
     refresh_pattern_selectors(true);
@@ -154,6 +164,7 @@ void install_materials_services() {
   cmd::set_library_item_services(cmd::LibraryKind::kPattern, pattern_item_services());
   cmd::set_library_item_services(cmd::LibraryKind::kNozzle, nozzle_item_services());
   register_library_entry_points();
+  register_pattern_commands();
   register_library_selectors();
   // A weave fill has the default weave until the library gives its first.
   ensure_current_weave();
@@ -176,6 +187,7 @@ void reset_materials_for_tests() {
   delete_pattern_selectors();
   delete_nozzle_selectors();
   reset_pattern_commands_for_tests();
+  reset_patterns_for_tests();
   reset_pattern_items_for_tests();
   reset_pattern_libraries_for_tests();
   reset_patlang_for_tests();
