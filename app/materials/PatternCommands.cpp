@@ -305,6 +305,30 @@ void open_image_portfolio_at_start() {
   open_image_portfolio(db::GetStringPreference(*p).UTF8CString());
 }
 
+namespace {
+
+std::string system_name(const std::string& utf8) {
+  return WStringToSystemString(UTF8ToWString(utf8));
+}
+
+}  // namespace
+
+bool portfolio_holds_item(LibraryRecordFile& portfolio, const std::string& name) {
+  const std::string stored = system_name(name);
+  unsigned char p[256];
+  p[0] = uint8_t(std::min<size_t>(stored.size(), 255));
+  std::memcpy(p + 1, stored.data(), p[0]);
+  RecordLocation at;
+  return find_item_location(portfolio, p, &at);
+}
+
+Status store_floater_in_portfolio(LibraryRecordFile& portfolio, cruiser* floater,
+                                  const std::string& name) {
+  Result<RecordLocation> added =
+      add_floater_record(portfolio, floater, system_name(name), true, 0, 0);
+  return added.ok() ? Status::success() : added.status();
+}
+
 void close_image_portfolio() {
   if (portfolio().file != nullptr) delete_library_file(std::move(portfolio().file));
   portfolio().path.clear();

@@ -1,6 +1,7 @@
 // The commands over the pattern and nozzle libraries and the image
 // portfolio: checking the current item out as a new document (a nozzle at a
-// scale the user gives), and opening another image portfolio.
+// scale the user gives), opening another image portfolio and storing a
+// layer in it.
 //
 // Main thread only.
 #pragma once
@@ -12,6 +13,7 @@
 #include "app/services/Status.h"
 
 class canvas;
+class cruiser;
 
 // The checkout scale's dialog and the messages of these commands.
 inline constexpr int16_t kNozzleCheckoutDialog = 224;
@@ -65,5 +67,13 @@ bool open_image_portfolio(const std::string& path);
 bool open_image_portfolio_command();
 void open_image_portfolio_at_start();
 void close_image_portfolio();
+// Whether the portfolio holds a top-level item of that name (UTF-8; the file
+// keeps names in the system encoding).
+bool portfolio_holds_item(LibraryRecordFile& portfolio, const std::string& name);
+// A copy of the layer or group written to the portfolio as a top-level item
+// of that name, replacing an item of the name; the floater stays the
+// caller's. Fails with add_floater_record's messages (246, 11).
+Status store_floater_in_portfolio(LibraryRecordFile& portfolio, cruiser* floater,
+                                  const std::string& name);
 
 void reset_pattern_commands_for_tests();

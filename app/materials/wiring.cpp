@@ -2,6 +2,7 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
+#include "app/document/seams/MaterialSeams.h"
 #include "app/materials/GradientRamp.h"
 #include "app/materials/GradientRender.h"
 #include "app/materials/LibrarySelectors.h"
@@ -141,9 +142,23 @@ void register_library_entry_points() {
   });
 }
 
+LibraryRecordFile& portfolio_file(void* portfolio) {
+  return *static_cast<LibraryRecordFile*>(portfolio);
+}
+
 }  // namespace
 
 void install_materials_services() {
+  DocumentMaterialServices documents;
+  documents.get_image_portfolio = []() -> void* { return get_image_portfolio_file(); };
+  documents.portfolio_has_name = [](void* portfolio, const TVXStringUTF8& name) {
+    return portfolio_holds_item(portfolio_file(portfolio), name.ToStdString());
+  };
+  documents.portfolio_add_floater = [](void* portfolio, cruiser* floater,
+                                       const TVXStringUTF8& name) {
+    return store_floater_in_portfolio(portfolio_file(portfolio), floater, name.ToStdString());
+  };
+  bw::seams::install(documents);
   ToolMaterialServices tools;
   tools.render_gradient_row = &render_gradient_row;
   tools.set_gradient_angle = &set_gradient_angle;

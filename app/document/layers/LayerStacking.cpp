@@ -462,9 +462,12 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
                                          : kAlertPortfolioPixelLayersOnly);
     return 0;
   }
-  if (document_material_services().get_image_portfolio == nullptr ||
-      document_material_services().portfolio_add_floater == nullptr)
+  const DocumentMaterialServices& materials = document_material_services();
+  if (materials.get_image_portfolio == nullptr || materials.portfolio_add_floater == nullptr)
     return 0;
+  // Without an open portfolio there is nowhere to store it: nothing is asked.
+  void* portfolio = materials.get_image_portfolio();
+  if (portfolio == nullptr) return 0;
   using bw::platform::DialogItem;
   using bw::platform::DialogItemKind;
   bw::platform::ModalDialog dialog;
@@ -494,23 +497,28 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
     break;
   }
   menus_enabled_changed(true);
-  void* portfolio = document_material_services().get_image_portfolio();
   TVXStringUTF8 text;
   text.AssignUTF8(name.c_str());
-  if (document_material_services().portfolio_has_name &&
-      document_material_services().portfolio_has_name(portfolio, text) &&
+  if (materials.portfolio_has_name && materials.portfolio_has_name(portfolio, text) &&
       run_caution_alert(kCautionReplacePortfolioItem) == 2)
     return 0;
-  // Unlinked while it is stored; put back in its place when storing fails,
-  // so the document never loses it.
-  cruiser* owner = find_layer_parent(document, floater);
-  ListLinks* before = floater->link.previous;
-  unlink_floater(floater);
-  if (!document_material_services().portfolio_add_floater(portfolio, floater, text)) {
-    if (owner != nullptr && before != nullptr) list_insert_after(before, &floater->link);
+  // Stored before it leaves the document, so that a failed store loses
+  // nothing; the store's reason is told here, once.
+  if (const Status stored = materials.portfolio_add_floater(portfolio, floater, text);
+      !stored.ok()) {
+    report_failure(stored);
     return 2;
   }
-  if (document->current_floater == floater) document->current_floater = nullptr;
+  // It leaves as Delete Layer takes a layer out: held by an undo entry, since
+  // older entries may name it, and without a record of its own (storing in
+  // the portfolio is not recorded).
+  invalidate_layer(document, floater);
+  {
+    ScriptRecordingHold hold;
+    delete_layer(document, floater, true);
+  }
+  rebuild_channel_list(document);
+  mark_document_changed(document);
   image_portfolio_changed();
   return 1;
 }

@@ -73,10 +73,13 @@ void toggle_layer_indicators_command();
 void toggle_drop_with_mask_command();
 
 // Stores the floater in the image portfolio under a name asked in dialog
-// 126: 0 when cancelled or refused (kAlertPortfolioShapesOnly or kAlertPortfolioPixelLayersOnly
-// when the selection holds more than pixel layers), 1 when stored (the floater leaves the
-// document), 2 when storing failed (the floater goes back to its place and
-// nothing is lost).
+// 126: 0 when cancelled, refused (kAlertPortfolioShapesOnly or
+// kAlertPortfolioPixelLayersOnly when the selection holds more than pixel
+// layers) or without an open portfolio; 1 when stored (the floater leaves
+// the document, undoably); 2 when storing failed (the reason is shown, the
+// floater stays where it was).
+// Its caller, a layer dropped on the image portfolio's list, comes with that
+// list.
 int16_t add_floater_to_portfolio(canvas* document, cruiser* floater);
 // A floater was stored in the image portfolio: its list follows.
 inline bw::signals::Signal<> image_portfolio_changed{"image_portfolio_changed"};

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,10 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/effects/image/effectsimage_wiring.h"
+#include "app/document/layers/LayerStacking.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/materials/FloaterRecords.h"
 #include "app/materials/NozzleState.h"
 #include "app/materials/PatternItems.h"
@@ -205,6 +210,101 @@ TEST_F(PatternCommands, APatternDocumentIsAddedUnderANameOfAtMost31Characters) {
   EXPECT_TRUE(add_pattern_to_library().cancelled());
   EXPECT_EQ(alerts.run_ids(), (std::vector<int16_t>{kPatternExistsAlert}));
   EXPECT_EQ(get_user_pattern_library_file()->header.item_count, 1);
+
+  bw::platform::SetModalDialogRunner(nullptr);
+  set_current_picture(nullptr);
+  release_cruiser(document);
+}
+
+// A layer stored in the image portfolio through the document's command, as
+// the program wires them: the item is in the file and the layer has left
+// the document undoably; a taken name asks before it is replaced; a store
+// that fails says why once and keeps the layer.
+TEST_F(PatternCommands, AFloaterAddedToThePortfolioLandsInItsFile) {
+  bwtest::AppAlerts alerts({kCautionReplacePortfolioItem});
+  install_materials_services();
+  const fs::path path = root_ / "Images.por";
+  ASSERT_TRUE(create_library_file(path.string(), kImagePortfolioKind));
+  ASSERT_TRUE(open_image_portfolio(path.string()));
+  canvas* document = new_item_document(40, 40);
+  ASSERT_NE(document, nullptr);
+  set_current_picture(document);
+  const auto add_layer = [&](int16_t side) {
+    layer* l = new_layer(side, side, 0x336699);
+    l->bounds = {2, 3, int16_t(2 + side), int16_t(3 + side)};
+    l->name = "Cloud";
+    l->selected = 1;
+    append_child(document, l);
+    SetCurrentFloater(document, l);
+    return l;
+  };
+  const auto in_document = [&](cruiser* f) {
+    for (cruiser* c = first_child(document); c != nullptr; c = next_floater(c, &document->children))
+      if (c == f) return true;
+    return false;
+  };
+  const auto stored_width = [&] {
+    unsigned char p[] = "\x05" "Cloud";
+    std::vector<uint8_t> body;
+    EXPECT_TRUE(find_item_by_name(*get_image_portfolio_file(), p, &body));
+    int16_t width = -1;
+    if (body.size() >= 8) std::memcpy(&width, &body[6], 2);
+    return int(width);
+  };
+  g_typed.clear();
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& dialog) {
+    if (g_typed.empty()) return bw::platform::ModalDialogResult::kCancelled;
+    dialog.Find(3)->text = g_typed.front();
+    g_typed.pop_front();
+    return bw::platform::ModalDialogResult::kConfirmed;
+  });
+
+  layer* first = add_layer(10);
+  g_typed = {"Cloud"};
+  EXPECT_EQ(add_floater_to_portfolio(document, first), 1);
+  EXPECT_FALSE(in_document(first));
+  EXPECT_TRUE(alerts.run_ids().empty()) << "a new name asks nothing";
+  EXPECT_EQ(get_image_portfolio_file()->header.item_count, 1);
+  EXPECT_EQ(stored_width(), 10);
+  // Undo brings the layer back; the portfolio keeps its copy.
+  undo_command(false);
+  EXPECT_TRUE(in_document(first));
+  EXPECT_TRUE(portfolio_holds_item(*get_image_portfolio_file(), "Cloud"));
+
+  // The taken name: the second button keeps both as they were, the first
+  // replaces the item.
+  layer* second = add_layer(14);
+  alerts.answer = 2;
+  g_typed = {"Cloud"};
+  EXPECT_EQ(add_floater_to_portfolio(document, second), 0);
+  EXPECT_EQ(alerts.run_ids(), (std::vector<int16_t>{kCautionReplacePortfolioItem}));
+  EXPECT_TRUE(in_document(second));
+  EXPECT_EQ(stored_width(), 10);
+  alerts.clear();
+  alerts.answer = 1;
+  g_typed = {"Cloud"};
+  EXPECT_EQ(add_floater_to_portfolio(document, second), 1);
+  EXPECT_EQ(get_image_portfolio_file()->header.item_count, 1);
+  EXPECT_EQ(stored_width(), 14);
+
+  // What was written is in the file on disk, not only in memory.
+  close_image_portfolio();
+  ASSERT_TRUE(open_image_portfolio(path.string()));
+  EXPECT_EQ(stored_width(), 14);
+
+  // A portfolio that cannot be written: one message, the layer stays.
+  get_image_portfolio_file()->read_only = true;
+  alerts.clear();
+  g_typed = {"Sky"};
+  EXPECT_EQ(add_floater_to_portfolio(document, first), 2);
+  EXPECT_EQ(alerts.messages, (std::vector<int16_t>{kItemNotWrittenMessage}));
+  EXPECT_TRUE(in_document(first));
+
+  // Without an open portfolio nothing is asked.
+  close_image_portfolio();
+  g_typed = {"Sky"};
+  EXPECT_EQ(add_floater_to_portfolio(document, first), 0);
+  EXPECT_EQ(g_typed.size(), 1u);
 
   bw::platform::SetModalDialogRunner(nullptr);
   set_current_picture(nullptr);

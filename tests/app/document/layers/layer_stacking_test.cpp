@@ -284,12 +284,11 @@ TEST(Portfolio, AFailedStoreLeavesTheFloaterInTheDocument) {
   install_seam_member(&DocumentMaterialServices::get_image_portfolio,
                       []() -> void* { return &portfolio; });
   install_seam_member(&DocumentMaterialServices::portfolio_add_floater,
-                      [](void*, cruiser* f, const TVXStringUTF8& name) {
-                        if (!store_works) return false;
+                      [](void*, cruiser*, const TVXStringUTF8& name) {
+                        if (!store_works) return Status::alert(246, kVXErrIO);
                         ++stored;
                         EXPECT_EQ(name.ToStdString(), "Cloud");
-                        release_cruiser(f);
-                        return true;
+                        return Status::success();
                       });
   bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& dialog) {
     dialog.Find(3)->text = "Cloud";
