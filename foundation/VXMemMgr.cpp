@@ -146,6 +146,7 @@ struct ManagerState {
   bool insideFilter = false;
   bool temporaryFallback = true;
 
+  VXGrowZoneHook growZoneHook = nullptr;
   bp::Handle reserve = nullptr;
   bool insideGrowZone = false;
 };
@@ -792,7 +793,7 @@ void VXMemMgr::reset_for_tests() {
   m.insideFilter = false;
   m.temporaryFallback = true;
   m.insideGrowZone = false;
-  bw::seams::clear<MemoryServices>();
+  m.growZoneHook = nullptr;
   if (m.reserve != nullptr) {
     bp::DisposeHandle(m.reserve);
     m.reserve = nullptr;
@@ -802,8 +803,9 @@ void VXMemMgr::reset_for_tests() {
 
 // ---------------------------------------------------------------------------
 
-void InstallGrowZone() {
+void InstallGrowZone(VXGrowZoneHook hook) {
   ManagerState& m = M();
+  m.growZoneHook = hook;
   bp::SetGrowZone(&GrowZoneProc);
   if (m.reserve != nullptr) bp::DisposeHandle(m.reserve);
   m.reserve = bp::NewHandle(0);
@@ -817,7 +819,7 @@ int32_t GrowZoneProc(int32_t needed) {
 
   int32_t result = 0;
   uint32_t handled = 0;
-  if (auto hook = memory_services().grow_zone) hook(needed, &handled);
+  if (m.growZoneHook != nullptr) m.growZoneHook(needed, &handled);
   if (handled == 0) {
     bp::Handle root = bp::GZSaveHnd();
     bp::Handle moving = bp::GZMoveHnd();

@@ -12,7 +12,6 @@
 #pragma once
 
 #include "foundation/VXStatus.h"
-#include "platform/os/seams.h"
 
 #include <concepts>
 #include <cstdint>
@@ -21,18 +20,10 @@
 // another try, anything else refuses it.
 using VXAllocationFilter = uint8_t (*)(void* block, uint32_t requestedSize, uintptr_t userValue);
 
-// What the grow-zone procedure asks first of the application, which
-// installs it when it starts.
-struct MemoryServices {
-  // Called first by the grow-zone procedure with the bytes needed. Setting
-  // *handled to non-zero ends the procedure at once with the answer 0;
-  // leaving it 0 (or no hook) lets the procedure try to make room itself.
-  void (*grow_zone)(int32_t needed, uint32_t* handled);
-};
-BW_SEAM_TABLE(MemoryServices, grow_zone)
-inline const MemoryServices& memory_services() {
-  return bw::seams::current<MemoryServices>();
-}
+// What the grow-zone procedure asks first: called with the bytes needed.
+// Setting *handled to non-zero ends the procedure at once with the answer 0;
+// leaving it 0 lets the procedure try to make room itself.
+using VXGrowZoneHook = void (*)(int32_t needed, uint32_t* handled);
 
 // Where DumpPoolSummary writes its report: the insertions of a foundation text
 // stream.
@@ -113,9 +104,11 @@ class VXMemMgr {
   static void reset_for_tests();
 };
 
-// Installs the grow-zone procedure below with the system and makes its
-// reserve (install_foundation_services does, at start-up).
-void InstallGrowZone();
+// Installs the grow-zone procedure below with the system, remembering the
+// hook it asks first, and makes its reserve. install_foundation_services
+// installs it at start-up without a hook: the application has nothing of its
+// own to free before the procedure purges.
+void InstallGrowZone(VXGrowZoneHook hook = nullptr);
 // The procedure the system calls when an allocation cannot be satisfied:
 // answers non-zero when it made room.
 int32_t GrowZoneProc(int32_t needed);

@@ -17,7 +17,6 @@
 void install_foundation_services() {
   bw::seams::register_table<LocalizationServices>("LocalizationServices", "services");
   bw::seams::register_table<GlyphOutlineServices>("GlyphOutlineServices", "text");
-  bw::seams::register_table<MemoryServices>("MemoryServices", "app");
   InstallResourceFlippers();
   InstallGrowZone();
   if (GetFileKindRegistry() == nullptr) InstallFileKindRegistry(new TVXFileKindList);

@@ -449,8 +449,7 @@ TEST_F(VXMemMgrTest, GrowZoneProcedureRunsOnceWhenTheHeapRefuses) {
   gHookCalls.clear();
   gHookAnswer = 0;
   void* warm = VXMemMgr::NewPtr(8);  // the pool table exists before the heap fails
-  bw::seams::install(MemoryServices{&RecordingHook});
-  InstallGrowZone();
+  InstallGrowZone(&RecordingHook);
   bw::platform::SetRawAllocator(&NoMemory);
   EXPECT_EQ(VXMemMgr::NewPtr(5000), nullptr);
   bw::platform::SetRawAllocator(nullptr);

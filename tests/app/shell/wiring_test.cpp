@@ -82,7 +82,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
   const Expected expected[] = {
       {"LocalizationServices", "services"},
       {"GlyphOutlineServices", "text"},
-      {"MemoryServices", "app"},
       {"FormatterServices", "services"},
       {"MenuCommandServices", "menus"},
       {"ToolDoubleClickServices", "tools"},
