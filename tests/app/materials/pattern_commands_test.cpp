@@ -4,21 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <filesystem>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/document/model/Floater.h"
-#include "app/document/model/Picture.h"
-#include "app/document/model/PictureCreation.h"
-#include "app/effects/image/effectsimage_wiring.h"
 #include "app/document/layers/LayerStacking.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/effects/image/effectsimage_wiring.h"
 #include "app/materials/FloaterRecords.h"
 #include "app/materials/NozzleState.h"
 #include "app/materials/PatternItems.h"
@@ -244,7 +244,7 @@ TEST_F(PatternCommands, AFloaterAddedToThePortfolioLandsInItsFile) {
     return false;
   };
   const auto stored_width = [&] {
-    unsigned char p[] = "\x05" "Cloud";
+    const unsigned char p[] = {5, 'C', 'l', 'o', 'u', 'd'};
     std::vector<uint8_t> body;
     EXPECT_TRUE(find_item_by_name(*get_image_portfolio_file(), p, &body));
     int16_t width = -1;

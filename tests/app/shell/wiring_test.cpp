@@ -80,20 +80,13 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
     const char* owner;
   };
   const Expected expected[] = {
-      {"LocalizationServices", "services"},
-      {"GlyphOutlineServices", "text"},
-      {"FormatterServices", "services"},
-      {"MenuCommandServices", "menus"},
-      {"ToolDoubleClickServices", "tools"},
-      {"LegacyDataSourceIdServices", "services"},
-      {"pen_maker_host_services", "brushes"},
-      {"ToolViewServices", "views"},
-      {"ServicesToolServices", "tools"},
-      {"DocumentToolServices", "tools"},
-      {"DisplayToolServices", "tools"},
-      {"DocumentQuickDrawServices", "formats"},
-      {"DocumentWindowScriptServices", "fileio"},
-      {"DocumentWindowServices", "views"},
+      {"LocalizationServices", "services"},       {"GlyphOutlineServices", "text"},
+      {"FormatterServices", "services"},          {"MenuCommandServices", "menus"},
+      {"ToolDoubleClickServices", "tools"},       {"LegacyDataSourceIdServices", "services"},
+      {"pen_maker_host_services", "brushes"},     {"ToolViewServices", "views"},
+      {"ServicesToolServices", "tools"},          {"DocumentToolServices", "tools"},
+      {"DisplayToolServices", "tools"},           {"DocumentQuickDrawServices", "formats"},
+      {"DocumentWindowScriptServices", "fileio"}, {"DocumentWindowServices", "views"},
   };
   const auto& seams = bw::seams::registered_seams();
   for (const auto& e : expected) {
