@@ -56,6 +56,8 @@ rebuilt byte for byte:
             the pattern types, 7 the offset slider, 8 the name. Dialog 160
             asks a nozzle's grid: 1 OK, 2 Cancel, 3-8 item width, item
             height, ranks and the three rank counts, 10-20 their labels.
+            Dialogs 194 and 196 are the GIF and JPEG save options (their
+            items are listed where they are made).
   'MENU' n  a menu: id, width, height, definition id (32 bits), a filler, the
             enable flags (bit 0 the menu, bit n item n), the length-prefixed
             title, then per item its length-prefixed text, icon, key
@@ -659,7 +661,67 @@ def dialog_resources():
         (STATIC_TEXT, (156, 16, 172, 130), "Rank 3:"),
         (STATIC_TEXT, (156, 204, 172, 308), "items"),
     ]
-    return [(b"DLOG", 126, dialog_template((0, 0, 116, 320), 126, "Add to Pattern Library")),
+    # The GIF options (194): 1 OK, 2 Cancel, 3 the preview, radios 4-11 the
+    # colours (4 to 256, then the colour set), 12-13 nearest or dithered,
+    # 14 transparency, radios 15-16 its colour, 17 the threshold slider,
+    # 18 interlace, 19-21 the image maps; 22-31, 37 and 38 the animation's
+    # delay, disposal (radios 25-28) and loop (29, the count 30), shown for
+    # an animation only; 32-36 the other groups' labels.
+    colours = [(RADIO_BUTTON, (36 + 20 * i, 312, 54 + 20 * i, 460), text)
+               for i, text in enumerate(["4 colours", "8 colours", "16 colours", "32 colours",
+                                         "64 colours", "128 colours", "256 colours",
+                                         "Color set"])]
+    disposal = [(RADIO_BUTTON, (340 + 20 * i, 300, 358 + 20 * i, 460), text)
+                for i, text in enumerate(["Unspecified", "Leave in place",
+                                          "Restore background", "Restore previous"])]
+    gif_items = ([(BUTTON, (424, 548, 444, 628), "OK"),
+                  (BUTTON, (424, 456, 444, 536), "Cancel"),
+                  (USER_ITEM, (16, 16, 296, 296), "")] + colours +
+                 [(RADIO_BUTTON, (36, 470, 54, 628), "Nearest colour"),
+                  (RADIO_BUTTON, (56, 470, 74, 628), "Dither"),
+                  (CHECK_BOX, (106, 470, 124, 628), "Transparency"),
+                  (RADIO_BUTTON, (126, 470, 144, 628), "Grey"),
+                  (RADIO_BUTTON, (146, 470, 164, 628), "Background colour"),
+                  (USER_ITEM, (196, 312, 218, 628), ""),
+                  (CHECK_BOX, (252, 312, 270, 460), "Interlaced"),
+                  (CHECK_BOX, (252, 470, 270, 628), "NCSA map"),
+                  (CHECK_BOX, (272, 470, 290, 628), "CERN map"),
+                  (CHECK_BOX, (292, 470, 310, 628), "Client-side map"),
+                  (STATIC_TEXT, (340, 16, 358, 140), "Delay (1/100 s):"),
+                  (EDIT_TEXT, (340, 144, 358, 200), ""),
+                  (STATIC_TEXT, (340, 216, 358, 296), "Disposal:")] + disposal +
+                 [(CHECK_BOX, (340, 470, 358, 530), "Loop"),
+                  (EDIT_TEXT, (340, 534, 358, 584), ""),
+                  (STATIC_TEXT, (340, 588, 358, 628), "times"),
+                  (STATIC_TEXT, (16, 312, 34, 460), "Colours:"),
+                  (STATIC_TEXT, (86, 470, 104, 628), "Transparent colour:"),
+                  (STATIC_TEXT, (232, 312, 250, 460), "Options:"),
+                  (STATIC_TEXT, (16, 470, 34, 628), "Palette:"),
+                  (STATIC_TEXT, (232, 470, 250, 628), "Image maps:"),
+                  (STATIC_TEXT, (316, 16, 334, 296), "Animation:"),
+                  (STATIC_TEXT, (364, 470, 382, 628), "0 loops for ever")])
+    # The JPEG options (196): 1 OK, 2 Cancel, radios 3-6 the quality
+    # presets (1.0, 0.8, 0.65, 0.25), 7 and 8 the quality and smoothing
+    # sliders, 9 progressive, 10-12 the image maps, 13 and 14 labels, 15 the
+    # preview.
+    presets = [(RADIO_BUTTON, (36 + 20 * i, 312, 54 + 20 * i, 544), text)
+               for i, text in enumerate(["Excellent", "High", "Good", "Fair"])]
+    jpeg_items = ([(BUTTON, (304, 464, 324, 544), "OK"),
+                   (BUTTON, (304, 372, 324, 452), "Cancel")] + presets +
+                  [(USER_ITEM, (124, 312, 146, 544), ""),
+                   (USER_ITEM, (152, 312, 174, 544), ""),
+                   (CHECK_BOX, (184, 312, 202, 544), "Progressive"),
+                   (CHECK_BOX, (232, 312, 250, 544), "NCSA map"),
+                   (CHECK_BOX, (252, 312, 270, 544), "CERN map"),
+                   (CHECK_BOX, (272, 312, 290, 544), "Client-side map"),
+                   (STATIC_TEXT, (16, 312, 34, 544), "Quality:"),
+                   (STATIC_TEXT, (212, 312, 230, 544), "Image maps:"),
+                   (USER_ITEM, (16, 16, 296, 296), "")])
+    return [(b"DLOG", 194, dialog_template((0, 0, 460, 644), 194, "GIF Options")),
+            (b"DITL", 194, item_list(gif_items)),
+            (b"DLOG", 196, dialog_template((0, 0, 340, 560), 196, "JPEG Options")),
+            (b"DITL", 196, item_list(jpeg_items)),
+            (b"DLOG", 126, dialog_template((0, 0, 116, 320), 126, "Add to Pattern Library")),
             (b"DLOG", 169, dialog_template((0, 0, 184, 424), 169, "New Movie")),
             (b"DITL", 169, item_list(new_movie_items)),
             (b"DLOG", 170, dialog_template((0, 0, 184, 224), 170, "Open Movie")),

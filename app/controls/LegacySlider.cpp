@@ -12,6 +12,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/clock.h"
 #include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
 #include "platform/toolbox/theme.h"
 
 using bw::platform::RGBColor16;
@@ -706,4 +707,27 @@ void reset_sliders_for_tests() {
   for (LegacySlider* s : *state().list) delete s;
   state().list->clear();
   state().pressed[0] = state().pressed[1] = false;
+}
+
+void draw_slider_on_dialog(LegacySlider* slider, LegacyPort& port,
+                           bw::platform::DialogCanvas& canvas) {
+  if (slider == nullptr || canvas.surface == nullptr) return;
+  const bw::platform::RegionRect& b = canvas.bounds;
+  port_erase_rect(port,
+                  QDRect{int16_t(b.top), int16_t(b.left), int16_t(b.bottom), int16_t(b.right)});
+  port.texts.clear();
+  slider_sync_from_value(slider);
+  bw::platform::Surface& surface = *canvas.surface;
+  const int32_t right = std::min({b.right, port.width, surface.width()});
+  const int32_t bottom = std::min({b.bottom, port.height, surface.height()});
+  for (int32_t y = std::max(0, b.top); y < bottom; ++y)
+    for (int32_t x = std::max(0, b.left); x < right; ++x)
+      surface.pixels()[size_t(y) * size_t(surface.width()) + size_t(x)] =
+          port.pixels[size_t(y) * size_t(port.width) + size_t(x)] & 0xFFFFFF;
+  // The port keeps texts as records: drawn on the canvas by their baseline.
+  const int16_t size = slider_text_size();
+  for (const LegacyPort::DrawnText& text : port.texts)
+    if (text.y > b.top && text.y <= b.bottom + size)
+      bw::platform::DrawDialogText(canvas, text.text, text.x, text.y - size, text.rgb, size);
+  port.texts.clear();
 }

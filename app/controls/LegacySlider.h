@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/services/LegacyPort.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/qd.h"
 
 using SliderChangeProc = void (*)();
@@ -111,6 +112,12 @@ int16_t slider_thumb_x(const LegacySlider& slider, int16_t position);
 // An end arrow's box, as tracking inverts it.
 QDRect slider_arrow_box(const LegacySlider& slider, SliderArrow side);
 bool slider_arrow_pressed(SliderArrow side);
+
+// A slider of a modal dialog, drawn into `port` (the dialog's size, the
+// slider made in it) and copied onto the dialog's canvas over the canvas's
+// bounds, with the texts it drew there; nothing without a surface.
+void draw_slider_on_dialog(LegacySlider* slider, LegacyPort& port,
+                           bw::platform::DialogCanvas& canvas);
 
 // Every live slider in creation order.
 const std::vector<LegacySlider*>& slider_list();

@@ -378,8 +378,15 @@ bool save_document_as(canvas* document) {
       if (state.new_document) set_default_format_override(format);
       state.uncompressed = save_dialog_options().uncompressed;
       const int16_t alpha = save_dialog_options().alpha ? 1 : 0;
-      result = save_document_file_to(document, path, format, alpha, true,
-                                     document_files_state().keep_backup, true);
+      // Only Save As asks the format's options: a plain save and a played
+      // one write with the options as they stand.
+      const ImageFormat* writer = image_format_for_code(format);
+      if (writer != nullptr && writer->ask_save_options != nullptr &&
+          writer->ask_save_options(*document) == kSaveOptionsDialogCancelled)
+        result = kSaveOptionsCancelled;
+      else
+        result = save_document_file_to(document, path, format, alpha, true,
+                                       document_files_state().keep_backup, true);
       if (result == kSaveOk) {
         const int16_t flags = int16_t((alpha != 0 ? 1 : 0) | (state.uncompressed ? 2 : 0));
         record_save_as(get_picture_full_path(document).UTF8String(), format, flags);

@@ -655,24 +655,6 @@ void draw_swatch(const ShapeAttributesDialog& model, int16_t item, bp::DialogCan
   }
 }
 
-// The port's pixels of the item onto the dialog's surface, then the texts
-// the slider drew there (the port keeps texts as records).
-void copy_port_item(const LegacyPort& port, bp::DialogCanvas& canvas) {
-  if (canvas.surface == nullptr) return;
-  bp::Surface& surface = *canvas.surface;
-  const Rect& b = canvas.bounds;
-  const int32_t right = std::min({b.right, port.width, surface.width()});
-  const int32_t bottom = std::min({b.bottom, port.height, surface.height()});
-  for (int32_t y = std::max(0, b.top); y < bottom; ++y)
-    for (int32_t x = std::max(0, b.left); x < right; ++x)
-      surface.pixels()[size_t(y) * size_t(surface.width()) + size_t(x)] =
-          port.pixels[size_t(y) * size_t(port.width) + size_t(x)] & 0xFFFFFF;
-  const int16_t size = slider_text_size();
-  for (const LegacyPort::DrawnText& text : port.texts)
-    if (text.y > b.top && text.y <= b.bottom + size)
-      bp::DrawDialogText(canvas, text.text, text.x, text.y - size, text.rgb, size);
-}
-
 }  // namespace
 }  // namespace shape_attributes_dialog
 
@@ -686,13 +668,7 @@ bp::RegionRect shape_attribute_item_bounds(int16_t item) {
 void ShapeAttributesDialog::draw_slider(int16_t item, bp::DialogCanvas& canvas) {
   const int i = slider_index(item);
   if (i < 0 || sliders_[size_t(i)] == nullptr || port_ == nullptr) return;
-  const bp::RegionRect& b = canvas.bounds;
-  port_erase_rect(*port_,
-                  QDRect{int16_t(b.top), int16_t(b.left), int16_t(b.bottom), int16_t(b.right)});
-  port_->texts.clear();
-  slider_sync_from_value(sliders_[size_t(i)]);
-  copy_port_item(*port_, canvas);
-  port_->texts.clear();
+  draw_slider_on_dialog(sliders_[size_t(i)], *port_, canvas);
 }
 
 void ShapeAttributesDialog::draw_attribute_item(int16_t item, bp::DialogCanvas& canvas) {

@@ -53,6 +53,7 @@
 #include "app/views/dialogs/NewImageDialog.h"
 #include "app/views/dialogs/PreferencesDialog.h"
 #include "app/views/dialogs/PrefsShapesPanel.h"
+#include "app/views/dialogs/SaveOptionsDialogs.h"
 #include "platform/os/seams.h"
 #include "platform/os/system.h"
 #include "platform/toolbox/window_classes.h"
@@ -172,6 +173,8 @@ void install_views_services() {
   register_table<DocWindowColourManagementServices>("DocWindowColourManagementServices",
                                                     "colourmanagement");
   bw::views::create_views_module_sources();
+  // Save As asks the GIF and JPEG options through their dialogs.
+  install_save_options_dialogs();
   bw::views::register_view_menu_commands();
   // The Window menu's screen-mode switch changes the document window's form.
   Quarn::Brushwerk::Menus::register_named_entry_point(

@@ -220,7 +220,62 @@ int16_t read_brush_jpeg(const char* path, int32_t* height, int32_t* width,
   return 0;
 }
 
+bool append_bytes(void* context, const void* data, size_t size) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+  const auto* from = static_cast<const uint8_t*>(data);
+  bytes->insert(bytes->end(), from, from + size);
+  return true;
+}
+
 }  // namespace
+
+int16_t jpeg_quality_preset(float quality) {
+  for (int16_t i = 3; i > 0; --i)
+    if (quality <= kJpegPresetQualities[i]) return int16_t(kJpegPresetFirstItem + i);
+  return kJpegPresetFirstItem;
+}
+
+void set_jpeg_options(float quality, float smoothing, bool progressive) {
+  JpegSaveOptions& o = jpeg_save_options();
+  o.quality = quality;
+  o.smoothing = smoothing;
+  o.progressive = progressive;
+  o.ncsa_map = o.cern_map = o.client_side_map = false;
+}
+
+Status jpeg_round_trip_rows(canvas* c, const JpegSaveOptions& options, int32_t top, int32_t height,
+                            int32_t left, int32_t width, std::vector<uint32_t>* out) {
+  if (out == nullptr) return Status::alert(kAlertWriteFailed, kVXErrIO);
+  out->clear();
+  std::vector<uint8_t> coded;
+  try {
+    if (Status encoded =
+            encode_document(JpegOutput{&append_bytes, nullptr, &coded}, c, options, false);
+        !encoded.ok())
+      return encoded;
+    out->assign(size_t(std::max(0, width)) * size_t(std::max(0, height)), 0u);
+  } catch (const std::bad_alloc&) {
+    return Status::alert(kAlertOutOfMemory, kVXErrMemoryFull);
+  }
+  JpegMemoryInput memory{coded.data(), coded.size(), 0};
+  JpegCodecHandle* h = OpenJpegDecompressorOn(memory.input());
+  if (h == nullptr) return Status::alert(kAlertOutOfMemory, kVXErrMemoryFull);
+  DecoderCloser closer{h};
+  if (h->failed != 0 || h->colour_space == kJpegColourGrey)
+    return jpeg_error_status(h->failed, kJpegDecodingErrorKey, nullptr);
+  std::vector<uint8_t> row(h->row_bytes);
+  for (int32_t y = 0; y < top + height && y < int32_t(h->height); ++y) {
+    if (ReadJpegRow(h, row.data()) != 0)
+      return jpeg_error_status(h->failed, kJpegDecodingErrorKey, nullptr);
+    if (y < top) continue;
+    for (int32_t x = 0; x < width && left + x < int32_t(h->width); ++x) {
+      const uint8_t* p = &row[4 * size_t(left + x)];
+      (*out)[size_t(y - top) * size_t(width) + size_t(x)] =
+          uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+  }
+  return Status::success();
+}
 
 JpegSaveOptions& jpeg_save_options() {
   return jpeg_state().options;

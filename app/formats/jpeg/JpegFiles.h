@@ -30,6 +30,20 @@ struct JpegSaveOptions {
   bool client_side_map = false;
 };
 JpegSaveOptions& jpeg_save_options();
+// The quality presets of the options dialog, by item: 3 is 1.0, 4 0.8,
+// 5 0.65, 6 0.25. The preset of a quality: 6 up to 0.25, 5 up to 0.65, 4 up
+// to 0.8, else 3, so that a preset's own value selects it.
+inline constexpr int16_t kJpegPresetFirstItem = 3;
+inline constexpr float kJpegPresetQualities[4] = {1.0f, 0.8f, 0.65f, 0.25f};
+int16_t jpeg_quality_preset(float quality);
+// A plug-in's request: the three settings, the image maps off.
+void set_jpeg_options(float quality, float smoothing, bool progressive);
+// The composite as a save with `options` would store it, decoded again,
+// so that a preview shows the compression's artefacts: rows [top, top +
+// height) and columns [left, left + width) as 0x00RRGGBB. Coded in memory;
+// why not: message 11 when memory is refused, the codec's text otherwise.
+Status jpeg_round_trip_rows(canvas* c, const JpegSaveOptions& options, int32_t top, int32_t height,
+                            int32_t left, int32_t width, std::vector<uint32_t>* out);
 // The top byte of decoded colour pixels: 0 when set, else 255.
 void set_jpeg_clear_top_byte(bool clear);
 bool jpeg_clear_top_byte();

@@ -119,6 +119,16 @@ void register_image_format(const ImageFormat& format) {
   formats.insert(after, format);
 }
 
+bool set_image_format_options_dialog(int16_t save_format, int16_t (*dialog)(canvas& document)) {
+  for (ImageFormat& f : registered()) {
+    if (f.save_format == save_format) {
+      f.ask_save_options = dialog;
+      return true;
+    }
+  }
+  return false;
+}
+
 const std::deque<ImageFormat>& image_formats() {
   return registered();
 }

@@ -105,6 +105,11 @@ struct FormatSaveOptions {
   std::string file_name;
 };
 
+// What a format's options dialog answers (ImageFormat::ask_save_options).
+inline constexpr int16_t kSaveOptionsDialogOk = 0;
+inline constexpr int16_t kSaveOptionsDialogCancelled = 1;
+inline constexpr int16_t kSaveOptionsDialogNotShown = 2;
+
 struct ImageFormat {
   // "TIFF"; fmtcli's --format takes it in any letter case.
   const char* name = "";
@@ -143,6 +148,14 @@ struct ImageFormat {
   // The quality (0-1) of the saves that follow, as the save dialog chose it;
   // null for a format without one.
   void (*set_save_quality)(float quality) = nullptr;
+  // The format's options dialog, which Save As runs before the file is
+  // written: kSaveOptionsDialogOk when OK stored the options for the saves
+  // that follow, kSaveOptionsDialogCancelled (nothing is saved), or
+  // kSaveOptionsDialogNotShown (the save goes on with the options as they
+  // stand). Null for a format without one.
+  // The dialogs live above the formats; their owner fills this from its
+  // install function (set_image_format_options_dialog).
+  int16_t (*ask_save_options)(canvas& document) = nullptr;
 };
 
 // The format's reader and writer, their failure kept rather than shown:
@@ -163,6 +176,10 @@ ImageFormat image_format_from_row(int16_t save_format);
 // Adds the format, or replaces the one registered with the same save-format
 // code.
 void register_image_format(const ImageFormat& format);
+// Gives the registered format of that code its options dialog; false when
+// no such format is registered (a format registered again later starts
+// without one).
+bool set_image_format_options_dialog(int16_t save_format, int16_t (*dialog)(canvas& document));
 // Every registered format, in the order of their save-format codes.
 const std::deque<ImageFormat>& image_formats();
 // The format of a save-format code, a Mac file type, a file name's extension
