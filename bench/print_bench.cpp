@@ -1,6 +1,6 @@
 // Printing: one colour PostScript page (print type 2) of a 12-megapixel
 // document into a print file, and the four plates of a separation job
-// (print type 3, plates from a plain per-ink reading of the pixels); and
+// (print type 3, plates through the shipped separation tables); and
 // the hexadecimal emission alone, reported as text bytes per second. The
 // PostScript-to-PDF conversion is not measured. The 1-megapixel cases are
 // the quick ones the test build runs.
@@ -10,12 +10,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/document/model/PictureCreation.h"
 #include "app/printing/PostScriptPage.h"
 #include "app/printing/PrintCommand.h"
+#include "app/printing/SeparationTables.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/os/printing.h"
 #include "platform/os/seams.h"
 #include "rip/PicDB.h"
@@ -38,8 +43,15 @@ canvas* PrintBenchDocument(int32_t w, int32_t h) {
   return c;
 }
 
-void PrintBenchPlateRow(const uint32_t* row, int32_t count, int plate, uint8_t* out) {
-  for (int32_t x = 0; x < count; ++x) out[x] = uint8_t(255 - ((row[x] >> (8 * (plate % 3))) & 255));
+bool load_shipped_separations() {
+  const std::string path = (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                            "resources" / "Brushwerk Separations")
+                               .string();
+  const int16_t file = open_resource_file(TVXStringUTF8(path.c_str()), false);
+  if (file <= 0) return false;
+  const bool ok = load_separation_tables_from(file, "Standard");
+  CloseResFile(file);
+  return ok;
 }
 
 int PrintBenchAnswer(bw::platform::PrintDialogKind, bw::platform::PageFormat&,
@@ -56,18 +68,23 @@ void BM_PrintPage(benchmark::State& state) {
     state.SkipWithError("no document");
     return;
   }
-  const PrintSeparations separations{[](const char*) { return true; }, &PrintBenchPlateRow, [] {}};
+  if (state.range(1) == 3 && !load_shipped_separations()) {
+    state.SkipWithError("no shipped separations");
+    release_picture(c);
+    return;
+  }
   bw::platform::SetPrintDialogRunner(&PrintBenchAnswer);
   print_state().print_type = int16_t(state.range(1));
   print_state().size_to_fit = true;
   print_state().objects_made = false;
   for (auto _ : state) {
     // Deliver off: the pages are laid out, not written; on: written.
-    benchmark::DoNotOptimize(print_document(c, false, state.range(2) != 0, false, &separations));
+    benchmark::DoNotOptimize(print_document(c, false, state.range(2) != 0, false));
   }
   remove_print_files();
   bw::platform::SetPrintDialogRunner(nullptr);
   release_picture(c);
+  reset_separation_tables_for_tests();
 }
 BENCHMARK(BM_PrintPage)
     ->ArgNames({"mp", "type", "deliver"})

@@ -155,23 +155,6 @@ void FlipPTRP(Flip& f) {
   f.S16(706);
 }
 
-void FlipQZEP(Flip& f) {
-  f.S16(0, 2);
-  f.S96(4, 8);
-  f.S16(100, 10);
-  for (int64_t b : {478, 652, 826, 1000}) {
-    f.S16(b);
-    f.S96(b + 2, 3);
-    f.S96(b + 42, 11);
-  }
-  for (int64_t b : {1174, 1468, 1762, 2056}) {
-    f.S16(b);
-    f.S96(b + 2, 3);
-    f.S96(b + 42, 21);
-  }
-  f.S16(2350, 1025);
-}
-
 void FlipPLOC(Flip& f) {
   if (f.len() < 34) return;
   f.S16(0);
@@ -493,9 +476,6 @@ int32_t FlipProgramResource(int direction, uint32_t type, int32_t length, void* 
       f.S16(16);
       f.S32(18);
       break;
-    case Code("QZEP"):
-      FlipQZEP(f);
-      break;
     case Code("IPAR"):
       // The 32-bit field at 292 is swapped once, like its neighbours, so that
       // the flip is its own inverse and the field reaches host order.
@@ -636,19 +616,6 @@ int32_t FlipProgramResource(int direction, uint32_t type, int32_t length, void* 
       if (f.len() >= 60)
         for (int64_t r = 0; r < (f.len() - 60) / 80; ++r) f.S32(60 + r * 80, 20);
       break;
-    case Code("QZMX"): {
-      f.S16(0);
-      int64_t n = f.Count16(2);
-      f.S96(68, 6);
-      f.S96(204, 60);
-      f.S16(924, 4);
-      f.S96(932);
-      if (n > 0) {
-        int64_t entries = n * n * n;
-        for (int64_t e = 0; e < entries && 1436 + e * 8 < f.len(); ++e) f.S16(1436 + e * 8, 4);
-      }
-      break;
-    }
     case Code("ANNO"):
       for (int64_t r = 0; r < f.len() / 40; ++r) f.S16(r * 40, 4);
       break;

@@ -41,7 +41,9 @@ enum : int {
 };
 
 // The registration table: 108 four-character codes (one listed twice),
-// terminated by 0. A type's position is its type index.
+// terminated by 0. A type's position is its type index. The separation
+// resources 'QZEP' and 'QZMX' keep their places but lie in the machine's own
+// byte order, so their layout changes nothing.
 constexpr int kFlipperTypeCount = 108;
 extern const uint32_t kResourceFlipperTypes[kFlipperTypeCount + 1];
 

@@ -5,7 +5,6 @@
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/colour/CurrentColours.h"
-#include "app/colour/PaperColourSeparations.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/EventResponder.h"
 #include "app/databinding/SharedNames.h"
@@ -14,6 +13,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/menus/CanvasCommands.h"
 #include "app/menus/PaletteControlCommands.h"
+#include "app/printing/SeparationTables.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/services/Alerts.h"
@@ -28,8 +28,6 @@ namespace paper_colour_detail {
 namespace db = Quarn::Brushwerk::DataBinding;
 
 constexpr int16_t kAlertNoTables = 11;
-constexpr int16_t kTablesNameTable = 1;
-constexpr int16_t kTablesNameEntry = 190;
 constexpr size_t kPaperRecordBytes = 12;
 constexpr size_t kParameterRecordBytes = 10;
 constexpr uint32_t kWhitePaperColour = 0x00FFFFFF;
@@ -63,6 +61,7 @@ struct State {
   PaperFollower follower;
   std::unique_ptr<PaperClick> click, change_click;
   bool printable = false;
+  bool tables_loaded_here = false;  // by switching the mode on
 };
 State& paper_state() {
   static State s;
@@ -94,26 +93,24 @@ bool ask_paper(uint32_t* chosen) {
 }
 
 void clip_paint_words() {
-  const ColourSeparations& s = colour_separations();
-  if (s.clip_to_printable == nullptr) return;
   uint32_t main = 0, background = 0;
   current_colours(&main, &background);
-  set_current_colours(s.clip_to_printable(main), s.clip_to_printable(background));
+  set_current_colours(printable_separation_colour(main), printable_separation_colour(background));
 }
 
 bool change_printable(bool on, bool record) {
   State& st = paper_state();
-  const ColourSeparations& s = colour_separations();
   if (st.printable && !on) {
-    if (s.release != nullptr) s.release();
+    release_separation_tables(st.tables_loaded_here);
+    st.tables_loaded_here = false;
     st.printable = false;
     // Back to the unclipped colours: from the slots, whichever is edited.
     set_current_colours(current_colour_slot().rgb, background_colour_slot().rgb);
   } else if (!st.printable && on) {
-    const std::string name =
-        localized_string_or(kTablesNameTable, kTablesNameEntry, "Standard").UTF8CString();
-    if (s.load == nullptr || s.clip_to_printable == nullptr || !s.load(name.c_str())) {
-      show_alert(kAlertNoTables);
+    if (!ensure_separation_tables(standard_separation_set_name(), &st.tables_loaded_here)) {
+      st.tables_loaded_here = false;
+      const int16_t alert = separation_tables_alert();
+      show_alert(alert != 0 ? alert : kAlertNoTables);
       return false;
     }
     st.printable = true;
@@ -206,9 +203,8 @@ bool printable_colors_only() {
 }
 
 void clip_to_printable_color(uint32_t* colour) {
-  const ColourSeparations& s = colour_separations();
-  if (!paper_state().printable || s.clip_to_printable == nullptr || colour == nullptr) return;
-  *colour = s.clip_to_printable(*colour);
+  if (!paper_state().printable || colour == nullptr) return;
+  *colour = printable_separation_colour(*colour);
 }
 
 void install_paper_colour() {
@@ -233,4 +229,5 @@ void reset_paper_colour_for_tests() {
   s.click.reset();
   s.change_click.reset();
   s.printable = false;
+  s.tables_loaded_here = false;
 }

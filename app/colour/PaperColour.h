@@ -9,9 +9,10 @@
 // touching the data source.
 //
 // Printable colours only moves the colours brushes paint with into the
-// printable range through the separation tables (PaperColourSeparations.h):
-// switching it on loads them and clips the two paint words, switching it off
-// frees them and gives the engine the slots' colours again. The colour
+// printable range through the separation tables (app/printing/SeparationTables.h):
+// switching it on loads them (unless somebody holds them already) and clips
+// the two paint words, switching it off releases what it loaded and gives the
+// engine the slots' colours again. The colour
 // slots, sliders and read-outs keep the unclipped colours throughout. The
 // mode starts off in every run; its script command is "printable_colors_only"
 // (parameter 77).
@@ -38,8 +39,8 @@ bool pick_paper_color_for_document();
 void record_set_paper_color(uint32_t rgb);
 
 // The menu command's form records the new state; the playback form does
-// not. False when the tables could not be loaded (alert 11, nothing
-// changed).
+// not. False when the tables could not be loaded (the tables' message, or
+// alert 11; nothing changed).
 bool set_printable_colors_only(bool on);
 bool apply_printable_colors_only(int16_t value);
 bool printable_colors_only();

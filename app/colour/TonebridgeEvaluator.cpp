@@ -8,7 +8,7 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
-#include "app/colour/PaperColourSeparations.h"
+#include "app/printing/SeparationTables.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/Status.h"
@@ -128,10 +128,7 @@ const int16_t* fetch(Context& c, const TonebridgeOperand& op) {
       const int shift = op.kind == kToneKindHue ? 24 : op.kind == kToneKindSaturation ? 16 : 8;
       for (int32_t j = 0; j < n; ++j) out[j] = table[(rgb_to_hls(row[j]) >> shift) & 255];
     } else {
-      const ColourSeparations& s = colour_separations();
-      std::fill(c.bytes.begin(), c.bytes.end(), uint8_t(0));
-      if (s.plate_row != nullptr)
-        s.plate_row(row, n, op.kind - kToneKindFirstPlate, c.bytes.data());
+      rgb_to_plate_row(row, c.bytes.data(), n, op.kind - kToneKindFirstPlate);
       for (int32_t j = 0; j < n; ++j) out[j] = table[c.bytes[size_t(j)]];
     }
     return out;
@@ -404,10 +401,16 @@ TonebridgeOutcome tonebridge_run(const TonebridgeRect& source, const TonebridgeR
     tonebridge_show_error(kToneErrorSecondPicture);
     return TonebridgeOutcome::kError;
   }
-  if (an.plates) {
-    const ColourSeparations& s = colour_separations();
-    if (s.load == nullptr || s.plate_row == nullptr || !s.load("Standard"))
-      return TonebridgeOutcome::kNoTables;
+  // Tables loaded for this run go with it on every way out; tables
+  // somebody else holds stay.
+  struct PlateTables {
+    bool loaded_here = false;
+    ~PlateTables() { release_separation_tables(loaded_here); }
+  } plate_tables;
+  if (an.plates &&
+      !ensure_separation_tables(standard_separation_set_name(), &plate_tables.loaded_here)) {
+    plate_tables.loaded_here = false;
+    return TonebridgeOutcome::kNoTables;
   }
   const int32_t width = std::max<int32_t>(0, source.right - source.left);
   const int32_t top = source.top, bottom = source.bottom;

@@ -17,7 +17,6 @@
 #include "app/colour/MixerPad.h"
 #include "app/colour/MixerPalette.h"
 #include "app/colour/PaperColour.h"
-#include "app/colour/PaperColourSeparations.h"
 #include "app/colour/TonebridgeCommands.h"
 #include "app/colour/TonebridgePreview.h"
 #include "app/document/seams/ColourSeams.h"
@@ -110,6 +109,5 @@ void reset_colour_for_tests() {
   reset_paper_colour_for_tests();
   reset_tonebridge_commands_for_tests();
   reset_tonebridge_preview_for_tests();
-  reset_colour_separations_for_tests();
   reset_colour_management_settings_for_tests();
 }

@@ -20,6 +20,7 @@
 #include "app/document/model/Picture.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/printing/PrintMarks.h"
+#include "app/printing/SeparationTables.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -341,7 +342,7 @@ void ps_show_alert(bool show_alerts, int16_t alert) {
 // One image row in the page's bytes: RGB, a plate's complemented coverage
 // (from the job's tables) or grey.
 void pack_print_row(const uint32_t* row, int32_t width, int16_t print_type, int plate,
-                    const PrintSeparations* separations, uint8_t* out) {
+                    uint8_t* out) {
   if (print_type == kPrintColourPostScript) {
     for (int32_t x = 0; x < width; ++x) {
       out[3 * x] = uint8_t(row[x] >> 16);
@@ -349,7 +350,7 @@ void pack_print_row(const uint32_t* row, int32_t width, int16_t print_type, int 
       out[3 * x + 2] = uint8_t(row[x]);
     }
   } else if (print_type == kPrintSeparations) {
-    separations->separation_plate_row(row, width, plate, out);
+    rgb_to_plate_row(row, out, width, plate);
     for (int32_t x = 0; x < width; ++x) out[x] = uint8_t(255 - out[x]);
   } else {
     for (int32_t x = 0; x < width; ++x) {
@@ -377,7 +378,7 @@ bool draw_image_page_pdf(PrintPageJob* job, const PrintLayout& l, uint32_t* row,
       paper_w, paper_h, left, top, l.printed_width, l.printed_height, width, height,
       [&](int32_t y, uint8_t* out) {
         composite_layer_row(c, int16_t(y), 0, int16_t(width), row, false, false, true);
-        pack_print_row(row, width, 2, -1, nullptr, rgb);
+        pack_print_row(row, width, 2, -1, rgb);
         std::memcpy(out, rgb, size_t(width) * 3);
         if (bw::platform::PrintSessionError() != 0 || (user_cancelled()) ||
             (update_progress(float(y) / float(height)))) {
@@ -418,9 +419,8 @@ bool print_image_page(PrintPageJob* job, int plate, bool marks_margin, int16_t p
   IPSWriter* writer = job->writer;
   if (c == nullptr || job->format == nullptr || c->width < 1 || c->height < 1) return false;
   // A plate is made from the separation tables: a plate job without them
-  // is refused as the print command refuses it, not read through null.
-  if (job->print_type == kPrintSeparations &&
-      (job->separations == nullptr || job->separations->separation_plate_row == nullptr)) {
+  // is refused as the print command refuses it.
+  if (job->print_type == kPrintSeparations && !separation_tables_loaded()) {
     job->cancelled = true;
     ps_show_alert(show_alerts, kAlertOutOfMemory);
     return false;
@@ -486,7 +486,7 @@ bool print_image_page(PrintPageJob* job, int plate, bool marks_margin, int16_t p
     const int32_t row_bytes = type == kPrintColourPostScript ? width * 3 : width;
     for (int32_t y = 0; y < height; ++y) {
       composite_layer_row(c, int16_t(y), 0, int16_t(width), row.data(), false, false, true);
-      pack_print_row(row.data(), width, type, plate, job->separations, bytes.data());
+      pack_print_row(row.data(), width, type, plate, bytes.data());
       if (!emit_ps_hex_row(writer, bytes.data(), row_bytes) ||
           bw::platform::PrintSessionError() != 0 || (user_cancelled())) {
         job->cancelled = true;

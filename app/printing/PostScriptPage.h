@@ -154,17 +154,6 @@ PrintLayout compute_print_layout(const bw::platform::PageFormat& format, int32_t
                                  bool size_to_fit, bool consumer_workflow, bool marks_margin,
                                  bool to_points);
 
-// Separation plates: the CMYK tables of the named set, one plate's ink
-// coverage bytes of a row, and their release. No separations code is built
-// into this program, so the print command runs without tables and refuses
-// plate jobs; a caller that has tables hands them to print_document.
-struct PrintSeparations {
-  bool (*load_separation_tables)(const char* name) = nullptr;
-  void (*separation_plate_row)(const uint32_t* row, int32_t count, int plate,
-                               uint8_t* out) = nullptr;
-  void (*release_separation_tables)() = nullptr;
-};
-
 // The print job's state that a page reads and sets.
 struct PrintPageJob {
   canvas* document = nullptr;
@@ -174,11 +163,10 @@ struct PrintPageJob {
   int16_t print_type = 2;
   bool size_to_fit = false;
   bool cancelled = false;
-  // Plates (print type 3): the loaded tables.
-  const PrintSeparations* separations = nullptr;
 };
 
 // One page or plate: plate -1 composite (types 1, 2), -2 grey (type 4),
-// 0..3 cyan, magenta, yellow, black. True when the page was printed.
+// 0..3 cyan, magenta, yellow, black, from the loaded separation tables
+// (app/printing/SeparationTables.h). True when the page was printed.
 bool print_image_page(PrintPageJob* job, int plate, bool marks_margin, int16_t progress_text,
                       bool deliver, bool show_alerts);

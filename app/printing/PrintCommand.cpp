@@ -301,8 +301,7 @@ int32_t deliver_postscript_job(PSWriter* writer, bool deliver) {
   return -1;
 }
 
-int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool show_alerts,
-                       const PrintSeparations* separations) {
+int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool show_alerts) {
   assert(!omp_in_parallel());
   if (document == nullptr) return 89;
   PrintState& s = print_state();
@@ -343,22 +342,19 @@ int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool sh
   EnsureTileMemory(GetTileManager(), int64_t(document->width) * 4);
   format_chosen = choose_document_format();
   int16_t result = 0;
-  bool tables_loaded = false;
+  bool tables_loaded_here = false;
   const auto clean_up = [&] {
     writer.reset();
     bw::platform::EndPrintSession();
-    if (tables_loaded && separations->release_separation_tables != nullptr)
-      separations->release_separation_tables();
+    release_separation_tables(tables_loaded_here);
     reserve_tile_memory();
     return result;
   };
   if (s.print_type == kPrintSeparations) {
-    const std::string set = utf8_of(localized_string_or(1, 190, "Standard"));
-    tables_loaded = separations != nullptr && separations->load_separation_tables != nullptr &&
-                    separations->separation_plate_row != nullptr &&
-                    separations->load_separation_tables(set.c_str());
-    if (!tables_loaded) {
-      print_alert(show_alerts, kAlertOutOfMemory);
+    if (!ensure_separation_tables(standard_separation_set_name(), &tables_loaded_here)) {
+      tables_loaded_here = false;
+      const int16_t alert = separation_tables_alert();
+      print_alert(show_alerts, alert != 0 ? alert : kAlertOutOfMemory);
       result = 11;
       return clean_up();
     }
@@ -382,7 +378,6 @@ int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool sh
   job.format = &s.format;
   job.print_type = s.print_type;
   job.size_to_fit = s.size_to_fit;
-  job.separations = separations;
   bool pages_ok = true;
   if (s.print_type == kPrintSeparations) {
     static const int16_t kPlateTexts[4] = {71, 72, 92, 93};

@@ -15,7 +15,6 @@
 
 class canvas;
 class PSWriter;
-struct PrintSeparations;
 
 inline constexpr const char* kPrintKeyAppName = "com.quarn.brushwerk.print.appname";
 inline constexpr const char* kPrintKeyPrintType = "com.quarn.brushwerk.print.printtype";
@@ -66,10 +65,10 @@ const std::string& last_preview_request();
 
 int16_t run_page_setup(bool show_dialog);
 // 0 printed; 88, 11, 599 or 89 when the job did not start; 1 when a page
-// or the delivery failed. A plate job (print type 3) prints from
-// `separations`; without them it does not start (11).
-int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool show_alerts,
-                       const PrintSeparations* separations = nullptr);
+// or the delivery failed. A plate job (print type 3) prints from the
+// standard separation set, loaded for the job unless it is loaded already;
+// without it the job does not start (11), after the message that says why.
+int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool show_alerts);
 int16_t print_menu_command(canvas* document);
 // Hands the finished print file to the session's destination. 0 on success.
 int32_t deliver_postscript_job(PSWriter* writer, bool deliver);

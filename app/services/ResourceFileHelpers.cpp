@@ -139,6 +139,21 @@ bool read_named_resource(int16_t file, uint32_t size, void* destination, uint32_
   return read_resource(file, size, destination, type, true, name, 0, nullptr);
 }
 
+bool read_named_resource_bytes(int16_t file, uint32_t type, const std::string& name,
+                               std::vector<uint8_t>* out) {
+  TVXResourceMap* map = file >= 0 ? ResourceMapOf(file) : nullptr;
+  if (map == nullptr || out == nullptr) return false;
+  TVXResource* found = find_in_file(map, type, true, name, 0, true);
+  if (found == nullptr) return false;
+  const auto* data = static_cast<const uint8_t*>(found->Data());
+  if (data != nullptr)
+    out->assign(data, data + found->Size());
+  else
+    out->clear();
+  found->Release();
+  return true;
+}
+
 bool read_resource_by_id(int16_t file, uint32_t size, void* destination, uint32_t type, int16_t id,
                          std::string* out_name) {
   return read_resource(file, size, destination, type, false, std::string(), id, out_name);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
@@ -57,6 +58,10 @@ bool read_resource(int16_t file, uint32_t size, void* destination, uint32_t type
                    const std::string& name, int16_t id, std::string* out_name);
 bool read_named_resource(int16_t file, uint32_t size, void* destination, uint32_t type,
                          const std::string& name);
+// The whole resource of that name found in `file` alone, as stored; false
+// when there is none.
+bool read_named_resource_bytes(int16_t file, uint32_t type, const std::string& name,
+                               std::vector<uint8_t>* out);
 bool read_resource_by_id(int16_t file, uint32_t size, void* destination, uint32_t type, int16_t id,
                          std::string* out_name = nullptr);
 // Resources of the type in `file` and the files below it in the chain; 0 for -1.

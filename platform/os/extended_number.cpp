@@ -91,4 +91,10 @@ void extended96_to_double(const uint16_t in[6], double* out) {
   *out = extended_to_double(bytes);
 }
 
+void double_to_extended96(double value, uint16_t out[6]) {
+  uint8_t bytes[kExtendedBytes];
+  double_to_extended(value, bytes);
+  for (size_t i = 0; i < 6; ++i) out[i] = LoadLE16(bytes + 2 * i);
+}
+
 }  // namespace bw::platform

@@ -20,5 +20,7 @@ double extended_to_double(const uint8_t in[kExtendedBytes]);
 // The same number held in memory as six 16-bit words in host order (sign and
 // exponent, a word that is not read, the mantissa most significant first).
 void extended96_to_double(const uint16_t in[6], double* out);
+// The inverse: the unread word gets a copy of the sign and exponent.
+void double_to_extended96(double value, uint16_t out[6]);
 
 }  // namespace bw::platform

@@ -199,11 +199,21 @@ TEST(FlipProgramResource, ToHostThenBackRestoresEveryType) {
 }
 
 TEST(FlipProgramResource, FixedLayoutsAreTheirOwnInverse) {
-  for (const char* t : {"QZVG", "PTRP", "NEWP", "QZEP", "IPAR", "WEAV", "SHPF", "PGFL", "BLSE",
-                        "LIPR", "GGPS", "LGPS", "UPPS", "GRST", "P5LB", "PPIC"}) {
+  for (const char* t : {"QZVG", "PTRP", "NEWP", "IPAR", "WEAV", "SHPF", "PGFL", "BLSE", "LIPR",
+                        "GGPS", "LGPS", "UPPS", "GRST", "P5LB", "PPIC"}) {
     Bytes d = Random(6420, Code(t)), orig = d;
     FlipProgramResource(kFlipToHost, Code(t), 6420, d.data());
     EXPECT_NE(d, orig) << t;
+    FlipProgramResource(kFlipToHost, Code(t), 6420, d.data());
+    EXPECT_EQ(d, orig) << t;
+  }
+}
+
+// The separation resources lie in the machine's own order: loading them
+// must not turn their integers and reals around.
+TEST(FlipProgramResource, SeparationResourcesAreLeftAsTheyLie) {
+  for (const char* t : {"QZEP", "QZMX"}) {
+    Bytes d = Random(6420, Code(t)), orig = d;
     FlipProgramResource(kFlipToHost, Code(t), 6420, d.data());
     EXPECT_EQ(d, orig) << t;
   }

@@ -18,6 +18,7 @@
 #include "app/document/model/Picture.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/printing/PrintCommand.h"
+#include "app/printing/SeparationTables.h"
 #include "app/services/InterfaceState.h"
 #include "app/shell/shell_wiring.h"
 #include "foundation/TVXiostream.h"
@@ -130,6 +131,18 @@ int main(int argc, char** argv) {
   const ResFileRefNum app_file =
       OpenResFileAtPath(TVXStringUTF8(resources.c_str()), kResPermRead, true);
   if (app_file > 0) UseResFile(app_file);
+  // Plates convert through the shipped separations; without them the print
+  // command refuses the job and says why.
+  if (a.type == 3) {
+    const std::string separations = bw::platform::ResourcesDir() + "/Brushwerk Separations";
+    const ResFileRefNum file_ref =
+        OpenResFileAtPath(TVXStringUTF8(separations.c_str()), kResPermRead, true);
+    if (file_ref > 0) {
+      load_separation_tables_from(file_ref, standard_separation_set_name());
+      CloseResFile(file_ref);
+      if (app_file > 0) UseResFile(app_file);
+    }
+  }
   canvas* c = open_image(file);
   if (c == nullptr) {
     std::fprintf(stderr, "printcli: cannot open %s\n", file.c_str());

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
 #include "app/colour/CurrentColours.h"
-#include "app/colour/PaperColourSeparations.h"
 #include "app/colour/colour_wiring.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
@@ -15,12 +16,16 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/printing/SeparationTables.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "app/services/StringTables.h"
+#include "app/workspace/ContentsManager.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/dialogs.h"
 #include "support/app_alerts.h"
+#include "support/test_env.h"
 
 using namespace bw::scriptcore;
 
@@ -35,18 +40,8 @@ std::vector<std::vector<uint8_t>>& writes() {
   return w;
 }
 
-struct Tables {
-  int loads = 0, releases = 0;
-};
-Tables& tables() {
-  static Tables t;
-  return t;
-}
-
-// Printable blue is a duller blue.
-uint32_t FakeClip(uint32_t rgb) {
-  return rgb == 0x000000FFu ? 0x002040C0u : rgb;
-}
+// Printable blue: the shipped inks print (0, 0, 254) for it.
+constexpr uint32_t kPrintableBlue = 0x000000FEu;
 
 class Counter : public db::IDataListener {
  public:
@@ -61,7 +56,6 @@ class PaperColourTest : public ::testing::Test {
     reset_colour_for_tests();
     pf::reset_dialogs_for_tests();
     writes().clear();
-    tables() = Tables{};
     model_paper_ = current_paper_colour();
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t size, int16_t) {
@@ -77,17 +71,16 @@ class PaperColourTest : public ::testing::Test {
     set_current_paper_colour(model_paper_);
     pf::reset_dialogs_for_tests();
     reset_engine_host_for_tests();
+    reset_separation_tables_for_tests();
+    reset_contents_manager_for_tests();
+    unsetenv("BRUSHWERK_RESOURCES");
   }
+  // The contents with the shipped separations file, or none at all.
   static void InstallTables(bool loadable) {
-    ColourSeparations s;
-    s.load = loadable ? [](const char*) {
-      ++tables().loads;
-      return true;
-    }
-                      : [](const char*) { return false; };
-    s.release = [] { ++tables().releases; };
-    s.clip_to_printable = &FakeClip;
-    set_colour_separations(s);
+    if (!loadable) return;
+    setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 1);
+    reset_string_tables_for_tests();
+    ASSERT_EQ(GetContentsManager().SetUpFolders(-1, kResetNone), 0);
   }
   uint32_t model_paper_ = 0;
   static uint32_t Word0() {
@@ -130,18 +123,18 @@ TEST_F(PaperColourTest, PrintableModeClipsThePaintWordsOnlyAndOffRestoresThemFro
   const ColourSlot slot = current_colour_slot();
   ASSERT_TRUE(set_printable_colors_only(true));
   EXPECT_TRUE(printable_colors_only());
-  EXPECT_EQ(Word0(), 0x002040C0u);
+  EXPECT_EQ(Word0(), kPrintableBlue);
   EXPECT_EQ(current_colour_slot(), slot) << "the slot keeps the chosen colour";
   uint32_t brush = 0x000000FF;
   clip_to_printable_color(&brush);
-  EXPECT_EQ(brush, 0x002040C0u);
+  EXPECT_EQ(brush, kPrintableBlue);
 
   // Turning it off with the background slot edited restores word 0 from
   // the current slot.
   make_background_color_edited();
   ASSERT_TRUE(set_printable_colors_only(false));
   EXPECT_EQ(Word0(), 0x000000FFu);
-  EXPECT_EQ(tables().releases, 1);
+  EXPECT_FALSE(separation_tables_loaded()) << "the mode loaded them, the mode releases them";
   brush = 0x000000FF;
   clip_to_printable_color(&brush);
   EXPECT_EQ(brush, 0x000000FFu);
@@ -155,7 +148,7 @@ TEST_F(PaperColourTest, AColourChosenWhilePrintableIsOnPaintsClippedAndIsSavedAs
   reset_colors();
   ASSERT_TRUE(set_printable_colors_only(true));
   set_current_color(0x000000FF, false);
-  EXPECT_EQ(Word0(), 0x002040C0u);
+  EXPECT_EQ(Word0(), kPrintableBlue);
   EXPECT_EQ(current_colour_slot().rgb, 0x000000FFu);
   save_colors_to_settings();
   EXPECT_EQ(general_preferences().i32(gp::kMainColour), 0x000000FF);
@@ -168,8 +161,6 @@ TEST_F(PaperColourTest, TablesThatCannotBeLoadedLeaveTheModeOffAndRecordNothing)
   EXPECT_FALSE(printable_colors_only());
   EXPECT_EQ(alerts.messages, std::vector<int16_t>{11});
   EXPECT_TRUE(writes().empty());
-  reset_colour_separations_for_tests();
-  EXPECT_FALSE(set_printable_colors_only(true)) << "no separation module: nothing to load";
 }
 
 TEST_F(PaperColourTest, PlayingPrintableCheckedWhileOnKeepsTheTablesLoaded) {
@@ -185,8 +176,7 @@ TEST_F(PaperColourTest, PlayingPrintableCheckedWhileOnKeepsTheTablesLoaded) {
   ASSERT_TRUE(decl->entries.play(record, sizeof record, {}));
   ASSERT_TRUE(decl->entries.play(record, sizeof record, {}));
   EXPECT_TRUE(printable_colors_only());
-  EXPECT_EQ(tables().loads, 1);
-  EXPECT_EQ(tables().releases, 0);
+  EXPECT_TRUE(separation_tables_loaded());
 }
 
 TEST_F(PaperColourTest, PlayingSetPaperColourChangesTheDocumentNotTheSource) {

@@ -16,6 +16,7 @@
 #include "app/printing/PostScriptPage.h"
 #include "app/printing/PrintCommand.h"
 #include "app/printing/PrintMarks.h"
+#include "app/printing/SeparationTables.h"
 #include "app/printing/printing_wiring.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
@@ -25,6 +26,7 @@
 #include "platform/os/printing.h"
 #include "platform/os/seams.h"
 #include "support/app_alerts.h"
+#include "support/shipped_separations.h"
 #include "support/test_env.h"
 
 namespace {
@@ -325,29 +327,19 @@ TEST_F(PrintTest, APlatePageWithoutTablesIsRefused) {
   release_picture(c);
 }
 
-// Plates: each ink the red channel inverted, so every plate has content.
-int& plates_released() {
-  static int n = 0;
-  return n;
-}
-void PlateRow(const uint32_t* row, int32_t count, int plate, uint8_t* out) {
-  for (int32_t x = 0; x < count; ++x) out[x] = uint8_t((row[x] >> (8 * (plate % 3))) & 255);
-}
-
 TEST_F(PrintTest, SeparationRangePrintsTheChosenPlates) {
   canvas* c = NewPicture(6, 8, "/tmp/Plates.rif", 0xFF102030u, false);
   ASSERT_NE(c, nullptr);
   c->resolution = 72.0f;
-  plates_released() = 0;
-  const PrintSeparations separations{[](const char*) { return true; }, &PlateRow,
-                                     [] { ++plates_released(); }};
+  // Tables loaded before the job stay after it.
+  ASSERT_TRUE(bwtest::LoadShippedSeparations());
   bw::platform::SetPrintDialogRunner(&PrintAnswer);
   print_answers() = PrintAnswers{};
   print_answers().type = 3;
   print_answers().first = 2;
   print_answers().last = 3;
-  ASSERT_EQ(print_document(c, true, true, true, &separations), 0);
-  EXPECT_EQ(plates_released(), 1);
+  ASSERT_EQ(print_document(c, true, true, true), 0);
+  EXPECT_TRUE(separation_tables_loaded());
   const std::string text = PrintFileText(print_temp_folder().folder + "ps_print1.ps");
   EXPECT_NE(text.find("%%Pages: 2\n"), std::string::npos);
   EXPECT_EQ(PrintCount(text, "setscreen"), 2u);

@@ -103,7 +103,7 @@ TEST_F(Manager, FoldersBeforeAndAfterSetUp) {
   TVXStringUTF8 path;
   GetContentFolders().GetFileObject()->GetPath(path);
   EXPECT_EQ(text(path), workspace.string() + "/");
-  // The separations item is not shipped: its folder stays unset.
+  // This bundle holds no separations file: the item's folder stays unset.
   EXPECT_FALSE(m.GetSeparationsFile().IsValid());
   try {
     folders.FolderRef(9);
