@@ -10,6 +10,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/MovieCloneSource.h"
 #include "app/materials/FloaterRecords.h"
+#include "app/materials/NozzleCommands.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/scriptcore/PlaybackLoop.h"
 #include "app/services/CursorManager.h"
@@ -346,8 +347,10 @@ Status load_library_nozzle(const std::string& name, RecordLocation* key) {
     n.rows = int16_t((p->bounds.bottom - p->bounds.top) / n.item_height);
   }
   items_state().library_nozzle_parameters = n;
+  // The item is what the image hose paints with from now on.
+  Status painting = use_library_nozzle(p);
   publish_nozzle();
-  return Status::success();
+  return painting;
 }
 
 void select_pattern_by_key(RecordLocation location) {
@@ -410,6 +413,7 @@ void notify_current_item(PortfolioKind kind) {
 }
 
 void free_library_nozzle() {
+  forget_library_nozzle(items_state().library_nozzle);
   if (items_state().library_nozzle != nullptr) release_cruiser(items_state().library_nozzle);
   items_state().library_nozzle = nullptr;
 }

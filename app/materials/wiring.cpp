@@ -6,6 +6,7 @@
 #include "app/materials/GradientRamp.h"
 #include "app/materials/GradientRender.h"
 #include "app/materials/LibrarySelectors.h"
+#include "app/materials/NozzleCommands.h"
 #include "app/materials/NozzleState.h"
 #include "app/materials/PaperLibraryFiles.h"
 #include "app/materials/PatLang.h"
@@ -135,6 +136,16 @@ void register_library_entry_points() {
     toggle_pattern(false);
     return 0;
   });
+  menus::register_named_entry_point("load_nozzle_file", [](const auto&) {
+    const Status loaded = load_nozzle_file();
+    if (!loaded.ok() && !loaded.cancelled()) show_status(loaded);
+    return loaded.ok() ? 0 : menus::kEntryCancelled;
+  });
+  menus::register_named_entry_point("make_nozzle_from_group", [](const menus::EntryArguments& a) {
+    Result<canvas*> made = make_nozzle_from_group(a.layer);
+    if (!made.ok() && !made.status().cancelled()) show_status(made.status());
+    return made.ok() ? 0 : menus::kEntryCancelled;
+  });
   menus::register_named_entry_point("refresh_pattern_library_list", [](const auto&) {
     refresh_pattern_selector();
     refresh_pattern_selectors(true);
@@ -169,8 +180,12 @@ void install_materials_services() {
   tools.weave_fill_begin = &weave_fill_begin;
   tools.weave_fill_row = &weave_fill_row;
   tools.weave_fill_end = &weave_fill_end;
-  // The nozzles wait for the nozzle library: without it no nozzle is ever
-  // loaded and the image hose says so.
+  tools.nozzle_loaded = &nozzle_loaded;
+  tools.load_nozzle = [] {
+    const Status loaded = load_nozzle_file();
+    if (!loaded.ok() && !loaded.cancelled()) show_status(loaded);
+  };
+  tools.current_nozzle = &current_nozzle_record;
   bw::seams::install(tools);
   // The engine's gradient colour source reads the table through its address.
   engine_host_store().gradient_ramp = gradient_ramp_table_handle();
@@ -180,6 +195,7 @@ void install_materials_services() {
   cmd::set_library_item_services(cmd::LibraryKind::kNozzle, nozzle_item_services());
   register_library_entry_points();
   register_pattern_commands();
+  register_nozzle_commands();
   register_library_selectors();
   // A weave fill has the default weave until the library gives its first.
   ensure_current_weave();
@@ -203,6 +219,7 @@ void reset_materials_for_tests() {
   delete_nozzle_selectors();
   reset_pattern_commands_for_tests();
   reset_patterns_for_tests();
+  reset_nozzles_for_tests();
   reset_pattern_items_for_tests();
   reset_pattern_libraries_for_tests();
   reset_patlang_for_tests();

@@ -34,6 +34,7 @@
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/ToolMaterialSeams.h"
 #include "app/wetmedia/ImpastoCommands.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
@@ -439,6 +440,12 @@ void HoldingEngineReports(PaintStrokeState& s, Call&& call) {
   if (s.stroke_failure.ok()) s.stroke_failure = std::move(first);
 }
 
+// The image hose stamps from the current nozzle; other strokes never read it.
+nozzle_record* stroke_nozzle() {
+  const auto current = tool_material_services().current_nozzle;
+  return current != nullptr ? current() : nullptr;
+}
+
 // The stroke's owner tells its failure, once (to the script player's scope
 // when the stroke is played).
 void TellStrokeFailure(PaintStrokeState& s) {
@@ -460,7 +467,8 @@ void begin_stroke_playback(const stroke_point& point) {
   stroke_point p = point;
   BorrowStrokeData(s, &p, true);
   s.paint = engine_paint_context();
-  HoldingEngineReports(s, [&] { begin_dab_stroke(s.paint, &p, &s.replay_position, nullptr, 0); });
+  HoldingEngineReports(
+      s, [&] { begin_dab_stroke(s.paint, &p, &s.replay_position, stroke_nozzle(), 0); });
 }
 
 void play_next_point(const stroke_point& point) {
@@ -482,7 +490,8 @@ bool stroke_step(const stroke_point& point, bool check_cancel) {
   }
   stroke_point p = point;
   BorrowStrokeData(s, &p, false);
-  HoldingEngineReports(s, [&] { stroke_to_point(s.paint, &p, &s.replay_position, nullptr, 0); });
+  HoldingEngineReports(
+      s, [&] { stroke_to_point(s.paint, &p, &s.replay_position, stroke_nozzle(), 0); });
   return true;
 }
 

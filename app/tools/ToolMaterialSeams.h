@@ -1,8 +1,7 @@
 // What the tools need of the art materials (gradients, weaves, the image
 // hose's nozzles), an area above them; its owner, "materials", installs the table
 // with one bw::seams::install(...). A member left null means that service
-// is not here (the nozzles wait for their library); each caller says what
-// it does then. Main thread only.
+// is not here; each caller says what it does then. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include "platform/os/seams.h"
 
 class picture;
+struct nozzle_record;
 
 // What a gradient fill covers, set by the fill before its rows are drawn:
 // the rectangle (bottom and right exclusive) and centre in the target's
@@ -53,11 +53,14 @@ struct ToolMaterialServices {
   bool (*nozzle_loaded)() = nullptr;
   // Runs the load-nozzle command.
   void (*load_nozzle)() = nullptr;
+  // The nozzle strokes stamp from, with its row buffers and the positions
+  // along its ranks; null without one (a stroke then stamps nothing).
+  nozzle_record* (*current_nozzle)() = nullptr;
 };
 BW_SEAM_TABLE(ToolMaterialServices, render_gradient_row, set_gradient_angle,
               build_gradient_ramp_table, setup_gradient_geometry, setup_gradient_geometry_in_mask,
               render_gradient_thumbnail, weave_fill_begin, weave_fill_row, weave_fill_end,
-              nozzle_loaded, load_nozzle)
+              nozzle_loaded, load_nozzle, current_nozzle)
 inline const ToolMaterialServices& tool_material_services() {
   return bw::seams::current<ToolMaterialServices>();
 }
