@@ -8,6 +8,7 @@
 #include "app/materials/LibrarySelectors.h"
 #include "app/materials/NozzleCommands.h"
 #include "app/materials/NozzleState.h"
+#include "app/materials/PaperCommands.h"
 #include "app/materials/PaperLibraryFiles.h"
 #include "app/materials/PatLang.h"
 #include "app/materials/PatternCommands.h"
@@ -197,6 +198,7 @@ void install_materials_services() {
   register_pattern_commands();
   register_nozzle_commands();
   register_library_selectors();
+  register_paper_commands();
   // A weave fill has the default weave until the library gives its first.
   ensure_current_weave();
   // Restoring the default paper library copies it over the working copy;
@@ -226,6 +228,7 @@ void reset_materials_for_tests() {
   reset_weave_for_tests();
   reset_weave_library_for_tests();
   reset_paper_library_files_for_tests();
+  reset_paper_commands_for_tests();
   dispose_paper_selectors();
   dispose_weave_selectors();
 }

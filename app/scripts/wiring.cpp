@@ -66,7 +66,6 @@ void install_scripts_services() {
   bw::seams::install(make_look_script_services());
   bw::seams::install(make_look_text_services());
   register_session_script_commands();
-  register_unbuilt_script_commands();
 }
 
 void reset_scripts_for_tests() {

@@ -359,6 +359,13 @@ void set_directional_grain(uint8_t on) {
   notify_data_source_state(kPaperDirectionalSource, on != 0, false);
 }
 
+void set_grain_position(int16_t row, int16_t column) {
+  current_paper_state& p = Paper();
+  p.row_offset = row;
+  p.column_offset = column;
+  Publish(p);
+}
+
 void set_paper_older_kind(bool older) {
   Paper().older_kind = older ? 1 : 0;
 }

@@ -110,6 +110,9 @@ void set_paper_brightness(int32_t brightness);
 // changes, publishes it (250) and marks the art materials changed.
 void set_paper_inverted(bool inverted);
 void set_directional_grain(uint8_t on);
+// The live grain position (rows and columns subtracted from every sampled
+// point) until the next install puts the stored origin back.
+void set_grain_position(int16_t row, int16_t column);
 uint8_t get_directional_grain();
 // Whether the current library's items are of the older kind.
 void set_paper_older_kind(bool older);

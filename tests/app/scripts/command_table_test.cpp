@@ -719,27 +719,6 @@ TEST_F(CommandDecls, ACommandNotInTheBuildIsRefusedAndItsRecordsPassedOver) {
   EXPECT_EQ(text, "");
 }
 
-// A switch whose owner is not built reads and prints through the engine's
-// own check-state form, and its record plays as not available: passed over.
-TEST_F(CommandDecls, AnUnbuiltSwitchKeepsItsLinesAndIsPassedOverInPlay) {
-  const ScriptCommandDecl* decl = script_command_decl_named("grain_inverted");
-  ASSERT_NE(decl, nullptr);
-  EXPECT_EQ(decl->entries.play, nullptr);
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(Parse("grain_inverted checked\ndirectional_grain unchecked\n", &bytes));
-  ExpectRoundTrip(bytes, "switches");
-  record_stream* r = open_memory_record_stream(bytes);
-  ScriptRecordHeader h;
-  ASSERT_EQ(session_get_bytes(r, &h, kScriptRecordHeaderBytes, kSwapHeader), 0);
-  const ParameterEntry* entry = parameter_entry(4);
-  ASSERT_NE(entry, nullptr);
-  EXPECT_TRUE(entry->handler(kScriptPlay, r, &h, nullptr, 0));
-  // The whole record was passed over: the next one follows.
-  ASSERT_EQ(session_get_bytes(r, &h, kScriptRecordHeaderBytes, kSwapHeader), 0);
-  EXPECT_EQ(h.flags & 0xFF, 151);
-  delete r;
-}
-
 // Two frisket selections in a row play as one: the first, seen to be
 // followed by the second, is passed over and prepares no undo of its own.
 TEST_F(CommandDecls, OfTwoFrisketSelectionsInARowOnlyTheSecondPlays) {

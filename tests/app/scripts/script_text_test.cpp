@@ -464,12 +464,11 @@ TEST_F(ScriptText, DocumentCommandsImportThroughTheEngine) {
   EXPECT_EQ(last_script_import_error().line, 4);
 }
 
-// Check-state lines of every family, the engine's own among them (a switch
-// whose owner is not built): "checked" or "unchecked", anything else or
-// nothing is code 14, and a stored value other than 0 prints "checked".
+// Check-state lines of every family: "checked" or "unchecked", anything
+// else or nothing is code 14, and a stored value other than 0 prints
+// "checked".
 TEST_F(ScriptText, CheckStateLinesFollowTheTextRules) {
-  for (const char* name :
-       {"grain_inverted", "directional_grain", "drop_with_mask", "multiple_bristles"}) {
+  for (const char* name : {"drop_with_mask", "multiple_bristles"}) {
     SCOPED_TRACE(name);
     const std::string n = name;
     for (const char* rest : {"", " ", " maybe", " Checked", " 1"}) {
@@ -493,9 +492,6 @@ TEST_F(ScriptText, CheckStateLinesFollowTheTextRules) {
     EXPECT_EQ(Export(on, false, &complete), n + " checked\n");
     EXPECT_TRUE(complete);
   }
-  bool ok = false;
-  EXPECT_EQ(Import("grain_inverted checked\n", &ok),
-            (std::vector<uint8_t>{0, 6, 0, 4, 0, 0, 0, 10, 0, 1}));
 }
 
 // A stroke's points, read twenty to a record, come back as the same lines.

@@ -1,0 +1,302 @@
+// The paper commands: a grain captured from a picture, and the script
+// commands that record and replay paper choices, bodies, the grain
+// position and the adjustments, played against a real working copy.
+#include "app/materials/PaperCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/materials/LibraryScriptRecords.h"
+#include "app/materials/PaperLibraryFiles.h"
+#include "app/materials/materials_wiring.h"
+#include "app/materials/paper/PaperGrain.h"
+#include "app/materials/paper/PaperLibrary.h"
+#include "app/materials/paper/materialspaper_wiring.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRegistry.h"
+#include "app/services/InterfaceState.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "app/services/StringTables.h"
+#include "app/workspace/ContentsManager.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/VXFlippers.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/os/endian.h"
+#include "support/app_alerts.h"
+#include "support/test_env.h"
+
+using namespace bw::scriptcore;
+namespace fs = std::filesystem;
+
+namespace papercmdtest {
+
+// --- Capture --------------------------------------------------------------------
+
+int16_t Field16(const std::vector<uint8_t>& item, size_t at) {
+  int16_t v;
+  std::memcpy(&v, &item[at], 2);
+  return v;
+}
+
+TEST(PaperCapture, TheCrossfadeIsHeldToHalfTheSmallerSide) {
+  struct Case {
+    int32_t width, height, requested, used;
+  };
+  const Case cases[] = {{100, 10, 16, 5}, {100, 10, 0, 0}, {7, 40, 16, 3}, {40, 40, 16, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    int32_t used = -1;
+    const Result<std::vector<uint8_t>> grain = grain_from_luminance(
+        std::vector<uint8_t>(size_t(c.width * c.height), 7), c.width, c.height, c.requested, &used);
+    ASSERT_TRUE(grain.ok());
+    EXPECT_EQ(used, c.used);
+    EXPECT_EQ(Field16(grain.value(), 2), c.width - c.used);
+    EXPECT_EQ(Field16(grain.value(), 4), c.height - c.used);
+    EXPECT_EQ(grain.value().size(), 22 + size_t((c.width - c.used) * (c.height - c.used)));
+  }
+}
+
+TEST(PaperCapture, WithoutCrossfadeTheLuminanceIsCopied) {
+  std::vector<uint8_t> lum(12 * 5);
+  for (size_t i = 0; i < lum.size(); ++i) lum[i] = uint8_t(i * 4);
+  const Result<std::vector<uint8_t>> grain = grain_from_luminance(lum, 12, 5, 0);
+  ASSERT_TRUE(grain.ok());
+  EXPECT_EQ(std::vector<uint8_t>(grain.value().begin() + 22, grain.value().end()), lum);
+  // Grey from red, green and blue, rounded.
+  EXPECT_EQ(capture_luminance(0xFFFFFFFF), 255);
+  EXPECT_EQ(capture_luminance(0x00FF8000), (30 * 255 + 59 * 128 + 50) / 100);
+  EXPECT_EQ(capture_luminance(0x000000FF), (11 * 255 + 50) / 100);
+}
+
+// The blended bands continue what was cut off: the grain's first column is
+// the picture's column W - c, which followed its last kept column.
+TEST(PaperCapture, TheBlendedGrainRepeatsWithoutASeam) {
+  const int32_t w = 40, h = 30, c = 8;
+  std::vector<uint8_t> lum(size_t(w * h));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) lum[size_t(y * w + x)] = uint8_t(x * 5 + y);
+  const Result<std::vector<uint8_t>> grain = grain_from_luminance(lum, w, h, c);
+  ASSERT_TRUE(grain.ok());
+  const uint8_t* g = grain.value().data() + 22;
+  const int32_t columns = w - c;
+  for (int32_t y = c; y < h - c; ++y) EXPECT_EQ(g[y * columns], lum[size_t(y * w + w - c)]) << y;
+  for (int32_t x = c; x < columns; ++x) EXPECT_EQ(g[x], lum[size_t((h - c) * w + x)]) << x;
+  // The far end of a band keeps most of the picture's own value.
+  const int32_t own = lum[size_t(10 * w + c - 1)], cut = lum[size_t(10 * w + w - 1)];
+  EXPECT_LT(g[10 * columns + c - 1] - own, (cut - own) / 10);
+}
+
+// --- Script commands ---------------------------------------------------------------
+
+std::vector<uint8_t> Grain(uint8_t level) {
+  std::vector<uint8_t> values(64, level);
+  values[0] = 0;
+  return make_paper_grain_item(8, 8, values);
+}
+
+class PaperScripts : public ::testing::Test {
+ protected:
+  bwtest::AppAlerts alerts_{{kLibraryModifiedAlert}, true};
+  void SetUp() override {
+    setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 1);
+    reset_string_tables_for_tests();
+    reset_materials_for_tests();
+    reset_materialspaper_for_tests();
+    ASSERT_EQ(GetContentsManager().SetUpFolders(-1, kResetNone), 0);
+    open_startup_paper_library();
+    ASSERT_GT(get_paper_library_file(), 0);
+    // A library of two papers of our own, made the current one.
+    const std::string path = (bwtest::FreshDir("paper_commands") / "Test Papers").string();
+    ASSERT_TRUE(ensure_paper_in_library(false, path, "Fine", &fine_).ok());
+    ASSERT_TRUE(ensure_paper_in_library(false, path, "Coarse", &coarse_).ok());
+    ASSERT_TRUE(open_paper_library(path).ok());
+    ASSERT_TRUE(select_paper("Fine").ok());
+    ASSERT_TRUE(init_empty_script_registry_for_tests());
+    register_paper_commands();
+    InitScriptEngine();
+    clear_user_cancelled();
+    recording_ = create_record_stream(StreamMedium::kMemory);
+    recording_->flags |= kStreamWriting | kStreamRecording;
+  }
+  void TearDown() override {
+    close_record_stream(recording_);
+    delete recording_;
+    clear_user_cancelled();
+    reset_record_streams_for_tests();
+    reset_script_registry_for_tests();
+    reset_script_command_specs_for_tests();
+    reset_paper_commands_for_tests();
+    reset_materialspaper_for_tests();
+    reset_materials_for_tests();
+    reset_contents_manager_for_tests();
+    reset_string_tables_for_tests();
+  }
+
+  static const ScriptCommandDecl& Decl(const char* name) {
+    const ScriptCommandDecl* d = script_command_decl_named(name);
+    EXPECT_NE(d, nullptr) << name;
+    return *d;
+  }
+  // A line to its record through the command's own entries or its fields.
+  static std::vector<uint8_t> Parse(const std::string& line) {
+    const std::string name = line.substr(0, line.find(' '));
+    const ScriptCommandDecl& d = Decl(name.c_str());
+    std::vector<uint8_t> record;
+    if (d.entries.parse == nullptr) {
+      EXPECT_EQ(parse_script_fields(d, line, &record), ScriptTextError::kNone) << line;
+      return record;
+    }
+    ScriptLineContext context;
+    context.line = line;
+    context.cursor = name.size();
+    context.next_line = [](std::string*) { return false; };
+    EXPECT_TRUE(d.entries.parse(&context, 0, &record)) << line << " " << context.error;
+    return record;
+  }
+  static std::vector<std::string> Print(const char* name, const std::vector<uint8_t>& record) {
+    const ScriptCommandDecl& d = Decl(name);
+    std::vector<std::string> lines;
+    if (d.entries.print != nullptr) {
+      EXPECT_TRUE(d.entries.print(record.data(), record.size(), &lines));
+    } else {
+      std::string line;
+      EXPECT_TRUE(print_script_fields(d, record.data(), record.size(), &line));
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  static bool Play(const char* name, const std::vector<uint8_t>& record,
+                   ScriptPlayback playback = {.version = 7}) {
+    return Decl(name).entries.play(record.data(), record.size(), playback);
+  }
+  std::vector<uint8_t> Recorded() const {
+    return {recording_->block.begin(), recording_->block.begin() + recording_->write_position};
+  }
+  std::string Folder() const {
+    return get_paper_library_full_path().substr(0, get_paper_library_full_path().rfind('/') + 1);
+  }
+
+  record_stream* recording_ = nullptr;
+  const std::vector<uint8_t> fine_ = Grain(30), coarse_ = Grain(200);
+};
+
+TEST_F(PaperScripts, GrainPositionReadsBackWhatItPrints) {
+  const std::vector<uint8_t> r = Parse("grain_position oper 1 row 40000 column 7");
+  ASSERT_EQ(r.size(), 14u);
+  EXPECT_EQ(bw::platform::LoadBE16(&r[0]), kRecordGrainPosition);
+  // A row beyond its range is held to it.
+  EXPECT_EQ(bw::platform::LoadBE16(&r[10]), 30000);
+  const std::vector<std::string> printed = Print("grain_position", r);
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0], "grain_position oper 1 row 30000 column 7");
+  EXPECT_EQ(Parse(printed[0]), r);
+
+  ASSERT_TRUE(Play("grain_position", Parse("grain_position oper 0 row 12 column 34")));
+  EXPECT_EQ(current_paper().row_offset, 12);
+  EXPECT_EQ(current_paper().column_offset, 34);
+  EXPECT_EQ(Recorded(), Parse("grain_position oper 0 row 12 column 34"));
+}
+
+TEST_F(PaperScripts, ParameterCommandsSetThePaperAndRecordAgain) {
+  EXPECT_EQ(Parse("grain_inverted checked"), (std::vector<uint8_t>{0, 6, 0, 4, 0, 0, 0, 10, 0, 1}));
+  ASSERT_TRUE(Play("grain_inverted", Parse("grain_inverted checked")));
+  EXPECT_EQ(current_paper().inverted, 1);
+  ASSERT_TRUE(Play("directional_grain", Parse("directional_grain checked")));
+  EXPECT_EQ(get_directional_grain(), 1);
+  // A scaled playback scales the paper with it.
+  const int16_t columns = current_paper().columns;
+  ASSERT_TRUE(Play("scale_slider", Parse("scale_slider 0.5"),
+                   {.version = 7, .map_coordinates = true, .scale_h = 0x20000}));
+  EXPECT_EQ(current_paper().scale, 0x10000);
+  EXPECT_EQ(current_paper().columns, columns);
+  ASSERT_TRUE(Play("paper_contrast_slider", Parse("paper_contrast_slider 1.5")));
+  EXPECT_EQ(current_paper().contrast, 0x18000);
+  std::vector<uint8_t> expected;
+  for (const char* line : {"grain_inverted checked", "directional_grain checked", "scale_slider 1",
+                           "paper_contrast_slider 1.5"}) {
+    const std::vector<uint8_t> r = Parse(line);
+    expected.insert(expected.end(), r.begin(), r.end());
+  }
+  EXPECT_EQ(Recorded(), expected);
+}
+
+TEST_F(PaperScripts, TextureLinesAndTheirPlayback) {
+  const std::string paper = get_current_paper_name();
+  const std::string library = get_paper_library_path();
+  const std::string line = "texture \"" + library + "\" \"" + paper + "\"";
+  const std::vector<uint8_t> r = Parse(line);
+  EXPECT_EQ(Parse(Print("texture", r).at(0)), r);
+
+  // A script older than format 7 stops the playback.
+  EXPECT_FALSE(Play("texture", r, {.version = 6}));
+  EXPECT_TRUE(user_cancelled());
+  clear_user_cancelled();
+
+  // The paper already current: only the choice is recorded again.
+  ASSERT_TRUE(Play("texture", r));
+  EXPECT_EQ(get_current_paper_name(), paper);
+  EXPECT_EQ(get_paper_library_path(), library);
+  EXPECT_EQ(Recorded(), material_scripts::choice_record(kTextureRecordType,
+                                                        canonical_library_name(library), paper));
+
+  // A missing paper asks; stopping there stops the playback.
+  alerts_.clear();
+  alerts_.answer = 2;
+  EXPECT_FALSE(Play("texture", Parse("texture \"" + library + "\" \"No Such Paper\"")));
+  EXPECT_TRUE(user_cancelled());
+  // A folder in the library's name is never reached.
+  clear_user_cancelled();
+  EXPECT_FALSE(Play("texture", Parse("texture \"../x\" \"" + paper + "\"")));
+}
+
+TEST_F(PaperScripts, AnotherLibraryOverChangedPapersIsAskedAbout) {
+  const std::string other = Folder() + "Other Papers";
+  const std::vector<uint8_t> dots = Grain(40);
+  ASSERT_TRUE(ensure_paper_in_library(false, other, "Dots", &dots).ok());
+  const std::string before = get_paper_library_path();
+  const std::vector<uint8_t> r = Parse("texture \"Other Papers\" \"Dots\"");
+  mark_paper_library_modified();
+  alerts_.clear();
+  alerts_.answer = 2;
+  EXPECT_FALSE(Play("texture", r));
+  EXPECT_EQ(alerts_.run_ids(), std::vector<int16_t>{kLibraryModifiedAlert});
+  EXPECT_EQ(get_paper_library_path(), before);
+  EXPECT_TRUE(user_cancelled());
+
+  clear_user_cancelled();
+  alerts_.answer = 1;
+  ASSERT_TRUE(Play("texture", r));
+  EXPECT_EQ(get_paper_library_path(), "Other Papers");
+  EXPECT_EQ(get_current_paper_name(), "Dots");
+}
+
+TEST_F(PaperScripts, APaperBodyMakesItsPaperOnce) {
+  const std::vector<uint8_t> item = Grain(90);
+  std::vector<uint8_t> stored = item;
+  FlipProgramResource(kFlipToBigEndian, kPaperItemType, 22, stored.data());
+  const std::string library = get_paper_library_path();
+  const std::vector<uint8_t> record =
+      material_scripts::body_record(kPaperBodyRecordType, library, "Fresh", stored);
+  ASSERT_TRUE(Play("paper_body", record));
+  ASSERT_TRUE(Play("paper_body", record));
+  int count = 0;
+  for (const std::string& n : paper_item_names()) count += n == "Fresh";
+  EXPECT_EQ(count, 1);
+  const Result<std::vector<uint8_t>> loaded = load_paper_resource("Fresh");
+  ASSERT_TRUE(loaded.ok());
+  EXPECT_EQ(loaded.value(), item);
+  // Printed and read back whole.
+  const std::vector<std::string> lines = Print("paper_body", record);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].size(), std::string("  hex_data  ").size() + 128);
+}
+
+}  // namespace papercmdtest
