@@ -58,6 +58,21 @@ rebuilt byte for byte:
             height, ranks and the three rank counts, 10-20 their labels.
             Dialogs 194 and 196 are the GIF and JPEG save options (their
             items are listed where they are made).
+  'DLOG' 164-167, 'DITL' 164-167  the frame window of a movie showing 5, 4,
+            3 or 2 frames (n): 1 the current frame number, 2 the frame
+            count, 3-8 the buttons First, Previous, Stop, Play, Next, Last
+            (user items), 9 the rate slider, then per slot k 10 + 3k its
+            thumbnail, 11 + 3k its frame number and 12 + 3k its marker.
+            Dialog 168 goes to a frame: 1 OK, 2 Cancel, 3 the frame number,
+            4 its label.
+  'MVIC' 1-21  the frame window's pictures: a width and a height (16 bits
+            each), then the pixels row by row as 32-bit 0x00RRGGBB words.
+            1-5 the thumbnails' shadow (1 and 3 4 x 4 at the top and bottom
+            of the right edge, 2 one row of it, 4 one column of the bottom
+            edge, 5 its left end), 6 the current slot's marker (15 x 9),
+            9/10 Play, 11/12 Stop, 13/14 Next, 15/16 Previous, 17/18 First,
+            19/20 Last (each normal, then pressed; 24 x 23) and 21 Play
+            while playing.
   'MENU' n  a menu: id, width, height, definition id (32 bits), a filler, the
             enable flags (bit 0 the menu, bit n item n), the length-prefixed
             title, then per item its length-prefixed text, icon, key
@@ -740,6 +755,96 @@ def dialog_resources():
             (b"DITL", 160, item_list(grid_items))]
 
 
+def frame_window_resources():
+    """The frame window's dialogs for 5, 4, 3 and 2 frames shown, the Go To
+    Frame dialog and the window's pictures."""
+    out = []
+    for rid, n in ((164, 5), (165, 4), (166, 3), (167, 2)):
+        width = max(10 + 100 * n, 270)
+        items = [(STATIC_TEXT, (110, 10, 126, 48), ""),
+                 (STATIC_TEXT, (110, 50, 126, 94), "")]
+        for i in range(6):
+            left = 100 + 26 * i
+            items.append((USER_ITEM, (106, left, 129, left + 24), ""))
+        items.append((USER_ITEM, (136, 10, 152, width - 10), ""))
+        for k in range(n):
+            left = 10 + 100 * k
+            items += [(USER_ITEM, (10, left, 81, left + 93), ""),
+                      (STATIC_TEXT, (84, left, 100, left + 60), ""),
+                      (USER_ITEM, (88, left + 70, 97, left + 85), "")]
+        out += [(b"DLOG", rid, dialog_template((0, 0, 160, width), rid, "Frames")),
+                (b"DITL", rid, item_list(items))]
+    go_to = [(BUTTON, (60, 148, 80, 228), "OK"),
+             (BUTTON, (60, 56, 80, 136), "Cancel"),
+             (EDIT_TEXT, (20, 148, 36, 228), ""),
+             (STATIC_TEXT, (20, 16, 36, 140), "Go to frame:")]
+    out += [(b"DLOG", 168, dialog_template((0, 0, 96, 244), 168, "Go To Frame")),
+            (b"DITL", 168, item_list(go_to))]
+    return out + movie_icons()
+
+
+def icon(width, height, paint):
+    data = struct.pack(">hh", width, height)
+    for y in range(height):
+        for x in range(width):
+            data += struct.pack(">I", paint(x, y))
+    return data
+
+
+def button_icon(glyph, pressed=False, playing=False):
+    """A 24 x 23 bevelled button with a black glyph (a set of (x, y))."""
+    face = 0x9A9A9A if pressed else (0xB8D8B8 if playing else 0xDDDDDD)
+    def paint(x, y):
+        if x == 0 or y == 0 or x == 23 or y == 22:
+            return 0x606060
+        if (x, y) in glyph:
+            return 0x000000
+        if not pressed and (x == 1 or y == 1):
+            return 0xFFFFFF
+        return face
+    return icon(24, 23, paint)
+
+
+def triangle(left, right, top=6, bottom=16):
+    """Filled triangle pointing right (left < right) or left."""
+    points = set()
+    middle = (top + bottom) / 2
+    span = abs(right - left)
+    for y in range(top, bottom + 1):
+        reach = span * (1 - abs(y - middle) / (middle - top + 0.5))
+        for i in range(int(reach) + 1):
+            points.add((left + i if right > left else left - i, y))
+    return points
+
+
+def bar(x0, x1, top=6, bottom=16):
+    return {(x, y) for x in range(x0, x1 + 1) for y in range(top, bottom + 1)}
+
+
+def movie_icons():
+    shadow = 0x505050
+    glyphs = {
+        9: triangle(8, 16),                       # Play
+        11: bar(7, 16, 7, 15),                    # Stop
+        13: triangle(6, 13) | triangle(12, 19),   # Next
+        15: triangle(17, 10) | triangle(11, 4),   # Previous
+        17: bar(5, 6) | triangle(17, 8),          # First
+        19: bar(17, 18) | triangle(6, 15),        # Last
+    }
+    out = [(b"MVIC", 1, icon(4, 4, lambda x, y: shadow if y >= x else 0xFFFFFF)),
+           (b"MVIC", 2, icon(4, 1, lambda x, y: shadow)),
+           (b"MVIC", 3, icon(4, 4, lambda x, y: shadow)),
+           (b"MVIC", 4, icon(1, 4, lambda x, y: shadow)),
+           (b"MVIC", 5, icon(4, 4, lambda x, y: shadow if x >= y else 0xFFFFFF)),
+           (b"MVIC", 6, icon(15, 9, lambda x, y: 0xC00000 if abs(x - 7) <= 7 - y * 7 // 8
+                             else 0xE8E8E8))]
+    for rid, glyph in glyphs.items():
+        out.append((b"MVIC", rid, button_icon(glyph)))
+        out.append((b"MVIC", rid + 1, button_icon(glyph, pressed=True)))
+    out.append((b"MVIC", 21, button_icon(glyphs[9], playing=True)))
+    return sorted(out, key=lambda r: r[1])
+
+
 def menu(rid, title, items=()):
     data = title.encode("mac_roman")
     out = struct.pack(">hhhIhI", rid, 0, 0, 0, 0, 0xFFFFFFFF) + bytes([len(data)]) + data
@@ -908,7 +1013,7 @@ def main():
     blob = resource_file([(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
                          new_picture_resources() + postscript_resources(root) +
                          alert_resources() + dialog_resources() + cursor_resources() +
-                         menu_resources() +
+                         menu_resources() + frame_window_resources() +
                          toolbox_palette() +
                          panel_template_resources())
     if check:

@@ -3,8 +3,8 @@
 // clone source at a document of its own clears it. A script played into a
 // movie leaves such a clone source alone.
 //
-// The movies themselves are not built, so nothing sets the flag yet. Main
-// thread only.
+// The movies (app/movies/FramePlayback.h) set it with their offset and
+// keep the source's frame in step. Main thread only.
 #pragma once
 
 bool movie_clone_source();

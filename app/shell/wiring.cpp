@@ -19,6 +19,7 @@
 #include "app/menus/MenuModel.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/menus_wiring.h"
+#include "app/movies/movies_wiring.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteObject.h"
@@ -163,6 +164,7 @@ void wire_application() {
   install_scripts_services();
   install_fileio_services();
   install_menus_services();
+  install_printing_services();
   install_framework_services();
   install_frameworkwidgets_services();
   install_frameworkmac_services();
@@ -171,9 +173,9 @@ void wire_application() {
   install_colour_services();
   install_colourmanagement_services();
   install_materials_services();
-  install_printing_services();
   install_text_services();
   install_palettes_services();
+  install_movies_services();
   install_effectsimage_services();
   install_pluginshost_services();
   install_brushcreator_services();

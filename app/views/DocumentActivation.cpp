@@ -24,6 +24,17 @@ constexpr int16_t kConditionReducedToolSet = 109;
 
 }  // namespace document_activation_detail
 
+namespace document_activation_detail {
+DocumentActivationFollower& follower() {
+  static DocumentActivationFollower f = nullptr;
+  return f;
+}
+}  // namespace document_activation_detail
+
+void set_document_activation_follower(DocumentActivationFollower follower) {
+  document_activation_detail::follower() = follower;
+}
+
 void activate_document_ui(canvas* document) {
   EditArea* area = document != nullptr ? document->edit_area : nullptr;
   SetCurrentEditArea(area);
@@ -48,6 +59,7 @@ void activate_document_ui(canvas* document) {
   Quarn::Brushwerk::Menus::update_menus();
   update_selection_info(false);
   update_layer_info(false);
+  if (DocumentActivationFollower f = document_activation_detail::follower()) f(document);
 }
 
 void register_view_conditions() {

@@ -17,6 +17,11 @@ namespace bw::views {
 // the menus' enabling follow it. Null: everything shows no document.
 void activate_document_ui(canvas* document);
 
+// What follows the current document from above the views: the movies'
+// frame window, which their install sets (null: nothing).
+using DocumentActivationFollower = void (*)(canvas* document);
+void set_document_activation_follower(DocumentActivationFollower follower);
+
 // Condition 109, the current view's reduced-tool-set flag: 2 without a
 // view, else the flag. Answered from the views' install.
 void register_view_conditions();
