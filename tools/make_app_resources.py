@@ -541,6 +541,14 @@ def alert_resources():
         (134, ["Replace", "Cancel"],
          "The pattern library holds a pattern of that name already. Replace it?"),
     ]
+    # Saving or capturing a gradient, and saving a weave, under a name the
+    # library holds already (2 keeps the old item).
+    own += [
+        (174, ["Replace", "Cancel"],
+         "The gradient library holds a gradient of that name already. Replace it?"),
+        (190, ["Replace", "Cancel"],
+         "The weave library holds a weave of that name already. Replace it?"),
+    ]
     # The preset control refuses a name its list holds already.
     own += [
         (604, ["OK"], "A preset of that name exists already. Choose another name."),
@@ -632,6 +640,44 @@ def dialog_resources():
     open_movie_items = ([(BUTTON, (148, 128, 168, 208), "OK"),
                          (BUTTON, (148, 36, 168, 116), "Cancel")] + shown +
                         [(STATIC_TEXT, (16, 24, 34, 180), "Frames shown:")])
+    # The name a gradient is captured or saved under, and a weave saved
+    # under: 1 OK, 2 Cancel, 3 the name.
+    gradient_name_items = [
+        (BUTTON, (84, 228, 104, 308), "OK"),
+        (BUTTON, (84, 136, 104, 216), "Cancel"),
+        (EDIT_TEXT, (44, 16, 60, 308), ""),
+        (STATIC_TEXT, (16, 16, 36, 308), "Name the gradient:"),
+    ]
+    weave_name_items = gradient_name_items[:3] + [
+        (STATIC_TEXT, (16, 16, 36, 308), "Save the weave as:")]
+    # The weave: 3, 5, 7 and 9 the warp threading, weft treadling, warp
+    # colours and weft colours, each followed by its expanded length; 11 and
+    # 12 copy the warp's texts to the weft; 13 the tie-up grid.
+    weave_items = [(BUTTON, (388, 408, 408, 488), "OK"),
+                   (BUTTON, (388, 316, 408, 396), "Cancel")]
+    for row, label in enumerate(["Warp threading", "Weft treadling", "Warp colors",
+                                 "Weft colors"]):
+        top = 16 + 44 * row
+        weave_items += [(EDIT_TEXT, (top + 18, 16, top + 34, 256), ""),
+                        (STATIC_TEXT, (top + 18, 264, top + 34, 320), "")]
+    weave_items += [(BUTTON, (196, 16, 216, 160), "Threading = Treadling"),
+                    (BUTTON, (196, 172, 216, 316), "Warp = Weft Colors"),
+                    (USER_ITEM, (232, 16, 376, 168), "")]
+    # The gradient editor: 3 the bar (drawn by the editor), 4 the ease
+    # slider, 5 and 6 the blend pop-up's label and the pop-up (menu 176),
+    # 7 the linear box.
+    editor_items = [(BUTTON, (132, 192, 152, 272), "OK"),
+                    (BUTTON, (132, 100, 152, 180), "Cancel"),
+                    (USER_ITEM, (16, 16, 64, 216), ""),
+                    (EDIT_TEXT, (76, 60, 92, 120), ""),
+                    (STATIC_TEXT, (100, 16, 116, 60), "Blend:"),
+                    (USER_ITEM, (100, 64, 118, 200), ""),
+                    (CHECK_BOX, (76, 150, 94, 272), "Linear")]
+    # Express in Image: 3 the preview, 4 the bias.
+    express_items = [(BUTTON, (260, 208, 280, 288), "OK"),
+                     (BUTTON, (260, 116, 280, 196), "Cancel"),
+                     (USER_ITEM, (16, 16, 216, 288), ""),
+                     (EDIT_TEXT, (228, 100, 244, 160), "")]
     # The palette preview: OK, then the area the mapped picture is drawn in.
     preview_items = [(BUTTON, (332, 328, 352, 408), "OK"),
                      (USER_ITEM, (16, 16, 316, 408), "")]
@@ -752,7 +798,17 @@ def dialog_resources():
             (b"DLOG", 39, dialog_template((0, 0, 272, 424), 39, "Capture Pattern")),
             (b"DITL", 39, item_list(capture_items)),
             (b"DLOG", 160, dialog_template((0, 0, 232, 324), 160, "Define Nozzle")),
-            (b"DITL", 160, item_list(grid_items))]
+            (b"DITL", 160, item_list(grid_items)),
+            (b"DLOG", 173, dialog_template((0, 0, 116, 320), 173, "Gradient Name")),
+            (b"DITL", 173, item_list(gradient_name_items)),
+            (b"DLOG", 5, dialog_template((0, 0, 116, 320), 5, "Save Weave")),
+            (b"DITL", 5, item_list(weave_name_items)),
+            (b"DLOG", 4, dialog_template((0, 0, 424, 504), 4, "Edit Weave")),
+            (b"DITL", 4, item_list(weave_items)),
+            (b"DLOG", 32, dialog_template((0, 0, 168, 288), 32, "Edit Gradient")),
+            (b"DITL", 32, item_list(editor_items)),
+            (b"DLOG", 38, dialog_template((0, 0, 296, 304), 38, "Express in Image")),
+            (b"DITL", 38, item_list(express_items))]
 
 
 def frame_window_resources():
@@ -889,13 +945,17 @@ COLOUR_MANAGEMENT_MENU = (215, "Color Management",
                            "Assign Profile\u2026", "Convert to Profile\u2026"])
 
 
+# The gradient editor's blend pop-up: blends 1 to 3 in order.
+BLEND_MENU = (176, "Blend", ["RGB", "Hue Increasing", "Hue Decreasing"])
+
+
 def menu_resources():
     """(type, id, data, name): a menu's name is its title."""
     menus = [(1, "Brushwerk", ())]
     for rid in LEGACY_MENU_IDS:
         title, items = FIELD_MENUS.get(rid, ("Menu %d" % rid, ()))
         menus.append((rid, title, items))
-    menus += [TRACING_PAPER_MENU, COLOUR_MANAGEMENT_MENU]
+    menus += [TRACING_PAPER_MENU, COLOUR_MANAGEMENT_MENU, BLEND_MENU]
     menus += [(rid, title, items) for rid, (title, items) in sorted(FIELD_MENUS.items())
               if rid not in LEGACY_MENU_IDS]
     return [(b"MENU", rid, menu(rid, title, items), title) for rid, title, items in menus]

@@ -5,6 +5,9 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/document/compositing/PixelBlocks.h"
+#include "app/materials/GradientLibrary.h"
+#include "app/materials/GradientRamp.h"
+#include "app/materials/GradientRender.h"
 #include "app/materials/PaperLibraryFiles.h"
 #include "app/materials/Weave.h"
 #include "app/materials/WeaveLibrary.h"
@@ -22,12 +25,14 @@ namespace {
 
 constexpr int32_t kCurrentPaperSource = 143;
 constexpr int32_t kCurrentWeaveSource = 148;
+constexpr int32_t kCurrentGradSource = 139;
 constexpr int32_t kFillSelectorSource = 365;
 constexpr const char* kRememberedPaper = "current-texture-preview";
 
 struct IconSelectorState {
   std::unique_ptr<CPaperSelector> papers[2];
   std::unique_ptr<CWeaveSelector> weaves[2];
+  std::unique_ptr<CGradSelector> gradients[2];
 };
 
 IconSelectorState& icon_selectors() {
@@ -196,6 +201,78 @@ std::string CWeaveSelector::RememberedName() const {
   return current_weave_name();
 }
 
+// --- Gradients ----------------------------------------------------------------
+
+CGradSelector::CGradSelector()
+    : CIconLibrarySelector(kGradientIconType, kGradSelectorSettings, kGradSelectorKind) {}
+
+std::unique_ptr<cmd::CCommand> CGradSelector::MakeItemCommand(int32_t n) {
+  if (n < 0 || n >= GetItemCount()) return nullptr;
+  const std::string& name = cells_[size_t(n)]->name;
+  std::string library = get_gradient_library_path();
+  library = library.substr(library.rfind('/') + 1);
+  return std::make_unique<cmd::CCmdSetGrad>(TVXStringUTF8(library.c_str()), name, name);
+}
+
+void CGradSelector::OnItemChosen() {
+  const std::string name = GetItemName(selection_);
+  if (!name.empty()) {
+    if (const Status chosen = select_gradient(name); !chosen.ok()) report_failure(chosen);
+  }
+  notify_data_source_state(kCurrentGradSource, false, false);
+  if (Quarn::Brushwerk::Tools::get_fill_source() == Quarn::Brushwerk::Tools::kFillWithGradient)
+    notify_data_source_state(kFillSelectorSource, false, false);
+}
+
+const std::string& CGradSelector::LibraryKindName() const {
+  static const std::string gradients = "gradients";
+  return gradients;
+}
+
+bw::platform::Handle CGradSelector::CellPicture(int32_t n, int16_t width, int16_t height) {
+  if (width != 64 || (height != 64 && height != 32)) return nullptr;
+  const int16_t file = gradient_library_file();
+  TVXResourceMap* map = file > 0 ? ResourceMapOf(file) : nullptr;
+  if (map == nullptr) return nullptr;
+  TVXString255 title;
+  title = GetItemName(n);
+  TVXResource* found = nullptr;
+  if (map->GetByName(kGradientItemType, title, &found, true) != kVXNoErr || found == nullptr)
+    return nullptr;
+  std::optional<GradientRamp> ramp =
+      read_gradient_resource(static_cast<const uint8_t*>(found->Data()), found->Size(), nullptr);
+  found->Release();
+  if (!ramp) return nullptr;
+  // The cell's gradient is drawn through the current one's table: the
+  // current ramp and options are put back afterwards.
+  const GradientRamp* current = current_gradient_ramp();
+  std::optional<GradientRamp> kept;
+  if (current != nullptr) kept = *current;
+  const GradientOptions options = gradient_options();
+  if (ramp->spirality == 0) ramp->spirality = 0x10000;
+  const int32_t angle = ramp->angle, spirality = ramp->spirality;
+  set_current_gradient_ramp(std::move(*ramp));
+  gradient_options().angle = angle;
+  gradient_options().spirality = spirality;
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
+  render_gradient_thumbnail(pixels.data(), width, height);
+  if (kept)
+    set_current_gradient_ramp(std::move(*kept));
+  else
+    clear_current_gradient_ramp();
+  gradient_options() = options;
+  gradient_options().ramp_dirty = 1;
+  return icon_pixel_block(pixels.data(), width, height);
+}
+
+int16_t CGradSelector::LibraryFile() const {
+  return gradient_library_file();
+}
+
+std::string CGradSelector::RememberedName() const {
+  return current_gradient_name();
+}
+
 // --- The instances ------------------------------------------------------------
 
 CPaperSelector& GetPaperSelector() {
@@ -234,6 +311,24 @@ CWeaveSelector& GetWeaveSelectorForPalettes() {
   return *s;
 }
 
+CGradSelector& GetGradSelector() {
+  auto& s = icon_selectors().gradients[0];
+  if (!s) {
+    s = std::make_unique<CGradSelector>();
+    s->LoadItems();
+  }
+  return *s;
+}
+
+CGradSelector& get_workspace_grad_selector() {
+  auto& s = icon_selectors().gradients[1];
+  if (!s) {
+    s = std::make_unique<CGradSelector>();
+    s->LoadItems();
+  }
+  return *s;
+}
+
 namespace {
 
 void refresh_keeping_name(CIconLibrarySelector& selector) {
@@ -251,6 +346,10 @@ void refresh_paper_selector() {
 void refresh_weave_selector() {
   refresh_keeping_name(GetWeaveSelector());
   if (icon_selectors().weaves[1]) icon_selectors().weaves[1]->LoadItems();
+}
+
+void refresh_gradient_selector() {
+  refresh_keeping_name(GetGradSelector());
 }
 
 void choose_paper_at(int32_t n) {
@@ -282,6 +381,10 @@ void dispose_paper_selectors() {
 
 void dispose_weave_selectors() {
   for (auto& s : icon_selectors().weaves) s.reset();
+}
+
+void dispose_grad_selectors() {
+  for (auto& s : icon_selectors().gradients) s.reset();
 }
 
 const bw::startup::Teardown kPaperSelectorTeardown{"paper library selector",
@@ -317,4 +420,22 @@ void register_library_selectors() {
   weaves.current_item = [] { return current_weave_name(); };
   weaves.load_item = [](const std::string& name) { select_weave_in_selector(name); };
   cmd::set_library_item_services(cmd::LibraryKind::kWeave, std::move(weaves));
+  cmd::set_library_selector(cmd::LibraryKind::kGradient, [] { return &GetGradSelector(); });
+  cmd::LibraryItemServices gradients;
+  gradients.current_library = [] { return get_gradient_library_path(); };
+  gradients.open_library = [](const std::string& path) {
+    if (const Status opened = open_gradient_library(path); !opened.ok()) {
+      report_failure(opened);
+      return false;
+    }
+    update_gradient_icons();
+    refresh_gradient_selector();
+    return true;
+  };
+  gradients.current_item = [] { return current_gradient_name(); };
+  gradients.load_item = [](const std::string& name) {
+    CGradSelector& selector = GetGradSelector();
+    if (selector.SelectByName(name)) selector.OnItemChosen();
+  };
+  cmd::set_library_item_services(cmd::LibraryKind::kGradient, std::move(gradients));
 }

@@ -28,6 +28,8 @@ inline constexpr int16_t kPaperSelectorSettings = 4;
 inline constexpr int16_t kPaperSelectorKind = 3;
 inline constexpr int16_t kWeaveSelectorSettings = 8;
 inline constexpr int16_t kWeaveSelectorKind = 5;
+inline constexpr int16_t kGradSelectorSettings = 7;
+inline constexpr int16_t kGradSelectorKind = 6;
 
 // A selector over the icons of one resource-file library.
 class CIconLibrarySelector : public Quarn::Brushwerk::Commands::CDropDownListControl {
@@ -109,16 +111,40 @@ class CWeaveSelector : public CIconLibrarySelector {
   std::string RememberedName() const override;
 };
 
+class CGradSelector : public CIconLibrarySelector {
+ public:
+  CGradSelector();
+  std::unique_ptr<Quarn::Brushwerk::Commands::CCommand> MakeItemCommand(int32_t n) override;
+  // Makes the gradient at the selection current, then notifies "Current
+  // Grad" (139) and, while the fill uses the gradient, "Fill Selector"
+  // (365).
+  void OnItemChosen() override;
+  const std::string& LibraryKindName() const override;
+  // The cell's gradient drawn whole (64 x 64 or 64 x 32); the current
+  // gradient stays current and nothing is recorded.
+  bw::platform::Handle CellPicture(int32_t n, int16_t width, int16_t height) override;
+
+ protected:
+  int16_t LibraryFile() const override;
+  std::string RememberedName() const override;
+};
+
 CPaperSelector& GetPaperSelector();
 CPaperSelector& get_workspace_paper_selector();
 CWeaveSelector& GetWeaveSelector();
 CWeaveSelector& GetWeaveSelectorForPalettes();
+// The gradient palette's selector and the workspace's.
+CGradSelector& GetGradSelector();
+CGradSelector& get_workspace_grad_selector();
 
 // Reloads the main selector, keeps the selected name where the library
 // still has it, and chooses it.
 void refresh_paper_selector();
 // Both weave selectors reloaded, the main one keeping its selected name.
 void refresh_weave_selector();
+// The main gradient selector reloaded, keeping its selected name where the
+// library still has it, and that gradient chosen.
+void refresh_gradient_selector();
 
 // The paper commands' and the auto-painting reader's choices.
 void choose_paper_at(int32_t n);
@@ -129,8 +155,10 @@ void select_weave_in_selector(const std::string& name);
 // Quit. The weave selectors go with the weave library (teardown 8).
 void dispose_paper_selectors();
 void dispose_weave_selectors();
+void dispose_grad_selectors();
 // Teardown 5.
 extern const bw::startup::Teardown kPaperSelectorTeardown;
 
-// The selector and item-service registry entries of papers and weaves.
+// The selector and item-service registry entries of papers, weaves and
+// gradients.
 void register_library_selectors();

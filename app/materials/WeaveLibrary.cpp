@@ -1,14 +1,24 @@
 #include "app/materials/WeaveLibrary.h"
 
+#include "app/materials/LibraryIcons.h"
 #include "app/materials/LibrarySelectors.h"
+#include "app/materials/WeaveCommands.h"
+#include "app/menus/CommandConditions.h"
 #include "app/services/ContentFolders.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "app/services/UpdateFlags.h"
+#include "app/tools/PaintBucket.h"
 #include "app/workspace/ContentsManager.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXResourceFiles.h"
 
 namespace {
+
+constexpr int32_t kWeaveFillWithSource = 181;
+constexpr int32_t kWeaveFillPreview = 138;
+constexpr int16_t kWeaveCommandControls = 99;
 
 struct WeaveLibraryState {
   int16_t file = -1;
@@ -76,44 +86,32 @@ Result<std::unique_ptr<WeaveRecord>> load_weave_resource(const std::string& name
 Status select_weave_by_name(const std::string& name) {
   Result<std::unique_ptr<WeaveRecord>> loaded = load_weave_resource(name);
   if (!loaded.ok()) return loaded.status();
+  const bool had_weave = current_weave() != nullptr;
   set_current_weave(std::move(loaded.value()));
   library().weave_name = name;
+  mark_update_flags(kArtMaterialsChanged);
+  take_weave_scales();
+  publish_weave();
+  if (had_weave) {
+    Quarn::Brushwerk::Tools::set_fill_source(Quarn::Brushwerk::Tools::kFillWithWeave);
+    notify_data_source(kWeaveFillWithSource, Quarn::Brushwerk::Tools::kFillWithWeave, false);
+    notify_data_source_flag(kWeaveFillPreview, false);
+  }
+  Quarn::Brushwerk::Menus::UpdateCommandControls(kWeaveCommandControls, 0);
+  record_weave_selection(library().path, name);
   return Status::success();
 }
 
 namespace {
 
 constexpr int16_t kWeaveLibraryNotOpened = 313;
-constexpr int16_t kThumbnailSource = 64;
-constexpr int16_t kThumbnailSide = 30;
 
-// The weave drawn at 64 x 64 and averaged down to 30 x 30, as a stored
-// icon: {0, 0, 30, 30}, then the pixels big-endian.
+// The weave drawn at 64 x 64 and averaged down to a 30 x 30 stored icon.
 std::vector<uint8_t> weave_thumbnail_icon(WeaveRecord& weave) {
-  std::vector<uint32_t> big(size_t(kThumbnailSource) * kThumbnailSource, 0);
-  render_weave(weave, WeaveRect{0, 0, kThumbnailSource, kThumbnailSource}, big.data(),
-               kThumbnailSource);
-  std::vector<uint8_t> icon;
-  for (int16_t v : {int16_t(0), int16_t(0), kThumbnailSide, kThumbnailSide}) {
-    icon.push_back(uint8_t(uint16_t(v) >> 8));
-    icon.push_back(uint8_t(v));
-  }
-  for (int32_t y = 0; y < kThumbnailSide; ++y) {
-    const int32_t y0 = y * kThumbnailSource / kThumbnailSide;
-    const int32_t y1 = (y + 1) * kThumbnailSource / kThumbnailSide;
-    for (int32_t x = 0; x < kThumbnailSide; ++x) {
-      const int32_t x0 = x * kThumbnailSource / kThumbnailSide;
-      const int32_t x1 = (x + 1) * kThumbnailSource / kThumbnailSide;
-      uint32_t sum[4] = {};
-      for (int32_t sy = y0; sy < y1; ++sy)
-        for (int32_t sx = x0; sx < x1; ++sx)
-          for (int b = 0; b < 4; ++b)
-            sum[b] += (big[size_t(sy) * kThumbnailSource + size_t(sx)] >> (24 - 8 * b)) & 0xFF;
-      const uint32_t n = uint32_t((y1 - y0) * (x1 - x0));
-      for (uint32_t b : sum) icon.push_back(uint8_t((b + n / 2) / n));
-    }
-  }
-  return icon;
+  std::vector<uint32_t> big(size_t(kLibraryThumbnailSource) * kLibraryThumbnailSource, 0);
+  render_weave(weave, WeaveRect{0, 0, kLibraryThumbnailSource, kLibraryThumbnailSource}, big.data(),
+               kLibraryThumbnailSource);
+  return shrink_to_stored_icon(big, kLibraryThumbnailSource, kLibraryIconSide);
 }
 
 bool held_by_contents_manager(int16_t file) {

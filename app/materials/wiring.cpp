@@ -3,6 +3,8 @@
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/seams/MaterialSeams.h"
+#include "app/materials/GradientEditor.h"
+#include "app/materials/GradientLibrary.h"
 #include "app/materials/GradientRamp.h"
 #include "app/materials/GradientRender.h"
 #include "app/materials/LibrarySelectors.h"
@@ -17,6 +19,7 @@
 #include "app/materials/PatternSelectors.h"
 #include "app/materials/Patterns.h"
 #include "app/materials/Weave.h"
+#include "app/materials/WeaveCommands.h"
 #include "app/materials/WeaveLibrary.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/NamedEntryPoints.h"
@@ -199,6 +202,10 @@ void install_materials_services() {
   register_nozzle_commands();
   register_library_selectors();
   register_paper_commands();
+  register_gradient_script_commands();
+  register_gradient_entry_points();
+  register_weave_script_commands();
+  register_weave_entry_points();
   // A weave fill has the default weave until the library gives its first.
   ensure_current_weave();
   // Restoring the default paper library copies it over the working copy;
@@ -214,6 +221,8 @@ void install_materials_services() {
 }
 
 void reset_materials_for_tests() {
+  reset_gradient_library_for_tests();
+  reset_gradient_editor_for_tests();
   reset_gradient_ramp_for_tests();
   reset_gradient_render_for_tests();
   reset_nozzle_state_for_tests();
@@ -227,6 +236,7 @@ void reset_materials_for_tests() {
   reset_patlang_for_tests();
   reset_weave_for_tests();
   reset_weave_library_for_tests();
+  reset_weave_commands_for_tests();
   reset_paper_library_files_for_tests();
   reset_paper_commands_for_tests();
   dispose_paper_selectors();

@@ -22,6 +22,7 @@
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/fileio/StartupFileio.h"
 #include "app/framework/StartupFramework.h"
+#include "app/materials/GradientLibrary.h"
 #include "app/materials/LibrarySelectors.h"
 #include "app/materials/PaperLibraryFiles.h"
 #include "app/materials/StartupLibraries.h"
@@ -175,6 +176,7 @@ bool set_up_content_folders() {
   open_startup_script_library();
   open_startup_paper_library();
   open_startup_weave_library();
+  open_startup_gradient_library();
   return true;
 }
 
@@ -548,7 +550,7 @@ const StartupTeardownRow kTeardowns[] = {
     built(1, "brushes", kLookLibraryTeardown),
     waiting(2, "palettes", "brush category selector", "legacy palettes", kDropDownList),
     built(3, "brushes", kVariantSelectorTeardown),
-    waiting(4, "materials", "gradient library selector", "art-material libraries"),
+    built(4, "materials", kGradientLibraryTeardown),
     built(5, "materials", kPaperSelectorTeardown),
     built(6, "materials", kPatternLibraryTeardown),
     built(7, "materials", kNozzleLibraryTeardown),
