@@ -486,7 +486,9 @@ StoredColour read_colour_chunks(RiffReader* r) {
   return stored;
 }
 
-void read_grid_records(RiffReader* r, canvas* c) {
+// False, the reason reported, when the impasto lighting cannot be made: the
+// document would open without it and a save would drop it.
+bool read_grid_records(RiffReader* r, canvas* c) {
   if (auto rulers = find_riff_chunk(r, chunk::kRulers, 0))
     read_ruler_chunk(c, rulers->data.data(), rulers->data.size());
   if (auto guides = find_riff_chunk(r, chunk::kGuides, 0))
@@ -495,16 +497,21 @@ void read_grid_records(RiffReader* r, canvas* c) {
   if (auto lighting = find_riff_chunk(r, chunk::kImpastoLighting, 0);
       lighting && lighting->data.size() == size_t(Renderer::kPackedImpastoBytes)) {
     const bool painted_depth = c->depth_plane.IsValid();
-    if (ensure_impasto_map(c)) {
+    Status lit = ensure_impasto_map(c);
+    if (lit.ok()) {
       swap_impasto_lighting(lighting->data.data());
       c->emap->unpack_emap_impasto(lighting->data.data());
-      report_failure(rebuild_impasto_lighting(c->emap));
-      // The file keeps no shown flag: a document that holds its depth and
-      // its lighting opens with the impasto shown, as it was painted and as
-      // its flattened saves hold it; left hidden, the picture read back
-      // differed from the PNG saved beside it wherever the impasto lit it.
-      if (painted_depth) c->impasto_shown = 1;
+      lit = rebuild_impasto_lighting(c->emap);
     }
+    if (!lit.ok()) {
+      report_failure(lit);
+      return false;
+    }
+    // The file keeps no shown flag: a document that holds its depth and
+    // its lighting opens with the impasto shown, as it was painted and as
+    // its flattened saves hold it; left hidden, the picture read back
+    // differed from the PNG saved beside it wherever the impasto lit it.
+    if (painted_depth) c->impasto_shown = 1;
   }
   if (auto grid = find_riff_chunk(r, chunk::kGoldenGrid, 0)) {
     GoldenGridChunk decoded;
@@ -518,6 +525,7 @@ void read_grid_records(RiffReader* r, canvas* c) {
     layout_grid_le_to_be(record, false);
     set_layout_grid_settings(c, record);
   }
+  return true;
 }
 
 // The liquid-ink layer's light record into its 'LIPR' bytes: the listed
@@ -889,7 +897,7 @@ std::optional<TVXStringUTF8> read_note_chunks(RiffReader* r) {
   return std::nullopt;
 }
 
-void read_canvas_records(RiffReader* r, canvas* c) {
+bool read_canvas_records(RiffReader* r, canvas* c) {
   if (auto p = find_riff_chunk(r, chunk::kPaperColour, 0); p && p->data.size() >= 4)
     c->paper_colour = LoadBE32(p->data.data());
   read_paper_texture(r, c);
@@ -899,7 +907,7 @@ void read_canvas_records(RiffReader* r, canvas* c) {
     c->wrap_shift = int16_t(LoadLE16(w->data.data() + 4));
   }
   if (auto note = read_note_chunks(r)) c->note = *note;
-  read_grid_records(r, c);
+  return read_grid_records(r, c);
 }
 
 // True when the record links a pixel layer to the layer whose section
@@ -1561,7 +1569,7 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
   }
   const StoredColour colour = read_colour_chunks(r.get());
   if (options.read_records) {
-    read_canvas_records(r.get(), c);
+    if (!read_canvas_records(r.get(), c)) return nullptr;
     if (!read_canvas_paths(r.get(), c, options)) return nullptr;
   }
   c->marquee_rect = QDRect{0, 0, r->rows, r->columns};

@@ -185,7 +185,10 @@ void register_canvas_commands() {
       [](const CommandCall&) {
         canvas* document = get_current_picture();
         if (document == nullptr) return;
-        if (!ensure_impasto_map(document)) return;
+        if (const Status mapped = ensure_impasto_map(document); !mapped.ok()) {
+          report_failure(mapped);
+          return;
+        }
         run_effect_entry_point(kSurfaceLightingEntry, {1});
       },
       rule_enabler(kTurn));

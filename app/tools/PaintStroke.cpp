@@ -15,6 +15,7 @@
 #include "app/document/layers/LayerAttributes.h"
 #include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
@@ -25,6 +26,7 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/Status.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/StrokeChecks.h"
@@ -252,18 +254,20 @@ bool StrokeOnMaskEntry(int16_t kind) {
 
 // A variant that draws depth: the canvas gets its lighting map, the target
 // its depth plane, the impasto is shown, and a layer composited without
-// depth takes the first depth method.
-void PrepareImpasto(canvas* document, picture* target) {
+// depth takes the first depth method. Without the map or the plane the
+// stroke would paint depth nowhere: it does not start.
+Status PrepareImpasto(canvas* document, picture* target) {
   const brush_variant* v = engine_current_variant();
-  if (v == nullptr || (v->z_drawing_mask & kDrawDepthBit) == 0) return;
-  ensure_impasto_map(document);
-  if (!target->depth_plane.IsValid()) ensure_depth_plane(target);
+  if (v == nullptr || (v->z_drawing_mask & kDrawDepthBit) == 0) return Status::success();
+  if (Status mapped = ensure_impasto_map(document); !mapped.ok()) return mapped;
+  if (!ensure_depth_plane(target)) return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   if (document->impasto_shown == 0) set_impasto_shown(document, true);
   auto* l = dynamic_cast<layer*>(target);
   if (l != nullptr && target != document && l->depth_method == 0) {
     l->depth_method = 1;
     set_layer_depth_composite_method(1);
   }
+  return Status::success();
 }
 
 // With the use-stroke-data option on, a stroke takes its pressure, tilt,
@@ -339,7 +343,11 @@ bool resolve_stroke_target() {
   // this flag is up; left down, Undo after a stroke had nothing to put back.
   h.stroke_plane_flag = ok && s.target != nullptr ? 1 : 0;
   if (!ok || s.target == nullptr) return false;
-  PrepareImpasto(document, s.target);
+  if (const Status prepared = PrepareImpasto(document, s.target); !prepared.ok()) {
+    h.stroke_plane_flag = 0;
+    report_failure(prepared);
+    return false;
+  }
   // A layer keeps its transparency, or paints it, and may pick up the
   // colour beneath, as the layer switches say; the canvas does neither.
   const bool on_layer = s.target != document;

@@ -97,7 +97,8 @@ PaintStrokeState& paint_stroke_state();
 // paint. Hands the document, the target and the channel entry to the
 // engine, with the layer switches (preserve transparency, pick up the
 // underlying colour) for a layer target; a variant that draws depth gets
-// the canvas's impasto map, the target's depth plane and the impasto shown.
+// the canvas's impasto map, the target's depth plane and the impasto shown
+// (false, the reason reported, when they cannot be made).
 bool resolve_stroke_target();
 // True when there is no document, or no mask is edited and the current
 // layer is locked.

@@ -400,7 +400,10 @@ bool toggle_impasto_display() {
   canvas* d = area != nullptr ? area->document : nullptr;
   if (d == nullptr) return false;
   const bool existed = d->emap != nullptr;
-  if (!ensure_impasto_map(d)) return false;
+  if (const Status mapped = ensure_impasto_map(d); !mapped.ok()) {
+    report_failure(mapped);
+    return false;
+  }
   const bool on = d->impasto_shown == 0;
   d->impasto_shown = on ? 1 : 0;
   write_impasto_toggle_record(on ? 1 : 0);

@@ -86,7 +86,7 @@ void invert_pixel(BwrkEditArea& area, int32_t h, int32_t v);
 
 // Shows or hides the current document's impasto depth, making its impasto
 // map first when it has none; false without a current edit area or when
-// the map cannot be made. Recorded as "impasto_toggle".
+// the map cannot be made (its reason told). Recorded as "impasto_toggle".
 bool toggle_impasto_display();
 
 // The brush cursor ids by cursor shape (general preferences offset 2).

@@ -275,7 +275,10 @@ bool play_impasto_script_record(const uint8_t* bytes, size_t size) {
     case kRecordImpastoLighting: {
       ImpastoLightingValues v;
       if (!decode_impasto_lighting_record(bytes, size, &v) || document == nullptr) return false;
-      if (!ensure_impasto_map(document) || document->emap == nullptr) return false;
+      if (const Status mapped = ensure_impasto_map(document); !mapped.ok()) {
+        report_failure(mapped);
+        return false;
+      }
       ImpastoMap& map = *document->emap;
       map.amount = v.amount;
       map.picture = v.picture;

@@ -26,15 +26,19 @@ ImpastoLightingDialog::~ImpastoLightingDialog() {
   delete_impasto_map(saved_);
 }
 
-bool ImpastoLightingDialog::Open(canvas* document, int16_t preview_width, int16_t preview_height) {
-  if (document == nullptr) return false;
+Status ImpastoLightingDialog::Open(canvas* document, int16_t preview_width,
+                                   int16_t preview_height) {
+  if (document == nullptr) return Status::from_code(kVXErrParameter);
   const bool had_depth = document->depth_plane.IsValid();
-  if (!ensure_impasto_map(document) || document->emap == nullptr) return false;
+  if (Status mapped = ensure_impasto_map(document); !mapped.ok()) return mapped;
+  // Without the copy Cancel could not put the lighting back.
+  Result<ImpastoMap*> saved = copy_impasto_map(document->emap);
+  if (!saved.ok()) return saved.status();
   document_ = document;
   width_ = std::max<int16_t>(preview_width, 2);
   height_ = std::max<int16_t>(preview_height, 2);
   delete_impasto_map(saved_);
-  saved_ = copy_impasto_map(document->emap);
+  saved_ = saved.value();
   shown_at_open_ = document->impasto_shown;
   if (!had_depth) set_impasto_shown(document, true);
   ImpastoMap& m = *document->emap;
@@ -49,7 +53,7 @@ bool ImpastoLightingDialog::Open(canvas* document, int16_t preview_width, int16_
   for (int i = 0; i < kImpastoSliderCount; ++i)
     m.sliders[i] = std::clamp(m.sliders[i], 0, kSliderMax[i]);
   LoadLightSliders();
-  return true;
+  return Status::success();
 }
 
 const ImpastoMap* ImpastoLightingDialog::map() const {

@@ -15,6 +15,8 @@
 // Main thread only.
 #pragma once
 
+#include "app/services/Status.h"
+
 #include <cstdint>
 
 #include "app/wetmedia/ImpastoMap.h"
@@ -47,8 +49,9 @@ class ImpastoLightingDialog {
   ImpastoLightingDialog& operator=(const ImpastoLightingDialog&) = delete;
 
   // Opens on the document's map (made when missing), showing the impasto
-  // first when the canvas has no depth yet. False without a map.
-  bool Open(canvas* document, int16_t preview_width = 128, int16_t preview_height = 128);
+  // first when the canvas has no depth yet. Fails with the reason when the
+  // map or the copy kept for Cancel cannot be made.
+  Status Open(canvas* document, int16_t preview_width = 128, int16_t preview_height = 128);
 
   int32_t slider(int index) const;
   // Sets a slider (held to its range) and what it controls; the map is

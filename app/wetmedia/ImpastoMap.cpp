@@ -20,7 +20,7 @@ bool ImpastoMap::rebuild_map() {
 
 Status rebuild_impasto_lighting(ImpastoMap* map) {
   if (map == nullptr || map->rebuild_map()) return Status::success();
-  return Status::alert(kAlertOutOfMemory);
+  return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
 }
 
 void ImpastoMap::sample_reflection(int32_t u, int32_t v, int16_t rgb[3]) {
@@ -48,31 +48,33 @@ bool ensure_depth_plane(picture* p) {
          p->depth_plane.IsValid();
 }
 
-bool ensure_impasto_map(canvas* document) {
-  if (document == nullptr) return false;
+Status ensure_impasto_map(canvas* document) {
+  if (document == nullptr) return Status::from_code(kVXErrParameter);
   if (document->emap == nullptr) {
     auto* map = new (std::nothrow) ImpastoMap();
-    if (map == nullptr) return false;
+    if (map == nullptr) return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
     map->init_lightvec();
-    // The map stays with its previous (empty) table: the canvas paints on.
-    report_failure(rebuild_impasto_lighting(map));
+    // A map without its lighting table would light nothing: it is not kept.
+    if (Status built = rebuild_impasto_lighting(map); !built.ok()) {
+      delete map;
+      return built;
+    }
     document->emap = map;
   }
-  return ensure_depth_plane(document);
+  if (!ensure_depth_plane(document)) return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+  return Status::success();
 }
 
-ImpastoMap* copy_impasto_map(const ImpastoMap* map) {
-  if (map == nullptr) return nullptr;
+Result<ImpastoMap*> copy_impasto_map(const ImpastoMap* map) {
+  if (map == nullptr) return static_cast<ImpastoMap*>(nullptr);
   auto* copy = new (std::nothrow) ImpastoMap();
-  if (copy == nullptr) return nullptr;
+  if (copy == nullptr) return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   uint8_t packed[Renderer::kPackedImpastoBytes];
   pack_emap_impasto(*map, packed);
   copy->unpack_emap_impasto(packed);
-  if (const Status built = rebuild_impasto_lighting(copy); !built.ok()) {
-    // The copy goes on without its lighting; whoever began it is told.
-    report_failure(built);
+  if (Status built = rebuild_impasto_lighting(copy); !built.ok()) {
     delete copy;
-    return nullptr;
+    return built;
   }
   return copy;
 }

@@ -70,11 +70,13 @@ inline constexpr int32_t kDepthPlaneFill = Renderer::kNeutralHeight;
 // the plane cannot be made.
 bool ensure_depth_plane(picture* p);
 // Gives the canvas a lighting map (lights initialised, table built) and a
-// depth plane; false when the map cannot be made (the canvas keeps none).
-bool ensure_impasto_map(canvas* document);
-// A new map with the settings of `map`, through the packed record; null
-// when it cannot be made.
-ImpastoMap* copy_impasto_map(const ImpastoMap* map);
+// depth plane. Fails with message 11 when either cannot be made; a map
+// whose lighting cannot be built is not kept.
+Status ensure_impasto_map(canvas* document);
+// A new map with the settings of `map`, through the packed record, its
+// lighting built (null for no map). Fails with message 11 when it cannot be
+// made or lit.
+Result<ImpastoMap*> copy_impasto_map(const ImpastoMap* map);
 void delete_impasto_map(ImpastoMap* map);
 // The rendering layer's map behind the canvas's impasto map; null without.
 Renderer::CEmap* canvas_lighting_map(const canvas* c);

@@ -43,9 +43,6 @@ layer* InstallableLiquidInkLayer(canvas* document, const QDRect* rect) {
   return l;
 }
 
-ImpastoMap* CopyImpastoMap(const ImpastoMap* map) {
-  return copy_impasto_map(map);
-}
 Renderer::CEmap* ImpastoLighting(ImpastoMap* map) {
   return map;
 }
@@ -80,7 +77,7 @@ void install_wetmedia_services() {
   wet.new_liquid_ink_layer = &InstallableLiquidInkLayer;
   wet.ensure_depth_plane = &ensure_depth_plane;
   wet.delete_emap = &delete_impasto_map;
-  wet.copy_impasto_map = &CopyImpastoMap;
+  wet.copy_impasto_map = &copy_impasto_map;
   wet.ensure_impasto_map = &ensure_impasto_map;
   wet.impasto_lighting = &ImpastoLighting;
   // Drying the digital-watercolour paint without asking.

@@ -348,8 +348,14 @@ Result<layer*> copy_selection(canvas* document, picture* target, bool layer_targ
   // Impasto depth brings the document's lighting with it.
   if (target->depth_plane.IsValid() && GetPictureKind(target->depth_plane.GetPicture()) == 2 &&
       document->depth_plane.IsValid() && document->impasto_shown != 0 &&
-      document->emap != nullptr && document_wet_media_services().copy_impasto_map != nullptr)
-    *impasto = document_wet_media_services().copy_impasto_map(document->emap);
+      document->emap != nullptr && document_wet_media_services().copy_impasto_map != nullptr) {
+    Result<ImpastoMap*> lighting = document_wet_media_services().copy_impasto_map(document->emap);
+    if (!lighting.ok()) {
+      release_cruiser(copy);
+      return lighting.status();
+    }
+    *impasto = lighting.value();
+  }
   give_wet_paint_record(copy, target);
   if (shaped) {
     // The selection's friskets go with the copy, placed on its corner.
@@ -1000,13 +1006,18 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
       const auto t = static_cast<int16_t>(cy - h / 2), l = static_cast<int16_t>(cx - w / 2);
       dest = QDRect{t, l, static_cast<int16_t>(t + h), static_cast<int16_t>(l + w)};
     }
-    // Impasto depth shows in the document it lands in.
+    // Impasto depth shows in the document it lands in. Without a map the
+    // layer is pasted all the same, its depth kept, and the reason told.
     if (const auto* cl = dynamic_cast<const layer*>(content);
         cl != nullptr && cl->depth_method != 0 && cl->depth_plane.IsValid() &&
         GetPictureKind(cl->depth_plane.GetPicture()) == 2 &&
-        document_wet_media_services().ensure_impasto_map != nullptr &&
-        document_wet_media_services().ensure_impasto_map(document))
-      document->impasto_shown = 1;
+        document_wet_media_services().ensure_impasto_map != nullptr) {
+      if (const Status mapped = document_wet_media_services().ensure_impasto_map(document);
+          mapped.ok())
+        document->impasto_shown = 1;
+      else
+        report_failure(mapped);
+    }
     cruiser* copy = copy_layer(content, &dest);
     if (copy == nullptr) {
       update_document_menus();
@@ -1116,6 +1127,7 @@ bool paste_into_new_picture() {
   canvas* document = NewPicture(h, w, name.c_str(), current_paper_colour(), false);
   std::vector<uint32_t> row, out;
   bool ok = document != nullptr;
+  Status reason;  // a failure that says more than "import failed"
   if (ok) {
     try {
       row.resize(static_cast<size_t>(w));
@@ -1138,10 +1150,15 @@ bool paste_into_new_picture() {
     }
     // Impasto depth, shown with the document's own lighting map.
     if (ok && depth) {
-      const bool lit = document_wet_media_services().ensure_impasto_map != nullptr &&
-                       document_wet_media_services().ensure_impasto_map(document);
-      ok = copy_plane_rows(l, l->depth_plane, document, document->depth_plane, h, w, row);
-      if (ok && lit) document->impasto_shown = 1;
+      const auto ensure = document_wet_media_services().ensure_impasto_map;
+      const Status mapped = ensure != nullptr ? ensure(document) : Status::success();
+      if (!mapped.ok()) {
+        ok = false;
+        reason = mapped;
+      } else {
+        ok = copy_plane_rows(l, l->depth_plane, document, document->depth_plane, h, w, row);
+        if (ok && ensure != nullptr) document->impasto_shown = 1;
+      }
       if (ok) update_progress(1.0f);
     }
     end_progress();
@@ -1169,7 +1186,10 @@ bool paste_into_new_picture() {
   }
   if (!ok) {
     if (document != nullptr) release_picture(document);
-    show_document_alert(kAlertImportFailed);
+    if (reason.ok())
+      show_document_alert(kAlertImportFailed);
+    else
+      report_failure(reason);
     return false;
   }
   document->plane_rect = QDRect{0, 0, h, w};

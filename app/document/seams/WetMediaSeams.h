@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/document/seams/SeamTypes.h"
+#include "app/services/Status.h"
 
 struct DocumentWetMediaServices {
   // Dries (or commits) the picture's wet paint into it without asking.
@@ -21,10 +22,11 @@ struct DocumentWetMediaServices {
   layer* (*new_watercolor_layer)(canvas* document, const QDRect* rect) = nullptr;
   layer* (*new_liquid_ink_layer)(canvas* document, const QDRect* rect) = nullptr;
   // A new impasto map with the lighting settings of `map` (packed, then
-  // unpacked into it); null when it cannot be made.
-  ImpastoMap* (*copy_impasto_map)(const ImpastoMap* map) = nullptr;
-  // Gives the canvas an impasto map and a depth plane; false on failure.
-  bool (*ensure_impasto_map)(canvas* document) = nullptr;
+  // unpacked into it); the reason when it cannot be made or lit.
+  Result<ImpastoMap*> (*copy_impasto_map)(const ImpastoMap* map) = nullptr;
+  // Gives the canvas an impasto map and a depth plane; the reason when
+  // either cannot be made.
+  Status (*ensure_impasto_map)(canvas* document) = nullptr;
   // The lighting behind an impasto map, for exported rows. Null: exported
   // rows are not lit.
   Renderer::CEmap* (*impasto_lighting)(ImpastoMap* map) = nullptr;

@@ -418,7 +418,7 @@ TEST_F(NativeDocumentTest, ImpastoLightingComesBackAndAShortRecordIsIgnored) {
   wet.delete_emap = [](ImpastoMap* m) { delete_impasto_map(m); };
   bw::seams::install(wet);
   CanvasPtr c(NewPicture(20, 30, "lit", 0, false));
-  ASSERT_TRUE(ensure_impasto_map(c.get()));
+  ASSERT_TRUE(ensure_impasto_map(c.get()).ok());
   ImpastoMap* map = c->emap;
   map->light_count = 2;
   map->lights[1].flag = 1;

@@ -208,12 +208,12 @@ class ImpastoDialogTest : public ImpastoCommandTest {
                           const auto* b = static_cast<const uint8_t*>(data);
                           if (size >= 2) written().push_back(int16_t(b[0] << 8 | b[1]));
                         });
-    ASSERT_TRUE(ensure_impasto_map(doc_));
+    ASSERT_TRUE(ensure_impasto_map(doc_).ok());
     const float up[3] = {0, 0, 1}, side[3] = {0.6f, 0, 0.8f}, white[3] = {1, 1, 1};
     doc_->emap->init_lightvec();
     ASSERT_TRUE(doc_->emap->add_light(0.8f, up, white, 3));
     ASSERT_TRUE(doc_->emap->add_light(0.5f, side, white, 5));
-    ASSERT_TRUE(dialog_.Open(doc_, 101, 101));
+    ASSERT_TRUE(dialog_.Open(doc_, 101, 101).ok());
   }
   static std::vector<int16_t>& written() {
     static std::vector<int16_t> w;
@@ -271,7 +271,7 @@ TEST_F(ImpastoDialogTest, OkRecordsAndCancelPutsTheMapBack) {
 
   written().clear();
   const uint8_t shown = doc_->impasto_shown;
-  ASSERT_TRUE(dialog_.Open(doc_));
+  ASSERT_TRUE(dialog_.Open(doc_).ok());
   ASSERT_TRUE(dialog_.DeleteSelectedLight());
   dialog_.SetSlider(kSliderExposure, 2 * 65536);
   dialog_.SetShowImpasto(shown == 0);

@@ -97,19 +97,21 @@ TEST_F(ImpastoMapTest, EnsureGivesTheCanvasAMapAndAFlatDepthPlane) {
   ASSERT_NE(d, nullptr);
   const DocumentWetMediaServices& wet = document_wet_media_services();
   ASSERT_NE(wet.ensure_impasto_map, nullptr);
-  ASSERT_TRUE(wet.ensure_impasto_map(d));
+  ASSERT_TRUE(wet.ensure_impasto_map(d).ok());
   ASSERT_NE(d->emap, nullptr);
   ASSERT_TRUE(d->depth_plane.IsValid());
   EXPECT_EQ(GetPictureKind(d->depth_plane.GetPicture()), kPixelInt32);
   EXPECT_EQ(GetPicturePixel(d->depth_plane.GetPicture(), 5, 7), uint32_t(kDepthPlaneFill));
   ImpastoMap* first = d->emap;
-  ASSERT_TRUE(wet.ensure_impasto_map(d));
+  ASSERT_TRUE(wet.ensure_impasto_map(d).ok());
   EXPECT_EQ(d->emap, first);  // kept
   EXPECT_EQ(document_wet_media_services().lighting_map(d), first);
   EXPECT_EQ(wet.impasto_lighting(first), first);
 
   first->shine = 33;
-  ImpastoMap* copy = wet.copy_impasto_map(first);
+  Result<ImpastoMap*> copied = wet.copy_impasto_map(first);
+  ASSERT_TRUE(copied.ok());
+  ImpastoMap* copy = copied.value();
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, first);
   EXPECT_EQ(copy->shine, 33);

@@ -54,7 +54,7 @@ class ImpastoViewShadingTest : public ::testing::Test {
     install_wetmedia_services();
     f_.doc = make_view_fixture_canvas(kSide, kGrey, &f_.area, &f_.surface);
 
-    ASSERT_TRUE(ensure_impasto_map(f_.doc));
+    ASSERT_TRUE(ensure_impasto_map(f_.doc).ok());
     std::vector<uint32_t> row(kSide);
     for (int x = 0; x < kSide; ++x) row[size_t(x)] = uint32_t(RampHeight(x));
     for (int y = 0; y < kSide; ++y)

@@ -606,6 +606,8 @@ struct EditSeen {
   bool window_ok = true;
   bool text_copies = false;
   Renderer::CEmap lighting;
+  // What making or copying the impasto map answers.
+  Status impasto;
 };
 
 // Text layers that are bound to the document they are pasted into, and
@@ -624,13 +626,16 @@ struct EditText : TextKind {
 
 void install_seam_fakes() {
   EditSeen::get() = EditSeen{};
-  install_seam_member(&DocumentWetMediaServices::copy_impasto_map, [](const ImpastoMap*) {
-    EditSeen::get().calls.push_back("impasto copied");
-    return reinterpret_cast<ImpastoMap*>(&EditSeen::get().lighting);  // opaque: never deleted here
-  });
+  install_seam_member(&DocumentWetMediaServices::copy_impasto_map,
+                      [](const ImpastoMap*) -> Result<ImpastoMap*> {
+                        EditSeen::get().calls.push_back("impasto copied");
+                        if (!EditSeen::get().impasto.ok()) return EditSeen::get().impasto;
+                        // opaque: never deleted here
+                        return reinterpret_cast<ImpastoMap*>(&EditSeen::get().lighting);
+                      });
   install_seam_member(&DocumentWetMediaServices::ensure_impasto_map, [](canvas*) {
     EditSeen::get().calls.push_back("impasto map");
-    return true;
+    return EditSeen::get().impasto;
   });
   install_seam_member(&DocumentWetMediaServices::impasto_lighting,
                       [](ImpastoMap* m) { return reinterpret_cast<Renderer::CEmap*>(m); });
@@ -707,6 +712,42 @@ TEST_F(EditSeamTest, CopyTakesDepthImpastoAndWetPaint) {
   EXPECT_NE(c->wet_paint_state, d->wet_paint_state);
   get_clipboard().impasto_map = nullptr;  // the fake map is not deleted
   d->emap = nullptr;
+}
+
+// Without memory for the impasto map, each command says so once: a copy
+// fails (its lighting would be missing), a paste lands without showing the
+// depth, a paste into a new picture makes none.
+TEST_F(EditSeamTest, AnImpastoMapThatCannotBeMadeIsToldOnceByTheCommand) {
+  EditSeen::get().impasto = Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+  canvas* d = SelectedDoc(0x00000000);
+  ASSERT_TRUE(d->depth_plane.Create(d, 40, 40, 0x00000100, kPixelInt32, 1, 0, 0));
+  d->impasto_shown = 1;
+  d->emap = reinterpret_cast<ImpastoMap*>(&EditSeen::get().lighting);  // opaque, only passed on
+  EXPECT_FALSE(copy_command());
+  EXPECT_TRUE(seen("impasto copied"));
+  EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertOutOfMemory});
+  EXPECT_EQ(get_clipboard().content, nullptr);
+  EXPECT_EQ(get_clipboard().impasto_map, nullptr);
+  d->emap = nullptr;
+
+  d->impasto_shown = 0;
+  layer* content = new_layer(10, 10, 0x00aabbccu);
+  content->bounds = QDRect{0, 0, 10, 10};
+  ASSERT_TRUE(content->depth_plane.Create(content, 10, 10, 0x00080000, kPixelInt32, 1, 0, 0));
+  content->depth_method = 2;
+  get_clipboard().content = content;
+  alerts().clear();
+  ASSERT_TRUE(paste_command(true, 5, 5));
+  EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertOutOfMemory});
+  EXPECT_EQ(d->impasto_shown, 0);
+  auto* pasted = dynamic_cast<picture*>(d->current_floater);
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_TRUE(pasted->depth_plane.IsValid());
+
+  alerts().clear();
+  EXPECT_FALSE(paste_into_new_picture());
+  EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertOutOfMemory});
+  EXPECT_EQ(EditSeen::get().window, nullptr);
 }
 
 TEST_F(EditSeamTest, CancelledWholeLayerCopyShowsNoAlert) {
