@@ -348,19 +348,36 @@ void restore_default_variant(uint16_t modifiers) {
 
 int16_t build_brush_dab(bool show_progress) {
   bw::platform::Handle captured = nullptr;
+  Status loaded;
   if (current_brush_variant().dab_type == kDabCaptured) {
     // The pen is built without the dab all the same: the build's caller
     // goes on, and the user is told why the dab is missing.
-    const Status loaded = load_current_captured_dab();
+    loaded = load_current_captured_dab();
     report_unless_cancelled(loaded);
     if (loaded.ok()) captured = current_captured_dab_handle();
   }
+  const bool told = !loaded.ok() && !loaded.cancelled();
   int16_t result;
-  if (show_progress) {
-    const TVXStringUTF8 message = localized_string_or(1, 3, "Building brush");
-    result = MakePen(captured, &message);
-  } else {
-    result = MakePen(captured, nullptr);
+  {
+    // Without the dab the pen maker loads it once more and may say it is
+    // missing: the same failure, told above already. Anything else it
+    // reports goes on.
+    FailureScope maker;
+    if (show_progress) {
+      const TVXStringUTF8 message = localized_string_or(1, 3, "Building brush");
+      result = MakePen(captured, &message);
+    } else {
+      result = MakePen(captured, nullptr);
+    }
+    if (!told) {
+      maker.pass_on();
+    } else {
+      for (const Status& s : maker.take_all()) {
+        const bool repeat = (s.message == loaded.message && s.table == loaded.table) ||
+                            s.message == kPenCapturedDabMissing;
+        if (!repeat) report_failure(s);
+      }
+    }
   }
   if (result == 0) take_dab_build_snapshot();
   const EditArea* area = current_edit_area();

@@ -9,6 +9,7 @@
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/dabs/ColourVariability.h"
 #include "BrushEngine/dabs/DabTransform.h"
+#include "BrushEngine/engine_host_fixture.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "app/brushes/BrushAlerts.h"
@@ -225,6 +226,25 @@ TEST_F(CurrentBrush, CapturedDabOfTheUserLocationComesFirst) {
 }  // namespace
 
 namespace {
+
+// A captured dab that cannot be had is told once by the build: the pen
+// maker, loading it again and finding none, only repeats it.
+TEST_F(CurrentBrush, ACapturedDabThatCannotBeLoadedIsToldOnceByTheBuild) {
+  ASSERT_TRUE(select_category_by_name("Pens").ok());
+  set_current_variant("Flat", "Flat");
+  current_brush_variant().dab_type = kDabCaptured;
+  current_brush_variant().radius = 8.0f;
+  brushtest::write_image(user / "Lib" / "Pens" / "Flat.jpg", 2049, 1024);
+  // The engine on the current variant, its callbacks as the program
+  // installs them.
+  enginetest::FakeHost host;
+  host.variant_ptr = &current_brush_variant();
+  host.callbacks.load_captured_dab = [] { report_unless_cancelled(load_current_captured_dab()); };
+  host.callbacks.show_alert = [](int16_t alert) { report_failure(Status::alert(alert)); };
+  host.Install();
+  EXPECT_NE(build_brush_dab(false), 0);
+  EXPECT_EQ(alert_numbers(), (std::vector<int16_t>{kAlertBrushOutOfMemory}));
+}
 
 TEST_F(CurrentBrush, FindsAVariantByItsDisplayNames) {
   // A translated category list recorded its display text.
