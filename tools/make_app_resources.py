@@ -64,7 +64,8 @@ rebuilt byte for byte:
             (user items), 9 the rate slider, then per slot k 10 + 3k its
             thumbnail, 11 + 3k its frame number and 12 + 3k its marker.
             Dialog 168 goes to a frame: 1 OK, 2 Cancel, 3 the frame number,
-            4 its label.
+            4 its label. Dialog 178 adds frames, 179 deletes and 180 erases
+            a range of them (their items are listed where they are made).
   'MVIC' 1-21  the frame window's pictures: a width and a height (16 bits
             each), then the pixels row by row as 32-bit 0x00RRGGBB words.
             1-5 the thumbnails' shadow (1 and 3 4 x 4 at the top and bottom
@@ -836,6 +837,32 @@ def frame_window_resources():
              (STATIC_TEXT, (20, 16, 36, 140), "Go to frame:")]
     out += [(b"DLOG", 168, dialog_template((0, 0, 96, 244), 168, "Go To Frame")),
             (b"DITL", 168, item_list(go_to))]
+    # Add Frames: 1 OK, 2 Cancel, 3 the count, radios 4-7 the positions
+    # (before, after, at the start, at the end), 8 the frame, 9-11 labels.
+    add = [(BUTTON, (172, 228, 192, 308), "OK"),
+           (BUTTON, (172, 136, 192, 216), "Cancel"),
+           (EDIT_TEXT, (16, 120, 32, 180), ""),
+           (RADIO_BUTTON, (48, 24, 66, 200), "Before frame"),
+           (RADIO_BUTTON, (70, 24, 88, 200), "After frame"),
+           (RADIO_BUTTON, (92, 24, 110, 200), "At the start"),
+           (RADIO_BUTTON, (114, 24, 132, 200), "At the end"),
+           (EDIT_TEXT, (59, 208, 75, 268), ""),
+           (STATIC_TEXT, (16, 16, 32, 116), "Add"),
+           (STATIC_TEXT, (16, 184, 32, 308), "frames"),
+           (STATIC_TEXT, (140, 24, 158, 308), "Frame numbers start at 1.")]
+    out += [(b"DLOG", 178, dialog_template((0, 0, 208, 324), 178, "Add Frames")),
+            (b"DITL", 178, item_list(add))]
+    # Delete (179) and Erase (180) Frames: 1 OK, 2 Cancel, 3 the first and
+    # 4 the last frame, 5 and 6 their labels.
+    for rid, title in ((179, "Delete Frames"), (180, "Erase Frames")):
+        rng = [(BUTTON, (84, 196, 104, 276), "OK"),
+               (BUTTON, (84, 104, 104, 184), "Cancel"),
+               (EDIT_TEXT, (20, 120, 36, 180), ""),
+               (EDIT_TEXT, (48, 120, 64, 180), ""),
+               (STATIC_TEXT, (20, 16, 36, 116), "From frame:"),
+               (STATIC_TEXT, (48, 16, 64, 116), "To frame:")]
+        out += [(b"DLOG", rid, dialog_template((0, 0, 120, 292), rid, title)),
+                (b"DITL", rid, item_list(rng))]
     return out + movie_icons()
 
 

@@ -159,13 +159,13 @@ void couple_clone_source_before(const FrameStack* destination) {
   c.recompute = false;
 }
 
-void couple_clone_source_after(int32_t destination_frame) {
+void couple_clone_source_after(int32_t destination_frame, bool alert) {
   canvas* source = frame_playback_detail::coupled_source(current_frame_stack());
   if (source == nullptr) return;
   const int32_t t = playback_state().coupling.offset + destination_frame;
   FrameStack* fs = source->frame_stack;
   if (t < 0 || t >= fs->header.frame_count) {
-    show_alert(kAlertNoSourceFrame);
+    if (alert) show_alert(kAlertNoSourceFrame);
     return;
   }
   if (t == fs->current_frame) return;

@@ -67,7 +67,8 @@ uint32_t play_frame_tick(int32_t g, int32_t frames_per_second);
 // frames follow every frame change of another movie.
 void set_movie_clone_source();
 void couple_clone_source_before(const FrameStack* destination);
-void couple_clone_source_after(int32_t destination_frame);
+// `alert` false: a source without the frame stays where it is in silence.
+void couple_clone_source_after(int32_t destination_frame, bool alert = true);
 
 // Tests: told of each frame Play shows (its number and the tick).
 void set_play_observer(std::function<void(int32_t frame, uint32_t tick)> observer);

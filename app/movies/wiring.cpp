@@ -4,30 +4,16 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/movies/FramePlayback.h"
 #include "app/movies/FrameWindow.h"
-#include "app/services/Alerts.h"
+#include "app/movies/MovieEditing.h"
 #include "app/views/DocumentActivation.h"
-
-#include <string>
 
 namespace movies {
 namespace movies_wiring_detail {
 
 namespace menus = Quarn::Brushwerk::Menus;
 
-// The Movie menu's codes this area plays so far; the frame-editing
-// commands wait for theirs.
-constexpr int32_t kCodeGoToFrame = 4;
-constexpr int32_t kCodeSetMovieCloneSource = 12;
-
 int32_t run_frame_stack_command(const menus::EntryArguments& arguments) {
-  const int32_t code = arguments.number(0);
-  if (code == kCodeGoToFrame) {
-    go_to_frame_dialog();
-  } else if (code == kCodeSetMovieCloneSource) {
-    set_movie_clone_source();
-  } else {
-    log_alert_text(("Movie menu: command " + std::to_string(code) + " is not available").c_str());
-  }
+  movie_command(arguments.number(0));
   return 0;
 }
 
@@ -47,4 +33,5 @@ void install_movies_services() {
 void reset_movies_for_tests() {
   movies::reset_frame_window_for_tests();
   movies::reset_frame_playback_for_tests();
+  movies::reset_movie_editing_for_tests();
 }

@@ -517,6 +517,47 @@ bool frame_stack_resize_file(FrameStack* fs, int64_t length) {
   return fs != nullptr && fs->fd >= 0 && length >= 0 && ::ftruncate(fs->fd, length) == 0;
 }
 
+int64_t frame_stack_file_length(const FrameStack* fs, int32_t frame_count) {
+  return fs != nullptr ? fsd::frame_offset(fs, frame_count) : 0;
+}
+
+bool frame_stack_read_stored_frame(FrameStack* fs, int32_t n) {
+  if (fs == nullptr || fs->fd < 0 || n < 0) return false;
+  size_t got = 0;
+  return bw::platform::ReadFullyAt(fs->fd, fs->frame_buffer.data(), fs->frame_buffer.size(),
+                                   fsd::frame_offset(fs, n), &got) &&
+         got == fs->frame_buffer.size();
+}
+
+bool frame_stack_write_stored_frame(FrameStack* fs, int32_t n) {
+  if (fs == nullptr || fs->fd < 0 || n < 0) return false;
+  return bw::platform::WriteFullyAt(fs->fd, fs->frame_buffer.data(), fs->frame_buffer.size(),
+                                    fsd::frame_offset(fs, n));
+}
+
+void frame_stack_fill_empty_frame(FrameStack* fs) {
+  if (fs == nullptr) return;
+  std::vector<uint8_t>& b = fs->frame_buffer;
+  if (fs->header.depth_code != kFrameDepthWord) {
+    std::fill(b.begin(), b.end(), uint8_t(0xFF));
+    return;
+  }
+  const uint32_t word =
+      (fs->document != nullptr ? fs->document->paper_colour : 0x00FFFFFFu) | 0xFF000000u;
+  for (size_t at = 0; at + 4 <= b.size(); at += 4) {
+    if (fsd::big_endian(fs->header))
+      fsd::StoreBE32(b.data() + at, word);
+    else
+      fsd::StoreLE32(b.data() + at, word);
+  }
+}
+
+bool frame_stack_write_header(FrameStack* fs) {
+  if (fs == nullptr || fs->fd < 0 || !fsd::write_header(fs)) return false;
+  fsd::update_title(fs);
+  return true;
+}
+
 void frame_stack_go_to_frame(FrameStack* fs, int32_t n, bool clear) {
   if (fs == nullptr) return;
   fs->current_frame = n;

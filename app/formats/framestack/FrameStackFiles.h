@@ -83,6 +83,20 @@ Status commit_frame_stack_frame(FrameStack* fs);
 // hold it, message 11 past the most frames a movie can have.
 Status frame_stack_append_frame(FrameStack* fs);
 bool frame_stack_resize_file(FrameStack* fs, int64_t length);
+// The file's length for `frame_count` frames.
+int64_t frame_stack_file_length(const FrameStack* fs, int32_t frame_count);
+// Frame n's stored bytes into the frame buffer, and the frame buffer into
+// frame n (n may be at or past the frame count while the file is being
+// rearranged); false when the transfer fails or n is negative.
+bool frame_stack_read_stored_frame(FrameStack* fs, int32_t n);
+bool frame_stack_write_stored_frame(FrameStack* fs, int32_t n);
+// The frame buffer as an empty frame: the 32-bit word of the document's
+// paper colour, opaque, in the file's byte order; bytes 0xFF for the other
+// depths.
+void frame_stack_fill_empty_frame(FrameStack* fs);
+// Writes the header (byte-swapped for a big-endian file) and the title's
+// counts; false when it cannot be written.
+bool frame_stack_write_header(FrameStack* fs);
 // Every frame change: commits the current frame (a failure changes
 // nothing), loads frame n and its neighbours (with `clear` a new frame after
 // the last starts in the paper colour when the stack clears new frames) and

@@ -1,0 +1,44 @@
+// The Movie menu and the commands that change a movie's frames as a whole:
+// Add Frames, Delete Frames and Erase Frames rearrange the frames inside the
+// frame-stack file through its one frame buffer (the file is grown once
+// before and cut once after), Clear New Frames toggles whether the new
+// frame after the last starts in the paper colour.
+//
+// Added and erased frames are empty: a 32-bit movie's hold the paper colour
+// with an opaque top byte, the other depths' bytes 0xFF. The dialogs keep
+// their values while the program runs: Add Frames (178) its count
+// (1 to 1000), its position mode (0 before frame N, 1 after it, 2 at the
+// start, 3 at the end) and its frame; Delete (179) and Erase (180) take a
+// first and a last frame. A number outside its range beeps and the dialog
+// stays open.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace movies {
+
+inline constexpr int16_t kAddFramesDialog = 178;
+inline constexpr int16_t kDeleteFramesDialog = 179;
+inline constexpr int16_t kEraseFramesDialog = 180;
+inline constexpr int16_t kAlertBadFrameRange = 360;
+inline constexpr int32_t kMostAddedFrames = 1000;
+
+// The Movie menu's codes: 1 Add Frames, 2 Delete Frames, 3 Erase Frames,
+// 4 Go To Frame, 6 Clear New Frames, 12 Set Movie Clone Source; the codes
+// 1-4 and 6 do nothing without a movie. The others are not played here.
+void movie_command(int32_t code);
+
+// The position a mode and a frame give in a movie of `count` frames.
+int32_t frame_position(int32_t mode, int32_t frame, int32_t count);
+
+bool add_frames_dialog(int32_t* count, int32_t* mode, int32_t* frame);
+void add_frames(int32_t n, int32_t position);
+bool frame_range_dialog(int16_t dialog_id, int32_t* first, int32_t* last);
+void delete_frames(int32_t first, int32_t n);
+void erase_frames(int32_t first, int32_t n);
+
+void reset_movie_editing_for_tests();
+
+}  // namespace movies

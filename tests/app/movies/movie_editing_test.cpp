@@ -1,0 +1,170 @@
+// Add, Delete and Erase Frames over a movie's file, through the one frame
+// buffer, and the Add Frames dialog's checks.
+#include "app/movies/MovieEditing.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/FrameStack.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/formats/framestack/FrameStackFiles.h"
+#include "app/movies/FramePlayback.h"
+#include "app/movies/FrameWindow.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXResourceFiles.h"
+#include "foundation/VXToolbox.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "rip/PicDB.h"
+#include "support/app_alerts.h"
+#include "support/test_env.h"
+
+namespace movie_editing_test {
+
+namespace pf = bw::platform;
+using namespace movies;
+
+struct Answer {
+  std::vector<std::pair<int16_t, std::string>> fields;
+  int16_t radio = 0;
+  pf::ModalDialogResult result = pf::ModalDialogResult::kConfirmed;
+};
+std::deque<Answer>& answers() {
+  static std::deque<Answer> a;
+  return a;
+}
+
+pf::ModalDialogResult RunAnswer(pf::ModalDialog& dialog) {
+  if (answers().empty()) return pf::ModalDialogResult::kCancelled;
+  const Answer a = answers().front();
+  answers().pop_front();
+  if (a.radio != 0) {
+    if (pf::DialogItem* r = dialog.Find(a.radio)) r->checked = true;
+    pf::NotifyDialogItemHit(dialog, a.radio);
+  }
+  for (const auto& [item, text] : a.fields)
+    if (pf::DialogItem* f = dialog.Find(item)) f->text = text;
+  return a.result;
+}
+
+class MovieEditing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TVXStringUTF8 path;
+    path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+    resources_ = OpenResFileAtPath(path, kResPermRead, true);
+    ASSERT_GT(resources_, 0);
+    pf::SetModalDialogRunner(&RunAnswer);
+    movie_ = NewPicture(2, 3, "", 0xFF000000u, false);
+    ASSERT_NE(movie_, nullptr);
+    movie_->paper_colour = 0x00336699;
+    const std::string file = (bwtest::FreshDir("editing") / "edit.frm").string();
+    ASSERT_TRUE(make_movie_of_document(movie_, file, 4, 2, 1).ok());
+    set_current_picture(movie_);
+    // Frame f is painted with the colour f + 1, so moves can be followed.
+    for (int32_t f = 0; f < 4; ++f) {
+      ASSERT_TRUE(go_to_frame(f));
+      fill_picture_with_color(movie_, 0xFF000000u | uint32_t(f + 1));
+      MarkDocumentChanged(movie_, true);
+    }
+    ASSERT_TRUE(go_to_frame(0));
+  }
+  void TearDown() override {
+    reset_movies_state();
+    set_current_picture(nullptr);
+    close_frame_stack_document(movie_);
+    release_picture(movie_);
+    reset_frame_stacks_for_tests();
+    pf::SetModalDialogRunner(nullptr);
+    answers().clear();
+    if (resources_ > 0) CloseResFile(resources_);
+  }
+  static void reset_movies_state() {
+    reset_movie_editing_for_tests();
+    reset_frame_window_for_tests();
+    reset_frame_playback_for_tests();
+  }
+  // The first pixel of every frame as stored.
+  std::vector<uint32_t> Frames() {
+    FrameStack* fs = movie_->frame_stack;
+    std::vector<uint32_t> out;
+    for (int32_t f = 0; f < fs->header.frame_count; ++f) {
+      EXPECT_TRUE(frame_stack_read_stored_frame(fs, f));
+      out.push_back(uint32_t(fs->frame_buffer[0]) | uint32_t(fs->frame_buffer[1]) << 8 |
+                    uint32_t(fs->frame_buffer[2]) << 16 | uint32_t(fs->frame_buffer[3]) << 24);
+    }
+    return out;
+  }
+  uint32_t Shown() {
+    uint32_t px = 0;
+    ReadPictureRow(colour_plane_of(movie_), 0, 0, 1, &px);
+    return px;
+  }
+  static constexpr uint32_t kEmpty = 0xFF336699u;
+  ResFileRefNum resources_ = 0;
+  canvas* movie_ = nullptr;
+};
+
+TEST_F(MovieEditing, AddedFramesAreEmptyAndGoWhereTheModeSays) {
+  add_frames(2, frame_position(3, 0, 4));  // at the end
+  EXPECT_EQ(Frames(), (std::vector<uint32_t>{0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u,
+                                             kEmpty, kEmpty}));
+  ASSERT_TRUE(go_to_frame(1));
+  add_frames(1, frame_position(0, 0, 6));  // before frame 1 (0-based 0)
+  EXPECT_EQ(Frames()[0], kEmpty);
+  EXPECT_EQ(Frames()[1], 0xFF000001u);
+  EXPECT_EQ(movie_->frame_stack->header.frame_count, 7);
+  EXPECT_EQ(movie_->frame_stack->current_frame, 1);
+  EXPECT_EQ(Shown(), 0xFF000001u) << "the index shows the frame that moved there";
+}
+
+TEST_F(MovieEditing, DeletingMovesTheRestDownAndNeverEmptiesTheMovie) {
+  bwtest::AppAlerts alerts;
+  ASSERT_TRUE(go_to_frame(3));
+  delete_frames(2, 2);  // the current frame goes with its range, which ends the movie
+  EXPECT_EQ(Frames(), (std::vector<uint32_t>{0xFF000001u, 0xFF000002u}));
+  EXPECT_EQ(movie_->frame_stack->current_frame, 1) << "the new last frame";
+  EXPECT_EQ(Shown(), 0xFF000002u);
+  delete_frames(0, 1);
+  EXPECT_EQ(Frames(), std::vector<uint32_t>{0xFF000002u});
+  EXPECT_EQ(movie_->frame_stack->current_frame, 0);
+  delete_frames(0, 1);
+  EXPECT_EQ(alerts.messages, std::vector<int16_t>{kAlertBadFrameRange});
+  EXPECT_EQ(movie_->frame_stack->header.frame_count, 1);
+}
+
+TEST_F(MovieEditing, ErasingDropsUncommittedPaintingOfTheCurrentFrame) {
+  ASSERT_TRUE(go_to_frame(1));
+  fill_picture_with_color(movie_, 0xFF00FF00u);
+  MarkDocumentChanged(movie_, true);
+  erase_frames(1, 2);
+  EXPECT_EQ(Frames(), (std::vector<uint32_t>{0xFF000001u, kEmpty, kEmpty, 0xFF000004u}));
+  EXPECT_EQ(Shown(), kEmpty);
+}
+
+TEST_F(MovieEditing, TheDialogsBeepAtNumbersOutsideTheirRangesAndRememberTheirValues) {
+  const uint32_t beeps = BeepCount();
+  answers() = {{{{3, "0"}}, 0, pf::ModalDialogResult::kConfirmed},
+               {{{3, "2"}, {8, "9"}}, 4, pf::ModalDialogResult::kConfirmed},
+               {{{3, "2"}, {8, "2"}}, 4, pf::ModalDialogResult::kConfirmed}};
+  movie_command(1);  // Add Frames: 2 before frame 2
+  EXPECT_EQ(BeepCount(), beeps + 2);
+  EXPECT_EQ(movie_->frame_stack->header.frame_count, 6);
+  EXPECT_EQ(Frames()[1], kEmpty);
+  EXPECT_EQ(Frames()[3], 0xFF000002u);
+  answers() = {{{{3, "3"}, {4, "2"}}, 0, pf::ModalDialogResult::kConfirmed},
+               {{{3, "5"}, {4, "6"}}, 0, pf::ModalDialogResult::kConfirmed}};
+  movie_command(2);  // Delete Frames 5 to 6
+  EXPECT_EQ(BeepCount(), beeps + 3) << "a first frame after the last beeps";
+  EXPECT_EQ(movie_->frame_stack->header.frame_count, 4);
+  const bool clears = movie_->frame_stack->clear_new_frames;
+  movie_command(6);
+  EXPECT_NE(movie_->frame_stack->clear_new_frames, clears) << "Clear New Frames toggles";
+}
+
+}  // namespace movie_editing_test
