@@ -10,6 +10,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/MovieCloneSource.h"
 #include "app/materials/FloaterRecords.h"
+#include "app/materials/LibraryScriptCommands.h"
 #include "app/materials/NozzleCommands.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/scriptcore/PlaybackLoop.h"
@@ -369,6 +370,7 @@ void select_pattern_by_key(RecordLocation location) {
   set_arrow_cursor();
   tools::set_fill_source(tools::kFillWithCloneSource);
   publish_pattern(true);
+  record_pattern_choice(get_pattern_library_path(), items_state().pattern_name);
 }
 
 void select_nozzle_by_key(RecordLocation location) {
@@ -383,6 +385,7 @@ void select_nozzle_by_key(RecordLocation location) {
   RecordLocation key = location;
   if (!load_library_nozzle(items_state().nozzle_name, &key).ok()) return;
   set_arrow_cursor();
+  record_nozzle_choice(get_nozzle_library_path(), items_state().nozzle_name);
 }
 
 Status select_pattern_by_name(const std::string& name, bool keep_clone_source) {
@@ -392,6 +395,7 @@ Status select_pattern_by_name(const std::string& name, bool keep_clone_source) {
   if (!loaded.ok()) return loaded;
   set_arrow_cursor();
   items_state().pattern_name = name;
+  record_pattern_choice(get_pattern_library_path(), name);
   publish_pattern(false);
   return Status::success();
 }
@@ -403,6 +407,7 @@ Status select_nozzle_by_name(const std::string& name) {
   if (!loaded.ok()) return loaded;
   set_arrow_cursor();
   items_state().nozzle_name = name;
+  record_nozzle_choice(get_nozzle_library_path(), name);
   return Status::success();
 }
 

@@ -7,6 +7,7 @@
 #include "app/materials/GradientLibrary.h"
 #include "app/materials/GradientRamp.h"
 #include "app/materials/GradientRender.h"
+#include "app/materials/LibraryScriptCommands.h"
 #include "app/materials/LibrarySelectors.h"
 #include "app/materials/NozzleCommands.h"
 #include "app/materials/NozzleState.h"
@@ -24,6 +25,8 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteCommands.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Status.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "platform/os/seams.h"
@@ -119,6 +122,7 @@ void register_library_entry_points() {
   menus::register_named_entry_point("check_out_pattern", [](const auto&) {
     Result<canvas*> done = check_out_pattern();
     if (!done.ok() && !done.status().cancelled()) show_status(done.status());
+    if (done.ok()) record_simple_command(bw::scriptcore::kRecordCheckOutPattern);
     return done.ok() ? 0 : menus::kEntryCancelled;
   });
   menus::register_named_entry_point("add_image_to_pattern_library", [](const auto&) {
@@ -129,6 +133,7 @@ void register_library_entry_points() {
   menus::register_named_entry_point("check_out_nozzle", [](const auto&) {
     Result<canvas*> done = check_out_nozzle();
     if (!done.ok() && !done.status().cancelled()) show_status(done.status());
+    if (done.ok()) record_simple_command(bw::scriptcore::kRecordCheckOutNozzle);
     return done.ok() ? 0 : menus::kEntryCancelled;
   });
   menus::register_named_entry_point("capture_pattern", [](const auto&) {
@@ -200,6 +205,7 @@ void install_materials_services() {
   register_library_entry_points();
   register_pattern_commands();
   register_nozzle_commands();
+  register_library_script_commands();
   register_library_selectors();
   register_paper_commands();
   register_gradient_script_commands();

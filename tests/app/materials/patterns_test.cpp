@@ -175,8 +175,7 @@ TEST_F(Patterns, CaptureFromAScriptAddsAWrappingItemAndMakesItCurrent) {
                             int16_t(p->content_h + 7), 1, &pixel));
   EXPECT_EQ(pixel & 0xFFFFFF, 5u << 8 | 7u);
   const std::vector<int16_t> recorded = Recorded();
-  ASSERT_FALSE(recorded.empty());
-  EXPECT_EQ(recorded.back(), kRecordCapturePattern);
+  EXPECT_NE(std::find(recorded.begin(), recorded.end(), kRecordCapturePattern), recorded.end());
 
   // A second capture of that name from a script replaces it unasked.
   s.type = kPatternRectangular;
