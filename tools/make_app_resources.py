@@ -554,13 +554,14 @@ def alert_resources():
     own += [
         (604, ["OK"], "A preset of that name exists already. Choose another name."),
     ]
-    # The colour set's cautions: deleting a colour, and replacing a set that
-    # has changes not saved (1 replaces it, 2 keeps it, 3 adds the file's
-    # colours to it; ^0 says why, ^1 names the set's file).
+    # The colour set's caution before deleting a colour. Caution 545 comes
+    # before a colour set or the paper library with changes is replaced: 1
+    # replaces it, 2 keeps it, 3 adds to it first (the file's colours to the
+    # set, the papers moved out with the Mover); ^0 says why, ^1 names it.
     own += [
         (183, ["Delete", "Cancel"], "Delete the selected color from the color set?"),
-        (545, ["Replace", "Cancel", "Append"],
-         "^0 Replace the color set \"^1\" with the file, or add the file's colors to it?"),
+        (545, ["Replace", "Cancel", "Add..."],
+         "^0 Replace \"^1\" with the file, or add to it first?"),
     ]
     # Saving a layered file while a selection exists: the selection is not
     # kept in it (2 cancels the save).
@@ -679,6 +680,31 @@ def dialog_resources():
                      (BUTTON, (260, 116, 280, 196), "Cancel"),
                      (USER_ITEM, (16, 16, 216, 288), ""),
                      (EDIT_TEXT, (228, 100, 244, 160), "")]
+    # Capturing a paper: 1 OK, 2 Cancel, 3 the name, 4 the crossfade slider
+    # (a user item), 5 the name's label.
+    paper_capture_items = [
+        (BUTTON, (100, 228, 120, 308), "OK"),
+        (BUTTON, (100, 136, 120, 216), "Cancel"),
+        (EDIT_TEXT, (36, 16, 52, 308), ""),
+        (USER_ITEM, (64, 100, 84, 308), ""),
+        (STATIC_TEXT, (12, 16, 30, 308), "Save the captured paper as:"),
+        (STATIC_TEXT, (64, 16, 84, 96), "Crossfade"),
+    ]
+    # Make Paper: 1 OK, 2 Cancel, 3 the name, 4 the spacing and 5 the angle
+    # sliders, 6 the name's label, 7 the spot function pop-up (menu 97), 8
+    # the tiled preview, 9 and 10 the sliders' labels.
+    make_paper_items = [
+        (BUTTON, (236, 328, 256, 408), "OK"),
+        (BUTTON, (236, 236, 256, 316), "Cancel"),
+        (EDIT_TEXT, (36, 16, 52, 240), ""),
+        (USER_ITEM, (64, 84, 84, 240), ""),
+        (USER_ITEM, (92, 84, 112, 240), ""),
+        (STATIC_TEXT, (12, 16, 30, 240), "Name of the new paper:"),
+        (USER_ITEM, (124, 84, 144, 240), ""),
+        (USER_ITEM, (36, 256, 216, 408), ""),
+        (STATIC_TEXT, (64, 16, 84, 80), "Spacing"),
+        (STATIC_TEXT, (92, 16, 112, 80), "Angle"),
+    ]
     # The palette preview: OK, then the area the mapped picture is drawn in.
     preview_items = [(BUTTON, (332, 328, 352, 408), "OK"),
                      (USER_ITEM, (16, 16, 316, 408), "")]
@@ -779,7 +805,11 @@ def dialog_resources():
                    (STATIC_TEXT, (16, 312, 34, 544), "Quality:"),
                    (STATIC_TEXT, (212, 312, 230, 544), "Image maps:"),
                    (USER_ITEM, (16, 16, 296, 296), "")])
-    return [(b"DLOG", 194, dialog_template((0, 0, 460, 644), 194, "GIF Options")),
+    return [(b"DLOG", 98, dialog_template((0, 0, 132, 320), 98, "Capture Paper")),
+            (b"DITL", 98, item_list(paper_capture_items)),
+            (b"DLOG", 108, dialog_template((0, 0, 268, 424), 108, "Make Paper")),
+            (b"DITL", 108, item_list(make_paper_items)),
+            (b"DLOG", 194, dialog_template((0, 0, 460, 644), 194, "GIF Options")),
             (b"DITL", 194, item_list(gif_items)),
             (b"DLOG", 196, dialog_template((0, 0, 340, 560), 196, "JPEG Options")),
             (b"DITL", 196, item_list(jpeg_items)),
@@ -959,6 +989,9 @@ FIELD_MENUS = {
            "Not Drawn (16)", "Darken", "Lighten", "Difference", "Not Drawn (20)", "Hue",
            "Saturation", "Color", "Value", "Dye Blend"]),
     212: ("Depth Method", ["Ignore", "Add", "Maximum", "Replace"]),
+    # Make Paper's spot functions 1-8.
+    97: ("Spot Function", ["Round Sine", "Rounded Square", "Lines", "Diamond", "Cross",
+                           "Round", "Ellipse", "Ramp"]),
     533: ("Volume Expression", EXPRESSIONS),
 }
 

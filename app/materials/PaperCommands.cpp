@@ -13,6 +13,7 @@
 #include "app/fileio/FileHelpers.h"
 #include "app/formats/LibraryItemDialog.h"
 #include "app/framework/widgets/Button.h"
+#include "app/materials/DialogSliders.h"
 #include "app/materials/LibraryFileDialog.h"
 #include "app/materials/LibraryScriptRecords.h"
 #include "app/materials/LibrarySelectors.h"
@@ -72,39 +73,14 @@ std::string paper_table_text(int16_t table, int16_t index) {
 
 // --- The capture dialog -------------------------------------------------------
 
-// A horizontal slider over a dialog's user item: the value runs from 0 to
-// `maximum` across the item, left to right, and is written after it.
-struct SliderItem {
-  int16_t number = 0;
-  int32_t value = 0;
-  int32_t maximum = 100;
-  bp::RegionRect bounds{};
-};
-
-void draw_slider(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& canvas) {
-  auto* slider = static_cast<SliderItem*>(data);
-  if (slider == nullptr || slider->number != item) return;
-  slider->bounds = canvas.bounds;
-  const bp::RegionRect& r = canvas.bounds;
-  const int32_t label_width = 48;
-  const int32_t track_left = r.left, track_right = std::max(r.left + 1, r.right - label_width);
-  const int32_t middle = (r.top + r.bottom) / 2;
-  bp::FillDialogRect(canvas, {r.top, r.left, r.bottom, r.right}, 0xFFFFFF);
-  bp::FillDialogRect(canvas, {middle - 1, track_left, middle + 1, track_right}, 0x808080);
-  const int32_t at =
-      track_left + (track_right - track_left) * slider->value / std::max(1, slider->maximum);
-  bp::FillDialogRect(canvas, {r.top + 1, at - 2, r.bottom - 1, at + 3}, 0x404040);
-  bp::DrawDialogText(canvas, std::to_string(slider->value) + ".00", track_right + 4, r.top, 0);
+void draw_crossfade(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& canvas) {
+  auto* slider = static_cast<DialogSlider*>(data);
+  if (slider != nullptr && slider->item == item) draw_dialog_slider(*slider, canvas);
 }
 
-void slider_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
-  auto* slider = static_cast<SliderItem*>(data);
-  if (slider == nullptr) return;
-  if (item == slider->number) {
-    const int32_t width = std::max(1, slider->bounds.right - slider->bounds.left - 48);
-    const int32_t h = std::clamp(dialog.click_h - slider->bounds.left, 0, width);
-    slider->value = (h * slider->maximum + width / 2) / width;
-  }
+void crossfade_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
+  auto* slider = static_cast<DialogSlider*>(data);
+  if (slider != nullptr && item == slider->item) track_dialog_slider(*slider, dialog.click_h);
   // OK takes no empty name.
   if (bp::DialogItem* ok = dialog.Find(1); ok != nullptr)
     ok->enabled = dialog.Find(3) != nullptr && !dialog.Find(3)->text.empty();
@@ -120,13 +96,13 @@ bool run_capture_dialog(std::string* name, int16_t* crossfade) {
                                               paper_table_text(kUntitledTable, kUntitledEntry));
   field.select_text = true;
   dialog.items.push_back(field);
-  SliderItem slider{.number = 4,
-                    .value = std::clamp<int32_t>(*crossfade, 0, kLargestCrossfade),
-                    .maximum = kLargestCrossfade};
+  DialogSlider slider{.item = 4,
+                      .value = std::clamp<int32_t>(*crossfade, 0, kLargestCrossfade) << 16,
+                      .maximum = kLargestCrossfade << 16};
   bp::DialogItem track = bp::make_dialog_item(4, bp::DialogItemKind::kUserItem);
-  track.draw = &draw_slider;
+  track.draw = &draw_crossfade;
   dialog.items.push_back(track);
-  dialog.item_hit = &slider_hit;
+  dialog.item_hit = &crossfade_hit;
   dialog.item_hit_data = &slider;
   for (;;) {
     if (bp::RunModalDialog(dialog) != bp::ModalDialogResult::kConfirmed) return false;
@@ -137,7 +113,7 @@ bool run_capture_dialog(std::string* name, int16_t* crossfade) {
       continue;
     }
     *name = typed;
-    *crossfade = int16_t(slider.value);
+    *crossfade = int16_t((slider.value + 0x8000) >> 16);
     return true;
   }
 }

@@ -9,6 +9,7 @@
 #include "app/materials/GradientRender.h"
 #include "app/materials/LibraryScriptCommands.h"
 #include "app/materials/LibrarySelectors.h"
+#include "app/materials/MakePaper.h"
 #include "app/materials/NozzleCommands.h"
 #include "app/materials/NozzleState.h"
 #include "app/materials/PaperCommands.h"
@@ -212,6 +213,7 @@ void install_materials_services() {
   register_gradient_entry_points();
   register_weave_script_commands();
   register_weave_entry_points();
+  register_make_paper();
   // A weave fill has the default weave until the library gives its first.
   ensure_current_weave();
   // Restoring the default paper library copies it over the working copy;
@@ -245,6 +247,7 @@ void reset_materials_for_tests() {
   reset_weave_commands_for_tests();
   reset_paper_library_files_for_tests();
   reset_paper_commands_for_tests();
+  reset_make_paper_for_tests();
   dispose_paper_selectors();
   dispose_weave_selectors();
 }

@@ -5,7 +5,8 @@
 //   materialgen RESOURCES           writes them into the folder
 //   materialgen --check RESOURCES   exit 1 when a shipped one differs
 //
-// Patterns: seamless tiles (a checkerboard, bricks in a running bond,
+// Papers: our drawing paper and eight screens of Make Paper's spot
+// functions. Patterns: seamless tiles (a checkerboard, bricks in a running bond,
 // diagonal stripes, dots on a lattice, a woven basket). Nozzles: one rank of
 // six round leaves in autumn colours, and two ranks (3 sizes by 4 hues) of
 // soft dots. Exit status: 0 done (or equal), 1 a write failed or differs,
@@ -29,7 +30,16 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/materials/FloaterRecords.h"
 #include "app/materials/LibraryRecordFile.h"
+#include "app/materials/MakePaper.h"
 #include "app/materials/NozzleState.h"
+#include "app/materials/PaperLibraryFiles.h"
+#include "app/materials/paper/PaperGrain.h"
+#include "app/materials/paper/PaperLibrary.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXString.h"
+#include "foundation/VXFlippers.h"
+#include "foundation/VXResourceFiles.h"
 #include "rip/PicDB.h"
 #include "tools/tool_options.h"
 
@@ -44,6 +54,9 @@ constexpr const char* kUsage =
 // The content folders (entries 39 and 41 of table 3) and the files in them.
 constexpr const char* kPatternFile = "Brushwerk Floaters/Brushwerk Patterns.ptl";
 constexpr const char* kNozzleFile = "Brushwerk Images/Brushwerk Nozzles.nzl";
+// Entry 4 of table 3: the paper library, a resource file of 'QZPG' grains
+// with their 'QZPI' icons.
+constexpr const char* kPaperFile = "Brushwerk Papers";
 
 using PixelRecipe = std::function<uint32_t(int32_t y, int32_t x)>;
 
@@ -207,6 +220,65 @@ bool write_nozzles(const fs::path& path) {
   return true;
 }
 
+// Our drawing paper first (start-up chooses the first paper), then screens
+// Make Paper synthesises: {name, spot function, spacing, angle}.
+struct Screen {
+  const char* name;
+  int16_t function;
+  float spacing, angle;
+};
+constexpr Screen kScreens[] = {
+    {"Fine Dots", 6, 4.0f, 0.7853982f},   {"Coarse Sine Screen", 1, 10.0f, 0.5235988f},
+    {"Laid Lines", 3, 6.0f, 0.7853982f},  {"Diamond Tooth", 4, 8.0f, 0.4f},
+    {"Cross Weave", 5, 7.0f, 0.7853982f}, {"Oval Grain", 7, 9.0f, 0.0f},
+    {"Soft Ramp", 8, 5.0f, 0.0f},         {"Rounded Squares", 2, 12.0f, 0.0f},
+};
+constexpr int16_t kFirstPaperId = 128;
+
+bool write_papers(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  fs::remove(path);
+  fs::remove(path.parent_path() / ("._" + path.filename().string()));
+  const TVXStringUTF8 name(path.c_str());
+  if (!create_resource_file(name, kPaperLibraryType, 0x515A5043)) return false;
+  const int16_t file = open_resource_file_at(name, 3, true, false);
+  TVXResourceMap* map = file > 0 ? ResourceMapOf(file) : nullptr;
+  if (map == nullptr) return false;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> papers = {
+      {kDefaultPaperName, default_paper_grain_item()}};
+  for (const Screen& s : kScreens) {
+    float angle = s.angle;
+    Result<std::vector<uint8_t>> grain = make_paper_grain(s.function, s.spacing, &angle);
+    if (!grain.ok()) return false;
+    papers.emplace_back(s.name, std::move(grain.value()));
+  }
+  int16_t id = kFirstPaperId;
+  for (auto& [title, item] : papers) {
+    FlipProgramResource(kFlipToBigEndian, kPaperItemType, int32_t(kPaperGrainHeaderBytes),
+                        item.data());
+    TVXString255 t;
+    t = title;
+    if (!put_resource_bytes(map, kPaperItemType, id++, t, item.data(), uint32_t(item.size())))
+      return false;
+  }
+  map->Update();
+  // The icons as the library itself builds them; the library is ours, not
+  // changed by a user, so it goes without the changes marker.
+  use_paper_library(file, path.string());
+  const bool icons = rebuild_paper_icons().ok();
+  for (int32_t i = map->CountOf(kModifiedMarkerType); i >= 1; --i) {
+    TVXResource* marker = nullptr;
+    if (map->GetByIndex(kModifiedMarkerType, i, &marker, false) != kVXNoErr || marker == nullptr)
+      continue;
+    map->Remove(marker);
+    marker->Release();
+  }
+  map->Update();
+  use_paper_library(-1, {});
+  CloseResFile(file);
+  return icons;
+}
+
 std::string bytes_of(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -229,7 +301,8 @@ int main(int argc, char** argv) {
       check ? fs::temp_directory_path() / ("materialgen-" + std::to_string(::getpid())) : resources;
   int status = 0;
   for (const auto& [file, write] :
-       {std::pair{kPatternFile, &write_patterns}, std::pair{kNozzleFile, &write_nozzles}}) {
+       {std::pair{kPatternFile, &write_patterns}, std::pair{kNozzleFile, &write_nozzles},
+        std::pair{kPaperFile, &write_papers}}) {
     if (!write(out / file)) {
       std::fprintf(stderr, "materialgen: %s: the library could not be written\n",
                    (out / file).c_str());

@@ -332,7 +332,7 @@ TEST(ColorSetShippedResources, MessagesAndCautionsExist) {
     int16_t id;
     std::vector<std::string> buttons;
   } cases[] = {{kColorSetDeleteAlert, {"Delete", "Cancel"}},
-               {kColorSetReplaceAlert, {"Replace", "Cancel", "Append"}}};
+               {kColorSetReplaceAlert, {"Replace", "Cancel", "Add..."}}};
   for (const Case& c : cases) {
     g_shown = {};
     EXPECT_EQ(run_caution_alert(c.id), 1);
