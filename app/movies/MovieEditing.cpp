@@ -2,12 +2,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FrameStack.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/framestack/FrameStackFiles.h"
+#include "app/materials/FloaterRecords.h"
+#include "app/materials/PatternCommands.h"
 #include "app/menus/CommandConditions.h"
 #include "app/movies/FramePlayback.h"
 #include "app/movies/FrameWindow.h"
@@ -16,6 +24,7 @@
 #include "app/services/Status.h"
 #include "foundation/VXToolbox.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "rip/PicDB.h"
 
 namespace movies {
 namespace movie_editing_detail {
@@ -266,6 +275,64 @@ void erase_frames(int32_t first, int32_t n) {
   if (const Status s = frame_stack_switch_frame(fs, fs->current_frame, false); !s.ok())
     report_failure(s);
   update_frame_labels();
+}
+
+NozzleGrid nozzle_grid_for(int32_t frames) {
+  int32_t a = std::max(frames, 1), b = 1;
+  for (;;) {
+    b = 1;
+    while ((b + 1) * (b + 1) <= a) ++b;
+    while (a % b != 0) --b;
+    if (a / (b * b) < 3) break;
+    ++a;
+  }
+  return {b, a / b};
+}
+
+Result<canvas*> make_nozzle_from_movie() {
+  FrameStack* fs = current_frame_stack();
+  if (fs == nullptr || fs->document == nullptr || fs->header.frame_count < 1)
+    return Status::from_code(kVXErrParameter);
+  const int32_t frames = fs->header.frame_count;
+  const int32_t fh = fs->header.height, fw = fs->header.width;
+  const NozzleGrid grid = nozzle_grid_for(frames);
+  const int64_t height = int64_t(grid.rows) * fh, width = int64_t(grid.columns) * fw;
+  if (height > INT16_MAX || width > INT16_MAX)
+    return Status::alert(kAlertOutOfMemory, kVXErrParameter);
+  // Each frame is read into a scratch picture of the frame's size, then
+  // copied into its cell: one frame in memory at a time.
+  canvas* scratch = NewPicture(int16_t(fh), int16_t(fw), "", 0xFFFFFFFFu, false);
+  canvas* document = new_item_document(int16_t(height), int16_t(width));
+  std::vector<uint32_t> row;
+  try {
+    row.assign(size_t(fw), 0);
+  } catch (const std::bad_alloc&) {
+    row.clear();
+  }
+  if (scratch == nullptr || document == nullptr || row.empty()) {
+    if (scratch != nullptr) release_picture(scratch);
+    if (document != nullptr) release_picture(document);
+    return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+  }
+  TilePicture* plane = colour_plane_of(document);
+  for (int32_t g = 0; g < frames; ++g) {
+    if (!frame_stack_read_frame(fs, g, scratch)) continue;
+    const int32_t x = (g % grid.columns) * fw, y = (g / grid.columns) * fh;
+    for (int32_t r = 0; r < fh; ++r) {
+      ReadPictureRow(colour_plane_of(scratch), r, 0, fw, row.data());
+      PutPictureRow(plane, int16_t(document->content_v + y + r), int16_t(document->content_h + x),
+                    int16_t(fw), row.data());
+    }
+  }
+  release_picture(scratch);
+  bw::views::open_document_window(document, nullptr);
+  document->paper_colour = 0xFFFFFFFFu;
+  document->marquee_rect = {0, 0, int16_t(height), int16_t(width)};
+  MarkDocumentChanged(document, true);
+  const int16_t items[3] = {int16_t(frames), 1, 1};
+  document->name = TVXStringUTF8(nozzle_checkout_name(1, items, int16_t(fh), int16_t(fw)).c_str());
+  Quarn::Brushwerk::Menus::update_menus();
+  return document;
 }
 
 void movie_command(int32_t code) {

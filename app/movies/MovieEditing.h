@@ -17,6 +17,10 @@
 
 #include <cstdint>
 
+#include "app/services/Status.h"
+
+class canvas;
+
 namespace movies {
 
 inline constexpr int16_t kAddFramesDialog = 178;
@@ -38,6 +42,19 @@ void add_frames(int32_t n, int32_t position);
 bool frame_range_dialog(int16_t dialog_id, int32_t* first, int32_t* last);
 void delete_frames(int32_t first, int32_t n);
 void erase_frames(int32_t first, int32_t n);
+
+// Make Nozzle From Movie: the frames laid out as an image-hose document of
+// rows x columns cells (frame g at column g mod columns, row g / columns),
+// named "image hose <n> items (height <h>, width <w>)" so that the nozzle
+// definition recognises the grid. The grid: with a = the frame count, b =
+// the integer square root lowered until it divides a, and a raised by 1
+// while a / (b x b) >= 3; rows b, columns a / b. The new document, or why
+// not (no movie, no memory, a document too large).
+struct NozzleGrid {
+  int32_t rows = 0, columns = 0;
+};
+NozzleGrid nozzle_grid_for(int32_t frames);
+Result<canvas*> make_nozzle_from_movie();
 
 void reset_movie_editing_for_tests();
 

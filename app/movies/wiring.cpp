@@ -1,10 +1,13 @@
 #include "app/movies/movies_wiring.h"
 
+#include "app/document/model/Picture.h"
 #include "app/menus/EffectCommands.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/movies/FramePlayback.h"
 #include "app/movies/FrameWindow.h"
 #include "app/movies/MovieEditing.h"
+#include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/views/DocumentActivation.h"
 
 namespace movies {
@@ -28,6 +31,13 @@ void install_movies_services() {
     return d::menus::EntryOutcome::kDone;
   });
   d::menus::register_named_entry_point("run_frame_stack_command", &d::run_frame_stack_command);
+  d::menus::register_named_entry_point("make_nozzle_from_movie",
+                                       [](const d::menus::EntryArguments&) {
+                                         Result<canvas*> made = movies::make_nozzle_from_movie();
+                                         if (!made.ok() && !made.status().cancelled())
+                                           show_status(made.status());
+                                         return made.ok() ? 0 : d::menus::kEntryCancelled;
+                                       });
 }
 
 void reset_movies_for_tests() {

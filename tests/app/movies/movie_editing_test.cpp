@@ -13,6 +13,7 @@
 #include "app/document/model/FrameStack.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/formats/framestack/FrameStackFiles.h"
 #include "app/movies/FramePlayback.h"
 #include "app/movies/FrameWindow.h"
@@ -165,6 +166,28 @@ TEST_F(MovieEditing, TheDialogsBeepAtNumbersOutsideTheirRangesAndRememberTheirVa
   const bool clears = movie_->frame_stack->clear_new_frames;
   movie_command(6);
   EXPECT_NE(movie_->frame_stack->clear_new_frames, clears) << "Clear New Frames toggles";
+}
+
+TEST_F(MovieEditing, AMovieBecomesANozzleOfAGridItsNameDescribes) {
+  const struct {
+    int32_t frames, rows, columns;
+  } grids[] = {{10, 2, 5}, {7, 2, 4}, {4, 2, 2}, {3, 2, 2}, {1, 1, 1}};
+  for (const auto& g : grids) {
+    const NozzleGrid grid = nozzle_grid_for(g.frames);
+    EXPECT_EQ(grid.rows, g.rows) << g.frames;
+    EXPECT_EQ(grid.columns, g.columns) << g.frames;
+  }
+  Result<canvas*> made = make_nozzle_from_movie();
+  ASSERT_TRUE(made.ok());
+  canvas* nozzle = made.value();
+  EXPECT_EQ(nozzle->height, 4);  // 2 x 2 frames of 2 x 3
+  EXPECT_EQ(nozzle->width, 6);
+  EXPECT_EQ(std::string(nozzle->name.UTF8CString()), "image hose 4 items (height 2, width 3)");
+  uint32_t row[6] = {};
+  ReadPictureRow(colour_plane_of(nozzle), 2, 0, 6, row);
+  EXPECT_EQ(row[0] & 0xFFFFFF, 3u) << "frame 2 starts the second row";
+  EXPECT_EQ(row[3] & 0xFFFFFF, 4u);
+  EXPECT_TRUE(bw::views::close_document(nozzle, false));
 }
 
 }  // namespace movie_editing_test
