@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "app/formats/LibraryItemDialog.h"
+#include "app/materials/GradientControls.h"
 #include "app/materials/GradientEditor.h"
 #include "app/materials/GradientLibrary.h"
 #include "app/materials/GradientRamp.h"
-#include "app/materials/LibraryFileHelpers.h"
+#include "app/materials/LibraryScriptRecords.h"
 #include "app/materials/LibrarySelectors.h"
-#include "app/materials/PaperLibraryFiles.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -61,11 +61,11 @@ bool stop_gradient_playback(const Status& why) {
 bool play_gradation(const uint8_t* bytes, size_t size, const ScriptPlayback& playback) {
   size_t at = kGradRecordHeaderBytes;
   std::string recorded, name;
-  if (!read_padded_library_name(bytes, size, &at, &recorded) ||
-      !read_padded_library_name(bytes, size, &at, &name))
+  if (!material_scripts::read_string_field(bytes, size, &at, &recorded) ||
+      !material_scripts::read_string_field(bytes, size, &at, &name))
     return false;
   const std::string library = local_gradient_library_name(recorded);
-  if (!plain_library_file_name(library))
+  if (!material_scripts::is_plain_file_name(library))
     return stop_gradient_playback(
         Status::alert(kGradientLibraryNotOpenedInScript, kVXErrParameter, recorded));
   if (playback.version > 0 && playback.version <= 6) {
@@ -80,7 +80,7 @@ bool play_gradation(const uint8_t* bytes, size_t size, const ScriptPlayback& pla
     return true;
   }
   const std::string current = get_gradient_library_path();
-  if (!library_names_equal(library, bw::platform::NameOfPath(current))) {
+  if (!material_scripts::names_equal(library, bw::platform::NameOfPath(current), true)) {
     const std::string path = bw::platform::FolderPartOfPath(current) + library;
     if (!open_gradient_library(path).ok())
       return stop_gradient_playback(
@@ -100,7 +100,7 @@ bool play_gradation(const uint8_t* bytes, size_t size, const ScriptPlayback& pla
 bool play_capture_gradation(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   size_t at = kGradRecordHeaderBytes;
   std::string name;
-  if (!read_padded_library_name(bytes, size, &at, &name) || name.empty()) return false;
+  if (!material_scripts::read_string_field(bytes, size, &at, &name) || name.empty()) return false;
   const Status captured = capture_gradient(name, false);
   if (!captured.ok()) {
     if (!captured.cancelled()) report_failure(captured);
@@ -113,6 +113,26 @@ bool play_capture_gradation(const uint8_t* bytes, size_t size, const ScriptPlayb
   record_capture_gradation(name);
   refresh_gradient_library_content(true);
   return true;
+}
+
+// --- gradation_body ---
+
+bool parse_gradation_body(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
+  return material_scripts::parse_body_line(line, kRecordGradationBody,
+                                           &canonical_gradient_library_name, records);
+}
+
+bool print_gradation_body(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  return material_scripts::print_body_lines("gradation_body", bytes, size, lines);
+}
+
+// The body makes the gradient where the script's library lacks it.
+bool play_gradation_body(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  material_scripts::LibraryBody body;
+  if (!material_scripts::read_body_record(bytes, size, &body)) return false;
+  const Result<bool> made = ensure_gradient_in_library(false, body.library, body.item, &body.body);
+  if (!made.ok()) return stop_gradient_playback(made.status());
+  return made.value();
 }
 
 // --- gradation_options ------------------------------------------------------
@@ -161,9 +181,8 @@ bool play_gradation_options(const uint8_t* bytes, size_t size, const ScriptPlayb
   notify_data_source(kGradOrderSourceId, current_gradient_ramp()->order, false);
   notify_data_source(kGradTypeSourceId, gradient_options().type, false);
   notify_data_source(kGradCurrentSourceId, GetGradSelector().SelectedIndex(), false);
-  const int32_t angle = gradient_options().angle;
-  const int64_t degrees = angle <= 0 ? 0 : (int64_t(angle) * 3754925 + (int64_t(1) << 31)) >> 32;
-  publish_data_source_text(kGradAngleSourceId, std::to_string(std::min<int64_t>(degrees, 359)));
+  publish_data_source_text(kGradAngleSourceId,
+                           std::to_string(gradient_angle_degrees(gradient_options().angle)));
   notify_data_source_flag(kGradPreviewSourceId, false);
   notify_data_source_flag(kGradLinearSourceId, false);
   record_gradient_options();
@@ -214,6 +233,10 @@ constexpr ScriptCommandDecl kGradientCommands[] = {
     script_command(kRecordGradation, kGradationChoiceFields, {.play = &play_gradation}),
     script_command(kRecordCaptureGradation, kCaptureGradationFields,
                    {.play = &play_capture_gradation}),
+    script_command(kRecordGradationBody, {},
+                   {.parse = &parse_gradation_body,
+                    .print = &print_gradation_body,
+                    .play = &play_gradation_body}),
     script_command(kRecordGradationOptions, {},
                    {.parse = &parse_gradation_options,
                     .print = &print_gradation_options,

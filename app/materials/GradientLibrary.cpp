@@ -11,6 +11,7 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/SelectionState.h"
+#include "app/materials/GradientControls.h"
 #include "app/materials/GradientEditor.h"
 #include "app/materials/GradientRamp.h"
 #include "app/materials/GradientRender.h"
@@ -19,6 +20,7 @@
 #include "app/materials/LibraryIcons.h"
 #include "app/materials/LibraryNameDialog.h"
 #include "app/materials/LibraryRecordFile.h"
+#include "app/materials/LibraryScriptRecords.h"
 #include "app/materials/LibrarySelectors.h"
 #include "app/materials/PaperLibraryFiles.h"
 #include "app/materials/WeaveLibrary.h"
@@ -53,9 +55,9 @@ constexpr int16_t kGradientNameDialog = 173;
 constexpr int16_t kGradientCancelAnswer = 2;
 constexpr int16_t kDefaultGradientNameEntry = 339;
 constexpr int16_t kCapturedGradientNameEntry = 267;
-constexpr int16_t kGradientLibraryNamesTable = 3;
-constexpr int16_t kCanonicalGradientLibrary = 32;
-constexpr int16_t kLocalGradientLibrary = 33;
+// Entries 32 and 33 of string table 3: the default library as scripts
+// name it and as it is named here.
+constexpr material_scripts::LibraryNamePair kGradientLibraryNames{32, 33, true};
 constexpr int16_t kFirstScriptGradientId = 1024;
 constexpr int16_t kGradientNoMemoryMessage = 11;
 // Data sources of the gradient palette.
@@ -139,13 +141,6 @@ void remove_gradient_named(TVXResourceMap* map, uint32_t type, const std::string
   found->Release();
 }
 
-// The angle shown: whole degrees, 359 from 359.5 upwards, negatives as 0.
-int32_t gradient_angle_degrees(int32_t angle) {
-  if (angle <= 0) return 0;
-  const int64_t degrees = (int64_t(angle) * 3754925 + (int64_t(1) << 31)) >> 32;
-  return int32_t(std::min<int64_t>(degrees, 359));
-}
-
 void publish_angle_text() {
   publish_data_source_text(kGradAngleTextSource,
                            std::to_string(gradient_angle_degrees(gradient_options().angle)));
@@ -176,13 +171,6 @@ void publish_gradient() {
   notify_data_source_flag(kGradCurrentSource, false);
 }
 
-void put_gradient_header(std::vector<uint8_t>* out, int16_t type, size_t length) {
-  out->resize(8);
-  bw::platform::StoreBE16(out->data(), uint16_t(type));
-  bw::platform::StoreBE16(out->data() + 2, 0);
-  bw::platform::StoreBE32(out->data() + 4, uint32_t(length));
-}
-
 void write_gradient_record(record_stream* stream, const std::vector<uint8_t>& record) {
   if (stream != nullptr)
     write_session_record(stream, record.data(), int32_t(record.size()), kSwapRaw);
@@ -190,20 +178,11 @@ void write_gradient_record(record_stream* stream, const std::vector<uint8_t>& re
     WriteScriptField(record.data(), int32_t(record.size()), kSwapRaw);
 }
 
-std::vector<uint8_t> choice_record(const std::string& library, const std::string& name) {
-  const std::vector<uint8_t> lib = padded_library_name(library), item = padded_library_name(name);
-  std::vector<uint8_t> out;
-  put_gradient_header(&out, bw::scriptcore::kRecordGradation, 8 + lib.size() + item.size());
-  out.insert(out.end(), lib.begin(), lib.end());
-  out.insert(out.end(), item.begin(), item.end());
-  return out;
-}
-
 std::vector<uint8_t> options_record() {
   const GradientRamp* ramp = current_gradient_ramp();
-  std::vector<uint8_t> out;
-  put_gradient_header(&out, bw::scriptcore::kRecordGradationOptions, 20);
-  out.resize(20);
+  std::vector<uint8_t> out(20, 0);
+  bw::platform::StoreBE16(out.data(), uint16_t(bw::scriptcore::kRecordGradationOptions));
+  bw::platform::StoreBE32(out.data() + 4, 20);
   bw::platform::StoreBE16(out.data() + 8, uint16_t(gradient_options().type));
   bw::platform::StoreBE16(out.data() + 10, uint16_t(ramp != nullptr ? ramp->order : 0));
   bw::platform::StoreBE32(out.data() + 12, uint32_t(gradient_options().angle));
@@ -437,7 +416,8 @@ void ensure_current_gradient() {
   two.spirality = 0;
   two.colours = {background & 0xFFFFFFu, main & 0xFFFFFFu};
   set_current_gradient_ramp(std::move(two));
-  gradient_library_state().name = library_table_string(1, kDefaultGradientNameEntry);
+  gradient_library_state().name =
+      localized_string_or(1, kDefaultGradientNameEntry, "Two-Point").UTF8CString();
   gradient_options().ramp_dirty = 1;
   publish_gradient_name();
   publish_gradient_previews();
@@ -555,7 +535,7 @@ Status capture_gradient(const std::string& name, bool ask) {
 Status capture_gradient_command() {
   if (get_current_picture() == nullptr) return Status::from_code(kVXErrUserCancelled);
   Result<std::string> name = ask_library_item_name(
-      kGradientNameDialog, library_table_string(1, kCapturedGradientNameEntry));
+      kGradientNameDialog, localized_string_or(1, kCapturedGradientNameEntry, "").UTF8CString());
   if (!name.ok()) return name.status();
   if (const Status captured = capture_gradient(name.value(), true); !captured.ok()) return captured;
   after_gradient_library_change(name.value());
@@ -647,24 +627,11 @@ void update_gradient_icons() {
 // --- Recording ----------------------------------------------------------------
 
 std::string canonical_gradient_library_name(const std::string& file_name) {
-  const std::string local = library_table_string(kGradientLibraryNamesTable, kLocalGradientLibrary);
-  if (!local.empty() && library_names_equal(file_name, local)) {
-    const std::string canonical =
-        library_table_string(kGradientLibraryNamesTable, kCanonicalGradientLibrary);
-    if (!canonical.empty()) return canonical;
-  }
-  return file_name;
+  return material_scripts::canonical_name(kGradientLibraryNames, file_name);
 }
 
 std::string local_gradient_library_name(const std::string& recorded) {
-  const std::string canonical =
-      library_table_string(kGradientLibraryNamesTable, kCanonicalGradientLibrary);
-  if (!canonical.empty() && library_names_equal(recorded, canonical)) {
-    const std::string local =
-        library_table_string(kGradientLibraryNamesTable, kLocalGradientLibrary);
-    if (!local.empty()) return local;
-  }
-  return recorded;
+  return material_scripts::local_name(kGradientLibraryNames, recorded);
 }
 
 void record_gradient_choice(const std::string& library_path, const std::string& name) {
@@ -675,25 +642,12 @@ void record_gradient_choice(const std::string& library_path, const std::string& 
   if (recording_item_bodies() && gradient_record_played(bw::scriptcore::kRecordGradationBody)) {
     const KeepCurrentResourceFile keep;
     std::vector<uint8_t> bytes;
-    if (read_library_ramp(gradient_map_of(gradient_library_file()), name, nullptr, &bytes)) {
-      const std::vector<uint8_t> lib = padded_library_name(library),
-                                 item = padded_library_name(name);
-      const size_t n = lib.size() + item.size();
-      std::vector<uint8_t> record;
-      put_gradient_header(&record, bw::scriptcore::kRecordGradationBody, 10 + n + bytes.size());
-      record.push_back(uint8_t(n >> 8));
-      record.push_back(uint8_t(n));
-      record.insert(record.end(), lib.begin(), lib.end());
-      record.insert(record.end(), item.begin(), item.end());
-      write_gradient_record(nullptr, record);
-      size_t at = 0;
-      for (int32_t piece : record_body_pieces(bytes.size())) {
-        WriteScriptField(bytes.data() + at, piece, kSwapRaw);
-        at += size_t(piece);
-      }
-    }
+    // The stored bytes are already in file order.
+    if (read_library_ramp(gradient_map_of(gradient_library_file()), name, nullptr, &bytes))
+      material_scripts::write_body_record(bw::scriptcore::kRecordGradationBody, library, name,
+                                          bytes);
   }
-  write_gradient_record(nullptr, choice_record(library, name));
+  material_scripts::write_choice_record(nullptr, bw::scriptcore::kRecordGradation, library, name);
   mark_update_flags(kGradientChoiceRecorded);
 }
 
@@ -704,19 +658,20 @@ void record_gradient_options() {
 
 void record_capture_gradation(const std::string& name) {
   if (!gradient_record_played(bw::scriptcore::kRecordCaptureGradation)) return;
-  const std::vector<uint8_t> item = padded_library_name(name);
-  std::vector<uint8_t> record;
-  put_gradient_header(&record, bw::scriptcore::kRecordCaptureGradation, 8 + item.size());
+  const std::vector<uint8_t> item = material_scripts::string_field(name);
+  std::vector<uint8_t> record(8, 0);
+  bw::platform::StoreBE16(record.data(), uint16_t(bw::scriptcore::kRecordCaptureGradation));
+  bw::platform::StoreBE32(record.data() + 4, uint32_t(8 + item.size()));
   record.insert(record.end(), item.begin(), item.end());
   write_gradient_record(nullptr, record);
 }
 
 void write_gradient_state_records(record_stream* stream) {
   if (stream == nullptr || current_gradient_ramp() == nullptr) return;
-  write_gradient_record(stream,
-                        choice_record(canonical_gradient_library_name(
-                                          bw::platform::NameOfPath(gradient_library_state().path)),
-                                      gradient_library_state().name));
+  material_scripts::write_choice_record(
+      stream, bw::scriptcore::kRecordGradation,
+      canonical_gradient_library_name(bw::platform::NameOfPath(gradient_library_state().path)),
+      gradient_library_state().name);
   write_gradient_record(stream, options_record());
 }
 
@@ -724,7 +679,7 @@ Result<bool> ensure_gradient_in_library(bool check_only, const std::string& libr
                                         const std::string& name, const std::vector<uint8_t>* data) {
   const KeepCurrentResourceFile keep;
   const std::string local = local_gradient_library_name(library_name);
-  if (!plain_library_file_name(local))
+  if (!material_scripts::is_plain_file_name(local))
     return Status::from_code(kVXErrParameter, "not a plain library file name: " + library_name);
   int16_t file = -1;
   bool opened_here = false;
@@ -732,7 +687,7 @@ Result<bool> ensure_gradient_in_library(bool check_only, const std::string& libr
   const std::string folder = !current.empty()
                                  ? bw::platform::FolderPartOfPath(current)
                                  : bw::platform::FolderPartOfPath(default_library_path());
-  if (library_names_equal(local, default_library_file_name()) &&
+  if (material_scripts::names_equal(local, default_library_file_name(), true) &&
       GetContentsManager().GetGradientLibrary().GetRefNum() > 0) {
     file = GetContentsManager().GetGradientLibrary().GetRefNum();
   } else if (!current.empty() && local == bw::platform::NameOfPath(current) &&

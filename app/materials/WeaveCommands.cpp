@@ -12,6 +12,7 @@
 #include "app/materials/LibraryFileHelpers.h"
 #include "app/materials/LibraryNameDialog.h"
 #include "app/materials/LibraryRecordFile.h"
+#include "app/materials/LibraryScriptRecords.h"
 #include "app/materials/LibrarySelectors.h"
 #include "app/materials/PaperLibraryFiles.h"
 #include "app/materials/PatLang.h"
@@ -57,7 +58,9 @@ constexpr int16_t kWeaveLibraryNotOpenedAlert = 313;
 constexpr int16_t kWeaveLibraryNotOpenedInScript = 342;
 constexpr int16_t kWeaveItemCode = 7;
 constexpr int16_t kWeaveLibraryKind = 7;
-constexpr int16_t kWeaveNamesTable = 3;
+// Entries 34 to 37 of string table 3: the default weave libraries as
+// scripts name them and as they are named here.
+constexpr material_scripts::LibraryNamePair kWeaveLibraryNames[] = {{34, 35, true}, {36, 37, true}};
 constexpr int16_t kFirstScriptWeaveId = 1024;
 // Parameter indices of the weave controls.
 constexpr int16_t kHScaleParameter = 67;
@@ -143,14 +146,6 @@ void apply_weave_scales() {
   weave->changed = 1;
   weave->drawdown.clear();
   publish_weave();
-}
-
-std::vector<uint8_t> weave_choice_record(const std::string& library, const std::string& name) {
-  const std::vector<uint8_t> a = padded_library_name(library), b = padded_library_name(name);
-  std::vector<uint8_t> out = weave_record_header(kRecordWeaving, 0, 8 + a.size() + b.size());
-  out.insert(out.end(), a.begin(), a.end());
-  out.insert(out.end(), b.begin(), b.end());
-  return out;
 }
 
 bool weave_map_has(TVXResourceMap* map, const std::string& name) {
@@ -311,25 +306,17 @@ void get_colors_from_weave() {
 // --- Recording ----------------------------------------------------------------
 
 std::string canonical_weave_library_name(const std::string& file_name) {
-  for (int16_t pair = 34; pair <= 36; pair += 2) {
-    const std::string local = library_table_string(kWeaveNamesTable, int16_t(pair + 1));
-    if (!local.empty() && library_names_equal(file_name, local)) {
-      const std::string canonical = library_table_string(kWeaveNamesTable, pair);
-      if (!canonical.empty()) return canonical;
-    }
-  }
-  return file_name;
+  std::string name = file_name;
+  for (const material_scripts::LibraryNamePair& pair : kWeaveLibraryNames)
+    name = material_scripts::canonical_name(pair, name);
+  return name;
 }
 
 std::string local_weave_library_name(const std::string& recorded) {
-  for (int16_t pair = 34; pair <= 36; pair += 2) {
-    const std::string canonical = library_table_string(kWeaveNamesTable, pair);
-    if (!canonical.empty() && library_names_equal(recorded, canonical)) {
-      const std::string local = library_table_string(kWeaveNamesTable, int16_t(pair + 1));
-      if (!local.empty()) return local;
-    }
-  }
-  return recorded;
+  std::string name = recorded;
+  for (const material_scripts::LibraryNamePair& pair : kWeaveLibraryNames)
+    name = material_scripts::local_name(pair, name);
+  return name;
 }
 
 void record_weave_selection(const std::string& library_path, const std::string& name) {
@@ -344,25 +331,14 @@ void record_weave_selection(const std::string& library_path, const std::string& 
     TVXResource* found = nullptr;
     if (map != nullptr && map->GetByName(kWeaveItemType, title, &found, true) == kVXNoErr &&
         found != nullptr) {
+      // The stored bytes are already in file order.
       const auto* data = static_cast<const uint8_t*>(found->Data());
       const std::vector<uint8_t> body(data, data + (data != nullptr ? found->Size() : 0));
       found->Release();
-      const std::vector<uint8_t> a = padded_library_name(library), b = padded_library_name(name);
-      const size_t n = a.size() + b.size();
-      std::vector<uint8_t> record = weave_record_header(kRecordWeaveBody, 0, 10 + n + body.size());
-      record.push_back(uint8_t(n >> 8));
-      record.push_back(uint8_t(n));
-      record.insert(record.end(), a.begin(), a.end());
-      record.insert(record.end(), b.begin(), b.end());
-      write_weave_record(record);
-      size_t at = 0;
-      for (int32_t piece : record_body_pieces(body.size())) {
-        WriteScriptField(body.data() + at, piece, kSwapRaw);
-        at += size_t(piece);
-      }
+      material_scripts::write_body_record(kRecordWeaveBody, library, name, body);
     }
   }
-  write_weave_record(weave_choice_record(library, name));
+  material_scripts::write_choice_record(nullptr, kRecordWeaving, library, name);
   mark_update_flags(kWeaveSelectionRecorded);
 }
 
@@ -370,7 +346,7 @@ Result<bool> ensure_weave_in_library(bool check_only, const std::string& library
                                      const std::string& name, const std::vector<uint8_t>* data) {
   const KeepCurrentResourceFile keep;
   const std::string local = local_weave_library_name(library_name);
-  if (!plain_library_file_name(local))
+  if (!material_scripts::is_plain_file_name(local))
     return Status::from_code(kVXErrParameter, "not a plain library file name: " + library_name);
   const std::string current = get_weave_library_path();
   const std::string folder =
@@ -783,11 +759,11 @@ constexpr ScriptField kIgnoredColourField[] = {
 bool play_weaving(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   size_t at = 8;
   std::string recorded, name;
-  if (!read_padded_library_name(bytes, size, &at, &recorded) ||
-      !read_padded_library_name(bytes, size, &at, &name))
+  if (!material_scripts::read_string_field(bytes, size, &at, &recorded) ||
+      !material_scripts::read_string_field(bytes, size, &at, &name))
     return false;
   const std::string library = local_weave_library_name(recorded);
-  if (!plain_library_file_name(library))
+  if (!material_scripts::is_plain_file_name(library))
     return stop_weave_playback(
         Status::alert(kWeaveLibraryNotOpenedInScript, kVXErrParameter, recorded));
   const Result<bool> there = ensure_weave_in_library(true, recorded, name, nullptr);
@@ -798,7 +774,7 @@ bool play_weaving(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
     return true;
   }
   const std::string current = get_weave_library_path();
-  if (!library_names_equal(library, bw::platform::NameOfPath(current))) {
+  if (!material_scripts::names_equal(library, bw::platform::NameOfPath(current), true)) {
     const std::string path = bw::platform::FolderPartOfPath(current) + library;
     if (!open_weave_library(path).ok())
       return stop_weave_playback(
@@ -873,6 +849,25 @@ bool play_weaving_draft(const uint8_t* bytes, size_t size, const ScriptPlayback&
   return true;
 }
 
+bool parse_weave_body(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
+  return material_scripts::parse_body_line(line, kRecordWeaveBody, &canonical_weave_library_name,
+                                           records);
+}
+
+bool print_weave_body(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  return material_scripts::print_body_lines("weave_body", bytes, size, lines);
+}
+
+// The body makes the weave where the script's library lacks it.
+bool play_weave_body(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  material_scripts::LibraryBody body;
+  if (!material_scripts::read_body_record(bytes, size, &body)) return false;
+  if (body.body.size() != kWeaveResourceBytes) return false;
+  const Result<bool> made = ensure_weave_in_library(false, body.library, body.item, &body.body);
+  if (!made.ok()) return stop_weave_playback(made.status());
+  return made.value();
+}
+
 bool play_weave_parameter(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   if (size < 10) return false;
   const int16_t parameter = int16_t(LoadBE16(bytes + 2) & 0xFF);
@@ -912,6 +907,9 @@ bool play_weave_parameter(const uint8_t* bytes, size_t size, const ScriptPlaybac
 
 constexpr ScriptCommandDecl kWeaveCommands[] = {
     script_command(kRecordWeaving, kWeaveChoiceFields, {.play = &play_weaving}),
+    script_command(
+        kRecordWeaveBody, {},
+        {.parse = &parse_weave_body, .print = &print_weave_body, .play = &play_weave_body}),
     script_command(kRecordWeavingDraft, {},
                    {.parse = &parse_weaving_draft,
                     .print = &print_weaving_draft,

@@ -3,6 +3,7 @@
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/seams/MaterialSeams.h"
+#include "app/materials/GradientControls.h"
 #include "app/materials/GradientEditor.h"
 #include "app/materials/GradientLibrary.h"
 #include "app/materials/GradientRamp.h"
@@ -211,6 +212,7 @@ void install_materials_services() {
   register_paper_commands();
   register_gradient_script_commands();
   register_gradient_entry_points();
+  bind_gradient_palette_procedures();
   register_weave_script_commands();
   register_weave_entry_points();
   register_make_paper();

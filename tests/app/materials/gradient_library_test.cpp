@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -11,9 +12,10 @@
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
+#include "app/materials/GradientControls.h"
 #include "app/materials/GradientEditor.h"
 #include "app/materials/GradientRamp.h"
-#include "app/materials/LibraryFileHelpers.h"
+#include "app/materials/LibraryScriptRecords.h"
 #include "app/materials/LibrarySelectors.h"
 #include "app/materials/materials_wiring.h"
 #include "app/scriptcore/RecordStream.h"
@@ -130,13 +132,7 @@ class GradientLibraryTest : public tooltest::ToolFixture {
     return decl->entries.play(record.data(), record.size(), playback);
   }
   static std::vector<uint8_t> ChoiceRecord(const std::string& library, const std::string& name) {
-    std::vector<uint8_t> out(8, 0);
-    const std::vector<uint8_t> a = padded_library_name(library), b = padded_library_name(name);
-    out.insert(out.end(), a.begin(), a.end());
-    out.insert(out.end(), b.begin(), b.end());
-    bw::platform::StoreBE16(out.data(), uint16_t(bw::scriptcore::kRecordGradation));
-    bw::platform::StoreBE32(out.data() + 4, uint32_t(out.size()));
-    return out;
+    return material_scripts::choice_record(bw::scriptcore::kRecordGradation, library, name);
   }
 };
 
@@ -312,6 +308,66 @@ TEST_F(GradientLibraryTest, AChoiceIsRecordedUnderTheCanonicalLibraryNameAndPlay
   EXPECT_EQ(get_gradient_library_path().find(".."), std::string::npos);
 }
 
+// The hexadecimal digits of each "hex_data" line of a text.
+std::vector<size_t> HexLineDigits(const std::string& text) {
+  std::vector<size_t> digits;
+  size_t at = 0;
+  while ((at = text.find("hex_data", at)) != std::string::npos) {
+    const size_t end = text.find('\n', at);
+    size_t n = 0;
+    for (size_t i = at + 8; i < std::min(end, text.size()); ++i)
+      if (std::isxdigit(static_cast<unsigned char>(text[i]))) ++n;
+    digits.push_back(n);
+    at = end == std::string::npos ? text.size() : end;
+  }
+  return digits;
+}
+
+TEST_F(GradientLibraryTest, ABodyTravelsBeforeTheChoiceAndMakesAMissingGradient) {
+  GradientRamp list;
+  list.kind = 2;
+  list.count = 17;
+  for (int i = 0; i < 17; ++i) list.colours.push_back(uint32_t(i * 0x0F0F0F));
+  const std::vector<uint8_t> bytes = write_gradient_resource(list);
+  ASSERT_EQ(bytes.size(), 100u);
+  TVXString255 title;
+  title = std::string("Body");
+  ASSERT_TRUE(put_resource_bytes(Map(), kGradientItemType, 500, title, bytes.data(), 100));
+  update_gradient_icons();
+  refresh_gradient_selector();
+  set_recording_item_bodies(true);
+  record_stream* s = Record();
+  ASSERT_TRUE(select_gradient("Body").ok());
+  set_recording_item_bodies(false);
+  const std::vector<uint8_t> recorded = Stop(s);
+  ASSERT_GT(recorded.size(), 100u);
+  EXPECT_EQ(LoadBE16(&recorded[0]), bw::scriptcore::kRecordGradationBody);
+  const std::string text = Export(recorded);
+  EXPECT_NE(text.find("gradation_body \"Brushwerk Gradients\" \"Body\" size 100\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(HexLineDigits(text), (std::vector<size_t>{128, 72}));
+  bool ok = false;
+  EXPECT_EQ(Import(text, &ok), recorded);
+  EXPECT_TRUE(ok);
+
+  // Played where the library lacks the gradient, the body makes it and the
+  // choice chooses it.
+  TVXResource* r = nullptr;
+  ASSERT_EQ(Map()->GetByName(kGradientItemType, title, &r, false), kVXNoErr);
+  Map()->Remove(r);
+  r->Release();
+  update_gradient_icons();
+  ASSERT_TRUE(select_gradient("Sea").ok());
+  const size_t body_size = LoadBE32(&recorded[4]);
+  const std::vector<uint8_t> body(recorded.begin(), recorded.begin() + long(body_size));
+  const std::vector<uint8_t> choice(recorded.begin() + long(body_size), recorded.end());
+  ASSERT_TRUE(Play(body));
+  ASSERT_TRUE(Play(choice));
+  EXPECT_EQ(current_gradient_name(), "Body");
+  EXPECT_EQ(current_gradient_ramp()->colours.size(), 17u);
+}
+
 TEST_F(GradientLibraryTest, GradientsAScriptBringsGetIdsFrom1024) {
   GradientRamp list;
   list.kind = 2;
@@ -483,6 +539,38 @@ TEST_F(GradientEditorTest, ExpressMapsLuminanceThroughTheTableKeepingTheTopByte)
     express_row(&px, 1, table.data(), int32_t(std::trunc(c.bias * 65536 + 0.5)));
     EXPECT_EQ(px, c.expected) << std::hex << c.pixel << " " << c.bias;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GradientAngleRing, AnglesTurnCounterClockwiseFromTheRight) {
+  struct Case {
+    int32_t dx, dy_up, angle;
+  } cases[] = {{1, 0, 0}, {1, 1, 51472}, {0, 1, 102944}, {-1, 0, 205888}, {0, -1, 308832}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(ring_angle_at(c.dx, c.dy_up), c.angle, 1) << c.dx << "," << c.dy_up;
+  // Degrees as the palette shows them.
+  EXPECT_EQ(gradient_angle_degrees(102944), 90);
+  EXPECT_EQ(gradient_angle_degrees(-5), 0);
+  EXPECT_EQ(gradient_angle_degrees(kFullTurn - 100), 359);
+  // The knob on a 100-pixel ring, 6 pixels inside its edge.
+  EXPECT_EQ(angle_knob_centre(QDRect{0, 0, 100, 100}, 0), (QDPoint{50, 94}));
+  EXPECT_EQ(angle_knob_centre(QDRect{0, 0, 100, 100}, 102944), (QDPoint{6, 50}));
+}
+
+TEST(GradientAngleRing, OneCounterClockwiseTurnAddsOneToTheSpirality) {
+  int32_t spirality = 0, angle = 0;
+  for (int step = 1; step <= 16; ++step) {
+    const int32_t next = (step * kFullTurn / 16) % kFullTurn;
+    spirality += spirality_step(angle, next);
+    angle = next;
+  }
+  EXPECT_NEAR(spirality, 65536, 16);
+  // Across zero the shorter way round counts: a little clockwise.
+  EXPECT_LT(spirality_step(1000, kFullTurn - 1000), 0);
+  EXPECT_GT(spirality_step(kFullTurn - 1000, 1000), 0);
 }
 
 }  // namespace

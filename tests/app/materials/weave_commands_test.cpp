@@ -226,6 +226,27 @@ TEST_F(WeaveCommandsTest, ChoicesRecordCanonicallyAndOnlyPlainNamesArePlayed) {
             kVXNoErr);
   EXPECT_GE(r->Id(), 1024);
   r->Release();
+  // With bodies the weave travels first and makes itself where it is missing.
+  set_recording_item_bodies(true);
+  s = create_record_stream(StreamMedium::kMemory);
+  s->flags |= kStreamWriting | kStreamRecording;
+  ASSERT_TRUE(select_weave_by_name("Brought").ok());
+  set_recording_item_bodies(false);
+  const std::vector<uint8_t> with_body(s->block.begin(), s->block.begin() + s->write_position);
+  finish_record_stream(s);
+  delete s;
+  ASSERT_EQ(LoadBE16(&with_body[0]), bw::scriptcore::kRecordWeaveBody);
+  const size_t body_size = LoadBE32(&with_body[4]);
+  EXPECT_NE(Export(with_body).find("weave_body \"Brushwerk Weaves\" \"Brought\" size 6420"),
+            std::string::npos);
+  TVXResource* gone = nullptr;
+  ASSERT_EQ(ResourceMapOf(weave_library_file())->GetByName(kWeaveItemType, title, &gone, false),
+            kVXNoErr);
+  ResourceMapOf(weave_library_file())->Remove(gone);
+  gone->Release();
+  ASSERT_TRUE(Play(std::vector<uint8_t>(with_body.begin(), with_body.begin() + long(body_size))));
+  ASSERT_TRUE(Play(std::vector<uint8_t>(with_body.begin() + long(body_size), with_body.end())));
+  EXPECT_EQ(current_weave_name(), "Brought");
   for (const char* evil : {"../Weaves", "/etc/Weaves", ".."})
     EXPECT_FALSE(ensure_weave_in_library(false, evil, "Brought", &data).ok()) << evil;
 }
