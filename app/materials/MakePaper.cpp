@@ -220,7 +220,10 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
     ok->enabled = dialog.Find(3) != nullptr && !dialog.Find(3)->text.empty();
 }
 
-bool run_make_paper_dialog(std::string* name, make_paper_settings* settings) {
+}  // namespace make_paper_detail
+
+bool make_paper_dialog(std::string* name, make_paper_settings* settings) {
+  using namespace make_paper_detail;
   DialogState state;
   state.spacing.value = std::clamp(int32_t(std::lround(double(settings->spacing) * 65536.0)),
                                    kLeastSpacing, kLargestSpacing);
@@ -269,8 +272,6 @@ bool run_make_paper_dialog(std::string* name, make_paper_settings* settings) {
     return true;
   }
 }
-
-}  // namespace make_paper_detail
 
 using namespace make_paper_detail;
 
@@ -350,7 +351,7 @@ Status make_paper() {
   }
   make_paper_settings& settings = make_paper_state();
   std::string name;
-  if (!run_make_paper_dialog(&name, &settings)) return Status::from_code(kVXErrUserCancelled);
+  if (!make_paper_dialog(&name, &settings)) return Status::from_code(kVXErrUserCancelled);
   Result<std::vector<uint8_t>> grain =
       make_paper_grain(settings.function, settings.spacing, &settings.angle);
   if (!grain.ok()) return grain.status();

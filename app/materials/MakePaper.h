@@ -67,6 +67,13 @@ std::vector<uint8_t> synthesize_screen_grain(screen_request* request, SpotFuncti
 // can store (16 MiB).
 Result<std::vector<uint8_t>> make_paper_grain(int16_t function, float spacing, float* angle);
 
+// Dialog 108 over live copies of the settings: the name, the spacing (1 to
+// 100) and angle (0 to pi, shown in degrees) sliders, the spot function
+// pop-up (menu 97) and the tiled preview. OK takes no empty name; a name
+// past 31 characters is said so (alert 335) and the dialog stays. On OK
+// the live values are copied out; false when cancelled.
+bool make_paper_dialog(std::string* name, make_paper_settings* settings);
+
 // The menu command: the name and settings asked in dialog 108 (with a tiled
 // preview), the paper added to the current library and the selectors
 // reloaded. A failure has been shown when it answers; a cancel answers the

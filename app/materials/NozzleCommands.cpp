@@ -35,6 +35,7 @@
 #include "foundation/VXToolbox.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "rip/MipMap.h"
 #include "rip/PicDB.h"
 
 using namespace bw::scriptcore;

@@ -87,7 +87,10 @@ void crossfade_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
 }
 
 // The name and crossfade of a capture; false when cancelled.
-bool run_capture_dialog(std::string* name, int16_t* crossfade) {
+}  // namespace paper_commands_detail
+
+bool run_paper_capture_dialog(std::string* name, int16_t* crossfade) {
+  using namespace paper_commands_detail;
   bp::ModalDialog dialog;
   dialog.resource_id = kPaperCaptureDialog;
   dialog.items.push_back(bp::make_dialog_item(1, bp::DialogItemKind::kButton));
@@ -117,6 +120,8 @@ bool run_capture_dialog(std::string* name, int16_t* crossfade) {
     return true;
   }
 }
+
+namespace paper_commands_detail {
 
 // --- Script commands ------------------------------------------------------------
 
@@ -441,7 +446,7 @@ Status capture_paper() {
   }
   std::string name;
   paper_capture_settings& settings = paper_capture();
-  if (!run_capture_dialog(&name, &settings.crossfade))
+  if (!run_paper_capture_dialog(&name, &settings.crossfade))
     return Status::from_code(kVXErrUserCancelled);
   const int32_t width = r.right - r.left, height = r.bottom - r.top;
   std::vector<uint8_t> luminance;

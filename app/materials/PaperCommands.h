@@ -53,6 +53,12 @@ Result<std::vector<uint8_t>> grain_from_luminance(std::vector<uint8_t> luminance
                                                   int32_t height, int32_t crossfade,
                                                   int32_t* used = nullptr);
 
+// Dialog 98: the new paper's name (entry 6 of table 1 to start with) and
+// the crossfade (a slider of 0 to 100, rounded to whole pixels). OK takes
+// no empty name; a name past 31 characters is said so (alert 335) and the
+// dialog stays. False when cancelled.
+bool run_paper_capture_dialog(std::string* name, int16_t* crossfade);
+
 // The menu commands. A cancelled command answers the cancelled status; a
 // failure has been shown when it answers.
 Status capture_paper();

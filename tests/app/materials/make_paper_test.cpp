@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
+
+#include "app/materials/PaperCommands.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "support/app_alerts.h"
 
 namespace makepapertest {
 
@@ -103,3 +108,70 @@ TEST(MakePaper, ATileNoLibraryCanHoldIsRefusedBeforeAnyWork) {
 }
 
 }  // namespace makepapertest
+
+namespace makepaperdialogtest {
+
+struct Answers {
+  std::vector<std::string> names;
+  int16_t function = 0;  // a pop-up choice to make first, 0 for none
+  int runs = 0;
+};
+Answers& answers() {
+  static Answers a;
+  return a;
+}
+
+bw::platform::ModalDialogResult Answer(bw::platform::ModalDialog& dialog) {
+  Answers& a = answers();
+  if (size_t(a.runs) >= a.names.size()) return bw::platform::ModalDialogResult::kCancelled;
+  if (a.function != 0) {
+    dialog.FindChoice(7)->chosen = a.function - 1;
+    bw::platform::NotifyDialogItemHit(dialog, 7);
+  }
+  dialog.Find(3)->text = a.names[size_t(a.runs++)];
+  bw::platform::NotifyDialogItemHit(dialog, 3);
+  return bw::platform::ModalDialogResult::kConfirmed;
+}
+
+class PaperDialogs : public ::testing::Test {
+ protected:
+  bwtest::AppAlerts alerts_{{335}};
+  void SetUp() override {
+    answers() = Answers{};
+    bw::platform::SetModalDialogRunner(&Answer);
+  }
+  void TearDown() override {
+    bw::platform::SetModalDialogRunner(nullptr);
+    reset_make_paper_for_tests();
+  }
+};
+
+// 31 characters are a name; 32 are said to be too long, and the dialog
+// stays for another.
+TEST_F(PaperDialogs, NamesOfMoreThan31CharactersAreRefused) {
+  answers().names = {std::string(32, 'a'), std::string(31, 'b')};
+  std::string name;
+  int16_t crossfade = 16;
+  ASSERT_TRUE(run_paper_capture_dialog(&name, &crossfade));
+  EXPECT_EQ(name, std::string(31, 'b'));
+  EXPECT_EQ(crossfade, 16);
+  EXPECT_EQ(alerts_.run_ids(), std::vector<int16_t>{335});
+
+  answers() = Answers{};
+  answers().names = {std::string(32, 'c'), std::string(31, 'd')};
+  answers().function = 8;
+  alerts_.clear();
+  make_paper_settings settings;
+  ASSERT_TRUE(make_paper_dialog(&name, &settings));
+  EXPECT_EQ(name, std::string(31, 'd'));
+  EXPECT_EQ(settings.function, 8);
+  EXPECT_EQ(settings.spacing, 5.0f);
+  EXPECT_EQ(alerts_.run_ids(), std::vector<int16_t>{335});
+  // Cancelled: nothing is taken.
+  answers() = Answers{};
+  settings.function = 2;
+  EXPECT_FALSE(make_paper_dialog(&name, &settings));
+  EXPECT_EQ(settings.function, 2);
+}
+
+}  // namespace makepaperdialogtest
