@@ -105,21 +105,21 @@ void group_command() {
   group_and_record(false);
 }
 
-void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t opacity, bool full) {
+bool collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t opacity, bool full) {
   canvas* document = get_current_picture();
-  if (document == nullptr || !has_current_layer(document)) return;
+  if (document == nullptr || !has_current_layer(document)) return false;
   cruiser* current = document->current_floater;
   const int32_t selected = count_selected_floaters(document);
 
   if (selected == 1 && current != nullptr && current->kind == kFloaterGroup) {
-    if (group_needs_conversion(current) && !confirm_collapse(current)) return;
+    if (group_needs_conversion(current) && !confirm_collapse(current)) return false;
     prepare(kRecordCollapse, document);
     const Status collapsed =
         collapse_group_to_layer(current, method, depth_method, keep, opacity, full).status();
     report_unless_cancelled(collapsed);
     if (collapsed.ok() && document_script_services().write_script_field)
       write_native_header(kRecordCollapse, 0, 8);
-    return;
+    return collapsed.ok();
   }
 
   cruiser* last_selected = nullptr;
@@ -131,26 +131,27 @@ void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t o
     last_selected = f;
     if (group_needs_conversion(f)) needs_conversion = true;
   }
-  if (needs_conversion && !confirm_collapse(current)) return;
+  if (needs_conversion && !confirm_collapse(current)) return false;
   TVXStringUTF8 kept_name;
   const bool keep_name = last_selected != nullptr;
   if (keep_name) kept_name = last_selected->name;
 
   base_undo_stack_entry* entry = nullptr;
-  if (!push_layer_undo_entry(document, kUndoUngrouped, kRecordCollapse, &entry)) return;
-  if (!group_and_record(true)) return;
+  if (!push_layer_undo_entry(document, kUndoUngrouped, kRecordCollapse, &entry)) return false;
+  if (!group_and_record(true)) return false;
   cruiser* group = document->current_floater;
-  if (group == nullptr || group->kind != kFloaterGroup) return;
+  if (group == nullptr || group->kind != kFloaterGroup) return false;
   const Result<layer*> result =
       collapse_group_to_layer(group, method, depth_method, keep, opacity, full);
   if (!result.ok()) {
     report_unless_cancelled(result.status());
-    return;
+    return false;
   }
   if (auto* e = dynamic_cast<undo_stack_entry*>(entry)) e->floater_link = document->current_floater;
   cruiser* now = document->current_floater;
   if (now != nullptr && now->selected != 0 && keep_name) now->name = kept_name;
   if (document_script_services().write_script_field) write_native_header(kRecordCollapse, 0, 8);
+  return true;
 }
 
 cruiser* trim_current_layer() {
@@ -161,7 +162,7 @@ cruiser* trim_current_layer() {
   cruiser* f = document->current_floater;
   if (f->kind == kFloaterShape) return f;
   base_undo_stack_entry* entry = nullptr;
-  if (!push_layer_undo_entry(document, kUndoWholePicture, kRecordTrim, &entry)) return f;
+  if (!push_layer_undo_entry(document, kUndoWholePicture, kRecordTrim, &entry)) return nullptr;
   if (document_image_effect_services().trim_layer)
     document_image_effect_services().trim_layer(area, f);
   if (document_script_services().write_script_field) write_native_header(kRecordTrim, 0, 8);

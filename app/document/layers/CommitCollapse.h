@@ -24,8 +24,9 @@ void commit_current_layer();
 // collapsed in place; several floaters are grouped first, and the result
 // takes the name of the topmost selected top-level floater. Declined in
 // the confirmation: nothing changes and nothing is recorded. The menu and
-// script commands pass (0, 0, true, 0xFFFF, true).
-void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t opacity, bool full);
+// script commands pass (0, 0, true, 0xFFFF, true). True when collapsed;
+// a collapse that failed has reported why (a played one then stops).
+bool collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t opacity, bool full);
 // Groups the selected floaters; records "floating_group_items" when it did
 // and no undo entry was open.
 bool group_and_record(bool undo_open);
@@ -33,7 +34,8 @@ void group_command();
 
 // Shrinks the current floater to its painted area with one undo entry and
 // a "trim" record. Null without a current edit area and layer; a shape is
-// returned unchanged. Without an undo entry: kAlertUndoFailed, nothing changes.
+// returned unchanged. Without an undo entry: null, kAlertUndoFailed
+// reported, nothing changes.
 cruiser* trim_current_layer();
 
 // Puts the floater's friskets back into the selection, undoably. False

@@ -658,8 +658,7 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
     case kRecordTrim:
       return trim_current_layer() != nullptr;
     case kRecordCollapse:
-      collapse_layers(0, 0, true, 0xFFFF, true);
-      return true;
+      return collapse_layers(0, 0, true, 0xFFFF, true);
     case kRecordDropWithMask:
       set_drop_with_mask(value != 0);
       set_data_source_value(kSourceFloaterDropWithMask, value, true);

@@ -127,6 +127,12 @@ TEST(TrimCurrentLayer, ShapeIsReturnedUnchangedAndNothingRecorded) {
   d.doc->current_floater = l;
   EXPECT_EQ(trim_current_layer(), l);
   EXPECT_EQ(trims, 1);
+  // Without its undo step nothing is trimmed, and the answer says so (a
+  // played trim then stops the script with the reason).
+  undo_stack_faults().pushes_before_failure = 0;
+  EXPECT_EQ(trim_current_layer(), nullptr);
+  EXPECT_EQ(trims, 1);
+  undo_stack_faults() = UndoStackFaults{};
 }
 
 }  // namespace
