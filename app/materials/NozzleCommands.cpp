@@ -233,16 +233,6 @@ void write_definition(int16_t fork, const NozzleGrid& g, int32_t pw, int32_t ph)
                        "Structured Clone Data", true);
 }
 
-void remove_definition(int16_t fork) {
-  TVXResourceMap* map = fork > 0 ? ResourceMapOf(fork) : nullptr;
-  if (map == nullptr) return;
-  TVXResource* found = nullptr;
-  if (map->Get(kNozzleDefinitionType, 0, &found, false) != kVXNoErr || found == nullptr) return;
-  map->Remove(found);
-  found->Release();
-  map->Update();
-}
-
 // Dialog 160: the grid typed, held to every rule; false when cancelled or
 // no dialog can be shown (`missing` then says which).
 bool ask_definition(int32_t pw, int32_t ph, NozzleGrid* grid, bool* missing) {
@@ -285,12 +275,6 @@ bool ask_definition(int32_t pw, int32_t ph, NozzleGrid* grid, bool* missing) {
     }
     Beep(1);
   }
-}
-
-// Only the native format keeps the picture's name, and it loses nothing
-// when written again; any other file keeps its definition instead.
-bool can_carry_name(const canvas* document) {
-  return bw::fileio::document_file_state(document).save_format == kSaveNative;
 }
 
 // --- The "load_nozzle" and "use_brush_grid" commands
@@ -483,12 +467,11 @@ Status load_nozzle_file() {
     const NozzleState& n = current_nozzle();
     const std::string name =
         nozzle_checkout_name(n.ranks, n.rank_items, n.item_height, n.item_width);
+    // The grid goes into the picture's name for this load only: no file
+    // format here keeps a picture's name, so writing the file again would
+    // encode it once more (a JPEG with loss) and, with its definition taken
+    // away, lose the grid. The file and its definition stay as they are.
     document->name = TVXStringUTF8(WStringToUTF8(SystemStringToWString(name)).c_str());
-    // The grid moves into the name only where the file keeps it: written
-    // again in its own lossless format, the definition is dropped.
-    if (can_carry_name(document) &&
-        bw::fileio::save_document_file(document, 0, false, false, false) == bw::fileio::kSaveOk)
-      remove_definition(fork);
     close_fork();
   }
   if (!allocate_buffers()) {

@@ -10,12 +10,12 @@
 // The grid itself (item size, ranks, counts, columns, rows) lives in
 // NozzleState.h, below the library items that store it.
 //
-// A grid read from a definition moves into the picture's name on the first
-// load, so later loads read the name alone: the file is written again in
-// its own format only when that format loses nothing (never a JPEG, which
-// would be encoded again with loss); the definition then stays and is read
-// again next time. Names are read with 64-bit arithmetic, so counts whose
-// product passes 32 bits never pass as a fit.
+// A grid read from a definition or the dialog names the loaded picture,
+// but the file is never written again: no format here keeps a picture's
+// name, and writing would encode the file once more (a JPEG with loss)
+// while taking away the definition it needs; the definition stays and is
+// read again at the next load. Names are read with 64-bit arithmetic, so
+// counts whose product passes 32 bits never pass as a fit.
 //
 // Main thread only. The strokes read the current nozzle while they paint:
 // nothing here may run during one.

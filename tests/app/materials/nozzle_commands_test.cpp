@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,10 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/effects/image/effectsimage_wiring.h"
+#include "app/fileio/DocumentFiles.h"
 #include "app/fileio/FileDialogLocations.h"
+#include "app/fileio/fileio_wiring.h"
+#include "app/formats/formats_wiring.h"
 #include "app/materials/FloaterRecords.h"
 #include "app/materials/LibraryRecordFile.h"
 #include "app/materials/NozzleState.h"
@@ -24,7 +29,10 @@
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/file_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
+#include "support/feature_rule.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -244,6 +252,94 @@ TEST_F(Nozzles, LoadNozzleAndBrushGridLinesReadBackToTheirRecords) {
   ASSERT_NE(grid->entries.play, nullptr);
   ASSERT_TRUE(grid->entries.play(on.data(), on.size(), ScriptPlayback{}));
   EXPECT_EQ(current_nozzle().use_brush_grid, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class LoadNozzleFile : public Nozzles {
+ protected:
+  void SetUp() override {
+    Nozzles::SetUp();
+    bw::platform::reset_file_dialogs_for_tests();
+    bwtest::UseFeatureRule([](const char*) { return true; });
+    install_formats_services();
+    install_fileio_services();
+  }
+  void TearDown() override {
+    bw::platform::SetModalDialogRunner(nullptr);
+    bw::platform::reset_file_dialogs_for_tests();
+    reset_fileio_for_tests();
+    reset_formats_for_tests();
+    Nozzles::TearDown();
+  }
+  // A 16 x 24 picture saved at `path` in `format`.
+  static void Save(const fs::path& path, int16_t format) {
+    canvas* d = new_item_document(16, 24);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(bw::fileio::save_document_to_path(d, path.string(), format, 0));
+    bw::fileio::forget_document_file_state(d);
+    release_picture(d);
+  }
+  static std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // The definition dialog answered with 8 x 8 items, one rank of six.
+  static bw::platform::ModalDialogResult Define(bw::platform::ModalDialog& dialog) {
+    const char* values[] = {"8", "8", "1", "6", "1", "1"};
+    for (int16_t i = 0; i < 6; ++i) dialog.Find(int16_t(3 + i))->text = values[i];
+    ++asked();
+    return bw::platform::ModalDialogResult::kConfirmed;
+  }
+  static int& asked() {
+    static int n = 0;
+    return n;
+  }
+};
+
+// The grid comes from the dialog; the file, a JPEG above all, is never
+// encoded again.
+TEST_F(LoadNozzleFile, ANozzleTakesItsGridFromTheDialogAndItsFileIsNeverWrittenAgain) {
+  for (const auto& [name, format] : {std::pair{"hose.jpg", bw::fileio::kSaveJpeg},
+                                     std::pair{"hose.rif", bw::fileio::kSaveNative}}) {
+    const fs::path path = root_ / name;
+    Save(path, format);
+    const std::string before = Bytes(path);
+    ASSERT_FALSE(before.empty());
+    asked() = 0;
+    bw::platform::SetModalDialogRunner(&Define);
+    bw::platform::ScriptFileDialogAnswer(bw::platform::FileDialogReply{{path.string()}});
+    const Status loaded = load_nozzle_file();
+    ASSERT_TRUE(loaded.ok()) << name;
+    EXPECT_EQ(asked(), 1);
+    EXPECT_TRUE(nozzle_loaded());
+    EXPECT_EQ(current_nozzle().rank_items[0], 6);
+    EXPECT_EQ(current_nozzle().columns, 3);
+    EXPECT_EQ(current_nozzle().rows, 2);
+    EXPECT_EQ(std::string(current_nozzle_picture()->name.UTF8CString()),
+              "image hose 6 items (height 8, width 8)");
+    EXPECT_EQ(Bytes(path), before) << name;
+    release_current_nozzle();
+  }
+}
+
+TEST_F(LoadNozzleFile, ACancelledOrMissingDialogLoadsNothing) {
+  const fs::path png = root_ / "hose.png";
+  Save(png, bw::fileio::kSavePng);
+  bw::platform::SetModalDialogRunner(
+      [](bw::platform::ModalDialog&) { return bw::platform::ModalDialogResult::kCancelled; });
+  bw::platform::ScriptFileDialogAnswer(bw::platform::FileDialogReply{{png.string()}});
+  EXPECT_TRUE(load_nozzle_file().cancelled());
+  EXPECT_FALSE(nozzle_loaded());
+  bw::platform::SetModalDialogRunner(nullptr);
+  bw::platform::ScriptFileDialogAnswer(bw::platform::FileDialogReply{{png.string()}});
+  EXPECT_EQ(load_nozzle_file().message, kNozzleDialogMissingMessage);
+  EXPECT_FALSE(nozzle_loaded());
+  // Nothing chosen: nothing loaded.
+  bw::platform::ScriptFileDialogAnswer(std::nullopt);
+  EXPECT_TRUE(load_nozzle_file().cancelled());
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/brushengine_wiring.h"
 #include "BrushEngine/dabs/DabStamp.h"
+#include "BrushEngine/dabs/Nozzles.h"
 #include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/dabs/RowProcs.h"
 #include "BrushEngine/host/EngineAlerts.h"
 #include "BrushEngine/host/EngineState.h"
@@ -40,6 +42,7 @@
 #include "app/tools/StrokeSelection.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolHostSeams.h"
+#include "app/tools/ToolMaterialSeams.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/WaterColorDisplay.h"
 #include "app/wetmedia/WaterColorLayer.h"
@@ -470,6 +473,46 @@ TEST_F(PaintedStrokeTest, TimedReplayAdaptsItsStepWhileItRuns) {
   bw::platform::ClearVirtualTickCount();
   bw::seams::install(ServicesShellServices{});
   reset_captured_stroke_for_tests();
+}
+
+// An image-hose stroke is handed the nozzle the art materials hold, at its
+// start and at every point after it; without one it is handed none.
+TEST_F(PaintedStrokeTest, AnImageHoseStrokeIsHandedTheCurrentNozzle) {
+  canvas* document = Document(60, 60);
+  ASSERT_NE(document, nullptr);
+  brush_variant& v = engine_host_store().variant;
+  v.stroke_type = kStrokeImageHose;
+  static nozzle_record nozzle;
+  nozzle = nozzle_record{};
+  layer* sheet = new_layer(8, 32, 0xFF00C000u);
+  sheet->bounds = {0, 0, 8, 32};
+  nozzle.sheet = sheet;
+  nozzle.columns = 4;
+  nozzle.element_width = 8;
+  nozzle.element_height = 8;
+  nozzle.rank_counts[0] = 4;
+  nozzle.rank_counts[1] = nozzle.rank_counts[2] = 1;
+  static int asked = 0;
+  asked = 0;
+  const auto stroke = [&] {
+    ASSERT_TRUE(resolve_stroke_target());
+    begin_stroke_playback(At(20, 20, 0));
+    for (int i = 1; i < 4; ++i) play_next_point(At(20 + 6 * i, 20, i));
+    finish_paint_stroke();
+  };
+  stroke();
+  ToolMaterialServices materials;
+  materials.current_nozzle = [] {
+    ++asked;
+    return &nozzle;
+  };
+  bw::seams::install(materials);
+  stroke();
+  EXPECT_EQ(asked, 4);
+  bw::seams::install(ToolMaterialServices{});
+  nozzle = nozzle_record{};
+  release_cruiser(sheet);
+  v = brush_variant{};
 }
 
 TEST_F(PaintedStrokeTest, MultiStrokeReplaysItsStrandsUnderOneUndoEntry) {
