@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Geometry.
 constexpr int kTileSize = 240;                     // pixels across and down
@@ -381,6 +382,21 @@ TileCombineProc GetTileCombineProc(int planes);
 // ---- Tile snapshots for undo --------------------------------------------
 
 void CopyPictureTile(TilePicture* live, TilePicture* copy, int16_t c, int16_t r);
+// A pixel copy CopyPictureTile handed to its caller: the live tile and its
+// undo copy, each locked once for it.
+struct DeferredTileCopy {
+  Tile* from = nullptr;
+  Tile* to = nullptr;
+  int16_t column = 0, row = 0;  // the cell
+};
+// While a list is set, CopyPictureTile on the calling thread (only) marks the
+// copy's cell saved and appends the copy to the list instead of making it, so
+// that the painters of a stroke share the copying out: the holder of the list
+// copies every pixel of `to` from `from` before `from` is written or `to` is
+// read, then unlocks both (finish_deferred_tile_copy). Null stops deferring.
+void set_deferred_tile_copies(std::vector<DeferredTileCopy>* list);
+// Copies the whole tile, streamed, and unlocks both tiles.
+void finish_deferred_tile_copy(const DeferredTileCopy& copy);
 bool SavePictureTiles(TilePicture* live, bool exchange, TilePicture* copy, int16_t r0, int16_t c0,
                       int16_t r1, int16_t c1);
 bool SwapTileSlots(TileSlot* live_cell, TileSlot* copy_cell);

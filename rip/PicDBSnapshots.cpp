@@ -10,6 +10,21 @@
 
 using namespace tiles_detail;
 
+namespace {
+thread_local std::vector<DeferredTileCopy>* t_deferred_copies = nullptr;
+}  // namespace
+
+void set_deferred_tile_copies(std::vector<DeferredTileCopy>* list) {
+  t_deferred_copies = list;
+}
+
+void finish_deferred_tile_copy(const DeferredTileCopy& copy) {
+  if (copy.from != nullptr && copy.to != nullptr)
+    CopyTilePixelsStreamed(copy.to->pixels, copy.from->pixels);
+  UnlockTile(copy.to);
+  UnlockTile(copy.from);
+}
+
 void CopyPictureTile(TilePicture* live, TilePicture* copy, int16_t c, int16_t r) {
   Tile* lt = FetchTile(live, c, r, true, false);  // the caller is about to change it
   if (!lt) return;
@@ -21,6 +36,10 @@ void CopyPictureTile(TilePicture* live, TilePicture* copy, int16_t c, int16_t r)
   Tile* ct = FetchTile(copy, c, r, true, true);  // lt stays locked meanwhile
   if (ct && !(ct->flags.load() & kTileLost)) {
     cs->flags.fetch_or(kSlotSaved);
+    if (t_deferred_copies != nullptr) {
+      t_deferred_copies->push_back({lt, ct, c, r});  // both stay locked until copied
+      return;
+    }
     CopyTilePixelsStreamed(ct->pixels, lt->pixels);
   }
   UnlockTile(ct);

@@ -333,6 +333,9 @@ struct PenWidthCache {
   struct Entry {
     pen_image header{};
     std::vector<int16_t> widths;
+    // work[y]: the work of rows 0 .. y - 1 (RunWork), one entry more than
+    // the rows, so that a dab's rows are weighed in two reads.
+    std::vector<int64_t> work;
   };
   uint32_t made = 0;  // pen_images_made() when the entries were made
   std::unordered_map<const pen_image*, Entry> pens;
@@ -351,6 +354,7 @@ struct BehindRun {
   std::vector<PlaneTileView> views;
   std::vector<Tile*> held;
   std::vector<QDRect> damage;
+  std::vector<DeferredTileCopy> copies;  // its undo copies, each owner's rows made first
 };
 
 // What the bands of one run read: the run's dabs and views, on its target,
@@ -386,6 +390,10 @@ struct DabRun {
   // `saved`: a later dab of the run over them needs no walk, load or save.
   std::vector<HeldCell> cells;
   std::vector<QDRect> damage;
+  // The undo copies of the tiles the run's walk saved, whose pixels are
+  // copied before the run paints: by each owner for its own rows when the
+  // run paints behind, so that the main thread only places.
+  std::vector<DeferredTileCopy> copies;
   // Per-thread copies of the pen rows a band paints (8-byte words: the
   // pen image header is 8 bytes and its coverage follows).
   struct alignas(64) BandPen {
@@ -552,7 +560,7 @@ void CoveredWidths(const pen_image* pen, std::vector<int16_t>* widths) {
 // check) until a pen image is made anywhere, when a new image may stand
 // where a freed one stood. The widths only weigh a run's work: whether a
 // team paints it never changes its bytes.
-const std::vector<int16_t>& PenWidths(const pen_image* pen) {
+const PenWidthCache::Entry& PenEntry(const pen_image* pen) {
   PenWidthCache& cache = g_run.widths;
   const uint32_t made = pen_images_made();
   if (cache.made != made || cache.pens.size() >= PenWidthCache::kMostPens) {
@@ -563,8 +571,15 @@ const std::vector<int16_t>& PenWidths(const pen_image* pen) {
   if (entry.widths.empty() || std::memcmp(&entry.header, pen, sizeof entry.header) != 0) {
     std::memcpy(&entry.header, pen, sizeof entry.header);
     CoveredWidths(pen, &entry.widths);
+    entry.work.assign(entry.widths.size() + 1, 0);
+    for (size_t y = 0; y < entry.widths.size(); ++y)
+      entry.work[y + 1] = entry.work[y] + entry.widths[y] + kRowCost;
   }
-  return entry.widths;
+  return entry;
+}
+
+const std::vector<int16_t>& PenWidths(const pen_image* pen) {
+  return PenEntry(pen).widths;
 }
 
 // The work of the run's rows [top, bottom): the covered pixels of every
@@ -572,15 +587,15 @@ const std::vector<int16_t>& PenWidths(const pen_image* pen) {
 int64_t RunWork(int32_t top, int32_t bottom) {
   int64_t sum = 0;
   const pen_image* last = nullptr;
-  const std::vector<int16_t>* widths = nullptr;
+  const std::vector<int64_t>* work = nullptr;
   for (const KeptDab& d : g_run.dabs) {
     if (d.pen != last) {
-      widths = &PenWidths(d.pen);
+      work = &PenEntry(d.pen).work;
       last = d.pen;
     }
     const int32_t r0 = std::max<int32_t>(d.rect.top, top);
     const int32_t r1 = std::min<int32_t>(d.rect.bottom, bottom);
-    for (int32_t y = r0; y < r1; ++y) sum += (*widths)[size_t(y - d.rect.top)] + kRowCost;
+    if (r1 > r0) sum += (*work)[size_t(r1 - d.rect.top)] - (*work)[size_t(r0 - d.rect.top)];
   }
   return sum;
 }
@@ -630,6 +645,24 @@ void PaintDabRows(const BandWork& work, const KeptDab& d, int32_t r0, int32_t r1
   }
 }
 
+// Makes the undo copies the kept run's walk left, on the calling thread.
+void MakeKeptCopies() {
+  for (const DeferredTileCopy& c : g_run.copies) finish_deferred_tile_copy(c);
+  g_run.copies.clear();
+}
+
+// Copies the rows of `owner` (picture rows y with y % owners == owner) of
+// each undo copy: the rows the owner paints next, and no one else.
+void CopyOwnerRows(const std::vector<DeferredTileCopy>& copies, int32_t owner, int32_t owners) {
+  for (const DeferredTileCopy& c : copies) {
+    if (c.from == nullptr || c.to == nullptr) continue;
+    int32_t r = (owner - int32_t(c.row) * kTileSize) % owners;
+    if (r < 0) r += owners;
+    for (; r < kTileSize; r += owners)
+      std::memcpy(c.to->pixels + r * kTileSize, c.from->pixels + r * kTileSize, kTileByteRow);
+  }
+}
+
 // Applies every dab of the run, in order, to the rows of `band`.
 void PaintBand(const BandWork& work, const Band& band) {
   const int slot = bw::platform::team_slot();
@@ -668,6 +701,7 @@ bool PaintClaimed(Stream& s, int32_t owner, int64_t k) {
       !j.claimed.compare_exchange_strong(expected, k + 1, std::memory_order_acq_rel))
     return false;
   const BehindRun& r = s.runs[size_t(k % kStreamRuns)];
+  CopyOwnerRows(r.copies, owner, s.owners);
   const BandWork work{r.target, r.row, r.merge, &r.dabs, &r.views, nullptr};
   PaintBand(work, Band{r.top, r.bottom, owner, s.owners});
   j.done.store(k + 1, std::memory_order_release);
@@ -745,6 +779,11 @@ void ReleaseOldest() {
   ++s.released;
   for (Tile* t : r.held) UnlockTile(t);
   r.held.clear();
+  for (const DeferredTileCopy& c : r.copies) {
+    UnlockTile(c.to);
+    UnlockTile(c.from);
+  }
+  r.copies.clear();
   r.dabs.clear();
   r.views.clear();
   s.spare.push_back(RunLists{std::move(r.dabs), std::move(r.views)});
@@ -822,6 +861,7 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team) {
   r.views.swap(g_run.views);
   r.held.swap(g_run.held);
   r.damage.swap(g_run.damage);
+  r.copies.swap(g_run.copies);
   // The next run's lists: the oldest let go, once enough runs have come
   // since; new ones before that.
   if (s.spare.size() > kSpareRuns) {
@@ -842,6 +882,7 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team) {
 }
 
 void Forget() {
+  MakeKeptCopies();
   for (Tile* t : g_run.held) UnlockTile(t);
   g_run.held.clear();
   g_run.cells.clear();
@@ -934,6 +975,7 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
       }
     }
     FinishBehind();
+    MakeKeptCopies();
     const auto count = int32_t(bands.size());
     const int threads = std::min(team, count);
     const auto start = std::chrono::steady_clock::now();
@@ -1060,7 +1102,9 @@ void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_stat
   PlaneRequest request = DabRequest(target, kTargetLayer, rect, state, pen);
   if (!KeepOnHeldTiles(request)) {
     g_run.collecting = true;
+    set_deferred_tile_copies(&g_run.copies);
     resolve_paint_target(&request, &KeepTile);
+    set_deferred_tile_copies(nullptr);
     g_run.collecting = false;
   }
   d.end_view = uint32_t(g_run.views.size());
@@ -1201,8 +1245,8 @@ void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc) {
   // Any other writer comes after the dabs the run keeps and the run
   // painting behind.
   if (const auto& run = paint_targets_runs::g_run;
-      (!run.dabs.empty() || paint_targets_runs::g_stream.open) && !run.collecting &&
-      !run.painting && !omp_in_parallel())
+      (!run.dabs.empty() || !run.copies.empty() || paint_targets_runs::g_stream.open) &&
+      !run.collecting && !run.painting && !omp_in_parallel())
     paint_targets_runs::PaintRun();
   Planes planes;
   if (!ChoosePlanes(*request, &planes)) return;

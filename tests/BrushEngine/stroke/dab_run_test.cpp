@@ -405,6 +405,51 @@ TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
   EXPECT_EQ(paint(kDabRunsTeam, 8, true), oracle) << "behind";
 }
 
+// The stroke's undo copies, made by the painters of runs painted behind
+// (each its own rows) or by the calling thread before a run painted at once,
+// hold every tile as it was before the stroke first touched it.
+TilePicture* g_undo_copy = nullptr;
+TEST_F(DabRunTest, UndoCopiesHoldThePixelsBeforeTheStroke) {
+  host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row,
+                                          bool save, TilePicture*) -> int16_t {
+    if (save) CopyPictureTile(plane, g_undo_copy, column, row);
+    return 0;
+  };
+  host_.Install();
+  const Case k{"opacity", row_proc_plain, paint_opacity, 1, kMaskNone, 0};
+  const std::vector<uint32_t> before = Unpainted();
+  struct Way {
+    DabRunMode mode;
+    int threads;
+    bool behind;
+  };
+  for (const auto& [mode, threads, behind] :
+       {Way{kDabRunsOff, 1, false}, Way{kDabRunsTeam, 8, false}, Way{kDabRunsTeam, 8, true},
+        Way{kDabRunsTeam, 5, true}}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads, behind " << behind);
+    g_undo_copy = CreateTilePicture(kWidth, kHeight, 0x5A5A5A5A, kPixelARGB, 0, 0);
+    painted_behind_ = 0;
+    Paint(k, mode, threads, false, behind);
+    EXPECT_EQ(painted_behind_ > 0, behind);
+    int saved = 0;
+    size_t differ = 0;
+    for (int32_t row = 0; row * kTileSize < kHeight; ++row) {
+      for (int32_t col = 0; col * kTileSize < kWidth; ++col) {
+        if (!(GetTileSlot(g_undo_copy, row * 3 + col)->flags.load() & kSlotSaved)) continue;
+        ++saved;
+        for (int y = row * kTileSize; y < std::min<int>(kHeight, (row + 1) * kTileSize); ++y)
+          for (int x = col * kTileSize; x < std::min<int>(kWidth, (col + 1) * kTileSize); ++x)
+            differ += GetPicturePixel(g_undo_copy, int16_t(y), int16_t(x)) !=
+                      before[size_t(y * kWidth + x)];
+      }
+    }
+    EXPECT_EQ(saved, 9) << "every tile is painted";
+    EXPECT_EQ(differ, 0u);
+    FreeTilePicture(g_undo_copy);
+    g_undo_copy = nullptr;
+  }
+}
+
 // Hundreds of runs painted behind, more than the stream lets go by before
 // it gives their dab and view lists to new runs: the same bytes as one
 // thread, the lists given again included. Each run ends at its dab limit,

@@ -1,8 +1,8 @@
 // Strokes of the painting paths that share their work among threads, played
 // by the built program at 1, 2, 4 and 15 painting threads: the saved
-// pictures are the same bytes. The strokes cross one another, so that the
-// later paths (the wet layer, the depth plane, the blender's smudge) start
-// from what the earlier ones left.
+// pictures are the same bytes, an undone stroke's included. The strokes
+// cross one another, so that the later paths (the wet layer, the depth
+// plane, the blender's smudge) start from what the earlier ones left.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -40,8 +40,10 @@ struct Pass {
   const char* after;
 };
 constexpr Pass kPasses[] = {
-    // Dabs kept in runs, painted behind the placing.
-    {"Pens", "Soft Marker", 6, 120, 580.0, ""},
+    // Dabs kept in runs, painted behind the placing, whose painters make
+    // the stroke's undo copies: the last stroke is undone, which puts back
+    // the earlier strokes' pixels under it from those copies.
+    {"Pens", "Soft Marker", 6, 120, 580.0, "undo\n"},
     // Bristle points of many segments each.
     {"Acrylics", "Flat Acrylic", 1, 40, 160.0, ""},
     // The wet layer, dried into the picture before other brushes paint.
