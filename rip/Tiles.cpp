@@ -288,7 +288,10 @@ Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value) {
   for (;;) {
     Tile* best = nullptr;
     uint64_t best_stamp = UINT64_MAX;
-    const bool may_grow = (mode == 0 || mode == 2) && m->tile_count.load() < m->max_tiles;
+    const uint32_t count = m->tile_count.load();
+    const bool may_grow = (mode == 0 || mode == 2) && count < m->max_tiles;
+    // At the resident limit a tile is reused while one can be.
+    const bool reuse_first = count >= m->resident_limit;
     if (mode == 3) {
       best = FindConstantTile(m, value);
     } else {
@@ -300,12 +303,12 @@ Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value) {
         walked = true;
       }
       best = PeekCandidate(m, &best_stamp);
-      if (!best && !may_grow && !walked) {
+      if (!best && (!may_grow || reuse_first) && !walked) {
         FindCandidates(m);
         best = PeekCandidate(m, &best_stamp);
       }
     }
-    if (may_grow && (!best || best_stamp != 0)) {
+    if (may_grow && (!best || (best_stamp != 0 && !reuse_first))) {
       if (Tile* n = NewTile()) {
         n->pins.store(1, std::memory_order_release);
         PushBack(m, n);
@@ -450,6 +453,10 @@ void SetTileMemoryPercent(int32_t percent) {
     int64_t surplus = int64_t(count - m->max_tiles) * kTileRecordBytes;
     free_mem(m, int32_t(std::min<int64_t>(surplus, INT32_MAX)));
   }
+}
+
+void SetTileResidentLimit(uint32_t tiles) {
+  GetTileManager()->resident_limit = tiles;
 }
 
 int64_t GetTileMemoryLimit() {

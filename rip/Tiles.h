@@ -60,6 +60,9 @@ using TileFileErrorHandler = void (*)(int16_t error);
 
 struct TileManager {
   uint32_t max_tiles = kMinTiles;
+  // SetTileResidentLimit: past this many tiles an unpinned tile is reused
+  // before a new one is made.
+  uint32_t resident_limit = UINT32_MAX;
   std::atomic<uint32_t> tile_count{0};
   int32_t percent = 75;
   std::atomic<uint8_t> file_open{0};
@@ -117,6 +120,14 @@ int32_t free_mem(TileManager* m, int32_t bytes);
 // when they do not. True for a null store, which holds nothing.
 bool EnsureTileMemory(TileManager* m, int64_t bytes);
 void SetTileMemoryPercent(int32_t percent);
+// Keeps the store near `tiles` in memory where the budget would allow more:
+// at that many tiles, the least recently used unpinned tile is reused
+// (written to the scratch file first when modified) rather than a new one
+// made, and the store grows past it, up to the budget, only while every
+// tile is pinned, so nothing fails that would not fail without the limit.
+// For work that passes over a picture once, such as a conversion, which then
+// needs little more memory than its rows in flight. UINT32_MAX: no limit.
+void SetTileResidentLimit(uint32_t tiles);
 int64_t GetTileMemoryLimit();
 int32_t GetTileReserve(TileManager* m);
 uint8_t GetTilesLost(TileManager* m);

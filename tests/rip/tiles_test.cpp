@@ -336,3 +336,30 @@ TEST_F(TileStoreTest, FreedTilesAreReusedBeforeNewOnesAreMade) {
     EXPECT_EQ(m_->tile_count.load(), after_first) << "round " << round;
   }
 }
+
+// A resident limit below the budget: a picture larger than the limit is
+// written and read back whole through the scratch file while the store
+// stays at the limit; and a request with every tile pinned still grows the
+// store (up to the budget) instead of failing.
+TEST_F(TileStoreTest, ResidentLimitSpillsAndStillGrowsWhenAllPinned) {
+  SetBudget(200);
+  SetTileResidentLimit(10);
+  constexpr int kAcross = 8, kDown = 5;  // 40 tiles
+  {
+    PicturePtr p(NewPlane(kAcross * kTileSize, kDown * kTileSize));
+    FillPattern(p, kAcross * kTileSize, kDown * kTileSize);
+    for (int y = 0; y < kDown * kTileSize; y += 97)
+      EXPECT_TRUE(RowMatches(p, y, kAcross * kTileSize)) << "row " << y;
+    EXPECT_LE(m_->tile_count.load(), 10u + kAcross);  // a band in flight beside the limit
+    EXPECT_GT(PositionsInUse(m_), 0);
+  }
+  std::vector<Tile*> pinned;
+  for (int i = 0; i < 12; ++i) {
+    Tile* t = get_free_tile(m_, 0, 0);
+    ASSERT_NE(t, nullptr) << "tile " << i;
+    pinned.push_back(t);
+  }
+  EXPECT_GE(m_->tile_count.load(), 12u);
+  for (Tile* t : pinned) UnlockTile(t);
+  SetTileResidentLimit(UINT32_MAX);
+}

@@ -58,6 +58,10 @@
 
 namespace {
 
+// The tiles a conversion keeps in memory (about 59 MB): a picture of up to
+// about 3,900 x 3,900 stays wholly resident.
+constexpr uint32_t kConvertResidentTiles = 256;
+
 // --- SHA-256 of the plane rows, for comparing runs.
 class Sha256 {
  public:
@@ -446,6 +450,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "fmtcli: %s: the output is the input file\n", args[2].c_str());
       return 1;
     }
+    // A conversion passes over the picture a band of rows at a time, in
+    // and then out: past the limit its earlier bands wait in the scratch
+    // file instead of memory, so a large picture converts in little more
+    // than the limit beside the program itself.
+    SetTileResidentLimit(kConvertResidentTiles);
     canvas* c = open_image(args[1]);
     if (c == nullptr) return 1;
     const std::string out = args[2];
