@@ -621,7 +621,7 @@ void register_nozzle_commands() {
   register_script_commands(kUseBrushGrid, {.play = &play_use_brush_grid});
 }
 
-void reset_nozzles_for_tests() {
+void reset_current_nozzle_for_tests() {
   release_current_nozzle();
   nozzle().record = std::make_unique<nozzle_record>();
 }

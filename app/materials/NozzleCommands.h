@@ -85,4 +85,4 @@ void record_load_nozzle();
 void record_load_nozzle_to_session(record_stream* stream);
 
 void register_nozzle_commands();
-void reset_nozzles_for_tests();
+void reset_current_nozzle_for_tests();

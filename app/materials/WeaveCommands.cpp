@@ -527,10 +527,14 @@ std::vector<std::string> weaving_draft_lines(const WeaveDraft& draft) {
         shafts = std::max(shafts, s + 1);
       }
   for (int32_t t = 0; t < treadles; ++t) {
-    std::string line = "  tieup " + std::to_string(t + 1) + ":";
-    for (int32_t s = 0; s < shafts; ++s)
-      line += " " + std::to_string(draft.tie_up[size_t(t)][size_t(s)]);
-    lines.push_back(line);
+    std::string line = "  tieup ";
+    line += std::to_string(t + 1);
+    line += ':';
+    for (int32_t s = 0; s < shafts; ++s) {
+      line += ' ';
+      line += std::to_string(draft.tie_up[size_t(t)][size_t(s)]);
+    }
+    lines.push_back(std::move(line));
   }
   lines.push_back("end_weaving_draft");
   return lines;

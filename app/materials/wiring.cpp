@@ -240,7 +240,7 @@ void reset_materials_for_tests() {
   delete_nozzle_selectors();
   reset_pattern_commands_for_tests();
   reset_patterns_for_tests();
-  reset_nozzles_for_tests();
+  reset_current_nozzle_for_tests();
   reset_pattern_items_for_tests();
   reset_pattern_libraries_for_tests();
   reset_patlang_for_tests();
