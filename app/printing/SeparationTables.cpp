@@ -465,10 +465,19 @@ inline const int16_t* cell_of(const SeparationState& s, uint32_t rgb, int32_t* f
 uint32_t convert_to_ink(const SeparationState& s, uint32_t rgb) {
   int32_t fr = 0, fg = 0, fb = 0;
   const int16_t* base = cell_of(s, rgb, &fr, &fg, &fb);
-  uint32_t word = ink_byte(interpolate(s, base, fr, fg, fb)) << 24 |
-                  ink_byte(interpolate(s, base + 1, fr, fg, fb)) << 16 |
-                  ink_byte(interpolate(s, base + 2, fr, fg, fb)) << 8;
-  if (s.inks == 4) word |= ink_byte(interpolate(s, base + 3, fr, fg, fb));
+  const int32_t rs = s.red_stride, gs = s.green_stride;
+  // The four inks side by side, in the same steps as interpolate().
+  int32_t v[4];
+  for (int k = 0; k < 4; ++k) {
+    const int16_t* b = base + k;
+    const int32_t c00 = lerp(b[0], b[rs], fr);
+    const int32_t c10 = lerp(b[gs], b[rs + gs], fr);
+    const int32_t c01 = lerp(b[4], b[rs + 4], fr);
+    const int32_t c11 = lerp(b[gs + 4], b[rs + gs + 4], fr);
+    v[k] = lerp(lerp(c00, c10, fg), lerp(c01, c11, fg), fb);
+  }
+  uint32_t word = ink_byte(v[0]) << 24 | ink_byte(v[1]) << 16 | ink_byte(v[2]) << 8;
+  if (s.inks == 4) word |= ink_byte(v[3]);
   return word;
 }
 
@@ -476,17 +485,15 @@ inline int32_t coverage(const SeparationState& s, int table, uint32_t ink) {
   return std::clamp<int32_t>(s.dots[size_t(table)][ink], 0, kCoverageFull);
 }
 
-// Splits every area of `count` by an ink of that coverage: the covered part
-// moves to the area with the ink's bit. No ink and full ink split exactly.
-inline void split(int32_t* area, int count, int bit, int32_t cover) {
-  for (int i = 0; i < count; ++i) {
-    if ((i & bit) != 0) continue;
-    const int32_t moved = cover == 0               ? 0
-                          : cover == kCoverageFull ? area[i]
-                                                   : (area[i] * cover) >> 15;
-    area[i | bit] = moved;
-    area[i] -= moved;
-  }
+// The share of an area an ink of that coverage takes. Full ink takes the
+// whole area: its coverage 0x7FFF multiplies as 0x8000, so the split is
+// exact at both ends without a branch.
+inline int32_t covered(int32_t area, int32_t multiplier) {
+  return (area * multiplier) >> 15;
+}
+
+inline int32_t multiplier_of(int32_t cover) {
+  return cover == kCoverageFull ? kCoverageFull + 1 : cover;
 }
 
 uint32_t convert_to_rgb(const SeparationState& s, uint32_t ink) {
@@ -511,14 +518,29 @@ uint32_t convert_to_rgb(const SeparationState& s, uint32_t ink) {
   int32_t area[16] = {};
   area[0] = kCoverageFull - y;
   area[4] = y;
-  split(area, 8, 2, m);
-  split(area, 8, 1, c);
+  // Split by M (bit 1), then C (bit 0), then K (bit 3).
+  const int32_t mm = multiplier_of(m), mc = multiplier_of(c), mk = multiplier_of(k);
+  for (int i : {0, 4}) {
+    area[i | 2] = covered(area[i], mm);
+    area[i] -= area[i | 2];
+  }
+  for (int i : {0, 2, 4, 6}) {
+    area[i | 1] = covered(area[i], mc);
+    area[i] -= area[i | 1];
+  }
   const int count = s.inks == 4 ? 16 : 8;
-  if (s.inks == 4) split(area, 16, 8, k);
+  if (s.inks == 4)
+    for (int i = 0; i < 8; ++i) {
+      area[i | 8] = covered(area[i], mk);
+      area[i] -= area[i | 8];
+    }
   int32_t sum[3] = {0, 0, 0};
   const int16_t* p = s.primaries.data();
-  for (int i = 0; i < count; ++i)
-    for (int ch = 0; ch < 3; ++ch) sum[ch] += (area[i] * p[3 * i + ch]) >> 15;
+  for (int i = 0; i < count; ++i) {
+    sum[0] += (area[i] * p[3 * i]) >> 15;
+    sum[1] += (area[i] * p[3 * i + 1]) >> 15;
+    sum[2] += (area[i] * p[3 * i + 2]) >> 15;
+  }
   uint32_t word = 0;
   for (int ch = 0; ch < 3; ++ch) {
     const int32_t scaled = sum[ch] * 255;
