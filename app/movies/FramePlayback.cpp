@@ -301,9 +301,14 @@ void play_movie() {
   int32_t shown = remembered;
   while (stop == d::StopRequest::kNone) {
     const uint32_t start = TickCount();
+    bool any_read = false;
     for (int32_t g = 0; g < fs->header.frame_count && stop == d::StopRequest::kNone; ++g) {
       // A frame that cannot be read is passed over: the others still play.
-      if (!frame_stack_read_frame(fs, g, fs->document)) continue;
+      if (!frame_stack_read_frame(fs, g, fs->document)) {
+        stop = d::stop_requested();
+        continue;
+      }
+      any_read = true;
       shown = g;
       fs->current_frame = g;
       fs->title.current_frame = g;
@@ -313,6 +318,8 @@ void play_movie() {
       if (playback_state().observer) playback_state().observer(g, TickCount() - start);
       stop = d::stop_requested();
     }
+    // A movie none of whose frames can be read has nothing to play.
+    if (!any_read && stop == d::StopRequest::kNone) stop = d::StopRequest::kRestore;
   }
   playback_state().playing = false;
   set_frame_window_playing(false);

@@ -54,7 +54,8 @@ bool go_to_frame(int32_t n);
 void go_to_frame_dialog();
 
 // Plays the current movie until stopped; nothing when the current frame
-// cannot be committed or the movie has no frames.
+// cannot be committed or the movie has no frames. A frame that cannot be
+// read is passed over; a pass that reads none ends the play.
 void play_movie();
 bool movie_playing();
 
