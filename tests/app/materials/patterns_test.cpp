@@ -22,6 +22,7 @@
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
 
@@ -250,6 +251,47 @@ TEST_F(Patterns, CaptureLinesReadInBothFormsAndPlayWithoutADialog) {
   EXPECT_EQ(get_current_pattern_name(), "Ab");
   EXPECT_EQ(get_current_pattern_picture()->wrap_mode, kPatternColumnsShifted);
   EXPECT_EQ(get_current_pattern_picture()->wrap_shift, 2);  // a quarter of 6, rounded
+}
+
+}  // namespace
+
+namespace {
+
+int g_dialog_runs = 0;
+std::string g_typed_name;
+
+// Dialog 39 answered with the type radio 5 (shifted rows) and a name; the
+// first answer's name is one character too long.
+bw::platform::ModalDialogResult AnswerCapture(bw::platform::ModalDialog& dialog) {
+  ++g_dialog_runs;
+  for (int16_t i = 4; i <= 6; ++i) dialog.Find(i)->checked = i == 5;
+  dialog.Find(8)->text = g_dialog_runs == 1 ? g_typed_name + "x" : g_typed_name;
+  return bw::platform::ModalDialogResult::kConfirmed;
+}
+
+TEST_F(Patterns, TheDialogRefusesANameOfMoreThan31CharactersAndCancelKeepsTheSettings) {
+  canvas* d = Document(30, 70);
+  d->target_rect = {0, 0, 30, 70};
+  PatternCaptureSettings& s = pattern_capture_settings();
+  s.type = kPatternColumnsShifted;
+  s.half_drop_offset = 0.25;
+  bw::platform::SetModalDialogRunner(
+      [](bw::platform::ModalDialog&) { return bw::platform::ModalDialogResult::kCancelled; });
+  EXPECT_TRUE(capture_pattern(false).cancelled());
+  EXPECT_EQ(s.type, kPatternColumnsShifted);
+  EXPECT_EQ(s.half_drop_offset, 0.25);
+  EXPECT_EQ(get_current_pattern_picture(), nullptr);
+
+  g_dialog_runs = 0;
+  g_typed_name = std::string(31, 'n');
+  bw::platform::SetModalDialogRunner(&AnswerCapture);
+  ASSERT_TRUE(capture_pattern(false).ok());
+  bw::platform::SetModalDialogRunner(nullptr);
+  EXPECT_EQ(g_dialog_runs, 2);
+  EXPECT_EQ(get_current_pattern_name(), g_typed_name);
+  ASSERT_NE(get_current_pattern_picture(), nullptr);
+  EXPECT_EQ(get_current_pattern_picture()->wrap_mode, kPatternRowsShifted);
+  EXPECT_EQ(s.type, kPatternRowsShifted);
 }
 
 }  // namespace
