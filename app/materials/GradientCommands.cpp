@@ -10,6 +10,7 @@
 #include "app/materials/LibraryScriptRecords.h"
 #include "app/materials/LibrarySelectors.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/menus/PaletteControlCommands.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
@@ -261,6 +262,12 @@ void register_gradient_script_commands() {
 
 void register_gradient_entry_points() {
   using Quarn::Brushwerk::Menus::register_named_entry_point;
+  using Value = Quarn::Brushwerk::Menus::PaletteControlValue;
+  // The fill options' type and order pop-ups.
+  Quarn::Brushwerk::Menus::register_palette_control_case(
+      "Set Grad Type", [](const Value& v) { set_gradient_type(v.index); });
+  Quarn::Brushwerk::Menus::register_palette_control_case(
+      "Set Grad Order", [](const Value& v) { set_gradient_order(v.index); });
   register_named_entry_point("run_gradient_editor",
                              [](const auto&) { return gradient_entry_answer(edit_gradient()); });
   register_named_entry_point("capture_gradient", [](const auto&) {

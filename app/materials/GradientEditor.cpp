@@ -137,9 +137,13 @@ void load_ramp_points() {
   if (ramp == nullptr) return;
   const int32_t n = ramp->count;
   // The editor makes up to 24 points, so a ramp of 24 is reopened as it is.
-  if (n == kTwoColourRamp || n > kMostRampPoints || n < 1) {
+  const bool points = ramp->kind == kControlPointRamp && n >= 1 && n <= kMostRampPoints &&
+                      ramp->points.size() >= size_t(n);
+  const bool colours = ramp->kind != kControlPointRamp && n >= 2 && n <= kMostRampPoints &&
+                       ramp->colours.size() >= size_t(n);
+  if (!points && !colours) {
     default_editor_points(e);
-  } else if (ramp->kind == kControlPointRamp && ramp->points.size() >= size_t(n)) {
+  } else if (points) {
     e.count = n;
     for (int32_t i = 0; i < n; ++i) {
       e.points[size_t(i)] = ramp->points[size_t(i)];
@@ -150,8 +154,6 @@ void load_ramp_points() {
           size_t(i) < ramp->segments.size() ? ramp->segments[size_t(i)] : RampSegment{};
       e.segments[size_t(i)].flags &= ~kRampSelected;
     }
-  } else if (n == 1 || ramp->colours.size() < size_t(n)) {
-    default_editor_points(e);
   } else {
     e.count = n;
     for (int32_t i = 0; i < n; ++i) {
@@ -234,7 +236,7 @@ bool editor_press_bar(int32_t h, int32_t v, bool option) {
   // are grabbed before it, the last of them first.
   int32_t first_tried = 0;
   while (first_tried + 1 < e.count - 1 &&
-         e.points[size_t(first_tried + 1)].position - e.points[0].position < kStackedPointReach)
+         e.points[size_t(first_tried) + 1].position - e.points[0].position < kStackedPointReach)
     ++first_tried;
   for (int32_t i = first_tried; i < e.count; ++i) {
     const int32_t x = kBarLeft + bar_column_of(e.points[size_t(i)].position);
@@ -245,7 +247,7 @@ bool editor_press_bar(int32_t h, int32_t v, bool option) {
     }
   }
   for (int32_t i = 0; i + 1 < e.count; ++i) {
-    const int32_t p0 = e.points[size_t(i)].position, p1 = e.points[size_t(i + 1)].position;
+    const int32_t p0 = e.points[size_t(i)].position, p1 = e.points[size_t(i) + 1].position;
     const int32_t mid =
         p0 + int32_t(std::trunc(double(p1 - p0) * e.segments[size_t(i)].midpoint / 65536.0));
     const int32_t x = kBarLeft + bar_column_of(mid);
@@ -258,15 +260,15 @@ bool editor_press_bar(int32_t h, int32_t v, bool option) {
   const int32_t t = bar_position_of(h - kBarLeft);
   if (t <= 0 || t >= 0x10000 || e.count >= kMostRampPoints) return false;
   int32_t i = 0;
-  while (i + 1 < e.count - 1 && e.points[size_t(i + 1)].position <= t) ++i;
+  while (i + 1 < e.count - 1 && e.points[size_t(i) + 1].position <= t) ++i;
   clear_editor_selections(e);
   const uint32_t colour = option ? editor_live_colour(true) : point_ramp_color_unfolded(t);
-  for (int32_t k = e.count; k > i + 1; --k) e.points[size_t(k)] = e.points[size_t(k - 1)];
-  for (int32_t k = e.count - 1; k > i + 1; --k) e.segments[size_t(k)] = e.segments[size_t(k - 1)];
-  e.points[size_t(i + 1)] = RampPoint{0, t, colour, 0};
+  for (int32_t k = e.count; k > i + 1; --k) e.points[size_t(k)] = e.points[size_t(k) - 1];
+  for (int32_t k = e.count - 1; k > i + 1; --k) e.segments[size_t(k)] = e.segments[size_t(k) - 1];
+  e.points[size_t(i) + 1] = RampPoint{0, t, colour, 0};
   RampSegment& split = e.segments[size_t(i)];
   split.midpoint = 0x8000;
-  e.segments[size_t(i + 1)] =
+  e.segments[size_t(i) + 1] =
       RampSegment{uint16_t(split.flags & kSegmentLinear), split.blend, 0x8000};
   ++e.count;
   editor_select_point(i + 1);
@@ -280,12 +282,12 @@ void editor_drag_to(int32_t h) {
   if (!editor_drag().active || i <= 0 || i >= e.count - 1) return;
   const int32_t column = std::clamp(h, kBarLeft, kBarRight - 1);
   e.points[size_t(i)].position = bar_position_of(column - kBarLeft);
-  while (i + 1 < e.count - 1 && e.points[size_t(i)].position > e.points[size_t(i + 1)].position) {
-    std::swap(e.points[size_t(i)], e.points[size_t(i + 1)]);
+  while (i + 1 < e.count - 1 && e.points[size_t(i)].position > e.points[size_t(i) + 1].position) {
+    std::swap(e.points[size_t(i)], e.points[size_t(i) + 1]);
     ++i;
   }
-  while (i - 1 > 0 && e.points[size_t(i)].position < e.points[size_t(i - 1)].position) {
-    std::swap(e.points[size_t(i)], e.points[size_t(i - 1)]);
+  while (i - 1 > 0 && e.points[size_t(i)].position < e.points[size_t(i) - 1].position) {
+    std::swap(e.points[size_t(i)], e.points[size_t(i) - 1]);
     --i;
   }
   e.selected_point = i;
@@ -319,9 +321,9 @@ bool editor_key(uint8_t key) {
     case kEditorForwardDeleteKey:
       if (inner) {
         clear_editor_selections(e);
-        for (int32_t k = i; k + 1 < e.count; ++k) e.points[size_t(k)] = e.points[size_t(k + 1)];
+        for (int32_t k = i; k + 1 < e.count; ++k) e.points[size_t(k)] = e.points[size_t(k) + 1];
         for (int32_t k = i; k + 1 < e.count - 1; ++k)
-          e.segments[size_t(k)] = e.segments[size_t(k + 1)];
+          e.segments[size_t(k)] = e.segments[size_t(k) + 1];
         --e.count;
       }
       break;
@@ -427,7 +429,7 @@ void draw_gradient_bar(void*, bp::ModalDialog&, int16_t, bp::DialogCanvas& canva
     bp::FrameDialogRect(canvas, marker, 0x606060);
   }
   for (int32_t i = 0; i + 1 < e.count; ++i) {
-    const int32_t p0 = e.points[size_t(i)].position, p1 = e.points[size_t(i + 1)].position;
+    const int32_t p0 = e.points[size_t(i)].position, p1 = e.points[size_t(i) + 1].position;
     const int32_t mid =
         p0 + int32_t(std::trunc(double(p1 - p0) * e.segments[size_t(i)].midpoint / 65536.0));
     const int32_t x = r.left + kBarLeft + bar_column_of(mid);
@@ -517,6 +519,9 @@ Status edit_gradient() {
   store_ramp_points();
   rebuild_point_ramp_table();
   GradientEditorState& e = gradient_editor();
+  // A copy: the palettes work while the dialog is up and may choose
+  // another gradient.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::string name = current_gradient_name();
   bp::ModalDialog dialog;
   dialog.resource_id = kGradientEditorDialog;
@@ -692,7 +697,7 @@ Status express_in_image(bool ask) {
     set_express_in_image_bias(std::atoi(dialog.Find(4)->text.c_str()) / 65536.0);
   }
   const auto b = int32_t(std::trunc(express_state().bias * 65536 + 0.5));
-  if (const Status done = express_rows_of(t, b, bw::scriptcore::kRecordNewExpressInImage, ask);
+  if (Status done = express_rows_of(t, b, bw::scriptcore::kRecordNewExpressInImage, ask);
       !done.ok())
     return done;
   write_express_in_image_record(bw::scriptcore::kRecordNewExpressInImage, true);
@@ -704,8 +709,7 @@ Status express_in_image_without_bias() {
   ExpressInImageTarget t;
   if (!find_express_target(false, &t)) return Status::from_code(kVXErrUserCancelled);
   ensure_current_gradient();
-  if (const Status done = express_rows_of(t, 0, bw::scriptcore::kRecordExpressInImage, false);
-      !done.ok())
+  if (Status done = express_rows_of(t, 0, bw::scriptcore::kRecordExpressInImage, false); !done.ok())
     return done;
   write_express_in_image_record(bw::scriptcore::kRecordExpressInImage, false);
   Quarn::Brushwerk::Menus::update_menus();

@@ -306,7 +306,7 @@ Status open_gradient_library_command() {
   LibraryFileChoice choice;
   if (!choose_library_file(kGradientLibraryKind, &choice))
     return Status::from_code(kVXErrUserCancelled);
-  if (const Status opened = open_gradient_library(choice.path); !opened.ok()) return opened;
+  if (Status opened = open_gradient_library(choice.path); !opened.ok()) return opened;
   Quarn::Brushwerk::DataBinding::SetStringPreference("UserLibraries/gradient_file",
                                                      TVXStringUTF8(choice.path.c_str()));
   start_gradient_library();
@@ -346,7 +346,7 @@ void open_startup_gradient_library() {
   } catch (const char*) {
     return;  // the item was never set up
   }
-  if (const Status opened = open_gradient_library(default_library_path()); !opened.ok()) {
+  if (Status opened = open_gradient_library(default_library_path()); !opened.ok()) {
     report_failure(opened);
     return;
   }
@@ -498,7 +498,7 @@ Status capture_gradient(const std::string& name, bool ask) {
   const int32_t count = std::max(width, height);
   // Colour lists hold at most 32767 colours in their 16-bit count.
   if (count > 32767) return Status::alert(kGradientNoMemoryMessage, kVXErrNoMemory);
-  if (const Status cleared = clear_gradient_name(map, name, ask); !cleared.ok()) return cleared;
+  if (Status cleared = clear_gradient_name(map, name, ask); !cleared.ok()) return cleared;
   const GradientRamp* before = current_gradient_ramp();
   GradientRamp ramp;
   ramp.kind = 2;
@@ -519,7 +519,7 @@ Status capture_gradient(const std::string& name, bool ask) {
           : ReadPictureColumn(plane, rect.top, rect.left, int16_t(count), ramp.colours.data());
   if (!read) return Status::from_code(kVXErrIO, name);
   for (uint32_t& c : ramp.colours) c &= 0xFFFFFFu;
-  if (const Status added =
+  if (Status added =
           add_gradient_ramp(map, fresh_gradient_id(map), name, write_gradient_resource(ramp));
       !added.ok())
     return added;
@@ -537,7 +537,7 @@ Status capture_gradient_command() {
   Result<std::string> name = ask_library_item_name(
       kGradientNameDialog, localized_string_or(1, kCapturedGradientNameEntry, "").UTF8CString());
   if (!name.ok()) return name.status();
-  if (const Status captured = capture_gradient(name.value(), true); !captured.ok()) return captured;
+  if (Status captured = capture_gradient(name.value(), true); !captured.ok()) return captured;
   after_gradient_library_change(name.value());
   record_capture_gradation(name.value());
   return Status::success();
@@ -548,8 +548,8 @@ Status save_gradient_as(const std::string& name, bool ask) {
   TVXResourceMap* map = gradient_map_of(gradient_library_file());
   const GradientRamp* ramp = current_gradient_ramp();
   if (map == nullptr || ramp == nullptr) return Status::from_code(kVXErrUserCancelled);
-  if (const Status cleared = clear_gradient_name(map, name, ask); !cleared.ok()) return cleared;
-  if (const Status added =
+  if (Status cleared = clear_gradient_name(map, name, ask); !cleared.ok()) return cleared;
+  if (Status added =
           add_gradient_ramp(map, fresh_gradient_id(map), name, write_gradient_resource(*ramp));
       !added.ok())
     return added;

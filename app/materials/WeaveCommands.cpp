@@ -19,6 +19,7 @@
 #include "app/materials/WeaveLibrary.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/menus/PaletteControlCommands.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -433,7 +434,7 @@ Status choose_weave_library() {
   LibraryFileChoice choice;
   if (!choose_library_file(kWeaveLibraryKind, &choice))
     return Status::from_code(kVXErrUserCancelled);
-  if (const Status opened = open_weave_library(choice.path); !opened.ok()) return opened;
+  if (Status opened = open_weave_library(choice.path); !opened.ok()) return opened;
   Quarn::Brushwerk::DataBinding::SetStringPreference("UserLibraries/weave_file",
                                                      TVXStringUTF8(choice.path.c_str()));
   refresh_weave_selector();
@@ -549,7 +550,7 @@ Status apply_weaving_draft(const WeaveDraft& draft) {
   edited.warp.colour_text = draft.warp_colours;
   edited.weft.colour_text = draft.weft_colours;
   edited.tie_up = draft.tie_up;
-  if (const Status expanded = expand_weave(edited); !expanded.ok()) return expanded;
+  if (Status expanded = expand_weave(edited); !expanded.ok()) return expanded;
   *weave = std::move(edited);
   return Status::success();
 }
@@ -940,6 +941,19 @@ void register_weave_script_commands() {
 
 void register_weave_entry_points() {
   using Quarn::Brushwerk::Menus::register_named_entry_point;
+  using Quarn::Brushwerk::Menus::register_palette_control_case;
+  using Value = Quarn::Brushwerk::Menus::PaletteControlValue;
+  // The weave palette's sliders (16.16 values) and the fibre switch.
+  register_palette_control_case("Set Weave H Scale",
+                                [](const Value& v) { set_weave_scale_h(v.number); });
+  register_palette_control_case("Set Weave V Scale",
+                                [](const Value& v) { set_weave_scale_v(v.number); });
+  register_palette_control_case("Set Weave H Thickness",
+                                [](const Value& v) { set_weave_thickness_h(v.number); });
+  register_palette_control_case("Set Weave V Thickness",
+                                [](const Value& v) { set_weave_thickness_v(v.number); });
+  register_palette_control_case("Toggle Weaving Fiber Type",
+                                [](const Value& v) { set_fiber_type(v.index); });
   register_named_entry_point("edit_weave",
                              [](const auto&) { return weave_entry_answer(apply_edited_weave()); });
   register_named_entry_point("weave_colors_to_color_set", [](const auto&) {
