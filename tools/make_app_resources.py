@@ -56,8 +56,8 @@ rebuilt byte for byte:
             the pattern types, 7 the offset slider, 8 the name. Dialog 160
             asks a nozzle's grid: 1 OK, 2 Cancel, 3-8 item width, item
             height, ranks and the three rank counts, 10-20 their labels.
-            Dialogs 194 and 196 are the GIF and JPEG save options (their
-            items are listed where they are made).
+            Dialogs 194 and 196 are the GIF and JPEG save options, 79 the
+            EPS options (their items are listed where they are made).
   'DLOG' 164-167, 'DITL' 164-167  the frame window of a movie showing 5, 4,
             3 or 2 frames (n): 1 the current frame number, 2 the frame
             count, 3-8 the buttons First, Previous, Stop, Play, Next, Last
@@ -805,7 +805,26 @@ def dialog_resources():
                    (STATIC_TEXT, (16, 312, 34, 544), "Quality:"),
                    (STATIC_TEXT, (212, 312, 230, 544), "Image maps:"),
                    (USER_ITEM, (16, 16, 296, 296), "")])
-    return [(b"DLOG", 98, dialog_template((0, 0, 132, 320), 98, "Capture Paper")),
+    # The EPS options (79): 1 OK, 2 Cancel, 3 ASCII hexadecimal data, 4, 5
+    # and 7 flags shown as stored, 6 the mask over white (off), 8 and 10
+    # labels, 9 the preview's kind (shown, not used), radios 11-13 the
+    # composite none, grey or colour.
+    eps_items = [(BUTTON, (196, 328, 216, 408), "OK"),
+                 (BUTTON, (196, 236, 216, 316), "Cancel"),
+                 (CHECK_BOX, (16, 16, 34, 408), "ASCII hexadecimal data"),
+                 (CHECK_BOX, (40, 16, 58, 200), "Include halftone screens"),
+                 (CHECK_BOX, (64, 16, 82, 200), "Include transfer function"),
+                 (CHECK_BOX, (88, 16, 106, 200), "Mask over white"),
+                 (CHECK_BOX, (112, 16, 130, 200), "Encapsulate plates"),
+                 (STATIC_TEXT, (40, 216, 58, 408), "Preview:"),
+                 (STATIC_TEXT, (64, 216, 82, 408), "Colour picture"),
+                 (STATIC_TEXT, (100, 216, 118, 408), "Composite image:"),
+                 (RADIO_BUTTON, (120, 216, 138, 408), "None"),
+                 (RADIO_BUTTON, (140, 216, 158, 408), "Grey"),
+                 (RADIO_BUTTON, (160, 216, 178, 408), "Colour")]
+    return [(b"DLOG", 79, dialog_template((0, 0, 232, 424), 79, "EPS Options")),
+            (b"DITL", 79, item_list(eps_items)),
+            (b"DLOG", 98, dialog_template((0, 0, 132, 320), 98, "Capture Paper")),
             (b"DITL", 98, item_list(paper_capture_items)),
             (b"DLOG", 108, dialog_template((0, 0, 268, 424), 108, "Make Paper")),
             (b"DITL", 108, item_list(make_paper_items)),

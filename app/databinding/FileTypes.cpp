@@ -22,7 +22,7 @@ constexpr ImageFormatRow kFormats[] = {
     {kSaveTarga, code("TPIC"), "TGA", "", "ft_Targa", "Targa", true},
     {kSaveGif, code("GIFf"), "GIF", "", "ft_GIF", "GIF", true},
     {kSaveJpeg, code("JPEG"), "JPG", "JPEG", "ft_JPEG", "JPEG", true},
-    {kSaveEps, code("EPSF"), "EPS", "EPSF", "ft_EPS", "EPS", false},
+    {kSaveEps, code("EPSF"), "EPS", "EPSF", "ft_EPS", "EPS", true},
     {kSavePict, code("PICT"), "PCT", "PICT", "ft_PICT", "PICT", true},
     {kSaveKrz, code("KRZ "), "KRZIMAGE", "", "ft_KRZ", "KRZ", false},
 };

@@ -147,7 +147,12 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
     return false;
   }
   const ImageFormat* reader = image_format_for_code(format);
-  if (reader == nullptr || reader->open == nullptr) return false;  // no reader in this process
+  // A format this process writes but never reads (EPS) is no file it opens.
+  if (reader == nullptr || reader->open == nullptr) {
+    if (failure_scope_open() || options.report_open_failure)
+      report_failure(refused_format_status(format));
+    return false;
+  }
   FormatOpenOptions read;
   read.revert = options.revert;
   read.read_records = options.read_records;

@@ -105,6 +105,7 @@ Status save_document_to(canvas& document, const DocumentSaveRequest& request, Sa
   if (!save.ok()) return save.status();
   FormatSaveOptions options = request.options;
   options.file_name = bw::platform::NameOfPath(request.path);
+  options.path = request.path;
   *where = SaveFailure::kWriter;
   Status written = save_with_format(*format, document, save.output(), options);
   // The transaction's end removes the temporary of a save that failed. The

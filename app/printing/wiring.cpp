@@ -3,6 +3,7 @@
 #include "app/document/model/Picture.h"
 #include "app/menus/CommandIds.h"
 #include "app/menus/CommandTable.h"
+#include "app/printing/EpsExport.h"
 #include "app/printing/PrintCommand.h"
 #include "platform/os/printing.h"
 #include "platform/os/seams.h"
@@ -35,4 +36,6 @@ void register_print_commands() {
 
 void install_printing_services() {
   register_print_commands();
+  // Save As writes EPS separation sets, asking their options first.
+  register_image_format(eps_image_format());
 }

@@ -103,6 +103,10 @@ struct FormatSaveOptions {
   // The name the file is saved under, without its folder (a Targa header
   // carries it as the image's identifier); the save transaction fills it.
   std::string file_name;
+  // The whole path the file is saved under (a format that writes files
+  // beside it, as the EPS plates, puts them in its folder); the save
+  // transaction fills it.
+  std::string path;
 };
 
 // What a format's options dialog answers (ImageFormat::ask_save_options).

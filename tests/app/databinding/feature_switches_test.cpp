@@ -42,17 +42,17 @@ TEST(FeatureSwitches, TheFullConfigurationIsTheDefault) {
   EXPECT_EQ(qb::run_configuration(), qb::Configuration::kFull);
   for (const char* key :
        {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT", "ft_GIF", "ft_TIFF",
-        "ft_PNG", "ft_JPEG", "Scripting", "UserContent", "ft_Movies"})
+        "ft_PNG", "ft_JPEG", "ft_EPS", "Scripting", "UserContent", "ft_Movies"})
     EXPECT_TRUE(IsFeatureEnabled(key)) << key;
   for (const char* key :
        {"NoMenuBar", "NoContextMenus", "NoLayers", "HideLegacyPalettes", "Chromeless-Mode",
-        "Scriblo-UI", "LegacyDocumentWindow", "LegacyNavigationUI", "ft_EPS"})
+        "Scriblo-UI", "LegacyDocumentWindow", "LegacyNavigationUI"})
     EXPECT_FALSE(IsFeatureEnabled(key)) << key;
   std::set<std::string> expected = KeysOf(qb::Configuration::kEssentials);
   for (const char* gone : {"NoMenuBar", "NoContextMenus", "NoLayers", "HideLegacyPalettes"})
     expected.erase(gone);
   for (const char* added : {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT",
-                            "ft_GIF", "Scripting", "UserContent", "ft_Movies"})
+                            "ft_GIF", "ft_EPS", "Scripting", "UserContent", "ft_Movies"})
     expected.insert(added);
   EXPECT_EQ(qb::GetFeatureSet().Keys(), expected);
   EXPECT_EQ(qb::configuration_keys(qb::Configuration::kFull).size(), expected.size())

@@ -460,8 +460,9 @@ TEST(Wiring, StartUpRegistersTheFormats) {
     EXPECT_EQ(f.types[0], bw::fileio::file_type_for_save_format(f.save_format));
     EXPECT_EQ(f.extensions[0], bw::fileio::extension_for_save_format(f.save_format));
     EXPECT_STREQ(f.feature_key, bw::fileio::file_type_feature_key(f.types[0]));
-    EXPECT_NE(f.probe, nullptr);
-    EXPECT_NE(f.open, nullptr);
+    // EPS sets are written, never read.
+    EXPECT_EQ(f.probe != nullptr, f.save_format != kSaveEps);
+    EXPECT_EQ(f.open != nullptr, f.save_format != kSaveEps);
     EXPECT_NE(f.save, nullptr);
     // What the save path warns about: the native document keeps everything,
     // "psd" the layers, PNG, TIFF and Targa with alpha the transparency of
@@ -472,8 +473,9 @@ TEST(Wiring, StartUpRegistersTheFormats) {
                                         f.save_format == kSaveTarga);
   }
   std::sort(codes.begin(), codes.end());
-  EXPECT_EQ(codes, (std::vector<int16_t>{kSaveNative, kSaveTiff, kSavePng, kSavePhotoshop, kSaveBmp,
-                                         kSavePcx, kSaveTarga, kSaveGif, kSaveJpeg, kSavePict}));
+  EXPECT_EQ(codes,
+            (std::vector<int16_t>{kSaveNative, kSaveTiff, kSavePng, kSavePhotoshop, kSaveBmp,
+                                  kSavePcx, kSaveTarga, kSaveGif, kSaveJpeg, kSaveEps, kSavePict}));
   EXPECT_NE(document_format_services().encode_native_picture, nullptr);
   // Page Setup and Print reach the print command from the command table.
   for (const char* key : {"MenuFile|Page_Setup", "MenuFile|Print"}) {
