@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "app/printing/SeparationRows.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "app/workspace/ContentsManager.h"
@@ -462,23 +463,9 @@ inline const int16_t* cell_of(const SeparationState& s, uint32_t rgb, int32_t* f
   return s.grid.data() + s.red_index[r] + s.green_index[g] + s.blue_index[b];
 }
 
-uint32_t convert_to_ink(const SeparationState& s, uint32_t rgb) {
-  int32_t fr = 0, fg = 0, fb = 0;
-  const int16_t* base = cell_of(s, rgb, &fr, &fg, &fb);
-  const int32_t rs = s.red_stride, gs = s.green_stride;
-  // The four inks side by side, in the same steps as interpolate().
-  int32_t v[4];
-  for (int k = 0; k < 4; ++k) {
-    const int16_t* b = base + k;
-    const int32_t c00 = lerp(b[0], b[rs], fr);
-    const int32_t c10 = lerp(b[gs], b[rs + gs], fr);
-    const int32_t c01 = lerp(b[4], b[rs + 4], fr);
-    const int32_t c11 = lerp(b[gs + 4], b[rs + gs + 4], fr);
-    v[k] = lerp(lerp(c00, c10, fg), lerp(c01, c11, fg), fb);
-  }
-  uint32_t word = ink_byte(v[0]) << 24 | ink_byte(v[1]) << 16 | ink_byte(v[2]) << 8;
-  if (s.inks == 4) word |= ink_byte(v[3]);
-  return word;
+separation_rows::GridView grid_view(const SeparationState& s) {
+  return {s.grid.data(),     s.red_index.data(), s.green_index.data(), s.blue_index.data(),
+          s.fraction.data(), s.red_stride,       s.green_stride,       s.inks == 4};
 }
 
 inline int32_t coverage(const SeparationState& s, int table, uint32_t ink) {
@@ -536,10 +523,10 @@ uint32_t convert_to_rgb(const SeparationState& s, uint32_t ink) {
     }
   int32_t sum[3] = {0, 0, 0};
   const int16_t* p = s.primaries.data();
-  for (int i = 0; i < count; ++i) {
-    sum[0] += (area[i] * p[3 * i]) >> 15;
-    sum[1] += (area[i] * p[3 * i + 1]) >> 15;
-    sum[2] += (area[i] * p[3 * i + 2]) >> 15;
+  for (int i = 0; i < count; ++i, p += 3) {
+    sum[0] += (area[i] * p[0]) >> 15;
+    sum[1] += (area[i] * p[1]) >> 15;
+    sum[2] += (area[i] * p[2]) >> 15;
   }
   uint32_t word = 0;
   for (int ch = 0; ch < 3; ++ch) {
@@ -656,14 +643,8 @@ void rgb_to_cmyk_row(const uint32_t* source, uint32_t* destination, int32_t coun
     std::fill(destination, destination + std::max(count, 0), 0u);
     return;
   }
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t rgb = int32_t(source[i] & 0xFFFFFF);
-    if (rgb != s.cmyk_colour) {
-      s.cmyk_result = separation_tables_detail::convert_to_ink(s, uint32_t(rgb));
-      s.cmyk_colour = rgb;
-    }
-    destination[i] = s.cmyk_result;
-  }
+  separation_rows::rgb_to_ink_row(separation_tables_detail::grid_view(s), source, destination,
+                                  count, &s.cmyk_colour, &s.cmyk_result);
 }
 
 void rgb_to_plate_row(const uint32_t* source, uint8_t* destination, int32_t count, int plate) {

@@ -209,6 +209,38 @@ TEST_F(SeparationTables, PlatesAndRowsReadTheirOwnInkAndThePlateMemoFollowsThePl
   EXPECT_EQ(none[0], 0) << "no such plate";
 }
 
+// The row converter runs in vector form where the processor has one; each
+// of its inks must equal the plate converter's, which is scalar.
+TEST_F(SeparationTables, EveryInkOfARowEqualsItsPlate) {
+  ASSERT_TRUE(bwtest::LoadShippedSeparations());
+  std::vector<uint32_t> row(4099), inks(row.size());
+  uint32_t noise = 99;
+  for (uint32_t& px : row) {
+    noise = noise * 1103515245u + 12345u;
+    px = noise;
+  }
+  rgb_to_cmyk_row(row.data(), inks.data(), int32_t(row.size()));
+  for (int plate = 0; plate < 4; ++plate) {
+    std::vector<uint8_t> bytes(row.size());
+    rgb_to_plate_row(row.data(), bytes.data(), int32_t(row.size()), plate);
+    for (size_t i = 0; i < row.size(); ++i)
+      ASSERT_EQ((inks[i] >> (24 - 8 * plate)) & 255, bytes[i])
+          << "plate " << plate << " pixel " << i;
+  }
+  Resources three;  // three inks: the fourth value of a cell is never read
+  three.setup_flags = 0x10;
+  for (size_t i = 3; i < three.grid.size(); i += 4) three.grid[i] = int16_t(-30000 + int(i));
+  for (size_t i = 0; i < three.grid.size(); i += 4) three.grid[i] = int16_t(512 * (i % 8));
+  ASSERT_TRUE(three.adopt());
+  rgb_to_cmyk_row(row.data(), inks.data(), int32_t(row.size()));
+  std::vector<uint8_t> cyan(row.size());
+  rgb_to_plate_row(row.data(), cyan.data(), int32_t(row.size()), 0);
+  for (size_t i = 0; i < row.size(); ++i) {
+    ASSERT_EQ(inks[i] & 255, 0u);
+    ASSERT_EQ(inks[i] >> 24, cyan[i]) << i;
+  }
+}
+
 TEST_F(SeparationTables, NestedUsersKeepTheTablesOfAnOuterOne) {
   Resources r;
   ASSERT_TRUE(r.adopt());
