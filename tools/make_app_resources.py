@@ -65,7 +65,8 @@ rebuilt byte for byte:
             thumbnail, 11 + 3k its frame number and 12 + 3k its marker.
             Dialog 168 goes to a frame: 1 OK, 2 Cancel, 3 the frame number,
             4 its label. Dialog 178 adds frames, 179 deletes and 180 erases
-            a range of them (their items are listed where they are made).
+            a range of them, 181 inserts a movie (their items are listed
+            where they are made).
   'MVIC' 1-21  the frame window's pictures: a width and a height (16 bits
             each), then the pixels row by row as 32-bit 0x00RRGGBB words.
             1-5 the thumbnails' shadow (1 and 3 4 x 4 at the top and bottom
@@ -912,6 +913,18 @@ def frame_window_resources():
                (STATIC_TEXT, (48, 16, 64, 116), "To frame:")]
         out += [(b"DLOG", rid, dialog_template((0, 0, 120, 292), rid, title)),
                 (b"DITL", rid, item_list(rng))]
+    # Insert Movie: 1 OK, 2 Cancel, radios 3-6 the positions, 7 the frame,
+    # 8 the label.
+    insert = [(BUTTON, (148, 228, 168, 308), "OK"),
+              (BUTTON, (148, 136, 168, 216), "Cancel"),
+              (RADIO_BUTTON, (40, 24, 58, 200), "Before frame"),
+              (RADIO_BUTTON, (62, 24, 80, 200), "After frame"),
+              (RADIO_BUTTON, (84, 24, 102, 200), "At the start"),
+              (RADIO_BUTTON, (106, 24, 124, 200), "At the end"),
+              (EDIT_TEXT, (51, 208, 67, 268), ""),
+              (STATIC_TEXT, (12, 16, 30, 308), "Insert the movie's frames:")]
+    out += [(b"DLOG", 181, dialog_template((0, 0, 184, 324), 181, "Insert Movie")),
+            (b"DITL", 181, item_list(insert))]
     return out + movie_icons()
 
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/fileio/FileDialogLocations.h"
+#include "app/fileio/FileDialogRequests.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/framestack/FrameStackFiles.h"
 #include "app/materials/FloaterRecords.h"
@@ -22,7 +25,10 @@
 #include "app/services/Alerts.h"
 #include "app/services/NumberedDialogs.h"
 #include "app/services/Status.h"
+#include "app/services/StringTables.h"
+#include "foundation/TextEncoding.h"
 #include "foundation/VXToolbox.h"
+#include "platform/os/save_file.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 
@@ -36,6 +42,7 @@ constexpr int32_t kCodeDeleteFrames = 2;
 constexpr int32_t kCodeEraseFrames = 3;
 constexpr int32_t kCodeGoToFrame = 4;
 constexpr int32_t kCodeClearNewFrames = 6;
+constexpr int32_t kCodeInsertMovie = 7;
 constexpr int32_t kCodeSetMovieCloneSource = 12;
 // Two codes of the menu's table that do nothing.
 constexpr int32_t kCodeNothing5 = 5, kCodeNothing8 = 8;
@@ -46,6 +53,8 @@ struct EditingState {
   int32_t add_count = 1;
   int32_t add_mode = kModeEnd;
   int32_t add_frame = 0;
+  int32_t insert_mode = kModeEnd;
+  int32_t insert_frame = 0;
 };
 
 EditingState& editing_state() {
@@ -335,6 +344,126 @@ Result<canvas*> make_nozzle_from_movie() {
   return document;
 }
 
+namespace movie_editing_detail {
+
+// Radios 3-6 stay one of a group; modes 0 and 1 name a frame in item 7.
+void insert_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
+  if (item < 3 || item > 6) return;
+  set_radio_group(dialog, 3, 6, item);
+  const auto* frame = static_cast<const int32_t*>(data);
+  set_field(dialog, 7, item <= 4 ? std::to_string(*frame + 1) : std::string());
+}
+
+// A frame of the other byte order turned round: 32-bit words for depth 1,
+// 16-bit words for depth 2; the byte depths have no order.
+void reverse_words(std::vector<uint8_t>& b, int16_t depth_code) {
+  const size_t width = depth_code == kFrameDepthWord ? 4 : depth_code == kFrameDepthRgb555 ? 2 : 1;
+  if (width == 1) return;
+  for (size_t at = 0; at + width <= b.size(); at += width) std::reverse(&b[at], &b[at] + width);
+}
+
+}  // namespace movie_editing_detail
+
+bool insert_movie_dialog(int32_t* mode, int32_t* frame) {
+  namespace d = movie_editing_detail;
+  namespace pf = bw::platform;
+  FrameStack* fs = d::current_movie();
+  if (fs == nullptr) return false;
+  pf::ModalDialog dialog;
+  if (!load_numbered_dialog(kInsertMovieDialog, &dialog)) {
+    show_alert(kAlertDialogNotLoaded);
+    return false;
+  }
+  set_radio_group(dialog, 3, 6, int16_t(3 + std::clamp(*mode, 0, 3)));
+  d::set_field(dialog, 7, *mode <= d::kModeAfter ? std::to_string(*frame + 1) : std::string());
+  int32_t shown_frame = std::clamp(*frame, 0, std::max(fs->header.frame_count - 1, 0));
+  dialog.item_hit = &d::insert_hit;
+  dialog.item_hit_data = &shown_frame;
+  for (;;) {
+    const pf::ModalDialogResult result = pf::RunModalDialog(dialog);
+    if (result == pf::ModalDialogResult::kUnavailable) {
+      show_alert(kAlertDialogNotLoaded);
+      return false;
+    }
+    if (result != pf::ModalDialogResult::kConfirmed) return false;
+    const int32_t chosen = radio_group_choice(dialog, 3, 6, 6) - 3;
+    int32_t f = 0;
+    if (chosen > d::kModeAfter ||
+        (d::field_number(dialog, 7, &f) && f >= 1 && f <= fs->header.frame_count)) {
+      *mode = chosen;
+      if (chosen <= d::kModeAfter) *frame = f - 1;
+      return true;
+    }
+    Beep(1);
+    dialog.positioned = true;
+  }
+}
+
+void insert_movie(int32_t position) {
+  bw::fileio::OpenDialogSetup setup;
+  setup.title = localized_string_or(1, 276, "Insert Movie").UTF8CString();
+  bw::fileio::IFileDialogLocations& location = bw::fileio::MoviesLocation();
+  setup.folder = WStringToUTF8(location.GetPath());
+  setup.location_key = location.GetKey();
+  setup.types = {kFrameStackFileType};
+  setup.file_type = kFrameStackFileType;
+  std::vector<std::string> paths;
+  const bw::platform::FileDialogOutcome outcome = bw::fileio::run_open_dialog(setup, &paths);
+  if (outcome == bw::platform::FileDialogOutcome::kUnavailable)
+    report_failure(Status::from_code(kVXErrNotSupported, "no open dialog can be shown"));
+  if (outcome != bw::platform::FileDialogOutcome::kChosen || paths.empty()) return;
+  insert_movie_file(paths.front(), position);
+}
+
+void insert_movie_file(const std::string& path, int32_t position) {
+  namespace d = movie_editing_detail;
+  FrameStack* fs = d::current_movie();
+  if (fs == nullptr || position < 0 || position > fs->header.frame_count) return;
+  if (bw::platform::SameFile(path, frame_stack_path(fs))) {
+    show_alert(kAlertInsertIntoItself);
+    return;
+  }
+  std::unique_ptr<FrameStack> opened = open_frame_stack(path, false, 1, 0);
+  if (opened == nullptr) {
+    Beep(1);
+    return;
+  }
+  FrameStack* source = link_frame_stack(std::move(opened));
+  const auto give_up = [source](int16_t alert) {
+    if (alert != 0) show_alert(alert);
+    close_frame_stack_file(source);
+  };
+  if (source->header.height != fs->header.height || source->header.width != fs->header.width)
+    return give_up(kAlertOtherSize);
+  if (source->header.depth_code != fs->header.depth_code) return give_up(kAlertOtherDepth);
+  // Painting on a frame that moves is written where it belongs first.
+  if (fs->current_frame >= position)
+    if (const Status s = commit_frame_stack_frame(fs); !s.ok()) {
+      report_failure(s);
+      return give_up(0);
+    }
+  const int32_t count = fs->header.frame_count, m = source->header.frame_count;
+  if (!frame_stack_resize_file(fs, frame_stack_file_length(fs, count + m))) {
+    frame_stack_resize_file(fs, frame_stack_file_length(fs, count));
+    return give_up(kAlertWriteFailed);
+  }
+  for (int32_t f = count - 1; f >= position; --f)
+    if (!d::move_frame(fs, f, f + m)) return give_up(kAlertWriteFailed);
+  const bool turn_round = source->header.byte_order_mark != fs->header.byte_order_mark;
+  for (int32_t i = 0; i < m; ++i) {
+    if (!frame_stack_read_stored_frame(source, i)) return give_up(kAlertWriteFailed);
+    std::copy(source->frame_buffer.begin(), source->frame_buffer.end(), fs->frame_buffer.begin());
+    if (turn_round) d::reverse_words(fs->frame_buffer, fs->header.depth_code);
+    if (!frame_stack_write_stored_frame(fs, position + i)) return give_up(kAlertWriteFailed);
+  }
+  fs->header.frame_count = count + m;
+  if (!frame_stack_write_header(fs)) return give_up(kAlertWriteFailed);
+  close_frame_stack_file(source);
+  if (const Status s = frame_stack_switch_frame(fs, fs->current_frame, false); !s.ok())
+    report_failure(s);
+  update_frame_labels();
+}
+
 void movie_command(int32_t code) {
   namespace d = movie_editing_detail;
   FrameStack* fs = d::current_movie();
@@ -360,6 +489,9 @@ void movie_command(int32_t code) {
     go_to_frame_dialog();
   } else if (code == d::kCodeClearNewFrames) {
     fs->clear_new_frames = !fs->clear_new_frames;
+  } else if (code == d::kCodeInsertMovie) {
+    if (insert_movie_dialog(&e.insert_mode, &e.insert_frame))
+      insert_movie(frame_position(e.insert_mode, e.insert_frame, fs->header.frame_count));
   } else if (code != d::kCodeNothing5 && code != d::kCodeNothing8) {
     log_alert_text(("Movie menu: command " + std::to_string(code) + " is not available").c_str());
   }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/services/Status.h"
 
@@ -26,12 +27,16 @@ namespace movies {
 inline constexpr int16_t kAddFramesDialog = 178;
 inline constexpr int16_t kDeleteFramesDialog = 179;
 inline constexpr int16_t kEraseFramesDialog = 180;
+inline constexpr int16_t kInsertMovieDialog = 181;
 inline constexpr int16_t kAlertBadFrameRange = 360;
+inline constexpr int16_t kAlertInsertIntoItself = 354;
+inline constexpr int16_t kAlertOtherSize = 308;
+inline constexpr int16_t kAlertOtherDepth = 310;
 inline constexpr int32_t kMostAddedFrames = 1000;
 
 // The Movie menu's codes: 1 Add Frames, 2 Delete Frames, 3 Erase Frames,
-// 4 Go To Frame, 6 Clear New Frames, 12 Set Movie Clone Source; the codes
-// 1-4 and 6 do nothing without a movie. The others are not played here.
+// 4 Go To Frame, 6 Clear New Frames, 7 Insert Movie, 12 Set Movie Clone
+// Source; the codes 1-4, 6 and 7 do nothing without a movie. The others are not played here.
 void movie_command(int32_t code);
 
 // The position a mode and a frame give in a movie of `count` frames.
@@ -42,6 +47,14 @@ void add_frames(int32_t n, int32_t position);
 bool frame_range_dialog(int16_t dialog_id, int32_t* first, int32_t* last);
 void delete_frames(int32_t first, int32_t n);
 void erase_frames(int32_t first, int32_t n);
+// Insert Movie (dialog 181: radios 3-6 the position modes, 7 the frame): the
+// frames of another movie file of the same size and depth go in at
+// `position`. A file stored in the other byte order is turned round as its
+// frames are copied, so its colours stay.
+bool insert_movie_dialog(int32_t* mode, int32_t* frame);
+void insert_movie(int32_t position);
+// The same with the file given (tests; the command asks for it).
+void insert_movie_file(const std::string& path, int32_t position);
 
 // Make Nozzle From Movie: the frames laid out as an image-hose document of
 // rows x columns cells (frame g at column g mod columns, row g / columns),

@@ -190,4 +190,42 @@ TEST_F(MovieEditing, AMovieBecomesANozzleOfAGridItsNameDescribes) {
   EXPECT_TRUE(bw::views::close_document(nozzle, false));
 }
 
+// A big-endian movie file of 2 x 3 frames in the 32-bit depth, each frame
+// one colour.
+void WriteBigEndianMovie(const std::string& path, const std::vector<uint32_t>& colours) {
+  std::string b;
+  const auto be = [&b](uint32_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) b.push_back(char((v >> (8 * i)) & 255));
+  };
+  be(uint32_t(colours.size()), 4);
+  be(2, 2);
+  be(3, 2);
+  be(0, 2);  // big-endian
+  be(1, 2);
+  be(20, 4);
+  be(24, 4);
+  for (uint32_t c : colours)
+    for (int px = 0; px < 6; ++px) be(c, 4);
+  bwtest::WriteFileBytes(path, b);
+}
+
+TEST_F(MovieEditing, AnInsertedMovieKeepsItsColoursWhateverItsByteOrder) {
+  bwtest::AppAlerts alerts;
+  const std::string other = (bwtest::FreshDir("insert") / "other.frm").string();
+  WriteBigEndianMovie(other, {0xFF0000AAu, 0xFF0000BBu});
+  ASSERT_TRUE(go_to_frame(2));
+  insert_movie_file(other, 1);
+  EXPECT_EQ(Frames(), (std::vector<uint32_t>{0xFF000001u, 0xFF0000AAu, 0xFF0000BBu, 0xFF000002u,
+                                             0xFF000003u, 0xFF000004u}));
+  EXPECT_EQ(Shown(), 0xFF0000BBu) << "the current index stays, showing what is there now";
+  EXPECT_EQ(open_frame_stack_count(), 1) << "the inserted file is closed again";
+
+  insert_movie_file(frame_stack_path(movie_->frame_stack), 0);
+  const std::string wide = (bwtest::FreshDir("wide") / "wide.frm").string();
+  ASSERT_TRUE(create_frame_stack_file(wide, 2, 4, 1, 1).ok());
+  insert_movie_file(wide, 0);
+  EXPECT_EQ(alerts.messages, (std::vector<int16_t>{kAlertInsertIntoItself, kAlertOtherSize}));
+  EXPECT_EQ(movie_->frame_stack->header.frame_count, 6);
+}
+
 }  // namespace movie_editing_test
