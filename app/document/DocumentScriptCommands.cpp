@@ -32,44 +32,6 @@ int16_t record_type(const uint8_t* bytes) {
 
 // --- the layer family ---
 
-constexpr ScriptCommandDecl kLayerCommands[] = {
-    script_command(kRecordMaskMode),
-    script_command(kRecordGroupItems),
-    script_command(kRecordDropAndSelect),
-    script_command(kRecordDropAll),
-    script_command(kRecordFloaterTopBottom),
-    script_command(kRecordFloaterUpDown),
-    script_command(kRecordRestoreFrisket),
-    script_command(kRecordTrim),
-    script_command(kRecordCollapse),
-    script_command(kRecordOpacity),
-    script_command(kRecordFeather),
-    script_command(kRecordSelectFloater),
-    script_command(kRecordNameAndOptions),
-    script_command(kRecordOpenCloseGroup),
-    parameter_command(65),
-    parameter_command(66),
-    parameter_command(74),
-    script_command(kRecordStrokeWidth),
-    script_command(kRecordShapeFill),
-    script_command(kRecordFloaterMove),
-    script_command(kRecordFloaterListAttributes),
-    parameter_command(126),
-    parameter_command(127),
-    parameter_command(128),
-    parameter_command(129),
-    script_command(kRecordLiquidInkOptions),
-};
-
-bool parse_layer(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  NextScriptLine next = line->next_line;
-  if (!next) next = [](std::string*) { return false; };
-  return fail_line(line, parse_layer_script_line(line->line, next, record));
-}
-bool describe_layer(const uint8_t* bytes, size_t size, int32_t start) {
-  list_layer_script_record(bytes, size, start);
-  return true;
-}
 // A record refused with nothing to tell (a layer already where it is asked
 // to go) lets the script go on, as it always has; one that failed for a
 // reason it reported stops the script with that reason.
@@ -204,10 +166,7 @@ bool play_undo(const uint8_t* bytes, size_t, const ScriptPlayback&) {
 
 void register_document_script_commands() {
   register_selection_script_commands();
-  register_script_commands(kLayerCommands, {.parse = &parse_layer,
-                                            .print = &print_layer_script_record,
-                                            .describe = &describe_layer,
-                                            .play = &play_layer});
+  register_script_commands(layer_script_decls(), {.play = &play_layer});
   ScriptCommandDecl paste = paste_decl();
   paste.entries.play = &play_edit;
   register_script_command_decl(paste);

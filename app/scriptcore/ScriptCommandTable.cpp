@@ -53,9 +53,16 @@ void add_lines(void* context, const std::vector<std::string>& texts) {
 // --- what a declaration without its own text entries is: its payload fields, or
 // without them its name alone and a header-only record ---
 
+// A pair's names are told apart by the record's flags, which the fields'
+// reader and printer give and hold even without fields.
+bool by_fields(const ScriptCommandDecl& decl) {
+  return !decl.fields.empty() ||
+         ((decl.second_name != nullptr || decl.exact_flags) && decl.type >= 0);
+}
+
 bool parse_from_decl(const ScriptCommandDecl& decl, ScriptLineContext* line,
                      std::vector<uint8_t>* record) {
-  if (!decl.fields.empty()) {
+  if (by_fields(decl)) {
     const ScriptTextError e =
         parse_script_fields(decl, line->line, line->next_line, record, &line->detail);
     line->error = static_cast<int16_t>(e);
@@ -73,7 +80,7 @@ bool parse_from_decl(const ScriptCommandDecl& decl, ScriptLineContext* line,
 
 bool print_from_decl(const ScriptCommandDecl& decl, const std::vector<uint8_t>& bytes,
                      std::vector<std::string>* lines) {
-  if (!decl.fields.empty()) {
+  if (by_fields(decl)) {
     std::string line;
     if (!print_script_fields(decl, bytes.data(), bytes.size(), &line)) return false;
     lines->push_back(line);

@@ -197,6 +197,20 @@ enum class ScriptFieldType : uint8_t {
   // kContinuation, so that each turn is a line of its own. Declare it shown
   // kHidden: its group's fields are described as they are shown.
   kRepeat,
+  // 8-bit, a whole number within 0..255 (and the field's range); printed
+  // as kInt16, not described.
+  kByte,
+  // As many bytes as the 32-bit whole field `count_field` (its index among
+  // the declaration's fields, before this one on the line) holds, on lines
+  // of their own after the line so far, which must end there (kTextLeft):
+  // each begins with the field's name and carries the bytes, blanks and
+  // tabs passed over. No line left is kScriptEnded, another first word
+  // kWrongKeyword, a control character kControlCharacter, a byte past the
+  // count kTextLeft, a count beyond the field's maximum kOutOfRange (a
+  // stored one is no record). Printed 64 bytes a line, "  <name>  <bytes>";
+  // a record holding a blank or a control character is not printed.
+  // Declare it shown kHidden.
+  kByteLines,
 };
 
 // How a field's keyword is read.
@@ -209,6 +223,23 @@ enum class ScriptKeyword : uint8_t {
   // kWrongKeyword, and a value that does not run to a blank or the line's
   // end kNotANumber.
   kLineWord,
+  // As the layer commands' lines read them: the keyword (when the field has
+  // one) and the value are words between blanks and tabs; the line ending
+  // before either is kLineEndedEarly, another keyword kWrongKeyword. A
+  // number is a word that is wholly a decimal real (one "+" allowed; no
+  // hexadecimal, infinity or NaN), else kNotANumber: a whole field
+  // truncates it toward zero, refusing one beyond 32 bits with kOutOfRange,
+  // and every field holds it to its range (a kFloat reads a word within the
+  // range as a float itself, so that its shortest text reads back to it). A
+  // string stands between quotes (one inside written twice): the line
+  // ending before or inside it is kLineEndedEarly, another first character
+  // kWrongKeyword, a control character (a tab too) kControlCharacter, and
+  // what passes 255 bytes is cut off. A kContinuation's line with no word
+  // is kWrongKeyword.
+  // A record prints only when every value reads back: within its field's
+  // range, a string without control characters, a kFloat in its form when
+  // that reads back exactly, else in its shortest text.
+  kBlankWords,
 };
 
 // How the script editor is shown a field.
@@ -220,8 +251,11 @@ enum class ScriptFieldShown : uint8_t {
   kMenu,      // as an item of menu `display_code` with `choices` items, unlabelled
   // A 32-bit whole number shown as a 16.16 slider over the field's range, in
   // the stored value's units, with the field's step and display code; a
-  // line is not held to that range.
+  // line is not held to that range. A kFixed field so shown has its
+  // range, in reals, converted to 16.16.
   kSlider,
+  // As a check box, a 16-bit 0 or 1.
+  kCheckBox,
 };
 
 // One payload field, in the order the record stores it and the line writes
@@ -246,6 +280,7 @@ struct ScriptField {
   int32_t step = 0;
   int16_t display_code = 0;
   // A real's printf form (kFixed, kFloat, kDouble); null: the type's own.
+  // A kContinuation's: the text before its name on a printed line.
   const char* form = nullptr;
   // The real prints in its form when that text reads back to the stored
   // value, else with five decimals (kFixed) or in the shortest text that
@@ -257,6 +292,17 @@ struct ScriptField {
   // complete here).
   const ScriptField* group = nullptr;
   size_t group_size = 0;
+  // The range the script editor offers where it is not the one a line is
+  // held to (maximum below minimum: that one).
+  double shown_minimum = 0;
+  double shown_maximum = -1;
+  // Where the line writes the field: the fields are written in ascending
+  // place, those of one place in the record's order (a name written first
+  // and stored last is place -1). A declaration whose fields take other
+  // places, or that has a kByteLines field, has no optional or kRepeat one.
+  int8_t line_place = 0;
+  // kByteLines: the index of its count field.
+  int8_t count_field = -1;
 };
 
 struct ScriptCommandDecl {
@@ -269,6 +315,10 @@ struct ScriptCommandDecl {
   int16_t parameter = -1;
   bool wide = false;  // a 32-bit parameter value
   uint16_t play_options = 0;
+  // A stored record prints only with the header flags its line gives (a
+  // pair's 1 or 0, else 0): its text would read back changed. Without it
+  // the flags are passed over (recorders keep options there).
+  bool exact_flags = false;
   // The record's payload after its header; read, printed and described
   // from here unless the entries give their own.
   std::span<const ScriptField> fields = {};

@@ -79,7 +79,10 @@ size_t field_bytes(const ScriptField& f, const uint8_t* at, size_t left) {
     case Type::kUnreadRest:
     case Type::kContinuation:
     case Type::kRepeat:
+    case Type::kByteLines:
       return 0;
+    case Type::kByte:
+      return left >= 1 ? 1 : 0;
     case Type::kPoint:
       return left >= 4 ? 4 : 0;
     case Type::kRect:
@@ -267,6 +270,152 @@ constexpr int64_t kShortHigh = std::numeric_limits<int16_t>::max();
 constexpr int64_t kLongLow = std::numeric_limits<int32_t>::min();
 constexpr int64_t kLongHigh = std::numeric_limits<int32_t>::max();
 
+// --- the blank-word lines (ScriptKeyword::kBlankWords) ---
+
+bool word_blank(char ch) {
+  return ch == ' ' || ch == '\t';
+}
+// Passes blanks and tabs; true at the line's end.
+bool word_line_end(const char** c) {
+  while (word_blank(**c)) ++*c;
+  return **c == '\0';
+}
+std::string blank_word(const char** c) {
+  word_line_end(c);
+  const char* start = *c;
+  while (**c != '\0' && !word_blank(**c)) ++*c;
+  return std::string(start, *c);
+}
+ScriptTextError blank_keyword(const char** c, const char* keyword) {
+  if (word_line_end(c)) return ScriptTextError::kLineEndedEarly;
+  return blank_word(c) == keyword ? ScriptTextError::kNone : ScriptTextError::kWrongKeyword;
+}
+// The value word as a decimal real, and its text.
+ScriptTextError blank_real(const char** c, double* out, std::string* text) {
+  if (word_line_end(c)) return ScriptTextError::kLineEndedEarly;
+  *text = blank_word(c);
+  const char* first = text->data();
+  const char* end = first + text->size();
+  if (first != end && *first == '+') ++first;
+  const auto r = std::from_chars(first, end, *out);
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(*out))
+    return ScriptTextError::kNotANumber;
+  return ScriptTextError::kNone;
+}
+
+// The limits a blank-word value is held to: the field's range within the
+// type's.
+void word_limits(const ScriptField& f, double* low, double* high) {
+  switch (f.type) {
+    case Type::kByte:
+      *low = 0, *high = 255;
+      break;
+    case Type::kInt16:
+    case Type::kCheck:
+      *low = double(kShortLow), *high = double(kShortHigh);
+      break;
+    case Type::kInt32:
+      *low = -2147483648.0, *high = 2147483647.0;
+      break;
+    case Type::kFloat:
+      *low = -std::numeric_limits<float>::max(), *high = std::numeric_limits<float>::max();
+      break;
+    default:
+      *low = -HUGE_VAL, *high = HUGE_VAL;
+      break;
+  }
+  if (ranged(f)) {
+    *low = std::max(*low, f.minimum);
+    *high = std::min(*high, f.maximum);
+  }
+}
+
+// A string between quotes, a quote inside it written twice.
+ScriptTextError blank_quoted(const char** c, std::vector<uint8_t>* out) {
+  if (word_line_end(c)) return ScriptTextError::kLineEndedEarly;
+  if (**c != '"') return ScriptTextError::kWrongKeyword;
+  std::string text;
+  const char* q = *c + 1;
+  for (;; ++q) {
+    if (*q == '\0') return ScriptTextError::kLineEndedEarly;
+    if (static_cast<unsigned char>(*q) < 32) return ScriptTextError::kControlCharacter;
+    if (*q == '"') {
+      if (q[1] != '"') break;
+      ++q;
+    }
+    text.push_back(*q);
+  }
+  if (text.size() > 255) text.resize(255);
+  *c = q + 1;
+  out->push_back(static_cast<uint8_t>(text.size()));
+  out->insert(out->end(), text.begin(), text.end());
+  if ((text.size() + 1) % 2 != 0) out->push_back(0);
+  return ScriptTextError::kNone;
+}
+
+ScriptTextError read_blank_word_value(const char** c, const ScriptField& f,
+                                      std::vector<uint8_t>* out) {
+  if (f.type == Type::kString) return blank_quoted(c, out);
+  if (f.type == Type::kCheck) {
+    // A missing word is neither "checked" nor "unchecked".
+    if (word_line_end(c)) return ScriptTextError::kNotAChoice;
+    const std::string w = blank_word(c);
+    if (w != "checked" && w != "unchecked") return ScriptTextError::kNotAChoice;
+    put16(out, w == "checked" ? 1 : 0);
+    return ScriptTextError::kNone;
+  }
+  double v = 0, low = 0, high = 0;
+  std::string text;
+  ScriptTextError e = blank_real(c, &v, &text);
+  if (e != ScriptTextError::kNone) return e;
+  word_limits(f, &low, &high);
+  switch (f.type) {
+    case Type::kByte:
+    case Type::kInt16:
+    case Type::kInt32: {
+      // The number readers of these lines were 32-bit: beyond, they would
+      // have wrapped, so such a number is refused rather than held.
+      if (v < -2147483648.0 || v >= 2147483648.0) return ScriptTextError::kOutOfRange;
+      const auto whole = static_cast<int64_t>(std::trunc(std::clamp(v, low, high)));
+      if (f.type == Type::kByte)
+        out->push_back(static_cast<uint8_t>(whole));
+      else if (f.type == Type::kInt16)
+        put16(out, whole);
+      else
+        put32(out, whole);
+      return e;
+    }
+    case Type::kFixed: {
+      int32_t fixed = 0;
+      if (!real_to_fixed(std::clamp(v, low, high), &fixed)) return ScriptTextError::kOutOfRange;
+      put32(out, fixed);
+      return e;
+    }
+    case Type::kFloat: {
+      const char* first = text.data();
+      const char* end = first + text.size();
+      if (*first == '+') ++first;
+      float direct = 0;
+      const auto r = std::from_chars(first, end, direct);
+      const bool exact =
+          r.ec == std::errc() && r.ptr == end && double(direct) >= low && double(direct) <= high;
+      uint8_t b[4];
+      StoreBEFloat(b, exact ? direct : static_cast<float>(std::clamp(v, low, high)));
+      out->insert(out->end(), b, b + 4);
+      return e;
+    }
+    default:
+      return ScriptTextError::kNotANumber;
+  }
+}
+
+ScriptTextError read_blank_word_field(const char** c, const ScriptField& f,
+                                      std::vector<uint8_t>* out) {
+  ScriptTextError e = ScriptTextError::kNone;
+  if (f.name != nullptr && (e = blank_keyword(c, f.name)) != ScriptTextError::kNone) return e;
+  return read_blank_word_value(c, f, out);
+}
+
 // A kKeyedInt16 field: its keyword (when it has one) and its number.
 ScriptTextError read_keyed_whole(const char** c, const ScriptField& f, int64_t* out) {
   skip_blanks(c);
@@ -342,7 +491,12 @@ ScriptTextError read_field_value(const char** c, const ScriptField& f, std::vect
     case Type::kUnreadRest:
     case Type::kContinuation:
     case Type::kRepeat:
+    case Type::kByteLines:
       return ScriptTextError::kNone;
+    case Type::kByte:
+      if ((e = read_whole(c, f, false, 0, 255, &v)) == ScriptTextError::kNone)
+        out->push_back(static_cast<uint8_t>(v));
+      return e;
     case Type::kDouble: {
       double r = 0;
       if ((e = read_real(c, f, &r)) != ScriptTextError::kNone) return e;
@@ -461,6 +615,7 @@ ScriptTextError read_field_value(const char** c, const ScriptField& f, std::vect
 // A field, its keyword read as ScriptKeyword says.
 ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uint8_t>* out,
                            const char** keyword) {
+  if (f.keyword == ScriptKeyword::kBlankWords) return read_blank_word_field(c, f, out);
   if (f.keyword != ScriptKeyword::kLineWord || f.name == nullptr)
     return read_field_value(c, f, out, keyword);
   skip_blanks(c);
@@ -484,12 +639,19 @@ struct LineCursor {
   const ScriptNextLine* next;
 };
 
-ScriptTextError continue_line(LineCursor* lc, const char* keyword) {
+bool next_line(LineCursor* lc) {
+  if (lc->next == nullptr || !*lc->next || !(*lc->next)(&lc->text)) return false;
+  lc->c = lc->text.c_str();
+  return true;
+}
+
+ScriptTextError continue_line(LineCursor* lc, const ScriptField& f) {
+  const char* keyword = f.name;
   ScriptTextError e = line_end_error(&lc->c);
   if (e != ScriptTextError::kNone) return e;
-  if (lc->next == nullptr || !*lc->next || !(*lc->next)(&lc->text))
-    return ScriptTextError::kScriptEnded;
-  lc->c = lc->text.c_str();
+  if (!next_line(lc)) return ScriptTextError::kScriptEnded;
+  if (f.keyword == ScriptKeyword::kBlankWords)
+    return blank_word(&lc->c) == keyword ? ScriptTextError::kNone : ScriptTextError::kWrongKeyword;
   skip_blanks(&lc->c);
   char word[kScriptWordMax + 1];
   if (at_line_end(lc->c) || !scan_word(&lc->c, word)) return ScriptTextError::kNoWord;
@@ -507,7 +669,7 @@ ScriptTextError read_fields(std::span<const ScriptField> fields, LineCursor* lc,
     }
     *keyword = f.name;
     if (f.type == Type::kContinuation) {
-      e = continue_line(lc, f.name);
+      e = continue_line(lc, f);
     } else if (f.type == Type::kRepeat) {
       // The count is the 16-bit field just read, held to its range.
       const int16_t count = out->size() >= kHeaderBytes + 2
@@ -521,6 +683,64 @@ ScriptTextError read_fields(std::span<const ScriptField> fields, LineCursor* lc,
     if (e != ScriptTextError::kNone) return e;
   }
   return e;
+}
+
+// A kByteLines field's lines, `count` bytes.
+ScriptTextError read_byte_lines(LineCursor* lc, const ScriptField& f, int64_t count,
+                                std::vector<uint8_t>* out) {
+  if (count < 0 || (ranged(f) && double(count) > f.maximum)) return ScriptTextError::kOutOfRange;
+  if (!word_line_end(&lc->c)) return ScriptTextError::kTextLeft;
+  const auto end = static_cast<size_t>(count);
+  while (out->size() < end) {
+    if (!next_line(lc)) return ScriptTextError::kScriptEnded;
+    if (blank_word(&lc->c) != f.name) return ScriptTextError::kWrongKeyword;
+    for (; *lc->c != '\0'; ++lc->c) {
+      if (word_blank(*lc->c)) continue;
+      if (static_cast<unsigned char>(*lc->c) < 32) return ScriptTextError::kControlCharacter;
+      if (out->size() == end) return ScriptTextError::kTextLeft;
+      out->push_back(static_cast<uint8_t>(*lc->c));
+    }
+  }
+  return ScriptTextError::kNone;
+}
+
+bool written_in_record_order(std::span<const ScriptField> fields) {
+  return std::all_of(fields.begin(), fields.end(), [](const ScriptField& f) {
+    return f.line_place == 0 && f.type != Type::kByteLines;
+  });
+}
+
+// The fields' indices in the order the line writes them.
+std::vector<size_t> line_order(std::span<const ScriptField> fields) {
+  std::vector<size_t> order(fields.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return fields[a].line_place < fields[b].line_place; });
+  return order;
+}
+
+// The fields in the line's order, each to its own bytes, then stored in the
+// record's order.
+ScriptTextError read_fields_in_line_order(std::span<const ScriptField> fields, LineCursor* lc,
+                                          std::vector<uint8_t>* out, const char** keyword) {
+  std::vector<std::vector<uint8_t>> parts(fields.size());
+  for (const size_t i : line_order(fields)) {
+    const ScriptField& f = fields[i];
+    *keyword = f.name;
+    ScriptTextError e = ScriptTextError::kNone;
+    if (f.type == Type::kContinuation) {
+      e = continue_line(lc, f);
+    } else if (f.type == Type::kByteLines) {
+      const std::vector<uint8_t>& counter = parts[size_t(f.count_field)];
+      if (counter.size() != 4) return ScriptTextError::kNotANumber;
+      e = read_byte_lines(lc, f, static_cast<int32_t>(LoadBE32(counter.data())), &parts[i]);
+    } else {
+      e = read_field(&lc->c, f, &parts[i], keyword);
+    }
+    if (e != ScriptTextError::kNone) return e;
+  }
+  for (const std::vector<uint8_t>& part : parts) out->insert(out->end(), part.begin(), part.end());
+  return ScriptTextError::kNone;
 }
 
 // --- printing a record ---
@@ -577,9 +797,82 @@ bool print_exact(const ScriptField& f, double v, bool fixed, std::string* out) {
   return true;
 }
 
+// A float in its form when that reads back to it exactly, else its
+// shortest text.
+std::string float_word(const ScriptField& f, float v) {
+  std::string text = printed_real(f.form != nullptr ? f.form : "%f", v);
+  const char* first = text.c_str();
+  while (*first == ' ') ++first;
+  float back = 0;
+  const auto r = std::from_chars(first, text.c_str() + text.size(), back);
+  if (r.ec == std::errc() && r.ptr == text.c_str() + text.size() && back == v &&
+      std::signbit(back) == std::signbit(v))
+    return text;
+  char shortest[64];
+  const auto s = std::to_chars(shortest, shortest + sizeof shortest, v);
+  return std::string(shortest, s.ptr);
+}
+
+// A blank-word field's value, false for one its line does not read back.
+bool print_blank_word_value(const ScriptField& f, const uint8_t* at, std::string* out) {
+  double low = 0, high = 0;
+  word_limits(f, &low, &high);
+  const auto within = [&](double v) { return v >= low && v <= high; };
+  switch (f.type) {
+    case Type::kByte:
+    case Type::kInt16:
+    case Type::kInt32: {
+      const int64_t v = f.type == Type::kByte    ? int64_t{at[0]}
+                        : f.type == Type::kInt16 ? int64_t{static_cast<int16_t>(LoadBE16(at))}
+                                                 : int64_t{static_cast<int32_t>(LoadBE32(at))};
+      if (!within(double(v))) return false;
+      *out += " " + std::to_string(v);
+      return true;
+    }
+    case Type::kFixed: {
+      const double v = static_cast<int32_t>(LoadBE32(at)) / 65536.0;
+      if (!within(v)) return false;
+      *out += " " + printed_real(f.form != nullptr ? f.form : "%10.5f", v);
+      return true;
+    }
+    case Type::kFloat: {
+      const float v = LoadBEFloat(at);
+      if (!std::isfinite(v) || !within(v)) return false;
+      *out += " " + float_word(f, v);
+      return true;
+    }
+    case Type::kString: {
+      // A line writes no pad byte but zero.
+      if ((at[0] + 1) % 2 != 0 && at[1 + at[0]] != 0) return false;
+      const std::string text(reinterpret_cast<const char*>(at) + 1, at[0]);
+      if (std::any_of(text.begin(), text.end(),
+                      [](char ch) { return static_cast<unsigned char>(ch) < 32; }))
+        return false;
+      *out += " " + quote_script_string(text);
+      return true;
+    }
+    case Type::kCheck:
+      *out += LoadBE16(at) != 0 ? " checked" : " unchecked";
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A kByteLines field's lines; false for bytes no line carries back.
+bool print_byte_lines(const ScriptField& f, const uint8_t* at, size_t size, std::string* out) {
+  if (std::any_of(at, at + size, [](uint8_t ch) { return ch <= ' '; })) return false;
+  constexpr size_t kBytesPerLine = 64;
+  for (size_t i = 0; i < size; i += kBytesPerLine)
+    *out += std::string("\n  ") + f.name + "  " +
+            std::string(reinterpret_cast<const char*>(at) + i, std::min(kBytesPerLine, size - i));
+  return true;
+}
+
 // False for a value no line reads back.
 bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
   if (f.name != nullptr) *out += std::string(" ") + f.name;
+  if (f.keyword == ScriptKeyword::kBlankWords) return print_blank_word_value(f, at, out);
   const auto s16 = [&](size_t i) { return static_cast<int16_t>(LoadBE16(at + 2 * i)); };
   const auto s32 = [&] { return static_cast<int32_t>(LoadBE32(at)); };
   switch (f.type) {
@@ -588,6 +881,11 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
     case Type::kParameterCode:
       *out += " " + std::to_string(s16(0));
       return true;
+    case Type::kByte:
+      *out += " " + std::to_string(at[0]);
+      return true;
+    case Type::kByteLines:
+      return false;
     case Type::kExactEnd:
     case Type::kUnwrittenInt16:
     case Type::kIgnoredTail:
@@ -679,6 +977,7 @@ bool counts(const ScriptField& f) {
 struct PlacedField {
   const ScriptField* field;
   size_t at;
+  size_t size = 0;
 };
 
 bool place_fields(std::span<const ScriptField> fields, const uint8_t* bytes, size_t size,
@@ -698,12 +997,24 @@ bool place_fields(std::span<const ScriptField> fields, const uint8_t* bytes, siz
         if (!place_fields({f.group, f.group_size}, bytes, size, at, placed)) return false;
       continue;
     }
+    if (f.type == Type::kByteLines) {
+      // Its count is a field placed before it.
+      const ScriptField* counter = &fields[size_t(f.count_field)];
+      const auto found = std::find_if(placed->begin(), placed->end(),
+                                      [&](const PlacedField& p) { return p.field == counter; });
+      if (found == placed->end()) return false;
+      const auto count = static_cast<int32_t>(LoadBE32(bytes + found->at));
+      if (count < 0 || (ranged(f) && count > f.maximum) || size_t(count) > size - *at) return false;
+      placed->push_back({&f, *at, size_t(count)});
+      *at += size_t(count);
+      continue;
+    }
     const size_t n = field_bytes(f, bytes + *at, size - *at);
     const bool empty = f.type == Type::kExactEnd || f.type == Type::kUnreadRest ||
                        f.type == Type::kContinuation ||
                        (f.type == Type::kIgnoredTail && *at == size);
     if (n == 0 && !empty) return false;
-    placed->push_back({&f, *at});
+    placed->push_back({&f, *at, n});
     *at += n;
   }
   return true;
@@ -732,16 +1043,39 @@ const char* printed_name(const ScriptCommandDecl& decl, uint16_t flags) {
   return decl.name;
 }
 
-void describe_field(const ScriptField& f, int32_t position, int32_t size) {
-  if (f.shown == ScriptFieldShown::kHidden || f.type == Type::kExactEnd ||
-      f.type == Type::kIgnoredTail || f.type == Type::kUnreadRest ||
-      f.type == Type::kContinuation || f.type == Type::kRepeat)
+void describe_field(const ScriptField& line_field, int32_t position, int32_t size) {
+  if (line_field.shown == ScriptFieldShown::kHidden || line_field.type == Type::kExactEnd ||
+      line_field.type == Type::kIgnoredTail || line_field.type == Type::kUnreadRest ||
+      line_field.type == Type::kContinuation || line_field.type == Type::kRepeat ||
+      line_field.type == Type::kByte || line_field.type == Type::kByteLines)
     return;
+  // The editor's own range, where it has one, stands for the line's.
+  ScriptField f = line_field;
+  if (!(f.shown_maximum < f.shown_minimum)) {
+    f.minimum = f.shown_minimum;
+    f.maximum = f.shown_maximum;
+  }
   const auto report = [](const ScriptFieldDescription& field) { describe_document_field(field); };
   ScriptFieldDescription d;
   d.label = f.label;
   d.position = position;
   d.size = size;
+  if (f.shown == ScriptFieldShown::kCheckBox) {
+    d.kind = kFieldBoolean16;
+    d.size = 2;
+    report(d);
+    return;
+  }
+  if (f.shown == ScriptFieldShown::kSlider && f.type == Type::kFixed) {
+    d.kind = kFieldFixedStep;
+    d.size = 4;
+    if (!real_to_fixed(f.minimum, &d.minimum) || !real_to_fixed(f.maximum, &d.maximum))
+      d.minimum = static_cast<int32_t>(kLongLow), d.maximum = static_cast<int32_t>(kLongHigh);
+    d.step = f.step;
+    d.display_code = f.display_code;
+    report(d);
+    return;
+  }
   const bool limited = ranged(f) && f.shown == ScriptFieldShown::kRange;
   const auto whole_limits = [&](int64_t low, int64_t high) {
     if (f.shown == ScriptFieldShown::kChoices) {
@@ -797,6 +1131,8 @@ void describe_field(const ScriptField& f, int32_t position, int32_t size) {
     case Type::kUnreadRest:
     case Type::kContinuation:
     case Type::kRepeat:
+    case Type::kByte:
+    case Type::kByteLines:
       return;
     case Type::kDouble:
       d.kind = kFieldKindExtended;
@@ -904,7 +1240,10 @@ ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::st
       decl.fields.front().type != Type::kUnwrittenInt16 && value_start(c) != ScriptTextError::kNone)
     return ScriptTextError::kLineEndedEarly;
   const char* keyword = nullptr;
-  if ((e = read_fields(decl.fields, &lc, &out, &keyword)) != ScriptTextError::kNone) {
+  e = written_in_record_order(decl.fields)
+          ? read_fields(decl.fields, &lc, &out, &keyword)
+          : read_fields_in_line_order(decl.fields, &lc, &out, &keyword);
+  if (e != ScriptTextError::kNone) {
     if (field != nullptr && keyword != nullptr) *field = keyword;
     return e;
   }
@@ -920,12 +1259,27 @@ bool print_script_fields(const ScriptCommandDecl& decl, const uint8_t* bytes, si
                          std::string* line) {
   std::vector<PlacedField> placed;
   if (!field_offsets(decl, bytes, size, &placed)) return false;
-  const char* name = printed_name(decl, LoadBE16(bytes + 2));
+  const uint16_t flags = LoadBE16(bytes + 2);
+  if (decl.exact_flags && !is_parameter(decl) && flags != 0 &&
+      !(decl.second_name != nullptr && flags == 1))
+    return false;
+  const char* name = printed_name(decl, flags);
   if (name == nullptr) return false;
   std::string text = name;
-  for (const PlacedField& p : placed) {
+  if (!written_in_record_order(decl.fields)) {
+    // Top-level fields only (ScriptField::line_place), each placed once.
+    std::stable_sort(placed.begin(), placed.end(), [](const PlacedField& a, const PlacedField& b) {
+      return a.field->line_place < b.field->line_place;
+    });
+  }
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const PlacedField& p = placed[i];
     if (p.field->type == Type::kContinuation) {
-      text += std::string("\n") + p.field->name;
+      text += std::string("\n") + (p.field->form != nullptr ? p.field->form : "") + p.field->name;
+      continue;
+    }
+    if (p.field->type == Type::kByteLines) {
+      if (!print_byte_lines(*p.field, bytes + p.at, p.size, &text)) return false;
       continue;
     }
     if (!print_field(*p.field, bytes + p.at, &text)) return false;

@@ -13,8 +13,11 @@
 // line with kOutOfRange when the field refuses it; a number too big for its
 // form is held to the form's limits first. The keyword-and-number fields of
 // the older lines (kKeyedInt16), an exact line end (kExactEnd) and a date
-// and time (kDateTime) read as ScriptFieldType says. A declaration's check
-// entry then holds or refuses the record by a rule across its fields.
+// and time (kDateTime) read as ScriptFieldType says, and the fields of the
+// layer commands' lines as ScriptKeyword::kBlankWords says. A line may write
+// its fields in another order than the record stores them
+// (ScriptField::line_place). A declaration's check entry then holds or
+// refuses the record by a rule across its fields.
 //
 // The record is the header {type, flags, length} and the fields big-endian;
 // a pair's flags are 1 for its name with the variant flag and 0 otherwise.

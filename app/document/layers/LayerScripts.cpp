@@ -1,11 +1,7 @@
 #include "app/document/layers/LayerScripts.h"
 
-#include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "app/document/layers/CommitCollapse.h"
 #include "app/document/layers/LayerAttributes.h"
@@ -20,8 +16,9 @@
 #include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/scriptcore/ScriptCommandList.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/Status.h"
 #include "platform/os/endian.h"
@@ -35,96 +32,283 @@ using bw::platform::LoadBE32;
 using bw::platform::StoreBE16;
 using bw::platform::StoreBE32;
 
-// How a command's payload looks.
+// How a command's payload is stored, for playing it.
 enum class Shape {
   kNone,         // header only
-  kValue,        // one 16-bit value after the name
-  kChoice,       // "checked" / "unchecked"
-  kShapeFill,    // "is_on" value
-  kLiquidInk,    // "threshold" float "amount" float
-  kFixed,        // one 16.16 value after the name
-  kSelect,       // a quoted name
-  kNameOptions,  // a quoted name, "top", "left", "algorithm"
+  kValue,        // one 16-bit value
+  kLiquidInk,    // two floats
+  kFixed,        // one 16.16 value
+  kSelect,       // a counted name
+  kNameOptions,  // top, left, algorithm and a counted name
   kMove,         // two byte blocks
   kListAttributes,
 };
 
 struct Command {
-  LayerScriptCommand info;
+  int16_t type;       // kRecordParameter for a parameter command
+  int16_t parameter;  // its parameter index, or 0
   Shape shape;
-  double low;
-  double high;
+};
+
+constexpr ScriptKeyword kWords = ScriptKeyword::kBlankWords;
+
+// The composite methods' menu and the depth methods' menu.
+constexpr int16_t kMenuCompositeMethods = 132;
+constexpr int16_t kCompositeMethodItems = 26;
+constexpr int16_t kMenuDepthMethods = 212;
+constexpr int16_t kDepthMethodItems = 4;
+// The slider steps of the editor: opacity in 1/256, widths in tenths.
+constexpr int32_t kOpacityStep = 256;
+constexpr int32_t kWidthStep = 6554;
+
+constexpr ScriptField kMaskingFields[] = {
+    {.type = ScriptFieldType::kInt16, .minimum = 1, .maximum = 3, .label = 114, .keyword = kWords}};
+constexpr ScriptField kDropWithMaskFields[] = {
+    {.type = ScriptFieldType::kCheck, .label = 117, .keyword = kWords}};
+constexpr ScriptField kMarqueeFields[] = {
+    {.type = ScriptFieldType::kCheck, .label = 118, .keyword = kWords}};
+constexpr ScriptField kAutoSelectFields[] = {
+    {.type = ScriptFieldType::kCheck, .label = 438, .keyword = kWords}};
+constexpr ScriptField kPreserveFields[] = {
+    {.type = ScriptFieldType::kCheck, .label = 439, .keyword = kWords}};
+constexpr ScriptField kPickUpFields[] = {
+    {.type = ScriptFieldType::kCheck, .label = 483, .keyword = kWords}};
+constexpr ScriptField kShapeFillFields[] = {{.name = "is_on",
+                                             .type = ScriptFieldType::kInt16,
+                                             .minimum = 0,
+                                             .maximum = 1,
+                                             .label = 106,
+                                             .shown = ScriptFieldShown::kCheckBox,
+                                             .keyword = kWords}};
+// Five decimals when they read back to the same float, else the shortest
+// text that does.
+constexpr ScriptField kLiquidInkFields[] = {{.name = "threshold",
+                                             .type = ScriptFieldType::kFloat,
+                                             .minimum = -0.5,
+                                             .maximum = 2.0,
+                                             .shown = ScriptFieldShown::kHidden,
+                                             .form = "%2.5f",
+                                             .keyword = kWords},
+                                            {.name = "amount",
+                                             .type = ScriptFieldType::kFloat,
+                                             .minimum = 0,
+                                             .maximum = 10.0,
+                                             .shown = ScriptFieldShown::kHidden,
+                                             .form = "%2.5f",
+                                             .keyword = kWords}};
+constexpr ScriptField kOpacityFields[] = {{.type = ScriptFieldType::kFixed,
+                                           .minimum = 0,
+                                           .maximum = 1.0,
+                                           .label = 119,
+                                           .shown = ScriptFieldShown::kSlider,
+                                           .step = kOpacityStep,
+                                           .keyword = kWords}};
+// A menu's item needs no range in the editor: the menu is its range.
+constexpr ScriptField kCompositeFields[] = {{.type = ScriptFieldType::kInt16,
+                                             .minimum = 0,
+                                             .maximum = 26,
+                                             .shown = ScriptFieldShown::kMenu,
+                                             .choices = kCompositeMethodItems,
+                                             .display_code = kMenuCompositeMethods,
+                                             .keyword = kWords,
+                                             .shown_minimum = 0,
+                                             .shown_maximum = 0}};
+constexpr ScriptField kDepthFields[] = {{.type = ScriptFieldType::kInt16,
+                                         .minimum = 0,
+                                         .maximum = 4,
+                                         .shown = ScriptFieldShown::kMenu,
+                                         .choices = kDepthMethodItems,
+                                         .display_code = kMenuDepthMethods,
+                                         .keyword = kWords,
+                                         .shown_minimum = 0,
+                                         .shown_maximum = 0}};
+constexpr ScriptField kFeatherFields[] = {{.type = ScriptFieldType::kFixed,
+                                           .minimum = 0,
+                                           .maximum = 50.0,
+                                           .label = 120,
+                                           .shown = ScriptFieldShown::kSlider,
+                                           .step = kWidthStep,
+                                           .keyword = kWords}};
+// A line may give a width up to 100; the editor offers the feather's 50.
+constexpr ScriptField kLineWidthFields[] = {{.type = ScriptFieldType::kFixed,
+                                             .minimum = 0,
+                                             .maximum = 100.0,
+                                             .label = 120,
+                                             .shown = ScriptFieldShown::kSlider,
+                                             .step = kWidthStep,
+                                             .keyword = kWords,
+                                             .shown_minimum = 0,
+                                             .shown_maximum = 50.0}};
+constexpr ScriptField kSelectFields[] = {
+    {.type = ScriptFieldType::kString, .label = 121, .keyword = kWords}};
+// The name comes first on the line and last in the record.
+constexpr ScriptField kNameOptionsFields[] = {
+    {.name = "top",
+     .type = ScriptFieldType::kInt16,
+     .minimum = -32767,
+     .maximum = 32767,
+     .label = 122,
+     .keyword = kWords},
+    {.name = "left",
+     .type = ScriptFieldType::kInt16,
+     .minimum = -32767,
+     .maximum = 32767,
+     .label = 123,
+     .keyword = kWords},
+    {.name = "algorithm",
+     .type = ScriptFieldType::kInt16,
+     .minimum = 0,
+     .maximum = 5,
+     .shown = ScriptFieldShown::kMenu,
+     .choices = kCompositeMethodItems,
+     .display_code = kMenuCompositeMethods,
+     .keyword = kWords,
+     .shown_minimum = 0,
+     .shown_maximum = 0},
+    {.type = ScriptFieldType::kString, .label = 124, .keyword = kWords, .line_place = -1}};
+// A block's size is held to 0..100000000 as the line's number reader
+// holds it, then refused beyond the longest layer path.
+constexpr double kBlockSizeLimit = 100000000;
+// The record keeps both sizes before both paths; the line writes each size
+// before its path, the second on a line of its own.
+constexpr ScriptField kMoveFields[] = {{.name = "item_size",
+                                        .type = ScriptFieldType::kInt32,
+                                        .minimum = 0,
+                                        .maximum = kBlockSizeLimit,
+                                        .shown = ScriptFieldShown::kHidden,
+                                        .keyword = kWords},
+                                       {.name = "to_size",
+                                        .type = ScriptFieldType::kInt32,
+                                        .minimum = 0,
+                                        .maximum = kBlockSizeLimit,
+                                        .shown = ScriptFieldShown::kHidden,
+                                        .keyword = kWords,
+                                        .line_place = 3},
+                                       {.name = "floater_move2",
+                                        .type = ScriptFieldType::kContinuation,
+                                        .shown = ScriptFieldShown::kHidden,
+                                        .form = "  ",
+                                        .keyword = kWords,
+                                        .line_place = 2},
+                                       {.name = "string_data",
+                                        .type = ScriptFieldType::kByteLines,
+                                        .minimum = 0,
+                                        .maximum = kMaxLayerPathBytes,
+                                        .shown = ScriptFieldShown::kHidden,
+                                        .keyword = kWords,
+                                        .line_place = 1,
+                                        .count_field = 0},
+                                       {.name = "string_data",
+                                        .type = ScriptFieldType::kByteLines,
+                                        .minimum = 0,
+                                        .maximum = kMaxLayerPathBytes,
+                                        .shown = ScriptFieldShown::kHidden,
+                                        .keyword = kWords,
+                                        .line_place = 4,
+                                        .count_field = 1}};
+constexpr ScriptField kListAttributesFields[] = {{.name = "open",
+                                                  .type = ScriptFieldType::kByte,
+                                                  .minimum = 0,
+                                                  .maximum = 1,
+                                                  .shown = ScriptFieldShown::kHidden,
+                                                  .keyword = kWords},
+                                                 {.name = "visible",
+                                                  .type = ScriptFieldType::kByte,
+                                                  .minimum = 0,
+                                                  .maximum = 1,
+                                                  .shown = ScriptFieldShown::kHidden,
+                                                  .keyword = kWords},
+                                                 {.name = "item_size",
+                                                  .type = ScriptFieldType::kInt32,
+                                                  .minimum = 0,
+                                                  .maximum = kBlockSizeLimit,
+                                                  .shown = ScriptFieldShown::kHidden,
+                                                  .keyword = kWords},
+                                                 {.name = "string_data",
+                                                  .type = ScriptFieldType::kByteLines,
+                                                  .minimum = 0,
+                                                  .maximum = kMaxLayerPathBytes,
+                                                  .shown = ScriptFieldShown::kHidden,
+                                                  .keyword = kWords,
+                                                  .count_field = 2}};
+
+// A layer record's flags are the pair's choice and nothing else.
+constexpr ScriptCommandDecl layer_command(ScriptCommandDecl decl) {
+  decl.exact_flags = true;
+  return decl;
+}
+
+constexpr ScriptCommandDecl kLayerDecls[] = {
+    layer_command(script_command(kRecordMaskMode, kMaskingFields)),
+    layer_command(script_command(kRecordGroupItems)),
+    layer_command(script_command(kRecordDropAndSelect)),
+    layer_command(script_command(kRecordDropAll)),
+    layer_command(script_command(kRecordFloaterTopBottom)),
+    layer_command(script_command(kRecordFloaterUpDown)),
+    layer_command(script_command(kRecordRestoreFrisket)),
+    layer_command(script_command(kRecordTrim)),
+    layer_command(script_command(kRecordCollapse)),
+    layer_command(script_command(kRecordOpacity, kOpacityFields)),
+    layer_command(script_command(kRecordFeather, kFeatherFields)),
+    layer_command(script_command(kRecordSelectFloater, kSelectFields)),
+    layer_command(script_command(kRecordNameAndOptions, kNameOptionsFields)),
+    layer_command(script_command(kRecordOpenCloseGroup)),
+    layer_command(parameter_command(kRecordShowLayerIndicators, kMarqueeFields)),
+    layer_command(parameter_command(kRecordDropWithMask, kDropWithMaskFields)),
+    layer_command(parameter_command(kRecordCompositeMethod, kCompositeFields)),
+    layer_command(script_command(kRecordStrokeWidth, kLineWidthFields)),
+    layer_command(script_command(kRecordShapeFill, kShapeFillFields)),
+    layer_command(script_command(kRecordFloaterMove, kMoveFields)),
+    layer_command(script_command(kRecordFloaterListAttributes, kListAttributesFields)),
+    layer_command(parameter_command(kRecordAutoSelectLayer, kAutoSelectFields)),
+    layer_command(parameter_command(kRecordPreserveTransparency, kPreserveFields)),
+    layer_command(parameter_command(kRecordPickUpUnderlyingColor, kPickUpFields)),
+    layer_command(parameter_command(kRecordDepthMethod, kDepthFields)),
+    layer_command(script_command(kRecordLiquidInkOptions, kLiquidInkFields)),
 };
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
-      {{"floating_item_masking", "floating_background_masking", kRecordMaskMode, 0, 6},
-       Shape::kValue,
-       1,
-       3},
-      {{"floating_group_items", "floating_ungroup_items", kRecordGroupItems, 0, 6},
-       Shape::kNone,
-       0,
-       0},
-      {{"drop_command", nullptr, kRecordDropAndSelect, 0, 6}, Shape::kNone, 0, 0},
-      {{"drop_all", nullptr, kRecordDropAll, 0, 6}, Shape::kNone, 0, 0},
-      {{"floating_bring_to_front", "floating_send_to_back", kRecordFloaterTopBottom, 0, 6},
-       Shape::kNone,
-       0,
-       0},
-      {{"floating_forward_one", "floating_backward_one", kRecordFloaterUpDown, 0, 6},
-       Shape::kNone,
-       0,
-       0},
-      {{"floating_restore_frisket", nullptr, kRecordRestoreFrisket, 0, 6}, Shape::kNone, 0, 0},
-      {{"trim", nullptr, kRecordTrim, 0, 6}, Shape::kNone, 0, 0},
-      {{"collapse", nullptr, kRecordCollapse, 0, 6}, Shape::kNone, 0, 0},
-      {{"drop_with_mask", nullptr, kRecordParameter, kRecordDropWithMask, 0}, Shape::kChoice, 0, 1},
-      {{"show_selection_marquee", nullptr, kRecordParameter, kRecordShowLayerIndicators, 0},
-       Shape::kChoice,
-       0,
-       1},
-      {{"shape_fill", nullptr, kRecordShapeFill, 0, 2}, Shape::kShapeFill, 0, 1},
-      {{"liquid_ink_options", nullptr, kRecordLiquidInkOptions, 0, 2}, Shape::kLiquidInk, 0, 0},
-      {{"floating_opacity", nullptr, kRecordOpacity, 0, 6}, Shape::kFixed, 0, 1.0},
-      {{"compositing_method", nullptr, kRecordParameter, kRecordCompositeMethod, 0},
-       Shape::kValue,
-       0,
-       26},
-      {{"depth_compositing_method", nullptr, kRecordParameter, kRecordDepthMethod, 0},
-       Shape::kValue,
-       0,
-       4},
-      {{"floating_feather", nullptr, kRecordFeather, 0, 6}, Shape::kFixed, 0, 50.0},
-      {{"floating_select", nullptr, kRecordSelectFloater, 0, 2}, Shape::kSelect, 0, 0},
-      {{"floating_name_and_options", nullptr, kRecordNameAndOptions, 0, 0x206},
-       Shape::kNameOptions,
-       0,
-       0},
-      {{"floating_open_group", "floating_close_group", kRecordOpenCloseGroup, 0, 6},
-       Shape::kNone,
-       0,
-       0},
-      {{"shape_linewidth", nullptr, kRecordStrokeWidth, 0, 6}, Shape::kFixed, 0, 100.0},
-      {{"floater_move", nullptr, kRecordFloaterMove, 0, 2}, Shape::kMove, 0, 0},
-      {{"floater_list_attributes", nullptr, kRecordFloaterListAttributes, 0, 2},
-       Shape::kListAttributes,
-       0,
-       0},
-      {{"auto_select_layer", nullptr, kRecordParameter, kRecordAutoSelectLayer, 0},
-       Shape::kChoice,
-       0,
-       1},
-      {{"preserve_transparency", nullptr, kRecordParameter, kRecordPreserveTransparency, 0},
-       Shape::kChoice,
-       0,
-       1},
-      {{"pick_up_underlying_color", nullptr, kRecordParameter, kRecordPickUpUnderlyingColor, 0},
-       Shape::kChoice,
-       0,
-       1},
+      {kRecordMaskMode, 0, Shape::kValue},
+      {kRecordGroupItems, 0, Shape::kNone},
+      {kRecordDropAndSelect, 0, Shape::kNone},
+      {kRecordDropAll, 0, Shape::kNone},
+      {kRecordFloaterTopBottom, 0, Shape::kNone},
+      {kRecordFloaterUpDown, 0, Shape::kNone},
+      {kRecordRestoreFrisket, 0, Shape::kNone},
+      {kRecordTrim, 0, Shape::kNone},
+      {kRecordCollapse, 0, Shape::kNone},
+      {kRecordOpacity, 0, Shape::kFixed},
+      {kRecordFeather, 0, Shape::kFixed},
+      {kRecordSelectFloater, 0, Shape::kSelect},
+      {kRecordNameAndOptions, 0, Shape::kNameOptions},
+      {kRecordOpenCloseGroup, 0, Shape::kNone},
+      {kRecordParameter, kRecordShowLayerIndicators, Shape::kValue},
+      {kRecordParameter, kRecordDropWithMask, Shape::kValue},
+      {kRecordParameter, kRecordCompositeMethod, Shape::kValue},
+      {kRecordStrokeWidth, 0, Shape::kFixed},
+      {kRecordShapeFill, 0, Shape::kValue},
+      {kRecordFloaterMove, 0, Shape::kMove},
+      {kRecordFloaterListAttributes, 0, Shape::kListAttributes},
+      {kRecordParameter, kRecordAutoSelectLayer, Shape::kValue},
+      {kRecordParameter, kRecordPreserveTransparency, Shape::kValue},
+      {kRecordParameter, kRecordPickUpUnderlyingColor, Shape::kValue},
+      {kRecordParameter, kRecordDepthMethod, Shape::kValue},
+      {kRecordLiquidInkOptions, 0, Shape::kLiquidInk},
   };
   return table;
+}
+
+// The declaration of a stored record: by its parameter index for a
+// parameter record, else by its type; null for none of the family.
+const ScriptCommandDecl* decl_of_record(const uint8_t* bytes, size_t size) {
+  if (bytes == nullptr || size < 8) return nullptr;
+  const auto type = static_cast<int16_t>(LoadBE16(bytes));
+  const auto flags = static_cast<int16_t>(LoadBE16(bytes + 2));
+  for (const ScriptCommandDecl& decl : kLayerDecls)
+    if (type == kRecordParameter ? decl.type < 0 && decl.parameter == flags : decl.type == type)
+      return &decl;
+  return nullptr;
 }
 
 // A record's content, whatever its command.
@@ -138,10 +322,6 @@ struct Decoded {
   std::vector<uint8_t> blocks[2];
 };
 
-// The liquid-ink values a line can give.
-constexpr double kThresholdLow = -0.5, kThresholdHigh = 2.0;
-constexpr double kAmountLow = 0, kAmountHigh = 10.0;
-
 // --- Stored form ---
 
 std::vector<uint8_t> encode(const Decoded& d) {
@@ -151,8 +331,6 @@ std::vector<uint8_t> encode(const Decoded& d) {
     case Shape::kNone:
       break;
     case Shape::kValue:
-    case Shape::kChoice:
-    case Shape::kShapeFill:
       append_record_int16(&p, d.values[0]);
       break;
     case Shape::kLiquidInk:
@@ -182,8 +360,8 @@ std::vector<uint8_t> encode(const Decoded& d) {
     }
   }
   std::vector<uint8_t> out;
-  append_record_int16(&out, c.info.type);
-  append_record_int16(&out, c.info.type == kRecordParameter ? c.info.parameter : d.flags);
+  append_record_int16(&out, c.type);
+  append_record_int16(&out, c.type == kRecordParameter ? c.parameter : d.flags);
   append_record_int32(&out, static_cast<int32_t>(8 + p.size()));
   out.insert(out.end(), p.begin(), p.end());
   return out;
@@ -209,8 +387,7 @@ bool decode(const uint8_t* p, size_t size, Decoded* d) {
   const auto length = static_cast<int32_t>(LoadBE32(p + 4));
   if (length < 8 || static_cast<size_t>(length) != size) return false;
   for (const Command& c : commands())
-    if (c.info.type == type && (type != kRecordParameter || c.info.parameter == flags))
-      d->command = &c;
+    if (c.type == type && (type != kRecordParameter || c.parameter == flags)) d->command = &c;
   if (d->command == nullptr) return false;
   d->flags = type == kRecordParameter ? 0 : flags;
   const Command& c = *d->command;
@@ -220,8 +397,6 @@ bool decode(const uint8_t* p, size_t size, Decoded* d) {
     case Shape::kNone:
       break;
     case Shape::kValue:
-    case Shape::kChoice:
-    case Shape::kShapeFill:
       if (!need(2)) return false;
       d->values[0] = static_cast<int16_t>(LoadBE16(p + at));
       at += 2;
@@ -276,307 +451,6 @@ bool decode(const uint8_t* p, size_t size, Decoded* d) {
   return at == size;
 }
 
-// --- Text ---
-
-class ScriptLineCursor {
- public:
-  explicit ScriptLineCursor(const std::string& s) : s_(s) {}
-  void skip() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
-  }
-  bool at_end() {
-    skip();
-    return i_ >= s_.size();
-  }
-  std::string word() {
-    skip();
-    const size_t start = i_;
-    while (i_ < s_.size() && s_[i_] != ' ' && s_[i_] != '\t') ++i_;
-    return s_.substr(start, i_ - start);
-  }
-  LayerScriptError keyword(const char* k) {
-    if (at_end()) return LayerScriptError::kLineEndedEarly;
-    return word() == k ? LayerScriptError::kNone : LayerScriptError::kWrongKeyword;
-  }
-  LayerScriptError number(double low, double high, double* out) {
-    if (at_end()) return LayerScriptError::kLineEndedEarly;
-    const std::string w = word();
-    last_ = w;
-    double v = 0;
-    const char* first = w.data();
-    if (!w.empty() && w[0] == '+') ++first;
-    auto [end, ec] = std::from_chars(first, w.data() + w.size(), v);
-    if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v))
-      return LayerScriptError::kNotANumber;
-    *out = std::clamp(v, low, high);
-    return LayerScriptError::kNone;
-  }
-  // A number within [low, high] as a float. A value within range is read
-  // as a float directly, so the shortest text of a float reads back to it.
-  LayerScriptError real32(double low, double high, float* out) {
-    double v = 0;
-    const LayerScriptError e = number(low, high, &v);
-    if (e != LayerScriptError::kNone) return e;
-    const char* first = last_.data();
-    if (!last_.empty() && last_[0] == '+') ++first;
-    float f = 0;
-    auto [end, ec] = std::from_chars(first, last_.data() + last_.size(), f);
-    const bool direct = ec == std::errc() && end == last_.data() + last_.size() &&
-                        double(f) >= low && double(f) <= high;
-    *out = direct ? f : static_cast<float>(v);
-    return LayerScriptError::kNone;
-  }
-  // A whole number held to [low, high]; one beyond the 32 bits of the
-  // number readers is refused rather than held, as those readers would
-  // have wrapped it.
-  LayerScriptError integer(double low, double high, int32_t* out) {
-    double v = 0;
-    const LayerScriptError e = number(-HUGE_VAL, HUGE_VAL, &v);
-    if (e != LayerScriptError::kNone) return e;
-    if (v < -2147483648.0 || v >= 2147483648.0) return LayerScriptError::kOutOfRange;
-    *out = static_cast<int32_t>(std::trunc(std::clamp(v, low, high)));
-    return LayerScriptError::kNone;
-  }
-  // A name between quotes; a quote inside it is written twice. A control
-  // character (a tab too) is refused: no printed line may carry one, so a
-  // name holding one could not be written back.
-  LayerScriptError quoted(std::string* out) {
-    if (at_end()) return LayerScriptError::kLineEndedEarly;
-    if (s_[i_] != '"') return LayerScriptError::kWrongKeyword;
-    std::string name;
-    size_t j = i_ + 1;
-    for (;; ++j) {
-      if (j >= s_.size()) return LayerScriptError::kLineEndedEarly;
-      if (static_cast<unsigned char>(s_[j]) < 32) return LayerScriptError::kControlCharacter;
-      if (s_[j] == '"') {
-        if (j + 1 >= s_.size() || s_[j + 1] != '"') break;
-        ++j;
-      }
-      name.push_back(s_[j]);
-    }
-    if (name.size() > 255) name.resize(255);
-    *out = std::move(name);
-    i_ = j + 1;
-    return LayerScriptError::kNone;
-  }
-  // The characters left on the line, blanks skipped.
-  std::string rest_without_blanks() {
-    std::string r;
-    for (; i_ < s_.size(); ++i_)
-      if (s_[i_] != ' ' && s_[i_] != '\t') r.push_back(s_[i_]);
-    return r;
-  }
-
- private:
-  const std::string& s_;
-  size_t i_ = 0;
-  std::string last_;  // the last number's text
-};
-
-#define TRY(expr)                                 \
-  do {                                            \
-    const LayerScriptError e_ = (expr);           \
-    if (e_ != LayerScriptError::kNone) return e_; \
-  } while (0)
-
-LayerScriptError read_block(const NextScriptLine& next, int32_t size, std::vector<uint8_t>* out) {
-  out->clear();
-  while (static_cast<int32_t>(out->size()) < size) {
-    std::string line;
-    if (!next || !next(&line)) return LayerScriptError::kScriptEnded;
-    ScriptLineCursor c(line);
-    if (c.word() != "string_data") return LayerScriptError::kWrongKeyword;
-    c.skip();
-    const std::string chars = c.rest_without_blanks();
-    for (char ch : chars) {
-      if (static_cast<unsigned char>(ch) < 32) return LayerScriptError::kControlCharacter;
-      if (static_cast<int32_t>(out->size()) == size) return LayerScriptError::kTextLeft;
-      out->push_back(static_cast<uint8_t>(ch));
-    }
-  }
-  return LayerScriptError::kNone;
-}
-
-LayerScriptError read_block_size(ScriptLineCursor* c, const char* keyword, int32_t* size) {
-  TRY(c->keyword(keyword));
-  double v = 0;
-  TRY(c->number(0, 100000000, &v));
-  if (v > kMaxLayerPathBytes) return LayerScriptError::kOutOfRange;
-  *size = static_cast<int32_t>(v);
-  return LayerScriptError::kNone;
-}
-
-int32_t script_value_to_fixed(double v) {
-  return static_cast<int32_t>(std::lround(v * 65536.0));
-}
-
-LayerScriptError parse_payload(ScriptLineCursor* c, const NextScriptLine& next, Decoded* d) {
-  const Command& cmd = *d->command;
-  switch (cmd.shape) {
-    case Shape::kNone:
-      break;
-    case Shape::kValue: {
-      int32_t v = 0;
-      TRY(c->integer(cmd.low, cmd.high, &v));
-      d->values[0] = static_cast<int16_t>(v);
-      break;
-    }
-    case Shape::kChoice: {
-      // A missing word is neither "checked" nor "unchecked".
-      if (c->at_end()) return LayerScriptError::kNotAChoice;
-      const std::string w = c->word();
-      if (w == "checked")
-        d->values[0] = 1;
-      else if (w == "unchecked")
-        d->values[0] = 0;
-      else
-        return LayerScriptError::kNotAChoice;
-      break;
-    }
-    case Shape::kShapeFill: {
-      TRY(c->keyword("is_on"));
-      int32_t v = 0;
-      TRY(c->integer(0, 1, &v));
-      d->values[0] = static_cast<int16_t>(v);
-      break;
-    }
-    case Shape::kLiquidInk: {
-      TRY(c->keyword("threshold"));
-      TRY(c->real32(kThresholdLow, kThresholdHigh, &d->floats[0]));
-      TRY(c->keyword("amount"));
-      TRY(c->real32(kAmountLow, kAmountHigh, &d->floats[1]));
-      break;
-    }
-    case Shape::kFixed: {
-      double v = 0;
-      TRY(c->number(cmd.low, cmd.high, &v));
-      d->fixed = script_value_to_fixed(v);
-      break;
-    }
-    case Shape::kSelect:
-      TRY(c->quoted(&d->name));
-      break;
-    case Shape::kNameOptions: {
-      TRY(c->quoted(&d->name));
-      int32_t v = 0;
-      TRY(c->keyword("top"));
-      TRY(c->integer(-32767, 32767, &v));
-      d->values[0] = static_cast<int16_t>(v);
-      TRY(c->keyword("left"));
-      TRY(c->integer(-32767, 32767, &v));
-      d->values[1] = static_cast<int16_t>(v);
-      TRY(c->keyword("algorithm"));
-      TRY(c->integer(0, 5, &v));
-      d->values[2] = static_cast<int16_t>(v);
-      break;
-    }
-    case Shape::kMove: {
-      int32_t size = 0;
-      TRY(read_block_size(c, "item_size", &size));
-      if (!c->at_end()) return LayerScriptError::kTextLeft;
-      TRY(read_block(next, size, &d->blocks[0]));
-      std::string line;
-      if (!next || !next(&line)) return LayerScriptError::kScriptEnded;
-      ScriptLineCursor second(line);
-      if (second.word() != "floater_move2") return LayerScriptError::kWrongKeyword;
-      TRY(read_block_size(&second, "to_size", &size));
-      if (!second.at_end()) return LayerScriptError::kTextLeft;
-      TRY(read_block(next, size, &d->blocks[1]));
-      return LayerScriptError::kNone;
-    }
-    case Shape::kListAttributes: {
-      int32_t v = 0, size = 0;
-      TRY(c->keyword("open"));
-      TRY(c->integer(0, 1, &v));
-      d->values[0] = static_cast<int16_t>(v);
-      TRY(c->keyword("visible"));
-      TRY(c->integer(0, 1, &v));
-      d->values[1] = static_cast<int16_t>(v);
-      TRY(read_block_size(c, "item_size", &size));
-      if (!c->at_end()) return LayerScriptError::kTextLeft;
-      TRY(read_block(next, size, &d->blocks[0]));
-      return LayerScriptError::kNone;
-    }
-  }
-  if (!c->at_end()) return LayerScriptError::kTextLeft;
-  return LayerScriptError::kNone;
-}
-
-std::string format(const char* f, double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, f, v);
-  return b;
-}
-
-// A liquid-ink value: five decimals when they read back to the same float,
-// else the shortest text that does.
-std::string float_text(float v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%2.5f", double(v));
-  float back = 0;
-  const char* first = b[0] == ' ' ? b + 1 : b;
-  while (*first == ' ') ++first;
-  auto [end, ec] = std::from_chars(first, b + std::strlen(b), back);
-  if (ec == std::errc() && *end == '\0' && back == v && std::signbit(back) == std::signbit(v))
-    return b;
-  auto [last, ec2] = std::to_chars(b, b + sizeof b - 1, v);
-  *last = '\0';
-  return b;
-}
-
-bool no_control_characters(const std::string& text) {
-  for (char ch : text)
-    if (static_cast<unsigned char>(ch) < 32) return false;
-  return true;
-}
-
-// Whether the record's text reads back to the same bytes: every value is
-// one a line can give (a line clamps, so a value beyond its range would come
-// back changed), names and byte blocks hold no control characters and the
-// blocks no blanks (which a line drops).
-bool printable(const Decoded& d) {
-  const Command& c = *d.command;
-  if (c.info.type != kRecordParameter && d.flags != 0 && !(c.info.second_name && d.flags == 1))
-    return false;
-  const auto within = [](double v, double low, double high) { return v >= low && v <= high; };
-  const auto block_ok = [](const std::vector<uint8_t>& b) {
-    return std::all_of(b.begin(), b.end(), [](uint8_t ch) { return ch > ' '; });
-  };
-  switch (c.shape) {
-    case Shape::kNone:
-      return true;
-    case Shape::kValue:
-      return within(d.values[0], c.low, c.high);
-    case Shape::kChoice:
-      return true;  // any value other than 0 prints "checked"
-    case Shape::kShapeFill:
-      return within(d.values[0], 0, 1);
-    case Shape::kLiquidInk:
-      return within(d.floats[0], kThresholdLow, kThresholdHigh) &&
-             within(d.floats[1], kAmountLow, kAmountHigh);
-    case Shape::kFixed:
-      return within(d.fixed, c.low * 65536.0, c.high * 65536.0);
-    case Shape::kSelect:
-      return no_control_characters(d.name);
-    case Shape::kNameOptions:
-      return no_control_characters(d.name) && within(d.values[0], -32767, 32767) &&
-             within(d.values[1], -32767, 32767) && within(d.values[2], 0, 5);
-    case Shape::kMove:
-      return block_ok(d.blocks[0]) && block_ok(d.blocks[1]);
-    case Shape::kListAttributes:
-      return within(d.values[0], 0, 1) && within(d.values[1], 0, 1) && block_ok(d.blocks[0]);
-  }
-  return false;
-}
-
-void print_block(const std::vector<uint8_t>& block, std::vector<std::string>* lines) {
-  for (size_t i = 0; i < block.size(); i += 64) {
-    const size_t n = std::min<size_t>(64, block.size() - i);
-    lines->push_back("  string_data  " +
-                     std::string(reinterpret_cast<const char*>(block.data() + i), n));
-  }
-}
-
 // --- Playback ---
 
 // Appends the record again to the scripts being recorded.
@@ -589,8 +463,7 @@ void rerecord(const Decoded& d) {
   write_script_record_header(header16[0], header16[1], static_cast<int32_t>(stored.size()));
   // The payload's fields in their native form; strings raw.
   const Shape shape = d.command->shape;
-  if (shape == Shape::kValue || shape == Shape::kChoice || shape == Shape::kShapeFill)
-    write(&d.values[0], 2, 1);
+  if (shape == Shape::kValue) write(&d.values[0], 2, 1);
   if (shape == Shape::kFixed) write(&d.fixed, 4, 3);
   if (shape == Shape::kNameOptions)
     for (const int16_t& v : d.values) write(&v, 2, 1);
@@ -606,9 +479,9 @@ cruiser* current() {
 }
 
 bool play(const Decoded& d, const LayerScriptPlayback& state) {
-  const int16_t type = d.command->info.type;
+  const int16_t type = d.command->type;
   const int16_t value = d.values[0];
-  switch (type == kRecordParameter ? d.command->info.parameter : type) {
+  switch (type == kRecordParameter ? d.command->parameter : type) {
     case kRecordMaskMode:
       if (d.flags != 0 && !set_mask_view_mode(current(), value)) return false;
       rerecord(d);
@@ -768,90 +641,6 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
   }
 }
 
-// --- Listing ---
-
-// Offsets of the payload fields (after the 8-byte header).
-constexpr int32_t kPayload = 8;
-
-ScriptFieldDescription field(int16_t kind, int16_t label, int32_t position, int32_t size) {
-  ScriptFieldDescription f;
-  f.kind = kind;
-  f.label = label;
-  f.position = position;
-  f.size = size;
-  return f;
-}
-ScriptFieldDescription boolean_field(int16_t label, int32_t position) {
-  return field(kFieldBoolean16, label, position, 2);
-}
-ScriptFieldDescription integer_field(int16_t label, int32_t position, int32_t low, int32_t high) {
-  ScriptFieldDescription f = field(kFieldInteger16, label, position, 2);
-  f.minimum = low;
-  f.maximum = high;
-  return f;
-}
-ScriptFieldDescription fixed_field(int16_t label, int32_t position, double high, double step) {
-  ScriptFieldDescription f = field(kFieldFixedStep, label, position, 4);
-  f.maximum = script_value_to_fixed(high);
-  f.step = script_value_to_fixed(step);
-  return f;
-}
-ScriptFieldDescription menu_field(int16_t menu, int16_t items, int32_t position) {
-  ScriptFieldDescription f = field(kFieldMenuItem, 0, position, 2);
-  f.menu_id = menu;
-  f.item_count = items;
-  return f;
-}
-
-// The composite methods' menu and the depth methods' menu.
-constexpr int16_t kMenuCompositeMethods = 132;
-constexpr int16_t kCompositeMethodItems = 26;
-constexpr int16_t kMenuDepthMethods = 212;
-constexpr int16_t kDepthMethodItems = 4;
-
-// The described fields of a decoded record, in stream order.
-std::vector<ScriptFieldDescription> describe(const Decoded& d, int32_t base) {
-  const int32_t at = base + kPayload;
-  const int16_t type = d.command->info.type;
-  switch (type == kRecordParameter ? d.command->info.parameter : type) {
-    case kRecordMaskMode:
-      return {integer_field(114, at, 1, 3)};
-    case kRecordDropWithMask:
-      return {boolean_field(117, at)};
-    case kRecordShowLayerIndicators:
-      return {boolean_field(118, at)};
-    case kRecordShapeFill:
-      return {boolean_field(106, at)};
-    case kRecordOpacity:
-      return {fixed_field(119, at, 1.0, 1.0 / 256)};
-    case kRecordCompositeMethod:
-      return {menu_field(kMenuCompositeMethods, kCompositeMethodItems, at)};
-    case kRecordDepthMethod:
-      return {menu_field(kMenuDepthMethods, kDepthMethodItems, at)};
-    case kRecordFeather:
-    case kRecordStrokeWidth:
-      return {fixed_field(120, at, 50.0, 0.1)};
-    case kRecordSelectFloater: {
-      const auto size = static_cast<int32_t>((d.name.size() + 2) & ~size_t{1});
-      return {field(kFieldString, 121, at, size)};
-    }
-    case kRecordNameAndOptions: {
-      const auto size = static_cast<int32_t>((d.name.size() + 2) & ~size_t{1});
-      return {integer_field(122, at, -32767, 32767), integer_field(123, at + 2, -32767, 32767),
-              menu_field(kMenuCompositeMethods, kCompositeMethodItems, at + 4),
-              field(kFieldString, 124, at + 6, size)};
-    }
-    case kRecordAutoSelectLayer:
-      return {boolean_field(438, at)};
-    case kRecordPreserveTransparency:
-      return {boolean_field(439, at)};
-    case kRecordPickUpUnderlyingColor:
-      return {boolean_field(483, at)};
-    default:
-      return {};
-  }
-}
-
 }  // namespace
 
 // Byte by byte: the optimiser's range analysis loses the vector's size
@@ -871,18 +660,22 @@ void append_record_counted(std::vector<uint8_t>* out, const std::string& text) {
   if ((text.size() + 1) % 2 != 0) out->push_back(0);
 }
 
+std::span<const ScriptCommandDecl> layer_script_decls() {
+  return kLayerDecls;
+}
+
 bool list_layer_script_record(const uint8_t* bytes, size_t size, int32_t base_position) {
-  Decoded d;
-  if (!decode(bytes, size, &d)) return false;
-  const auto report = &describe_document_field;
-  for (const ScriptFieldDescription& f : describe(d, base_position)) report(f);
-  return true;
+  const ScriptCommandDecl* decl = decl_of_record(bytes, size);
+  return decl != nullptr && describe_script_fields(*decl, bytes, size, base_position);
 }
 
 const std::vector<LayerScriptCommand>& layer_script_commands() {
   static const std::vector<LayerScriptCommand> list = [] {
     std::vector<LayerScriptCommand> v;
-    for (const Command& c : commands()) v.push_back(c.info);
+    for (const ScriptCommandDecl& decl : kLayerDecls)
+      v.push_back({decl.name, decl.second_name,
+                   decl.type >= 0 ? decl.type : static_cast<int16_t>(kRecordParameter),
+                   decl.type >= 0 ? int16_t{0} : decl.parameter, static_cast<int16_t>(decl.flags)});
     return v;
   }();
   return list;
@@ -890,71 +683,31 @@ const std::vector<LayerScriptCommand>& layer_script_commands() {
 
 LayerScriptError parse_layer_script_line(const std::string& line, const NextScriptLine& next,
                                          std::vector<uint8_t>* record) {
-  ScriptLineCursor c(line);
-  const std::string name = c.word();
-  Decoded d;
-  for (const Command& cmd : commands()) {
-    if (name == cmd.info.name) {
-      d.command = &cmd;
-      d.flags = cmd.info.second_name != nullptr ? 1 : 0;
-    } else if (cmd.info.second_name != nullptr && name == cmd.info.second_name) {
-      d.command = &cmd;
-      d.flags = 0;
-    }
-  }
-  if (d.command == nullptr) return LayerScriptError::kUnknownCommand;
-  TRY(parse_payload(&c, next, &d));
-  *record = encode(d);
-  return LayerScriptError::kNone;
+  const size_t start = line.find_first_not_of(" \t");
+  const size_t end = line.find_first_of(" \t", start);
+  const ScriptCommandDecl* decl =
+      start == std::string::npos
+          ? nullptr
+          : script_decl_in(
+                kLayerDecls,
+                line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+  if (decl == nullptr) return LayerScriptError::kUnknownCommand;
+  std::vector<uint8_t> read;
+  const LayerScriptError e = parse_script_fields(*decl, line, next, &read);
+  if (e == LayerScriptError::kNone) *record = std::move(read);
+  return e;
 }
 
 bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-  Decoded d;
-  if (!decode(bytes, size, &d) || !printable(d)) return false;
-  const LayerScriptCommand& info = d.command->info;
-  const std::string name =
-      info.second_name != nullptr && d.flags == 0 ? info.second_name : info.name;
-  char b[512];
-  switch (d.command->shape) {
-    case Shape::kNone:
-      lines->push_back(name);
-      break;
-    case Shape::kValue:
-      lines->push_back(name + " " + std::to_string(d.values[0]));
-      break;
-    case Shape::kChoice:
-      lines->push_back(name + (d.values[0] != 0 ? " checked" : " unchecked"));
-      break;
-    case Shape::kShapeFill:
-      lines->push_back("shape_fill is_on " + std::to_string(d.values[0]));
-      break;
-    case Shape::kLiquidInk:
-      lines->push_back("liquid_ink_options threshold " + float_text(d.floats[0]) + " amount " +
-                       float_text(d.floats[1]));
-      break;
-    case Shape::kFixed:
-      lines->push_back(name + " " + format("%10.5f", d.fixed / 65536.0));
-      break;
-    case Shape::kSelect:
-      lines->push_back("floating_select " + quote_script_string(d.name));
-      break;
-    case Shape::kNameOptions:
-      lines->push_back("floating_name_and_options " + quote_script_string(d.name) + " top " +
-                       std::to_string(d.values[0]) + " left " + std::to_string(d.values[1]) +
-                       " algorithm " + std::to_string(d.values[2]));
-      break;
-    case Shape::kMove:
-      lines->push_back("floater_move item_size " + std::to_string(d.blocks[0].size()));
-      print_block(d.blocks[0], lines);
-      lines->push_back("  floater_move2 to_size " + std::to_string(d.blocks[1].size()));
-      print_block(d.blocks[1], lines);
-      break;
-    case Shape::kListAttributes:
-      std::snprintf(b, sizeof b, "floater_list_attributes open %d visible %d item_size %zu",
-                    d.values[0], d.values[1], d.blocks[0].size());
-      lines->push_back(b);
-      print_block(d.blocks[0], lines);
-      break;
+  const ScriptCommandDecl* decl = decl_of_record(bytes, size);
+  if (decl == nullptr) return false;
+  std::string text;
+  if (!print_script_fields(*decl, bytes, size, &text)) return false;
+  for (size_t at = 0;;) {
+    const size_t end = text.find('\n', at);
+    lines->push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
   }
   return true;
 }

@@ -5,9 +5,10 @@
 // 32-bit} and its payload. A paired command (two names, one type) keeps 1
 // in the flags for its first name and 0 for the second; a parameter command
 // is stored as kRecordParameter with its index in the flags and one 16-bit value.
-// The document registers each command as a declaration of the script command
-// registry (DocumentScriptCommands.cpp), whose entries call parse, print and
-// play.
+// Each command is a declaration of the script command registry: its fields
+// read its line, print and describe its record (app/scriptcore/ScriptFields.h);
+// the document registers them (DocumentScriptCommands.cpp) with the player
+// below.
 //
 // Main thread only.
 #pragma once
@@ -15,10 +16,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/scriptcore/FieldDescriptions.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptTextErrors.h"
 
 using LayerScriptError = bw::scriptcore::ScriptTextError;
@@ -42,13 +45,15 @@ struct LayerScriptCommand {
 };
 // The 26 commands in registration order.
 const std::vector<LayerScriptCommand>& layer_script_commands();
+// Their declarations, in the same order, without entries.
+std::span<const bw::scriptcore::ScriptCommandDecl> layer_script_decls();
 
 // Gives the next line of the script (continuation lines of byte blocks);
 // false at the end of the script.
 using NextScriptLine = std::function<bool(std::string* line)>;
 
 // Operation 1: a text line (the command name first) to a stored record.
-// On error nothing is written to `record`.
+// It replaces `record`; on error nothing is written to it.
 LayerScriptError parse_layer_script_line(const std::string& line, const NextScriptLine& next,
                                          std::vector<uint8_t>* record);
 // Operation 2: a stored record to its text lines, which parse back to the

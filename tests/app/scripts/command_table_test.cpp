@@ -225,6 +225,7 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
     bw::platform::StoreBE32(b, static_cast<uint32_t>(v));
     r.insert(r.end(), b, b + 4);
   };
+  std::vector<size_t> field_at;  // where each top-level field starts
   std::function<void(const ScriptField&)> put_sample = [&](const ScriptField& f) {
     const bool ranged = !(f.maximum < f.minimum);
     const double top = s.entries.check != nullptr ? (f.minimum + f.maximum) / 2 : f.maximum;
@@ -244,6 +245,18 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
       case ScriptFieldType::kUnreadRest:
       case ScriptFieldType::kContinuation:
         break;
+      case ScriptFieldType::kByte:
+        r.push_back(static_cast<uint8_t>(v));
+        break;
+      case ScriptFieldType::kByteLines: {
+        // Bytes an even record holds, their count written over the sample
+        // of its field.
+        const std::string bytes = "a~";
+        bw::platform::StoreBE32(r.data() + field_at[size_t(f.count_field)],
+                                static_cast<uint32_t>(bytes.size()));
+        r.insert(r.end(), bytes.begin(), bytes.end());
+        break;
+      }
       case ScriptFieldType::kRepeat:
         // The count before it is 0 or more: so many turns of its group.
         for (int32_t turn = 0, turns = last16; turn < turns; ++turn)
@@ -305,7 +318,10 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
         break;
     }
   };
-  for (const ScriptField& f : s.fields) put_sample(f);
+  for (const ScriptField& f : s.fields) {
+    field_at.push_back(r.size());
+    put_sample(f);
+  }
   bw::platform::StoreBE32(r.data() + 4, static_cast<uint32_t>(r.size()));
   return r;
 }
@@ -351,7 +367,8 @@ TEST_F(CommandDecls, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
         if (f.type != ScriptFieldType::kInt16 && f.type != ScriptFieldType::kKeyedInt16 &&
             parts == 1)
           continue;
-        if (f.shown == ScriptFieldShown::kMenu) continue;  // the menu's items are its range
+        // The menu's items are its range; a check box's its two states.
+        if (f.shown == ScriptFieldShown::kMenu || f.shown == ScriptFieldShown::kCheckBox) continue;
         if (f.shown == ScriptFieldShown::kChoices) {
           EXPECT_EQ(d.minimum, 0) << s.name;
           EXPECT_EQ(d.maximum, f.choices - 1) << s.name;
@@ -518,6 +535,26 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
        "light brightness 1 conc 1 dir_x 0 dir_y 0 dir_z 1 red 1 green 1 blue 1\n"
        "end_impasto_lighting",
        ScriptTextError::kWrongKeyword, 4},
+      // Words between blanks: a name written first and stored last, a real
+      // read as a decimal word, a float in five decimals unless only its
+      // shortest text reads back to it.
+      {"floating_name_and_options \"Sky \"\"2\"\"\" top -4 left 7 algorithm 3",
+       "floating_name_and_options \"Sky\" top 0x10 left 0 algorithm 0",
+       ScriptTextError::kNotANumber},
+      {"liquid_ink_options threshold 0.50000 amount 9.999999",
+       "liquid_ink_options threshold 0.5 amount inf", ScriptTextError::kNotANumber},
+      {"floating_opacity    0.25000", "floating_opacity \"half\"", ScriptTextError::kNotANumber},
+      {"shape_fill is_on 1", "shape_fill on 1", ScriptTextError::kWrongKeyword},
+      // Bytes on lines of their own, counted by a field before them; a
+      // second count on a further line, stored before the first bytes.
+      {"floater_list_attributes open 1 visible 0 item_size 2\n  string_data  ^~",
+       "floater_list_attributes open 1 visible 0 item_size 4\n  string_data  ab\n  other  cd",
+       ScriptTextError::kWrongKeyword, 4},
+      {"floater_move item_size 4\n  string_data  (0)~\n  floater_move2 to_size 2\n"
+       "  string_data  @~",
+       "floater_move item_size 2\n  string_data  ab\n  floater_move3 to_size 0",
+       ScriptTextError::kWrongKeyword, 4},
+      {"floating_select \"Tree\"", "floating_select \"a\tb\"", ScriptTextError::kControlCharacter},
   };
   const auto check = [](const std::string& good, const char* bad, ScriptTextError error,
                         int line = 2) {
@@ -551,6 +588,16 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
   std::string text;
   ASSERT_TRUE(Print(bytes, &text));
   EXPECT_EQ(text, "build\nsave\n");
+  // A pair's header-only record prints the name its flags choose; where a
+  // line gives no other flags, a record with others is not printed.
+  ASSERT_TRUE(Parse("floating_group_items\nfloating_ungroup_items\n", &bytes));
+  EXPECT_EQ(bytes[3], 1);
+  EXPECT_EQ(bytes[11], 0);
+  text.clear();
+  ASSERT_TRUE(Print(bytes, &text));
+  EXPECT_EQ(text, "floating_group_items\nfloating_ungroup_items\n");
+  EXPECT_FALSE(Print(header_only(kRecordTrim, 3), &text));
+  EXPECT_FALSE(Print(header_only(kRecordGroupItems, 2), &text));
 }
 
 // One field of each type, read, stored, printed and read back as the
