@@ -19,13 +19,6 @@ using namespace bw::scriptcore;
 
 namespace {
 
-// A line fails with its reader's error code; kNone passes.
-bool fail_line(ScriptLineContext* c, ScriptTextError e) {
-  if (e == ScriptTextError::kNone) return true;
-  c->error = static_cast<int16_t>(e);
-  return false;
-}
-
 int16_t record_type(const uint8_t* bytes) {
   return static_cast<int16_t>(bw::platform::LoadBE16(bytes));
 }
@@ -66,10 +59,6 @@ bool play_edit(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 // Their records have no labelled fields; a record a decoder refuses is
 // passed over in playback and stops an export.
 
-bool no_fields(const uint8_t*, size_t, int32_t) {
-  return true;
-}
-
 bool play_create_floater_record(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   CreateFloaterRecord r;
   if (decode_create_floater(bytes, size, &r)) play_create_floater(r);
@@ -97,44 +86,12 @@ bool play_transform_step(const uint8_t* bytes, size_t, const ScriptPlayback&) {
   return true;
 }
 
-// The line and the continuation lines after it; false (the script ended)
-// when the script ends first.
-bool with_continuations(ScriptLineContext* c, size_t count, std::vector<std::string>* lines) {
-  lines->assign(1, c->line);
-  while (lines->size() < count) {
-    std::string next;
-    if (!c->next_line || !c->next_line(&next)) {
-      c->error = static_cast<int16_t>(ScriptTextError::kScriptEnded);
-      return false;
-    }
-    lines->push_back(next);
-  }
-  return true;
-}
-
 bool play_set_transform_record(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   SetTransformRecord r;
   if (decode_set_transform(bytes, size, &r)) play_set_transform(r);
   return true;
 }
 
-constexpr ScriptCommandDecl kPlaceCommands[] = {
-    script_command(kRecordPlace),
-};
-bool parse_place_lines(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  std::vector<std::string> lines;
-  if (!with_continuations(line, 3, &lines)) return false;
-  PlaceRecord r;
-  if (!fail_line(line, parse_place(lines, &r))) return false;
-  *record = encode_place(r);
-  return true;
-}
-bool print_place_record(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-  PlaceRecord r;
-  if (!decode_place(bytes, size, &r)) return false;
-  lines->push_back(print_place(r));
-  return true;
-}
 bool play_place_record(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   PlaceRecord r;
   if (decode_place(bytes, size, &r)) play_place(r);
@@ -184,10 +141,9 @@ void register_document_script_commands() {
   ScriptCommandDecl set_transform = set_transform_decl();
   set_transform.entries.play = &play_set_transform_record;
   register_script_command_decl(set_transform);
-  register_script_commands(kPlaceCommands, {.parse = &parse_place_lines,
-                                            .print = &print_place_record,
-                                            .describe = &no_fields,
-                                            .play = &play_place_record});
+  ScriptCommandDecl place = place_decl();
+  place.entries.play = &play_place_record;
+  register_script_command_decl(place);
   ScriptCommandDecl duplicate_transform = set_duplicate_transform_decl();
   duplicate_transform.entries.play = &play_duplicate_transform;
   register_script_command_decl(duplicate_transform);

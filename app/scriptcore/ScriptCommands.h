@@ -303,6 +303,9 @@ struct ScriptField {
   int8_t line_place = 0;
   // kByteLines: the index of its count field.
   int8_t count_field = -1;
+  // A kString read as kBlankWords: a path, each "/" stored as ":" (the
+  // stored form of older paths) and each ":" printed as "/".
+  bool colons = false;
 };
 
 struct ScriptCommandDecl {

@@ -331,7 +331,7 @@ void word_limits(const ScriptField& f, double* low, double* high) {
 }
 
 // A string between quotes, a quote inside it written twice.
-ScriptTextError blank_quoted(const char** c, std::vector<uint8_t>* out) {
+ScriptTextError blank_quoted(const char** c, const ScriptField& f, std::vector<uint8_t>* out) {
   if (word_line_end(c)) return ScriptTextError::kLineEndedEarly;
   if (**c != '"') return ScriptTextError::kWrongKeyword;
   std::string text;
@@ -346,6 +346,7 @@ ScriptTextError blank_quoted(const char** c, std::vector<uint8_t>* out) {
     text.push_back(*q);
   }
   if (text.size() > 255) text.resize(255);
+  if (f.colons) std::replace(text.begin(), text.end(), '/', ':');
   *c = q + 1;
   out->push_back(static_cast<uint8_t>(text.size()));
   out->insert(out->end(), text.begin(), text.end());
@@ -355,7 +356,7 @@ ScriptTextError blank_quoted(const char** c, std::vector<uint8_t>* out) {
 
 ScriptTextError read_blank_word_value(const char** c, const ScriptField& f,
                                       std::vector<uint8_t>* out) {
-  if (f.type == Type::kString) return blank_quoted(c, out);
+  if (f.type == Type::kString) return blank_quoted(c, f, out);
   if (f.type == Type::kCheck) {
     // A missing word is neither "checked" nor "unchecked".
     if (word_line_end(c)) return ScriptTextError::kNotAChoice;
@@ -844,10 +845,11 @@ bool print_blank_word_value(const ScriptField& f, const uint8_t* at, std::string
     case Type::kString: {
       // A line writes no pad byte but zero.
       if ((at[0] + 1) % 2 != 0 && at[1 + at[0]] != 0) return false;
-      const std::string text(reinterpret_cast<const char*>(at) + 1, at[0]);
+      std::string text(reinterpret_cast<const char*>(at) + 1, at[0]);
       if (std::any_of(text.begin(), text.end(),
                       [](char ch) { return static_cast<unsigned char>(ch) < 32; }))
         return false;
+      if (f.colons) std::replace(text.begin(), text.end(), ':', '/');
       *out += " " + quote_script_string(text);
       return true;
     }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include "app/document/layers/LayerScripts.h"
 #include "app/document/layers/ReferenceLayers.h"
@@ -124,59 +123,6 @@ struct Reader {
     ++at;
     return true;
   }
-  bool number(double* out) {
-    if (error != ScriptLineError::kNone) return false;
-    if (at >= tokens.size()) {
-      error = ScriptLineError::kLineEndedEarly;
-      return false;
-    }
-    const std::string& t = tokens[at];
-    const char* first = t.data();
-    if (!t.empty() && t[0] == '+') ++first;
-    double v = 0;
-    auto [p, ec] = std::from_chars(first, t.data() + t.size(), v);
-    if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) {
-      error = ScriptLineError::kNotANumber;
-      return false;
-    }
-    ++at;
-    *out = v;
-    return true;
-  }
-  // A real clamped to [lo, hi] (lo > hi: unbounded), as 16.16.
-  bool fixed(const char* key, int32_t* out, double lo = 1, double hi = 0) {
-    double v;
-    if (!word(key) || !number(&v)) return false;
-    if (lo <= hi) v = std::fmin(std::fmax(v, lo), hi);
-    // To the nearest 16.16 value, halves upwards, on both sides of zero: a
-    // word printed with five decimals reads back to itself.
-    const double f = std::floor(v * 65536.0 + 0.5);
-    if (f < -2147483648.0 || f > 2147483647.0) {
-      error = ScriptLineError::kNotANumber;
-      return false;
-    }
-    *out = static_cast<int32_t>(f);
-    return true;
-  }
-  bool real(const char* key, double* out, double lo = 1, double hi = 0) {
-    double v;
-    if (!word(key) || !number(&v)) return false;
-    if (lo <= hi) v = std::fmin(std::fmax(v, lo), hi);
-    *out = v;
-    return true;
-  }
-  bool short_arg(const char* key, int16_t* out, int lo = 1, int hi = 0) {
-    double v;
-    if (!word(key) || !number(&v)) return false;
-    if (v != std::trunc(v) || v < -32768 || v > 32767) {
-      error = ScriptLineError::kNotANumber;
-      return false;
-    }
-    int i = static_cast<int>(v);
-    if (lo <= hi) i = i < lo ? lo : (i > hi ? hi : i);
-    *out = static_cast<int16_t>(i);
-    return true;
-  }
   bool end() {
     if (error != ScriptLineError::kNone) return false;
     if (at != tokens.size()) {
@@ -186,25 +132,6 @@ struct Reader {
     return true;
   }
 };
-
-std::string fmt(const char* f, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
-}
-
-// The twelve words of a transform over three lines of six, four and four
-// values after the line's own leading keys.
-void print_words(std::ostringstream& os, const layer_transform& t, int first, int count) {
-  for (int i = first; i < first + count; ++i)
-    os << ' ' << kLayerTransformWordNames[i] << ' ' << fmt("%8.5f", t.words[i] / 65536.0);
-}
-
-bool read_words(Reader& r, layer_transform* t, int first, int count) {
-  for (int i = first; i < first + count; ++i)
-    if (!r.fixed(kLayerTransformWordNames[i], &t->words[i])) return false;
-  return true;
-}
 
 void put_transform(std::vector<uint8_t>& v, const layer_transform& t) {
   for (int32_t w : t.words) append_record_int32(&v, w);
@@ -346,6 +273,47 @@ constexpr ScriptField kSetTransformFields[] = {
 constexpr ScriptCommandDecl kSetTransformDecl =
     script_command(kRecordSetTransform, kSetTransformFields);
 
+// The path comes first on the line and last in the record, which keeps its
+// slashes as colons; the transform's words follow over three lines.
+constexpr ScriptField kPlaceFields[] = {
+    {.name = "retain_mask",
+     .minimum = 0,
+     .maximum = 1,
+     .shown = ScriptFieldShown::kHidden,
+     .keyword = ScriptKeyword::kLineWord},
+    {.name = "pyramid", .shown = ScriptFieldShown::kHidden, .keyword = ScriptKeyword::kLineWord},
+    transform_word("source_x"),
+    transform_word("source_y"),
+    transform_word("forwards_xx"),
+    transform_word("forwards_xy"),
+    {.name = "place2", .type = ScriptFieldType::kContinuation, .shown = ScriptFieldShown::kHidden},
+    transform_word("forwards_yx"),
+    transform_word("forwards_yy"),
+    transform_word("backwards_xx"),
+    transform_word("backwards_xy"),
+    {.name = "place3", .type = ScriptFieldType::kContinuation, .shown = ScriptFieldShown::kHidden},
+    transform_word("backwards_yx"),
+    transform_word("backwards_yy"),
+    transform_word("dest_x"),
+    transform_word("dest_y"),
+    {.type = ScriptFieldType::kString,
+     .shown = ScriptFieldShown::kHidden,
+     .keyword = ScriptKeyword::kBlankWords,
+     .line_place = -1,
+     .colons = true},
+};
+constexpr ScriptCommandDecl kPlaceDecl = script_command(kRecordPlace, kPlaceFields);
+
+// The lines one after another from the first.
+ScriptNextLine lines_after_first(const std::vector<std::string>& lines, size_t* next) {
+  *next = 1;
+  return [&lines, next](std::string* line) {
+    if (*next >= lines.size()) return false;
+    *line = lines[(*next)++];
+    return true;
+  };
+}
+
 }  // namespace
 
 ScriptCommandDecl set_transform_decl() {
@@ -375,44 +343,26 @@ ScriptLineError parse_set_transform(const std::vector<std::string>& lines,
                                                                  : ScriptLineError::kBadRecord;
 }
 
+ScriptCommandDecl place_decl() {
+  return kPlaceDecl;
+}
+
 std::string print_place(const PlaceRecord& r) {
-  std::ostringstream os;
-  os << "place " << quote_script_string(r.path) << " retain_mask " << r.retain_mask << " pyramid "
-     << r.pyramid;
-  print_words(os, r.transform, 0, 4);
-  os << "\nplace2";
-  print_words(os, r.transform, 4, 4);
-  os << "\nplace3";
-  print_words(os, r.transform, 8, 4);
-  os << "\n";
-  return os.str();
+  const std::vector<uint8_t> bytes = encode_place(r);
+  std::string text;
+  if (!print_script_fields(kPlaceDecl, bytes.data(), bytes.size(), &text)) return {};
+  return text + "\n";
 }
 
 ScriptLineError parse_place(const std::vector<std::string>& lines, PlaceRecord* out) {
-  static const char* const kWords[3] = {"place", "place2", "place3"};
-  PlaceRecord r;
-  for (int i = 0; i < 3; ++i) {
-    if (static_cast<size_t>(i) >= lines.size()) return ScriptLineError::kLineEndedEarly;
-    Reader rd{split(lines[static_cast<size_t>(i)])};
-    rd.word(kWords[i]);
-    if (i == 0 && rd.error == ScriptLineError::kNone) {
-      if (rd.at >= rd.tokens.size()) return ScriptLineError::kLineEndedEarly;
-      const std::string& q = rd.tokens[rd.at];
-      if (q.size() < 2 || q.front() != '"' || q.back() != '"') return ScriptLineError::kNotANumber;
-      r.path.clear();
-      for (size_t k = 1; k + 1 < q.size(); ++k) {
-        r.path.push_back(q[k]);
-        if (q[k] == '"' && q[k + 1] == '"' && k + 2 < q.size()) ++k;
-      }
-      ++rd.at;
-      rd.short_arg("retain_mask", &r.retain_mask, 0, 1);
-      rd.short_arg("pyramid", &r.pyramid);
-    }
-    read_words(rd, &r.transform, 4 * i, 4);
-    if (!rd.end()) return rd.error;
-  }
-  *out = r;
-  return ScriptLineError::kNone;
+  if (lines.empty()) return ScriptLineError::kLineEndedEarly;
+  size_t next = 1;
+  std::vector<uint8_t> record;
+  const ScriptLineError e =
+      parse_script_fields(kPlaceDecl, lines[0], lines_after_first(lines, &next), &record);
+  if (e != ScriptLineError::kNone) return e;
+  return decode_place(record.data(), record.size(), out) ? ScriptLineError::kNone
+                                                         : ScriptLineError::kBadRecord;
 }
 
 namespace {

@@ -66,6 +66,10 @@ bw::scriptcore::ScriptCommandDecl set_transform_decl();
 std::string print_set_transform(const SetTransformRecord& r);
 // `lines` holds the three lines (without newlines).
 ScriptLineError parse_set_transform(const std::vector<std::string>& lines, SetTransformRecord* out);
+// "place" is its fields over three lines, the path written first and
+// stored last (with its slashes as colons): its lines, record and (empty)
+// description are the declaration's.
+bw::scriptcore::ScriptCommandDecl place_decl();
 std::string print_place(const PlaceRecord& r);
 ScriptLineError parse_place(const std::vector<std::string>& lines, PlaceRecord* out);
 // "set_duplicate_transform" is its fields: its line, record and description

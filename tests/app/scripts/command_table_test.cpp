@@ -479,6 +479,12 @@ TEST_F(CommandDecls, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
   }
 }
 
+constexpr const char* kPlaceLines =
+    "place \"/pics/a \"\"b\"\".tif\" retain_mask 1 pyramid 0 source_x  0.00000 source_y  0.00000 "
+    "forwards_xx  1.00000 forwards_xy  0.00000\n"
+    "place2 forwards_yx  0.00000 forwards_yy  1.00000 backwards_xx  1.00000 backwards_xy  0.00000\n"
+    "place3 backwards_yx  0.00000 backwards_yy  1.00000 dest_x -7.50000 dest_y 12.25000";
+
 // The commands whose lines once had readers and printers of their own: each
 // is now its fields alone, prints the line it reads byte for byte, and a bad
 // line fails the import with its error and its line number.
@@ -555,6 +561,8 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
        "floater_move item_size 2\n  string_data  ab\n  floater_move3 to_size 0",
        ScriptTextError::kWrongKeyword, 4},
       {"floating_select \"Tree\"", "floating_select \"a\tb\"", ScriptTextError::kControlCharacter},
+      // The path first on the line, last in the record.
+      {kPlaceLines, "place retain_mask 1 pyramid 0", ScriptTextError::kWrongKeyword},
   };
   const auto check = [](const std::string& good, const char* bad, ScriptTextError error,
                         int line = 2) {
@@ -597,6 +605,10 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
   ASSERT_TRUE(Print(bytes, &text));
   EXPECT_EQ(text, "floating_group_items\nfloating_ungroup_items\n");
   EXPECT_FALSE(Print(header_only(kRecordTrim, 3), &text));
+  // A placed file's path is stored with colons for its slashes.
+  ASSERT_TRUE(Parse(std::string(kPlaceLines) + "\n", &bytes));
+  const std::string stored(bytes.begin() + 60, bytes.end());
+  EXPECT_EQ(stored, std::string("\x0F:pics:a \"b\".tif"));
   EXPECT_FALSE(Print(header_only(kRecordGroupItems, 2), &text));
 }
 
