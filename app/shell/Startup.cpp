@@ -573,7 +573,9 @@ const StartupTeardownRow kTeardowns[] = {
     waiting(23, "sketchpad", "Sketch Pad book", "sketchpad"),
     built(24, "databinding", kDataSourceDeclarationsTeardown),
     built(25, "shell", kDataSourceCollectionTeardown),
-    waiting(26, "materials", "applied-texture previews", "art-material libraries"),
+    // The provider is made by phase 36: until that phase runs there is
+    // nothing for this teardown to destroy.
+    waiting(26, "effectsdialogs", "applied-texture previews", "effects with dialogs"),
     built(27, "windows", kBrushPreviewsTeardown),
     built(28, "views", kLayerPanelTeardown),
     waiting(29, "autopaint", "auto-painting behaviour", "auto-painting"),
