@@ -92,41 +92,53 @@ namespace sc = bw::scriptcore;
 
 // The lighting: its values on the first line, one line per light it counts
 // and its end line; whole numbers and "%6.3f" reals read as the older lines
-// are, each held to its range. The script editor is shown none of them.
-constexpr sc::ScriptField lighting_whole(const char* name, double minimum, double maximum) {
+// are, each held to its range. The script editor offers ranges of its own
+// (a shine of at least 1, a brightness of no less than 0) and is shown
+// neither the exposure nor the count.
+constexpr sc::ScriptField lighting_whole(const char* name, double minimum, double maximum,
+                                         int16_t label = 0, double shown_minimum = 0,
+                                         double shown_maximum = -1) {
   return {.name = name,
           .minimum = minimum,
           .maximum = maximum,
-          .shown = sc::ScriptFieldShown::kHidden,
-          .keyword = sc::ScriptKeyword::kLineWord};
+          .label = label,
+          .shown = label != 0 ? sc::ScriptFieldShown::kRange : sc::ScriptFieldShown::kHidden,
+          .keyword = sc::ScriptKeyword::kLineWord,
+          .shown_minimum = shown_minimum,
+          .shown_maximum = shown_maximum};
 }
-constexpr sc::ScriptField lighting_real(const char* name, double minimum, double maximum) {
+constexpr sc::ScriptField lighting_real(const char* name, double minimum, double maximum,
+                                        int16_t label = 0, double shown_minimum = 0,
+                                        double shown_maximum = -1) {
   return {.name = name,
           .type = sc::ScriptFieldType::kFloat,
           .minimum = minimum,
           .maximum = maximum,
-          .shown = sc::ScriptFieldShown::kHidden,
+          .label = label,
+          .shown = label != 0 ? sc::ScriptFieldShown::kRange : sc::ScriptFieldShown::kHidden,
           .form = "%6.3f",
-          .keyword = sc::ScriptKeyword::kLineWord};
+          .keyword = sc::ScriptKeyword::kLineWord,
+          .shown_minimum = shown_minimum,
+          .shown_maximum = shown_maximum};
 }
 constexpr sc::ScriptField kLightFields[] = {
     {.name = "light",
      .type = sc::ScriptFieldType::kContinuation,
      .shown = sc::ScriptFieldShown::kHidden},
-    lighting_real("brightness", -1, 2),
-    lighting_whole("conc", 0, 255),
-    lighting_real("dir_x", -1, 1),
-    lighting_real("dir_y", -1, 1),
-    lighting_real("dir_z", -1, 1),
-    lighting_real("red", 0, 1),
-    lighting_real("green", 0, 1),
-    lighting_real("blue", 0, 1),
+    lighting_real("brightness", -1, 2, 308, 0, 2),
+    lighting_whole("conc", 0, 255, 309, 1, 100),
+    lighting_real("dir_x", -1, 1, 310),
+    lighting_real("dir_y", -1, 1, 311),
+    lighting_real("dir_z", -1, 1, 312),
+    lighting_real("red", 0, 1, 313),
+    lighting_real("green", 0, 1, 314),
+    lighting_real("blue", 0, 1, 315),
 };
 constexpr sc::ScriptField kLightingFields[] = {
-    lighting_whole("amount", 0, 200),
-    lighting_whole("picture", 0, 100),
-    lighting_whole("shine", 0, 100),
-    lighting_whole("refl", 0, 100),
+    lighting_whole("amount", 0, 200, 303, 1, 200),
+    lighting_whole("picture", 0, 100, 304, 1, 100),
+    lighting_whole("shine", 0, 100, 305, 1, 100),
+    lighting_whole("refl", 0, 100, 317, 1, 100),
     lighting_real("exposure", 0, 2),
     lighting_whole("nlights", 1, Renderer::kMaxEmapLights),
     {.type = sc::ScriptFieldType::kRepeat,

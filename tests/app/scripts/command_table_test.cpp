@@ -347,40 +347,63 @@ TEST_F(CommandDecls, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
     described().clear();
     ASSERT_TRUE(describe_script_fields(s, record.data(), record.size(), 100)) << s.name;
     size_t item = 0;
-    for (const ScriptField& f : s.fields) {
-      // A line's end and a repeated group are no values.
-      if (f.shown == ScriptFieldShown::kHidden || f.type == ScriptFieldType::kContinuation ||
-          f.type == ScriptFieldType::kRepeat)
-        continue;
-      const bool date = f.type == ScriptFieldType::kDateTime;
-      const int parts = f.type == ScriptFieldType::kRect    ? 4
-                        : f.type == ScriptFieldType::kPoint ? 2
-                        : date                              ? 7
-                                                            : 1;
-      for (int i = 0; i < parts; ++i, ++item) {
-        ASSERT_LT(item, described().size()) << s.name;
-        const ScriptFieldDescription& d = described()[item];
-        // A date and time's parts have their own labels.
-        EXPECT_EQ(d.label, date ? 800 + i : f.label + (f.label != 0 ? i : 0)) << s.name;
-        if (date) continue;
-        EXPECT_GE(d.position, 108) << s.name;
-        if (f.type != ScriptFieldType::kInt16 && f.type != ScriptFieldType::kKeyedInt16 &&
-            parts == 1)
-          continue;
-        // The menu's items are its range; a check box's its two states.
-        if (f.shown == ScriptFieldShown::kMenu || f.shown == ScriptFieldShown::kCheckBox) continue;
-        if (f.shown == ScriptFieldShown::kChoices) {
-          EXPECT_EQ(d.minimum, 0) << s.name;
-          EXPECT_EQ(d.maximum, f.choices - 1) << s.name;
-        } else if (f.shown == ScriptFieldShown::kUnranged || f.maximum < f.minimum) {
-          EXPECT_EQ(d.minimum, -32768) << s.name;
-          EXPECT_EQ(d.maximum, 32767) << s.name;
-        } else {
-          EXPECT_EQ(d.minimum, f.minimum) << s.name;
-          EXPECT_EQ(d.maximum, f.maximum) << s.name;
-        }
-      }
-    }
+    int32_t counted = 0;  // the last 16-bit sample: the turns of a repeated group
+    std::function<void(std::span<const ScriptField>)> expect_described =
+        [&](std::span<const ScriptField> fields) {
+          for (const ScriptField& f : fields) {
+            if (f.type == ScriptFieldType::kRepeat) {
+              for (int32_t turn = 0, turns = counted; turn < turns; ++turn)
+                expect_described({f.group, f.group_size});
+              continue;
+            }
+            if (f.type == ScriptFieldType::kInt16 || f.type == ScriptFieldType::kKeyedInt16)
+              counted = f.maximum < f.minimum ? 3
+                        : s.entries.check != nullptr
+                            ? static_cast<int32_t>((f.minimum + f.maximum) / 2)
+                            : static_cast<int32_t>(f.maximum);
+            // A line's end is no value.
+            if (f.shown == ScriptFieldShown::kHidden || f.type == ScriptFieldType::kContinuation)
+              continue;
+            const bool date = f.type == ScriptFieldType::kDateTime;
+            const int parts = f.type == ScriptFieldType::kRect    ? 4
+                              : f.type == ScriptFieldType::kPoint ? 2
+                              : date                              ? 7
+                                                                  : 1;
+            // The editor's own range, where the field gives one.
+            const bool own = !(f.shown_maximum < f.shown_minimum);
+            const double low = own ? f.shown_minimum : f.minimum;
+            const double high = own ? f.shown_maximum : f.maximum;
+            for (int i = 0; i < parts; ++i, ++item) {
+              ASSERT_LT(item, described().size()) << s.name;
+              const ScriptFieldDescription& d = described()[item];
+              // A date and time's parts have their own labels.
+              EXPECT_EQ(d.label, date ? 800 + i : f.label + (f.label != 0 ? i : 0)) << s.name;
+              if (date) continue;
+              EXPECT_GE(d.position, 108) << s.name;
+              if (f.type == ScriptFieldType::kFloat && f.shown == ScriptFieldShown::kRange && own) {
+                EXPECT_EQ(d.real_minimum, low) << s.name;
+                EXPECT_EQ(d.real_maximum, high) << s.name;
+              }
+              if (f.type != ScriptFieldType::kInt16 && f.type != ScriptFieldType::kKeyedInt16 &&
+                  parts == 1)
+                continue;
+              // The menu's items are its range; a check box's its two states.
+              if (f.shown == ScriptFieldShown::kMenu || f.shown == ScriptFieldShown::kCheckBox)
+                continue;
+              if (f.shown == ScriptFieldShown::kChoices) {
+                EXPECT_EQ(d.minimum, 0) << s.name;
+                EXPECT_EQ(d.maximum, f.choices - 1) << s.name;
+              } else if (f.shown == ScriptFieldShown::kUnranged || high < low) {
+                EXPECT_EQ(d.minimum, -32768) << s.name;
+                EXPECT_EQ(d.maximum, 32767) << s.name;
+              } else {
+                EXPECT_EQ(d.minimum, low) << s.name;
+                EXPECT_EQ(d.maximum, high) << s.name;
+              }
+            }
+          }
+        };
+    expect_described(s.fields);
     EXPECT_EQ(item, described().size()) << s.name;
   }
   // The paint bucket's options, limit and clicks among them.
