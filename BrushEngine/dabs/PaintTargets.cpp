@@ -658,8 +658,10 @@ void CopyOwnerRows(const std::vector<DeferredTileCopy>& copies, int32_t owner, i
     if (c.from == nullptr || c.to == nullptr) continue;
     int32_t r = (owner - int32_t(c.row) * kTileSize) % owners;
     if (r < 0) r += owners;
-    for (; r < kTileSize; r += owners)
-      std::memcpy(c.to->pixels + r * kTileSize, c.from->pixels + r * kTileSize, kTileByteRow);
+    for (; r < kTileSize; r += owners) {
+      const ptrdiff_t at = ptrdiff_t(r) * kTileSize;
+      std::memcpy(c.to->pixels + at, c.from->pixels + at, kTileByteRow);
+    }
   }
 }
 
