@@ -396,6 +396,38 @@ TEST_F(GradientLibraryTest, GradientsAScriptBringsGetIdsFrom1024) {
   std::filesystem::remove(other);
 }
 
+TEST_F(GradientLibraryTest, ExpressInImageMapsTheCanvasAndIsRecordedWithItsBias) {
+  canvas* doc = Document(4, 1);
+  TilePicture* plane = colour_plane_of(doc);
+  const uint32_t before[4] = {0x12000000, 0x34FFFFFF, 0x56000000, 0x78FFFFFF};
+  ASSERT_TRUE(WritePictureRow(plane, 0, 0, 4, before));
+  GradientRamp list;
+  list.kind = 2;
+  list.count = 2;
+  list.colours = {0xFF0000, 0x0000FF};
+  set_current_gradient_ramp(list);
+  set_express_in_image_bias(0);
+  record_stream* s = Record();
+  ASSERT_TRUE(express_in_image(false).ok());
+  const std::vector<uint8_t> recorded = Stop(s);
+  uint32_t after[4] = {};
+  ASSERT_TRUE(ReadPictureRow(plane, 0, 0, 4, after));
+  // Black takes the colour at 0 and white the colour at 1.0; the top byte
+  // stays.
+  EXPECT_EQ(after[0], 0x12FF0000u);
+  EXPECT_EQ(after[1], 0x340000FFu);
+  EXPECT_EQ(after[3], 0x780000FFu);
+  ASSERT_EQ(recorded.size(), 20u);
+  EXPECT_EQ(LoadBE16(&recorded[0]), bw::scriptcore::kRecordNewExpressInImage);
+  bool ok = false;
+  const std::vector<uint8_t> half = Import("new_express_in_image bias 0.5\n", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_NE(Export(half).find("new_express_in_image bias  0.50000"), std::string::npos)
+      << Export(half);
+  Import("new_express_in_image bias 1.5\n", &ok);
+  EXPECT_TRUE(ok);  // held to 1.0
+}
+
 // --- The editor ---------------------------------------------------------------
 
 class GradientEditorTest : public ::testing::Test {
