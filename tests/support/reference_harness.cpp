@@ -720,6 +720,12 @@ std::string VariantScript(const ShippedVariant& v) {
       << (kVariantPaper & 0xFF) << "\n";
   out << "start_random 1234567 7654321\n";
   out << "variant \"Brushwerk Brushes\" \"" << v.category << "\" \"" << v.variant << "\"\n";
+  // An image hose paints with a nozzle: one of the shipped library's.
+  const std::string definition =
+      bwtest::ReadFileBytes(bwtest::SourceResources() / "Brushes" / "Brushwerk Brushes" /
+                            v.category / (v.variant + ".xml"));
+  if (definition.find("stroke-type=\"ImageHose\"") != std::string::npos)
+    out << "nozzle_change \"Brushwerk Nozzles.nzl\" \"Soft Dots\"\n";
   out << "stroke_start\n";
   constexpr int kPoints = 140;
   for (int i = 0; i < kPoints; ++i) {
