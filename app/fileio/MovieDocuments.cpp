@@ -50,8 +50,14 @@ bool ask_movie_file_path(std::string* path) {
 Status save_movie_as_animated_gif(canvas* movie, std::string path) {
   if (movie == nullptr || movie->frame_stack == nullptr) return Status::from_code(kVXErrParameter);
   if (!feature_switch_on("ft_GIF")) return Status::from_code(kVXErrNotSupported, "GIF");
-  if (path.empty() && !ask_movies_path(kGifFileType, &path))
-    return Status::from_code(kVXErrUserCancelled);
+  if (path.empty()) {
+    if (!ask_movies_path(kGifFileType, &path)) return Status::from_code(kVXErrUserCancelled);
+    // The user chose the file: the animation's options come next (a
+    // played save writes with the options as they stand).
+    if (const GifAnimationOptionsDialog ask = gif_animation_options_dialog();
+        ask != nullptr && !ask(movie, gif_save_options()))
+      return Status::from_code(kVXErrUserCancelled);
+  }
   Status why;
   std::unique_ptr<FileOutputTarget> out = FileOutputTarget::Open(path, &why);
   if (out == nullptr) return why;

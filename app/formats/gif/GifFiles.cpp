@@ -295,9 +295,25 @@ GifSaveOptions& gif_save_options() {
   return gif_files_detail::options();
 }
 
+namespace gif_files_detail {
+GifAnimationOptionsDialog& animation_dialog() {
+  static GifAnimationOptionsDialog dialog = nullptr;
+  return dialog;
+}
+}  // namespace gif_files_detail
+
+void set_gif_animation_options_dialog(GifAnimationOptionsDialog dialog) {
+  gif_files_detail::animation_dialog() = dialog;
+}
+
+GifAnimationOptionsDialog gif_animation_options_dialog() {
+  return gif_files_detail::animation_dialog();
+}
+
 void reset_gif_files_for_tests() {
   gif_files_detail::options() = GifSaveOptions{};
   gif_files_detail::accumulated() = KeptColorHistogram{};
+  gif_files_detail::animation_dialog() = nullptr;
 }
 
 // --- LZW --------------------------------------------------------------------

@@ -60,6 +60,14 @@ struct GifSaveOptions {
 GifSaveOptions& gif_save_options();
 void reset_gif_files_for_tests();
 
+// The animation's options dialog, which an animated save whose file the
+// user chose asks before it writes: true to go on with the options it
+// stored. Its owner (the dialogs, above the formats) installs it from its
+// wiring; null: nothing is asked.
+using GifAnimationOptionsDialog = bool (*)(canvas* movie, GifSaveOptions& options);
+void set_gif_animation_options_dialog(GifAnimationOptionsDialog dialog);
+GifAnimationOptionsDialog gif_animation_options_dialog();
+
 // What a plug-in asks through the host's file-format suite: the bits (9
 // for the colour set) and the flags. The colour set follows the bits; the
 // threshold goes back to its start, and the loop and the image maps off.

@@ -609,4 +609,5 @@ int16_t ask_jpeg_options(canvas& document) {
 void install_save_options_dialogs() {
   set_image_format_options_dialog(kSaveGif, &sod::ask_gif_options);
   set_image_format_options_dialog(kSaveJpeg, &sod::ask_jpeg_options);
+  set_gif_animation_options_dialog(&run_gif_animation_options_dialog);
 }

@@ -160,5 +160,5 @@ int16_t run_jpeg_options_dialog(canvas* document, JpegSaveOptions& options);
 
 // Gives the GIF and JPEG formats their options dialogs for Save As (the
 // JPEG one only while "LegacyNavigationUI" is on: else the save panel
-// chooses its quality).
+// chooses its quality), and a movie's animated GIF its animation dialog.
 void install_save_options_dialogs();

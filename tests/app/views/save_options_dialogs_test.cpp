@@ -276,6 +276,7 @@ TEST_F(SaveOptionsDialogs, SaveAsFindsTheDialogsOnTheFormats) {
   ASSERT_NE(jpeg, nullptr);
   ASSERT_NE(gif->ask_save_options, nullptr);
   ASSERT_NE(jpeg->ask_save_options, nullptr);
+  EXPECT_EQ(gif_animation_options_dialog(), &run_gif_animation_options_dialog);
   // The JPEG one asks only under the older save panel's switch.
   Hits() = {Visit{{kJpegItemPresetFirst}, {}, 1}};
   EXPECT_EQ(jpeg->ask_save_options(*document_), kSaveOptionsDialogNotShown);
