@@ -315,16 +315,15 @@ std::vector<uint8_t> synthesize_screen_grain(screen_request* request, SpotFuncti
     if (!grain.empty()) return grain;
     const float t = request->angle;
     if (t == 0.0f || t == half) return {};
-    if (t == quarter)
+    // A quarter turn's diagonal steps down to 0, three quarters' to a right
+    // angle; any other angle to the nearest eighth of a turn's multiple.
+    const double d = double(t);
+    if (t == quarter || d < kPiDouble / 8)
       request->angle = 0.0f;
-    else if (t == three_quarters)
+    else if (t == three_quarters || (d >= 3 * kPiDouble / 8 && d < 5 * kPiDouble / 8))
       request->angle = half;
-    else if (double(t) < kPiDouble / 8)
-      request->angle = 0.0f;
-    else if (double(t) < 3 * kPiDouble / 8)
+    else if (d < 3 * kPiDouble / 8)
       request->angle = quarter;
-    else if (double(t) < 5 * kPiDouble / 8)
-      request->angle = half;
     else
       request->angle = three_quarters;
   }

@@ -459,8 +459,8 @@ Status capture_paper() {
     return Status::from_code(kVXErrUserCancelled);
   }
   for (int32_t y = 0; y < height; ++y) {
-    GetPictureRow(colour_plane_of(document), int16_t(r.top + y), r.left, int16_t(width),
-                  row.data());
+    GetPictureRow(colour_plane_of(document), int16_t(document->content_v + r.top + y),
+                  int16_t(document->content_h + r.left), int16_t(width), row.data());
     for (int32_t x = 0; x < width; ++x)
       luminance[size_t(y) * size_t(width) + size_t(x)] = capture_luminance(row[size_t(x)]);
   }

@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/materials/FloaterRecords.h"
 #include "app/materials/LibraryScriptRecords.h"
 #include "app/materials/PaperLibraryFiles.h"
 #include "app/materials/materials_wiring.h"
@@ -30,6 +35,8 @@
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "rip/PicDB.h"
 #include "support/app_alerts.h"
 #include "support/test_env.h"
 
@@ -297,6 +304,45 @@ TEST_F(PaperScripts, APaperBodyMakesItsPaperOnce) {
   const std::vector<std::string> lines = Print("paper_body", record);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1].size(), std::string("  hex_data  ").size() + 128);
+}
+
+bw::platform::ModalDialogResult NameItCaptured(bw::platform::ModalDialog& dialog) {
+  if (dialog.resource_id != kPaperCaptureDialog) return bw::platform::ModalDialogResult::kCancelled;
+  dialog.Find(3)->text = "Captured";
+  return bw::platform::ModalDialogResult::kConfirmed;
+}
+
+TEST_F(PaperScripts, CapturePaperAddsTheSelectionsGrainToTheLibrary) {
+  canvas* document = new_item_document(30, 40);
+  ASSERT_NE(document, nullptr);
+  std::vector<uint32_t> row(40);
+  for (int16_t y = 0; y < 30; ++y) {
+    for (size_t x = 0; x < row.size(); ++x) row[x] = uint32_t(x * 6 + size_t(y)) * 0x010101u;
+    PutPictureRow(colour_plane_of(document), int16_t(document->content_v + y), document->content_h,
+                  40, row.data());
+  }
+  document->target_rect = {0, 0, 30, 40};
+  set_current_picture(document);
+  bw::platform::SetModalDialogRunner(&NameItCaptured);
+  ASSERT_TRUE(capture_paper().ok());
+  const Result<std::vector<uint8_t>> item = load_paper_resource("Captured");
+  ASSERT_TRUE(item.ok());
+  // The crossfade of 16 is held to half the height.
+  int16_t columns = 0, rows = 0;
+  std::memcpy(&columns, &item.value()[2], 2);
+  std::memcpy(&rows, &item.value()[4], 2);
+  EXPECT_EQ(columns, 25);
+  EXPECT_EQ(rows, 15);
+
+  // A locked library takes nothing and says so.
+  ASSERT_EQ(::chmod(user_paper_library_path().c_str(), 0444), 0);
+  alerts_.clear();
+  EXPECT_FALSE(capture_paper().ok());
+  EXPECT_EQ(alerts_.messages, std::vector<int16_t>{kPaperLibraryLockedMessage});
+  ::chmod(user_paper_library_path().c_str(), 0644);
+  bw::platform::SetModalDialogRunner(nullptr);
+  set_current_picture(nullptr);
+  release_cruiser(document);
 }
 
 }  // namespace papercmdtest
