@@ -344,7 +344,7 @@ Result<std::vector<uint8_t>> make_paper_grain(int16_t function, float spacing, f
 }
 
 Status make_paper() {
-  if (bw::fileio::is_file_locked(get_paper_library_full_path())) {
+  if (bw::fileio::is_file_locked(user_paper_library_path())) {
     show_alert(kPaperLibraryLockedMessage);
     return Status::from_code(kVXErrUserCancelled);
   }

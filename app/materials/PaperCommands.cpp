@@ -440,7 +440,7 @@ Status capture_paper() {
   const QDRect r = document->target_rect;
   if (area.on_layer || r.right <= r.left || r.bottom <= r.top)
     return Status::from_code(kVXErrUserCancelled);
-  if (bw::fileio::is_file_locked(get_paper_library_full_path())) {
+  if (bw::fileio::is_file_locked(user_paper_library_path())) {
     show_alert(kPaperLibraryLockedMessage);
     return Status::from_code(kVXErrUserCancelled);
   }
