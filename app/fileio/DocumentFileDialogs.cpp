@@ -130,11 +130,12 @@ std::string fit_save_name(const std::string& name, int16_t format, bool append_e
   return base.substr(0, kLongestSaveName) + ext;
 }
 
-bool run_save_dialog(canvas* document, bool /*first_pass*/, std::string* path, int16_t* format) {
+bool run_save_dialog(canvas* document, bool /*first_pass*/, std::string* path, int16_t* format,
+                     const wchar_t* title_key) {
   if (document == nullptr || path == nullptr || format == nullptr) return false;
   const DocumentFileState& state = document_file_state(document);
   SaveDialogSetup setup;
-  setup.title = WStringToUTF8(GetStringTables().Lookup(L"SaveOpen Dialog", L"Save Image Title"));
+  setup.title = WStringToUTF8(GetStringTables().Lookup(L"SaveOpen Dialog", title_key));
   setup.name = fit_save_name(text_of(document->file_name), state.save_format,
                              save_dialog_options().append_extension);
   // The document's own folder; else the Save As dialog's remembered one,

@@ -74,8 +74,10 @@ std::string fit_save_name(const std::string& name, int16_t format, bool append_e
 inline constexpr size_t kLongestSaveName = 100;
 
 // The save dialog: proposes the document's name and save format; true with
-// the chosen path and format when the user chose a file.
-bool run_save_dialog(canvas* document, bool first_pass, std::string* path, int16_t* format);
+// the chosen path and format when the user chose a file. `title_key` names
+// the title in the "SaveOpen Dialog" category.
+bool run_save_dialog(canvas* document, bool first_pass, std::string* path, int16_t* format,
+                     const wchar_t* title_key = L"Save Image Title");
 
 void reset_document_file_dialogs_for_tests();
 
