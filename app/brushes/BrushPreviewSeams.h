@@ -12,7 +12,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/seams.h"
 
-// The stroke preview of the Brush Creator (issue 222 builds its renderer).
+// The stroke preview of the Brush Creator (its renderer is not built yet).
 struct BrushPreviewServices {
   // Renders the stroke (151 x 24) preview of a variant of a library and
   // writes it as the variant's ".stk" file of the user location; false when

@@ -8,7 +8,7 @@
 // before restore_variant keeps it, so restoring always returns to the
 // user's own variant (remembering again would return to the first switch's
 // variant and lose the user's brush). Main thread only. Its user, the
-// auto-painting run, comes with issue 191.
+// auto-painting run, is not built yet.
 #pragma once
 
 #include <memory>

@@ -86,7 +86,7 @@ PixMap* new_pixmap_with_buffer(int16_t height, int16_t width);
 // less half the preview, each half truncated, when the source is at least
 // as large). Without a picture there are no buffers and the answer is true;
 // false, with the picture forgotten, when the buffers cannot be had. Its
-// callers are the effect dialogs (the first of them, issue 202).
+// callers are the effect dialogs, not built yet.
 bool init_preview(LegacyDialog* dialog, PreviewPicture* picture, const QDRect& source,
                   const QDRect& preview, uint8_t layer_composite_option, uint8_t composite_mode,
                   bool keep_reference);

@@ -7,7 +7,7 @@
 // folder and update it.
 //
 // The script library dialog uses it; the lighting effect's light libraries
-// (issue 207) are to use it too.
+// (not built yet) are to use it too.
 //
 // One chooser at a time; main thread only.
 #pragma once

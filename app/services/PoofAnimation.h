@@ -26,7 +26,7 @@ void poof_frame_size(int32_t width, int32_t height, float size_limit, int32_t* f
 
 // Plays the animation centred on the global point (h, v); false, showing
 // nothing, when the picture cannot be loaded. Its caller, a push button
-// dragged off its palette, comes with the palettes' buttons (issue 197).
+// dragged off its palette, comes with the palettes' push buttons, not built yet.
 bool show_poof_animation(int32_t h, int32_t v, float size_limit);
 // The same with the strip already decoded; false for an empty strip.
 bool play_poof_strip(const bw::platform::cg::ArgbImage& strip, int32_t h, int32_t v,

@@ -8,7 +8,7 @@
 // The pressure curve is the stroke input's own: a table from the tablet's
 // pressure levels to stroke pressure, built from a scale and a power. They
 // are the brush-tracking pressure values (set_brush_tracking_pressure; the
-// brush-tracking settings of the Preferences set them, issue 216), unless
+// brush-tracking settings of the Preferences set them, not built yet), unless
 // the current variant brings its own curve.
 //
 // One object per process, created on first use. Main thread only.

@@ -18,7 +18,7 @@ struct ToolClassicEffectServices {
   // The wrap-around pattern mode's drag of the image (Shift with the hand
   // tool): the picture shifted while the button is down, then recorded;
   // false when the document is not in that mode (the shift comes with
-  // issue 211).
+  // Shift Pattern, not built yet).
   bool (*track_shift_pattern)(const DocEventContext* event) = nullptr;
 };
 BW_SEAM_TABLE(ToolClassicEffectServices, ensure_crop_rectangle, track_shift_pattern)

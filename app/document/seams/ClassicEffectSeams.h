@@ -14,7 +14,7 @@ struct DocumentClassicEffectServices {
   // nothing changed (cancelled or refused).
   bool (*change_canvas_size)(int16_t target) = nullptr;
   // Fills the whole canvas with its paper colour through the fill command
-  // (issue 205 builds it). Null: the canvas keeps its pixels.
+  // (not built yet). Null: the canvas keeps its pixels.
   void (*fill_with_paper)(canvas* document) = nullptr;
 };
 BW_SEAM_TABLE(DocumentClassicEffectServices, copy_layer_annotations, offset_layer_annotations,

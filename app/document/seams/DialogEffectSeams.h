@@ -20,7 +20,7 @@ struct DocumentDialogEffectServices {
   void (*free_records)(ListLinks* records, bool owned) = nullptr;
   // Draws the area's clone-source marker (a crosshair drawn with
   // exclusive-or: each call toggles it; the clone-source state comes with
-  // issue 203). Null: the marker is left as it is.
+  // the tonal effects, not built yet). Null: the marker is left as it is.
   void (*toggle_clone_marker)(EditArea* area) = nullptr;
 };
 BW_SEAM_TABLE(DocumentDialogEffectServices, free_mosaic_lists, unlink_records, relink_records,

@@ -122,7 +122,7 @@ bool select_oval_plain(canvas* document, const QDRect& rect);
 // Before each frame of a script played into a selection rectangle: the
 // whole picture becomes the selection (the rectangle form, the composite
 // channel current), nothing recorded and no undo.
-// Its caller, Apply Script To Movie, comes with the Movie menu (issue 189).
+// Its caller, Apply Script To Movie, is the Movie menu's.
 void reselect_whole_picture(canvas* document);
 // The anti-alias preference of selections, made on first use (persistent,
 // true at first), and its value.
