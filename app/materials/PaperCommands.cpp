@@ -494,7 +494,7 @@ bool confirm_replacing_paper_library() {
   if (answer == kAnswerCancel) return false;
   if (answer == kAnswerMover) {
     const std::optional<int32_t> changed =
-        Quarn::Brushwerk::Menus::run_named_entry_point("run_library_mover", {{kPaperLibraryKind}});
+        Quarn::Brushwerk::Menus::run_named_entry_point("run_library_mover", {kPaperLibraryKind});
     if (changed.has_value() && *changed != 0) {
       refresh_paper_library();
       refresh_paper_lists(true);
