@@ -1151,34 +1151,46 @@ def resource_file(resources):
     return header + b"\0" * (data_offset - 16) + data + res_map
 
 
-def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+def generated_file_main(program, default_path, make_blob):
+    """The command line of a generator of one checked-in content file:
+    [--check] [output file]. With --check it exits 1 (saying so) when the
+    file differs from what make_blob() gives, else it writes the file
+    through a temporary renamed over it."""
     args = sys.argv[1:]
     check = "--check" in args
     args = [a for a in args if a != "--check"]
-    # Any other option is a mistake, not a file name: writing the resource
-    # file under a name like "--help" would leave it in the working folder.
+    # Any other option is a mistake, not a file name: writing the file under
+    # a name like "--help" would leave it in the working folder.
     if any(a.startswith("-") for a in args) or len(args) > 1:
-        print("usage: make_app_resources.py [--check] [output file]", file=sys.stderr)
+        print(f"usage: {program} [--check] [output file]", file=sys.stderr)
         sys.exit(2)
-    path = args[0] if args else os.path.join(root, "resources", "Brushwerk.rsrc")
-    blob = resource_file([(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
-                         new_picture_resources() + postscript_resources(root) +
-                         alert_resources() + dialog_resources() + cursor_resources() +
-                         menu_resources() + frame_window_resources() +
-                         toolbox_palette() +
-                         panel_template_resources())
+    path = args[0] if args else default_path
+    blob = make_blob()
     if check:
-        with open(path, "rb") as f:
-            same = f.read() == blob
+        try:
+            with open(path, "rb") as f:
+                same = f.read() == blob
+        except OSError:
+            same = False
         if not same:
-            print(f"make_app_resources.py: {path}: differs from what the generator makes",
-                  file=sys.stderr)
+            print(f"{program}: {path}: differs from what the generator makes", file=sys.stderr)
         sys.exit(0 if same else 1)
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:
         f.write(blob)
     os.replace(tmp, path)
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    generated_file_main(
+        "make_app_resources.py", os.path.join(root, "resources", "Brushwerk.rsrc"),
+        lambda: resource_file([(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
+                              new_picture_resources() + postscript_resources(root) +
+                              alert_resources() + dialog_resources() + cursor_resources() +
+                              menu_resources() + frame_window_resources() +
+                              toolbox_palette() +
+                              panel_template_resources()))
 
 
 if __name__ == "__main__":

@@ -30,7 +30,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_app_resources import resource_file  # noqa: E402
+from make_app_resources import generated_file_main, resource_file  # noqa: E402
 
 NAME = "Standard"
 GRID = 17
@@ -156,28 +156,9 @@ def table():
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    args = sys.argv[1:]
-    check = "--check" in args
-    args = [a for a in args if a != "--check"]
-    if any(a.startswith("-") for a in args) or len(args) > 1:
-        print("usage: make_separations.py [--check] [output file]", file=sys.stderr)
-        sys.exit(2)
-    path = args[0] if args else os.path.join(root, "resources", "Brushwerk Separations")
-    blob = resource_file([(b"QZEP", 128, setup(), NAME), (b"QZMX", 128, table(), NAME)])
-    if check:
-        try:
-            with open(path, "rb") as f:
-                same = f.read() == blob
-        except OSError:
-            same = False
-        if not same:
-            print(f"make_separations.py: {path}: differs from what the generator makes",
-                  file=sys.stderr)
-        sys.exit(0 if same else 1)
-    tmp = path + ".tmp"
-    with open(tmp, "wb") as f:
-        f.write(blob)
-    os.replace(tmp, path)
+    generated_file_main("make_separations.py", os.path.join(root, "resources", "Brushwerk Separations"),
+                        lambda: resource_file([(b"QZEP", 128, setup(), NAME),
+                                               (b"QZMX", 128, table(), NAME)]))
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_app_resources import resource_file  # noqa: E402
+from make_app_resources import generated_file_main, resource_file  # noqa: E402
 
 COLOUR_KEYS = b".KWROYLGCBPM"
 PALETTE = [0x000000, 0xFFFFFF, 0xFF0000, 0xFF8000, 0xFFFF00, 0x80FF00,
@@ -65,28 +65,9 @@ WEAVES = [
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    args = sys.argv[1:]
-    check = "--check" in args
-    args = [a for a in args if a != "--check"]
-    if any(a.startswith("-") for a in args) or len(args) > 1:
-        print("usage: make_weave_library.py [--check] [output file]", file=sys.stderr)
-        sys.exit(2)
-    path = args[0] if args else os.path.join(root, "resources", "Weaves")
-    blob = resource_file([(b"WEAV", 128 + i, data, name) for i, (name, data) in enumerate(WEAVES)])
-    if check:
-        try:
-            with open(path, "rb") as f:
-                same = f.read() == blob
-        except OSError:
-            same = False
-        if not same:
-            print(f"make_weave_library.py: {path}: differs from what the generator makes",
-                  file=sys.stderr)
-        sys.exit(0 if same else 1)
-    tmp = path + ".tmp"
-    with open(tmp, "wb") as f:
-        f.write(blob)
-    os.replace(tmp, path)
+    generated_file_main("make_weave_library.py", os.path.join(root, "resources", "Weaves"),
+                        lambda: resource_file([(b"WEAV", 128 + i, data, name)
+                                               for i, (name, data) in enumerate(WEAVES)]))
 
 
 if __name__ == "__main__":
