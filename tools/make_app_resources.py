@@ -65,8 +65,8 @@ rebuilt byte for byte:
             thumbnail, 11 + 3k its frame number and 12 + 3k its marker.
             Dialog 168 goes to a frame: 1 OK, 2 Cancel, 3 the frame number,
             4 its label. Dialog 178 adds frames, 179 deletes and 180 erases
-            a range of them, 181 inserts a movie (their items are listed
-            where they are made).
+            a range of them, 181 inserts a movie, 177 asks what Save As
+            writes of a movie (their items are listed where they are made).
   'MVIC' 1-21  the frame window's pictures: a width and a height (16 bits
             each), then the pixels row by row as 32-bit 0x00RRGGBB words.
             1-5 the thumbnails' shadow (1 and 3 4 x 4 at the top and bottom
@@ -925,6 +925,16 @@ def frame_window_resources():
               (STATIC_TEXT, (12, 16, 30, 308), "Insert the movie's frames:")]
     out += [(b"DLOG", 181, dialog_template((0, 0, 184, 324), 181, "Insert Movie")),
             (b"DITL", 181, item_list(insert))]
+    # Save Movie As: 1 OK, 2 Cancel, radios 3-6 the choices 0-3, 7 the label.
+    save_as = [(BUTTON, (156, 228, 176, 308), "OK"),
+               (BUTTON, (156, 136, 176, 216), "Cancel"),
+               (RADIO_BUTTON, (40, 24, 58, 308), "Movie file (frames kept in place)"),
+               (RADIO_BUTTON, (62, 24, 80, 308), "Movie file of another program"),
+               (RADIO_BUTTON, (84, 24, 102, 308), "Numbered image files"),
+               (RADIO_BUTTON, (106, 24, 124, 308), "Animated GIF file"),
+               (STATIC_TEXT, (12, 16, 30, 308), "Save the movie as:")]
+    out += [(b"DLOG", 177, dialog_template((0, 0, 192, 324), 177, "Save Movie As")),
+            (b"DITL", 177, item_list(save_as))]
     return out + movie_icons()
 
 

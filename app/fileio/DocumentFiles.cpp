@@ -21,6 +21,7 @@
 #include "app/fileio/FileDialogLocations.h"
 #include "app/fileio/FileDialogRequests.h"
 #include "app/fileio/ImageMaps.h"
+#include "app/fileio/MovieSaveSeams.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/SaveTransaction.h"
@@ -348,7 +349,7 @@ int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bo
                                alpha_option, warn, keep_backup, confirm);
 }
 
-bool save_document_as(canvas* document) {
+bool save_document_as_picture(canvas* document) {
   if (document == nullptr) return false;
   DocumentFileState& state = document_file_state(document);
   load_extension_options();
@@ -407,6 +408,13 @@ bool save_document_as(canvas* document) {
     document->change_marker.changed = captured_changed;
     return false;
   }
+}
+
+bool save_document_as(canvas* document) {
+  if (document == nullptr) return false;
+  if (document->frame_stack != nullptr && movie_save_services().save_movie_as != nullptr)
+    return movie_save_services().save_movie_as(document);
+  return save_document_as_picture(document);
 }
 
 namespace {

@@ -120,8 +120,11 @@ bool save_document(canvas* document, bool force_dialog, int16_t alpha_option, bo
 // True when written (false when it failed, after its alert, or the dialog
 // was cancelled).
 bool save_document_for_command(canvas* document, bool ask, bool alpha, bool confirm);
-// The Save As loop: false when cancelled.
+// The Save As loop: false when cancelled. A movie's Save As first asks
+// what to write (app/fileio/MovieSaveSeams.h).
 bool save_document_as(canvas* document);
+// The Save As loop for one picture, a movie's current frame included.
+bool save_document_as_picture(canvas* document);
 // Writes the document in its save format under its folder and name.
 int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bool keep_backup,
                            bool confirm);

@@ -12,6 +12,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/fileio/FileDialogLocations.h"
 #include "app/fileio/FileHelpers.h"
+#include "app/fileio/MovieSaveSeams.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/OpenImage.h"
@@ -30,6 +31,7 @@ canvas* current_document() {
 
 void install_fileio_services() {
   bw::seams::register_table<DocumentWindowViewServices>("DocumentWindowViewServices", "views");
+  bw::seams::register_table<MovieSaveServices>("MovieSaveServices", "movies");
   // The native document is one of the formats the open and save paths walk;
   // the image formats register theirs from their own area. The native
   // codec's tables are claimed by each reader and writer.

@@ -1,11 +1,13 @@
 #include "app/movies/movies_wiring.h"
 
 #include "app/document/model/Picture.h"
+#include "app/fileio/MovieSaveSeams.h"
 #include "app/menus/EffectCommands.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/movies/FramePlayback.h"
 #include "app/movies/FrameWindow.h"
 #include "app/movies/MovieEditing.h"
+#include "app/movies/MovieSaveAs.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
 #include "app/views/DocumentActivation.h"
@@ -26,6 +28,7 @@ int32_t run_frame_stack_command(const menus::EntryArguments& arguments) {
 void install_movies_services() {
   namespace d = movies::movies_wiring_detail;
   bw::views::set_document_activation_follower(&movies::frame_window_follow_document);
+  bw::seams::install(MovieSaveServices{&movies::save_movie_as});
   d::menus::register_effect_entry_point("play_frame_stack", [](const d::menus::EffectArguments&) {
     movies::play_movie();
     return d::menus::EntryOutcome::kDone;
@@ -44,4 +47,6 @@ void reset_movies_for_tests() {
   movies::reset_frame_window_for_tests();
   movies::reset_frame_playback_for_tests();
   movies::reset_movie_editing_for_tests();
+  movies::reset_movie_save_as_for_tests();
+  bw::seams::clear<MovieSaveServices>();
 }

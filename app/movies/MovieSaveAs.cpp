@@ -1,0 +1,95 @@
+#include "app/movies/MovieSaveAs.h"
+
+#include "app/document/model/Picture.h"
+#include "app/fileio/DocumentFiles.h"
+#include "app/fileio/MovieDocuments.h"
+#include "app/formats/framestack/FrameStackFiles.h"
+#include "app/movies/NumberedFiles.h"
+#include "app/services/Alerts.h"
+#include "app/services/NumberedDialogs.h"
+#include "app/services/Status.h"
+#include "platform/toolbox/modal_dialog.h"
+
+namespace movies {
+
+namespace {
+
+namespace pf = bw::platform;
+
+constexpr int16_t kFirstChoiceItem = 3;
+constexpr int16_t kLastChoiceItem = 6;
+
+int16_t& remembered_choice() {
+  static int16_t choice = kSaveMovieAsPicture;
+  return choice;
+}
+
+void choice_hit(void* /*data*/, pf::ModalDialog& dialog, int16_t item) {
+  if (item < kFirstChoiceItem || item > kLastChoiceItem) return;
+  const pf::DialogItem* hit = dialog.Find(item);
+  if (hit != nullptr && hit->enabled)
+    set_radio_group(dialog, kFirstChoiceItem, kLastChoiceItem, item);
+}
+
+}  // namespace
+
+bool save_movie_as_dialog(int16_t* choice) {
+  if (choice == nullptr) return false;
+  pf::ModalDialog dialog;
+  if (!load_numbered_dialog(kMovieSaveAsDialog, &dialog)) {
+    show_alert(kAlertDialogNotLoaded);
+    return false;
+  }
+  // No movie encoder is built in: the choice stays dimmed rather than
+  // offering a file that could not be written.
+  if (pf::DialogItem* movie_file = dialog.Find(kFirstChoiceItem + kSaveMovieAsMovieFile))
+    movie_file->enabled = false;
+  int16_t start = *choice;
+  if (start < kSaveMovieAsPicture || start > kSaveMovieAsAnimatedGif ||
+      start == kSaveMovieAsMovieFile)
+    start = kSaveMovieAsPicture;
+  set_radio_group(dialog, kFirstChoiceItem, kLastChoiceItem, int16_t(kFirstChoiceItem + start));
+  dialog.item_hit = &choice_hit;
+  const pf::ModalDialogResult result = pf::RunModalDialog(dialog);
+  if (result == pf::ModalDialogResult::kUnavailable) {
+    show_alert(kAlertDialogNotLoaded);
+    return false;
+  }
+  if (result != pf::ModalDialogResult::kConfirmed) return false;
+  const int16_t chosen = int16_t(radio_group_choice(dialog, kFirstChoiceItem, kLastChoiceItem,
+                                                    int16_t(kFirstChoiceItem + start)) -
+                                 kFirstChoiceItem);
+  if (chosen == kSaveMovieAsMovieFile) return false;
+  *choice = chosen;
+  return true;
+}
+
+bool save_movie_as(canvas* movie) {
+  if (movie == nullptr || movie->frame_stack == nullptr) return false;
+  if (Status committed = commit_frame_stack_frame(movie->frame_stack); !committed.ok()) {
+    show_status(committed);
+    return false;
+  }
+  int16_t choice = remembered_choice();
+  if (!save_movie_as_dialog(&choice)) return false;
+  remembered_choice() = choice;
+  Status outcome;
+  switch (choice) {
+    case kSaveMovieAsNumberedFiles:
+      outcome = save_numbered_files(movie);
+      break;
+    case kSaveMovieAsAnimatedGif:
+      outcome = bw::fileio::save_movie_as_animated_gif(movie, {});
+      break;
+    default:
+      return bw::fileio::save_document_as_picture(movie);
+  }
+  if (!outcome.ok() && !outcome.cancelled()) show_status(outcome);
+  return outcome.ok();
+}
+
+void reset_movie_save_as_for_tests() {
+  remembered_choice() = kSaveMovieAsPicture;
+}
+
+}  // namespace movies
