@@ -31,6 +31,7 @@ constexpr int16_t kPlateSuffixFirst = 18;
 constexpr int16_t kSeparatingProgress = 79;
 constexpr int16_t kCompositeProgress = 212;
 constexpr int16_t kOptionsDialog = 79;
+constexpr int16_t kSeparationTableMissingAlert = 157;
 
 // Route codes of a line: the main file, one plate, the four plates, all.
 enum Route : int16_t {
@@ -281,8 +282,13 @@ Status write_eps_files(canvas& document, OutputTarget& main, const std::string& 
   const EpsSizes sizes = eps_sizes(document.width, document.height, document.resolution);
   const bool composite = options.composite != EpsComposite::kNone;
   bool loaded_here = false;
-  if (!ensure_separation_tables(standard_separation_set_name(), &loaded_here))
-    return Status::alert(kAlertOutOfMemory, kVXErrMemoryFull);
+  if (!ensure_separation_tables(standard_separation_set_name(), &loaded_here)) {
+    // The plates need the separations: say what is missing (a separations
+    // file that cannot be opened reads as its table missing).
+    const int16_t alert = separation_tables_alert();
+    if (alert == kAlertOutOfMemory) return Status::alert(kAlertOutOfMemory, kVXErrMemoryFull);
+    return Status::alert(alert != 0 ? alert : kSeparationTableMissingAlert, kVXErrNotFound);
+  }
   struct Release {
     bool loaded;
     ~Release() { release_separation_tables(loaded); }

@@ -55,6 +55,7 @@
 #include "platform/os/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "tools/tool_resources.h"
 
 namespace {
 
@@ -455,6 +456,10 @@ int main(int argc, char** argv) {
     // file instead of memory, so a large picture converts in little more
     // than the limit beside the program itself.
     SetTileResidentLimit(kConvertResidentTiles);
+    // An EPS file's PostScript comes from the application's string tables
+    // and its plates from the shipped separations.
+    if (writer->save_format == kSaveEps)
+      bw_tools::load_shipped_separations(bw_tools::open_application_resources());
     canvas* c = open_image(args[1]);
     if (c == nullptr) return 1;
     const std::string out = args[2];

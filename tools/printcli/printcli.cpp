@@ -27,6 +27,7 @@
 #include "platform/os/printing.h"
 #include "rip/Tiles.h"
 #include "tools/tool_options.h"
+#include "tools/tool_resources.h"
 
 namespace {
 
@@ -127,22 +128,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The PostScript fragments live in the application's resource file.
-  const std::string resources = bw::platform::ResourcesDir() + "/Brushwerk.rsrc";
-  const ResFileRefNum app_file =
-      OpenResFileAtPath(TVXStringUTF8(resources.c_str()), kResPermRead, true);
-  if (app_file > 0) UseResFile(app_file);
+  const ResFileRefNum app_file = bw_tools::open_application_resources();
   // Plates convert through the shipped separations; without them the print
   // command refuses the job and says why.
-  if (a.type == 3) {
-    const std::string separations = bw::platform::ResourcesDir() + "/Brushwerk Separations";
-    const ResFileRefNum file_ref =
-        OpenResFileAtPath(TVXStringUTF8(separations.c_str()), kResPermRead, true);
-    if (file_ref > 0) {
-      load_separation_tables_from(file_ref, standard_separation_set_name());
-      CloseResFile(file_ref);
-      if (app_file > 0) UseResFile(app_file);
-    }
-  }
+  if (a.type == 3) bw_tools::load_shipped_separations(app_file);
   canvas* c = open_image(file);
   if (c == nullptr) {
     std::fprintf(stderr, "printcli: cannot open %s\n", file.c_str());

@@ -159,6 +159,17 @@ TEST_F(EpsExport, FiveFilesNamingTheirPlates) {
   EXPECT_LT(uint8_t(cyan[3]), 128) << "blue takes cyan";
 }
 
+// Without the separations there are no plates: the save says the table is
+// missing (not that memory ran out) and leaves no file.
+TEST_F(EpsExport, WithoutSeparationsTheSaveSaysTheTableIsMissing) {
+  release_separation_resources();
+  bwtest::CanvasPtr c(Picture(72));
+  const Status written = Save(*c, EpsOptions{});
+  EXPECT_FALSE(written.ok());
+  EXPECT_EQ(written.message, 157);
+  EXPECT_TRUE(Files().empty());
+}
+
 TEST_F(EpsExport, ACancelAtTheRowsLeavesNoFile) {
   bwtest::CanvasPtr c(Picture(72));
   bwtest::ProgressWatch progress;

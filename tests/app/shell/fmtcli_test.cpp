@@ -103,6 +103,20 @@ TEST(Fmtcli, ConvertTakesTheFormatFromTheOutputsName) {
   EXPECT_FALSE(fs::exists(dir / "b.xyz"));
 }
 
+// An EPS file takes its PostScript from the application's string tables
+// and its plates from the shipped separations, which the tool opens itself.
+TEST(Fmtcli, ConvertWritesAnEpsSetWithItsPlates) {
+  const fs::path dir = bwtest::FreshDir("fmtcli_eps");
+  const fs::path in = dir / "in.png";
+  ASSERT_TRUE(WriteSmallPng(in));
+  const ToolRun eps =
+      fmtcli("convert " + quoted(in.string()) + " " + quoted((dir / "b.eps").string()));
+  EXPECT_EQ(eps.status, 0) << eps.err;
+  EXPECT_EQ(bwtest::ReadFileBytes(dir / "b.eps").rfind("%!PS-Adobe-3.0 EPSF-3.0\r", 0), 0u);
+  for (const char* plate : {"b.eps.C", "b.eps.M", "b.eps.Y", "b.eps.K"})
+    EXPECT_TRUE(fs::exists(dir / plate)) << plate;
+}
+
 // A movie written by hand: two grey frames of 3 x 2, little-endian.
 TEST(Fmtcli, AMovieOpensAndConvertsToAnAnimatedGif) {
   const fs::path dir = bwtest::FreshDir("fmtcli_movie");
