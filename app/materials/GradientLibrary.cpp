@@ -666,12 +666,16 @@ void record_capture_gradation(const std::string& name) {
   write_gradient_record(nullptr, record);
 }
 
-void write_gradient_state_records(record_stream* stream) {
+void write_gradient_choice_record(record_stream* stream) {
   if (stream == nullptr || current_gradient_ramp() == nullptr) return;
   material_scripts::write_choice_record(
       stream, bw::scriptcore::kRecordGradation,
       canonical_gradient_library_name(bw::platform::NameOfPath(gradient_library_state().path)),
       gradient_library_state().name);
+}
+
+void write_gradient_options_record(record_stream* stream) {
+  if (stream == nullptr || current_gradient_ramp() == nullptr) return;
   write_gradient_record(stream, options_record());
 }
 

@@ -119,8 +119,11 @@ std::string local_gradient_library_name(const std::string& recorded);
 void record_gradient_choice(const std::string& library_path, const std::string& name);
 void record_gradient_options();
 void record_capture_gradation(const std::string& name);
-// The two state records of the current gradient into one stream.
-void write_gradient_state_records(record_stream* stream);
+// The current gradient's "gradation" and "gradation_options" records into
+// one stream, each apart: a recording's opening state writes the options
+// only after the tool. Nothing without a current gradient.
+void write_gradient_choice_record(record_stream* stream);
+void write_gradient_options_record(record_stream* stream);
 // True when the library named by `library_name` (a plain file name in the
 // current library's folder, or the default library's name) holds gradient
 // `name`; otherwise, unless `check_only`, `data` (a 'QZRA' in host form) is

@@ -17,10 +17,12 @@
 #include "app/fileio/FileDialogLocations.h"
 #include "app/fileio/FileDialogRequests.h"
 #include "app/materials/FloaterRecords.h"
+#include "app/materials/LibraryScriptCommands.h"
 #include "app/materials/LibraryScriptRecords.h"
 #include "app/materials/NozzleState.h"
 #include "app/materials/PatternCommands.h"
 #include "app/materials/PatternItems.h"
+#include "app/materials/PatternLibraries.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -335,7 +337,9 @@ bool play_use_brush_grid(const uint8_t* bytes, size_t size, const ScriptPlayback
 constexpr ScriptField kUseBrushGridFields[] = {{.type = ScriptFieldType::kCheck, .label = 232}};
 
 constexpr ScriptCommandDecl kLoadNozzle[] = {script_command(kRecordLoadNozzle)};
-constexpr ScriptCommandDecl kUseBrushGrid[] = {parameter_command(55, kUseBrushGridFields)};
+constexpr int16_t kUseBrushGridParameter = 55;
+constexpr ScriptCommandDecl kUseBrushGrid[] = {
+    parameter_command(kUseBrushGridParameter, kUseBrushGridFields)};
 
 }  // namespace nozzles_detail
 
@@ -612,6 +616,20 @@ void record_load_nozzle_to_session(record_stream* stream) {
   const canvas* document = p != nullptr ? document_canvas(p) : nullptr;
   if (stream == nullptr || document == nullptr) return;
   stream_string(stream, kRecordLoadNozzle, system_name(document->file_name).c_str());
+}
+
+void write_nozzle_state_records(record_stream* stream) {
+  if (stream == nullptr) return;
+  const CurrentNozzle& c = nozzle();
+  if (c.sheet != nullptr) {
+    // A nozzle opened from its own file is found again by that file's
+    // name; one from a library by the library and item.
+    if (!c.from_library)
+      record_load_nozzle_to_session(stream);
+    else if (!get_current_nozzle_name().empty())
+      write_nozzle_change_record(stream, get_nozzle_library_path(), get_current_nozzle_name());
+  }
+  stream_command_int16(stream, kUseBrushGridParameter, int16_t(current_nozzle().use_brush_grid));
 }
 
 void register_nozzle_commands() {

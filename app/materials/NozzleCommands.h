@@ -83,6 +83,9 @@ void set_nozzle_use_brush_grid(uint8_t flag);
 
 void record_load_nozzle();
 void record_load_nozzle_to_session(record_stream* stream);
+// A recording's opening state of the nozzle: the current nozzle's record
+// (none without one), then the "use_brush_grid" switch.
+void write_nozzle_state_records(record_stream* stream);
 
 void register_nozzle_commands();
 void reset_current_nozzle_for_tests();

@@ -21,6 +21,7 @@
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/PatternSelectors.h"
 #include "app/materials/Patterns.h"
+#include "app/materials/SnapshotRecords.h"
 #include "app/materials/Weave.h"
 #include "app/materials/WeaveCommands.h"
 #include "app/materials/WeaveLibrary.h"
@@ -29,6 +30,7 @@
 #include "app/menus/PaletteCommands.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scripts/SnapshotSeams.h"
 #include "app/services/Status.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "platform/os/seams.h"
@@ -171,6 +173,11 @@ LibraryRecordFile& portfolio_file(void* portfolio) {
 }  // namespace
 
 void install_materials_services() {
+  bw::seams::install(ScriptSnapshotMaterialServices{
+      .write_materials = &write_material_snapshot_records,
+      .write_nozzle = &write_nozzle_state_records,
+      .write_options = &write_material_options_snapshot_records,
+  });
   DocumentMaterialServices documents;
   documents.get_image_portfolio = []() -> void* { return get_image_portfolio_file(); };
   documents.portfolio_has_name = [](void* portfolio, const TVXStringUTF8& name) {

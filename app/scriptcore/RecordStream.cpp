@@ -537,6 +537,10 @@ void WriteScriptField(const void* piece, int32_t count, int16_t kind) {
   each_recording_stream([&](record_stream* s) { write_session_record(s, piece, count, kind); });
 }
 
+void for_each_recording_stream(void (*write)(record_stream* stream)) {
+  if (write != nullptr) each_recording_stream(write);
+}
+
 void stream_simple_command(record_stream* stream, int16_t type) {
   write_header(stream, type, 0, kScriptRecordHeaderBytes);
 }

@@ -149,6 +149,9 @@ void set_recording_item_bodies(bool on);
 bool recording_item_bodies();
 
 void WriteScriptField(const void* piece, int32_t count, int16_t kind);
+// Hands every stream recording now to `write` (none while recording is
+// suspended), for records that a stream writer builds.
+void for_each_recording_stream(void (*write)(record_stream* stream));
 void record_simple_command(int16_t type);
 void record_command_flags(int16_t type, uint16_t flags);
 // The 16-bit parameter record {6, index, 10} is the document's

@@ -30,6 +30,7 @@
 #include "app/scripts/ScriptList.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/SessionCommands.h"
+#include "app/scripts/SnapshotSeams.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "app/tools/ToolChoice.h"
@@ -267,20 +268,35 @@ record_stream* begin_recording(bool with_state, bool automatic) {
 
 namespace {
 
-// The state after the brush variant: the open selection library, the tool,
-// the layer switches (pick-up only when on) and the wind direction.
-void snapshot_after_variant(std::vector<uint8_t>* records) {
-  const std::vector<uint8_t> library = open_library_change_record();
-  records->insert(records->end(), library.begin(), library.end());
+// One group of the art materials' records, written where the opening state
+// places it; nothing while the materials are not in this process.
+void write_material_group(record_stream* stream, void (*write)(record_stream*)) {
+  if (write != nullptr) write(stream);
+}
+
+// The opening state after the brush variant, into `stream`: the art
+// materials, the open selection library, the nozzle, the tool, the
+// materials' options, the layer switches (pick-up only when on) and the
+// wind direction.
+void snapshot_after_variant(record_stream* stream) {
+  const ScriptSnapshotMaterialServices& materials = script_snapshot_material_services();
+  write_material_group(stream, materials.write_materials);
+  recording_write(stream, open_library_change_record());
+  write_material_group(stream, materials.write_nozzle);
+  std::vector<uint8_t> records;
   if (const int16_t tool = get_current_tool_id(); tool > 0)
-    snapshot_int16_record(records, Quarn::Brushwerk::Tools::kRecordNewTool, 0, tool);
+    snapshot_int16_record(&records, Quarn::Brushwerk::Tools::kRecordNewTool, 0, tool);
+  recording_write(stream, records);
+  write_material_group(stream, materials.write_options);
+  records.clear();
   const LayerSwitches& switches = layer_switches();
-  snapshot_int16_record(records, kRecordParameter, kRecordPreserveTransparency,
+  snapshot_int16_record(&records, kRecordParameter, kRecordPreserveTransparency,
                         switches.preserve_transparency);
   if (switches.pick_up_underlying_color != 0)
-    snapshot_int16_record(records, kRecordParameter, kRecordPickUpUnderlyingColor,
+    snapshot_int16_record(&records, kRecordParameter, kRecordPickUpUnderlyingColor,
                           switches.pick_up_underlying_color);
-  write_wind_direction_record(records);
+  write_wind_direction_record(&records);
+  recording_write(stream, records);
 }
 
 }  // namespace
@@ -291,17 +307,16 @@ void record_state_snapshot(record_stream* stream) {
   // Without a current variant (no brush library loaded) there is no brush
   // to name: a nameless "variant" record could not be played.
   if (!current_variant_name().empty()) write_current_brush_to_stream(&records);
-  snapshot_after_variant(&records);
   recording_write(stream, records);
+  snapshot_after_variant(stream);
 }
 
 void record_state_snapshot_all() {
   // The variant read again from its file, each changed setting recorded by
-  // its own writer; then the rest, as one block.
+  // its own writer; then the rest into every recording stream, the same
+  // records a new recording opens with.
   if (!current_variant_name().empty()) record_current_brush();
-  std::vector<uint8_t> records;
-  snapshot_after_variant(&records);
-  WriteScriptField(records.data(), static_cast<int32_t>(records.size()), kSwapRaw);
+  for_each_recording_stream(&snapshot_after_variant);
 }
 
 bool start_session_recording() {

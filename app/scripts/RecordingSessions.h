@@ -52,12 +52,15 @@ inline constexpr int16_t kAlertNoRecordingStream = 11;
 // random state and the opening state. Null when no stream can be made.
 record_stream* begin_recording_stream(bool with_state);
 // The opening state into one stream: the current brush variant and its
-// changed settings (when one is current), the current tool, Preserve
-// Transparency, Pick Up Underlying Color (only when on), then the wind
-// direction. (The paper, material libraries, nozzle, brush grid and the
-// gradient and pattern options belong to areas not in this build.)
+// changed settings (when one is current); the art materials' choices
+// (paper and its adjustments, portfolio, gradient, weave, pattern); the
+// selection library; the nozzle and brush grid; the current tool; the
+// gradient and pattern options; Preserve Transparency, Pick Up Underlying
+// Color (only when on), then the wind direction. The art materials' records
+// come through ScriptSnapshotMaterialServices.
 void record_state_snapshot(record_stream* stream);
-// The same state into every recording stream (a look was applied).
+// The same state into every recording stream (a look was applied): the
+// variant re-read from its file, each setting recorded by its writer.
 void record_state_snapshot_all();
 // Starts the automatic session recording, its entry named after its
 // creation time and marked automatic; alert 11 when no stream can be made.

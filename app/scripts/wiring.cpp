@@ -17,6 +17,7 @@
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionScriptCommands.h"
+#include "app/scripts/SnapshotSeams.h"
 #include "platform/os/seams.h"
 
 using namespace bw::scriptcore;
@@ -45,6 +46,8 @@ void install_scripts_services() {
   // The document files play the open, revert, close and save records.
   bw::seams::register_table<DocumentFileScriptServices>("DocumentFileScriptServices", "fileio");
   bw::seams::register_table<DocumentWindowScriptServices>("DocumentWindowScriptServices", "fileio");
+  bw::seams::register_table<ScriptSnapshotMaterialServices>("ScriptSnapshotMaterialServices",
+                                                            "materials");
   DocumentScriptServices document;
   document.write_script_field = [](const void* data, int32_t size, int16_t kind) {
     WriteScriptField(data, size, kind);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionCommands.h"
+#include "app/scripts/SnapshotSeams.h"
 #include "app/scripts/rounding_values.h"
 #include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
@@ -269,6 +271,54 @@ TEST_F(Recording, TheStateBeginsWithTheOpenSelectionLibrary) {
   ASSERT_TRUE(open_selection_library(library));
   const std::string text = SnapshotText();
   EXPECT_EQ(text.rfind("path_library_change \"Shapes.selections\"\n", 0), 0u) << text;
+  reset_selection_library_for_tests();
+}
+
+// The art materials' groups sit in their places around the selection
+// library, the tool and the layer switches, in one stream as in every one.
+TEST_F(Recording, TheMaterialGroupsKeepTheirPlacesInTheState) {
+  const std::filesystem::path dir = bwtest::FreshDir("recording_material_groups");
+  const std::string library = (dir / "Shapes.selections").string();
+  ASSERT_TRUE(create_resource_file(TVXStringUTF8(library.c_str()), bw::platform::FourCC("QZPF"),
+                                   bw::platform::FourCC("QZPC")));
+  ASSERT_TRUE(open_selection_library(library));
+  // Each group writes a value found nowhere else in the state, the same
+  // bytes in either byte order.
+  bw::seams::install(ScriptSnapshotMaterialServices{
+      .write_materials = [](record_stream* s) { stream_command_int32(s, 7, 0x5A01015A); },
+      .write_nozzle = [](record_stream* s) { stream_command_int32(s, 7, 0x5A02025A); },
+      .write_options = [](record_stream* s) { stream_command_int32(s, 7, 0x5A03035A); },
+  });
+  auto at = [](const std::vector<uint8_t>& bytes, std::string_view what) {
+    const std::string text(bytes.begin(), bytes.end());
+    return text.find(what);
+  };
+  auto expect_in_order = [&](const std::vector<uint8_t>& bytes) {
+    const size_t materials = at(bytes, "\x5A\x01\x01\x5A");
+    const size_t library = at(bytes, "Shapes.selections");
+    const size_t nozzle = at(bytes, "\x5A\x02\x02\x5A");
+    const size_t options = at(bytes, "\x5A\x03\x03\x5A");
+    ASSERT_NE(options, std::string::npos);
+    EXPECT_LT(materials, library);
+    EXPECT_LT(library, nozzle);
+    EXPECT_LT(nozzle, options);
+  };
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "every stream" : "one stream");
+    record_stream* s = create_record_stream(StreamMedium::kMemory);
+    if (all) {
+      s->flags |= kStreamRecording;
+      record_state_snapshot_all();
+    } else {
+      record_state_snapshot(s);
+    }
+    finish_record_stream(s);
+    expect_in_order(record_stream_bytes(s));
+    close_record_stream(s);
+    delete s;
+  }
+
+  bw::seams::clear<ScriptSnapshotMaterialServices>();
   reset_selection_library_for_tests();
 }
 
