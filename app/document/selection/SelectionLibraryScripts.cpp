@@ -3,6 +3,7 @@
 // carry an entry's block so that a script plays where the library lacks it.
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ namespace {
 
 constexpr uint32_t kHeader = 8;
 constexpr size_t kPiece = 32000;
-constexpr int32_t kMostBodySize = 1000000;
+// A path body's fixed part: the header and the length of its two names.
+constexpr size_t kBodyFixedBytes = kHeader + 2;
 // The missing-item message of the selection library.
 constexpr int16_t kMissingItemDialog = 152;
 
@@ -231,14 +233,20 @@ bool parse_path_body(ScriptLineContext* line, int16_t, std::vector<uint8_t>* rec
   if (number.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
   if (scan_int32(&c, &size) != ScanResult::kOk || *c != '\0')
     return fail_script_line(line, ScriptTextError::kNotANumber);
-  size = std::clamp(size, 0, kMostBodySize);
-  if (!line_done(line)) return false;
-  std::vector<uint8_t> data;
-  data.reserve(size_t(size));
-  if (!read_hex_data_lines(line, size_t(size), &data)) return false;
   const std::vector<uint8_t> a = padded_pstring(library), b = padded_pstring(entry);
   const size_t strings = a.size() + b.size();
-  put_header(records, kRecordPathBody, 10 + strings + data.size());
+  // Up to what a record can hold, so that any recorded body reads back.
+  if (size < 0 || size_t(size) > size_t(kScriptRecordMaxLength) - 1 - kBodyFixedBytes - strings)
+    return fail_script_line(line, ScriptTextError::kOutOfRange);
+  if (!line_done(line)) return false;
+  std::vector<uint8_t> data;
+  try {
+    data.reserve(size_t(size));
+  } catch (const std::bad_alloc&) {
+    return fail_script_line(line, ScriptTextError::kNoMemory);
+  }
+  if (!read_hex_data_lines(line, size_t(size), &data)) return false;
+  put_header(records, kRecordPathBody, kBodyFixedBytes + strings + data.size());
   uint8_t l[2];
   StoreBE16(l, uint16_t(strings));
   records->insert(records->end(), l, l + 2);

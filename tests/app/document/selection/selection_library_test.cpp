@@ -22,6 +22,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecord.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
@@ -42,6 +43,8 @@ namespace selection_library_test {
 using bw::platform::FourCC;
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
 using seltest::kPx;
 
 const uint32_t kEntry = FourCC("QZKT");
@@ -376,6 +379,28 @@ TEST_F(SelectionLibraryTest, TheRecordsReadBackFromTheirText) {
     const Parsed p = parse(b.lines);
     EXPECT_FALSE(p.ok) << b.lines.front();
     EXPECT_EQ(p.error, int16_t(b.error)) << b.lines.front();
+  }
+}
+
+TEST_F(SelectionLibraryTest, ABodyReadsBackAtAnySizeARecordHoldsAndNoFurther) {
+  // A body well past a megabyte, as a recorded path may carry, prints and reads back whole.
+  std::vector<uint8_t> record = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 1, 'L', 1, 'E'};
+  StoreBE16(record.data(), uint16_t(kRecordPathBody));
+  for (size_t i = 0; i < 1200001; ++i) record.push_back(uint8_t(i * 7));
+  StoreBE32(record.data() + 4, uint32_t(record.size()));
+  const std::vector<std::string> lines = print(record);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "path_body \"L\" \"E\" size 1200001");
+  const Parsed back = parse(lines);
+  ASSERT_TRUE(back.ok) << "error " << back.error;
+  EXPECT_TRUE(back.records == record) << "the body read back differs";
+
+  // The header, the names' length and two one-letter names leave this much of a record.
+  const int32_t largest = kScriptRecordMaxLength - 1 - 14;
+  for (const int32_t size : {largest + 1, int32_t(0x7fffffff), int32_t(-1)}) {
+    const Parsed p = parse({"path_body \"L\" \"E\" size " + std::to_string(size)});
+    EXPECT_FALSE(p.ok) << size;
+    EXPECT_EQ(p.error, int16_t(ScriptTextError::kOutOfRange)) << size;
   }
 }
 
