@@ -467,7 +467,10 @@ picture* rebuild_layer_render_cache(cruiser* floater) {
   const Result<layer*> flattened = flatten_into_new_layer(floater, false, false);
   floater->full_composite = full;
   if (!flattened.ok()) {
-    // The display asked, and can only draw without it: the user is told here.
+    // The display asked, and can only draw without it: the user is told here,
+    // once, and every later band and redraw draws without it until the floater
+    // changes.
+    floater->render_cache_stale = kRenderCacheFailed;
     report_failure(flattened.status());
     return nullptr;
   }
@@ -482,7 +485,12 @@ picture* rebuild_layer_render_cache(cruiser* floater) {
 }
 
 void release_layer_render_cache(cruiser* floater) {
-  if (floater == nullptr || floater->render_cache == nullptr) return;
+  if (floater == nullptr) return;
+  if (floater->render_cache == nullptr) {
+    // Released because the floater changed: a failed rebuild may be tried again.
+    if (floater->render_cache_stale == kRenderCacheFailed) floater->render_cache_stale = 1;
+    return;
+  }
   picture* cache = floater->render_cache;
   cache->mask_entry = nullptr;  // the floater's, it stays with it
   release_picture(cache);

@@ -79,6 +79,8 @@ constexpr uint32_t kFloaterShapeFilled = 0x2;
 constexpr uint32_t kFloaterShapeStroked = 0x4;
 constexpr uint32_t kFloaterHidden = 0x40;
 constexpr uint32_t kFloaterAsPixels = 0x100;  // composite as pixels / raster current
+// A floater's render_cache_stale after a failed rebuild of its render cache.
+constexpr uint8_t kRenderCacheFailed = 2;
 // The image-map area of a layer with a link: taking part at all, then its
 // shape (the first bit set wins, in this order). On the canvas 0x800 with a
 // link is the map's default link.
@@ -130,6 +132,9 @@ class cruiser : public queue {
   uint8_t mask_overlay_view = 0;
   // Non-zero forces the full compositing path.
   uint8_t full_composite = 0;
+  // 1 (or 0 without a render cache): the cache is rebuilt before it is drawn;
+  // kRenderCacheFailed: the last rebuild failed and was reported, so the
+  // floater draws without one until it changes.
   uint8_t render_cache_stale = 0;
   // Undo copies a layer's masking options to and from the canvas only while
   // this is set.

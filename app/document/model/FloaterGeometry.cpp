@@ -294,6 +294,7 @@ void free_composite_buffers() {
 
 bool floater_render_stale(cruiser* floater) {
   if (floater->render_cache != nullptr) return floater->render_cache_stale != 0;
+  if (floater->render_cache_stale == kRenderCacheFailed) return false;
   floater->render_cache_stale = 1;
   return true;
 }

@@ -75,7 +75,7 @@ void free_composite_buffers();
 
 // --- Accessors ---
 // With a render cache: its stale flag; without: sets the flag and answers
-// true.
+// true, unless the last rebuild failed and the floater has not changed since.
 bool floater_render_stale(cruiser* floater);
 picture* get_layer_render_cache(const cruiser* floater);
 // The tile manager's reserve of free tile memory, and asking it to keep it.

@@ -9,6 +9,7 @@
 
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/document_wiring.h"
+#include "app/document/layers/Flatten.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
@@ -20,6 +21,7 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/view_fixture.h"
+#include "app/services/Status.h"
 #include "rip/CompositeMethods.h"
 #include "rip/Renderer.h"
 #include "rip/Tiles.h"
@@ -252,6 +254,32 @@ TEST_F(CanvasCompositeTest, RenderCacheBorrowsTheMaskOnlyWhileDrawn) {
   EXPECT_EQ(mask->owner, plugin);
   plugin->render_cache = nullptr;
   release_picture(cache);
+}
+
+TEST_F(CanvasCompositeTest, AFailedRenderCacheRebuildIsReportedOncePerChange) {
+  doc_ = new_canvas(64, 64, 0x00000000);
+  auto* plugin = new cruiser_plugin();
+  plugin->kind = kFloaterPlugin;
+  plugin->width = plugin->height = 64;
+  // Taller than any layer can be, so that no cache can be made for it.
+  plugin->bounds = QDRect{0, 0, 32700, 64};
+  append_child(doc_, plugin);
+  new_mask(plugin, 64, 64, 0xFFFFFFFF);
+  FailureScope scope;
+  // Every band of every redraw asks for the cache.
+  for (int redraw = 0; redraw < 2; ++redraw)
+    for (int16_t top : {0, 8, 16}) render(QDRect{top, 0, int16_t(top + 8), 8});
+  EXPECT_EQ(scope.take_all().size(), 1u);
+  EXPECT_EQ(plugin->render_cache, nullptr);
+  // A change of the layer tries the rebuild again, and tells again.
+  set_layer_needs_render(plugin, true);
+  render(QDRect{0, 0, 8, 8});
+  render(QDRect{8, 0, 16, 8});
+  EXPECT_EQ(scope.take_all().size(), 1u);
+  // So does a release of its cache, which is how an edit of it says so.
+  release_layer_render_cache(plugin);
+  render(QDRect{0, 0, 8, 8});
+  EXPECT_EQ(scope.take_all().size(), 1u);
 }
 
 TEST_F(CanvasCompositeTest, TilesOutsideTheVisibleRegionAreSkipped) {
