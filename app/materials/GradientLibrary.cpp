@@ -700,14 +700,10 @@ Result<bool> ensure_gradient_in_library(bool check_only, const std::string& libr
   } else {
     if (folder.empty()) return false;
     const std::string path = folder + local;
-    file = open_resource_file_at(TVXStringUTF8(path.c_str()), kResourceReadWrite, true, false);
-    if (file <= 0) {
-      if (check_only) return false;
-      if (!create_resource_file(TVXStringUTF8(path.c_str()), kGradientLibraryType, kLibraryCreator))
-        return Status::alert(kGradientLibraryNotOpened, kVXErrIO, path);
-      file = open_resource_file_at(TVXStringUTF8(path.c_str()), kResourceReadWrite, true, false);
-      if (file <= 0) return Status::alert(kGradientLibraryNotOpened, kVXErrIO, path);
-    }
+    file = open_or_create_resource_file(TVXStringUTF8(path.c_str()), kGradientLibraryType,
+                                        kLibraryCreator, !check_only);
+    if (file == 0) return false;
+    if (file < 0) return Status::alert(kGradientLibraryNotOpened, kVXErrIO, path);
     opened_here =
         !is_library_res_file(file) && file != weave_library_file() && file != paper_library_file();
   }

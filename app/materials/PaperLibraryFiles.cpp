@@ -443,14 +443,10 @@ Result<bool> ensure_paper_in_library(bool check_only, const std::string& library
   int16_t file = working ? paper_library_file() : int16_t(-1);
   bool close_after = false;
   if (file <= 0) {
-    file = open_resource_file_at(TVXStringUTF8(target.c_str()), kResourceReadWrite, true, false);
-    if (file <= 0) {
-      if (check_only) return false;
-      if (!create_resource_file(TVXStringUTF8(target.c_str()), kPaperLibraryType, 0x515A5043))
-        return Status::alert(kCannotOpenLibraryMessage, kVXErrIO, target);
-      file = open_resource_file_at(TVXStringUTF8(target.c_str()), kResourceReadWrite, true, false);
-      if (file <= 0) return Status::alert(kCannotOpenLibraryMessage, kVXErrIO, target);
-    }
+    file = open_or_create_resource_file(TVXStringUTF8(target.c_str()), kPaperLibraryType,
+                                        0x515A5043, !check_only);
+    if (file == 0) return false;
+    if (file < 0) return Status::alert(kCannotOpenLibraryMessage, kVXErrIO, target);
     close_after = !held_elsewhere(file);
   }
   TVXResourceMap* map = map_of(file);

@@ -359,14 +359,10 @@ Result<bool> ensure_weave_in_library(bool check_only, const std::string& library
   } else {
     if (folder.empty()) return false;
     const std::string path = folder + local;
-    file = open_resource_file_at(TVXStringUTF8(path.c_str()), kResourceReadWrite, true, false);
-    if (file <= 0) {
-      if (check_only) return false;
-      if (!create_resource_file(TVXStringUTF8(path.c_str()), kWeaveLibraryType, kLibraryCreator))
-        return Status::alert(kWeaveLibraryNotOpenedAlert, kVXErrIO, path);
-      file = open_resource_file_at(TVXStringUTF8(path.c_str()), kResourceReadWrite, true, false);
-      if (file <= 0) return Status::alert(kWeaveLibraryNotOpenedAlert, kVXErrIO, path);
-    }
+    file = open_or_create_resource_file(TVXStringUTF8(path.c_str()), kWeaveLibraryType,
+                                        kLibraryCreator, !check_only);
+    if (file == 0) return false;
+    if (file < 0) return Status::alert(kWeaveLibraryNotOpenedAlert, kVXErrIO, path);
     opened_here = !is_library_res_file(file) && file != weave_library_file();
   }
   TVXResourceMap* map = ResourceMapOf(file);

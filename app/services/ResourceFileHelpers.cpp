@@ -38,6 +38,16 @@ bool create_resource_file(const TVXStringUTF8& path, uint32_t file_type, uint32_
                                     true) == 0;
 }
 
+int16_t open_or_create_resource_file(const TVXStringUTF8& path, uint32_t file_type,
+                                     uint32_t creator, bool create) {
+  int16_t file = open_resource_file_at(path, kResourceReadWrite, true, false);
+  if (file > 0) return file;
+  if (!create) return 0;
+  if (!create_resource_file(path, file_type, creator)) return -1;
+  file = open_resource_file_at(path, kResourceReadWrite, true, false);
+  return file > 0 ? file : int16_t(-1);
+}
+
 namespace {
 
 // The map's resource of (type, id) or of that name, or null.

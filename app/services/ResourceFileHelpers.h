@@ -31,6 +31,12 @@ int16_t open_resource_file_at(const TVXStringUTF8& path, int8_t permission, bool
 // A new file with that type and creator and an empty resource map in its
 // data fork; false when it cannot be made (or exists).
 bool create_resource_file(const TVXStringUTF8& path, uint32_t file_type, uint32_t creator);
+// A library file opened for reading and writing (data fork only), made
+// first with that type and creator when it does not open and `create` is
+// set: its reference; 0 when it does not open and `create` is not set; -1
+// when it cannot be made or opened.
+int16_t open_or_create_resource_file(const TVXStringUTF8& path, uint32_t file_type,
+                                     uint32_t creator, bool create);
 
 // Adds `*handle` to `file` as (type, *id) named `name`, writes it and
 // disposes of the handle (*handle becomes null). An id below 0 becomes a
