@@ -161,6 +161,43 @@ bool choose_file_to_place(std::string* path) {
   return outcome == OpenOutcome::kChosen;
 }
 
+namespace {
+
+// Alert 262: the first and last files chosen are no numbered sequence.
+constexpr int16_t kAlertNotNumberedSequence = 262;
+
+// The open dialog's "Open Numbered Files" button and what it remembers:
+// switched on, the file selected then, or else the next file selected, is
+// the first of the sequence; switched off, it is forgotten.
+struct NumberedSequenceChoice {
+  bool on = false;
+  bool take_next = false;
+  std::string selected;
+  std::string first;
+
+  void offer(OpenDialogSetup* setup) {
+    setup->buttons = {
+        WStringToUTF8(GetStringTables().Lookup(L"SaveOpen Dialog", L"Open Numbered Files"))};
+    setup->button_hit = [this](size_t) {
+      on = !on;
+      first = on ? selected : std::string();
+      take_next = on && first.empty();
+      return false;
+    };
+    setup->selection_changed = [this](const std::string& path) {
+      struct stat st {};
+      const bool file = !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      selected = file ? path : std::string();
+      if (on && take_next && file) {
+        first = path;
+        take_next = false;
+      }
+    };
+  }
+};
+
+}  // namespace
+
 canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, std::string* name_out,
                        OpenOutcome* outcome) {
   OpenOutcome ignored;
@@ -183,6 +220,11 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
     setup.folder = WStringToUTF8(location.GetPath());
     if (setup.folder.empty()) setup.folder = dialog_location_path(saved->slots[0]);
     setup.location_key = location.GetKey();
+    NumberedSequenceChoice numbered;
+    const bool offer_numbered = options.numbered_sequences && !options.choose_only &&
+                                !options.image_hose && feature_switch_on("ft_Movies") &&
+                                movie_save_services().open_numbered_files != nullptr;
+    if (offer_numbered) numbered.offer(&setup);
     std::vector<std::string> chosen;
     const bw::platform::FileDialogOutcome answer = run_open_dialog(setup, &chosen);
     if (answer == bw::platform::FileDialogOutcome::kUnavailable)
@@ -200,6 +242,18 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
       return nullptr;
     }
     if (name_out != nullptr) name_out->clear();
+    if (offer_numbered && numbered.on && !numbered.first.empty()) {
+      std::string first_folder, first_name;
+      split_path(numbered.first, &first_folder, &first_name);
+      // A sequence lies in one folder: names from two folders are none.
+      const Status built =
+          first_folder == chosen_folder
+              ? movie_save_services().open_numbered_files(first_name, chosen_name, chosen_folder)
+              : Status::alert(kAlertNotNumberedSequence, kVXErrParameter, chosen_name);
+      if (!built.ok() && !built.cancelled()) report_failure(built);
+      if (built.ok()) *outcome = OpenOutcome::kMovieBuilt;
+      return nullptr;
+    }
     // Every further file chosen opens at once, in a window of its own.
     for (size_t i = 1; i < chosen.size(); ++i) bw::views::open_file_in_window(chosen[i]);
   }
@@ -506,6 +560,7 @@ canvas* open_document_for_command(const std::string& path, const DocumentOpenOpt
   options.reader_option_1 = o.bytes[5];
   options.reader_option_2 = o.bytes[6];
   options.add_to_recent = o.bytes[7];
+  options.numbered_sequences = ask && path.empty();
   std::string chosen = path;
   std::string name_text = name != nullptr ? name : "";
   OpenOutcome outcome = OpenOutcome::kNothing;

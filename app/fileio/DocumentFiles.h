@@ -72,6 +72,11 @@ struct OpenDocumentOptions {
   bool reader_option_1 = false;
   bool reader_option_2 = false;
   bool add_to_recent = false;
+  // The open dialog offers "Open Numbered Files" (the File commands' Open):
+  // with it on, the file selected when it was switched on (or the next one
+  // selected) is the first of a numbered sequence, and the file opened its
+  // last; the sequence becomes a new movie (app/fileio/MovieSaveSeams.h).
+  bool numbered_sequences = false;
 };
 
 enum class OpenOutcome : uint8_t {
@@ -79,6 +84,7 @@ enum class OpenOutcome : uint8_t {
   kChosen,       // choose only: the path was stored, nothing opened
   kAlreadyOpen,  // that document was made current
   kNothing,      // cancelled, or failed after its alert
+  kMovieBuilt,   // a numbered sequence became a new movie in its own window
 };
 
 // Opens the document at `*path` (asks for one when it is empty). The

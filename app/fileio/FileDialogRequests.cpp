@@ -20,6 +20,8 @@ bp::FileDialogOutcome run_open_dialog(const OpenDialogSetup& setup,
   dialog.SetFolder(UTF8ToWString(setup.folder));
   dialog.SetLocationKey(setup.location_key);
   dialog.SetAllowSeveral(setup.several);
+  if (!setup.buttons.empty()) dialog.SetButtons(setup.buttons, setup.button_hit);
+  if (setup.selection_changed) dialog.SetSelectionChanged(setup.selection_changed);
   if (!dialog.Run(nullptr)) return dialog.GetOutcome();
   paths->clear();
   paths->push_back(WStringToUTF8(dialog.GetFolder() + dialog.GetFileName()));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct OpenDialogSetup {
   // The key of the remembered folder's location (FileDialogLocations.h).
   std::string location_key;
   bool several = false;
+  // The caller's own buttons (true from `button_hit` ends the dialog as
+  // cancelled) and what it is told of the selection in the list.
+  std::vector<std::string> buttons;
+  std::function<bool(size_t index)> button_hit;
+  std::function<void(const std::string& path)> selection_changed;
 };
 
 // A pop-up of options shown while `type` is the chosen format.

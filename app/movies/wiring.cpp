@@ -1,5 +1,7 @@
 #include "app/movies/movies_wiring.h"
 
+#include <string>
+
 #include "app/document/model/Picture.h"
 #include "app/fileio/MovieSaveSeams.h"
 #include "app/menus/EffectCommands.h"
@@ -8,6 +10,7 @@
 #include "app/movies/FrameWindow.h"
 #include "app/movies/MovieEditing.h"
 #include "app/movies/MovieSaveAs.h"
+#include "app/movies/NumberedFiles.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
 #include "app/views/DocumentActivation.h"
@@ -28,7 +31,11 @@ int32_t run_frame_stack_command(const menus::EntryArguments& arguments) {
 void install_movies_services() {
   namespace d = movies::movies_wiring_detail;
   bw::views::set_document_activation_follower(&movies::frame_window_follow_document);
-  bw::seams::install(MovieSaveServices{&movies::save_movie_as});
+  bw::seams::install(MovieSaveServices{
+      &movies::save_movie_as,
+      [](const std::string& first, const std::string& last, const std::string& folder) {
+        return movies::open_numbered_files(first, last, folder);
+      }});
   d::menus::register_effect_entry_point("play_frame_stack", [](const d::menus::EffectArguments&) {
     movies::play_movie();
     return d::menus::EntryOutcome::kDone;

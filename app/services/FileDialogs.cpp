@@ -93,6 +93,9 @@ bool FileOpenDialog::Run(Object* /*parent*/) {
   bp::FileDialogRequest request = BaseRequest(bp::FileDialogKind::kOpen);
   request.multiple = several_;
   request.filter = &FileOpenDialog::FilterItem;
+  request.custom_buttons = button_titles_;
+  request.custom_button_hit = button_hit_;
+  request.selection_changed = selection_changed_;
   bp::FileDialogReply reply;
   outcome_ = bp::RunFileDialog(request, &reply);
   if (outcome_ != bp::FileDialogOutcome::kChosen) return false;

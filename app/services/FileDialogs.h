@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/toolbox/file_dialog.h"
@@ -87,10 +89,23 @@ class FileOpenDialog : public CommonFileDialog {
   // the answer, the others' full paths are here.
   void SetAllowSeveral(bool several) { several_ = several; }
   const std::vector<std::string>& GetOtherFiles() const { return others_; }
+  // The caller's own buttons beside Open and Cancel, and what a click on
+  // one does (true ends the dialog as cancelled); told the entry selected
+  // in the list whenever the selection changes.
+  void SetButtons(std::vector<std::string> titles, std::function<bool(size_t index)> hit) {
+    button_titles_ = std::move(titles);
+    button_hit_ = std::move(hit);
+  }
+  void SetSelectionChanged(std::function<void(const std::string& path)> changed) {
+    selection_changed_ = std::move(changed);
+  }
 
  private:
   bool several_ = false;
   std::vector<std::string> others_;
+  std::vector<std::string> button_titles_;
+  std::function<bool(size_t)> button_hit_;
+  std::function<void(const std::string&)> selection_changed_;
 };
 
 // Asks for a folder, in a sheet over the parent. With a folder data source

@@ -21,6 +21,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/fileio/MovieSaveSeams.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/fileio_wiring.h"
@@ -455,6 +456,76 @@ TEST_F(DocumentFilesTest, SaveWithoutAFileNeedsTheSaveDialog) {
   EXPECT_FALSE(bf::save_document(c.get(), false, 1, true));
   EXPECT_TRUE(Names(folder_).empty());
   EXPECT_EQ(bf::document_files_state().documents_saved, 0);
+}
+
+struct NumberedCall {
+  std::string first, last, folder;
+};
+std::vector<NumberedCall>& numbered_calls() {
+  static std::vector<NumberedCall> calls;
+  return calls;
+}
+
+TEST_F(DocumentFilesTest, OpenNumberedFilesTakesTheFirstSelectedAndTheFileOpenedAsTheLast) {
+  bwtest::UseFeatureRule([](const char* key) {
+    return std::string(key) == "ft_RIFF" || std::string(key) == "ft_Movies";
+  });
+  numbered_calls().clear();
+  bw::seams::install(MovieSaveServices{
+      nullptr, [](const std::string& first, const std::string& last, const std::string& folder) {
+        numbered_calls().push_back({first, last, folder});
+        return Status::success();
+      }});
+  for (const char* name : {"f01.rif", "f02.rif", "f03.rif"}) {
+    CanvasPtr source = Document(folder_ / name);
+    ASSERT_TRUE(source);
+    ASSERT_EQ(bf::write_riff_document_file(source.get(), (folder_ / name).string(), true, false),
+              0);
+  }
+  const std::string first = (folder_ / "f01.rif").string(), last = (folder_ / "f03.rif").string();
+  struct Case {
+    const char* name;
+    bool offered;
+    std::vector<std::string> selections;
+    bool pressed;
+    bool numbered;
+  };
+  const Case cases[] = {
+      {"switched on with the first selected", true, {first}, true, true},
+      // Switched on with nothing selected, the next selection would be the
+      // first; none came, so the file opens by itself.
+      {"switched on with nothing selected", true, {}, true, false},
+      {"never switched on", true, {first}, false, false},
+      {"not offered outside the File commands", false, {first}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    numbered_calls().clear();
+    bw::platform::FileDialogReply reply;
+    reply.paths = {last};
+    reply.selections = c.selections;
+    reply.custom_button = c.pressed ? 0 : -1;
+    bw::platform::ScriptFileDialogAnswer(reply);
+    bf::OpenDocumentOptions options;
+    options.numbered_sequences = c.offered;
+    std::string path;
+    bf::OpenOutcome outcome = bf::OpenOutcome::kNothing;
+    CanvasPtr opened(bf::DoOpenDocument(&path, options, nullptr, &outcome));
+    EXPECT_EQ(bw::platform::LastScriptedFileDialog().custom_buttons.size(), c.offered ? 1u : 0u);
+    if (c.numbered) {
+      EXPECT_EQ(opened, nullptr);
+      EXPECT_EQ(outcome, bf::OpenOutcome::kMovieBuilt);
+      ASSERT_EQ(numbered_calls().size(), 1u);
+      EXPECT_EQ(numbered_calls()[0].first, "f01.rif");
+      EXPECT_EQ(numbered_calls()[0].last, "f03.rif");
+      EXPECT_TRUE(fs::equivalent(numbered_calls()[0].folder, folder_));
+    } else {
+      EXPECT_TRUE(numbered_calls().empty());
+      EXPECT_NE(opened, nullptr);
+      EXPECT_EQ(outcome, bf::OpenOutcome::kOpened);
+    }
+  }
+  bw::seams::clear<MovieSaveServices>();
 }
 
 }  // namespace
