@@ -928,7 +928,7 @@ def frame_window_resources():
     # Save Movie As: 1 OK, 2 Cancel, radios 3-6 the choices 0-3, 7 the label.
     save_as = [(BUTTON, (156, 228, 176, 308), "OK"),
                (BUTTON, (156, 136, 176, 216), "Cancel"),
-               (RADIO_BUTTON, (40, 24, 58, 308), "Movie file (frames kept in place)"),
+               (RADIO_BUTTON, (40, 24, 58, 308), "Movie file under another name"),
                (RADIO_BUTTON, (62, 24, 80, 308), "Movie file of another program"),
                (RADIO_BUTTON, (84, 24, 102, 308), "Numbered image files"),
                (RADIO_BUTTON, (106, 24, 124, 308), "Animated GIF file"),

@@ -1,9 +1,14 @@
 #include "app/movies/MovieSaveAs.h"
 
+#include "app/document/model/CanvasBinding.h"
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/FrameStack.h"
 #include "app/document/model/Picture.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/MovieDocuments.h"
+#include "app/fileio/RecentDocuments.h"
 #include "app/formats/framestack/FrameStackFiles.h"
+#include "app/movies/FrameWindow.h"
 #include "app/movies/NumberedFiles.h"
 #include "app/services/Alerts.h"
 #include "app/services/NumberedDialogs.h"
@@ -32,6 +37,24 @@ void choice_hit(void* /*data*/, pf::ModalDialog& dialog, int16_t item) {
 }
 
 }  // namespace
+
+Status save_movie_file_as(canvas* movie, std::string path) {
+  FrameStack* fs = movie == nullptr ? nullptr : movie->frame_stack;
+  if (fs == nullptr) return Status::from_code(kVXErrParameter, "not a movie");
+  if (path.empty() && !bw::fileio::ask_movie_file_path(&path))
+    return Status::from_code(kVXErrUserCancelled);
+  if (Status committed = commit_frame_stack_frame(fs); !committed.ok()) return committed;
+  if (Status copied = frame_stack_save_copy_as(fs, path); !copied.ok()) return copied;
+  set_picture_path(movie, path);
+  bw::fileio::DocumentFileState& state = bw::fileio::document_file_state(movie);
+  state.has_file = true;
+  state.new_document = false;
+  state.save_format = bw::fileio::kSaveNative;
+  MarkDocumentChanged(movie, false);
+  bw::views::add_recent(path, movie->file_name.UTF8String(), get_window_bounds_text(movie), true);
+  update_frame_labels();
+  return Status::success();
+}
 
 bool save_movie_as_dialog(int16_t* choice) {
   if (choice == nullptr) return false;
@@ -82,7 +105,8 @@ bool save_movie_as(canvas* movie) {
       outcome = bw::fileio::save_movie_as_animated_gif(movie, {});
       break;
     default:
-      return bw::fileio::save_document_as_picture(movie);
+      outcome = save_movie_file_as(movie, {});
+      break;
   }
   if (!outcome.ok() && !outcome.cancelled()) show_status(outcome);
   return outcome.ok();

@@ -1,7 +1,7 @@
 // Save As of a movie document: dialog 177 asks what to write, then the
-// choice is carried out. Choices: 0 the document as Save As writes any
-// picture (the movie's current frame, or the frames kept in place when the
-// movie's own file is chosen), 1 a movie file of another program (shown
+// choice is carried out. Choices: 0 the movie file under another name (a
+// copy of every frame, which the movie then goes on in; the file it was
+// opened from stays as it was), 1 a movie file of another program (shown
 // dimmed: this build has no movie encoder), 2 every frame as numbered image
 // files (app/movies/NumberedFiles.h), 3 an animated GIF file. The choice is
 // remembered while the program runs.
@@ -10,6 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "app/services/Status.h"
 
 class canvas;
 
@@ -24,6 +27,12 @@ inline constexpr int16_t kSaveMovieAsAnimatedGif = 3;
 // Dialog 177 with the radio of `*choice` checked: true with the choice on
 // OK; false on Cancel, or when the dialog cannot be loaded (alert 217).
 bool save_movie_as_dialog(int16_t* choice);
+
+// Choice 0: the movie's frames, the current one committed first, copied to
+// `path` (asked for with the save dialog when empty: a cancel is
+// kVXErrUserCancelled); the document then names that file, which heads the
+// recent documents.
+Status save_movie_file_as(canvas* movie, std::string path);
 
 // Commits the current frame, asks the choice and carries it out; true when
 // written.

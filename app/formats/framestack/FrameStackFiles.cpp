@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "foundation/TVXiostream.h"
 #include "platform/os/endian.h"
 #include "platform/os/fd_io.h"
+#include "platform/os/save_file.h"
 #include "platform/os/volumes.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
@@ -836,6 +838,43 @@ Status make_movie_of_document(canvas* document, const std::string& path, int32_t
   for (int32_t n = 0; n < frame_count; ++n)
     if (Status moved = frame_stack_switch_frame(fs, n, true); !moved.ok()) return undo(moved);
   if (Status back = frame_stack_switch_frame(fs, 0, true); !back.ok()) return undo(back);
+  return Status::success();
+}
+
+Status frame_stack_save_copy_as(FrameStack* fs, const std::string& path) {
+  if (fs == nullptr || fs->fd < 0 || path.empty()) return Status::from_code(kVXErrParameter);
+  if (bw::platform::SameFile(path, fs->path)) return Status::success();
+  const int64_t length = frame_stack_file_length(fs, fs->header.frame_count);
+  Status why;
+  std::unique_ptr<FileOutputTarget> out = FileOutputTarget::Open(path, &why);
+  if (out == nullptr) return why;
+  if (!out->Begin(length, kFrameStackFileType, fsd::kCreator)) return write_failed_status();
+  // One frame's worth at a time: a movie may be far larger than memory.
+  std::vector<uint8_t> chunk;
+  try {
+    chunk.resize(size_t(std::clamp<int64_t>(fs->header.frame_size, 4096, int64_t{1} << 22)));
+  } catch (const std::bad_alloc&) {
+    return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+  }
+  for (int64_t at = 0; at < length;) {
+    const size_t n = size_t(std::min<int64_t>(length - at, int64_t(chunk.size())));
+    size_t got = 0;
+    if (!bw::platform::ReadFullyAt(fs->fd, chunk.data(), n, uint64_t(at), &got) || got != n)
+      return Status::alert(kAlertFileDamaged, kVXErrIO, fs->path);
+    if (!out->Write(chunk.data(), n)) return write_failed_status();
+    at += int64_t(n);
+  }
+  const std::string target = out->target();
+  if (out->Commit() != 0) return write_failed_status();
+  const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0)
+    return Status::keyed(kErrorMessagesSection, "File could not be opened",
+                         status_code_from_errno(errno), path);
+  ::close(fs->fd);
+  fs->fd = fd;
+  fs->path = path;
+  const size_t slash = path.find_last_of('/');
+  fs->title.name.AssignUTF8(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
   return Status::success();
 }
 

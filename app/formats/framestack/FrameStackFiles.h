@@ -115,6 +115,12 @@ void fill_picture_with_color(picture* p, uint32_t value);
 // Divisor codes 4, 6 and 8 of the onion-skin dimming; any other does nothing.
 void dim_onion_layer(picture* p, int16_t divisor);
 
+// Save As of a movie: a copy of its file at `path` (through a temporary put
+// in place whole, so a file there stays as it was until the copy is
+// complete), which the movie then goes on in; its own file is left as it
+// is. The movie's own path is no copy and succeeds at once.
+Status frame_stack_save_copy_as(FrameStack* fs, const std::string& path);
+
 std::string frame_stack_path(const FrameStack* fs);
 std::string frame_stack_file_name(const FrameStack* fs);
 // The header's height, width and frame count, swapped when big-endian;

@@ -3,7 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
+
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/FrameStack.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/fileio/DocumentFiles.h"
+#include "app/formats/framestack/FrameStackFiles.h"
 
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
@@ -105,6 +116,52 @@ TEST_F(MovieSaveAs, ADialogThatCannotBeLoadedSaysSo) {
   EXPECT_FALSE(save_movie_as_dialog(&choice));
   EXPECT_EQ(alerts.messages, std::vector<int16_t>{217});
   EXPECT_EQ(choice, kSaveMovieAsNumberedFiles);
+}
+
+std::string Bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(MovieSaveAs, TheMovieFileUnderAnotherNameIsACopyTheMovieGoesOnIn) {
+  namespace fs = std::filesystem;
+  const fs::path dir = bwtest::FreshDir("movie_save_as");
+  canvas* movie = NewPicture(2, 3, "", 0xFF000000u, false);
+  ASSERT_NE(movie, nullptr);
+  const std::string original = (dir / "walk.frm").string(), copy = (dir / "copy.frm").string();
+  ASSERT_TRUE(make_movie_of_document(movie, original, 3, 2, 1).ok());
+  set_current_picture(movie);
+  FrameStack* stack = movie->frame_stack;
+  ASSERT_TRUE(frame_stack_switch_frame(stack, 1, false).ok());
+  // Painting not yet committed goes into the copy with the other frames.
+  fill_picture_with_color(movie, 0xFF000042u);
+  MarkDocumentChanged(movie, true);
+  { std::ofstream(copy, std::ios::binary) << "an older file"; }
+
+  const Status saved = save_movie_file_as(movie, copy);
+  ASSERT_TRUE(saved.ok()) << saved.detail;
+  EXPECT_EQ(Bytes(copy), Bytes(original));
+  EXPECT_EQ(fs::file_size(copy), uint64_t(frame_stack_file_length(stack, 3)));
+  EXPECT_EQ(movie->file_name.UTF8String(), "copy.frm");
+  EXPECT_EQ(frame_stack_path(stack), copy);
+  EXPECT_FALSE(DocumentIsChanged(movie));
+
+  // From now on the frames go into the copy; the original stays.
+  const std::string original_bytes = Bytes(original);
+  fill_picture_with_color(movie, 0xFF000077u);
+  MarkDocumentChanged(movie, true);
+  ASSERT_TRUE(frame_stack_switch_frame(stack, 0, false).ok());
+  EXPECT_EQ(Bytes(original), original_bytes);
+  EXPECT_NE(Bytes(copy), original_bytes);
+  // Its own file again is no copy.
+  EXPECT_TRUE(save_movie_file_as(movie, copy).ok());
+  EXPECT_EQ(frame_stack_path(stack), copy);
+
+  set_current_picture(nullptr);
+  close_frame_stack_document(movie);
+  bw::fileio::forget_document_file_state(movie);
+  release_picture(movie);
+  reset_frame_stacks_for_tests();
 }
 
 }  // namespace movie_save_as_test
