@@ -42,7 +42,7 @@ rebuilt byte for byte:
             for a preset's name: 1 Save, 2 Cancel, 3 the name (edit text), 4
             its label. Dialog 126 asks the name the current pattern is added
             to the user's library under: 1 OK, 2 Cancel, 3 the name, 4 its
-            label. Dialog 224 asks the scale a nozzle is checked out at:
+            label; dialog 129 the same for the current nozzle. Dialog 224 asks the scale a nozzle is checked out at:
             1 OK, 2 Cancel, 3 the percent. Item list 906 is the library file
             dialog's custom area: 1 the new-library button, 2 the web-page
             button. Type byte 6 is a radio button, 0 a user item (drawn by
@@ -628,6 +628,11 @@ def dialog_resources():
         (EDIT_TEXT, (44, 16, 60, 308), ""),
         (STATIC_TEXT, (16, 16, 36, 308), ""),
     ]
+    # The name the current nozzle is added to the user's library under:
+    # 1 OK, 2 Cancel, 3 the name.
+    add_nozzle_items = add_items[:3] + [
+        (STATIC_TEXT, (16, 16, 36, 308), "Add the nozzle to the library as:"),
+    ]
     # A movie's options: the frames shown (radios 3-6, 2 to 5 frames) and,
     # for a new movie only, how each frame is stored (radios 7-10, depth
     # codes 1 to 4).
@@ -841,6 +846,8 @@ def dialog_resources():
             (b"DLOG", 195, dialog_template((0, 0, 368, 424), 195, "Palette Preview")),
             (b"DITL", 195, item_list(preview_items)),
             (b"DITL", 126, item_list(add_items)),
+            (b"DLOG", 129, dialog_template((0, 0, 116, 320), 129, "Add to Nozzle Library")),
+            (b"DITL", 129, item_list(add_nozzle_items)),
             (b"DLOG", 224, dialog_template((0, 0, 116, 320), 224, "Check Out Nozzle")),
             (b"DITL", 224, item_list(checkout_items)),
             (b"DLOG", 539, dialog_template((0, 0, 116, 320), 539, "Save Preset")),

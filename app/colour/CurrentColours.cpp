@@ -83,6 +83,7 @@ void set_paint_word(int index, uint32_t rgb) {
       on_primary_colour_changed(rgb);
     else
       on_secondary_colour_changed(rgb);
+    paint_colours_changed();
   }
 }
 
@@ -303,6 +304,7 @@ void swap_colors() {
   if (main != background) {
     on_primary_colour_changed(background);
     on_secondary_colour_changed(main);
+    paint_colours_changed();
   }
   refresh_color_sliders();
   notify_data_source_flag(kIdCurrentColor, true);

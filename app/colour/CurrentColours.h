@@ -23,6 +23,11 @@
 // while the user still drags a control; a finished change is announced
 // without it. The selected text layer takes the colour.
 inline bw::signals::Signal<bool> current_paint_colour_changed{"current_paint_colour_changed"};
+// A paint word changed: the current or the background colour the brushes
+// paint with (one of them, both in a swap, or their printable clip) is not
+// what it was. Emitted once per change, while a control is dragged too;
+// what shows the colours (the two-colour gradient) follows.
+inline bw::signals::Signal<> paint_colours_changed{"paint_colours_changed"};
 
 struct ColourSlot {
   uint32_t hls = 0;

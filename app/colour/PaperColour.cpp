@@ -96,6 +96,7 @@ void clip_paint_words() {
   uint32_t main = 0, background = 0;
   current_colours(&main, &background);
   set_current_colours(printable_separation_colour(main), printable_separation_colour(background));
+  paint_colours_changed();
 }
 
 bool change_printable(bool on, bool record) {
@@ -106,6 +107,7 @@ bool change_printable(bool on, bool record) {
     st.printable = false;
     // Back to the unclipped colours: from the slots, whichever is edited.
     set_current_colours(current_colour_slot().rgb, background_colour_slot().rgb);
+    paint_colours_changed();
   } else if (!st.printable && on) {
     if (!ensure_separation_tables(standard_separation_set_name(), &st.tables_loaded_here)) {
       st.tables_loaded_here = false;

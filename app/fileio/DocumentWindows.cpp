@@ -149,10 +149,16 @@ DocumentWindowsState& document_windows_state() {
   return state;
 }
 
+NewDocumentSettings& new_document_defaults() {
+  static NewDocumentSettings defaults;
+  return defaults;
+}
+
 void reset_document_windows_for_tests() {
   DocumentWindowsState& state = document_windows_state();
   while (!state.documents.empty()) close_document(state.documents.front().document, false);
   state = DocumentWindowsState{};
+  new_document_defaults() = NewDocumentSettings{};
 }
 
 std::string default_document_name() {

@@ -118,6 +118,9 @@ inline constexpr int32_t kMinStoredWindowSide = 50;
 // without them, the main display's work area.
 bw::platform::RegionRect new_window_area(bool legacy);
 
+// The resolution and units of new documents: File New's remembered
+// settings, which a library item checked out as a document takes too.
+NewDocumentSettings& new_document_defaults();
 // The next default name: "File New Dialog|Default Document Name" with its
 // "{0}"s replaced by the running number (1 first).
 std::string default_document_name();

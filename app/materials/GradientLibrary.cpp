@@ -100,6 +100,11 @@ std::string default_library_file_name() {
   return ContentFolders::GetContentPath(kContentGradientLibrary, 0).UTF8CString();
 }
 
+// The settings file's name, which scripts may give as a gradient library.
+std::string settings_file_name() {
+  return ContentFolders::GetContentPath(kContentGradientAndWeaveFolder, 0).UTF8CString();
+}
+
 // The ramp of that name in `map`, with its stored bytes; none when missing
 // or unreadable.
 std::optional<GradientRamp> read_library_ramp(TVXResourceMap* map, const std::string& name,
@@ -694,6 +699,14 @@ Result<bool> ensure_gradient_in_library(bool check_only, const std::string& libr
   if (material_scripts::names_equal(local, default_library_file_name(), true) &&
       GetContentsManager().GetGradientLibrary().GetRefNum() > 0) {
     file = GetContentsManager().GetGradientLibrary().GetRefNum();
+  } else if (material_scripts::names_equal(local, settings_file_name(), true)) {
+    // The settings file is the contents manager's, never made or closed
+    // here: without it open the gradient cannot be there.
+    file = GetContentsManager().GetSettingsFile().GetRefNum();
+    if (file <= 0) {
+      if (check_only) return false;
+      return Status::alert(kGradientLibraryNotOpened, kVXErrNotFound, local);
+    }
   } else if (!current.empty() && local == bw::platform::NameOfPath(current) &&
              gradient_library_file() > 0) {
     file = gradient_library_file();

@@ -8,9 +8,11 @@
 
 #include "BrushEngine/dabs/Nozzles.h"
 #include "app/document/layers/LayerAttributes.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/DocumentWindows.h"
@@ -23,6 +25,7 @@
 #include "app/materials/PatternCommands.h"
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
+#include "app/menus/CommandConditions.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -589,12 +592,18 @@ Result<canvas*> make_nozzle_from_group(cruiser* group) {
     ++k;
   }
   bw::views::open_document_window(document, nullptr);
+  // The new document starts with nothing selected, whatever the window
+  // that was current had.
+  clear_marquee_and_friskets(document);
   document->paper_colour = 0xFFFFFFFFu;
   MarkDocumentChanged(document, true);
   document->marquee_rect = {0, 0, int16_t(height), int16_t(width)};
   const int16_t one[3] = {int16_t(count), 1, 1};
   const std::string name = nozzle_checkout_name(1, one, int16_t(ch), int16_t(cw));
   document->name = TVXStringUTF8(name.c_str());
+  rebuild_channel_list(document);
+  update_layer_commands(true);
+  Quarn::Brushwerk::Menus::update_menus();
   return document;
 }
 

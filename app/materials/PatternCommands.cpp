@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/materials/FloaterRecords.h"
 #include "app/materials/LibraryFileDialog.h"
+#include "app/materials/NozzleCommands.h"
 #include "app/materials/NozzleState.h"
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
@@ -54,10 +57,18 @@ std::string substituted(const std::string& name) {
 }
 
 // A checked-out document as the user sees it: named by the item, kept in
-// the library's folder, shown in a window.
+// the library's folder, at the resolution and in the units of a new
+// document, on the current paper, shown in a window.
 void present(canvas* document, const std::string& item, const std::string& library_path) {
   document->file_name.SetUTF8(substituted(item).c_str());
   document->folder.SetUTF8(bp::FolderPartOfPath(library_path).c_str());
+  const NewDocumentSettings& defaults = bw::views::new_document_defaults();
+  document->resolution = float(defaults.resolution);
+  document->resolution_settings[0] = defaults.width_unit;
+  document->resolution_settings[1] = defaults.height_unit;
+  document->resolution_settings[2] = defaults.resolution_unit;
+  document->resolution_settings[3] = defaults.width_unit;
+  document->paper_colour = current_paper_colour();
   bw::views::open_document_window(document, nullptr);
 }
 
@@ -173,6 +184,10 @@ Result<canvas*> check_out_nozzle_at(int32_t scale) {
   present(document, get_current_nozzle_name(), file->path);
   document->name.SetUTF8(
       nozzle_checkout_name(item.ranks, item.rank_items, item.item_height, item.item_width).c_str());
+  // The whole grid is the selection's bounds, as for a nozzle made from a
+  // group.
+  document->marquee_rect = {0, 0, int16_t(document->bounds.bottom - document->bounds.top),
+                            int16_t(document->bounds.right - document->bounds.left)};
   return document;
 }
 
@@ -202,69 +217,122 @@ Result<canvas*> check_out_nozzle() {
   return check_out_nozzle_at(scale);
 }
 
+namespace {
+
+// The name dialog of adding an item: the name typed (system encoding), or
+// none when cancelled. OK takes no empty name; a long one is said so and
+// the dialog stays.
+std::optional<std::string> ask_item_name(int16_t dialog_id, const std::string& initial,
+                                         const std::string& label) {
+  bp::ModalDialog dialog;
+  dialog.resource_id = dialog_id;
+  dialog.items.push_back(bp::make_dialog_item(1, bp::DialogItemKind::kButton));
+  dialog.items.push_back(bp::make_dialog_item(2, bp::DialogItemKind::kButton));
+  bp::DialogItem field = bp::make_dialog_item(3, bp::DialogItemKind::kEditText, initial);
+  field.select_text = true;
+  dialog.items.push_back(field);
+  if (!label.empty())
+    dialog.items.push_back(bp::make_dialog_item(4, bp::DialogItemKind::kStaticText, label));
+  for (;;) {
+    const bp::ModalDialogResult result = bp::RunModalDialog(dialog);
+    if (result != bp::ModalDialogResult::kConfirmed) return std::nullopt;
+    std::string name = WStringToSystemString(UTF8ToWString(dialog.Find(3)->text));
+    if (name.empty()) continue;
+    if (name.size() > kLongestTypedItemName) {
+      run_stop_alert(kItemNameTooLongAlert);
+      continue;
+    }
+    return name;
+  }
+}
+
+// True when the library holds a top-level item of that name (system
+// encoding) and the user, asked with `alert`, keeps it.
+bool keeps_taken_name(LibraryRecordFile& library, const std::string& name, int16_t alert) {
+  unsigned char p[256];
+  p[0] = uint8_t(std::min<size_t>(name.size(), 255));
+  std::memcpy(p + 1, name.data(), p[0]);
+  RecordLocation existing;
+  return find_item_location(library, p, &existing) && run_caution_alert(alert) == 2;
+}
+
+// The document's pixels as a plain layer the library writer takes (the
+// canvas is not one). A pattern's top byte is the canvas's selection mask,
+// not a transparency, and is cleared; a nozzle's carries each item's
+// transparency, as the image hose stamps it, and is kept.
+layer* layer_of_document(canvas* document, bool keep_top_byte) {
+  const int32_t height = document->bounds.bottom - document->bounds.top;
+  const int32_t width = document->bounds.right - document->bounds.left;
+  layer* copy = new_layer(height, width, 0);
+  if (copy == nullptr) return nullptr;
+  copy->bounds = {0, 0, int16_t(height), int16_t(width)};
+  std::vector<uint32_t> row(static_cast<size_t>(width));
+  for (int32_t y = 0; y < height; ++y) {
+    GetPictureRow(colour_plane_of(document), int16_t(document->content_v + y), document->content_h,
+                  int16_t(width), row.data());
+    if (!keep_top_byte)
+      for (uint32_t& pixel : row) pixel &= 0xFFFFFF;
+    PutPictureRow(colour_plane_of(copy), int16_t(y), 0, int16_t(width), row.data());
+  }
+  return copy;
+}
+
+}  // namespace
+
 Status add_pattern_to_library() {
   canvas* document = get_current_picture();
   LibraryRecordFile* user = get_user_pattern_library_file();
   if (document == nullptr || document->wrap_on == 0 || user == nullptr ||
       library_file_is_read_only(*user))
     return Status::from_code(kVXErrUserCancelled);
-  bp::ModalDialog dialog;
-  dialog.resource_id = kAddPatternDialog;
-  dialog.items.push_back(bp::make_dialog_item(1, bp::DialogItemKind::kButton));
-  dialog.items.push_back(bp::make_dialog_item(2, bp::DialogItemKind::kButton));
-  bp::DialogItem field =
-      bp::make_dialog_item(3, bp::DialogItemKind::kEditText, document->file_name.UTF8CString());
-  field.select_text = true;
-  dialog.items.push_back(field);
   TVXStringUTF8 label;
   LoadIndexedStringWide(label, 1, kAddPatternLabel);
-  dialog.items.push_back(
-      bp::make_dialog_item(4, bp::DialogItemKind::kStaticText, label.UTF8CString()));
-  std::string name;
-  for (;;) {
-    const bp::ModalDialogResult result = bp::RunModalDialog(dialog);
-    if (result != bp::ModalDialogResult::kConfirmed) return Status::from_code(kVXErrUserCancelled);
-    name = WStringToSystemString(UTF8ToWString(dialog.Find(3)->text));
-    // OK takes no empty name; a long one is said so, and the dialog stays.
-    if (name.empty()) continue;
-    if (name.size() > kLongestTypedItemName) {
-      run_stop_alert(kItemNameTooLongAlert);
-      continue;
-    }
-    break;
-  }
-  unsigned char p[256];
-  p[0] = uint8_t(name.size());
-  std::memcpy(p + 1, name.data(), name.size());
-  RecordLocation existing;
-  if (find_item_location(*user, p, &existing) && run_caution_alert(kPatternExistsAlert) == 2)
+  const std::optional<std::string> name =
+      ask_item_name(kAddPatternDialog, document->file_name.UTF8CString(), label.UTF8CString());
+  if (!name || keeps_taken_name(*user, *name, kPatternExistsAlert))
     return Status::from_code(kVXErrUserCancelled);
-  // The item is a plain layer of the document's pixels and wrap state: the
-  // library writer takes layers, and the canvas is not one.
-  const int32_t height = document->bounds.bottom - document->bounds.top;
-  const int32_t width = document->bounds.right - document->bounds.left;
-  layer* copy = new_layer(height, width, 0);
+  layer* copy = layer_of_document(document, false);
   if (copy == nullptr) return Status::alert(kItemNoMemoryMessage, kVXErrNoMemory);
-  copy->bounds = {0, 0, int16_t(height), int16_t(width)};
   copy->wrap_on = 1;
   copy->wrap_mode = document->wrap_mode;
   copy->wrap_shift = document->wrap_shift;
   copy->wrap_values[0] = document->wrap_values[0];
   copy->wrap_values[1] = document->wrap_values[1];
-  std::vector<uint32_t> row(static_cast<size_t>(width));
-  for (int32_t y = 0; y < height; ++y) {
-    GetPictureRow(colour_plane_of(document), int16_t(document->content_v + y), document->content_h,
-                  int16_t(width), row.data());
-    // The canvas's top byte is its selection mask, not a transparency.
-    for (uint32_t& pixel : row) pixel &= 0xFFFFFF;
-    PutPictureRow(colour_plane_of(copy), int16_t(y), 0, int16_t(width), row.data());
-  }
-  Result<RecordLocation> added = add_floater_record(*user, copy, name, true, 0, 0);
+  Result<RecordLocation> added = add_floater_record(*user, copy, *name, true, 0, 0);
   release_cruiser(copy);
   if (!added.ok()) return added.status();
   refresh_pattern_selector();
   CPatternSelector& selector = GetPatternSelector();
-  if (selector.SelectByName(name)) selector.OnItemChosen();
+  if (selector.SelectByName(*name)) selector.OnItemChosen();
+  return Status::success();
+}
+
+Status add_nozzle_to_library() {
+  picture* sheet = current_nozzle_picture();
+  canvas* document = sheet != nullptr ? document_canvas(sheet) : nullptr;
+  // A library nozzle is in a library already; only a nozzle opened from its
+  // own file can be added.
+  if (document == nullptr || static_cast<cruiser*>(sheet) == get_library_nozzle_picture())
+    return Status::from_code(kVXErrUserCancelled);
+  LibraryRecordFile* user = get_user_nozzle_library_file();
+  if (user == nullptr || library_file_is_read_only(*user))
+    return Status::from_code(kVXErrUserCancelled);
+  const std::optional<std::string> name =
+      ask_item_name(kAddNozzleDialog, document->file_name.UTF8CString(), {});
+  if (!name || keeps_taken_name(*user, *name, kNozzleExistsAlert))
+    return Status::from_code(kVXErrUserCancelled);
+  layer* copy = layer_of_document(document, true);
+  if (copy == nullptr) return Status::alert(kItemNoMemoryMessage, kVXErrNoMemory);
+  // The writer stores the current grid with the item.
+  Result<RecordLocation> added = add_floater_record(*user, copy, *name, true, 0, 0);
+  release_cruiser(copy);
+  if (!added.ok()) return added.status();
+  release_current_nozzle();
+  refresh_nozzle_selector();
+  // Choosing the new item makes it the library nozzle and the one the image
+  // hose paints with.
+  CNozzleSelector& selector = GetNozzleSelector();
+  if (selector.SelectByName(*name)) selector.OnItemChosen();
   return Status::success();
 }
 

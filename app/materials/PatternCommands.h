@@ -55,6 +55,17 @@ inline constexpr size_t kLongestTypedItemName = 31;
 // says so.
 Status add_pattern_to_library();
 
+// The dialog and alert of adding the current nozzle to the user's library.
+inline constexpr int16_t kAddNozzleDialog = 129;
+inline constexpr int16_t kNozzleExistsAlert = 131;
+
+// The current nozzle, opened from its own file, added to the user's nozzle
+// library with its grid under the name the user gives (as a pattern's), and
+// made the library nozzle the image hose paints with. Nothing while the
+// current nozzle is the library nozzle or without a writable user library;
+// cancelled: a status that says so.
+Status add_nozzle_to_library();
+
 // The image portfolio: its record file and path, opened from the
 // preference at start and replaced by open_image_portfolio.
 LibraryRecordFile* get_image_portfolio_file();

@@ -2,6 +2,7 @@
 
 #include "BrushEngine/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
+#include "app/colour/CurrentColours.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/materials/GradientControls.h"
 #include "app/materials/GradientEditor.h"
@@ -134,6 +135,11 @@ void register_library_entry_points() {
     if (!added.ok() && !added.cancelled()) show_status(added);
     return added.ok() ? 0 : menus::kEntryCancelled;
   });
+  menus::register_named_entry_point("add_nozzle_to_library", [](const auto&) {
+    const Status added = add_nozzle_to_library();
+    if (!added.ok() && !added.cancelled()) show_status(added);
+    return added.ok() ? 0 : menus::kEntryCancelled;
+  });
   menus::register_named_entry_point("check_out_nozzle", [](const auto&) {
     Result<canvas*> done = check_out_nozzle();
     if (!done.ok() && !done.status().cancelled()) show_status(done.status());
@@ -220,6 +226,8 @@ void install_materials_services() {
   register_gradient_script_commands();
   register_gradient_entry_points();
   bind_gradient_palette_procedures();
+  // A two-colour gradient is drawn in the current colours.
+  paint_colours_changed.connect(&update_two_color_gradient);
   register_weave_script_commands();
   register_weave_entry_points();
   register_make_paper();

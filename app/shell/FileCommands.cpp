@@ -80,22 +80,23 @@ FileCommandState& file_command_state() {
 
 void reset_file_commands_for_tests() {
   file_command_state() = FileCommandState{};
+  bw::views::new_document_defaults() = NewDocumentSettings{};
 }
 
 // ---- New --------------------------------------------------------------------
 
 bool do_file_new(int16_t quiet, bool ask) {
-  FileCommandState& state = file_command_state();
-  state.new_settings.movie = false;
+  NewDocumentSettings& defaults = bw::views::new_document_defaults();
+  defaults.movie = false;
   std::string name;
   uint32_t paper = current_paper_colour();
   if (quiet > 0) {
-    state.new_settings =
+    defaults =
         NewDocumentSettings{kScratchDocumentWidth, kScratchDocumentHeight, 72.0, 1, 1, 1, 1, false};
     paper = kWhitePaper;
     set_current_paper_colour(paper);
   } else {
-    const bool proceed = !ask || bw::views::run_new_dialog(&state.new_settings, &paper, &name);
+    const bool proceed = !ask || bw::views::run_new_dialog(&defaults, &paper, &name);
     set_current_paper_colour(paper);
     if (!proceed) {
       welcome_when_empty();
@@ -104,8 +105,7 @@ bool do_file_new(int16_t quiet, bool ask) {
   }
   // One document at a time: the others are closed first, asking to save.
   if (sdi() && !bw::views::close_all_documents()) return false;
-  const Result<canvas*> document =
-      bw::views::new_document_with_window(state.new_settings, paper, 0, name);
+  const Result<canvas*> document = bw::views::new_document_with_window(defaults, paper, 0, name);
   if (document.ok() && quiet == 0) record_new_document(document.value());
   if (!document.ok()) report_failure(document.status());
   welcome_when_empty();

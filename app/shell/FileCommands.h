@@ -25,7 +25,6 @@ struct Status;
 // will provide it. Null: the command does without (each caller says how).
 
 struct FileCommandState {
-  NewDocumentSettings new_settings;
   // Raised by the movie code while it opens a movie.
   bool movie_open = false;
   // Documents opened from a damaged or truncated file (what could be read

@@ -135,7 +135,7 @@ void write_new_3_record(record_stream* stream, const NewDocumentRecord& r) {
 void record_new_document(canvas* document) {
   if (document == nullptr) return;
   NewDocumentRecord r;
-  r.settings = file_command_state().new_settings;
+  r.settings = bw::views::new_document_defaults();
   r.paper = current_paper_colour();
   const char* name = document->file_name.UTF8CString();
   r.name = WStringToSystemString(UTF8ToWString(name != nullptr ? name : ""));
@@ -290,11 +290,11 @@ bool play_new_record(bool new_3, NewDocumentRecord r) {
     show_message_text((std::string(new_3 ? "new_3" : "new") +
                        ": a paper colour channel beyond 0..255 was held to that range")
                           .c_str());
-  FileCommandState& state = file_command_state();
-  state.new_settings = r.settings;
-  if (!new_3) state.new_settings.movie = false;
+  NewDocumentSettings& defaults = bw::views::new_document_defaults();
+  defaults = r.settings;
+  if (!new_3) defaults.movie = false;
   const Result<canvas*> made =
-      bw::views::new_document_with_window(state.new_settings, r.paper, 0, std::string());
+      bw::views::new_document_with_window(defaults, r.paper, 0, std::string());
   // The player keeps the reason for whoever started the script.
   if (!made.ok()) report_failure(made.status());
   canvas* const document = made.ok() ? made.value() : nullptr;

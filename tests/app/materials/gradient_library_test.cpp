@@ -394,6 +394,21 @@ TEST_F(GradientLibraryTest, GradientsAScriptBringsGetIdsFrom1024) {
   EXPECT_TRUE(std::filesystem::exists(other));
   EXPECT_TRUE(ensure_gradient_in_library(true, "More", "Brought", nullptr).value());
   std::filesystem::remove(other);
+
+  // The settings file's name means the settings file, never a library made
+  // under that name in the folder; while it is not open the gradient is not
+  // there and cannot be added.
+  const std::string settings =
+      ContentFolders::GetContentPath(kContentGradientAndWeaveFolder, 0).UTF8CString();
+  ASSERT_FALSE(settings.empty());
+  if (GetContentsManager().GetSettingsFile().GetRefNum() <= 0) {
+    there = ensure_gradient_in_library(true, settings, "Brought", &data);
+    ASSERT_TRUE(there.ok());
+    EXPECT_FALSE(there.value());
+    EXPECT_FALSE(ensure_gradient_in_library(false, settings, "Brought", &data).ok());
+    EXPECT_FALSE(std::filesystem::exists(
+        bw::platform::FolderPartOfPath(get_gradient_library_path()) + settings));
+  }
 }
 
 TEST_F(GradientLibraryTest, ExpressInImageMapsTheCanvasAndIsRecordedWithItsBias) {

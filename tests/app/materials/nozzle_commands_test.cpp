@@ -14,6 +14,8 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/FileDialogLocations.h"
@@ -22,6 +24,7 @@
 #include "app/materials/FloaterRecords.h"
 #include "app/materials/LibraryRecordFile.h"
 #include "app/materials/NozzleState.h"
+#include "app/materials/PatternCommands.h"
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/materials_wiring.h"
@@ -32,6 +35,7 @@
 #include "platform/toolbox/file_dialog.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
+#include "support/app_alerts.h"
 #include "support/feature_rule.h"
 #include "support/test_env.h"
 
@@ -145,6 +149,15 @@ TEST_F(Nozzles, AGroupOfSevenLayersMakesTwoRowsOfFourCells) {
   EXPECT_EQ(Pixel(d, 6, 0) & 0xFFFFFF, 6u);
   EXPECT_EQ(Pixel(d, 0, 10) & 0xFFFFFF, 3u);
   EXPECT_EQ(Pixel(d, 18, 10) & 0xFFFFFF, 0u);
+  // A new document with nothing selected, its marquee the whole grid and
+  // its channel list made.
+  EXPECT_EQ(get_current_picture(), d);
+  EXPECT_EQ(d->has_marquee, 0);
+  EXPECT_EQ(d->rect_selection, 0);
+  EXPECT_FALSE(has_selected_frisket(d));
+  EXPECT_EQ(d->marquee_rect.bottom, 20);
+  EXPECT_EQ(d->marquee_rect.right, 24);
+  EXPECT_NE(selected_channel_entry(d), nullptr);
   release_cruiser(group);
 }
 
@@ -340,6 +353,84 @@ TEST_F(LoadNozzleFile, ACancelledOrMissingDialogLoadsNothing) {
   // Nothing chosen: nothing loaded.
   bw::platform::ScriptFileDialogAnswer(std::nullopt);
   EXPECT_TRUE(load_nozzle_file().cancelled());
+}
+
+// A nozzle opened from its own file goes into the user's library with its
+// grid under the name typed, and the library's item is then what the image
+// hose paints with; the library nozzle itself is never added again.
+TEST_F(LoadNozzleFile, ANozzleFromAFileIsAddedToTheUserLibraryAndBecomesTheLibraryNozzle) {
+  fs::create_directories(root_ / "app" / "L");
+  fs::create_directories(root_ / "user" / "L");
+  ASSERT_TRUE(create_library_file((root_ / "app" / "L" / "Lib").string(), kNozzleLibraryKind));
+  ASSERT_TRUE(open_default_libraries_in(PortfolioKind::kNozzles, (root_ / "app").string() + "/",
+                                        (root_ / "user").string() + "/", "L"));
+  const fs::path path = root_ / "leaves.rif";
+  Save(path, bw::fileio::kSaveNative);
+  bw::platform::SetModalDialogRunner(&Define);
+  bw::platform::ScriptFileDialogAnswer(bw::platform::FileDialogReply{{path.string()}});
+  ASSERT_TRUE(load_nozzle_file().ok());
+  const uint32_t corner = Pixel(document_canvas(current_nozzle_picture()), 0, 0);
+  // A person answers the alerts.
+  bwtest::UseFeatureRule([](const char* f) { return std::string(f) != "Chromeless-Mode"; });
+  bwtest::AppAlerts alerts({kItemNameTooLongAlert});
+
+  // The name dialog offers the file's name; a long name is said so and the
+  // dialog comes back.
+  static std::vector<std::string> typed;
+  static std::vector<std::string> offered;
+  typed = {std::string(32, 'n'), "Leaves"};
+  offered.clear();
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& dialog) {
+    if (dialog.resource_id != kAddNozzleDialog || typed.empty())
+      return bw::platform::ModalDialogResult::kCancelled;
+    offered.push_back(dialog.Find(3)->text);
+    dialog.Find(3)->text = typed.front();
+    typed.erase(typed.begin());
+    return bw::platform::ModalDialogResult::kConfirmed;
+  });
+  ASSERT_TRUE(add_nozzle_to_library().ok());
+  EXPECT_EQ(offered.front(), "leaves.rif");
+  EXPECT_EQ(alerts.run_ids(), (std::vector<int16_t>{kItemNameTooLongAlert}));
+  LibraryRecordFile* user = get_user_nozzle_library_file();
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->header.item_count, 1);
+  ASSERT_NE(get_library_nozzle_picture(), nullptr);
+  EXPECT_EQ(static_cast<cruiser*>(current_nozzle_picture()), get_library_nozzle_picture());
+  EXPECT_EQ(get_current_nozzle_name(), "Leaves");
+  const NozzleState& grid = current_nozzle();
+  EXPECT_EQ(grid.rank_items[0], 6);
+  EXPECT_EQ(grid.item_width, 8);
+  EXPECT_EQ(grid.columns, 3);
+  EXPECT_EQ(grid.rows, 2);
+  uint32_t stored = 0;
+  picture* sheet = current_nozzle_picture();
+  GetPictureRow(colour_plane_of(sheet), sheet->content_v, sheet->content_h, 1, &stored);
+  EXPECT_EQ(stored, corner) << "the item's pixels, transparency and all";
+  ASSERT_NE(current_nozzle_record(), nullptr);
+  EXPECT_EQ(current_nozzle_record()->row_capacity, 8);
+
+  // The library nozzle is in the library already: nothing is asked.
+  offered.clear();
+  typed = {"Again"};
+  EXPECT_TRUE(add_nozzle_to_library().cancelled());
+  EXPECT_TRUE(offered.empty());
+  EXPECT_EQ(user->header.item_count, 1);
+
+  // A taken name asks; its second button keeps the library as it was.
+  bw::platform::SetModalDialogRunner(&Define);
+  bw::platform::ScriptFileDialogAnswer(bw::platform::FileDialogReply{{path.string()}});
+  ASSERT_TRUE(load_nozzle_file().ok());
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& dialog) {
+    if (dialog.resource_id != kAddNozzleDialog) return bw::platform::ModalDialogResult::kCancelled;
+    dialog.Find(3)->text = "Leaves";
+    return bw::platform::ModalDialogResult::kConfirmed;
+  });
+  bwtest::AppAlerts taken({kNozzleExistsAlert});
+  taken.answer = 2;
+  EXPECT_TRUE(add_nozzle_to_library().cancelled());
+  EXPECT_EQ(taken.run_ids(), (std::vector<int16_t>{kNozzleExistsAlert}));
+  EXPECT_EQ(user->header.item_count, 1);
+  EXPECT_TRUE(nozzle_loaded()) << "the nozzle from the file stays current";
 }
 
 }  // namespace

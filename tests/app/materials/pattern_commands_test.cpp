@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/effects/image/effectsimage_wiring.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/materials/FloaterRecords.h"
 #include "app/materials/NozzleState.h"
 #include "app/materials/PatternItems.h"
@@ -112,6 +114,17 @@ TEST_F(PatternCommands, ACheckedOutNozzleIsNamedByItsGridAndKeepsTheCurrentNozzl
   ASSERT_TRUE(select_nozzle_by_name("Leaves").ok());
   current_nozzle().ranks = 1;  // the nozzle painting now
 
+  // A checked-out document has a new document's resolution and units and
+  // the current paper.
+  NewDocumentSettings& defaults = bw::views::new_document_defaults();
+  const NewDocumentSettings kept = defaults;
+  defaults.resolution = 150.0;
+  defaults.width_unit = 3;
+  defaults.height_unit = 4;
+  defaults.resolution_unit = 2;
+  const uint32_t paper = current_paper_colour();
+  set_current_paper_colour(0xFF204060u);
+
   canvas* at_full = Own(check_out_nozzle_at(kUnitScale));
   ASSERT_NE(at_full, nullptr);
   EXPECT_EQ(std::string(at_full->name.UTF8CString()),
@@ -120,6 +133,17 @@ TEST_F(PatternCommands, ACheckedOutNozzleIsNamedByItsGridAndKeepsTheCurrentNozzl
   EXPECT_EQ(Height(at_full), 240);
   EXPECT_EQ(Width(at_full), 150);
   EXPECT_EQ(current_nozzle().ranks, 1);
+  EXPECT_EQ(at_full->resolution, 150.0f);
+  EXPECT_EQ(std::vector<int16_t>(std::begin(at_full->resolution_settings),
+                                 std::end(at_full->resolution_settings)),
+            (std::vector<int16_t>{3, 4, 2, 3}));
+  EXPECT_EQ(at_full->paper_colour, 0xFF204060u);
+  // The whole grid is the selection's bounds.
+  EXPECT_EQ(at_full->marquee_rect.bottom, 240);
+  EXPECT_EQ(at_full->marquee_rect.right, 150);
+  EXPECT_EQ(at_full->marquee_rect.top | at_full->marquee_rect.left, 0);
+  defaults = kept;
+  set_current_paper_colour(paper);
 
   canvas* half = Own(check_out_nozzle_at(0x8000));
   ASSERT_NE(half, nullptr);

@@ -13,10 +13,13 @@
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/colour/CurrentColours.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/materials/GradientLibrary.h"
+#include "app/materials/GradientRamp.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/EffectCommands.h"
@@ -533,6 +536,26 @@ TEST_F(CommandWiringTest, TheHiddenMoviePrefsSketchPadAndColourRecordsAreWired) 
   const std::string unbound = command_wiring_listing::unbound_named_entry_point_list();
   RecordProperty("unbound_named_entry_points", unbound);
   std::cout << "named entry points not bound: " << (unbound.empty() ? "none" : unbound) << "\n";
+}
+
+// The two-colour gradient is drawn in the current colours: it follows
+// every change of either, a swap included.
+TEST_F(CommandWiringTest, ATwoColourGradientFollowsTheCurrentColours) {
+  reset_gradient_ramp_for_tests();
+  ensure_current_gradient();
+  ASSERT_NE(current_gradient_ramp(), nullptr);
+  ASSERT_EQ(current_gradient_ramp()->count, kTwoColourRamp);
+  set_current_and_background_colors(0x112233u, 0xDDEEFFu);
+  EXPECT_EQ(current_gradient_ramp()->colours, (std::vector<uint32_t>{0xDDEEFFu, 0x112233u}));
+  swap_colors();
+  EXPECT_EQ(current_gradient_ramp()->colours, (std::vector<uint32_t>{0x112233u, 0xDDEEFFu}));
+  reset_gradient_ramp_for_tests();
+}
+
+// The nozzle library's Add command reaches its owner.
+TEST_F(CommandWiringTest, AddNozzleToLibraryIsBound) {
+  const std::string unbound = command_wiring_listing::unbound_named_entry_point_list();
+  EXPECT_EQ(unbound.find("add_nozzle_to_library "), std::string::npos);
 }
 
 }  // namespace
