@@ -178,21 +178,56 @@ bool FileOutputTarget::Finish() {
 }
 
 int FileOutputTarget::Commit() {
-  if (!Finish()) return error_ != 0 ? error_ : EIO;
+  if (!Finish()) {
+    companions_.clear();
+    return error_ != 0 ? error_ : EIO;
+  }
+  // What each companion replaced is kept until this file is in place too.
+  std::vector<std::pair<std::string, std::string>> kept;  // target, kept file
+  const auto undo = [&kept]() {
+    for (auto at = kept.rbegin(); at != kept.rend(); ++at)
+      (void)bw::platform::RestoreReplacedFile(at->first, at->second);
+  };
+  for (std::unique_ptr<FileOutputTarget>& companion : companions_) {
+    std::string keep;
+    int failed = bw::platform::KeepReplacedFile(companion->target(), &keep);
+    if (failed == 0) {
+      kept.emplace_back(companion->target(), keep);
+      failed = companion->Commit();
+    }
+    if (failed != 0) {
+      undo();
+      companions_.clear();
+      Discard();
+      error_ = failed;
+      set_failed();
+      return failed;
+    }
+  }
   // The replacement removes the temporary itself when it fails.
   const int replaced = bw::platform::ReplaceWithTemporary(temp_, target_);
   temp_.clear();
   if (replaced != 0) {
+    undo();
+    companions_.clear();
     error_ = replaced;
     set_failed();
     return replaced;
   }
+  for (const auto& [target, keep] : kept)
+    if (!keep.empty()) ::unlink(keep.c_str());
+  companions_.clear();
   if (type_ != 0 || creator_ != 0)
     bw::platform::WriteFinderInfo(target_, bw::platform::FinderInfo{type_, creator_, 0});
   return 0;
 }
 
+void FileOutputTarget::AddCompanion(std::unique_ptr<FileOutputTarget> companion) {
+  if (companion != nullptr) companions_.push_back(std::move(companion));
+}
+
 void FileOutputTarget::Discard() {
+  companions_.clear();
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

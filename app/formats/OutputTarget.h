@@ -103,6 +103,13 @@ class FileOutputTarget final : public OutputTarget {
   int Commit();
   // Removes the temporary; the file stays as it was.
   void Discard();
+  // A file written beside this one that goes into place with it, as one
+  // set (the plates of an EPS file, a resource fork): the companions are
+  // put in place, in the order added, just before this file, and when this
+  // file or a later companion cannot be, every one already in place is
+  // undone (the file it replaced put back, a new one removed). A
+  // companion not committed is discarded with this target.
+  void AddCompanion(std::unique_ptr<FileOutputTarget> companion);
 
   // The file the save replaces or creates: the end of the name's links.
   const std::string& target() const { return target_; }
@@ -117,6 +124,7 @@ class FileOutputTarget final : public OutputTarget {
   int error_ = 0;
   std::string target_, temp_;
   uint32_t type_ = 0, creator_ = 0;
+  std::vector<std::unique_ptr<FileOutputTarget>> companions_;
 };
 
 // The free bytes of the volume holding `folder`; false when unknown.

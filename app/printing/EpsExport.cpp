@@ -363,10 +363,15 @@ Status write_eps_files(canvas& document, OutputTarget& main, const std::string& 
   if (!o.ok) return write_failed_status();
   for (auto& p : o.plates)
     if (!p->Finish()) return write_failed_status();
-  // Every file is written: the plates take their places, the main file
-  // follows at the caller's commit.
-  for (auto& p : o.plates)
-    if (p->Commit() != 0) return write_failed_status();
+  // Every file is written. Handed to the main file's own save, the plates
+  // go into place with it as one set: a main file that cannot be put in
+  // place puts back the plates it would have replaced.
+  if (auto* file = dynamic_cast<FileOutputTarget*>(&main)) {
+    for (auto& p : o.plates) file->AddCompanion(std::move(p));
+  } else {
+    for (auto& p : o.plates)
+      if (p->Commit() != 0) return write_failed_status();
+  }
   discard.keep = true;
   return Status::success();
 }

@@ -65,8 +65,11 @@ std::string eps_plate_name(const std::string& main_name, int plate);
 
 // The five files' PostScript, with the image rows, into the main file's
 // target and the plates' beside `main_path`: the plates go through their own
-// temporaries, put in place only when everything was written, just before
-// the main file's target is committed by the caller. Why not: message 11
+// temporaries. When the main target is a file's, they are handed to it and
+// go into place with it as one set when the caller commits it (a main file
+// that cannot be put in place leaves the plates it would have replaced as
+// they were); into any other target they are put in place when everything
+// was written. Why not: message 11
 // without the separation tables or memory, 20 when a file cannot be
 // written, kVXErrUserCancelled for a cancel at the progress (no plate is
 // left then). The preview picture is not written.

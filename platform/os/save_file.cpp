@@ -21,6 +21,8 @@ namespace {
 
 std::atomic<int> g_save_write_errno{0};
 std::atomic<int> g_save_sync_errno{0};
+std::atomic<int> g_save_replace_errno{0};
+std::atomic<int> g_save_replacements_before{0};
 std::atomic<SaveObserver> g_save_observer{nullptr};
 
 // A temporary is "." + stem + kTemporaryMark + pid + "-" + six characters
@@ -211,12 +213,46 @@ int ReplaceWithTemporary(const std::string& temp, const std::string& target) {
   } else if (errno != ENOENT) {
     error = errno;
   }
+  if (error == 0 && g_save_replace_errno.load() != 0 &&
+      g_save_replacements_before.fetch_sub(1) <= 0)
+    error = g_save_replace_errno.load();
   if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
     return error;
   }
   notify(SaveEvent::kReplaced, target);
+  sync_save_folder(FolderOfPath(target));
+  return 0;
+}
+
+int KeepReplacedFile(const std::string& target, std::string* kept) {
+  kept->clear();
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  const std::string name = NameOfPath(target);
+  const std::string folder = FolderOfPath(target);
+  // The temporaries' form, so that what a killed save kept is swept as its
+  // leftovers are; the unique name is taken by a file made for it, which
+  // the link then replaces.
+  std::string path = folder + "/" + temporary_prefix(name) + std::to_string(::getpid()) + "-" +
+                     std::string(kUniqueChars, 'X');
+  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  ::close(fd);
+  if (::unlink(path.c_str()) != 0) return errno;
+  if (::link(target.c_str(), path.c_str()) != 0 && ::rename(target.c_str(), path.c_str()) != 0)
+    return errno;
+  *kept = path;
+  return 0;
+}
+
+int RestoreReplacedFile(const std::string& target, const std::string& kept) {
+  if (kept.empty()) return ::unlink(target.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+  // A save that never replaced the target leaves two links of one file,
+  // over which a rename does nothing: the kept link only goes.
+  if (SameFile(kept, target)) return ::unlink(kept.c_str()) == 0 ? 0 : errno;
+  if (::rename(kept.c_str(), target.c_str()) != 0) return errno;
   sync_save_folder(FolderOfPath(target));
   return 0;
 }
@@ -246,6 +282,8 @@ bool IsSaveTemporaryName(const std::string& name) {
 void SetSaveFaults(const SaveFaults& faults) {
   g_save_write_errno = faults.write_errno;
   g_save_sync_errno = faults.sync_errno;
+  g_save_replace_errno = faults.replace_errno;
+  g_save_replacements_before = faults.replacements_before;
   g_save_observer = faults.observer;
 }
 

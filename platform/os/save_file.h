@@ -65,6 +65,17 @@ int SaveSyncAndClose(int fd);
 // errno with `temp` removed and `target` untouched.
 int ReplaceWithTemporary(const std::string& temp, const std::string& target);
 
+// Before a save that goes into place together with others (a set of files
+// written as one): keeps the file at `target` under a hidden name of a
+// save's temporary beside it, as a second link (moved there on a file
+// system without links), so that the save can be undone. `*kept` is that
+// name, empty when no file was there. 0 or the errno of the failure.
+int KeepReplacedFile(const std::string& target, std::string* kept);
+// Undoes a save into `target` that KeepReplacedFile prepared: the kept file
+// back in its place, or, when none was kept, the new file removed. 0 or
+// the errno of the failure.
+int RestoreReplacedFile(const std::string& target, const std::string& kept);
+
 // True when both paths name the same existing file (links followed).
 bool SameFile(const std::string& a, const std::string& b);
 
@@ -90,6 +101,10 @@ struct SaveFaults {
   int write_errno = 0;  // every SaveWriteAt fails with this (ENOSPC: a full disk)
   int sync_errno = 0;   // every SaveSyncAndClose fails with this
   SaveObserver observer = nullptr;
+  // ReplaceWithTemporary fails with this once `replacements_before` renames
+  // have succeeded (the temporary removed, the target untouched).
+  int replace_errno = 0;
+  int replacements_before = 0;
 };
 void SetSaveFaults(const SaveFaults& faults);
 void ClearSaveFaults();

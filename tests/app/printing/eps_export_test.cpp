@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "app/services/Progress.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/os/save_file.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/canvas_ptr.h"
@@ -177,6 +179,43 @@ TEST_F(EpsExport, ACancelAtTheRowsLeavesNoFile) {
   const Status written = Save(*c, EpsOptions{});
   EXPECT_TRUE(written.cancelled());
   EXPECT_TRUE(Files().empty());
+}
+
+// The five files go into place as one set: when a later file cannot be
+// put in place, the plates already there are undone, so the folder holds
+// the set it held before, and nothing else.
+TEST_F(EpsExport, AFileThatCannotBePutInPlaceLeavesTheSetAsItWas) {
+  bwtest::CanvasPtr c(Picture(72));
+  const std::string path = (folder_ / "Art.eps").string();
+  const auto save_failing_after = [&](int replacements) {
+    bp::SetSaveFaults(bp::SaveFaults{0, 0, nullptr, EIO, replacements});
+    auto main = FileOutputTarget::Open(path);
+    EXPECT_NE(main, nullptr);
+    EXPECT_TRUE(write_eps_files(*c, *main, path, EpsOptions{}).ok());
+    const int committed = main->Commit();
+    bp::ClearSaveFaults();
+    return committed;
+  };
+  // A first save into an empty folder whose main file fails leaves nothing.
+  EXPECT_EQ(save_failing_after(4), EIO);
+  EXPECT_TRUE(Files().empty());
+
+  ASSERT_TRUE(Save(*c, EpsOptions{}).ok());
+  const std::vector<std::string> names = Files();
+  ASSERT_EQ(names.size(), 5u);
+  std::vector<std::string> before;
+  for (const std::string& name : names) before.push_back(Read(folder_ / name));
+  c->resolution = 144.0f;  // another bounding box: every file differs
+  for (int replacements : {0, 2, 4}) {
+    SCOPED_TRACE(replacements);
+    EXPECT_EQ(save_failing_after(replacements), EIO);
+    ASSERT_EQ(Files(), names);
+    for (size_t k = 0; k < names.size(); ++k)
+      EXPECT_EQ(Read(folder_ / names[k]), before[k]) << names[k];
+  }
+  ASSERT_TRUE(Save(*c, EpsOptions{}).ok());
+  EXPECT_EQ(Files(), names);
+  EXPECT_NE(Read(folder_ / "Art.eps.K"), before[2]) << "a save that works replaces the set";
 }
 
 TEST_F(EpsExport, GhostscriptRendersEveryFile) {
