@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -14,12 +15,14 @@
 #include "app/document/model/Picture.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/OutputTarget.h"
+#include "app/formats/pict/PictFiles.h"
 #include "app/printing/PostScriptPage.h"
 #include "app/printing/SeparationTables.h"
 #include "app/services/NumberedDialogs.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
+#include "platform/os/forks.h"
 #include "platform/toolbox/modal_dialog.h"
 
 namespace eps_export_detail {
@@ -32,6 +35,8 @@ constexpr int16_t kSeparatingProgress = 79;
 constexpr int16_t kCompositeProgress = 212;
 constexpr int16_t kOptionsDialog = 79;
 constexpr int16_t kSeparationTableMissingAlert = 157;
+constexpr uint32_t kPreviewType = 0x50494354;  // 'PICT'
+constexpr int16_t kPreviewId = 256;
 
 // Route codes of a line: the main file, one plate, the four plates, all.
 enum Route : int16_t {
@@ -153,6 +158,63 @@ class RowSource {
   int32_t width_, height_;
   std::vector<uint32_t> source_, out_;
 };
+
+// The preview picture ('PICT' 256) as the whole resource fork it is kept
+// in: the classic layout of a fork holding one resource (data from byte
+// 256, then the map with one type and one unnamed reference), big-endian.
+std::vector<uint8_t> single_resource_fork(uint32_t type, int16_t id,
+                                          const std::vector<uint8_t>& data) {
+  constexpr uint32_t kDataOffset = 256, kMapLength = 50, kTypeListOffset = 28;
+  const auto data_length = uint32_t(4 + data.size());
+  const uint32_t map_offset = kDataOffset + data_length;
+  std::vector<uint8_t> fork(size_t(map_offset) + kMapLength, 0);
+  const auto put32 = [&fork](size_t at, uint32_t v) {
+    for (int b = 0; b < 4; ++b) fork[at + size_t(b)] = uint8_t(v >> (24 - 8 * b));
+  };
+  const auto put16 = [&fork](size_t at, uint16_t v) {
+    fork[at] = uint8_t(v >> 8);
+    fork[at + 1] = uint8_t(v);
+  };
+  for (size_t header : {size_t(0), size_t(map_offset)}) {
+    put32(header, kDataOffset);
+    put32(header + 4, map_offset);
+    put32(header + 8, data_length);
+    put32(header + 12, kMapLength);
+  }
+  put32(kDataOffset, uint32_t(data.size()));
+  std::copy(data.begin(), data.end(), fork.begin() + kDataOffset + 4);
+  const size_t map = map_offset;
+  put16(map + 24, uint16_t(kTypeListOffset));
+  put16(map + 26, uint16_t(kMapLength));  // the name list: empty, at the end
+  put16(map + kTypeListOffset, 0);        // one type
+  put32(map + kTypeListOffset + 2, type);
+  put16(map + kTypeListOffset + 6, 0);   // one resource of it
+  put16(map + kTypeListOffset + 8, 10);  // its references, from the type list
+  const size_t ref = map + kTypeListOffset + 10;
+  put16(ref, uint16_t(id));
+  put16(ref + 2, 0xFFFF);  // no name; attributes 0 and data offset 0 follow
+  return fork;
+}
+
+// The preview picture of the main file: the picture sampled to the preview
+// size, as its resource fork. Empty when it cannot be made.
+std::vector<uint8_t> preview_resource_fork(canvas& document, const EpsSizes& sizes) {
+  struct Rows {
+    RowSource source;
+    static bool row(void* context, int32_t y, uint32_t* pixels) {
+      auto* self = static_cast<Rows*>(context);
+      const uint32_t* from = self->source.row(y);
+      std::copy(from, from + self->width, pixels);
+      return true;
+    }
+    int32_t width;
+  } rows{RowSource(document, sizes.preview_width, sizes.preview_height), sizes.preview_width};
+  reset_composite_cache();
+  std::vector<uint8_t> picture;
+  if (!encode_pict_rows(sizes.preview_height, sizes.preview_width, &Rows::row, &rows, &picture))
+    return {};
+  return single_resource_fork(kPreviewType, kPreviewId, picture);
+}
 
 // One image section: its lines, then its rows. Separations: one plate byte
 // of each ink word a plate (inverted: 255 for no ink); the composite in
@@ -368,6 +430,17 @@ Status write_eps_files(canvas& document, OutputTarget& main, const std::string& 
   // place puts back the plates it would have replaced.
   if (auto* file = dynamic_cast<FileOutputTarget*>(&main)) {
     for (auto& p : o.plates) file->AddCompanion(std::move(p));
+    // The preview goes with them, as the main file's resource fork; a set
+    // whose preview cannot be made is written without it.
+    const std::vector<uint8_t> fork = preview_resource_fork(document, sizes);
+    if (!fork.empty()) {
+      std::unique_ptr<FileOutputTarget> sidecar =
+          FileOutputTarget::Open(bw::platform::ResourceForkPath(file->target()));
+      if (sidecar == nullptr || !sidecar->Begin(int64_t(fork.size()), 0, 0) ||
+          !sidecar->Write(fork.data(), fork.size()) || !sidecar->Finish())
+        return write_failed_status();
+      file->AddCompanion(std::move(sidecar));
+    }
   } else {
     for (auto& p : o.plates)
       if (p->Commit() != 0) return write_failed_status();

@@ -72,7 +72,9 @@ std::string eps_plate_name(const std::string& main_name, int plate);
 // was written. Why not: message 11
 // without the separation tables or memory, 20 when a file cannot be
 // written, kVXErrUserCancelled for a cancel at the progress (no plate is
-// left then). The preview picture is not written.
+// left then). With a file's target, the preview picture (the picture
+// sampled to the preview size, 'PICT' 256, its frame the pixel size) goes
+// with them as the main file's resource fork.
 Status write_eps_files(canvas& document, OutputTarget& main, const std::string& main_path,
                        const EpsOptions& options);
 

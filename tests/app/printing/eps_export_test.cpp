@@ -18,10 +18,12 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/OutputTarget.h"
+#include "app/formats/pict/PictFiles.h"
 #include "app/printing/SeparationTables.h"
 #include "app/services/Progress.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/os/memory.h"
 #include "platform/os/save_file.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
@@ -142,8 +144,8 @@ TEST_F(EpsExport, FiveFilesNamingTheirPlates) {
   EpsOptions o;
   o.composite = EpsComposite::kNone;
   ASSERT_TRUE(Save(*c, o).ok());
-  EXPECT_EQ(Files(), (std::vector<std::string>{"Art.eps", "Art.eps.C", "Art.eps.K", "Art.eps.M",
-                                               "Art.eps.Y"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"._Art.eps", "Art.eps", "Art.eps.C", "Art.eps.K",
+                                               "Art.eps.M", "Art.eps.Y"}));
   const std::string main = Read(folder_ / "Art.eps");
   EXPECT_EQ(main.rfind("%!PS-Adobe-3.0 EPSF-3.0\r", 0), 0u);
   EXPECT_NE(main.find("%%BoundingBox: 0 0 2 2\r"), std::string::npos);
@@ -163,6 +165,32 @@ TEST_F(EpsExport, FiveFilesNamingTheirPlates) {
 
 // Without the separations there are no plates: the save says the table is
 // missing (not that memory ran out) and leaves no file.
+// The main file's resource fork holds the preview: 'PICT' 256 of the
+// preview's size.
+TEST_F(EpsExport, ThePreviewIsPicture256OfTheMainFilesResourceFork) {
+  bwtest::CanvasPtr c(Picture(72));
+  ASSERT_TRUE(Save(*c, EpsOptions{}).ok());
+  TVXStringUTF8 fork((folder_ / "._Art.eps").c_str());
+  const int16_t file = OpenResFileAtPath(fork, kResPermRead, true);
+  ASSERT_GT(file, 0);
+  UseResFile(file);
+  bp::Handle picture = Get1Resource(0x50494354, 256);
+  ASSERT_NE(picture, nullptr);
+  const auto* start = reinterpret_cast<const uint8_t*>(*picture);
+  const std::vector<uint8_t> bytes(start, start + bp::GetHandleSize(picture));
+  ASSERT_GE(bytes.size(), 10u);
+  // The frame: top, left, bottom, right.
+  EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 2, bytes.begin() + 10)),
+            (std::vector<uint8_t>{0, 0, 0, 0, 0, 2, 0, 2}));
+  uint32_t drawn[4] = {};
+  EXPECT_TRUE(draw_pict_band(bytes.data(), bytes.size(), 0, 2, drawn, 2));
+  EXPECT_EQ(drawn[1] & 0xFFFFFFu, 0u) << "black where the picture is black";
+  EXPECT_EQ(drawn[2] & 0xFFFFFFu, 0xFF0000u) << "then red";
+  ReleaseResource(picture);
+  CloseResFile(file);
+  UseResFile(resources_);
+}
+
 TEST_F(EpsExport, WithoutSeparationsTheSaveSaysTheTableIsMissing) {
   release_separation_resources();
   bwtest::CanvasPtr c(Picture(72));
@@ -202,7 +230,7 @@ TEST_F(EpsExport, AFileThatCannotBePutInPlaceLeavesTheSetAsItWas) {
 
   ASSERT_TRUE(Save(*c, EpsOptions{}).ok());
   const std::vector<std::string> names = Files();
-  ASSERT_EQ(names.size(), 5u);
+  ASSERT_EQ(names.size(), 6u) << "the five files and the main file's resource fork";
   std::vector<std::string> before;
   for (const std::string& name : names) before.push_back(Read(folder_ / name));
   c->resolution = 144.0f;  // another bounding box: every file differs
@@ -215,7 +243,7 @@ TEST_F(EpsExport, AFileThatCannotBePutInPlaceLeavesTheSetAsItWas) {
   }
   ASSERT_TRUE(Save(*c, EpsOptions{}).ok());
   EXPECT_EQ(Files(), names);
-  EXPECT_NE(Read(folder_ / "Art.eps.K"), before[2]) << "a save that works replaces the set";
+  EXPECT_NE(Read(folder_ / "Art.eps.K"), before[3]) << "a save that works replaces the set";
 }
 
 TEST_F(EpsExport, GhostscriptRendersEveryFile) {
@@ -237,6 +265,7 @@ TEST_F(EpsExport, GhostscriptRendersEveryFile) {
     o.composite = k.composite;
     ASSERT_TRUE(Save(*c, o).ok());
     for (const std::string& name : Files()) {
+      if (name.rfind("._", 0) == 0) continue;  // the resource fork is no PostScript
       const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=nullpage '" +
                                   (folder_ / name).string() + "' > '" +
                                   (folder_ / "gs.log").string() + "' 2>&1";
