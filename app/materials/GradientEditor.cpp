@@ -658,7 +658,7 @@ Status express_rows_of(const ExpressInImageTarget& t, int32_t b, int16_t undo_ki
       put_layer_row_in_selection(t.target, int16_t(y), t.rect.left, int16_t(width), row.data(),
                                  old_row.data());
     }
-    if (progress && update_progress(float(i) / float(rows))) {
+    if (progress && update_progress_clamped(int32_t(int64_t(i) * 65536 / rows))) {
       end_progress();
       finish_undo_entry();
       revert_to_undo_mark(mark);

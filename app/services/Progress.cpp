@@ -207,6 +207,10 @@ bool update_progress_fixed(uint16_t fraction, bool allow_cancel) {
   return update_progress(float((fraction + 0.5) / 65535.0), allow_cancel);
 }
 
+bool update_progress_clamped(int32_t fraction, bool allow_cancel) {
+  return update_progress_fixed(uint16_t(std::clamp<int32_t>(fraction, 0, 65535)), allow_cancel);
+}
+
 void end_progress() {
   ProgressService& p = progress_service();
   if (p.begins.empty()) return;

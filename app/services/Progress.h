@@ -66,6 +66,11 @@ void begin_progress_ex(const std::string& message, bool delayed);
 bool update_progress(float fraction, bool allow_cancel = true);
 // fraction / 65535, rounded to the nearest.
 bool update_progress_fixed(uint16_t fraction, bool allow_cancel = true);
+// The row loops' form: `fraction` in 1/65536 of the work, held to 0..65535
+// (a loop's own count may pass the end, or start below it) and passed to
+// update_progress_fixed. True when the user cancelled and cancelling was
+// allowed.
+bool update_progress_clamped(int32_t fraction, bool allow_cancel = true);
 void end_progress();
 
 void set_progress_suppressed(bool suppressed);

@@ -20,6 +20,7 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/selectionops/documentselectionops_wiring.h"
 #include "app/document/undo/UndoSpaceHandler.h"
+#include "app/effects/classic/StartupEffectsclassic.h"
 #include "app/fileio/StartupFileio.h"
 #include "app/framework/StartupFramework.h"
 #include "app/materials/GradientLibrary.h"
@@ -480,7 +481,7 @@ const StartupPhaseRow kPhases[] = {
     built(37, "palettes", kPaletteImagesPhase),
     built(38, "shell", kLegacyPalettesPhase),
     built(39, "rip", kPigmentTablesPhase),
-    waiting(40, "effectsclassic", "raster tables, global allocation tables", 0, "classic effects"),
+    built(40, "effectsclassic", kToneTablesPhase),
     built(41, "views", kSketchPadBrushSourcePhase),
     waiting(42, "sketchpad", "Sketch Pad", kSilent, "sketchpad"),
     built(43, "framework", kInterfaceLayoutsPhase),

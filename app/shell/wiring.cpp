@@ -8,6 +8,7 @@
 #include "app/databinding/databinding_wiring.h"
 #include "app/document/document_wiring.h"
 #include "app/document/render/documentrender_wiring.h"
+#include "app/effects/classic/effectsclassic_wiring.h"
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/fileio/fileio_wiring.h"
 #include "app/formats/formats_wiring.h"
@@ -176,6 +177,7 @@ void wire_application() {
   install_text_services();
   install_palettes_services();
   install_movies_services();
+  install_effectsclassic_services();
   install_effectsimage_services();
   install_pluginshost_services();
   install_brushcreator_services();

@@ -6,7 +6,8 @@
 // and its own operation.
 //
 // The operations themselves belong to the selections (called directly) and
-// the crop command (ToolClassicEffectServices, ClassicEffectSeams.h). A null
+// the crop command of the classic effects, which sit above the tools
+// (ToolClassicEffectServices, ToolClassicEffectSeams.h). A null
 // member means the operation is not in this process: the click does
 // nothing and reports nothing done. Main thread only.
 #pragma once

@@ -20,6 +20,7 @@
 #include "app/views/DocEventContexts.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowSeams.h"
+#include "app/views/EventDelegate.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/ZoomSlider.h"
@@ -151,6 +152,15 @@ BwrkEditArea::BwrkEditArea(const LongRect& bounds, canvas* c, bp::WindowRef w, b
 }
 
 BwrkEditArea::~BwrkEditArea() {
+  // The delegates still attached (a dialog's, and those it was nested in)
+  // forget the area instead of detaching from it later.
+  for (IEventDelegate* d = event_delegate_; d != nullptr;) {
+    IEventDelegate* next = d->previous_;
+    d->edit_area_ = nullptr;
+    d->previous_ = nullptr;
+    d = next;
+  }
+  SetEventDelegate(nullptr);
   unregister_window_edit_area(platform_window(), this);
   if (current_edit_area() == this) set_current_edit_area(nullptr);
   if (document != nullptr && document->edit_area == this) document->edit_area = nullptr;

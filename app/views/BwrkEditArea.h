@@ -25,6 +25,7 @@
 #include "app/views/ViewTree.h"
 #include "platform/toolbox/window.h"
 
+class IEventDelegate;
 struct LegacySlider;
 
 class BwrkEditArea : public BwrkView, public EditArea {
@@ -49,11 +50,13 @@ class BwrkEditArea : public BwrkView, public EditArea {
   // update region, and invalidates the strip that opens.
   virtual void ScrollPixels(const QDRect& rect, int32_t dh, int32_t dv);
 
-  void SetEventDelegate(void* delegate) {
+  // The delegate that takes the area's clicks during a modal run
+  // (EventDelegate.h, which attaches and detaches it); null: none.
+  void SetEventDelegate(IEventDelegate* delegate) {
     event_delegate_ = delegate;
     has_event_delegate = delegate != nullptr;
   }
-  void* GetEventDelegate() const { return event_delegate_; }
+  IEventDelegate* GetEventDelegate() const { return event_delegate_; }
 
   bw::platform::WindowRef platform_window() const {
     return static_cast<bw::platform::WindowRef>(window);
@@ -69,7 +72,7 @@ class BwrkEditArea : public BwrkView, public EditArea {
   bool reduced_tool_set = false;
 
  private:
-  void* event_delegate_ = nullptr;
+  IEventDelegate* event_delegate_ = nullptr;
 };
 
 // The 17 preset zoom factors, 1/20 .. 16 (16.16, each from its exact

@@ -14,6 +14,7 @@
 #include "app/document/render/RulerTracking.h"
 #include "app/document/view/Rulers.h"
 #include "app/menus/CommandConditions.h"
+#include "app/menus/CommandTable.h"
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/Tool.h"
@@ -21,6 +22,7 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocEventContexts.h"
 #include "app/views/DocWindow.h"
+#include "app/views/EventDelegate.h"
 #include "app/views/Navigator.h"
 #include "app/views/ViewGestures.h"
 #include "app/views/ViewZoom.h"
@@ -181,9 +183,16 @@ bool is_drawing_busy() {
 MouseDownRoute route_document_mouse_down(const DocEventContext& context) {
   BwrkEditArea* area = AsBwrkEditArea(context.view);
   CTool* tool = get_current_tool_object();
-  if (area == nullptr || context.document == nullptr || tool == nullptr) {
-    return MouseDownRoute::kIgnored;
+  if (area == nullptr || context.document == nullptr) return MouseDownRoute::kIgnored;
+  // While a modal dialog runs (the menus off) the document's clicks are the
+  // dialog's: its delegate takes them, and without one nobody does.
+  if (Quarn::Brushwerk::Menus::menu_flags().menus_disabled) {
+    IEventDelegate* delegate = area->GetEventDelegate();
+    if (delegate == nullptr) return MouseDownRoute::kIgnored;
+    delegate->HandleEvent(context);
+    return MouseDownRoute::kConsumed;
   }
+  if (tool == nullptr) return MouseDownRoute::kIgnored;
   // The click that closed the navigator is not the tool's.
   if (tool->tracking != 0 || end_navigator()) return MouseDownRoute::kIgnored;
   // What was typed into a palette field or the window's zoom entry is in

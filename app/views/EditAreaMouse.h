@@ -49,7 +49,9 @@ enum class MouseDownRoute {
   kConsumed,  // a view gesture or the ruler took it to its release
   kTool,      // the current tool's MouseDown ran: its drag and up follow
 };
-// Counts the click on "painting-focus-count" and routes it. The caller
+// While a modal dialog holds the menus off, the click goes to the edit
+// area's event delegate (kConsumed) or nowhere (kIgnored). Otherwise it is
+// counted on "painting-focus-count" and routed. The caller
 // tracks a kTool click with document_mouse_drag and document_mouse_up.
 MouseDownRoute route_document_mouse_down(const DocEventContext& context);
 inline bool document_mouse_down(const DocEventContext& context) {

@@ -16,7 +16,9 @@
 #include "app/views/DocEventContexts.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/EditAreaMouse.h"
+#include "app/views/EventDelegate.h"
 #include "app/views/ViewZoom.h"
+#include "app/views/WindowRegistry.h"
 #include "app/views/views_wiring.h"
 #include "platform/os/clock.h"
 #include "platform/toolbox/cursor.h"
@@ -98,6 +100,10 @@ class ViewGesturesTest : public ::testing::Test {
   canvas* picture_ = nullptr;
   bp::WindowRef window_ = nullptr;
   BwrkPlatformEditArea* area_ = nullptr;
+  // The Brush Creator's document holds a delegate: its zoom limits differ.
+  struct CreatorDelegate : IEventDelegate {
+    void HandleEvent(const DocEventContext&) override {}
+  } creator_;
 };
 
 TEST_F(ViewGesturesTest, AClickZoomsOneStepAboutThePointWithinItsLimits) {
@@ -113,7 +119,7 @@ TEST_F(ViewGesturesTest, AClickZoomsOneStepAboutThePointWithinItsLimits) {
         Case{kOne, false, false, zoom_ladder()[6]}, Case{6 * kOne, true, true, 8 * kOne},
         Case{8 * kOne, true, true, 8 * kOne}, Case{third, false, true, kOne / 4},
         Case{kOne / 4, false, true, kOne / 4}}) {
-    area_->SetEventDelegate(k.creator ? this : nullptr);
+    area_->SetEventDelegate(k.creator ? &creator_ : nullptr);
     SetScale(k.start);
     const LongPoint before = EditAreaViewToPictureFx(*area_, QDPoint{120, 150});
     bv::track_zoom_drag(At(150, 120), k.zoom_in);
@@ -169,7 +175,7 @@ TEST_F(ViewGesturesTest, AThinRectangleAtHighZoomCountsOnePicturePixel) {
 TEST_F(ViewGesturesTest, HoldingTheButtonZoomsOnAfterTheDecisionTime) {
   // Held still for 40 ticks: 20 to decide, then a step per tick to the
   // limit, which the Brush Creator's document reaches as well.
-  area_->SetEventDelegate(this);
+  area_->SetEventDelegate(&creator_);
   Post(bp::kMouseUp, 150, 120, 40);
   bv::track_zoom_drag(At(150, 120), true);
   EXPECT_EQ(picture_->view_scale, 16 * kOne);

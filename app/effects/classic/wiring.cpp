@@ -1,0 +1,12 @@
+#include "app/effects/classic/effectsclassic_wiring.h"
+
+#include "app/effects/classic/BrightnessContrast.h"
+#include "app/effects/classic/ToneTables.h"
+
+void install_effectsclassic_services() {
+  bw::effectsclassic::register_brightness_contrast();
+}
+
+void reset_effectsclassic_for_tests() {
+  bw::effectsclassic::reset_brightness_contrast_for_tests();
+}
