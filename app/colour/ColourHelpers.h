@@ -32,17 +32,19 @@ QDShortRect GetMainScreenRect(const ScreenGeometry& geometry, bool whole);
 class CPalettedBuddyDefaults : public CPalettedBuddy {
  public:
   // Leaves the four limits as the caller set them.
-  virtual void GetSizeLimits(int16_t* min_width, int16_t* max_width, int16_t* min_height,
-                             int16_t* max_height);
+  void GetSizeLimits(int16_t* min_width, int16_t* max_width, int16_t* min_height,
+                     int16_t* max_height) override;
   // Leaves the result as the caller set it.
   virtual void ConstrainSize(const QDShortRect& proposed, QDShortRect* result);
+  using CPalettedBuddy::ConstrainSize;
   // A key press (character code, modifiers): not handled.
   virtual bool KeyPress(uint8_t character, uint16_t modifiers);
   // Drawn in the palette object's third pass only.
   virtual bool DrawsInPass(int16_t pass);
   // Drawn straight into the window, never through an off-screen block.
-  virtual bool DrawsOffscreen();
+  bool DrawsOffscreen() override;
   virtual void DrawOffscreen(void* block, const QDRect& local, const QDRect& object);
+  using CPalettedBuddy::DrawOffscreen;
   virtual bool OffscreenIsLocal();
 };
 

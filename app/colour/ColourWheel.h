@@ -59,11 +59,13 @@ class CColorWheelBuddy : public CPalettedBuddy {
   // The arrow keys (28 left, 29 right, 30 up, 31 down) move the triangle
   // marker 1 pixel, 10 with Shift; true when the key was handled.
   bool KeyPress(int16_t key, uint16_t modifiers);
-  static bool DrawsInPass(int pass) { return pass == 2; }
-  static bool DrawsOffscreen() { return true; }
+  // The wheel composes with the palette's buffer, in its second phase.
+  bool DrawsInPhase(int16_t phase) override { return phase == 2; }
+  bool DrawsOffscreen() override { return true; }
   // Draws into the palette's pixels (0x00RRGGBB words, `row_words` apart)
   // over the rectangle, blending by the wheel's alpha.
   void DrawOffscreen(uint32_t* pixels, int32_t row_words, const QDRect& rect);
+  using CPalettedBuddy::DrawOffscreen;
   void ReleaseResources() override;
 
   // The drawing routine: the edited colour is taken, the bitmaps made as

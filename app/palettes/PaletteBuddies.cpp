@@ -38,11 +38,12 @@ Heights& heights() {
   return h;
 }
 
+// A list restores its view mode and fills its rows once made.
 template <typename List, typename... Args>
 std::unique_ptr<CPalettedBuddy> make_list(Args... args) {
   auto list = std::make_unique<List>(args...);
-  list->SetUp();
-  list->Refresh();
+  list->LoadViewMode();
+  list->Rebuild();
   return list;
 }
 
@@ -94,8 +95,8 @@ std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
     set_channel_list_height(get_current_picture(), content_height(rect), channel_thumbnail_size());
     return std::make_unique<CMaskThumbList>(rect);
   }
-  if (is("Selection List")) return make_list<CSelectionBuddy>(int16_t{1}, rect);
-  if (is("Image List")) return make_list<CImageListBuddy>(int16_t{1});
+  if (is("Selection List")) return make_list<CSelectionBuddy>(true, rect);
+  if (is("Image List")) return make_list<CImageListBuddy>(true);
   if (is("Tracker")) return make_list<BLTrackerBuddy>();
   if (is("Color Bucket Tool")) return make_selector<CColorSelector>();
   if (is("PB Text Color Selector")) return make_selector<CTextColorSelector>();
@@ -144,9 +145,19 @@ void CShapeDefaultStrokeColorSelector::OnColorChosen(uint32_t rgb) {
   notify_data_source_flag(kSourcePBDefaultShapeStrokeColour, false);
 }
 
-CSelectionBuddy::CSelectionBuddy(int16_t flag, palette_rect_item* host)
-    : CListBuddy(flag), host_(host) {
+CSelectionBuddy::CSelectionBuddy(bool follow_workspace, palette_rect_item* host)
+    : CListBuddy(follow_workspace), host_(host) {
+  view_mode_resource_ = kSelectionListSource;
   heights().selection_list = this;
+}
+
+void CSelectionBuddy::Rebuild() {
+  Refresh();
+}
+
+const std::string& CImageListBuddy::GetContentKind() const {
+  static const std::string kKind = "images";
+  return kKind;
 }
 
 bool CSelectionBuddy::Covers(LongPoint global) const {

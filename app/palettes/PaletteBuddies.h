@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/document/palettes/PaletteRectHooks.h"
+#include "app/palettes/ListPanel.h"
 #include "platform/toolbox/cg/context.h"
 
 class CBuddyBase : public CPalettedBuddy {
@@ -151,17 +152,6 @@ class CMaskThumbList : public CThumbListBrushwerk {
   uint32_t last_when_ = 0;
 };
 
-// A list buddy runs its set-up and its first refresh once made.
-class CListBuddy : public CBuddyBase {
- public:
-  explicit CListBuddy(int16_t flag) : flag_(flag) {}
-  virtual void SetUp() {}
-  virtual void Refresh() {}
-  int16_t flag() const { return flag_; }
-
- private:
-  int16_t flag_;
-};
 // The selections palette's list of the open selection library's entries
 // (id and name, in file order). The list made last is the one the library
 // rebuilds (refresh_selection_list, app/document/selection/SelectionLibrary.h).
@@ -182,11 +172,13 @@ class CSelectionBuddy : public CListBuddy {
   static constexpr uint32_t kDoubleClickTicks = 30;
   static constexpr int16_t kListRowHeight = 16;
   static constexpr uint32_t kListHighlight = 0xC8D8F0;
-  explicit CSelectionBuddy(int16_t flag, palette_rect_item* host = nullptr);
+  explicit CSelectionBuddy(bool follow_workspace, palette_rect_item* host = nullptr);
   ~CSelectionBuddy() override;
   CSelectionBuddy(const CSelectionBuddy&) = delete;
   CSelectionBuddy& operator=(const CSelectionBuddy&) = delete;
   void Refresh() override;
+  // The rows are the library's entries, read again.
+  void Rebuild() override;
   void Draw(void* window, const QDRect& rect) override;
   int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
                 uint16_t modifiers) override;
@@ -213,12 +205,20 @@ class CSelectionBuddy : public CListBuddy {
 void refresh_live_selection_list();
 bool live_selection_list_covers(LongPoint global);
 void frame_live_selection_list(bool on);
+// The image portfolio's list and the brush tracker's: their rows come
+// from the portfolio and the tracker, which fill them through Rebuild.
 class CImageListBuddy : public CListBuddy {
-  using CListBuddy::CListBuddy;
+ public:
+  static constexpr int16_t kViewModeResource = 377;
+  explicit CImageListBuddy(bool follow_workspace) : CListBuddy(follow_workspace) {
+    view_mode_resource_ = kViewModeResource;
+  }
+  const std::string& GetContentKind() const override;
 };
 class BLTrackerBuddy : public CListBuddy {
  public:
-  BLTrackerBuddy() : CListBuddy(0) {}
+  static constexpr int16_t kViewModeResource = 378;
+  BLTrackerBuddy() : CListBuddy(false) { view_mode_resource_ = kViewModeResource; }
 };
 
 // A colour selector restores its saved settings and loads its items once

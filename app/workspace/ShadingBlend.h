@@ -24,3 +24,22 @@ struct ShadingFunctionCallbacks {
 };
 inline constexpr ShadingFunctionCallbacks kShadingBlendCallbacks{0, &shading_blend_evaluate,
                                                                  &shading_blend_release};
+
+namespace bw::platform::cg {
+class Context;
+}
+
+// The two colours of the selection highlight's gradient made from one
+// colour (components 0..1): the top one brighter by 0.3 (at most 1) and
+// less saturated by 0.12 (at least 0), the bottom one darker by 0.045 (at
+// least 0) and more saturated by 0.12 (at most 1; 0 when the colour's own
+// saturation is at most 0.04, so greys stay grey).
+struct HighlightGradientColours {
+  float top[3];
+  float bottom[3];
+};
+HighlightGradientColours highlight_gradient_colours(float red, float green, float blue);
+// Fills {x, y, width, height} of the context (device space, y down) with
+// that gradient, top to bottom, inside the context's clip.
+void fill_highlight_gradient(bw::platform::cg::Context* context, float red, float green, float blue,
+                             double x, double y, double width, double height);

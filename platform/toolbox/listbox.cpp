@@ -191,4 +191,67 @@ void list_update(const ListBox& list, ListCellPainter paint, void* user) {
   }
 }
 
+void list_set_grid(ListBox& list, int32_t columns, int32_t cell_width) {
+  list.columns = std::max(columns, 1);
+  list.cell_width = std::max(cell_width, 1);
+}
+
+namespace {
+int32_t grid_cell_width(const ListBox& list) {
+  return list.columns > 1 || list.cell_width > 0 ? std::max(list.cell_width, 1)
+                                                 : std::max(list.view.right - list.view.left, 1);
+}
+}  // namespace
+
+bool list_cell_at(const ListBox& list, int32_t h, int32_t v, int32_t* row, int32_t* column) {
+  if (h < list.view.left || h >= list.view.right || v < list.view.top || v >= list.view.bottom)
+    return false;
+  const int32_t r = list.top_row + (v - list.view.top) / list.cell_height;
+  const int32_t c = (h - list.view.left) / grid_cell_width(list);
+  if (r < 0 || size_t(r) >= list.rows.size() || c >= list.columns) return false;
+  if (row != nullptr) *row = r;
+  if (column != nullptr) *column = c;
+  return true;
+}
+
+bool list_grid_click(ListBox& list, int32_t h, int32_t v) {
+  int32_t row = 0, column = 0;
+  if (!list_cell_at(list, h, v, &row, &column)) {
+    list.selected = -1;
+    return false;
+  }
+  list.selected = row * list.columns + column;
+  return true;
+}
+
+void list_select_cell(ListBox& list, int32_t row, int32_t column) {
+  if (row < 0 || size_t(row) >= list.rows.size() || column < 0 || column >= list.columns) {
+    list.selected = -1;
+    return;
+  }
+  list.selected = row * list.columns + column;
+  scroll_to(list, row);
+}
+
+void list_size(ListBox& list, const RegionRect& view) {
+  list.view = view;
+  list.top_row = std::clamp(list.top_row, 0, list_last_top_row(list));
+}
+
+void list_update_grid(const ListBox& list, ListGridCellPainter paint, void* user) {
+  if (!list.drawing || paint == nullptr) return;
+  const int32_t width = grid_cell_width(list);
+  const int32_t shown = list_visible_rows(list);
+  for (int32_t i = 0; i < shown; ++i) {
+    const int32_t row = list.top_row + i;
+    if (row < 0 || size_t(row) >= list.rows.size()) break;
+    const int32_t top = list.view.top + i * list.cell_height;
+    for (int32_t column = 0; column < list.columns; ++column) {
+      const int32_t left = list.view.left + column * width;
+      paint(user, RegionRect{left, top, left + width, top + list.cell_height}, row, column,
+            list.selected == row * list.columns + column);
+    }
+  }
+}
+
 }  // namespace bw::platform

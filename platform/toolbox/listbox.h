@@ -29,6 +29,12 @@ struct ListBox {
   bool active = true;
   int32_t last_click_row = -1;
   uint32_t last_click_when = 0;
+  // A grid of cells (the selectors' picture views): `columns` cells of
+  // `cell_width` pixels a row; each entry of `rows` is then a row of cells
+  // and `selected` numbers a cell as row x columns + column. One column of
+  // the view's width is the text list above.
+  int32_t columns = 1;
+  int32_t cell_width = 0;
 };
 
 ListBox list_new(const RegionRect& view, int32_t cell_height);
@@ -66,6 +72,24 @@ ListScrollPart list_scroll_part(const ListBox& list, int32_t h, int32_t v);
 RegionRect list_thumb(const ListBox& list);
 // The top row that puts the thumb's top edge at `thumb_top` (a drag).
 int32_t list_top_row_for_thumb(const ListBox& list, int32_t thumb_top);
+
+// Grids: the columns and their width (at least 1 each).
+void list_set_grid(ListBox& list, int32_t columns, int32_t cell_width);
+// The cell under (h, v) inside the view; false outside it or past the data.
+bool list_cell_at(const ListBox& list, int32_t h, int32_t v, int32_t* row, int32_t* column);
+// Selects the cell under (h, v) (none outside the data); answers whether
+// a cell is selected afterwards.
+bool list_grid_click(ListBox& list, int32_t h, int32_t v);
+// Selects cell (row, column) and scrolls its row into view; out of range
+// selects none.
+void list_select_cell(ListBox& list, int32_t row, int32_t column);
+// The view moves to `view`; the top row stays within range.
+void list_size(ListBox& list, const RegionRect& view);
+// Paints one grid cell: its rectangle, row and column, whether selected.
+using ListGridCellPainter = void (*)(void* user, const RegionRect& cell, int32_t row,
+                                     int32_t column, bool selected);
+// Every visible cell of the grid, while drawing is on.
+void list_update_grid(const ListBox& list, ListGridCellPainter paint, void* user);
 
 // Paints one cell: its rectangle, its text, whether it shows selected.
 using ListCellPainter = void (*)(void* user, const RegionRect& cell, const std::string& text,

@@ -53,8 +53,11 @@ inline OSStatus GetThemeMetric(ThemeMetric metric, int32_t* value) {
 // controls ask for by number (32 the dark face of a control's bevel, 34
 // its light face), 16 bits a channel.
 enum ThemeBrush : int16_t {
+  kThemeBrushPrimaryHighlightColor = -3,
   kThemeBrushControlDark = 32,
   kThemeBrushControlLight = 34,
+  // The face of the older palettes, behind their objects.
+  kThemeBrushPaletteBackground = 40,
 };
 
 struct ThemeBrushValue {
@@ -65,6 +68,8 @@ struct ThemeBrushValue {
 inline constexpr ThemeBrushValue kThemeBrushes[] = {
     {kThemeBrushControlDark, {0x3C3C, 0x4141, 0x5A5A}},
     {kThemeBrushControlLight, {0xD4D4, 0xD8D8, 0xE8E8}},
+    {kThemeBrushPrimaryHighlightColor, {0x3D3D, 0x8080, 0xDFDF}},
+    {kThemeBrushPaletteBackground, {0xDCDC, 0xDCDC, 0xDCDC}},
 };
 
 // kParamErr (colour left alone) for a brush the table does not hold.

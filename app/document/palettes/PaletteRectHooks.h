@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/os/memory.h"
 #include "rip/GeometryTypes.h"
 
 // An object that draws and handles clicks for a palette rectangle item. The
@@ -28,6 +29,30 @@ class CPalettedBuddy {
   virtual void Refresh();
   // Lets go of drawing resources the buddy can make again.
   virtual void ReleaseResources();
+
+  // The optional part of a panel: each default is what a panel that only
+  // draws, clicks and gives help does. The host calls them as
+  // app/palettes/PanelHost.h says.
+  // The host was moved or grown by these deltas.
+  virtual void Resized(int16_t /*dh*/, int16_t /*dv*/) {}
+  // Limits of the score card that holds the host during a live resize.
+  virtual void GetSizeLimits(int16_t* /*min_width*/, int16_t* /*max_width*/,
+                             int16_t* /*min_height*/, int16_t* /*max_height*/) {}
+  // A proposed card size the panel may change.
+  virtual void ConstrainSize(int16_t* /*width*/, int16_t* /*height*/) {}
+  // A key (character code, modifiers); true when taken.
+  virtual bool KeyDown(uint8_t /*character*/, uint16_t /*modifiers*/) { return false; }
+  // Drawing phases 1 and 2 compose the palette's buffer, 3 draws in the
+  // window.
+  virtual bool DrawsInPhase(int16_t phase) { return phase == 3; }
+  // Draws in phase 2 through a pixel buffer of its own (DrawOffscreen).
+  virtual bool DrawsOffscreen() { return false; }
+  // `buffer` is a pixel handle of exactly the visible part; `part` is that
+  // part in the panel's coordinates (origin at the bounds' top-left).
+  virtual void DrawOffscreen(bw::platform::Handle /*buffer*/, const QDRect& /*part*/,
+                             const QDRect& /*bounds*/) {}
+  // The buffer is filled with the palette background first.
+  virtual bool ClearsOffscreen() { return true; }
 };
 
 // What the hooks read of a palette rectangle item.

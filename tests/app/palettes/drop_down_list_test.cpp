@@ -1,0 +1,288 @@
+// The drop-down list control: cell arithmetic of the picture view, the
+// saved 'DDSS' state, resizing by whole rows, placement against the
+// display, closing on deactivate, choosing a cell and the workspace order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/palettes/DropDownList.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "app/services/ServiceSeams.h"
+#include "app/views/ScreenGeometry.h"
+#include "app/workspace/WorkspaceOrder.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
+#include "support/test_env.h"
+
+namespace bp = bw::platform;
+
+namespace drop_down_list_test {
+
+class Selector : public palettes::CDropDownListControl {
+ public:
+  explicit Selector(int16_t state_id = 1) {
+    set_state_resource(state_id);
+    LoadSavedState();
+  }
+  void Add(const std::string& name) {
+    auto item = std::make_unique<CellInfo>();
+    item->SetName(name);
+    items_.push_back(std::move(item));
+    item_count_ = uint32_t(items_.size());
+  }
+  void OnItemChosen() override { ++chosen; }
+  const std::string& GetContentKind() const override { return kind; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (uint32_t i = 0; i < uint32_t(GetItemCount()); ++i) out.push_back(GetItemName(int32_t(i)));
+    return out;
+  }
+  std::string kind = "brushes";
+  int chosen = 0;
+};
+
+int16_t g_primary = -1;
+int16_t primary() {
+  return g_primary;
+}
+
+std::vector<WorkspaceOrderEntry> g_order;
+bool order_lookup(const std::string& kind, const std::string&,
+                  std::vector<WorkspaceOrderEntry>* out) {
+  if (kind != "brushes") return false;
+  *out = g_order;
+  return true;
+}
+
+class DropDownList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bp::reset_events_for_tests();
+    const std::filesystem::path dir = bwtest::FreshDir("drop_down_list");
+    const std::string path = (dir / "settings.rsrc").string();
+    ASSERT_TRUE(
+        create_resource_file(TVXStringUTF8(path.c_str()), bp::FourCC("rsrc"), bp::FourCC("BRWK")));
+    g_primary = open_resource_file(TVXStringUTF8(path.c_str()), true);
+    ServicesShellServices shell;
+    shell.primary_resource_file = &primary;
+    bw::seams::install(shell);
+    bp::DisplayInfo main;
+    main.bounds = bp::RegionRect{0, 0, 800, 600};
+    main.main = true;
+    bp::SetHeadlessDisplays({main});
+    GetScreenGeometry().Rebuild();
+  }
+  void TearDown() override {
+    palettes::reset_drop_down_window_for_tests();
+    bw::seams::clear<ServicesShellServices>();
+    CloseResFile(g_primary);
+    set_workspace_order_lookup(nullptr);
+    bp::SetHeadlessDisplays({});
+    GetScreenGeometry().Rebuild();
+    bp::reset_events_for_tests();
+  }
+};
+
+TEST_F(DropDownList, PictureViewSelectsTheCellOfTheSelection) {
+  Selector s;
+  for (int i = 0; i < 7; ++i) s.Add("item " + std::to_string(i));
+  s.SetSelection(4);
+  s.OpenDropDown(QDRect{100, 100, 130, 160});
+  ASSERT_NE(s.list(), nullptr);
+  EXPECT_EQ(s.SetViewMode(2), 2);
+  EXPECT_EQ(s.data_bounds().right, 5);
+  EXPECT_EQ(s.data_bounds().bottom, 4);  // max(ceil(7 / 5), 4 picture rows)
+  int32_t cell = -1;
+  ASSERT_TRUE(bp::list_get_select(*s.list(), &cell));
+  EXPECT_EQ(cell / 5, 0);
+  EXPECT_EQ(cell % 5, 4);
+  EXPECT_EQ(s.SetViewMode(1), 1);
+  s.SetSelection(5);
+  EXPECT_EQ(s.SetViewMode(2), 2);
+  ASSERT_TRUE(bp::list_get_select(*s.list(), &cell));
+  EXPECT_EQ(cell / 5, 1);
+  EXPECT_EQ(cell % 5, 0);
+  // Layout of the mode: list {4, 4, 4 + 4 x 35, 4 + 5 x 35}.
+  EXPECT_EQ(s.list_rect().bottom, 144);
+  EXPECT_EQ(s.list_rect().right, 179);
+  EXPECT_EQ(s.grow_rect().left, 179 + 18);
+  EXPECT_EQ(s.SetViewMode(7), 0);
+  // Cell index at a point: ceil division, past the items none.
+  EXPECT_EQ(s.CellIndexAt(QDPoint{10, 10}), 0);
+  EXPECT_EQ(s.CellIndexAt(QDPoint{10, 4 + 35 * 4 + 1}), 4);
+  EXPECT_EQ(s.CellIndexAt(QDPoint{50, 10}), 5);
+  EXPECT_EQ(s.CellIndexAt(QDPoint{50, 90}), -1);
+}
+
+TEST_F(DropDownList, EmptySelectorKeepsItsModeAndShortsAreNotState) {
+  Selector s;
+  s.OpenDropDown(QDRect{100, 100, 130, 160});
+  EXPECT_EQ(s.SetViewMode(2), 1);
+  EXPECT_EQ(s.GetItemName(3), "");
+  EXPECT_EQ(s.GetItemLabel(3), "");
+  EXPECT_EQ(s.GetItem(0), nullptr);
+}
+
+TEST_F(DropDownList, SavedStateModesOneToThreeOnly) {
+  uint8_t record[12];
+  bp::StoreBE32(record, 4);
+  bp::StoreBE16(record + 4, 4);
+  bp::StoreBE16(record + 6, 4);
+  bp::StoreBE16(record + 8, 100);
+  bp::StoreBE16(record + 10, 200);
+  int16_t id = 9;
+  ASSERT_TRUE(write_resource_bytes(g_primary, 12, record,
+                                   palettes::CDropDownListControl::kStateType, &id, "DDSS", true));
+  Selector four(9);
+  EXPECT_EQ(four.view_mode(), 1);
+  EXPECT_EQ(four.list_rect().bottom, 4 + 20 * 21);
+  bp::StoreBE32(record, 3);
+  ASSERT_TRUE(write_resource_bytes(g_primary, 12, record,
+                                   palettes::CDropDownListControl::kStateType, &id, "DDSS", true));
+  Selector three(9);
+  EXPECT_EQ(three.view_mode(), 3);
+  EXPECT_EQ(three.cell_size().h, 35);
+  EXPECT_EQ(three.data_bounds().right, 5);
+  EXPECT_EQ(three.list_rect().bottom, 100);
+  EXPECT_EQ(three.menu_button_rect().left, 217);
+  // A record shorter than 12 bytes is no state.
+  ASSERT_TRUE(write_resource_bytes(g_primary, 6, record, palettes::CDropDownListControl::kStateType,
+                                   &id, "DDSS", true));
+  Selector short_one(9);
+  EXPECT_EQ(short_one.view_mode(), 1);
+  // Saving writes the 12 big-endian bytes back.
+  three.SaveState();
+  uint8_t stored[12] = {0};
+  ASSERT_TRUE(
+      read_resource_by_id(g_primary, 12, stored, palettes::CDropDownListControl::kStateType, 9));
+  EXPECT_EQ(bp::LoadBE32(stored), 3u);
+  EXPECT_EQ(bp::LoadBE16(stored + 8), 100);
+}
+
+void post_pointer(uint32_t kind, int32_t h, int32_t v) {
+  bp::PointerEvent p;
+  p.kind = kind;
+  p.hasLocation = true;
+  p.h = h;
+  p.v = v;
+  bp::PostPointerEvent(p);
+}
+
+TEST_F(DropDownList, ResizeGoesByWholeRowsWithinTheDataRows) {
+  Selector s;
+  for (int i = 0; i < 6; ++i) s.Add("item " + std::to_string(i));
+  s.OpenDropDown(QDRect{100, 100, 130, 160});  // 6 data rows of 21 in list view
+  const int16_t start = s.list_rect().bottom;  // 4 + 20 rows x 21
+  const int16_t width = s.window_width();
+  bp::EventRecord press;
+  press.h = 300;
+  press.v = 300;
+  // One move asking for two rows less: one row less.
+  post_pointer(bp::kMouseDragged, 300, 258);
+  post_pointer(bp::kMouseUp, 300, 258);
+  s.TrackResize(press);
+  EXPECT_EQ(s.list_rect().bottom, start - 21);
+  // A long drag upwards, every move kept: whole rows, never below a
+  // 100-pixel request.
+  bp::SetMouseCoalescingEnabled(false);
+  for (int i = 1; i <= 60; ++i) post_pointer(bp::kMouseDragged, 300 - i, 300 - 10 * i);
+  post_pointer(bp::kMouseUp, 300, 0);
+  s.TrackResize(press);
+  EXPECT_EQ((start - s.list_rect().bottom) % 21, 0);
+  EXPECT_GE(s.window_height(), 100);
+  EXPECT_LT(s.window_height(), 100 + 21);
+  // Growing stops once the list holds its 6 data rows.
+  for (int i = 1; i <= 60; ++i) post_pointer(bp::kMouseDragged, 300, 300 + 10 * i);
+  post_pointer(bp::kMouseUp, 300, 900);
+  s.TrackResize(press);
+  EXPECT_EQ(s.list_rect().bottom - s.list_rect().top, 6 * 21);
+  EXPECT_EQ(s.window_width(), width);  // the width never changes
+  bp::SetMouseCoalescingEnabled(true);
+}
+
+TEST_F(DropDownList, OpensBelowElseRightElseLeftInsideTheDisplay) {
+  const QDRect below = palettes::place_drop_down(QDRect{100, 100, 120, 140}, 200, 150);
+  EXPECT_EQ(below.top, 121);
+  EXPECT_EQ(below.left, 101);
+  const QDRect right = palettes::place_drop_down(QDRect{560, 100, 580, 140}, 200, 150);
+  EXPECT_GE(right.left, 140);
+  EXPECT_LE(right.bottom, 600);
+  const QDRect left = palettes::place_drop_down(QDRect{560, 700, 580, 740}, 200, 150);
+  EXPECT_EQ(left.right, 699);
+  EXPECT_EQ(left.left, 499);
+  for (const QDRect& r : {below, right, left}) {
+    EXPECT_GE(r.left, 0);
+    EXPECT_LE(r.right, 800);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.bottom, 600);
+  }
+}
+
+TEST_F(DropDownList, DeactivateClosesAndTheNextOpenIsFresh) {
+  Selector s;
+  s.Add("a");
+  s.Add("b");
+  s.OpenDropDown(QDRect{100, 100, 130, 160});
+  ASSERT_TRUE(s.is_open());
+  bp::EventRecord deactivate;
+  deactivate.what = bp::kActivateEvent;
+  deactivate.modifiers = 0;
+  ASSERT_TRUE(palettes::dispatch_drop_down_event(deactivate));
+  EXPECT_FALSE(s.is_open());
+  EXPECT_EQ(s.list(), nullptr);
+  EXPECT_EQ(palettes::drop_down_window_record().list, nullptr);
+  s.OpenDropDown(QDRect{100, 100, 130, 160});
+  EXPECT_NE(s.list(), nullptr);
+  // Another selector takes the shared window: the first one's list goes.
+  Selector other;
+  other.Add("x");
+  other.OpenDropDown(QDRect{100, 100, 130, 160});
+  EXPECT_EQ(s.list(), nullptr);
+  EXPECT_FALSE(s.is_open());
+  EXPECT_NE(other.list(), nullptr);
+}
+
+TEST_F(DropDownList, PressOnTheFirstCellChoosesWithoutDragging) {
+  Selector s;
+  s.Add("a");
+  s.Add("b");
+  s.SetSelection(1);
+  s.OpenDropDown(QDRect{100, 100, 130, 160});
+  bp::WindowRef w = palettes::drop_down_window_record().window;
+  ASSERT_NE(w, nullptr);
+  bp::EventRecord press;
+  press.what = bp::kMouseDownEvent;
+  press.h = w->bounds.left + 10;
+  press.v = w->bounds.top + 10;
+  ASSERT_TRUE(palettes::dispatch_drop_down_event(press));
+  EXPECT_EQ(s.SelectedIndex(), 0);
+  EXPECT_EQ(s.chosen, 1);
+  EXPECT_FALSE(s.is_open());
+  EXPECT_EQ(s.list(), nullptr);
+}
+
+TEST_F(DropDownList, ReloadOrdersByTheWorkspaceKeepingOneItem) {
+  set_workspace_order_lookup(&order_lookup);
+  Selector s;
+  for (const char* name : {"A", "B", "C", "D"}) s.Add(name);
+  s.SetSelection(3);
+  g_order = {{"C", "", true}, {"A", "", false}, {"B", "", true}, {"D", "", false}};
+  s.ReloadItems();
+  EXPECT_EQ(s.Names(), (std::vector<std::string>{"C", "B"}));
+  EXPECT_EQ(s.SelectedIndex(), 0);  // past the new count
+  g_order = {{"C", "", false}, {"B", "", false}};
+  s.ReloadItems();
+  EXPECT_EQ(s.Names(), (std::vector<std::string>{"C"}));
+  // Selection by name through the menus' interface.
+  EXPECT_TRUE(s.SelectByName(std::string("C")));
+  EXPECT_FALSE(s.SelectByName(std::string("Z")));
+}
+
+}  // namespace drop_down_list_test
