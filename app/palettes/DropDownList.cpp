@@ -6,11 +6,13 @@
 #include "app/menus/CommandBindings.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/SelectorDrawing.h"
+#include "app/palettes/WindowList.h"
 #include "app/palettes/WorkspaceOrdering.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
 #include "app/views/ScreenGeometry.h"
+#include "app/windows/PopupWindow.h"
 #include "app/workspace/WorkspaceOrder.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/surface.h"
@@ -60,17 +62,56 @@ bp::Handle duplicate_pixel_block(bp::Handle from) {
 
 }  // namespace
 
+namespace {
+
+// Events of the shell's pop-up window reach the selector showing in it
+// through the window object that hosts the window (app/palettes/WindowList.h),
+// whose control this is. The host hands clicks in local coordinates; the
+// selectors take them global, as the events come.
+class DropDownPopupControl : public PopupControl {
+ public:
+  void Draw(const EventRecord& event) override { dispatch_as(event, bp::kUpdateEvent); }
+  void Click(const EventRecord& event) override {
+    EventRecord global = event;
+    if (bp::WindowRef w = drop_down_window_record().window; w != nullptr)
+      bp::LocalToGlobal(w, &global.h, &global.v);
+    dispatch_as(global, bp::kMouseDownEvent);
+  }
+  bool Key(const EventRecord&) override { return false; }
+  void Track(const EventRecord&) override {}
+  void Activate(const EventRecord& event) override { dispatch_as(event, bp::kActivateEvent); }
+
+ private:
+  static void dispatch_as(const EventRecord& event, uint16_t what) {
+    EventRecord e = event;
+    e.what = what;
+    dispatch_drop_down_event(e);
+  }
+};
+
+DropDownPopupControl& popup_control() {
+  static DropDownPopupControl control;
+  return control;
+}
+
+}  // namespace
+
 DropDownWindowRecord& drop_down_window_record() {
   static DropDownWindowRecord record;
+  if (record.window == nullptr && popup_window() != nullptr) {
+    // The shell's shared pop-up window, once start-up made it.
+    record.window = popup_window();
+    record.shared = true;
+  }
   if (record.window == nullptr) {
     const QDRect bounds{0, 0, 100, 100};
     if (bp::CreateNewWindow(bp::kFloatingWindowClass, bp::kWindowNoTitleBarAttribute, &bounds,
                             &record.window) != bp::kNoErr)
       record.window = nullptr;
-    if (record.window != nullptr) {
-      record.pixels = std::make_unique<bp::Surface>(100, 100);
-      record.window->surface = record.pixels.get();
-    }
+  }
+  if (record.window != nullptr && !record.pixels) {
+    record.pixels = std::make_unique<bp::Surface>(100, 100);
+    record.window->surface = record.pixels.get();
   }
   return record;
 }
@@ -82,9 +123,13 @@ void reset_drop_down_window_for_tests() {
   record.owner = nullptr;
   if (record.window != nullptr) {
     record.window->surface = nullptr;
-    bp::DisposeWindow(record.window);
+    if (window_object* host = get_window_object(record.window);
+        host != nullptr && host->child == &popup_control())
+      host->child = nullptr;
+    if (!record.shared) bp::DisposeWindow(record.window);
     record.window = nullptr;
   }
+  record.shared = false;
   record.pixels.reset();
 }
 
@@ -335,6 +380,8 @@ void CDropDownListControl::OpenDropDown(const QDRect& control_global) {
   list_ = nullptr;
   CreateCustomList(record.window);
   record.owner = this;
+  if (window_object* host = get_window_object(record.window); host != nullptr)
+    host->child = &popup_control();
   bp::list_set_drawing(*list_, false);
   bp::list_select_cell(*list_, int32_t(selection_ / columns), int32_t(selection_ % columns));
   bp::list_scroll_to(*list_, int32_t(selection_ / columns));

@@ -16,7 +16,9 @@
 // one value.
 //
 // Events of the shared drop-down window reach the selector that owns it
-// through dispatch_drop_down_event.
+// through dispatch_drop_down_event: the pop-up window's host object (the
+// shell's wk_popup_host window object) forwards them there while a
+// selector shows its list.
 //
 // Main thread only. The hover state is shared by all selectors.
 #pragma once
@@ -57,7 +59,10 @@ class CSelectorWindow {
 // selector showing in it and that selector's list, which the record owns
 // (so a list is disposed exactly once, whoever closes it).
 struct DropDownWindowRecord {
+  // The shell's pop-up window (app/windows/PopupWindow.h) once start-up
+  // made it (`shared`), else one of the record's own.
   bw::platform::WindowRef window = nullptr;
+  bool shared = false;
   std::unique_ptr<bw::platform::Surface> pixels;
   CSelectorWindow* owner = nullptr;
   std::unique_ptr<bw::platform::ListBox> list;

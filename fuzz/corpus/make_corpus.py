@@ -544,3 +544,11 @@ from make_weave_library import WEAVES  # noqa: E402
 for n, (_, block) in enumerate(WEAVES):
     seed("weave", "weave_%d.bin" % n, block)
 seed("weave", "short.bin", WEAVES[0][1][:4200])
+
+# The selectors' stored bytes: byte 0 picks a 'PIKT' (0) or a 'DDSS' (1).
+seed("selector_records", "pikt_2x3.bin", bytes([0]) + struct.pack(">hhhh", 0, 0, 2, 3) +
+     b"".join(struct.pack(">I", 0x00FF0000 + i) for i in range(6)))
+seed("selector_records", "pikt_claims_too_much.bin",
+     bytes([0]) + struct.pack(">hhhh", 0, 0, 100, 100) + bytes(8))
+seed("selector_records", "ddss_mode3.bin", bytes([1]) + struct.pack(">Ihhhh", 3, 4, 4, 100, 200))
+seed("selector_records", "ddss_mode4.bin", bytes([1]) + struct.pack(">Ihhhh", 4, 4, 4, 100, 200))

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/palettes/DropDownList.h"
+#include "app/palettes/WindowList.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/ServiceSeams.h"
 #include "app/views/ScreenGeometry.h"
+#include "app/windows/PopupWindow.h"
 #include "app/workspace/WorkspaceOrder.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
@@ -283,6 +285,45 @@ TEST_F(DropDownList, ReloadOrdersByTheWorkspaceKeepingOneItem) {
   // Selection by name through the menus' interface.
   EXPECT_TRUE(s.SelectByName(std::string("C")));
   EXPECT_FALSE(s.SelectByName(std::string("Z")));
+}
+
+}  // namespace drop_down_list_test
+
+namespace drop_down_list_test {
+
+// With the shell's pop-up window and its host object, the host's events
+// reach the selector showing its list there.
+TEST_F(DropDownList, ThePopupHostRoutesItsEventsToTheSelector) {
+  palettes::reset_drop_down_window_for_tests();
+  popup_window() = bp::NewWindow({0, 0, 1, 1}, "", false, 1104, true, false, 0);
+  window_object host{};
+  init_window_kind(&host, wk_popup_host);
+  host.attach(&host, popup_window());
+  Selector s;
+  s.Add("a");
+  s.Add("b");
+  s.SetSelection(1);
+  s.OpenDropDown(QDRect{100, 100, 130, 160});
+  ASSERT_EQ(palettes::drop_down_window_record().window, popup_window());
+  EXPECT_TRUE(bp::IsWindowVisible(popup_window()));
+  bp::EventRecord local;
+  local.what = bp::kMouseDownEvent;
+  local.h = 10;
+  local.v = 10;
+  host.click(&host, local);
+  EXPECT_EQ(s.chosen, 1);
+  EXPECT_EQ(s.SelectedIndex(), 0);
+  // A deactivate through the host closes an open list.
+  s.OpenDropDown(QDRect{100, 100, 130, 160});
+  bp::EventRecord deactivate;
+  deactivate.what = bp::kActivateEvent;
+  host.activate(&host, deactivate);
+  EXPECT_FALSE(s.is_open());
+  EXPECT_FALSE(bp::IsWindowVisible(popup_window()));
+  palettes::reset_drop_down_window_for_tests();
+  host.detach(&host);
+  bp::DisposeWindow(popup_window());
+  popup_window() = nullptr;
 }
 
 }  // namespace drop_down_list_test
