@@ -97,7 +97,9 @@ DropDownPopupControl& popup_control() {
 }  // namespace
 
 DropDownWindowRecord& drop_down_window_record() {
-  static DropDownWindowRecord record;
+  // Never destroyed: selectors made on first use go at exit, after it,
+  // and still look at it.
+  static DropDownWindowRecord& record = *new DropDownWindowRecord;
   if (record.window == nullptr && popup_window() != nullptr) {
     // The shell's shared pop-up window, once start-up made it.
     record.window = popup_window();

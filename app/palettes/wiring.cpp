@@ -3,8 +3,10 @@
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/selection/SelectionDrawModes.h"
 #include "app/menus/PaletteProcedures.h"
+#include "app/palettes/BrushSelectors.h"
 #include "app/palettes/CustomPaletteDialogs.h"
 #include "app/palettes/CustomPalettes.h"
+#include "app/palettes/DropDownList.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteImages.h"
@@ -12,6 +14,7 @@
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/palettes/PaletteWindows.h"
+#include "app/palettes/SelectorDrawing.h"
 #include "app/palettes/WindowList.h"
 
 // The table is filled by the palette code as it builds palettes.
@@ -19,6 +22,7 @@ void install_palettes_services() {
   register_section_commands();
   register_custom_palette_commands();
   register_palette_menus();
+  palettes::register_brush_selectors();
   DocumentPaletteServices list;
   list.refresh_selection_list = &refresh_live_selection_list;
   list.selection_list_covers = &live_selection_list_covers;
@@ -40,4 +44,7 @@ void reset_palettes_for_tests() {
   reset_palette_menus_for_tests();
   reset_window_list_for_tests();
   reset_palette_windows_for_tests();
+  palettes::dispose_brush_selectors();
+  palettes::reset_drop_down_window_for_tests();
+  palettes::reset_selector_drawing_for_tests();
 }

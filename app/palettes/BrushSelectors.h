@@ -1,0 +1,51 @@
+// The brush category and variant selectors as drop-down list controls:
+// the categories of the current brush library (name, label, 30 x 30 icon)
+// and the variants of the current category as the brushes' variant list
+// holds them (app/brushes/VariantLists.h). Both are read again from the
+// brushes each time the menus ask for them, so the selection and the items
+// always follow the current brush. Choosing a category makes it current;
+// choosing a variant makes the variant current. Dragged out, an item
+// becomes a custom-palette button that sets that brush.
+//
+// Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/palettes/DropDownList.h"
+
+namespace palettes {
+
+class CBrushCategorySelector : public CDropDownListControl {
+ public:
+  static constexpr int16_t kStateResource = 2;
+  CBrushCategorySelector();
+  void LoadItems() override;
+  void OnItemChosen() override;
+  std::unique_ptr<Quarn::Brushwerk::Commands::CCommand> MakeItemCommand(int32_t n) override;
+  const std::string& GetContentKind() const override;
+};
+
+class CBrushVariantSelector : public CDropDownListControl {
+ public:
+  static constexpr int16_t kStateResource = 3;
+  CBrushVariantSelector();
+  void LoadItems() override;
+  void OnItemChosen() override;
+  std::unique_ptr<Quarn::Brushwerk::Commands::CCommand> MakeItemCommand(int32_t n) override;
+};
+
+// Made on first use; each call reads the brushes' current state again.
+CBrushCategorySelector& get_brush_category_selector();
+CBrushVariantSelector& get_brush_variant_selector();
+void dispose_brush_selectors();
+// The menus' selectors of brush categories and variants are these.
+void register_brush_selectors();
+
+// A pixel handle (transparency in bits 24-31) of 0xAARRGGBB pixels; null
+// for a size that does not match the pixels.
+bw::platform::Handle pixel_handle_from_argb(const std::vector<uint32_t>& argb, int16_t height,
+                                            int16_t width);
+
+}  // namespace palettes

@@ -1,0 +1,60 @@
+// The menus' brush variant selector follows the brushes' variant list:
+// items, labels, icons (alpha turned into transparency) and selection.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/brushes/VariantLists.h"
+#include "app/menus/PaletteCommands.h"
+#include "app/palettes/BrushSelectors.h"
+#include "app/palettes/palettes_wiring.h"
+
+namespace cmd = Quarn::Brushwerk::Commands;
+namespace bp = bw::platform;
+
+namespace brush_selectors_test {
+
+TEST(BrushSelectors, VariantSelectorFollowsTheVariantList) {
+  palettes::register_brush_selectors();
+  CVariantSelector& variants = get_variant_selector();
+  variants.items().clear();
+  CVariantSelector::CVariantCellInfo a;
+  a.name = "Fine Point";
+  a.alternate_name = "Fine Point";
+  a.small_picture.assign(30 * 30, 0xFF102030u);
+  CVariantSelector::CVariantCellInfo b;
+  b.name = "Soft Eraser";
+  b.alternate_name = "Eraser, soft";
+  variants.items() = {a, b};
+  variants.select_item(1);
+  cmd::CDropDownListControl* selector = cmd::library_selector(cmd::LibraryKind::kBrushVariant);
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(selector->GetItemCount(), 2);
+  EXPECT_EQ(selector->SelectedIndex(), 1);
+  EXPECT_EQ(selector->GetItemName(1), "Soft Eraser");
+  EXPECT_EQ(selector->GetItemLabel(1), "Eraser, soft");
+  EXPECT_EQ(selector->GetItemLabel(0), "Fine Point");
+  bp::Handle icon = selector->GetItemData(0);
+  ASSERT_NE(icon, nullptr);
+  uint32_t p = 0;
+  std::memcpy(&p, *icon + 8, 4);
+  EXPECT_EQ(p, 0x00102030u);                     // opaque
+  EXPECT_EQ(selector->GetItemData(1), nullptr);  // no picture
+  variants.select_item(0);
+  EXPECT_EQ(cmd::library_selector(cmd::LibraryKind::kBrushVariant)->SelectedIndex(), 0);
+  variants.items().clear();
+  palettes::dispose_brush_selectors();
+}
+
+TEST(BrushSelectors, ArgbPixelsOfTheWrongSizeMakeNoHandle) {
+  EXPECT_EQ(palettes::pixel_handle_from_argb(std::vector<uint32_t>(10), 30, 30), nullptr);
+  bp::Handle h = palettes::pixel_handle_from_argb({0x00FFFFFFu}, 1, 1);
+  ASSERT_NE(h, nullptr);
+  uint32_t p = 0;
+  std::memcpy(&p, *h + 8, 4);
+  EXPECT_EQ(p >> 24, 255u);  // alpha 0: fully transparent
+  bp::DisposeHandle(h);
+}
+
+}  // namespace brush_selectors_test
