@@ -36,8 +36,9 @@ std::string FileStem(const std::u16string& name) {
   return s;
 }
 
-// Under the file section.
-bool CreateLocked(TileManager* m) {
+// Under the file section. `alert`: a file that cannot be made raises the
+// tile-file alert.
+bool CreateLocked(TileManager* m, bool alert = true) {
   std::string volume;
   {
     std::lock_guard<std::mutex> g(g_settings_mutex);
@@ -48,7 +49,8 @@ bool CreateLocked(TileManager* m) {
   std::unique_ptr<bw::platform::ScratchFile> f;
   if (!folder.empty()) f = bw::platform::ScratchFile::Create(folder, FileStem(m->file_name));
   if (!f) {
-    if (TileFileErrorHandler h = CurrentTileFileErrorHandler()) h(603);
+    if (alert)
+      if (TileFileErrorHandler h = CurrentTileFileErrorHandler()) h(603);
     return false;
   }
   static std::once_flag warned;
@@ -119,6 +121,12 @@ Alloc AllocatePosition(TileManager* m, TileSlot* slot, bool may_ask) {
 }  // namespace
 
 namespace tiles_detail {
+
+bool OpenScratchFileQuietly(TileManager* m) {
+  if (m->file_open.load()) return true;
+  SectionLock file(TileSection::File);
+  return m->file_open.load() || CreateLocked(m, false);
+}
 
 WriteBack WriteTileBack(TileManager* m, Tile* tile, TileSlot* slot, bool defer_space) {
   // The mark is taken before the pixels are looked at: a writer that marks

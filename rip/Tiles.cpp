@@ -291,7 +291,7 @@ Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value) {
     const uint32_t count = m->tile_count.load();
     const bool may_grow = (mode == 0 || mode == 2) && count < m->max_tiles;
     // At the resident limit a tile is reused while one can be.
-    const bool reuse_first = count >= m->resident_limit;
+    const bool reuse_first = count >= m->resident_limit && !m->resident_limit_failed;
     if (mode == 3) {
       best = FindConstantTile(m, value);
     } else {
@@ -308,15 +308,18 @@ Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value) {
         best = PeekCandidate(m, &best_stamp);
       }
     }
+    auto grow = [&]() -> Tile* {
+      Tile* n = NewTile();
+      if (n == nullptr) return nullptr;
+      n->pins.store(1, std::memory_order_release);
+      PushBack(m, n);
+      m->tile_count.fetch_add(1);
+      // NewTile's reset is this tile's own: no stamp-0 tile waits for a walk.
+      if (m->resets_seen + 1 == TileResetCount()) ++m->resets_seen;
+      return n;
+    };
     if (may_grow && (!best || (best_stamp != 0 && !reuse_first))) {
-      if (Tile* n = NewTile()) {
-        n->pins.store(1, std::memory_order_release);
-        PushBack(m, n);
-        m->tile_count.fetch_add(1);
-        // NewTile's reset is this tile's own: no stamp-0 tile waits for a walk.
-        if (m->resets_seen + 1 == TileResetCount()) ++m->resets_seen;
-        return n;
-      }
+      if (Tile* n = grow()) return n;
       if (!best && mode != 3) {
         FindCandidates(m);
         best = PeekCandidate(m, &best_stamp);
@@ -344,6 +347,20 @@ Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value) {
           s->tile.compare_exchange_strong(expected, nullptr);
         }
         ResetTile(best);
+      } else if (may_grow) {
+        // Reused for the resident limit (or a reset tile left modified)
+        // while the budget would allow a new one: a tile that cannot be
+        // written back quietly keeps its pixels, and the store grows.
+        const bool written =
+            OpenScratchFileQuietly(m) && FlushClaimed(m, best, true, true) == WriteBack::kDone;
+        if (!written) {
+          Unclaim(best);
+          m->candidates.pop_back();
+          m->resident_limit_failed = true;
+          if (Tile* n = grow()) return n;
+          t_no_tile = NoTile::kWriteBackFailed;
+          return nullptr;
+        }
       } else {
         bool defer = may_defer && SpaceHandlerCouldRun();
         WriteBack r = FlushClaimed(m, best, true, defer);
@@ -456,7 +473,10 @@ void SetTileMemoryPercent(int32_t percent) {
 }
 
 void SetTileResidentLimit(uint32_t tiles) {
-  GetTileManager()->resident_limit = tiles;
+  TileManager* m = GetTileManager();
+  SectionLock list(TileSection::List);
+  m->resident_limit = tiles;
+  m->resident_limit_failed = false;
 }
 
 int64_t GetTileMemoryLimit() {

@@ -63,6 +63,11 @@ struct TileManager {
   // SetTileResidentLimit: past this many tiles an unpinned tile is reused
   // before a new one is made.
   uint32_t resident_limit = UINT32_MAX;
+  // Set when a tile could not go to the scratch file for the limit alone (no
+  // file could be made, the disk is full, a write failed): from then on the
+  // store grows as if there were no limit, since the limit must never lose
+  // a tile, free undo history or raise an alert. Under the list section.
+  bool resident_limit_failed = false;
   std::atomic<uint32_t> tile_count{0};
   int32_t percent = 75;
   std::atomic<uint8_t> file_open{0};
@@ -127,7 +132,15 @@ void SetTileMemoryPercent(int32_t percent);
 // tile is pinned, so nothing fails that would not fail without the limit.
 // For work that passes over a picture once, such as a conversion, which then
 // needs little more memory than its rows in flight. UINT32_MAX: no limit.
+// A tile the limit alone would send to the scratch file that cannot be
+// written there quietly stays in memory and the store grows instead, as
+// without the limit, for the rest of the run (until the limit is set
+// again).
 void SetTileResidentLimit(uint32_t tiles);
+// The limit of a run that shows nothing (a conversion, a headless script):
+// about 59 MB, so a picture of up to about 3,900 x 3,900 stays wholly
+// resident and a larger one costs scratch-file traffic instead of memory.
+constexpr uint32_t kBatchResidentTiles = 256;
 int64_t GetTileMemoryLimit();
 int32_t GetTileReserve(TileManager* m);
 uint8_t GetTilesLost(TileManager* m);

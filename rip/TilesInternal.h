@@ -37,6 +37,9 @@ enum class WriteBack { kDone, kLost, kIOError, kNeedSpace, kNoSpace };
 // changed) so that the caller can leave its sections and call
 // RunSpaceHandler.
 WriteBack WriteTileBack(TileManager* m, Tile* tile, TileSlot* slot, bool defer_space);
+// Makes the scratch file when there is none yet, without the tile-file
+// alert; false when it cannot be made. Takes the file section.
+bool OpenScratchFileQuietly(TileManager* m);
 // Whether the space handler may run on this thread once the list section
 // is left.
 bool SpaceHandlerCouldRun();

@@ -553,6 +553,13 @@ int run_application(const RunnerOptions& options) {
     const StartupReport& report = startup_report();
     status = kExitStartupBase + (report.failure_code > 0 ? report.failure_code : 0);
   } else {
+    // A run that shows nothing keeps only its recent tiles in memory and
+    // the rest in the scratch file, as a conversion does: no window or
+    // display cache reads the pictures back, every tile comes back exact,
+    // and the store still grows rather than lose a tile or free undo
+    // history when the file cannot take one.
+    if (options.headless && pf::CurrentDisplayDriver() == nullptr)
+      SetTileResidentLimit(kBatchResidentTiles);
     // The documents named on the command line arrive as one open-documents
     // event (as launch documents); a file that cannot be read is reported.
     const int32_t not_opened_before = apple_event_shell_state().documents_not_opened;
@@ -621,6 +628,7 @@ int run_application(const RunnerOptions& options) {
     }
   }
   end_application(false);
+  SetTileResidentLimit(UINT32_MAX);
   set_progress_terminal(nullptr);
   if (headless_desktop) {
     pf::SetAlertRunner(nullptr);

@@ -1,4 +1,5 @@
 // Tile pictures, the tile manager's budget and recycling.
+#include <cerrno>
 #include <cstdint>
 
 #include "rip/MemoryBlocks.h"
@@ -362,4 +363,54 @@ TEST_F(TileStoreTest, ResidentLimitSpillsAndStillGrowsWhenAllPinned) {
   EXPECT_GE(m_->tile_count.load(), 12u);
   for (Tile* t : pinned) UnlockTile(t);
   SetTileResidentLimit(UINT32_MAX);
+}
+
+// A tile the limit alone would send to a scratch file that cannot take it
+// (none can be made, the disk is full, every write fails) stays in memory:
+// the store grows as without the limit, nothing is lost, no undo is freed
+// and no alert is raised; setting the limit again tries the file again.
+TEST_F(TileStoreTest, ResidentLimitNeverLosesATileTheFileCannotTake) {
+  struct Case {
+    const char* name;
+    bw::platform::ScratchFaults faults;
+  } cases[] = {
+      {"no file", {.create_errno = EACCES}},
+      {"disk full", {.reserve_limit = 0}},
+      {"write error", {.write_errno = EIO}},
+  };
+  constexpr int kAcross = 8, kDown = 5;  // 40 tiles
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetBudget(200);
+    SetTileResidentLimit(10);
+    PurgesLeft() = 5;
+    bw::platform::SetScratchFaults(c.faults);
+    {
+      PicturePtr p(NewPlane(kAcross * kTileSize, kDown * kTileSize));
+      FillPattern(p, kAcross * kTileSize, kDown * kTileSize, 3);
+      for (int y = 0; y < kDown * kTileSize; y += 61)
+        EXPECT_TRUE(RowMatches(p, y, kAcross * kTileSize, 3)) << "row " << y;
+      EXPECT_GE(m_->tile_count.load(), uint32_t(kAcross * kDown));
+      EXPECT_EQ(GetTilesLost(m_), 0);
+      EXPECT_EQ(PurgeCalls(), 0);
+      EXPECT_TRUE(FileErrors().empty());
+    }
+    bw::platform::ClearScratchFaults();
+    SetTileResidentLimit(10);
+    {
+      // With a file that works again the limit holds again: twice the
+      // tiles the store has made spill rather than grow it.
+      const uint32_t before = m_->tile_count.load();
+      PicturePtr q(NewPlane(kAcross * kTileSize, 2 * kDown * kTileSize));
+      FillPattern(q, kAcross * kTileSize, 2 * kDown * kTileSize, 4);
+      EXPECT_TRUE(RowMatches(q, 0, kAcross * kTileSize, 4));
+      EXPECT_LE(m_->tile_count.load(), before + kAcross);
+      EXPECT_GT(PositionsInUse(m_), 0);
+    }
+    SetTileResidentLimit(UINT32_MAX);
+    reset_tile_store_for_tests();
+    SetScratchVolume(bwtest::FreshDir("scratch").c_str());
+    ASSERT_TRUE(StartRasterLibrary());
+    m_ = GetTileManager();
+  }
 }

@@ -59,10 +59,6 @@
 
 namespace {
 
-// The tiles a conversion keeps in memory (about 59 MB): a picture of up to
-// about 3,900 x 3,900 stays wholly resident.
-constexpr uint32_t kConvertResidentTiles = 256;
-
 // --- SHA-256 of the plane rows, for comparing runs.
 class Sha256 {
  public:
@@ -455,7 +451,7 @@ int main(int argc, char** argv) {
     // and then out: past the limit its earlier bands wait in the scratch
     // file instead of memory, so a large picture converts in little more
     // than the limit beside the program itself.
-    SetTileResidentLimit(kConvertResidentTiles);
+    SetTileResidentLimit(kBatchResidentTiles);
     // An EPS file's PostScript comes from the application's string tables
     // and its plates from the shipped separations.
     if (writer->save_format == kSaveEps)
