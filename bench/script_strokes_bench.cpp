@@ -10,6 +10,14 @@
 // - BM_ScriptThreads: the whole script through the event loop with a team
 //   of 1, 2, 8 and 15 threads, real time; "x1" is the speed-up over the
 //   one-thread row of the same run (the painting's scaling).
+// - BM_FirstStrokesThreads: the painting of the shipped script
+//   (resources/scripts/first_strokes.txt: watercolour, airbrush, bristle,
+//   oils, knife, impasto, spatter, image, pencil, chalk and liquid-ink
+//   strokes on 1,200 x 800) through the event loop with 1, 2, 8 and 15
+//   threads, real time, "x1" as above. Its new document is made and its
+//   saves are left out: bench/first_strokes_bench.cpp times the whole
+//   program with them, whose start-up and saves (about 0.3 s) do not get
+//   faster with painting threads and bound that program's speed-up.
 // - BM_PathSameDabs: the classic dab path alone (the layer stamp, the plain
 //   row procedure and the opacity merge of dab_path_bench's
 //   BM_PathPaintOpacity, undo copies made) on the very dab centres the
@@ -26,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -274,6 +283,77 @@ void BM_ScriptThreads(benchmark::State& state) {
 BENCHMARK(BM_ScriptThreads)
     ->ArgNames({"strokes", "threads"})
     ->ArgsProduct({{kStrokes, kSmokeStrokes}, {1, 2, 8, 15}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The shipped script's first line (its new document) and the rest without
+// its saves, imported; both empty when the script is missing.
+struct ShippedScript {
+  std::vector<uint8_t> new_document, painting;
+};
+const ShippedScript& FirstStrokes() {
+  static const ShippedScript script = [] {
+    ShippedScript s;
+    const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+    std::ifstream in(here / "resources" / "scripts" / "first_strokes.txt");
+    std::string first, rest;
+    for (std::string line; std::getline(in, line);) {
+      if (first.empty() && line.rfind("new ", 0) == 0)
+        first = line + "\n";
+      else if (line.rfind("save_as ", 0) != 0)
+        rest += line + "\n";
+    }
+    if (!first.empty()) {
+      s.new_document = Records(first);
+      s.painting = Records(rest);
+    }
+    return s;
+  }();
+  return script;
+}
+
+double g_first_strokes_one_thread = 0;
+
+void BM_FirstStrokesThreads(benchmark::State& state) {
+  const int kept = omp_get_max_threads();
+  const int threads = int(state.range(0));
+  Application& app = App();
+  const ShippedScript& script = FirstStrokes();
+  if (!app.started || script.new_document.empty() || script.painting.empty()) {
+    state.SkipWithError("the application did not start or the shipped script did not import");
+    return;
+  }
+  omp_set_num_threads(threads);
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool made = Play(script.new_document);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const bool played = made && PlayInEventLoop(script.painting);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    const bool closed = CloseDocuments();
+    state.ResumeTiming();
+    if (!played || !closed) {
+      state.SkipWithError(played ? "the document did not close"
+                                 : "the script stopped before its end");
+      break;
+    }
+  }
+  omp_set_num_threads(kept);
+  const double each = seconds / double(std::max<int64_t>(1, int64_t(state.iterations())));
+  if (threads == 1)
+    g_first_strokes_one_thread = each;
+  else if (g_first_strokes_one_thread > 0 && each > 0)
+    state.counters["x1"] = g_first_strokes_one_thread / each;
+}
+BENCHMARK(BM_FirstStrokesThreads)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(8)
+    ->Arg(15)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
