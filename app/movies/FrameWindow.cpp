@@ -215,14 +215,17 @@ void track_stepper(int16_t item) {
     else
       previous_frame();
   };
-  while (pf::StillDown()) {
+  // A pass a tick, each ending with the next mouse event or a tick without
+  // one: a button held still repeats too, and the release ends the hold.
+  for (;;) {
     int32_t h = 0, v = 0;
     uint16_t modifiers = 0;
-    pf::TrackMouseLocationWithTimeout(&h, &v, &modifiers, 1);
+    const int16_t answer = pf::TrackMouseLocationWithTimeout(&h, &v, &modifiers, 1);
     int32_t lh = h, lv = v;
     if (s.dialog != nullptr && s.dialog->window != nullptr)
       pf::GlobalToLocal(s.dialog->window, &lh, &lv);
     in = inside(r, lh, lv);
+    if (answer == pf::kMouseTrackReleased) break;
     if (in && TickCount() - pressed_at > kRepeatDelayTicks) {
       step();
       stepped = true;

@@ -441,6 +441,25 @@ int16_t TrackMouseLocation(int32_t* h, int32_t* v, uint16_t* modifiers) {
 
 int16_t TrackMouseLocationWithTimeout(int32_t* h, int32_t* v, uint16_t* modifiers,
                                       uint32_t timeout_ticks) {
+  // On a display a button held still sends nothing: wait for input at most
+  // the time given, or a press-and-hold loop would wait until the mouse
+  // moved.
+  const DisplayDriver* display = CurrentDisplayDriver();
+  if (display != nullptr && !VirtualTickCountActive()) {
+    display->read_input();
+    if (!PeekPendingMouseEvent(kMouseDragged, kMouseUp) && IsMouseButtonDown() &&
+        display->connected()) {
+      display->present();
+      display->wait_input(uint32_t(std::max<uint64_t>(1, uint64_t(timeout_ticks) * 1000 / 60)));
+      if (!PeekPendingMouseEvent(kMouseDragged, kMouseUp) && IsMouseButtonDown()) {
+        EventQueue& q = queue();
+        if (h != nullptr) *h = q.h;
+        if (v != nullptr) *v = q.v;
+        if (modifiers != nullptr) *modifiers = q.modifiers;
+        return kMouseTrackTimedOut;
+      }
+    }
+  }
   const std::optional<PointerEvent> next = PeekPendingMouseEvent(kMouseDragged, kMouseUp);
   if (next && VirtualTickCountActive()) {
     const uint32_t now = TickCount();

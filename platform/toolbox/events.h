@@ -199,8 +199,9 @@ int16_t TrackMouseLocation(int32_t* h, int32_t* v, uint16_t* modifiers);
 // event that comes within `timeout_ticks`, else kMouseTrackTimedOut once the
 // time has passed (under the virtual clock a pending event's time, in
 // sixtieths of its timeSeconds, says when it comes, and waiting advances the
-// clock; with the real clock pending events have come already). With
-// nothing pending the button counts as released, as above.
+// clock; with the real clock pending events have come already, and on a
+// display a button held with nothing pending waits at most the time given).
+// With nothing pending headless the button counts as released, as above.
 inline constexpr int16_t kMouseTrackTimedOut = 7;
 int16_t TrackMouseLocationWithTimeout(int32_t* h, int32_t* v, uint16_t* modifiers,
                                       uint32_t timeout_ticks);

@@ -16,8 +16,14 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/materials/FloaterRecords.h"
+#include "app/materials/GradientLibrary.h"
+#include "app/materials/LibraryRecordFile.h"
+#include "app/materials/LibraryScriptCommands.h"
 #include "app/materials/LibraryScriptRecords.h"
 #include "app/materials/PaperLibraryFiles.h"
+#include "app/materials/PatternItems.h"
+#include "app/materials/PatternLibraries.h"
+#include "app/materials/SnapshotRecords.h"
 #include "app/materials/materials_wiring.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/materials/paper/PaperLibrary.h"
@@ -262,6 +268,95 @@ TEST_F(PaperScripts, TextureLinesAndTheirPlayback) {
   // A folder in the library's name is never reached.
   clear_user_cancelled();
   EXPECT_FALSE(Play("texture", Parse("texture \"../x\" \"" + paper + "\"")));
+}
+
+// A new recording opens with the art materials as they are: the paper of
+// a library file with its adjustments, the gradient of the shipped library
+// and a pattern of a pattern library, in that order; played back over other
+// choices, the records bring each of them back.
+TEST_F(PaperScripts, ARecordingOpensWithTheCurrentPaperGradientAndPattern) {
+  // The user's copy of the shipped gradients, fresh.
+  const TVXStringUTF8 gradients = ContentFolders::GetContentPath(kContentGradientLibrary, 0);
+  TVXStringUTF8 user_folder;
+  if (GetContentsManager().GetGradientLibrary().GetUserFolderPath(user_folder))
+    fs::remove(std::string(user_folder.UTF8CString()) + gradients.UTF8CString());
+  open_startup_gradient_library();
+  ASSERT_GT(gradient_library_file(), 0);
+  ASSERT_TRUE(select_gradient("Spectrum").ok());
+  // A pattern library holding one pattern, made current.
+  const fs::path root = bwtest::FreshDir("snapshot_patterns");
+  fs::create_directories(root / "app" / "L");
+  fs::create_directories(root / "user" / "L");
+  ASSERT_TRUE(create_library_file((root / "app" / "L" / "Lib").string(), kPatternLibraryKind));
+  {
+    auto f = open_library_file((root / "app" / "L" / "Lib").string());
+    layer* l = new_layer(12, 10, 0x336699);
+    l->bounds = {0, 0, 12, 10};
+    l->wrap_on = 1;
+    ASSERT_TRUE(add_floater_record(*f, l, "Brick", true, 0, 0).ok());
+    release_cruiser(l);
+  }
+  ASSERT_TRUE(open_default_libraries_in(PortfolioKind::kPatterns, (root / "app").string() + "/",
+                                        (root / "user").string() + "/", "L"));
+  ASSERT_TRUE(select_pattern_by_name("Brick", false).ok());
+  set_paper_scale(0x18000);
+  register_gradient_script_commands();
+  register_library_script_commands();
+
+  record_stream* snapshot = create_record_stream(StreamMedium::kMemory);
+  snapshot->flags |= kStreamWriting | kStreamRecording;
+  write_material_snapshot_records(snapshot);
+  const std::vector<uint8_t> bytes(snapshot->block.begin(),
+                                   snapshot->block.begin() + snapshot->write_position);
+  close_record_stream(snapshot);
+  delete snapshot;
+  // Each record: its type, its flags (a parameter's number), its size.
+  struct Record {
+    int16_t type, flags;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Record> records;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    const uint32_t size = bw::platform::LoadBE32(bytes.data() + at + 4);
+    ASSERT_GE(size, 8u);
+    ASSERT_LE(at + size, bytes.size());
+    records.push_back({int16_t(bw::platform::LoadBE16(bytes.data() + at)),
+                       int16_t(bw::platform::LoadBE16(bytes.data() + at + 2)),
+                       {bytes.begin() + long(at), bytes.begin() + long(at + size)}});
+    at += size;
+  }
+  std::vector<std::pair<int16_t, int16_t>> order;
+  for (const Record& r : records)
+    order.emplace_back(r.type, r.type == 5 || r.type == 6 ? r.flags : int16_t(0));
+  // The paper's choice and its five adjustments (inverted, directional,
+  // scale, brightness, contrast), then the gradient, then the pattern.
+  EXPECT_EQ(order, (std::vector<std::pair<int16_t, int16_t>>{{kTextureRecordType, 0},
+                                                             {6, 4},
+                                                             {6, 151},
+                                                             {5, 7},
+                                                             {5, 125},
+                                                             {5, 124},
+                                                             {kRecordGradation, 0},
+                                                             {kRecordPatternChange, 0}}));
+  ASSERT_EQ(records.size(), 8u);
+  EXPECT_EQ(int32_t(bw::platform::LoadBE32(records[3].bytes.data() + 8)), 0x18000);
+
+  // Other choices, then the opening state played.
+  ASSERT_TRUE(select_paper("Coarse").ok());
+  ASSERT_TRUE(select_gradient("Two-Point").ok());
+  set_current_pattern_picture(nullptr);
+  for (const Record& r : records) {
+    if (r.type == 5 || r.type == 6) continue;
+    const ScriptCommandDecl* decl = script_command_decl_of_type(r.type);
+    ASSERT_NE(decl, nullptr) << r.type;
+    ASSERT_NE(decl->entries.play, nullptr) << r.type;
+    EXPECT_TRUE(decl->entries.play(r.bytes.data(), r.bytes.size(), {.version = 7})) << r.type;
+  }
+  EXPECT_EQ(get_current_paper_name(), "Fine");
+  EXPECT_EQ(current_gradient_name(), "Spectrum");
+  EXPECT_EQ(get_current_pattern_name(), "Brick");
+  EXPECT_NE(get_current_pattern_picture(), nullptr);
+  shutdown_gradient_library();
 }
 
 TEST_F(PaperScripts, AnotherLibraryOverChangedPapersIsAskedAbout) {

@@ -136,6 +136,11 @@ TEST_F(FrameWindow, AShortClickOnNextStepsOnceAndASlotClickGoesToItsFrame) {
   set_current_picture(c);
   frame_window_follow_document(c);
   ASSERT_NE(frame_window_dialog(), nullptr);
+  // The press was on the button.
+  const LegacyDialogItem* next = find_dialog_item(*frame_window_dialog(), kItemNext);
+  int32_t h = next->rect.left + 3, v = next->rect.top + 3;
+  pf::LocalToGlobal(frame_window_dialog()->window, &h, &v);
+  pf::set_last_mouse_location(h, v);
   frame_window_click(kItemNext);
   EXPECT_EQ(c->frame_stack->current_frame, 1);
   frame_window_click(kItemNext);
@@ -250,6 +255,101 @@ TEST_F(FrameWindow, PlayShowsEachFrameOnItsTickAndStopsAsAsked) {
   });
   play_movie();
   EXPECT_EQ(c->frame_stack->current_frame, 2);
+}
+
+// The mouse as a person moves it: an event at a global point, `tick`
+// ticks after the virtual clock's start.
+void PostMouse(uint32_t kind, int32_t h, int32_t v, uint32_t tick) {
+  pf::PointerEvent e;
+  e.kind = kind;
+  e.hasLocation = true;
+  e.h = h;
+  e.v = v;
+  e.timeSeconds = tick / 60.0;
+  pf::PostPointerEvent(e);
+}
+
+// A global point inside an item of the frame window.
+void ItemPoint(int16_t item, int32_t* h, int32_t* v) {
+  const LegacyDialogItem* i = find_dialog_item(*frame_window_dialog(), item);
+  *h = (i->rect.left + i->rect.right) / 2;
+  *v = (i->rect.top + i->rect.bottom) / 2;
+  pf::LocalToGlobal(frame_window_dialog()->window, h, v);
+}
+
+// Held down, even without moving, Next steps once a tick after 12 ticks
+// have passed (ticks 13 to 19 of a hold released at tick 20: seven frames);
+// a hold that never stepped steps once on its release inside the button,
+// and not at all outside it.
+TEST_F(FrameWindow, HoldingNextStepsEveryTickAfterTwelveAndAShortHoldStepsOnce) {
+  canvas* c = Movie("hold.frm", 24, 3);
+  set_current_picture(c);
+  frame_window_follow_document(c);
+  ASSERT_NE(frame_window_dialog(), nullptr);
+  int32_t h = 0, v = 0;
+  ItemPoint(kItemNext, &h, &v);
+  struct Case {
+    uint32_t held;
+    bool released_inside;
+    int32_t steps;
+  };
+  for (const Case& k : {Case{20, true, 7}, Case{12, true, 1}, Case{5, false, 0}, Case{14, true, 1},
+                        Case{15, true, 2}}) {
+    pf::reset_pointer_events_for_tests();
+    pf::SetVirtualTickCount(6000);
+    pf::set_last_mouse_location(h, v);
+    PostMouse(pf::kMouseUp, k.released_inside ? h : h + 500, v, 6000 + k.held);
+    const int32_t before = c->frame_stack->current_frame;
+    frame_window_click(kItemNext);
+    EXPECT_EQ(c->frame_stack->current_frame - before, k.steps) << "held " << k.held;
+    EXPECT_EQ(pf::TickCount(), 6000 + k.held) << "the hold ends at the release";
+  }
+  EXPECT_EQ(frame_window_item_text(kItemCurrentFrame),
+            std::to_string(c->frame_stack->current_frame + 1));
+
+  // Previous the same way back.
+  pf::reset_pointer_events_for_tests();
+  pf::SetVirtualTickCount(9000);
+  ItemPoint(kItemPrevious, &h, &v);
+  pf::set_last_mouse_location(h, v);
+  PostMouse(pf::kMouseUp, h, v, 9000 + 16);
+  const int32_t before = c->frame_stack->current_frame;
+  frame_window_click(kItemPrevious);
+  EXPECT_EQ(before - c->frame_stack->current_frame, 3);
+}
+
+// Dragging the rate slider sets the rate the movie plays at, held to 1 to
+// 40 frames a second, and its label follows.
+TEST_F(FrameWindow, DraggingTheRateSliderSetsThePlaybackRateWithinItsRange) {
+  canvas* c = Movie("rate.frm", 3, 2);
+  set_current_picture(c);
+  frame_window_follow_document(c);
+  ASSERT_NE(frame_window_dialog(), nullptr);
+  int32_t h = 0, v = 0;
+  ItemPoint(kItemRate, &h, &v);
+  pf::reset_pointer_events_for_tests();
+  pf::set_last_mouse_location(h, v);
+  PostMouse(pf::kMouseDragged, h + 2000, v, 0);
+  PostMouse(pf::kMouseUp, h + 2000, v, 0);
+  frame_window_click(kItemRate);
+  EXPECT_EQ(playback_rate(), kMaximumRate);
+  const int32_t at_end = playback_rate();
+
+  pf::reset_pointer_events_for_tests();
+  pf::set_last_mouse_location(h, v);
+  PostMouse(pf::kMouseDragged, h - 2000, v, 0);
+  PostMouse(pf::kMouseUp, h - 2000, v, 0);
+  frame_window_click(kItemRate);
+  EXPECT_EQ(playback_rate(), kMinimumRate);
+  EXPECT_NE(playback_rate(), at_end);
+
+  // A click in the middle of the track lands between the ends.
+  pf::reset_pointer_events_for_tests();
+  pf::set_last_mouse_location(h, v);
+  PostMouse(pf::kMouseUp, h, v, 0);
+  frame_window_click(kItemRate);
+  EXPECT_GT(playback_rate(), kMinimumRate);
+  EXPECT_LT(playback_rate(), kMaximumRate);
 }
 
 TEST_F(FrameWindow, TheRateLabelRoundsToWholeFramesASecond) {
