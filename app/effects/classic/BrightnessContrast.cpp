@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "BrushEngine/host/ChannelKinds.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/view/ViewState.h"
 #include "app/effects/classic/EffectFrame.h"
 #include "app/effects/classic/ToneTables.h"
@@ -157,8 +159,22 @@ Status do_brightness_contrast(bool replaying, const int32_t* brightness, const i
     bcd::g_values.brightness = brightness != nullptr ? *brightness : 0;
     bcd::g_values.contrast = contrast != nullptr ? *contrast : 0;
     build_brightness_contrast_tables();
-  } else if (!run_brightness_contrast_dialog(&status)) {
-    return status.ok() ? Status::from_code(kVXErrUserCancelled) : status;
+  } else {
+    // A mask channel is judged alone: the document shows only that channel
+    // while the dialog is up.
+    const bool isolate = target.mode == ChannelMode::kChannel &&
+                         current_channel_kind(target.document) == kChannelMask;
+    const QDRect whole{0, 0, target.document->height, target.document->width};
+    if (isolate) {
+      force_mask_display(target.document, true);
+      inval_picture_rect(target.document, whole);
+    }
+    const bool applied = run_brightness_contrast_dialog(&status);
+    if (isolate) {
+      force_mask_display(target.document, false);
+      inval_picture_rect(target.document, whole);
+    }
+    if (!applied) return status.ok() ? Status::from_code(kVXErrUserCancelled) : status;
   }
   const BrightnessContrastValues applied = bcd::g_values;
   Status done = brightness_contrast_kernel(bw::scriptcore::kRecordBrightnessContrast);

@@ -24,15 +24,20 @@
 #include "app/effects/classic/EffectFrame.h"
 #include "app/effects/classic/ToneTables.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
+#include "app/scriptcore/PlaybackLoop.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptRegistry.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
+#include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
+#include "support/described_fields.h"
 #include "support/picture_pixels.h"
 #include "support/progress_watch.h"
 #include "support/script_text_bytes.h"
@@ -203,6 +208,23 @@ TEST_F(BrightnessContrastTest, TheLineReadsAndPrintsItsTwoValues) {
   const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordBrightnessContrast);
   ASSERT_NE(decl, nullptr);
   EXPECT_EQ(decl->flags & kRecordNeedsDocument, kRecordNeedsDocument);
+
+  // The script editor is offered both values within the dialog's range.
+  static std::vector<ScriptFieldDescription> fields;
+  fields.clear();
+  bwtest::capture_described_fields([](const ScriptFieldDescription& f) { fields.push_back(f); });
+  const std::vector<uint8_t> record = Record(kLimit, -kLimit);
+  ASSERT_TRUE(describe_script_fields(*decl, record.data(), record.size(), 100));
+  bwtest::capture_described_fields(nullptr);
+  ASSERT_EQ(fields.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(fields[i].label, int16_t(71 + i));
+    EXPECT_EQ(fields[i].position, int32_t(108 + 4 * i));
+    EXPECT_EQ(fields[i].minimum, -kLimit);
+    EXPECT_EQ(fields[i].maximum, kLimit);
+    EXPECT_EQ(fields[i].step, kBrightnessContrastStep);
+    EXPECT_EQ(fields[i].display_code, 2);
+  }
 }
 
 TEST_F(BrightnessContrastTest, APlayedRecordMapsTheCanvasUnderUndoAndIsRecordedAgain) {
@@ -328,6 +350,28 @@ TEST_F(BrightnessContrastTest, AGroupOrNoDocumentIsLeftAloneAndNotRecorded) {
 
   set_current_picture(nullptr);
   EXPECT_TRUE(do_brightness_contrast(true, &kLimit, &kLimit).ok());
+  EXPECT_TRUE(Records().empty());
+
+  // The player refuses the record without a document: alert 173, and the
+  // playback stops.
+  static std::vector<int16_t> alerts;
+  alerts.clear();
+  set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
+  record_stream* script = create_record_stream(StreamMedium::kMemory);
+  const std::vector<uint8_t> r = Record(kLimit, 0);
+  write_session_record(script, r.data(), int32_t(r.size()), kSwapRaw);
+  finish_record_stream(script);
+  const std::vector<uint8_t> bytes = record_stream_bytes(script);
+  close_record_stream(script);
+  delete script;
+  ASSERT_TRUE(start_interactive_playback(open_memory_record_stream(bytes)));
+  for (int i = 0; i < 10 && script_is_playing(); ++i) {
+    if (!play_next_record(player_state().current_playback, false)) end_playback(true);
+    finish_playback_step();
+  }
+  set_shown_message_watcher(nullptr);
+  EXPECT_EQ(alerts, std::vector<int16_t>{kAlertPlaybackNeedsDocument});
+  EXPECT_FALSE(script_is_playing());
   EXPECT_TRUE(Records().empty());
 }
 
