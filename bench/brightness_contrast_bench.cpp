@@ -14,6 +14,7 @@
 #include "app/effects/classic/BrightnessContrast.h"
 #include "app/effects/classic/ToneTables.h"
 #include "rip/PicDB.h"
+#include "rip/Tiles.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ namespace fx = bw::effectsclassic;
 void BM_BrightnessContrastRows(benchmark::State& state) {
   const auto width = int32_t(state.range(0)), height = int32_t(state.range(1));
   const bool selection = state.range(2) != 0;
+  // Room for the whole canvas in memory, as the application's budget gives
+  // a picture of this size.
+  GetTileManager()->max_tiles = 2000;
   canvas* c = NewPicture(height, width, "/bench/bc.rif", 0xFF000000u, false);
   if (c == nullptr) {
     state.SkipWithError("no canvas");
