@@ -337,6 +337,24 @@ TEST_F(BrightnessContrastTest, ACancelDuringProgressLeavesThePixelsAndRecordsNot
   EXPECT_TRUE(tone_tables_identity());
 }
 
+TEST_F(BrightnessContrastTest, ARunWithoutItsUndoEntryFailsAndIsNotRecorded) {
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  undo_stack_faults().pushes_before_failure = 0;
+  const Status done = do_brightness_contrast(true, &kLimit, &kLimit);
+  undo_stack_faults().pushes_before_failure = -1;
+  EXPECT_FALSE(done.ok());
+  EXPECT_FALSE(done.cancelled());
+  EXPECT_EQ(done.message, 249);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  EXPECT_TRUE(Records().empty());
+  EXPECT_TRUE(tone_tables_identity());
+  // Played from a script, the record fails instead of passing as done.
+  undo_stack_faults().pushes_before_failure = 0;
+  EXPECT_FALSE(Play(Record(kLimit, 0)));
+  undo_stack_faults().pushes_before_failure = -1;
+  EXPECT_TRUE(Records().empty());
+}
+
 TEST_F(BrightnessContrastTest, AGroupOrNoDocumentIsLeftAloneAndNotRecorded) {
   auto* group = new cruiser_group();
   group->kind = kFloaterGroup;
