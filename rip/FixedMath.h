@@ -41,9 +41,12 @@ inline constexpr int32_t floor_mod(int32_t a, int32_t b) {
 
 // --- 16.16 and 2.30 arithmetic --------------------------------------------
 
-// 16.16 of n / d; 0 for d = 0. In line: tables of thousands of levels are
-// made of it at start-up.
+// 16.16 of n / d, rounded to the nearest. A zero divisor gives the largest
+// value of the numerator's sign (0x7FFFFFFF for 0 / 0), as the text
+// engine's FixRatio does: one rule for every 16.16 quotient, never a trap.
+// In line: tables of thousands of levels are made of it at start-up.
 inline int32_t fix_ratio(int16_t numerator, int16_t denominator) {
+  if (denominator == 0) return numerator < 0 ? INT32_MIN : INT32_MAX;
   return double_to_fixed(double(numerator) / double(denominator));
 }
 int32_t fix_div(int32_t a, int32_t b);   // 16.16 quotient; 0 for b = 0

@@ -80,6 +80,12 @@ TilePicture* NewTilePicture(int16_t width, int16_t height, const TilePicture* mo
 int8_t GetPictureKind(const TilePicture* p) {
   return p->kind;
 }
+double GetPictureRangeMin(const TilePicture* p) {
+  return p != nullptr ? p->range_low : 0.0;
+}
+double GetPictureRangeMax(const TilePicture* p) {
+  return p != nullptr ? p->range_high : 0.0;
+}
 uint32_t GetPictureFillValue(const TilePicture* p) {
   return p->fill_value;
 }

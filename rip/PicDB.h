@@ -126,6 +126,9 @@ TilePicture* CreateTilePicture(int16_t width, int16_t height, int32_t fill, int8
 TilePicture* NewTilePicture(int16_t width, int16_t height, const TilePicture* model);
 
 int8_t GetPictureKind(const TilePicture* p);
+// The value range of a numeric picture (kinds 2 and 3); 0 for none.
+double GetPictureRangeMin(const TilePicture* p);
+double GetPictureRangeMax(const TilePicture* p);
 uint32_t GetPictureFillValue(const TilePicture* p);
 int16_t GetTilesAcross(const TilePicture* p);
 int16_t GetTilesDown(const TilePicture* p);

@@ -33,7 +33,8 @@ namespace {
 constexpr uint32_t kSaveColorsFlag = 0x2;
 constexpr int16_t kReplaceTextTable = 1;
 constexpr int16_t kReplaceTextIndex = 129;
-constexpr int16_t kIconResampleMethod = 1;
+// The icon is made of colour-plane pixels: four 8-bit lanes.
+constexpr int16_t kIconResampleMethod = 0;
 
 bool SavingFeatureOn(const char* name) {
   return feature_switch_on(name);

@@ -180,6 +180,9 @@ enum class ScriptFieldType : uint8_t {
   // range, or refused outside it), written "%f"; described as an extended
   // real.
   kDouble,
+  // The same real stored as the session's 12-byte extended number
+  // (platform/os/extended_number.h), as the older commands keep their reals.
+  kExtended,
   // Bytes a stored record may carry after the fields before it: exactly
   // `maximum` of them or none (older recorders declared a longer record
   // than they wrote). They are passed over; a line stores, prints and

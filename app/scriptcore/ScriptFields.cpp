@@ -11,6 +11,7 @@
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "foundation/Saturate.h"
 #include "platform/os/endian.h"
+#include "platform/os/extended_number.h"
 
 namespace bw::scriptcore {
 
@@ -91,6 +92,9 @@ size_t field_bytes(const ScriptField& f, const uint8_t* at, size_t left) {
       return left >= 14 ? 14 : 0;
     case Type::kDouble:
       return left >= 8 ? 8 : 0;
+    case Type::kExtended:
+      return left >= size_t(bw::platform::kExtendedBytes) ? size_t(bw::platform::kExtendedBytes)
+                                                          : 0;
     case Type::kIgnoredTail: {
       const auto tail = static_cast<size_t>(std::max(0.0, f.maximum));
       return left == tail ? tail : 0;
@@ -506,6 +510,14 @@ ScriptTextError read_field_value(const char** c, const ScriptField& f, std::vect
       out->insert(out->end(), b, b + 8);
       return e;
     }
+    case Type::kExtended: {
+      double r = 0;
+      if ((e = read_real(c, f, &r)) != ScriptTextError::kNone) return e;
+      uint8_t b[bw::platform::kExtendedBytes];
+      bw::platform::double_to_extended(r, b);
+      out->insert(out->end(), b, b + bw::platform::kExtendedBytes);
+      return e;
+    }
     case Type::kParameterFraction:
     case Type::kParameterAngle:
     case Type::kParameterReal:
@@ -895,8 +907,10 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
     case Type::kContinuation:
     case Type::kRepeat:
       return true;
-    case Type::kDouble: {
-      const double v = LoadBEDouble(at);
+    case Type::kDouble:
+    case Type::kExtended: {
+      const double v =
+          f.type == Type::kDouble ? LoadBEDouble(at) : bw::platform::extended_to_double(at);
       if (!std::isfinite(v)) return false;
       if (f.exact) return print_exact(f, v, false, out);
       *out += " " + printed_real(f.form != nullptr ? f.form : "%f", v);
@@ -1137,6 +1151,7 @@ void describe_field(const ScriptField& line_field, int32_t position, int32_t siz
     case Type::kByteLines:
       return;
     case Type::kDouble:
+    case Type::kExtended:
       d.kind = kFieldKindExtended;
       d.real_minimum = limited ? f.minimum : -std::numeric_limits<double>::max();
       d.real_maximum = limited ? f.maximum : std::numeric_limits<double>::max();

@@ -9,8 +9,9 @@
 TEST(FixedArithmetic, EdgeCases) {
   EXPECT_EQ(fix_ratio(1, 2), 0x8000);
   EXPECT_EQ(fix_ratio(-3, 2), -0x18000);
-  EXPECT_EQ(fix_ratio(5, 0), 0);
-  EXPECT_EQ(fix_ratio(0, 0), 0);
+  EXPECT_EQ(fix_ratio(5, 0), INT32_MAX);
+  EXPECT_EQ(fix_ratio(-5, 0), INT32_MIN);
+  EXPECT_EQ(fix_ratio(0, 0), INT32_MAX);
   EXPECT_EQ(fix_div(0x30000, 0x20000), 0x18000);
   EXPECT_EQ(fix_div(7, 0), 0);
   EXPECT_EQ(frac_div(12345, 0), INT32_MIN);

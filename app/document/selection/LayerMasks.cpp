@@ -81,6 +81,16 @@ QDRect channel_origin(const LayerMask* m) {
                 int16_t(m->mask_rect.bottom + dv), int16_t(m->mask_rect.right + dh)};
 }
 
+void scale_channel_rects(LayerMask* mask, double x_factor, double y_factor) {
+  if (mask == nullptr) return;
+  const auto by = [](double f, int16_t v) {
+    return int16_t(std::clamp(std::floor(f * v + 0.5), -32768.0, 32767.0));
+  };
+  for (QDRect* r : {&mask->layer_bounds, &mask->mask_rect})
+    *r = QDRect{by(y_factor, r->top), by(x_factor, r->left), by(y_factor, r->bottom),
+                by(x_factor, r->right)};
+}
+
 bool create_layer_mask(layer* l, const QDRect& a, const QDRect& b, uint8_t fill) {
   if (l == nullptr || l->mask_entry != nullptr) return false;
   const QDRect r = unite(a, b);

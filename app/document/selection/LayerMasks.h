@@ -38,6 +38,12 @@ struct LayerMask : mask_channel {
 // The mask's rectangle in document coordinates.
 QDRect channel_origin(const LayerMask* mask);
 
+// Multiplies the mask's two rectangles (the layer's bounds when fitted and
+// the mask's rectangle in them) by the factors, vertical values by the y
+// factor, each value rounded half up: the rectangles of a mask whose layer
+// was resized by those factors.
+void scale_channel_rects(LayerMask* mask, double x_factor, double y_factor);
+
 // A mask over the union of a and b (document coordinates) filled with
 // `fill`; false when the layer has one already or memory runs out.
 bool create_layer_mask(layer* l, const QDRect& a, const QDRect& b, uint8_t fill);

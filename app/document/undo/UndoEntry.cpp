@@ -178,6 +178,7 @@ void base_undo_stack_entry::redo(ListLinks* list) {
 
 UndoSnapshotItem::UndoSnapshotItem() {
   list_init(&friskets);
+  list_init(&annotations);
 }
 
 undo_stack_entry::undo_stack_entry() {
@@ -222,6 +223,11 @@ undo_stack_entry::~undo_stack_entry() {
     list_remove(l);
     auto* item = reinterpret_cast<UndoSnapshotItem*>(l);
     free_frisket_list(&item->friskets);
+    while (!list_is_empty(&item->annotations)) {
+      ListLinks* a = item->annotations.next;
+      list_remove(a);
+      delete reinterpret_cast<PictureAnnotation*>(a);
+    }
     delete item;
   }
   while (!list_is_empty(&change_records)) {

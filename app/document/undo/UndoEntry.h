@@ -215,6 +215,15 @@ struct UndoSnapshotItem {
   int16_t origin_h = 0, origin_v = 0;
   QDRect bounds{0, 0, 0, 0};
   ListLinks friskets;
+  // A resize also keeps what changes with the size: a channel's size in
+  // samples (with a layer mask's two rectangles), and a picture's
+  // annotations (PictureAnnotation records, owned). Each is exchanged only
+  // when its flag is set, so the other snapshots leave them alone.
+  bool channel_geometry = false;
+  int16_t channel_width = 0, channel_height = 0;
+  QDRect mask_layer_bounds{0, 0, 0, 0}, mask_rect{0, 0, 0, 0};
+  bool annotations_kept = false;
+  ListLinks annotations;
 
   UndoSnapshotItem();
 };

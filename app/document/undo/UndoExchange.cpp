@@ -540,6 +540,16 @@ void swap_snapshot_item(UndoSnapshotItem* item) {
   if (item->channel != nullptr) {
     TilePictureRef* pic = channel_object_picture(item->channel);
     if (pic != nullptr) std::swap(*pic, item->planes[kSavedColour]);
+    mask_channel* c = item->channel_geometry ? channel_from_object(item->channel) : nullptr;
+    if (c != nullptr) {
+      std::swap(c->width, item->channel_width);
+      std::swap(c->height, item->channel_height);
+      if (c->is_layer_mask != 0) {
+        auto* mask = static_cast<LayerMask*>(c);
+        std::swap(mask->layer_bounds, item->mask_layer_bounds);
+        std::swap(mask->mask_rect, item->mask_rect);
+      }
+    }
     return;
   }
   picture* p = item->target;
@@ -557,6 +567,7 @@ void swap_snapshot_item(UndoSnapshotItem* item) {
   std::swap(p->origin_v, item->origin_v);
   std::swap(p->bounds, item->bounds);
   swap_lists(&p->friskets, &item->friskets);
+  if (item->annotations_kept) swap_lists(&p->annotations, &item->annotations);
 }
 
 void snapshot_exchange(undo_stack_entry* e) {
@@ -594,6 +605,11 @@ void resize_exchange(undo_stack_entry* e) {  // kUndoResize
     }
   }
   swap_shape_outlines(e);
+  // A resized text layer keeps its old state as a change record.
+  if (!list_is_empty(&e->change_records)) {
+    run_change_records(e, true);
+    list_reverse(&e->change_records);
+  }
   update_all_group_bounds(&doc->children);
   std::swap(doc->resolution, e->saved_resolution);
   rebuild_channel_list();

@@ -6,5 +6,5 @@
 void install_effectsimage_services();
 
 // Puts the area's process-wide state back as it was at start (tests only):
-// the area keeps none yet.
+// the staged progress of the rectangle walks.
 void reset_effectsimage_for_tests();

@@ -1,7 +1,10 @@
 #include "app/effects/image/effectsimage_wiring.h"
 
 #include "app/brushes/VariantSaving.h"
+#include "app/document/seams/ImageEffectSeams.h"
+#include "app/effects/image/PictureRects.h"
 #include "app/effects/image/ResampleRows.h"
+#include "app/effects/image/ResizeImage.h"
 #include "platform/os/seams.h"
 
 namespace fximage_wiring_detail {
@@ -44,6 +47,13 @@ bool resample_for_brushes(int32_t src_width, int32_t src_height, int32_t dst_wid
 
 void install_effectsimage_services() {
   bw::seams::install(BrushCaptureServices{&fximage_wiring_detail::resample_for_brushes});
+  fximage::register_resize_image();
+  // Trimming and making a layer of a picture belong to other owners; this
+  // area fills only its own member.
+  bw::seams::install(
+      DocumentImageEffectServices{.resize_layer = &fximage::resize_layer_for_document});
 }
 
-void reset_effectsimage_for_tests() {}
+void reset_effectsimage_for_tests() {
+  fximage::reset_picture_rects_for_tests();
+}

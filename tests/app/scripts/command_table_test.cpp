@@ -25,6 +25,7 @@
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionScriptCommands.h"
 #include "platform/os/endian.h"
+#include "platform/os/extended_number.h"
 #include "support/described_fields.h"
 #include "support/script_engine.h"
 #include "support/test_env.h"
@@ -266,6 +267,12 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
         uint8_t b[8];
         bw::platform::StoreBEDouble(b, v);
         r.insert(r.end(), b, b + 8);
+        break;
+      }
+      case ScriptFieldType::kExtended: {
+        uint8_t b[bw::platform::kExtendedBytes];
+        bw::platform::double_to_extended(v, b);
+        r.insert(r.end(), b, b + bw::platform::kExtendedBytes);
         break;
       }
       case ScriptFieldType::kDateTime:
