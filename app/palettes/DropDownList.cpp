@@ -510,7 +510,7 @@ bool CDropDownListControl::TryDragItemOut(const bp::EventRecord& event, const QD
   LongPoint offset{0, 0};
   int16_t answer = kNoDrag;
   if (slop != nullptr) {
-    // The slop comes in the port's coordinates of the press.
+    // The slop comes in the press's (global) coordinates.
     answer = track_item_drag(drag, press, *slop, &offset, nullptr);
   } else {
     answer = track_item_drag(drag, press, int16_t(10), &offset, nullptr);
@@ -523,8 +523,9 @@ bool CDropDownListControl::TryDragItemOut(const bp::EventRecord& event, const QD
 }
 
 void CDropDownListControl::Track(const QDRect& control_global, const bp::EventRecord& event) {
-  // The slop is 10 pixels around the press (global, like the press).
-  if (TryDragItemOut(event, nullptr, -1)) return;
+  // The closed control itself is the slop: the press drags the current
+  // item out once it leaves the control (global, like the press).
+  if (TryDragItemOut(event, &control_global, -1)) return;
   OpenDropDown(control_global);
 }
 

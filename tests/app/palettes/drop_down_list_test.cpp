@@ -327,3 +327,23 @@ TEST_F(DropDownList, ThePopupHostRoutesItsEventsToTheSelector) {
 }
 
 }  // namespace drop_down_list_test
+
+namespace drop_down_list_test {
+
+// A press on the closed control released inside it opens the list; the
+// control is the slop of the drag-out.
+TEST_F(DropDownList, PressReleasedInsideTheClosedControlOpensIt) {
+  Selector s;
+  s.Add("a");
+  bp::EventRecord press;
+  press.what = bp::kMouseDownEvent;
+  press.h = 110;
+  press.v = 110;
+  post_pointer(bp::kMouseDragged, 125, 112);  // still on the control
+  post_pointer(bp::kMouseUp, 125, 112);
+  s.Track(QDRect{100, 100, 130, 160}, press);
+  EXPECT_TRUE(s.is_open());
+  EXPECT_NE(s.list(), nullptr);
+}
+
+}  // namespace drop_down_list_test
