@@ -1,6 +1,7 @@
 #include "app/palettes/DropDownList.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "app/menus/CommandBindings.h"
@@ -8,12 +9,16 @@
 #include "app/palettes/SelectorDrawing.h"
 #include "app/palettes/WindowList.h"
 #include "app/palettes/WorkspaceOrdering.h"
+#include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/windows/PopupWindow.h"
 #include "app/workspace/WorkspaceOrder.h"
+#include "foundation/TVXStringUTF8.h"
+#include "platform/os/clock.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window_classes.h"
@@ -78,7 +83,9 @@ class DropDownPopupControl : public PopupControl {
     dispatch_as(global, bp::kMouseDownEvent);
   }
   bool Key(const EventRecord&) override { return false; }
-  void Track(const EventRecord&) override {}
+  // The host asks while the mouse moves over the window (and before a
+  // press): the hover tooltips' idle.
+  void Track(const EventRecord& event) override { dispatch_as(event, bp::kNullEvent); }
   void Activate(const EventRecord& event) override { dispatch_as(event, bp::kActivateEvent); }
 
  private:
@@ -144,6 +151,9 @@ bool dispatch_drop_down_event(const bp::EventRecord& event) {
       return true;
     case bp::kUpdateEvent:
       record.owner->Draw(0);
+      return true;
+    case bp::kNullEvent:
+      record.owner->Idle(event);
       return true;
     case bp::kActivateEvent:
       if ((event.modifiers & bp::kActiveFlag) == 0) {
@@ -435,6 +445,67 @@ void CDropDownListControl::Click(const bp::EventRecord& event) {
   DisposeList();
   open_ = false;
   OnItemChosen();
+}
+
+namespace {
+
+struct Hover {
+  int32_t h = INT32_MIN, v = INT32_MIN;
+  bool waiting = false;
+  uint32_t start = 0;
+};
+
+Hover& hover() {
+  static Hover h;
+  return h;
+}
+
+constexpr uint32_t kTipDelayTicks = 11;
+
+}  // namespace
+
+void reset_drop_down_hover_for_tests() {
+  hover() = Hover{};
+}
+
+bool CDropDownListControl::ShowItemTip(QDPoint local) {
+  const int32_t index = CellIndexAt(local);
+  const CellInfo* item = index >= 0 ? GetItem(uint32_t(index)) : nullptr;
+  const DocWindowShellServices& tips = doc_window_shell_services();
+  if (item == nullptr || tips.show_tooltip == nullptr) return false;
+  unsigned char shown[256] = {0};
+  if (item->label[0] != 0) {
+    std::memcpy(shown, item->label, size_t(item->label[0]) + 1);
+  } else {
+    CStringSubstitution* strings = GetStringSubstitution();
+    if (strings == nullptr || !strings->ResolvePString(item->name, shown))
+      std::memcpy(shown, item->name, size_t(item->name[0]) + 1);
+  }
+  tips.show_tooltip(TVXStringUTF8(shown).ToWString(), window_, local.h, local.v);
+  return true;
+}
+
+void CDropDownListControl::Idle(const bp::EventRecord& event) {
+  if (!tooltips_enabled()) return;
+  Hover& state = hover();
+  const DocWindowShellServices& tips = doc_window_shell_services();
+  const bool pressed = event.what == bp::kMouseDownEvent;
+  if (event.h != state.h || event.v != state.v || pressed) {
+    if (tips.dispose_tooltip != nullptr) tips.dispose_tooltip();
+    state.h = event.h;
+    state.v = event.v;
+    state.waiting = false;
+    return;
+  }
+  if (!state.waiting) {
+    state.waiting = true;
+    state.start = bw::platform::TickCount();
+    return;
+  }
+  if (state.start == 0 || event.when < state.start + kTipDelayTicks) return;
+  if (tips.tooltip_window != nullptr && tips.tooltip_window() != nullptr) return;
+  ShowItemTip(LocalPoint(event));
+  state.waiting = false;
 }
 
 void CDropDownListControl::Activate(const bp::EventRecord& event) {

@@ -74,6 +74,8 @@ DropDownWindowRecord& drop_down_window_record();
 // owner that took the event.
 bool dispatch_drop_down_event(const bw::platform::EventRecord& event);
 void reset_drop_down_window_for_tests();
+// The hover state all selectors share.
+void reset_drop_down_hover_for_tests();
 
 class CDropDownListControl : public CSelectorWindow,
                              public Quarn::Brushwerk::Commands::CDropDownListControl {
@@ -106,6 +108,10 @@ class CDropDownListControl : public CSelectorWindow,
   // --- CSelectorWindow ---
   void Draw(int unused) override;
   void Click(const bw::platform::EventRecord& event) override;
+  // Hover tooltips: resting 11 ticks at one point over a cell shows its
+  // label (or resolved name) in the one tooltip window; moving or pressing
+  // takes it away.
+  void Idle(const bw::platform::EventRecord& event) override;
   void Activate(const bw::platform::EventRecord& event) override;
   void ListTakenAway() override;
 
@@ -152,6 +158,8 @@ class CDropDownListControl : public CSelectorWindow,
   std::string GetSelectedItemName() const { return GetItemName(int32_t(selection_)); }
 
   void OpenDropDown(const QDRect& control_global);
+  // Shows the tip of the cell under a local point; false over no cell.
+  bool ShowItemTip(QDPoint local);
   void TrackResize(const bw::platform::EventRecord& event);
   void RunOptionsMenu(const bw::platform::EventRecord& event);
   // True when the item was dragged (dropped back or elsewhere).

@@ -46,5 +46,6 @@ void reset_palettes_for_tests() {
   reset_palette_windows_for_tests();
   palettes::dispose_brush_selectors();
   palettes::reset_drop_down_window_for_tests();
+  palettes::reset_drop_down_hover_for_tests();
   palettes::reset_selector_drawing_for_tests();
 }

@@ -10,12 +10,15 @@
 
 #include "app/palettes/DropDownList.h"
 #include "app/palettes/WindowList.h"
+#include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/ServiceSeams.h"
+#include "app/views/DocWindowSeams.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/windows/PopupWindow.h"
 #include "app/workspace/WorkspaceOrder.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/os/clock.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/events.h"
@@ -344,6 +347,56 @@ TEST_F(DropDownList, PressReleasedInsideTheClosedControlOpensIt) {
   s.Track(QDRect{100, 100, 130, 160}, press);
   EXPECT_TRUE(s.is_open());
   EXPECT_NE(s.list(), nullptr);
+}
+
+}  // namespace drop_down_list_test
+
+namespace drop_down_list_test {
+
+std::wstring g_tip;
+bp::WindowRef g_tip_window = nullptr;
+bp::WindowRef show_tip(const std::wstring& text, bp::WindowRef window, int32_t, int32_t) {
+  g_tip = text;
+  g_tip_window = window;
+  return window;
+}
+bp::WindowRef tip_window() {
+  return g_tip.empty() ? nullptr : g_tip_window;
+}
+void dispose_tip() {
+  g_tip.clear();
+}
+
+// Resting over a cell for 11 ticks shows its label; moving takes it away.
+TEST_F(DropDownList, HoverShowsTheCellLabelAfterElevenTicks) {
+  general_preferences().set_u8(gp::kTooltips, 1);
+  DocWindowShellServices tips;
+  tips.show_tooltip = &show_tip;
+  tips.tooltip_window = &tip_window;
+  tips.dispose_tooltip = &dispose_tip;
+  bw::seams::install(tips);
+  bp::SetVirtualTickCount(100);
+  Selector s;
+  s.Add("a");
+  s.OpenDropDown(QDRect{100, 100, 130, 160});
+  bp::WindowRef w = palettes::drop_down_window_record().window;
+  bp::EventRecord idle;
+  idle.what = bp::kNullEvent;
+  idle.h = w->bounds.left + 10;
+  idle.v = w->bounds.top + 10;
+  idle.when = 100;
+  for (int i = 0; i < 3; ++i) s.Idle(idle);  // a new point, then the wait starts
+  EXPECT_TRUE(g_tip.empty());
+  idle.when = 111;
+  s.Idle(idle);
+  EXPECT_EQ(g_tip, L"a");
+  idle.h += 5;  // moved
+  s.Idle(idle);
+  EXPECT_TRUE(g_tip.empty());
+  bw::seams::clear<DocWindowShellServices>();
+  reset_general_preferences_record_for_tests();
+  palettes::reset_drop_down_hover_for_tests();
+  bp::ClearVirtualTickCount();
 }
 
 }  // namespace drop_down_list_test
