@@ -442,6 +442,22 @@ TEST_F(MenuModelTest, TheShippedMenuDataReadsWhole) {
   EXPECT_NE(std::find(file_menu->items.begin(), file_menu->items.end(), "MenuFile|Clone_Source"),
             file_menu->items.end());
   EXPECT_NE(find_command_bar("CloneSourceMenu"), nullptr);
+  // The main bar's Effects menu leads through Tonal Control to
+  // Brightness/Contrast.
+  const CommandBar* bar = find_command_bar("MainBrushwerkMenuBar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_NE(std::find(bar->items.begin(), bar->items.end(), "MenuEffects|Effects"),
+            bar->items.end());
+  for (const auto& [key, flyout] :
+       {std::pair{"MenuEffects|Effects", "EffectsMenu"},
+        std::pair{"MenuTonalControl|Tonal_Control", "TonalControlMenu"}}) {
+    const ItemData* item = find_item_data(key);
+    ASSERT_NE(item, nullptr) << key;
+    EXPECT_EQ(item->flyoutBarRef, flyout);
+  }
+  const CommandBar* tonal = find_command_bar("TonalControlMenu");
+  ASSERT_NE(tonal, nullptr);
+  EXPECT_EQ(tonal->items, std::vector<std::string>{"MenuTonalControl|BrightnessContrast"});
 }
 
 }  // namespace
