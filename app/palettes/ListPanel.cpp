@@ -44,6 +44,10 @@ void CListItem::SetName(const std::string& text) {
   std_string_to_pstring(text, name);
 }
 
+int16_t list_view_mode_file() {
+  return primary_file();
+}
+
 int16_t read_list_view_mode(int16_t file, int16_t id) {
   if (file < 0) return -1;
   uint8_t stored[2] = {0, 0};

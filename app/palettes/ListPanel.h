@@ -153,3 +153,6 @@ void merge_list_items_with_workspace(std::vector<std::unique_ptr<CListItem>>& ro
 inline constexpr uint32_t kViewModeResourceType = 0x50525453;  // 'PRTS'
 int16_t read_list_view_mode(int16_t file, int16_t id);
 bool write_list_view_mode(int16_t file, int16_t id, int16_t mode);
+// The file the view modes live in: the primary resource file; -1 while
+// none is open.
+int16_t list_view_mode_file();

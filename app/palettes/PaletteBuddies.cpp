@@ -155,6 +155,18 @@ void CSelectionBuddy::Rebuild() {
   Refresh();
 }
 
+bool CSelectionBuddy::SetViewMode(int16_t mode) {
+  const bool changed = CListBuddy::SetViewMode(mode);
+  set_selection_list_view(view_mode());
+  return changed;
+}
+
+bool CImageListBuddy::SetViewMode(int16_t mode) {
+  const bool changed = CListBuddy::SetViewMode(mode);
+  set_image_list_view(view_mode());
+  return changed;
+}
+
 const std::string& CImageListBuddy::GetContentKind() const {
   static const std::string kKind = "images";
   return kKind;

@@ -179,6 +179,8 @@ class CSelectionBuddy : public CListBuddy {
   void Refresh() override;
   // The rows are the library's entries, read again.
   void Rebuild() override;
+  // The palette's view (PaletteMenus.h) follows the list's mode.
+  bool SetViewMode(int16_t mode) override;
   void Draw(void* window, const QDRect& rect) override;
   int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
                 uint16_t modifiers) override;
@@ -214,6 +216,8 @@ class CImageListBuddy : public CListBuddy {
     view_mode_resource_ = kViewModeResource;
   }
   const std::string& GetContentKind() const override;
+  // The palette's view (PaletteMenus.h) follows the list's mode.
+  bool SetViewMode(int16_t mode) override;
 };
 class BLTrackerBuddy : public CListBuddy {
  public:

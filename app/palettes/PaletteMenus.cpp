@@ -2,6 +2,7 @@
 
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/palettes/ListPanel.h"
 #include "app/services/DataSourceBridge.h"
 
 namespace palette_menus_detail {
@@ -19,6 +20,8 @@ ListViews& list_views() {
 bool set_view(int16_t& current, int16_t mode, int16_t source) {
   if ((mode != kListViewList && mode != kListViewThumbnails) || mode == current) return false;
   current = mode;
+  // The list's 'PRTS' of the same id keeps the choice for the next run.
+  write_list_view_mode(list_view_mode_file(), source, mode);
   notify_data_source_flag(source, true);
   return true;
 }

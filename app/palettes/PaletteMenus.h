@@ -2,7 +2,9 @@
 // menu switches: the stored selections and the image portfolio, each shown
 // as a list (1) or as thumbnails (2, the start). A change tells the list's
 // numeric data source (375, 377) so that the list redraws; choosing the
-// mode a list already has tells nothing.
+// mode a list already has tells nothing. A change is kept as the list's
+// 'PRTS' view mode (id 375 or 377) in the primary resource file, which the
+// list reads when it is made (app/palettes/ListPanel.h).
 //
 // The menu's records call these through the named entry points
 // "set_selection_list_view" and "set_image_list_view", and their check

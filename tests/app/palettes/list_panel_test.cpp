@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/palettes/ListPanel.h"
+#include "app/palettes/PaletteBuddies.h"
+#include "app/palettes/PaletteMenus.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/ServiceSeams.h"
@@ -249,6 +251,24 @@ TEST_F(ListPanel, RebuildOrdersRowsByTheWorkspace) {
   other.Add("Y");
   other.Rebuild();
   EXPECT_EQ(other.Names(), (std::vector<std::string>{"Z", "Y"}));
+}
+
+}  // namespace list_panel_test
+
+namespace list_panel_test {
+
+// The portfolio palette's view menu keeps its choice as the list's 'PRTS',
+// and a selections list made later shows it.
+TEST_F(ListPanel, ThePaletteViewMenuAndTheListShareTheirPrts) {
+  ASSERT_TRUE(set_selection_list_view(kListViewList));
+  EXPECT_EQ(read_list_view_mode(g_primary, kSelectionListSource), kListViewList);
+  ASSERT_TRUE(set_selection_list_view(kListViewThumbnails));
+  ASSERT_TRUE(write_list_view_mode(g_primary, kSelectionListSource, kListViewList));
+  CSelectionBuddy list(true);
+  list.LoadViewMode();
+  EXPECT_EQ(list.view_mode(), kListViewList);
+  EXPECT_EQ(selection_list_view(), kListViewList);
+  reset_palette_menus_for_tests();
 }
 
 }  // namespace list_panel_test
