@@ -214,6 +214,16 @@ enum class ScriptFieldType : uint8_t {
   // a record holding a blank or a control character is not printed.
   // Declare it shown kHidden.
   kByteLines,
+  // 32-bit, a colour from three channels, "red %d green %d blue %d", each
+  // number read as kKeyedInt16 reads it, held to (or refused outside) the
+  // field's range within 0..32767 (0..255 without one), and stored
+  // red x 65536 + green x 256 + blue: a channel past 255 spills into the
+  // byte above, as the older recorders stored it. Printed with red as the
+  // value's top 16 bits and green and blue as its low bytes, so that the
+  // text reads back to the stored value; a value whose red that way lies
+  // outside the range is not printed. The keyword failing is named in the
+  // error (a channel's, or the field's). Described as a colour.
+  kChannels,
 };
 
 // How a field's keyword is read.

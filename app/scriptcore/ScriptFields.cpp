@@ -518,6 +518,22 @@ ScriptTextError read_field_value(const char** c, const ScriptField& f, std::vect
       out->insert(out->end(), b, b + bw::platform::kExtendedBytes);
       return e;
     }
+    case Type::kChannels: {
+      int64_t channel[3] = {0, 0, 0};
+      for (size_t i = 0; i < 3; ++i) {
+        ScriptField part{.name = kColourParts[i],
+                         .type = Type::kKeyedInt16,
+                         .minimum = ranged(f) ? std::max(0.0, f.minimum) : 0,
+                         .maximum = ranged(f) ? f.maximum : 255,
+                         .refuse = f.refuse};
+        if ((e = read_keyed_whole(c, part, &channel[i])) != ScriptTextError::kNone) {
+          *keyword = kColourParts[i];
+          return e;
+        }
+      }
+      put32(out, channel[0] * 65536 + channel[1] * 256 + channel[2]);
+      return e;
+    }
     case Type::kParameterFraction:
     case Type::kParameterAngle:
     case Type::kParameterReal:
@@ -916,6 +932,14 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
       *out += " " + printed_real(f.form != nullptr ? f.form : "%f", v);
       return true;
     }
+    case Type::kChannels: {
+      const uint32_t rgb = LoadBE32(at);
+      const uint32_t red = rgb >> 16;
+      if (red > (ranged(f) ? f.maximum : 255) || red < (ranged(f) ? f.minimum : 0)) return false;
+      *out += " red " + std::to_string(red) + " green " + std::to_string((rgb >> 8) & 0xFF) +
+              " blue " + std::to_string(rgb & 0xFF);
+      return true;
+    }
     case Type::kDateTime: {
       ScriptDateTime when;
       int16_t* parts[] = {&when.year,   &when.month,  &when.day,        &when.hour,
@@ -1214,6 +1238,7 @@ void describe_field(const ScriptField& line_field, int32_t position, int32_t siz
       d.kind = kFieldString;
       break;
     case Type::kColour:
+    case Type::kChannels:
       d.kind = kFieldColour;
       break;
   }

@@ -1,10 +1,8 @@
 #include "app/shell/NewDocumentRecords.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/document/model/CanvasBinding.h"
@@ -12,6 +10,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptTextErrors.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Alerts.h"
@@ -32,78 +31,117 @@ void put(record_stream* stream, const void* piece, int32_t count, int16_t kind) 
   }
 }
 
-// A cursor over the words of a line.
-struct Words {
-  const std::string& text;
-  size_t at = 0;
-
-  void skip_space() {
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-  }
-  bool word(std::string* out) {
-    skip_space();
-    const size_t start = at;
-    while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-    *out = text.substr(start, at - start);
-    return !out->empty();
-  }
-  bool at_end() {
-    skip_space();
-    return at >= text.size();
-  }
-  bool quoted(std::string* out) {
-    skip_space();
-    const char* cursor = text.c_str() + at;
-    if (!scan_quoted_string(&cursor, out)) return false;
-    at = size_t(cursor - text.c_str());
-    return true;
-  }
-};
-
 bool fail(std::string* error, const std::string& why) {
   if (error != nullptr) *error = why;
   return false;
 }
 
-// The next word is `key`: a line that ends first misses the field, another
-// word is the wrong one.
-bool expect_key(Words& w, const char* key, std::string* error) {
-  std::string word;
-  if (!w.word(&word)) return fail(error, std::string("missing the field \"") + key + "\"");
-  if (word != key) return fail(error, std::string("expected \"") + key + "\"");
-  return true;
+// A whole number after its keyword, refused outside its range.
+constexpr ScriptField keyed(const char* name, double minimum, double maximum, int16_t label) {
+  return {.name = name,
+          .type = ScriptFieldType::kKeyedInt16,
+          .minimum = minimum,
+          .maximum = maximum,
+          .refuse = true,
+          .label = label};
+}
+constexpr ScriptField kResolutionField = {.name = "resolution",
+                                          .type = ScriptFieldType::kExtended,
+                                          .minimum = 1.0,
+                                          .maximum = 10000.0,
+                                          .refuse = true,
+                                          .label = 89,
+                                          .form = "%10.5f",
+                                          .keyword = ScriptKeyword::kLineWord};
+// The older command holds its channels to bytes; the newer one reads what
+// its recorders stored, up to 32767 a channel (spilling into the byte
+// above), and its player holds them to 0..255.
+constexpr ScriptField paper_field(double maximum) {
+  return {.name = "paper_color",
+          .type = ScriptFieldType::kChannels,
+          .minimum = 0,
+          .maximum = maximum,
+          .refuse = true,
+          .label = 90,
+          .keyword = ScriptKeyword::kLineWord};
 }
 
-bool keyword_int(Words& w, const char* key, int32_t lo, int32_t hi, int32_t* value,
-                 std::string* error) {
-  std::string word;
-  if (!expect_key(w, key, error)) return false;
-  if (!w.word(&word)) return fail(error, std::string("missing the value of \"") + key + "\"");
-  char* end = nullptr;
-  const long v = std::strtol(word.c_str(), &end, 10);
-  if (end == word.c_str() || *end != '\0' || v < lo || v > hi)
-    return fail(error, std::string("bad value for \"") + key + "\": " + word);
-  *value = int32_t(v);
-  return true;
+// "new" holds sizes of 1 and more; "new_3" reads what older recordings
+// stored (0 included) and its player refuses what cannot be made.
+constexpr ScriptField kNewFields[] = {
+    keyed("width", 1, 32767, 87),
+    keyed("height", 1, 32767, 88),
+    kResolutionField,
+    keyed("width_unit", 1, 7, 105),
+    keyed("height_unit", 1, 7, 106),
+    keyed("resolution_unit", 1, 2, 107),
+    paper_field(255),
+};
+// The name is written first on the line and stored last.
+constexpr ScriptField kNew3Fields[] = {
+    keyed("width", 0, 32767, 87),
+    keyed("height", 0, 32767, 88),
+    kResolutionField,
+    keyed("width_unit", 0, 32767, 105),
+    keyed("height_unit", 0, 32767, 106),
+    keyed("resolution_unit", 0, 32767, 107),
+    paper_field(32767),
+    {.name = "movie",
+     .type = ScriptFieldType::kKeyedInt16,
+     .minimum = 0,
+     .maximum = 1,
+     .refuse = true,
+     .label = 91,
+     .shown = ScriptFieldShown::kCheckBox},
+    keyed("frames", 0, 32767, 92),
+    {.type = ScriptFieldType::kString, .label = 93, .line_place = -1},
+};
+constexpr ScriptCommandDecl kNewDecl = script_command(kNewRecordType, kNewFields);
+constexpr ScriptCommandDecl kNew3Decl = script_command(kNew3RecordType, kNew3Fields);
+
+const ScriptCommandDecl& new_decl(bool new_3) {
+  return new_3 ? kNew3Decl : kNewDecl;
 }
 
-bool keyword_real(Words& w, const char* key, double lo, double hi, double* value,
-                  std::string* error) {
-  std::string word;
-  if (!expect_key(w, key, error)) return false;
-  if (!w.word(&word)) return fail(error, std::string("missing the value of \"") + key + "\"");
-  // Locale-independent: the decimal point is always '.'.
-  double v = 0.0;
-  int consumed = 0;
-  if (std::sscanf(word.c_str(), "%lf%n", &v, &consumed) != 1 || size_t(consumed) != word.size() ||
-      !(v >= lo && v <= hi))
-    return fail(error, std::string("bad value for \"") + key + "\": " + word);
-  *value = v;
-  return true;
+void write_new_record(record_stream* stream, const NewDocumentRecord& r) {
+  ScriptRecordHeader header{kNewRecordType, 0, kNewRecordLength};
+  put(stream, &header, kScriptRecordHeaderBytes, kSwapHeader);
+  const int16_t size[2] = {r.settings.width, r.settings.height};
+  put(stream, size, 4, kSwapInt16);
+  put(stream, &r.settings.resolution, 8, kSwapExtended);
+  const int16_t units[3] = {r.settings.width_unit, r.settings.height_unit,
+                            r.settings.resolution_unit};
+  put(stream, units, 6, kSwapInt16);
+  put(stream, &r.paper, 4, kSwapInt32);
 }
 
-bool keyword(Words& w, const char* key, std::string* error) {
-  return expect_key(w, key, error);
+// The stored record, as the recorder writes it.
+std::vector<uint8_t> new_record_bytes(bool new_3, const NewDocumentRecord& r) {
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  if (s == nullptr) return {};
+  if (new_3) {
+    write_new_3_record(s, r);
+  } else {
+    write_new_record(s, r);
+  }
+  finish_record_stream(s);
+  std::vector<uint8_t> bytes = record_stream_bytes(s);
+  close_record_stream(s);
+  delete s;
+  return bytes;
+}
+
+// The fields of a stored record (header and payload); false when they
+// cannot be read fully.
+bool decode_new_record(const uint8_t* bytes, size_t size, NewDocumentRecord* record) {
+  record_stream* s = open_memory_record_stream(std::vector<uint8_t>(bytes, bytes + size));
+  if (s == nullptr) return false;
+  ScriptRecordHeader header;
+  const bool ok = session_get_bytes(s, &header, kScriptRecordHeaderBytes, kSwapHeader) == 0 &&
+                  read_new_record(s, header, record);
+  close_record_stream(s);
+  delete s;
+  return ok;
 }
 
 }  // namespace
@@ -150,59 +188,23 @@ uint32_t paper_from_channels(int32_t red, int32_t green, int32_t blue) {
 
 bool parse_new_line(bool new_3, const std::string& text, NewDocumentRecord* record,
                     std::string* error) {
-  Words w{text};
-  NewDocumentRecord r;
-  if (new_3 && !w.quoted(&r.name)) return fail(error, "expected the quoted document name");
-  if (r.name.size() > 255) return fail(error, "the document name is longer than 255 bytes");
-  // "new" holds sizes of 1 and more; "new_3" reads what older recordings
-  // stored (0 included) and its player refuses what cannot be made.
-  const int32_t min_size = new_3 ? 0 : 1;
-  const int32_t max_unit = new_3 ? 32767 : 7;
-  const int32_t max_channel = new_3 ? 32767 : 255;
-  int32_t width = 0, height = 0, wu = 0, hu = 0, ru = 0, red = 0, green = 0, blue = 0;
-  double resolution = 0.0;
-  if (!keyword_int(w, "width", min_size, 32767, &width, error) ||
-      !keyword_int(w, "height", min_size, 32767, &height, error) ||
-      !keyword_real(w, "resolution", 1.0, 10000.0, &resolution, error) ||
-      !keyword_int(w, "width_unit", new_3 ? 0 : 1, max_unit, &wu, error) ||
-      !keyword_int(w, "height_unit", new_3 ? 0 : 1, max_unit, &hu, error) ||
-      !keyword_int(w, "resolution_unit", new_3 ? 0 : 1, new_3 ? 32767 : 2, &ru, error) ||
-      !keyword(w, "paper_color", error) || !keyword_int(w, "red", 0, max_channel, &red, error) ||
-      !keyword_int(w, "green", 0, max_channel, &green, error) ||
-      !keyword_int(w, "blue", 0, max_channel, &blue, error))
-    return false;
-  int32_t movie = 0, frames = 1;
-  if (new_3 && (!keyword_int(w, "movie", 0, 1, &movie, error) ||
-                !keyword_int(w, "frames", 0, 32767, &frames, error)))
-    return false;
-  if (!w.at_end()) return fail(error, "unexpected text at the end of the line");
-  r.settings = NewDocumentSettings{int16_t(width), int16_t(height), resolution,      int16_t(wu),
-                                   int16_t(hu),    int16_t(ru),     int16_t(frames), movie != 0};
-  // The channels are combined as stored: the player holds them to 0..255.
-  r.paper = uint32_t(red) * 65536u + uint32_t(green) * 256u + uint32_t(blue);
-  *record = r;
-  return true;
+  const ScriptCommandDecl& decl = new_decl(new_3);
+  std::vector<uint8_t> bytes;
+  std::string field;
+  const ScriptTextError e =
+      parse_script_fields(decl, std::string(decl.name) + " " + text, &bytes, &field);
+  if (e != ScriptTextError::kNone)
+    return fail(error, "script text error " + std::to_string(script_text_error_code(e)) +
+                           (field.empty() ? std::string() : " at \"" + field + "\""));
+  return decode_new_record(bytes.data(), bytes.size(), record) ||
+         fail(error, "the record cannot be read back");
 }
 
 std::string print_new_line(bool new_3, const NewDocumentRecord& r) {
-  const NewDocumentSettings& s = r.settings;
-  const int red = int((r.paper >> 16) & 0xFF), green = int((r.paper >> 8) & 0xFF),
-            blue = int(r.paper & 0xFF);
-  char buffer[700];
-  if (new_3) {
-    std::snprintf(buffer, sizeof buffer,
-                  " width %d height %d resolution %10.5f width_unit %d height_unit %d "
-                  "resolution_unit %d paper_color red %d green %d blue %d movie %d frames %d\n",
-                  s.width, s.height, s.resolution, s.width_unit, s.height_unit, s.resolution_unit,
-                  red, green, blue, s.movie ? 1 : 0, s.frames);
-    return "new_3 " + quote_script_string(r.name) + buffer;
-  }
-  std::snprintf(buffer, sizeof buffer,
-                "new width %d height %d resolution %10.5f width_unit %d height_unit %d "
-                "resolution_unit %d paper_color red %d green %d blue %d\n",
-                s.width, s.height, s.resolution, s.width_unit, s.height_unit, s.resolution_unit,
-                red, green, blue);
-  return buffer;
+  const std::vector<uint8_t> bytes = new_record_bytes(new_3, r);
+  std::string text;
+  if (!print_script_fields(new_decl(new_3), bytes.data(), bytes.size(), &text)) return {};
+  return text + "\n";
 }
 
 bool read_new_record(record_stream* stream, const ScriptRecordHeader& header,
@@ -253,31 +255,6 @@ bool playable_new_record(NewDocumentRecord* record, bool* clamped, std::string* 
 
 namespace {
 
-// The script text error of a parse failure, and the field it names (the
-// text in quotes) for its detail.
-int16_t line_error(const std::string& why, std::string* field) {
-  const size_t open = why.find('"');
-  const size_t close = open == std::string::npos ? open : why.find('"', open + 1);
-  if (close != std::string::npos) *field = why.substr(open + 1, close - open - 1);
-  if (why.find("unexpected text") != std::string::npos) return int16_t(ScriptTextError::kTextLeft);
-  if (why.find("quoted") != std::string::npos) return int16_t(ScriptTextError::kNoString);
-  if (why.rfind("missing", 0) == 0) return int16_t(ScriptTextError::kLineEndedEarly);
-  if (why.rfind("expected", 0) == 0) return int16_t(ScriptTextError::kOtherKeyword);
-  return int16_t(ScriptTextError::kOutOfRange);
-}
-
-void write_new_record(record_stream* stream, const NewDocumentRecord& r) {
-  ScriptRecordHeader header{kNewRecordType, 0, kNewRecordLength};
-  put(stream, &header, kScriptRecordHeaderBytes, kSwapHeader);
-  const int16_t size[2] = {r.settings.width, r.settings.height};
-  put(stream, size, 4, kSwapInt16);
-  put(stream, &r.settings.resolution, 8, kSwapExtended);
-  const int16_t units[3] = {r.settings.width_unit, r.settings.height_unit,
-                            r.settings.resolution_unit};
-  put(stream, units, 6, kSwapInt16);
-  put(stream, &r.paper, 4, kSwapInt32);
-}
-
 // Playing: the document is made as File New makes it, without a dialog.
 bool play_new_record(bool new_3, NewDocumentRecord r) {
   std::string error;
@@ -325,98 +302,49 @@ bool play_new_record(bool new_3, NewDocumentRecord r) {
 bool handle_new_records(bool new_3, int16_t op, record_stream* stream, ScriptRecordHeader* header,
                         void* context) {
   if (op == kScriptRegister) return true;
+  const ScriptCommandDecl& decl = new_decl(new_3);
   if (op == kScriptParse) {
     auto* line = static_cast<ScriptLineContext*>(context);
     if (line == nullptr) return false;
-    NewDocumentRecord r;
-    std::string error;
-    if (!parse_new_line(new_3, line->line.substr(std::min(line->cursor, line->line.size())), &r,
-                        &error)) {
-      line->error = line_error(error, &line->detail);
-      return false;
-    }
-    if (new_3) {
-      write_new_3_record(stream, r);
-    } else {
-      write_new_record(stream, r);
-    }
+    std::vector<uint8_t> bytes;
+    const ScriptTextError e =
+        parse_script_fields(decl, line->line, line->next_line, &bytes, &line->detail);
+    line->error = script_text_error_code(e);
+    if (e != ScriptTextError::kNone) return false;
+    write_session_record(stream, bytes.data(), int32_t(bytes.size()), kSwapRaw);
     return true;
   }
   if (header == nullptr) return false;
+  const int32_t start = record_stream_tell(stream) - kScriptRecordHeaderBytes;
   NewDocumentRecord r;
   if (!read_new_record(stream, *header, &r)) return false;
   if (op == kScriptPrint) {
-    if (context != nullptr) {
-      std::string text = print_new_line(new_3, r);
-      if (!text.empty() && text.back() == '\n') text.pop_back();
-      static_cast<std::vector<std::string>*>(context)->push_back(text);
-    }
+    std::string text = print_new_line(new_3, r);
+    if (text.empty()) return false;
+    text.pop_back();
+    if (context != nullptr) static_cast<std::vector<std::string>*>(context)->push_back(text);
     return true;
   }
   if (op == kScriptPlay) return play_new_record(new_3, r);
-  return true;  // describe: the fields are shown by the record editor
+  const std::vector<uint8_t> bytes = new_record_bytes(new_3, r);
+  return describe_script_fields(decl, bytes.data(), bytes.size(), start);
 }
 
-// The records' declarations, read, printed and played through the handlers above
-// over a memory stream of the record.
-constexpr ScriptCommandDecl kNewDocumentCommands[] = {
-    script_command(kNewRecordType),
-};
-constexpr ScriptCommandDecl kNewDocument3Commands[] = {
-    script_command(kNew3RecordType),
-};
-
-bool parse_new_records(bool new_3, ScriptLineContext* line, std::vector<uint8_t>* record) {
-  record_stream* s = create_record_stream(StreamMedium::kMemory);
-  if (s == nullptr) return false;
-  const bool parsed = handle_new_records(new_3, kScriptParse, s, nullptr, line);
-  finish_record_stream(s);
-  if (parsed) *record = record_stream_bytes(s);
-  close_record_stream(s);
-  delete s;
-  return parsed;
-}
-
-bool run_stored_new_record(bool new_3, int16_t op, const uint8_t* bytes, size_t size,
-                           void* context) {
-  record_stream* s = open_memory_record_stream(std::vector<uint8_t>(bytes, bytes + size));
-  if (s == nullptr) return false;
-  ScriptRecordHeader header;
-  const bool ok = session_get_bytes(s, &header, kScriptRecordHeaderBytes, kSwapHeader) == 0 &&
-                  handle_new_records(new_3, op, s, &header, context);
-  close_record_stream(s);
-  delete s;
-  return ok;
-}
-
-template <bool New3>
-bool parse_new(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  return parse_new_records(New3, line, record);
-}
-template <bool New3>
-bool print_new(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-  return run_stored_new_record(New3, kScriptPrint, bytes, size, lines);
-}
-template <bool New3>
-bool describe_new(const uint8_t* bytes, size_t size, int32_t) {
-  return run_stored_new_record(New3, kScriptDescribe, bytes, size, nullptr);
-}
 template <bool New3>
 bool play_new(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
-  return run_stored_new_record(New3, kScriptPlay, bytes, size, nullptr);
+  NewDocumentRecord r;
+  return decode_new_record(bytes, size, &r) && play_new_record(New3, r);
 }
 
 }  // namespace
 
 void register_new_document_script_commands() {
-  register_script_commands(kNewDocumentCommands, {.parse = &parse_new<false>,
-                                                  .print = &print_new<false>,
-                                                  .describe = &describe_new<false>,
-                                                  .play = &play_new<false>});
-  register_script_commands(kNewDocument3Commands, {.parse = &parse_new<true>,
-                                                   .print = &print_new<true>,
-                                                   .describe = &describe_new<true>,
-                                                   .play = &play_new<true>});
+  ScriptCommandDecl older = kNewDecl;
+  older.entries.play = &play_new<false>;
+  register_script_command_decl(older);
+  ScriptCommandDecl newer = kNew3Decl;
+  newer.entries.play = &play_new<true>;
+  register_script_command_decl(newer);
 }
 
 bool handle_new_command(int16_t op, record_stream* stream, ScriptRecordHeader* header,

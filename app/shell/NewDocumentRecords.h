@@ -46,8 +46,10 @@ void write_new_3_record(record_stream* stream, const NewDocumentRecord& record);
 void record_new_document(canvas* document);
 
 // Parses the text after the command name ("width 810 height ..."; for
-// "new_3" the quoted name first). False with `error` saying what is wrong
-// for a missing keyword, a value out of range or text after the last value.
+// "new_3" the quoted name first) as the commands' field declarations read
+// it. False with `error` giving the script text error and the field that
+// failed, for a missing keyword, a value out of range or text after the
+// last value.
 bool parse_new_line(bool new_3, const std::string& text, NewDocumentRecord* record,
                     std::string* error);
 // The text line of a record, with its newline.
@@ -64,7 +66,8 @@ bool read_new_record(record_stream* stream, const bw::scriptcore::ScriptRecordHe
 bool playable_new_record(NewDocumentRecord* record, bool* clamped, std::string* error);
 // The script command handlers of "new" and "new_3" (operations of
 // ScriptRegistry.h): parse a line into a record, print a record, play it
-// (a document made from it, named, recorded again as "new_3"), describe it.
+// (a document made from it, named, recorded again as "new_3"), describe it,
+// each but playing by the commands' field declarations.
 // False on a parse or read failure, and when playing makes no document.
 bool handle_new_command(int16_t op, record_stream* stream,
                         bw::scriptcore::ScriptRecordHeader* header, void* context, int16_t variant);
@@ -72,7 +75,9 @@ bool handle_new_3_command(int16_t op, record_stream* stream,
                           bw::scriptcore::ScriptRecordHeader* header, void* context,
                           int16_t variant);
 
-// Registers the declarations of "new" and "new_3" (from install_shell_services()).
+// Registers the declarations of "new" and "new_3" (from install_shell_services()):
+// their lines, records and descriptions are their fields; a new_3 channel up
+// to 32767 spills into the byte above (ScriptFieldType::kChannels).
 void register_new_document_script_commands();
 
 // The paper colour from channels (each held to 0..255).

@@ -305,6 +305,7 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
         break;
       }
       case ScriptFieldType::kColour:
+      case ScriptFieldType::kChannels:
         put32(0x102030);
         break;
       case ScriptFieldType::kString:
@@ -707,6 +708,66 @@ TEST(ScriptFields, OptionalFieldsSlidersAndTheMissingPartOfARectangle) {
   EXPECT_EQ(parse_script_fields(area, "area top 1 left 2", &r, &missing),
             ScriptTextError::kNoKeyword);
   EXPECT_EQ(missing, "bottom");
+}
+
+// A real stored as an extended real, and a colour whose channels may pass a
+// byte and spill into the byte above: each reads back what it prints.
+TEST(ScriptFields, ExtendedRealsAndChannelsThatSpillReadBackWhatTheyPrint) {
+  static constexpr ScriptField kFields[] = {
+      {.name = "resolution",
+       .type = ScriptFieldType::kExtended,
+       .minimum = 1,
+       .maximum = 10000,
+       .refuse = true,
+       .form = "%10.5f",
+       .keyword = ScriptKeyword::kLineWord},
+      {.name = "paper",
+       .type = ScriptFieldType::kChannels,
+       .minimum = 0,
+       .maximum = 32767,
+       .refuse = true,
+       .keyword = ScriptKeyword::kLineWord},
+  };
+  constexpr ScriptCommandDecl decl{.name = "sheet", .type = 903, .fields = kFields};
+  const std::string text = "sheet resolution  300.50000 paper red 300 green 255 blue 7";
+  std::vector<uint8_t> r;
+  ASSERT_EQ(parse_script_fields(decl, text, &r), ScriptTextError::kNone);
+  ASSERT_EQ(r.size(), 8u + 12u + 4u);
+  EXPECT_EQ(bw::platform::extended_to_double(r.data() + 8), 300.5);
+  EXPECT_EQ(bw::platform::LoadBE32(r.data() + 20), 300u * 65536u + 255u * 256u + 7u);
+  std::string line;
+  ASSERT_TRUE(print_script_fields(decl, r.data(), r.size(), &line));
+  EXPECT_EQ(line, text);
+  // A green past a byte spills into red: the line printed reads back to
+  // the same colour.
+  r.clear();
+  ASSERT_EQ(parse_script_fields(decl, "sheet resolution 72 paper red 0 green 300 blue 0", &r),
+            ScriptTextError::kNone);
+  ASSERT_TRUE(print_script_fields(decl, r.data(), r.size(), &line));
+  EXPECT_EQ(line, "sheet resolution   72.00000 paper red 1 green 44 blue 0");
+  // A red beyond the range, as only a stored record holds it, is not printed.
+  bw::platform::StoreBE32(r.data() + 20, 0x80000000u);
+  EXPECT_FALSE(print_script_fields(decl, r.data(), r.size(), &line));
+  const struct {
+    const char* line;
+    ScriptTextError error;
+    const char* field;
+  } kBad[] = {
+      {"sheet resolution 0.5 paper red 0 green 0 blue 0", ScriptTextError::kOutOfRange,
+       "resolution"},
+      {"sheet resolution 72 paper red 0 green 32768 blue 0", ScriptTextError::kOutOfRange, "green"},
+      {"sheet resolution 72 paper red 0 green 0", ScriptTextError::kLineEndedEarly, "blue"},
+      {"sheet resolution 72 paper red 0 blue 0", ScriptTextError::kWrongKeyword, "green"},
+      {"sheet resolution 72 paper red x1 green 0 blue 0", ScriptTextError::kNotANumber, "red"},
+      {"sheet resolution 72 colour red 0", ScriptTextError::kWrongKeyword, "paper"},
+  };
+  for (const auto& c : kBad) {
+    std::vector<uint8_t> none;
+    std::string field;
+    EXPECT_EQ(parse_script_fields(decl, c.line, &none, &field), c.error) << c.line;
+    EXPECT_EQ(field, c.field) << c.line;
+    EXPECT_TRUE(none.empty()) << c.line;
+  }
 }
 
 TEST(ScriptFields, EachTypeReadsAndPrintsAsTheScriptTextWritesIt) {

@@ -26,6 +26,7 @@
 #include "app/menus/menus_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRegistry.h"
+#include "app/scriptcore/ScriptTextErrors.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileMenuCommands.h"
@@ -371,6 +372,56 @@ TEST(NewRecords, ParsePrintAndTheStoredName) {
   EXPECT_EQ(line, print_new_line(true, back));
   close_record_stream(in);
   delete in;
+}
+
+// Both commands are their field declarations: a bad line names the field
+// that failed, and a red recorded past a byte prints as it was recorded.
+TEST(NewRecords, ABadLineNamesItsFieldAndASpilledRedReadsBack) {
+  const struct {
+    bool new_3;
+    const char* line;
+    ScriptTextError error;
+    const char* field;
+  } kBad[] = {
+      {false,
+       "new width 8 height 8 resolution 72 width_unit 1 height_unit 1 resolution_unit 3 "
+       "paper_color red 0 green 0 blue 0",
+       ScriptTextError::kOutOfRange, "resolution_unit"},
+      {false,
+       "new width 8 height 8 resolution 72 width_unit 1 height_unit 1 resolution_unit 1 "
+       "paper_color red 0 green 256 blue 0",
+       ScriptTextError::kOutOfRange, "green"},
+      {true,
+       "new_3 \"a\" width 8 height 8 resolution 72 width_unit 1 height_unit 1 "
+       "resolution_unit 1 paper_color red 0 green 0 blue 0 movie 2 frames 1",
+       ScriptTextError::kOutOfRange, "movie"},
+      {true,
+       "new_3 \"a\" width 8 height 8 resolution 72 width_unit 1 height_unit 1 "
+       "resolution_unit 1 paper_color red 0 green 0 blue 0 frames 1",
+       ScriptTextError::kWrongKeyword, "movie"},
+      {true, "new_3 width 8", ScriptTextError::kBadString, ""},
+  };
+  for (const auto& c : kBad) {
+    SCOPED_TRACE(c.line);
+    ScriptLineContext line;
+    line.line = c.line;
+    line.cursor = c.new_3 ? 5 : 3;
+    record_stream* s = create_record_stream(StreamMedium::kMemory);
+    EXPECT_FALSE(c.new_3 ? handle_new_3_command(kScriptParse, s, nullptr, &line, 0)
+                         : handle_new_command(kScriptParse, s, nullptr, &line, 0));
+    EXPECT_EQ(line.error, script_text_error_code(c.error));
+    EXPECT_EQ(line.detail, c.field);
+    close_record_stream(s);
+    delete s;
+  }
+  const std::string spilled =
+      "new_3 \"x\" width 4 height 5 resolution   72.00000 width_unit 1 height_unit 1 "
+      "resolution_unit 1 paper_color red 300 green 2 blue 3 movie 0 frames 1\n";
+  NewDocumentRecord r;
+  std::string error;
+  ASSERT_TRUE(parse_new_line(true, spilled.substr(6), &r, &error)) << error;
+  EXPECT_EQ(r.paper, 300u * 65536u + 2u * 256u + 3u);
+  EXPECT_EQ(print_new_line(true, r), spilled);
 }
 
 TEST(NewRecords, PlayRefusesEmptySizesAndHoldsChannels) {
