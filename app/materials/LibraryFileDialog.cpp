@@ -21,6 +21,7 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/os/endian.h"
 #include "platform/os/finderinfo.h"
 #include "platform/os/paths.h"
 #include "platform/os/url.h"
@@ -185,17 +186,41 @@ std::vector<bp::PictureCell> record_cells(LibraryRecordFile& f) {
   return cells;
 }
 
+// The gradient and weave libraries list their stored icons, which are the
+// cells' pictures: {0, 0, side, side}, then side x side big-endian pixels.
+bool lists_stored_icons(uint32_t item_type) {
+  return item_type == fourcc("QZRI") || item_type == fourcc("QZWI");
+}
+
+void read_stored_icon(const TVXResource& r, bp::PictureCell* cell) {
+  const auto* bytes = static_cast<const uint8_t*>(r.Data());
+  if (bytes == nullptr || r.Size() < 8) return;
+  const int32_t height = int16_t(bp::LoadBE16(bytes + 4)) - int16_t(bp::LoadBE16(bytes));
+  const int32_t width = int16_t(bp::LoadBE16(bytes + 6)) - int16_t(bp::LoadBE16(bytes + 2));
+  // A damaged icon leaves the cell grey rather than reading past its data.
+  if (width <= 0 || height <= 0 || width > 256 || height > 256 ||
+      r.Size() < 8 + uint32_t(width * height) * 4)
+    return;
+  cell->pixels.resize(size_t(width) * size_t(height));
+  for (size_t i = 0; i < cell->pixels.size(); ++i)
+    cell->pixels[i] = bp::LoadBE32(bytes + 8 + 4 * i) & 0xFFFFFF;
+  cell->picture_width = width;
+  cell->picture_height = height;
+}
+
 std::vector<bp::PictureCell> resource_cells(int16_t file, uint32_t item_type) {
   std::vector<bp::PictureCell> cells;
   TVXResourceMap* map = ResourceMapOf(file);
   if (map == nullptr) return cells;
   const int32_t count = map->CountOf(item_type);
+  const bool icons = lists_stored_icons(item_type);
   for (int32_t i = 1; i <= count; ++i) {
     TVXResource* r = nullptr;
-    if (map->GetByIndex(item_type, i, &r, false) != kVXNoErr || r == nullptr) continue;
+    if (map->GetByIndex(item_type, i, &r, icons) != kVXNoErr || r == nullptr) continue;
     bp::PictureCell cell;
     const TVXString255& name = r->Name();
     cell.name = system_to_utf8(std::string(name.Buffer(), name.ByteLength()));
+    if (icons) read_stored_icon(*r, &cell);
     r->Release();
     cells.push_back(std::move(cell));
   }

@@ -6,7 +6,10 @@
 //
 // Kinds: 1 papers, 2 selections, 3 looks, 4 scripts, 5 images, 6 gradients,
 // 7 weaves, 8 lighting presets, 9 patterns, 10 nozzles. Kinds 4 ('Q4SD'),
-// 5, 9 and 10 are record files; the others resource files.
+// 5, 9 and 10 are record files; the others resource files. A cell shows an
+// item's stored thumbnail (record files) or icon (gradients, weaves); the
+// cells of the other kinds, and of an item whose picture is missing or
+// damaged, are light grey.
 //
 // It sits with the libraries because its grid reads their files (and uses
 // the ones the application holds open rather than a second copy of them):
@@ -22,6 +25,8 @@ inline constexpr int16_t kFirstLibraryKind = 1;
 inline constexpr int16_t kLastLibraryKind = 10;
 inline constexpr int16_t kLibraryKindScripts = 4;
 inline constexpr int16_t kLibraryKindImages = 5;
+inline constexpr int16_t kLibraryKindGradients = 6;
+inline constexpr int16_t kLibraryKindWeaves = 7;
 inline constexpr int16_t kLibraryKindPatterns = 9;
 inline constexpr int16_t kLibraryKindNozzles = 10;
 // The custom area's item list: its two buttons (new library, the web page).

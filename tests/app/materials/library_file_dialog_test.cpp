@@ -12,9 +12,11 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/materials/FloaterRecords.h"
+#include "app/materials/LibraryIcons.h"
 #include "app/materials/LibraryRecordFile.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/materials_wiring.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/finderinfo.h"
 #include "platform/os/url.h"
@@ -155,6 +157,44 @@ TEST_F(LibraryFileDialog, TheGridListsTheSelectedLibrarysItemsWithTheirThumbnail
   EXPECT_FALSE(choose_library_file(kLibraryKindPatterns, nullptr));
   EXPECT_EQ(g_cell_names, (std::vector<std::string>{"item 2", "item 1", "item 0"}));
   EXPECT_EQ(g_cells_with_pictures, 3u);
+}
+
+// A gradient library's cells show each gradient's stored icon; a damaged
+// icon leaves its cell grey.
+TEST_F(LibraryFileDialog, GradientCellsShowTheirStoredIcons) {
+  const fs::path path = root_ / "Icons.grd";
+  TVXStringUTF8 p;
+  p.SetUTF8(path.c_str());
+  ASSERT_TRUE(create_resource_file(p, 0x515A475A, 0x51505043));  // 'QZGZ', 'QZPC'
+  const int16_t file = OpenResFileAtPath(p, kResPermReadWrite, true);
+  ASSERT_GT(file, 0);
+  std::vector<uint32_t> pixels(64 * 64, 0x00336699);
+  const std::vector<uint8_t> icon = shrink_to_stored_icon(pixels, 64, kLibraryIconSide);
+  const std::vector<uint8_t> broken(icon.begin(), icon.begin() + 40);
+  int16_t id = 128;
+  ASSERT_TRUE(write_resource_bytes(file, uint32_t(icon.size()), icon.data(), 0x515A5249, &id, "Sea",
+                                   false));  // 'QZRI'
+  id = 129;
+  ASSERT_TRUE(write_resource_bytes(file, uint32_t(broken.size()), broken.data(), 0x515A5249, &id,
+                                   "Torn", false));
+  CloseResFile(file);
+
+  g_select = path.string();
+  g_cell_names.clear();
+  static std::vector<bp::PictureCell> seen;
+  seen.clear();
+  bp::SetFileDialog([](const bp::FileDialogRequest& request, bp::FileDialogReply*) {
+    request.selection_changed(g_select);
+    seen = request.grid->cells;
+    return bp::FileDialogOutcome::kCancelled;
+  });
+  EXPECT_FALSE(choose_library_file(kLibraryKindGradients, nullptr));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].name, "Sea");
+  EXPECT_EQ(seen[0].picture_width, kLibraryIconSide);
+  ASSERT_EQ(seen[0].pixels.size(), size_t(kLibraryIconSide * kLibraryIconSide));
+  EXPECT_EQ(seen[0].pixels[17], 0x336699u);
+  EXPECT_TRUE(seen[1].pixels.empty()) << "a damaged icon is a grey cell";
 }
 
 }  // namespace
