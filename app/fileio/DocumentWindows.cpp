@@ -209,6 +209,9 @@ Result<canvas*> new_document_with_window(const NewDocumentSettings& settings, ui
       close_document(document, false);
       return movie;
     }
+    // The window came forward before the document was a movie: what
+    // follows the front document (the frame window) looks again.
+    front_document_changed(document);
   }
   return document;
 }

@@ -18,10 +18,8 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/clock.h"
 #include "platform/os/endian.h"
-#include "platform/toolbox/cg/argb_image.h"
-#include "platform/toolbox/cg/context.h"
 #include "platform/toolbox/events.h"
-#include "platform/toolbox/port_context.h"
+#include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
 
 namespace movies {
@@ -55,6 +53,9 @@ constexpr int16_t kMarkerIcon = 6;
 struct FrameWindowState {
   std::unique_ptr<LegacyDialog> dialog;
   std::unique_ptr<LegacyPort> port;
+  // What the desktop shows of the window: the port's pixels, copied at
+  // every present (a window without one shows white).
+  std::unique_ptr<pf::Surface> surface;
   std::unique_ptr<window_object> object;
   LegacySlider* slider = nullptr;
   int16_t built_for = 0;
@@ -106,15 +107,16 @@ bool draw_icon(LegacyPort& port, int16_t id, int16_t left, int16_t top) {
 // The port shown in the window.
 void present() {
   FrameWindowState& s = window_state();
-  if (s.dialog == nullptr || s.dialog->window == nullptr || s.port == nullptr) return;
-  pf::cg::ArgbImage image = pf::cg::MakeArgbImage(s.port->width, s.port->height);
-  if (image.IsEmpty()) return;
-  for (size_t i = 0; i < image.pixels.size(); ++i)
-    image.pixels[i] = 0xFF000000u | s.port->pixels[i];
-  pf::cg::Context* context = nullptr;
-  if (pf::QDBeginCGContext(s.dialog->window, &context) != pf::kNoErr) return;
-  context->DrawImage(image, 0, 0, s.port->width, s.port->height);
-  pf::QDEndCGContext(s.dialog->window, &context);
+  if (s.dialog == nullptr || s.dialog->window == nullptr || s.port == nullptr ||
+      s.surface == nullptr)
+    return;
+  const int32_t width = std::min(s.port->width, s.surface->width());
+  const int32_t height = std::min(s.port->height, s.surface->height());
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t* from = s.port->pixels.data() + size_t(y) * size_t(s.port->width);
+    uint32_t* to = s.surface->pixels() + size_t(y) * size_t(s.surface->width());
+    for (int32_t x = 0; x < width; ++x) to[x] = 0xFF000000u | from[x];
+  }
 }
 
 void set_item_text(int16_t item, const std::string& text) {
@@ -309,6 +311,8 @@ void update_frame_stack_window() {
     return;
   }
   s.port->window = dialog->window;
+  s.surface = std::make_unique<pf::Surface>(width, height);
+  dialog->window->surface = s.surface.get();
   s.dialog = std::move(dialog);
   s.object = std::make_unique<window_object>();
   init_window_kind(s.object.get(), wk_frame_stack);
@@ -342,10 +346,12 @@ void close_frame_window() {
     const pf::RegionRect b = s.dialog->window->bounds;
     s.left = int16_t(b.left);
     s.top = int16_t(b.top);
+    s.dialog->window->surface = nullptr;
     pf::DisposeWindow(s.dialog->window);
   }
   s.dialog.reset();
   s.port.reset();
+  s.surface.reset();
   s.built_for = 0;
   s.pressed_item = 0;
 }

@@ -25,6 +25,7 @@
 #include "platform/os/clock.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "support/app_alerts.h"
 #include "support/test_env.h"
@@ -119,6 +120,14 @@ TEST_F(FrameWindow, LabelsShowTheFramesAroundTheCurrentOneAndTheNewFrameAfterThe
   EXPECT_EQ(PortPixel(slot_picture_item(2)), 0xFFFFFFu) << "the new frame has no thumbnail";
   EXPECT_NE(PortPixel(slot_marker_item(2), 7, 1), 0xFFFFFFu) << "the current slot is marked";
   EXPECT_EQ(PortPixel(slot_marker_item(1), 7, 1), 0xFFFFFFu);
+  // The desktop shows the window through its surface, which holds the port.
+  const pf::Surface* shown = frame_window_dialog()->window->surface;
+  ASSERT_NE(shown, nullptr);
+  const LegacyDialogItem* marker = find_dialog_item(*frame_window_dialog(), slot_marker_item(2));
+  EXPECT_EQ(shown->pixels()[size_t(marker->rect.top + 1) * size_t(shown->width()) +
+                            size_t(marker->rect.left + 7)] &
+                0xFFFFFFu,
+            PortPixel(slot_marker_item(2), 7, 1));
 
   // A document that is no movie closes the window; the next movie of
   // another count gets its own layout.

@@ -15,12 +15,17 @@
 #include "app/fileio/fileio_wiring.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/movies/FrameWindow.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocWindowEvents.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/events.h"
+#include "platform/toolbox/file_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/window.h"
+#include "support/test_env.h"
 #include "support/wired_process.h"
 
 namespace document_activation_test {
@@ -56,6 +61,35 @@ class DocumentActivationTest : public ::testing::Test {
     return bv::create_document(settings, 0x00FFFFFFu, 0, name);
   }
 };
+
+// File New's movie becomes a movie after its window came forward: the
+// frame window follows it all the same.
+TEST_F(DocumentActivationTest, ANewMovieShowsItsFrameWindow) {
+  TVXStringUTF8 rsrc;
+  rsrc.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+  const int16_t resources = OpenResFileAtPath(rsrc, kResPermRead, true);
+  ASSERT_GT(resources, 0);
+  bw::platform::SetModalDialogRunner(
+      [](bw::platform::ModalDialog&) { return bw::platform::ModalDialogResult::kConfirmed; });
+  bw::platform::FileDialogReply reply;
+  reply.paths = {(bwtest::FreshDir("activation_movie") / "new.frm").string()};
+  bw::platform::ScriptFileDialogAnswer(reply);
+  NewDocumentSettings settings;
+  settings.width = 16;
+  settings.height = 12;
+  settings.movie = true;
+  settings.frames = 3;
+  Result<canvas*> made = bv::new_document_with_window(settings, 0x00FFFFFFu, 0, "Movie");
+  ASSERT_TRUE(made.ok());
+  ASSERT_NE(made.value()->frame_stack, nullptr);
+  EXPECT_NE(movies::frame_window_dialog(), nullptr);
+  EXPECT_EQ(movies::frame_window_item_text(movies::kItemFrameCount), "3");
+  bw::platform::SetModalDialogRunner(nullptr);
+  bw::platform::reset_file_dialogs_for_tests();
+  reset_fileio_for_tests();
+  movies::reset_frame_window_for_tests();
+  CloseResFile(resources);
+}
 
 bool same(InfoRect a, InfoRect b) {
   return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
