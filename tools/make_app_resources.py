@@ -66,7 +66,8 @@ rebuilt byte for byte:
             Dialog 168 goes to a frame: 1 OK, 2 Cancel, 3 the frame number,
             4 its label. Dialog 178 adds frames, 179 deletes and 180 erases
             a range of them, 181 inserts a movie, 177 asks what Save As
-            writes of a movie (their items are listed where they are made).
+            writes of a movie, 172 how the grain moves from frame to frame
+            (their items are listed where they are made).
   'MVIC' 1-21  the frame window's pictures: a width and a height (16 bits
             each), then the pixels row by row as 32-bit 0x00RRGGBB words.
             1-5 the thumbnails' shadow (1 and 3 4 x 4 at the top and bottom
@@ -942,6 +943,24 @@ def frame_window_resources():
                (STATIC_TEXT, (12, 16, 30, 308), "Save the movie as:")]
     out += [(b"DLOG", 177, dialog_template((0, 0, 192, 324), 177, "Save Movie As")),
             (b"DITL", 177, item_list(save_as))]
+    # Set Grain Position: 1 OK, 2 Cancel, radios 3-5 the grain modes, 6 the
+    # horizontal and 7 the vertical step with their labels 8-12 (shown for
+    # the third mode only).
+    grain = [(BUTTON, (196, 228, 216, 308), "OK"),
+             (BUTTON, (196, 136, 216, 216), "Cancel"),
+             (RADIO_BUTTON, (40, 24, 58, 308), "The grain stays"),
+             (RADIO_BUTTON, (62, 24, 80, 308), "A random grain position for every frame"),
+             (RADIO_BUTTON, (84, 24, 102, 308), "The grain moves by steps"),
+             (EDIT_TEXT, (120, 160, 136, 220), ""),
+             (EDIT_TEXT, (148, 160, 164, 220), ""),
+             (STATIC_TEXT, (120, 40, 136, 152), "Horizontal step:"),
+             (STATIC_TEXT, (148, 40, 164, 152), "Vertical step:"),
+             (STATIC_TEXT, (120, 228, 136, 308), "pixels"),
+             (STATIC_TEXT, (148, 228, 164, 308), "pixels"),
+             (STATIC_TEXT, (104, 40, 118, 308), "For every frame:"),
+             (STATIC_TEXT, (12, 16, 30, 308), "While a script or stroke paints the frames:")]
+    out += [(b"DLOG", 172, dialog_template((0, 0, 232, 324), 172, "Set Grain Position")),
+            (b"DITL", 172, item_list(grain))]
     return out + movie_icons()
 
 

@@ -22,6 +22,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/movies/FramePlayback.h"
 #include "app/movies/FrameWindow.h"
+#include "app/movies/MovieFrameOperations.h"
 #include "app/services/Alerts.h"
 #include "app/services/NumberedDialogs.h"
 #include "app/services/Status.h"
@@ -43,6 +44,9 @@ constexpr int32_t kCodeEraseFrames = 3;
 constexpr int32_t kCodeGoToFrame = 4;
 constexpr int32_t kCodeClearNewFrames = 6;
 constexpr int32_t kCodeInsertMovie = 7;
+constexpr int32_t kCodeApplyScript = 9;
+constexpr int32_t kCodeApplyStroke = 10;
+constexpr int32_t kCodeSetGrainPosition = 11;
 constexpr int32_t kCodeSetMovieCloneSource = 12;
 // Two codes of the menu's table that do nothing.
 constexpr int32_t kCodeNothing5 = 5, kCodeNothing8 = 8;
@@ -471,6 +475,8 @@ void movie_command(int32_t code) {
   movie_editing_detail::EditingState& e = editing_state();
   if (code == d::kCodeSetMovieCloneSource) {
     set_movie_clone_source();
+  } else if (code == d::kCodeSetGrainPosition) {
+    set_grain_position_dialog();
   } else if (!movie) {
     return;
   } else if (code == d::kCodeAddFrames) {
@@ -492,6 +498,10 @@ void movie_command(int32_t code) {
   } else if (code == d::kCodeInsertMovie) {
     if (insert_movie_dialog(&e.insert_mode, &e.insert_frame))
       insert_movie(frame_position(e.insert_mode, e.insert_frame, fs->header.frame_count));
+  } else if (code == d::kCodeApplyScript || code == d::kCodeApplyStroke) {
+    const Status painted =
+        code == d::kCodeApplyScript ? choose_and_apply_script_to_movie() : apply_stroke_to_movie();
+    if (!painted.ok() && !painted.cancelled()) report_failure(painted);
   } else if (code != d::kCodeNothing5 && code != d::kCodeNothing8) {
     log_alert_text(("Movie menu: command " + std::to_string(code) + " is not available").c_str());
   }

@@ -35,8 +35,10 @@ inline constexpr int16_t kAlertOtherDepth = 310;
 inline constexpr int32_t kMostAddedFrames = 1000;
 
 // The Movie menu's codes: 1 Add Frames, 2 Delete Frames, 3 Erase Frames,
-// 4 Go To Frame, 6 Clear New Frames, 7 Insert Movie, 12 Set Movie Clone
-// Source; the codes 1-4, 6 and 7 do nothing without a movie. The others are not played here.
+// 4 Go To Frame, 6 Clear New Frames, 7 Insert Movie, 9 Apply Script To
+// Movie, 10 Apply Stroke To Movie (app/movies/MovieFrameOperations.h), 11
+// Set Grain Position, 12 Set Movie Clone Source; the codes 1-4, 6, 7, 9 and
+// 10 do nothing without a movie, 5 and 8 nothing at all.
 void movie_command(int32_t code);
 
 // The position a mode and a frame give in a movie of `count` frames.

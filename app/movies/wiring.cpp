@@ -9,6 +9,7 @@
 #include "app/movies/FramePlayback.h"
 #include "app/movies/FrameWindow.h"
 #include "app/movies/MovieEditing.h"
+#include "app/movies/MovieFrameOperations.h"
 #include "app/movies/MovieSaveAs.h"
 #include "app/movies/NumberedFiles.h"
 #include "app/services/Alerts.h"
@@ -54,6 +55,7 @@ void reset_movies_for_tests() {
   movies::reset_frame_window_for_tests();
   movies::reset_frame_playback_for_tests();
   movies::reset_movie_editing_for_tests();
+  movies::reset_movie_frame_operations_for_tests();
   movies::reset_movie_save_as_for_tests();
   bw::seams::clear<MovieSaveServices>();
 }

@@ -114,11 +114,13 @@ QDRect point_list_bounds() {
 }
 
 bool replay_point_list(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour,
-                       bool check_cancel, int16_t initial_step, int32_t duration) {
+                       bool check_cancel, int16_t initial_step, int32_t duration, int32_t first,
+                       int32_t end) {
   PaintStrokeState& s = paint_stroke_state();
   const CapturedPointList& list = captured_point_list();
-  const int32_t n = list.count;
-  if (n <= 0) return false;
+  const int32_t n = end < 0 ? list.count : std::min<int32_t>(end, list.count);
+  first = std::max<int32_t>(first, 0);
+  if (n <= first) return false;
   // The list's points are relative to (x, y): they are moved there here,
   // since the engine's classic dabs take the points as they come (only its
   // brush models read the position block's offset).
@@ -138,13 +140,13 @@ bool replay_point_list(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t co
   if (v != nullptr && v->clone_sample != 0 && engine_host_store().clone_source == nullptr)
     return false;
   s.replay_in_progress = true;
-  begin_stroke_playback(at(0));
+  begin_stroke_playback(at(first));
   bool ok = true;
   const int32_t first_step = std::max<int32_t>(initial_step, 1);
   int32_t step = first_step;
   const uint32_t start = bw::platform::TickCount();
   bool stepped_last = false;
-  for (int32_t i = 1; i < n - 1;) {
+  for (int32_t i = first + 1; i < n - 1;) {
     if (!stroke_step(at(i), check_cancel) && check_cancel && s.aborted) {
       ok = false;
       stepped_last = true;  // nothing more is painted
@@ -171,7 +173,7 @@ bool replay_point_list(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t co
     }
     i += step;
   }
-  if (!stepped_last && n > 1) stroke_step(at(n - 1), check_cancel);
+  if (!stepped_last && n - first > 1) stroke_step(at(n - 1), check_cancel);
   s.replay_in_progress = false;
   if (playback_mode_on() && s.live_display) {
     finish_stroke(s.paint);
@@ -272,6 +274,21 @@ bool replay_stroke_at(LongPoint point, bool centred, bool check_cancel, int16_t 
   }
   if (!centred) offset_point_list(false);
   return ok;
+}
+
+bool replay_captured_range(int32_t first, int32_t end) {
+  PaintStrokeState& s = paint_stroke_state();
+  if (first >= end || first >= captured_point_list().count) return false;
+  if (!resolve_stroke_target()) return false;
+  const CapturedListGeometry& g = captured_list_geometry();
+  LongPoint point{g.centre_x, g.centre_y};
+  if (s.target != nullptr && s.target != s.stroke_picture) {
+    point.x = Add(point.x, int32_t(uint32_t(-s.target->origin_h) * 65536u));
+    point.y = Add(point.y, int32_t(uint32_t(-s.target->origin_v) * 65536u));
+  }
+  s.live_display = true;
+  return replay_point_list(point.x, point.y, 0, 0, engine_host_store().current_colour, true, 1, 0,
+                           first, end);
 }
 
 void reset_captured_stroke_for_tests() {

@@ -49,8 +49,11 @@ QDRect point_list_bounds();
 // `duration` in ticks is given and the replay runs late) and ends with the
 // last point. False when cancelled, when a cloning variant has no clone
 // source, or when a late replay stopped before a tenth of the list.
+// With `first` and `end` only the points first .. end - 1 (end -1: to the
+// last) are replayed, as one stroke.
 bool replay_point_list(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour,
-                       bool check_cancel, int16_t initial_step, int32_t duration);
+                       bool check_cancel, int16_t initial_step, int32_t duration, int32_t first = 0,
+                       int32_t end = -1);
 // The displacement of one strand of a Multi stroke (16.16): a random
 // direction, and a random distance up to `jitter_fixed` (16.16 pixels),
 // short distances more likely. Draws four values from the program's random
@@ -72,6 +75,12 @@ bool replay_multi_stroke(int32_t x, int32_t y, bool show_busy_cursor);
 // a Multi variant samples its colour from a clone source and has none.
 bool replay_stroke_at(LongPoint point, bool centred, bool check_cancel, int16_t initial_step,
                       int32_t duration);
+
+// The captured points first .. end - 1 replayed as one stroke where the
+// stroke was captured (the list's centre), into the current document's
+// paint target. False when there is no such point, the target cannot take
+// paint or the replay was cancelled.
+bool replay_captured_range(int32_t first, int32_t end);
 
 void reset_captured_stroke_for_tests();
 

@@ -366,6 +366,13 @@ void set_grain_position(int16_t row, int16_t column) {
   Publish(p);
 }
 
+void set_grain_origin(int16_t row, int16_t column) {
+  current_paper_state& p = Paper();
+  p.stored_row_origin = row;
+  p.stored_column_origin = column;
+  set_grain_position(row, column);
+}
+
 void set_paper_older_kind(bool older) {
   Paper().older_kind = older ? 1 : 0;
 }

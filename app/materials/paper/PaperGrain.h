@@ -113,6 +113,10 @@ void set_directional_grain(uint8_t on);
 // The live grain position (rows and columns subtracted from every sampled
 // point) until the next install puts the stored origin back.
 void set_grain_position(int16_t row, int16_t column);
+// The stored grain origin, which every install copies into the live
+// position, and the live position with it (a whole-movie operation moves
+// the grain from frame to frame so).
+void set_grain_origin(int16_t row, int16_t column);
 uint8_t get_directional_grain();
 // Whether the current library's items are of the older kind.
 void set_paper_older_kind(bool older);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -15,8 +16,10 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/formats/framestack/FrameStackFiles.h"
+#include "app/materials/paper/PaperGrain.h"
 #include "app/movies/FramePlayback.h"
 #include "app/movies/FrameWindow.h"
+#include "app/movies/MovieFrameOperations.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
@@ -87,6 +90,7 @@ class MovieEditing : public ::testing::Test {
   }
   static void reset_movies_state() {
     reset_movie_editing_for_tests();
+    reset_movie_frame_operations_for_tests();
     reset_frame_window_for_tests();
     reset_frame_playback_for_tests();
   }
@@ -226,6 +230,78 @@ TEST_F(MovieEditing, AnInsertedMovieKeepsItsColoursWhateverItsByteOrder) {
   insert_movie_file(wide, 0);
   EXPECT_EQ(alerts.messages, (std::vector<int16_t>{kAlertInsertIntoItself, kAlertOtherSize}));
   EXPECT_EQ(movie_->frame_stack->header.frame_count, 6);
+}
+
+TEST(MovieStroke, EachFramePaintsAWindowOfTheStrokeThatEndsAtItsLastPoint) {
+  // P = 100, N = 4: m = 25 / 7.25, l = (100 - m) / 4 - m.
+  const double m = 25 / 7.25, l = (100 - m) / 4 - m;
+  int32_t end_before = 0;
+  for (int32_t i = 0; i < 4; ++i) {
+    const StrokeWindow w = stroke_window(100, 4, i);
+    EXPECT_EQ(w.first, std::max(0, int32_t((m + l) * i) - 1)) << i;
+    EXPECT_EQ(w.end, std::min(100, int32_t(2 * m + l + (m + l) * i))) << i;
+    EXPECT_LT(w.first, end_before + (i == 0 ? 1 : 0)) << i << ": overlaps the frame before";
+    end_before = w.end;
+  }
+  EXPECT_EQ(stroke_window(100, 4, 3).end, 100);
+  EXPECT_EQ(stroke_window(100, 4, 0).first, 0);
+  EXPECT_EQ(stroke_window(1, 1, 0).end, 1);
+}
+
+TEST_F(MovieEditing, EveryFrameIsPaintedWithTheGrainMovingAndTheFrameShownKept) {
+  ASSERT_TRUE(go_to_frame(2));
+  grain_settings() = GrainSettings{GrainMotion::kSteps, 1, 3};
+  std::vector<std::pair<int16_t, int16_t>> grain;
+  const auto paint = [this, &grain](int32_t frame, Status*) {
+    grain.emplace_back(current_paper().row_offset, current_paper().column_offset);
+    fill_picture_with_color(movie_, 0xFF000010u + uint32_t(frame));
+    return true;
+  };
+  ASSERT_TRUE(paint_every_frame(kMessageApplyingToMovie, paint).ok());
+  EXPECT_EQ(Frames(), (std::vector<uint32_t>{0xFF000010u, 0xFF000011u, 0xFF000012u, 0xFF000013u}));
+  EXPECT_EQ(grain, (std::vector<std::pair<int16_t, int16_t>>{{0, 0}, {1, 3}, {2, 6}, {3, 9}}));
+  EXPECT_EQ(movie_->frame_stack->current_frame, 2);
+  EXPECT_EQ(Shown(), 0xFF000012u);
+
+  // A frame that fails ends the pass: the frames before stay painted.
+  const Status stopped =
+      paint_every_frame(kMessageApplyingToMovie, [this](int32_t frame, Status* why) {
+        if (frame == 2) {
+          *why = Status::from_code(kVXErrIO, "frame 2");
+          return false;
+        }
+        fill_picture_with_color(movie_, 0xFF000020u + uint32_t(frame));
+        return true;
+      });
+  EXPECT_EQ(stopped.code, kVXErrIO);
+  EXPECT_EQ(Frames(), (std::vector<uint32_t>{0xFF000020u, 0xFF000021u, 0xFF000012u, 0xFF000013u}));
+  EXPECT_EQ(movie_->frame_stack->current_frame, 2);
+  set_grain_origin(0, 0);
+}
+
+TEST_F(MovieEditing, ApplyStrokeNeedsACapturedStroke) {
+  EXPECT_EQ(apply_stroke_to_movie().code, kVXErrParameter);
+  EXPECT_EQ(Frames(), (std::vector<uint32_t>{0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u}));
+}
+
+TEST_F(MovieEditing, SetGrainPositionStoresTheModeAndTheStepsOfTheThirdMode) {
+  // The steps of the third mode, typed: stored.
+  answers().push_back({{{6, "4"}, {7, "-2"}}, 5});
+  movie_command(11);
+  EXPECT_EQ(grain_settings().mode, GrainMotion::kSteps);
+  EXPECT_EQ(grain_settings().horizontal_step, 4);
+  EXPECT_EQ(grain_settings().vertical_step, -2);
+  // A step that is no number beeps and keeps the dialog; Cancel then keeps
+  // what was stored.
+  answers().push_back({{{6, "x"}}, 5});
+  answers().push_back({{}, 0, pf::ModalDialogResult::kCancelled});
+  EXPECT_FALSE(set_grain_position_dialog());
+  EXPECT_EQ(grain_settings().horizontal_step, 4);
+  // Another mode keeps the steps it does not show.
+  answers().push_back({{}, 4});
+  EXPECT_TRUE(set_grain_position_dialog());
+  EXPECT_EQ(grain_settings().mode, GrainMotion::kRandom);
+  EXPECT_EQ(grain_settings().vertical_step, -2);
 }
 
 }  // namespace movie_editing_test
