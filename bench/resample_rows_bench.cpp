@@ -1,6 +1,8 @@
 // The row resampler on synthetic rows: 2x cubic and bilinear enlargement,
 // a 4:1 box reduction and a 2x float enlargement. Rates are output pixels a
 // second for the enlargers and source pixels a second for the reduction.
+// Then Resize Image end to end: a document with three layers doubled, and
+// undone between runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,8 +10,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/effects/image/ResampleRows.h"
+#include "app/effects/image/ResizeImage.h"
 #include "rip/CubicWeightTable.h"
+#include "rip/PicDB.h"
 
 namespace {
 
@@ -86,5 +94,48 @@ BENCHMARK(BM_FloatCubicEnlarge2x)
     ->Args({4000, 3000})
     ->Args({256, 192})
     ->Unit(benchmark::kMillisecond);
+
+void fill(TilePicture* plane, int32_t rows, int32_t cols, uint32_t seed) {
+  std::vector<uint32_t> row(static_cast<size_t>(cols));
+  for (int32_t y = 0; y < rows; ++y) {
+    for (auto& w : row) w = seed = seed * 1664525u + 1013904223u;
+    WritePictureRow(plane, y, 0, cols, row.data());
+  }
+}
+
+void BM_ResizeImageDocument2x(benchmark::State& state) {
+  build_cubic_weight_table();
+  const auto cols = int16_t(state.range(0)), rows = int16_t(state.range(1));
+  canvas* document = NewPicture(rows, cols, "bench", 0xFFFFFFFF, false);
+  if (document == nullptr) {
+    state.SkipWithError("no document");
+    return;
+  }
+  set_current_picture(document);
+  fill(document->colour_plane.GetPicture(), rows, cols, 1);
+  for (uint32_t i = 0; i < 3; ++i) {
+    layer* l = new_layer(rows, cols, 0xFF000000);
+    l->bounds = QDRect{0, 0, rows, cols};
+    fill(l->colour_plane.GetPicture(), rows, cols, 7 + i);
+    append_child(document, l);
+  }
+  for (auto _ : state) {
+    if (!fximage::resize_image_document(2.0, nullptr, false).ok()) {
+      state.SkipWithError("resize failed");
+      break;
+    }
+    state.PauseTiming();
+    undo_command(true);
+    state.ResumeTiming();
+  }
+  set_current_picture(nullptr);
+  release_picture(document);
+}
+// 4000 x 3000 with three layers; the small size is the smoke run.
+BENCHMARK(BM_ResizeImageDocument2x)
+    ->Args({4000, 3000})
+    ->Args({256, 192})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace

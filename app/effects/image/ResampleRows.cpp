@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -87,13 +88,35 @@ constexpr LaneLayout kFourBytes{4, {0, 8, 16, 24}, 0xFF, false};
 constexpr LaneLayout kTopByte{1, {24, 0, 0, 0}, 0xFF, false};
 constexpr LaneLayout kTenBitFields{3, {0, 10, 20, 0}, 0x3FF, true};
 
-int16_t enlarge_bilinear_lanes(const LaneLayout& k, const Sizes& z, const Input& in,
-                               const Output& out) {
-  std::vector<uint32_t> prev, cur, row;
-  if (!allocate(prev, size_t(z.sc)) || !allocate(cur, size_t(z.sc)) || !allocate(row, size_t(z.dc)))
+template <LaneLayout k>
+int16_t enlarge_bilinear_lanes(const Sizes& z, const Input& in, const Output& out) {
+  // Each source row is interpolated across once, when it is read; its
+  // lanes stay within their range, so the row stays packed.
+  std::vector<uint32_t> src, prev, cur, row;
+  std::vector<int32_t> column, fraction;
+  if (!allocate(src, size_t(z.sc)) || !allocate(prev, size_t(z.dc)) ||
+      !allocate(cur, size_t(z.dc)) || !allocate(row, size_t(z.dc)) ||
+      !allocate(column, size_t(z.dc)) || !allocate(fraction, size_t(z.dc)))
     return kNotAvailable;
   const int32_t hstep = ratio(z.sc - 1, z.dc - 1);
   const int32_t vstep = ratio(z.sr - 1, z.dr - 1);
+  int64_t p = 0;
+  for (int32_t x = 0; x < z.dc; ++x, p += hstep) {
+    column[size_t(x)] = std::min<int32_t>(int32_t(p >> 16), z.sc - 1);
+    fraction[size_t(x)] = int32_t(p & 0xFFFF);
+  }
+  const auto across = [&](uint32_t* into) {
+    for (int32_t x = 0; x < z.dc; ++x) {
+      const int32_t s = column[size_t(x)], s1 = std::min(s + 1, z.sc - 1);
+      const int32_t f = fraction[size_t(x)];
+      uint32_t word = 0;
+      for (int l = 0; l < k.lanes; ++l) {
+        const int32_t a = k.get(src[size_t(s)], l), b = k.get(src[size_t(s1)], l);
+        word |= uint32_t(a + (((b - a) * f) >> 16)) << k.shifts[l];
+      }
+      into[x] = word;
+    }
+  };
   int32_t last = -1;  // the source row in `cur`; `prev` holds the one before
   int64_t y = 0;
   for (int32_t j = 0; j < z.dr; ++j, y += vstep) {
@@ -101,25 +124,18 @@ int16_t enlarge_bilinear_lanes(const LaneLayout& k, const Sizes& z, const Input&
     const int32_t lower = std::min(upper + 1, z.sr - 1);
     while (last < lower) {
       std::swap(prev, cur);
-      in.get(cur.data());
+      in.get(src.data());
+      across(cur.data());
       ++last;
     }
     const uint32_t* u = upper == last ? cur.data() : prev.data();
     const uint32_t* d = cur.data();
     const int32_t fy = int32_t(y & 0xFFFF);
-    int64_t p = 0;
-    for (int32_t x = 0; x < z.dc; ++x, p += hstep) {
-      const int32_t s = std::min<int32_t>(int32_t(p >> 16), z.sc - 1);
-      const int32_t s1 = std::min(s + 1, z.sc - 1);
-      const int32_t f = int32_t(p & 0xFFFF);
+    for (int32_t x = 0; x < z.dc; ++x) {
       uint32_t word = 0;
       for (int l = 0; l < k.lanes; ++l) {
-        const int32_t a = k.get(u[s], l), b = k.get(u[s1], l);
-        const int32_t c = k.get(d[s], l), e = k.get(d[s1], l);
-        const int32_t top = a + (((b - a) * f) >> 16);
-        const int32_t bottom = c + (((e - c) * f) >> 16);
-        const int32_t v = top + int32_t((int64_t(bottom - top) * fy) >> 16);
-        word |= uint32_t(std::clamp<int32_t>(v, 0, int32_t(k.max))) << k.shifts[l];
+        const int32_t top = k.get(u[x], l), bottom = k.get(d[x], l);
+        word |= uint32_t(top + (((bottom - top) * fy) >> 16)) << k.shifts[l];
       }
       row[size_t(x)] = word;
     }
@@ -133,13 +149,15 @@ inline size_t ring_slot(int32_t r) {
   return size_t((r + 1) & 3);
 }
 
-int16_t enlarge_cubic_lanes(const LaneLayout& k, const Sizes& z, const Input& in,
-                            const Output& out) {
+template <LaneLayout k>
+int16_t enlarge_cubic_lanes(const Sizes& z, const Input& in, const Output& out) {
   const size_t width = size_t(z.dc) + 1;
   std::vector<uint32_t> src, row;
-  // Lane values times 32 with their overshoot: 32-bit, as the 10-bit
-  // fields' overshoot passes 16 bits.
-  std::vector<int32_t> rings;
+  // Lane values times 32 with their overshoot: 16-bit for bytes (so a
+  // 16,000-pixel row keeps its rings within half a megabyte), 32-bit for the
+  // 10-bit fields, whose overshoot passes 16 bits.
+  using Ring = std::conditional_t<(k.max <= 0xFF), int16_t, int32_t>;
+  std::vector<Ring> rings;
   if (!allocate(src, size_t(z.sc) + 3) || !allocate(row, size_t(z.dc)) ||
       !allocate(rings, size_t(k.lanes) * 4 * width))
     return kNotAvailable;
@@ -153,18 +171,19 @@ int16_t enlarge_cubic_lanes(const LaneLayout& k, const Sizes& z, const Input& in
     // Padded: index 0 repeats the first pixel, the two past the end the last.
     src[0] = src[1];
     src[size_t(z.sc) + 1] = src[size_t(z.sc) + 2] = src[size_t(z.sc)];
-    for (int l = 0; l < k.lanes; ++l) {
-      int32_t* h = ring(l, ring_slot(r));
-      int64_t p = 0;
-      for (int32_t x = 0; x < z.dc; ++x, p += hstep) {
-        const int16_t* w = weights + 4 * ((p >> 8) & 0xFF);
-        const size_t s = size_t(p >> 16);  // P[s - 1] is src[s]
-        h[x] = (w[0] * k.get(src[s], l) + w[1] * k.get(src[s + 1], l) +
-                w[2] * k.get(src[s + 2], l) + w[3] * k.get(src[s + 3], l)) >>
-               8;
-      }
-      if (r == 0) std::copy_n(h, width, ring(l, ring_slot(-1)));
+    Ring* h[4] = {};
+    for (int l = 0; l < k.lanes; ++l) h[l] = ring(l, ring_slot(r));
+    int64_t p = 0;
+    for (int32_t x = 0; x < z.dc; ++x, p += hstep) {
+      const int16_t* w = weights + 4 * ((p >> 8) & 0xFF);
+      const uint32_t* t = src.data() + (p >> 16);  // P[s - 1] is src[s]
+      for (int l = 0; l < k.lanes; ++l)
+        h[l][x] = Ring((w[0] * k.get(t[0], l) + w[1] * k.get(t[1], l) + w[2] * k.get(t[2], l) +
+                        w[3] * k.get(t[3], l)) >>
+                       8);
     }
+    if (r == 0)
+      for (int l = 0; l < k.lanes; ++l) std::copy_n(h[l], width, ring(l, ring_slot(-1)));
   };
   int32_t next = 0;  // the next source row to filter
   int64_t y = 0;
@@ -177,15 +196,17 @@ int16_t enlarge_cubic_lanes(const LaneLayout& k, const Sizes& z, const Input& in
     const int16_t* w = weights + 4 * ((y >> 8) & 0xFF);
     std::fill(row.begin(), row.end(), 0u);
     for (int l = 0; l < k.lanes; ++l) {
-      const int32_t* r0 = ring(l, ring_slot(r - 1));
-      const int32_t* r1 = ring(l, ring_slot(r));
-      const int32_t* r2 = ring(l, ring_slot(r + 1));
-      const int32_t* r3 = ring(l, ring_slot(r + 2));
+      const Ring* r0 = ring(l, ring_slot(r - 1));
+      const Ring* r1 = ring(l, ring_slot(r));
+      const Ring* r2 = ring(l, ring_slot(r + 1));
+      const Ring* r3 = ring(l, ring_slot(r + 2));
       for (int32_t x = 0; x < z.dc; ++x) {
-        const int64_t v = (int64_t(w[0]) * r0[x] + int64_t(w[1]) * r1[x] + int64_t(w[2]) * r2[x] +
-                           int64_t(w[3]) * r3[x] + 131072) >>
-                          18;
-        row[size_t(x)] |= uint32_t(std::clamp<int64_t>(v, 0, k.max)) << k.shifts[l];
+        // Bytes stay within 32 bits: 9216 x 9180 x 4 at most.
+        using Sum = std::conditional_t<(k.max <= 0xFF), int32_t, int64_t>;
+        const Sum v = (Sum(w[0]) * r0[x] + Sum(w[1]) * r1[x] + Sum(w[2]) * r2[x] +
+                       Sum(w[3]) * r3[x] + 131072) >>
+                      18;
+        row[size_t(x)] |= uint32_t(std::clamp<Sum>(v, 0, Sum(k.max))) << k.shifts[l];
       }
     }
     if (const int16_t res = out.put(row.data()); res != kDone) return res;
@@ -195,8 +216,9 @@ int16_t enlarge_cubic_lanes(const LaneLayout& k, const Sizes& z, const Input& in
 
 // One lane of a source row averaged over each output pixel's span.
 // Accumulators are 32-bit, so no reduction factor overflows them.
-void box_row_h(const LaneLayout& k, const uint32_t* src, int32_t sc, int32_t dc, int32_t step,
-               int32_t inverse, int l, int32_t* out) {
+template <LaneLayout k>
+void box_row_h(const uint32_t* src, int32_t sc, int32_t dc, int32_t step, int32_t inverse, int l,
+               int32_t* out) {
   if (sc == dc) {
     for (int32_t x = 0; x < dc; ++x) out[x] = k.get(src[x], l);
     return;
@@ -224,7 +246,8 @@ void box_row_h(const LaneLayout& k, const uint32_t* src, int32_t sc, int32_t dc,
   }
 }
 
-int16_t reduce_box_lanes(const LaneLayout& k, const Sizes& z, const Input& in, const Output& out) {
+template <LaneLayout k>
+int16_t reduce_box_lanes(const Sizes& z, const Input& in, const Output& out) {
   const size_t n = size_t(k.lanes) * size_t(z.dc);
   std::vector<uint32_t> src, row;
   std::vector<int32_t> acc, scratch;
@@ -241,8 +264,8 @@ int16_t reduce_box_lanes(const LaneLayout& k, const Sizes& z, const Input& in, c
       src[size_t(z.sc)] = src[size_t(z.sc) - 1];
     }
     for (int l = 0; l < k.lanes; ++l)
-      box_row_h(k, src.data(), z.sc, z.dc, hstep, hinverse, l,
-                into.data() + size_t(l) * size_t(z.dc));
+      box_row_h<k>(src.data(), z.sc, z.dc, hstep, hinverse, l,
+                   into.data() + size_t(l) * size_t(z.dc));
   };
   take(0, acc);
   int32_t taken = 0;
@@ -558,10 +581,11 @@ struct Numeric {
   }
 };
 
-int16_t run_lanes(const LaneLayout& k, bool smooth, const Sizes& z, const Input& in,
-                  const Output& out) {
-  if (z.sr > z.dr && z.sc >= z.dc) return reduce_box_lanes(k, z, in, out);
-  return smooth ? enlarge_cubic_lanes(k, z, in, out) : enlarge_bilinear_lanes(k, z, in, out);
+// Each layout is a compile-time constant, so that its lane loops unroll.
+template <LaneLayout k>
+int16_t run_lanes(bool smooth, const Sizes& z, const Input& in, const Output& out) {
+  if (z.sr > z.dr && z.sc >= z.dc) return reduce_box_lanes<k>(z, in, out);
+  return smooth ? enlarge_cubic_lanes<k>(z, in, out) : enlarge_bilinear_lanes<k>(z, in, out);
 }
 
 // --- The pumps ------------------------------------------------------------
@@ -589,15 +613,15 @@ int16_t resample_rows(bool smooth, int32_t src_rows, int32_t src_cols, int32_t d
   if (src_rows == dst_rows && src_cols == dst_cols) return copy_rows(z, in, out);
   switch (method) {
     case kPixelARGB:
-      return run_lanes(kFourBytes, smooth, z, in, out);
+      return run_lanes<kFourBytes>(smooth, z, in, out);
     case kPixelInt32:
       return Numeric<false>::run(smooth, z, range_min, range_max, in, out);
     case kPixelFloat:
       return Numeric<true>::run(smooth, z, range_min, range_max, in, out);
     case kMethodTopByte:
-      return run_lanes(kTopByte, smooth, z, in, out);
+      return run_lanes<kTopByte>(smooth, z, in, out);
     case kPixel10Bit:
-      return run_lanes(kTenBitFields, smooth, z, in, out);
+      return run_lanes<kTenBitFields>(smooth, z, in, out);
     default:
       return kNotAvailable;
   }
