@@ -200,6 +200,31 @@ int16_t SetFrontProcess(const ProcessSerialNumber* psn) {
   return 0;
 }
 
+namespace {
+bool& OtherProcessInFront() {
+  static bool other = false;
+  return other;
+}
+}  // namespace
+
+int16_t GetFrontProcess(ProcessSerialNumber* psn) {
+  if (psn == nullptr) return procNotFound;
+  const int16_t err = GetCurrentProcess(psn);
+  // A process id no process has: another program is in front.
+  if (OtherProcessInFront()) psn->highLongOfPSN = 1;
+  return err;
+}
+
+int16_t SameProcess(const ProcessSerialNumber* a, const ProcessSerialNumber* b, bool* result) {
+  if (a == nullptr || b == nullptr || result == nullptr) return procNotFound;
+  *result = a->highLongOfPSN == b->highLongOfPSN && a->lowLongOfPSN == b->lowLongOfPSN;
+  return 0;
+}
+
+void set_other_process_in_front_for_tests(bool other) {
+  OtherProcessInFront() = other;
+}
+
 void RegisterProcessSignature(uint32_t signature, const char* executableName) {
   if (executableName == nullptr || *executableName == '\0')
     SignatureTable().erase(signature);
@@ -208,6 +233,7 @@ void RegisterProcessSignature(uint32_t signature, const char* executableName) {
 }
 
 void reset_process_signatures_for_tests() {
+  OtherProcessInFront() = false;
   SignatureTable().clear();
 }
 

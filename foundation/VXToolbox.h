@@ -84,6 +84,13 @@ int16_t GetCurrentProcess(ProcessSerialNumber* psn);
 // Bringing a process to the front is the window system's business: 0 for
 // this process, procNotFound for any other.
 int16_t SetFrontProcess(const ProcessSerialNumber* psn);
+// The process whose windows are in front: this one, the only process with
+// windows on the application's desktop, unless a test puts another there.
+int16_t GetFrontProcess(ProcessSerialNumber* psn);
+// Whether two serial numbers name one process; 0, or procNotFound for a
+// null argument.
+int16_t SameProcess(const ProcessSerialNumber* a, const ProcessSerialNumber* b, bool* result);
+void set_other_process_in_front_for_tests(bool other);
 
 // Programs are not marked with four-character signatures on this system: a
 // signature names a program by the name of its executable, registered here

@@ -22,6 +22,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/Frisket.h"
@@ -455,6 +456,11 @@ void write_grid_records(RiffWriter* w, const canvas* c) {
     layout_grid_le_to_be(record, true);
     write_riff_chunk(w, chunk::kLayoutGrid, 0, "", record, kLayoutGridStored);
   }
+  // The auto-painting settings keep their own byte layout.
+  if (std::vector<uint8_t> settings;
+      document_auto_paint_services().encode_settings_block != nullptr &&
+      document_auto_paint_services().encode_settings_block(c, &settings))
+    write_riff_chunk(w, chunk::kAutoPaint, 0, "", settings.data(), int32_t(settings.size()));
 }
 
 // 'CFLG': the document works untagged in the default RGB profile.
@@ -518,6 +524,11 @@ bool read_grid_records(RiffReader* r, canvas* c) {
     if (decode_golden_grid_chunk(grid->data.data(), grid->data.size(), &decoded))
       set_grid_settings(c, &decoded);
   }
+  // A block of another size is no settings record: ignored.
+  if (auto settings = find_riff_chunk(r, chunk::kAutoPaint, 0);
+      settings && document_auto_paint_services().decode_settings_block != nullptr)
+    (void)document_auto_paint_services().decode_settings_block(c, settings->data.data(),
+                                                               settings->data.size());
   if (auto layout = find_riff_chunk(r, chunk::kLayoutGrid, 0);
       layout && layout->data.size() == size_t(kLayoutGridStored)) {
     uint8_t record[kLayoutGridRecordBytes] = {};

@@ -360,6 +360,9 @@ inline constexpr int32_t kRectangleSelectionRecordLength = 20;
 inline constexpr int16_t kUndoCommandDrop = 89;
 // The undo command id of Drop All.
 inline constexpr int16_t kUndoDropAll = 100;
+// The undo command id of a canvas replaced as a whole from its clone source
+// (auto-painting's copy of the source, the underpainting's commit).
+inline constexpr int16_t kUndoCopyCloneSource = 341;
 inline constexpr int16_t kRecordShowLayerIndicators = 65;     // a parameter
 inline constexpr int16_t kRecordDropWithMask = 66;            // a parameter
 inline constexpr int16_t kRecordCompositeMethod = 74;         // a parameter

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
+#include "app/autopaint/StartupAutopaint.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"
@@ -332,9 +333,10 @@ bool draw_palettes_for_welcome() {
   return true;
 }
 
-// The auto-painting settings and the "current-brush" notification come with
-// the auto-painting; the palettes are hidden here already.
+// The auto-painting's behaviour and its styles; then the palettes are
+// hidden.
 bool hide_palettes_at_start() {
+  (void)bw::autopaint::start_auto_painting();
   // The switch is the older palettes': under the simplified interface there
   // are none, and hiding the framework's palettes at every start would
   // leave the user with no palette shown and the menu saying otherwise.
@@ -379,7 +381,7 @@ const Phase kLegacyPalettesPhase{"legacy palettes", 0, &legacy_palettes};
 const Phase kWelcomePalettesPhase{"legacy palettes drawn for the welcome screen", 0,
                                   &draw_palettes_for_welcome};
 const Phase kPalettesHiddenPhase{"auto-painting settings, palettes hidden", 0,
-                                 &hide_palettes_at_start, "auto-painting: its settings"};
+                                 &hide_palettes_at_start};
 const Phase kRecentDocumentsPhase{"recent documents menu", 0, &init_recent_documents_menu};
 
 // The documents of the last session the user asked to reopen. Documents
@@ -579,9 +581,11 @@ const StartupTeardownRow kTeardowns[] = {
     waiting(26, "effectsdialogs", "applied-texture previews", "effects with dialogs"),
     built(27, "windows", kBrushPreviewsTeardown),
     built(28, "views", kLayerPanelTeardown),
-    waiting(29, "autopaint", "auto-painting behaviour", "auto-painting"),
-    waiting(30, "autopaint", "underpainting behaviour", "auto-painting"),
-    waiting(31, "autopaint", "underpainting interface", "auto-painting"),
+    built(29, "autopaint", bw::autopaint::kAutoPaintingTeardown),
+    waiting(30, "autopaint", "underpainting behaviour", "auto-painting",
+            "app/autopaint/Underpainting.cpp"),
+    waiting(31, "autopaint", "underpainting interface", "auto-painting",
+            "app/autopaint/UnderpaintingPanel.cpp"),
     built(32, "views", kImageBrowserBundleTeardown),
     built(33, "shell", kContentsManagerTeardown),
 };

@@ -1,6 +1,8 @@
 #include "app/shell/shell_wiring.h"
 
 #include "BrushEngine/brushengine_wiring.h"
+#include "app/autopaint/AutoPaintingShell.h"
+#include "app/autopaint/autopaint_wiring.h"
 #include "app/brushcreator/brushcreator_wiring.h"
 #include "app/brushes/brushes_wiring.h"
 #include "app/colour/colour_wiring.h"
@@ -137,6 +139,10 @@ void install_shell_services() {
       [] { return int16_t(GetContentsManager().GetPrimaryResourceFile().GetRefNum()); },
       [] { return save_general_preferences_and_grid(); },
       [] { return int16_t(GetContentsManager().GetSettingsFile().GetRefNum()); }});
+  // The events an auto-painting run lets through between its strokes.
+  bw::seams::install(AutoPaintShellServices{[](const bw::platform::EventRecord& event) {
+    (void)get_main_dispatcher().Dispatch(event, nullptr);
+  }});
   // A framework dialog's loop hands the other windows' events to the same
   // routing as the older dialogs.
   bw::platform::SetModalOtherEventRouter(
@@ -181,6 +187,7 @@ void wire_application() {
   install_effectsimage_services();
   install_pluginshost_services();
   install_brushcreator_services();
+  install_autopaint_services();
   install_shell_services();
   // The engine's tables are built once every area has registered its
   // commands, in their order whichever area registered first.

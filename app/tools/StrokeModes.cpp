@@ -86,6 +86,36 @@ int32_t ReplayAtRandom(const QDRect& area, int32_t limit) {
   return painted;
 }
 
+AutoPlaybackBehavior*& BehaviorSlot() {
+  static AutoPlaybackBehavior* behavior = nullptr;
+  return behavior;
+}
+
+// The strokes of an interactive series: each at a place drawn from the
+// program's 16-bit generator (x first), shaped and paced while a run
+// plays, until `count` strokes (at least one) are painted, a stroke could
+// not be played or the behaviour stops the series.
+int32_t ReplaySeries(const QDRect& area, float count, AutoPlaybackBehavior& behavior) {
+  const int64_t width = area.right - area.left;
+  const int64_t height = area.bottom - area.top;
+  const bool playing = behavior.Playing();
+  int32_t painted = 0;
+  for (;;) {
+    LongPoint at;
+    const int64_t a = random16();
+    const int64_t b = random16();
+    at.x = static_cast<int32_t>(65536 * int64_t(area.left) + a * width);
+    at.y = static_cast<int32_t>(65536 * int64_t(area.top) + b * height);
+    if (playing) behavior.PrepareRandomStroke();
+    if (!replay_stroke_at(at, true, true, 1, 0)) break;
+    ++painted;
+    if (!(float(painted) < count)) break;
+    if (playing && !behavior.PaceStroke()) break;
+    if (behavior.ShouldStop()) break;
+  }
+  return painted;
+}
+
 }  // namespace
 
 StrokeModeState& stroke_mode_state() {
@@ -255,12 +285,24 @@ bool play_stroke_mode_record(const uint8_t* bytes, size_t size) {
   }
 }
 
+void set_auto_playback_behavior(AutoPlaybackBehavior* behavior) {
+  BehaviorSlot() = behavior;
+}
+
+AutoPlaybackBehavior& auto_playback_behavior() {
+  static AutoPlaybackBehavior none;
+  return BehaviorSlot() != nullptr ? *BehaviorSlot() : none;
+}
+
 int32_t RunAutoPlayback(bool from_script, int32_t count) {
   canvas* document = get_current_picture();
-  // An interactive run takes its count from the auto-painting settings,
-  // which are not in this process yet: it would paint nothing, and it
-  // leaves no undo step, no record and no change.
-  if (document == nullptr || !from_script) return 0;
+  if (document == nullptr) return 0;
+  AutoPlaybackBehavior& behavior = auto_playback_behavior();
+  // A series with nothing to paint from (no clone source, or no
+  // auto-painting in this process) paints nothing, and so leaves no undo
+  // step, no record and no change.
+  const float series = from_script ? 0.0f : behavior.RandomStrokeCount();
+  if (!from_script && !(series > 0.0f)) return 0;
   // The painting layer, as a stroke start prepares it.
   if (!prepare_wet_media_layer(variant_swap_variant_or_current(get_variant_swap()))) return 0;
 
@@ -278,7 +320,15 @@ int32_t RunAutoPlayback(bool from_script, int32_t count) {
   set_document_cursor(kCursorBusy);
 
   // The painted area is grown by the list's spread around its centre.
-  const QDRect spread = point_list_bounds();
+  QDRect spread = point_list_bounds();
+  if (!from_script && behavior.Playing()) {
+    // A shaped stroke is the list turned about its centre and scaled by
+    // less than two.
+    const int32_t reach = 2 * std::max({-int32_t(spread.left), -int32_t(spread.top),
+                                        int32_t(spread.right), int32_t(spread.bottom)});
+    const auto r = static_cast<int16_t>(std::min<int32_t>(reach, 16000));
+    spread = QDRect{static_cast<int16_t>(-r), static_cast<int16_t>(-r), r, r};
+  }
   QDRect changed;
   changed.left = static_cast<int16_t>(area.left + spread.left - 1);
   changed.top = static_cast<int16_t>(area.top + spread.top - 1);
@@ -309,7 +359,9 @@ int32_t RunAutoPlayback(bool from_script, int32_t count) {
   PaintStrokeState& s = paint_stroke_state();
   s.run_undo_open = true;
   // A script's count is held to a bound, and a cancel ends the run.
-  const int32_t painted = ReplayAtRandom(area, std::clamp<int32_t>(count, 0, kAutoPlaybackLimit));
+  const int32_t painted =
+      from_script ? ReplayAtRandom(area, std::clamp<int32_t>(count, 0, kAutoPlaybackLimit))
+                  : ReplaySeries(area, series, behavior);
   s.run_undo_open = false;
   m.playback_mode = playback_before;
   set_document_cursor(-1);
@@ -324,6 +376,7 @@ int32_t RunAutoPlayback(bool from_script, int32_t count) {
 
 void reset_stroke_modes_for_tests() {
   ModeStore() = StrokeModeState{};
+  BehaviorSlot() = nullptr;
 }
 
 }  // namespace Quarn::Brushwerk::Tools

@@ -75,10 +75,35 @@ LayerScriptError parse_stroke_mode_line(const std::string& line, std::vector<uin
 bool play_stroke_mode_record(const uint8_t* bytes, size_t size);
 
 // --- Auto-playback ---
-// Replays the captured stroke at random places of the picture: `count`
-// times from a script (held to kAutoPlaybackLimit), as the auto-painting
-// settings say interactively (nothing while they are not in this process:
-// no undo step, no record). Answers the strokes painted, which are also
+// What the playback loop asks between strokes of an interactive series.
+// The auto-painting, which sits above the tools, hands its behaviour in
+// (set_auto_playback_behavior); this base answers as a process without
+// one: no strokes.
+class AutoPlaybackBehavior {
+ public:
+  virtual ~AutoPlaybackBehavior() = default;
+  // True while an auto-painting run plays: each stroke is shaped first
+  // (PrepareRandomStroke) and paced after (PaceStroke).
+  virtual bool Playing() const { return false; }
+  // How many random strokes the series paints (ceil, at least one); 0 or
+  // less paints none (nothing to paint from).
+  virtual float RandomStrokeCount() { return 0.0f; }
+  // Writes the next stroke's points into the captured point list.
+  virtual void PrepareRandomStroke() {}
+  // Waits between strokes; false when the user stopped the series.
+  virtual bool PaceStroke() { return true; }
+  virtual bool ShouldStop() { return false; }
+};
+// Null gives the base back.
+void set_auto_playback_behavior(AutoPlaybackBehavior* behavior);
+AutoPlaybackBehavior& auto_playback_behavior();
+
+// Replays the captured stroke at random places of the picture, under one
+// undo entry (kind 72): `count` times from a script (held to
+// kAutoPlaybackLimit); interactively as the behaviour says, a series
+// ending early when a stroke could not be played, the behaviour stops it
+// or the user cancels. A series with no strokes to paint leaves no undo
+// step and no record. Answers the strokes painted, which are also
 // recorded.
 int32_t RunAutoPlayback(bool from_script, int32_t count);
 

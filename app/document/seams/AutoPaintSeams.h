@@ -4,6 +4,10 @@
 // it does then. Main thread only, unless a member says otherwise.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "app/document/seams/SeamTypes.h"
 
 // What the document model and its commands needs of auto-painting and underpainting.
@@ -12,8 +16,15 @@ struct DocumentAutoPaintServices {
   // it. Null: a canvas has none.
   AutoPaintObject* (*new_auto_paint_object)() = nullptr;
   void (*delete_auto_paint_object)(AutoPaintObject* object) = nullptr;
+  // The auto-painting settings block a save of the document writes;
+  // false: none to write. Null: none is written.
+  bool (*encode_settings_block)(const canvas* document, std::vector<uint8_t>* out) = nullptr;
+  // A settings block read from the document's file; false when the block
+  // is not one (it is then ignored). Null: blocks are ignored.
+  bool (*decode_settings_block)(canvas* document, const uint8_t* data, size_t size) = nullptr;
 };
-BW_SEAM_TABLE(DocumentAutoPaintServices, new_auto_paint_object, delete_auto_paint_object)
+BW_SEAM_TABLE(DocumentAutoPaintServices, new_auto_paint_object, delete_auto_paint_object,
+              encode_settings_block, decode_settings_block)
 inline const DocumentAutoPaintServices& document_auto_paint_services() {
   return bw::seams::current<DocumentAutoPaintServices>();
 }

@@ -1,0 +1,28 @@
+#include "app/autopaint/StartupAutopaint.h"
+
+#include "app/autopaint/AutoPainting.h"
+#include "app/autopaint/StyleFiles.h"
+
+namespace bw::autopaint {
+
+namespace {
+
+void end_auto_painting() {
+  // Saved only when styles were ever loaded: a run that never started the
+  // auto-painting has no choice to keep and must not drop the user's file.
+  if (styles_loaded()) save_styles_at_quit();
+  DeleteAutoPaintingBehavior();
+}
+
+}  // namespace
+
+bool start_auto_painting() {
+  AutoPainting* behavior = GetAutoPaintingBehavior();
+  if (behavior == nullptr) return false;
+  behavior->ReloadStyles();
+  return true;
+}
+
+const bw::startup::Teardown kAutoPaintingTeardown{"auto-painting behaviour", &end_auto_painting};
+
+}  // namespace bw::autopaint

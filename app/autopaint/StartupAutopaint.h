@@ -1,0 +1,13 @@
+// The auto-painting's part of start-up and of the end of the run.
+#pragma once
+
+#include "platform/os/startup_steps.h"
+
+namespace bw::autopaint {
+
+// The behaviour made (as the feature switch says) and its styles read.
+bool start_auto_painting();
+// The style choice and the custom style saved, then the behaviour deleted.
+extern const bw::startup::Teardown kAutoPaintingTeardown;
+
+}  // namespace bw::autopaint

@@ -1,0 +1,32 @@
+#include "app/autopaint/autopaint_wiring.h"
+
+#include "app/autopaint/AutoPainting.h"
+#include "app/autopaint/AutoPaintingControls.h"
+#include "app/autopaint/AutoPaintingShell.h"
+#include "app/autopaint/DocumentSettings.h"
+#include "app/autopaint/StyleFiles.h"
+#include "app/document/seams/AutoPaintSeams.h"
+#include "app/fileio/DocumentWindows.h"
+#include "platform/os/seams.h"
+
+void install_autopaint_services() {
+  using namespace bw::autopaint;
+  bw::seams::register_table<AutoPaintShellServices>("AutoPaintShellServices", "shell");
+  bw::seams::install(DocumentAutoPaintServices{
+      &new_document_settings,
+      &delete_document_settings,
+      &encode_document_settings,
+      &decode_document_settings,
+  });
+  (void)auto_painting_sources();
+  register_auto_painting_commands();
+  bw::views::front_document_changed.connect(&front_document_settings_changed);
+}
+
+void reset_autopaint_for_tests() {
+  using namespace bw::autopaint;
+  reset_auto_painting_for_tests();
+  reset_document_settings_for_tests();
+  reset_style_files_for_tests();
+  reset_auto_painting_sources_for_tests();
+}

@@ -1,0 +1,417 @@
+// Auto-painting runs through the real stack below the area: a document in
+// a tile store, a round pen of the brush engine painting the played
+// strokes, the tools' playback loop, the document's undo and its flattened
+// copy; only the document window of the flattened copy is stood in for.
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <vector>
+
+#include "BrushEngine/brushengine_wiring.h"
+#include "BrushEngine/dabs/DabStamp.h"
+#include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/RowProcs.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/host/PenTypes.h"
+#include "BrushEngine/merge/MergeProcs.h"
+#include "BrushEngine/pen_fixture.h"
+#include "app/autopaint/AutoPainting.h"
+#include "app/autopaint/AutoPaintingControls.h"
+#include "app/autopaint/DocumentSettings.h"
+#include "app/autopaint/autopaint_wiring.h"
+#include "app/brushes/BrushControls.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/document/model/CanvasBinding.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/EmbeddedSource.h"
+#include "app/document/seams/ClassicEffectSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/WindowSeams.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/tools/CapturedStroke.h"
+#include "app/tools/StrokeLibrary.h"
+#include "app/tools/StrokeModes.h"
+#include "app/tools/ToolChoice.h"
+#include "app/tools/tool_fixture.h"
+#include "foundation/VXToolbox.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/tablet.h"
+#include "rip/Random.h"
+#include "support/feature_rule.h"
+
+namespace {
+
+using namespace bw::autopaint;
+namespace Tools = Quarn::Brushwerk::Tools;
+
+constexpr uint32_t kRed = 0x00FF0000;
+
+// Paints the dab's colour wherever the pen covers.
+void PaintCovered(merge_run* run, dab_state* state) {
+  auto* pixels = reinterpret_cast<uint32_t*>(run->destination);
+  for (int i = 0; i < run->count; ++i)
+    if (run->coverage[i] != 0)
+      pixels[i] = (pixels[i] & 0xFF000000u) | (state->dab_colour & 0xFFFFFFu);
+}
+
+bool& clone_features() {
+  static bool on = true;
+  return on;
+}
+
+class AutoPaintRun : public tooltest::ToolFixture {
+ protected:
+  void SetUp() override {
+    ToolFixture::SetUp();
+    bw::platform::SetVirtualTickCount(1000);
+    clone_features() = true;
+    bwtest::UseFeatureRule([](const char* key) {
+      return std::string(key) == "AutoPaintingPresets" && clone_features();
+    });
+    install_document_services();
+    install_brushengine_services();
+    install_tools_services();
+    install_autopaint_services();
+    // The classic effects' fill: the canvas cleared to its paper.
+    DocumentClassicEffectServices effects;
+    effects.fill_with_paper = [](canvas* c) {
+      std::vector<uint32_t> row(static_cast<size_t>(c->width), c->paper_colour | 0xFF000000u);
+      for (int y = 0; y < c->height; ++y)
+        WritePictureRow(c->colour_plane.GetPicture(), y, 0, c->width, row.data());
+    };
+    bw::seams::install(effects);
+    DocumentWindowServices windows;
+    windows.open_copy_window = [](canvas*) { return true; };
+    bw::seams::install(windows);
+    SetUpEngine();
+    ASSERT_TRUE(Tools::alloc_point_list());
+    // A short horizontal stroke, centred, as a recorded stroke loads.
+    for (int i = 0; i < 6; ++i) {
+      stroke_point p;
+      p.x = (2 * i) * 65536;
+      p.time = i;
+      p.pressure = 65536;
+      Tools::append_point_list(p);
+    }
+    Tools::centre_point_list();
+  }
+  // A round pen painting the dab's colour; a run's end activates the
+  // restored variant, which rebuilds the engine's pens from the variant, so
+  // each run starts from this again.
+  void SetUpEngine() {
+    engine_host_variables& h = engine_host_store();
+    brush_variant& v = h.variant;
+    v.pen_type = kPenOpacity;
+    v.opacity = 1.0f;
+    v.grain = 1.0f;
+    v.max_grain = 1.0f;
+    v.resat = 1.0f;
+    v.thinness = 1.0f;
+    v.radius = 3.0f;
+    v.min_radius_fraction = 1.0f;
+    v.advance = 0.1f;
+    h.current_colour = kRed;
+    h.dab.dab_colour = kRed;
+    h.dab.z_drawing_mask = 1;
+    h.dab_proc = stamp_dab_on_layer;
+    h.stroke_plane_flag = 1;
+    pens_.InstallIn(h);
+    ASSERT_TRUE(alloc_dab_thread_state());
+    engine_state().row_proc = row_proc_plain;
+    engine_state().merge_proc = PaintCovered;
+    take_dab_build_snapshot();
+  }
+  void TearDown() override {
+    reset_autopaint_for_tests();
+    Tools::reset_captured_stroke_for_tests();
+    reset_dab_stamp_for_tests();
+    reset_brushengine_for_tests();
+    bw::platform::ClearVirtualTickCount();
+    ToolFixture::TearDown();
+  }
+
+  // A document whose left half is blue and right half green.
+  canvas* Photo(int width, int height) {
+    canvas* d = Document(width, height);
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) row[size_t(x)] = x < width / 2 ? 0xFF0000FFu : 0xFF00FF00u;
+    for (int y = 0; y < height; ++y)
+      WritePictureRow(d->colour_plane.GetPicture(), y, 0, width, row.data());
+    return d;
+  }
+  static std::vector<uint32_t> Pixels(picture* p) {
+    std::vector<uint32_t> out(size_t(p->width) * size_t(p->height));
+    for (int y = 0; y < p->height; ++y)
+      GetPictureRow(p->colour_plane.GetPicture(), int16_t(y), 0, p->width,
+                    out.data() + size_t(y) * size_t(p->width));
+    return out;
+  }
+  static bool GroupHolds(canvas* d, int16_t command) {
+    auto* group = dynamic_cast<group_undo_stack_entry*>(GetCurrentUndoRecord(d));
+    if (group == nullptr) return false;
+    for (ListLinks* l = group->members.next; l != &group->members; l = l->next) {
+      auto* e = dynamic_cast<undo_stack_entry*>(queue_of(l));
+      if (e != nullptr && e->command_id == command) return true;
+    }
+    return false;
+  }
+
+  enginetest::OneRoundPenTable pens_;
+};
+
+// Stroke mode 1 copies the clone source into the canvas as one undoable
+// step inside the run's group, paints no stroke, and leaves the state idle
+// and the paper as it was.
+TEST_F(AutoPaintRun, ModeOneCopiesTheSourceAsOneUndoableStep) {
+  canvas* d = Photo(40, 30);
+  d->paper_colour = 0xFF123456u;
+  const std::vector<uint32_t> before = Pixels(d);
+  AutoPainting* b = GetAutoPaintingBehavior();
+  ASSERT_NE(dynamic_cast<AutoPaintingCloneBehavior*>(b), nullptr);
+  b->settings.copySource = true;
+  const int32_t entries = list_count(&d->undo_list);
+
+  RunAutoPainting();
+
+  ASSERT_NE(picture_globals().clone_source, nullptr);
+  EXPECT_EQ(Pixels(d), Pixels(picture_globals().clone_source));
+  EXPECT_EQ(list_count(&d->undo_list), entries + 1);
+  EXPECT_TRUE(GroupHolds(d, bw::scriptcore::kUndoCopyCloneSource));
+  EXPECT_FALSE(GroupHolds(d, bw::scriptcore::kRecordAutoPlayback));
+  EXPECT_FALSE(auto_painting_sources().playing.GetValue());
+  EXPECT_FALSE(auto_painting_state_flag());
+  EXPECT_EQ(d->paper_colour, 0xFF123456u);
+
+  undo_command(false);
+  EXPECT_EQ(Pixels(d), before);
+}
+
+// Random strokes: one undo entry for the series (kind 72), strokes painted
+// from the clone source, the brush and the stroke list given back, and the
+// same picture at one and at four threads.
+TEST_F(AutoPaintRun, RandomStrokesPaintOneUndoEntryTheSameAtAnyThreadCount) {
+  std::vector<std::vector<uint32_t>> results;
+  for (int threads : {4, 1}) {
+    omp_set_num_threads(threads);
+    bw::platform::SetVirtualTickCount(5000);
+    canvas* d = Photo(40, 30);
+    AutoPainting* b = GetAutoPaintingBehavior();
+    b->settings.smartStrokes = false;
+    b->settings.strokeCount = 2184;  // 0.0333...: 50000 x 1200 / 10^6 x 0.0333 = 1.9995
+    const float radius = current_brush_variant().radius;
+    const int16_t points = Tools::captured_point_list().count;
+    const std::vector<uint32_t> before = Pixels(d);
+    static std::vector<int32_t> counts;
+    counts.clear();
+    DocumentScriptServices scripts;
+    scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
+      int32_t v = 0;
+      if (size == 4) std::memcpy(&v, data, 4);
+      counts.push_back(v);
+    };
+    bw::seams::install(scripts);
+
+    RunAutoPainting();
+
+    // 1200 pixels x 50000 / 10^6 x the factor: 2 strokes (1.99..., so two).
+    EXPECT_EQ(std::count(counts.begin(), counts.end(), 2), 1);
+    EXPECT_EQ(std::count(counts.begin(), counts.end(), 1), 0);
+    // The canvas went to paper; the strokes painted the source's colours
+    // back into it.
+    const std::vector<uint32_t> painted = Pixels(d);
+    EXPECT_NE(painted, before);
+    EXPECT_NE(std::count(painted.begin(), painted.end(), 0xFF0000FFu) +
+                  std::count(painted.begin(), painted.end(), 0xFF00FF00u),
+              0);
+
+    EXPECT_TRUE(GroupHolds(d, bw::scriptcore::kRecordAutoPlayback));
+    EXPECT_EQ(current_brush_variant().radius, radius);
+    EXPECT_EQ(current_brush_variant().clone_sample, 0);
+    EXPECT_EQ(Tools::captured_point_list().count, points);
+    EXPECT_FALSE(auto_painting_state_flag());
+    results.push_back(Pixels(d));
+    // The run ends on the Cloner; the restored brush's activation rebuilt
+    // the engine's pens, which the stand-in round pen replaces again.
+    EXPECT_EQ(get_current_tool_id(), kClonerToolId);
+    undo_command(false);
+    Tools::choose_tool(kBrushToolId);
+    reset_autopaint_for_tests();
+    install_autopaint_services();
+    SetUpEngine();
+  }
+  omp_set_num_threads(4);
+  EXPECT_EQ(results[0], results[1]);
+}
+
+// The number of strokes follows the clone source's size and the factor,
+// held to 0.01 .. 1; with no clone source there is nothing to paint.
+TEST_F(AutoPaintRun, StrokeCountFollowsTheSourceAndTheFactor) {
+  AutoPainting* b = GetAutoPaintingBehavior();
+  EXPECT_EQ(b->RandomStrokeCount(), 0.0f);
+  canvas* big = Document(1000, 1000);
+  picture_globals().clone_source = big;
+  struct Case {
+    int32_t factor;
+    float strokes;
+  };
+  for (const Case& c :
+       {Case{65536, 50000.0f}, Case{0, 500.0f}, Case{655, 500.0f}, Case{131072, 50000.0f}}) {
+    b->settings.strokeCount = c.factor;
+    EXPECT_NEAR(b->RandomStrokeCount(), c.strokes, 0.5f) << c.factor;
+  }
+  canvas* small = Document(10, 10);
+  picture_globals().clone_source = small;
+  b->settings.strokeCount = 655;
+  EXPECT_LT(b->RandomStrokeCount(), 1.0f);
+  EXPECT_GT(b->RandomStrokeCount(), 0.0f);
+  picture_globals().clone_source = nullptr;
+}
+
+// With no spread the factors are their fields whatever the generator
+// gives; with full spread each lies in [0, 2F); pressure never exceeds 1.
+TEST_F(AutoPaintRun, RandomStrokesAreShapedFromTheTemplate) {
+  AutoPainting* b = GetAutoPaintingBehavior();
+  Tools::CapturedPointList& list = Tools::captured_point_list();
+  b->strokeTemplate.assign(list.points.begin(), list.points.begin() + list.count);
+  b->settings.randomness = 0;
+  std::vector<std::vector<stroke_point>> lists;
+  for (int32_t seed : {11, 987654}) {
+    random_state_a.state = seed;
+    random_state_a.seeded = 1;
+    b->PrepareRandomStroke();
+    lists.emplace_back(list.points.begin(), list.points.begin() + list.count);
+  }
+  for (int i = 0; i < list.count; ++i) {
+    const stroke_point& t = b->strokeTemplate[size_t(i)];
+    const stroke_point& w = lists[0][size_t(i)];
+    EXPECT_EQ(w.pressure, int32_t(std::trunc(65536.0 * (55706.0 / 65536.0))));
+    const double angle = 205888.0 / 65536.0;
+    EXPECT_EQ(w.x,
+              int32_t(std::trunc(t.x * 0.75 * std::cos(angle) - t.y * 0.75 * std::sin(angle))));
+    EXPECT_EQ(w.y,
+              int32_t(std::trunc(t.x * 0.75 * std::sin(angle) + t.y * 0.75 * std::cos(angle))));
+    EXPECT_EQ(w.x, lists[1][size_t(i)].x);
+    EXPECT_EQ(w.pressure, lists[1][size_t(i)].pressure);
+  }
+
+  b->settings.randomness = 65536;
+  b->settings.pressure = 65536;
+  b->settings.rotation = 0;
+  for (int32_t seed = 1; seed < 200; ++seed) {
+    random_state_a.state = seed * 7919;
+    random_state_a.seeded = 1;
+    b->PrepareRandomStroke();
+    const double length = std::hypot(double(list.points[0].x), double(list.points[0].y));
+    const double template_length =
+        std::hypot(double(b->strokeTemplate[0].x), double(b->strokeTemplate[0].y));
+    EXPECT_LT(length, 2.0 * 0.75 * template_length + 1.0);
+    for (int i = 0; i < list.count; ++i) EXPECT_LE(list.points[size_t(i)].pressure, 65536);
+  }
+}
+
+// Pacing on the virtual clock: full speed never waits; speed 0 waits 30
+// ticks, and a stop asked during the wait is answered at the next poll.
+TEST_F(AutoPaintRun, PacingWaitsByTheSpeedAndAnswersAStop) {
+  struct Counting : AutoPaintingDefaultBehavior {
+    int polls = 0;
+    int stop_at = -1;
+    bool ShouldStop() override {
+      if (++polls == stop_at) RequestStop();
+      return AutoPaintingDefaultBehavior::ShouldStop();
+    }
+  } b;
+  b.settings.speed = 65536;
+  bw::platform::SetVirtualTickCount(100);
+  EXPECT_TRUE(b.PaceStroke());
+  EXPECT_EQ(TickCount(), 100u);
+  EXPECT_EQ(b.polls, 0);
+
+  b.settings.speed = 0;
+  EXPECT_TRUE(b.PaceStroke());
+  EXPECT_GE(TickCount(), 130u);
+  const int full_wait = b.polls;
+  EXPECT_GT(full_wait, 1);
+
+  b.polls = 0;
+  b.stop_at = 3;
+  EXPECT_FALSE(b.PaceStroke());
+  EXPECT_EQ(b.polls, 3);
+}
+
+// The default behaviour stops at any click while it is in front; the clone
+// behaviour only at a press on its Stop button.
+TEST_F(AutoPaintRun, AClickStopsOnlyTheDefaultBehaviour) {
+  AutoPaintingDefaultBehavior plain;
+  AutoPaintingCloneBehavior clone;
+  EXPECT_FALSE(plain.ShouldStop());
+  bw::platform::SetMouseButtonDown(true);
+  EXPECT_TRUE(plain.ShouldStop());
+  EXPECT_FALSE(clone.ShouldStop());
+  set_other_process_in_front_for_tests(true);
+  EXPECT_FALSE(plain.ShouldStop());
+  set_other_process_in_front_for_tests(false);
+  bw::platform::SetMouseButtonDown(false);
+  clone.RequestStop();
+  EXPECT_TRUE(clone.ShouldStop());
+}
+
+// The menu's Auto Playback with nothing to paint from leaves no undo step
+// and no record.
+TEST_F(AutoPaintRun, AnInteractivePlaybackWithoutSourcePaintsNothing) {
+  canvas* d = Photo(40, 30);
+  picture_globals().clone_source = nullptr;
+  (void)GetAutoPaintingBehavior();
+  const int32_t entries = list_count(&d->undo_list);
+  EXPECT_EQ(Tools::RunAutoPlayback(false, 0), 0);
+  EXPECT_EQ(list_count(&d->undo_list), entries);
+}
+
+}  // namespace
+
+namespace {
+
+// A document keeps the settings its file brought; the current document's
+// save writes the current settings; a window switch hands them over.
+TEST_F(AutoPaintRun, ADocumentKeepsItsSettingsAcrossSavesAndWindowSwitches) {
+  clone_features() = false;  // the default behaviour gives documents a record
+  canvas* first = Photo(20, 20);
+  ASSERT_NE(first->auto_paint_object, nullptr);
+  canvas* second = Document(20, 20);
+  AutoPainting* b = GetAutoPaintingBehavior();
+
+  AutoPaintingSettings stored;
+  stored.speed = 1234;
+  set_stroke_name(&stored, "Loop");
+  std::vector<uint8_t> block(kAutoPaintSettingsBytes);
+  encode_autopaint_settings(stored, block.data());
+  EXPECT_FALSE(decode_document_settings(first, block.data(), block.size() - 1));
+  EXPECT_NE(first->auto_paint_object->settings.speed, 1234);
+  ASSERT_TRUE(decode_document_settings(first, block.data(), block.size()));
+  EXPECT_EQ(first->auto_paint_object->settings.speed, 1234);
+
+  // Not current: its own record is written; current: the current settings.
+  set_current_picture(second);
+  front_document_settings_changed(second);
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(encode_document_settings(first, &out));
+  EXPECT_EQ(out, block);
+  b->settings.speed = 777;
+  ASSERT_TRUE(encode_document_settings(second, &out));
+  AutoPaintingSettings written;
+  ASSERT_TRUE(decode_autopaint_settings(out.data(), out.size(), &written));
+  EXPECT_EQ(written.speed, 777);
+
+  front_document_settings_changed(first);
+  EXPECT_EQ(b->settings.speed, 1234);
+  EXPECT_EQ(second->auto_paint_object->settings.speed, 777);
+  b->settings.speed = 55;
+  front_document_settings_changed(second);
+  EXPECT_EQ(b->settings.speed, 777);
+  EXPECT_EQ(first->auto_paint_object->settings.speed, 55);
+}
+
+}  // namespace
