@@ -386,7 +386,10 @@ void AutoPainting::RunAutoPainting() {
     RefreshState();
     return;
   }
-  if (!ConfirmSource()) return;
+  if (!ConfirmSource()) {
+    RefreshState();
+    return;
+  }
   open_undo_group(document, "AutoPainting", "Auto Playback");
   struct GroupCloser {
     canvas* document;
@@ -417,8 +420,11 @@ void AutoPainting::RunAutoPainting() {
     brush_variant& variant = current_brush_variant();
     const float size = variant.radius;
     bool clone_colour = variant.clone_sample != 0;
-    const std::string previous_category = current_brush_category_name();
-    const std::string previous_variant = current_variant_name();
+    // Copies: selecting the style's brush changes the current names.
+    std::string previous_category;
+    std::string previous_variant;
+    previous_category.assign(current_brush_category_name());
+    previous_variant.assign(current_variant_name());
     bool selected = false;
     if (settings.category[0] != 0 && settings.variant[0] != 0) {
       (void)select_category_by_name(settings.category);

@@ -29,7 +29,7 @@ constexpr size_t kPassCategoryAt = 724;
 constexpr size_t kPassVariantAt = 5844;
 constexpr size_t kPassBrushSizeAt = 10964;
 constexpr size_t kPassColorAt = 11044;
-static_assert(kPassColorAt + 8 * kMaxSmartPasses == kSmartStrokeStyleBytes);
+static_assert(kPassColorAt + size_t{8} * kMaxSmartPasses == kSmartStrokeStyleBytes);
 
 constexpr int32_t kPi = 205888;
 
@@ -124,9 +124,9 @@ void encode_smart_stroke_style(const SmartStrokeStyle& style, uint8_t* out) {
   std::memset(out, 0, kSmartStrokeStyleBytes);
   StoreLE16(out + kPassCountOffset, uint16_t(style.passCount));
   for (const auto& [at, field] : kPassLongArrays)
-    for (int i = 0; i < kMaxSmartPasses; ++i)
+    for (size_t i = 0; i < size_t{kMaxSmartPasses}; ++i)
       StoreLE32(out + at + 4 * i, uint32_t((style.*field)[i]));
-  for (int i = 0; i < kMaxSmartPasses; ++i) {
+  for (size_t i = 0; i < size_t{kMaxSmartPasses}; ++i) {
     std::memcpy(out + kPassCategoryAt + kBrushNameBytes * i, style.category[i], kBrushNameBytes);
     std::memcpy(out + kPassVariantAt + kBrushNameBytes * i, style.variant[i], kBrushNameBytes);
     out[kPassColorAt + 8 * i] = style.color[i].mode;
@@ -138,8 +138,9 @@ void decode_smart_stroke_style(const uint8_t* in, SmartStrokeStyle* style) {
   SmartStrokeStyle& s = *style;
   s.passCount = std::clamp<int16_t>(int16_t(LoadLE16(in + kPassCountOffset)), 0, kMaxSmartPasses);
   for (const auto& [at, field] : kPassLongArrays)
-    for (int i = 0; i < kMaxSmartPasses; ++i) (s.*field)[i] = int32_t(LoadLE32(in + at + 4 * i));
-  for (int i = 0; i < kMaxSmartPasses; ++i) {
+    for (size_t i = 0; i < size_t{kMaxSmartPasses}; ++i)
+      (s.*field)[i] = int32_t(LoadLE32(in + at + 4 * i));
+  for (size_t i = 0; i < size_t{kMaxSmartPasses}; ++i) {
     std::memcpy(s.category[i], in + kPassCategoryAt + kBrushNameBytes * i, kBrushNameBytes);
     std::memcpy(s.variant[i], in + kPassVariantAt + kBrushNameBytes * i, kBrushNameBytes);
     s.category[i][kBrushNameBytes - 1] = 0;

@@ -8,13 +8,16 @@ namespace bw::autopaint {
 namespace {
 
 void end_auto_painting() {
-  // Saved only when styles were ever loaded: a run that never started the
-  // auto-painting has no choice to keep and must not drop the user's file.
-  if (styles_loaded()) save_styles_at_quit();
   DeleteAutoPaintingBehavior();
 }
 
 }  // namespace
+
+void save_auto_painting_at_quit() {
+  // Only once the styles were loaded: a process that never started the
+  // auto-painting has no choice to keep and must not drop the user's file.
+  if (styles_loaded()) save_styles_at_quit();
+}
 
 bool start_auto_painting() {
   AutoPainting* behavior = GetAutoPaintingBehavior();

@@ -7,7 +7,10 @@ namespace bw::autopaint {
 
 // The behaviour made (as the feature switch says) and its styles read.
 bool start_auto_painting();
-// The style choice and the custom style saved, then the behaviour deleted.
+// Quit: the style choice and the custom style saved (when the styles were
+// ever loaded).
+void save_auto_painting_at_quit();
+// The behaviour deleted.
 extern const bw::startup::Teardown kAutoPaintingTeardown;
 
 }  // namespace bw::autopaint

@@ -1,4 +1,6 @@
 #include "app/shell/Quit.h"
+#include "app/autopaint/AutoPainting.h"
+#include "app/autopaint/StartupAutopaint.h"
 
 #include "app/colour/ColorSetFile.h"
 #include "app/colour/CurrentColours.h"
@@ -96,13 +98,15 @@ bool save_state_for_quit() {
   // may have clipped.
   save_colors_to_settings();
   save_shell_settings();
+  bw::autopaint::save_auto_painting_at_quit();
   return true;
 }
 
 bool request_quit() {
   LoopGlobals& g = loop_globals();
-  // A quit chosen inside a nested loop (a long operation) waits.
-  if (!g.loop_waiting) return false;
+  // A quit chosen inside a nested loop (a long operation) waits, as does
+  // one chosen while an auto-painting run plays.
+  if (!g.loop_waiting || bw::autopaint::auto_painting_state_flag()) return false;
   if (g.quit_in_progress) {
     g.quit_flag = true;
     return true;

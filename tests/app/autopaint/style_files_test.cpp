@@ -6,6 +6,10 @@
 #include <fstream>
 #include <string>
 
+#include "app/autopaint/AutoPaintingControls.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "app/services/ServiceSeams.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/os/finderinfo.h"
 #include "platform/os/save_file.h"
 #include "support/test_env.h"
@@ -241,6 +245,44 @@ TEST(ShippedStyles, EveryShippedFileReads) {
       bw::autopaint::read_smart_stroke_folder((root / "Smart Stroke Styles").string(), &smart), 3);
   for (int i = 0; i < smart.count; ++i) EXPECT_GT(smart.records[i].passCount, 0) << smart.names[i];
   EXPECT_EQ(smart.records[0].color[0].value, 1);  // clone colour on
+}
+
+}  // namespace
+
+namespace {
+
+int16_t& primary_file_for_test() {
+  static int16_t ref = -1;
+  return ref;
+}
+
+// The style choice round-trips through 'SPAS' 1 of the primary resource
+// file; a resource of another size is no choice and changes nothing.
+TEST_F(StyleFiles, TheStyleChoiceIsKeptAsOneTwoByteResource) {
+  const std::string path = (folder_ / "Primary.rsrc").string();
+  ASSERT_TRUE(create_resource_file(TVXStringUTF8(path.c_str()), 0x3F3F3F3F, 0x3F3F3F3F));
+  primary_file_for_test() = open_resource_file(TVXStringUTF8(path.c_str()), true);
+  ASSERT_GT(primary_file_for_test(), 0);
+  ServicesShellServices shell;
+  shell.primary_resource_file = [] { return primary_file_for_test(); };
+  bw::seams::install(shell);
+
+  auto_painting_sources().style.SetValue(4);
+  ASSERT_TRUE(SaveStyleChoice());
+  auto_painting_sources().style.SetValue(1);
+  LoadStyleChoice();
+  EXPECT_EQ(auto_painting_sources().style.GetValue(), 4);
+
+  const uint8_t one_byte = 7;
+  int16_t id = kStyleChoiceId;
+  ASSERT_TRUE(
+      write_resource_bytes(primary_file_for_test(), 1, &one_byte, kStyleChoiceType, &id, "", true));
+  LoadStyleChoice();
+  EXPECT_EQ(auto_painting_sources().style.GetValue(), 4);
+
+  bw::seams::install(ServicesShellServices{});
+  CloseResFile(primary_file_for_test());
+  primary_file_for_test() = -1;
 }
 
 }  // namespace
