@@ -36,6 +36,26 @@ inline int32_t truncating_float_to_fixed(double x) {
   return static_cast<int32_t>(v);
 }
 
+// std::lround without the library call (the hairline renderer rounds every
+// pixel it covers): the same result for every input. Below 2^62 (2^30 for a
+// float) the conversion truncates exactly and x less its integer part is
+// exact too (no bits are lost subtracting an integer of the same sign no
+// larger than x), so comparing that remainder with one half rounds halves
+// away from zero as lround does; beyond, and for infinite or undefined x,
+// lround itself answers.
+inline long exact_lround(double x) {
+  if (!(std::fabs(x) < 0x1p62)) return std::lround(x);
+  const auto whole = static_cast<int64_t>(x);
+  const double rest = x - static_cast<double>(whole);
+  return long(whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0));
+}
+inline long exact_lround(float x) {
+  if (!(std::fabs(x) < 0x1p30f)) return std::lround(x);
+  const auto whole = static_cast<int32_t>(x);
+  const float rest = x - static_cast<float>(whole);
+  return long(whole + (rest >= 0.5f ? 1 : 0) - (rest <= -0.5f ? 1 : 0));
+}
+
 // Two coordinates to be packed into one word (first in the high half).
 struct PointPair {
   int32_t first;

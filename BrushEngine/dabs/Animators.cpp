@@ -176,6 +176,17 @@ int32_t evaluate_animator(int8_t kind, uint8_t invert, float direction_angle, ui
   return invert != 0 ? 0x10000 - v : v;
 }
 
+bool animator_is_pure(int8_t kind) {
+  switch (static_cast<AnimatorKind>(kind)) {
+    case AnimatorKind::Velocity:
+    case AnimatorKind::Random:
+    case AnimatorKind::Clone:
+      return false;
+    default:
+      return true;
+  }
+}
+
 void reset_velocity_animator() {
   g_velocity = kVelocityRest;
 }

@@ -62,6 +62,12 @@ inline constexpr uint8_t kAnimatorModeViewTurns = 3;
 int32_t evaluate_animator(int8_t kind, uint8_t invert, float direction_angle, uint8_t mode,
                           const stroke_segment* segment, uint8_t channel);
 
+// Whether every evaluation of `kind` with the same arguments gives the same
+// value and moves nothing, so that a caller evaluating it for many bristles
+// of one point may evaluate it once. "Velocity" and "Random" move state;
+// "Clone" is left out too, since it reads the clone source through the
+// host's samplers, whose purity this area does not know.
+bool animator_is_pure(int8_t kind);
 // Back to 1.0: the classic stroke set-up calls it before the first dab.
 void reset_velocity_animator();
 // The velocity state (diagnostics and tests).

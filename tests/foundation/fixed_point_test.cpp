@@ -74,3 +74,55 @@ TEST(TruncatingFloatToFixed, AddsTheHalfThenTruncatesTowardZero) {
   for (const Case& c : cases) EXPECT_EQ(truncating_float_to_fixed(c.x), c.expected) << c.x;
   EXPECT_EQ(truncating_float_to_fixed(std::numeric_limits<double>::quiet_NaN()), 0);
 }
+
+// The same answer as std::lround everywhere: the hard cases (halves, the
+// doubles and floats either side of them, the largest values the fast path
+// takes and the first it leaves to lround), every float of [0.25, 2) and of
+// [254, 258) with either sign (opacities, colour steps and the coverage
+// fractions the renderer rounds), and the doubles either side of every
+// half-integer up to 70000 (16.16 opacity steps).
+TEST(ExactLround, AgreesWithTheLibraryEverywhere) {
+  const double hard[] = {0.0,
+                         -0.0,
+                         0.5,
+                         1.5,
+                         2.5,
+                         0.49999999999999994,
+                         0.5000000000000001,
+                         4503599627370495.5,
+                         4503599627370496.0,
+                         9007199254740993.0,
+                         0x1p62,
+                         std::nextafter(0x1p62, 0.0),
+                         0x1p63,
+                         1e300,
+                         std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN(),
+                         std::numeric_limits<double>::denorm_min()};
+  for (double x : hard)
+    for (double y : {x, -x}) {
+      EXPECT_EQ(exact_lround(y), std::lround(y)) << y;
+      const auto f = float(y);
+      EXPECT_EQ(exact_lround(f), std::lround(f)) << f;
+    }
+  for (float f : {0x1p30f, std::nextafter(0x1p30f, 0.0f), 8388607.5f, 0.49999997f, 1e30f})
+    for (float g : {f, -f}) EXPECT_EQ(exact_lround(g), std::lround(g)) << g;
+  size_t mismatches = 0;
+  auto floats = [&](float from, float to) {
+    for (float f = from; f < to; f = std::nextafter(f, to)) {
+      mismatches += exact_lround(f) != std::lround(f);
+      mismatches += exact_lround(-f) != std::lround(-f);
+    }
+  };
+  floats(0.25f, 2.0f);
+  floats(254.0f, 258.0f);
+  for (int32_t n = 0; n < 70000; ++n) {
+    double x = double(n) + 0.5, y = x;
+    for (int k = 0; k < 8; ++k) {
+      x = std::nextafter(x, 0.0);
+      y = std::nextafter(y, 1e9);
+      for (double d : {x, y, -x, -y}) mismatches += exact_lround(d) != std::lround(d);
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
+}

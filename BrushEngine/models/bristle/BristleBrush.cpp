@@ -83,6 +83,41 @@ stroke_segment BristleSegmentAt(const stroke_point* from, const stroke_point* to
   return s;
 }
 
+// An animated control at one stroke point, for each bristle in turn. Most
+// kinds give every bristle the same value and move nothing: those are
+// evaluated once, which takes the bulk of a point's set-up off the main
+// thread's serial share. Kinds that move state per evaluation are still
+// evaluated per bristle, at the same place in bristle order, so the state
+// moves exactly as before.
+class BristleFactor {
+ public:
+  BristleFactor(const brush_variant& v, int8_t kind, uint32_t invert_flag, float direction,
+                const stroke_segment* segment, uint8_t channel)
+      : v_(v),
+        segment_(segment),
+        invert_flag_(invert_flag),
+        direction_(direction),
+        kind_(kind),
+        channel_(channel),
+        pure_(animator_is_pure(kind)) {
+    if (pure_) value_ = BristleAnimate(v, kind, invert_flag, direction, segment, channel);
+  }
+  int32_t next() const {
+    return pure_ ? value_ : BristleAnimate(v_, kind_, invert_flag_, direction_, segment_, channel_);
+  }
+  bool pure() const { return pure_; }
+
+ private:
+  const brush_variant& v_;
+  const stroke_segment* segment_;
+  uint32_t invert_flag_;
+  float direction_;
+  int8_t kind_;
+  uint8_t channel_;
+  bool pure_;
+  int32_t value_ = 0;
+};
+
 void BristlePointValues(const stroke_point* p, int32_t out[kStrokePointValues]) {
   std::memcpy(out, p, sizeof(stroke_point));
 }
@@ -670,11 +705,12 @@ void CBristleBrush::BeginSegment(const stroke_point* from, const stroke_point* t
   }
   const float c = float(cosine), s = float(sine);
   const bool flat = is_flat_brush_type(type_code());
+  const BristleFactor size(*v, v->radius_animator, kBristleSizeInvert, v->direction_size, &segment,
+                           kBristleChannelSize);
+  const float pure_scale = size.pure() ? BristleSizeScale(*v, size.next()) : 0.0f;
   for (int32_t i = 0; i < set_.bristle_count; ++i) {
     Bristle& b = set_.bristles[size_t(i)];
-    const int32_t f = BristleAnimate(*v, v->radius_animator, kBristleSizeInvert, v->direction_size,
-                                     &segment, kBristleChannelSize);
-    const float scale = BristleSizeScale(*v, f);
+    const float scale = size.pure() ? pure_scale : BristleSizeScale(*v, size.next());
     const float X = flat ? b.offset_x * v->min_radius_fraction : b.offset_x * scale;
     const float Y = b.offset_y * scale;
     // Picture rows grow downwards.
@@ -694,6 +730,8 @@ void CBristleBrush::PaintFirstPoint(const stroke_point* from, const stroke_point
   const bool grid = !ink && LoadsFromMixerGrid() && e.callbacks.mixer_has_brush_grid &&
                     e.callbacks.mixer_sample_brush_grid && e.callbacks.mixer_has_brush_grid();
   CRandom* random = context() != nullptr ? context()->random : nullptr;
+  const BristleFactor size(*v, v->radius_animator, kBristleSizeInvert, v->direction_size, &segment,
+                           kBristleChannelSize);
   for (int32_t i = 0; i < set_.bristle_count; ++i) {
     Bristle& b = set_.bristles[size_t(i)];
     if (!ink) {
@@ -715,8 +753,7 @@ void CBristleBrush::PaintFirstPoint(const stroke_point* from, const stroke_point
       b.has_last_segment = 0;
     } else {
       liquid_ink_bristle_state& s = set_.ink_states[size_t(i)];
-      const int32_t f = BristleAnimate(*v, v->radius_animator, kBristleSizeInvert,
-                                       v->direction_size, &segment, kBristleChannelSize);
+      const int32_t f = size.next();
       s.x = b.x;
       s.y = b.y;
       s.fourth = float(double(to->pressure) / 65536.0);
@@ -748,6 +785,18 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
   CRandom* random = context() != nullptr ? context()->random : nullptr;
   const bool media_on = deformable_media_on();
   inputs_.resize(size_t(count));
+  const BristleFactor size(*v, v->radius_animator, kBristleSizeInvert, v->direction_size, &at_to,
+                           kBristleChannelSize);
+  const BristleFactor jitter(*v, v->jitter_animator, kBristleJitterInvert, v->direction_jitter,
+                             &at_to, kBristleChannelJitter);
+  const BristleFactor opacity_from(*v, v->opacity_animator, kBristleOpacityInvert,
+                                   v->direction_opacity, &at_from, kBristleChannelOpacity);
+  const BristleFactor opacity_to(*v, v->opacity_animator, kBristleOpacityInvert,
+                                 v->direction_opacity, &at_to, kBristleChannelOpacity);
+  const BristleFactor resat(*v, v->resat_animator, kBristleResatInvert, v->direction_resaturation,
+                            &at_to, kBristleChannelResat);
+  const BristleFactor bleed(*v, v->bleed_animator, kBristleBleedInvert, v->direction_bleed, &at_to,
+                            kBristleChannelBleed);
 
   // Main thread, bristle order: everything that draws random numbers or
   // moves animator state.
@@ -759,24 +808,18 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
       b.y += (b.prev_y - b.y) * damping;
     }
     if (v->jitter > 0.0f) {
-      const int32_t size_f = BristleAnimate(*v, v->radius_animator, kBristleSizeInvert,
-                                            v->direction_size, &at_to, kBristleChannelSize);
-      const float size = BristleSizeScale(*v, size_f) * v->radius;
-      const int32_t j = BristleAnimate(*v, v->jitter_animator, kBristleJitterInvert,
-                                       v->direction_jitter, &at_to, kBristleChannelJitter);
-      const float amount = size * v->jitter * float(j) / 65536.0f;
+      const int32_t size_f = size.next();
+      const float radius = BristleSizeScale(*v, size_f) * v->radius;
+      const int32_t j = jitter.next();
+      const float amount = radius * v->jitter * float(j) / 65536.0f;
       const float u1 = random != nullptr ? random->NextFloat() : 0.5f;
       b.x += (u1 - 0.5f) * amount;
       const float u2 = random != nullptr ? random->NextFloat() : 0.5f;
       b.y += (u2 - 0.5f) * amount;
     }
     const float w = v->opacity * b.opacity_factor;
-    in.w_from = float(BristleAnimate(*v, v->opacity_animator, kBristleOpacityInvert,
-                                     v->direction_opacity, &at_from, kBristleChannelOpacity)) /
-                65536.0f * w;
-    in.w_to = float(BristleAnimate(*v, v->opacity_animator, kBristleOpacityInvert,
-                                   v->direction_opacity, &at_to, kBristleChannelOpacity)) /
-              65536.0f * w;
+    in.w_from = float(opacity_from.next()) / 65536.0f * w;
+    in.w_to = float(opacity_to.next()) / 65536.0f * w;
     if (media_on) {
       in.w_from *= b.deformable_opacity;
       in.w_to *= b.deformable_opacity;
@@ -789,17 +832,11 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
     }
     in.resat = 1.0f;
     if (v->resat != 1.0f) {
-      const float t =
-          float(BristleAnimate(*v, v->resat_animator, kBristleResatInvert,
-                               v->direction_resaturation, &at_to, kBristleChannelResat)) /
-          65536.0f * v->resat;
+      const float t = float(resat.next()) / 65536.0f * v->resat;
       in.resat = std::clamp(t, 0.0f, 1.0f);
     }
     in.bleed = 0.0f;
-    if (v->bleed != 0.0f)
-      in.bleed = float(BristleAnimate(*v, v->bleed_animator, kBristleBleedInvert,
-                                      v->direction_bleed, &at_to, kBristleChannelBleed)) /
-                 65536.0f * v->bleed;
+    if (v->bleed != 0.0f) in.bleed = float(bleed.next()) / 65536.0f * v->bleed;
   }
 
   if (ink) {

@@ -17,6 +17,7 @@
 #include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/merge/WetLookupTables.h"
 #include "BrushEngine/models/TexturedTriangles.h"
+#include "foundation/FixedPoint.h"
 #include "foundation/Saturate.h"
 #include "platform/os/threads.h"
 #include "rip/PackedColour.h"
@@ -149,12 +150,12 @@ struct EndPoint {
 EnginePixel ColourAt(EnginePixel c0, EnginePixel c1, float f, bool depth) {
   if (depth) {
     const int64_t d = int64_t(int32_t(c1)) - int64_t(int32_t(c0));
-    return EnginePixel(int32_t(c0) + int32_t(std::lround(double(d) * f)));
+    return EnginePixel(int32_t(c0) + int32_t(exact_lround(double(d) * f)));
   }
   EnginePixel out = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
     const int32_t a = int32_t((c0 >> shift) & 0xFF), b = int32_t((c1 >> shift) & 0xFF);
-    const int32_t v = std::clamp<int32_t>(int32_t(std::lround(a + (b - a) * double(f))), 0, 255);
+    const int32_t v = std::clamp<int32_t>(int32_t(exact_lround(a + (b - a) * double(f))), 0, 255);
     out |= uint32_t(v) << shift;
   }
   return out;
@@ -183,7 +184,7 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
     if (!(bottom > top)) continue;
     const float s = 0.5f * (top + bottom) - p0.m;
     const float f = s / dm;
-    int32_t opacity = p0.a + int32_t(std::lround(double(p1.a - p0.a) * f));
+    int32_t opacity = p0.a + int32_t(exact_lround(double(p1.a - p0.a) * f));
     EnginePixel colour = r == first ? p0.c : ColourAt(p0.c, p1.c, f, args.depth);
     if (ctx->row_colour_callback)
       ctx->row_colour_callback(ctx->row_user_data, p0.t + (p1.t - p0.t) * f, &colour, &opacity,
@@ -209,7 +210,7 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
     } else {
       continue;
     }
-    const int32_t frac = int32_t(std::lround((bottom - top) * 256.0f));
+    const int32_t frac = int32_t(exact_lround((bottom - top) * 256.0f));
     const bool first_row = float(r) <= p0.m, last_row = float(r + 1) >= p1.m;
     for (int i = 0; i < count; ++i) {
       int32_t c = cov[i];
@@ -300,7 +301,7 @@ void MoveTo(ClipPoint* out, const ClipPoint& in, bool along_x, float edge, bool 
     out->x += (in.x - out->x) * g;
     out->y = edge;
   }
-  out->a += int32_t(std::lround(double(in.a - out->a) * g));
+  out->a += int32_t(exact_lround(double(in.a - out->a) * g));
   out->t += (in.t - out->t) * g;
   out->c = lerp_pixel(in.c, out->c, std::clamp<int32_t>(int32_t(g * 65536.0f) >> 8, 0, 255), depth);
 }

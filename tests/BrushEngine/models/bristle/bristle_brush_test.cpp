@@ -2,10 +2,12 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "BrushEngine/dabs/Animators.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/models/bristle_model_fixture.h"
 #include "foundation/TVXStringUTF8.h"
@@ -144,6 +146,81 @@ TEST_F(BristleBrushTest, PaintsTheSamePictureAtAnyThreadCount) {
   }
   EXPECT_GT(painted, 1000u);
   EXPECT_EQ(differing, 0u);
+}
+
+// A point evaluates an animator that reads only the point once for all its
+// bristles, but one that moves state (here "Random", drawing from generator
+// A) once per bristle, in bristle order: each bristle keeps its own value.
+TEST_F(BristleBrushTest, AnimatorsThatMoveStateAreStillTakenPerBristle) {
+  struct Case {
+    int8_t kind;
+    bool per_bristle;
+  };
+  for (const Case c : {Case{4 /* Pressure */, false}, Case{10 /* Random */, true}}) {
+    v().radius_animator = c.kind;
+    CBristleBrush brush(0, &context_);
+    ASSERT_TRUE(brush.LoadBristlePattern());
+    brush.SetupRandom();
+    const int32_t count = brush.set().bristle_count;
+    ASSERT_GT(count, 10);
+    const RandomStateA before = random_state_a;
+    for (int32_t i = 0; i < (c.per_bristle ? count : 0); ++i) random16();
+    const int32_t expected_state = random_state_a.state;
+    random_state_a = before;
+    stroke_point p = Point(100.0f, 50.0f);
+    p.pressure = 0x8000;
+    brush.BeginSegment(nullptr, &p, 0);
+    EXPECT_EQ(random_state_a.state, expected_state) << int(c.kind);
+    std::vector<float> scales;
+    for (int32_t i = 0; i < count; ++i) {
+      const Bristle& b = brush.set().bristles[size_t(i)];
+      if (std::fabs(b.offset_y) > 0.5f) scales.push_back((b.y - 50.0f) / b.offset_y);
+    }
+    ASSERT_GT(scales.size(), 4u);
+    const auto [low, high] = std::minmax_element(scales.begin(), scales.end());
+    if (c.per_bristle) {
+      EXPECT_GT(*high - *low, 0.01f);
+    } else {
+      // Half pressure: halfway between min-radius-fraction and full size.
+      EXPECT_NEAR(*low, 0.75f, 1e-4f);
+      EXPECT_NEAR(*high, 0.75f, 1e-4f);
+    }
+  }
+}
+
+// The same with every animated control of a point on inputs that move state
+// and on inputs that do not, mixed: still one picture at any thread count.
+TEST_F(BristleBrushTest, MixedAnimatorsPaintTheSamePictureAtAnyThreadCount) {
+  v().jitter = 0.6f;
+  v().bleed = 0.3f;
+  v().resat = 0.4f;
+  v().radius = 30.0f;
+  v().feature_size = 1.0f;
+  v().radius_animator = 4;    // Pressure
+  v().jitter_animator = 2;    // Velocity
+  v().opacity_animator = 10;  // Random
+  v().resat_animator = 6;     // Tilt
+  v().bleed_animator = 10;    // Random
+  use_bristle_teams_always_for_tests(true);
+  const int kept = omp_get_max_threads();
+  std::vector<std::vector<uint32_t>> pictures;
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    Fill(0x00FFFFFFu);
+    context_.random->Reseed(4711);
+    random_state_a = {12345, 1};
+    reset_animators_for_tests();
+    CBristleBrush brush(0, &context_);
+    ASSERT_TRUE(brush.LoadBristlePattern());
+    Stroke(brush, 10);
+    pictures.push_back(Picture());
+  }
+  omp_set_num_threads(kept);
+  use_bristle_teams_always_for_tests(false);
+  size_t painted = 0;
+  for (uint32_t px : pictures[0]) painted += px != 0x00FFFFFFu;
+  EXPECT_GT(painted, 1000u);
+  EXPECT_TRUE(pictures[0] == pictures[1]);
 }
 
 // With the DeformableBrush flag the bristles follow the deformable media:
