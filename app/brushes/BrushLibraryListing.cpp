@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushCategoryLookup.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPreviewSeams.h"
 #include "app/formats/jpeg/JpegFiles.h"
@@ -93,7 +94,7 @@ void list_category_entries(uint8_t location, std::vector<CategoryEntry>* out,
           return true;
         }
         entry.name = name.substr(0, name.size() - 4);
-        entry.label = entry.name;
+        BrushCategoryLookup::GetInstance().GetDisplayName(entry.name, &entry.label);
         localized_name_table().Add(entry.label, entry.name);
         out->push_back(std::move(entry));
         return true;
@@ -138,6 +139,11 @@ std::vector<CategoryEntry> load_category_list(const std::string& library) {
   const std::string name = library.empty() ? current_library_folder_name() : library;
   std::vector<CategoryEntry> list;
   if (cached_category_list(name, &list)) return list;
+  // The localised names come from the lookup file beside the shipped
+  // library; a user's own library folder has none.
+  std::string shipped;
+  BrushCategoryLookup::GetInstance().Load(
+      brush_library_folder_path(name, &shipped, kApplicationLocation) ? shipped : std::string());
   list_category_entries(kUserLocation, &list, name);
   list_category_entries(kApplicationLocation, &list, name);
   store_category_list(name, list);

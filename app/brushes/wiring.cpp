@@ -3,6 +3,7 @@
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
+#include "app/brushes/BrushCategoryLookup.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibraryFolders.h"
@@ -79,6 +80,7 @@ void reset_brushes_for_tests() {
   reset_brush_publishing_for_tests();
   reset_variant_lists_for_tests();
   reset_brush_library_listing_for_tests();
+  reset_brush_category_lookup_for_tests();
   reset_current_variant_for_tests();
   reset_current_brush_for_tests();
   reset_brush_library_folders_for_tests();

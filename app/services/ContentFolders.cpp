@@ -1,6 +1,7 @@
 #include "app/services/ContentFolders.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -37,6 +38,23 @@ void remove_inside(const std::string& path, const std::string& root) {
 }
 
 // A folder of the support tree, made when missing.
+// The current workspace: the first line of "Workspace.name" in the
+// workspaces folder, ended by a carriage return (at most 1022 bytes of it);
+// string 1 of table 1006 while there is no file or no usable name, and
+// "Default" when that string is missing too.
+std::string current_workspace_name(const std::string& workspaces) {
+  std::string fallback = numbered(1006, 1);
+  if (!usable_folder_name(fallback)) fallback = "Default";
+  std::FILE* f = std::fopen((workspaces + "/" + kWorkspaceNameFile).c_str(), "rb");
+  if (f == nullptr) return fallback;
+  char line[1024];
+  const size_t n = std::fread(line, 1, kWorkspaceNameLimit, f);
+  std::fclose(f);
+  std::string name(line, n);
+  name = name.substr(0, name.find_first_of("\r\n"));
+  return usable_folder_name(name) ? name : fallback;
+}
+
 bool make_folder(const std::string& path) {
   return bw::platform::MakeDirs(path);
 }
@@ -144,7 +162,7 @@ int16_t ContentFolders::SetUpSupportFolders(WorkspaceResetMode mode) {
   if (PathToFSRef(TVXStringUTF8(userPath.c_str()), &folderRefs_[kFolderUserSupport]) != 0)
     return bw::platform::kDirNFErr;
 
-  const std::string workspacePath = userPath + "/Default";
+  const std::string workspacePath = userPath + "/" + current_workspace_name(userPath);
   if (mode == kResetCurrentWorkspace) remove_inside(workspacePath, userPath);
   if (!make_folder(workspacePath)) return bw::platform::kDirNFErr;
   if (fileObject_) fileObject_->SetFullPath(TVXStringUTF8(workspacePath.c_str()), true);

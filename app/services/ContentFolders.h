@@ -82,6 +82,12 @@ enum WorkspaceResetMode : int16_t {
 // "..", so the content folders cannot be pointed elsewhere by a string file.
 bool usable_folder_name(const std::string& name);
 
+// The file of the workspaces folder naming the current workspace: one line
+// ended by a carriage return, of which the first 1022 bytes are read. A
+// name that is not a usable folder name gives the default workspace.
+inline constexpr const char* kWorkspaceNameFile = "Workspace.name";
+inline constexpr size_t kWorkspaceNameLimit = 1022;
+
 // The text a folder query throws.
 struct ContentsError {
   const char* what;

@@ -12,6 +12,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -541,7 +542,19 @@ struct StringServicesState {
   std::unique_ptr<StringTables> tables;
   std::unique_ptr<CStringSubstitution> substitution;
   bool opening_substitution = false;
+  // Reached at exit only by a program that ends without the shutdown's
+  // teardown: the resource files' state may be gone by then, and the
+  // system closes the file anyway.
+  ~StringServicesState();
 };
+
+// Set while the state above is destroyed at exit.
+bool g_exiting = false;
+
+StringServicesState::~StringServicesState() {
+  g_exiting = true;
+  substitution.reset();
+}
 
 StringServicesState& string_state() {
   static StringServicesState s;
@@ -702,7 +715,7 @@ void wide_to_pascal_string(unsigned char out[256], const std::wstring& text) {
 CStringSubstitution::CStringSubstitution() = default;
 
 CStringSubstitution::~CStringSubstitution() {
-  if (resource_file_ >= 0) CloseResFile(resource_file_);
+  if (resource_file_ >= 0 && owns_file_ && !g_exiting) CloseResFile(resource_file_);
 }
 
 void CStringSubstitution::OpenResourceFile() {
@@ -712,6 +725,9 @@ void CStringSubstitution::OpenResourceFile() {
   const ResFileRefNum saved = CurResFile();
   TVXStringUTF8 path;
   if (FindBundleResourcePath(name, path)) {
+    // The file may be one the application has open already (its own
+    // resources): that one is shared, and closed by its opener.
+    owns_file_ = FindOpenResFile(path, true) <= 0;
     const ResFileRefNum ref = OpenResourceFileForPath(path, false, true, false);
     if (ref > 0) resource_file_ = ref;
   }
@@ -854,6 +870,67 @@ CStringSubstitution* GetStringSubstitution() {
     }
   }
   return s.substitution.get();
+}
+
+bool IsStringSubstitutionAvailable() {
+  const CStringSubstitution* substitution = GetStringSubstitution();
+  return substitution != nullptr && substitution->IsFileOpen();
+}
+
+std::string CStringSubstitution::MakeReference(int16_t table, int16_t index) {
+  char text[32];
+  std::snprintf(text, sizeof text, "<str t=%05hd i=%03hd>", table, index);
+  return text;
+}
+
+bool CStringSubstitution::ParseReference(const std::string& text, int16_t* table, int16_t* index) {
+  if (text.compare(0, 7, "<str t=") != 0) return false;
+  short t = 0;
+  short i = 0;
+  if (std::sscanf(text.c_str(), "<str t=%5hd i=%3hd>", &t, &i) != 2) return false;
+  *table = t;
+  *index = i;
+  return true;
+}
+
+bool CStringSubstitution::ResolveWide(const std::string& name, std::wstring& out,
+                                      CReverseLookup& lookup) {
+  std::string text;
+  const bool ok = ResolveAndRemember(name, text, lookup);
+  out = from_system(text);
+  return ok;
+}
+
+bool CStringSubstitution::ResolveCString(const char* text, unsigned char out[256]) {
+  std::string resolved;
+  const bool ok = Resolve(text == nullptr ? std::string() : std::string(text), resolved);
+  to_pascal(resolved, out);
+  return ok;
+}
+
+bool CStringSubstitution::GetIndexedString(int16_t table, int16_t index, const std::string& key,
+                                           std::string& out) {
+  unsigned char reference[256] = {0};
+  to_pascal(key, reference);
+  unsigned char text[256] = {0};
+  if (!GetIndexedPString(table, index, reference, text)) return false;
+  out = from_pascal(text);
+  return true;
+}
+
+bool FindStringTableReference(CStringSubstitution& substitution, const std::string& text,
+                              int16_t table, std::string* reference) {
+  reference->clear();
+  for (int index = 1; index <= INT16_MAX; ++index) {
+    unsigned char entry[256] = {0};
+    if (!substitution.GetIndexedPString(table, int16_t(index), nullptr, entry) || entry[0] == 0)
+      break;
+    if (from_pascal(entry) == text) {
+      *reference = CStringSubstitution::MakeReference(table, int16_t(index));
+      return true;
+    }
+  }
+  return false;
 }
 
 void DeleteStringSubstitution() {

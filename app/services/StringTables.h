@@ -208,15 +208,43 @@ class CStringSubstitution {
   // or fewer.
   static bool EmbeddedDefaultText(const std::string& name, unsigned char out[256]);
 
+  // The reference text of (table, index): "<str t=%05hd i=%03hd>", so a
+  // negative table prints as "-0001".
+  static std::string MakeReference(int16_t table, int16_t index);
+  // True only for a text that starts with "<str t=" and holds both numbers
+  // in the reference form.
+  static bool ParseReference(const std::string& text, int16_t* table, int16_t* index);
+
+  // The same as Resolve, as wide text or from a plain text into a
+  // length-prefixed one, recording in `lookup` as ResolveAndRemember does.
+  bool ResolveWide(const std::string& name, std::wstring& out, CReverseLookup& lookup);
+  bool ResolveCString(const char* text, unsigned char out[256]);
+  // Entry (table, index) of the substitution file under `key`: the user's
+  // name for the key first, else the entry; false when neither gives text.
+  bool GetIndexedString(int16_t table, int16_t index, const std::string& key, std::string& out);
+
+  // The user's renames of displayed items (the workspace records them);
+  // Resolve answers them first. Emptied when the workspace changes.
+  void SetSubstitution(const std::string& key, const std::string& text) { cache_[key] = text; }
+  bool HasSubstitution(const std::string& key) const { return cache_.count(key) != 0; }
+  void ClearCache() { cache_.clear(); }
   // Display names resolved elsewhere (the workspace adds them).
   void CacheName(const std::string& name, const std::string& text) { cache_[name] = text; }
 
  private:
   int16_t resource_file_ = -1;
+  bool owns_file_ = true;
   std::map<std::string, std::string> cache_;
 };
 
 CStringSubstitution* GetStringSubstitution();
+// Whether the substitution file is open (start-up checks it once).
+bool IsStringSubstitutionAvailable();
+// The reference of the first entry of `table` (from 1 to the first empty
+// one) that equals `text` byte for byte, case included; false with an
+// empty `reference` when none does.
+bool FindStringTableReference(CStringSubstitution& substitution, const std::string& text,
+                              int16_t table, std::string* reference);
 // Deletes the service (closing its file); the next GetStringSubstitution
 // creates it again.
 void DeleteStringSubstitution();

@@ -68,8 +68,8 @@
 #include "app/wetmedia/wetmedia_wiring.h"
 #include "app/windows/mac/DrawerPeer.h"
 #include "app/windows/windows_wiring.h"
-#include "app/workspace/ContentDigests.h"
 #include "app/workspace/ContentsManager.h"
+#include "app/workspace/workspace_wiring.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/foundation_wiring.h"
 #include "platform/os/os_wiring.h"
@@ -170,6 +170,7 @@ void wire_application() {
   install_tools_services();
   install_scripts_services();
   install_fileio_services();
+  install_workspace_services();
   install_menus_services();
   install_printing_services();
   install_framework_services();
@@ -195,8 +196,6 @@ void wire_application() {
 }
 
 void reset_shell_for_tests() {
-  reset_contents_manager_for_tests();
-  reset_content_digests_for_tests();
   reset_startup_for_tests();
   reset_event_loop_for_tests();
   reset_legacy_palettes_for_tests();

@@ -2,6 +2,9 @@
 
 #include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/ScriptLibrary.h"
+#include "app/services/ContentFolders.h"
+#include "app/services/Status.h"
+#include "app/workspace/SplashMessages.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/forks.h"
@@ -18,8 +21,27 @@ constexpr int kAccessShared = 4;
 // The creator of the resource files the items make.
 constexpr OSType kContentsCreator = 0x515A5043;  // 'QZPC'
 
+// "The file ^3 could not be found": the missing item's name fills it.
+constexpr int16_t kContentFileMissingAlert = 251;
+
 bool Exists(const TVXStringUTF8& path, bool* isFolder = nullptr) {
   return bw::platform::ItemExists(path.UTF8CString(), isFolder);
+}
+
+// Reported, not shown: the caller that opens inside a FailureScope answers
+// it as its own failure; without one it is shown at once.
+void report_missing(const TVXStringUTF8& name) {
+  report_failure(
+      Status::alert_with(kContentFileMissingAlert, {}, {}, name.UTF8CString(), kVXErrNotFound));
+}
+
+// Where the defaults of the user's copies lie: the application's resources
+// folder once the content folders are set up. An item set up on its own
+// (a tool, a test) has only its home folder.
+bool default_folder_path(const FSRef& home, TVXStringUTF8& out) {
+  ContentFolders& folders = GetContentFolders();
+  if (folders.IsSetUp() && folders.GetFolderPath(kFolderBundleResources, out)) return true;
+  return FSRefToFolderPath(out, home);
 }
 
 }  // namespace
@@ -46,22 +68,36 @@ bool BrushwerkContents::InitFromBundleResource(const TVXStringUTF8& name, int16_
 }
 
 int16_t ResourceFile::OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) {
-  Close();
   TVXStringUTF8 path;
-  if (!FSRefToFolderPath(path, folder)) return kFnfErr;
-  path += name;
-  if (!Exists(path)) return kFnfErr;
-  // Opening a library leaves the file the application reads from current.
-  const ResFileRefNum current = CurResFile();
-  refNum_ = OpenResourceFileForPath(path, access != kAccessRead, true, true);
-  const int16_t status = refNum_ > 0 ? 0 : ResError();
-  if (current > 0) UseResFile(current);
-  return status;
+  ResFileRefNum opened = -1;
+  if (FSRefToFolderPath(path, folder)) {
+    path += name;
+    // Opening a library leaves the file the application reads from
+    // current. A file open already answers its own number, which is kept.
+    const ResFileRefNum current = CurResFile();
+    if (Exists(path)) opened = OpenResourceFileForPath(path, access != kAccessRead, true, true);
+    if (current > 0) UseResFile(current);
+  }
+  if (opened <= 0) {
+    SetRefNum(-1, true);
+    report_missing(name);
+    return kFnfErr;
+  }
+  SetRefNum(opened, true);
+  return 0;
+}
+
+void ResourceFile::SetRefNum(int16_t refNum, bool closeOld) {
+  if (closeOld && refNum_ > 0 && refNum_ != refNum) CloseResFile(refNum_);
+  refNum_ = refNum;
 }
 
 void ResourceFile::Close() {
-  if (refNum_ > 0) CloseResFile(refNum_);
-  refNum_ = -1;
+  SetRefNum(-1, true);
+}
+
+void BrushwerkContents::Close() {
+  throw "Unimplemented Close() for this BrushwerkContents";
 }
 
 TVXStringUTF8 BrushwerkContents::UserFolderPath() const {
@@ -98,9 +134,12 @@ int16_t BrushwerkContents::ResolveLocation(const TVXStringUTF8& name, FSRef& loc
   userPath += name;
   if (isFolder_) userPath.AppendUniChar(u'/');
 
-  if (folder.Length() > 0 && !Exists(userPath)) {
+  if (folder.Length() > 0 && Exists(userPath)) {
+    SetSplashMessage({}, {});
+  } else if (folder.Length() > 0) {
+    SetSplashMessage({}, name.UTF8CString());
     TVXStringUTF8 defaultPath;
-    if (FSRefToFolderPath(defaultPath, home_)) {
+    if (default_folder_path(home_, defaultPath)) {
       defaultPath += name;
       bool defaultIsFolder = false;
       if (Exists(defaultPath, &defaultIsFolder)) {
@@ -133,11 +172,20 @@ int16_t BrushwerkContents::MakeFileRef(const TVXStringUTF8& name, FSRef& out) co
   return MakeFSRefInFolder(location_, name, &out);
 }
 
+int16_t BrushwerkContents::GetFilePath(TVXStringUTF8& out, const TVXStringUTF8& name) const {
+  FSRef ref;
+  if (MakeFileRef(name, ref) != 0 || FSRefToPath(ref, out) != 0) return kFnfErr;
+  return 0;
+}
+
 int16_t DataFile::OpenAt(const TVXStringUTF8& name, const FSRef& folder, int) {
   TVXStringUTF8 path;
-  if (!FSRefToFolderPath(path, folder)) return kFnfErr;
-  path += name;
-  return Exists(path) ? 0 : kFnfErr;
+  if (FSRefToFolderPath(path, folder)) {
+    path += name;
+    if (Exists(path)) return 0;
+  }
+  report_missing(name);
+  return kFnfErr;
 }
 
 int16_t ContentsFolder::ResolveLocation(const TVXStringUTF8& name, FSRef& location) {

@@ -40,13 +40,21 @@ class BrushwerkContents {
   // an empty resource file of `createType` (creator 'QZPC') when one is
   // given; a folder item never is. 0 when the item then holds it, -43 when
   // it is missing, -120 when the user's folder cannot be referenced, or the
-  // status of making it. Before Init it throws the text "Uninitialized
-  // BrushwerkContents".
+  // status of making it. A resource or data file missing where it is opened
+  // also reports alert 251 naming it (report_failure). Before Init it
+  // throws the text "Uninitialized BrushwerkContents".
   int16_t Open(const TVXStringUTF8& name, int16_t mode, OSType createType = 0,
                bool isFolder = false);
 
   // The reference of `name` inside the location folder.
   int16_t MakeFileRef(const TVXStringUTF8& name, FSRef& out) const;
+  // The path of `name` inside the location folder; -43 when no reference
+  // can be made for it (the item is missing).
+  int16_t GetFilePath(TVXStringUTF8& out, const TVXStringUTF8& name) const;
+
+  // Only resource files can be closed: on any other item it throws the
+  // text "Unimplemented Close() for this BrushwerkContents".
+  virtual void Close();
 
   // The home folder and the location folder both resolve.
   bool IsValid() const;
@@ -78,12 +86,15 @@ class ResourceFile : public BrushwerkContents {
  public:
   // `separations`: the item is the separations file of the bundle.
   explicit ResourceFile(bool separations = false) : separations_(separations) {}
-  ~ResourceFile() override { Close(); }
+  ~ResourceFile() override { ResourceFile::Close(); }
   // The reference number of the open resource file; -1 when closed.
   int16_t GetRefNum() const { return refNum_; }
+  // Stores `refNum`; with `closeOld`, a different file open before is
+  // closed first (the same number stays open).
+  void SetRefNum(int16_t refNum, bool closeOld);
   bool IsSeparations() const { return separations_; }
   // Closes the resource file (saving its changes); nothing when closed.
-  void Close();
+  void Close() override;
 
  protected:
   int16_t OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) override;

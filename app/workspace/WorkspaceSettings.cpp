@@ -8,6 +8,7 @@
 #include "app/brushes/VariantDigests.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/MessageBoxes.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "app/tools/SubstitutedTools.h"
 #include "foundation/VXResourceFiles.h"
@@ -49,6 +50,9 @@ bool open_workspace_settings(ResourceFile& primary) {
   if (name.Length() == 0) return false;
   int16_t status = 0;
   try {
+    // A damaged file is set aside and made anew below: its "not found" is
+    // then no news to the user.
+    FailureScope first_open;
     status = primary.Open(name, kContentsOpenUserCopy, kWorkspaceSettingsType);
     TVXStringUTF8 folder;
     if (status != 0 && primary.GetUserFolderPath(folder)) {
@@ -58,11 +62,13 @@ bool open_workspace_settings(ResourceFile& primary) {
         std::error_code ec;
         fs::rename(path, kept, ec);
         if (!ec) {
+          first_open.take();
           report_damaged(path, kept);
           status = primary.Open(name, kContentsOpenUserCopy, kWorkspaceSettingsType);
         }
       }
     }
+    first_open.pass_on();
   } catch (const char*) {
     return false;  // the contents manager never set its items up
   }

@@ -630,10 +630,7 @@ std::string shipped_name_reference(const std::string& name) {
     TVXStringUTF8 text;
     if (!localized_string(kShippedSelectionNames, i, &text)) break;
     if (to_system(text.UTF8CString()) != name) continue;
-    char reference[32];
-    std::snprintf(reference, sizeof reference, "<str t=%05d i=%03d>", int(kShippedSelectionNames),
-                  int(i));
-    return reference;
+    return CStringSubstitution::MakeReference(kShippedSelectionNames, i);
   }
   return {};
 }
@@ -642,13 +639,12 @@ std::string shipped_name_reference(const std::string& name) {
 }  // namespace selection_library
 
 std::string library_entry_display_name(const std::string& stored) {
-  int table = 0, index = 0;
-  char end = 0;
-  if (std::sscanf(stored.c_str(), "<str t=%5d i=%3d%c", &table, &index, &end) != 3 || end != '>' ||
+  int16_t table = 0, index = 0;
+  if (!CStringSubstitution::ParseReference(stored, &table, &index) ||
       table != kShippedSelectionNames)
     return stored;
   TVXStringUTF8 text;
-  if (!localized_string(int16_t(table), int16_t(index), &text)) return stored;
+  if (!localized_string(table, index, &text)) return stored;
   return to_system(text.UTF8CString());
 }
 

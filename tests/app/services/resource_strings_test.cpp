@@ -70,4 +70,64 @@ TEST_F(ResourceStrings, SubstitutionFileResolvesReferences) {
   EXPECT_FALSE(LookupIndexedString(text, 400, 5));
 }
 
+TEST(StringReferences, MakeAndParseRoundTrip) {
+  const struct {
+    int16_t table, index;
+    const char* text;
+  } cases[] = {{7, 12, "<str t=00007 i=012>"},
+               {400, 5, "<str t=00400 i=005>"},
+               {-1, 3, "<str t=-0001 i=003>"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CStringSubstitution::MakeReference(c.table, c.index), c.text);
+    int16_t table = 0, index = 0;
+    ASSERT_TRUE(CStringSubstitution::ParseReference(c.text, &table, &index)) << c.text;
+    EXPECT_EQ(table, c.table);
+    EXPECT_EQ(index, c.index);
+  }
+  int16_t table = 0, index = 0;
+  for (const char* text : {"Oil <str t=00007 i=012>", "<str t=", "<str t=00007 x=012>", ""})
+    EXPECT_FALSE(CStringSubstitution::ParseReference(text, &table, &index)) << text;
+}
+
+TEST_F(ResourceStrings, ReferencesAreFoundByExactText) {
+  bwtest::WriteFileBytes(
+      dir_ / "StringData.xml",
+      R"(<s><category key="Str#"><string key="4000_3" value="Names.rsrc"/></category></s>)");
+  MakeResourceFile((dir_ / "Names.rsrc").string(),
+                   {{"STR#", 7, str_list({"Oil", "Oil", "Water", "", "After"})}});
+  ASSERT_TRUE(IsStringSubstitutionAvailable());
+  CStringSubstitution& s = *GetStringSubstitution();
+  std::string reference = "stale";
+  EXPECT_TRUE(FindStringTableReference(s, "Oil", 7, &reference));
+  EXPECT_EQ(reference, "<str t=00007 i=001>");
+  EXPECT_TRUE(FindStringTableReference(s, "Water", 7, &reference));
+  EXPECT_EQ(reference, "<str t=00007 i=003>");
+  // Case matters, and the table ends at its first empty entry.
+  for (const char* text : {"oil", "After", "Oil "}) {
+    reference = "stale";
+    EXPECT_FALSE(FindStringTableReference(s, text, 7, &reference)) << text;
+    EXPECT_EQ(reference, "");
+  }
+
+  // The user's renames come first and go with the workspace.
+  EXPECT_FALSE(s.HasSubstitution("<str t=00007 i=003>"));
+  s.SetSubstitution("<str t=00007 i=003>", "Aquarelle");
+  EXPECT_TRUE(s.HasSubstitution("<str t=00007 i=003>"));
+  std::string out;
+  EXPECT_TRUE(s.GetIndexedString(7, 3, "<str t=00007 i=003>", out));
+  EXPECT_EQ(out, "Aquarelle");
+  CReverseLookup lookup;
+  std::wstring wide;
+  EXPECT_TRUE(s.ResolveWide("<str t=00007 i=003>", wide, lookup));
+  EXPECT_EQ(wide, L"Aquarelle");
+  EXPECT_EQ(lookup.Lookup("Aquarelle"), "<str t=00007 i=003>");
+  s.ClearCache();
+  EXPECT_TRUE(s.GetIndexedString(7, 3, "<str t=00007 i=003>", out));
+  EXPECT_EQ(out, "Water");
+  unsigned char pascal[256];
+  EXPECT_TRUE(s.ResolveCString("<str t=00007 i=001>", pascal));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(pascal + 1), pascal[0]), "Oil");
+  DeleteStringSubstitution();
+}
+
 }  // namespace

@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/services/ContentFolders.h"
+#include "app/services/Status.h"
+#include "app/workspace/SplashMessages.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/finderinfo.h"
+#include "support/content_folders.h"
 #include "support/test_env.h"
 #include "support/utf8_text.h"
 
@@ -111,6 +115,158 @@ TEST_F(Contents, FoldersAreMadeInTheUserContent) {
   item.Init(home, -1, userFolder.get());
   EXPECT_EQ(item.Open(TVXStringUTF8("Brushes"), kContentsOpenUserCopy, 0, true), 0);
   EXPECT_TRUE(fs::is_directory(user / "Brushes"));
+}
+
+TEST_F(Contents, OnlyResourceFilesCanBeClosed) {
+  DataFile data;
+  ContentsFolder folder;
+  for (BrushwerkContents* item :
+       {static_cast<BrushwerkContents*>(&data), static_cast<BrushwerkContents*>(&folder)}) {
+    try {
+      item->Close();
+      FAIL() << "no exception";
+    } catch (const char* text) {
+      EXPECT_STREQ(text, "Unimplemented Close() for this BrushwerkContents");
+    }
+  }
+  ResourceFile resources;
+  BrushwerkContents& base = resources;
+  base.Close();  // closed already: nothing to do
+  EXPECT_EQ(resources.GetRefNum(), -1);
+}
+
+TEST_F(Contents, FilePathsAreInTheLocationFolder) {
+  std::ofstream(user / "Colours.xml") << "<colours/>";
+  DataFile item;
+  item.Init(home, -1, userFolder.get());
+  ASSERT_EQ(item.Open(TVXStringUTF8("Colours.xml"), kContentsOpenUserCopy), 0);
+  TVXStringUTF8 path;
+  ASSERT_EQ(item.GetFilePath(path, TVXStringUTF8("Colours.xml")), 0);
+  EXPECT_EQ(std::string(path.UTF8CString()), (user / "Colours.xml").string());
+  EXPECT_EQ(item.GetFilePath(path, TVXStringUTF8("Missing.xml")), -43);
+}
+
+// The same file opened again keeps its number (and stays open); another
+// file takes the number's place and the first one is closed; a failed open
+// leaves the item closed, its earlier file closed too, and tells the user
+// which file is missing (alert 251).
+TEST_F(Contents, ResourceFileNumbersFollowTheOpenFile) {
+  ASSERT_EQ(CreateResourceFileInFolder(home, TVXStringUTF8("First"), 0, 0, true), 0);
+  ASSERT_EQ(CreateResourceFileInFolder(home, TVXStringUTF8("Second"), 0, 0, true), 0);
+  ResourceFile item;
+  item.Init(home, -1, userFolder.get());
+  ASSERT_EQ(item.Open(TVXStringUTF8("First"), kContentsOpenInHome), 0);
+  const int16_t first = item.GetRefNum();
+  ASSERT_GT(first, 0);
+  ASSERT_EQ(item.Open(TVXStringUTF8("First"), kContentsOpenInHome), 0);
+  EXPECT_EQ(item.GetRefNum(), first);
+  EXPECT_EQ(FindOpenResFile(TVXStringUTF8((app / "First").c_str()), true), first);
+
+  ASSERT_EQ(item.Open(TVXStringUTF8("Second"), kContentsOpenInHome), 0);
+  const int16_t second = item.GetRefNum();
+  EXPECT_GT(second, 0);
+  EXPECT_LE(FindOpenResFile(TVXStringUTF8((app / "First").c_str()), true), 0);
+
+  FailureScope scope;
+  EXPECT_EQ(item.Open(TVXStringUTF8("Gone"), kContentsOpenInHome), -43);
+  EXPECT_EQ(item.GetRefNum(), -1);
+  EXPECT_LE(FindOpenResFile(TVXStringUTF8((app / "Second").c_str()), true), 0);
+  ASSERT_TRUE(scope.failed());
+  EXPECT_EQ(scope.status().message, 251);
+  ASSERT_TRUE(scope.status().params.has_value());
+  EXPECT_EQ((*scope.status().params)[3], "Gone");
+}
+
+TEST_F(Contents, SetRefNumClosesOnlyADifferentFile) {
+  ASSERT_EQ(CreateResourceFileInFolder(home, TVXStringUTF8("Lib"), 0, 0, true), 0);
+  const TVXStringUTF8 path((app / "Lib").c_str());
+  const ResFileRefNum n = OpenResFileAtPath(path, kResPermRead, true);
+  ASSERT_GT(n, 0);
+  ResourceFile item;
+  item.SetRefNum(n, true);
+  item.SetRefNum(n, true);
+  EXPECT_EQ(FindOpenResFile(path, true), n);
+  item.SetRefNum(-1, false);  // forgotten, not closed
+  EXPECT_EQ(FindOpenResFile(path, true), n);
+  item.SetRefNum(n, false);
+  item.SetRefNum(-1, true);
+  EXPECT_LE(FindOpenResFile(path, true), 0);
+}
+
+// A user copy that cannot be provided answers -43 without opening; a file
+// missing where it is opened (the application's own) is named to the user.
+TEST_F(Contents, AMissingDataFileIsNamedToTheUser) {
+  DataFile item;
+  item.Init(home, -1, userFolder.get());
+  {
+    FailureScope scope;
+    EXPECT_EQ(item.Open(TVXStringUTF8("Absent.xml"), kContentsOpenUserCopy), -43);
+    EXPECT_FALSE(scope.failed());
+    EXPECT_EQ(item.Open(TVXStringUTF8("Absent.xml"), kContentsOpenInHome), -43);
+    ASSERT_TRUE(scope.failed());
+    EXPECT_EQ(scope.status().message, 251);
+  }
+  // The splash screen names the item being provided.
+  ASSERT_EQ(item.Open(TVXStringUTF8("Absent.xml"), kContentsOpenUserCopy), -43);
+  EXPECT_EQ(GetSplashMinorMessage(), "Absent.xml");
+  std::ofstream(user / "Absent.xml") << "x";
+  EXPECT_EQ(item.Open(TVXStringUTF8("Absent.xml"), kContentsOpenUserCopy), 0);
+  EXPECT_EQ(GetSplashMinorMessage(), "");
+  reset_splash_messages_for_tests();
+}
+
+// Once the content folders are set up the user's copy comes from the
+// application's resources folder, whatever the item's home (the primary
+// file's home is the program's folder), with the default's type and
+// creator; the default stays as it was.
+TEST_F(Contents, UserCopiesComeFromTheResourcesFolder) {
+  const fs::path resources = fs::canonical(bwtest::FreshDir("bundle-resources"));
+  bwtest::ContentFoldersForTest folders(resources);
+  FSRef resourcesRef;
+  ASSERT_EQ(PathToFSRef(U(resources), &resourcesRef, nullptr), 0);
+  ASSERT_EQ(CreateResourceFileInFolder(resourcesRef, TVXStringUTF8("Brushwerk Settings"),
+                                       0x515A5354, 0x515A5043, true),
+            0);
+  const std::string before = bwtest::ReadFileBytes(resources / "Brushwerk Settings");
+  std::ofstream(app / "Brushwerk Settings") << "not the default";
+
+  ResourceFile item;
+  item.Init(home, -1, GetContentFolders().GetFileObject());
+  ASSERT_EQ(item.Open(TVXStringUTF8("Brushwerk Settings"), kContentsOpenUserCopy), 0);
+  EXPECT_GT(item.GetRefNum(), 0);
+  const fs::path copy = folders.user_folder() / "Brushwerk Settings";
+  EXPECT_EQ(bwtest::ReadFileBytes(copy), before);
+  EXPECT_EQ(bwtest::ReadFileBytes(resources / "Brushwerk Settings"), before);
+  bw::platform::FinderInfo info;
+  ASSERT_EQ(bw::platform::ReadFinderInfo(copy.string(), &info), 0);
+  EXPECT_EQ(info.type, 0x515A5354u);
+  EXPECT_EQ(info.creator, 0x515A5043u);
+  item.Close();
+}
+
+// The current workspace is the one "Workspace.name" names (its first line,
+// ended by a carriage return); without a usable name, the default one.
+TEST(WorkspaceName, TheWorkspaceFolderFollowsTheNameFile) {
+  const fs::path resources = bwtest::FreshDir("name-resources");
+  bwtest::ContentFoldersForTest folders(resources, {{1006, 1, "Standard"}});
+  const fs::path workspaces = folders.user_folder().parent_path();
+  EXPECT_EQ(folders.user_folder().filename(), "Standard");
+  const struct {
+    std::string file;
+    std::string folder;
+  } cases[] = {
+      {"Watercolour\rignored", "Watercolour"},
+      {"Oils", "Oils"},
+      {"../escape\r", "Standard"},
+      {"\r", "Standard"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(workspaces / kWorkspaceNameFile, std::ios::binary) << c.file;
+    int16_t status = 0;
+    ASSERT_TRUE(GetContentFolders().SetUp(kResetNone, &status)) << c.file;
+    EXPECT_EQ(folders.user_folder().filename(), c.folder) << c.file;
+    EXPECT_TRUE(fs::is_directory(workspaces / c.folder));
+  }
 }
 
 }  // namespace
