@@ -224,6 +224,14 @@ enum class ScriptFieldType : uint8_t {
   // outside the range is not printed. The keyword failing is named in the
   // error (a channel's, or the field's). Described as a colour.
   kChannels,
+  // 16-bit, a whole number as kInt16 reads it, that a stored record holds
+  // only when its header's flag bit 0 is set. Only a pair's name with the
+  // variant flag writes it; a line of the other name stores 0 for it. A
+  // line always sets the flag (whatever the name), so a record holding the
+  // field prints under the name with the variant flag and one without it
+  // under the other name. Printed and described as kInt16; declare it in a
+  // pair, written in the record's order.
+  kFlaggedInt16,
 };
 
 // How a field's keyword is read.

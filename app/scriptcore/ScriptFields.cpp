@@ -72,6 +72,7 @@ size_t field_bytes(const ScriptField& f, const uint8_t* at, size_t left) {
   switch (f.type) {
     case Type::kInt16:
     case Type::kKeyedInt16:
+    case Type::kFlaggedInt16:
     case Type::kUnwrittenInt16:
     case Type::kCheck:
     case Type::kParameterCode:
@@ -548,6 +549,7 @@ ScriptTextError read_field_value(const char** c, const ScriptField& f, std::vect
       return e;
     }
     case Type::kInt16:
+    case Type::kFlaggedInt16:
       if ((e = read_whole(c, f, false, kShortLow, kShortHigh, &v)) == ScriptTextError::kNone)
         put16(out, v);
       return e;
@@ -666,6 +668,7 @@ struct LineCursor {
   std::string text;
   const char* c;
   const ScriptNextLine* next;
+  bool variant = false;  // the line names the command by its name with the variant flag
 };
 
 bool next_line(LineCursor* lc) {
@@ -697,7 +700,9 @@ ScriptTextError read_fields(std::span<const ScriptField> fields, LineCursor* lc,
       if (at_line_end(lc->c)) break;
     }
     *keyword = f.name;
-    if (f.type == Type::kContinuation) {
+    if (f.type == Type::kFlaggedInt16 && !lc->variant) {
+      put16(out, 0);
+    } else if (f.type == Type::kContinuation) {
       e = continue_line(lc, f);
     } else if (f.type == Type::kRepeat) {
       // The count is the 16-bit field just read, held to its range.
@@ -908,6 +913,7 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
   switch (f.type) {
     case Type::kInt16:
     case Type::kKeyedInt16:
+    case Type::kFlaggedInt16:
     case Type::kParameterCode:
       *out += " " + std::to_string(s16(0));
       return true;
@@ -1049,6 +1055,8 @@ bool place_fields(std::span<const ScriptField> fields, const uint8_t* bytes, siz
       *at += size_t(count);
       continue;
     }
+    // Only a record flagged to hold it does.
+    if (f.type == Type::kFlaggedInt16 && (LoadBE16(bytes + 2) & 1) == 0) continue;
     const size_t n = field_bytes(f, bytes + *at, size - *at);
     const bool empty = f.type == Type::kExactEnd || f.type == Type::kUnreadRest ||
                        f.type == Type::kContinuation ||
@@ -1182,6 +1190,7 @@ void describe_field(const ScriptField& line_field, int32_t position, int32_t siz
       break;
     case Type::kInt16:
     case Type::kKeyedInt16:
+    case Type::kFlaggedInt16:
     case Type::kPoint:
     case Type::kRect: {
       d.kind = kFieldInteger16;
@@ -1273,8 +1282,12 @@ ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::st
   StoreBE16(out.data(), static_cast<uint16_t>(record_type(decl)));
   if (is_parameter(decl))
     StoreBE16(out.data() + 2, static_cast<uint16_t>(decl.parameter));
+  else if (std::any_of(decl.fields.begin(), decl.fields.end(),
+                       [](const ScriptField& f) { return f.type == Type::kFlaggedInt16; }))
+    StoreBE16(out.data() + 2, 1);
   else
     StoreBE16(out.data() + 2, decl.second_name != nullptr && variant ? 1 : 0);
+  lc.variant = variant;
   // A parameter command's line that ends at its name lacks its value,
   // whatever the value's form, except a switch's (a missing check word is
   // neither "checked" nor "unchecked") and one the line does not write.

@@ -1,14 +1,10 @@
 #include "app/scripts/DocumentFileScripts.h"
 
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "app/scriptcore/FieldDescriptions.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecord.h"
-#include "app/scriptcore/ScriptTextErrors.h"
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
@@ -26,9 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxPathBytes = 255;
-// Field labels.
-constexpr int16_t kLabelPath = 93;
-constexpr int16_t kLabelPathsAnswer = 435;
 
 struct DocumentFileScriptState {
   int16_t paths_answer = 0;
@@ -143,28 +136,6 @@ void write_to_recordings(const std::vector<uint8_t>& record) {
   WriteScriptField(record.data(), static_cast<int32_t>(record.size()), kSwapRaw);
 }
 
-bool fail(int16_t* error, ScriptTextError code) {
-  if (error != nullptr) *error = script_text_error_code(code);
-  return false;
-}
-
-// The parse error the readers left, or `fallback`.
-bool fail_from_readers(int16_t* error) {
-  const int16_t code = script_parse_state().error;
-  if (error != nullptr)
-    *error = code != 0 ? code : script_text_error_code(ScriptTextError::kBadString);
-  return false;
-}
-
-bool read_path(const char** cursor, std::string* path, int16_t* error) {
-  if (!read_string_arg(cursor, path)) return fail_from_readers(error);
-  if (path->size() > kMaxPathBytes) {
-    set_script_parse_error(ScriptTextError::kOutOfRange);
-    return fail(error, ScriptTextError::kOutOfRange);
-  }
-  return true;
-}
-
 bool below(const fs::path& path, const fs::path& folder) {
   auto p = path.begin();
   for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
@@ -196,61 +167,6 @@ bool encode_save_as_record(const std::string& path, int16_t format, int16_t flag
   StoreBE16(out->data() + at, static_cast<uint16_t>(format));
   StoreBE16(out->data() + at + 2, static_cast<uint16_t>(flags));
   finish_length(out);
-  return true;
-}
-
-bool parse_document_file_line(const std::string& line, int16_t variant,
-                              std::vector<uint8_t>* record, int16_t* error) {
-  if (error != nullptr) *error = 0;
-  script_parse_state().error = 0;
-  const char* cursor = line.c_str();
-  char name[kScriptWordMax + 1] = {};
-  skip_blanks(&cursor);
-  if (!scan_word(&cursor, name)) return fail(error, ScriptTextError::kNoWord);
-  std::string path;
-  if (std::strcmp(name, "open") == 0 || std::strcmp(name, "brushwerk5_open") == 0) {
-    int16_t answer = 0;
-    if (variant == 1) {
-      if (!read_short_arg(&cursor, "convert_paths", &answer, -32767, 32767))
-        return fail_from_readers(error);
-      if (answer < 0 || answer > 2) {
-        set_script_parse_error(ScriptTextError::kOutOfRange);
-        return fail(error, ScriptTextError::kOutOfRange);
-      }
-    }
-    if (!read_path(&cursor, &path, error)) return false;
-    if (!expect_end_of_line(&cursor)) return fail_from_readers(error);
-    // The path is stored as written.
-    put_header(record, kRecordOpenDocument, 1);
-    record->resize(record->size() + 2);
-    StoreBE16(record->data() + kScriptRecordHeaderBytes, static_cast<uint16_t>(answer));
-    append_pstring(path, record);
-    finish_length(record);
-    return true;
-  }
-  return fail(error, ScriptTextError::kUnknownCommand);
-}
-
-bool print_document_file_record(const uint8_t* bytes, size_t size, std::string* text) {
-  FileRecord r;
-  if (!decode(bytes, size, &r)) return false;
-  switch (r.type) {
-    case kRecordOpenDocument:
-      *text = "brushwerk5_open convert_paths " + std::to_string(r.answer) + " " +
-              quote_script_string(r.path);
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool describe_document_file_record(const uint8_t* bytes, size_t size, int32_t base) {
-  FileRecord r;
-  if (!decode(bytes, size, &r)) return false;
-  if (r.type == kRecordOpenDocument) {
-    if (r.answer_at >= 0) describe_integer16(kLabelPathsAnswer, base + r.answer_at, 0, 2);
-    describe_pstring(kLabelPath, base + r.path_at, r.path_size);
-  }
   return true;
 }
 

@@ -61,17 +61,6 @@ bool encode_open_record(const std::string& path, int16_t paths_answer, std::vect
 bool encode_save_as_record(const std::string& path, int16_t format, int16_t flags,
                            std::vector<uint8_t>* out);
 
-// The text form of "open" (the other document commands are read, printed
-// and described from their fields): parses
-// the line (the command name first) into a record; the error code of the
-// script text form on failure (no record then).
-bool parse_document_file_line(const std::string& line, int16_t variant,
-                              std::vector<uint8_t>* record, int16_t* error);
-// The line of a stored record (without a line end); false when malformed.
-bool print_document_file_record(const uint8_t* bytes, size_t size, std::string* text);
-// Describes the labelled fields of a stored record starting at stream
-// position `base`; false when malformed.
-bool describe_document_file_record(const uint8_t* bytes, size_t size, int32_t base);
 // Plays a stored record; false when it is malformed, refused or failed.
 bool play_document_file_record(const uint8_t* bytes, size_t size);
 

@@ -15,10 +15,17 @@ namespace {
 
 // --- document files: open, revert, close, change_file, save, save_as ---
 
-// Opening keeps its own line: its record holds the answer to the paths
-// question only by its flags.
-constexpr ScriptCommandDecl kDocumentFileCommands[] = {
-    script_command(kRecordOpenDocument),
+// Opening: the answer to the question about the file's vector paths, which
+// only "brushwerk5_open" writes and a record holds by its flags, then the
+// path as written.
+constexpr ScriptField kOpenFields[] = {
+    {.name = "convert_paths",
+     .type = ScriptFieldType::kFlaggedInt16,
+     .minimum = 0,
+     .maximum = 2,
+     .refuse = true,
+     .label = 435},
+    {.type = ScriptFieldType::kString, .label = 93},
 };
 
 // Closing, changing to a named document, reverting, saving and saving under
@@ -39,6 +46,7 @@ constexpr ScriptField kSaveAsFields[] = {
     {.name = "flags", .minimum = -32767, .maximum = 32767, .label = 95},
 };
 constexpr ScriptCommandDecl kDocumentNameCommands[] = {
+    script_command(kRecordOpenDocument, kOpenFields),
     script_command(kRecordCloseDocument),
     script_command(kRecordChangeFile, kDocumentNameFields),
     script_command(kRecordRevertDocument),
@@ -46,19 +54,6 @@ constexpr ScriptCommandDecl kDocumentNameCommands[] = {
     script_command(kRecordSaveDocumentAs, kSaveAsFields),
 };
 
-// The variant flag tells "brushwerk5_open" from "open".
-bool parse_document_file(ScriptLineContext* line, int16_t variant, std::vector<uint8_t>* record) {
-  int16_t error = 0;
-  if (parse_document_file_line(line->line, variant, record, &error)) return true;
-  line->error = error;
-  return false;
-}
-bool print_document_file(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-  std::string text;
-  if (!print_document_file_record(bytes, size, &text)) return false;
-  lines->push_back(text);
-  return true;
-}
 bool play_document_file(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   return play_document_file_record(bytes, size);
 }
@@ -72,10 +67,6 @@ bool play_session_command(const uint8_t* bytes, size_t size, const ScriptPlaybac
 }  // namespace
 
 void register_session_script_commands() {
-  register_script_commands(kDocumentFileCommands, {.parse = &parse_document_file,
-                                                   .print = &print_document_file,
-                                                   .describe = &describe_document_file_record,
-                                                   .play = &play_document_file});
   register_script_commands(kDocumentNameCommands, {.play = &play_document_file});
   register_script_commands(session_field_commands(), {.play = &play_session_command});
 }

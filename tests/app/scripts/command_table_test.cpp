@@ -237,6 +237,11 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
       case ScriptFieldType::kCheck:
         put16(f.type == ScriptFieldType::kCheck ? 1 : v);
         break;
+      case ScriptFieldType::kFlaggedInt16:
+        // Held by a record flagged to hold it.
+        r[3] |= 1;
+        put16(v);
+        break;
       case ScriptFieldType::kExactEnd:
         break;
       case ScriptFieldType::kUnwrittenInt16:
@@ -594,6 +599,9 @@ TEST_F(CommandDecls, DeclaredCommandsReadPrintAndRefuseByTheirFields) {
       {"floating_select \"Tree\"", "floating_select \"a\tb\"", ScriptTextError::kControlCharacter},
       // The path first on the line, last in the record.
       {kPlaceLines, "place retain_mask 1 pyramid 0", ScriptTextError::kWrongKeyword},
+      // The paths answer only the name with the variant flag writes.
+      {"brushwerk5_open convert_paths 2 \"HD:a b.rif\"", "brushwerk5_open convert_paths 3 \"x\"",
+       ScriptTextError::kOutOfRange},
   };
   const auto check = [](const std::string& good, const char* bad, ScriptTextError error,
                         int line = 2) {

@@ -82,6 +82,13 @@ TEST_F(DocumentFileRecords, OpenStoresThePathAsWrittenAndPrintsTheLongForm) {
   EXPECT_EQ(std::string(r.begin() + 11, r.begin() + 21), "HD:a:b.rif");
   EXPECT_EQ(r[21], 0);
   EXPECT_EQ(bwtest::ExportScriptText(r), "brushwerk5_open convert_paths 0 \"HD:a:b.rif\"\n");
+  // A record without the paths answer (flag bit 0 clear) is the older
+  // command's, and prints as its line.
+  std::vector<uint8_t> older(r.begin(), r.end());
+  older.erase(older.begin() + 8, older.begin() + 10);
+  bw::platform::StoreBE16(older.data() + 2, 0);
+  bw::platform::StoreBE32(older.data() + 4, static_cast<uint32_t>(older.size()));
+  EXPECT_EQ(bwtest::ExportScriptText(older), "open \"HD:a:b.rif\"\n");
 }
 
 TEST_F(DocumentFileRecords, TextFormsRoundTripAndBadLinesAreRefused) {
