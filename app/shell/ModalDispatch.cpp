@@ -10,6 +10,7 @@
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowMouse.h"
+#include "app/views/DocWindowEvents.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
 #include "platform/toolbox/menus.h"
@@ -139,11 +140,14 @@ void modal_mouse_down(const pf::EventRecord& event, pf::WindowRef dialog) {
 void modal_update(const pf::EventRecord& event, pf::WindowRef dialog) {
   pf::WindowRef window = modal_event_window(event);
   if (window == nullptr) return;
+  const pf::Region invalid = window->update_region;
+  window_object* o = window != dialog ? get_window_object(window) : nullptr;
   pf::BeginUpdate(window);
-  if (window != dialog) {
-    if (window_object* o = get_window_object(window)) o->update(o, event);
-  }
+  if (o != nullptr) o->update(o, event);
   pf::EndUpdate(window);
+  // A document window draws as in the main loop, after its update region is
+  // emptied; a live preview's tone tables show through it.
+  if (window != dialog && o == nullptr) DocWindowDraw(window, invalid);
 }
 
 void modal_os_event(const pf::EventRecord& event) {

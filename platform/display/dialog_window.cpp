@@ -11,6 +11,7 @@
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/menus.h"
+#include "platform/toolbox/modal_updates.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
@@ -391,8 +392,9 @@ ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog) {
   dialog.end_item = 0;
   d::draw(dialog, layout, surface.get());
 
-  // Other windows' updates wait for the answer; taking them here would
-  // lose them, and leaving them in the mask would never let this wait.
+  // Other windows' updates go to the application's routing once a pass
+  // (a live preview redraws the document behind the dialog), never through
+  // the wait: a window that stays invalid would never let it wait.
   constexpr uint16_t kMask =
       (1u << kMouseDownEvent) | (1u << kKeyDownEvent) | (1u << kAutoKeyEvent) | (1u << kKeyUpEvent);
   ModalDialogResult result = ModalDialogResult::kCancelled;
@@ -402,6 +404,7 @@ ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog) {
     // A request to quit cancels the dialog and stays queued for the loop
     // outside, which asks about the documents and quits.
     if (find_posted_event(&d::is_quit_request)) break;
+    RouteModalUpdates(window);
     EventRecord event;
     if (!wait_next_event(kMask, driver != nullptr ? d::kWaitTicks : 0, nullptr, &event)) {
       if (driver == nullptr) break;

@@ -1,8 +1,11 @@
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/modal_updates.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "platform/os/clock.h"
 #include "platform/toolbox/controls.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/tablet.h"
@@ -286,6 +289,33 @@ void PostModalCommand(uint32_t command) {
 
 void SetModalOtherEventRouter(ModalOtherEventRouter router) {
   InstalledOtherEventRouter() = router;
+}
+
+void RouteModalUpdates(WindowRef dialog) {
+  ModalOtherEventRouter route = InstalledOtherEventRouter();
+  if (route == nullptr) return;
+  std::vector<WindowRef> updated;
+  for (;;) {
+    WindowRef next = nullptr;
+    for (WindowRef w : WindowOrder())
+      if (w->visible && !w->update_region.empty() &&
+          std::find(updated.begin(), updated.end(), w) == updated.end()) {
+        next = w;
+        break;
+      }
+    if (next == nullptr) return;
+    updated.push_back(next);
+    if (next == dialog) {
+      BeginUpdate(next);
+      EndUpdate(next);
+      continue;
+    }
+    EventRecord event;
+    event.what = kUpdateEvent;
+    event.message = reinterpret_cast<uintptr_t>(next);
+    event.when = TickCount();
+    route(event, dialog);
+  }
 }
 
 void QuitModalLoop(ModalLoopSurface& surface) {

@@ -19,6 +19,7 @@
 #include "app/services/StringTables.h"
 #include "platform/display/dialog_window.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/modal_updates.h"
 
 namespace bw::effectsclassic {
 namespace brightness_contrast_dialog_detail {
@@ -121,6 +122,9 @@ void redraw_live_items() {
 void slider_moved() {
   build_brightness_contrast_tables();
   redraw_live_items();
+  // The slider's drag holds the dialog's loop: the document shows the new
+  // tables now, not at the release.
+  bp::RouteModalUpdates(bp::shown_dialog_window());
 }
 
 void press_slider(DialogState& s, int16_t item, int32_t h, int32_t v) {

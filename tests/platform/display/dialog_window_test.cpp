@@ -9,6 +9,8 @@
 #include "platform/os/clock.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/menus.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/modal_updates.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
@@ -196,6 +198,72 @@ TEST_F(DialogWindow, UserItemsDrawThroughTheirProcedureAndTakeClicks) {
   EXPECT_EQ(state.click_h, 30);
   EXPECT_GE(state.drawn, 2u);
   EXPECT_EQ(d.left, 100);
+}
+
+// A live preview: what an item's change invalidates in the window behind
+// is drawn by the application's routing while the dialog is still up, the
+// pending click is not taken on the way, a window whose draw leaves it
+// invalid is drawn once a pass, and without a routing the update stays
+// pending for the loop outside.
+TEST_F(DialogWindow, WindowsBehindAreUpdatedWhileTheDialogIsUp) {
+  struct Behind {
+    pf::WindowRef window = nullptr;
+    bool clear = true;
+    std::vector<pf::WindowRef> routed;
+    size_t routed_at_key = 0;
+  };
+  static Behind behind;
+  for (const bool routing : {true, false}) {
+    for (const bool clear : {true, false}) {
+      if (!routing && !clear) continue;
+      SCOPED_TRACE(std::string(routing ? "routed" : "no routing") +
+                   (clear ? "" : ", stays invalid"));
+      behind = Behind{};
+      behind.clear = clear;
+      behind.window = pf::NewWindow({50, 60, 450, 360}, "picture", true, 0, true, false, 0);
+      ASSERT_NE(behind.window, nullptr);
+      pf::EndUpdate(behind.window);
+      pf::SetModalOtherEventRouter(
+          routing ? +[](const pf::EventRecord& e, pf::WindowRef dialog) {
+            auto* w = reinterpret_cast<pf::WindowRef>(e.message);
+            EXPECT_EQ(e.what, pf::kUpdateEvent);
+            EXPECT_NE(w, dialog);
+            behind.routed.push_back(w);
+            if (behind.clear) pf::EndUpdate(w);
+          }
+                  : nullptr);
+      pf::ModalDialog d;
+      d.resource_id = 502;
+      pf::DialogItem slider = Item(6, pf::DialogItemKind::kUserItem);
+      slider.bounds = {20, 20, 60, 50};
+      d.items = {slider};
+      d.item_hit = [](void*, pf::ModalDialog&, int16_t item) {
+        if (item != 6) return;
+        pf::InvalWindowRegion(behind.window, pf::Region(pf::RegionRect{60, 70, 160, 170}));
+        PostKey(13);
+      };
+      d.filter = [](void*, pf::ModalDialog&, const pf::EventRecord& e, int16_t*) {
+        if (e.what == pf::kKeyDownEvent) behind.routed_at_key = behind.routed.size();
+        return false;
+      };
+      d.positioned = true;
+      d.left = 500;
+      d.top = 100;
+      PostClick(500 + 30, 100 + 30);
+      EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kConfirmed);
+      if (routing) {
+        EXPECT_GE(behind.routed_at_key, 1u) << "drawn before the dialog was answered";
+        EXPECT_EQ(std::count(behind.routed.begin(), behind.routed.end(), behind.window),
+                  std::ptrdiff_t(behind.routed.size()));
+      } else {
+        EXPECT_TRUE(behind.routed.empty());
+      }
+      EXPECT_EQ(behind.window->update_region.empty(), routing && clear)
+          << "an update nobody drew is still pending";
+      pf::SetModalOtherEventRouter(nullptr);
+      pf::DisposeWindow(behind.window);
+    }
+  }
 }
 
 // Clicks: a check box toggles, a pop-up of choices takes the queued menu
