@@ -181,6 +181,16 @@ UndoSnapshotItem::UndoSnapshotItem() {
   list_init(&annotations);
 }
 
+void free_undo_snapshot_item(UndoSnapshotItem* item) {
+  free_frisket_list(&item->friskets);
+  while (!list_is_empty(&item->annotations)) {
+    ListLinks* a = item->annotations.next;
+    list_remove(a);
+    delete reinterpret_cast<PictureAnnotation*>(a);
+  }
+  delete item;
+}
+
 undo_stack_entry::undo_stack_entry() {
   list_init(&friskets);
   list_init(&held_floaters);
@@ -221,14 +231,7 @@ undo_stack_entry::~undo_stack_entry() {
   while (!list_is_empty(&snapshots)) {
     ListLinks* l = snapshots.next;
     list_remove(l);
-    auto* item = reinterpret_cast<UndoSnapshotItem*>(l);
-    free_frisket_list(&item->friskets);
-    while (!list_is_empty(&item->annotations)) {
-      ListLinks* a = item->annotations.next;
-      list_remove(a);
-      delete reinterpret_cast<PictureAnnotation*>(a);
-    }
-    delete item;
+    free_undo_snapshot_item(reinterpret_cast<UndoSnapshotItem*>(l));
   }
   while (!list_is_empty(&change_records)) {
     ListLinks* l = change_records.next;

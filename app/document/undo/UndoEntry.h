@@ -228,6 +228,10 @@ struct UndoSnapshotItem {
   UndoSnapshotItem();
 };
 
+// Frees a snapshot item taken off its list, with its friskets and the
+// annotations it owns.
+void free_undo_snapshot_item(UndoSnapshotItem* item);
+
 // A snapshot of a shape's outline (points) or attributes, in the shape
 // code's own format.
 struct UndoShapeItem {

@@ -121,14 +121,7 @@ struct Records {
     while (!list_is_empty(&own)) {
       ListLinks* l = own.next;
       list_remove(l);
-      auto* item = reinterpret_cast<UndoSnapshotItem*>(l);
-      free_frisket_list(&item->friskets);
-      while (!list_is_empty(&item->annotations)) {
-        ListLinks* a = item->annotations.next;
-        list_remove(a);
-        delete reinterpret_cast<PictureAnnotation*>(a);
-      }
-      delete item;
+      free_undo_snapshot_item(reinterpret_cast<UndoSnapshotItem*>(l));
     }
   }
   Records(const Records&) = delete;
