@@ -9,7 +9,6 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/stroke/VariantPredicates.h"
 #include "app/autopaint/AutoPaintingControls.h"
-#include "app/autopaint/AutoPaintingShell.h"
 #include "app/autopaint/StyleFiles.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
@@ -34,6 +33,7 @@
 #include "app/services/ContentFolders.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/ToolChoice.h"
@@ -82,7 +82,7 @@ void drain_events_to_dispatcher() {
     pf::EventRecord event;
     const bool got = pf::wait_next_event(pf::kEveryEvent, 0, nullptr, &event);
     if (!got || event.what == pf::kNullEvent) return;
-    dispatch_autopaint_event(event);
+    if (auto dispatch = services_shell_services().dispatch_event) dispatch(event);
   }
 }
 
@@ -579,7 +579,7 @@ void AutoPaintingCloneBehavior::ProcessPendingEvent() {
   constexpr uint16_t kUpdateMask = 1u << pf::kUpdateEvent;
   pf::EventRecord event;
   if (pf::wait_next_event(kUpdateMask, 0, nullptr, &event) && event.what != pf::kNullEvent)
-    dispatch_autopaint_event(event);
+    if (auto dispatch = services_shell_services().dispatch_event) dispatch(event);
 }
 
 bool AutoPaintingCloneBehavior::EnsureDocument() {

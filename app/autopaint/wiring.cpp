@@ -2,7 +2,6 @@
 
 #include "app/autopaint/AutoPainting.h"
 #include "app/autopaint/AutoPaintingControls.h"
-#include "app/autopaint/AutoPaintingShell.h"
 #include "app/autopaint/DocumentSettings.h"
 #include "app/autopaint/StyleFiles.h"
 #include "app/document/seams/AutoPaintSeams.h"
@@ -11,7 +10,6 @@
 
 void install_autopaint_services() {
   using namespace bw::autopaint;
-  bw::seams::register_table<AutoPaintShellServices>("AutoPaintShellServices", "shell");
   bw::seams::install(DocumentAutoPaintServices{
       &new_document_settings,
       &delete_document_settings,

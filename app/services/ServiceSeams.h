@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/os/seams.h"
+#include "platform/toolbox/events.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,9 +28,12 @@ struct ServicesShellServices {
   // Null: none is open (the New-image defaults are read from the primary
   // file alone).
   int16_t (*settings_resource_file)() = nullptr;
+  // Hands one event to the main dispatcher (the events a long run, such as
+  // an auto-painting, lets through between its steps). Null: dropped.
+  void (*dispatch_event)(const bw::platform::EventRecord& event) = nullptr;
 };
 BW_SEAM_TABLE(ServicesShellServices, user_cancel_pending, primary_resource_file,
-              save_general_preferences, settings_resource_file)
+              save_general_preferences, settings_resource_file, dispatch_event)
 inline const ServicesShellServices& services_shell_services() {
   return bw::seams::current<ServicesShellServices>();
 }

@@ -1,7 +1,6 @@
 #include "app/shell/shell_wiring.h"
 
 #include "BrushEngine/brushengine_wiring.h"
-#include "app/autopaint/AutoPaintingShell.h"
 #include "app/autopaint/autopaint_wiring.h"
 #include "app/brushcreator/brushcreator_wiring.h"
 #include "app/brushes/brushes_wiring.h"
@@ -134,15 +133,16 @@ void install_shell_services() {
       &commit_active_edit_field,
   });
   // The older dialogs store into the contents manager's resource files.
+  // The older dialogs store into the contents manager's resource files; a
+  // long run (an auto-painting) lets events through to the main dispatcher.
   bw::seams::install(ServicesShellServices{
       &user_cancel_pending,
       [] { return int16_t(GetContentsManager().GetPrimaryResourceFile().GetRefNum()); },
       [] { return save_general_preferences_and_grid(); },
-      [] { return int16_t(GetContentsManager().GetSettingsFile().GetRefNum()); }});
-  // The events an auto-painting run lets through between its strokes.
-  bw::seams::install(AutoPaintShellServices{[](const bw::platform::EventRecord& event) {
-    (void)get_main_dispatcher().Dispatch(event, nullptr);
-  }});
+      [] { return int16_t(GetContentsManager().GetSettingsFile().GetRefNum()); },
+      [](const bw::platform::EventRecord& event) {
+        (void)get_main_dispatcher().Dispatch(event, nullptr);
+      }});
   // A framework dialog's loop hands the other windows' events to the same
   // routing as the older dialogs.
   bw::platform::SetModalOtherEventRouter(
