@@ -31,7 +31,7 @@
 #include "app/menus/PaletteCommands.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "app/scripts/SnapshotSeams.h"
+#include "app/scripts/RecordingSessions.h"
 #include "app/services/Status.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "platform/os/seams.h"
@@ -179,11 +179,11 @@ LibraryRecordFile& portfolio_file(void* portfolio) {
 }  // namespace
 
 void install_materials_services() {
-  bw::seams::install(ScriptSnapshotMaterialServices{
-      .write_materials = &write_material_snapshot_records,
-      .write_nozzle = &write_nozzle_state_records,
-      .write_options = &write_material_options_snapshot_records,
-  });
+  register_opening_state_writer(OpeningStatePlace::kBeforeSelectionLibrary,
+                                &write_material_snapshot_records);
+  register_opening_state_writer(OpeningStatePlace::kBeforeTool, &write_nozzle_state_records);
+  register_opening_state_writer(OpeningStatePlace::kAfterTool,
+                                &write_material_options_snapshot_records);
   DocumentMaterialServices documents;
   documents.get_image_portfolio = []() -> void* { return get_image_portfolio_file(); };
   documents.portfolio_has_name = [](void* portfolio, const TVXStringUTF8& name) {

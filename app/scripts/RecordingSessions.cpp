@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -30,7 +31,6 @@
 #include "app/scripts/ScriptList.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/SessionCommands.h"
-#include "app/scripts/SnapshotSeams.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "app/tools/ToolChoice.h"
@@ -268,10 +268,16 @@ record_stream* begin_recording(bool with_state, bool automatic) {
 
 namespace {
 
-// One group of the art materials' records, written where the opening state
-// places it; nothing while the materials are not in this process.
-void write_material_group(record_stream* stream, void (*write)(record_stream*)) {
-  if (write != nullptr) write(stream);
+constexpr size_t kOpeningStatePlaces = 3;
+
+std::array<std::vector<OpeningStateWriter>, kOpeningStatePlaces>& opening_state_writers() {
+  static std::array<std::vector<OpeningStateWriter>, kOpeningStatePlaces> writers;
+  return writers;
+}
+
+void write_opening_state_at(OpeningStatePlace place, record_stream* stream) {
+  for (const OpeningStateWriter write : opening_state_writers()[static_cast<size_t>(place)])
+    write(stream);
 }
 
 // The opening state after the brush variant, into `stream`: the art
@@ -279,15 +285,14 @@ void write_material_group(record_stream* stream, void (*write)(record_stream*)) 
 // materials' options, the layer switches (pick-up only when on) and the
 // wind direction.
 void snapshot_after_variant(record_stream* stream) {
-  const ScriptSnapshotMaterialServices& materials = script_snapshot_material_services();
-  write_material_group(stream, materials.write_materials);
+  write_opening_state_at(OpeningStatePlace::kBeforeSelectionLibrary, stream);
   recording_write(stream, open_library_change_record());
-  write_material_group(stream, materials.write_nozzle);
+  write_opening_state_at(OpeningStatePlace::kBeforeTool, stream);
   std::vector<uint8_t> records;
   if (const int16_t tool = get_current_tool_id(); tool > 0)
     snapshot_int16_record(&records, Quarn::Brushwerk::Tools::kRecordNewTool, 0, tool);
   recording_write(stream, records);
-  write_material_group(stream, materials.write_options);
+  write_opening_state_at(OpeningStatePlace::kAfterTool, stream);
   records.clear();
   const LayerSwitches& switches = layer_switches();
   snapshot_int16_record(&records, kRecordParameter, kRecordPreserveTransparency,
@@ -300,6 +305,17 @@ void snapshot_after_variant(record_stream* stream) {
 }
 
 }  // namespace
+
+void register_opening_state_writer(OpeningStatePlace place, OpeningStateWriter writer) {
+  if (writer == nullptr) return;
+  std::vector<OpeningStateWriter>& writers = opening_state_writers()[static_cast<size_t>(place)];
+  // Installing an area again (tests do) must not write its records twice.
+  if (std::find(writers.begin(), writers.end(), writer) == writers.end()) writers.push_back(writer);
+}
+
+void reset_opening_state_writers_for_tests() {
+  for (std::vector<OpeningStateWriter>& writers : opening_state_writers()) writers.clear();
+}
 
 void record_state_snapshot(record_stream* stream) {
   if (stream == nullptr) return;

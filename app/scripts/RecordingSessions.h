@@ -57,8 +57,27 @@ record_stream* begin_recording_stream(bool with_state);
 // selection library; the nozzle and brush grid; the current tool; the
 // gradient and pattern options; Preserve Transparency, Pick Up Underlying
 // Color (only when on), then the wind direction. The art materials' records
-// come through ScriptSnapshotMaterialServices.
+// come from the writers registered at their places (below).
 void record_state_snapshot(record_stream* stream);
+
+// The places in the opening state where areas above the scripts add their
+// own records (the art materials register theirs from their install
+// function): each place's writers run in the order they were registered, a
+// writer registered twice at one place runs once, and a place without
+// writers adds nothing.
+enum class OpeningStatePlace : uint8_t {
+  // Before the selection library: the paper with its adjustments, the
+  // image portfolio, the gradient, the weave and the pattern.
+  kBeforeSelectionLibrary,
+  // Before the tool: the nozzle and the brush grid switch.
+  kBeforeTool,
+  // After the tool: the gradient's and the pattern's options.
+  kAfterTool,
+};
+using OpeningStateWriter = void (*)(record_stream* stream);
+void register_opening_state_writer(OpeningStatePlace place, OpeningStateWriter writer);
+void reset_opening_state_writers_for_tests();
+
 // The same state into every recording stream (a look was applied): the
 // variant re-read from its file, each setting recorded by its writer.
 void record_state_snapshot_all();

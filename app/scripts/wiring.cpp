@@ -11,13 +11,13 @@
 #include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/LookScripts.h"
+#include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptList.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionScriptCommands.h"
-#include "app/scripts/SnapshotSeams.h"
 #include "platform/os/seams.h"
 
 using namespace bw::scriptcore;
@@ -46,8 +46,6 @@ void install_scripts_services() {
   // The document files play the open, revert, close and save records.
   bw::seams::register_table<DocumentFileScriptServices>("DocumentFileScriptServices", "fileio");
   bw::seams::register_table<DocumentWindowScriptServices>("DocumentWindowScriptServices", "fileio");
-  bw::seams::register_table<ScriptSnapshotMaterialServices>("ScriptSnapshotMaterialServices",
-                                                            "materials");
   DocumentScriptServices document;
   document.write_script_field = [](const void* data, int32_t size, int16_t kind) {
     WriteScriptField(data, size, kind);
@@ -82,5 +80,6 @@ void reset_scripts_for_tests() {
   reset_script_list_for_tests();
   reset_script_library_dialog_for_tests();
   reset_session_files_for_tests();
+  reset_opening_state_writers_for_tests();
   suspensions().clear();
 }

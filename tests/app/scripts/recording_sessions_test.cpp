@@ -25,14 +25,12 @@
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionCommands.h"
-#include "app/scripts/SnapshotSeams.h"
 #include "app/scripts/rounding_values.h"
 #include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "platform/os/endian.h"
-#include "platform/os/seams.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "support/app_alerts.h"
 #include "support/script_engine.h"
@@ -282,13 +280,18 @@ TEST_F(Recording, TheMaterialGroupsKeepTheirPlacesInTheState) {
   ASSERT_TRUE(create_resource_file(TVXStringUTF8(library.c_str()), bw::platform::FourCC("QZPF"),
                                    bw::platform::FourCC("QZPC")));
   ASSERT_TRUE(open_selection_library(library));
-  // Each group writes a value found nowhere else in the state, the same
-  // bytes in either byte order.
-  bw::seams::install(ScriptSnapshotMaterialServices{
-      .write_materials = [](record_stream* s) { stream_command_int32(s, 7, 0x5A01015A); },
-      .write_nozzle = [](record_stream* s) { stream_command_int32(s, 7, 0x5A02025A); },
-      .write_options = [](record_stream* s) { stream_command_int32(s, 7, 0x5A03035A); },
-  });
+  // Each writer writes a value found nowhere else in the state, the same
+  // bytes in either byte order. Two writers share the place before the
+  // tool: they run in the order they came, the first registered twice.
+  auto nozzle = [](record_stream* s) { stream_command_int32(s, 7, 0x5A02025A); };
+  register_opening_state_writer(OpeningStatePlace::kAfterTool,
+                                [](record_stream* s) { stream_command_int32(s, 7, 0x5A03035A); });
+  register_opening_state_writer(OpeningStatePlace::kBeforeTool, nozzle);
+  register_opening_state_writer(OpeningStatePlace::kBeforeTool,
+                                [](record_stream* s) { stream_command_int32(s, 7, 0x5A04045A); });
+  register_opening_state_writer(OpeningStatePlace::kBeforeTool, nozzle);
+  register_opening_state_writer(OpeningStatePlace::kBeforeSelectionLibrary,
+                                [](record_stream* s) { stream_command_int32(s, 7, 0x5A01015A); });
   auto at = [](const std::vector<uint8_t>& bytes, std::string_view what) {
     const std::string text(bytes.begin(), bytes.end());
     return text.find(what);
@@ -297,11 +300,16 @@ TEST_F(Recording, TheMaterialGroupsKeepTheirPlacesInTheState) {
     const size_t materials = at(bytes, "\x5A\x01\x01\x5A");
     const size_t library = at(bytes, "Shapes.selections");
     const size_t nozzle = at(bytes, "\x5A\x02\x02\x5A");
+    const size_t grid = at(bytes, "\x5A\x04\x04\x5A");
     const size_t options = at(bytes, "\x5A\x03\x03\x5A");
     ASSERT_NE(options, std::string::npos);
+    ASSERT_NE(grid, std::string::npos);
     EXPECT_LT(materials, library);
     EXPECT_LT(library, nozzle);
-    EXPECT_LT(nozzle, options);
+    EXPECT_LT(nozzle, grid);
+    EXPECT_LT(grid, options);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("\x5A\x02\x02\x5A", nozzle + 1),
+              std::string::npos);
   };
   for (const bool all : {false, true}) {
     SCOPED_TRACE(all ? "every stream" : "one stream");
@@ -318,7 +326,7 @@ TEST_F(Recording, TheMaterialGroupsKeepTheirPlacesInTheState) {
     delete s;
   }
 
-  bw::seams::clear<ScriptSnapshotMaterialServices>();
+  reset_opening_state_writers_for_tests();
   reset_selection_library_for_tests();
 }
 
