@@ -358,24 +358,6 @@ Status resize_floater(cruiser* f, double scale, Records* records, canvas* docume
   return Status::success();
 }
 
-// The layers that draw themselves are turned into pixels first; false when
-// the user declines (or they cannot be), with nothing changed.
-bool convert_dynamic_layers(ListLinks* list, bool interactive) {
-  for (ListLinks* l = list->next; l != list; l = l->next) {
-    cruiser* f = floater_of(l);
-    if (f->kind == kFloaterPlugin) {
-      const auto commit = document_plugin_host_services().commit_dynamic_layers;
-      if (commit == nullptr || !confirm_commit_dynamic_layer(interactive, f->name.ToStdString()))
-        return false;
-      commit(f);
-      if (f->kind == kFloaterPlugin) return false;
-    }
-    if (ListLinks* children = child_list(f); children != nullptr && !list_is_empty(children))
-      if (!convert_dynamic_layers(children, interactive)) return false;
-  }
-  return true;
-}
-
 std::string progress_message() {
   return localized_string_or(kProgressTable, kProgressMessage, "Resizing").ToStdString();
 }
@@ -411,6 +393,24 @@ constexpr bw::scriptcore::ScriptCommandDecl kResizeImageDecl = bw::scriptcore::s
     bw::scriptcore::kRecordResizeImage, kResizeFields, {.play = &play_resize_image});
 
 }  // namespace resize_image_detail
+
+// The layers that draw themselves are turned into pixels first; false when
+// the user declines (or they cannot be), with nothing changed.
+bool convert_plugin_layers(ListLinks* list, bool interactive) {
+  for (ListLinks* l = list->next; l != list; l = l->next) {
+    cruiser* f = floater_of(l);
+    if (f->kind == kFloaterPlugin) {
+      const auto commit = document_plugin_host_services().commit_dynamic_layers;
+      if (commit == nullptr || !confirm_commit_dynamic_layer(interactive, f->name.ToStdString()))
+        return false;
+      commit(f);
+      if (f->kind == kFloaterPlugin) return false;
+    }
+    if (ListLinks* children = child_list(f); children != nullptr && !list_is_empty(children))
+      if (!convert_plugin_layers(children, interactive)) return false;
+  }
+  return true;
+}
 
 void resize_layer_for_document(layer* l, float scale) {
   using namespace resize_image_detail;
@@ -473,7 +473,7 @@ Status resize_image_document(double scale, const float* resolution_before, bool 
   canvas* document = get_current_picture();
   if (document == nullptr) return Status::alert(kAlertCannotResizeCanvas, kVXErrNotFound);
   if (!(scale > 0) || !std::isfinite(scale) || !sizes_fit(document, scale)) return out_of_range();
-  if (!convert_dynamic_layers(&document->children, interactive))
+  if (!convert_plugin_layers(&document->children, interactive))
     return Status::from_code(kVXErrUserCancelled);
   const float resolution = resolution_before != nullptr ? *resolution_before : document->resolution;
   const bool changed = document->change_marker.changed != 0;

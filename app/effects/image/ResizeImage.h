@@ -20,6 +20,7 @@ class picture;
 class shape;
 class layer;
 struct QDRect;
+struct ListLinks;
 
 namespace fximage {
 
@@ -67,6 +68,11 @@ struct ResizeChoice {
   bool keep_pixels = false;
 };
 Status apply_resize_choice(const ResizeChoice& choice);
+
+// The plug-in layers of the list (groups recursed) turned into pixels, as
+// the commands that rework every layer's pixels need; false when the user
+// declines (or one cannot be), with the rest unchanged.
+bool convert_plugin_layers(ListLinks* list, bool interactive);
 
 // The script command and the menu's entry point.
 void register_resize_image();

@@ -5,6 +5,7 @@
 #include "app/effects/image/PictureRects.h"
 #include "app/effects/image/ResampleRows.h"
 #include "app/effects/image/ResizeImage.h"
+#include "app/effects/image/RotateDocument.h"
 #include "platform/os/seams.h"
 
 namespace fximage_wiring_detail {
@@ -48,6 +49,7 @@ bool resample_for_brushes(int32_t src_width, int32_t src_height, int32_t dst_wid
 void install_effectsimage_services() {
   bw::seams::install(BrushCaptureServices{&fximage_wiring_detail::resample_for_brushes});
   fximage::register_resize_image();
+  fximage::register_rotate_commands();
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(
@@ -56,4 +58,5 @@ void install_effectsimage_services() {
 
 void reset_effectsimage_for_tests() {
   fximage::reset_picture_rects_for_tests();
+  fximage::reset_rotation_for_tests();
 }

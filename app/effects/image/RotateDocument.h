@@ -1,0 +1,51 @@
+// Turning a whole document: the canvas grows to the bounding box of the
+// turned picture (its new corners in the background colour), every pixel
+// layer, shape and group turns about the canvas centre and keeps its place
+// on the grown canvas, and the mask channels, layer masks, friskets and
+// composition grids turn with them, as one undo step (kUndoWholePicture2
+// with the "canvas_rotate" record type). The Canvas menu's rotate commands,
+// the Rotate dialog's result and the "canvas_rotate" and "rotate" script
+// commands reach it here.
+//
+// Angles are degrees, positive turning counterclockwise on the screen.
+//
+// The layers keep their objects: each takes its turned planes, and the undo
+// step keeps the old planes, sizes and positions, so Undo gives back every
+// plane byte for byte. Layers that draw themselves are turned into pixels
+// first (plug-in layers); text, watercolour and liquid-ink layers and
+// reference layers are refused before anything changes.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/services/Status.h"
+
+namespace fximage {
+
+// The current document turned by `degrees`. `interactive` asks before
+// turning plug-in layers into pixels. Fails, with nothing changed and no
+// undo step left, without a document, for a turned size beyond 16382 (alert
+// 249), for layers that cannot be turned, when memory runs out or when the
+// user cancels. Records "canvas_rotate" on success.
+Status rotate_document(double degrees, bool interactive);
+
+// The selected pixel layers turned by `degrees` about the centre of the
+// current layer, as one undo step; each keeps its object.
+Status rotate_selected_layers(double degrees);
+
+// The angle the last rotation used, which the records store.
+float rotation_angle();
+void set_rotation_angle(float degrees);
+
+// Appends "canvas_rotate" (document) or "rotate" with the last angle.
+void record_rotation(bool document);
+
+// The menu entry points ("rotate_canvas_by", "run_rotate_canvas_dialog",
+// "record_rotate_180") and the two script commands.
+void register_rotate_commands();
+
+void reset_rotation_for_tests();
+
+}  // namespace fximage
