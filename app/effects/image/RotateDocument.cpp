@@ -282,10 +282,13 @@ Status turn_document(DocumentTurn& t) {
   const double radians = t.radians;
   t.turn.k = std::cos(radians);
   t.turn.s = std::sin(radians);
-  t.turn.from_x = double((old_w / 2) * 65536);
-  t.turn.from_y = double((old_h / 2) * 65536);
-  t.turn.to_x = double((new_w / 2) * 65536);
-  t.turn.to_y = double((new_h / 2) * 65536);
+  // The centres are whole pixels (halves truncated), as the layers' are.
+  const int32_t from_x = (old_w / 2) * 65536, from_y = (old_h / 2) * 65536;
+  const int32_t to_x = (new_w / 2) * 65536, to_y = (new_h / 2) * 65536;
+  t.turn.from_x = from_x;
+  t.turn.from_y = from_y;
+  t.turn.to_x = to_x;
+  t.turn.to_y = to_y;
   golden_grid_canvas_rotated(doc, radians, old_w, old_h);
   layout_grid_canvas_rotated(doc, radians, old_w, old_h);
   if (doc->has_marquee != 0 || doc->selection_active != 0)
@@ -418,8 +421,10 @@ Status rotate_selected_layers(double degrees) {
   t.turn.k = std::cos(radians);
   t.turn.s = std::sin(radians);
   const QDRect b = current->bounds;
-  t.turn.from_x = t.turn.to_x = double(((b.left + b.right) * 65536) / 2);
-  t.turn.from_y = t.turn.to_y = double(((b.top + b.bottom) * 65536) / 2);
+  const int32_t centre_x = ((b.left + b.right) * 65536) / 2;
+  const int32_t centre_y = ((b.top + b.bottom) * 65536) / 2;
+  t.turn.from_x = t.turn.to_x = centre_x;
+  t.turn.from_y = t.turn.to_y = centre_y;
   Status done = Status::success();
   for (ListLinks* l = doc->children.next; l != &doc->children && done.ok(); l = l->next) {
     cruiser* f = floater_of(l);
