@@ -9,6 +9,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/stroke/VariantPredicates.h"
 #include "app/autopaint/AutoPaintingControls.h"
+#include "app/autopaint/SmartStrokes.h"
 #include "app/autopaint/StyleFiles.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
@@ -284,6 +285,14 @@ bool AutoPainting::PaceStroke() {
   }
   ProcessPendingEvent();
   return true;
+}
+
+int32_t AutoPainting::PaintSmartStrokes() {
+  SmartStrokePlan plan;
+  InitSmartStrokePlan(plan);
+  const int32_t painted = PlanSmartStrokes(plan, settings.useSmartSettings, 5);
+  FreeSmartStrokePlan(plan);
+  return painted;
 }
 
 bool AutoPainting::IsStopButtonPressed() {

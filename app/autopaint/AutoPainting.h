@@ -97,6 +97,10 @@ class AutoPainting : public Quarn::Brushwerk::Tools::AutoPlaybackBehavior {
   // Waits (1 - speed) x 0.5 s, answering a stop within one poll; false
   // when stopped.
   bool PaceStroke() override;
+  // Smart strokes when smartStrokes is on: the planner with the style when
+  // useSmartSettings is (SmartStrokes.h).
+  bool SmartStrokesOn() override { return settings.smartStrokes; }
+  int32_t PaintSmartStrokes() override;
 
   // --- Run control ---
   void RunAutoPainting();

@@ -291,6 +291,55 @@ bool replay_captured_range(int32_t first, int32_t end) {
                            first, end);
 }
 
+bool play_planned_stroke(const stroke_point* points, int32_t count, int32_t interval) {
+  if (points == nullptr || count <= 0) return false;
+  PaintStrokeState& s = paint_stroke_state();
+  const brush_variant* v = engine_current_variant();
+  if (v != nullptr && v->clone_sample != 0 && v->stroke_type != kStrokeTypeMulti &&
+      engine_host_store().clone_source == nullptr)
+    return false;
+  if (!resolve_stroke_target()) {
+    show_document_alert(kAlertPaintTargetLocked);
+    return false;
+  }
+  int32_t dx = 0;
+  int32_t dy = 0;
+  if (s.target != nullptr && s.target != s.stroke_picture) {
+    dx = int32_t(uint32_t(-s.target->origin_h) * 65536u);
+    dy = int32_t(uint32_t(-s.target->origin_v) * 65536u);
+  }
+  auto at = [&](int32_t i) {
+    StrokePoint p = points[size_t(i)];
+    p.x = Add(p.x, dx);
+    p.y = Add(p.y, dy);
+    return p;
+  };
+  interval = std::max<int32_t>(interval, 1);
+  stroke_context& position = s.replay_position;
+  position = stroke_context{};
+  position.undo_prepared = s.run_undo_open ? 1 : 0;
+  s.live_display = true;
+  s.replay_in_progress = true;
+  begin_stroke_playback(at(0));
+  bool ok = true;
+  for (int32_t k = interval; k <= count - 2; k += interval) {
+    if (!stroke_step(at(k), true) && s.aborted) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok && count > 1) stroke_step(at(count - 1), true);
+  s.replay_in_progress = false;
+  // The engine's stroke is ended even after a cancel: a half-open stroke
+  // would leave its state to the next one.
+  if (playback_mode_on() && s.live_display) {
+    finish_stroke(s.paint);
+    finish_replay_display();
+  }
+  position = stroke_context{};
+  return ok && !s.aborted;
+}
+
 void reset_captured_stroke_for_tests() {
   GeometryStore() = CapturedListGeometry{};
 }

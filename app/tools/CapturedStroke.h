@@ -82,6 +82,16 @@ bool replay_stroke_at(LongPoint point, bool centred, bool check_cancel, int16_t 
 // paint or the replay was cancelled.
 bool replay_captured_range(int32_t first, int32_t end);
 
+// A planned stroke (16.16 canvas coordinates, as a planner traced it over
+// the whole canvas) played into the current paint target: its first point,
+// every point k (1 <= k <= count - 2) divisible by `interval` (held to at
+// least 1, so a short stroke still plays), then its last point. Alert 606
+// and false when the target cannot take paint; false, painting nothing,
+// when a sampling variant has no clone source; false when cancelled (the
+// last point is then left out). The operation around it holds the undo
+// entry when one is open (run_undo_open).
+bool play_planned_stroke(const stroke_point* points, int32_t count, int32_t interval);
+
 void reset_captured_stroke_for_tests();
 
 }  // namespace Quarn::Brushwerk::Tools

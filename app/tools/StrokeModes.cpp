@@ -359,9 +359,13 @@ int32_t RunAutoPlayback(bool from_script, int32_t count) {
   PaintStrokeState& s = paint_stroke_state();
   s.run_undo_open = true;
   // A script's count is held to a bound, and a cancel ends the run.
-  const int32_t painted =
-      from_script ? ReplayAtRandom(area, std::clamp<int32_t>(count, 0, kAutoPlaybackLimit))
-                  : ReplaySeries(area, series, behavior);
+  int32_t painted = 0;
+  if (from_script)
+    painted = ReplayAtRandom(area, std::clamp<int32_t>(count, 0, kAutoPlaybackLimit));
+  else if (behavior.SmartStrokesOn())
+    painted = behavior.PaintSmartStrokes();
+  else
+    painted = ReplaySeries(area, series, behavior);
   s.run_undo_open = false;
   m.playback_mode = playback_before;
   set_document_cursor(-1);

@@ -93,6 +93,11 @@ class AutoPlaybackBehavior {
   // Waits between strokes; false when the user stopped the series.
   virtual bool PaceStroke() { return true; }
   virtual bool ShouldStop() { return false; }
+  // Whether the series paints smart strokes (planned from the clone source
+  // by the behaviour) instead of random ones.
+  virtual bool SmartStrokesOn() { return false; }
+  // Plans and paints the series' smart strokes; answers how many.
+  virtual int32_t PaintSmartStrokes() { return 0; }
 };
 // Null gives the base back.
 void set_auto_playback_behavior(AutoPlaybackBehavior* behavior);
@@ -100,7 +105,8 @@ AutoPlaybackBehavior& auto_playback_behavior();
 
 // Replays the captured stroke at random places of the picture, under one
 // undo entry (kind 72): `count` times from a script (held to
-// kAutoPlaybackLimit); interactively as the behaviour says, a series
+// kAutoPlaybackLimit); interactively as the behaviour says (its smart
+// strokes when SmartStrokesOn, else random ones), a series
 // ending early when a stroke could not be played, the behaviour stops it
 // or the user cancels. A series with no strokes to paint leaves no undo
 // step and no record. Answers the strokes painted, which are also

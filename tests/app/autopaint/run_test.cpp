@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
 #include "BrushEngine/brushengine_wiring.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PaintTargets.h"
@@ -37,11 +38,15 @@
 #include "app/tools/StrokeModes.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/tool_fixture.h"
+#include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
 #include "platform/os/clock.h"
+#include "platform/os/endian.h"
 #include "platform/toolbox/tablet.h"
 #include "rip/Random.h"
 #include "support/feature_rule.h"
+#include "support/raw_resource_file.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -244,6 +249,93 @@ TEST_F(AutoPaintRun, RandomStrokesPaintOneUndoEntryTheSameAtAnyThreadCount) {
     SetUpEngine();
   }
   omp_set_num_threads(4);
+  EXPECT_EQ(results[0], results[1]);
+}
+
+// Smart strokes: a run with a one-pass style plans its strokes from the
+// clone source and paints them under the series' undo entry (kind 72), the
+// same at one and four threads, and gives the brush size back; a style
+// with no pass paints nothing.
+TEST_F(AutoPaintRun, SmartStrokesPaintThePlannedStrokesTheSameAtAnyThreadCount) {
+  std::string seeds(2 + 12 * 6, '\0');
+  auto* s = reinterpret_cast<uint8_t*>(seeds.data());
+  bw::platform::StoreBE16(s, 6);
+  for (int k = 0; k < 6; ++k) {
+    bw::platform::StoreBE32(s + 2 + 12 * k, uint32_t(0x20000000u * uint32_t(k + 1)));
+    bw::platform::StoreBE32(s + 6 + 12 * k, uint32_t(0x26000000u * uint32_t(k + 1)));
+  }
+  const std::string path = (bwtest::FreshDir("smart_seeds") / "app.rsrc").string();
+  bwtest::MakeRawResourceFile(path, {{"PST2", 1, seeds}});
+  const ResFileRefNum ref = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(ref, 0);
+  engine_host_store().app_resource_file = ref;
+
+  SmartStrokeStyle style;
+  style.passCount = 1;
+  style.smoothing[0] = 2 * 65536;
+  style.avgLength[0] = 5 * 65536;
+  style.minLength[0] = 2 * 65536;
+  style.maxLength[0] = 8 * 65536;
+  style.randLength[0] = 16384;
+  style.sampling[0] = 16384;
+  style.gradientThreshold[0] = 15 * 65536;
+  style.detailsThreshold[0] = 65536;
+  style.loops[0] = 65536;
+  style.brushSize[0] = -65536;  // the current size: the stand-in pen stays
+
+  static std::vector<int32_t> counts;
+  DocumentScriptServices scripts;
+  scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
+    int32_t v = 0;
+    if (size == 4) std::memcpy(&v, data, 4);
+    counts.push_back(v);
+  };
+  std::vector<std::vector<uint32_t>> results;
+  for (int threads : {4, 1, 0}) {
+    omp_set_num_threads(std::max(threads, 1));
+    bw::platform::SetVirtualTickCount(5000);
+    ResetRandomGenerators();
+    canvas* d = Photo(60, 40);
+    AutoPainting* b = GetAutoPaintingBehavior();
+    b->settings.smartStrokes = true;
+    b->settings.useSmartSettings = true;
+    b->settings.speed = 65536;
+    b->settings.smartStyle = style;
+    if (threads == 0) b->settings.smartStyle.passCount = 0;
+    const float radius = current_brush_variant().radius;
+    counts.clear();
+    bw::seams::install(scripts);
+
+    RunAutoPainting();
+
+    // The other fields recorded on the way are zeros; the series' record
+    // holds the strokes painted: one per seed.
+    std::vector<int32_t> strokes;
+    for (int32_t c : counts)
+      if (c != 0) strokes.push_back(c);
+    if (threads == 0) {
+      EXPECT_TRUE(strokes.empty());
+    } else {
+      EXPECT_EQ(strokes, std::vector<int32_t>{6});
+      EXPECT_TRUE(GroupHolds(d, bw::scriptcore::kRecordAutoPlayback));
+      const std::vector<uint32_t> painted = Pixels(d);
+      EXPECT_NE(std::count(painted.begin(), painted.end(), 0xFF0000FFu) +
+                    std::count(painted.begin(), painted.end(), 0xFF00FF00u),
+                0);
+      results.push_back(painted);
+    }
+    EXPECT_EQ(current_brush_variant().radius, radius);
+    EXPECT_FALSE(auto_painting_state_flag());
+    undo_command(false);
+    Tools::choose_tool(kBrushToolId);
+    reset_autopaint_for_tests();
+    install_autopaint_services();
+    SetUpEngine();
+  }
+  engine_host_store().app_resource_file = 0;
+  CloseResFile(ref);
+  omp_set_num_threads(4);
+  ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0], results[1]);
 }
 
