@@ -18,6 +18,7 @@
 #include "app/effects/image/ResizeImage.h"
 #include "rip/CubicWeightTable.h"
 #include "rip/PicDB.h"
+#include "rip/Tiles.h"
 
 namespace {
 
@@ -105,6 +106,14 @@ void fill(TilePicture* plane, int32_t rows, int32_t cols, uint32_t seed) {
 
 void BM_ResizeImageDocument2x(benchmark::State& state) {
   build_cubic_weight_table();
+  // The tile store's budget, as start-up sets it: without it the store
+  // holds a handful of tiles and the run measures the scratch file. Once:
+  // it forgets the scratch file's positions.
+  static const bool started = StartRasterLibrary();
+  if (!started) {
+    state.SkipWithError("no tile store");
+    return;
+  }
   const auto cols = int16_t(state.range(0)), rows = int16_t(state.range(1));
   canvas* document = NewPicture(rows, cols, "bench", 0xFFFFFFFF, false);
   if (document == nullptr) {

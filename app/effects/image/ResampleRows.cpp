@@ -1,5 +1,7 @@
 #include "app/effects/image/ResampleRows.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -9,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/effects/image/ResampleKernels.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
+#include "platform/os/threads.h"
 #include "rip/CubicWeightTable.h"
 #include "rip/FixedMath.h"
 #include "rip/SubpixelSampling.h"
@@ -73,6 +77,30 @@ int16_t copy_rows(const Sizes& z, const Input& in, const Output& out) {
   return kDone;
 }
 
+// --- Sharing a row between threads ----------------------------------------
+
+// Fewest output columns worth a thread of their own: a team's start costs
+// about as much as a thousand columns of the cheapest pass.
+constexpr int32_t kColumnsPerThread = 2048;
+
+// Calls f(x0, x1) over spans covering [0, n), in a team when the row is wide
+// enough (`cost`: a column's work in columns of the cheapest pass). Every pass given to it computes
+// each column alone, so the split never changes a result; the reader and writer stay on the calling
+// thread.
+template <typename F>
+void for_column_spans(int32_t n, const F& f, int32_t cost = 1) {
+  int team =
+      omp_in_parallel() ? 1 : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  team = std::max(1, int(std::min<int64_t>(team, int64_t(n) * cost / kColumnsPerThread)));
+  if (team == 1) {
+    f(int32_t{0}, n);
+    return;
+  }
+#pragma omp parallel for schedule(static) num_threads(team)
+  for (int t = 0; t < team; ++t)
+    f(int32_t(int64_t(n) * t / team), int32_t(int64_t(n) * (t + 1) / team));
+}
+
 // --- The packed integer layouts: methods 0, 4 and 5 --------------------------
 
 // A layout of independent unsigned lanes in a word.
@@ -82,6 +110,9 @@ struct LaneLayout {
   uint32_t max;           // the largest lane value; also the lane's mask
   bool fine_box_weights;  // 12-bit box weights for the wider lanes
   int32_t get(uint32_t word, int l) const { return int32_t((word >> shifts[l]) & max); }
+  constexpr fximage::resample_kernels::LaneShape shape() const {
+    return {lanes, {shifts[0], shifts[1], shifts[2], shifts[3]}, max};
+  }
 };
 
 constexpr LaneLayout kFourBytes{4, {0, 8, 16, 24}, 0xFF, false};
@@ -106,17 +137,21 @@ int16_t enlarge_bilinear_lanes(const Sizes& z, const Input& in, const Output& ou
     fraction[size_t(x)] = int32_t(p & 0xFFFF);
   }
   const auto across = [&](uint32_t* into) {
-    for (int32_t x = 0; x < z.dc; ++x) {
-      const int32_t s = column[size_t(x)], s1 = std::min(s + 1, z.sc - 1);
-      const int32_t f = fraction[size_t(x)];
-      uint32_t word = 0;
-      for (int l = 0; l < k.lanes; ++l) {
-        const int32_t a = k.get(src[size_t(s)], l), b = k.get(src[size_t(s1)], l);
-        word |= uint32_t(a + (((b - a) * f) >> 16)) << k.shifts[l];
+    for_column_spans(z.dc, [&](int32_t x0, int32_t x1) {
+      for (int32_t x = x0; x < x1; ++x) {
+        const int32_t s = column[size_t(x)], s1 = std::min(s + 1, z.sc - 1);
+        const int32_t f = fraction[size_t(x)];
+        const uint32_t left = src[size_t(s)], right = src[size_t(s1)];
+        uint32_t word = 0;
+        for (int l = 0; l < k.lanes; ++l) {
+          const int32_t a = k.get(left, l), b = k.get(right, l);
+          word |= uint32_t(a + (((b - a) * f) >> 16)) << k.shifts[l];
+        }
+        into[x] = word;
       }
-      into[x] = word;
-    }
+    });
   };
+  constexpr fximage::resample_kernels::LaneShape shape = k.shape();
   int32_t last = -1;  // the source row in `cur`; `prev` holds the one before
   int64_t y = 0;
   for (int32_t j = 0; j < z.dr; ++j, y += vstep) {
@@ -131,14 +166,9 @@ int16_t enlarge_bilinear_lanes(const Sizes& z, const Input& in, const Output& ou
     const uint32_t* u = upper == last ? cur.data() : prev.data();
     const uint32_t* d = cur.data();
     const int32_t fy = int32_t(y & 0xFFFF);
-    for (int32_t x = 0; x < z.dc; ++x) {
-      uint32_t word = 0;
-      for (int l = 0; l < k.lanes; ++l) {
-        const int32_t top = k.get(u[x], l), bottom = k.get(d[x], l);
-        word |= uint32_t(top + (((bottom - top) * fy) >> 16)) << k.shifts[l];
-      }
-      row[size_t(x)] = word;
-    }
+    for_column_spans(z.dc, [&](int32_t x0, int32_t x1) {
+      fximage::resample_kernels::bilinear_rows(u, d, fy, shape, x0, x1, row.data());
+    });
     if (const int16_t r = out.put(row.data()); r != kDone) return r;
   }
   return kDone;
@@ -156,14 +186,25 @@ int16_t enlarge_cubic_lanes(const Sizes& z, const Input& in, const Output& out) 
   // Lane values times 32 with their overshoot: 16-bit for bytes (so a
   // 16,000-pixel row keeps its rings within half a megabyte), 32-bit for the
   // 10-bit fields, whose overshoot passes 16 bits.
-  using Ring = std::conditional_t<(k.max <= 0xFF), int16_t, int32_t>;
+  constexpr bool kBytes = k.max <= 0xFF;
+  using Ring = std::conditional_t<kBytes, int16_t, int32_t>;
   std::vector<Ring> rings;
+  // Each output column's first tap (in the padded source row) and its
+  // weights' entry: the same for every row.
+  std::vector<int32_t> taps;
+  std::vector<uint8_t> phases;
   if (!allocate(src, size_t(z.sc) + 3) || !allocate(row, size_t(z.dc)) ||
-      !allocate(rings, size_t(k.lanes) * 4 * width))
+      !allocate(rings, size_t(k.lanes) * 4 * width) || !allocate(taps, size_t(z.dc)) ||
+      !allocate(phases, size_t(z.dc)))
     return kNotAvailable;
   const int16_t* weights = cubic_weights_fixed();
   const int32_t hstep = ratio(z.sc - 1, z.dc - 1);
   const int32_t vstep = ratio(z.sr - 1, z.dr - 1);
+  int64_t p = 0;
+  for (int32_t x = 0; x < z.dc; ++x, p += hstep) {
+    taps[size_t(x)] = int32_t(p >> 16);  // P[s - 1] is src[s]
+    phases[size_t(x)] = uint8_t((p >> 8) & 0xFF);
+  }
   const auto ring = [&](int l, size_t slot) {
     return rings.data() + (size_t(l) * 4 + slot) * width;
   };
@@ -173,17 +214,20 @@ int16_t enlarge_cubic_lanes(const Sizes& z, const Input& in, const Output& out) 
     src[size_t(z.sc) + 1] = src[size_t(z.sc) + 2] = src[size_t(z.sc)];
     Ring* h[4] = {};
     for (int l = 0; l < k.lanes; ++l) h[l] = ring(l, ring_slot(r));
-    int64_t p = 0;
-    for (int32_t x = 0; x < z.dc; ++x, p += hstep) {
-      const int16_t* w = weights + 4 * ((p >> 8) & 0xFF);
-      const uint32_t* t = src.data() + (p >> 16);  // P[s - 1] is src[s]
-      for (int l = 0; l < k.lanes; ++l)
-        h[l][x] = Ring((w[0] * k.get(t[0], l) + w[1] * k.get(t[1], l) + w[2] * k.get(t[2], l) +
-                        w[3] * k.get(t[3], l)) >>
-                       8);
-    }
-    if (r == 0)
-      for (int l = 0; l < k.lanes; ++l) std::copy_n(h[l], width, ring(l, ring_slot(-1)));
+    for_column_spans(z.dc, [&](int32_t x0, int32_t x1) {
+      for (int32_t x = x0; x < x1; ++x) {
+        const int16_t* w = weights + 4 * ptrdiff_t{phases[size_t(x)]};
+        const uint32_t* t = src.data() + taps[size_t(x)];
+        const uint32_t t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
+        for (int l = 0; l < k.lanes; ++l)
+          h[l][x] = Ring((w[0] * k.get(t0, l) + w[1] * k.get(t1, l) + w[2] * k.get(t2, l) +
+                          w[3] * k.get(t3, l)) >>
+                         8);
+      }
+      if (r == 0)
+        for (int l = 0; l < k.lanes; ++l)
+          std::copy(h[l] + x0, h[l] + x1, ring(l, ring_slot(-1)) + x0);
+    });
   };
   int32_t next = 0;  // the next source row to filter
   int64_t y = 0;
@@ -194,54 +238,95 @@ int16_t enlarge_cubic_lanes(const Sizes& z, const Input& in, const Output& out) 
       filter(next);
     }
     const int16_t* w = weights + 4 * ((y >> 8) & 0xFF);
-    std::fill(row.begin(), row.end(), 0u);
-    for (int l = 0; l < k.lanes; ++l) {
-      const Ring* r0 = ring(l, ring_slot(r - 1));
-      const Ring* r1 = ring(l, ring_slot(r));
-      const Ring* r2 = ring(l, ring_slot(r + 1));
-      const Ring* r3 = ring(l, ring_slot(r + 2));
-      for (int32_t x = 0; x < z.dc; ++x) {
-        // Bytes stay within 32 bits: 9216 x 9180 x 4 at most.
-        using Sum = std::conditional_t<(k.max <= 0xFF), int32_t, int64_t>;
-        const Sum v = (Sum(w[0]) * r0[x] + Sum(w[1]) * r1[x] + Sum(w[2]) * r2[x] +
-                       Sum(w[3]) * r3[x] + 131072) >>
-                      18;
-        row[size_t(x)] |= uint32_t(std::clamp<Sum>(v, 0, Sum(k.max))) << k.shifts[l];
-      }
+    if constexpr (kBytes) {
+      fximage::resample_kernels::CubicRows taps_of_row{};
+      for (int l = 0; l < k.lanes; ++l)
+        for (int t = 0; t < 4; ++t) taps_of_row.rings[l][t] = ring(l, ring_slot(r - 1 + t));
+      constexpr fximage::resample_kernels::LaneShape shape = k.shape();
+      for_column_spans(z.dc, [&](int32_t x0, int32_t x1) {
+        fximage::resample_kernels::cubic_rows(taps_of_row, w, shape, x0, x1, row.data());
+      });
+    } else {
+      for_column_spans(z.dc, [&](int32_t x0, int32_t x1) {
+        std::fill(row.begin() + x0, row.begin() + x1, 0u);
+        for (int l = 0; l < k.lanes; ++l) {
+          const Ring* r0 = ring(l, ring_slot(r - 1));
+          const Ring* r1 = ring(l, ring_slot(r));
+          const Ring* r2 = ring(l, ring_slot(r + 1));
+          const Ring* r3 = ring(l, ring_slot(r + 2));
+          for (int32_t x = x0; x < x1; ++x) {
+            const int64_t v = (int64_t(w[0]) * r0[x] + int64_t(w[1]) * r1[x] +
+                               int64_t(w[2]) * r2[x] + int64_t(w[3]) * r3[x] + 131072) >>
+                              18;
+            row[size_t(x)] |= uint32_t(std::clamp<int64_t>(v, 0, int64_t(k.max))) << k.shifts[l];
+          }
+        }
+      });
     }
     if (const int16_t res = out.put(row.data()); res != kDone) return res;
   }
   return kDone;
 }
 
-// One lane of a source row averaged over each output pixel's span.
-// Accumulators are 32-bit, so no reduction factor overflows them.
-template <LaneLayout k>
-void box_row_h(const uint32_t* src, int32_t sc, int32_t dc, int32_t step, int32_t inverse, int l,
-               int32_t* out) {
-  if (sc == dc) {
-    for (int32_t x = 0; x < dc; ++x) out[x] = k.get(src[x], l);
-    return;
-  }
+// Where an output pixel's span lies in a source row: its first and last
+// source pixels with their coverage (16-bit fractions), or, where stop <=
+// first, the one pixel min(first, sc). The same for every row.
+struct BoxSpan {
+  int32_t first, stop, head, tail;
+};
+
+std::vector<BoxSpan> box_spans(int32_t sc, int32_t dc, int32_t step) {
+  std::vector<BoxSpan> spans;
+  if (!allocate(spans, size_t(dc))) return spans;
   int64_t start = 0;
   for (int32_t x = 0; x < dc; ++x, start += step) {
     const int64_t end = start + step;
-    const int32_t first = int32_t(start >> 16), stop = std::min(int32_t(end >> 16), sc);
-    if (first >= stop) {
-      out[x] = k.get(src[std::min(first, sc)], l);
+    spans[size_t(x)] = BoxSpan{int32_t(start >> 16), std::min(int32_t(end >> 16), sc),
+                               int32_t(0xFFFF - (start & 0xFFFF)), int32_t(end & 0xFFFF)};
+  }
+  return spans;
+}
+
+// The lanes of a source row averaged over each output pixel's span, for the
+// output columns [x0, x1); out holds a row of dc values for each lane.
+// A span's sum is head x first + 2^16 x (the whole pixels) + tail x last:
+// the whole pixels are summed alone (at most 32767 x 1023, so no reduction
+// factor overflows 32 bits), and since their part is a multiple of 2^16,
+// the rounded sum >> 16 is their sum plus the rounded ends >> 16 (the fine
+// weights: 2^12 the same way).
+template <LaneLayout k>
+void box_row_h(const uint32_t* src, int32_t sc, int32_t dc, const BoxSpan* spans, int32_t inverse,
+               int32_t x0, int32_t x1, int32_t* out) {
+  const auto lane_out = [&](int l) { return out + size_t(l) * size_t(dc); };
+  if (sc == dc) {
+    for (int32_t x = x0; x < x1; ++x)
+      for (int l = 0; l < k.lanes; ++l) lane_out(l)[x] = k.get(src[x], l);
+    return;
+  }
+  for (int32_t x = x0; x < x1; ++x) {
+    const BoxSpan b = spans[x];
+    if (b.first >= b.stop) {
+      const uint32_t word = src[std::min(b.first, sc)];
+      for (int l = 0; l < k.lanes; ++l) lane_out(l)[x] = k.get(word, l);
       continue;
     }
-    const int64_t head = 0xFFFF - (start & 0xFFFF), tail = end & 0xFFFF;
-    if (k.fine_box_weights) {
-      int64_t sum = (head >> 4) * k.get(src[first], l);
-      for (int32_t i = first + 1; i < stop; ++i) sum += int64_t(4096) * k.get(src[i], l);
-      sum += (tail >> 4) * k.get(src[stop], l);
-      out[x] = int32_t(((((sum + 2048) >> 12) * (inverse >> 4)) + 2048) >> 12);
-    } else {
-      int64_t sum = head * k.get(src[first], l);
-      for (int32_t i = first + 1; i < stop; ++i) sum += int64_t(0x10000) * k.get(src[i], l);
-      sum += tail * k.get(src[stop], l);
-      out[x] = int32_t(((((sum + 0x8000) >> 16) * inverse) + 0x8000) >> 16);
+    const uint32_t head = src[b.first], tail = src[b.stop];
+    int32_t inner[4] = {};
+    for (int32_t i = b.first + 1; i < b.stop; ++i) {
+      const uint32_t word = src[i];
+      for (int l = 0; l < k.lanes; ++l) inner[l] += k.get(word, l);
+    }
+    for (int l = 0; l < k.lanes; ++l) {
+      if (k.fine_box_weights) {
+        const int64_t q =
+            inner[l] +
+            (((b.head >> 4) * k.get(head, l) + (b.tail >> 4) * k.get(tail, l) + 2048) >> 12);
+        lane_out(l)[x] = int32_t(((q * (inverse >> 4)) + 2048) >> 12);
+      } else {
+        const int64_t q =
+            inner[l] + ((b.head * k.get(head, l) + b.tail * k.get(tail, l) + 0x8000) >> 16);
+        lane_out(l)[x] = int32_t(((q * inverse) + 0x8000) >> 16);
+      }
     }
   }
 }
@@ -256,6 +341,10 @@ int16_t reduce_box_lanes(const Sizes& z, const Input& in, const Output& out) {
     return kNotAvailable;
   const int32_t hstep = ratio(z.sc, z.dc), hinverse = ratio(z.dc, z.sc) & 0xFFFF;
   const int32_t vstep = ratio(z.sr, z.dr), vinverse = ratio(z.dr, z.sr) & 0xFFFF;
+  const std::vector<BoxSpan> spans = box_spans(z.sc, z.dc, hstep);
+  if (spans.empty()) return kNotAvailable;
+  // A span's cost in source pixels, for sharing the row between threads.
+  const int32_t span_cost = std::max(1, z.sc / z.dc);
   // The next source row filtered into `into`; past the last row the buffer
   // keeps the last one.
   const auto take = [&](int32_t index, std::vector<int32_t>& into) {
@@ -263,9 +352,12 @@ int16_t reduce_box_lanes(const Sizes& z, const Input& in, const Output& out) {
       in.get(src.data());
       src[size_t(z.sc)] = src[size_t(z.sc) - 1];
     }
-    for (int l = 0; l < k.lanes; ++l)
-      box_row_h<k>(src.data(), z.sc, z.dc, hstep, hinverse, l,
-                   into.data() + size_t(l) * size_t(z.dc));
+    for_column_spans(
+        z.dc,
+        [&](int32_t x0, int32_t x1) {
+          box_row_h<k>(src.data(), z.sc, z.dc, spans.data(), hinverse, x0, x1, into.data());
+        },
+        span_cost);
   };
   take(0, acc);
   int32_t taken = 0;
@@ -277,26 +369,33 @@ int16_t reduce_box_lanes(const Sizes& z, const Input& in, const Output& out) {
     for (int32_t index = taken + 1; index <= last; ++index) {
       take(index, scratch);
       if (index < last)
-        for (size_t i = 0; i < n; ++i) acc[i] += scratch[i];
+        for_column_spans(int32_t(n), [&](int32_t i0, int32_t i1) {
+          for (int32_t i = i0; i < i1; ++i) acc[size_t(i)] += scratch[size_t(i)];
+        });
     }
     if (last > taken) {
       taken = last;
-      for (size_t i = 0; i < n; ++i) {
-        // The wider lanes take their share as a fraction of 65535.
-        const int32_t part = k.fine_box_weights ? int32_t(frac * scratch[i] / 65535)
-                                                : int32_t((frac * scratch[i]) >> 16);
-        acc[i] += part;
-        scratch[i] -= part;
-      }
+      for_column_spans(int32_t(n), [&](int32_t i0, int32_t i1) {
+        for (int32_t i = i0; i < i1; ++i) {
+          // The wider lanes take their share as a fraction of 65535.
+          const int32_t part = k.fine_box_weights ? int32_t(frac * scratch[size_t(i)] / 65535)
+                                                  : int32_t((frac * scratch[size_t(i)]) >> 16);
+          acc[size_t(i)] += part;
+          scratch[size_t(i)] -= part;
+        }
+      });
     }
-    std::fill(row.begin(), row.end(), 0u);
-    for (int l = 0; l < k.lanes; ++l) {
-      const int32_t* a = acc.data() + size_t(l) * size_t(z.dc);
-      for (int32_t x = 0; x < z.dc; ++x) {
-        const int64_t v = (int64_t(a[x]) * vinverse + 32768) >> 16;
-        row[size_t(x)] |= uint32_t(std::clamp<int64_t>(v, 0, k.max)) << k.shifts[l];
+    for_column_spans(z.dc, [&](int32_t x0, int32_t x1) {
+      for (int32_t x = x0; x < x1; ++x) {
+        uint32_t word = 0;
+        for (int l = 0; l < k.lanes; ++l) {
+          const int64_t v =
+              (int64_t(acc[size_t(l) * size_t(z.dc) + size_t(x)]) * vinverse + 32768) >> 16;
+          word |= uint32_t(std::clamp<int64_t>(v, 0, k.max)) << k.shifts[l];
+        }
+        row[size_t(x)] = word;
       }
-    }
+    });
     if (const int16_t r = out.put(row.data()); r != kDone) return r;
     std::swap(acc, scratch);
   }

@@ -15,7 +15,10 @@
 //   method 4  bits 24-31 alone; the other bytes of output words are 0
 //   method 5  three 10-bit fields (bits 20-29, 10-19, 0-9); bits 30-31 are 0
 //
-// Memory stays proportional to one row. Main thread only.
+// Memory stays proportional to one row. Called on the main thread; the
+// reader and writer are called on it alone. The packed layouts share each
+// wide row's columns between an OpenMP team (never within a parallel
+// region), with the same words at any thread count.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,130 @@
+// The resampler's vertical passes; see ResampleKernels.h. This file is
+// compiled once per processor target through Highway's foreach_target.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "app/effects/image/ResampleKernels.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <algorithm>
+
+#include "app/effects/image/ResampleKernels.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace fximage::resample_kernels {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DU = hn::ScalableTag<uint32_t>;
+using DI = hn::RebindToSigned<DU>;
+using D16 = hn::Rebind<int16_t, DI>;
+using VU = hn::Vec<DU>;
+using VI = hn::Vec<DI>;
+
+void BilinearRowsTarget(const uint32_t* upper, const uint32_t* lower, int32_t fy,
+                        const LaneShape& shape, int32_t x0, int32_t x1, uint32_t* out) {
+  const DU du;
+  const DI di;
+  const auto n = int32_t(hn::Lanes(du));
+  const VU mask = hn::Set(du, shape.mask);
+  const VI f = hn::Set(di, fy);
+  int32_t x = x0;
+  // Lane differences are below 2^10 and fy below 2^16: the products stay
+  // within 32 bits.
+  for (; x + n <= x1; x += n) {
+    const VU u = hn::LoadU(du, upper + x), d = hn::LoadU(du, lower + x);
+    VU word = hn::Zero(du);
+    for (int l = 0; l < shape.lanes; ++l) {
+      const int s = shape.shifts[l];
+      const VI a = hn::BitCast(di, hn::And(hn::ShiftRightSame(u, s), mask));
+      const VI b = hn::BitCast(di, hn::And(hn::ShiftRightSame(d, s), mask));
+      const VI v = hn::Add(a, hn::ShiftRight<16>(hn::Mul(hn::Sub(b, a), f)));
+      word = hn::Or(word, hn::ShiftLeftSame(hn::BitCast(du, v), s));
+    }
+    hn::StoreU(word, du, out + x);
+  }
+  bilinear_rows_scalar(upper, lower, fy, shape, x, x1, out);
+}
+
+void CubicRowsTarget(const CubicRows& rows, const int16_t* weights, const LaneShape& shape,
+                     int32_t x0, int32_t x1, uint32_t* out) {
+  const DU du;
+  const DI di;
+  const D16 d16;
+  const auto n = int32_t(hn::Lanes(di));
+  const VI w0 = hn::Set(di, weights[0]), w1 = hn::Set(di, weights[1]);
+  const VI w2 = hn::Set(di, weights[2]), w3 = hn::Set(di, weights[3]);
+  const VI half = hn::Set(di, 131072), zero = hn::Zero(di);
+  const VI top = hn::Set(di, int32_t(shape.mask));
+  int32_t x = x0;
+  for (; x + n <= x1; x += n) {
+    VU word = hn::Zero(du);
+    for (int l = 0; l < shape.lanes; ++l) {
+      const int16_t* const* r = rows.rings[l];
+      const auto tap = [&](int k) { return hn::PromoteTo(di, hn::LoadU(d16, r[k] + x)); };
+      // Whole numbers well within 32 bits (see the scalar form): the
+      // order of the sums cannot change them.
+      const VI sum = hn::Add(hn::Add(hn::Mul(w0, tap(0)), hn::Mul(w1, tap(1))),
+                             hn::Add(hn::Mul(w2, tap(2)), hn::Mul(w3, tap(3))));
+      const VI v = hn::Min(hn::Max(hn::ShiftRight<18>(hn::Add(sum, half)), zero), top);
+      word = hn::Or(word, hn::ShiftLeftSame(hn::BitCast(du, v), shape.shifts[l]));
+    }
+    hn::StoreU(word, du, out + x);
+  }
+  cubic_rows_scalar(rows, weights, shape, x, x1, out);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace fximage::resample_kernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace fximage::resample_kernels {
+
+HWY_EXPORT(BilinearRowsTarget);
+HWY_EXPORT(CubicRowsTarget);
+
+void bilinear_rows_scalar(const uint32_t* upper, const uint32_t* lower, int32_t fy,
+                          const LaneShape& shape, int32_t x0, int32_t x1, uint32_t* out) {
+  for (int32_t x = x0; x < x1; ++x) {
+    uint32_t word = 0;
+    for (int l = 0; l < shape.lanes; ++l) {
+      const int s = shape.shifts[l];
+      const auto a = int32_t((upper[x] >> s) & shape.mask);
+      const auto b = int32_t((lower[x] >> s) & shape.mask);
+      word |= uint32_t(a + (((b - a) * fy) >> 16)) << s;
+    }
+    out[x] = word;
+  }
+}
+
+void bilinear_rows(const uint32_t* upper, const uint32_t* lower, int32_t fy, const LaneShape& shape,
+                   int32_t x0, int32_t x1, uint32_t* out) {
+  if (x1 <= x0) return;
+  HWY_DYNAMIC_DISPATCH(BilinearRowsTarget)(upper, lower, fy, shape, x0, x1, out);
+}
+
+void cubic_rows_scalar(const CubicRows& rows, const int16_t* weights, const LaneShape& shape,
+                       int32_t x0, int32_t x1, uint32_t* out) {
+  for (int32_t x = x0; x < x1; ++x) {
+    uint32_t word = 0;
+    for (int l = 0; l < shape.lanes; ++l) {
+      const int16_t* const* r = rows.rings[l];
+      // Within 32 bits: the weights' magnitudes sum to at most 9216 and a
+      // filtered byte is at most about 9180 either way.
+      const int32_t v = (weights[0] * r[0][x] + weights[1] * r[1][x] + weights[2] * r[2][x] +
+                         weights[3] * r[3][x] + 131072) >>
+                        18;
+      word |= uint32_t(std::clamp<int32_t>(v, 0, int32_t(shape.mask))) << shape.shifts[l];
+    }
+    out[x] = word;
+  }
+}
+
+void cubic_rows(const CubicRows& rows, const int16_t* weights, const LaneShape& shape, int32_t x0,
+                int32_t x1, uint32_t* out) {
+  if (x1 <= x0) return;
+  HWY_DYNAMIC_DISPATCH(CubicRowsTarget)(rows, weights, shape, x0, x1, out);
+}
+
+}  // namespace fximage::resample_kernels
+#endif  // HWY_ONCE

@@ -1,0 +1,44 @@
+// The vertical passes of the row resampler's packed layouts (methods 0, 4
+// and 5; see ResampleRows.h), over the output columns [x0, x1) of a row.
+// A layout is a few unsigned lanes in a word, each `mask` wide at its shift.
+//
+//   bilinear  each lane   a + (((b - a) x fy) >> 16)      a of `upper`, b of
+//             `lower`, fy in 0..65535, the shift arithmetic (a floor)
+//   cubic     each lane   clamp((w0 r0 + w1 r1 + w2 r2 + w3 r3 + 2^17) >> 18,
+//             0, mask)    over the four filtered rows of the lane (values
+//             times 32 with their overshoot, 16-bit), w the four weights of
+//             rip/CubicWeightTable.h; lanes at most 8 bits wide
+//
+// The vector forms (Highway, run-time dispatch) give the same words as the
+// scalar ones, which stay as the reference the tests hold them to. Every
+// column is computed alone, so any split of a row between threads gives the
+// same row.
+#pragma once
+
+#include <cstdint>
+
+namespace fximage::resample_kernels {
+
+struct LaneShape {
+  int lanes;
+  int shifts[4];
+  uint32_t mask;
+};
+
+void bilinear_rows(const uint32_t* upper, const uint32_t* lower, int32_t fy, const LaneShape& shape,
+                   int32_t x0, int32_t x1, uint32_t* out);
+void bilinear_rows_scalar(const uint32_t* upper, const uint32_t* lower, int32_t fy,
+                          const LaneShape& shape, int32_t x0, int32_t x1, uint32_t* out);
+
+// rings[l][k]: filtered row k (of the four the taps read, top first) of
+// lane l; only the first `shape.lanes` are read.
+struct CubicRows {
+  const int16_t* rings[4][4];
+};
+
+void cubic_rows(const CubicRows& rows, const int16_t* weights, const LaneShape& shape, int32_t x0,
+                int32_t x1, uint32_t* out);
+void cubic_rows_scalar(const CubicRows& rows, const int16_t* weights, const LaneShape& shape,
+                       int32_t x0, int32_t x1, uint32_t* out);
+
+}  // namespace fximage::resample_kernels
