@@ -1,0 +1,82 @@
+// The resampler's vertical passes: every vector form against the scalar
+// reference, for each packed layout, over spans that start and end off a
+// vector's width and over every weight entry.
+#include "app/effects/image/ResampleKernels.h"
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <random>
+#include <vector>
+
+#include "rip/CubicWeightTable.h"
+
+namespace resample_kernels_test {
+
+using fximage::resample_kernels::CubicRows;
+using fximage::resample_kernels::LaneShape;
+
+constexpr LaneShape kFourBytes{4, {0, 8, 16, 24}, 0xFF};
+constexpr LaneShape kTopByte{1, {24, 0, 0, 0}, 0xFF};
+constexpr LaneShape kTenBitFields{3, {0, 10, 20, 0}, 0x3FF};
+constexpr int32_t kWidth = 203;
+constexpr int32_t kSpans[][2] = {{0, kWidth}, {3, 200}, {17, 18}, {5, 5}};
+
+TEST(ResampleKernels, BilinearRowsOnEveryTargetMatchTheScalarReference) {
+  std::mt19937 rng(11);
+  std::vector<uint32_t> upper(kWidth), lower(kWidth);
+  for (int32_t x = 0; x < kWidth; ++x) {
+    // Lanes at their ends (0 and all ones) beside noise.
+    upper[size_t(x)] = x % 5 == 0 ? 0xFFFFFFFFu : rng();
+    lower[size_t(x)] = x % 7 == 0 ? 0u : rng();
+  }
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (const LaneShape& shape : {kFourBytes, kTopByte, kTenBitFields})
+      for (int32_t fy : {0, 1, 32768, 40000, 65535})
+        for (const auto& span : kSpans) {
+          std::vector<uint32_t> fast(kWidth, 7), oracle(kWidth, 7);
+          fximage::resample_kernels::bilinear_rows(upper.data(), lower.data(), fy, shape, span[0],
+                                                   span[1], fast.data());
+          fximage::resample_kernels::bilinear_rows_scalar(upper.data(), lower.data(), fy, shape,
+                                                          span[0], span[1], oracle.data());
+          ASSERT_EQ(fast, oracle) << "lanes " << shape.lanes << " fy " << fy << " span " << span[0]
+                                  << ".." << span[1];
+        }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+TEST(ResampleKernels, CubicRowsOnEveryTargetMatchTheScalarReference) {
+  build_cubic_weight_table();
+  std::mt19937 rng(12);
+  // Filtered bytes times 32 with the overshoot on both sides, so the clamp
+  // to 0 and to 255 is reached.
+  std::uniform_int_distribution<int> value(-1200, 9300);
+  std::vector<int16_t> rings(size_t(4) * 4 * kWidth);
+  for (auto& v : rings) v = int16_t(value(rng));
+  CubicRows rows{};
+  for (int l = 0; l < 4; ++l)
+    for (int k = 0; k < 4; ++k)
+      rows.rings[l][k] = rings.data() + (size_t(l) * 4 + size_t(k)) * kWidth;
+  const int16_t* weights = cubic_weights_fixed();
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (const LaneShape& shape : {kFourBytes, kTopByte})
+      for (int entry = 0; entry < 256; ++entry)
+        for (const auto& span : kSpans) {
+          std::vector<uint32_t> fast(kWidth, 7), oracle(kWidth, 7);
+          fximage::resample_kernels::cubic_rows(rows, weights + 4 * entry, shape, span[0], span[1],
+                                                fast.data());
+          fximage::resample_kernels::cubic_rows_scalar(rows, weights + 4 * entry, shape, span[0],
+                                                       span[1], oracle.data());
+          ASSERT_EQ(fast, oracle) << "lanes " << shape.lanes << " entry " << entry << " span "
+                                  << span[0] << ".." << span[1];
+        }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+}  // namespace resample_kernels_test
