@@ -73,6 +73,36 @@ void CubicRowsTarget(const CubicRows& rows, const int16_t* weights, const LaneSh
   cubic_rows_scalar(rows, weights, shape, x, x1, out);
 }
 
+void CubicAcrossTarget(const CubicAcross& pass, const LaneShape& shape, int32_t x0, int32_t x1) {
+  const DU du;
+  const DI di;
+  const D16 d16;
+  const auto n = int32_t(hn::Lanes(di));
+  const VU mask = hn::Set(du, shape.mask);
+  const auto* words = reinterpret_cast<const int32_t*>(pass.src);
+  int32_t x = x0;
+  for (; x + n <= x1; x += n) {
+    const VI tap = hn::LoadU(di, pass.taps + x);
+    VU g[4];
+    VI w[4];
+    for (int k = 0; k < 4; ++k) {
+      g[k] = hn::BitCast(du, hn::GatherIndex(di, words, hn::Add(tap, hn::Set(di, k))));
+      w[k] = hn::PromoteTo(di, hn::LoadU(d16, pass.weights[k] + x));
+    }
+    for (int l = 0; l < shape.lanes; ++l) {
+      const int s = shape.shifts[l];
+      const auto lane = [&](int k) {
+        return hn::Mul(w[k], hn::BitCast(di, hn::And(hn::ShiftRightSame(g[k], s), mask)));
+      };
+      // Whole numbers within 24 bits: the order of the sums cannot change
+      // them, and the filtered value fits 16 bits, so the narrowing keeps it.
+      const VI sum = hn::Add(hn::Add(lane(0), lane(1)), hn::Add(lane(2), lane(3)));
+      hn::StoreU(hn::DemoteTo(d16, hn::ShiftRight<8>(sum)), d16, pass.h[l] + x);
+    }
+  }
+  cubic_across_scalar(pass, shape, x, x1);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace fximage::resample_kernels
 HWY_AFTER_NAMESPACE();
@@ -82,6 +112,7 @@ namespace fximage::resample_kernels {
 
 HWY_EXPORT(BilinearRowsTarget);
 HWY_EXPORT(CubicRowsTarget);
+HWY_EXPORT(CubicAcrossTarget);
 
 void bilinear_rows_scalar(const uint32_t* upper, const uint32_t* lower, int32_t fy,
                           const LaneShape& shape, int32_t x0, int32_t x1, uint32_t* out) {
@@ -124,6 +155,24 @@ void cubic_rows(const CubicRows& rows, const int16_t* weights, const LaneShape& 
                 int32_t x1, uint32_t* out) {
   if (x1 <= x0) return;
   HWY_DYNAMIC_DISPATCH(CubicRowsTarget)(rows, weights, shape, x0, x1, out);
+}
+
+void cubic_across_scalar(const CubicAcross& pass, const LaneShape& shape, int32_t x0, int32_t x1) {
+  for (int32_t x = x0; x < x1; ++x) {
+    const uint32_t* t = pass.src + pass.taps[x];
+    const int32_t w0 = pass.weights[0][x], w1 = pass.weights[1][x];
+    const int32_t w2 = pass.weights[2][x], w3 = pass.weights[3][x];
+    for (int l = 0; l < shape.lanes; ++l) {
+      const int s = shape.shifts[l];
+      const auto g = [&](int k) { return int32_t((t[k] >> s) & shape.mask); };
+      pass.h[l][x] = int16_t((w0 * g(0) + w1 * g(1) + w2 * g(2) + w3 * g(3)) >> 8);
+    }
+  }
+}
+
+void cubic_across(const CubicAcross& pass, const LaneShape& shape, int32_t x0, int32_t x1) {
+  if (x1 <= x0) return;
+  HWY_DYNAMIC_DISPATCH(CubicAcrossTarget)(pass, shape, x0, x1);
 }
 
 }  // namespace fximage::resample_kernels

@@ -1,4 +1,4 @@
-// The vertical passes of the row resampler's packed layouts (methods 0, 4
+// The row passes of the row resampler's packed layouts (methods 0, 4
 // and 5; see ResampleRows.h), over the output columns [x0, x1) of a row.
 // A layout is a few unsigned lanes in a word, each `mask` wide at its shift.
 //
@@ -8,6 +8,13 @@
 //             0, mask)    over the four filtered rows of the lane (values
 //             times 32 with their overshoot, 16-bit), w the four weights of
 //             rip/CubicWeightTable.h; lanes at most 8 bits wide
+//
+// The cubic enlarger's horizontal pass of a byte layout fills, for each
+// output column x of [x0, x1), each lane's filtered row:
+//
+//   across    h[l][x] = (w0 g0 + w1 g1 + w2 g2 + w3 g3) >> 8    g_k lane l of
+//             src[taps[x] + k], w_k = weights[k][x] (the column's weights,
+//             set out as four rows)
 //
 // The vector forms (Highway, run-time dispatch) give the same words as the
 // scalar ones, which stay as the reference the tests hold them to. Every
@@ -40,5 +47,16 @@ void cubic_rows(const CubicRows& rows, const int16_t* weights, const LaneShape& 
                 int32_t x1, uint32_t* out);
 void cubic_rows_scalar(const CubicRows& rows, const int16_t* weights, const LaneShape& shape,
                        int32_t x0, int32_t x1, uint32_t* out);
+
+// weights[k][x], the four weight rows; h[l], the filtered rows of the lanes.
+struct CubicAcross {
+  const uint32_t* src;
+  const int32_t* taps;
+  const int16_t* weights[4];
+  int16_t* h[4];
+};
+
+void cubic_across(const CubicAcross& pass, const LaneShape& shape, int32_t x0, int32_t x1);
+void cubic_across_scalar(const CubicAcross& pass, const LaneShape& shape, int32_t x0, int32_t x1);
 
 }  // namespace fximage::resample_kernels

@@ -189,13 +189,13 @@ int16_t enlarge_cubic_lanes(const Sizes& z, const Input& in, const Output& out) 
   constexpr bool kBytes = k.max <= 0xFF;
   using Ring = std::conditional_t<kBytes, int16_t, int32_t>;
   std::vector<Ring> rings;
-  // Each output column's first tap (in the padded source row) and its
-  // weights' entry: the same for every row.
+  // Each output column's first tap (in the padded source row) and its four
+  // weights (as four rows): the same for every row.
   std::vector<int32_t> taps;
-  std::vector<uint8_t> phases;
+  std::vector<int16_t> column_weights;
   if (!allocate(src, size_t(z.sc) + 3) || !allocate(row, size_t(z.dc)) ||
       !allocate(rings, size_t(k.lanes) * 4 * width) || !allocate(taps, size_t(z.dc)) ||
-      !allocate(phases, size_t(z.dc)))
+      !allocate(column_weights, 4 * size_t(z.dc)))
     return kNotAvailable;
   const int16_t* weights = cubic_weights_fixed();
   const int32_t hstep = ratio(z.sc - 1, z.dc - 1);
@@ -203,8 +203,10 @@ int16_t enlarge_cubic_lanes(const Sizes& z, const Input& in, const Output& out) 
   int64_t p = 0;
   for (int32_t x = 0; x < z.dc; ++x, p += hstep) {
     taps[size_t(x)] = int32_t(p >> 16);  // P[s - 1] is src[s]
-    phases[size_t(x)] = uint8_t((p >> 8) & 0xFF);
+    const int16_t* w = weights + 4 * ((p >> 8) & 0xFF);
+    for (size_t t = 0; t < 4; ++t) column_weights[t * size_t(z.dc) + size_t(x)] = w[t];
   }
+  const auto weight_row = [&](size_t t) { return column_weights.data() + t * size_t(z.dc); };
   const auto ring = [&](int l, size_t slot) {
     return rings.data() + (size_t(l) * 4 + slot) * width;
   };
@@ -215,14 +217,25 @@ int16_t enlarge_cubic_lanes(const Sizes& z, const Input& in, const Output& out) 
     Ring* h[4] = {};
     for (int l = 0; l < k.lanes; ++l) h[l] = ring(l, ring_slot(r));
     for_column_spans(z.dc, [&](int32_t x0, int32_t x1) {
-      for (int32_t x = x0; x < x1; ++x) {
-        const int16_t* w = weights + 4 * ptrdiff_t{phases[size_t(x)]};
-        const uint32_t* t = src.data() + taps[size_t(x)];
-        const uint32_t t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
-        for (int l = 0; l < k.lanes; ++l)
-          h[l][x] = Ring((w[0] * k.get(t0, l) + w[1] * k.get(t1, l) + w[2] * k.get(t2, l) +
-                          w[3] * k.get(t3, l)) >>
-                         8);
+      if constexpr (kBytes) {
+        const fximage::resample_kernels::CubicAcross pass{
+            src.data(),
+            taps.data(),
+            {weight_row(0), weight_row(1), weight_row(2), weight_row(3)},
+            {h[0], h[1], h[2], h[3]}};
+        constexpr fximage::resample_kernels::LaneShape shape = k.shape();
+        fximage::resample_kernels::cubic_across(pass, shape, x0, x1);
+      } else {
+        const int16_t *w0 = weight_row(0), *w1 = weight_row(1), *w2 = weight_row(2),
+                      *w3 = weight_row(3);
+        for (int32_t x = x0; x < x1; ++x) {
+          const uint32_t* t = src.data() + taps[size_t(x)];
+          const uint32_t t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
+          for (int l = 0; l < k.lanes; ++l)
+            h[l][x] = Ring((w0[x] * k.get(t0, l) + w1[x] * k.get(t1, l) + w2[x] * k.get(t2, l) +
+                            w3[x] * k.get(t3, l)) >>
+                           8);
+        }
       }
       if (r == 0)
         for (int l = 0; l < k.lanes; ++l)

@@ -1,4 +1,4 @@
-// The resampler's vertical passes: every vector form against the scalar
+// The resampler's row passes: every vector form against the scalar
 // reference, for each packed layout, over spans that start and end off a
 // vector's width and over every weight entry.
 #include "app/effects/image/ResampleKernels.h"
@@ -13,6 +13,7 @@
 
 namespace resample_kernels_test {
 
+using fximage::resample_kernels::CubicAcross;
 using fximage::resample_kernels::CubicRows;
 using fximage::resample_kernels::LaneShape;
 
@@ -75,6 +76,44 @@ TEST(ResampleKernels, CubicRowsOnEveryTargetMatchTheScalarReference) {
           ASSERT_EQ(fast, oracle) << "lanes " << shape.lanes << " entry " << entry << " span "
                                   << span[0] << ".." << span[1];
         }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+TEST(ResampleKernels, CubicAcrossOnEveryTargetMatchesTheScalarReference) {
+  build_cubic_weight_table();
+  std::mt19937 rng(13);
+  constexpr int32_t kSource = 80;
+  std::vector<uint32_t> src(kSource + 3);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = i % 3 == 0 ? (rng() & 1) * 0xFFFFFFFFu : rng();
+  // Taps that stay, step by one and jump (enlarging and shrinking), with
+  // every weight entry somewhere along the row.
+  std::vector<int32_t> taps(kWidth);
+  std::vector<int16_t> weights(size_t(4) * kWidth);
+  for (int32_t x = 0; x < kWidth; ++x) {
+    taps[size_t(x)] = int32_t((x * 5 / 13 + (x % 11 == 0 ? 3 : 0)) % kSource);
+    const int16_t* w = cubic_weights_fixed() + 4 * ((x * 37) & 0xFF);
+    for (int k = 0; k < 4; ++k) weights[size_t(k) * kWidth + size_t(x)] = w[k];
+  }
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (const LaneShape& shape : {kFourBytes, kTopByte})
+      for (const auto& span : kSpans) {
+        std::vector<int16_t> fast(size_t(4) * kWidth, 7), oracle(size_t(4) * kWidth, 7);
+        const auto pass = [&](std::vector<int16_t>& h) {
+          return CubicAcross{
+              src.data(),
+              taps.data(),
+              {weights.data(), weights.data() + kWidth, weights.data() + 2 * kWidth,
+               weights.data() + 3 * kWidth},
+              {h.data(), h.data() + kWidth, h.data() + 2 * kWidth, h.data() + 3 * kWidth}};
+        };
+        fximage::resample_kernels::cubic_across(pass(fast), shape, span[0], span[1]);
+        fximage::resample_kernels::cubic_across_scalar(pass(oracle), shape, span[0], span[1]);
+        ASSERT_EQ(fast, oracle) << "lanes " << shape.lanes << " span " << span[0] << ".."
+                                << span[1];
+      }
   }
   hwy::SetSupportedTargetsForTest(0);
 }
