@@ -103,6 +103,50 @@ void CubicAcrossTarget(const CubicAcross& pass, const LaneShape& shape, int32_t 
   cubic_across_scalar(pass, shape, x, x1);
 }
 
+void BoxAcrossBytesTarget(const BoxAcross& pass, const LaneShape& shape, int32_t x0, int32_t x1) {
+  const DU du;
+  const DI di;
+  const auto n = int32_t(hn::Lanes(di));
+  const auto* words = reinterpret_cast<const int32_t*>(pass.src);
+  const VU ff = hn::Set(du, 0xFF), pairs = hn::Set(du, 0x00FF00FFu), low = hn::Set(du, 0xFFFF);
+  const VU half = hn::Set(du, 0x8000), inverse = hn::Set(du, uint32_t(pass.inverse));
+  const VI one = hn::Set(di, 1), last = hn::Set(di, pass.sc);
+  int32_t x = x0;
+  for (; x + n <= x1; x += n) {
+    const VI first = hn::LoadU(di, pass.spans[0] + x), stop = hn::LoadU(di, pass.spans[1] + x);
+    const VU head = hn::BitCast(du, hn::LoadU(di, pass.spans[2] + x));
+    const VU tail = hn::BitCast(du, hn::LoadU(di, pass.spans[3] + x));
+    const auto single = hn::Not(hn::Lt(first, stop));
+    const VU g_first = hn::BitCast(du, hn::GatherIndex(di, words, hn::Min(first, last)));
+    const VU g_stop = hn::BitCast(du, hn::GatherIndex(di, words, hn::Min(stop, last)));
+    // Two lanes at a time in 16-bit fields: each holds 255 bytes.
+    const int32_t longest = hn::GetLane(hn::MaxOfLanes(di, hn::Sub(stop, first)));
+    VU even = hn::Zero(du), odd = hn::Zero(du);
+    VI at = hn::Add(first, one);
+    for (int32_t i = 1; i < longest; ++i, at = hn::Add(at, one)) {
+      const auto inside = hn::Lt(at, stop);
+      const VU g =
+          hn::IfThenElseZero(hn::RebindMask(du, inside),
+                             hn::BitCast(du, hn::GatherIndex(di, words, hn::Min(at, last))));
+      even = hn::Add(even, hn::And(g, pairs));
+      odd = hn::Add(odd, hn::And(hn::ShiftRight<8>(g), pairs));
+    }
+    for (int l = 0; l < shape.lanes; ++l) {
+      const int s = shape.shifts[l];
+      const VU fields = s == 0 || s == 16 ? even : odd;
+      const VU inner = s < 16 ? hn::And(fields, low) : hn::ShiftRight<16>(fields);
+      const VU a = hn::And(hn::ShiftRightSame(g_first, s), ff);
+      const VU b = hn::And(hn::ShiftRightSame(g_stop, s), ff);
+      const VU q = hn::Add(
+          inner, hn::ShiftRight<16>(hn::Add(hn::Add(hn::Mul(head, a), hn::Mul(tail, b)), half)));
+      const VU mean = hn::ShiftRight<16>(hn::Add(hn::Mul(q, inverse), half));
+      const VU v = hn::IfThenElse(hn::RebindMask(du, single), a, mean);
+      hn::StoreU(hn::BitCast(di, v), di, pass.out[l] + x);
+    }
+  }
+  box_across_bytes_scalar(pass, shape, x, x1);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace fximage::resample_kernels
 HWY_AFTER_NAMESPACE();
@@ -113,6 +157,7 @@ namespace fximage::resample_kernels {
 HWY_EXPORT(BilinearRowsTarget);
 HWY_EXPORT(CubicRowsTarget);
 HWY_EXPORT(CubicAcrossTarget);
+HWY_EXPORT(BoxAcrossBytesTarget);
 
 void bilinear_rows_scalar(const uint32_t* upper, const uint32_t* lower, int32_t fy,
                           const LaneShape& shape, int32_t x0, int32_t x1, uint32_t* out) {
@@ -173,6 +218,31 @@ void cubic_across_scalar(const CubicAcross& pass, const LaneShape& shape, int32_
 void cubic_across(const CubicAcross& pass, const LaneShape& shape, int32_t x0, int32_t x1) {
   if (x1 <= x0) return;
   HWY_DYNAMIC_DISPATCH(CubicAcrossTarget)(pass, shape, x0, x1);
+}
+
+void box_across_bytes_scalar(const BoxAcross& pass, const LaneShape& shape, int32_t x0,
+                             int32_t x1) {
+  for (int32_t x = x0; x < x1; ++x) {
+    const int32_t first = pass.spans[0][x], stop = pass.spans[1][x];
+    for (int l = 0; l < shape.lanes; ++l) {
+      const int s = shape.shifts[l];
+      const auto g = [&](int32_t i) { return int64_t((pass.src[i] >> s) & 0xFF); };
+      if (first >= stop) {
+        pass.out[l][x] = int32_t(g(std::min(first, pass.sc)));
+        continue;
+      }
+      int64_t inner = 0;
+      for (int32_t i = first + 1; i < stop; ++i) inner += g(i);
+      const int64_t q =
+          inner + ((pass.spans[2][x] * g(first) + pass.spans[3][x] * g(stop) + 0x8000) >> 16);
+      pass.out[l][x] = int32_t((q * pass.inverse + 0x8000) >> 16);
+    }
+  }
+}
+
+void box_across_bytes(const BoxAcross& pass, const LaneShape& shape, int32_t x0, int32_t x1) {
+  if (x1 <= x0) return;
+  HWY_DYNAMIC_DISPATCH(BoxAcrossBytesTarget)(pass, shape, x0, x1);
 }
 
 }  // namespace fximage::resample_kernels

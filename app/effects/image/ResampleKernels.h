@@ -16,6 +16,17 @@
 //             src[taps[x] + k], w_k = weights[k][x] (the column's weights,
 //             set out as four rows)
 //
+// The box reducer's horizontal pass of a byte layout, for each output
+// column x of [x0, x1) and each lane l, with the lane's values g:
+//
+//   box       out[l][x] = ((q x inverse) + 2^15) >> 16,  q = the sum of g
+//             over src[first + 1 .. stop - 1] + ((head g(src[first]) +
+//             tail g(src[stop]) + 2^15) >> 16); where stop <= first,
+//             g(src[min(first, sc)])
+//
+//             spans (stop - first) of at most kLongestByteBoxSpan pixels and
+//             inverse below 2^16, so that q x inverse + 2^15 stays below 2^32
+//
 // The vector forms (Highway, run-time dispatch) give the same words as the
 // scalar ones, which stay as the reference the tests hold them to. Every
 // column is computed alone, so any split of a row between threads gives the
@@ -58,5 +69,20 @@ struct CubicAcross {
 
 void cubic_across(const CubicAcross& pass, const LaneShape& shape, int32_t x0, int32_t x1);
 void cubic_across_scalar(const CubicAcross& pass, const LaneShape& shape, int32_t x0, int32_t x1);
+
+inline constexpr int32_t kLongestByteBoxSpan = 256;
+
+// The source row holds sc + 1 words (the last repeated); spans[0..3] are the
+// rows of first, stop, head and tail; out[l] the lanes' rows.
+struct BoxAcross {
+  const uint32_t* src;
+  int32_t sc;
+  const int32_t* spans[4];
+  int32_t inverse;
+  int32_t* out[4];
+};
+
+void box_across_bytes(const BoxAcross& pass, const LaneShape& shape, int32_t x0, int32_t x1);
+void box_across_bytes_scalar(const BoxAcross& pass, const LaneShape& shape, int32_t x0, int32_t x1);
 
 }  // namespace fximage::resample_kernels

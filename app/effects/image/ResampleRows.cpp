@@ -281,23 +281,32 @@ int16_t enlarge_cubic_lanes(const Sizes& z, const Input& in, const Output& out) 
   return kDone;
 }
 
-// Where an output pixel's span lies in a source row: its first and last
-// source pixels with their coverage (16-bit fractions), or, where stop <=
-// first, the one pixel min(first, sc). The same for every row.
-struct BoxSpan {
-  int32_t first, stop, head, tail;
+// Where each output pixel's span lies in a source row, as four rows of dc:
+// its first and last source pixels with their coverage (16-bit fractions),
+// or, where stop <= first, the one pixel min(first, sc). The same for every
+// row.
+struct BoxSpans {
+  std::vector<int32_t> values;
+  int32_t dc = 0;
+  int32_t longest = 0;  // the largest stop - first
+  const int32_t* row(int i) const { return values.data() + size_t(i) * size_t(dc); }
 };
 
-std::vector<BoxSpan> box_spans(int32_t sc, int32_t dc, int32_t step) {
-  std::vector<BoxSpan> spans;
-  if (!allocate(spans, size_t(dc))) return spans;
+bool box_spans(int32_t sc, int32_t dc, int32_t step, BoxSpans* spans) {
+  if (!allocate(spans->values, 4 * size_t(dc))) return false;
+  spans->dc = dc;
+  int32_t* v = spans->values.data();
+  const auto n = size_t(dc);
   int64_t start = 0;
-  for (int32_t x = 0; x < dc; ++x, start += step) {
+  for (size_t x = 0; x < n; ++x, start += step) {
     const int64_t end = start + step;
-    spans[size_t(x)] = BoxSpan{int32_t(start >> 16), std::min(int32_t(end >> 16), sc),
-                               int32_t(0xFFFF - (start & 0xFFFF)), int32_t(end & 0xFFFF)};
+    v[x] = int32_t(start >> 16);
+    v[n + x] = std::min(int32_t(end >> 16), sc);
+    v[2 * n + x] = int32_t(0xFFFF - (start & 0xFFFF));
+    v[3 * n + x] = int32_t(end & 0xFFFF);
+    spans->longest = std::max(spans->longest, v[n + x] - v[x]);
   }
-  return spans;
+  return true;
 }
 
 // The lanes of a source row averaged over each output pixel's span, for the
@@ -306,9 +315,10 @@ std::vector<BoxSpan> box_spans(int32_t sc, int32_t dc, int32_t step) {
 // the whole pixels are summed alone (at most 32767 x 1023, so no reduction
 // factor overflows 32 bits), and since their part is a multiple of 2^16,
 // the rounded sum >> 16 is their sum plus the rounded ends >> 16 (the fine
-// weights: 2^12 the same way).
+// weights: 2^12 the same way). The byte layouts' spans of up to 256 pixels
+// take the vector form.
 template <LaneLayout k>
-void box_row_h(const uint32_t* src, int32_t sc, int32_t dc, const BoxSpan* spans, int32_t inverse,
+void box_row_h(const uint32_t* src, int32_t sc, int32_t dc, const BoxSpans& spans, int32_t inverse,
                int32_t x0, int32_t x1, int32_t* out) {
   const auto lane_out = [&](int l) { return out + size_t(l) * size_t(dc); };
   if (sc == dc) {
@@ -316,16 +326,32 @@ void box_row_h(const uint32_t* src, int32_t sc, int32_t dc, const BoxSpan* spans
       for (int l = 0; l < k.lanes; ++l) lane_out(l)[x] = k.get(src[x], l);
     return;
   }
+  if constexpr (k.max == 0xFF) {
+    if (spans.longest <= fximage::resample_kernels::kLongestByteBoxSpan) {
+      const fximage::resample_kernels::BoxAcross pass{
+          src,
+          sc,
+          {spans.row(0), spans.row(1), spans.row(2), spans.row(3)},
+          inverse,
+          {lane_out(0), lane_out(k.lanes > 1 ? 1 : 0), lane_out(k.lanes > 2 ? 2 : 0),
+           lane_out(k.lanes > 3 ? 3 : 0)}};
+      constexpr fximage::resample_kernels::LaneShape shape = k.shape();
+      fximage::resample_kernels::box_across_bytes(pass, shape, x0, x1);
+      return;
+    }
+  }
+  const int32_t *firsts = spans.row(0), *stops = spans.row(1);
+  const int32_t *heads = spans.row(2), *tails = spans.row(3);
   for (int32_t x = x0; x < x1; ++x) {
-    const BoxSpan b = spans[x];
-    if (b.first >= b.stop) {
-      const uint32_t word = src[std::min(b.first, sc)];
+    const int32_t first = firsts[x], stop = stops[x];
+    if (first >= stop) {
+      const uint32_t word = src[std::min(first, sc)];
       for (int l = 0; l < k.lanes; ++l) lane_out(l)[x] = k.get(word, l);
       continue;
     }
-    const uint32_t head = src[b.first], tail = src[b.stop];
+    const uint32_t head = src[first], tail = src[stop];
     int32_t inner[4] = {};
-    for (int32_t i = b.first + 1; i < b.stop; ++i) {
+    for (int32_t i = first + 1; i < stop; ++i) {
       const uint32_t word = src[i];
       for (int l = 0; l < k.lanes; ++l) inner[l] += k.get(word, l);
     }
@@ -333,11 +359,11 @@ void box_row_h(const uint32_t* src, int32_t sc, int32_t dc, const BoxSpan* spans
       if (k.fine_box_weights) {
         const int64_t q =
             inner[l] +
-            (((b.head >> 4) * k.get(head, l) + (b.tail >> 4) * k.get(tail, l) + 2048) >> 12);
+            (((heads[x] >> 4) * k.get(head, l) + (tails[x] >> 4) * k.get(tail, l) + 2048) >> 12);
         lane_out(l)[x] = int32_t(((q * (inverse >> 4)) + 2048) >> 12);
       } else {
         const int64_t q =
-            inner[l] + ((b.head * k.get(head, l) + b.tail * k.get(tail, l) + 0x8000) >> 16);
+            inner[l] + ((heads[x] * k.get(head, l) + tails[x] * k.get(tail, l) + 0x8000) >> 16);
         lane_out(l)[x] = int32_t(((q * inverse) + 0x8000) >> 16);
       }
     }
@@ -354,8 +380,8 @@ int16_t reduce_box_lanes(const Sizes& z, const Input& in, const Output& out) {
     return kNotAvailable;
   const int32_t hstep = ratio(z.sc, z.dc), hinverse = ratio(z.dc, z.sc) & 0xFFFF;
   const int32_t vstep = ratio(z.sr, z.dr), vinverse = ratio(z.dr, z.sr) & 0xFFFF;
-  const std::vector<BoxSpan> spans = box_spans(z.sc, z.dc, hstep);
-  if (spans.empty()) return kNotAvailable;
+  BoxSpans spans;
+  if (!box_spans(z.sc, z.dc, hstep, &spans)) return kNotAvailable;
   // A span's cost in source pixels, for sharing the row between threads.
   const int32_t span_cost = std::max(1, z.sc / z.dc);
   // The next source row filtered into `into`; past the last row the buffer
@@ -368,7 +394,7 @@ int16_t reduce_box_lanes(const Sizes& z, const Input& in, const Output& out) {
     for_column_spans(
         z.dc,
         [&](int32_t x0, int32_t x1) {
-          box_row_h<k>(src.data(), z.sc, z.dc, spans.data(), hinverse, x0, x1, into.data());
+          box_row_h<k>(src.data(), z.sc, z.dc, spans, hinverse, x0, x1, into.data());
         },
         span_cost);
   };

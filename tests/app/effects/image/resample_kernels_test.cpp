@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 namespace resample_kernels_test {
 
+using fximage::resample_kernels::BoxAcross;
 using fximage::resample_kernels::CubicAcross;
 using fximage::resample_kernels::CubicRows;
 using fximage::resample_kernels::LaneShape;
@@ -114,6 +116,51 @@ TEST(ResampleKernels, CubicAcrossOnEveryTargetMatchesTheScalarReference) {
         ASSERT_EQ(fast, oracle) << "lanes " << shape.lanes << " span " << span[0] << ".."
                                 << span[1];
       }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+// Spans of reductions from barely one (1.01:1) to the longest the vector
+// form takes, whole and fractional, with a few single-pixel spans.
+TEST(ResampleKernels, BoxAcrossOnEveryTargetMatchesTheScalarReference) {
+  std::mt19937 rng(14);
+  for (int32_t ratio_hundredths : {101, 200, 370, 400, 1650, 25550}) {
+    const int32_t dc = 37;
+    const int32_t sc = dc * ratio_hundredths / 100;
+    std::vector<uint32_t> src(size_t(sc) + 1);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = i % 4 == 0 ? (rng() & 1) * 0xFFFFFFFFu : rng();
+    src[size_t(sc)] = src[size_t(sc) - 1];
+    const int64_t step = (int64_t(sc) << 16) / dc;
+    std::vector<int32_t> spans(size_t(4) * dc);
+    int64_t start = 0;
+    for (int32_t x = 0; x < dc; ++x, start += step) {
+      const int64_t end = start + step;
+      spans[size_t(x)] = int32_t(start >> 16);
+      spans[size_t(dc + x)] = x % 9 == 4 ? int32_t(start >> 16) : std::min(int32_t(end >> 16), sc);
+      spans[size_t(2 * dc + x)] = int32_t(0xFFFF - (start & 0xFFFF));
+      spans[size_t(3 * dc + x)] = int32_t(end & 0xFFFF);
+    }
+    const int32_t inverse = int32_t((int64_t(dc) << 16) / sc) & 0xFFFF;
+    for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+      hwy::SetSupportedTargetsForTest(target);
+      SCOPED_TRACE(hwy::TargetName(target));
+      for (const LaneShape& shape : {kFourBytes, kTopByte})
+        for (const auto& span : {std::array<int32_t, 2>{0, dc}, std::array<int32_t, 2>{3, 30}}) {
+          std::vector<int32_t> fast(size_t(4) * dc, 7), oracle(size_t(4) * dc, 7);
+          const auto pass = [&](std::vector<int32_t>& out) {
+            return BoxAcross{
+                src.data(),
+                sc,
+                {spans.data(), spans.data() + dc, spans.data() + 2 * dc, spans.data() + 3 * dc},
+                inverse,
+                {out.data(), out.data() + dc, out.data() + 2 * dc, out.data() + 3 * dc}};
+          };
+          fximage::resample_kernels::box_across_bytes(pass(fast), shape, span[0], span[1]);
+          fximage::resample_kernels::box_across_bytes_scalar(pass(oracle), shape, span[0], span[1]);
+          ASSERT_EQ(fast, oracle) << "ratio " << ratio_hundredths << "/100 lanes " << shape.lanes
+                                  << " span " << span[0] << ".." << span[1];
+        }
+    }
   }
   hwy::SetSupportedTargetsForTest(0);
 }
