@@ -66,8 +66,9 @@ rebuilt byte for byte:
             Dialog 168 goes to a frame: 1 OK, 2 Cancel, 3 the frame number,
             4 its label. Dialog 178 adds frames, 179 deletes and 180 erases
             a range of them, 181 inserts a movie, 177 asks what Save As
-            writes of a movie, 172 how the grain moves from frame to frame
-            (their items are listed where they are made).
+            writes of a movie, 182 how a QuickTime movie is compressed, 172
+            how the grain moves from frame to frame (their items are listed
+            where they are made).
   'MVIC' 1-21  the frame window's pictures: a width and a height (16 bits
             each), then the pixels row by row as 32-bit 0x00RRGGBB words.
             1-5 the thumbnails' shadow (1 and 3 4 x 4 at the top and bottom
@@ -943,6 +944,25 @@ def frame_window_resources():
                (STATIC_TEXT, (12, 16, 30, 308), "Save the movie as:")]
     out += [(b"DLOG", 177, dialog_template((0, 0, 192, 324), 177, "Save Movie As")),
             (b"DITL", 177, item_list(save_as))]
+    # Movie Compression, for a QuickTime movie: 1 OK, 2 Cancel, radios 3-6
+    # the compressors, 7 the quality (0-100), 8 the frames per second, 9 a
+    # key frame every so many frames, 10-14 the labels.
+    compression = [(BUTTON, (236, 228, 256, 308), "OK"),
+                   (BUTTON, (236, 136, 256, 216), "Cancel"),
+                   (RADIO_BUTTON, (40, 24, 58, 308), "H.264 (small files)"),
+                   (RADIO_BUTTON, (62, 24, 80, 308), "Motion JPEG"),
+                   (RADIO_BUTTON, (84, 24, 102, 308), "PNG (exact)"),
+                   (RADIO_BUTTON, (106, 24, 124, 308), "Animation (exact)"),
+                   (EDIT_TEXT, (140, 180, 156, 240), ""),
+                   (EDIT_TEXT, (168, 180, 184, 240), ""),
+                   (EDIT_TEXT, (196, 180, 212, 240), ""),
+                   (STATIC_TEXT, (12, 16, 30, 308), "Compress the frames with:"),
+                   (STATIC_TEXT, (140, 24, 156, 172), "Quality (0-100):"),
+                   (STATIC_TEXT, (168, 24, 184, 172), "Frames per second:"),
+                   (STATIC_TEXT, (196, 24, 212, 172), "Key frame every:"),
+                   (STATIC_TEXT, (196, 248, 212, 308), "frames")]
+    out += [(b"DLOG", 182, dialog_template((0, 0, 272, 324), 182, "Movie Compression")),
+            (b"DITL", 182, item_list(compression))]
     # Set Grain Position: 1 OK, 2 Cancel, radios 3-5 the grain modes, 6 the
     # horizontal and 7 the vertical step with their labels 8-12 (shown for
     # the third mode only).
@@ -1217,16 +1237,38 @@ def generated_file_main(program, default_path, make_blob):
         f.write(blob)
     os.replace(tmp, path)
 
+def separate_item_lists(resources):
+    """An alert and a dialog of one number each want item list n; the alert
+    finds its list through its template, so it takes list 30000 + n instead
+    (alerts are made before the dialogs: the first list of the number is the
+    alert's). Any other resource given twice is a fault of the recipes."""
+    dialog_ids = {e[1] for e in resources if e[0] == b"DLOG"}
+    moved = {e[1] for e in resources if e[0] == b"ALRT" and e[1] in dialog_ids}
+    result, taken = [], set()
+    for entry in resources:
+        kind, rid, data = entry[:3]
+        if kind == b"ALRT" and rid in moved:
+            data = data[:8] + struct.pack(">h", 30000 + rid) + data[10:]
+        elif kind == b"DITL" and rid in moved and rid not in taken:
+            taken.add(rid)
+            rid = 30000 + rid
+        result.append((kind, rid, data) + tuple(entry[3:]))
+    keys = [e[:2] for e in result]
+    twice = sorted({k for k in keys if keys.count(k) > 1})
+    if twice:
+        raise SystemExit(f"make_app_resources.py: resources given twice: {twice}")
+    return result
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     generated_file_main(
         "make_app_resources.py", os.path.join(root, "resources", "Brushwerk.rsrc"),
-        lambda: resource_file([(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
-                              new_picture_resources() + postscript_resources(root) +
-                              alert_resources() + dialog_resources() + cursor_resources() +
-                              menu_resources() + frame_window_resources() +
-                              toolbox_palette() +
-                              panel_template_resources()))
+        lambda: resource_file(separate_item_lists(
+            [(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
+            new_picture_resources() + postscript_resources(root) + alert_resources() +
+            dialog_resources() + cursor_resources() + menu_resources() +
+            frame_window_resources() + toolbox_palette() + panel_template_resources())))
 
 
 if __name__ == "__main__":

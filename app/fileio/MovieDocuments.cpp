@@ -47,6 +47,10 @@ bool ask_movie_file_path(std::string* path) {
   return ask_movies_path(kFrameStackFileType, path);
 }
 
+bool ask_movie_save_path(uint32_t type, std::string* path) {
+  return ask_movies_path(type, path);
+}
+
 Status save_movie_as_animated_gif(canvas* movie, std::string path) {
   if (movie == nullptr || movie->frame_stack == nullptr) return Status::from_code(kVXErrParameter);
   if (!feature_switch_on("ft_GIF")) return Status::from_code(kVXErrNotSupported, "GIF");

@@ -20,6 +20,9 @@ namespace bw::fileio {
 // The movie file a new movie goes into; false when the user cancelled or no
 // dialog can be shown (then reported).
 bool ask_movie_file_path(std::string* path);
+// The same question for a movie file of Mac type `type` (another program's
+// movie, an animated GIF file).
+bool ask_movie_save_path(uint32_t type, std::string* path);
 // Makes the new document a movie of `frames` frames at `path` (asked for,
 // then the options, when empty); a cancelled question is
 // kVXErrUserCancelled, an options dialog that cannot be loaded message 217.

@@ -7,6 +7,7 @@
 #include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/fileio/QuickTimeMovies.h"
 #include "app/formats/framestack/FrameStackFiles.h"
 #include "app/formats/framestack/MovieOptions.h"
 #include "app/formats/registry/FormatRegistry.h"
@@ -78,6 +79,23 @@ bool open_movie_file(const std::string& path, bool ask_options, canvas** picture
   return true;
 }
 
+// Another program's movie becomes a frame stack of ours (asked for with
+// the save dialog), which opens as any movie does.
+bool open_quicktime_file(const std::string& path, canvas** picture, int16_t* format_index) {
+  canvas* movie = nullptr;
+  const Status imported = import_quicktime_movie(path, {}, &movie);
+  if (movie == nullptr) {
+    report_failure(imported);
+    return false;
+  }
+  name_opened_document(movie, frame_stack_path(movie->frame_stack));
+  if (format_index != nullptr) *format_index = kSaveNative;
+  if (picture != nullptr) *picture = movie;
+  // Part of the movie is open; why the rest is not is said.
+  report_failure(imported);
+  return true;
+}
+
 }  // namespace
 
 int16_t SaveFormatIndexForType(uint32_t type) {
@@ -131,6 +149,8 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
     report_failure(unreadable);
     return false;
   }
+  if (type == kMovieFileType && feature_switch_on(file_type_feature_key(type)) && unreadable.ok())
+    return open_quicktime_file(path, picture, format_index);
   if (type == kFrameStackFileType && feature_switch_on(file_type_feature_key(type)) &&
       unreadable.ok())
     return open_movie_file(path, options.interactive, picture, format_index);

@@ -6,6 +6,7 @@
 #include "app/document/model/Picture.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/MovieDocuments.h"
+#include "app/fileio/QuickTimeMovies.h"
 #include "app/fileio/RecentDocuments.h"
 #include "app/formats/framestack/FrameStackFiles.h"
 #include "app/movies/FrameWindow.h"
@@ -63,13 +64,14 @@ bool save_movie_as_dialog(int16_t* choice) {
     show_alert(kAlertDialogNotLoaded);
     return false;
   }
-  // No movie encoder is built in: the choice stays dimmed rather than
-  // offering a file that could not be written.
+  // Without the movie files (or any compressor on this system) the choice
+  // stays dimmed rather than offering a file that could not be written.
+  const bool movie_files = bw::fileio::movie_export_available();
   if (pf::DialogItem* movie_file = dialog.Find(kFirstChoiceItem + kSaveMovieAsMovieFile))
-    movie_file->enabled = false;
+    movie_file->enabled = movie_files;
   int16_t start = *choice;
   if (start < kSaveMovieAsPicture || start > kSaveMovieAsAnimatedGif ||
-      start == kSaveMovieAsMovieFile)
+      (start == kSaveMovieAsMovieFile && !movie_files))
     start = kSaveMovieAsPicture;
   set_radio_group(dialog, kFirstChoiceItem, kLastChoiceItem, int16_t(kFirstChoiceItem + start));
   dialog.item_hit = &choice_hit;
@@ -82,7 +84,7 @@ bool save_movie_as_dialog(int16_t* choice) {
   const int16_t chosen = int16_t(radio_group_choice(dialog, kFirstChoiceItem, kLastChoiceItem,
                                                     int16_t(kFirstChoiceItem + start)) -
                                  kFirstChoiceItem);
-  if (chosen == kSaveMovieAsMovieFile) return false;
+  if (chosen == kSaveMovieAsMovieFile && !movie_files) return false;
   *choice = chosen;
   return true;
 }
@@ -103,6 +105,9 @@ bool save_movie_as(canvas* movie) {
       break;
     case kSaveMovieAsAnimatedGif:
       outcome = bw::fileio::save_movie_as_animated_gif(movie, {});
+      break;
+    case kSaveMovieAsMovieFile:
+      outcome = bw::fileio::save_frame_stack_as_movie(movie);
       break;
     default:
       outcome = save_movie_file_as(movie, {});

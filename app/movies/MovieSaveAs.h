@@ -1,8 +1,9 @@
 // Save As of a movie document: dialog 177 asks what to write, then the
 // choice is carried out. Choices: 0 the movie file under another name (a
 // copy of every frame, which the movie then goes on in; the file it was
-// opened from stays as it was), 1 a movie file of another program (shown
-// dimmed: this build has no movie encoder), 2 every frame as numbered image
+// opened from stays as it was), 1 a QuickTime movie for other programs
+// (app/fileio/QuickTimeMovies.h; dimmed without the movie files or a
+// compressor), 2 every frame as numbered image
 // files (app/movies/NumberedFiles.h), 3 an animated GIF file. The choice is
 // remembered while the program runs.
 //

@@ -14,12 +14,14 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/QuickTimeMovies.h"
 #include "app/formats/framestack/FrameStackFiles.h"
 
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "support/app_alerts.h"
+#include "support/feature_rule.h"
 #include "support/test_env.h"
 
 namespace movie_save_as_test {
@@ -65,7 +67,8 @@ class MovieSaveAs : public ::testing::Test {
   ResFileRefNum resources_ = 0;
 };
 
-TEST_F(MovieSaveAs, TheRadiosChooseAndTheMovieFileChoiceStaysDimmed) {
+TEST_F(MovieSaveAs, TheRadiosChooseAndTheMovieFileChoiceIsDimmedWithoutMovieFiles) {
+  bwtest::UseFeatureRule([](const char* key) { return std::string(key) != "ft_Movies"; });
   struct Case {
     int16_t start;
     std::vector<int16_t> hits;
@@ -106,6 +109,19 @@ TEST_F(MovieSaveAs, TheRadiosChooseAndTheMovieFileChoiceStaysDimmed) {
     EXPECT_EQ(choice, c.choice) << c.start;
     EXPECT_TRUE(movie_file_dimmed());
   }
+}
+
+TEST_F(MovieSaveAs, WithMovieFilesAQuickTimeMovieCanBeChosen) {
+  if (!bw::fileio::movie_export_available()) GTEST_SKIP() << "no movie compressor on this system";
+  press() = Press{{4}, pf::ModalDialogResult::kConfirmed};
+  int16_t choice = kSaveMovieAsPicture;
+  EXPECT_TRUE(save_movie_as_dialog(&choice));
+  EXPECT_FALSE(movie_file_dimmed());
+  EXPECT_EQ(choice, kSaveMovieAsMovieFile);
+  // The choice is offered again as it was left.
+  press() = Press{{}, pf::ModalDialogResult::kConfirmed};
+  EXPECT_TRUE(save_movie_as_dialog(&choice));
+  EXPECT_EQ(choice, kSaveMovieAsMovieFile);
 }
 
 TEST_F(MovieSaveAs, ADialogThatCannotBeLoadedSaysSo) {

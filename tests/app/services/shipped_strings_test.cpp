@@ -1,6 +1,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/NumberedDialogs.h"
 #include "app/services/StringTables.h"
 #include "app/services/services_wiring.h"
 #include "foundation/VXResourceFiles.h"
@@ -168,6 +169,16 @@ TEST_F(ShippedStrings, ShippedAlertsHaveTheirButtons) {
     EXPECT_EQ(g_alert.items[1].type, bw::platform::kAlertButtonItem) << id;
   }
   EXPECT_EQ(g_alert.items[1].text, "Cancel");
+  // Alert 129 (a script that cannot be read) and dialog 129 (a nozzle's
+  // name) share a number: each keeps its own items.
+  run_stop_alert(129);
+  ASSERT_EQ(g_alert.items.size(), 2u);
+  EXPECT_EQ(g_alert.items[0].text, "OK");
+  EXPECT_EQ(g_alert.items[1].type, bw::platform::kAlertStaticTextItem);
+  bw::platform::ModalDialog nozzle_name;
+  ASSERT_TRUE(load_numbered_dialog(129, &nozzle_name));
+  ASSERT_NE(nozzle_name.Find(3), nullptr);
+  EXPECT_EQ(nozzle_name.Find(3)->kind, bw::platform::DialogItemKind::kEditText);
 }
 
 TEST_F(ShippedStrings, ThePresetNameDialogHasItsLayout) {
