@@ -1,4 +1,5 @@
 #include "app/menus/MoviePrefsCommands.h"
+#include "app/workspace/WorkspaceManager.h"
 
 #include <string>
 #include <utility>
@@ -29,7 +30,6 @@ constexpr const char* kCustomizeWorkspace = "run_customize_workspace_dialog";
 constexpr const char* kNewWorkspace = "new_workspace";
 constexpr const char* kImportWorkspace = "import_workspace";
 constexpr const char* kExportWorkspace = "export_workspace";
-constexpr const char* kSwitchWorkspace = "switch_workspace";
 constexpr const char* kStartVideoCapture = "start_video_capture";
 constexpr const char* kGrabVideoFrame = "grab_video_frame";
 constexpr const char* kEndVideoCapture = "end_video_capture";
@@ -177,7 +177,7 @@ void register_movie_prefs_commands() {
   declare_named_entry_points(
       {kRunFrameStackCommand, kRunPreferencesDialog, kShowColourManagementSettings,
        kShowWelcomeDialog, kCheckForUpdates, kCustomizeWorkspace, kNewWorkspace, kImportWorkspace,
-       kExportWorkspace, kSwitchWorkspace, kStartVideoCapture, kGrabVideoFrame, kEndVideoCapture});
+       kExportWorkspace, kStartVideoCapture, kGrabVideoFrame, kEndVideoCapture});
   for (const MovieCommand& m : kMovieCommands) {
     CommandEnabler enabler;  // the table's shared movie rule
     if (m.operation == 6) enabler = &EnableClearNewFrames;
@@ -225,8 +225,10 @@ void register_movie_prefs_commands() {
   add_movie_entry("MenuWorkspace|New_Workspace", kNewWorkspace);
   add_movie_entry("MenuWorkspace|Import_Workspace", kImportWorkspace);
   add_movie_entry("MenuWorkspace|Export_Workspace", kExportWorkspace);
+  // Every workspace item of the workspace menu runs this command; the item
+  // names the workspace.
   register_command("MenuWorkspace|Default", kNoCommandId, [](const CommandCall& call) {
-    run_named_entry_point(kSwitchWorkspace, {item_of(call)});
+    (void)CWorkspaceManager::GetInstance().SwitchToMenuItem(uint16_t(item_of(call)));
   });
 
   register_command("MenuMacOther|Grab_Video_1", kNoCommandId,

@@ -42,18 +42,6 @@ void remove_inside(const std::string& path, const std::string& root) {
 // workspaces folder, ended by a carriage return (at most 1022 bytes of it);
 // string 1 of table 1006 while there is no file or no usable name, and
 // "Default" when that string is missing too.
-std::string current_workspace_name(const std::string& workspaces) {
-  std::string fallback = numbered(1006, 1);
-  if (!usable_folder_name(fallback)) fallback = "Default";
-  std::FILE* f = std::fopen((workspaces + "/" + kWorkspaceNameFile).c_str(), "rb");
-  if (f == nullptr) return fallback;
-  char line[1024];
-  const size_t n = std::fread(line, 1, kWorkspaceNameLimit, f);
-  std::fclose(f);
-  std::string name(line, n);
-  name = name.substr(0, name.find_first_of("\r\n"));
-  return usable_folder_name(name) ? name : fallback;
-}
 
 bool make_folder(const std::string& path) {
   return bw::platform::MakeDirs(path);
@@ -141,6 +129,19 @@ std::unique_ptr<ContentFolders>& Instance() {
 
 bool usable_folder_name(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+std::string current_workspace_name(const std::string& workspaces) {
+  std::string fallback = numbered(1006, 1);
+  if (!usable_folder_name(fallback)) fallback = "Default";
+  std::FILE* f = std::fopen((workspaces + "/" + kWorkspaceNameFile).c_str(), "rb");
+  if (f == nullptr) return fallback;
+  char line[1024];
+  const size_t n = std::fread(line, 1, kWorkspaceNameLimit, f);
+  std::fclose(f);
+  std::string name(line, n);
+  name = name.substr(0, name.find_first_of("\r\n"));
+  return usable_folder_name(name) ? name : fallback;
 }
 
 ContentFolders::ContentFolders() {

@@ -87,6 +87,9 @@ bool usable_folder_name(const std::string& name);
 // name that is not a usable folder name gives the default workspace.
 inline constexpr const char* kWorkspaceNameFile = "Workspace.name";
 inline constexpr size_t kWorkspaceNameLimit = 1022;
+// The name "Workspace.name" in `workspaces` gives (the default one when it
+// is missing or names no usable folder).
+std::string current_workspace_name(const std::string& workspaces);
 
 // The text a folder query throws.
 struct ContentsError {

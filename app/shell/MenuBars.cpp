@@ -16,6 +16,7 @@
 #include "app/palettes/CustomPalettes.h"
 #include "app/services/StringTables.h"
 #include "app/workspace/ContentsManager.h"
+#include "app/workspace/WorkspaceManager.h"
 
 namespace Quarn::Brushwerk::Shell {
 namespace {
@@ -148,6 +149,8 @@ void BuildMenuBars() {
   set_custom_palette_menu(g.custom_palette_menu, uint16_t(g.custom_palette_first_item));
   if ((g.arrange_palettes_menu = menu_of_key("MenuWindow|Arrange_Palettes")) != nullptr)
     g.arrange_palettes_first_item = int16_t(pm::CountMenuItems(g.arrange_palettes_menu) + 1);
+
+  CWorkspaceManager::GetInstance().InstallMenu(menu_of_key("MenuWorkspace|Workspace"));
 
   g.dynamic_plugins_item = -1;
   if (IsFeatureEnabled("Plugins"))

@@ -60,6 +60,7 @@
 #include "app/shell/ShapeDefaultsLoading.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/TileFileError.h"
+#include "app/shell/WorkspaceInterface.h"
 #include "app/shell/shell_wiring.h"
 #include "app/text/FontCache.h"
 #include "app/tools/StartupTools.h"
@@ -75,6 +76,7 @@
 #include "app/workspace/ContentDigests.h"
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/GridControlsRefresh.h"
+#include "app/workspace/WorkspaceManager.h"
 #include "app/workspace/WorkspaceSettings.h"
 #include "foundation/StartupFoundation.h"
 #include "foundation/TVXStringUTF8.h"
@@ -204,7 +206,7 @@ bool use_interface_file() {
 // The pattern and nozzle libraries follow: they are content of the
 // workspace the settings file belongs to.
 bool workspace_settings() {
-  const bool opened = open_workspace_settings(GetContentsManager().GetPrimaryResourceFile());
+  const bool opened = CWorkspaceManager::GetInstance().OpenWorkspaceSettings();
   open_material_libraries_at_start();
   return opened;
 }
@@ -382,6 +384,8 @@ const Phase kWelcomePalettesPhase{"legacy palettes drawn for the welcome screen"
                                   &draw_palettes_for_welcome};
 const Phase kPalettesHiddenPhase{"auto-painting settings, palettes hidden", 0,
                                  &hide_palettes_at_start};
+const Phase kWorkspaceInterfacePhase{"workspace interface state", kStartupSilentFailure,
+                                     &reload_workspace_interface};
 const Phase kRecentDocumentsPhase{"recent documents menu", 0, &init_recent_documents_menu};
 
 // The documents of the last session the user asked to reopen. Documents
@@ -429,7 +433,6 @@ constexpr StartupPhaseRow waiting(int16_t number, const char* owner, const char*
 
 // The files of the workspace area's parts not built yet: its code today is
 // the content items.
-constexpr const char* kWorkspaceManager = "app/workspace/WorkspaceManager.cpp";
 constexpr const char* kSplashScreen = "app/workspace/SplashScreen.cpp";
 constexpr const char* kWelcomeDialog = "app/workspace/WelcomeDialog.cpp";
 // The palette code's part not built yet: the palettes and their objects
@@ -488,7 +491,7 @@ const StartupPhaseRow kPhases[] = {
     waiting(42, "sketchpad", "Sketch Pad", kSilent, "sketchpad"),
     built(43, "framework", kInterfaceLayoutsPhase),
     waiting(44, "pluginshost", "plug-ins and the Effects menu", 0, "plug-in host"),
-    waiting(45, "workspace", "workspace interface state", kSilent, "workspaces", kWorkspaceManager),
+    built(45, "workspace", kWorkspaceInterfacePhase),
     built(46, "views", kRecentDocumentsPhase),
     built(47, "shell", kMemoryPurgePhase),
     waiting(48, "effectsdialogs", "mosaic work buffer", 0, "effects with dialogs"),
@@ -500,7 +503,7 @@ const StartupPhaseRow kPhases[] = {
     built(54, "workspace", kGridControlsPhase),
     built(55, "shell", kPalettesHiddenPhase),
     waiting(56, "workspace", "welcome dialog", 0, "workspaces", kWelcomeDialog),
-    waiting(57, "workspace", "pending workspace switch", 0, "workspaces", kWorkspaceManager),
+    built(57, "workspace", kPendingImportPhase),
     waiting(58, "sketchpad", "Sketch Pad pages", 0, "sketchpad"),
     waiting(59, "workspace", "crash check", 0, "workspaces", "app/workspace/CrashCheck.cpp"),
     waiting(60, "workspace", "software update bridge", 0, "workspaces",
@@ -566,7 +569,7 @@ const StartupTeardownRow kTeardowns[] = {
     built(13, "fileio", kFileDialogLocationsTeardown),
     built(14, "fileio", kOpenSaveStateTeardown),
     built(15, "shell", kMenuModelTeardown),
-    waiting(16, "workspace", "workspace manager", "workspaces", kWorkspaceManager),
+    built(16, "workspace", kWorkspaceManagerTeardown),
     built(17, "services", kStringSubstitutionTeardown),
     built(18, "tools", kStrokeInputTeardown),
     built(19, "views", kFrameworkPaletteStatesTeardown),

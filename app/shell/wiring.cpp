@@ -4,6 +4,7 @@
 #include "app/autopaint/autopaint_wiring.h"
 #include "app/brushcreator/brushcreator_wiring.h"
 #include "app/brushes/brushes_wiring.h"
+#include "app/colour/MixerPad.h"
 #include "app/colour/colour_wiring.h"
 #include "app/colour/management/colourmanagement_wiring.h"
 #include "app/databinding/databinding_wiring.h"
@@ -18,6 +19,7 @@
 #include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "app/materials/materials_wiring.h"
 #include "app/materials/paper/materialspaper_wiring.h"
+#include "app/menus/CommandTable.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/menus_wiring.h"
@@ -53,10 +55,12 @@
 #include "app/shell/PaletteMenuCommands.h"
 #include "app/shell/PaletteTooltips.h"
 #include "app/shell/PaletteVisibility.h"
+#include "app/shell/Quit.h"
 #include "app/shell/ShapeDefaultsLoading.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowMouse.h"
+#include "app/shell/WorkspaceInterface.h"
 #include "app/text/text_wiring.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/tools_wiring.h"
@@ -68,6 +72,7 @@
 #include "app/windows/mac/DrawerPeer.h"
 #include "app/windows/windows_wiring.h"
 #include "app/workspace/ContentsManager.h"
+#include "app/workspace/WorkspaceSeams.h"
 #include "app/workspace/workspace_wiring.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/foundation_wiring.h"
@@ -143,6 +148,23 @@ void install_shell_services() {
       [](const bw::platform::EventRecord& event) {
         (void)get_main_dispatcher().Dispatch(event, nullptr);
       }});
+  // A workspace switch saves the state as a quit does (the user may cancel)
+  // and loads the new workspace's libraries, palettes and selectors as
+  // start-up does.
+  bw::seams::install(WorkspaceShellServices{
+      &save_state_for_quit,
+      [] { mixer_pad().ResetForWorkspace(); },
+      &reopen_workspace_libraries,
+      &reload_workspace_interface,
+      &reload_workspace_library_selectors,
+      &refresh_workspace_brush_selectors,
+      &apply_workspace_palette_layout,
+      [](const char* key) -> uint32_t {
+        const Quarn::Brushwerk::Menus::CommandRecord* record =
+            Quarn::Brushwerk::Menus::find_command_record(key);
+        return record != nullptr ? record->number : 0;
+      },
+  });
   // A framework dialog's loop hands the other windows' events to the same
   // routing as the older dialogs.
   bw::platform::SetModalOtherEventRouter(

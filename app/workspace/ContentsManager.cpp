@@ -12,6 +12,7 @@
 #include "app/services/StringTables.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/SubstitutedTools.h"
+#include "app/workspace/WorkspaceManager.h"
 #include "foundation/TextEncoding.h"
 #include "platform/os/fonts.h"
 #include "platform/os/forks.h"
@@ -94,6 +95,11 @@ ContentsManager::~ContentsManager() {
 int16_t ContentsManager::SetUpFolders(int16_t resourceFile, WorkspaceResetMode mode) {
   int16_t status = 0;
   if (!GetContentFolders().SetUp(mode, &status)) return status;
+  // The workspace manager learns where the workspaces are and reads the
+  // current name, which the folders were just set up for.
+  std::string workspaces;
+  if (content_folder_path(kFolderUserSupport, &workspaces))
+    CWorkspaceManager::GetInstance().SetWorkspacesFolder(workspaces);
   resourceFile_ = resourceFile;
   SetUpItems();
   ActivateFonts();

@@ -3,13 +3,19 @@
 #include "app/workspace/ContentDigests.h"
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/SplashMessages.h"
+#include "app/workspace/WorkspaceManager.h"
+#include "app/workspace/WorkspaceSeams.h"
+#include "platform/os/seams.h"
 
-// Everything the area provides is a plain call of the areas above; the
-// workspace order lookup is installed by the workspace manager once it
-// holds a tree.
-void install_workspace_services() {}
+// Everything the area provides is a plain call of the areas above; what a
+// workspace switch needs of the shell comes through the one table the shell
+// installs.
+void install_workspace_services() {
+  bw::seams::register_table<WorkspaceShellServices>("WorkspaceShellServices", "shell");
+}
 
 void reset_workspace_for_tests() {
+  reset_workspace_manager_for_tests();
   reset_contents_manager_for_tests();
   reset_content_digests_for_tests();
   reset_splash_messages_for_tests();

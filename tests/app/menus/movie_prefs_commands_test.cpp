@@ -85,9 +85,8 @@ TEST_F(MoviePrefsCommandsTest, EachRecordAsksItsOwnerForItsOperationOrPage) {
   Run("MenuPreferences|Customize_Keys", 0);
   EXPECT_EQ(pages->size(), 8u);
 
-  const std::vector<int32_t>* workspaces = Record("switch_workspace");
+  // A workspace item goes to the workspace manager, which has no menu here.
   Run("MenuWorkspace|Default", 1, (120 << 16) | 3);
-  EXPECT_EQ(*workspaces, std::vector<int32_t>{3});
   const std::vector<int32_t>* welcome = Record("ShowWelcomeDialog");
   Run("MenuHelp|Welcome");
   Run("MenuHelp|About");

@@ -134,17 +134,22 @@ TEST_F(ResourceFileHelpers, AFailedWriteLeavesTheStoredFileWhole) {
     const char* bytes;
     uint32_t size;
   };
-  for (const Case c : {Case{"wxyz", 4}, Case{larger.data(), uint32_t(larger.size())}}) {
-    bp::SaveFaults faults;
-    faults.write_errno = ENOSPC;
-    bp::SetSaveFaults(faults);
-    EXPECT_FALSE(put_resource_bytes(map, kType, id, TVXString255("kept"), c.bytes, c.size));
-    bp::ClearSaveFaults();
-    std::string after;
-    ASSERT_TRUE(bp::ReadWholeFile(path_, &after));
-    EXPECT_EQ(after, before) << c.size;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir_))
-      EXPECT_EQ(e.path().filename(), "Library") << "a temporary was left behind";
+  for (const bool sync : {false, true}) {
+    for (const Case c : {Case{"wxyz", 4}, Case{larger.data(), uint32_t(larger.size())}}) {
+      // A full disk while writing, or a sync that fails once all is written.
+      bp::SaveFaults faults;
+      if (!sync) faults.write_errno = ENOSPC;
+      bp::SetSaveFaults(faults);
+      if (sync) bp::set_atomic_write_sync_errno_for_tests(EIO);
+      EXPECT_FALSE(put_resource_bytes(map, kType, id, TVXString255("kept"), c.bytes, c.size));
+      bp::set_atomic_write_sync_errno_for_tests(0);
+      bp::ClearSaveFaults();
+      std::string after;
+      ASSERT_TRUE(bp::ReadWholeFile(path_, &after));
+      EXPECT_EQ(after, before) << c.size << (sync ? " sync" : " write");
+      for (const fs::directory_entry& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename(), "Library") << "a temporary was left behind";
+    }
   }
   ASSERT_TRUE(put_resource_bytes(map, kType, id, TVXString255("kept"), "wxyz", 4));
   CloseResFile(file_);

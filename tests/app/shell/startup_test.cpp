@@ -45,9 +45,11 @@
 #include "app/tools/ToolMaterialSeams.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/workspace/ContentsManager.h"
+#include "app/workspace/WorkspaceManager.h"
 #include "platform/os/system.h"
 #include "platform/toolbox/desktop.h"
 #include "platform/toolbox/display.h"
+#include "platform/toolbox/menus.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
@@ -299,6 +301,38 @@ TEST_F(Startup, ThePatternAndNozzleLibrariesOpenWithTheUsersContent) {
       db::GetStringPreference(*db::FindStringPreference("UserLibraries/pattern_file")).Length(),
       0u);
   end_application(false);
+}
+
+// The Window menu's Workspace submenu lists the workspaces; choosing one
+// switches to it through the whole stack and back again, each workspace with
+// its own settings file and libraries.
+TEST_F(Startup, TheWorkspaceMenuSwitchesBetweenWorkspaces) {
+  namespace fs = std::filesystem;
+  const fs::path workspaces = fs::path(std::getenv("XDG_DATA_HOME")) / "brushwerk/Workspaces";
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  CWorkspaceManager& manager = CWorkspaceManager::GetInstance();
+  bw::platform::MenuRef menu = manager.GetMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(manager.CreateWorkspace("Studio", ""));
+  const auto item_named = [&](const std::string& name) {
+    for (uint16_t i = uint16_t(manager.GetFixedItemCount() + 1);
+         i <= bw::platform::CountMenuItems(menu); ++i)
+      if (bw::platform::GetMenuItemText(menu, i) == name) return i;
+    return uint16_t(0);
+  };
+  ASSERT_NE(item_named("Studio"), 0);
+  EXPECT_TRUE(bw::platform::IsMenuItemChecked(menu, item_named("Default")));
+  EXPECT_TRUE(manager.SwitchToMenuItem(item_named("Studio")));
+  EXPECT_EQ(bwtest::ReadFileBytes(workspaces / "Workspace.name"), "Studio\r");
+  EXPECT_TRUE(fs::is_regular_file(workspaces / "Studio/Support Files"));
+  EXPECT_TRUE(fs::is_regular_file(workspaces / "Default/Workspace.xml"));
+  EXPECT_EQ(get_pattern_library_path(), "Brushwerk Patterns.ptl");
+  EXPECT_TRUE(bw::platform::IsMenuItemChecked(menu, item_named("Studio")));
+  EXPECT_TRUE(manager.SwitchWorkspace("Default", true));
+  EXPECT_EQ(manager.GetCurrentName(), "Default");
+  end_application(false);
+  EXPECT_FALSE(CWorkspaceManager::HasInstance());
 }
 
 TEST_F(Startup, AFailingPhaseShowsItsMessageEndsStartAndStillTearsDown) {

@@ -1,0 +1,59 @@
+#include "app/shell/WorkspaceInterface.h"
+
+#include <string>
+
+#include "app/brushes/BrushLibrary.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/LooksLibrary.h"
+#include "app/materials/GradientLibrary.h"
+#include "app/materials/LibrarySelectors.h"
+#include "app/materials/PaperLibraryFiles.h"
+#include "app/materials/StartupLibraries.h"
+#include "app/materials/WeaveLibrary.h"
+#include "app/palettes/PaletteWindows.h"
+#include "app/services/Status.h"
+#include "app/shell/GeneralPreferences.h"
+#include "app/shell/PaletteLayoutMenu.h"
+#include "app/shell/PaletteLayouts.h"
+#include "app/shell/PaletteVisibility.h"
+#include "app/shell/Quit.h"
+#include "app/shell/ShapeDefaultsLoading.h"
+#include "app/workspace/ContentsManager.h"
+
+bool reload_workspace_interface() {
+  show_legacy_palettes(0, nullptr);
+  rebuild_arrange_palettes_menu();
+  refresh_palettes_hidden();
+  return true;
+}
+
+bool reopen_workspace_libraries() {
+  load_general_preferences();
+  load_shape_defaults();
+  const Status brushes = sync_library_with_preference();
+  report_failure(brushes);
+  std::string looks;
+  default_looks_library_path(&looks);
+  open_looks_library_at_startup(looks);
+  open_startup_paper_library();
+  open_startup_weave_library();
+  open_startup_gradient_library();
+  open_material_libraries_at_start();
+  return brushes.ok();
+}
+
+void reload_workspace_library_selectors() {
+  refresh_paper_selector();
+  refresh_weave_selector();
+  refresh_gradient_selector();
+}
+
+void refresh_workspace_brush_selectors() {
+  const int16_t settings = GetContentsManager().GetPrimaryResourceFile().GetRefNum();
+  report_failure(
+      restore_start_category(settings > 0 ? saved_brush_category(settings) : std::string()));
+}
+
+void apply_workspace_palette_layout() {
+  (void)apply_palette_layout_resource(kDefaultLayoutType, kDefaultLayoutId);
+}

@@ -1,0 +1,28 @@
+// The shell's part of loading a workspace: what start-up and a workspace
+// switch both run above the workspace area (the palettes shown, the
+// libraries of the art-material area opened, the selectors refreshed). The
+// workspace manager reaches these through WorkspaceShellServices, which the
+// shell's wiring fills from here. Main thread only.
+#pragma once
+
+// Shows the palettes the workspace marks visible, lists its saved layouts
+// and brings the palettes-hidden state up to date. Phase 45 and every
+// switch. Always true: a palette that cannot be shown is not a reason to
+// stop.
+bool reload_workspace_interface();
+
+// The records and libraries of a workspace that has just become current:
+// the general preferences and shape settings, then the brush library, the
+// looks, paper, weave, gradient, pattern and nozzle libraries. False when
+// the brush library could not be opened (neither the remembered nor the
+// default one): a workspace cannot paint without one.
+bool reopen_workspace_libraries();
+
+// The library selectors' lists are made again from the new libraries.
+void reload_workspace_library_selectors();
+
+// The brush category the workspace kept becomes current in its selector.
+void refresh_workspace_brush_selectors();
+
+// The workspace's stored palette layout ('PLOC' 2) is applied.
+void apply_workspace_palette_layout();

@@ -1,0 +1,492 @@
+#include "app/workspace/WorkspaceManager.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "app/brushes/BrushCategoryLookup.h"
+#include "app/brushes/VariantLists.h"
+#include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/StringPreferences.h"
+#include "app/scripts/RecordingSessions.h"
+#include "app/services/ContentFolders.h"
+#include "app/services/GeneralPreferencesRecord.h"
+#include "app/services/MessageBoxes.h"
+#include "app/services/StringTables.h"
+#include "app/workspace/ContentDigests.h"
+#include "app/workspace/ContentsManager.h"
+#include "app/workspace/GridControlsRefresh.h"
+#include "app/workspace/WorkspaceSeams.h"
+#include "app/workspace/WorkspaceSettings.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TextEncoding.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/os/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace db = Quarn::Brushwerk::DataBinding;
+namespace bp = bw::platform;
+
+constexpr const char* kVersionMismatchKey = "Error Messages|Workspace Version Mismatch";
+constexpr const char* kWorkspaceCommand = "MenuWorkspace|Default";
+constexpr uint32_t kShortcutSetType = 0x53434B54;  // 'SCKT'
+// The import dialog's title: string 13 of table 1005.
+constexpr int16_t kWorkspaceStringTable = 1005;
+constexpr int16_t kImportTitleIndex = 13;
+// The plain name and name1 to name998.
+constexpr int kImportNameTries = 999;
+
+struct ManagerState {
+  std::unique_ptr<CWorkspaceManager> instance;
+  WorkspaceArchiveExpander expander = nullptr;
+  WorkspaceArchiveChooser chooser = nullptr;
+};
+
+ManagerState& state() {
+  static ManagerState s;
+  return s;
+}
+
+std::string table_string(int16_t table, int16_t index) {
+  TVXStringUTF8 text;
+  if (!LoadIndexedStringWide(text, table, index) || text.UTF8CString() == nullptr) return {};
+  return text.UTF8CString();
+}
+
+bool is_folder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+// The older product versions whose library paths live in 'PLIB' 2.
+bool migrates_library_paths(const std::string& version) {
+  return version.empty() || version == "Quarn Brushwerk 11" || version == "Quarn Brushwerk 10";
+}
+
+// A zero-terminated text of at most `size` bytes.
+std::string bounded_text(const uint8_t* bytes, size_t size) {
+  const void* end = std::memchr(bytes, 0, size);
+  const size_t n = end != nullptr ? size_t(static_cast<const uint8_t*>(end) - bytes) : size;
+  return std::string(reinterpret_cast<const char*>(bytes), n);
+}
+
+// The seven library paths of 'PLIB' 2, system-encoded; a missing record
+// gives seven empty paths, one of another size is removed first.
+std::array<std::string, kLibraryPathCount> read_library_paths(int16_t file) {
+  std::array<std::string, kLibraryPathCount> paths;
+  TVXResourceMap* map = file > 0 ? ResourceMapOf(file) : nullptr;
+  TVXResource* record = nullptr;
+  if (map == nullptr || map->Get(kLibraryPathsType, kLibraryPathsId, &record, true) != kVXNoErr ||
+      record == nullptr)
+    return paths;
+  if (record->Size() != kLibraryPathsSize || record->Data() == nullptr) {
+    if (map->Remove(record) == kVXNoErr) (void)map->Update();
+    record->Release();
+    return paths;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(record->Data());
+  for (size_t i = 0; i < kLibraryPathCount; ++i)
+    paths[i] = bounded_text(bytes + i * kLibraryPathSize, kLibraryPathSize);
+  record->Release();
+  return paths;
+}
+
+void set_string_preference(const char* name, const std::string& utf8) {
+  db::StringPreference* preference = db::FindStringPreference(name);
+  if (preference == nullptr) return;
+  TVXStringUTF8 text;
+  text.AssignUTF8(utf8.c_str());
+  db::SetStringPreference(*preference, text);
+}
+
+// Removes every shortcut set of the workspace's primary file (a workspace
+// never saved with a version starts from the default shortcuts).
+void remove_shortcut_sets(int16_t file) {
+  TVXResourceMap* map = file > 0 ? ResourceMapOf(file) : nullptr;
+  if (map == nullptr) return;
+  bool removed = false;
+  for (;;) {
+    TVXResource* set = nullptr;
+    if (map->GetByIndex(kShortcutSetType, 1, &set, false) != kVXNoErr || set == nullptr) break;
+    const bool gone = map->Remove(set) == kVXNoErr;
+    set->Release();
+    if (!gone) break;
+    removed = true;
+  }
+  if (removed) (void)map->Update();
+}
+
+}  // namespace
+
+void set_workspace_archive_expander(WorkspaceArchiveExpander expander) {
+  state().expander = expander;
+}
+
+void set_workspace_archive_chooser(WorkspaceArchiveChooser chooser) {
+  state().chooser = chooser;
+}
+
+std::string default_workspace_name() {
+  const std::string name = table_string(1006, 1);
+  return usable_folder_name(name) ? name : std::string("Default");
+}
+
+// --- The singleton -----------------------------------------------------------
+
+CWorkspaceManager::CWorkspaceManager() : current_(default_workspace_name()) {}
+
+CWorkspaceManager::~CWorkspaceManager() = default;
+
+CWorkspaceManager& CWorkspaceManager::GetInstance() {
+  auto& instance = state().instance;
+  if (!instance) instance.reset(new CWorkspaceManager());
+  return *instance;
+}
+
+void CWorkspaceManager::DestroyInstance() {
+  state().instance.reset();
+}
+
+bool CWorkspaceManager::HasInstance() {
+  return state().instance != nullptr;
+}
+
+// --- Names and files ---------------------------------------------------------
+
+void CWorkspaceManager::SetWorkspacesFolder(const std::string& path) {
+  folder_ = path;
+  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+  current_ = default_workspace_name();
+  ReadCurrentName();
+}
+
+void CWorkspaceManager::ReadCurrentName() {
+  if (folder_.empty()) return;
+  // The content folders read the same line for the folder they set up, so
+  // the manager and the content items always agree on the workspace.
+  current_ = current_workspace_name(folder_);
+}
+
+bool CWorkspaceManager::WriteCurrentName(std::string* error) {
+  if (folder_.empty()) return false;
+  const std::string line = current_ + '\r';
+  return bp::WriteFileAtomically(folder_ + "/" + kWorkspaceNameFile, line.data(), line.size(),
+                                 error);
+}
+
+std::string CWorkspaceManager::GetWorkspaceFilePath() const {
+  return folder_ + "/" + current_ + "/" + "Workspace.xml";
+}
+
+CWSMRootElement& CWorkspaceManager::GetRootElement() {
+  if (!root_) root_ = std::make_unique<CWSMRootElement>();
+  return *root_;
+}
+
+void CWorkspaceManager::LoadWorkspaceFile() {
+  if (folder_.empty()) return;
+  // A missing or damaged file leaves the tree as the content gives it.
+  (void)LoadWorkspaceTree(GetRootElement(), GetWorkspaceFilePath());
+}
+
+void CWorkspaceManager::RefreshBrushesElement() {
+  CWSMRootElement& root = GetRootElement();
+  CWSMElement* brushes = root.Find("brushes", "");
+  if (brushes == nullptr) brushes = &root;
+  brushes->ClearChildren();
+  brushes->BuildChildren();
+  LoadWorkspaceFile();
+}
+
+bool CWorkspaceManager::SaveCurrentWorkspace() {
+  if (auto save = workspace_shell_services().save_application_state; save != nullptr && !save())
+    return false;
+  if (folder_.empty()) return true;
+  std::string error;
+  if (!SaveWorkspaceTree(GetRootElement(), GetWorkspaceFilePath(), &error)) {
+    std::fprintf(stderr, "brushwerk: %s: %s\n", GetWorkspaceFilePath().c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> CWorkspaceManager::ListWorkspaces() const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  if (folder_.empty()) return names;
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
+    if (is_folder(it->path())) names.push_back(it->path().filename().string());
+  return names;
+}
+
+bool CWorkspaceManager::CreateWorkspace(const std::string& name, const std::string& base) {
+  if (folder_.empty() || !usable_folder_name(name)) return false;
+  const fs::path target = fs::path(folder_) / name;
+  std::error_code ec;
+  bool made = false;
+  if (!base.empty()) {
+    if (!usable_folder_name(base) || !is_folder(fs::path(folder_) / base) ||
+        fs::exists(fs::symlink_status(target, ec)))
+      return false;
+    fs::copy(fs::path(folder_) / base, target,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    made = !ec;
+    // A copy cut short would be a workspace with half its content.
+    if (!made) fs::remove_all(target, ec);
+  } else {
+    made = is_folder(target) || bp::MakeDirs(target.string());
+  }
+  RebuildMenu();
+  return made;
+}
+
+bool CWorkspaceManager::DeleteWorkspace(const std::string& name) {
+  if (folder_.empty() || !usable_folder_name(name) || name == current_) return false;
+  const fs::path target = fs::path(folder_) / name;
+  if (!is_folder(target)) return false;
+  std::error_code ec;
+  fs::remove_all(target, ec);
+  RebuildMenu();
+  return !ec;
+}
+
+// --- Import -------------------------------------------------------------------
+
+std::string CWorkspaceManager::ImportName(const std::string& archive) const {
+  const std::string stem = fs::path(archive).stem().string();
+  if (!usable_folder_name(stem)) return {};
+  std::error_code ec;
+  for (int n = 0; n < kImportNameTries; ++n) {
+    const std::string name = n == 0 ? stem : stem + std::to_string(n);
+    if (!fs::exists(fs::symlink_status(fs::path(folder_) / name, ec))) return name;
+  }
+  return {};
+}
+
+bool CWorkspaceManager::ImportWorkspace(std::string* name, const std::string& archive) {
+  if (!initialised_ && !archive.empty()) {
+    pendingArchive_ = archive;
+    pending_ = true;
+    return false;
+  }
+  std::string path = archive;
+  if (path.empty()) {
+    if (state().chooser == nullptr ||
+        !state().chooser(table_string(kWorkspaceStringTable, kImportTitleIndex), &path) ||
+        path.empty())
+      return false;
+  }
+  if (folder_.empty() || state().expander == nullptr) return false;
+  const std::string imported = ImportName(path);
+  if (imported.empty()) return false;
+  const std::string target = folder_ + "/" + imported;
+  if (!state().expander(path, target)) {
+    // An expansion that failed leaves no half workspace behind.
+    std::error_code ec;
+    if (is_folder(target)) fs::remove_all(target, ec);
+    return false;
+  }
+  if (name != nullptr) *name = imported;
+  RebuildMenu();
+  return true;
+}
+
+bool CWorkspaceManager::ImportAndSwitchWorkspace(const std::string& archive) {
+  std::string name;
+  return ImportWorkspace(&name, archive) && SwitchWorkspace(name, true);
+}
+
+void CWorkspaceManager::RunPendingImport() {
+  if (!initialised_ || !pending_) return;
+  pending_ = false;
+  const std::string archive = std::move(pendingArchive_);
+  pendingArchive_.clear();
+  (void)ImportAndSwitchWorkspace(archive);
+}
+
+// --- The menu -----------------------------------------------------------------
+
+void CWorkspaceManager::InstallMenu(bp::MenuRef menu) {
+  menu_ = menu;
+  if (menu_ != nullptr) {
+    bp::AppendMenuItemText(menu_, "(-");
+    fixed_ = bp::CountMenuItems(menu_);
+    checked_ = 0;
+    RebuildMenu();
+    initialised_ = true;
+  }
+  LoadWorkspaceFile();
+}
+
+void CWorkspaceManager::RebuildMenu() {
+  if (menu_ == nullptr) return;
+  const WorkspaceShellServices& shell = workspace_shell_services();
+  // The workspace items carry their command as an item property, which
+  // goes with the item: the registry keeps nothing of them to forget.
+  for (uint16_t item = bp::CountMenuItems(menu_); item > fixed_; --item)
+    bp::DeleteMenuItem(menu_, item);
+  const uint32_t command =
+      shell.menu_command_number != nullptr ? shell.menu_command_number(kWorkspaceCommand) : 0;
+  uint16_t current = 0;
+  uint16_t index = 0;
+  for (const std::string& name : ListWorkspaces()) {
+    ++index;
+    // The placeholder first: the text is set afterwards so that the item
+    // shows the name as it is, never read for item marks ("(", ";", "!").
+    bp::AppendMenuItemText(menu_, " ");
+    const uint16_t item = bp::CountMenuItems(menu_);
+    bp::SetMenuItemText(menu_, item, name);
+    if (command != 0) (void)bp::SetMenuItemCommandNumber(menu_, item, command);
+    if (name == current_) current = index;
+  }
+  checked_ = 0;
+  SetCheckedItem(current);
+}
+
+void CWorkspaceManager::SetCheckedItem(uint16_t index) {
+  if (menu_ == nullptr) return;
+  if (checked_ != 0) bp::CheckMenuItem(menu_, uint16_t(fixed_ + checked_), false);
+  checked_ = index;
+  if (checked_ != 0) bp::CheckMenuItem(menu_, uint16_t(fixed_ + checked_), true);
+}
+
+bool CWorkspaceManager::SwitchToMenuItem(uint16_t item) {
+  if (menu_ == nullptr || item <= fixed_ || item > bp::CountMenuItems(menu_)) return false;
+  return SwitchWorkspace(bp::GetMenuItemText(menu_, item), true);
+}
+
+// --- Switching ----------------------------------------------------------------
+
+bool CWorkspaceManager::SwitchWorkspace(const std::string& name, bool check_version) {
+  if (name == current_ || folder_.empty() || !usable_folder_name(name)) return false;
+  const WorkspaceShellServices& shell = workspace_shell_services();
+  // The user may cancel saving the workspace being left: then it stays.
+  if (!SaveCurrentWorkspace()) return false;
+  // The name is written before anything is torn down: a name that cannot
+  // be written leaves the current workspace loaded as it was.
+  const std::string previous = current_;
+  current_ = name;
+  std::string error;
+  if (!WriteCurrentName(&error)) {
+    std::fprintf(stderr, "brushwerk: %s/%s: %s\n", folder_.c_str(), kWorkspaceNameFile,
+                 error.c_str());
+    current_ = previous;
+    return false;
+  }
+
+  stop_script();
+  CWSMRootElement& root = GetRootElement();
+  root.ClearChildren();
+  if (CStringSubstitution* substitution = GetStringSubstitution()) substitution->ClearCache();
+  BrushCategoryLookup::GetInstance().ClearOverrides();
+
+  dispose_variant_selector();
+  db::ReleaseStringPreferences();
+
+  // The content manager's set-up reads the name back from "Workspace.name"
+  // (SetWorkspacesFolder), which is why the name was written first.
+  GetContentsManager().Reload();
+
+  root.BuildChildren();
+  LoadWorkspaceFile();
+  if (shell.reset_colour_mixer != nullptr) shell.reset_colour_mixer();
+
+  // A workspace whose settings or libraries did not open is switched to
+  // but reported: the caller must not take it for a loaded one.
+  bool loaded = OpenWorkspaceSettings();
+  loaded = loaded && OpenWorkspaceLibraries();
+
+  // A workspace never saved with a version starts from the default
+  // shortcuts.
+  if (root.GetVersion().empty())
+    remove_shortcut_sets(GetContentsManager().GetPrimaryResourceFile().GetRefNum());
+  if (shell.reload_workspace_interface != nullptr && !shell.reload_workspace_interface())
+    loaded = false;
+  (void)refresh_grid_controls();
+  if (shell.reload_library_selectors != nullptr) shell.reload_library_selectors();
+  RefreshBrushesElement();
+  if (shell.refresh_brush_selectors != nullptr) shell.refresh_brush_selectors();
+  if (shell.apply_palette_layout != nullptr) shell.apply_palette_layout();
+  RebuildMenu();
+
+  MigrateLibraryPreferences(root.GetVersion());
+  if (check_version && root.GetVersion() != kWorkspaceVersion)
+    (void)ShowAlertByKey(kVersionMismatchKey, kMessageBoxInfo);
+  return loaded;
+}
+
+void CWorkspaceManager::MigrateLibraryPreferences(const std::string& version) {
+  if (!migrates_library_paths(version)) return;
+  static constexpr const char* kLibraryPreferences[kLibraryPathCount] = {
+      "UserLibraries/image_port_file", "UserLibraries/sel_port_file", "UserLibraries/look_file",
+      "UserLibraries/grad_file",       "UserLibraries/weave_file",    "UserLibraries/nozzle_file",
+      "UserLibraries/pattern_file"};
+  const auto paths = read_library_paths(GetContentsManager().GetPrimaryResourceFile().GetRefNum());
+  for (size_t i = 0; i < kLibraryPathCount; ++i) {
+    // The record's paths are in the system text encoding.
+    const std::string utf8 = WStringToUTF8(SystemStringToWString(paths[i]));
+    set_string_preference(kLibraryPreferences[i], utf8);
+  }
+  // The general record keeps its five file names as UTF-8.
+  struct FilePath {
+    const char* preference;
+    size_t offset;
+    size_t size;
+  };
+  static constexpr FilePath kFilePaths[] = {
+      {"color_set_file", gp::kColourSetName, gp::kLibraryNameSize},
+      {"portfolio_file", gp::kPatternLibraryName, gp::kLibraryNameSize},
+      {"brush_file", gp::kDefaultLibraryName, gp::kLibraryNameSize},
+      {"grain_file", gp::kPaperLibraryName, gp::kLibraryNameSize},
+      {"frisket_file", gp::kSelectionLibraryName, gp::kLibraryNameSize},
+  };
+  const GeneralPreferences& record = general_preferences();
+  for (const FilePath& f : kFilePaths)
+    set_string_preference(f.preference, bounded_text(record.bytes() + f.offset, f.size));
+}
+
+// --- Loading ------------------------------------------------------------------
+
+bool CWorkspaceManager::OpenWorkspaceSettings() {
+  ContentsManager& contents = GetContentsManager();
+  if (!open_workspace_settings(contents.GetPrimaryResourceFile())) return false;
+  if (IsFeatureEnabled("Hashing")) {
+    try {
+      if (contents.GetDigestListFile().Open(ContentFolders::GetContentPath(kContentDigestList, 0),
+                                            kContentsOpenInHome) != 0)
+        return false;
+    } catch (const char*) {
+      return false;  // the items were never set up
+    }
+  }
+  return true;
+}
+
+bool CWorkspaceManager::OpenWorkspaceLibraries() {
+  // The shipped content is checked before any of it is opened; the check
+  // has shown "Error Messages|Hashing Mismatch" when it fails.
+  if (IsFeatureEnabled("Hashing") && !check_shipped_content_digests()) return false;
+  auto open = workspace_shell_services().open_workspace_libraries;
+  return open == nullptr || open();
+}
+
+namespace {
+
+bool run_pending_import() {
+  CWorkspaceManager::GetInstance().RunPendingImport();
+  return true;
+}
+
+}  // namespace
+
+const bw::startup::Phase kPendingImportPhase{"pending workspace switch", 0, &run_pending_import};
+const bw::startup::Teardown kWorkspaceManagerTeardown{"workspace manager",
+                                                      &CWorkspaceManager::DestroyInstance};
+
+void reset_workspace_manager_for_tests() {
+  state() = ManagerState{};
+}

@@ -1,0 +1,49 @@
+// What the workspace manager needs of the shell: the one table through which
+// a workspace switch reaches the parts of a workspace that live above the
+// workspace area (the application state saved at quit, the libraries the
+// art-material area opens, the palettes, the colour mixer, the selectors,
+// the menu data). The shell installs it from its wiring; the workspace area
+// registers it.
+//
+// A member left null means no such part is in this process; each member
+// says what the manager does then. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/os/seams.h"
+
+struct WorkspaceShellServices {
+  // Saves the application state of the workspace being left (the current
+  // variant, the colours, the settings); false when the user cancelled.
+  // Null: nothing to save.
+  bool (*save_application_state)() = nullptr;
+  // Resets the colour mixer for the new workspace. Null: no mixer.
+  void (*reset_colour_mixer)() = nullptr;
+  // Opens the libraries of the new workspace that the areas above open and
+  // reads its records (the general preferences and shape settings, the
+  // brush library, the paper, look, gradient, weave, pattern and nozzle
+  // libraries); false when one the workspace cannot do without failed.
+  // Null: true.
+  bool (*open_workspace_libraries)() = nullptr;
+  // Shows the palettes the workspace marks visible and lists its saved
+  // layouts; false when the interface cannot be shown. Null: true.
+  bool (*reload_workspace_interface)() = nullptr;
+  // Tells the library selectors to reload their lists. Null: none.
+  void (*reload_library_selectors)() = nullptr;
+  // Makes the workspace's brush library, category and variant current in
+  // their selectors. Null: none.
+  void (*refresh_brush_selectors)() = nullptr;
+  // Applies the stored palette layout of the workspace. Null: none.
+  void (*apply_palette_layout)() = nullptr;
+  // The number of the command record of a menu key (the 'QZPC'/'GUID'
+  // item property's value); 0 when the menu data do not know the key.
+  // Null: the workspace items carry no command.
+  uint32_t (*menu_command_number)(const char* key) = nullptr;
+};
+BW_SEAM_TABLE(WorkspaceShellServices, save_application_state, reset_colour_mixer,
+              open_workspace_libraries, reload_workspace_interface, reload_library_selectors,
+              refresh_brush_selectors, apply_palette_layout, menu_command_number)
+inline const WorkspaceShellServices& workspace_shell_services() {
+  return bw::seams::current<WorkspaceShellServices>();
+}

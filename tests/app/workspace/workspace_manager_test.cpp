@@ -1,0 +1,299 @@
+#include "app/workspace/WorkspaceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/databinding/PreferencesContents.h"
+#include "app/databinding/StringPreferences.h"
+#include "app/services/ContentFolders.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "app/services/StringTables.h"
+#include "app/workspace/ContentsManager.h"
+#include "app/workspace/WorkspaceSeams.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXString.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/os/paths.h"
+#include "platform/toolbox/menus.h"
+#include "support/feature_rule.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+namespace bp = bw::platform;
+namespace db = Quarn::Brushwerk::DataBinding;
+
+namespace {
+
+// What the fake shell saw and answers.
+struct ShellLog {
+  int saves = 0;
+  bool cancel_save = false;
+  int interface_reloads = 0;
+  bool libraries_open = true;
+};
+ShellLog& shell_log() {
+  static ShellLog log;
+  return log;
+}
+
+constexpr uint32_t kDefaultCommandNumber = 0x01020304;
+
+void install_fake_shell() {
+  WorkspaceShellServices shell;
+  shell.save_application_state = [] {
+    ++shell_log().saves;
+    return !shell_log().cancel_save;
+  };
+  shell.open_workspace_libraries = [] { return shell_log().libraries_open; };
+  shell.reload_workspace_interface = [] {
+    ++shell_log().interface_reloads;
+    return true;
+  };
+  shell.menu_command_number = [](const char* key) {
+    return std::string(key) == "MenuWorkspace|Default" ? kDefaultCommandNumber : 0u;
+  };
+  bw::seams::install(shell);
+}
+
+// A private copy of the application's resources and a contents manager set
+// up over it: the current workspace is "Default" in the test's data folder.
+class WorkspaceManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(bwtest::SourceResources(), app, fs::copy_options::recursive);
+    setenv("BRUSHWERK_RESOURCES", app.c_str(), 1);
+    reset_string_tables_for_tests();
+    bwtest::SwitchEveryFeatureOff();
+    shell_log() = ShellLog{};
+    install_fake_shell();
+    ASSERT_EQ(GetContentsManager().SetUpFolders(-1, kResetNone), 0);
+    folder = manager().GetWorkspacesFolder();
+    ASSERT_FALSE(folder.empty());
+  }
+  void TearDown() override {
+    bw::seams::clear<WorkspaceShellServices>();
+    reset_workspace_manager_for_tests();
+    db::reset_preference_store_for_tests();
+    reset_contents_manager_for_tests();
+    reset_string_tables_for_tests();
+    reset_feature_set_for_tests();
+  }
+  static CWorkspaceManager& manager() { return CWorkspaceManager::GetInstance(); }
+  void make_workspace(const std::string& name) const { fs::create_directories(folder / name); }
+
+  fs::path app = fs::canonical(bwtest::FreshDir("app")) / "resources";
+  fs::path folder;
+};
+
+TEST_F(WorkspaceManagerTest, TheNameFileNamesTheCurrentWorkspace) {
+  EXPECT_EQ(manager().GetCurrentName(), "Default");
+  EXPECT_EQ(manager().GetWorkspaceFilePath(), (folder / "Default" / "Workspace.xml").string());
+  // A long first line gives its first 1022 bytes; a missing file the
+  // default name.
+  bwtest::WriteFileBytes(folder / kWorkspaceNameFile, std::string(1500, 'w') + "\r");
+  manager().SetWorkspacesFolder(folder.string());
+  EXPECT_EQ(manager().GetCurrentName(), std::string(1022, 'w'));
+  fs::remove(folder / kWorkspaceNameFile);
+  manager().SetWorkspacesFolder(folder.string());
+  EXPECT_EQ(manager().GetCurrentName(), "Default");
+}
+
+TEST_F(WorkspaceManagerTest, SwitchingToTheCurrentWorkspaceDoesNothing) {
+  ASSERT_TRUE(manager().SaveCurrentWorkspace());
+  const fs::path xml = folder / "Default" / "Workspace.xml";
+  ASSERT_TRUE(fs::exists(xml));
+  const auto written = fs::last_write_time(xml);
+  shell_log().saves = 0;
+  EXPECT_FALSE(manager().SwitchWorkspace("Default", true));
+  EXPECT_EQ(shell_log().saves, 0);
+  EXPECT_EQ(fs::last_write_time(xml), written);
+}
+
+TEST_F(WorkspaceManagerTest, ASwitchWritesTheNameAndLoadsTheNewWorkspace) {
+  make_workspace("B");
+  EXPECT_TRUE(manager().SwitchWorkspace("B", false));
+  EXPECT_EQ(bwtest::ReadFileBytes(folder / kWorkspaceNameFile), "B\r");
+  EXPECT_EQ(manager().GetCurrentName(), "B");
+  EXPECT_EQ(shell_log().saves, 1);
+  EXPECT_EQ(shell_log().interface_reloads, 1);
+  // The workspace left was saved; the content items now use the new folder.
+  EXPECT_TRUE(fs::exists(folder / "Default" / "Workspace.xml"));
+  std::string user;
+  ASSERT_TRUE(user_content_folder_path(&user));
+  EXPECT_EQ(user, (folder / "B").string() + "/");
+  EXPECT_TRUE(fs::is_regular_file(folder / "B" / "Support Files"));
+  EXPECT_GT(GetContentsManager().GetPrimaryResourceFile().GetRefNum(), 0);
+}
+
+// A cancelled save keeps the user in the workspace: nothing is torn down.
+TEST_F(WorkspaceManagerTest, ACancelledSaveStopsTheSwitch) {
+  make_workspace("B");
+  shell_log().cancel_save = true;
+  EXPECT_FALSE(manager().SwitchWorkspace("B", true));
+  EXPECT_EQ(manager().GetCurrentName(), "Default");
+  EXPECT_FALSE(fs::exists(folder / kWorkspaceNameFile));
+  EXPECT_EQ(shell_log().interface_reloads, 0);
+}
+
+// A name that cannot be written keeps the current workspace as it was.
+TEST_F(WorkspaceManagerTest, ANameThatCannotBeWrittenStopsTheSwitch) {
+  make_workspace("B");
+  bwtest::WriteFileBytes(folder / kWorkspaceNameFile, "Default\r");
+  bp::set_atomic_write_sync_errno_for_tests(EIO);
+  const bool switched = manager().SwitchWorkspace("B", true);
+  bp::set_atomic_write_sync_errno_for_tests(0);
+  EXPECT_FALSE(switched);
+  EXPECT_EQ(manager().GetCurrentName(), "Default");
+  EXPECT_EQ(bwtest::ReadFileBytes(folder / kWorkspaceNameFile), "Default\r");
+  EXPECT_EQ(shell_log().interface_reloads, 0);
+}
+
+// A workspace whose libraries do not open is switched to, but not reported
+// as loaded.
+TEST_F(WorkspaceManagerTest, AHalfLoadedWorkspaceAnswersFalse) {
+  make_workspace("B");
+  shell_log().libraries_open = false;
+  EXPECT_FALSE(manager().SwitchWorkspace("B", true));
+  EXPECT_EQ(manager().GetCurrentName(), "B");
+  EXPECT_EQ(bwtest::ReadFileBytes(folder / kWorkspaceNameFile), "B\r");
+}
+
+TEST_F(WorkspaceManagerTest, TheMenuListsTheWorkspaceFoldersVerbatim) {
+  for (const char* name : {"Oils;Dry", "Wet!", "Ink(2)"}) make_workspace(name);
+  bwtest::WriteFileBytes(folder / "notes.txt", "a file is no workspace");
+  bp::MenuRef menu = bp::NewMenu(300, "Workspace");
+  bp::AppendMenuItemText(menu, "Customize");
+  manager().InstallMenu(menu);
+  ASSERT_EQ(manager().GetFixedItemCount(), 2);  // the item and the separator
+  std::vector<std::string> listed;
+  for (uint16_t item = 3; item <= bp::CountMenuItems(menu); ++item) {
+    listed.push_back(bp::GetMenuItemText(menu, item));
+    uint8_t number[4] = {};
+    uint32_t size = 0;
+    ASSERT_EQ(bp::GetMenuItemProperty(menu, item, bp::kItemCommandCreator, bp::kItemCommandTag,
+                                      number, &size),
+              0);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(number[0], 1);
+    EXPECT_EQ(number[3], 4);
+    EXPECT_EQ(bp::IsMenuItemChecked(menu, item), listed.back() == "Default") << listed.back();
+  }
+  std::vector<std::string> folders = manager().ListWorkspaces();
+  EXPECT_EQ(listed, folders);
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{"Default", "Ink(2)", "Oils;Dry", "Wet!"}));
+
+  // Creating and deleting rebuild it; the current workspace is never
+  // deleted.
+  ASSERT_TRUE(manager().CreateWorkspace("Copy", "Default"));
+  EXPECT_TRUE(fs::is_directory(folder / "Copy"));
+  EXPECT_EQ(bp::CountMenuItems(menu), 2 + 5);
+  EXPECT_TRUE(manager().DeleteWorkspace("Copy"));
+  EXPECT_FALSE(manager().DeleteWorkspace("Default"));
+  EXPECT_FALSE(manager().DeleteWorkspace("../Test"));
+  EXPECT_FALSE(manager().CreateWorkspace("a/b", ""));
+  EXPECT_EQ(bp::CountMenuItems(menu), 2 + 4);
+
+  // The menu command switches to the item's workspace.
+  uint16_t wet = 0;
+  for (uint16_t item = 3; item <= bp::CountMenuItems(menu); ++item)
+    if (bp::GetMenuItemText(menu, item) == "Wet!") wet = item;
+  ASSERT_NE(wet, 0);
+  EXPECT_TRUE(manager().SwitchToMenuItem(wet));
+  EXPECT_EQ(manager().GetCurrentName(), "Wet!");
+  EXPECT_TRUE(bp::IsMenuItemChecked(menu, wet));
+  EXPECT_FALSE(manager().SwitchToMenuItem(1));  // a fixed item names none
+  bp::DisposeMenu(menu);
+}
+
+// The stub expander writes a marker; "fail" in the archive's name fails.
+bool stub_expander(const std::string& archive, const std::string& target) {
+  if (archive.find("fail") != std::string::npos) {
+    fs::create_directories(target);  // cut short half way
+    return false;
+  }
+  fs::create_directories(target);
+  bwtest::WriteFileBytes(fs::path(target) / "Workspace.xml", "");
+  return true;
+}
+
+TEST_F(WorkspaceManagerTest, ImportsTakeTheFirstFreeName) {
+  set_workspace_archive_expander(&stub_expander);
+  bp::MenuRef menu = bp::NewMenu(300, "Workspace");
+  manager().InstallMenu(menu);
+  make_workspace("Studio");
+  make_workspace("Studio1");
+  EXPECT_EQ(manager().ImportName("/tmp/Studio.pws"), "Studio2");
+  EXPECT_EQ(manager().ImportName("/tmp/Fresh.pws"), "Fresh");
+  std::string name;
+  ASSERT_TRUE(manager().ImportWorkspace(&name, "/tmp/Studio.pws"));
+  EXPECT_EQ(name, "Studio2");
+  EXPECT_TRUE(fs::exists(folder / "Studio2" / "Workspace.xml"));
+  const uint16_t items = bp::CountMenuItems(menu);
+  EXPECT_FALSE(manager().ImportWorkspace(&name, "/tmp/fail.pws"));
+  EXPECT_FALSE(fs::exists(folder / "fail"));
+  EXPECT_EQ(bp::CountMenuItems(menu), items);
+  // Without an expander nothing can be imported.
+  set_workspace_archive_expander(nullptr);
+  EXPECT_FALSE(manager().ImportWorkspace(&name, "/tmp/Other.pws"));
+  EXPECT_FALSE(fs::exists(folder / "Other"));
+  bp::DisposeMenu(menu);
+}
+
+// An archive opened while starting waits for the menu, then is imported and
+// switched to.
+TEST_F(WorkspaceManagerTest, AnImportBeforeTheMenuWaitsForTheEndOfStartUp) {
+  set_workspace_archive_expander(&stub_expander);
+  EXPECT_FALSE(manager().ImportAndSwitchWorkspace("/tmp/Later.pws"));
+  EXPECT_FALSE(fs::exists(folder / "Later"));
+  bp::MenuRef menu = bp::NewMenu(300, "Workspace");
+  manager().InstallMenu(menu);
+  manager().RunPendingImport();
+  EXPECT_EQ(manager().GetCurrentName(), "Later");
+  manager().RunPendingImport();  // once only
+  EXPECT_FALSE(fs::exists(folder / "Later1"));
+  bp::DisposeMenu(menu);
+}
+
+TEST_F(WorkspaceManagerTest, OlderWorkspacesGetTheirLibraryPathsMigrated) {
+  db::DeclareProgramStringPreferences();
+  ASSERT_TRUE(manager().OpenWorkspaceSettings());
+  const int16_t file = GetContentsManager().GetPrimaryResourceFile().GetRefNum();
+  std::vector<uint8_t> record(kLibraryPathsSize, 0);
+  const std::string look = "Looks \x8A";  // a Mac Roman a-umlaut
+  std::copy(look.begin(), look.end(), record.begin() + 2 * kLibraryPathSize);
+  TVXString255 title;
+  ASSERT_TRUE(put_resource_bytes(ResourceMapOf(file), kLibraryPathsType, kLibraryPathsId, title,
+                                 record.data(), uint32_t(record.size())));
+  db::StringPreference* looks = db::FindStringPreference("UserLibraries/look_file");
+  ASSERT_NE(looks, nullptr);
+
+  manager().MigrateLibraryPreferences("Tintly!");
+  EXPECT_STRNE(db::GetStringPreference(*looks).UTF8CString(), "Looks \xC3\xA4");
+  manager().MigrateLibraryPreferences("Quarn Brushwerk 10");
+  EXPECT_STREQ(db::GetStringPreference(*looks).UTF8CString(), "Looks \xC3\xA4");
+
+  // A record of another size is removed and counts as empty paths.
+  ASSERT_TRUE(put_resource_bytes(ResourceMapOf(file), kLibraryPathsType, kLibraryPathsId, title,
+                                 record.data(), 100));
+  manager().MigrateLibraryPreferences("");
+  EXPECT_STREQ(db::GetStringPreference(*looks).UTF8CString(), "");
+  TVXResource* gone = nullptr;
+  EXPECT_NE(ResourceMapOf(file)->Get(kLibraryPathsType, kLibraryPathsId, &gone, false), kVXNoErr);
+}
+
+// Without "Hashing" the digest list is not needed; with it, one that cannot
+// be opened fails the settings.
+TEST_F(WorkspaceManagerTest, TheDigestListIsOpenedOnlyUnderHashing) {
+  fs::remove(app / "Brushwerk Keys.keys");
+  EXPECT_TRUE(manager().OpenWorkspaceSettings());
+  EXPECT_TRUE(manager().OpenWorkspaceLibraries());
+  bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Hashing"; });
+  EXPECT_FALSE(manager().OpenWorkspaceSettings());
+}
+
+}  // namespace
