@@ -79,9 +79,16 @@ int16_t copy_rows(const Sizes& z, const Input& in, const Output& out) {
 
 // --- Sharing a row between threads ----------------------------------------
 
-// Fewest output columns worth a thread of their own: a team's start costs
-// about as much as a thousand columns of the cheapest pass.
-constexpr int32_t kColumnsPerThread = 2048;
+// Fewest output columns of the cheapest pass (a vector pass, about half a
+// nanosecond a column) worth a thread of their own. A team is started and
+// joined for each row, which on a busy machine (more threads than free
+// processors) costs more than thousands of columns: a thread is given a few
+// microseconds of work at least, so that rows of ordinary width stay on one
+// thread and only very wide rows and the costly passes are shared.
+constexpr int32_t kColumnsPerThread = 8192;
+// The other passes' cost a column, in columns of the cheapest.
+constexpr int32_t kScalarPassCost = 4;
+constexpr int32_t kGatherPassCost = 2;
 
 // Calls f(x0, x1) over spans covering [0, n), in a team when the row is wide
 // enough (`cost`: a column's work in columns of the cheapest pass). Every pass given to it computes
@@ -137,19 +144,22 @@ int16_t enlarge_bilinear_lanes(const Sizes& z, const Input& in, const Output& ou
     fraction[size_t(x)] = int32_t(p & 0xFFFF);
   }
   const auto across = [&](uint32_t* into) {
-    for_column_spans(z.dc, [&](int32_t x0, int32_t x1) {
-      for (int32_t x = x0; x < x1; ++x) {
-        const int32_t s = column[size_t(x)], s1 = std::min(s + 1, z.sc - 1);
-        const int32_t f = fraction[size_t(x)];
-        const uint32_t left = src[size_t(s)], right = src[size_t(s1)];
-        uint32_t word = 0;
-        for (int l = 0; l < k.lanes; ++l) {
-          const int32_t a = k.get(left, l), b = k.get(right, l);
-          word |= uint32_t(a + (((b - a) * f) >> 16)) << k.shifts[l];
-        }
-        into[x] = word;
-      }
-    });
+    for_column_spans(
+        z.dc,
+        [&](int32_t x0, int32_t x1) {
+          for (int32_t x = x0; x < x1; ++x) {
+            const int32_t s = column[size_t(x)], s1 = std::min(s + 1, z.sc - 1);
+            const int32_t f = fraction[size_t(x)];
+            const uint32_t left = src[size_t(s)], right = src[size_t(s1)];
+            uint32_t word = 0;
+            for (int l = 0; l < k.lanes; ++l) {
+              const int32_t a = k.get(left, l), b = k.get(right, l);
+              word |= uint32_t(a + (((b - a) * f) >> 16)) << k.shifts[l];
+            }
+            into[x] = word;
+          }
+        },
+        kScalarPassCost);
   };
   constexpr fximage::resample_kernels::LaneShape shape = k.shape();
   int32_t last = -1;  // the source row in `cur`; `prev` holds the one before
@@ -216,31 +226,34 @@ int16_t enlarge_cubic_lanes(const Sizes& z, const Input& in, const Output& out) 
     src[size_t(z.sc) + 1] = src[size_t(z.sc) + 2] = src[size_t(z.sc)];
     Ring* h[4] = {};
     for (int l = 0; l < k.lanes; ++l) h[l] = ring(l, ring_slot(r));
-    for_column_spans(z.dc, [&](int32_t x0, int32_t x1) {
-      if constexpr (kBytes) {
-        const fximage::resample_kernels::CubicAcross pass{
-            src.data(),
-            taps.data(),
-            {weight_row(0), weight_row(1), weight_row(2), weight_row(3)},
-            {h[0], h[1], h[2], h[3]}};
-        constexpr fximage::resample_kernels::LaneShape shape = k.shape();
-        fximage::resample_kernels::cubic_across(pass, shape, x0, x1);
-      } else {
-        const int16_t *w0 = weight_row(0), *w1 = weight_row(1), *w2 = weight_row(2),
-                      *w3 = weight_row(3);
-        for (int32_t x = x0; x < x1; ++x) {
-          const uint32_t* t = src.data() + taps[size_t(x)];
-          const uint32_t t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
-          for (int l = 0; l < k.lanes; ++l)
-            h[l][x] = Ring((w0[x] * k.get(t0, l) + w1[x] * k.get(t1, l) + w2[x] * k.get(t2, l) +
-                            w3[x] * k.get(t3, l)) >>
-                           8);
-        }
-      }
-      if (r == 0)
-        for (int l = 0; l < k.lanes; ++l)
-          std::copy(h[l] + x0, h[l] + x1, ring(l, ring_slot(-1)) + x0);
-    });
+    for_column_spans(
+        z.dc,
+        [&](int32_t x0, int32_t x1) {
+          if constexpr (kBytes) {
+            const fximage::resample_kernels::CubicAcross pass{
+                src.data(),
+                taps.data(),
+                {weight_row(0), weight_row(1), weight_row(2), weight_row(3)},
+                {h[0], h[1], h[2], h[3]}};
+            constexpr fximage::resample_kernels::LaneShape shape = k.shape();
+            fximage::resample_kernels::cubic_across(pass, shape, x0, x1);
+          } else {
+            const int16_t *w0 = weight_row(0), *w1 = weight_row(1), *w2 = weight_row(2),
+                          *w3 = weight_row(3);
+            for (int32_t x = x0; x < x1; ++x) {
+              const uint32_t* t = src.data() + taps[size_t(x)];
+              const uint32_t t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
+              for (int l = 0; l < k.lanes; ++l)
+                h[l][x] = Ring((w0[x] * k.get(t0, l) + w1[x] * k.get(t1, l) + w2[x] * k.get(t2, l) +
+                                w3[x] * k.get(t3, l)) >>
+                               8);
+            }
+          }
+          if (r == 0)
+            for (int l = 0; l < k.lanes; ++l)
+              std::copy(h[l] + x0, h[l] + x1, ring(l, ring_slot(-1)) + x0);
+        },
+        kBytes ? kGatherPassCost : kScalarPassCost);
   };
   int32_t next = 0;  // the next source row to filter
   int64_t y = 0;
@@ -260,21 +273,25 @@ int16_t enlarge_cubic_lanes(const Sizes& z, const Input& in, const Output& out) 
         fximage::resample_kernels::cubic_rows(taps_of_row, w, shape, x0, x1, row.data());
       });
     } else {
-      for_column_spans(z.dc, [&](int32_t x0, int32_t x1) {
-        std::fill(row.begin() + x0, row.begin() + x1, 0u);
-        for (int l = 0; l < k.lanes; ++l) {
-          const Ring* r0 = ring(l, ring_slot(r - 1));
-          const Ring* r1 = ring(l, ring_slot(r));
-          const Ring* r2 = ring(l, ring_slot(r + 1));
-          const Ring* r3 = ring(l, ring_slot(r + 2));
-          for (int32_t x = x0; x < x1; ++x) {
-            const int64_t v = (int64_t(w[0]) * r0[x] + int64_t(w[1]) * r1[x] +
-                               int64_t(w[2]) * r2[x] + int64_t(w[3]) * r3[x] + 131072) >>
-                              18;
-            row[size_t(x)] |= uint32_t(std::clamp<int64_t>(v, 0, int64_t(k.max))) << k.shifts[l];
-          }
-        }
-      });
+      for_column_spans(
+          z.dc,
+          [&](int32_t x0, int32_t x1) {
+            std::fill(row.begin() + x0, row.begin() + x1, 0u);
+            for (int l = 0; l < k.lanes; ++l) {
+              const Ring* r0 = ring(l, ring_slot(r - 1));
+              const Ring* r1 = ring(l, ring_slot(r));
+              const Ring* r2 = ring(l, ring_slot(r + 1));
+              const Ring* r3 = ring(l, ring_slot(r + 2));
+              for (int32_t x = x0; x < x1; ++x) {
+                const int64_t v = (int64_t(w[0]) * r0[x] + int64_t(w[1]) * r1[x] +
+                                   int64_t(w[2]) * r2[x] + int64_t(w[3]) * r3[x] + 131072) >>
+                                  18;
+                row[size_t(x)] |= uint32_t(std::clamp<int64_t>(v, 0, int64_t(k.max)))
+                                  << k.shifts[l];
+              }
+            }
+          },
+          kScalarPassCost);
     }
     if (const int16_t res = out.put(row.data()); res != kDone) return res;
   }

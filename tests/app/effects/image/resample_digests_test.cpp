@@ -75,7 +75,7 @@ uint64_t hash_run(const Case& c, int16_t* result) {
 
 // Enlargements (both sizes up, or rows down and columns up), reductions
 // (integral and not), one-row and one-pixel edges, and rows wide enough
-// for the resampler to share them between threads.
+// for the resampler to share each of its passes between threads.
 constexpr Case kCases[] = {
     {0, true, 7, 5, 13, 11, 0x98af8b6361bc43cfull},
     {0, false, 7, 5, 13, 11, 0xc91ba10a5d9f68ffull},
@@ -103,6 +103,11 @@ constexpr Case kCases[] = {
     {2, false, 30, 2500, 9, 700, 0x7de250ab06416f8full},
     {3, true, 9, 700, 19, 1500, 0x7221d0a9ff59febfull},
     {3, false, 30, 2500, 9, 700, 0xb58ab9b33aa4ee02ull},
+    {0, true, 6, 9000, 13, 20000, 0x5c931ad3f96f5c37ull},
+    {0, false, 6, 9000, 13, 20000, 0xcc3eb3139d752308ull},
+    {0, false, 9, 32000, 4, 16000, 0x114786a1cad5d9f1ull},
+    {4, false, 9, 32000, 4, 16000, 0xe6cf2ca63b42bb83ull},
+    {5, true, 6, 9000, 13, 20000, 0x2e33ea160431c3c7ull},
 };
 
 TEST(ResampleDigests, EveryLayoutKeepsItsResultsAtOneAndFourThreads) {
