@@ -159,18 +159,19 @@ void couple_clone_source_before(const FrameStack* destination) {
   c.recompute = false;
 }
 
-void couple_clone_source_after(int32_t destination_frame, bool alert) {
+bool couple_clone_source_after(int32_t destination_frame, bool alert) {
   canvas* source = frame_playback_detail::coupled_source(current_frame_stack());
-  if (source == nullptr) return;
+  if (source == nullptr) return true;
   const int32_t t = playback_state().coupling.offset + destination_frame;
   FrameStack* fs = source->frame_stack;
   if (t < 0 || t >= fs->header.frame_count) {
     if (alert) show_alert(kAlertNoSourceFrame);
-    return;
+    return false;
   }
-  if (t == fs->current_frame) return;
+  if (t == fs->current_frame) return true;
   const Status moved = frame_stack_switch_frame(fs, t, false);
   if (!moved.ok()) report_failure(moved);
+  return true;
 }
 
 bool frame_stack_next_frame(bool clear) {

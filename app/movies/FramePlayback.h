@@ -69,7 +69,9 @@ uint32_t play_frame_tick(int32_t g, int32_t frames_per_second);
 void set_movie_clone_source();
 void couple_clone_source_before(const FrameStack* destination);
 // `alert` false: a source without the frame stays where it is in silence.
-void couple_clone_source_after(int32_t destination_frame, bool alert = true);
+// False when the source has no frame for the new position (alert 265 when
+// `alert`); true otherwise, also without a coupled source.
+bool couple_clone_source_after(int32_t destination_frame, bool alert = true);
 
 // Tests: told of each frame Play shows (its number and the tick).
 void set_play_observer(std::function<void(int32_t frame, uint32_t tick)> observer);

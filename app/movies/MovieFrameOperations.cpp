@@ -8,6 +8,8 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FrameStack.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/SelectionCommands.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/fileio/FileDialogRequests.h"
 #include "app/formats/framestack/FrameStackFiles.h"
 #include "app/materials/paper/PaperGrain.h"
@@ -25,6 +27,7 @@
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
+#include "app/tools/ToolAlerts.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXToolbox.h"
 #include "platform/os/paths.h"
@@ -150,12 +153,15 @@ bool set_grain_position_dialog() {
 }
 
 Status paint_every_frame(int16_t progress_message,
-                         const std::function<bool(int32_t frame, Status* why)>& paint) {
+                         const std::function<bool(int32_t frame, Status* why)>& paint,
+                         EveryFrameRules rules) {
   FrameStack* fs = current_frame_stack();
   if (fs == nullptr || fs->document == nullptr || fs->header.frame_count < 1)
     return Status::from_code(kVXErrParameter, "not a movie");
   if (Status committed = commit_frame_stack_frame(fs); !committed.ok()) return committed;
   const mfo::FrameRestore restore{fs, fs->current_frame};
+  const bool selected =
+      rules.reselect_whole_picture && document_has_active_selection(fs->document, nullptr);
   mfo::reset_grain();
   couple_clone_source_before(fs);
   ProgressScope progress(
@@ -163,7 +169,11 @@ Status paint_every_frame(int16_t progress_message,
   const int32_t frames = fs->header.frame_count;
   for (int32_t i = 0; i < frames; ++i) {
     if (Status s = frame_stack_switch_frame(fs, i, false); !s.ok()) return s;
-    couple_clone_source_after(i);
+    // A frame change gives the document a fresh start: the selection the
+    // script was played into is made again on every frame.
+    if (selected) reselect_whole_picture(fs->document);
+    if (!couple_clone_source_after(i, !rules.stop_without_source_frame))
+      return Status::alert(kAlertNoSourceFrame, kVXErrParameter);
     update_frame_counter();
     Status why;
     if (!paint(i, &why)) return why.ok() ? Status::from_code(kVXErrGeneral) : why;
@@ -187,14 +197,16 @@ Status apply_script_to_movie(const std::vector<uint8_t>& script) {
   } off{player, player.save_frames_on_playback};
   player.save_frames_on_playback = 0;
   menus_enabled_changed(false);
-  Status painted =
-      paint_every_frame(kMessageApplyingToMovie, [&script, &player](int32_t, Status* why) {
+  Status painted = paint_every_frame(
+      kMessageApplyingToMovie,
+      [&script, &player](int32_t, Status* why) {
         if (play_script_stream(open_memory_record_stream(script), PlaybackKind::kMovie))
           return true;
         *why = player.failure.ok() ? Status::from_code(kVXErrGeneral, "the script stopped")
                                    : player.failure;
         return false;
-      });
+      },
+      EveryFrameRules{.reselect_whole_picture = true, .stop_without_source_frame = true});
   menus_enabled_changed(true);
   return painted;
 }
@@ -250,7 +262,10 @@ Status apply_stroke_to_movie() {
     const StrokeWindow w = stroke_window(points, frames, i);
     if (w.first >= w.end) return true;
     if (tools::replay_captured_range(w.first, w.end)) return true;
-    if (tools::paint_stroke_state().aborted) *why = Status::from_code(kVXErrUserCancelled);
+    if (tools::paint_stroke_state().aborted)
+      *why = Status::from_code(kVXErrUserCancelled);
+    else if (!tools::resolve_stroke_target())
+      *why = Status::alert(kAlertPaintTargetLocked, kVXErrPermission);
     return false;
   });
 }

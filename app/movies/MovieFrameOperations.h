@@ -45,11 +45,21 @@ GrainSettings& grain_settings();
 // dialog cannot be loaded (alert 217).
 bool set_grain_position_dialog();
 
+// What a pass over every frame does beside painting: a script's pass makes
+// the whole picture the selection before each frame when a selection was
+// active at its start, and ends when the clone-source movie has no frame
+// for the frame reached (alert 265 then comes back as its answer).
+struct EveryFrameRules {
+  bool reselect_whole_picture = false;
+  bool stop_without_source_frame = false;
+};
+
 // The pass over every frame of the current movie: `paint` paints frame i
 // (already read into the document) and answers false to end the pass
 // (`why` then says why, when it can). Stops at a failed commit or a cancel.
 Status paint_every_frame(int16_t progress_message,
-                         const std::function<bool(int32_t frame, Status* why)>& paint);
+                         const std::function<bool(int32_t frame, Status* why)>& paint,
+                         EveryFrameRules rules = {});
 
 // Apply Script To Movie with the script's records (a record stream's bytes,
 // as an imported text script gives them): the script played on every frame

@@ -14,7 +14,10 @@
 #include "app/document/model/FrameStack.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/selection/SelectionCommands.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/formats/MovieCloneSource.h"
 #include "app/formats/framestack/FrameStackFiles.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/movies/FramePlayback.h"
@@ -277,6 +280,50 @@ TEST_F(MovieEditing, EveryFrameIsPaintedWithTheGrainMovingAndTheFrameShownKept) 
   EXPECT_EQ(Frames(), (std::vector<uint32_t>{0xFF000020u, 0xFF000021u, 0xFF000012u, 0xFF000013u}));
   EXPECT_EQ(movie_->frame_stack->current_frame, 2);
   set_grain_origin(0, 0);
+}
+
+TEST_F(MovieEditing, AScriptsPassPlaysEveryFrameIntoTheWholePictureSelected) {
+  // A selection active at the start: every frame is played into the whole
+  // picture as the selection.
+  ASSERT_TRUE(select_rect_plain(movie_, QDRect{0, 0, 1, 1}, false));
+  std::vector<bool> whole;
+  const auto record = [this, &whole](int32_t, Status*) {
+    whole.push_back(document_has_active_selection(movie_, nullptr) &&
+                    movie_->target_rect.bottom == 2 && movie_->target_rect.right == 3);
+    return true;
+  };
+  ASSERT_TRUE(paint_every_frame(kMessageApplyingToMovie, record,
+                                EveryFrameRules{.reselect_whole_picture = true})
+                  .ok());
+  EXPECT_EQ(whole, std::vector<bool>(4, true));
+}
+
+TEST_F(MovieEditing, AScriptsPassStopsWhereTheCloneSourceMovieHasNoFrame) {
+  // A clone-source movie of two frames coupled at frame 0: the script's
+  // pass ends at frame 2 with alert 265 for its caller; frames 0 and 1 are
+  // painted, the others keep their colours.
+  canvas* source = NewPicture(2, 3, "", 0xFF000000u, false);
+  ASSERT_NE(source, nullptr);
+  ASSERT_TRUE(make_movie_of_document(
+                  source, (bwtest::FreshDir("editing_source") / "source.frm").string(), 2, 2, 1)
+                  .ok());
+  set_current_picture(source);
+  set_movie_clone_source();
+  set_current_picture(movie_);
+  bwtest::AppAlerts alerts;
+  const Status stopped = paint_every_frame(
+      kMessageApplyingToMovie,
+      [this](int32_t frame, Status*) {
+        fill_picture_with_color(movie_, 0xFF000030u + uint32_t(frame));
+        return true;
+      },
+      EveryFrameRules{.stop_without_source_frame = true});
+  EXPECT_EQ(stopped.message, kAlertNoSourceFrame);
+  EXPECT_TRUE(alerts.messages.empty()) << "the caller shows it";
+  EXPECT_EQ(Frames(), (std::vector<uint32_t>{0xFF000030u, 0xFF000031u, 0xFF000003u, 0xFF000004u}));
+  reset_movie_clone_source_for_tests();
+  close_frame_stack_document(source);
+  release_picture(source);
 }
 
 TEST_F(MovieEditing, ApplyStrokeNeedsACapturedStroke) {
