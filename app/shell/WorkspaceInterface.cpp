@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/brushes/BrushLibrary.h"
+#include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/materials/GradientLibrary.h"
@@ -11,6 +12,7 @@
 #include "app/materials/StartupLibraries.h"
 #include "app/materials/WeaveLibrary.h"
 #include "app/palettes/PaletteWindows.h"
+#include "app/services/ContentFolders.h"
 #include "app/services/Status.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/PaletteLayoutMenu.h"
@@ -19,6 +21,7 @@
 #include "app/shell/Quit.h"
 #include "app/shell/ShapeDefaultsLoading.h"
 #include "app/workspace/ContentsManager.h"
+#include "platform/os/paths.h"
 
 bool reload_workspace_interface() {
   show_legacy_palettes(0, nullptr);
@@ -28,9 +31,23 @@ bool reload_workspace_interface() {
 }
 
 bool reopen_workspace_libraries() {
+  // The brush libraries mirror their categories into the workspace's own
+  // brushes folder, which a new workspace does not have yet.
+  std::string folder;
+  if (brush_library_root_path(&folder, kUserLocation)) bw::platform::MakeDirs(folder);
   load_general_preferences();
   load_shape_defaults();
-  const Status brushes = sync_library_with_preference();
+  // The library is opened again even under the same name: the user's copy
+  // of it is the new workspace's. A remembered library that fails falls
+  // back to the default one.
+  const std::string remembered = brush_file_preference();
+  Status brushes = open_brush_library_folder(remembered, true);
+  std::string fallback;
+  if (!brushes.ok() && content_name(kContentDefaultBrushLibrary, 0, &fallback) &&
+      fallback != remembered) {
+    report_failure(brushes);
+    brushes = open_brush_library_folder(fallback, true);
+  }
   report_failure(brushes);
   std::string looks;
   default_looks_library_path(&looks);

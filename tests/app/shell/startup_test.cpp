@@ -326,6 +326,7 @@ TEST_F(Startup, TheWorkspaceMenuSwitchesBetweenWorkspaces) {
   EXPECT_TRUE(manager.SwitchToMenuItem(item_named("Studio")));
   EXPECT_EQ(bwtest::ReadFileBytes(workspaces / "Workspace.name"), "Studio\r");
   EXPECT_TRUE(fs::is_regular_file(workspaces / "Studio/Support Files"));
+  EXPECT_TRUE(fs::is_directory(workspaces / "Studio/Brushes/Brushwerk Brushes"));
   EXPECT_TRUE(fs::is_regular_file(workspaces / "Default/Workspace.xml"));
   EXPECT_EQ(get_pattern_library_path(), "Brushwerk Patterns.ptl");
   EXPECT_TRUE(bw::platform::IsMenuItemChecked(menu, item_named("Studio")));
