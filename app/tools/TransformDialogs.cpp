@@ -207,13 +207,8 @@ void place(bp::ModalDialog& dialog, std::initializer_list<int16_t> numbers) {
 
 }  // namespace transform_dialogs_detail
 
-void run_rotate_dialog() {
+void make_rotate_dialog(bw::platform::ModalDialog& dialog) {
   namespace d = transform_dialogs_detail;
-  auto* t = dynamic_cast<tools::CTransformTool*>(tools::get_current_tool_object());
-  if (t == nullptr) return;
-  t->SetMode(kTransformRotate);
-  d::Run<RotateDialogSession> run;
-  d::bp::ModalDialog dialog;
   dialog.resource_id = d::kRotateDialog;
   dialog.title = d::text("Rotate", "Rotate");
   dialog.items = {
@@ -223,6 +218,16 @@ void run_rotate_dialog() {
       {4, d::Kind::kStaticText, d::text("Rotation Angle", "Rotation angle in degrees:")}};
   // Each label above its field.
   d::place(dialog, {4, d::kAngleItem});
+}
+
+void run_rotate_dialog() {
+  namespace d = transform_dialogs_detail;
+  auto* t = dynamic_cast<tools::CTransformTool*>(tools::get_current_tool_object());
+  if (t == nullptr) return;
+  t->SetMode(kTransformRotate);
+  d::Run<RotateDialogSession> run;
+  d::bp::ModalDialog dialog;
+  make_rotate_dialog(dialog);
   run.arrows.SetDialog(&dialog);
   run.arrows.AddFloatField(d::kAngleItem, -360, 360, 0.1);
   dialog.item_hit = &d::rotate_item_hit;

@@ -13,7 +13,12 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+namespace bw::platform {
+struct ModalDialog;
+}
 
 // On the current transform tool while it can transform its target (else
 // false, nothing changes): from the saved start corners, rotates by
@@ -61,6 +66,12 @@ class ScaleDialogSession {
   bool proportional_ = true;
   double h_ = 1, v_ = 1;
 };
+
+// Dialog 42's items (OK, Cancel, the angle field 3 with its label) placed
+// as the transform tool shows them; the canvas rotation's dialog shows the
+// same ones and differs only in what OK does.
+inline constexpr int16_t kRotateDialogAngleItem = 3;
+void make_rotate_dialog(bw::platform::ModalDialog& dialog);
 
 // "MenuOrientation|RotateDlg" and "MenuOrientation|ScaleDlg": the mode
 // becomes rotate or scale and the dialog runs; nothing without a current

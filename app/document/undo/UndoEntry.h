@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/document/model/CompositionGrids.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UndoKinds.h"
 #include "foundation/TVXStringUTF8.h"
@@ -224,6 +225,12 @@ struct UndoSnapshotItem {
   QDRect mask_layer_bounds{0, 0, 0, 0}, mask_rect{0, 0, 0, 0};
   bool annotations_kept = false;
   ListLinks annotations;
+  // A rotation also keeps the canvas's two composition grids, whose centres
+  // and angles turn with it; exchanged only when the flag is set.
+  bool grids_kept = false;
+  GoldenGridSettings golden_grid;
+  LayoutGrid layout_grid;
+  uint8_t layout_grid_enabled = 0;
 
   UndoSnapshotItem();
 };

@@ -568,6 +568,11 @@ void swap_snapshot_item(UndoSnapshotItem* item) {
   std::swap(p->bounds, item->bounds);
   swap_lists(&p->friskets, &item->friskets);
   if (item->annotations_kept) swap_lists(&p->annotations, &item->annotations);
+  if (auto* c = dynamic_cast<canvas*>(p); c != nullptr && item->grids_kept) {
+    std::swap(c->grid_settings, item->golden_grid);
+    std::swap(layout_grid(c), item->layout_grid);
+    std::swap(c->layout_grid_settings.enabled, item->layout_grid_enabled);
+  }
 }
 
 void snapshot_exchange(undo_stack_entry* e) {

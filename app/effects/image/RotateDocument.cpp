@@ -1,6 +1,7 @@
 #include "app/effects/image/RotateDocument.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <numbers>
 
@@ -30,10 +31,13 @@
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecord.h"
+#include "app/services/DialogFields.h"
 #include "app/services/Progress.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"
+#include "app/tools/TransformDialogs.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/Lists.h"
 #include "rip/TilePictureRef.h"
 
@@ -274,6 +278,12 @@ Status turn_document(DocumentTurn& t) {
   Status s = install(t.entry, doc, r);
   release_layer(r);
   if (!s.ok()) return s;
+  // The canvas's item is the last kept: it holds the grids as they were.
+  auto* kept = reinterpret_cast<UndoSnapshotItem*>(t.entry->snapshots.previous);
+  kept->grids_kept = true;
+  kept->golden_grid = doc->grid_settings;
+  kept->layout_grid = layout_grid(doc);
+  kept->layout_grid_enabled = doc->layout_grid_settings.enabled;
   for (ListLinks* l = doc->channels.next; l != nullptr && l != &doc->channels; l = l->next) {
     auto* c = static_cast<mask_channel*>(l);
     if (c->is_layer_mask != 0) continue;
@@ -343,7 +353,66 @@ constexpr bw::scriptcore::ScriptCommandDecl kCanvasRotateDecl = bw::scriptcore::
 constexpr bw::scriptcore::ScriptCommandDecl kRotateDecl = bw::scriptcore::script_command(
     bw::scriptcore::kRecordRotate, kAngleFields, {.play = &play_rotate});
 
+// Into -180 .. 180 (both ends kept).
+double normalised_degrees(double d) {
+  while (d > 180) d -= 360;
+  while (d < -180) d += 360;
+  return d;
+}
+
+// What the dialog's callbacks share.
+struct DialogRun {
+  EditControlHelper arrows;
+};
+
+bool step_angle(void* data, bw::platform::ModalDialog& dialog,
+                const bw::platform::EventRecord& event, int16_t* item) {
+  auto* run = static_cast<DialogRun*>(data);
+  if (dialog.focus == 0 || !run->arrows.OnArrowKey(dialog.focus, event)) return false;
+  *item = dialog.focus;
+  return true;
+}
+
+// A number typed in range becomes the angle the records store.
+void angle_typed(void*, bw::platform::ModalDialog& dialog, int16_t item) {
+  if (item != kRotateDialogAngleItem) return;
+  double d = 0;
+  if (parse_number_in_range(dialog.Find(item)->text, &d, -360, 360, false))
+    set_rotation_angle(float(normalised_degrees(d)));
+}
+
 }  // namespace rotate_document_detail
+
+Status run_rotate_canvas_dialog() {
+  using namespace rotate_document_detail;
+  canvas* doc = get_current_picture();
+  if (doc == nullptr) return Status::from_code(kVXErrNotFound);
+  bw::platform::ModalDialog dialog;
+  make_rotate_dialog(dialog);
+  const double shown = double(doc->rotation) / 65536.0 * 180.0 / kPi;
+  set_rotation_angle(float(shown));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", shown);
+  dialog.Find(kRotateDialogAngleItem)->text = text;
+  dialog.Find(kRotateDialogAngleItem)->select_text = true;
+  DialogRun run;
+  run.arrows.SetDialog(&dialog);
+  run.arrows.AddFloatField(kRotateDialogAngleItem, -360, 360, 0.1);
+  dialog.filter = &step_angle;
+  dialog.item_hit = &angle_typed;
+  dialog.item_hit_data = &run;
+  // OK on a field that holds no angle in range leaves the dialog up.
+  for (;;) {
+    if (bw::platform::RunModalDialog(dialog) != bw::platform::ModalDialogResult::kConfirmed)
+      return Status::from_code(kVXErrUserCancelled);
+    double d = 0;
+    if (get_dialog_item_float(dialog.Find(kRotateDialogAngleItem), &d, -360, 360, true)) {
+      d = normalised_degrees(d);
+      set_rotation_angle(float(d));
+      return rotate_document(d, true);
+    }
+  }
+}
 
 float rotation_angle() {
   return rotate_document_detail::state().angle;
@@ -469,6 +538,13 @@ void register_rotate_commands() {
         const double degrees = a.count > 0 ? a.values[0] : 0.0;
         const bool confirm = a.count > 1 && a.values[1] != 0;
         const Status done = rotate_document(degrees, confirm);
+        if (done.cancelled()) return EntryOutcome::kCancelled;
+        if (!done.ok()) show_status(done);
+        return EntryOutcome::kDone;
+      });
+  Quarn::Brushwerk::Menus::register_effect_entry_point(
+      "run_rotate_canvas_dialog", [](const EffectArguments&) {
+        const Status done = run_rotate_canvas_dialog();
         if (done.cancelled()) return EntryOutcome::kCancelled;
         if (!done.ok()) show_status(done);
         return EntryOutcome::kDone;

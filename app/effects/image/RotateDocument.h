@@ -35,6 +35,10 @@ Status rotate_document(double degrees, bool interactive);
 // current layer, as one undo step; each keeps its object.
 Status rotate_selected_layers(double degrees);
 
+// The Rotate dialog (42) for the current document: the angle typed (-360
+// .. 360, brought into -180 .. 180) turns it on OK; cancelled on Cancel.
+Status run_rotate_canvas_dialog();
+
 // The angle the last rotation used, which the records store.
 float rotation_angle();
 void set_rotation_angle(float degrees);

@@ -3,6 +3,7 @@
 #include "app/brushes/VariantSaving.h"
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/effects/image/PictureRects.h"
+#include "app/effects/image/PixelFilters.h"
 #include "app/effects/image/ResampleRows.h"
 #include "app/effects/image/ResizeImage.h"
 #include "app/effects/image/RotateDocument.h"
@@ -59,4 +60,5 @@ void install_effectsimage_services() {
 void reset_effectsimage_for_tests() {
   fximage::reset_picture_rects_for_tests();
   fximage::reset_rotation_for_tests();
+  fximage::reset_pixel_filters_for_tests();
 }

@@ -22,7 +22,9 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/tools/TransformDialogs.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/CubicWeightTable.h"
 #include "rip/PicDB.h"
 
@@ -200,9 +202,14 @@ TEST_F(Rotate, TheDocumentGrowsAndOneUndoGivesEverythingBack) {
       read_rect(c->colour_plane.GetPicture(), 0, 0, 200, 300);
   const std::vector<uint32_t> layer_before = read_rect(l->colour_plane.GetPicture(), 0, 0, 20, 30);
 
+  c->grid_settings.enabled = 1;
+  c->grid_settings.centre_h = 0.25;
+  const GoldenGridSettings grid_before = c->grid_settings;
+
   ASSERT_TRUE(fximage::rotate_document(90, false).ok());
   EXPECT_EQ(c->width, 200);
   EXPECT_EQ(c->height, 300);
+  EXPECT_NE(c->grid_settings.centre_v, grid_before.centre_v);
   EXPECT_EQ(channel->width, 200);
   EXPECT_EQ(channel->height, 300);
   // Top-left before, bottom-left after a quarter turn counterclockwise.
@@ -214,6 +221,9 @@ TEST_F(Rotate, TheDocumentGrowsAndOneUndoGivesEverythingBack) {
   undo_command(false);
   EXPECT_EQ(c->width, 300);
   EXPECT_EQ(c->height, 200);
+  EXPECT_EQ(c->grid_settings.centre_h, grid_before.centre_h);
+  EXPECT_EQ(c->grid_settings.centre_v, grid_before.centre_v);
+  EXPECT_EQ(c->grid_settings.angle, grid_before.angle);
   EXPECT_EQ(channel->width, 300);
   EXPECT_EQ(
       (std::vector<int16_t>{l->bounds.top, l->bounds.left, l->bounds.bottom, l->bounds.right}),
@@ -297,6 +307,28 @@ TEST_F(Rotate, TheScriptCommandsReadPrintAndPlay) {
   EXPECT_EQ(c->width, 10);
   EXPECT_EQ(c->height, 20);
   EXPECT_EQ(recorded, record);
+}
+
+// Typing 270 turns by -90, the same quarter turn as 90_CW; Cancel turns
+// nothing.
+TEST_F(Rotate, TheDialogBringsTheAngleIntoAHalfTurnEitherWay) {
+  canvas* c = Document(200, 300);
+  ASSERT_NE(c, nullptr);
+  static const char* typed = nullptr;
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& dialog) {
+    if (typed == nullptr) return bw::platform::ModalDialogResult::kCancelled;
+    dialog.Find(kRotateDialogAngleItem)->text = typed;
+    return bw::platform::ModalDialogResult::kConfirmed;
+  });
+  typed = nullptr;
+  EXPECT_TRUE(fximage::run_rotate_canvas_dialog().cancelled());
+  EXPECT_EQ(c->width, 300);
+  typed = "270";
+  EXPECT_TRUE(fximage::run_rotate_canvas_dialog().ok());
+  bw::platform::SetModalDialogRunner(nullptr);
+  EXPECT_EQ(fximage::rotation_angle(), -90.0f);
+  EXPECT_EQ(c->width, 200);
+  EXPECT_EQ(c->height, 300);
 }
 
 }  // namespace
