@@ -740,6 +740,10 @@ void take_dab_build_snapshot() {
   brush_control_state().has_build_snapshot = true;
 }
 
+void forget_dab_build_snapshot() {
+  brush_control_state().has_build_snapshot = false;
+}
+
 bool brush_needs_build() {
   const brush_variant& v = current_brush_variant();
   if (is_brush_model_dab_type(v.dab_type) || v.stroke_type == kStrokeTypeImageHose) return false;

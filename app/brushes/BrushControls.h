@@ -267,6 +267,9 @@ bool run_brush_size_control_command(const std::string& name, int32_t value, int1
 
 // Takes the builder's copies after a dab was built.
 void take_dab_build_snapshot();
+// The built dab is out of date whatever the variant says (a dab image was
+// captured): the next build_brush_if_needed builds.
+void forget_dab_build_snapshot();
 bool brush_needs_build();
 // 1 when building is held back (nothing done); else the builder's status,
 // 0 when nothing needed building. Records "build" after a build.

@@ -7,6 +7,7 @@
 
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushWetControls.h"
+#include "app/brushes/CaptureDab.h"
 #include "app/brushes/CloneState.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -182,6 +183,7 @@ void register_brush_script_commands() {
                                               .play = &play_variant,
                                               .reset = &forget_variant_playback});
   register_clone_script_commands();
+  register_capture_dab();
 }
 
 void reset_brush_script_commands_for_tests() {

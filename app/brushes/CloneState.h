@@ -18,6 +18,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/os/signals.h"
+
+class canvas;
+class picture;
+
 // The number of corner points (0 to 4) a clone type uses; a type above 8 is
 // taken as 0.
 int16_t clone_kind_of_type(uint8_t type);
@@ -43,6 +48,48 @@ void clear_clone_point_counts();
 int16_t clone_source_point_count();
 int16_t clone_dest_points_pending();
 
+// Places the next source point at (x, y): with type 0 the type becomes 1
+// first; a count that has reached the type's point count starts a new cycle
+// at point 0, and a cycle's first point from a document names that document
+// in the recording ("set_clone_source"), so that a replay reads the same
+// source. With type 1 the second source click leaves one destination point
+// pending.
+void add_clone_source_point(int16_t x, int16_t y);
+// Places the next pending destination point (point 0 when none is
+// pending). With type 0 no point is placed: the offsets and counts clear.
+void add_clone_dest_point(int16_t x, int16_t y);
+
+// The brush tool's set-source and set-destination clicks at a position in
+// the document's picture coordinates. A source click also makes the
+// document the clone source (unless `keep_source`: the rubber stamp reads
+// its own); both switch the tracing paper off, announce the change and
+// record "clone_src_add" or "clone_dest_add".
+void clone_source_click(canvas* document, int16_t x, int16_t y, bool keep_source);
+void clone_dest_click(canvas* document, int16_t x, int16_t y);
+
+// Moves point `index` (0..3) of the source set or the destination set by
+// (dx, dy): the integer form by the move truncated toward zero, the real
+// form by the move itself. Recorded as "clone_move"; false for an index
+// out of range.
+bool move_clone_point(bool source, int16_t index, double dx, double dy);
+// Records a move the brush tool's drag made itself.
+void record_clone_point_move(bool source, int16_t index, double dx, double dy);
+
+// The three clone options of the current variant (bits 1, 2 and 4 of its
+// clone flags): each is recorded as its parameter command (79, 80, 81) and
+// published to its data source.
+void set_obey_source_selection(bool on);
+void set_copy_source_selection(bool on);
+void set_four_point_tiling(bool on);
+
+// Announced after a clone click made a document the clone source (the
+// points stay as placed): the Window menu marks the new source.
+inline bw::signals::Signal<> clone_source_clicked{"clone_source_clicked"};
+// A new cycle of source points starts while `source` is the clone source:
+// when it is a document shown in a window, the Window menu records it by
+// name ("set_clone_source"), so that a replay reads the same source.
+inline bw::signals::Signal<picture*> clone_cycle_started{"clone_cycle_started"};
+
 // A variant that becomes current brings its clone type (set_clone_type,
 // quiet and forced: nothing is recorded, the variant's choice is), and
 // every new clone source starts with the points on its corners. Called once
@@ -53,6 +100,15 @@ void follow_clone_changes();
 // of the type, recorded again into a script being recorded; a type beyond
 // 8 is taken as 0. The play procedure on its own: false for a record that
 // is not a 16-bit parameter command.
+//
+// Also the options "obey_source_selection", "copy_source_selection" and
+// "4_pt_tiling" (parameter commands 79-81, 0 or 1) and the point commands:
+// "clone_src_add X x Y y" (277) and "clone_click X x Y y" (254, which
+// first takes a transform type back to type 0) place a source point at x, y
+// of the current document, which becomes the clone source;
+// "clone_dest_add X x Y y" (278) places a destination point; "clone_move
+// is_source s index i dx x dy y" (286, two 12-byte reals) moves a point.
+// Each played record is recorded again into a script being recorded.
 void register_clone_script_commands();
 bool play_clone_type_record(const uint8_t* bytes, size_t size);
 

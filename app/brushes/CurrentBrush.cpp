@@ -54,6 +54,9 @@ struct CurrentBrushState {
   bool busy = false;
   CapturedDabImage captured;
   bw::platform::Handle captured_handle = nullptr;
+  // The loaded dab was captured from a document, not read from the
+  // variant's companion file: a build paints with it as it is.
+  bool captured_in_memory = false;
 };
 
 CurrentBrushState& brush() {
@@ -64,9 +67,12 @@ CurrentBrushState& brush() {
 void free_captured_handle() {
   if (brush().captured_handle != nullptr) bw::platform::DisposeHandle(brush().captured_handle);
   brush().captured_handle = nullptr;
+  brush().captured_in_memory = false;
 }
 
 void note_activated() {
+  // Another variant paints with its own companion file's dab.
+  brush().captured_in_memory = false;
   brush().last_category = brush().category_name;
   brush().last_variant = brush().variant_name;
 }
@@ -409,6 +415,8 @@ const CapturedDabImage& current_captured_dab_image() {
 }
 
 Status load_current_captured_dab() {
+  // A dab captured for this variant is its dab until it is saved.
+  if (brush().captured_in_memory && brush().captured_handle != nullptr) return Status::success();
   std::string path;
   bool found = false;
   for (uint8_t location : {kUserLocation, kApplicationLocation}) {
@@ -439,6 +447,29 @@ Status load_current_captured_dab() {
 
 bw::platform::Handle current_captured_dab_handle() {
   return brush().captured_handle;
+}
+
+bool set_captured_dab_image(CapturedDabImage image) {
+  free_captured_dab();
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != size_t(image.width) * size_t(image.height))
+    return false;
+  bw::platform::Handle handle = bw::platform::NewHandle(bw::platform::Size(image.pixels.size()));
+  if (handle == nullptr) return false;
+  std::memcpy(*handle, image.pixels.data(), image.pixels.size());
+  brush().captured_handle = handle;
+  brush().captured_in_memory = true;
+  engine_host_store().captured_dab_width = image.width;
+  engine_host_store().captured_dab_height = image.height;
+  brush().captured = std::move(image);
+  return true;
+}
+
+void free_captured_dab() {
+  free_captured_handle();
+  brush().captured = CapturedDabImage{};
+  engine_host_store().captured_dab_width = 0;
+  engine_host_store().captured_dab_height = 0;
 }
 
 void reset_current_brush_for_tests() {

@@ -114,7 +114,8 @@ struct CapturedDabImage {
 // -43 when it cannot be read. It tells nobody.
 int16_t read_captured_dab_image(const std::string& path, CapturedDabImage* out);
 // Loads the current variant's ".jpg" (user location first) as the captured
-// dab the engine paints with. Nothing to tell (cancelled()) when there is
+// dab the engine paints with (a dab captured since the variant became
+// current stays: it is the variant's dab). Nothing to tell (cancelled()) when there is
 // none or it cannot be read; the brush memory alert when it is too large
 // or its memory cannot be had, for the caller to tell.
 Status load_current_captured_dab();
@@ -123,5 +124,12 @@ const CapturedDabImage& current_captured_dab_image();
 // The loaded captured dab as an engine handle (width x height bytes), or
 // null when none is loaded.
 bw::platform::Handle current_captured_dab_handle();
+// Makes `image` the loaded captured dab, which builds of the pen take as
+// it is (not from the variant's companion file) until the next capture,
+// load or free. False, with no dab loaded, when it is empty or its memory
+// cannot be had.
+bool set_captured_dab_image(CapturedDabImage image);
+// No captured dab loaded: its width and height 0.
+void free_captured_dab();
 
 void reset_current_brush_for_tests();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/CaptureDab.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantLibraryCommands.h"
 #include "app/document/model/Picture.h"
@@ -113,7 +114,11 @@ const VariantCommand kVariantCommands[] = {
        restore_default_variant(uint16_t(uint16_t(call.value) | kAllVariantsModifier));
      },
      nullptr},
-    {"MenuFile|Capture_Dab", [](const CommandCall&) { run_named_entry_point("capture_dab"); },
+    {"MenuFile|Capture_Dab",
+     [](const CommandCall&) {
+       const Status done = capture_dab(get_current_picture());
+       if (!done.ok()) show_status(done);
+     },
      nullptr},
     {"MenuFile|Import_Brush_Library", [](const CommandCall&) { import_library_command(); },
      nullptr},

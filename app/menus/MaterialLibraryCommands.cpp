@@ -30,7 +30,6 @@ constexpr std::string_view kShowLegacyPalette = "show_legacy_palette";
 
 constexpr std::string_view kEntryPointNames[] = {
     // Brush variants and the Brush Creator.
-    "capture_dab",
     "toggle_auto_build_brush",
     "set_brush_creator_background",
     "set_brush_creator_background_image",

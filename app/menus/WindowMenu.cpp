@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "app/brushes/CloneState.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PendingUpdates.h"
 #include "app/document/model/CanvasBinding.h"
@@ -251,6 +252,17 @@ void register_window_menu_commands() {
                            &window_menu::enable_clone_source_item});
   // A window's title changes with its document's name and zoom.
   window_title_changed.connect([](canvas*, const TVXStringUTF8&) { rebuild_window_menu(); });
+  // A clone click may have made its document the clone source.
+  clone_source_clicked.connect(&rebuild_window_menu);
+  // A new cycle of clone points names its document source, so that a replay
+  // reads the same one.
+  clone_cycle_started.connect([](picture* source) {
+    for (const EditArea* area : menu_dispatch_globals().open_edit_areas)
+      if (area->document != nullptr && static_cast<picture*>(area->document) == source) {
+        record_set_clone_source(clone_source_record_name(area->document));
+        return;
+      }
+  });
 }
 
 void reset_window_menu_for_tests() {

@@ -143,6 +143,19 @@ bool scan_word(const char** cursor, char word[kScriptWordMax + 1], bool upper) {
   return true;
 }
 
+bool scan_command_word(const char** cursor, char word[kScriptWordMax + 1]) {
+  if (script_char_class(**cursor) != kCharDigit) return scan_word(cursor, word);
+  const char* p = *cursor;
+  int32_t n = 0;
+  while (script_char_class(*p) == kCharLetter || script_char_class(*p) == kCharDigit) {
+    if (n < kScriptWordMax) word[n++] = *p;
+    ++p;
+  }
+  word[n] = '\0';
+  *cursor = p;
+  return true;
+}
+
 bool scan_quoted_string(const char** cursor, std::string* out) {
   const char* p = *cursor;
   if (*p != '"') return false;
@@ -657,7 +670,7 @@ void write_short_value(const char* name, int16_t value) {
 ScriptTextError read_command_name(const char** cursor, char name[kScriptWordMax + 1]) {
   skip_blanks(cursor);
   if (at_line_end(*cursor)) return ScriptTextError::kLineEndedEarly;
-  return scan_word(cursor, name) ? ScriptTextError::kNone : ScriptTextError::kWrongKeyword;
+  return scan_command_word(cursor, name) ? ScriptTextError::kNone : ScriptTextError::kWrongKeyword;
 }
 
 ScriptTextError read_keyword_int(const char** cursor, const char* keyword, int32_t* out) {

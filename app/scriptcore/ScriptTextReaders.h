@@ -91,6 +91,9 @@ bool at_line_end(const char* cursor);
 // stores a to z as upper case. False, cursor unchanged, when no letter
 // starts the word.
 bool scan_word(const char** cursor, char word[kScriptWordMax + 1], bool upper = false);
+// The same for a command's name, which may also begin with a digit
+// ("4_pt_tiling").
+bool scan_command_word(const char** cursor, char word[kScriptWordMax + 1]);
 // A double-quoted string on the line, a quote inside it written twice;
 // false at CR or NUL before the closing quote. Older scripts never wrote two
 // quotes together inside a string, so they read as before.

@@ -220,6 +220,18 @@ bool find_command_by_name(const char* name, int32_t* index) {
 
 namespace {
 
+// A command whose name begins with a digit ("4_pt_tiling") prints a line
+// that the word reader, which wants a letter first, would refuse: such a
+// word is taken as a name when the table holds it.
+bool scan_digit_led_name(const char** cursor, char word[kScriptWordMax + 1]) {
+  const char* p = *cursor;
+  if (script_char_class(*p) != kCharDigit || !scan_command_word(&p, word)) return false;
+  int32_t index = -1;
+  if (!find_command_by_name(word, &index)) return false;
+  *cursor = p;
+  return true;
+}
+
 TVXStringUTF8 text_progress_label(int16_t entry) {
   if (HasIndexedString(1, entry)) return load_indexed_string(1, entry);
   return TVXStringUTF8();
@@ -298,7 +310,7 @@ bool run_text_import(record_stream* destination, ScriptLineReader* reader) {
     if (at_line_end(p)) continue;
     const char* name_start = p;
     char word[kScriptWordMax + 1];
-    if (!scan_word(&p, word)) {
+    if (!scan_word(&p, word) && !scan_digit_led_name(&p, word)) {
       code = script_text_error_code(ScriptTextError::kNoWord);
       break;
     }

@@ -14,7 +14,9 @@
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushPublishing.h"
+#include "app/brushes/CloneState.h"
 #include "app/databinding/SharedNames.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/ToolModes.h"
@@ -421,6 +423,22 @@ void reset_brush_tool_for_tests() {
 
 using namespace Quarn::Brushwerk::Tools;
 
+// A set-source or set-destination click that takes no point places the
+// next one; the rubber stamp keeps its own source.
+void CBrushTool::PlaceClonePoint(const DocEventContext& event, bool source) {
+  variant_swap_state& swap = get_variant_swap();
+  begin_variant_swap(swap);
+  set_document_cursor(kCursorCross);
+  const auto x = int16_t(std::clamp<int32_t>(event.picture_where.h, INT16_MIN, INT16_MAX));
+  const auto y = int16_t(std::clamp<int32_t>(event.picture_where.v, INT16_MIN, INT16_MAX));
+  if (source)
+    clone_source_click(event.document, x, y, tool_id == kRubberStampTool);
+  else
+    clone_dest_click(event.document, x, y);
+  end_variant_swap(swap);
+  if (event.document != nullptr) inval_picture_view(event.document);
+}
+
 CBrushTool::~CBrushTool() {
   UndoLiquidInkEraserSwap();
 }
@@ -469,7 +487,13 @@ void CBrushTool::MouseDown(const DocEventContext& event) {
       if (index >= 0) {
         (source ? s.source_dragged : s.destination_dragged) = true;
         s.drag_index = index;
+        const engine_host_variables& h = engine_host_store();
+        s.drag_start = source
+                           ? QDPoint{h.clone_source_points_v[index], h.clone_source_points_h[index]}
+                           : QDPoint{h.clone_dest_points_v[index], h.clone_dest_points_h[index]};
         set_document_cursor(kCursorDefault);
+      } else {
+        PlaceClonePoint(event, source);
       }
       tracking = 1;
       CTool::MouseDown(event);
@@ -736,9 +760,19 @@ void CBrushTool::MouseUp(const DocEventContext& event) {
   BrushStrokeState& s = Store();
   SetLayersBusy(false);
   if (s.source_dragged || s.destination_dragged) {
+    const bool source = s.source_dragged;
     s.source_dragged = s.destination_dragged = false;
-    s.drag_index = -1;
     update_clone_transform();
+    if (s.drag_index >= 0 && s.drag_index < 4) {
+      const engine_host_variables& h = engine_host_store();
+      const int16_t* hs = source ? h.clone_source_points_h : h.clone_dest_points_h;
+      const int16_t* vs = source ? h.clone_source_points_v : h.clone_dest_points_v;
+      const int32_t dx = hs[s.drag_index] - s.drag_start.h;
+      const int32_t dy = vs[s.drag_index] - s.drag_start.v;
+      if (dx != 0 || dy != 0)
+        record_clone_point_move(source, int16_t(s.drag_index), double(dx), double(dy));
+    }
+    s.drag_index = -1;
   } else if (s.stroke_running) {
     EndFreehandStroke(event);
   }

@@ -54,6 +54,7 @@ class CBrushTool : public Quarn::Brushwerk::Tools::CTool {
   void RunStrokeLoop(const DocEventContext& event);
   void EndFreehandStroke(const DocEventContext& event);
   void UndoLiquidInkEraserSwap();
+  void PlaceClonePoint(const DocEventContext& event, bool source);
 };
 
 namespace Quarn::Brushwerk::Tools {
@@ -97,6 +98,7 @@ struct BrushStrokeState {
   bool source_dragged = false;
   bool destination_dragged = false;
   int32_t drag_index = -1;
+  QDPoint drag_start{0, 0};  // the dragged point's integer form at the press
   bool source_highlighted = false;
   bool destination_highlighted = false;
 };
