@@ -303,11 +303,10 @@ void combine_stage(const Run& r) {
   }
 }
 
-bool run_kernel(PixelFilterState* state, const FilterBounds& bounds, const TilePictureRef& source,
-                const TilePictureRef& scratch, const TilePictureRef* keep, const QDRect& rect,
-                float radius, FilterProgressProc progress, const Form& form) {
-  if (!source.IsValid() || !scratch.IsValid() || (keep != nullptr && !keep->IsValid()))
-    return false;
+bool run_kernel(PixelFilterState* state, const FilterBounds& bounds, TilePicture* source,
+                TilePicture* scratch, TilePicture* keep, const QDRect& rect, float radius,
+                FilterProgressProc progress, const Form& form) {
+  if (source == nullptr || scratch == nullptr) return false;
   if (!pixel_filter_state_setup(state, bounds, source, scratch, rect)) return false;
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
   const float half = std::min(0.5f * float(w), 0.5f * float(h));
@@ -325,17 +324,7 @@ bool run_kernel(PixelFilterState* state, const FilterBounds& bounds, const TileP
   rl.proc = progress;
   rl.base = 0;
   rl.weight = 1.0f / float(int16_t(n + (combined ? 3 : 1)));
-  Run run{state,
-          form,
-          source.GetPicture(),
-          scratch.GetPicture(),
-          keep != nullptr ? keep->GetPicture() : nullptr,
-          rect.top,
-          rect.left,
-          rect.bottom,
-          rect.right,
-          w,
-          h};
+  Run run{state, form, source, scratch, keep, rect.top, rect.left, rect.bottom, rect.right, w, h};
   if (combined) {
     copy_stage(run);
     rl.base += rl.weight;
@@ -382,8 +371,7 @@ bool pixel_filter_state_reserve(PixelFilterState* state, int32_t n) {
 }
 
 bool pixel_filter_state_setup(PixelFilterState* state, const FilterBounds& bounds,
-                              const TilePictureRef& source, const TilePictureRef& scratch,
-                              const QDRect& rect) {
+                              TilePicture* source, TilePicture* scratch, const QDRect& rect) {
   if (state == nullptr) return false;
   state->bounds = bounds;
   state->source = source;
@@ -432,87 +420,82 @@ Form sharpen(Form f, float highlight, float shadow) {
 }
 }  // namespace
 
-bool soften_color_pixels(PixelFilterState* state, const FilterBounds& bounds,
-                         const TilePictureRef& source, const TilePictureRef& scratch,
-                         const QDRect& rect, float radius, FilterProgressProc progress,
-                         bool all_bytes) {
+bool soften_color_pixels(PixelFilterState* state, const FilterBounds& bounds, TilePicture* source,
+                         TilePicture* scratch, const QDRect& rect, float radius,
+                         FilterProgressProc progress, bool all_bytes) {
   return run_kernel(state, bounds, source, scratch, nullptr, rect, radius, progress,
                     colour_form(all_bytes));
 }
 
-bool soften_channel_plane(PixelFilterState* state, const FilterBounds& bounds,
-                          const TilePictureRef& channel, const TilePictureRef& scratch,
-                          const QDRect& rect, float radius, FilterProgressProc progress) {
+bool soften_channel_plane(PixelFilterState* state, const FilterBounds& bounds, TilePicture* channel,
+                          TilePicture* scratch, const QDRect& rect, float radius,
+                          FilterProgressProc progress) {
   return run_kernel(state, bounds, channel, scratch, nullptr, rect, radius, progress,
                     channel_form());
 }
 
 bool soften_transparency_byte(PixelFilterState* state, const FilterBounds& bounds,
-                              const TilePictureRef& source, const TilePictureRef& scratch,
-                              const QDRect& rect, float radius, FilterProgressProc progress) {
+                              TilePicture* source, TilePicture* scratch, const QDRect& rect,
+                              float radius, FilterProgressProc progress) {
   return run_kernel(state, bounds, source, scratch, nullptr, rect, radius, progress,
                     transparency_form());
 }
 
 bool soften_color_and_transparency(PixelFilterState* state, const FilterBounds& bounds,
-                                   const TilePictureRef& source, const TilePictureRef& scratch,
-                                   const QDRect& rect, float radius, FilterProgressProc progress) {
+                                   TilePicture* source, TilePicture* scratch, const QDRect& rect,
+                                   float radius, FilterProgressProc progress) {
   Form f;
   f.weighted = true;
   f.bytes = 0xF;
   return run_kernel(state, bounds, source, scratch, nullptr, rect, radius, progress, f);
 }
 
-bool highpass_color_pixels(PixelFilterState* state, const FilterBounds& bounds,
-                           const TilePictureRef& source, const TilePictureRef& scratch,
-                           const TilePictureRef& keep, const QDRect& rect, float radius,
-                           FilterProgressProc progress, bool all_bytes) {
+bool highpass_color_pixels(PixelFilterState* state, const FilterBounds& bounds, TilePicture* source,
+                           TilePicture* scratch, TilePicture* keep, const QDRect& rect,
+                           float radius, FilterProgressProc progress, bool all_bytes) {
   Form f = high_pass(colour_form(all_bytes));
   f.others_from_keep = true;
-  return run_kernel(state, bounds, source, scratch, &keep, rect, radius, progress, f);
+  return run_kernel(state, bounds, source, scratch, keep, rect, radius, progress, f);
 }
 
 bool highpass_channel_plane(PixelFilterState* state, const FilterBounds& bounds,
-                            const TilePictureRef& channel, const TilePictureRef& scratch,
-                            const TilePictureRef& keep, const QDRect& rect, float radius,
-                            FilterProgressProc progress) {
-  return run_kernel(state, bounds, channel, scratch, &keep, rect, radius, progress,
+                            TilePicture* channel, TilePicture* scratch, TilePicture* keep,
+                            const QDRect& rect, float radius, FilterProgressProc progress) {
+  return run_kernel(state, bounds, channel, scratch, keep, rect, radius, progress,
                     high_pass(channel_form()));
 }
 
 bool highpass_transparency_byte(PixelFilterState* state, const FilterBounds& bounds,
-                                const TilePictureRef& source, const TilePictureRef& scratch,
-                                const TilePictureRef& keep, const QDRect& rect, float radius,
-                                FilterProgressProc progress) {
-  return run_kernel(state, bounds, source, scratch, &keep, rect, radius, progress,
+                                TilePicture* source, TilePicture* scratch, TilePicture* keep,
+                                const QDRect& rect, float radius, FilterProgressProc progress) {
+  return run_kernel(state, bounds, source, scratch, keep, rect, radius, progress,
                     high_pass(transparency_form()));
 }
 
-bool sharpen_color_pixels(PixelFilterState* state, const FilterBounds& bounds,
-                          const TilePictureRef& source, const TilePictureRef& scratch,
-                          const TilePictureRef& keep, const QDRect& rect, float radius,
+bool sharpen_color_pixels(PixelFilterState* state, const FilterBounds& bounds, TilePicture* source,
+                          TilePicture* scratch, TilePicture* keep, const QDRect& rect, float radius,
                           const SharpenAmounts& amounts, FilterProgressProc progress,
                           bool all_bytes) {
   Form f = sharpen(colour_form(all_bytes), amounts.highlight, amounts.shadow);
   f.combined = uint8_t((amounts.blue ? 0x1 : 0) | (amounts.green ? 0x2 : 0) |
                        (amounts.red ? 0x4 : 0) | (all_bytes ? 0x8 : 0));
   f.others_from_keep = true;
-  return run_kernel(state, bounds, source, scratch, &keep, rect, radius, progress, f);
+  return run_kernel(state, bounds, source, scratch, keep, rect, radius, progress, f);
 }
 
 bool sharpen_channel_plane(PixelFilterState* state, const FilterBounds& bounds,
-                           const TilePictureRef& channel, const TilePictureRef& scratch,
-                           const TilePictureRef& keep, const QDRect& rect, float radius,
-                           float highlight, float shadow, FilterProgressProc progress) {
-  return run_kernel(state, bounds, channel, scratch, &keep, rect, radius, progress,
+                           TilePicture* channel, TilePicture* scratch, TilePicture* keep,
+                           const QDRect& rect, float radius, float highlight, float shadow,
+                           FilterProgressProc progress) {
+  return run_kernel(state, bounds, channel, scratch, keep, rect, radius, progress,
                     sharpen(channel_form(), highlight, shadow));
 }
 
 bool sharpen_transparency_byte(PixelFilterState* state, const FilterBounds& bounds,
-                               const TilePictureRef& source, const TilePictureRef& scratch,
-                               const TilePictureRef& keep, const QDRect& rect, float radius,
-                               float highlight, float shadow, FilterProgressProc progress) {
-  return run_kernel(state, bounds, source, scratch, &keep, rect, radius, progress,
+                               TilePicture* source, TilePicture* scratch, TilePicture* keep,
+                               const QDRect& rect, float radius, float highlight, float shadow,
+                               FilterProgressProc progress) {
+  return run_kernel(state, bounds, source, scratch, keep, rect, radius, progress,
                     sharpen(transparency_form(), highlight, shadow));
 }
 

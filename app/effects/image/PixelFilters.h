@@ -36,7 +36,7 @@
 #include <memory>
 
 #include "rip/GeometryTypes.h"
-#include "rip/TilePictureRef.h"
+#include "rip/PicDB.h"
 
 class picture;
 
@@ -60,16 +60,16 @@ struct PixelFilterState {
   std::unique_ptr<uint32_t[]> line0, line1;
   int32_t capacity = 0;
   FilterBounds bounds;
-  TilePictureRef source;
-  TilePictureRef scratch;
+  // Bound by the setup; the pictures belong to the caller.
+  TilePicture* source = nullptr;
+  TilePicture* scratch = nullptr;
   QDRect rect{0, 0, 0, 0};
 };
 
 // Binds the pictures and the rectangle and reserves max(w, h) + 200 words
 // a line buffer; false (no buffers) when they cannot be had.
 bool pixel_filter_state_setup(PixelFilterState* state, const FilterBounds& bounds,
-                              const TilePictureRef& source, const TilePictureRef& scratch,
-                              const QDRect& rect);
+                              TilePicture* source, TilePicture* scratch, const QDRect& rect);
 // Grows both line buffers to n words (never shrinks them); false, with no
 // buffers and a capacity of 0, when they cannot be had.
 bool pixel_filter_state_reserve(PixelFilterState* state, int32_t n);
@@ -79,35 +79,31 @@ bool pixel_filter_state_reserve(PixelFilterState* state, int32_t n);
 int16_t blur_margin(float radius);
 
 // Soften. `all_bytes` filters byte 3 too (else it stays as it was).
-bool soften_color_pixels(PixelFilterState* state, const FilterBounds& bounds,
-                         const TilePictureRef& source, const TilePictureRef& scratch,
-                         const QDRect& rect, float radius, FilterProgressProc progress,
-                         bool all_bytes);
+bool soften_color_pixels(PixelFilterState* state, const FilterBounds& bounds, TilePicture* source,
+                         TilePicture* scratch, const QDRect& rect, float radius,
+                         FilterProgressProc progress, bool all_bytes);
 // An 8-bit channel picture (four samples a word).
-bool soften_channel_plane(PixelFilterState* state, const FilterBounds& bounds,
-                          const TilePictureRef& channel, const TilePictureRef& scratch,
-                          const QDRect& rect, float radius, FilterProgressProc progress);
+bool soften_channel_plane(PixelFilterState* state, const FilterBounds& bounds, TilePicture* channel,
+                          TilePicture* scratch, const QDRect& rect, float radius,
+                          FilterProgressProc progress);
 // Byte 3 only; bytes 0-2 never change.
 bool soften_transparency_byte(PixelFilterState* state, const FilterBounds& bounds,
-                              const TilePictureRef& source, const TilePictureRef& scratch,
-                              const QDRect& rect, float radius, FilterProgressProc progress);
+                              TilePicture* source, TilePicture* scratch, const QDRect& rect,
+                              float radius, FilterProgressProc progress);
 bool soften_color_and_transparency(PixelFilterState* state, const FilterBounds& bounds,
-                                   const TilePictureRef& source, const TilePictureRef& scratch,
-                                   const QDRect& rect, float radius, FilterProgressProc progress);
+                                   TilePicture* source, TilePicture* scratch, const QDRect& rect,
+                                   float radius, FilterProgressProc progress);
 
 // High pass: keep - softened + 128 per filtered byte, held to 0..255.
-bool highpass_color_pixels(PixelFilterState* state, const FilterBounds& bounds,
-                           const TilePictureRef& source, const TilePictureRef& scratch,
-                           const TilePictureRef& keep, const QDRect& rect, float radius,
-                           FilterProgressProc progress, bool all_bytes);
+bool highpass_color_pixels(PixelFilterState* state, const FilterBounds& bounds, TilePicture* source,
+                           TilePicture* scratch, TilePicture* keep, const QDRect& rect,
+                           float radius, FilterProgressProc progress, bool all_bytes);
 bool highpass_channel_plane(PixelFilterState* state, const FilterBounds& bounds,
-                            const TilePictureRef& channel, const TilePictureRef& scratch,
-                            const TilePictureRef& keep, const QDRect& rect, float radius,
-                            FilterProgressProc progress);
+                            TilePicture* channel, TilePicture* scratch, TilePicture* keep,
+                            const QDRect& rect, float radius, FilterProgressProc progress);
 bool highpass_transparency_byte(PixelFilterState* state, const FilterBounds& bounds,
-                                const TilePictureRef& source, const TilePictureRef& scratch,
-                                const TilePictureRef& keep, const QDRect& rect, float radius,
-                                FilterProgressProc progress);
+                                TilePicture* source, TilePicture* scratch, TilePicture* keep,
+                                const QDRect& rect, float radius, FilterProgressProc progress);
 
 // Sharpen: a byte brighter than its softened value by d moves up by
 // highlight x d, a darker one down by shadow x d, held to 0..255. The colour
@@ -117,19 +113,18 @@ struct SharpenAmounts {
   float shadow = 1.0f;
   bool red = true, green = true, blue = true;
 };
-bool sharpen_color_pixels(PixelFilterState* state, const FilterBounds& bounds,
-                          const TilePictureRef& source, const TilePictureRef& scratch,
-                          const TilePictureRef& keep, const QDRect& rect, float radius,
+bool sharpen_color_pixels(PixelFilterState* state, const FilterBounds& bounds, TilePicture* source,
+                          TilePicture* scratch, TilePicture* keep, const QDRect& rect, float radius,
                           const SharpenAmounts& amounts, FilterProgressProc progress,
                           bool all_bytes);
 bool sharpen_channel_plane(PixelFilterState* state, const FilterBounds& bounds,
-                           const TilePictureRef& channel, const TilePictureRef& scratch,
-                           const TilePictureRef& keep, const QDRect& rect, float radius,
-                           float highlight, float shadow, FilterProgressProc progress);
+                           TilePicture* channel, TilePicture* scratch, TilePicture* keep,
+                           const QDRect& rect, float radius, float highlight, float shadow,
+                           FilterProgressProc progress);
 bool sharpen_transparency_byte(PixelFilterState* state, const FilterBounds& bounds,
-                               const TilePictureRef& source, const TilePictureRef& scratch,
-                               const TilePictureRef& keep, const QDRect& rect, float radius,
-                               float highlight, float shadow, FilterProgressProc progress);
+                               TilePicture* source, TilePicture* scratch, TilePicture* keep,
+                               const QDRect& rect, float radius, float highlight, float shadow,
+                               FilterProgressProc progress);
 
 // Puts the progress relay back as it was at start (tests only).
 void reset_pixel_filters_for_tests();

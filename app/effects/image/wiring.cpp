@@ -2,6 +2,7 @@
 
 #include "app/brushes/VariantSaving.h"
 #include "app/document/seams/ImageEffectSeams.h"
+#include "app/effects/image/ImageProcessor.h"
 #include "app/effects/image/PictureRects.h"
 #include "app/effects/image/PixelFilters.h"
 #include "app/effects/image/ResampleRows.h"
@@ -51,6 +52,7 @@ void install_effectsimage_services() {
   bw::seams::install(BrushCaptureServices{&fximage_wiring_detail::resample_for_brushes});
   fximage::register_resize_image();
   fximage::register_rotate_commands();
+  fximage::register_image_processor();
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(
@@ -61,4 +63,5 @@ void reset_effectsimage_for_tests() {
   fximage::reset_picture_rects_for_tests();
   fximage::reset_rotation_for_tests();
   fximage::reset_pixel_filters_for_tests();
+  fximage::reset_image_processor_for_tests();
 }

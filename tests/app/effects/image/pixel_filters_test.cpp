@@ -97,13 +97,15 @@ TEST_F(PixelFilters, RadiiUpToOneChangeNothingAndZeroReportsNothing) {
   for (float radius : {0.0f, 0.5f, 1.0f}) {
     p.put(in);
     reports = 0;
-    ASSERT_TRUE(fximage::soften_color_pixels(&state, p.bounds(), p.source, p.scratch, p.whole(),
-                                             radius, &count_report, false));
+    ASSERT_TRUE(fximage::soften_color_pixels(&state, p.bounds(), p.source.GetPicture(),
+                                             p.scratch.GetPicture(), p.whole(), radius,
+                                             &count_report, false));
     EXPECT_EQ(p.get(), in) << radius;
     if (radius == 0.0f) {
       EXPECT_EQ(reports, 0);
     }
-    ASSERT_TRUE(fximage::highpass_color_pixels(&state, p.bounds(), p.source, p.scratch, p.keep,
+    ASSERT_TRUE(fximage::highpass_color_pixels(&state, p.bounds(), p.source.GetPicture(),
+                                               p.scratch.GetPicture(), p.keep.GetPicture(),
                                                p.whole(), 0.0f, &count_report, false));
     if (radius == 0.0f) {
       EXPECT_EQ(reports, 0);
@@ -123,18 +125,20 @@ TEST_F(PixelFilters, RadiusTwoIsOnePassDownAndAlong) {
   const Case cases[] = {
       {"colour", 0x7,
        [](fximage::PixelFilterState* s, Pictures& q) {
-         return fximage::soften_color_pixels(s, q.bounds(), q.source, q.scratch, q.whole(), 2.0f,
-                                             nullptr, false);
+         return fximage::soften_color_pixels(s, q.bounds(), q.source.GetPicture(),
+                                             q.scratch.GetPicture(), q.whole(), 2.0f, nullptr,
+                                             false);
        }},
       {"colour all bytes", 0xF,
        [](fximage::PixelFilterState* s, Pictures& q) {
-         return fximage::soften_color_pixels(s, q.bounds(), q.source, q.scratch, q.whole(), 2.0f,
-                                             nullptr, true);
+         return fximage::soften_color_pixels(s, q.bounds(), q.source.GetPicture(),
+                                             q.scratch.GetPicture(), q.whole(), 2.0f, nullptr,
+                                             true);
        }},
       {"transparency", 0x8,
        [](fximage::PixelFilterState* s, Pictures& q) {
-         return fximage::soften_transparency_byte(s, q.bounds(), q.source, q.scratch, q.whole(),
-                                                  2.0f, nullptr);
+         return fximage::soften_transparency_byte(s, q.bounds(), q.source.GetPicture(),
+                                                  q.scratch.GetPicture(), q.whole(), 2.0f, nullptr);
        }},
   };
   for (const Case& c : cases) {
@@ -149,8 +153,8 @@ TEST_F(PixelFilters, AFractionalOctaveBlendsByItsShare) {
   Pictures p(6, 6);
   const Words in = random_words(36, 3);
   p.put(in);
-  ASSERT_TRUE(fximage::soften_transparency_byte(&state, p.bounds(), p.source, p.scratch, p.whole(),
-                                                1.5f, nullptr));
+  ASSERT_TRUE(fximage::soften_transparency_byte(&state, p.bounds(), p.source.GetPicture(),
+                                                p.scratch.GetPicture(), p.whole(), 1.5f, nullptr));
   const Words pass = reference_pass(in, 6, 6, 0x8);
   const auto F = int64_t(double(float(std::log(1.5f)) / std::log(2.0)) * 65536.0 + 0.5);
   const Words out = p.get();
@@ -168,10 +172,12 @@ TEST_F(PixelFilters, AUniformPictureStaysAndItsHighPassIsMidGrey) {
   const Words grey(1200, 0x00406080u);
   for (float radius : {3.0f, 12.0f, 100.0f}) {
     p.put(grey);
-    ASSERT_TRUE(fximage::soften_color_pixels(&state, p.bounds(), p.source, p.scratch, p.whole(),
-                                             radius, nullptr, false));
+    ASSERT_TRUE(fximage::soften_color_pixels(&state, p.bounds(), p.source.GetPicture(),
+                                             p.scratch.GetPicture(), p.whole(), radius, nullptr,
+                                             false));
     EXPECT_EQ(p.get(), grey) << radius;
-    ASSERT_TRUE(fximage::highpass_color_pixels(&state, p.bounds(), p.source, p.scratch, p.keep,
+    ASSERT_TRUE(fximage::highpass_color_pixels(&state, p.bounds(), p.source.GetPicture(),
+                                               p.scratch.GetPicture(), p.keep.GetPicture(),
                                                p.whole(), radius, nullptr, false));
     EXPECT_EQ(p.get(), Words(1200, 0x00808080u)) << radius;
   }
@@ -182,15 +188,17 @@ TEST_F(PixelFilters, SharpenWithoutStrengthIsTheIdentityAndWithItBoostsTheDiffer
   const Words in = random_words(192, 11);
   p.put(in);
   fximage::SharpenAmounts none{0.0f, 0.0f};
-  ASSERT_TRUE(fximage::sharpen_color_pixels(&state, p.bounds(), p.source, p.scratch, p.keep,
-                                            p.whole(), 5.0f, none, nullptr, false));
+  ASSERT_TRUE(fximage::sharpen_color_pixels(&state, p.bounds(), p.source.GetPicture(),
+                                            p.scratch.GetPicture(), p.keep.GetPicture(), p.whole(),
+                                            5.0f, none, nullptr, false));
   EXPECT_EQ(p.get(), in);
   // Highlight 1, shadow 1: o + (o - softened), held to 0..255; only blue
   // switched on, so red and green keep their values.
   p.put(in);
   fximage::SharpenAmounts blue_only{1.0f, 1.0f, false, false, true};
-  ASSERT_TRUE(fximage::sharpen_color_pixels(&state, p.bounds(), p.source, p.scratch, p.keep,
-                                            p.whole(), 2.0f, blue_only, nullptr, false));
+  ASSERT_TRUE(fximage::sharpen_color_pixels(&state, p.bounds(), p.source.GetPicture(),
+                                            p.scratch.GetPicture(), p.keep.GetPicture(), p.whole(),
+                                            2.0f, blue_only, nullptr, false));
   const Words soft = reference_pass(in, 16, 12, 0x7);
   const Words out = p.get();
   for (size_t i = 0; i < in.size(); ++i) {
@@ -203,14 +211,14 @@ TEST_F(PixelFilters, SharpenWithoutStrengthIsTheIdentityAndWithItBoostsTheDiffer
 TEST_F(PixelFilters, TheOpacityWeightedFormTakesNoColourFromTransparency) {
   Pictures p(10, 10);
   p.put(Words(100, 0xFF123456u));  // fully transparent, any colour
-  ASSERT_TRUE(fximage::soften_color_and_transparency(&state, p.bounds(), p.source, p.scratch,
-                                                     p.whole(), 4.0f, nullptr));
+  ASSERT_TRUE(fximage::soften_color_and_transparency(
+      &state, p.bounds(), p.source.GetPicture(), p.scratch.GetPicture(), p.whole(), 4.0f, nullptr));
   EXPECT_EQ(p.get(), Words(100, 0xFF000000u));
   // Opaque red: inside it stays red; at the rectangle's edge the outside
   // (fully transparent) makes it partly transparent, still pure red.
   p.put(Words(100, 0x00FF0000u));
-  ASSERT_TRUE(fximage::soften_color_and_transparency(&state, p.bounds(), p.source, p.scratch,
-                                                     p.whole(), 2.0f, nullptr));
+  ASSERT_TRUE(fximage::soften_color_and_transparency(
+      &state, p.bounds(), p.source.GetPicture(), p.scratch.GetPicture(), p.whole(), 2.0f, nullptr));
   const Words out = p.get();
   EXPECT_EQ(out[55], 0x00FF0000u);
   EXPECT_GT(byte_of(out[0], 3), 0u);
@@ -225,12 +233,14 @@ TEST_F(PixelFilters, TheWidenedFormReadsAroundTheWrap) {
   for (int y = 0; y < 4; ++y) in[size_t(y * 8 + 7)] = 0x00FFFFFFu;  // right border white
   const QDRect left_half{0, 0, 4, 4};
   p.put(in);
-  ASSERT_TRUE(fximage::soften_color_pixels(&state, p.bounds(false), p.source, p.scratch, left_half,
-                                           2.0f, nullptr, false));
+  ASSERT_TRUE(fximage::soften_color_pixels(&state, p.bounds(false), p.source.GetPicture(),
+                                           p.scratch.GetPicture(), left_half, 2.0f, nullptr,
+                                           false));
   EXPECT_EQ(p.get()[0], 0u);
   p.put(in);
-  ASSERT_TRUE(fximage::soften_color_pixels(&state, p.bounds(true), p.source, p.scratch, left_half,
-                                           2.0f, nullptr, false));
+  ASSERT_TRUE(fximage::soften_color_pixels(&state, p.bounds(true), p.source.GetPicture(),
+                                           p.scratch.GetPicture(), left_half, 2.0f, nullptr,
+                                           false));
   EXPECT_EQ(p.get()[0], 0x00404040u);  // a quarter of the white beside it
   EXPECT_EQ(p.get()[7], 0x00FFFFFFu);  // outside the rectangle: untouched
 }
@@ -248,8 +258,9 @@ TEST_F(PixelFilters, ChannelsAndSmallRectangles) {
     PutPictureRowBytes(channel.GetPicture(), y, 0, 8, row.data());
   }
   const fximage::FilterBounds bounds{8, 8, false};
-  ASSERT_TRUE(fximage::soften_channel_plane(&state, bounds, channel, scratch, QDRect{0, 0, 8, 8},
-                                            1000.0f, nullptr));
+  ASSERT_TRUE(fximage::soften_channel_plane(&state, bounds, channel.GetPicture(),
+                                            scratch.GetPicture(), QDRect{0, 0, 8, 8}, 1000.0f,
+                                            nullptr));
   for (int16_t y = 0; y < 8; ++y) {
     GetPictureRowBytes(channel.GetPicture(), y, 0, 8, row.data(), false);
     for (int x = 1; x < 7; ++x) ASSERT_NEAR(int(row[size_t(x)]), 120, 30) << x << "," << y;
@@ -257,8 +268,9 @@ TEST_F(PixelFilters, ChannelsAndSmallRectangles) {
   Pictures p(5, 5);
   const Words in = random_words(25, 5);
   p.put(in);
-  ASSERT_TRUE(fximage::soften_color_pixels(&state, p.bounds(), p.source, p.scratch,
-                                           QDRect{0, 0, 1, 5}, 50.0f, nullptr, false));
+  ASSERT_TRUE(fximage::soften_color_pixels(&state, p.bounds(), p.source.GetPicture(),
+                                           p.scratch.GetPicture(), QDRect{0, 0, 1, 5}, 50.0f,
+                                           nullptr, false));
   EXPECT_EQ(p.get(), in);
 }
 

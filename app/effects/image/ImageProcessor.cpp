@@ -1,0 +1,522 @@
+#include "app/effects/image/ImageProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/document/compositing/SelectionRows.h"
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/Picture.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
+#include "app/effects/classic/EffectFrame.h"
+#include "app/effects/image/PixelFilters.h"
+#include "app/menus/CommandConditions.h"
+#include "app/menus/EffectCommands.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptCommandList.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecord.h"
+#include "app/services/DialogFields.h"
+#include "app/services/InterfaceState.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "rip/PicDB.h"
+#include "rip/TilePictureRef.h"
+
+namespace fximage {
+namespace image_processor_detail {
+
+using bw::effectsclassic::ChannelMode;
+using bw::effectsclassic::EffectTarget;
+
+// The undo operations of the three operations (save_*_rect_for_undo_ex).
+constexpr int16_t kUndoSharpen = 20;
+constexpr int16_t kUndoSoften = 21;
+constexpr int16_t kUndoHighPass = 22;
+// The operations, as the menus, the dialogs and the record number them.
+constexpr int16_t kSoften = 0;
+constexpr int16_t kSharpen = 1;
+constexpr int16_t kHighPass = 2;
+constexpr int16_t kProgressTable = 1;
+constexpr int16_t kProgressMessage = 608;
+
+ImageProcessorSettings& settings() {
+  static ImageProcessorSettings s;
+  return s;
+}
+
+int16_t undo_kind(int16_t operation) {
+  switch (operation) {
+    case kSharpen:
+      return kUndoSharpen;
+    case kHighPass:
+      return kUndoHighPass;
+    default:
+      return kUndoSoften;
+  }
+}
+
+QDRect grown(const QDRect& r, int32_t by, int32_t height, int32_t width) {
+  return QDRect{int16_t(std::max(0, r.top - by)), int16_t(std::max(0, r.left - by)),
+                int16_t(std::min(height, r.bottom + by)), int16_t(std::min(width, r.right + by))};
+}
+
+// The kernels' progress onto the bar; a cancel is remembered (the kernels
+// cannot stop), and the run undoes itself afterwards.
+struct Bar {
+  bool shown = false;
+  bool cancelled = false;
+  float base = 0.0f;
+  float scale = 1.0f;
+};
+Bar& bar() {
+  static Bar b;
+  return b;
+}
+void report(float fraction) {
+  Bar& b = bar();
+  if (!b.shown || b.cancelled) return;
+  const float f = std::clamp(b.base + b.scale * fraction, 0.0f, 1.0f);
+  if (update_progress(f, true)) b.cancelled = true;
+}
+
+// The rows of R through the pictures a kernel works on: the target's
+// pixels, or the channel's samples (four a word), in their own coordinates.
+struct Work {
+  bool channel = false;
+  TilePicture* source = nullptr;
+  FilterBounds bounds;
+  QDRect rect{0, 0, 0, 0};  // in the source's coordinates
+  TilePictureRef scratch, keep;
+};
+
+bool make_work(const EffectTarget& t, const QDRect& r, Work* w) {
+  w->channel = t.mode == ChannelMode::kChannel;
+  if (w->channel) {
+    w->source = t.channel_plane;
+    w->bounds = FilterBounds{
+        int16_t(GetTilesDown(t.channel_plane) * kTileSize),
+        int16_t(std::min<int32_t>(GetTilesAcross(t.channel_plane) * kTileSize * 4, 0x7FFF)), false};
+    w->rect = QDRect{int16_t(r.top - t.channel_v), int16_t(r.left - t.channel_h),
+                     int16_t(r.bottom - t.channel_v), int16_t(r.right - t.channel_h)};
+    w->rect = grown(w->rect, 0, w->bounds.height, w->bounds.width);
+    const auto words = int16_t((w->bounds.width + 3) / 4);
+    w->scratch.Create(nullptr, words, w->bounds.height, -1, kPixelARGB, 0, 0.0, 0.0);
+    w->keep.Create(nullptr, words, w->bounds.height, -1, kPixelARGB, 0, 0.0, 0.0);
+  } else {
+    w->source = colour_plane_of(t.target);
+    w->bounds = filter_bounds_of(t.target);
+    w->rect = r;
+    w->scratch.Create(nullptr, t.target->width, t.target->height, int32_t(kTransparentFill),
+                      kPixelARGB, 0, 0.0, 0.0);
+    w->keep.Create(nullptr, t.target->width, t.target->height, int32_t(kTransparentFill),
+                   kPixelARGB, 0, 0.0, 0.0);
+  }
+  return w->source != nullptr && w->scratch.IsValid() && w->keep.IsValid();
+}
+
+// Row by row, R's pixels (or samples) into another picture of the same
+// kind and coordinates.
+bool copy_rows(const Work& w, TilePicture* from, TilePicture* to) {
+  const int32_t n = w.rect.right - w.rect.left;
+  std::vector<uint32_t> row;
+  try {
+    row.resize(size_t(std::max(n, 1)));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int32_t y = w.rect.top; y < w.rect.bottom; ++y) {
+    if (w.channel) {
+      ReadByteRowIntoChannel(from, int16_t(y), w.rect.left, int16_t(n), row.data(), 0, false);
+      WriteByteRowFromChannel(to, int16_t(y), w.rect.left, int16_t(n), row.data(), 0, false);
+    } else {
+      ReadPictureRow(from, y, w.rect.left, n, row.data());
+      WritePictureRow(to, y, w.rect.left, n, row.data());
+    }
+  }
+  return true;
+}
+
+bool run_kernel(const ImageProcessorSettings& s, const EffectTarget& t, Work& w, bool soft_layer) {
+  PixelFilterState state;
+  TilePicture* scratch = w.scratch.GetPicture();
+  TilePicture* keep = w.keep.GetPicture();
+  const float amount = s.amount;
+  if (w.channel) {
+    switch (s.operation) {
+      case kSharpen:
+        return sharpen_channel_plane(&state, w.bounds, w.source, scratch, keep, w.rect, amount,
+                                     s.highlight, s.shadow, &report);
+      case kHighPass:
+        return highpass_channel_plane(&state, w.bounds, w.source, scratch, keep, w.rect, amount,
+                                      &report);
+      default:
+        return soften_channel_plane(&state, w.bounds, w.source, scratch, w.rect, amount, &report);
+    }
+  }
+  if (t.mode == ChannelMode::kTransparency) {
+    switch (s.operation) {
+      case kSharpen:
+        return sharpen_transparency_byte(&state, w.bounds, w.source, scratch, keep, w.rect, amount,
+                                         s.highlight, s.shadow, &report);
+      case kHighPass:
+        return highpass_transparency_byte(&state, w.bounds, w.source, scratch, keep, w.rect, amount,
+                                          &report);
+      default:
+        return soften_transparency_byte(&state, w.bounds, w.source, scratch, w.rect, amount,
+                                        &report);
+    }
+  }
+  switch (s.operation) {
+    case kSharpen: {
+      const SharpenAmounts a{s.highlight, s.shadow, s.sharpen_red, s.sharpen_green, s.sharpen_blue};
+      return sharpen_color_pixels(&state, w.bounds, w.source, scratch, keep, w.rect, amount, a,
+                                  &report, false);
+    }
+    case kHighPass:
+      return highpass_color_pixels(&state, w.bounds, w.source, scratch, keep, w.rect, amount,
+                                   &report, false);
+    default:
+      return soft_layer ? soften_color_and_transparency(&state, w.bounds, w.source, scratch, w.rect,
+                                                        amount, &report)
+                        : soften_color_pixels(&state, w.bounds, w.source, scratch, w.rect, amount,
+                                              &report, false);
+  }
+}
+
+// Through a mask selection: each row of R mixed with the kept one by the
+// selection mask (a channel's samples travel in lane 0 of the own row).
+bool blend_through_selection(const EffectTarget& t, const Work& w, const QDRect& r,
+                             bool all_bytes) {
+  const int32_t n = r.right - r.left;
+  std::vector<uint32_t> row, old;
+  try {
+    row.resize(size_t(n));
+    old.resize(size_t(n));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  TilePicture* own = colour_plane_of(t.target);
+  TilePicture* keep = w.keep.GetPicture();
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    if (w.channel) {
+      const auto cy = int16_t(y - t.channel_v), cx = int16_t(r.left - t.channel_h);
+      ReadPictureRow(own, y, r.left, n, row.data());
+      old = row;
+      ReadByteRowIntoChannel(w.source, cy, cx, int16_t(n), row.data(), 0, false);
+      ReadByteRowIntoChannel(keep, cy, cx, int16_t(n), old.data(), 0, false);
+      blend_row_in_selection(t.target, int16_t(y), r.left, int16_t(n), row.data(), old.data(),
+                             all_bytes);
+      WriteByteRowFromChannel(w.source, cy, cx, int16_t(n), row.data(), 0, false);
+    } else {
+      ReadPictureRow(w.source, y, r.left, n, row.data());
+      ReadPictureRow(keep, y, r.left, n, old.data());
+      blend_row_in_selection(t.target, int16_t(y), r.left, int16_t(n), row.data(), old.data(),
+                             all_bytes);
+      WritePictureRow(w.source, y, r.left, n, row.data());
+    }
+  }
+  return true;
+}
+
+// A soft layer's bounds grow by the soften's margin, within its planes.
+void grow_layer(EffectTarget& t, int16_t margin, QDRect* work) {
+  layer* l = t.as_layer;
+  const QDRect planes{0, 0, l->height, l->width};
+  *work = grown(*work, margin, planes.bottom, planes.right);
+  const QDRect placed{l->origin_v, l->origin_h, int16_t(l->origin_v + l->height),
+                      int16_t(l->origin_h + l->width)};
+  l->bounds = grown(l->bounds, margin, placed.bottom, placed.right);
+  l->bounds.top = std::max(l->bounds.top, placed.top);
+  l->bounds.left = std::max(l->bounds.left, placed.left);
+}
+
+Status apply(const ImageProcessorSettings& s, EffectTarget& t) {
+  if (s.aperture_type == 1)
+    return Status::from_code(kVXErrNotSupported, "the focus filter aperture is not available");
+  QDRect rect = t.rect;
+  const bool soft_layer = t.as_layer != nullptr && t.mode == ChannelMode::kColour;
+  if (s.operation == kSoften && (soft_layer || t.mode == ChannelMode::kTransparency) &&
+      t.as_layer != nullptr) {
+    grow_layer(t, blur_margin(s.amount), &rect);
+  }
+  const QDRect r = grown(rect, int32_t(s.amount), t.target->height, t.target->width);
+  if (r.bottom <= r.top || r.right <= r.left) return Status::success();
+  Work w;
+  if (!make_work(t, r, &w)) return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+  const bool channel = w.channel;
+  const bool opened =
+      t.as_layer != nullptr
+          ? save_floater_rect_for_undo_ex(t.document, &r, channel, undo_kind(s.operation))
+          : save_rect_for_undo_ex(t.document, r, channel, undo_kind(s.operation));
+  if (!opened && t.document->undo_disabled == 0)
+    return Status::alert(kAlertUndoFailed, kVXErrGeneral);
+  const auto undo = [&]() {
+    if (opened) undo_command(true);
+  };
+  Bar& b = bar();
+  b = Bar{};
+  begin_progress(localized_string_or(kProgressTable, kProgressMessage, "Processing").UTF8CString());
+  b.shown = true;
+  b.scale = 1.0f / 3.0f;
+  bool ok = copy_rows(w, w.source, w.keep.GetPicture());
+  b.base = 1.0f / 3.0f;
+  ok = ok && run_kernel(s, t, w, soft_layer);
+  b.base = 2.0f / 3.0f;
+  if (ok && !t.whole)
+    ok = blend_through_selection(
+        t, w, r, (s.operation == 0 && soft_layer) || t.mode == ChannelMode::kTransparency);
+  end_progress();
+  const bool cancelled = b.cancelled;
+  b = Bar{};
+  if (!ok || cancelled) {
+    undo();
+    if (cancelled) return Status::from_code(kVXErrUserCancelled);
+    return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+  }
+  if (opened) finish_undo_entry();
+  if (channel && !t.whole)
+    inval_picture_rect(t.document, QDRect{0, 0, t.document->height, t.document->width});
+  else
+    inval_picture_rect(t.document, t.as_layer != nullptr
+                                       ? t.as_layer->bounds
+                                       : QDRect{r.top, r.left, r.bottom, r.right});
+  MarkDocumentChanged(t.document, true);
+  return Status::success();
+}
+
+// --- The dialog --------------------------------------------------------------------
+
+constexpr int16_t kAmountItem = 4;
+constexpr int16_t kPyramidItem = 5;
+constexpr int16_t kFocusItem = 6;
+constexpr int16_t kHighlightItem = 7;
+constexpr int16_t kShadowItem = 8;
+constexpr int16_t kRedItem = 9;
+constexpr int16_t kGreenItem = 10;
+constexpr int16_t kBlueItem = 11;
+
+std::string number_text(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", double(v));
+  return text;
+}
+
+void aperture_hit(void*, bw::platform::ModalDialog& dialog, int16_t item) {
+  if (item != kPyramidItem && item != kFocusItem) return;
+  // The two boxes act as one choice.
+  dialog.Find(kPyramidItem)->checked = item == kPyramidItem;
+  dialog.Find(kFocusItem)->checked = item == kFocusItem;
+  const bool focus = item == kFocusItem;
+  for (int16_t box : {kRedItem, kGreenItem, kBlueItem})
+    if (bw::platform::DialogItem* i = dialog.Find(box); i != nullptr) {
+      i->enabled = !focus;
+      if (focus) i->checked = true;
+    }
+}
+
+// The settings from the dialog; false (nothing changed) on Cancel.
+bool run_dialog(int16_t operation) {
+  namespace bp = bw::platform;
+  using Kind = bp::DialogItemKind;
+  ImageProcessorSettings& s = settings();
+  bp::ModalDialog dialog;
+  dialog.resource_id = int16_t(534 + operation);
+  static const char* const kTitles[] = {"Soften", "Sharpen", "High Pass"};
+  dialog.title = kTitles[std::clamp<int16_t>(operation, 0, 2)];
+  dialog.items = {{1, Kind::kButton, "OK"},
+                  {2, Kind::kButton, "Cancel"},
+                  {3, Kind::kStaticText, localized_string_or(2, 159, "Amount").ToStdString()},
+                  {kAmountItem, Kind::kEditText, number_text(s.amount), false, true},
+                  {kPyramidItem, Kind::kCheckBox, "Gaussian", s.aperture_type == 0},
+                  {kFocusItem, Kind::kCheckBox, "Circular", s.aperture_type == 1}};
+  if (operation == kSharpen) {
+    dialog.items.push_back({kHighlightItem, Kind::kEditText, number_text(s.highlight)});
+    dialog.items.push_back({kShadowItem, Kind::kEditText, number_text(s.shadow)});
+    dialog.items.push_back({kRedItem, Kind::kCheckBox, "Red", s.sharpen_red});
+    dialog.items.push_back({kGreenItem, Kind::kCheckBox, "Green", s.sharpen_green});
+    dialog.items.push_back({kBlueItem, Kind::kCheckBox, "Blue", s.sharpen_blue});
+  }
+  dialog.item_hit = &aperture_hit;
+  aperture_hit(nullptr, dialog, s.aperture_type == 1 ? kFocusItem : kPyramidItem);
+  for (;;) {
+    if (bp::RunModalDialog(dialog) != bp::ModalDialogResult::kConfirmed) return false;
+    double amount = 0, highlight = s.highlight, shadow = s.shadow;
+    if (!get_dialog_item_float(dialog.Find(kAmountItem), &amount, 0, 100, true)) continue;
+    if (operation == kSharpen &&
+        (!get_dialog_item_float(dialog.Find(kHighlightItem), &highlight, 0, 1, true) ||
+         !get_dialog_item_float(dialog.Find(kShadowItem), &shadow, 0, 1, true)))
+      continue;
+    s.amount = float(amount);
+    s.aperture_type = dialog.Find(kFocusItem)->checked ? 1 : 0;
+    if (operation == kSharpen) {
+      s.highlight = float(highlight);
+      s.shadow = float(shadow);
+      if (s.aperture_type == 0) {
+        s.sharpen_red = dialog.Find(kRedItem)->checked;
+        s.sharpen_green = dialog.Find(kGreenItem)->checked;
+        s.sharpen_blue = dialog.Find(kBlueItem)->checked;
+      }
+    }
+    return true;
+  }
+}
+
+// --- The script command ------------------------------------------------------------
+
+bool play_image_processor(const uint8_t* bytes, size_t size,
+                          const bw::scriptcore::ScriptPlayback&) {
+  // Older recorders declared 32 bytes and wrote 30.
+  if (size != size_t(kImageProcessorRecordBytes) && size != 30) return false;
+  ImageProcessorSettings& s = settings();
+  const auto word = [bytes](size_t at) { return int16_t(bw::platform::LoadBE16(bytes + at)); };
+  const auto real = [bytes](size_t at) {
+    return std::bit_cast<float>(bw::platform::LoadBE32(bytes + at));
+  };
+  const int16_t operation = word(8);
+  if (operation < kSoften || operation > kHighPass) return false;
+  s.operation = operation;
+  s.aperture_type = word(10) != 0 ? 1 : 0;
+  s.amount = std::clamp(real(12), 0.0f, 100.0f);
+  s.highlight = std::clamp(real(16), 0.0f, 1.0f);
+  s.shadow = std::clamp(real(20), 0.0f, 1.0f);
+  s.sharpen_red = word(24) != 0;
+  s.sharpen_green = word(26) != 0;
+  s.sharpen_blue = word(28) != 0;
+  const Status done = run_image_processor(operation, false);
+  if (!done.ok()) {
+    if (!done.cancelled()) report_failure(done);
+    return false;
+  }
+  return true;
+}
+
+using bw::scriptcore::ScriptFieldType;
+constexpr bw::scriptcore::ScriptField kFields[] = {
+    {.name = "operation",
+     .type = ScriptFieldType::kInt16,
+     .minimum = 0,
+     .maximum = 2,
+     .label = 460},
+    {.name = "aperture_type",
+     .type = ScriptFieldType::kInt16,
+     .minimum = 0,
+     .maximum = 1,
+     .label = 472},
+    {.name = "amount",
+     .type = ScriptFieldType::kFloat,
+     .minimum = 0,
+     .maximum = 100,
+     .label = 459,
+     .form = "%8.5f"},
+    {.name = "highlight",
+     .type = ScriptFieldType::kFloat,
+     .minimum = 0,
+     .maximum = 1,
+     .label = 466,
+     .form = "%8.5f"},
+    {.name = "shadow",
+     .type = ScriptFieldType::kFloat,
+     .minimum = 0,
+     .maximum = 1,
+     .label = 467,
+     .form = "%8.5f"},
+    {.name = "sharpen_red",
+     .type = ScriptFieldType::kInt16,
+     .minimum = 0,
+     .maximum = 1,
+     .label = 473},
+    {.name = "sharpen_green",
+     .type = ScriptFieldType::kInt16,
+     .minimum = 0,
+     .maximum = 1,
+     .label = 474},
+    {.name = "sharpen_blue",
+     .type = ScriptFieldType::kInt16,
+     .minimum = 0,
+     .maximum = 1,
+     .label = 475},
+    // The record's length says 32: two zero bytes make it so, so that the
+    // record after it starts where the length says.
+    {.type = ScriptFieldType::kUnwrittenInt16, .shown = bw::scriptcore::ScriptFieldShown::kHidden},
+};
+
+constexpr bw::scriptcore::ScriptCommandDecl kImageProcessorDecl = bw::scriptcore::script_command(
+    bw::scriptcore::kRecordImageProcessor, kFields, {.play = &play_image_processor});
+
+}  // namespace image_processor_detail
+
+ImageProcessorSettings& image_processor_settings() {
+  return image_processor_detail::settings();
+}
+
+Status run_image_processor(int16_t operation, bool interactive) {
+  using namespace image_processor_detail;
+  if (operation < kSoften || operation > kHighPass)
+    return Status::alert(kAlertUndoFailed, kVXErrParameter);
+  EffectTarget t;
+  Status status;
+  if (!bw::effectsclassic::resolve_effect_target(interactive, &t, &status))
+    return status.ok() ? Status::from_code(kVXErrUserCancelled) : status;
+  ImageProcessorSettings& s = settings();
+  const ImageProcessorSettings before = s;
+  if (interactive && !run_dialog(operation)) {
+    s = before;
+    return Status::from_code(kVXErrUserCancelled);
+  }
+  s.operation = operation;
+  clear_user_cancelled();
+  const bool recording = suspend_script_recording();
+  Status done = apply(s, t);
+  restore_script_recording(recording);
+  clear_user_cancelled();
+  if (done.ok()) record_image_processor();
+  Quarn::Brushwerk::Menus::update_menus();
+  return done;
+}
+
+void record_image_processor() {
+  const ImageProcessorSettings& s = image_processor_detail::settings();
+  uint8_t record[kImageProcessorRecordBytes] = {};
+  bw::platform::StoreBE16(record, uint16_t(bw::scriptcore::kRecordImageProcessor));
+  bw::platform::StoreBE32(record + 4, uint32_t(kImageProcessorRecordBytes));
+  bw::platform::StoreBE16(record + 8, uint16_t(s.operation));
+  bw::platform::StoreBE16(record + 10, uint16_t(s.aperture_type));
+  bw::platform::StoreBE32(record + 12, std::bit_cast<uint32_t>(s.amount));
+  bw::platform::StoreBE32(record + 16, std::bit_cast<uint32_t>(s.highlight));
+  bw::platform::StoreBE32(record + 20, std::bit_cast<uint32_t>(s.shadow));
+  bw::platform::StoreBE16(record + 24, s.sharpen_red ? 1 : 0);
+  bw::platform::StoreBE16(record + 26, s.sharpen_green ? 1 : 0);
+  bw::platform::StoreBE16(record + 28, s.sharpen_blue ? 1 : 0);
+  WriteScriptField(record, kImageProcessorRecordBytes, bw::scriptcore::kSwapRaw);
+}
+
+void register_image_processor() {
+  using namespace image_processor_detail;
+  using Quarn::Brushwerk::Menus::EffectArguments;
+  using Quarn::Brushwerk::Menus::EntryOutcome;
+  bw::scriptcore::register_script_command_decl(kImageProcessorDecl);
+  Quarn::Brushwerk::Menus::register_effect_entry_point(
+      "image_processor_command", [](const EffectArguments& a) {
+        const auto operation = int16_t(a.count > 0 ? a.values[0] : 0.0);
+        const bool replay = a.count > 1 && a.values[1] != 0;
+        const Status done = run_image_processor(operation, !replay);
+        if (done.cancelled()) return EntryOutcome::kCancelled;
+        if (!done.ok()) show_status(done);
+        return EntryOutcome::kDone;
+      });
+}
+
+void reset_image_processor_for_tests() {
+  image_processor_detail::settings() = {};
+  image_processor_detail::bar() = {};
+}
+
+}  // namespace fximage

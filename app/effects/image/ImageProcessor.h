@@ -1,0 +1,55 @@
+// Soften, Sharpen and Highpass: one command with three operations over the
+// current paint target (the canvas, the current layer, its transparency or
+// a mask channel, as the current channel entry says), run through the
+// pyramid kernels (PixelFilters.h). Reached from "MenuFocus|Soften",
+// "MenuFocus|Sharpen" and "MenuEsoterica|Highpass" (entry point
+// "image_processor_command" with the operation), from its dialog (534, 535,
+// 536) and from the "image_processor" script command (record type 304).
+//
+// The target is processed over its rectangle grown by the amount (the
+// kernels reach that far), under one undo entry; with a mask selection each
+// row is mixed with its old value through the mask. Softening a layer that
+// carries its own transparency blurs that too, and the layer's bounds grow
+// by the soften's margin so the blur has room to spread.
+//
+// A failed or cancelled run undoes what it did and records nothing; a
+// successful one records itself once (also when played back).
+//
+// The focus filter's aperture (type 1) is not in this process: a run that
+// asks for it fails with a message and changes nothing.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/services/Status.h"
+
+namespace fximage {
+
+struct ImageProcessorSettings {
+  int16_t operation = 0;      // 0 soften, 1 sharpen, 2 high pass
+  int16_t aperture_type = 0;  // 0 the pyramid kernels, 1 the focus filter
+  float amount = 3.0f;        // radius in pixels, 0..100
+  float highlight = 1.0f;     // sharpen's strength on the light side, 0..1
+  float shadow = 1.0f;        // and on the dark side
+  bool sharpen_red = true, sharpen_green = true, sharpen_blue = true;
+};
+ImageProcessorSettings& image_processor_settings();
+
+inline constexpr int32_t kImageProcessorRecordBytes = 32;
+
+// The operation on the current target with the current settings;
+// `interactive` shows the operation's dialog first (and asks before turning
+// a layer that draws itself into pixels).
+Status run_image_processor(int16_t operation, bool interactive);
+
+// Appends the record of the current settings.
+void record_image_processor();
+
+// The entry point and the script command.
+void register_image_processor();
+
+void reset_image_processor_for_tests();
+
+}  // namespace fximage

@@ -1,0 +1,178 @@
+// Soften, Sharpen and Highpass as a command: the record and its text, the
+// three operations on the canvas with one undo step and one record each, a
+// soft layer that grows, replayed flags, and the runs that fail and record
+// nothing.
+#include "app/effects/image/ImageProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/effects/image/effectsimage_wiring.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "platform/os/endian.h"
+#include "rip/PicDB.h"
+#include "support/picture_pixels.h"
+
+namespace image_processor_test {
+namespace {
+
+namespace bp = bw::platform;
+namespace sc = bw::scriptcore;
+
+class ImageProcessor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_effectsimage_services();
+    doc_ = bwtest::NoisePicture(40, 50, "/docs/art/ip.rif", 3);
+    ASSERT_NE(doc_, nullptr);
+    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+    view_.document = doc_;
+    view_.visible = QDRect{0, 0, 40, 50};
+    doc_->edit_area = &view_;
+    set_current_picture(doc_);
+    stream_ = create_record_stream(StreamMedium::kMemory);
+    ASSERT_NE(stream_, nullptr);
+    stream_->flags |= kStreamWriting | kStreamRecording;
+  }
+  void TearDown() override {
+    close_record_stream(stream_);
+    delete stream_;
+    set_current_picture(nullptr);
+    doc_->edit_area = nullptr;
+    release_picture(doc_);
+    reset_effectsimage_for_tests();
+  }
+  std::vector<std::vector<uint8_t>> Records() const {
+    std::vector<std::vector<uint8_t>> out;
+    for (int32_t at = 0; at + 8 <= stream_->write_position;) {
+      const auto size = int32_t(bp::LoadBE32(stream_->block.data() + at + 4));
+      out.emplace_back(stream_->block.begin() + at, stream_->block.begin() + at + size);
+      at += size;
+    }
+    return out;
+  }
+  static const sc::ScriptCommandDecl* Decl() {
+    return sc::script_command_decl_of_type(sc::kRecordImageProcessor);
+  }
+  canvas* doc_ = nullptr;
+  EditArea view_;
+  record_stream* stream_ = nullptr;
+};
+
+TEST_F(ImageProcessor, TheLineReadsAndPrintsIntoAWholeRecord) {
+  ASSERT_NE(Decl(), nullptr);
+  std::vector<uint8_t> record;
+  ASSERT_EQ(sc::parse_script_fields(*Decl(),
+                                    "image_processor operation 1 aperture_type 0 amount 3 "
+                                    "highlight 0.5 shadow 1 sharpen_red 1 sharpen_green 0 "
+                                    "sharpen_blue 1",
+                                    &record),
+            sc::ScriptTextError::kNone);
+  // The length says 32 and the record is 32 bytes: the next one starts
+  // where it says.
+  ASSERT_EQ(record.size(), 32u);
+  EXPECT_EQ(bp::LoadBE16(&record[0]), 304);
+  EXPECT_EQ(bp::LoadBE32(&record[4]), 32u);
+  EXPECT_EQ(bp::LoadBE16(&record[8]), 1);
+  EXPECT_EQ(std::bit_cast<float>(bp::LoadBE32(&record[16])), 0.5f);
+  EXPECT_EQ(bp::LoadBE16(&record[26]), 0);
+  EXPECT_EQ(bp::LoadBE16(&record[30]), 0);
+  std::string line;
+  ASSERT_TRUE(sc::print_script_fields(*Decl(), record.data(), record.size(), &line));
+  EXPECT_EQ(line,
+            "image_processor operation 1 aperture_type 0 amount  3.00000 highlight  0.50000 "
+            "shadow  1.00000 sharpen_red 1 sharpen_green 0 sharpen_blue 1");
+  std::vector<uint8_t> refused;
+  EXPECT_NE(
+      sc::parse_script_fields(*Decl(), "image_processor operation 1 aperture_type 0", &refused),
+      sc::ScriptTextError::kNone);
+  EXPECT_TRUE(refused.empty());
+}
+
+// Each operation changes the noise, records itself once (two records in a
+// row line up), and one Undo gives the canvas back.
+TEST_F(ImageProcessor, EachOperationIsOneUndoStepAndOneRecord) {
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  for (int16_t operation : {0, 1, 2}) {
+    fximage::image_processor_settings().amount = 2.0f;
+    ASSERT_TRUE(fximage::run_image_processor(operation, false).ok()) << operation;
+    EXPECT_NE(bwtest::PicturePixels(doc_), before) << operation;
+    undo_command(false);
+    EXPECT_EQ(bwtest::PicturePixels(doc_), before) << operation;
+  }
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 3u);
+  for (int16_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(records[size_t(i)].size(), 32u);
+    EXPECT_EQ(bp::LoadBE16(&records[size_t(i)][8]), uint16_t(i));
+  }
+}
+
+TEST_F(ImageProcessor, AReplayedFlagOfTwoIsOne) {
+  std::vector<uint8_t> record(32, 0);
+  bp::StoreBE16(record.data(), 304);
+  bp::StoreBE32(record.data() + 4, 32);
+  bp::StoreBE16(record.data() + 8, 1);
+  bp::StoreBE32(record.data() + 12, std::bit_cast<uint32_t>(2.0f));
+  bp::StoreBE32(record.data() + 16, std::bit_cast<uint32_t>(1.0f));
+  bp::StoreBE32(record.data() + 20, std::bit_cast<uint32_t>(1.0f));
+  bp::StoreBE16(record.data() + 24, 2);
+  bp::StoreBE16(record.data() + 28, 2);
+  ASSERT_TRUE(Decl()->entries.play(record.data(), record.size(), {}));
+  EXPECT_TRUE(fximage::image_processor_settings().sharpen_red);
+  EXPECT_FALSE(fximage::image_processor_settings().sharpen_green);
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(bp::LoadBE16(&records[0][24]), 1);
+  EXPECT_EQ(bp::LoadBE16(&records[0][28]), 1);
+}
+
+// A soften on a layer blurs its transparency too and grows its bounds by
+// the soften's margin (amount 3: 4 pixels).
+TEST_F(ImageProcessor, ASoftLayerGrowsByTheMargin) {
+  const QDRect bounds{10, 12, 30, 40};
+  layer* l = new_layer_for_rect(doc_, bounds, kTransparentFill);
+  ASSERT_NE(l, nullptr);
+  l->bounds = bounds;
+  append_child(doc_, l);
+  doc_->current_floater = l;
+  fill_layer_rect(l,
+                  QDRect{int16_t(l->content_v), int16_t(l->content_h), int16_t(l->content_v + 20),
+                         int16_t(l->content_h + 28)},
+                  0x00336699u, true, false);
+  fximage::image_processor_settings().amount = 3.0f;
+  ASSERT_TRUE(fximage::run_image_processor(0, false).ok());
+  EXPECT_EQ(l->bounds.top, 6);
+  EXPECT_EQ(l->bounds.left, 8);
+  EXPECT_EQ(l->bounds.bottom, 34);
+  EXPECT_EQ(l->bounds.right, 44);
+  // The edge has turned partly transparent, its colour kept.
+  const uint32_t edge = GetPicturePixel(l->colour_plane.GetPicture(), l->content_v, l->content_h);
+  EXPECT_GT(edge >> 24, 0u);
+  EXPECT_LT(edge >> 24, 255u);
+  EXPECT_EQ(edge & 0x00FFFFFFu, 0x00336699u);
+}
+
+TEST_F(ImageProcessor, TheFocusApertureFailsAndRecordsNothing) {
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  fximage::image_processor_settings().aperture_type = 1;
+  EXPECT_FALSE(fximage::run_image_processor(1, false).ok());
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  EXPECT_TRUE(Records().empty());
+}
+
+}  // namespace
+}  // namespace image_processor_test
