@@ -1,12 +1,17 @@
 #include "app/effects/classic/effectsclassic_wiring.h"
 
 #include "app/effects/classic/BrightnessContrast.h"
+#include "app/effects/classic/Negative.h"
+#include "app/effects/classic/Posterize.h"
 #include "app/effects/classic/ToneTables.h"
 
 void install_effectsclassic_services() {
   bw::effectsclassic::register_brightness_contrast();
+  bw::effectsclassic::register_negative();
+  bw::effectsclassic::register_posterize();
 }
 
 void reset_effectsclassic_for_tests() {
   bw::effectsclassic::reset_brightness_contrast_for_tests();
+  bw::effectsclassic::reset_posterize_for_tests();
 }
