@@ -5,10 +5,12 @@
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/brushes/LookList.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/materials/GradientLibrary.h"
 #include "app/materials/LibrarySelectors.h"
 #include "app/materials/PaperLibraryFiles.h"
+#include "app/materials/PatternSelectors.h"
 #include "app/materials/StartupLibraries.h"
 #include "app/materials/WeaveLibrary.h"
 #include "app/palettes/PaletteWindows.h"
@@ -73,4 +75,35 @@ void refresh_workspace_brush_selectors() {
 
 void apply_workspace_palette_layout() {
   (void)apply_palette_layout_resource(kDefaultLayoutType, kDefaultLayoutId);
+}
+
+namespace {
+
+template <class Selector>
+void list_selector_items(Selector& selector, std::vector<std::string>* names) {
+  selector.LoadItems();
+  for (int32_t i = 0; i < selector.GetItemCount(); ++i) names->push_back(selector.GetItemName(i));
+}
+
+}  // namespace
+
+bool list_workspace_library_items(const char* group_tag, std::vector<std::string>* names) {
+  const std::string tag = group_tag != nullptr ? group_tag : "";
+  if (tag == "papers") {
+    list_selector_items(get_workspace_paper_selector(), names);
+  } else if (tag == "gradients") {
+    list_selector_items(get_workspace_grad_selector(), names);
+  } else if (tag == "weaves") {
+    list_selector_items(GetWeaveSelector(), names);
+  } else if (tag == "patterns") {
+    list_selector_items(GetSecondPatternSelector(), names);
+  } else if (tag == "nozzles") {
+    list_selector_items(GetSecondNozzleSelector(), names);
+  } else if (tag == "looks") {
+    look_list().LoadItems();
+    for (const LookItem& look : look_list().items()) names->push_back(look.name);
+  } else {
+    return false;
+  }
+  return true;
 }

@@ -5,6 +5,9 @@
 // shell's wiring fills from here. Main thread only.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Shows the palettes the workspace marks visible, lists its saved layouts
 // and brings the palettes-hidden state up to date. Phase 45 and every
 // switch. Always true: a palette that cannot be shown is not a reason to
@@ -26,3 +29,8 @@ void refresh_workspace_brush_selectors();
 
 // The workspace's stored palette layout ('PLOC' 2) is applied.
 void apply_workspace_palette_layout();
+
+// The item names of a material library group of the workspace element tree
+// ("papers", "patterns", ...), from the workspace's own library selectors
+// (loaded afresh); false for a group without one (the portfolios).
+bool list_workspace_library_items(const char* group_tag, std::vector<std::string>* names);

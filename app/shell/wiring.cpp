@@ -164,6 +164,7 @@ void install_shell_services() {
             Quarn::Brushwerk::Menus::find_command_record(key);
         return record != nullptr ? record->number : 0;
       },
+      &list_workspace_library_items,
   });
   // A framework dialog's loop hands the other windows' events to the same
   // routing as the older dialogs.

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/brushes/BrushCategoryLookup.h"
+#include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/VariantLists.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/StringPreferences.h"
@@ -18,6 +19,7 @@
 #include "app/workspace/ContentDigests.h"
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/GridControlsRefresh.h"
+#include "app/workspace/WorkspaceOrder.h"
 #include "app/workspace/WorkspaceSeams.h"
 #include "app/workspace/WorkspaceSettings.h"
 #include "foundation/TVXResourceMap.h"
@@ -120,6 +122,33 @@ void remove_shortcut_sets(int16_t file) {
   if (removed) (void)map->Update();
 }
 
+// The order, names and visibility the current workspace gives a content
+// kind's items: "brushes" is the current brush library's categories,
+// "images" the image portfolio's items, any other kind the group of that
+// tag.
+bool order_from_tree(const std::string& kind, const std::string& sub_key,
+                     std::vector<WorkspaceOrderEntry>* children) {
+  if (!CWorkspaceManager::HasInstance()) return false;
+  CWSMRootElement& root = CWorkspaceManager::GetInstance().GetRootElement();
+  CWSMElement* element = nullptr;
+  if (kind == "brushes") {
+    CWSMElement* brushes = root.Find("brushes", "");
+    if (brushes == nullptr || brushes->GetChildCount() == 0) return false;
+    const std::string library =
+        sub_key.empty() ? current_library_folder_name() : std::string(sub_key);
+    element = brushes->FindInChildren("brushlibrary", library);
+  } else {
+    element = root.Find(kind == "images" ? "imageportfolio" : kind, "");
+  }
+  if (element == nullptr || element == &root) return false;
+  for (size_t i = 0; i < element->GetChildCount(); ++i) {
+    CWSMElement* child = element->GetChild(i);
+    if (child->IsPlaceholder()) continue;
+    children->push_back({child->GetKey(), child->GetName(), child->IsVisible()});
+  }
+  return true;
+}
+
 }  // namespace
 
 void set_workspace_archive_expander(WorkspaceArchiveExpander expander) {
@@ -148,6 +177,7 @@ CWorkspaceManager& CWorkspaceManager::GetInstance() {
 }
 
 void CWorkspaceManager::DestroyInstance() {
+  set_workspace_order_lookup(nullptr);
   state().instance.reset();
 }
 
@@ -158,6 +188,9 @@ bool CWorkspaceManager::HasInstance() {
 // --- Names and files ---------------------------------------------------------
 
 void CWorkspaceManager::SetWorkspacesFolder(const std::string& path) {
+  // From now on the selectors and lists arrange their items as the
+  // workspace says.
+  set_workspace_order_lookup(&order_from_tree);
   folder_ = path;
   while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
   current_ = default_workspace_name();
@@ -488,5 +521,6 @@ const bw::startup::Teardown kWorkspaceManagerTeardown{"workspace manager",
                                                       &CWorkspaceManager::DestroyInstance};
 
 void reset_workspace_manager_for_tests() {
+  set_workspace_order_lookup(nullptr);
   state() = ManagerState{};
 }

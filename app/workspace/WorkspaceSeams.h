@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/os/seams.h"
 
@@ -40,10 +42,17 @@ struct WorkspaceShellServices {
   // item property's value); 0 when the menu data do not know the key.
   // Null: the workspace items carry no command.
   uint32_t (*menu_command_number)(const char* key) = nullptr;
+  // The names of the items of a material library or portfolio of the
+  // workspace element tree ("papers", "patterns", "gradients", "weaves",
+  // "looks", "nozzles", "imageportfolio", "selectionportfolio"), as the
+  // workspace's library selector lists them; false when there is none for
+  // that group. Null: the groups hold only what Workspace.xml gives them.
+  bool (*list_library_items)(const char* group_tag, std::vector<std::string>* names) = nullptr;
 };
 BW_SEAM_TABLE(WorkspaceShellServices, save_application_state, reset_colour_mixer,
               open_workspace_libraries, reload_workspace_interface, reload_library_selectors,
-              refresh_brush_selectors, apply_palette_layout, menu_command_number)
+              refresh_brush_selectors, apply_palette_layout, menu_command_number,
+              list_library_items)
 inline const WorkspaceShellServices& workspace_shell_services() {
   return bw::seams::current<WorkspaceShellServices>();
 }

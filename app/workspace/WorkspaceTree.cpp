@@ -8,6 +8,7 @@
 #include "app/brushes/BrushLibraryListing.h"
 #include "app/databinding/XmlNode.h"
 #include "app/services/StringTables.h"
+#include "app/workspace/WorkspaceElements.h"
 #include "platform/os/paths.h"
 
 namespace {
@@ -288,8 +289,13 @@ std::string CWSMGroupElement::GetName() const {
   return key_;
 }
 
+int16_t CWSMGroupElement::GetRowHeight() const {
+  return tag_ == "imageportfolio" || tag_ == "selectionportfolio" ? 35 : 21;
+}
+
 void CWSMGroupElement::BuildChildren() {
   for (const char* tag : groups_) AddChild(MakeWorkspaceGroup(tag));
+  if (groups_.empty()) BuildWorkspaceGroupContent(*this);
 }
 
 std::unique_ptr<CWSMElement> MakeWorkspaceGroup(const std::string& tag) {

@@ -137,6 +137,10 @@ class CWSMGroupElement : public CWSMElement {
   bool IsVisible() const override { return true; }
   bool IsContainer() const override { return container_; }
   const std::string& GetTag() const override { return tag_; }
+  // The portfolios' rows show their items' pictures: 35 high.
+  int16_t GetRowHeight() const override;
+  // The groups holding groups build them; the others build their content
+  // (WorkspaceElements.h).
   void BuildChildren() override;
 
  private:

@@ -336,6 +336,34 @@ TEST_F(Startup, TheWorkspaceMenuSwitchesBetweenWorkspaces) {
   EXPECT_FALSE(CWorkspaceManager::HasInstance());
 }
 
+// The workspace tree lists the shipped brushes and papers, and a paper the
+// user hid stays hidden once Workspace.xml is read back.
+TEST_F(Startup, TheWorkspaceTreeMirrorsTheContentAndKeepsItsChoices) {
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  CWorkspaceManager& manager = CWorkspaceManager::GetInstance();
+  CWSMRootElement& root = manager.GetRootElement();
+  CWSMElement* brushes = root.Find("brushes", "");
+  ASSERT_NE(brushes, nullptr);
+  EXPECT_GT(brushes->GetRealChildCount(), 0u);
+  CWSMElement* papers = root.Find("papers", "");
+  ASSERT_NE(papers, nullptr);
+  ASSERT_GT(papers->GetRealChildCount(), 1u);
+  const std::string hidden = papers->GetChild(1)->GetKey();
+  papers->GetChild(1)->SetVisible(false);
+  ASSERT_TRUE(manager.SaveCurrentWorkspace());
+  root.ClearChildren();
+  root.GetChildCount();
+  manager.LoadWorkspaceFile();
+  papers = root.Find("papers", "");
+  ASSERT_NE(papers, nullptr);
+  ASSERT_GT(papers->GetRealChildCount(), 1u);
+  EXPECT_EQ(papers->GetChild(1)->GetKey(), hidden);
+  EXPECT_FALSE(papers->GetChild(1)->IsVisible());
+  EXPECT_FALSE(papers->GetChild(1)->IsPlaceholder());
+  end_application(false);
+}
+
 TEST_F(Startup, AFailingPhaseShowsItsMessageEndsStartAndStillTearsDown) {
   struct Case {
     int16_t phase;

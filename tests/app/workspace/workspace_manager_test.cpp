@@ -13,6 +13,7 @@
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "app/workspace/ContentsManager.h"
+#include "app/workspace/WorkspaceOrder.h"
 #include "app/workspace/WorkspaceSeams.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -55,6 +56,11 @@ void install_fake_shell() {
   };
   shell.menu_command_number = [](const char* key) {
     return std::string(key) == "MenuWorkspace|Default" ? kDefaultCommandNumber : 0u;
+  };
+  shell.list_library_items = [](const char* tag, std::vector<std::string>* names) {
+    if (std::string(tag) != "papers") return false;
+    *names = {"Basic Paper", "Charcoal"};
+    return true;
   };
   bw::seams::install(shell);
 }
@@ -294,6 +300,26 @@ TEST_F(WorkspaceManagerTest, TheDigestListIsOpenedOnlyUnderHashing) {
   EXPECT_TRUE(manager().OpenWorkspaceLibraries());
   bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Hashing"; });
   EXPECT_FALSE(manager().OpenWorkspaceSettings());
+}
+
+// The selectors arrange their items as the workspace's tree says, names and
+// visibility included; a kind the tree has no group for has no order.
+TEST_F(WorkspaceManagerTest, TheTreeGivesTheSelectorsTheirOrder) {
+  std::vector<WorkspaceOrderEntry> order;
+  CWSMElement* papers = manager().GetRootElement().Find("papers", "");
+  ASSERT_NE(papers, nullptr);
+  ASSERT_EQ(papers->GetChildCount(), 2u);
+  papers->GetChild(0)->SetVisible(false);
+  papers->GetChild(1)->SetName("Soft Charcoal");
+  ASSERT_TRUE(workspace_content_order("papers", "", &order));
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[0].name, "Basic Paper");
+  EXPECT_FALSE(order[0].visible);
+  EXPECT_EQ(order[1].label, "Soft Charcoal");
+  EXPECT_TRUE(order[1].visible);
+  EXPECT_FALSE(workspace_content_order("fonts", "", &order));
+  CWorkspaceManager::DestroyInstance();
+  EXPECT_FALSE(workspace_content_order("papers", "", &order));
 }
 
 }  // namespace

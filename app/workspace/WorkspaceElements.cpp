@@ -1,0 +1,163 @@
+#include "app/workspace/WorkspaceElements.h"
+
+#include <memory>
+#include <vector>
+
+#include "app/brushes/BrushCategoryLookup.h"
+#include "app/brushes/BrushLibrary.h"
+#include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushLibraryListing.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantLists.h"
+#include "app/services/Status.h"
+#include "app/services/StringTables.h"
+#include "app/workspace/WorkspaceSeams.h"
+
+namespace {
+
+// The material groups and portfolios and the tag of their items.
+struct ItemGroup {
+  const char* group;
+  const char* item;
+};
+constexpr ItemGroup kItemGroups[] = {
+    {"papers", "paper"},         {"patterns", "pattern"},
+    {"gradients", "gradient"},   {"weaves", "weave"},
+    {"looks", "look"},           {"nozzles", "nozzle"},
+    {"imageportfolio", "image"}, {"selectionportfolio", "selection"},
+};
+
+void build_brush_libraries(CWSMElement& group) {
+  std::vector<std::string> libraries;
+  (void)list_brush_libraries(&libraries);  // a location that cannot be listed gives fewer
+  for (const std::string& name : libraries)
+    group.AddChild(std::make_unique<CWSMBrushLibrary>(name));
+}
+
+void build_library_items(CWSMElement& group, const std::string& itemTag) {
+  auto list = workspace_shell_services().list_library_items;
+  std::vector<std::string> names;
+  if (list == nullptr || !list(group.GetTag().c_str(), &names)) return;
+  for (const std::string& name : names)
+    group.AddChild(std::make_unique<CWSMListElement>(itemTag, name));
+}
+
+}  // namespace
+
+// --- CWSMListElement -----------------------------------------------------------
+
+CWSMListElement::CWSMListElement(std::string tag, std::string itemName)
+    : tag_(std::move(tag)), itemName_(std::move(itemName)) {}
+
+std::string CWSMListElement::GetName() const {
+  CStringSubstitution* substitution = GetStringSubstitution();
+  if (substitution == nullptr) return itemName_;
+  std::string name;
+  substitution->Resolve(itemName_, name);
+  return name;
+}
+
+WorkspaceRowRect CWSMListElement::VisibilitySquare(const WorkspaceRowRect& row) const {
+  WorkspaceRowRect square = row;
+  square.left = row.right - GetRowHeight();
+  return square;
+}
+
+bool CWSMListElement::HandleRowClick(int32_t h, int32_t v, const WorkspaceRowRect& row,
+                                     WorkspaceRowRect* invalid) {
+  const WorkspaceRowRect square = VisibilitySquare(row);
+  if (h < square.left || h >= square.right || v < square.top || v >= square.bottom) return false;
+  visible_ = !visible_;
+  if (invalid != nullptr) *invalid = square;
+  return true;
+}
+
+// --- Brushes ---------------------------------------------------------------------
+
+CWSMBrushLibrary::CWSMBrushLibrary(std::string libraryName)
+    : libraryName_(std::move(libraryName)) {}
+
+const std::string& CWSMBrushLibrary::GetTag() const {
+  static const std::string tag = "brushlibrary";
+  return tag;
+}
+
+void CWSMBrushLibrary::BuildChildren() {
+  // The user's categories first; one the application has too keeps the
+  // user's place (AddChild puts it where it already stands).
+  const std::string folder = brush_library_folder_name(libraryName_);
+  std::vector<CategoryEntry> categories;
+  list_category_entries(kUserLocation, &categories, folder);
+  list_category_entries(kApplicationLocation, &categories, folder);
+  for (const CategoryEntry& category : categories)
+    AddChild(std::make_unique<CWSMBrushCategory>(category.name, this));
+}
+
+void CWSMBrushLibrary::Activate() {
+  clear_variant_list_cache();
+  report_failure(open_brush_library_by_name(libraryName_, true));
+}
+
+CWSMBrushCategory::CWSMBrushCategory(std::string category, CWSMBrushLibrary* library)
+    : CWSMListElement("brushcategory", std::move(category)), library_(library) {}
+
+std::string CWSMBrushCategory::GetName() const {
+  std::string name;
+  BrushCategoryLookup::GetInstance().GetDisplayName(ItemName(), &name);
+  return name;
+}
+
+void CWSMBrushCategory::SetName(const std::string& name) {
+  BrushCategoryLookup::GetInstance().SetOverride(ItemName(), name);
+}
+
+bool CWSMBrushCategory::IsMatch(const std::string& tag, const std::string& key) const {
+  if (tag != GetTag() || key.find(kCategoryKeySeparator) == std::string::npos) return false;
+  std::string library;
+  std::string category;
+  split_category_key(key, &library, &category);
+  return category == ItemName() && library_ != nullptr && library == library_->GetKey();
+}
+
+void CWSMBrushCategory::BuildChildren() {
+  if (library_ == nullptr) return;
+  VariantList variants;
+  collect_category_variants(brush_library_folder_name(library_->GetKey()), ItemName(), &variants);
+  for (const auto& [name, entry] : variants)
+    AddChild(
+        std::make_unique<CWSMVariant>(name, entry.substitution_table, entry.substitution_index));
+}
+
+void CWSMBrushCategory::Activate() {
+  if (library_ != nullptr) library_->Activate();
+  report_failure(select_category_by_name(ItemName()));
+}
+
+CWSMVariant::CWSMVariant(std::string name, int16_t table, int16_t index)
+    : CWSMListElement("variant", std::move(name)), table_(table), index_(index) {}
+
+std::string CWSMVariant::GetName() const {
+  std::string name;
+  if (CStringSubstitution* substitution = GetStringSubstitution();
+      substitution != nullptr && substitution->GetIndexedString(table_, index_, ItemName(), name) &&
+      !name.empty())
+    return name;
+  return ItemName();
+}
+
+// --- Groups ------------------------------------------------------------------------
+
+std::string WorkspaceItemTag(const std::string& groupTag) {
+  for (const ItemGroup& g : kItemGroups)
+    if (groupTag == g.group) return g.item;
+  return {};
+}
+
+void BuildWorkspaceGroupContent(CWSMElement& group) {
+  if (group.GetTag() == "brushes") {
+    build_brush_libraries(group);
+    return;
+  }
+  const std::string item = WorkspaceItemTag(group.GetTag());
+  if (!item.empty()) build_library_items(group, item);
+}

@@ -1,0 +1,121 @@
+// The kinds of the workspace element tree that stand for live content: the
+// brush libraries with their categories and variants, and the items of the
+// art-material libraries and portfolios (WorkspaceTree.h holds the base,
+// the fixed groups, the root and the placeholders).
+//
+// Every item that stands for one named piece of content is a
+// CWSMListElement: its key is the item's stored name, its display name the
+// user's rename when one is recorded (the string substitution), it can be
+// hidden, renamed and reordered, and a click in the square at the right end
+// of its row toggles its visibility. A category's display name and renames
+// go through the brush category lookup instead, and a category is found
+// only by its composite key (library, separator, category), since a plain
+// name could be a category of any library. A variant's display name is its
+// string-table reference's text.
+//
+// The groups build their children from the content when first asked
+// (CWSMGroupElement::BuildChildren calls BuildWorkspaceGroupContent): the
+// brush libraries of both brush folders; a library's categories, the user
+// location's first, each category once at its first place; a category's
+// variants; a material library's items as the workspace's library
+// selectors list them (WorkspaceShellServices::list_library_items).
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/workspace/WorkspaceTree.h"
+
+// The part of a row the element kinds hit-test: window coordinates.
+struct WorkspaceRowRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
+
+class CWSMListElement : public CWSMElement {
+ public:
+  CWSMListElement(std::string tag, std::string itemName);
+  std::string GetName() const override;
+  bool IsRenamable() const override { return true; }
+  bool IsVisible() const override { return visible_; }
+  void SetVisible(bool visible) override { visible_ = visible; }
+  std::string GetKey() const override { return itemName_; }
+  bool IsContainer() const override { return false; }
+  const std::string& GetTag() const override { return tag_; }
+  bool IsReorderable() const override { return true; }
+
+  // The visibility square at the right end of a row: as wide as the row
+  // height, the row's full height.
+  WorkspaceRowRect VisibilitySquare(const WorkspaceRowRect& row) const;
+  // A click inside the square toggles the visibility and gives the square
+  // to redraw (true); anywhere else in the row nothing changes (false).
+  bool HandleRowClick(int32_t h, int32_t v, const WorkspaceRowRect& row, WorkspaceRowRect* invalid);
+
+ protected:
+  const std::string& ItemName() const { return itemName_; }
+
+ private:
+  std::string tag_;
+  std::string itemName_;
+  bool visible_ = true;
+};
+
+// A brush library: keyed and shown by its folder name, always visible, its
+// categories built when first asked.
+class CWSMBrushLibrary : public CWSMElement {
+ public:
+  explicit CWSMBrushLibrary(std::string libraryName);
+  std::string GetName() const override { return libraryName_; }
+  // Only the library's own name changes: no rename is recorded.
+  void SetName(const std::string& name) override { libraryName_ = name; }
+  bool IsVisible() const override { return true; }
+  std::string GetKey() const override { return libraryName_; }
+  bool IsContainer() const override { return true; }
+  const std::string& GetTag() const override;
+  void BuildChildren() override;
+  // Makes the library current, its variant lists read afresh.
+  void Activate() override;
+
+ private:
+  std::string libraryName_;
+};
+
+class CWSMBrushCategory : public CWSMListElement {
+ public:
+  CWSMBrushCategory(std::string category, CWSMBrushLibrary* library);
+  std::string GetName() const override;
+  // Always recorded, even when the name is the one shown.
+  void SetName(const std::string& name) override;
+  bool IsMatch(const std::string& tag, const std::string& key) const override;
+  void BuildChildren() override;
+  // Makes its library current, then the category, without naming a variant.
+  void Activate() override;
+  CWSMBrushLibrary* GetLibraryElement() const { return library_; }
+
+ private:
+  CWSMBrushLibrary* library_;
+};
+
+class CWSMVariant : public CWSMListElement {
+ public:
+  CWSMVariant(std::string name, int16_t table, int16_t index);
+  std::string GetName() const override;
+  int16_t GetSubstitutionTable() const override { return table_; }
+  int16_t GetSubstitutionIndex() const override { return index_; }
+
+ private:
+  int16_t table_;
+  int16_t index_;
+};
+
+// The item tag of a material library group or portfolio ("papers" ->
+// "paper", "imageportfolio" -> "image"); empty for any other tag.
+std::string WorkspaceItemTag(const std::string& groupTag);
+
+// Adds the live children of a fixed group (the brushes group, a material
+// library, a portfolio); nothing for the groups that hold groups.
+void BuildWorkspaceGroupContent(CWSMElement& group);
