@@ -1,5 +1,6 @@
 #include "app/effects/image/RotateDocument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -13,6 +14,7 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
+#include "app/document/model/GroupQueries.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UndoKinds.h"
@@ -108,9 +110,10 @@ void keep(undo_stack_entry* entry, UndoSnapshotItem* item) {
   list_insert_after(entry->snapshots.previous, &item->link);
 }
 
-// The picture takes the turned layer's planes, size, place and friskets;
-// the old ones go to the undo step.
-Status install(undo_stack_entry* entry, picture* p, layer* turned) {
+}  // namespace rotate_document_detail
+
+Status replace_picture_planes(undo_stack_entry* entry, picture* p, layer* turned) {
+  using namespace rotate_document_detail;
   auto* item = new (std::nothrow) UndoSnapshotItem;
   if (item == nullptr) return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   TilePictureRef* live[kSavedPlaneCount] = {&p->colour_plane, &p->wet_plane, &p->depth_plane,
@@ -145,6 +148,8 @@ Status install(undo_stack_entry* entry, picture* p, layer* turned) {
     wet_paint_bounds(p->wet_paint_state, p);
   return Status::success();
 }
+
+namespace rotate_document_detail {
 
 // One 8-bit channel turned, its old picture and size kept.
 Status turn_channel(undo_stack_entry* entry, mask_channel* c, double radians, uint8_t fill,
@@ -194,6 +199,20 @@ Status turn_layer_mask(undo_stack_entry* entry, cruiser* f, double radians, cons
   return turn_channel(entry, mask, radians, 255, &new_bounds, &rect);
 }
 
+}  // namespace rotate_document_detail
+
+void selected_floaters(ListLinks* list, bool inside_selected, std::vector<cruiser*>* out) {
+  for (ListLinks* l = list->next; l != list; l = l->next) {
+    cruiser* f = floater_of(l);
+    const bool selected = inside_selected || f->selected != 0;
+    if (selected) out->push_back(f);
+    if (ListLinks* children = child_list(f); children != nullptr)
+      selected_floaters(children, selected, out);
+  }
+}
+
+namespace rotate_document_detail {
+
 void turn_shape(shape* s, const Turn& turn) {
   if (s == nullptr || !shape_has_points(s)) return;
   save_shape_outline(s);
@@ -234,7 +253,7 @@ Status turn_pixel_layer(const DocumentTurn& t, layer* l) {
   r->origin_v = int16_t(r->origin_v + dy);
   r->bounds = QDRect{int16_t(r->bounds.top + dy), int16_t(r->bounds.left + dx),
                      int16_t(r->bounds.bottom + dy), int16_t(r->bounds.right + dx)};
-  Status s = install(t.entry, l, r);
+  Status s = replace_picture_planes(t.entry, l, r);
   release_layer(r);
   if (!s.ok()) return s;
   fit_margin_layer(l);
@@ -275,7 +294,7 @@ Status turn_document(DocumentTurn& t) {
   r->origin_v = 0;
   const int16_t new_w = r->width, new_h = r->height;
   r->bounds = QDRect{0, 0, new_h, new_w};
-  Status s = install(t.entry, doc, r);
+  Status s = replace_picture_planes(t.entry, doc, r);
   release_layer(r);
   if (!s.ok()) return s;
   // The canvas's item is the last kept: it holds the grids as they were.
@@ -489,19 +508,53 @@ Status rotate_selected_layers(double degrees) {
   t.radians = radians;
   t.turn.k = std::cos(radians);
   t.turn.s = std::sin(radians);
-  const QDRect b = current->bounds;
-  const int32_t centre_x = ((b.left + b.right) * 65536) / 2;
-  const int32_t centre_y = ((b.top + b.bottom) * 65536) / 2;
-  t.turn.from_x = t.turn.to_x = centre_x;
-  t.turn.from_y = t.turn.to_y = centre_y;
-  Status done = Status::success();
-  for (ListLinks* l = doc->children.next; l != &doc->children && done.ok(); l = l->next) {
-    cruiser* f = floater_of(l);
-    if (f->selected == 0 && f != current) continue;
-    if (f->kind == kFloaterPixel && static_cast<layer*>(f)->reference_kind == 0)
-      done = turn_pixel_layer(t, static_cast<layer*>(f));
-    else if (f->kind == kFloaterShape)
+  std::vector<cruiser*> chosen;
+  selected_floaters(&doc->children, false, &chosen);
+  if (std::find(chosen.begin(), chosen.end(), current) == chosen.end()) {
+    chosen.push_back(current);
+    if (ListLinks* children = child_list(current); children != nullptr)
+      selected_floaters(children, true, &chosen);
+  }
+  const bool shapes = current->kind == kFloaterShape ||
+                      (current->kind == kFloaterGroup && group_has_only_shapes(current));
+  const bool pixels =
+      (current->kind == kFloaterPixel && static_cast<layer*>(current)->reference_kind == 0) ||
+      (current->kind == kFloaterGroup && group_has_only_pixel_layers(current));
+  if (shapes) {
+    // About the mean centre of the selected shapes and groups.
+    double sum_x = 0, sum_y = 0;
+    int32_t count = 0;
+    for (cruiser* f : chosen) {
+      if (f->kind == kFloaterShape) {
+        const int32_t* o = static_cast<shape*>(f)->outline_bounds;
+        sum_x += double((o[0] + o[2]) / 2) / 65536.0;
+        sum_y += double((o[1] + o[3]) / 2) / 65536.0;
+        ++count;
+      } else if (f->kind == kFloaterGroup) {
+        sum_x += (f->bounds.left + f->bounds.right) * 0.5;
+        sum_y += (f->bounds.top + f->bounds.bottom) * 0.5;
+        ++count;
+      }
+    }
+    if (count > 0) {
+      t.turn.from_x = t.turn.to_x = std::trunc(sum_x / count * 65536.0 + 0.5);
+      t.turn.from_y = t.turn.to_y = std::trunc(sum_y / count * 65536.0 + 0.5);
+    }
+  } else {
+    const QDRect b = current->bounds;
+    const int32_t centre_x = ((b.left + b.right) * 65536) / 2;
+    const int32_t centre_y = ((b.top + b.bottom) * 65536) / 2;
+    t.turn.from_x = t.turn.to_x = centre_x;
+    t.turn.from_y = t.turn.to_y = centre_y;
+  }
+  Status done =
+      t.entry != nullptr ? Status::success() : Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+  for (cruiser* f : chosen) {
+    if (!done.ok()) break;
+    if (shapes && f->kind == kFloaterShape)
       turn_shape(static_cast<shape*>(f), t.turn);
+    else if (pixels && f->kind == kFloaterPixel && static_cast<layer*>(f)->reference_kind == 0)
+      done = turn_pixel_layer(t, static_cast<layer*>(f));
   }
   if (!done.ok()) {
     undo_command(true);

@@ -20,7 +20,15 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "app/services/Status.h"
+
+class cruiser;
+class layer;
+class picture;
+class undo_stack_entry;
+struct ListLinks;
 
 namespace fximage {
 
@@ -51,5 +59,15 @@ void record_rotation(bool document);
 void register_rotate_commands();
 
 void reset_rotation_for_tests();
+
+// What the layer commands that replace a layer's pixels share: the picture
+// takes `replacement`'s planes, size, place and friskets, and its old ones
+// join the undo entry as one snapshot (Undo swaps them back). The
+// replacement keeps nothing the picture needs; its caller releases it.
+Status replace_picture_planes(undo_stack_entry* entry, picture* p, layer* replacement);
+
+// The floaters of the list that are selected, or inside a selected group,
+// in list order (groups before their members).
+void selected_floaters(ListLinks* list, bool inside_selected, std::vector<cruiser*>* out);
 
 }  // namespace fximage

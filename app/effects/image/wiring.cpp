@@ -8,6 +8,7 @@
 #include "app/effects/image/ResampleRows.h"
 #include "app/effects/image/ResizeImage.h"
 #include "app/effects/image/RotateDocument.h"
+#include "app/effects/image/ScaleLayers.h"
 #include "platform/os/seams.h"
 
 namespace fximage_wiring_detail {
@@ -53,6 +54,7 @@ void install_effectsimage_services() {
   fximage::register_resize_image();
   fximage::register_rotate_commands();
   fximage::register_image_processor();
+  fximage::register_scale_selection();
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(

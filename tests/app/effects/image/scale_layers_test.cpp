@@ -1,0 +1,116 @@
+// The "scale_selection" command: its line and record, a pixel layer
+// resampled about its centre with one undo step, the identity factor, and
+// a factor whose result would pass the largest picture side.
+#include "app/effects/image/ScaleLayers.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/effects/image/effectsimage_wiring.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "platform/os/endian.h"
+#include "rip/CubicWeightTable.h"
+#include "rip/PicDB.h"
+
+namespace scale_layers_test {
+namespace {
+
+namespace sc = bw::scriptcore;
+
+std::vector<int16_t> sides(const QDRect& r) {
+  return {r.top, r.left, r.bottom, r.right};
+}
+
+std::vector<uint32_t> content(layer* l) {
+  const int32_t w = l->bounds.right - l->bounds.left, h = l->bounds.bottom - l->bounds.top;
+  std::vector<uint32_t> words(size_t(w) * size_t(h));
+  for (int32_t y = 0; y < h; ++y)
+    ReadPictureRow(l->colour_plane.GetPicture(), l->bounds.top - l->origin_v + y,
+                   l->bounds.left - l->origin_h, w, words.data() + size_t(y) * size_t(w));
+  return words;
+}
+
+class ScaleLayers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    build_cubic_weight_table();
+    install_effectsimage_services();
+    doc_ = NewPicture(300, 400, "scale", 0xFFFFFFFF, false);
+    ASSERT_NE(doc_, nullptr);
+    set_current_picture(doc_);
+  }
+  void TearDown() override {
+    set_current_picture(nullptr);
+    release_picture(doc_);
+    reset_effectsimage_for_tests();
+  }
+  layer* CurrentLayer(const QDRect& bounds) {
+    layer* l = new_layer_for_rect(doc_, bounds, kTransparentFill);
+    l->bounds = bounds;
+    std::vector<uint32_t> row(size_t(bounds.right - bounds.left));
+    uint32_t seed = 9;
+    for (int32_t y = bounds.top; y < bounds.bottom; ++y) {
+      for (auto& w : row) w = (seed = seed * 1664525u + 1013904223u) & 0x00FFFFFFu;
+      WritePictureRow(l->colour_plane.GetPicture(), y - l->origin_v, bounds.left - l->origin_h,
+                      int32_t(row.size()), row.data());
+    }
+    append_child(doc_, l);
+    l->selected = 1;
+    doc_->current_floater = l;
+    return l;
+  }
+  canvas* doc_ = nullptr;
+};
+
+TEST_F(ScaleLayers, TheLineReadsHoldsAndPrintsItsFactors) {
+  const sc::ScriptCommandDecl* decl = sc::script_command_decl_of_type(sc::kRecordScaleSelection);
+  ASSERT_NE(decl, nullptr);
+  std::vector<uint8_t> record;
+  ASSERT_EQ(sc::parse_script_fields(*decl, "scale_selection xfactor 200 yfactor 0.05", &record),
+            sc::ScriptTextError::kNone);
+  ASSERT_EQ(record.size(), 16u);
+  EXPECT_EQ(bw::platform::LoadBE16(&record[0]), 78);
+  EXPECT_EQ(bw::platform::LoadBE32(&record[4]), 16u);
+  EXPECT_EQ(std::bit_cast<float>(bw::platform::LoadBE32(&record[8])), 200.0f);
+  EXPECT_EQ(std::bit_cast<float>(bw::platform::LoadBE32(&record[12])), 0.0999f);
+  std::string line;
+  ASSERT_TRUE(sc::print_script_fields(*decl, record.data(), record.size(), &line));
+  EXPECT_EQ(line, "scale_selection xfactor  200.00 yfactor    0.10");
+  std::vector<uint8_t> none;
+  EXPECT_NE(sc::parse_script_fields(*decl, "scale_selection xfactor 200", &none),
+            sc::ScriptTextError::kNone);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST_F(ScaleLayers, ALayerIsResampledAboutItsCentreAndOneUndoGivesItBack) {
+  layer* l = CurrentLayer(QDRect{100, 150, 160, 250});  // 100 x 60
+  const std::vector<uint32_t> before = content(l);
+  ASSERT_TRUE(fximage::scale_selected_layers(200, 50).ok());
+  EXPECT_EQ(sides(l->bounds), (std::vector<int16_t>{115, 100, 145, 300}));
+  undo_command(false);
+  EXPECT_EQ(sides(l->bounds), (std::vector<int16_t>{100, 150, 160, 250}));
+  EXPECT_EQ(content(l), before);
+  // 100 % keeps the pixels and the place.
+  ASSERT_TRUE(fximage::scale_selected_layers(100, 100).ok());
+  EXPECT_EQ(sides(l->bounds), (std::vector<int16_t>{100, 150, 160, 250}));
+  EXPECT_EQ(content(l), before);
+}
+
+TEST_F(ScaleLayers, AResultBeyondTheLargestSideIsRefused) {
+  layer* l = CurrentLayer(QDRect{0, 0, 10, 4000});
+  EXPECT_FALSE(fximage::scale_selected_layers(1000, 100).ok());
+  EXPECT_EQ(sides(l->bounds), (std::vector<int16_t>{0, 0, 10, 4000}));
+}
+
+}  // namespace
+}  // namespace scale_layers_test
