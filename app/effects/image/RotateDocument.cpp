@@ -211,6 +211,32 @@ void selected_floaters(ListLinks* list, bool inside_selected, std::vector<cruise
   }
 }
 
+int32_t fixed_midpoint(int32_t low, int32_t high) {
+  // In 16.16, halves truncated toward zero.
+  return int32_t((int64_t(low) + int64_t(high)) / 2);
+}
+
+bool mean_shape_centre(const std::vector<cruiser*>& floaters, double* x, double* y) {
+  double sum_x = 0, sum_y = 0;
+  int32_t count = 0;
+  for (cruiser* f : floaters) {
+    if (f->kind == kFloaterShape) {
+      const int32_t* o = static_cast<shape*>(f)->outline_bounds;
+      sum_x += double(fixed_midpoint(o[0], o[2])) / 65536.0;
+      sum_y += double(fixed_midpoint(o[1], o[3])) / 65536.0;
+      ++count;
+    } else if (f->kind == kFloaterGroup) {
+      sum_x += (f->bounds.left + f->bounds.right) * 0.5;
+      sum_y += (f->bounds.top + f->bounds.bottom) * 0.5;
+      ++count;
+    }
+  }
+  if (count == 0) return false;
+  *x = std::trunc(sum_x / count * 65536.0 + 0.5);
+  *y = std::trunc(sum_y / count * 65536.0 + 0.5);
+  return true;
+}
+
 namespace rotate_document_detail {
 
 void turn_shape(shape* s, const Turn& turn) {
@@ -522,23 +548,10 @@ Status rotate_selected_layers(double degrees) {
       (current->kind == kFloaterGroup && group_has_only_pixel_layers(current));
   if (shapes) {
     // About the mean centre of the selected shapes and groups.
-    double sum_x = 0, sum_y = 0;
-    int32_t count = 0;
-    for (cruiser* f : chosen) {
-      if (f->kind == kFloaterShape) {
-        const int32_t* o = static_cast<shape*>(f)->outline_bounds;
-        sum_x += double((o[0] + o[2]) / 2) / 65536.0;
-        sum_y += double((o[1] + o[3]) / 2) / 65536.0;
-        ++count;
-      } else if (f->kind == kFloaterGroup) {
-        sum_x += (f->bounds.left + f->bounds.right) * 0.5;
-        sum_y += (f->bounds.top + f->bounds.bottom) * 0.5;
-        ++count;
-      }
-    }
-    if (count > 0) {
-      t.turn.from_x = t.turn.to_x = std::trunc(sum_x / count * 65536.0 + 0.5);
-      t.turn.from_y = t.turn.to_y = std::trunc(sum_y / count * 65536.0 + 0.5);
+    double x = 0, y = 0;
+    if (mean_shape_centre(chosen, &x, &y)) {
+      t.turn.from_x = t.turn.to_x = x;
+      t.turn.from_y = t.turn.to_y = y;
     }
   } else {
     const QDRect b = current->bounds;

@@ -70,4 +70,12 @@ Status replace_picture_planes(undo_stack_entry* entry, picture* p, layer* replac
 // in list order (groups before their members).
 void selected_floaters(ListLinks* list, bool inside_selected, std::vector<cruiser*>* out);
 
+// The mean of the centres of the shapes (their 16.16 outline bounds) and
+// groups (their bounds) among the floaters, in 16.16 rounded; false when
+// there are none. Other floaters do not count.
+bool mean_shape_centre(const std::vector<cruiser*>& floaters, double* x, double* y);
+
+// (low + high) / 2 of two 16.16 values, truncated toward zero.
+int32_t fixed_midpoint(int32_t low, int32_t high);
+
 }  // namespace fximage

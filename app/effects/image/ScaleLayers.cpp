@@ -166,24 +166,9 @@ int32_t fixed_factor(double f) {
 }
 
 Status scale_shapes(canvas* doc, const std::vector<cruiser*>& chosen, double fx, double fy) {
-  // The mean centre of the selected shapes and groups, in 16.16.
-  double sum_x = 0, sum_y = 0;
-  int32_t count = 0;
-  for (cruiser* f : chosen) {
-    if (f->kind == kFloaterShape) {
-      const int32_t* o = static_cast<shape*>(f)->outline_bounds;
-      sum_x += double((o[0] + o[2]) / 2) / 65536.0;
-      sum_y += double((o[1] + o[3]) / 2) / 65536.0;
-      ++count;
-    } else if (f->kind == kFloaterGroup) {
-      sum_x += (f->bounds.left + f->bounds.right) * 0.5;
-      sum_y += (f->bounds.top + f->bounds.bottom) * 0.5;
-      ++count;
-    }
-  }
-  if (count == 0) return Status::success();
-  const double cx = std::trunc(sum_x / count * 65536.0 + 0.5);
-  const double cy = std::trunc(sum_y / count * 65536.0 + 0.5);
+  // About the mean centre of the selected shapes and groups.
+  double cx = 0, cy = 0;
+  if (!mean_shape_centre(chosen, &cx, &cy)) return Status::success();
   if (!push_undo_entry(doc, kUndoWholePicture2, bw::scriptcore::kRecordScaleSelection, false))
     return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   for (cruiser* f : chosen)
@@ -207,8 +192,8 @@ Status scale_pixel_layers(canvas* doc, cruiser* current, const std::vector<cruis
   }
   if (layers.empty()) return Status::success();
   const QDRect cb = current->bounds;
-  const double px = double(((cb.left + cb.right) * 65536) / 2);
-  const double py = double(((cb.top + cb.bottom) * 65536) / 2);
+  const double px = fixed_midpoint(cb.left * 65536, cb.right * 65536);
+  const double py = fixed_midpoint(cb.top * 65536, cb.bottom * 65536);
   if (!push_undo_entry(doc, kUndoWholePicture2, bw::scriptcore::kRecordScaleSelection, false))
     return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   undo_stack_entry* entry = top_undo_entry(doc);
@@ -218,8 +203,8 @@ Status scale_pixel_layers(canvas* doc, cruiser* current, const std::vector<cruis
     if (!done.ok()) break;
     const QDRect b = l->bounds;
     if (b.right <= b.left || b.bottom <= b.top) continue;
-    const double cx = double(((b.left + b.right) * 65536) / 2);
-    const double cy = double(((b.top + b.bottom) * 65536) / 2);
+    const double cx = fixed_midpoint(b.left * 65536, b.right * 65536);
+    const double cy = fixed_midpoint(b.top * 65536, b.bottom * 65536);
     Result<layer*> scaled = scale_layer_by_resampling(l, fx, fy);
     if (!scaled.ok()) {
       done = scaled.status();
@@ -230,8 +215,8 @@ Status scale_pixel_layers(canvas* doc, cruiser* current, const std::vector<cruis
     const double qx = px + std::trunc(fx * (cx - px) + 0.5);
     const double qy = py + std::trunc(fy * (cy - py) + 0.5);
     const QDRect sb = s->bounds;
-    const double own_x = double(((sb.left + sb.right) * 65536) / 2);
-    const double own_y = double(((sb.top + sb.bottom) * 65536) / 2);
+    const double own_x = fixed_midpoint(sb.left * 65536, sb.right * 65536);
+    const double own_y = fixed_midpoint(sb.top * 65536, sb.bottom * 65536);
     const auto dx = int16_t((int64_t(qx - own_x) + 32768) >> 16);
     const auto dy = int16_t((int64_t(qy - own_y) + 32768) >> 16);
     s->origin_h = int16_t(s->origin_h + dx);
