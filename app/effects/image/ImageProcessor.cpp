@@ -292,9 +292,77 @@ Status apply(const ImageProcessorSettings& s, EffectTarget& t) {
   return Status::success();
 }
 
+// --- The preview -------------------------------------------------------------------
+
+// The settings' result over a square of the target around the centre of its
+// rectangle, computed on copies: the target is never written. Colour comes
+// back as it is; a transparency or a channel as grey.
+bool preview_pixels(const ImageProcessorSettings& s, const EffectTarget& t, int32_t side,
+                    ImageProcessorPreview* out) {
+  const QDRect& r = t.rect;
+  const int32_t w = std::min<int32_t>(side, r.right - r.left);
+  const int32_t h = std::min<int32_t>(side, r.bottom - r.top);
+  if (w <= 0 || h <= 0) return false;
+  const int32_t left = r.left + (r.right - r.left - w) / 2;
+  const int32_t top = r.top + (r.bottom - r.top - h) / 2;
+  // The kernels read around what they write: copy that much more.
+  const int32_t margin = int32_t(s.amount) + blur_margin(s.amount) + 2;
+  const QDRect around =
+      grown(QDRect{int16_t(top), int16_t(left), int16_t(top + h), int16_t(left + w)}, margin,
+            t.target->height, t.target->width);
+  const int32_t cw = around.right - around.left, ch = around.bottom - around.top;
+  const bool channel = t.mode == ChannelMode::kChannel;
+  Work work;
+  work.channel = channel;
+  TilePictureRef copy;
+  copy.Create(nullptr, int16_t(channel ? (cw + 3) / 4 : cw), int16_t(ch),
+              channel ? -1 : int32_t(kTransparentFill), kPixelARGB, 0, 0.0, 0.0);
+  work.scratch.Create(nullptr, int16_t(channel ? (cw + 3) / 4 : cw), int16_t(ch),
+                      channel ? -1 : int32_t(kTransparentFill), kPixelARGB, 0, 0.0, 0.0);
+  work.keep.Create(nullptr, int16_t(channel ? (cw + 3) / 4 : cw), int16_t(ch),
+                   channel ? -1 : int32_t(kTransparentFill), kPixelARGB, 0, 0.0, 0.0);
+  if (!copy.IsValid() || !work.scratch.IsValid() || !work.keep.IsValid()) return false;
+  std::vector<uint32_t> row(static_cast<size_t>(cw));
+  TilePicture* own = colour_plane_of(t.target);
+  for (int32_t y = 0; y < ch; ++y) {
+    if (channel) {
+      ReadByteRowIntoChannel(t.channel_plane, int16_t(around.top + y - t.channel_v),
+                             int16_t(around.left - t.channel_h), int16_t(cw), row.data(), 0, false);
+      WriteByteRowFromChannel(copy.GetPicture(), int16_t(y), 0, int16_t(cw), row.data(), 0, false);
+    } else {
+      ReadPictureRow(own, around.top + y, around.left, cw, row.data());
+      WritePictureRow(copy.GetPicture(), y, 0, cw, row.data());
+    }
+  }
+  work.source = copy.GetPicture();
+  work.bounds = FilterBounds{int16_t(ch), int16_t(cw), false};
+  work.rect = QDRect{int16_t(top - around.top), int16_t(left - around.left),
+                     int16_t(top - around.top + h), int16_t(left - around.left + w)};
+  const bool soft_layer = t.as_layer != nullptr && t.mode == ChannelMode::kColour;
+  if (!copy_rows(work, work.source, work.keep.GetPicture()) || !run_kernel(s, t, work, soft_layer))
+    return false;
+  out->width = w;
+  out->height = h;
+  out->pixels.assign(size_t(w) * size_t(h), 0);
+  for (int32_t y = 0; y < h; ++y) {
+    uint32_t* line = out->pixels.data() + size_t(y) * size_t(w);
+    if (channel) {
+      ReadByteRowIntoChannel(work.source, int16_t(work.rect.top + y), work.rect.left, int16_t(w),
+                             line, 0, false);
+      for (int32_t x = 0; x < w; ++x) line[x] = (line[x] & 0xFFu) * 0x010101u;
+    } else {
+      ReadPictureRow(work.source, work.rect.top + y, work.rect.left, w, line);
+      if (t.mode == ChannelMode::kTransparency)
+        for (int32_t x = 0; x < w; ++x) line[x] = (line[x] >> 24) * 0x010101u;
+    }
+  }
+  return true;
+}
+
 // --- The dialog --------------------------------------------------------------------
 
 constexpr int16_t kAmountItem = 4;
+constexpr int16_t kAmountLabel = 12;
 constexpr int16_t kPyramidItem = 5;
 constexpr int16_t kFocusItem = 6;
 constexpr int16_t kHighlightItem = 7;
@@ -309,17 +377,80 @@ std::string number_text(float v) {
   return text;
 }
 
-void aperture_hit(void*, bw::platform::ModalDialog& dialog, int16_t item) {
-  if (item != kPyramidItem && item != kFocusItem) return;
-  // The two boxes act as one choice.
-  dialog.Find(kPyramidItem)->checked = item == kPyramidItem;
-  dialog.Find(kFocusItem)->checked = item == kFocusItem;
-  const bool focus = item == kFocusItem;
-  for (int16_t box : {kRedItem, kGreenItem, kBlueItem})
-    if (bw::platform::DialogItem* i = dialog.Find(box); i != nullptr) {
-      i->enabled = !focus;
-      if (focus) i->checked = true;
-    }
+constexpr int16_t kPreviewItem = 3;
+constexpr int32_t kPreviewSide = 128;
+constexpr bw::platform::RegionRect kPreviewBounds{16, 16, 16 + kPreviewSide, 16 + kPreviewSide};
+
+// What the dialog's callbacks share: the settings as the fields stand, and
+// the preview made from them (remade when they change).
+struct DialogState {
+  ImageProcessorSettings pending;
+  ImageProcessorPreview shown;
+  bool stale = true;
+};
+
+// The fields' values that read as numbers in range; the others stay.
+void read_fields(bw::platform::ModalDialog& dialog, ImageProcessorSettings* s) {
+  double v = 0;
+  if (const bw::platform::DialogItem* i = dialog.Find(kAmountItem);
+      i != nullptr && parse_number_in_range(i->text, &v, 0, 100, false))
+    s->amount = float(v);
+  if (const bw::platform::DialogItem* i = dialog.Find(kHighlightItem);
+      i != nullptr && parse_number_in_range(i->text, &v, 0, 1, false))
+    s->highlight = float(v);
+  if (const bw::platform::DialogItem* i = dialog.Find(kShadowItem);
+      i != nullptr && parse_number_in_range(i->text, &v, 0, 1, false))
+    s->shadow = float(v);
+  s->aperture_type = dialog.Find(kFocusItem)->checked ? 1 : 0;
+  if (const bw::platform::DialogItem* i = dialog.Find(kRedItem); i != nullptr)
+    s->sharpen_red = i->checked;
+  if (const bw::platform::DialogItem* i = dialog.Find(kGreenItem); i != nullptr)
+    s->sharpen_green = i->checked;
+  if (const bw::platform::DialogItem* i = dialog.Find(kBlueItem); i != nullptr)
+    s->sharpen_blue = i->checked;
+}
+
+void dialog_hit(void* data, bw::platform::ModalDialog& dialog, int16_t item) {
+  auto* state = static_cast<DialogState*>(data);
+  if (item == kPyramidItem || item == kFocusItem) {
+    // The two boxes act as one choice.
+    dialog.Find(kPyramidItem)->checked = item == kPyramidItem;
+    dialog.Find(kFocusItem)->checked = item == kFocusItem;
+    const bool focus = item == kFocusItem;
+    for (int16_t box : {kRedItem, kGreenItem, kBlueItem})
+      if (bw::platform::DialogItem* i = dialog.Find(box); i != nullptr) {
+        i->enabled = !focus;
+        if (focus) i->checked = true;
+      }
+  }
+  if (state == nullptr) return;
+  const ImageProcessorSettings before = state->pending;
+  read_fields(dialog, &state->pending);
+  const ImageProcessorSettings& now = state->pending;
+  if (before.amount != now.amount || before.highlight != now.highlight ||
+      before.shadow != now.shadow || before.aperture_type != now.aperture_type ||
+      before.sharpen_red != now.sharpen_red || before.sharpen_green != now.sharpen_green ||
+      before.sharpen_blue != now.sharpen_blue)
+    state->stale = true;
+}
+
+void draw_preview(void* data, bw::platform::ModalDialog&, int16_t item,
+                  bw::platform::DialogCanvas& canvas) {
+  auto* state = static_cast<DialogState*>(data);
+  if (item != kPreviewItem || state == nullptr) return;
+  const bw::platform::RegionRect& r = kPreviewBounds;
+  if (state->stale) {
+    state->shown = {};
+    image_processor_preview(state->pending, kPreviewSide, &state->shown);
+    state->stale = false;
+  }
+  bw::platform::FillDialogRect(canvas, r, 0x808080);
+  const ImageProcessorPreview& p = state->shown;
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x < p.width; ++x)
+      bw::platform::FillDialogRect(canvas, {r.left + x, r.top + y, r.left + x + 1, r.top + y + 1},
+                                   p.pixels[size_t(y) * size_t(p.width) + size_t(x)] & 0xFFFFFFu);
+  bw::platform::FrameDialogRect(canvas, r, 0x000000);
 }
 
 // The settings from the dialog; false (nothing changed) on Cancel.
@@ -331,12 +462,13 @@ bool run_dialog(int16_t operation) {
   dialog.resource_id = int16_t(534 + operation);
   static const char* const kTitles[] = {"Soften", "Sharpen", "High Pass"};
   dialog.title = kTitles[std::clamp<int16_t>(operation, 0, 2)];
-  dialog.items = {{1, Kind::kButton, "OK"},
-                  {2, Kind::kButton, "Cancel"},
-                  {3, Kind::kStaticText, localized_string_or(2, 159, "Amount").ToStdString()},
-                  {kAmountItem, Kind::kEditText, number_text(s.amount), false, true},
-                  {kPyramidItem, Kind::kCheckBox, "Gaussian", s.aperture_type == 0},
-                  {kFocusItem, Kind::kCheckBox, "Circular", s.aperture_type == 1}};
+  dialog.items = {
+      {1, Kind::kButton, "OK"},
+      {2, Kind::kButton, "Cancel"},
+      {kAmountLabel, Kind::kStaticText, localized_string_or(2, 159, "Amount").ToStdString()},
+      {kAmountItem, Kind::kEditText, number_text(s.amount), false, true},
+      {kPyramidItem, Kind::kCheckBox, "Gaussian", s.aperture_type == 0},
+      {kFocusItem, Kind::kCheckBox, "Circular", s.aperture_type == 1}};
   if (operation == kSharpen) {
     dialog.items.push_back({kHighlightItem, Kind::kEditText, number_text(s.highlight)});
     dialog.items.push_back({kShadowItem, Kind::kEditText, number_text(s.shadow)});
@@ -344,8 +476,16 @@ bool run_dialog(int16_t operation) {
     dialog.items.push_back({kGreenItem, Kind::kCheckBox, "Green", s.sharpen_green});
     dialog.items.push_back({kBlueItem, Kind::kCheckBox, "Blue", s.sharpen_blue});
   }
-  dialog.item_hit = &aperture_hit;
-  aperture_hit(nullptr, dialog, s.aperture_type == 1 ? kFocusItem : kPyramidItem);
+  bp::DialogItem preview = bp::make_dialog_item(kPreviewItem, Kind::kUserItem);
+  preview.bounds = kPreviewBounds;
+  preview.draw = &draw_preview;
+  dialog.items.push_back(preview);
+  DialogState state;
+  state.pending = s;
+  state.pending.operation = operation;
+  dialog.item_hit = &dialog_hit;
+  dialog.item_hit_data = &state;
+  dialog_hit(nullptr, dialog, s.aperture_type == 1 ? kFocusItem : kPyramidItem);
   for (;;) {
     if (bp::RunModalDialog(dialog) != bp::ModalDialogResult::kConfirmed) return false;
     double amount = 0, highlight = s.highlight, shadow = s.shadow;
@@ -455,6 +595,17 @@ constexpr bw::scriptcore::ScriptCommandDecl kImageProcessorDecl = bw::scriptcore
 
 ImageProcessorSettings& image_processor_settings() {
   return image_processor_detail::settings();
+}
+
+bool image_processor_preview(const ImageProcessorSettings& settings, int32_t side,
+                             ImageProcessorPreview* out) {
+  using namespace image_processor_detail;
+  EffectTarget t;
+  Status ignored;
+  if (out == nullptr || settings.aperture_type == 1 ||
+      !bw::effectsclassic::resolve_effect_target(false, &t, &ignored))
+    return false;
+  return preview_pixels(settings, t, side, out);
 }
 
 Status run_image_processor(int16_t operation, bool interactive) {

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/services/Status.h"
 
@@ -38,6 +39,17 @@ struct ImageProcessorSettings {
 ImageProcessorSettings& image_processor_settings();
 
 inline constexpr int32_t kImageProcessorRecordBytes = 32;
+
+// What the dialog's preview shows: the settings' result over a square of
+// at most `side` pixels in the middle of the current target, computed on
+// copies, so the document is never written; a transparency or a channel
+// comes back as grey. False without a target or memory.
+struct ImageProcessorPreview {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows of `width`
+};
+bool image_processor_preview(const ImageProcessorSettings& settings, int32_t side,
+                             ImageProcessorPreview* out);
 
 // The operation on the current target with the current settings;
 // `interactive` shows the operation's dialog first (and asks before turning

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/host/ChannelKinds.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/selection_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/image/effectsimage_wiring.h"
@@ -24,12 +27,21 @@
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
+#include "support/progress_watch.h"
 
 namespace image_processor_test {
 namespace {
 
 namespace bp = bw::platform;
 namespace sc = bw::scriptcore;
+
+std::vector<uint32_t> plane_pixels(layer* l) {
+  std::vector<uint32_t> words(size_t(l->width) * size_t(l->height));
+  for (int16_t y = 0; y < l->height; ++y)
+    ReadPictureRow(l->colour_plane.GetPicture(), y, 0, l->width,
+                   words.data() + size_t(y) * size_t(l->width));
+  return words;
+}
 
 class ImageProcessor : public ::testing::Test {
  protected:
@@ -170,6 +182,58 @@ TEST_F(ImageProcessor, TheFocusApertureFailsAndRecordsNothing) {
   const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
   fximage::image_processor_settings().aperture_type = 1;
   EXPECT_FALSE(fximage::run_image_processor(1, false).ok());
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  EXPECT_TRUE(Records().empty());
+}
+
+// The preview works on copies: the target stays byte for byte in every
+// mode, and the preview differs from the unprocessed pixels.
+TEST_F(ImageProcessor, ThePreviewLeavesTheTargetAsItWas) {
+  fximage::ImageProcessorSettings s;
+  s.amount = 4.0f;
+  const std::vector<uint32_t> canvas_before = bwtest::PicturePixels(doc_);
+  fximage::ImageProcessorPreview preview;
+  ASSERT_TRUE(fximage::image_processor_preview(s, 16, &preview));
+  EXPECT_EQ(preview.width, 16);
+  EXPECT_EQ(preview.height, 16);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), canvas_before);
+
+  const QDRect bounds{5, 5, 35, 45};
+  layer* l = new_layer_for_rect(doc_, bounds, 0x40336699u);
+  l->bounds = bounds;
+  append_child(doc_, l);
+  doc_->current_floater = l;
+  ASSERT_NE(seltest::select_channel_kind(doc_, kChannelLayerBound), nullptr);
+  const std::vector<uint32_t> layer_before = plane_pixels(l);
+  ASSERT_TRUE(fximage::image_processor_preview(s, 16, &preview));
+  EXPECT_EQ(preview.pixels[0], 0x404040u);  // the transparency as grey
+  EXPECT_EQ(plane_pixels(l), layer_before);
+
+  doc_->current_floater = nullptr;
+  ASSERT_NE(seltest::select_channel_kind(doc_, kChannelMask), nullptr);
+  TilePicture* channel = current_channel_plane(doc_);
+  ASSERT_NE(channel, nullptr);
+  std::vector<uint8_t> bytes(50);
+  for (int16_t y = 0; y < 40; ++y) {
+    for (int x = 0; x < 50; ++x) bytes[size_t(x)] = uint8_t((x * 37 + y * 11) & 0xFF);
+    PutPictureRowBytes(channel, y, 0, 50, bytes.data());
+  }
+  ASSERT_TRUE(fximage::image_processor_preview(s, 16, &preview));
+  for (int16_t y = 0; y < 40; ++y) {
+    GetPictureRowBytes(channel, y, 0, 50, bytes.data(), false);
+    for (int x = 0; x < 50; ++x) ASSERT_EQ(bytes[size_t(x)], uint8_t((x * 37 + y * 11) & 0xFF));
+  }
+  EXPECT_EQ(bwtest::PicturePixels(doc_), canvas_before);
+}
+
+// The kernels cannot stop, but a cancel during them undoes the whole run
+// and records nothing.
+TEST_F(ImageProcessor, ACancelUndoesTheRunAndRecordsNothing) {
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  bwtest::ProgressWatch watch;
+  watch.cancel = [&] { return watch.checks >= 3; };
+  fximage::image_processor_settings().amount = 6.0f;
+  EXPECT_TRUE(fximage::run_image_processor(0, false).cancelled());
   EXPECT_EQ(bwtest::PicturePixels(doc_), before);
   EXPECT_TRUE(Records().empty());
 }

@@ -18,6 +18,7 @@
 #include "app/effects/image/RotateDocument.h"
 #include "app/effects/image/RotateLayer.h"
 #include "app/effects/image/effectsimage_wiring.h"
+#include "app/menus/EffectCommands.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
@@ -307,6 +308,27 @@ TEST_F(Rotate, TheScriptCommandsReadPrintAndPlay) {
   EXPECT_EQ(c->width, 10);
   EXPECT_EQ(c->height, 20);
   EXPECT_EQ(recorded, record);
+}
+
+// The quarter turn clockwise of the Canvas menu records its angle once.
+TEST_F(Rotate, TheMenusQuarterTurnRecordsItsAngle) {
+  canvas* c = Document(20, 30);
+  ASSERT_NE(c, nullptr);
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  ASSERT_NE(s, nullptr);
+  s->flags |= kStreamWriting | kStreamRecording;
+  EXPECT_EQ(Quarn::Brushwerk::Menus::run_effect_entry_point("rotate_canvas_by", {270.0, 1}),
+            Quarn::Brushwerk::Menus::EntryOutcome::kDone);
+  const std::vector<uint8_t> recorded(s->block.begin(), s->block.begin() + s->write_position);
+  finish_record_stream(s);
+  delete s;
+  EXPECT_EQ(c->width, 20);
+  ASSERT_EQ(recorded.size(), 12u);
+  const bw::scriptcore::ScriptCommandDecl* decl =
+      bw::scriptcore::script_command_decl_of_type(bw::scriptcore::kRecordCanvasRotate);
+  std::string line;
+  ASSERT_TRUE(bw::scriptcore::print_script_fields(*decl, recorded.data(), recorded.size(), &line));
+  EXPECT_EQ(line, "canvas_rotate 270.00");
 }
 
 // Typing 270 turns by -90, the same quarter turn as 90_CW; Cancel turns

@@ -18,6 +18,7 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/shapes/shape_fixture.h"
 #include "platform/os/endian.h"
 #include "rip/CubicWeightTable.h"
 #include "rip/PicDB.h"
@@ -110,6 +111,24 @@ TEST_F(ScaleLayers, AResultBeyondTheLargestSideIsRefused) {
   layer* l = CurrentLayer(QDRect{0, 0, 10, 4000});
   EXPECT_FALSE(fximage::scale_selected_layers(1000, 100).ok());
   EXPECT_EQ(sides(l->bounds), (std::vector<int16_t>{0, 0, 10, 4000}));
+}
+
+// Two selected shapes scale about the mean of their centres: (30, 20) and
+// (70, 40) give (50, 30), so a corner at (20, 10) goes to (-10, -10).
+TEST_F(ScaleLayers, ShapesScaleAboutTheirMeanCentre) {
+  using shapes_test::px;
+  shape* a = shapes_test::add_shape_layer(
+      doc_, shapes_test::polygon({{20, 10}, {40, 10}, {40, 30}, {20, 30}}, false));
+  shape* b = shapes_test::add_shape_layer(
+      doc_, shapes_test::polygon({{60, 30}, {80, 30}, {80, 50}, {60, 50}}, false));
+  a->selected = 1;
+  b->selected = 1;
+  doc_->current_floater = a;
+  ASSERT_TRUE(fximage::scale_selected_layers(200, 200).ok());
+  EXPECT_EQ(shape_points(a)[0].x, px(-10));
+  EXPECT_EQ(shape_points(a)[0].y, px(-10));
+  EXPECT_EQ(shape_points(b)[2].x, px(110));
+  EXPECT_EQ(shape_points(b)[2].y, px(70));
 }
 
 }  // namespace
