@@ -2,6 +2,7 @@
 
 #include "app/autopaint/AutoPainting.h"
 #include "app/autopaint/StyleFiles.h"
+#include "app/autopaint/Underpainting.h"
 
 namespace bw::autopaint {
 
@@ -9,6 +10,12 @@ namespace {
 
 void end_auto_painting() {
   DeleteAutoPaintingBehavior();
+}
+void end_underpainting_behavior() {
+  delete_underpainting_behavior();
+}
+void end_underpainting_panel() {
+  delete_underpainting_panel();
 }
 
 }  // namespace
@@ -23,9 +30,18 @@ bool start_auto_painting() {
   AutoPainting* behavior = GetAutoPaintingBehavior();
   if (behavior == nullptr) return false;
   behavior->ReloadStyles();
+  // The underpainting's objects and its controls.
+  if (GetUnderpaintingBehavior() != nullptr && GetUnderpaintingUI() != nullptr) {
+    rebuild_underpainting_preset_menu();
+    refresh_underpainting_panel(true);
+  }
   return true;
 }
 
 const bw::startup::Teardown kAutoPaintingTeardown{"auto-painting behaviour", &end_auto_painting};
+const bw::startup::Teardown kUnderpaintingBehaviorTeardown{"underpainting behaviour",
+                                                           &end_underpainting_behavior};
+const bw::startup::Teardown kUnderpaintingPanelTeardown{"underpainting interface",
+                                                        &end_underpainting_panel};
 
 }  // namespace bw::autopaint

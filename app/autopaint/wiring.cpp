@@ -4,7 +4,10 @@
 #include "app/autopaint/AutoPaintingControls.h"
 #include "app/autopaint/DocumentSettings.h"
 #include "app/autopaint/StyleFiles.h"
+#include "app/autopaint/Underpainting.h"
+#include "app/document/layers/LayerControls.h"
 #include "app/document/seams/AutoPaintSeams.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/fileio/DocumentWindows.h"
 #include "platform/os/seams.h"
 
@@ -15,10 +18,15 @@ void install_autopaint_services() {
       &delete_document_settings,
       &encode_document_settings,
       &decode_document_settings,
+      &underpainting_flattened_copy_rebuilt,
   });
   (void)auto_painting_sources();
   register_auto_painting_commands();
   bw::views::front_document_changed.connect(&front_document_settings_changed);
+  register_underpainting_commands();
+  undo_entry_closing.connect(&commit_underpainting);
+  undo_starting.connect(&underpainting_undo_hook);
+  autopaint_availability_changed.connect(&update_underpainting_availability);
 }
 
 void reset_autopaint_for_tests() {
@@ -27,4 +35,5 @@ void reset_autopaint_for_tests() {
   reset_document_settings_for_tests();
   reset_style_files_for_tests();
   reset_auto_painting_sources_for_tests();
+  reset_underpainting_for_tests();
 }

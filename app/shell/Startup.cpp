@@ -585,10 +585,8 @@ const StartupTeardownRow kTeardowns[] = {
     built(27, "windows", kBrushPreviewsTeardown),
     built(28, "views", kLayerPanelTeardown),
     built(29, "autopaint", bw::autopaint::kAutoPaintingTeardown),
-    waiting(30, "autopaint", "underpainting behaviour", "auto-painting",
-            "app/autopaint/Underpainting.cpp"),
-    waiting(31, "autopaint", "underpainting interface", "auto-painting",
-            "app/autopaint/UnderpaintingPanel.cpp"),
+    built(30, "autopaint", bw::autopaint::kUnderpaintingBehaviorTeardown),
+    built(31, "autopaint", bw::autopaint::kUnderpaintingPanelTeardown),
     built(32, "views", kImageBrowserBundleTeardown),
     built(33, "shell", kContentsManagerTeardown),
 };

@@ -10,5 +10,5 @@ bool refresh_grid_controls() {
   return true;
 }
 
-const bw::startup::Phase kGridControlsPhase{"grid and layout controls", 0, &refresh_grid_controls,
-                                            "auto-painting: the underpainting controls"};
+// The underpainting's controls are published by the auto-painting's phase.
+const bw::startup::Phase kGridControlsPhase{"grid and layout controls", 0, &refresh_grid_controls};

@@ -13,6 +13,7 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ClassicEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ImageEffectSeams.h"
@@ -219,6 +220,7 @@ void rebuild_flattened_copy(canvas* document) {
   make_clone_source(copy);
   clone_source_image_changed();
   notify_source(false);
+  if (auto rebuilt = document_auto_paint_services().flattened_copy_rebuilt) rebuilt(document);
 }
 
 void use_embedded_clone_source(canvas* document, bool on) {

@@ -22,9 +22,13 @@ struct DocumentAutoPaintServices {
   // A settings block read from the document's file; false when the block
   // is not one (it is then ignored). Null: blocks are ignored.
   bool (*decode_settings_block)(canvas* document, const uint8_t* data, size_t size) = nullptr;
+  // The flattened copy was rebuilt as the clone source: the underpainting
+  // processes it (and, in its clone variant, commits it at once). Null:
+  // nothing more happens.
+  void (*flattened_copy_rebuilt)(canvas* document) = nullptr;
 };
 BW_SEAM_TABLE(DocumentAutoPaintServices, new_auto_paint_object, delete_auto_paint_object,
-              encode_settings_block, decode_settings_block)
+              encode_settings_block, decode_settings_block, flattened_copy_rebuilt)
 inline const DocumentAutoPaintServices& document_auto_paint_services() {
   return bw::seams::current<DocumentAutoPaintServices>();
 }
