@@ -48,19 +48,19 @@ Status capture_dab(canvas* document) {
   const int32_t height = r.bottom - r.top, width = r.right - r.left;
   if (height <= 0 || width <= 0) return Status::success();
   free_captured_dab();
-  const Status no_memory = Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   CapturedDabImage image;
   std::vector<uint32_t> row;
   try {
     image.pixels.resize(size_t(width) * size_t(height));
     row.resize(size_t(width));
   } catch (const std::bad_alloc&) {
-    return no_memory;
+    return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   }
   image.width = int16_t(width);
   image.height = int16_t(height);
   for (int32_t i = 0; i < height; ++i) {
-    if (!ReadPictureRow(plane, r.top + i, r.left, width, row.data())) return no_memory;
+    if (!ReadPictureRow(plane, r.top + i, r.left, width, row.data()))
+      return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
     uint8_t* out = image.pixels.data() + size_t(i) * size_t(width);
     for (int32_t x = 0; x < width; ++x) {
       const uint32_t p = row[size_t(x)];
@@ -68,7 +68,8 @@ Status capture_dab(canvas* document) {
       out[x] = uint8_t(255 - sum / 3);
     }
   }
-  if (!set_captured_dab_image(std::move(image))) return no_memory;
+  if (!set_captured_dab_image(std::move(image)))
+    return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   brush_variant& v = current_brush_variant();
   v.dab_type = kDabCaptured;
   set_data_source_value(d::kSourceDabType, kDabCaptured, false);

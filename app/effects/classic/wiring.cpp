@@ -1,6 +1,7 @@
 #include "app/effects/classic/effectsclassic_wiring.h"
 
 #include "app/effects/classic/BrightnessContrast.h"
+#include "app/effects/classic/Equalize.h"
 #include "app/effects/classic/Negative.h"
 #include "app/effects/classic/Posterize.h"
 #include "app/effects/classic/ToneTables.h"
@@ -8,10 +9,12 @@
 void install_effectsclassic_services() {
   bw::effectsclassic::register_brightness_contrast();
   bw::effectsclassic::register_negative();
+  bw::effectsclassic::register_equalize();
   bw::effectsclassic::register_posterize();
 }
 
 void reset_effectsclassic_for_tests() {
   bw::effectsclassic::reset_brightness_contrast_for_tests();
   bw::effectsclassic::reset_posterize_for_tests();
+  bw::effectsclassic::reset_equalize_for_tests();
 }
