@@ -21,6 +21,7 @@
 #include "app/autopaint/AutoPainting.h"
 #include "app/autopaint/AutoPaintingControls.h"
 #include "app/autopaint/DocumentSettings.h"
+#include "app/autopaint/Underpainting.h"
 #include "app/autopaint/autopaint_wiring.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/CurrentBrush.h"
@@ -337,6 +338,37 @@ TEST_F(AutoPaintRun, SmartStrokesPaintThePlannedStrokesTheSameAtAnyThreadCount) 
   omp_set_num_threads(4);
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0], results[1]);
+}
+
+// The clone underpainting waits for the flattened copy's rebuild: a change
+// while the copy is clean leaves it alone; once it is marked for
+// rebuilding, the rebuild runs the pipeline on the copy, commits it at once
+// and the settings go back to their defaults.
+TEST_F(AutoPaintRun, CloneUnderpaintingProcessesTheRebuiltCopyAndCommits) {
+  canvas* d = Photo(40, 30);
+  (void)quick_clone_canvas(d);
+  rebuild_flattened_copy(d);
+  picture* copy = picture_globals().clone_source;
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->flags & kFloaterCloneSource, 0u);
+  const std::vector<uint32_t> before = Pixels(copy);
+  UnderpaintingBehavior* u = GetUnderpaintingBehavior();
+  ASSERT_NE(dynamic_cast<UnderpaintingCloneBehavior*>(u), nullptr);
+
+  set_underpainting_brightness(0x6000);
+  EXPECT_EQ(Pixels(copy), before);
+  EXPECT_FALSE(u->hasSavedCopy);
+
+  // The colour scheme of slot 1 flattens the copy to its mean colour.
+  mark_flattened_copy_dirty(d);
+  set_underpainting_color_scheme(1);
+  EXPECT_EQ(get_current_picture(), d);
+  const std::vector<uint32_t> after = Pixels(picture_globals().clone_source);
+  EXPECT_NE(after, before);
+  for (uint32_t p : after) ASSERT_EQ(p, after[0]);
+  EXPECT_FALSE(u->hasSavedCopy);
+  EXPECT_EQ(u->colorScheme, 0);
+  EXPECT_DOUBLE_EQ(u->current.brightness, 50.0);
 }
 
 // The number of strokes follows the clone source's size and the factor,

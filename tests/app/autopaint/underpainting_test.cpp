@@ -195,6 +195,11 @@ TEST_F(UnderpaintingTest, CloneVariantWaitsForTheRebuild) {
   set_underpainting_brightness(0x7000);
   EXPECT_FALSE(b->hasSavedCopy);
   EXPECT_EQ(bwtest::PicturePixels(d), original);
+  // Loading a style keeps the smart blur.
+  b->current.smartBlur = 0.3;
+  select_underpainting_style(0, "", false);
+  EXPECT_DOUBLE_EQ(b->current.smartBlur, 0.3);
+  EXPECT_DOUBLE_EQ(b->current.brightness, 50.0);
 }
 
 // Slot 1 (all zeros) makes the target flat at its own mean colour; -3 and
