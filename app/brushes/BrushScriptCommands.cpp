@@ -135,21 +135,8 @@ bool play_wind_direction(const uint8_t* bytes, size_t size, const ScriptPlayback
   return play_wind_direction_record(bytes, size);
 }
 
-// --- the variant and method commands ---
+// --- the variant and method commands: their fields (variant_field_commands()) ---
 
-constexpr ScriptCommandDecl kVariantCommands[] = {
-    script_command(kRecordVariant),
-    parameter_command(3),
-    script_command(kRecordVariantBody),
-    script_command(kRecordPluginMethod),
-    script_command(kRecordRestoreCurrentVariant),
-};
-
-bool parse_variant(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  NextVariantScriptLine next = line->next_line;
-  if (!next) next = [](std::string*) { return false; };
-  return fail_line(line, parse_variant_script_line(line->line, next, record));
-}
 // While the playback's coordinate mapping is on, its horizontal scale
 // scales brush sizes.
 bool play_variant(const uint8_t* bytes, size_t size, const ScriptPlayback& playback) {
@@ -177,11 +164,8 @@ void register_brush_script_commands() {
                                                             .describe = &list_brush_control_record,
                                                             .play = &play_brush_control});
   register_script_commands(wind_direction_field_commands(), {.play = &play_wind_direction});
-  register_script_commands(kVariantCommands, {.parse = &parse_variant,
-                                              .print = &print_variant_script_record,
-                                              .describe = &describe_variant_script_record,
-                                              .play = &play_variant,
-                                              .reset = &forget_variant_playback});
+  register_script_commands(variant_field_commands(),
+                           {.play = &play_variant, .reset = &forget_variant_playback});
   register_clone_script_commands();
   register_capture_dab();
 }

@@ -21,6 +21,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/formats/LibraryItemDialog.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Status.h"
 #include "foundation/FixedPoint.h"
@@ -45,6 +46,41 @@ constexpr int16_t kLabelCategory = 37;
 constexpr int16_t kLabelVariant = 38;
 constexpr int16_t kLabelMethod = 250;
 constexpr int16_t kLabelPluginMethod = 425;
+constexpr ScriptKeyword kEscaped = ScriptKeyword::kEscapedStrings;
+
+// The names of "variant" and "variant_body"; "variant_body" gives their
+// length first, and its body after them.
+constexpr ScriptField kVariantNameFields[] = {
+    {.type = ScriptFieldType::kString, .label = kLabelLibrary, .keyword = kEscaped},
+    {.type = ScriptFieldType::kString, .label = kLabelCategory, .keyword = kEscaped},
+    {.type = ScriptFieldType::kString, .label = kLabelVariant, .keyword = kEscaped},
+};
+constexpr ScriptField kVariantBodyFields[] = {
+    {.type = ScriptFieldType::kSpanLength, .shown = ScriptFieldShown::kHidden, .group_size = 3},
+    kVariantNameFields[0],
+    kVariantNameFields[1],
+    kVariantNameFields[2],
+    {.name = "size",
+     .type = ScriptFieldType::kHexLines,
+     .minimum = 0,
+     .maximum = kMaxVariantBodyBytes,
+     .shown = ScriptFieldShown::kHidden,
+     .keyword = kEscaped},
+};
+constexpr ScriptField kPluginMethodFields[] = {
+    {.type = ScriptFieldType::kString, .label = kLabelPluginMethod, .keyword = kEscaped},
+};
+constexpr ScriptField kMethodFields[] = {
+    {.type = ScriptFieldType::kInt16, .label = kLabelMethod, .keyword = kEscaped},
+};
+constexpr ScriptCommandDecl kVariantCommands[] = {
+    script_command(kRecordVariant, kVariantNameFields),
+    parameter_command(kMethodParameterIndex, kMethodFields),
+    script_command(kRecordVariantBody, kVariantBodyFields),
+    script_command(kRecordPluginMethod, kPluginMethodFields),
+    script_command(kRecordRestoreCurrentVariant),
+};
+
 // The libraries older scripts (before version 7) name their variants from.
 constexpr const char* kOldLibraries[] = {"Ver 6", "Ver 5", "Ver 4", "Old"};
 
@@ -87,129 +123,6 @@ std::vector<uint8_t> with_header(int16_t type, int16_t flags, const std::vector<
   StoreBE32(out.data() + 4, uint32_t(out.size()));
   std::copy(payload.begin(), payload.end(), out.begin() + 8);
   return out;
-}
-
-// --- Text lines ---
-
-std::string quote(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"')
-      out += "\"\"";
-    else if (c == '\\')
-      out += "\\\\";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\r')
-      out += "\\r";
-    else
-      out += c;
-  }
-  return out + "\"";
-}
-
-class Cursor {
- public:
-  explicit Cursor(const std::string& line) : s_(line) {}
-  void blanks() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
-  }
-  bool at_end() {
-    blanks();
-    return i_ >= s_.size() || s_[i_] == '\r' || s_[i_] == '\n';
-  }
-  Error end() { return at_end() ? Error::kNone : Error::kTextLeft; }
-  std::string word() {
-    blanks();
-    const size_t start = i_;
-    while (i_ < s_.size() && s_[i_] != ' ' && s_[i_] != '\t' && s_[i_] != '\r' && s_[i_] != '\n')
-      ++i_;
-    return s_.substr(start, i_ - start);
-  }
-  Error keyword(const char* k) {
-    if (at_end()) return Error::kLineEndedEarly;
-    return word() == k ? Error::kNone : Error::kWrongKeyword;
-  }
-  Error quoted(std::string* out) {
-    if (at_end()) return Error::kLineEndedEarly;
-    if (s_[i_] != '"') return Error::kWrongKeyword;
-    ++i_;
-    out->clear();
-    while (i_ < s_.size()) {
-      const char c = s_[i_++];
-      if (c == '"') {
-        if (i_ < s_.size() && s_[i_] == '"') {
-          *out += '"';
-          ++i_;
-          continue;
-        }
-        return Error::kNone;
-      }
-      if (c == '\\' && i_ < s_.size()) {
-        const char e = s_[i_];
-        if (e == '\\' || e == 'n' || e == 'r') {
-          *out += e == 'n' ? '\n' : e == 'r' ? '\r' : '\\';
-          ++i_;
-          continue;
-        }
-      }
-      *out += c;
-    }
-    return Error::kLineEndedEarly;  // no closing quote
-  }
-  Error number(double low, double high, double* out) {
-    if (at_end()) return Error::kLineEndedEarly;
-    const std::string w = word();
-    char* stop = nullptr;
-    const double v = std::strtod(w.c_str(), &stop);
-    if (w.empty() || stop == nullptr || *stop != 0 || !std::isfinite(v)) return Error::kNotANumber;
-    *out = std::clamp(std::trunc(v), low, high);
-    return Error::kNone;
-  }
-  // Two hex digits as one byte.
-  Error hex_byte(uint8_t* out) {
-    blanks();
-    auto digit = [](char c) {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      return -1;
-    };
-    if (i_ + 2 > s_.size()) return Error::kBadHexDigit;
-    const int hi = digit(s_[i_]), lo = digit(s_[i_ + 1]);
-    if (hi < 0 || lo < 0) return Error::kBadHexDigit;
-    i_ += 2;
-    *out = uint8_t(hi * 16 + lo);
-    return Error::kNone;
-  }
-
- private:
-  const std::string& s_;
-  size_t i_ = 0;
-};
-
-#define TRY(expr)                      \
-  do {                                 \
-    const Error e_ = (expr);           \
-    if (e_ != Error::kNone) return e_; \
-  } while (0)
-
-Error parse_body(size_t size, const NextVariantScriptLine& next, std::vector<uint8_t>* body) {
-  body->clear();
-  body->reserve(size);
-  std::string line;
-  while (body->size() < size) {
-    if (!next || !next(&line)) return Error::kScriptEnded;
-    Cursor c(line);
-    TRY(c.keyword("hex_data"));
-    while (body->size() < size && !c.at_end()) {
-      uint8_t b = 0;
-      TRY(c.hex_byte(&b));
-      body->push_back(b);
-    }
-    if (body->size() == size) TRY(c.end());
-  }
-  return Error::kNone;
 }
 
 std::string hyphenated(std::string name) {
@@ -353,6 +266,10 @@ void method_chosen(int16_t pen_type) {
 
 }  // namespace
 
+std::span<const ScriptCommandDecl> variant_field_commands() {
+  return kVariantCommands;
+}
+
 bool decode_variant_script_record(const uint8_t* bytes, size_t size, VariantScriptRecord* out) {
   if (bytes == nullptr || size < 8 || out == nullptr) return false;
   VariantScriptRecord r;
@@ -433,75 +350,6 @@ std::vector<uint8_t> encode_variant_script_record(const VariantScriptRecord& r) 
   return with_header(r.type, r.type == kRecordParameter ? kMethodParameterIndex : 0, payload);
 }
 
-VariantScriptError parse_variant_script_line(const std::string& line,
-                                             const NextVariantScriptLine& next,
-                                             std::vector<uint8_t>* record) {
-  Cursor c(line);
-  const std::string name = c.word();
-  VariantScriptRecord r;
-  if (name == "restore_current_variant") {
-    r.type = kRecordRestoreCurrentVariant;
-    TRY(c.end());
-  } else if (name == "variant" || name == "variant_body") {
-    r.type = name == "variant" ? kRecordVariant : kRecordVariantBody;
-    TRY(c.quoted(&r.library));
-    TRY(c.quoted(&r.category));
-    TRY(c.quoted(&r.variant));
-    if (r.type == kRecordVariantBody) {
-      TRY(c.keyword("size"));
-      double size = 0;
-      TRY(c.number(0, kMaxVariantBodyBytes, &size));
-      TRY(c.end());
-      TRY(parse_body(size_t(size), next, &r.body));
-    } else {
-      TRY(c.end());
-    }
-  } else if (name == "plugin_method") {
-    r.type = kRecordPluginMethod;
-    TRY(c.quoted(&r.name));
-    TRY(c.end());
-  } else if (name == "method") {
-    r.type = kRecordParameter;
-    double v = 0;
-    TRY(c.number(-32768, 32767, &v));
-    r.value = int16_t(v);
-    TRY(c.end());
-  } else {
-    return Error::kUnknownCommand;
-  }
-  if (record != nullptr) *record = encode_variant_script_record(r);
-  return Error::kNone;
-}
-
-bool print_variant_script_record(const uint8_t* bytes, size_t size,
-                                 std::vector<std::string>* lines) {
-  VariantScriptRecord r;
-  if (lines == nullptr || !decode_variant_script_record(bytes, size, &r)) return false;
-  const std::string names = quote(r.library) + " " + quote(r.category) + " " + quote(r.variant);
-  switch (r.type) {
-    case kRecordRestoreCurrentVariant:
-      lines->push_back("restore_current_variant");
-      break;
-    case kRecordVariant:
-      lines->push_back("variant " + names);
-      break;
-    case kRecordVariantBody: {
-      lines->push_back("variant_body " + names + " size " + std::to_string(r.body.size()));
-      write_hex_data_lines(r.body.data(), r.body.size(), lines);
-      break;
-    }
-    case kRecordPluginMethod:
-      lines->push_back("plugin_method " + quote(r.name));
-      break;
-    case kRecordParameter:
-      lines->push_back("method " + std::to_string(r.value));
-      break;
-    default:
-      return false;
-  }
-  return true;
-}
-
 bool play_variant_script_record(const uint8_t* bytes, size_t size, VariantScriptPlayback* state) {
   VariantScriptRecord r;
   VariantScriptPlayback ignored;
@@ -558,49 +406,6 @@ void write_current_brush_to_stream(std::vector<uint8_t>* stream) {
 
 void record_current_brush() {
   write_current_brush(nullptr);
-}
-
-bool describe_variant_script_record(const uint8_t* bytes, size_t size, int32_t base_position) {
-  VariantScriptRecord r;
-  if (!decode_variant_script_record(bytes, size, &r)) return false;
-  const auto describe = &describe_document_field;
-  auto text_field = [&](int16_t label, int32_t at, const std::string& text) {
-    ScriptFieldDescription f;
-    f.kind = kFieldString;
-    f.label = label;
-    f.position = base_position + at;
-    f.size = int32_t(padded_length(text.size()));
-    describe(f);
-    return at + f.size;
-  };
-  switch (r.type) {
-    case kRecordVariant:
-    case kRecordVariantBody: {
-      // The names follow the header, and in "variant_body" their length.
-      int32_t at = r.type == kRecordVariant ? 8 : 10;
-      at = text_field(kLabelLibrary, at, r.library);
-      at = text_field(kLabelCategory, at, r.category);
-      text_field(kLabelVariant, at, r.variant);
-      break;
-    }
-    case kRecordPluginMethod:
-      text_field(kLabelPluginMethod, 8, r.name);
-      break;
-    case kRecordParameter: {
-      ScriptFieldDescription f;
-      f.kind = kFieldInteger16;
-      f.label = kLabelMethod;
-      f.position = base_position + 8;
-      f.size = 2;
-      f.minimum = INT16_MIN;
-      f.maximum = INT16_MAX;
-      describe(f);
-      break;
-    }
-    default:
-      break;  // "restore_current_variant" has no fields
-  }
-  return true;
 }
 
 bool install_embedded_variant(const std::string& library, const std::string& category,

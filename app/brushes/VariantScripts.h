@@ -14,10 +14,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextErrors.h"
 
@@ -31,19 +32,13 @@ inline constexpr int32_t kMaxVariantBodyBytes = 1000000;
 
 using VariantScriptError = bw::scriptcore::ScriptTextError;
 
-// Gives the next line of the script (the data lines of "variant_body");
-// false at the end of the script.
-using NextVariantScriptLine = std::function<bool(std::string* line)>;
-
-// Operation 1: one text line (and its data lines) to a stored record; on
-// error nothing is written to `record`.
-VariantScriptError parse_variant_script_line(const std::string& line,
-                                             const NextVariantScriptLine& next,
-                                             std::vector<uint8_t>* record);
-// Operation 2: a stored record to its text lines; false for a malformed
-// record.
-bool print_variant_script_record(const uint8_t* bytes, size_t size,
-                                 std::vector<std::string>* lines);
+// The declarations of "variant", "method", "variant_body", "plugin_method"
+// and "restore_current_variant": each line read, each record printed and its
+// fields described from its fields (a name between quotes as above;
+// "variant_body" its names, "size" and the body's byte count, then the
+// body's "hex_data" lines). Their records play through
+// play_variant_script_record.
+std::span<const bw::scriptcore::ScriptCommandDecl> variant_field_commands();
 
 // A stored record taken apart; false when its lengths do not agree.
 struct VariantScriptRecord {
@@ -57,7 +52,7 @@ struct VariantScriptRecord {
 bool decode_variant_script_record(const uint8_t* bytes, size_t size, VariantScriptRecord* out);
 std::vector<uint8_t> encode_variant_script_record(const VariantScriptRecord& record);
 
-// Operation 3. The playback context of a script.
+// The playback context of a script.
 struct VariantScriptPlayback {
   int32_t version = 0;
   // Set while the script plays into a scaled destination: a chosen
@@ -67,12 +62,6 @@ struct VariantScriptPlayback {
   bool aborted = false;            // set when playback must stop
 };
 bool play_variant_script_record(const uint8_t* bytes, size_t size, VariantScriptPlayback* state);
-
-// Operation 4: describes the names of "variant" and "variant_body", the
-// name of "plugin_method" and the value of "method" of a stored record that
-// starts at stream position `base_position` ("restore_current_variant" has
-// none). False for a malformed record (nothing described).
-bool describe_variant_script_record(const uint8_t* bytes, size_t size, int32_t base_position);
 
 // Writes the variant of a library into the sessions being recorded, or
 // into a stored record stream.

@@ -232,6 +232,21 @@ enum class ScriptFieldType : uint8_t {
   // under the other name. Printed and described as kInt16; declare it in a
   // pair, written in the record's order.
   kFlaggedInt16,
+  // 16-bit, the bytes the `group_size` fields after it take, which the line
+  // does not write: stored once they are read. A stored record whose fields
+  // there do not take exactly so many bytes (or a length below 0) is no
+  // record. Not printed; declare it shown kHidden.
+  kSpanLength,
+  // The rest of the record, at most `maximum` bytes, read as kEscapedStrings
+  // reads its values: the byte count after the field's name, held to
+  // 0 .. maximum, then the line ends (kTextLeft) and the bytes follow on
+  // lines of their own, each the word "hex_data" and two hexadecimal digits
+  // a byte, blanks between: no line left is kScriptEnded, a line ending
+  // before its word kLineEndedEarly, another word kWrongKeyword, a digit
+  // that is none kBadHexDigit, a byte past the count kTextLeft. Printed as
+  // its name and count, then the lines of write_hex_data_lines. Declare it
+  // last, shown kHidden.
+  kHexLines,
 };
 
 // How a field's keyword is read.
@@ -261,6 +276,19 @@ enum class ScriptKeyword : uint8_t {
   // range, a string without control characters, a kFloat in its form when
   // that reads back exactly, else in its shortest text.
   kBlankWords,
+  // As the brush choice lines read them: words between blanks and tabs, a
+  // line feed or carriage return ending the line. The line ending before a
+  // keyword or value is kLineEndedEarly, another keyword kWrongKeyword. A
+  // number is a word the C library's real reader takes wholly (decimal or
+  // hexadecimal, finite), else kNotANumber, truncated toward zero and held
+  // to the field's range within its type's. A string stands between quotes,
+  // a quote inside written twice and a backslash, a line feed and a
+  // carriage return written \\, \n and \r (any other backslash stands as it
+  // is); the line ending before either quote is kLineEndedEarly, another
+  // first character kWrongKeyword, and what passes 255 bytes is cut off.
+  // Every string prints (its pad byte passed over), so each name reads back
+  // as it was.
+  kEscapedStrings,
 };
 
 // How the script editor is shown a field.
@@ -310,7 +338,7 @@ struct ScriptField {
   bool exact = false;
   ScriptKeyword keyword = ScriptKeyword::kExpected;
   // kRepeat: the fields repeated (a pointer and a count: the type is not
-  // complete here).
+  // complete here). kSpanLength: `group_size` alone, the fields it measures.
   const ScriptField* group = nullptr;
   size_t group_size = 0;
   // The range the script editor offers where it is not the one a line is

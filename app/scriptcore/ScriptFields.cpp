@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -76,12 +77,14 @@ size_t field_bytes(const ScriptField& f, const uint8_t* at, size_t left) {
     case Type::kUnwrittenInt16:
     case Type::kCheck:
     case Type::kParameterCode:
+    case Type::kSpanLength:
       return left >= 2 ? 2 : 0;
     case Type::kExactEnd:
     case Type::kUnreadRest:
     case Type::kContinuation:
     case Type::kRepeat:
     case Type::kByteLines:
+    case Type::kHexLines:
       return 0;
     case Type::kByte:
       return left >= 1 ? 1 : 0;
@@ -422,6 +425,137 @@ ScriptTextError read_blank_word_field(const char** c, const ScriptField& f,
   return read_blank_word_value(c, f, out);
 }
 
+// --- the brush choice lines (ScriptKeyword::kEscapedStrings) ---
+
+bool escaped_blank(char ch) {
+  return ch == ' ' || ch == '\t';
+}
+// Passes blanks and tabs; true at the line's end.
+bool escaped_line_end(const char** c) {
+  while (escaped_blank(**c)) ++*c;
+  return **c == '\0' || **c == '\r' || **c == '\n';
+}
+std::string escaped_word(const char** c) {
+  escaped_line_end(c);
+  const char* start = *c;
+  while (**c != '\0' && !escaped_blank(**c) && **c != '\r' && **c != '\n') ++*c;
+  return std::string(start, *c);
+}
+ScriptTextError escaped_keyword(const char** c, const char* keyword) {
+  if (escaped_line_end(c)) return ScriptTextError::kLineEndedEarly;
+  return escaped_word(c) == keyword ? ScriptTextError::kNone : ScriptTextError::kWrongKeyword;
+}
+ScriptTextError escaped_number(const char** c, double low, double high, double* out) {
+  if (escaped_line_end(c)) return ScriptTextError::kLineEndedEarly;
+  const std::string word = escaped_word(c);
+  char* stop = nullptr;
+  const double v = std::strtod(word.c_str(), &stop);
+  if (word.empty() || stop == nullptr || *stop != '\0' || !std::isfinite(v))
+    return ScriptTextError::kNotANumber;
+  *out = std::clamp(std::trunc(v), low, high);
+  return ScriptTextError::kNone;
+}
+ScriptTextError escaped_quoted(const char** c, std::vector<uint8_t>* out) {
+  if (escaped_line_end(c)) return ScriptTextError::kLineEndedEarly;
+  if (**c != '"') return ScriptTextError::kWrongKeyword;
+  ++*c;
+  std::string text;
+  while (**c != '\0') {
+    const char ch = *(*c)++;
+    if (ch == '"') {
+      if (**c == '"') {
+        text += '"';
+        ++*c;
+        continue;
+      }
+      if (text.size() > 255) text.resize(255);
+      out->push_back(static_cast<uint8_t>(text.size()));
+      out->insert(out->end(), text.begin(), text.end());
+      if ((text.size() + 1) % 2 != 0) out->push_back(0);
+      return ScriptTextError::kNone;
+    }
+    if (ch == '\\' && (**c == '\\' || **c == 'n' || **c == 'r')) {
+      const char escaped = *(*c)++;
+      text += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : '\\';
+      continue;
+    }
+    text += ch;
+  }
+  return ScriptTextError::kLineEndedEarly;  // no closing quote
+}
+std::string escaped_quote(const std::string& text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    if (ch == '"')
+      out += "\"\"";
+    else if (ch == '\\')
+      out += "\\\\";
+    else if (ch == '\n')
+      out += "\\n";
+    else if (ch == '\r')
+      out += "\\r";
+    else
+      out += ch;
+  }
+  return out + "\"";
+}
+
+ScriptTextError read_escaped_field(const char** c, const ScriptField& f,
+                                   std::vector<uint8_t>* out) {
+  ScriptTextError e = ScriptTextError::kNone;
+  if (f.name != nullptr && (e = escaped_keyword(c, f.name)) != ScriptTextError::kNone) return e;
+  if (f.type == Type::kString) return escaped_quoted(c, out);
+  double low = 0, high = 0, v = 0;
+  word_limits(f, &low, &high);
+  if ((e = escaped_number(c, low, high, &v)) != ScriptTextError::kNone) return e;
+  switch (f.type) {
+    case Type::kByte:
+      out->push_back(static_cast<uint8_t>(v));
+      return e;
+    case Type::kInt16:
+      put16(out, static_cast<int64_t>(v));
+      return e;
+    case Type::kInt32:
+      put32(out, static_cast<int64_t>(v));
+      return e;
+    default:
+      return ScriptTextError::kNotANumber;
+  }
+}
+
+// A kHexLines field: its count, then its bytes on the lines that follow.
+ScriptTextError read_hex_lines(const char** c, const ScriptField& f, const ScriptNextLine* next,
+                               std::string* text, std::vector<uint8_t>* out) {
+  ScriptTextError e = ScriptTextError::kNone;
+  if (f.name != nullptr && (e = escaped_keyword(c, f.name)) != ScriptTextError::kNone) return e;
+  double count = 0;
+  if ((e = escaped_number(c, 0, std::max(0.0, f.maximum), &count)) != ScriptTextError::kNone)
+    return e;
+  if (!escaped_line_end(c)) return ScriptTextError::kTextLeft;
+  const auto digit = [](char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    return -1;
+  };
+  const size_t end = out->size() + static_cast<size_t>(count);
+  out->reserve(end);
+  while (out->size() < end) {
+    if (next == nullptr || !*next || !(*next)(text)) return ScriptTextError::kScriptEnded;
+    *c = text->c_str();
+    if ((e = escaped_keyword(c, "hex_data")) != ScriptTextError::kNone) return e;
+    while (out->size() < end && !escaped_line_end(c)) {
+      const int high = digit((*c)[0]);
+      const int low = high < 0 ? -1 : digit((*c)[1]);
+      if (low < 0) return ScriptTextError::kBadHexDigit;
+      out->push_back(static_cast<uint8_t>(high * 16 + low));
+      *c += 2;
+    }
+    if (out->size() == end && !escaped_line_end(c)) return ScriptTextError::kTextLeft;
+  }
+  return e;
+}
+
 // A kKeyedInt16 field: its keyword (when it has one) and its number.
 ScriptTextError read_keyed_whole(const char** c, const ScriptField& f, int64_t* out) {
   skip_blanks(c);
@@ -498,6 +632,8 @@ ScriptTextError read_field_value(const char** c, const ScriptField& f, std::vect
     case Type::kContinuation:
     case Type::kRepeat:
     case Type::kByteLines:
+    case Type::kSpanLength:
+    case Type::kHexLines:
       return ScriptTextError::kNone;
     case Type::kByte:
       if ((e = read_whole(c, f, false, 0, 255, &v)) == ScriptTextError::kNone)
@@ -647,6 +783,7 @@ ScriptTextError read_field_value(const char** c, const ScriptField& f, std::vect
 ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uint8_t>* out,
                            const char** keyword) {
   if (f.keyword == ScriptKeyword::kBlankWords) return read_blank_word_field(c, f, out);
+  if (f.keyword == ScriptKeyword::kEscapedStrings) return read_escaped_field(c, f, out);
   if (f.keyword != ScriptKeyword::kLineWord || f.name == nullptr)
     return read_field_value(c, f, out, keyword);
   skip_blanks(c);
@@ -694,13 +831,29 @@ ScriptTextError continue_line(LineCursor* lc, const ScriptField& f) {
 ScriptTextError read_fields(std::span<const ScriptField> fields, LineCursor* lc,
                             std::vector<uint8_t>* out, const char** keyword) {
   ScriptTextError e = ScriptTextError::kNone;
-  for (const ScriptField& f : fields) {
+  // A kSpanLength's place in `out` and the last field it measures.
+  size_t span_at = SIZE_MAX, span_last = 0;
+  const auto close_span = [&] {
+    StoreBE16(out->data() + span_at, static_cast<uint16_t>(out->size() - span_at - 2));
+    span_at = SIZE_MAX;
+  };
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const ScriptField& f = fields[i];
     if (f.optional) {
       skip_blanks(&lc->c);
       if (at_line_end(lc->c)) break;
     }
     *keyword = f.name;
-    if (f.type == Type::kFlaggedInt16 && !lc->variant) {
+    if (f.type == Type::kSpanLength) {
+      span_at = out->size();
+      span_last = i + f.group_size;
+      put16(out, 0);
+      if (f.group_size == 0) close_span();
+      continue;
+    }
+    if (f.type == Type::kHexLines) {
+      e = read_hex_lines(&lc->c, f, lc->next, &lc->text, out);
+    } else if (f.type == Type::kFlaggedInt16 && !lc->variant) {
       put16(out, 0);
     } else if (f.type == Type::kContinuation) {
       e = continue_line(lc, f);
@@ -715,7 +868,9 @@ ScriptTextError read_fields(std::span<const ScriptField> fields, LineCursor* lc,
       e = read_field(&lc->c, f, out, keyword);
     }
     if (e != ScriptTextError::kNone) return e;
+    if (span_at != SIZE_MAX && i == span_last) close_span();
   }
+  if (span_at != SIZE_MAX) close_span();
   return e;
 }
 
@@ -894,6 +1049,32 @@ bool print_blank_word_value(const ScriptField& f, const uint8_t* at, std::string
   }
 }
 
+// A brush choice line's value; false for a number outside the field's range.
+bool print_escaped_value(const ScriptField& f, const uint8_t* at, std::string* out) {
+  double low = 0, high = 0;
+  word_limits(f, &low, &high);
+  int64_t v = 0;
+  switch (f.type) {
+    case Type::kString:
+      *out += " " + escaped_quote(std::string(reinterpret_cast<const char*>(at) + 1, at[0]));
+      return true;
+    case Type::kByte:
+      v = at[0];
+      break;
+    case Type::kInt16:
+      v = static_cast<int16_t>(LoadBE16(at));
+      break;
+    case Type::kInt32:
+      v = static_cast<int32_t>(LoadBE32(at));
+      break;
+    default:
+      return false;
+  }
+  if (double(v) < low || double(v) > high) return false;
+  *out += " " + std::to_string(v);
+  return true;
+}
+
 // A kByteLines field's lines; false for bytes no line carries back.
 bool print_byte_lines(const ScriptField& f, const uint8_t* at, size_t size, std::string* out) {
   if (std::any_of(at, at + size, [](uint8_t ch) { return ch <= ' '; })) return false;
@@ -908,6 +1089,8 @@ bool print_byte_lines(const ScriptField& f, const uint8_t* at, size_t size, std:
 bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
   if (f.name != nullptr) *out += std::string(" ") + f.name;
   if (f.keyword == ScriptKeyword::kBlankWords) return print_blank_word_value(f, at, out);
+  if (f.keyword == ScriptKeyword::kEscapedStrings && f.type != Type::kSpanLength)
+    return print_escaped_value(f, at, out);
   const auto s16 = [&](size_t i) { return static_cast<int16_t>(LoadBE16(at + 2 * i)); };
   const auto s32 = [&] { return static_cast<int32_t>(LoadBE32(at)); };
   switch (f.type) {
@@ -921,7 +1104,9 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
       *out += " " + std::to_string(at[0]);
       return true;
     case Type::kByteLines:
+    case Type::kHexLines:
       return false;
+    case Type::kSpanLength:
     case Type::kExactEnd:
     case Type::kUnwrittenInt16:
     case Type::kIgnoredTail:
@@ -1028,8 +1213,29 @@ struct PlacedField {
 
 bool place_fields(std::span<const ScriptField> fields, const uint8_t* bytes, size_t size,
                   size_t* at, std::vector<PlacedField>* placed) {
-  for (const ScriptField& f : fields) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const ScriptField& f = fields[i];
     if (f.optional && *at == size) break;
+    if (f.type == Type::kSpanLength) {
+      if (size - *at < 2) return false;
+      const auto length = static_cast<int16_t>(LoadBE16(bytes + *at));
+      if (length < 0 || size_t(length) > size - *at - 2) return false;
+      placed->push_back({&f, *at, 2});
+      *at += 2;
+      const size_t end = *at + size_t(length);
+      const size_t measured = std::min(f.group_size, fields.size() - i - 1);
+      if (!place_fields(fields.subspan(i + 1, measured), bytes, end, at, placed) || *at != end)
+        return false;
+      i += measured;
+      continue;
+    }
+    if (f.type == Type::kHexLines) {
+      const size_t rest = size - *at;
+      if (ranged(f) && double(rest) > f.maximum) return false;
+      placed->push_back({&f, *at, rest});
+      *at = size;
+      continue;
+    }
     if (f.type == Type::kRepeat) {
       if (placed->empty() || !counts(*placed->back().field)) return false;
       const ScriptField& counter = *placed->back().field;
@@ -1095,7 +1301,8 @@ void describe_field(const ScriptField& line_field, int32_t position, int32_t siz
   if (line_field.shown == ScriptFieldShown::kHidden || line_field.type == Type::kExactEnd ||
       line_field.type == Type::kIgnoredTail || line_field.type == Type::kUnreadRest ||
       line_field.type == Type::kContinuation || line_field.type == Type::kRepeat ||
-      line_field.type == Type::kByte || line_field.type == Type::kByteLines)
+      line_field.type == Type::kByte || line_field.type == Type::kByteLines ||
+      line_field.type == Type::kSpanLength || line_field.type == Type::kHexLines)
     return;
   // The editor's own range, where it has one, stands for the line's.
   ScriptField f = line_field;
@@ -1181,6 +1388,8 @@ void describe_field(const ScriptField& line_field, int32_t position, int32_t siz
     case Type::kRepeat:
     case Type::kByte:
     case Type::kByteLines:
+    case Type::kSpanLength:
+    case Type::kHexLines:
       return;
     case Type::kDouble:
     case Type::kExtended:
@@ -1335,6 +1544,14 @@ bool print_script_fields(const ScriptCommandDecl& decl, const uint8_t* bytes, si
     }
     if (p.field->type == Type::kByteLines) {
       if (!print_byte_lines(*p.field, bytes + p.at, p.size, &text)) return false;
+      continue;
+    }
+    if (p.field->type == Type::kHexLines) {
+      if (p.field->name != nullptr) text += std::string(" ") + p.field->name;
+      text += " " + std::to_string(p.size);
+      std::vector<std::string> lines;
+      write_hex_data_lines(bytes + p.at, p.size, &lines);
+      for (const std::string& l : lines) text += "\n" + l;
       continue;
     }
     if (!print_field(*p.field, bytes + p.at, &text)) return false;

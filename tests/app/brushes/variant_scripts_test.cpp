@@ -18,6 +18,7 @@
 #include "app/brushes/VariantXml.h"
 #include "app/document/layers/LayerScripts.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Status.h"
 #include "brush_tree.h"
@@ -29,6 +30,48 @@ using namespace bw::scriptcore;
 namespace {
 
 using brushtest::BrushTree;
+
+// The variant commands' lines and records go through their declarations,
+// as the script engine runs them.
+using NextVariantScriptLine = ScriptNextLine;
+
+const ScriptCommandDecl* variant_decl_of(const uint8_t* bytes, size_t size) {
+  if (bytes == nullptr || size < 8) return nullptr;
+  const auto type = static_cast<int16_t>(bw::platform::LoadBE16(bytes));
+  if (type == kRecordParameter) return script_decl_in(variant_field_commands(), "method");
+  return script_decl_of_type_in(variant_field_commands(), type);
+}
+
+// The record replaces `record` only when the line reads.
+VariantScriptError parse_variant_script_line(const std::string& line,
+                                             const NextVariantScriptLine& next,
+                                             std::vector<uint8_t>* record) {
+  const ScriptCommandDecl* decl =
+      script_decl_in(variant_field_commands(), line.substr(0, line.find_first_of(" \t")));
+  if (decl == nullptr) return VariantScriptError::kUnknownCommand;
+  std::vector<uint8_t> out;
+  const VariantScriptError e = parse_script_fields(*decl, line, next, &out);
+  if (e == VariantScriptError::kNone) *record = out;
+  return e;
+}
+
+bool print_variant_script_record(const uint8_t* bytes, size_t size,
+                                 std::vector<std::string>* lines) {
+  const ScriptCommandDecl* decl = variant_decl_of(bytes, size);
+  std::string text;
+  if (decl == nullptr || !print_script_fields(*decl, bytes, size, &text)) return false;
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    lines->push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+bool describe_variant_script_record(const uint8_t* bytes, size_t size, int32_t base_position) {
+  const ScriptCommandDecl* decl = variant_decl_of(bytes, size);
+  return decl != nullptr && describe_script_fields(*decl, bytes, size, base_position);
+}
 
 // Lines after the first, served to the parser.
 NextVariantScriptLine lines_of(std::vector<std::string> more) {

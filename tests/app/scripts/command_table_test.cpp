@@ -329,11 +329,23 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
       case ScriptFieldType::kParameterWhole:
         put32(3 * 65536);
         break;
+      case ScriptFieldType::kSpanLength:
+        put16(0);  // the length of what it measures, once that is written
+        break;
+      case ScriptFieldType::kHexLines:
+        r.insert(r.end(), {0x00, 0x7F, 0xFF, 0x10});
+        break;
     }
   };
   for (const ScriptField& f : s.fields) {
     field_at.push_back(r.size());
     put_sample(f);
+  }
+  for (size_t i = 0; i < s.fields.size(); ++i) {
+    if (s.fields[i].type != ScriptFieldType::kSpanLength) continue;
+    const size_t last = i + s.fields[i].group_size;
+    const size_t end = last + 1 < field_at.size() ? field_at[last + 1] : r.size();
+    bw::platform::StoreBE16(r.data() + field_at[i], static_cast<uint16_t>(end - field_at[i] - 2));
   }
   bw::platform::StoreBE32(r.data() + 4, static_cast<uint32_t>(r.size()));
   return r;

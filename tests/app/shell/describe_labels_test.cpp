@@ -129,7 +129,10 @@ TEST(DescribeLabels, EveryDescribedFieldOfEveryCommandHasItsLabel) {
   const ResFileRefNum app_resources =
       OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
   ASSERT_GT(app_resources, 0);
-  const std::vector<std::vector<uint8_t>> patterns = {{0x00}, {0x01}, {0x00, 0x01}};
+  // The last: a 16-bit length of the three empty names after it, as
+  // variant_body measures its names.
+  const std::vector<std::vector<uint8_t>> patterns = {
+      {0x00}, {0x01}, {0x00, 0x01}, {0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
   // Table-24 entries without a text, each with the commands that use it.
   std::map<int32_t, std::set<std::string>> unlabelled;
   // Menus of menu fields that are wrong, with what is wrong and who uses them.
