@@ -2,7 +2,6 @@
 #include "app/tools/StrokeSelection.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/PaintStroke.h"
@@ -224,40 +224,24 @@ bool print_stroke_mode_record(const uint8_t* bytes, size_t size, std::string* li
   }
 }
 
-LayerScriptError parse_stroke_mode_line(const std::string& line, std::vector<uint8_t>* record) {
-  size_t i = 0;
-  auto skip = [&] {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-  };
-  auto word = [&] {
-    skip();
-    const size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-    return line.substr(start, i - start);
-  };
-  const std::string name = word();
-  int16_t type = 0;
-  int32_t count = 0;
-  if (name == "stroke_record") {
-    type = kRecordStrokeRecordMode;
-  } else if (name == "stroke_stop_playback") {
-    type = kRecordStrokeStopPlayback;
-  } else if (name == "auto_playback") {
-    type = kRecordAutoPlayback;
-    const std::string number = word();
-    if (number.empty()) return LayerScriptError::kLineEndedEarly;
-    const char* end = number.data() + number.size();
-    const auto [ptr, ec] = std::from_chars(number.data(), end, count);
-    if (ec == std::errc::result_out_of_range) return LayerScriptError::kOutOfRange;
-    if (ec != std::errc{} || ptr != end) return LayerScriptError::kNotANumber;
-  } else {
-    return LayerScriptError::kUnknownCommand;
-  }
-  skip();
-  if (i < line.size()) return LayerScriptError::kTextLeft;
-  const std::vector<uint8_t> r = encode_stroke_mode_record(type, count);
-  if (record != nullptr) record->insert(record->end(), r.begin(), r.end());
-  return LayerScriptError::kNone;
+namespace {
+
+// The count is the older lines' decimal word; nothing of it is edited.
+constexpr bw::scriptcore::ScriptField kAutoPlaybackFields[] = {
+    {.type = bw::scriptcore::ScriptFieldType::kInt32,
+     .shown = bw::scriptcore::ScriptFieldShown::kHidden,
+     .keyword = bw::scriptcore::ScriptKeyword::kBlankWords},
+};
+constexpr bw::scriptcore::ScriptCommandDecl kStrokeModeCommands[] = {
+    bw::scriptcore::script_command(kRecordStrokeRecordMode),
+    bw::scriptcore::script_command(kRecordStrokeStopPlayback),
+    bw::scriptcore::script_command(kRecordAutoPlayback, kAutoPlaybackFields),
+};
+
+}  // namespace
+
+std::span<const bw::scriptcore::ScriptCommandDecl> stroke_mode_field_commands() {
+  return kStrokeModeCommands;
 }
 
 bool play_stroke_mode_record(const uint8_t* bytes, size_t size) {

@@ -20,10 +20,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/document/layers/LayerScripts.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "platform/os/seams.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -69,8 +71,11 @@ bool is_stroke_mode_record(int16_t type);
 std::vector<uint8_t> encode_stroke_mode_record(int16_t type, int32_t count = 0);
 // The line of a stored record; false when malformed.
 bool print_stroke_mode_record(const uint8_t* bytes, size_t size, std::string* line);
-// "stroke_record", "stroke_stop_playback" or "auto_playback <count>".
-LayerScriptError parse_stroke_mode_line(const std::string& line, std::vector<uint8_t>* record);
+// The declarations of "stroke_record", "stroke_stop_playback" and
+// "auto_playback <count>" (a decimal 32-bit whole number, not shown in the
+// script editor): read and printed from their fields. Type 69 is left to
+// the stroke records, whose reader takes its name for the click playback.
+std::span<const bw::scriptcore::ScriptCommandDecl> stroke_mode_field_commands();
 // False for a malformed record.
 bool play_stroke_mode_record(const uint8_t* bytes, size_t size);
 

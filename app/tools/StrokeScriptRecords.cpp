@@ -509,8 +509,6 @@ LayerScriptError StrokeTextReader::parse_line(const std::string& line,
     records->insert(records->end(), record.begin(), record.end());
     return LayerScriptError::kNone;
   }
-  if (name == "stroke_record" || name == "stroke_stop_playback" || name == "auto_playback")
-    return parse_stroke_mode_line(line, records);
   if (name == "stroke_start" || name == "stroke_end") {
     if (!c.at_end()) return LayerScriptError::kTextLeft;
     if (name == "stroke_start") {

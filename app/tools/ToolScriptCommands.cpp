@@ -11,6 +11,7 @@
 #include "app/tools/CustomTileRecord.h"
 #include "app/tools/MagicWandClick.h"
 #include "app/tools/PaintBucket.h"
+#include "app/tools/StrokeModes.h"
 #include "app/tools/StrokePlayback.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolChoice.h"
@@ -41,14 +42,17 @@ StrokeScriptState& stroke_state() {
 
 // --- stroke records ---
 
+// The points keep their own reader: a point line makes no record of its
+// own (twenty are packed into one, each a step from the one before, and
+// "stroke_end" first writes the points still held), and "stroke_playback"
+// names both the click playback and the playback mode. The other modes are
+// their fields (stroke_mode_field_commands()).
 constexpr ScriptCommandDecl kStrokeCommands[] = {
-    script_command(kRecordStrokePlayback),     script_command(kRecordStrokeRecordMode),
-    script_command(kRecordStrokeStopPlayback), script_command(kRecordStrokePlaybackMode),
-    script_command(kRecordAutoPlayback),       script_command(kRecordStrokeStart),
-    script_command(kRecordOldStrokePoint),     script_command(kRecordStrokeEnd),
-    script_command(kRecordOldPackedPoints),    script_command(kRecordStrokePoint7),
-    script_command(kRecordPackedPoints7),      script_command(kRecordStrokePoint),
-    script_command(kRecordPackedStrokePoints),
+    script_command(kRecordStrokePlayback), script_command(kRecordStrokePlaybackMode),
+    script_command(kRecordStrokeStart),    script_command(kRecordOldStrokePoint),
+    script_command(kRecordStrokeEnd),      script_command(kRecordOldPackedPoints),
+    script_command(kRecordStrokePoint7),   script_command(kRecordPackedPoints7),
+    script_command(kRecordStrokePoint),    script_command(kRecordPackedStrokePoints),
 };
 
 bool parse_stroke(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
@@ -112,6 +116,7 @@ void register_tool_script_commands() {
                                              .play = &play_stroke,
                                              .begin_import = &forget_stroke_lines,
                                              .reset = &forget_stroke_state});
+  register_script_commands(tools::stroke_mode_field_commands(), {.play = &play_stroke});
   register_script_commands(tools::tool_choice_field_commands(), {.play = &play_tool_choice});
   register_script_commands(kPaintBucketCommands, {.parse = &parse_paint_bucket,
                                                   .print = &print_paint_bucket,

@@ -23,6 +23,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
@@ -36,6 +37,7 @@
 #include "app/tools/ToolMaterialSeams.h"
 #include "app/tools/VariantSwap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
+#include "platform/os/endian.h"
 #include "rip/FixedMath.h"
 #include "support/app_alerts.h"
 #include "support/data_source_log.h"
@@ -142,6 +144,26 @@ TEST_F(StrokeModesTest, MenuCommandsSetTheModesAndRecordThem) {
   EXPECT_EQ(stroke_mode_menu_commands().size(), 4u);
 }
 
+// A mode's line read and a record printed through its declaration, as the
+// script engine runs them.
+LayerScriptError ParseModeLine(const std::string& line, std::vector<uint8_t>* record) {
+  const bw::scriptcore::ScriptCommandDecl* decl =
+      bw::scriptcore::script_decl_in(stroke_mode_field_commands(), line.substr(0, line.find(' ')));
+  if (decl == nullptr) return LayerScriptError::kUnknownCommand;
+  return bw::scriptcore::parse_script_fields(*decl, line, record);
+}
+bool PrintModeRecord(const std::vector<uint8_t>& record, std::vector<std::string>* lines) {
+  const auto type = static_cast<int16_t>(bw::platform::LoadBE16(record.data()));
+  const bw::scriptcore::ScriptCommandDecl* decl =
+      bw::scriptcore::script_decl_of_type_in(stroke_mode_field_commands(), type);
+  std::string line;
+  if (decl == nullptr ||
+      !bw::scriptcore::print_script_fields(*decl, record.data(), record.size(), &line))
+    return false;
+  lines->push_back(line);
+  return true;
+}
+
 TEST_F(StrokeModesTest, RecordsPrintParseAndPlay) {
   struct Row {
     const char* line;
@@ -157,13 +179,12 @@ TEST_F(StrokeModesTest, RecordsPrintParseAndPlay) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.line);
-    StrokeTextReader reader;
     std::vector<uint8_t> record;
-    ASSERT_EQ(reader.parse_line(r.line, &record), LayerScriptError::kNone);
+    ASSERT_EQ(ParseModeLine(r.line, &record), LayerScriptError::kNone);
     EXPECT_EQ(record, encode_stroke_mode_record(r.type, r.count));
     EXPECT_EQ(record.size(), r.type == kRecordAutoPlayback ? 12u : 8u);
     std::vector<std::string> lines;
-    ASSERT_TRUE(print_stroke_record(record.data(), record.size(), &lines));
+    ASSERT_TRUE(PrintModeRecord(record, &lines));
     EXPECT_EQ(lines, (std::vector<std::string>{r.line}));
   }
   // The type-69 record prints the bare name, which the click playback's
@@ -185,7 +206,7 @@ TEST_F(StrokeModesTest, RecordsPrintParseAndPlay) {
       {"stroke_record now", LayerScriptError::kTextLeft},
   };
   for (const auto& [line, error] : bad) {
-    EXPECT_EQ(reader.parse_line(line, &parsed), error) << line;
+    EXPECT_EQ(ParseModeLine(line, &parsed), error) << line;
   }
   EXPECT_TRUE(parsed.empty());
   std::vector<uint8_t> short_record = encode_stroke_mode_record(kRecordAutoPlayback, 1);
