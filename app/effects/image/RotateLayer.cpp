@@ -334,7 +334,10 @@ Result<layer*> rotate_layer_by_shears(picture* source, double radians, canvas* d
     return s;
   };
   const bool depth = source->depth_plane.IsValid();
-  const bool wet = source->wet_paint_plane.IsValid() && source->wet_paint_state != nullptr;
+  // Both wet planes turn (the marker methods keep theirs apart), so no
+  // undried paint is left behind.
+  const bool wet = source->wet_paint_plane.IsValid();
+  const bool marker = source->wet_paint_plane_2.IsValid();
   if (depth) {
     result->depth_plane.CreateLike(result, result->width, result->height, source->depth_plane);
     if (!result->depth_plane.IsValid()) return fail(no_room());
@@ -343,11 +346,17 @@ Result<layer*> rotate_layer_by_shears(picture* source, double radians, canvas* d
     result->wet_paint_plane.CreateLike(result, result->width, result->height,
                                        source->wet_paint_plane);
     if (!result->wet_paint_plane.IsValid()) return fail(no_room());
-    result->wet_paint_state = new (std::nothrow) WetPaintRecord;
   }
+  if (marker) {
+    result->wet_paint_plane_2.CreateLike(result, result->width, result->height,
+                                         source->wet_paint_plane_2);
+    if (!result->wet_paint_plane_2.IsValid()) return fail(no_room());
+  }
+  if ((wet || marker) && source->wet_paint_state != nullptr)
+    result->wet_paint_state = new (std::nothrow) WetPaintRecord;
 
   Bar bar;
-  bar.passes = 3 * (1 + (depth ? 1 : 0) + (wet ? 1 : 0));
+  bar.passes = 3 * (1 + (depth ? 1 : 0) + (wet ? 1 : 0) + (marker ? 1 : 0));
   begin_progress(localized_string_or(kProgressTable, kProgressMessage, "Rotating"));
   bar.shown = true;
   struct Plane {
@@ -358,6 +367,8 @@ Result<layer*> rotate_layer_by_shears(picture* source, double radians, canvas* d
   std::vector<Plane> planes{{&source->colour_plane, &result->colour_plane, Kind::kPixels}};
   if (depth) planes.push_back({&source->depth_plane, &result->depth_plane, Kind::kValues});
   if (wet) planes.push_back({&source->wet_paint_plane, &result->wet_paint_plane, Kind::kWet});
+  if (marker)
+    planes.push_back({&source->wet_paint_plane_2, &result->wet_paint_plane_2, Kind::kWet});
   for (const Plane& p : planes) {
     const uint32_t plane_fill_value =
         p.kind == Kind::kPixels ? fill : GetPictureFillValue(p.from->GetPicture());

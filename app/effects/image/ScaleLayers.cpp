@@ -94,30 +94,37 @@ Result<layer*> scale_layer_by_resampling(layer* l, double fx, double fy) {
     return why;
   };
   const bool depth = l->depth_plane.IsValid();
-  const bool wet = l->wet_paint_plane.IsValid() && l->wet_paint_state != nullptr;
-  if (depth && !s->depth_plane.CreateLike(s, s->width, s->height, l->depth_plane))
-    return fail(Status::alert(kAlertUndoFailed, kVXErrNoMemory));
-  if (depth && !s->depth_plane.IsValid())
-    return fail(Status::alert(kAlertUndoFailed, kVXErrNoMemory));
-  TilePictureRef wet_copy;
-  if (wet) {
-    s->wet_paint_plane.CreateLike(s, s->width, s->height, l->wet_paint_plane);
-    // Dry pixels (0) would darken the wet paint they are averaged with: as
-    // white without paint they blend with it as paper does.
-    wet_copy.CreateLike(nullptr, l->width, l->height, l->wet_paint_plane);
-    if (!s->wet_paint_plane.IsValid() || !wet_copy.IsValid())
-      return fail(Status::alert(kAlertUndoFailed, kVXErrNoMemory));
-    std::vector<uint32_t> row(size_t(std::max(w, 1)));
+  // Dry pixels (0) would darken the wet paint they are averaged with: as
+  // white without paint they blend with it as paper does. Both wet planes
+  // go through such a copy (the marker methods keep theirs apart).
+  const auto wet_copy_of = [&](const TilePictureRef& plane, TilePictureRef* copy) {
+    copy->CreateLike(nullptr, l->width, l->height, plane);
+    if (!copy->IsValid()) return false;
+    std::vector<uint32_t> row(static_cast<size_t>(std::max(w, 1)));
     for (int32_t y = 0; y < h; ++y) {
-      ReadPictureRow(l->wet_paint_plane.GetPicture(), l->content_v + y, l->content_h, w,
-                     row.data());
+      ReadPictureRow(plane.GetPicture(), l->content_v + y, l->content_h, w, row.data());
       for (uint32_t& v : row)
         if (v == 0) v = 0x00FFFFFFu;
-      WritePictureRow(wet_copy.GetPicture(), l->content_v + y, l->content_h, w, row.data());
+      WritePictureRow(copy->GetPicture(), l->content_v + y, l->content_h, w, row.data());
     }
-    s->wet_paint_state = new (std::nothrow) WetPaintRecord;
+    return true;
+  };
+  const bool wet = l->wet_paint_plane.IsValid();
+  const bool marker = l->wet_paint_plane_2.IsValid();
+  TilePictureRef wet_copy, marker_copy;
+  if (wet) {
+    s->wet_paint_plane.CreateLike(s, s->width, s->height, l->wet_paint_plane);
+    if (!s->wet_paint_plane.IsValid() || !wet_copy_of(l->wet_paint_plane, &wet_copy))
+      return fail(Status::alert(kAlertUndoFailed, kVXErrNoMemory));
   }
-  const int32_t planes = 1 + (depth ? 1 : 0) + (wet ? 1 : 0);
+  if (marker) {
+    s->wet_paint_plane_2.CreateLike(s, s->width, s->height, l->wet_paint_plane_2);
+    if (!s->wet_paint_plane_2.IsValid() || !wet_copy_of(l->wet_paint_plane_2, &marker_copy))
+      return fail(Status::alert(kAlertUndoFailed, kVXErrNoMemory));
+  }
+  if ((wet || marker) && l->wet_paint_state != nullptr)
+    s->wet_paint_state = new (std::nothrow) WetPaintRecord;
+  const int32_t planes = 1 + (depth ? 1 : 0) + (wet ? 1 : 0) + (marker ? 1 : 0);
   const float step = 1.0f / float(planes * nh);
   begin_progress(localized_string_or(kProgressTable, kProgressMessage, "Scaling"));
   int32_t k = 0;
@@ -129,8 +136,22 @@ Result<layer*> scale_layer_by_resampling(layer* l, double fx, double fy) {
   if (done && wet)
     done = resample_plane(wet_copy, s->wet_paint_plane, l, s, h, w, nh, nw,
                           float(k++) / float(planes), step);
+  if (done && marker)
+    done = resample_plane(marker_copy, s->wet_paint_plane_2, l, s, h, w, nh, nw,
+                          float(k++) / float(planes), step);
   end_progress();
   if (!done) return fail(Status::alert(kAlertOutOfMemory, kVXErrNoMemory));
+  // Where only dry paper was averaged the copy's white comes back: dry again.
+  std::vector<uint32_t> wet_row(static_cast<size_t>(nw));
+  for (TilePictureRef* plane : {&s->wet_paint_plane, &s->wet_paint_plane_2}) {
+    if (!plane->IsValid()) continue;
+    for (int32_t y = 0; y < nh; ++y) {
+      ReadPictureRow(plane->GetPicture(), s->content_v + y, s->content_h, nw, wet_row.data());
+      for (uint32_t& v : wet_row)
+        if (v == 0x00FFFFFFu) v = 0;
+      WritePictureRow(plane->GetPicture(), s->content_v + y, s->content_h, nw, wet_row.data());
+    }
+  }
   if (wet && s->wet_paint_state != nullptr) wet_paint_bounds(s->wet_paint_state, s);
   s->bounds = r;
   s->plane_rect =

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/dabs/WetPaint.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
@@ -111,6 +112,27 @@ TEST_F(ScaleLayers, AResultBeyondTheLargestSideIsRefused) {
   layer* l = CurrentLayer(QDRect{0, 0, 10, 4000});
   EXPECT_FALSE(fximage::scale_selected_layers(1000, 100).ok());
   EXPECT_EQ(sides(l->bounds), (std::vector<int16_t>{0, 0, 10, 4000}));
+}
+
+// Dry paper (0) in the wet-paint plane neither darkens the paint it is
+// averaged with nor comes back wet.
+TEST_F(ScaleLayers, WetPaintKeepsDryPaperDry) {
+  layer* l = CurrentLayer(QDRect{100, 100, 140, 140});
+  ASSERT_TRUE(l->wet_paint_plane.Create(l, l->width, l->height, 0, kPixelARGB, 0, 0.0, 0.0));
+  l->wet_paint_state = new WetPaintRecord;
+  const std::vector<uint32_t> paint(10, 0x80808080u);
+  for (int32_t y = 15; y < 25; ++y)
+    WritePictureRow(l->wet_paint_plane.GetPicture(), l->content_v + y, l->content_h + 15, 10,
+                    paint.data());
+  ASSERT_TRUE(fximage::scale_selected_layers(200, 200).ok());
+  TilePicture* wet = l->wet_paint_plane.GetPicture();
+  const int16_t top = int16_t(l->bounds.top - l->origin_v);
+  const int16_t left = int16_t(l->bounds.left - l->origin_h);
+  EXPECT_EQ(GetPicturePixel(wet, int16_t(top + 2), int16_t(left + 2)), 0u);
+  EXPECT_EQ(GetPicturePixel(wet, int16_t(top + 40), int16_t(left + 40)), 0x80808080u);
+  // At the paint's edge the white of dry paper is blended in, never black.
+  const uint32_t edge = GetPicturePixel(wet, int16_t(top + 40), int16_t(left + 30));
+  EXPECT_GE(edge & 0xFF, 0x80u);
 }
 
 // Two selected shapes scale about the mean of their centres: (30, 20) and
