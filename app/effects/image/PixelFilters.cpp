@@ -155,23 +155,49 @@ uint32_t weighted_tap(uint32_t a, uint32_t c, uint32_t b) {
   return out | (t << 24);
 }
 
+// bit k of `bytes` set: byte k of the mask is 0xFF.
+uint32_t byte_mask(uint8_t bytes) {
+  uint32_t m = 0;
+  for (int k = 0; k < 4; ++k)
+    if ((bytes >> k) & 1u) m |= 0xFFu << (8 * k);
+  return m;
+}
+
+// (l + 2c + r + 2) >> 2 on all four bytes at once: bytes 0 and 2, then 1
+// and 3, each in a 16-bit lane that holds the sum (at most 1022) without
+// spilling into the next, so every byte is exactly the per-byte formula.
+uint32_t tap_bytes(uint32_t l, uint32_t c, uint32_t r) {
+  constexpr uint32_t kLanes = 0x00FF00FFu, kRound = 0x00020002u;
+  const uint32_t even = (((l & kLanes) + 2 * (c & kLanes) + (r & kLanes) + kRound) >> 2) & kLanes;
+  const uint32_t odd =
+      (((((l >> 8) & kLanes) + 2 * ((c >> 8) & kLanes) + ((r >> 8) & kLanes) + kRound) >> 2) &
+       kLanes)
+      << 8;
+  return even | odd;
+}
+
 void filter_line(const Form& f, const uint32_t* p, int32_t n, int32_t s, uint32_t* q) {
   const uint32_t left_edge = f.weighted ? kTransparent : p[0];
   const uint32_t right_edge = f.weighted ? kTransparent : p[n - 1];
-  for (int32_t i = 0; i < n; ++i) {
-    const uint32_t l = i >= s ? p[i - s] : left_edge;
-    const uint32_t r = i + s < n ? p[i + s] : right_edge;
-    const uint32_t c = p[i];
-    if (f.weighted) {
-      q[i] = weighted_tap(l, c, r);
-      continue;
+  if (f.weighted) {
+    for (int32_t i = 0; i < n; ++i) {
+      const uint32_t l = i >= s ? p[i - s] : left_edge;
+      const uint32_t r = i + s < n ? p[i + s] : right_edge;
+      q[i] = weighted_tap(l, p[i], r);
     }
-    uint32_t out = c;
-    for (int k = 0; k < 4; ++k)
-      if ((f.bytes >> k) & 1u)
-        out = with_byte(out, k, (byte_of(l, k) + 2 * byte_of(c, k) + byte_of(r, k) + 2) >> 2);
-    q[i] = out;
+    return;
   }
+  const uint32_t filtered = byte_mask(f.bytes), kept = ~filtered;
+  const auto one = [&](int32_t i, uint32_t l, uint32_t r) {
+    const uint32_t c = p[i];
+    q[i] = (tap_bytes(l, c, r) & filtered) | (c & kept);
+  };
+  // The edges apart, so the middle runs without tests.
+  const int32_t lead = std::min(s, n);
+  const int32_t tail = std::max(lead, n - s);
+  for (int32_t i = 0; i < lead; ++i) one(i, left_edge, i + s < n ? p[i + s] : right_edge);
+  for (int32_t i = lead; i < tail; ++i) one(i, p[i - s], p[i + s]);
+  for (int32_t i = tail; i < n; ++i) one(i, i >= s ? p[i - s] : left_edge, right_edge);
 }
 
 uint32_t blend_byte(uint32_t a, uint32_t b, int32_t F) {
@@ -183,6 +209,12 @@ uint32_t blend_byte(uint32_t a, uint32_t b, int32_t F) {
 // The word before the step (a) towards the filtered one (b) by F / 65536.
 uint32_t blend_word(const Form& f, uint32_t a, uint32_t b, int32_t F) {
   if (!f.weighted) {
+    // The whole step, or none of it, is the filtered or the old bytes.
+    if (F == 0) return a;
+    if (F == 65536) {
+      const uint32_t filtered = byte_mask(f.bytes);
+      return (b & filtered) | (a & ~filtered);
+    }
     uint32_t out = a;
     for (int k = 0; k < 4; ++k)
       if ((f.bytes >> k) & 1u) out = with_byte(out, k, blend_byte(byte_of(a, k), byte_of(b, k), F));
