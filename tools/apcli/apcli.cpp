@@ -5,6 +5,12 @@
 //                                styles with --smart), one line a style in
 //                                the order they are numbered
 //   apcli settings FILE          an 'APST' block saved as a file: its fields
+//   apcli plan SRC.png [--smoothing R] [--size S] [--out OUT.png] [--json]
+//                                the smart strokes the planner traces over
+//                                the picture from the application's seed
+//                                positions (one repetition, no painting):
+//                                their count and points, and with --out the
+//                                strokes drawn black on white
 //   apcli --help | --version
 //
 // A folder or file that cannot be read is one line on stderr,
@@ -18,8 +24,16 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
 #include "app/autopaint/AutoPaintingSettings.h"
+#include "app/autopaint/SmartStrokes.h"
 #include "app/autopaint/StyleFiles.h"
+#include "app/services/Progress.h"
+#include "foundation/VXFlippers.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/os/paths.h"
+#include "rip/PicDB.h"
+#include "tools/png_file.h"
 #include "tools/tool_options.h"
 
 namespace {
@@ -29,6 +43,7 @@ using namespace bw::autopaint;
 constexpr char kUsage[] =
     "usage: apcli styles DIR [--smart]\n"
     "       apcli settings FILE\n"
+    "       apcli plan SRC.png [--smoothing R] [--size S] [--out OUT.png] [--json]\n"
     "       apcli --help | --version\n";
 
 double real(int32_t fixed) {
@@ -94,6 +109,136 @@ int show_settings(const std::string& path) {
   return 0;
 }
 
+// The strokes a plan traced, drawn as they come.
+struct Drawing {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> grey;
+  int64_t points = 0;
+};
+Drawing& drawing() {
+  static Drawing d;
+  return d;
+}
+bool draw_stroke(SmartStrokePlan& plan, int32_t /*interval*/) {
+  Drawing& d = drawing();
+  d.points += plan.pointCount;
+  for (int32_t i = 0; i < plan.pointCount; ++i) {
+    const int32_t x = plan.points[size_t(i)].x >> 16;
+    const int32_t y = plan.points[size_t(i)].y >> 16;
+    if (x >= 0 && x < d.width && y >= 0 && y < d.height)
+      d.grey[size_t(y) * size_t(d.width) + size_t(x)] = 0;
+  }
+  return true;
+}
+
+bool read_png_rgba(const std::string& path, int32_t* w, int32_t* h, std::vector<uint8_t>* rgba) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width == 0 || image.height == 0 || image.width > 32000 || image.height > 32000) {
+    png_image_free(&image);
+    return false;
+  }
+  rgba->assign(PNG_IMAGE_SIZE(image), 0);
+  if (png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr) == 0) return false;
+  *w = int32_t(image.width);
+  *h = int32_t(image.height);
+  return true;
+}
+
+int plan_strokes(const std::vector<std::string>& args) {
+  std::string source;
+  std::string out;
+  double smoothing = 2.0;
+  double size = 10.0;
+  bool json = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--json") {
+      json = true;
+    } else if (a == "--out" && has_value) {
+      out = args[++i];
+    } else if ((a == "--smoothing" || a == "--size") && has_value) {
+      char* end = nullptr;
+      const double v = std::strtod(args[i + 1].c_str(), &end);
+      if (end == args[i + 1].c_str() || *end != 0 || !(v >= 0.0 && v <= 1000.0)) {
+        std::fprintf(stderr, "apcli: %s: not a number from 0 to 1000\n", args[i + 1].c_str());
+        return 2;
+      }
+      (a == "--size" ? size : smoothing) = v;
+      ++i;
+    } else if (source.empty() && a[0] != '-') {
+      source = a;
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (source.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  int32_t w = 0;
+  int32_t h = 0;
+  std::vector<uint8_t> rgba;
+  if (!read_png_rgba(source, &w, &h, &rgba)) {
+    std::fprintf(stderr, "apcli: %s: not a PNG picture that can be read\n", source.c_str());
+    return 1;
+  }
+  // Resources are read in host order, as the application's start-up sets
+  // their flippers.
+  InstallResourceFlippers();
+  const std::string resources = bw::platform::ResourcesDir() + "/Brushwerk.rsrc";
+  const ResFileRefNum app_file =
+      OpenResFileAtPath(TVXStringUTF8(resources.c_str()), kResPermRead, true);
+  engine_host_store().app_resource_file = app_file;
+  set_progress_suppressed(true);
+  SmartStrokePlan plan;
+  InitSmartStrokePlan(plan);
+  if (!plan.valid) {
+    std::fprintf(stderr, "apcli: %s: no smart-stroke seed positions ('PST2' 1)\n",
+                 resources.c_str());
+    return 1;
+  }
+  plan.width = w;
+  plan.height = h;
+  plan.luminance.Create(nullptr, int16_t(w), int16_t(h), int32_t(0xFF000000u), kPixelARGB, 1, 0.0,
+                        0.0);
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* p = rgba.data() + size_t(y) * size_t(w) * 4;
+    for (int32_t x = 0; x < w; ++x, p += 4)
+      row[size_t(x)] = smart_luminance(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) << 24;
+    WritePictureRow(plan.luminance.GetPicture(), y, 0, w, row.data());
+  }
+  if (!BlurLuminance(plan, QDRect{0, 0, int16_t(h), int16_t(w)}, smoothing)) {
+    std::fprintf(stderr, "apcli: %s: the luminance could not be blurred\n", source.c_str());
+    return 1;
+  }
+  Drawing& d = drawing();
+  d.width = w;
+  d.height = h;
+  d.grey.assign(size_t(w) * size_t(h), 255);
+  plan.paint = &draw_stroke;
+  const TraceResult traced =
+      TraceSmartStrokes(plan, 1, false, 15, 0.0, size, 5.0, 2.0, 8.0, 0.25, 0.25);
+  FreeSmartStrokePlan(plan);
+  if (!out.empty() && !bw_tools::write_png_file(out, w, h, 1, d.grey.data())) {
+    std::fprintf(stderr, "apcli: %s: cannot be written\n", out.c_str());
+    return 1;
+  }
+  if (json)
+    std::printf("{\"strokes\": %d, \"points\": %lld, \"width\": %d, \"height\": %d}\n",
+                traced.strokes, static_cast<long long>(d.points), w, h);
+  else
+    std::printf("strokes=%d points=%lld size=%dx%d\n", traced.strokes,
+                static_cast<long long>(d.points), w, h);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +250,7 @@ int main(int argc, char** argv) {
       (args.size() == 2 || (args.size() == 3 && args[2] == "--smart")))
     return list_styles(args[1], args.size() == 3);
   if (args.size() == 2 && args[0] == "settings") return show_settings(args[1]);
+  if (!args.empty() && args[0] == "plan") return plan_strokes(args);
   std::fputs(kUsage, stderr);
   return 2;
 }

@@ -21,6 +21,7 @@
 #include "app/autopaint/AutoPainting.h"
 #include "app/autopaint/AutoPaintingControls.h"
 #include "app/autopaint/DocumentSettings.h"
+#include "app/autopaint/SmartStrokes.h"
 #include "app/autopaint/Underpainting.h"
 #include "app/autopaint/autopaint_wiring.h"
 #include "app/brushes/BrushControls.h"
@@ -39,6 +40,7 @@
 #include "app/tools/StrokeModes.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/tool_fixture.h"
+#include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
 #include "platform/os/clock.h"
@@ -267,9 +269,16 @@ TEST_F(AutoPaintRun, SmartStrokesPaintThePlannedStrokesTheSameAtAnyThreadCount) 
   }
   const std::string path = (bwtest::FreshDir("smart_seeds") / "app.rsrc").string();
   bwtest::MakeRawResourceFile(path, {{"PST2", 1, seeds}});
+  InstallResourceFlippers();  // as start-up does: the seeds arrive in host order
   const ResFileRefNum ref = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
   ASSERT_GT(ref, 0);
   engine_host_store().app_resource_file = ref;
+  SmartStrokePlan seeds_read;
+  InitSmartStrokePlan(seeds_read);
+  ASSERT_EQ(seeds_read.seedCount, 6);
+  EXPECT_DOUBLE_EQ(seeds_read.seeds[0], 0.125);
+  EXPECT_DOUBLE_EQ(seeds_read.seeds[1], double(0x26000000u) / 4294967296.0);
+  FreeSmartStrokePlan(seeds_read);
 
   SmartStrokeStyle style;
   style.passCount = 1;
