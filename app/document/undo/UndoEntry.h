@@ -231,6 +231,10 @@ struct UndoSnapshotItem {
   GoldenGridSettings golden_grid;
   LayoutGrid layout_grid;
   uint8_t layout_grid_enabled = 0;
+  // A resized canvas's view centre (the 16.16 picture point shown at the
+  // view's centre), which scales with the picture; exchanged by the resize.
+  bool view_kept = false;
+  LongPoint view_centre{0, 0};
 
   UndoSnapshotItem();
 };

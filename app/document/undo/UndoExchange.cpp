@@ -605,6 +605,7 @@ void resize_exchange(undo_stack_entry* e) {  // kUndoResize
   for (ListLinks* l = e->snapshots.next; l != &e->snapshots; l = l->next) {
     auto* item = reinterpret_cast<UndoSnapshotItem*>(l);
     swap_snapshot_item(item);
+    if (item->view_kept && item->target == doc) std::swap(doc->picture_centre, item->view_centre);
     if (item->target != nullptr && item->target != doc && item->target->mask_entry != nullptr) {
       set_layer_needs_render(item->target, true);
     }

@@ -234,12 +234,20 @@ Status resize_planes(picture* p, double scale, bool watercolour, Records* record
   item->origin_v = p->origin_v;
   item->bounds = p->bounds;
   item->annotations_kept = true;
+  const int32_t factor = fixed_factor(scale);
+  if (auto* document = dynamic_cast<canvas*>(p); document != nullptr) {
+    // The view keeps showing the same part of the picture.
+    item->view_kept = true;
+    item->view_centre = document->picture_centre;
+    const auto by = [factor](int32_t v) { return int32_t((int64_t(v) * factor) / 65536); };
+    document->picture_centre =
+        LongPoint{by(document->picture_centre.x), by(document->picture_centre.y)};
+  }
   records->keep(item);
   p->height = new_rows;
   p->width = new_cols;
   p->content_h = scaled_position(p->content_h, scale);
   p->content_v = scaled_position(p->content_v, scale);
-  const int32_t factor = fixed_factor(scale);
   if (!list_is_empty(&p->friskets))
     transform_frisket_list(&p->friskets, LongPoint{0, 0}, factor, factor, LongPoint{0, 0});
   scale_annotations(p, rows, cols, new_rows, new_cols);

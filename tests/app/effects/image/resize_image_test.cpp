@@ -139,8 +139,12 @@ TEST_F(ResizeImage, OneUndoGivesBackEveryPlaneExactly) {
   const Plane depth_before = read_plane(l->depth_plane, 10, 12);
   const std::vector<uint8_t> channel_before = read_channel(channel);
   const int32_t depth = UndoDepth(c);
+  // The view's centre: 20.5, 15 + 3/65536, picture pixels in 16.16.
+  c->picture_centre = LongPoint{(20 << 16) + 0x8000, (15 << 16) + 3};
 
   ASSERT_TRUE(fximage::resize_image_document(1.5).ok());
+  EXPECT_EQ(c->picture_centre.x, (30 << 16) + 0xC000);  // x 98304 / 65536
+  EXPECT_EQ(c->picture_centre.y, (22 << 16) + 0x8004);
   EXPECT_EQ(UndoDepth(c), depth + 1);
   EXPECT_EQ(c->height, 45);
   EXPECT_EQ(c->width, 60);
@@ -168,9 +172,12 @@ TEST_F(ResizeImage, OneUndoGivesBackEveryPlaneExactly) {
   EXPECT_EQ(read_plane(l->colour_plane, 10, 12), layer_before);
   EXPECT_EQ(read_plane(l->depth_plane, 10, 12), depth_before);
   EXPECT_EQ(read_channel(channel), channel_before);
+  EXPECT_EQ(c->picture_centre.x, (20 << 16) + 0x8000);
+  EXPECT_EQ(c->picture_centre.y, (15 << 16) + 3);
 
   redo_command();
   EXPECT_EQ(c->height, 45);
+  EXPECT_EQ(c->picture_centre.x, (30 << 16) + 0xC000);
   EXPECT_EQ(channel->width, 60);
   EXPECT_EQ(read_plane(c->colour_plane, 45, 60), canvas_after);
 }
