@@ -29,8 +29,7 @@
 //
 // The vector forms (Highway, run-time dispatch) give the same words as the
 // scalar ones, which stay as the reference the tests hold them to. Every
-// column is computed alone, so any split of a row between threads gives the
-// same row.
+// column is computed alone: a span gives the words the whole row would.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,5 @@
 #include "app/effects/image/ResampleRows.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -14,7 +12,6 @@
 #include "app/effects/image/ResampleKernels.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
-#include "platform/os/threads.h"
 #include "rip/CubicWeightTable.h"
 #include "rip/FixedMath.h"
 #include "rip/SubpixelSampling.h"
@@ -77,37 +74,6 @@ int16_t copy_rows(const Sizes& z, const Input& in, const Output& out) {
   return kDone;
 }
 
-// --- Sharing a row between threads ----------------------------------------
-
-// Fewest output columns of the cheapest pass (a vector pass, about half a
-// nanosecond a column) worth a thread of their own. A team is started and
-// joined for each row, which on a busy machine (more threads than free
-// processors) costs more than thousands of columns: a thread is given a few
-// microseconds of work at least, so that rows of ordinary width stay on one
-// thread and only very wide rows and the costly passes are shared.
-constexpr int32_t kColumnsPerThread = 8192;
-// The other passes' cost a column, in columns of the cheapest.
-constexpr int32_t kScalarPassCost = 4;
-constexpr int32_t kGatherPassCost = 2;
-
-// Calls f(x0, x1) over spans covering [0, n), in a team when the row is wide
-// enough (`cost`: a column's work in columns of the cheapest pass). Every pass given to it computes
-// each column alone, so the split never changes a result; the reader and writer stay on the calling
-// thread.
-template <typename F>
-void for_column_spans(int32_t n, const F& f, int32_t cost = 1) {
-  int team =
-      omp_in_parallel() ? 1 : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
-  team = std::max(1, int(std::min<int64_t>(team, int64_t(n) * cost / kColumnsPerThread)));
-  if (team == 1) {
-    f(int32_t{0}, n);
-    return;
-  }
-#pragma omp parallel for schedule(static) num_threads(team)
-  for (int t = 0; t < team; ++t)
-    f(int32_t(int64_t(n) * t / team), int32_t(int64_t(n) * (t + 1) / team));
-}
-
 // --- The packed integer layouts: methods 0, 4 and 5 --------------------------
 
 // A layout of independent unsigned lanes in a word.
@@ -144,22 +110,17 @@ int16_t enlarge_bilinear_lanes(const Sizes& z, const Input& in, const Output& ou
     fraction[size_t(x)] = int32_t(p & 0xFFFF);
   }
   const auto across = [&](uint32_t* into) {
-    for_column_spans(
-        z.dc,
-        [&](int32_t x0, int32_t x1) {
-          for (int32_t x = x0; x < x1; ++x) {
-            const int32_t s = column[size_t(x)], s1 = std::min(s + 1, z.sc - 1);
-            const int32_t f = fraction[size_t(x)];
-            const uint32_t left = src[size_t(s)], right = src[size_t(s1)];
-            uint32_t word = 0;
-            for (int l = 0; l < k.lanes; ++l) {
-              const int32_t a = k.get(left, l), b = k.get(right, l);
-              word |= uint32_t(a + (((b - a) * f) >> 16)) << k.shifts[l];
-            }
-            into[x] = word;
-          }
-        },
-        kScalarPassCost);
+    for (int32_t x = 0; x < z.dc; ++x) {
+      const int32_t s = column[size_t(x)], s1 = std::min(s + 1, z.sc - 1);
+      const int32_t f = fraction[size_t(x)];
+      const uint32_t left = src[size_t(s)], right = src[size_t(s1)];
+      uint32_t word = 0;
+      for (int l = 0; l < k.lanes; ++l) {
+        const int32_t a = k.get(left, l), b = k.get(right, l);
+        word |= uint32_t(a + (((b - a) * f) >> 16)) << k.shifts[l];
+      }
+      into[x] = word;
+    }
   };
   constexpr fximage::resample_kernels::LaneShape shape = k.shape();
   int32_t last = -1;  // the source row in `cur`; `prev` holds the one before
@@ -176,9 +137,7 @@ int16_t enlarge_bilinear_lanes(const Sizes& z, const Input& in, const Output& ou
     const uint32_t* u = upper == last ? cur.data() : prev.data();
     const uint32_t* d = cur.data();
     const int32_t fy = int32_t(y & 0xFFFF);
-    for_column_spans(z.dc, [&](int32_t x0, int32_t x1) {
-      fximage::resample_kernels::bilinear_rows(u, d, fy, shape, x0, x1, row.data());
-    });
+    fximage::resample_kernels::bilinear_rows(u, d, fy, shape, 0, z.dc, row.data());
     if (const int16_t r = out.put(row.data()); r != kDone) return r;
   }
   return kDone;
@@ -226,34 +185,28 @@ int16_t enlarge_cubic_lanes(const Sizes& z, const Input& in, const Output& out) 
     src[size_t(z.sc) + 1] = src[size_t(z.sc) + 2] = src[size_t(z.sc)];
     Ring* h[4] = {};
     for (int l = 0; l < k.lanes; ++l) h[l] = ring(l, ring_slot(r));
-    for_column_spans(
-        z.dc,
-        [&](int32_t x0, int32_t x1) {
-          if constexpr (kBytes) {
-            const fximage::resample_kernels::CubicAcross pass{
-                src.data(),
-                taps.data(),
-                {weight_row(0), weight_row(1), weight_row(2), weight_row(3)},
-                {h[0], h[1], h[2], h[3]}};
-            constexpr fximage::resample_kernels::LaneShape shape = k.shape();
-            fximage::resample_kernels::cubic_across(pass, shape, x0, x1);
-          } else {
-            const int16_t *w0 = weight_row(0), *w1 = weight_row(1), *w2 = weight_row(2),
-                          *w3 = weight_row(3);
-            for (int32_t x = x0; x < x1; ++x) {
-              const uint32_t* t = src.data() + taps[size_t(x)];
-              const uint32_t t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
-              for (int l = 0; l < k.lanes; ++l)
-                h[l][x] = Ring((w0[x] * k.get(t0, l) + w1[x] * k.get(t1, l) + w2[x] * k.get(t2, l) +
-                                w3[x] * k.get(t3, l)) >>
-                               8);
-            }
-          }
-          if (r == 0)
-            for (int l = 0; l < k.lanes; ++l)
-              std::copy(h[l] + x0, h[l] + x1, ring(l, ring_slot(-1)) + x0);
-        },
-        kBytes ? kGatherPassCost : kScalarPassCost);
+    if constexpr (kBytes) {
+      const fximage::resample_kernels::CubicAcross pass{
+          src.data(),
+          taps.data(),
+          {weight_row(0), weight_row(1), weight_row(2), weight_row(3)},
+          {h[0], h[1], h[2], h[3]}};
+      constexpr fximage::resample_kernels::LaneShape shape = k.shape();
+      fximage::resample_kernels::cubic_across(pass, shape, 0, z.dc);
+    } else {
+      const int16_t *w0 = weight_row(0), *w1 = weight_row(1), *w2 = weight_row(2),
+                    *w3 = weight_row(3);
+      for (int32_t x = 0; x < z.dc; ++x) {
+        const uint32_t* t = src.data() + taps[size_t(x)];
+        const uint32_t t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
+        for (int l = 0; l < k.lanes; ++l)
+          h[l][x] = Ring((w0[x] * k.get(t0, l) + w1[x] * k.get(t1, l) + w2[x] * k.get(t2, l) +
+                          w3[x] * k.get(t3, l)) >>
+                         8);
+      }
+    }
+    if (r == 0)
+      for (int l = 0; l < k.lanes; ++l) std::copy(h[l], h[l] + z.dc, ring(l, ring_slot(-1)));
   };
   int32_t next = 0;  // the next source row to filter
   int64_t y = 0;
@@ -269,29 +222,21 @@ int16_t enlarge_cubic_lanes(const Sizes& z, const Input& in, const Output& out) 
       for (int l = 0; l < k.lanes; ++l)
         for (int t = 0; t < 4; ++t) taps_of_row.rings[l][t] = ring(l, ring_slot(r - 1 + t));
       constexpr fximage::resample_kernels::LaneShape shape = k.shape();
-      for_column_spans(z.dc, [&](int32_t x0, int32_t x1) {
-        fximage::resample_kernels::cubic_rows(taps_of_row, w, shape, x0, x1, row.data());
-      });
+      fximage::resample_kernels::cubic_rows(taps_of_row, w, shape, 0, z.dc, row.data());
     } else {
-      for_column_spans(
-          z.dc,
-          [&](int32_t x0, int32_t x1) {
-            std::fill(row.begin() + x0, row.begin() + x1, 0u);
-            for (int l = 0; l < k.lanes; ++l) {
-              const Ring* r0 = ring(l, ring_slot(r - 1));
-              const Ring* r1 = ring(l, ring_slot(r));
-              const Ring* r2 = ring(l, ring_slot(r + 1));
-              const Ring* r3 = ring(l, ring_slot(r + 2));
-              for (int32_t x = x0; x < x1; ++x) {
-                const int64_t v = (int64_t(w[0]) * r0[x] + int64_t(w[1]) * r1[x] +
-                                   int64_t(w[2]) * r2[x] + int64_t(w[3]) * r3[x] + 131072) >>
-                                  18;
-                row[size_t(x)] |= uint32_t(std::clamp<int64_t>(v, 0, int64_t(k.max)))
-                                  << k.shifts[l];
-              }
-            }
-          },
-          kScalarPassCost);
+      std::fill(row.begin(), row.begin() + z.dc, 0u);
+      for (int l = 0; l < k.lanes; ++l) {
+        const Ring* r0 = ring(l, ring_slot(r - 1));
+        const Ring* r1 = ring(l, ring_slot(r));
+        const Ring* r2 = ring(l, ring_slot(r + 1));
+        const Ring* r3 = ring(l, ring_slot(r + 2));
+        for (int32_t x = 0; x < z.dc; ++x) {
+          const int64_t v = (int64_t(w[0]) * r0[x] + int64_t(w[1]) * r1[x] + int64_t(w[2]) * r2[x] +
+                             int64_t(w[3]) * r3[x] + 131072) >>
+                            18;
+          row[size_t(x)] |= uint32_t(std::clamp<int64_t>(v, 0, int64_t(k.max))) << k.shifts[l];
+        }
+      }
     }
     if (const int16_t res = out.put(row.data()); res != kDone) return res;
   }
@@ -399,8 +344,6 @@ int16_t reduce_box_lanes(const Sizes& z, const Input& in, const Output& out) {
   const int32_t vstep = ratio(z.sr, z.dr), vinverse = ratio(z.dr, z.sr) & 0xFFFF;
   BoxSpans spans;
   if (!box_spans(z.sc, z.dc, hstep, &spans)) return kNotAvailable;
-  // A span's cost in source pixels, for sharing the row between threads.
-  const int32_t span_cost = std::max(1, z.sc / z.dc);
   // The next source row filtered into `into`; past the last row the buffer
   // keeps the last one.
   const auto take = [&](int32_t index, std::vector<int32_t>& into) {
@@ -408,12 +351,7 @@ int16_t reduce_box_lanes(const Sizes& z, const Input& in, const Output& out) {
       in.get(src.data());
       src[size_t(z.sc)] = src[size_t(z.sc) - 1];
     }
-    for_column_spans(
-        z.dc,
-        [&](int32_t x0, int32_t x1) {
-          box_row_h<k>(src.data(), z.sc, z.dc, spans, hinverse, x0, x1, into.data());
-        },
-        span_cost);
+    box_row_h<k>(src.data(), z.sc, z.dc, spans, hinverse, 0, z.dc, into.data());
   };
   take(0, acc);
   int32_t taken = 0;
@@ -424,34 +362,31 @@ int16_t reduce_box_lanes(const Sizes& z, const Input& in, const Output& out) {
     const int64_t frac = e & 0xFFFF;
     for (int32_t index = taken + 1; index <= last; ++index) {
       take(index, scratch);
-      if (index < last)
-        for_column_spans(int32_t(n), [&](int32_t i0, int32_t i1) {
-          for (int32_t i = i0; i < i1; ++i) acc[size_t(i)] += scratch[size_t(i)];
-        });
+      if (index < last) {
+        const int32_t i0 = 0, i1 = int32_t(n);
+
+        for (int32_t i = i0; i < i1; ++i) acc[size_t(i)] += scratch[size_t(i)];
+      }
     }
     if (last > taken) {
       taken = last;
-      for_column_spans(int32_t(n), [&](int32_t i0, int32_t i1) {
-        for (int32_t i = i0; i < i1; ++i) {
-          // The wider lanes take their share as a fraction of 65535.
-          const int32_t part = k.fine_box_weights ? int32_t(frac * scratch[size_t(i)] / 65535)
-                                                  : int32_t((frac * scratch[size_t(i)]) >> 16);
-          acc[size_t(i)] += part;
-          scratch[size_t(i)] -= part;
-        }
-      });
-    }
-    for_column_spans(z.dc, [&](int32_t x0, int32_t x1) {
-      for (int32_t x = x0; x < x1; ++x) {
-        uint32_t word = 0;
-        for (int l = 0; l < k.lanes; ++l) {
-          const int64_t v =
-              (int64_t(acc[size_t(l) * size_t(z.dc) + size_t(x)]) * vinverse + 32768) >> 16;
-          word |= uint32_t(std::clamp<int64_t>(v, 0, k.max)) << k.shifts[l];
-        }
-        row[size_t(x)] = word;
+      for (int32_t i = 0; i < int32_t(n); ++i) {
+        // The wider lanes take their share as a fraction of 65535.
+        const int32_t part = k.fine_box_weights ? int32_t(frac * scratch[size_t(i)] / 65535)
+                                                : int32_t((frac * scratch[size_t(i)]) >> 16);
+        acc[size_t(i)] += part;
+        scratch[size_t(i)] -= part;
       }
-    });
+    }
+    for (int32_t x = 0; x < z.dc; ++x) {
+      uint32_t word = 0;
+      for (int l = 0; l < k.lanes; ++l) {
+        const int64_t v =
+            (int64_t(acc[size_t(l) * size_t(z.dc) + size_t(x)]) * vinverse + 32768) >> 16;
+        word |= uint32_t(std::clamp<int64_t>(v, 0, k.max)) << k.shifts[l];
+      }
+      row[size_t(x)] = word;
+    }
     if (const int16_t r = out.put(row.data()); r != kDone) return r;
     std::swap(acc, scratch);
   }

@@ -15,10 +15,11 @@
 //   method 4  bits 24-31 alone; the other bytes of output words are 0
 //   method 5  three 10-bit fields (bits 20-29, 10-19, 0-9); bits 30-31 are 0
 //
-// Memory stays proportional to one row. Called on the main thread; the
-// reader and writer are called on it alone. The packed layouts share each
-// wide row's columns between an OpenMP team (never within a parallel
-// region), with the same words at any thread count.
+// Memory stays proportional to one row. Main thread only, and on it alone:
+// a team of threads started for each row (its columns shared) was measured
+// 20 times slower than one thread on a busy machine, where a team member
+// waits for a processor at every row; one thread meets the speed asked of
+// every layout (see bench/resample_rows_bench.cpp).
 #pragma once
 
 #include <cstdint>

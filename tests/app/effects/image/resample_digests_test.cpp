@@ -1,7 +1,7 @@
 // Row resampling over a table of sizes and layouts, wide rows included,
 // against digests of the results the resampler has always given: a faster
-// kernel, a vector form or a thread split that changes one bit fails here.
-// Each case runs at one and at four threads.
+// kernel or a vector form that changes one bit fails here. Each case runs
+// at one and at four threads.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -74,8 +74,7 @@ uint64_t hash_run(const Case& c, int16_t* result) {
 }
 
 // Enlargements (both sizes up, or rows down and columns up), reductions
-// (integral and not), one-row and one-pixel edges, and rows wide enough
-// for the resampler to share each of its passes between threads.
+// (integral and not), one-row and one-pixel edges, and wide rows.
 constexpr Case kCases[] = {
     {0, true, 7, 5, 13, 11, 0x98af8b6361bc43cfull},
     {0, false, 7, 5, 13, 11, 0xc91ba10a5d9f68ffull},
