@@ -138,6 +138,9 @@ TEST_F(Rotate, AHalfTurnIsExactAndNoTurnACopy) {
   l->bounds = QDRect{0, 0, 7, 9};
   fill_rect(l->colour_plane.GetPicture(), 0, 0, 7, 9, 3);
   const std::vector<uint32_t> src = read_rect(l->colour_plane.GetPicture(), 0, 0, 7, 9);
+  ASSERT_TRUE(l->depth_plane.Create(l, 9, 7, 0, kPixelInt32, 1, 0.0, 1000.0));
+  fill_rect(l->depth_plane.GetPicture(), 0, 0, 7, 9, 8);
+  const std::vector<uint32_t> depth = read_rect(l->depth_plane.GetPicture(), 0, 0, 7, 9);
   for (double angle : {kPi, -kPi, 0.0}) {
     Result<layer*> r = fximage::rotate_layer_by_shears(l, angle, nullptr, 0);
     ASSERT_TRUE(r.ok());
@@ -148,10 +151,14 @@ TEST_F(Rotate, AHalfTurnIsExactAndNoTurnACopy) {
     EXPECT_EQ(t->bounds.left, 0);
     const std::vector<uint32_t> out =
         read_rect(t->colour_plane.GetPicture(), t->content_v, t->content_h, 7, 9);
+    ASSERT_TRUE(t->depth_plane.IsValid());
+    const std::vector<uint32_t> turned_depth =
+        read_rect(t->depth_plane.GetPicture(), t->content_v, t->content_h, 7, 9);
     for (int32_t y = 0; y < 7; ++y)
       for (int32_t x = 0; x < 9; ++x) {
         const size_t from = angle == 0 ? size_t(y * 9 + x) : size_t((6 - y) * 9 + (8 - x));
         ASSERT_EQ(out[size_t(y * 9 + x)], src[from]) << angle << " at " << x << "," << y;
+        ASSERT_EQ(turned_depth[size_t(y * 9 + x)], depth[from]) << angle << " at " << x << "," << y;
       }
     release_layer(t);
   }
