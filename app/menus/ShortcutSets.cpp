@@ -135,16 +135,7 @@ bool save_factory_shortcuts(int16_t file) {
 }
 
 void remove_all_shortcut_sets(int16_t file) {
-  TVXResourceMap* map = file >= 0 ? ResourceMapOf(file) : nullptr;
-  if (map == nullptr) return;
-  for (int32_t index = map->CountOf(kShortcutSetType); index >= 1; --index) {
-    TVXResource* set = nullptr;
-    if (map->GetByIndex(kShortcutSetType, index, &set, false) != kVXNoErr || set == nullptr)
-      continue;
-    map->Remove(set);
-    set->Release();
-  }
-  map->Update();
+  remove_resources_of_type(file, kShortcutSetType);
 }
 
 int16_t import_shortcut_set(int16_t file, const std::string& path, const std::string& name) {

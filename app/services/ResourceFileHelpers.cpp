@@ -101,6 +101,18 @@ bool put_resource_bytes(TVXResourceMap* map, uint32_t type, int16_t id, const TV
   return status == kVXNoErr;
 }
 
+bool remove_resources_of_type(int16_t file, uint32_t type) {
+  TVXResourceMap* map = file >= 0 ? ResourceMapOf(file) : nullptr;
+  if (map == nullptr) return false;
+  for (int32_t index = map->CountOf(type); index >= 1; --index) {
+    TVXResource* resource = nullptr;
+    if (map->GetByIndex(type, index, &resource, false) != kVXNoErr || resource == nullptr) continue;
+    map->Remove(resource);
+    resource->Release();
+  }
+  return map->Update() == kVXNoErr;
+}
+
 bool write_resource_bytes(int16_t file, uint32_t size, const void* bytes, uint32_t type,
                           int16_t* id, const std::string& name, bool replace) {
   // The map of the file is worked on directly, so the current resource file

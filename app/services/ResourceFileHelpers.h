@@ -70,6 +70,9 @@ bool read_named_resource_bytes(int16_t file, uint32_t type, const std::string& n
                                std::vector<uint8_t>* out);
 bool read_resource_by_id(int16_t file, uint32_t size, void* destination, uint32_t type, int16_t id,
                          std::string* out_name = nullptr);
+// Removes every resource of the type from `file` alone and writes the file
+// through; false when the file is not open or could not be written.
+bool remove_resources_of_type(int16_t file, uint32_t type);
 // Resources of the type in `file` and the files below it in the chain; 0 for -1.
 int32_t count_resources(int16_t file, uint32_t type);
 

@@ -15,6 +15,7 @@
 #include "app/services/ContentFolders.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/MessageBoxes.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "app/workspace/ContentDigests.h"
 #include "app/workspace/ContentsManager.h"
@@ -103,23 +104,6 @@ void set_string_preference(const char* name, const std::string& utf8) {
   TVXStringUTF8 text;
   text.AssignUTF8(utf8.c_str());
   db::SetStringPreference(*preference, text);
-}
-
-// Removes every shortcut set of the workspace's primary file (a workspace
-// never saved with a version starts from the default shortcuts).
-void remove_shortcut_sets(int16_t file) {
-  TVXResourceMap* map = file > 0 ? ResourceMapOf(file) : nullptr;
-  if (map == nullptr) return;
-  bool removed = false;
-  for (;;) {
-    TVXResource* set = nullptr;
-    if (map->GetByIndex(kShortcutSetType, 1, &set, false) != kVXNoErr || set == nullptr) break;
-    const bool gone = map->Remove(set) == kVXNoErr;
-    set->Release();
-    if (!gone) break;
-    removed = true;
-  }
-  if (removed) (void)map->Update();
 }
 
 // The order, names and visibility the current workspace gives a content
@@ -436,7 +420,8 @@ bool CWorkspaceManager::SwitchWorkspace(const std::string& name, bool check_vers
   // A workspace never saved with a version starts from the default
   // shortcuts.
   if (root.GetVersion().empty())
-    remove_shortcut_sets(GetContentsManager().GetPrimaryResourceFile().GetRefNum());
+    (void)remove_resources_of_type(GetContentsManager().GetPrimaryResourceFile().GetRefNum(),
+                                   kShortcutSetType);
   if (shell.reload_workspace_interface != nullptr && !shell.reload_workspace_interface())
     loaded = false;
   (void)refresh_grid_controls();

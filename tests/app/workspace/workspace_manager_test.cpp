@@ -9,9 +9,12 @@
 
 #include "app/databinding/PreferencesContents.h"
 #include "app/databinding/StringPreferences.h"
+#include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
+#include "app/services/InterfaceState.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
+#include "app/workspace/ContentDigests.h"
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/WorkspaceOrder.h"
 #include "app/workspace/WorkspaceSeams.h"
@@ -290,6 +293,60 @@ TEST_F(WorkspaceManagerTest, OlderWorkspacesGetTheirLibraryPathsMigrated) {
   EXPECT_STREQ(db::GetStringPreference(*looks).UTF8CString(), "");
   TVXResource* gone = nullptr;
   EXPECT_NE(ResourceMapOf(file)->Get(kLibraryPathsType, kLibraryPathsId, &gone, false), kVXNoErr);
+}
+
+// A workspace saved without a version starts from the default shortcuts and
+// gets its library paths migrated.
+TEST_F(WorkspaceManagerTest, AWorkspaceWithoutAVersionForgetsItsShortcutSets) {
+  db::DeclareProgramStringPreferences();
+  make_workspace("Old");
+  const std::string settings = (folder / "Old" / "Support Files").string();
+  ASSERT_TRUE(create_resource_file(TVXStringUTF8(settings.c_str()), 0x515A5354, 0x515A5043));
+  int16_t file = open_resource_file(TVXStringUTF8(settings.c_str()), true);
+  ASSERT_GT(file, 0);
+  std::vector<uint8_t> record(kLibraryPathsSize, 0);
+  const std::string nozzles = "Old Nozzles";
+  std::copy(nozzles.begin(), nozzles.end(), record.begin() + 5 * kLibraryPathSize);
+  int16_t id = kLibraryPathsId;
+  ASSERT_TRUE(write_resource_bytes(file, uint32_t(record.size()), record.data(), kLibraryPathsType,
+                                   &id, "", true));
+  id = 1;
+  ASSERT_TRUE(write_resource_bytes(file, 4, "keys", 0x53434B54, &id, "Mine", true));
+  CloseResFile(file);
+  CWSMRootElement versioned;
+  std::string text = WorkspaceTreeText(versioned);
+  const std::string version = " version=\"Tintly!\"";
+  ASSERT_NE(text.find(version), std::string::npos);
+  text.erase(text.find(version), version.size());
+  bwtest::WriteFileBytes(folder / "Old" / "Workspace.xml", text);
+
+  EXPECT_TRUE(manager().SwitchWorkspace("Old", false));
+  EXPECT_EQ(manager().GetRootElement().GetVersion(), "");
+  file = GetContentsManager().GetPrimaryResourceFile().GetRefNum();
+  EXPECT_EQ(count_resources(file, 0x53434B54), 0);
+  db::StringPreference* preference = db::FindStringPreference("UserLibraries/nozzle_file");
+  ASSERT_NE(preference, nullptr);
+  EXPECT_STREQ(db::GetStringPreference(*preference).UTF8CString(), "Old Nozzles");
+}
+
+// Under "Hashing" shipped content changed outside the application stops the
+// load, after the alert, which chromeless mode logs.
+TEST_F(WorkspaceManagerTest, ATamperedShippedFileFailsTheLibrariesUnderHashing) {
+  bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Hashing"; });
+  set_content_digest_settling_for_tests(0);
+  set_silent_mode(true);
+  set_alert_log_path((bwtest::FreshDir("alerts") / "alert_log.txt").string());
+  ASSERT_TRUE(manager().OpenWorkspaceSettings());
+  EXPECT_TRUE(manager().OpenWorkspaceLibraries());
+  const uint32_t logged = alert_log_line_count();
+  fs::path variant;
+  for (const auto& entry : fs::recursive_directory_iterator(app / "Brushes"))
+    if (entry.path().extension() == ".xml" && variant.empty()) variant = entry.path();
+  ASSERT_FALSE(variant.empty());
+  bwtest::WriteFileBytes(variant, bwtest::ReadFileBytes(variant) + " ");
+  EXPECT_FALSE(manager().OpenWorkspaceLibraries());
+  EXPECT_EQ(alert_log_line_count(), logged + 1);
+  set_silent_mode(false);
 }
 
 // Without "Hashing" the digest list is not needed; with it, one that cannot
