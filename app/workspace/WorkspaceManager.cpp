@@ -37,16 +37,12 @@ namespace bp = bw::platform;
 constexpr const char* kVersionMismatchKey = "Error Messages|Workspace Version Mismatch";
 constexpr const char* kWorkspaceCommand = "MenuWorkspace|Default";
 constexpr uint32_t kShortcutSetType = 0x53434B54;  // 'SCKT'
-// The import dialog's title: string 13 of table 1005.
-constexpr int16_t kWorkspaceStringTable = 1005;
-constexpr int16_t kImportTitleIndex = 13;
 // The plain name and name1 to name998.
 constexpr int kImportNameTries = 999;
 
 struct ManagerState {
   std::unique_ptr<CWorkspaceManager> instance;
   WorkspaceArchiveExpander expander = nullptr;
-  WorkspaceArchiveChooser chooser = nullptr;
 };
 
 ManagerState& state() {
@@ -137,10 +133,6 @@ bool order_from_tree(const std::string& kind, const std::string& sub_key,
 
 void set_workspace_archive_expander(WorkspaceArchiveExpander expander) {
   state().expander = expander;
-}
-
-void set_workspace_archive_chooser(WorkspaceArchiveChooser chooser) {
-  state().chooser = chooser;
 }
 
 std::string default_workspace_name() {
@@ -290,14 +282,8 @@ bool CWorkspaceManager::ImportWorkspace(std::string* name, const std::string& ar
     pending_ = true;
     return false;
   }
-  std::string path = archive;
-  if (path.empty()) {
-    if (state().chooser == nullptr ||
-        !state().chooser(table_string(kWorkspaceStringTable, kImportTitleIndex), &path) ||
-        path.empty())
-      return false;
-  }
-  if (folder_.empty() || state().expander == nullptr) return false;
+  const std::string& path = archive;
+  if (path.empty() || folder_.empty() || state().expander == nullptr) return false;
   const std::string imported = ImportName(path);
   if (imported.empty()) return false;
   const std::string target = folder_ + "/" + imported;

@@ -37,11 +37,6 @@
 using WorkspaceArchiveExpander = bool (*)(const std::string& archive, const std::string& folder);
 void set_workspace_archive_expander(WorkspaceArchiveExpander expander);
 
-// Asks the user for a workspace archive ('PWS ') under the given title;
-// false when cancelled. None installed: an import needs a path.
-using WorkspaceArchiveChooser = bool (*)(const std::string& title, std::string* path);
-void set_workspace_archive_chooser(WorkspaceArchiveChooser chooser);
-
 // The product versions whose workspaces keep their library paths in the
 // older 'PLIB' record.
 inline constexpr uint32_t kLibraryPathsType = 0x504C4942;  // 'PLIB'
@@ -98,8 +93,9 @@ class CWorkspaceManager {
   // extension, made unique by appending 1, 2, ... 998; empty when every one
   // of the 999 names is taken.
   std::string ImportName(const std::string& archive) const;
-  // Expands the archive into a new workspace folder (an empty path asks the
-  // user first). Before the menu is installed a path is only remembered.
+  // Expands the archive into a new workspace folder; false for an empty
+  // path (the archive chooser comes with the workspace dialog). Before the
+  // menu is installed a path is only remembered.
   bool ImportWorkspace(std::string* name, const std::string& archive);
   bool ImportAndSwitchWorkspace(const std::string& archive);
   // At the end of start-up: the remembered import, then a switch to it.
@@ -149,5 +145,5 @@ extern const bw::startup::Phase kPendingImportPhase;
 // Teardown 16: the manager and its element tree.
 extern const bw::startup::Teardown kWorkspaceManagerTeardown;
 
-// Tests: no manager, no expander or chooser.
+// Tests: no manager, no expander.
 void reset_workspace_manager_for_tests();
