@@ -270,7 +270,7 @@ std::string CWorkspaceManager::ImportName(const std::string& archive) const {
   if (!usable_folder_name(stem)) return {};
   std::error_code ec;
   for (int n = 0; n < kImportNameTries; ++n) {
-    const std::string name = n == 0 ? stem : stem + std::to_string(n);
+    std::string name = n == 0 ? stem : stem + std::to_string(n);
     if (!fs::exists(fs::symlink_status(fs::path(folder_) / name, ec))) return name;
   }
   return {};
