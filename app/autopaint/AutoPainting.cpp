@@ -11,6 +11,7 @@
 #include "app/autopaint/AutoPaintingControls.h"
 #include "app/autopaint/SmartStrokes.h"
 #include "app/autopaint/StyleFiles.h"
+#include "app/autopaint/StyleSelection.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibraryFolders.h"
@@ -505,7 +506,7 @@ void AutoPainting::RunAutoPainting() {
 
 AutoPaintingSettings* AutoPaintingDefaultBehavior::CreateSettings() {
   auto* record = new AutoPaintingSettings;
-  InitAutoPaintingSettings(record);
+  InitAutoPaintingSettings(*record);
   return record;
 }
 

@@ -61,7 +61,7 @@ constexpr std::pair<size_t, bool AutoPaintingSettings::*> kSettingsFlags[] = {
 
 }  // namespace
 
-void InitAutoPaintingSettings(AutoPaintingSettings* settings) {
+void InitDefaultAutoPaintingSettings(AutoPaintingSettings* settings) {
   if (settings != nullptr) *settings = AutoPaintingSettings{};
 }
 

@@ -65,9 +65,9 @@ struct AutoPaintingSettings {
   int32_t strokeCount = kFixedOne;
 };
 
-// The defaults of a new record (the table's last column). The parts that
-// follow the current style come with the style choice.
-void InitAutoPaintingSettings(AutoPaintingSettings* settings);
+// The built-in defaults of a record, whatever the style. A record that
+// follows the current style: InitAutoPaintingSettings (StyleSelection.h).
+void InitDefaultAutoPaintingSettings(AutoPaintingSettings* settings);
 
 // The stroke mode of a style: 1 copies the source (copySource), 2 paints
 // smart strokes (smartStrokes, useSmartSettings), 3 custom strokes

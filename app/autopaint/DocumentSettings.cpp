@@ -53,7 +53,7 @@ bool encode_document_settings(const canvas* document, std::vector<uint8_t>* out)
 bool decode_document_settings(canvas* document, const uint8_t* data, size_t size) {
   if (document == nullptr || size != kAutoPaintSettingsBytes) return false;
   AutoPaintingSettings read;
-  InitAutoPaintingSettings(&read);
+  InitDefaultAutoPaintingSettings(&read);
   if (!decode_autopaint_settings(data, size, &read)) return false;
   if (document->auto_paint_object == nullptr) document->auto_paint_object = new AutoPaintObject;
   document->auto_paint_object->settings = read;

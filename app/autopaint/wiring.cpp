@@ -4,6 +4,7 @@
 #include "app/autopaint/AutoPaintingControls.h"
 #include "app/autopaint/DocumentSettings.h"
 #include "app/autopaint/StyleFiles.h"
+#include "app/autopaint/StyleSelection.h"
 #include "app/autopaint/Underpainting.h"
 #include "app/document/layers/LayerControls.h"
 #include "app/document/seams/AutoPaintSeams.h"
@@ -24,6 +25,7 @@ void install_autopaint_services() {
   register_auto_painting_commands();
   bw::views::front_document_changed.connect(&front_document_settings_changed);
   register_underpainting_commands();
+  register_style_selection_commands();
   undo_entry_closing.connect(&commit_underpainting);
   undo_starting.connect(&underpainting_undo_hook);
   autopaint_availability_changed.connect(&update_underpainting_availability);
@@ -34,6 +36,7 @@ void reset_autopaint_for_tests() {
   reset_auto_painting_for_tests();
   reset_document_settings_for_tests();
   reset_style_files_for_tests();
+  reset_style_selection_for_tests();
   reset_auto_painting_sources_for_tests();
   reset_underpainting_for_tests();
 }

@@ -22,7 +22,7 @@ std::vector<uint8_t> Encoded(const AutoPaintingSettings& s) {
 // else little-endian, at the offsets documents in use were written with.
 TEST(AutoPaintingSettings, DefaultsSerialiseToTheStoredLayout) {
   AutoPaintingSettings s;
-  InitAutoPaintingSettings(&s);
+  InitDefaultAutoPaintingSettings(&s);
   const std::vector<uint8_t> b = Encoded(s);
   ASSERT_EQ(b.size(), 11872u);
   EXPECT_EQ(std::vector<uint8_t>(b.begin() + 11832, b.begin() + 11836),

@@ -1,0 +1,231 @@
+#include "app/autopaint/StyleSelection.h"
+
+#include <string>
+
+#include "app/autopaint/AutoPainting.h"
+#include "app/autopaint/AutoPaintingControls.h"
+#include "app/autopaint/StyleFiles.h"
+#include "app/autopaint/Underpainting.h"
+#include "app/menus/PaletteControlCommands.h"
+#include "app/services/DataSourceBridge.h"
+#include "platform/toolbox/menus.h"
+
+namespace bw::autopaint {
+
+namespace {
+
+namespace menus = Quarn::Brushwerk::Menus;
+namespace pf = bw::platform;
+
+struct SelectionState {
+  bool applyingStyle = true;
+};
+
+SelectionState& SelectionSlot() {
+  static SelectionState state;
+  return state;
+}
+
+int16_t current_style_number() {
+  return int16_t(auto_painting_sources().style.GetValue());
+}
+
+// The behaviour only when it exists: a behaviour being made fills its
+// settings through InitAutoPaintingSettings and must not be made again.
+AutoPainting* made_auto_painting_behavior() {
+  return auto_painting_behavior_made() ? GetAutoPaintingBehavior() : nullptr;
+}
+
+void copy_random_fields(const AutoPaintingStyle& from, AutoPaintingSettings& to) {
+  to.strokeIndex = from.shape;
+  to.randomness = from.randomness;
+  to.randomPressure = from.randomPressure;
+  to.pressure = from.pressure;
+  to.randomLength = from.randomLength;
+  to.length = from.length;
+  to.randomRotation = from.randomRotation;
+  to.rotation = from.rotation;
+  to.brushSize = from.brushSize;
+  to.strokeCount = from.strokeCount;
+}
+
+void set_underpainting_blur_and_edge(const AutoPaintingStyle& style) {
+  if (UnderpaintingBehavior* b = GetUnderpaintingBehavior()) {
+    b->current.smartBlur = double(style.smartBlur) / 65536.0;
+    b->edgeType = style.edgeEffect;
+  }
+}
+
+}  // namespace
+
+AutoPaintingStyle style_or_fallback(int16_t n) {
+  if (!ReadAutoPaintingStyles() || n < 1 || n > GetStyleTable().count) return fallback_style();
+  return GetStyleTable().records[n - 1];
+}
+
+SmartStrokeStyle smart_stroke_style_or_builtin(int16_t n) {
+  if (!ReadSmartStrokeStyles() || n < 1 || n > GetSmartStrokeStyleTable().count)
+    return builtin_smart_stroke_style();
+  return GetSmartStrokeStyleTable().records[n - 1];
+}
+
+bool applying_style() {
+  return !SelectionSlot().applyingStyle;
+}
+
+void ApplyAutoPaintingStyle(bool useCustom) {
+  AutoPainting* behavior = GetAutoPaintingBehavior();
+  if (behavior == nullptr) return;
+  SelectionSlot().applyingStyle = false;
+  AutoPaintingStyle style;
+  if (!ReadAutoPaintingStyles()) {
+    style = fallback_style();
+  } else if (useCustom) {
+    style = custom_style();
+  } else {
+    DeactivateCustomStyle();
+    style = style_or_fallback(current_style_number());
+  }
+
+  last_smart_blur() = style.smartBlur;
+  notify_data_source(kSourceSmartBlur, style.smartBlur, true);
+  set_data_source_value(kSourceEdgeEffect, style.edgeEffect, true);
+  set_data_source_value(kSourceColour, style.colorScheme, true);
+  set_underpainting_blur_and_edge(style);
+  SelectColorScheme(int16_t(style.colorScheme + 1));
+  set_edge_effect_type(style.edgeEffect);
+
+  behavior->OnStyleApplied();
+  AutoPaintingSettings& s = behavior->settings;
+  copy_brush_name(s.category, style.category);
+  copy_brush_name(s.variant, style.variant);
+  behavior->SetStyleParameters(style);
+  set_stroke_mode(&s, style.strokeMode);
+  s.smartStrokeStyle = style.smartStrokeStyle;
+  s.smartStrokeDetail = style.smartStrokeDetail;
+  set_stroke_name(&s, "");
+  behavior->strokeMenuItem = style.shape;
+  copy_random_fields(style, s);
+  s.speed = kFixedOne;
+  s.smartStyle = smart_stroke_style_or_builtin(style.smartStrokeStyle);
+  SelectionSlot().applyingStyle = true;
+}
+
+void InitAutoPaintingSettings(AutoPaintingSettings& s) {
+  s.smartStyle.passCount = 0;
+  notify_data_source_flag(kSourceStyle, true);
+  if (!styles_loaded()) return;
+  AutoPaintingStyle style = base_style();
+  if (ReadAutoPaintingStyles()) {
+    style = custom_style_active() ? custom_style() : style_or_fallback(current_style_number());
+    last_smart_blur() = style.smartBlur;
+    set_underpainting_blur_and_edge(style);
+    if (AutoPainting* behavior = made_auto_painting_behavior())
+      behavior->ApplyUnderpaintingValues(style);
+    copy_brush_name(s.category, style.category);
+    copy_brush_name(s.variant, style.variant);
+    set_stroke_mode(&s, style.strokeMode);
+    s.smartStrokeStyle = style.smartStrokeStyle;
+    s.smartStrokeDetail = style.smartStrokeDetail;
+    copy_random_fields(style, s);
+    s.speed = kFixedOne;
+    set_stroke_name(&s, "");
+  } else {
+    InitDefaultAutoPaintingSettings(&s);
+  }
+  s.smartStyle = smart_stroke_style_or_builtin(s.smartStrokeStyle);
+}
+
+void ActivateCustomStyle(bool copyCurrent) {
+  if (copyCurrent) custom_style() = style_or_fallback(current_style_number());
+  set_custom_style_active(true);
+  auto_painting_sources().style.SetValue(1);
+  notify_data_source_flag(kSourceStyle, true);
+}
+
+void DeactivateCustomStyle() {
+  if (!custom_style_active()) return;
+  custom_style() = base_style();
+  set_custom_style_active(false);
+  // The custom item was the menu's first: every style moves up by one (the
+  // custom item itself, 1, becomes 0, which takes the fallback style).
+  auto_painting_sources().style.SetValue(int16_t(current_style_number() - 1));
+  notify_data_source_flag(kSourceStyle, true);
+}
+
+bool IsCustomStyleActive() {
+  return custom_style_active();
+}
+
+bool RandomSettingsDiffer() {
+  AutoPainting* behavior = GetAutoPaintingBehavior();
+  if (behavior == nullptr) return false;
+  const AutoPaintingStyle style =
+      custom_style_active() ? custom_style() : style_or_fallback(current_style_number());
+  AutoPaintingSettings expected = behavior->settings;
+  copy_random_fields(style, expected);
+  const AutoPaintingSettings& s = behavior->settings;
+  return s.strokeIndex != expected.strokeIndex || s.randomness != expected.randomness ||
+         s.randomPressure != expected.randomPressure || s.randomLength != expected.randomLength ||
+         s.randomRotation != expected.randomRotation || s.pressure != expected.pressure ||
+         s.length != expected.length || s.rotation != expected.rotation ||
+         s.brushSize != expected.brushSize || s.strokeCount != expected.strokeCount;
+}
+
+void CopyRandomSettingsToCustom() {
+  AutoPainting* behavior = GetAutoPaintingBehavior();
+  if (behavior == nullptr) return;
+  const AutoPaintingSettings& s = behavior->settings;
+  AutoPaintingStyle& c = custom_style();
+  c.shape = s.strokeIndex;
+  c.randomness = s.randomness;
+  c.randomPressure = s.randomPressure;
+  c.pressure = s.pressure;
+  c.randomLength = s.randomLength;
+  c.length = s.length;
+  c.randomRotation = s.randomRotation;
+  c.rotation = s.rotation;
+  c.brushSize = s.brushSize;
+  c.strokeCount = s.strokeCount;
+}
+
+void CopyCustomStyle(AutoPaintingStyle& out) {
+  out = custom_style();
+}
+
+void StoreSmartBlurInCustom() {
+  custom_style().smartBlur = last_smart_blur();
+}
+
+void SelectColorScheme(int16_t item) {
+  std::string text;
+  if (UnderpaintingUI* panel = GetUnderpaintingUI()) {
+    pf::MenuRef menu = pf::GetMenuHandle(panel->GetColorSchemeMenu());
+    if (menu != nullptr && item >= 1 && item <= pf::CountMenuItems(menu))
+      text = pf::GetMenuItemText(menu, uint16_t(item));
+  }
+  if (item <= kLastUnderpaintingStyleItem) {
+    set_underpainting_color_scheme(0);
+    if (UnderpaintingBehavior* b = GetUnderpaintingBehavior()) b->colorScheme = 0;
+    select_underpainting_style(int16_t(item - 1), text, true);
+  } else {
+    select_underpainting_style(0, text, false);
+    const int16_t scheme = int16_t(item - kLastUnderpaintingStyleItem);
+    set_underpainting_color_scheme(scheme);
+    if (UnderpaintingBehavior* b = GetUnderpaintingBehavior()) b->colorScheme = scheme;
+  }
+}
+
+void register_style_selection_commands() {
+  // The command's own value is not the style: the pop-up has set
+  // "current-autopainting-style" already.
+  menus::register_palette_control_case(
+      "Auto Painting Style",
+      [](const menus::PaletteControlValue&) { ApplyAutoPaintingStyle(false); });
+}
+
+void reset_style_selection_for_tests() {
+  SelectionSlot() = SelectionState{};
+}
+
+}  // namespace bw::autopaint

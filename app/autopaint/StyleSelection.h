@@ -1,0 +1,67 @@
+// Choosing a style: a style record applied to the running behaviour and to
+// the underpainting panel, the custom style (the user's own variation of a
+// style) kept in step with the random-stroke controls, and the colour-scheme
+// choice.
+//
+// Style numbers come from the palette, the 'SPAS' resource and the style
+// files, so any of them may name no style (0 from the base style, a stale
+// choice after a style file was removed, the custom style's item dropped
+// from 1): such a number takes the fallback style, and a smart-stroke style
+// number outside its table the built-in eight passes, never a read outside
+// the tables.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/autopaint/AutoPaintingSettings.h"
+#include "app/autopaint/AutoPaintingStyle.h"
+
+namespace bw::autopaint {
+
+// The last item of the colour-scheme menu that chooses an underpainting
+// style; later items choose colour schemes.
+inline constexpr int16_t kLastUnderpaintingStyleItem = 14;
+
+// Style n of the table, the fallback style for a number the table lacks.
+AutoPaintingStyle style_or_fallback(int16_t n);
+// Smart-stroke style n, the built-in style for a number the table lacks.
+SmartStrokeStyle smart_stroke_style_or_builtin(int16_t n);
+
+// Command "Auto Painting Style": the style "current-autopainting-style"
+// names (the custom style when `useCustom`) becomes the behaviour's
+// settings and the underpainting's smart blur, edge and colour scheme.
+void ApplyAutoPaintingStyle(bool useCustom);
+// A settings record from the current style (the built-in settings without
+// style files). Plain defaults: InitDefaultAutoPaintingSettings.
+void InitAutoPaintingSettings(AutoPaintingSettings& s);
+
+// The custom style shown as the style menu's first item (copied from the
+// chosen style when `copyCurrent`), and dropped again.
+void ActivateCustomStyle(bool copyCurrent);
+void DeactivateCustomStyle();
+bool IsCustomStyleActive();
+
+// Whether the behaviour's random-stroke fields (strokeIndex ... strokeCount)
+// differ from the custom style's when it is active, else from the chosen
+// style's.
+bool RandomSettingsDiffer();
+void CopyRandomSettingsToCustom();
+void CopyCustomStyle(AutoPaintingStyle& out);
+// The custom style's smart blur from the last one applied.
+void StoreSmartBlurInCustom();
+
+// Colour-scheme menu item `item` (1-based): items up to 14 choose
+// underpainting style item - 1 with colour scheme 0, later ones colour
+// scheme item - 14 with underpainting style 0.
+void SelectColorScheme(int16_t item);
+
+// False while ApplyAutoPaintingStyle runs.
+bool applying_style();
+
+// Binds command "Auto Painting Style".
+void register_style_selection_commands();
+void reset_style_selection_for_tests();
+
+}  // namespace bw::autopaint
