@@ -4,9 +4,11 @@
 #pragma once
 
 // The brush engine's "a pen is being made for the current brush" reaches
-// the Brush Creator's controller.
+// the Brush Creator's controller; every document window's edit area gets
+// its brush ghost, which follows the brush's changes.
 void install_brushcreator_services();
 
 // Puts the area's process-wide state back as it was at start (tests only):
-// the controller out of every bracket and without listeners.
+// the controller out of every bracket and without listeners, and no
+// brush ghost kept.
 void reset_brushcreator_for_tests();

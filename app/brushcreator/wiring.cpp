@@ -2,11 +2,14 @@
 
 #include "BrushEngine/dabs/PenMaker.h"
 #include "app/brushcreator/BLBrushController.h"
+#include "app/brushcreator/ghost/GhostKeeper.h"
 
 void install_brushcreator_services() {
   pen_brush_changed.connect(&notify_brush_creator_variant_change);
+  Quarn::Brushwerk::BrushCreator::install_brush_ghosts();
 }
 
 void reset_brushcreator_for_tests() {
   Quarn::Brushwerk::BrushCreator::BLBrushController::GetInstance().ResetForTests();
+  Quarn::Brushwerk::BrushCreator::reset_brush_ghosts_for_tests();
 }

@@ -35,7 +35,11 @@ inline constexpr size_t kUnit = 648;
 inline constexpr size_t kScriptDays = 650;
 inline constexpr size_t kTooltips = 653;
 inline constexpr size_t kAutoBuildBrush = 654;
-inline constexpr size_t kBrushGhost = 661;
+// The brush tool shows a brush ghost under the pointer at all (default on),
+// and that ghost is the overlay ghost rather than the inverted outline
+// (default on unless "DisableBrushGhost").
+inline constexpr size_t kShowBrushGhost = 660;
+inline constexpr size_t kEnhancedBrushGhost = 661;
 inline constexpr size_t kKeepMaskByte = 663;
 inline constexpr size_t kMainColour = 678;
 inline constexpr size_t kBackgroundColour = 682;

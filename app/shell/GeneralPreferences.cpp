@@ -95,8 +95,8 @@ void build_default_general_preferences(GeneralPreferences& r) {
   r.set_u8(gp::kTooltips, 1);
   r.set_u8(gp::kAutoBuildBrush, 1);
   r.set_f32(656, 1.0f);
-  r.set_u8(660, 1);
-  r.set_u8(gp::kBrushGhost, IsFeatureEnabled("DisableBrushGhost") ? 0 : 1);
+  r.set_u8(gp::kShowBrushGhost, 1);
+  r.set_u8(gp::kEnhancedBrushGhost, IsFeatureEnabled("DisableBrushGhost") ? 0 : 1);
   r.set_u8(676, 7);
   r.set_i32(gp::kMainColour, 0x2A2A2A);
   r.set_i32(gp::kBackgroundColour, 0xFFFFFF);

@@ -22,7 +22,8 @@
 
 // The default record: zero, then the defaults of every field. The five
 // library names are the contents manager's names of content kinds 16, 7, 3,
-// 9 and 14; byte 661 (the brush ghost) is 0 when "DisableBrushGhost" is on.
+// 9 and 14; byte 661 (the enhanced, overlay brush ghost) is 0 when
+// "DisableBrushGhost" is on.
 void build_default_general_preferences(GeneralPreferences& record);
 
 // Reads the record from `file` (replacing a missing, damaged or old one by

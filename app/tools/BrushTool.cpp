@@ -24,6 +24,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/view/BrushGhost.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
@@ -780,8 +781,50 @@ void CBrushTool::MouseUp(const DocEventContext& event) {
   CTool::MouseUp(event);
 }
 
+namespace {
+
+void EraseGhost(EditArea* view) {
+  if (CBrushGhost* ghost = GetBrushGhost(view)) ghost->Erase();
+}
+
+// The pen as the tablet last reported it, as fractions; the wheel counts
+// for palette knives only.
+BrushGhostPenState GhostPenState() {
+  BrushGhostPenState state;
+  stroke_point p;
+  if (!peek_tablet_sample(get_stroke_input(), &p)) return state;
+  state.tilt = float(p.tilt / 65536.0);
+  state.bearing = float(p.bearing / 65536.0);
+  state.rotation = float(p.rotation / 65536.0);
+  const brush_variant* v = engine_current_variant();
+  if (v != nullptr && is_palette_knife_dab_type(*v)) state.wheel = float(p.wheel / 65536.0);
+  return state;
+}
+
+// Shows the ghost at the pointer; false when there is none to show.
+bool ShowGhost(const DocEventContext& event) {
+  if (!brush_ghost_enabled()) return false;
+  CBrushGhost* ghost = GetBrushGhost(event.view);
+  if (ghost == nullptr) return false;
+  if (enhanced_brush_ghost_enabled()) ghost->SetPenState(GhostPenState());
+  return ghost->MoveTo(event.where.h, event.where.v, false);
+}
+
+}  // namespace
+
+void CBrushTool::HideFeedback(EditArea* view, bool redraw) {
+  if (view != nullptr && view == current_edit_area())
+    if (CBrushGhost* ghost = GetBrushGhost(view)) {
+      ghost->Erase();
+      if (redraw && enhanced_brush_ghost_enabled()) ghost->Invalidate();
+    }
+  CTool::HideFeedback(view, redraw);
+}
+
 void CBrushTool::AdjustCursor(const DocEventContext& event) {
-  switch (ModeOf(*this, event)) {
+  const BrushStrokeMode mode = ModeOf(*this, event);
+  if (mode != kStrokePaint) EraseGhost(event.view);
+  switch (mode) {
     case kStrokeCloneSourcePoint:
       set_document_cursor(pick_clone_source_point(event) >= 0 ? kCursorDefault : kCursorCross);
       return;
@@ -805,7 +848,10 @@ void CBrushTool::AdjustCursor(const DocEventContext& event) {
       return;
     case kStrokePaint:
       if (paint_target_locked()) {
+        EraseGhost(event.view);
         set_document_cursor(kCursorLocked);
+      } else if (ShowGhost(event)) {
+        set_document_cursor(kCursorGhost);
       } else if (auto f = tool_view_services().set_brush_cursor) {
         f(event.view);
       }

@@ -35,7 +35,13 @@ class CBrushTool : public Quarn::Brushwerk::Tools::CTool {
   void MouseDown(const DocEventContext& event) override;
   void MouseDrag(const DocEventContext& event) override;
   void MouseUp(const DocEventContext& event) override;
+  // In the plain painting mode with the brush ghost on, the ghost follows
+  // the pointer (BrushGhost.h) and the tool shows the ghost's cursor; every
+  // other mode takes the ghost away first.
   void AdjustCursor(const DocEventContext& event) override;
+  // Over the current edit area: the ghost is taken away, and with `redraw`
+  // the overlay ghost is made again at the next move.
+  void HideFeedback(EditArea* view, bool redraw) override;
   void Activate(int16_t previous_tool) override;
   void Deactivate(int16_t next_tool) override;
   void DrawOverlay(EditArea* area) override;

@@ -25,6 +25,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Status.h"
 #include "app/tools/BrushToolSeams.h"
@@ -290,8 +291,6 @@ void BorrowStrokeData(PaintStrokeState& s, stroke_point* p, bool first) {
 }
 
 struct PaintPreferences {
-  bool ghost_known = false;
-  bool ghost = true;
   std::string dialog_folder;
 };
 PaintPreferences& Preferences() {
@@ -579,18 +578,21 @@ bool stroke_cancelled() {
   return s.cancel_answer;
 }
 
+// Without a record read or built (its version byte 0) both bytes hold
+// their defaults.
 bool brush_ghost_enabled() {
-  PaintPreferences& p = Preferences();
-  if (!p.ghost_known) {
-    p.ghost = !feature_switch_on("DisableBrushGhost");
-    p.ghost_known = true;
-  }
-  return p.ghost;
+  const GeneralPreferences& g = general_preferences();
+  return g.u8(gp::kVersion) == 0 || g.u8(gp::kShowBrushGhost) != 0;
+}
+
+bool enhanced_brush_ghost_enabled() {
+  const GeneralPreferences& g = general_preferences();
+  if (g.u8(gp::kVersion) == 0) return !feature_switch_on("DisableBrushGhost");
+  return g.u8(gp::kEnhancedBrushGhost) != 0;
 }
 
 void set_brush_ghost_enabled(bool on) {
-  Preferences().ghost = on;
-  Preferences().ghost_known = true;
+  general_preferences().set_u8(gp::kShowBrushGhost, on ? 1 : 0);
 }
 
 const std::string& remembered_dialog_folder() {

@@ -154,9 +154,13 @@ void release_stroke_refresh();
 // The user's cancel, asked at most every 15 ticks.
 bool stroke_cancelled();
 
-// The brush outline cursor preference: on from start-up unless the
-// "DisableBrushGhost" feature switch is on.
+// The brush ghost preferences of the general preferences record: the brush
+// tool shows a ghost at all (byte 660, on without a record), and that ghost
+// is the overlay ghost (byte 661, on without a record unless the feature
+// switch "DisableBrushGhost" is on; the switch never removes the ghost, it
+// only leaves the inverted outline). Setting writes byte 660.
 bool brush_ghost_enabled();
+bool enhanced_brush_ghost_enabled();
 void set_brush_ghost_enabled(bool on);
 
 // The folder the file dialogs start in (empty: their default).

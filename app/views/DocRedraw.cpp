@@ -427,7 +427,7 @@ void set_brush_cursor(EditArea* /*area*/) {
     shape = 0;
     prefs.set_i16(kPrefCursorShape, 0);
   }
-  if (prefs.u8(gp::kBrushGhost) != 0) {
+  if (prefs.u8(gp::kEnhancedBrushGhost) != 0) {
     SetCursorById(kBrushGhostCursor, true, nullptr);
     return;
   }

@@ -86,8 +86,8 @@ bool apply_preferences_cursor(int16_t choice) {
   GeneralPreferences& g = general_preferences();
   g.set_i16(bw::views::gp_general::kCursorKind, setting.kind);
   g.set_u8(bw::views::gp_general::kGhostEnabler, setting.ghost);
-  if (g.u8(gp::kBrushGhost) != setting.enhanced_ghost) {
-    g.set_u8(gp::kBrushGhost, setting.enhanced_ghost);
+  if (g.u8(gp::kEnhancedBrushGhost) != setting.enhanced_ghost) {
+    g.set_u8(gp::kEnhancedBrushGhost, setting.enhanced_ghost);
     // The ghost and the outline paint the brush differently.
     notify_brush_model_color_changed();
   }

@@ -101,6 +101,30 @@ void Surface::Blit(const uint32_t* source, int32_t src_row_bytes, int32_t left, 
   }
 }
 
+void Surface::XorInvertBlit(const uint32_t* source, int32_t src_row_bytes, int32_t left,
+                            int32_t top, int32_t width, int32_t height) {
+  if (!source || width <= 0 || height <= 0) return;
+  ++blits_;
+  // 64-bit edges: a ghost far off a zoomed view lies far outside the surface.
+  int64_t x0 = std::max<int64_t>(left, 0), y0 = std::max<int64_t>(top, 0);
+  int64_t x1 = std::min<int64_t>(int64_t(left) + width, width_);
+  int64_t y1 = std::min<int64_t>(int64_t(top) + height, height_);
+  if (clipped_) {
+    x0 = std::max<int64_t>(x0, clip_[0]);
+    y0 = std::max<int64_t>(y0, clip_[1]);
+    x1 = std::min<int64_t>(x1, clip_[2]);
+    y1 = std::min<int64_t>(y1, clip_[3]);
+  }
+  if (x1 <= x0 || y1 <= y0) return;
+  const int64_t src_stride = src_row_bytes / 4;
+  const size_t n = size_t(x1 - x0);
+  for (int64_t y = y0; y < y1; ++y) {
+    const uint32_t* s = source + (y - top) * src_stride + (x0 - left);
+    uint32_t* d = &pixels_[size_t(y) * size_t(width_) + size_t(x0)];
+    for (size_t i = 0; i < n; ++i) d[i] ^= ~s[i] & 0x00FFFFFFu;
+  }
+}
+
 bool Surface::WritePng(const std::string& path) const {
   // Raw scanlines (filter 0, RGB) in stored deflate blocks.
   std::vector<uint8_t> raw;

@@ -66,6 +66,14 @@ class Surface {
   // (half-open) inside the surface and the clip: doing it twice restores
   // the pixels.
   void InvertRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Lays a width x height block of source pixels over the surface at (left,
+  // top) by inverting the colour bits where the source is dark:
+  // dst ^= ~src & 0x00FFFFFF. A white (0x00FFFFFF or 0xFFFFFFFF) source pixel
+  // leaves the surface alone and a black one inverts it, so laying the same
+  // block at the same place twice restores the pixels. Parts outside the
+  // surface and the clip are dropped.
+  void XorInvertBlit(const uint32_t* source, int32_t src_row_bytes, int32_t left, int32_t top,
+                     int32_t width, int32_t height);
   // A one-pixel line from (x0, y0) to (x1, y1), both ends included, drawn
   // with the exclusive-or pen: each pixel of the line whose bit in the 8 x 8
   // pattern is set (row y & 7, bit 7 - (x & 7) of that byte) is inverted.

@@ -232,6 +232,7 @@ WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window) {
     return kInMenuBar;
   const std::vector<WindowRef> stacked = stacked_windows();
   for (auto it = stacked.rbegin(); it != stacked.rend(); ++it) {
+    if (((*it)->attributes & kWindowIgnoreClicksAttribute) != 0) continue;
     const WindowPart part = window_part_at(*it, h, v);
     if (part == kInNoWindow) continue;
     *window = *it;

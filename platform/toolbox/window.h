@@ -147,7 +147,8 @@ WindowRef GetNextWindow(WindowRef window);
 const std::vector<WindowRef>& WindowOrder();
 
 // The part of the visible window at a global point that lies in front of
-// the others there, layers included. The zoom box answers kInZoomIn while
+// the others there, layers included; a window that ignores clicks
+// (kWindowIgnoreClicksAttribute) is looked through. The zoom box answers kInZoomIn while
 // the window stands at its standard state (a press returns it to the user
 // state) and kInZoomOut otherwise.
 WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window);

@@ -46,6 +46,9 @@ inline constexpr uint32_t kWindowDoesNotCycleAttribute = 1u << 15;
 inline constexpr uint32_t kWindowCompositingAttribute = 1u << 19;
 inline constexpr uint32_t kWindowLiveResizeAttribute = 1u << 20;
 inline constexpr uint32_t kWindowNoShadowAttribute = 1u << 21;
+// Clicks pass through the window to whatever lies behind it: FindWindow
+// never answers it.
+inline constexpr uint32_t kWindowIgnoreClicksAttribute = 1u << 29;
 inline constexpr uint32_t kWindowNoConstrainAttribute = 1u << 31;
 
 // The definition id of the frameless window (platform/toolbox/window.cpp).

@@ -151,6 +151,9 @@ if [[ "${1:-}" == "--inside" ]]; then
   xdotool mousemove 50 75 mousedown 1
   for h in 55 60 65 70 75 80; do xdotool mousemove "$h" 75; done
   xdotool mouseup 1
+  # The brush ghost follows the pointer over the document: the pointer
+  # leaves it, so that the pictures below show the document alone.
+  xdotool mousemove 600 600
   settle "$out/stroke" "$out/before.png" 300
   # Command-Z shows the window as it was before the stroke, pixel for pixel,
   # and Command-Shift-Z shows the stroke again.

@@ -19,6 +19,7 @@ namespace bw::platform {
 class Region;
 class Surface;
 }  // namespace bw::platform
+class BrushGhostKeeper;
 
 struct EditArea {
   // The canvas shown; its view transform pair maps picture points to the
@@ -49,8 +50,11 @@ struct EditArea {
   bool clone_marker_shown = false;
   // An effect dialog takes the area's clicks (its event delegate).
   bool has_event_delegate = false;
-  // The area shows the brush outline (the brush ghost).
+  // The area shows the brush outline (the brush ghost): it has a keeper of
+  // its ghost (BrushGhost.h), which the ghost's owner sets with the window
+  // and clears before the window goes; not owned.
   bool shows_brush_outline = false;
+  BrushGhostKeeper* brush_ghost_keeper = nullptr;
   // What the view drawing painted since the tool's overlay image was last
   // laid over the surface (view coordinates); empty: nothing.
   QDRect overlay_fresh{0, 0, 0, 0};

@@ -378,7 +378,7 @@ void load_general_panel_record(GeneralPanelRecord* record) {
   r.switch2 = (g.u8(gp::kOptions) & 0x08) != 0;
   r.switch3 = g.u8(gp_general::kSkipWarning) == 0;
   r.ghost_enabler = g.u8(gp_general::kGhostEnabler) != 0;
-  r.brush_ghost = g.u8(gp::kBrushGhost) != 0;
+  r.brush_ghost = g.u8(gp::kEnhancedBrushGhost) != 0;
   r.unit = g.i16(gp::kUnit);
   r.cursor_shape = g.i16(gp_general::kCursorShape);
   r.copied_word = g.i16(gp_general::kCopiedWord);
@@ -411,8 +411,9 @@ void apply_general_panel_record(const GeneralPanelRecord* record) {
   g.set_i16(gp::kUnit, r.unit);
   g.set_u8(gp_general::kSkipWarning, r.switch3 ? 0 : 1);
   g.set_u8(gp_general::kGhostEnabler, r.ghost_enabler ? 1 : 0);
-  if (uint8_t(r.brush_ghost) != g.u8(gp::kBrushGhost)) {
-    g.set_u8(gp::kBrushGhost, feature_switch_on("DisableBrushGhost") ? 0 : uint8_t(r.brush_ghost));
+  if (uint8_t(r.brush_ghost) != g.u8(gp::kEnhancedBrushGhost)) {
+    g.set_u8(gp::kEnhancedBrushGhost,
+             feature_switch_on("DisableBrushGhost") ? 0 : uint8_t(r.brush_ghost));
     // The brush outline and the ghost paint differently.
     notify_brush_model_color_changed();
   }

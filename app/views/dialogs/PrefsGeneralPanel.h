@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/services/GeneralPreferencesRecord.h"
 #include "platform/toolbox/modal_dialog.h"
 
 namespace bw::views {
@@ -50,7 +51,7 @@ inline constexpr size_t kCopiedWord = 68;
 inline constexpr size_t kPercentageFactor = 644;
 inline constexpr size_t kSkipWarning = 652;
 inline constexpr size_t kSizeStep = 656;
-inline constexpr size_t kGhostEnabler = 660;
+inline constexpr size_t kGhostEnabler = gp::kShowBrushGhost;
 inline constexpr size_t kQuickClone = 676;
 inline constexpr size_t kCursorKind = 690;
 inline constexpr size_t kCursorColour = 692;

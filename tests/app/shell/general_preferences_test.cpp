@@ -108,7 +108,7 @@ TEST_F(Preferences, TheBrushGhostDefaultFollowsItsFeature) {
   ASSERT_TRUE(IsFeatureEnabled("DisableBrushGhost"));
   GeneralPreferences r;
   build_default_general_preferences(r);
-  EXPECT_EQ(r.u8(gp::kBrushGhost), 0);
+  EXPECT_EQ(r.u8(gp::kEnhancedBrushGhost), 0);
   EXPECT_EQ(r.u8(gp::kOptions), 13);
   EXPECT_EQ(r.u8(gp::kTooltips), 1);
 }

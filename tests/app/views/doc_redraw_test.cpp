@@ -384,7 +384,7 @@ TEST_F(DocRedraw, TheBrushCursorFollowsTheShapeAndTheGhost) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shape);
     prefs.set_i16(2, c.shape);
-    prefs.set_u8(gp::kBrushGhost, c.ghost);
+    prefs.set_u8(gp::kEnhancedBrushGhost, c.ghost);
     set_brush_cursor(area_.get());
     EXPECT_EQ(bp::CurrentCursorId(), c.cursor);
     EXPECT_EQ(prefs.i16(2), c.stored);

@@ -184,7 +184,7 @@ TEST_F(PreferencesDialogTest, OkAppliesScrollBarsCursorAndUpdateChecks) {
   const GeneralPreferences& g = general_preferences();
   EXPECT_EQ(g.i16(bv::gp_general::kCursorKind), 7);
   EXPECT_EQ(g.u8(bv::gp_general::kGhostEnabler), 0);
-  EXPECT_EQ(g.u8(gp::kBrushGhost), 0);
+  EXPECT_EQ(g.u8(gp::kEnhancedBrushGhost), 0);
   EXPECT_FALSE(bp::GetUserDefaultBool(kAutomaticUpdateChecksDefault));
   // And all of it is kept.
   prefs_.Restart();
@@ -209,11 +209,11 @@ TEST_F(PreferencesDialogTest, CursorChoicesSetTheKindAndTheGhostSwitches) {
     GeneralPreferences& g = general_preferences();
     g.set_i16(bv::gp_general::kCursorKind, 4);
     g.set_u8(bv::gp_general::kGhostEnabler, 9);
-    g.set_u8(gp::kBrushGhost, 9);
+    g.set_u8(gp::kEnhancedBrushGhost, 9);
     EXPECT_TRUE(apply_preferences_cursor(c.choice));
     EXPECT_EQ(g.i16(bv::gp_general::kCursorKind), c.kind);
     EXPECT_EQ(g.u8(bv::gp_general::kGhostEnabler), c.ghost);
-    EXPECT_EQ(g.u8(gp::kBrushGhost), c.enhanced);
+    EXPECT_EQ(g.u8(gp::kEnhancedBrushGhost), c.enhanced);
     // The cursor table now holds the kind's cursors.
     EXPECT_EQ(brush_cursor_ids()[0], bv::cursor_kind_ids(c.kind)[0]);
   }

@@ -481,12 +481,12 @@ TEST_F(PreferencesDialog, BadNumbersKeepTheGeneralPanelOpen) {
 TEST_F(PreferencesDialog, TheGhostSwitches) {
   using namespace bv::general_item;
   // Clearing the enabler clears the ghost and disables it.
-  general_preferences().set_u8(gp::kBrushGhost, 1);
+  general_preferences().set_u8(gp::kEnhancedBrushGhost, 1);
   Expect({{{hit(kGhostEnabler)}, bp::ModalDialogResult::kConfirmed}});
   bv::run_preferences_dialog(bv::kPanelGeneral);
   EXPECT_FALSE(script().ended[0].Find(kBrushGhost)->checked);
   EXPECT_FALSE(script().ended[0].Find(kBrushGhost)->enabled);
-  EXPECT_EQ(general_preferences().u8(gp::kBrushGhost), 0);
+  EXPECT_EQ(general_preferences().u8(gp::kEnhancedBrushGhost), 0);
   EXPECT_EQ(general_preferences().u8(bv::gp_general::kGhostEnabler), 0);
 
   // Under "DisableBrushGhost" a ghost switched on is stored off.
@@ -496,7 +496,7 @@ TEST_F(PreferencesDialog, TheGhostSwitches) {
   Expect({{{hit(kBrushGhost)}, bp::ModalDialogResult::kConfirmed}});
   bv::run_preferences_dialog(bv::kPanelGeneral);
   EXPECT_TRUE(script().ended[0].Find(kBrushGhost)->checked);
-  EXPECT_EQ(general_preferences().u8(gp::kBrushGhost), 0);
+  EXPECT_EQ(general_preferences().u8(gp::kEnhancedBrushGhost), 0);
 }
 
 TEST_F(PreferencesDialog, ShapeOneHidesTheShapeButtonsAndTheOtherChoiceBringsThemBack) {

@@ -1,0 +1,17 @@
+#include "app/document/view/BrushGhost.h"
+
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+
+CBrushGhost::~CBrushGhost() = default;
+
+BrushGhostKeeper::~BrushGhostKeeper() = default;
+
+CBrushGhost* GetBrushGhost(EditArea* area) {
+  if (area == nullptr || area->brush_ghost_keeper == nullptr) return nullptr;
+  return area->brush_ghost_keeper->Ghost();
+}
+
+void InvalidateCurrentBrushGhost() {
+  if (CBrushGhost* ghost = GetBrushGhost(current_edit_area())) ghost->Invalidate();
+}
