@@ -9,6 +9,7 @@
 #include "app/effects/image/ResizeImage.h"
 #include "app/effects/image/RotateDocument.h"
 #include "app/effects/image/ScaleLayers.h"
+#include "app/effects/image/SurfaceTexture.h"
 #include "platform/os/seams.h"
 
 namespace fximage_wiring_detail {
@@ -66,4 +67,5 @@ void reset_effectsimage_for_tests() {
   fximage::reset_rotation_for_tests();
   fximage::reset_pixel_filters_for_tests();
   fximage::reset_image_processor_for_tests();
+  fximage::reset_surface_texture_for_tests();
 }
