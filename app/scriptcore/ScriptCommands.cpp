@@ -144,12 +144,13 @@ bool fail_script_line(ScriptLineContext* line, ScriptTextError error) {
   return false;
 }
 
-void write_hex_data_lines(const uint8_t* data, size_t size, std::vector<std::string>* lines) {
-  constexpr size_t kBytesPerLine = 64;
+void write_hex_data_lines(const uint8_t* data, size_t size, std::vector<std::string>* lines,
+                          size_t bytes_per_line) {
   static const char kHex[] = "0123456789ABCDEF";
-  for (size_t at = 0; at < size; at += kBytesPerLine) {
+  if (bytes_per_line == 0) bytes_per_line = 64;
+  for (size_t at = 0; at < size; at += bytes_per_line) {
     std::string l = "  hex_data  ";
-    for (size_t i = at; i < std::min(size, at + kBytesPerLine); ++i) {
+    for (size_t i = at; i < std::min(size, at + bytes_per_line); ++i) {
       l += kHex[data[i] >> 4];
       l += kHex[data[i] & 15];
     }

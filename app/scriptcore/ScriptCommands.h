@@ -86,8 +86,10 @@ bool fail_script_line(ScriptLineContext* line, ScriptTextError error);
 // the count.
 bool read_hex_data_lines(ScriptLineContext* line, size_t count, std::vector<uint8_t>* out);
 // The "hex_data" lines of `size` bytes, as read_hex_data_lines reads them:
-// 64 bytes a line, two upper-case hexadecimal digits a byte.
-void write_hex_data_lines(const uint8_t* data, size_t size, std::vector<std::string>* lines);
+// `bytes_per_line` bytes a line (64 unless told), two upper-case
+// hexadecimal digits a byte.
+void write_hex_data_lines(const uint8_t* data, size_t size, std::vector<std::string>* lines,
+                          size_t bytes_per_line = 64);
 
 // What the script being played tells a record's player.
 struct ScriptPlayback {

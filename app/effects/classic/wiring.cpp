@@ -1,6 +1,7 @@
 #include "app/effects/classic/effectsclassic_wiring.h"
 
 #include "app/effects/classic/BrightnessContrast.h"
+#include "app/effects/classic/ColorCurves.h"
 #include "app/effects/classic/Equalize.h"
 #include "app/effects/classic/Negative.h"
 #include "app/effects/classic/Posterize.h"
@@ -10,6 +11,7 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_brightness_contrast();
   bw::effectsclassic::register_negative();
   bw::effectsclassic::register_equalize();
+  bw::effectsclassic::register_correct_colors();
   bw::effectsclassic::register_posterize();
 }
 
@@ -17,4 +19,5 @@ void reset_effectsclassic_for_tests() {
   bw::effectsclassic::reset_brightness_contrast_for_tests();
   bw::effectsclassic::reset_posterize_for_tests();
   bw::effectsclassic::reset_equalize_for_tests();
+  bw::effectsclassic::reset_color_curves_for_tests();
 }
