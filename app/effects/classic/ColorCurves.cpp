@@ -42,8 +42,8 @@ void set_fraction_and_level(ColorCurve* c, int i, double t) {
 // The lane of the display tables each curve feeds: blue 0, green 1, red 2.
 constexpr int kLaneOfCurve[3] = {2, 1, 0};
 
-constexpr int32_t kTableBytes = 256;
-constexpr int32_t kRecordSize = 8 + 4 * kTableBytes;
+constexpr size_t kTableBytes = 256;
+constexpr size_t kRecordSize = 8 + 4 * kTableBytes;
 constexpr size_t kHexBytesPerLine = 32;
 
 const uint8_t* table_of(int index) {
@@ -70,16 +70,16 @@ bool parse_correct_colors(ScriptLineContext* line, int16_t, std::vector<uint8_t>
 }
 
 bool print_correct_colors(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-  if (bytes == nullptr || size != size_t(kRecordSize)) return false;
+  if (bytes == nullptr || size != kRecordSize) return false;
   lines->push_back("correct_colors");
-  write_hex_data_lines(bytes + 8, size_t(4 * kTableBytes), lines, kHexBytesPerLine);
+  write_hex_data_lines(bytes + 8, 4 * kTableBytes, lines, kHexBytesPerLine);
   return true;
 }
 
 bool play_correct_colors(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
-  if (bytes == nullptr || size != size_t(kRecordSize)) return false;
+  if (bytes == nullptr || size != kRecordSize) return false;
   for (int t = 0; t < 4; ++t)
-    std::memcpy(writable_table_of(t), bytes + 8 + t * kTableBytes, size_t(kTableBytes));
+    std::memcpy(writable_table_of(t), bytes + 8 + size_t(t) * kTableBytes, kTableBytes);
   set_tone_tables_identity(false);
   const Status done = brightness_contrast_kernel(kRecordCorrectColors);
   if (done.cancelled()) {
@@ -87,7 +87,7 @@ bool play_correct_colors(const uint8_t* bytes, size_t size, const ScriptPlayback
     reset_tone_tables();
     return false;
   }
-  if (done.ok()) write_effect_record(kRecordCorrectColors, bytes + 8, 4 * kTableBytes);
+  if (done.ok()) write_effect_record(kRecordCorrectColors, bytes + 8, int32_t(4 * kTableBytes));
   reset_brightness_contrast();
   if (canvas* document = get_current_picture())
     inval_picture_rect(document, QDRect{0, 0, document->height, document->width});
@@ -334,7 +334,7 @@ Status apply_gamma_contrast_correction(int16_t gamma, int16_t contrast) {
   c.contrast = std::clamp<int16_t>(contrast, 0, 100);
   compute_gamma_contrast_curve(&c);
   build_tone_tables_from_curves();
-  const Status done = brightness_contrast_kernel(0);
+  Status done = brightness_contrast_kernel(0);
   reset_color_curves();
   return done;
 }
