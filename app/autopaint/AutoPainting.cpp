@@ -579,6 +579,7 @@ void AutoPaintingCloneBehavior::ReloadStyles() {
 
 void AutoPaintingCloneBehavior::SetStyleParameters(const AutoPaintingStyle& style) {
   settings.customStrokes = style.strokeMode == kStrokeModeCustom;
+  SetCustomStrokeMode(settings.customStrokes);
 }
 
 void AutoPaintingCloneBehavior::GetColorSchemeMenuName(std::string& out) {

@@ -8,6 +8,7 @@
 #include "app/autopaint/Underpainting.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/StringTables.h"
 #include "platform/toolbox/menus.h"
 
 namespace bw::autopaint {
@@ -19,6 +20,9 @@ namespace pf = bw::platform;
 
 struct SelectionState {
   bool applyingStyle = true;
+  bool customStrokesDefault = true;
+  // Not owned: the palette's pop-up menu.
+  pf::MenuRef styleMenu = nullptr;
 };
 
 SelectionState& SelectionSlot() {
@@ -125,6 +129,7 @@ void InitAutoPaintingSettings(AutoPaintingSettings& s) {
     copy_brush_name(s.category, style.category);
     copy_brush_name(s.variant, style.variant);
     set_stroke_mode(&s, style.strokeMode);
+    SetCustomStrokeMode(s.customStrokes);
     s.smartStrokeStyle = style.smartStrokeStyle;
     s.smartStrokeDetail = style.smartStrokeDetail;
     copy_random_fields(style, s);
@@ -139,6 +144,7 @@ void InitAutoPaintingSettings(AutoPaintingSettings& s) {
 void ActivateCustomStyle(bool copyCurrent) {
   if (copyCurrent) custom_style() = style_or_fallback(current_style_number());
   set_custom_style_active(true);
+  if (SelectionSlot().styleMenu != nullptr) BuildStyleMenu(SelectionSlot().styleMenu);
   auto_painting_sources().style.SetValue(1);
   notify_data_source_flag(kSourceStyle, true);
 }
@@ -147,6 +153,7 @@ void DeactivateCustomStyle() {
   if (!custom_style_active()) return;
   custom_style() = base_style();
   set_custom_style_active(false);
+  if (SelectionSlot().styleMenu != nullptr) BuildStyleMenu(SelectionSlot().styleMenu);
   // The custom item was the menu's first: every style moves up by one (the
   // custom item itself, 1, becomes 0, which takes the fallback style).
   auto_painting_sources().style.SetValue(int16_t(current_style_number() - 1));
@@ -216,12 +223,97 @@ void SelectColorScheme(int16_t item) {
   }
 }
 
+namespace {
+
+// A style file's name as the menu shows it: a string reference gives its
+// text.
+std::string menu_name(const std::string& stored) {
+  std::string shown = stored;
+  if (CStringSubstitution* substitution = GetStringSubstitution())
+    if (std::string resolved; substitution->Resolve(stored, resolved)) shown = resolved;
+  return shown;
+}
+
+// Appended under a placeholder and then named, so that characters the menu
+// text would read as item marks are shown as they are.
+void append_named_item(pf::MenuRef menu, const std::string& name) {
+  pf::AppendMenuItemText(menu, "-");
+  pf::SetMenuItemText(menu, pf::CountMenuItems(menu), name);
+}
+
+void clear_menu(pf::MenuRef menu) {
+  while (pf::CountMenuItems(menu) > 0) pf::DeleteMenuItem(menu, 1);
+}
+
+}  // namespace
+
+void BuildStyleMenu(pf::MenuRef menu) {
+  if (menu == nullptr) return;
+  clear_menu(menu);
+  if (custom_style_active()) {
+    const std::wstring text = Quarn::Brushwerk::Utility::GetTableString(
+        GetStringTables(), "AutoPainting Palette Style Menu|Custom Style");
+    (void)pf::AppendMenuItemTextWithCFString(menu, text, 0, 0, nullptr);
+  }
+  ReadAutoPaintingStyles();
+  const StyleTable& t = GetStyleTable();
+  for (int i = 0; i < t.count; ++i) append_named_item(menu, menu_name(t.names[i]));
+  pf::InsertMenu(menu, -1);
+}
+
+void BuildSmartStrokeStyleMenu(pf::MenuRef menu) {
+  if (menu == nullptr) return;
+  clear_menu(menu);
+  ReadSmartStrokeStyles();
+  const SmartStrokeStyleTable& t = GetSmartStrokeStyleTable();
+  for (int i = 0; i < t.count; ++i) append_named_item(menu, menu_name(t.names[i]));
+  pf::InsertMenu(menu, -1);
+}
+
+void BindStylePopup(pf::MenuRef menu) {
+  SelectionSlot().styleMenu = menu;
+  BuildStyleMenu(menu);
+}
+
+bool style_popup_bound() {
+  return SelectionSlot().styleMenu != nullptr;
+}
+
+bool custom_strokes_default() {
+  return SelectionSlot().customStrokesDefault;
+}
+
+void SetCustomStrokeMode(bool on) {
+  AutoPainting* behavior = made_auto_painting_behavior();
+  if (!style_popup_bound() || behavior == nullptr) return;
+  SelectionSlot().customStrokesDefault = on;
+  behavior->settings.customStrokes = on;
+  notify_data_source_flag(kSourceCustomStrokes, true);
+  set_data_source_value(kSourceRandomStrokesUpdate, int16_t(on ? 1 : 0), true);
+  if (!styles_loaded() || applying_style()) return;
+  const AutoPaintingStyle chosen = style_or_fallback(current_style_number());
+  const bool chosen_custom = chosen.strokeMode == kStrokeModeCustom;
+  if (!custom_style_active() && on != chosen_custom) ActivateCustomStyle(true);
+  // A switch that agrees with the chosen style keeps that style's mode.
+  int16_t mode = chosen.strokeMode;
+  if (custom_style_active()) {
+    mode = on                             ? kStrokeModeCustom
+           : chosen.smartStrokeStyle != 0 ? kStrokeModeSmart
+                                          : kStrokeModeCopySource;
+    custom_style().strokeMode = mode;
+  }
+  set_stroke_mode(&behavior->settings, mode);
+}
+
 void register_style_selection_commands() {
   // The command's own value is not the style: the pop-up has set
   // "current-autopainting-style" already.
   menus::register_palette_control_case(
       "Auto Painting Style",
       [](const menus::PaletteControlValue&) { ApplyAutoPaintingStyle(false); });
+  menus::register_palette_control_case(
+      "AP Random Strokes",
+      [](const menus::PaletteControlValue& v) { SetCustomStrokeMode(v.state); });
 }
 
 void reset_style_selection_for_tests() {

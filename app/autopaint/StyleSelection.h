@@ -17,6 +17,7 @@
 
 #include "app/autopaint/AutoPaintingSettings.h"
 #include "app/autopaint/AutoPaintingStyle.h"
+#include "platform/toolbox/menus.h"
 
 namespace bw::autopaint {
 
@@ -57,10 +58,29 @@ void StoreSmartBlurInCustom();
 // scheme item - 14 with underpainting style 0.
 void SelectColorScheme(int16_t item);
 
+// The style menu: the custom item first while the custom style is active,
+// then each style's name ("current-autopainting-style" n is item n). The
+// smart-stroke style menu: each smart-stroke style's name. Names that are
+// string references show their texts; menu-special characters show as they
+// are. Both menus are inserted among the hierarchical menus.
+void BuildStyleMenu(bw::platform::MenuRef menu);
+void BuildSmartStrokeStyleMenu(bw::platform::MenuRef menu);
+// The palette's style pop-up gives its menu here; from then on the style
+// menu is rebuilt when the custom style comes and goes, and the random-
+// strokes switch acts (the pop-up's value is "current-autopainting-style").
+void BindStylePopup(bw::platform::MenuRef menu);
+bool style_popup_bound();
+
+// Command "AP Random Strokes": random strokes on or off. Turning them away
+// from the chosen style's stroke mode makes the custom style active.
+void SetCustomStrokeMode(bool on);
+// The last value given to SetCustomStrokeMode.
+bool custom_strokes_default();
+
 // False while ApplyAutoPaintingStyle runs.
 bool applying_style();
 
-// Binds command "Auto Painting Style".
+// Binds the commands "Auto Painting Style" and "AP Random Strokes".
 void register_style_selection_commands();
 void reset_style_selection_for_tests();
 

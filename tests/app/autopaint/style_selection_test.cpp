@@ -164,3 +164,78 @@ TEST_F(StyleSelection, SettingsFollowTheCurrentStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bw::autopaint;
+namespace pf = bw::platform;
+
+class StyleMenus : public StyleSelection {
+ protected:
+  void SetUp() override {
+    StyleSelection::SetUp();
+    StyleTable& t = GetStyleTable();
+    t.names[0] = "Loose";
+    t.names[1] = "Tight (Fine)";
+    t.names[2] = "-Dark;";
+    menu_ = pf::NewMenu(1990, "Style");
+  }
+  void TearDown() override {
+    pf::DisposeMenu(menu_);
+    StyleSelection::TearDown();
+  }
+  std::string Item(uint16_t n) const { return pf::GetMenuItemText(menu_, n); }
+  pf::MenuRef menu_ = nullptr;
+};
+
+TEST_F(StyleMenus, TheCustomItemComesAndGoes) {
+  BindStylePopup(menu_);
+  ASSERT_EQ(pf::CountMenuItems(menu_), 3);
+  EXPECT_EQ(Item(1), "Loose");
+  EXPECT_EQ(Item(3), "-Dark;");  // shown as it is, not read as an item mark
+  Choose(2);
+  ActivateCustomStyle(true);
+  ASSERT_EQ(pf::CountMenuItems(menu_), 4);
+  EXPECT_EQ(Item(1), "Custom Style");
+  EXPECT_EQ(Item(3), "Tight (Fine)");
+  Choose(3);
+  ApplyAutoPaintingStyle(false);
+  EXPECT_EQ(pf::CountMenuItems(menu_), 3);
+  EXPECT_EQ(Chosen(), 2);
+}
+
+TEST_F(StyleMenus, TheRandomStrokesSwitch) {
+  AutoPaintingSettings& s = Behavior().settings;
+  // Before the pop-up is bound nothing changes.
+  s.customStrokes = false;
+  SetCustomStrokeMode(true);
+  EXPECT_FALSE(s.customStrokes);
+
+  BindStylePopup(menu_);
+  // Agreeing with the chosen style (random strokes): no custom style.
+  Choose(2);
+  SetCustomStrokeMode(true);
+  EXPECT_TRUE(s.customStrokes);
+  EXPECT_FALSE(IsCustomStyleActive());
+  EXPECT_TRUE(custom_strokes_default());
+
+  // Turning them off: the custom style, painting smart strokes because the
+  // style has a smart-stroke style; style 1 has none and copies the source.
+  SetCustomStrokeMode(false);
+  EXPECT_TRUE(IsCustomStyleActive());
+  EXPECT_EQ(custom_style().strokeMode, kStrokeModeSmart);
+  EXPECT_TRUE(s.smartStrokes);
+  EXPECT_FALSE(s.customStrokes);
+  EXPECT_FALSE(custom_strokes_default());
+  EXPECT_EQ(pf::CountMenuItems(menu_), 4);
+
+  DeactivateCustomStyle();
+  Choose(1);
+  SetCustomStrokeMode(false);
+  EXPECT_EQ(custom_style().strokeMode, kStrokeModeCopySource);
+  EXPECT_TRUE(s.copySource);
+  // The command runs it with the control's state.
+  ASSERT_TRUE(Quarn::Brushwerk::Menus::palette_control_case_bound(764));
+}
+
+}  // namespace
