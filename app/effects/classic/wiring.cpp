@@ -1,6 +1,7 @@
 #include "app/effects/classic/effectsclassic_wiring.h"
 
 #include "app/effects/classic/BrightnessContrast.h"
+#include "app/effects/classic/CanvasSize.h"
 #include "app/effects/classic/ColorCurves.h"
 #include "app/effects/classic/Equalize.h"
 #include "app/effects/classic/Negative.h"
@@ -13,6 +14,7 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_equalize();
   bw::effectsclassic::register_correct_colors();
   bw::effectsclassic::register_posterize();
+  bw::effectsclassic::register_canvas_size();
 }
 
 void reset_effectsclassic_for_tests() {

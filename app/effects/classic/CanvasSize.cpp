@@ -1,0 +1,319 @@
+#include "app/effects/classic/CanvasSize.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/GroupQueries.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/UndoKinds.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
+#include "app/effects/classic/EffectFrame.h"
+#include "app/menus/CommandConditions.h"
+#include "app/menus/EffectCommands.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptCommandList.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "platform/os/endian.h"
+#include "rip/Lists.h"
+#include "rip/TilePictureRef.h"
+
+namespace bw::effectsclassic {
+namespace canvas_size_detail {
+
+using bw::scriptcore::ScriptCommandDecl;
+using bw::scriptcore::ScriptField;
+using bw::scriptcore::ScriptFieldType;
+using bw::scriptcore::ScriptPlayback;
+
+constexpr int32_t kPayloadBytes = 8;
+
+// The copy between the old and the new plane: what is kept, where it comes
+// from and where it goes.
+struct Span {
+  int32_t rows = 0, columns = 0;
+  int32_t from_row = 0, from_column = 0, to_row = 0, to_column = 0;
+};
+
+Span kept_span(int32_t width, int32_t height, const CanvasAmounts& a) {
+  Span s;
+  s.columns = width + std::min<int32_t>(a.left, 0) + std::min<int32_t>(a.right, 0);
+  s.rows = height + std::min<int32_t>(a.top, 0) + std::min<int32_t>(a.bottom, 0);
+  s.from_row = std::max<int32_t>(-a.top, 0);
+  s.from_column = std::max<int32_t>(-a.left, 0);
+  s.to_row = std::max<int32_t>(a.top, 0);
+  s.to_column = std::max<int32_t>(a.left, 0);
+  return s;
+}
+
+bool copy_rows(TilePicture* from, TilePicture* to, const Span& s, std::vector<uint32_t>& row) {
+  for (int32_t i = 0; i < s.rows; ++i) {
+    if (!ReadPictureRow(from, s.from_row + i, s.from_column, s.columns, row.data())) return false;
+    if (!WritePictureRow(to, s.to_row + i, s.to_column, s.columns, row.data())) return false;
+  }
+  return true;
+}
+
+bool copy_channel_rows(TilePicture* from, TilePicture* to, const Span& s,
+                       std::vector<uint32_t>& row) {
+  for (int32_t i = 0; i < s.rows; ++i) {
+    if (!ReadByteRowIntoChannel(from, int16_t(s.from_row + i), int16_t(s.from_column),
+                                int16_t(s.columns), row.data(), 3, false))
+      return false;
+    if (!WriteByteRowFromChannel(to, int16_t(s.to_row + i), int16_t(s.to_column),
+                                 int16_t(s.columns), row.data(), 3, false))
+      return false;
+  }
+  return true;
+}
+
+Status no_room() {
+  return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+}
+
+// The canvas's planes re-made at the new size; the old ones, its size, place
+// and friskets go to the open undo step's snapshot.
+Status resize_planes(undo_stack_entry* entry, canvas* doc, const CanvasAmounts& a, int16_t new_w,
+                     int16_t new_h, std::vector<uint32_t>& row) {
+  const Span span = kept_span(doc->width, doc->height, a);
+  TilePictureRef fresh[kSavedPlaneCount];
+  TilePictureRef* live[kSavedPlaneCount] = {&doc->colour_plane, &doc->wet_plane, &doc->depth_plane,
+                                            &doc->wet_paint_plane, &doc->wet_paint_plane_2};
+  // The border is paper, not selected (canvas byte 3 is 255 outside the
+  // selection).
+  const uint32_t paper = (doc->paper_colour & 0x00FFFFFFu) | 0xFF000000u;
+  for (int i = 0; i < kSavedPlaneCount; ++i) {
+    if (!live[i]->IsValid()) continue;
+    if (i == kSavedColour) {
+      fresh[i].Create(live[i]->Owner(), new_w, new_h, int32_t(paper),
+                      GetPictureKind(live[i]->GetPicture()), live[i]->Flag(), 0.0, 0.0);
+    } else {
+      fresh[i].CreateLike(live[i]->Owner(), new_w, new_h, *live[i]);
+    }
+    if (!fresh[i].IsValid()) return no_room();
+    if (!copy_rows(live[i]->GetPicture(), fresh[i].GetPicture(), span, row)) return no_room();
+  }
+  auto* item = new (std::nothrow) UndoSnapshotItem;
+  if (item == nullptr) return no_room();
+  item->target = doc;
+  for (int i = 0; i < kSavedPlaneCount; ++i) {
+    item->planes[i] = *live[i];
+    *live[i] = fresh[i];
+  }
+  item->height = doc->height;
+  item->width = doc->width;
+  item->content_h = doc->content_h;
+  item->content_v = doc->content_v;
+  item->origin_h = doc->origin_h;
+  item->origin_v = doc->origin_v;
+  item->bounds = doc->bounds;
+  // The step keeps the friskets as they were; the canvas takes copies moved
+  // with the pixels (all of them: the whole image moved, not a selection).
+  while (!list_is_empty(&doc->friskets)) {
+    ListLinks* n = doc->friskets.next;
+    list_remove(n);
+    list_insert_after(item->friskets.previous, n);
+  }
+  list_insert_after(entry->snapshots.previous, &item->link);
+  if (!copy_frisket_list(&doc->friskets, &item->friskets)) return no_room();
+  const LongPoint by{int32_t(a.left) * 65536, int32_t(a.top) * 65536};
+  for (ListLinks* l = doc->friskets.next; l != &doc->friskets; l = l->next) {
+    translate_frisket(frisket_of(l), by);
+    compute_frisket_bounds(frisket_of(l));
+  }
+  doc->width = new_w;
+  doc->height = new_h;
+  doc->bounds = QDRect{0, 0, new_h, new_w};
+  doc->plane_rect = QDRect{0, 0, new_h, new_w};
+  return Status::success();
+}
+
+Status resize_channels(undo_stack_entry* entry, canvas* doc, const CanvasAmounts& a, int16_t new_w,
+                       int16_t new_h, std::vector<uint32_t>& row) {
+  for (ListLinks* l = doc->channels.next; l != nullptr && l != &doc->channels; l = l->next) {
+    auto* c = static_cast<mask_channel*>(l);
+    if (c->is_layer_mask != 0 || !c->plane.IsValid()) continue;
+    TilePicture* old = c->plane.GetPicture();
+    const Span span = kept_span(c->width, c->height, a);
+    TilePictureRef fresh;
+    fresh.CreateLike(c->plane.Owner(), int16_t((new_w + 3) / 4), new_h, c->plane);
+    if (!fresh.IsValid()) return no_room();
+    if (!copy_channel_rows(old, fresh.GetPicture(), span, row)) return no_room();
+    auto* item = new (std::nothrow) UndoSnapshotItem;
+    if (item == nullptr) return no_room();
+    item->channel = static_cast<channel_object*>(c);
+    item->planes[kSavedColour] = c->plane;
+    item->channel_geometry = true;
+    item->channel_width = c->width;
+    item->channel_height = c->height;
+    list_insert_after(entry->snapshots.previous, &item->link);
+    c->plane = fresh;
+    c->width = new_w;
+    c->height = new_h;
+  }
+  return Status::success();
+}
+
+// The layers keep their place on the image; Undo moves them back through
+// the step's offset records.
+void move_layers(canvas* doc, const CanvasAmounts& a) {
+  if (a.left == 0 && a.top == 0) return;
+  for (ListLinks* l = doc->children.next; l != nullptr && l != &doc->children; l = l->next) {
+    cruiser* f = floater_of(l);
+    new_undo_shape_record(f, a.left, a.top);
+    offset_layer(f, a.top, a.left);
+  }
+}
+
+Status resize_document(canvas* doc, const CanvasAmounts& a, int16_t new_w, int16_t new_h) {
+  undo_stack_entry* entry = top_undo_entry(doc);
+  if (entry == nullptr) return no_room();
+  std::vector<uint32_t> row;
+  try {
+    row.resize(size_t(std::max<int32_t>(std::max<int32_t>(doc->width, new_w), 4)));
+  } catch (const std::bad_alloc&) {
+    return no_room();
+  }
+  if (Status s = resize_planes(entry, doc, a, new_w, new_h, row); !s.ok()) return s;
+  if (Status s = resize_channels(entry, doc, a, new_w, new_h, row); !s.ok()) return s;
+  move_layers(doc, a);
+  if (doc->has_marquee != 0 || doc->selection_active != 0)
+    doc->marquee_rect = QDRect{0, 0, new_h, new_w};
+  return Status::success();
+}
+
+void store_amounts(uint8_t* payload, int16_t a, int16_t b, int16_t c, int16_t d) {
+  bw::platform::StoreBE16(payload, uint16_t(a));
+  bw::platform::StoreBE16(payload + 2, uint16_t(b));
+  bw::platform::StoreBE16(payload + 4, uint16_t(c));
+  bw::platform::StoreBE16(payload + 6, uint16_t(d));
+}
+
+bool read_amounts(const uint8_t* bytes, size_t size, CanvasAmounts* out) {
+  if (bytes == nullptr || size < size_t(8 + kPayloadBytes)) return false;
+  out->top = int16_t(bw::platform::LoadBE16(bytes + 8));
+  out->left = int16_t(bw::platform::LoadBE16(bytes + 10));
+  out->bottom = int16_t(bw::platform::LoadBE16(bytes + 12));
+  out->right = int16_t(bw::platform::LoadBE16(bytes + 14));
+  return true;
+}
+
+bool replay(const CanvasAmounts& a) {
+  const Status done = change_canvas_size(a);
+  if (done.ok()) return true;
+  if (!done.cancelled()) report_failure(done);
+  return false;
+}
+
+bool play_canvas_size(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  CanvasAmounts a;
+  return read_amounts(bytes, size, &a) && replay(a);
+}
+
+bool play_crop(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  CanvasAmounts cuts;
+  if (!read_amounts(bytes, size, &cuts)) return false;
+  return replay(CanvasAmounts{int16_t(-cuts.top), int16_t(-cuts.left), int16_t(-cuts.bottom),
+                              int16_t(-cuts.right)});
+}
+
+// A recorded resize may mix signs (5, -5, 0, 0), so its text reads the
+// amounts over the record's whole range: held to 0..32767 the line would
+// replay as a different change.
+constexpr ScriptField kCanvasSizeFields[] = {
+    {.name = "add_top", .minimum = -32767, .maximum = 32767, .label = 255},
+    {.name = "add_left", .minimum = -32767, .maximum = 32767, .label = 256},
+    {.name = "add_bottom", .minimum = -32767, .maximum = 32767, .label = 257},
+    {.name = "add_right", .minimum = -32767, .maximum = 32767, .label = 258},
+};
+constexpr ScriptField kCropFields[] = {
+    {.name = "cut_top", .minimum = 0, .maximum = 32767, .label = 403},
+    {.name = "cut_left", .minimum = 0, .maximum = 32767, .label = 404},
+    {.name = "cut_bottom", .minimum = 0, .maximum = 32767, .label = 405},
+    {.name = "cut_right", .minimum = 0, .maximum = 32767, .label = 406},
+};
+
+constexpr ScriptCommandDecl kCanvasSizeDecl = bw::scriptcore::script_command(
+    bw::scriptcore::kRecordCanvasSize, kCanvasSizeFields, {.play = &play_canvas_size});
+constexpr ScriptCommandDecl kCropDecl =
+    bw::scriptcore::script_command(bw::scriptcore::kRecordCrop, kCropFields, {.play = &play_crop});
+
+}  // namespace canvas_size_detail
+
+void record_canvas_size(const CanvasAmounts& a) {
+  uint8_t payload[canvas_size_detail::kPayloadBytes];
+  canvas_size_detail::store_amounts(payload, a.top, a.left, a.bottom, a.right);
+  write_effect_record(bw::scriptcore::kRecordCanvasSize, payload, sizeof payload);
+}
+
+void record_crop(const CanvasAmounts& cuts) {
+  uint8_t payload[canvas_size_detail::kPayloadBytes];
+  canvas_size_detail::store_amounts(payload, cuts.top, cuts.left, cuts.bottom, cuts.right);
+  write_effect_record(bw::scriptcore::kRecordCrop, payload, sizeof payload);
+}
+
+Status change_canvas_size(const CanvasAmounts& a) {
+  using namespace canvas_size_detail;
+  canvas* doc = get_current_picture();
+  if (doc == nullptr || a.all_zero()) return Status::success();
+  // In 32 bits: two int16 amounts on a 16382-pixel side overflow 16 bits.
+  const int32_t new_w = int32_t(doc->width) + a.left + a.right;
+  const int32_t new_h = int32_t(doc->height) + a.top + a.bottom;
+  if (new_w < 1 || new_h < 1 || new_w > kCanvasSideLimit || new_h > kCanvasSideLimit)
+    return Status::alert(kAlertUndoFailed, kVXErrParameter);
+  const bool changed = doc->change_marker.changed != 0;
+  const int16_t name =
+      a.any_positive() ? bw::scriptcore::kRecordCanvasSize : bw::scriptcore::kRecordCrop;
+  const bool recording = suspend_script_recording();
+  if (!push_undo_entry(doc, kUndoWholePicture, name, false)) {
+    restore_script_recording(recording);
+    return Status::alert(kAlertUndoFailed, kVXErrNoMemory);
+  }
+  const Status done = resize_document(doc, a, int16_t(new_w), int16_t(new_h));
+  if (!done.ok()) {
+    // What changed goes back, and no undo step is left for it.
+    undo_command(true);
+    MarkDocumentChanged(doc, changed);
+  } else {
+    MarkDocumentChanged(doc, true);
+    finish_undo_entry();
+    layer_thumbnails_invalidated(doc);
+    mark_flattened_copy_dirty(doc);
+    rebuild_channel_list();
+    document_layout_changed(doc);
+  }
+  restore_script_recording(recording);
+  if (done.ok()) {
+    if (a.any_positive())
+      record_canvas_size(a);
+    else
+      record_crop(
+          CanvasAmounts{int16_t(-a.top), int16_t(-a.left), int16_t(-a.bottom), int16_t(-a.right)});
+  }
+  Quarn::Brushwerk::Menus::update_menus();
+  return done;
+}
+
+void register_canvas_size() {
+  namespace menus = Quarn::Brushwerk::Menus;
+  // With amounts given ({1, top, left} cannot carry four: the menu passes
+  // none) the menu's call asks nothing yet and changes nothing.
+  menus::register_effect_entry_point("change_canvas_size", [](const menus::EffectArguments&) {
+    return menus::EntryOutcome::kCancelled;
+  });
+  bw::scriptcore::register_script_command_decl(canvas_size_detail::kCanvasSizeDecl);
+  bw::scriptcore::register_script_command_decl(canvas_size_detail::kCropDecl);
+}
+
+}  // namespace bw::effectsclassic

@@ -1,0 +1,49 @@
+// Canvas Size: rows and columns added at (positive amounts) or removed from
+// (negative amounts) the four edges of the document's canvas. The existing
+// pixels keep their place relative to each other, so the content moves by
+// (left, top); the layers move with it and keep their place on the image.
+// New borders take the document's paper colour, not selected.
+//
+// Every plane the canvas holds and every mask channel is re-made at the new
+// size; the old ones stay in one undo step (kUndoWholePicture), so Undo
+// gives back each plane byte for byte. A size outside 1..16382 changes
+// nothing and records nothing.
+//
+// Script: "canvas_size" (record 135) when any amount is positive, else
+// "crop" (record 265) with the four cut counts; each four int16 fields.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/services/Status.h"
+
+class canvas;
+
+namespace bw::effectsclassic {
+
+// Amounts {top, left, bottom, right} in pixels.
+struct CanvasAmounts {
+  int16_t top = 0, left = 0, bottom = 0, right = 0;
+  bool any_positive() const { return top > 0 || left > 0 || bottom > 0 || right > 0; }
+  bool all_zero() const { return top == 0 && left == 0 && bottom == 0 && right == 0; }
+};
+
+// The largest side a picture may have.
+inline constexpr int32_t kCanvasSideLimit = 16382;
+
+// The current document's canvas resized by `amounts` under one undo step
+// and recorded. Nothing to do (no document, all amounts 0): success,
+// nothing recorded. A new size outside 1..16382: alert 249, nothing
+// changed or recorded. Out of memory: alert 11, nothing changed.
+Status change_canvas_size(const CanvasAmounts& amounts);
+
+// The record writers.
+void record_canvas_size(const CanvasAmounts& amounts);
+void record_crop(const CanvasAmounts& cuts);
+
+// The menu's entry point "change_canvas_size" and the two script commands.
+void register_canvas_size();
+
+}  // namespace bw::effectsclassic

@@ -1,0 +1,186 @@
+// Canvas Size: the planes re-made at the new size with the old pixels moved
+// by (left, top), paper borders, layers and mask channels moving with the
+// image, one undo step, and the "canvas_size" and "crop" lines and records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BrushEngine/host/ChannelKinds.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/selection_fixture.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/effects/classic/CanvasSize.h"
+#include "app/effects/classic/effectsclassic_wiring.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "platform/os/endian.h"
+#include "rip/PicDB.h"
+#include "support/picture_pixels.h"
+#include "support/script_text_bytes.h"
+
+namespace canvas_size_test {
+namespace {
+
+using namespace bw::effectsclassic;
+using namespace bw::scriptcore;
+namespace bp = bw::platform;
+
+constexpr int16_t kW = 100, kH = 50;
+
+class CanvasSizeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_effectsclassic_services();
+    ASSERT_TRUE(InitScriptEngine());
+    doc_ = bwtest::NoisePicture(kH, kW, "/docs/art/cs.rif", 9);
+    ASSERT_NE(doc_, nullptr);
+    doc_->paper_colour = 0x00123456u;
+    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+    view_.document = doc_;
+    view_.visible = QDRect{0, 0, kH, kW};
+    doc_->edit_area = &view_;
+    set_current_picture(doc_);
+    stream_ = create_record_stream(StreamMedium::kMemory);
+    ASSERT_NE(stream_, nullptr);
+    stream_->flags |= kStreamWriting | kStreamRecording;
+  }
+  void TearDown() override {
+    close_record_stream(stream_);
+    delete stream_;
+    set_current_picture(nullptr);
+    doc_->edit_area = nullptr;
+    release_picture(doc_);
+  }
+  std::vector<uint8_t> Recorded() const {
+    return std::vector<uint8_t>(stream_->block.begin(),
+                                stream_->block.begin() + stream_->write_position);
+  }
+  static std::vector<uint8_t> Line(const std::string& text) {
+    bool ok = false;
+    std::vector<uint8_t> bytes = bwtest::ImportScriptText(text, &ok);
+    EXPECT_TRUE(ok) << text;
+    return bytes;
+  }
+  static bool Play(const std::vector<uint8_t>& r) {
+    if (r.size() < 8) return false;
+    const ScriptCommandDecl* decl = script_command_decl_of_type(int16_t(bp::LoadBE16(r.data())));
+    return decl != nullptr && decl->entries.play != nullptr &&
+           decl->entries.play(r.data(), r.size(), ScriptPlayback{});
+  }
+  uint32_t Pixel(int y, int x) const {
+    return GetPicturePixel(doc_->colour_plane.GetPicture(), int16_t(y), int16_t(x));
+  }
+
+  canvas* doc_ = nullptr;
+  EditArea view_;
+  record_stream* stream_ = nullptr;
+};
+
+TEST_F(CanvasSizeTest, GrowingMovesThePixelsAndTheLayersAndUndoGivesThemBack) {
+  layer* l = new_layer_for_rect(doc_, QDRect{5, 5, 15, 25}, 0x00336699u);
+  l->bounds = QDRect{5, 5, 15, 25};
+  append_child(doc_, l);
+  ASSERT_NE(seltest::select_channel_kind(doc_, kChannelMask), nullptr);
+  TilePicture* mask = current_channel_plane(doc_);
+  ASSERT_NE(mask, nullptr);
+  std::vector<uint8_t> bytes(kW);
+  for (int x = 0; x < kW; ++x) bytes[size_t(x)] = uint8_t(x + 1);
+  ASSERT_TRUE(PutPictureRowBytes(mask, 3, 0, kW, bytes.data()));
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{10, 20, 30, 40}).ok());
+  TilePicture* grown = current_channel_plane(doc_);
+  ASSERT_NE(grown, nullptr);
+  std::vector<uint8_t> row(160);
+  ASSERT_TRUE(GetPictureRowBytes(grown, 13, 0, 160, row.data(), false));
+  EXPECT_EQ(row[20], 1);
+  EXPECT_EQ(row[119], 100);
+  ASSERT_EQ(doc_->width, 160);
+  ASSERT_EQ(doc_->height, 90);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      ASSERT_EQ(Pixel(y + 10, x + 20), before[size_t(y) * kW + size_t(x)]) << y << "," << x;
+  for (const auto& [y, x] : {std::pair{0, 0}, {9, 50}, {60, 159}, {89, 0}, {30, 19}, {30, 120}})
+    EXPECT_EQ(Pixel(y, x), 0xFF123456u) << y << "," << x;
+  EXPECT_EQ(l->bounds.top, 15);
+  EXPECT_EQ(l->bounds.left, 25);
+  EXPECT_EQ(Recorded(), Line("canvas_size add_top 10 add_left 20 add_bottom 30 add_right 40\n"));
+
+  undo_command(false);
+  EXPECT_EQ(doc_->width, kW);
+  EXPECT_EQ(doc_->height, kH);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  EXPECT_EQ(l->bounds.top, 5);
+  EXPECT_EQ(l->bounds.left, 5);
+  ASSERT_TRUE(GetPictureRowBytes(current_channel_plane(doc_), 3, 0, kW, row.data(), false));
+  EXPECT_EQ(row[0], 1);
+  EXPECT_EQ(row[99], 100);
+}
+
+TEST_F(CanvasSizeTest, ShrinkingIsRecordedAsACropAndMixedAmountsAsCanvasSize) {
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{-10, -10, -10, -10}).ok());
+  ASSERT_EQ(doc_->width, 80);
+  ASSERT_EQ(doc_->height, 30);
+  EXPECT_EQ(Pixel(0, 0), before[size_t(10) * kW + 10]);
+  EXPECT_EQ(Pixel(29, 79), before[size_t(39) * kW + 89]);
+  std::vector<uint8_t> expected = Line("crop cut_top 10 cut_left 10 cut_bottom 10 cut_right 10\n");
+  EXPECT_EQ(Recorded(), expected);
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{5, -5, 0, 0}).ok());
+  EXPECT_EQ(doc_->width, 75);
+  EXPECT_EQ(doc_->height, 35);
+  const std::vector<uint8_t> mixed =
+      Line("canvas_size add_top 5 add_left -5 add_bottom 0 add_right 0\n");
+  expected.insert(expected.end(), mixed.begin(), mixed.end());
+  EXPECT_EQ(Recorded(), expected);
+  // The mixed line reads back to the same record (no amount held to 0).
+  EXPECT_EQ(bp::LoadBE16(mixed.data() + 10), uint16_t(-5));
+}
+
+TEST_F(CanvasSizeTest, ASizeOutOfRangeChangesAndRecordsNothing) {
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  for (const CanvasAmounts& a : {CanvasAmounts{-25, 0, -25, 0}, CanvasAmounts{0, -100, 0, 0},
+                                 CanvasAmounts{0, 16000, 0, 300}}) {
+    EXPECT_FALSE(change_canvas_size(a).ok());
+    EXPECT_EQ(doc_->width, kW);
+    EXPECT_EQ(doc_->height, kH);
+  }
+  EXPECT_TRUE(change_canvas_size(CanvasAmounts{}).ok());
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  EXPECT_TRUE(Recorded().empty());
+}
+
+TEST_F(CanvasSizeTest, TheLinesReadPrintAndPlay) {
+  struct Case {
+    const char* line;
+    const char* printed;
+  };
+  for (const Case& c : {Case{"canvas_size add_top 1 add_left 2 add_bottom 3 add_right 4\n",
+                             "canvas_size add_top 1 add_left 2 add_bottom 3 add_right 4\n"},
+                        Case{"crop cut_top 1 cut_left 2 cut_bottom 3 cut_right 4\n",
+                             "crop cut_top 1 cut_left 2 cut_bottom 3 cut_right 4\n"},
+                        Case{"crop cut_top -1 cut_left 2 cut_bottom 3 cut_right 4\n",
+                             "crop cut_top 0 cut_left 2 cut_bottom 3 cut_right 4\n"}})
+    EXPECT_EQ(bwtest::ExportScriptText(Line(c.line)), c.printed) << c.line;
+  EXPECT_EQ(Line("crop cut_top 1 cut_left 2 cut_bottom 3 cut_right 4\n"),
+            (std::vector<uint8_t>{1, 9, 0, 0, 0, 0, 0, 16, 0, 1, 0, 2, 0, 3, 0, 4}));
+  bool ok = true;
+  bwtest::ImportScriptText("crop cut_top 1 cut_left 2\n", &ok);
+  EXPECT_FALSE(ok);
+  ASSERT_TRUE(Play(Line("crop cut_top 1 cut_left 2 cut_bottom 3 cut_right 4\n")));
+  EXPECT_EQ(doc_->width, kW - 6);
+  EXPECT_EQ(doc_->height, kH - 4);
+  ASSERT_TRUE(Play(Line("canvas_size add_top 4 add_left 6 add_bottom 0 add_right 0\n")));
+  EXPECT_EQ(doc_->width, kW);
+  EXPECT_EQ(doc_->height, kH);
+}
+
+}  // namespace
+}  // namespace canvas_size_test
