@@ -307,10 +307,13 @@ Status change_canvas_size(const CanvasAmounts& a) {
 
 void register_canvas_size() {
   namespace menus = Quarn::Brushwerk::Menus;
-  // With amounts given ({1, top, left} cannot carry four: the menu passes
-  // none) the menu's call asks nothing yet and changes nothing.
+  // The menu passes no amounts: they are asked.
   menus::register_effect_entry_point("change_canvas_size", [](const menus::EffectArguments&) {
-    return menus::EntryOutcome::kCancelled;
+    CanvasAmounts a;
+    if (!run_canvas_size_dialog(&a)) return menus::EntryOutcome::kCancelled;
+    const Status done = change_canvas_size(a);
+    if (!done.ok() && !done.cancelled()) show_status(done);
+    return done.ok() ? menus::EntryOutcome::kDone : menus::EntryOutcome::kCancelled;
   });
   bw::scriptcore::register_script_command_decl(canvas_size_detail::kCanvasSizeDecl);
   bw::scriptcore::register_script_command_decl(canvas_size_detail::kCropDecl);

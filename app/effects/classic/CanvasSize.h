@@ -39,6 +39,11 @@ inline constexpr int32_t kCanvasSideLimit = 16382;
 // changed or recorded. Out of memory: alert 11, nothing changed.
 Status change_canvas_size(const CanvasAmounts& amounts);
 
+// Dialog 163: the four amounts asked, each -10000..32767, removals held so
+// that one row and one column stay; false on Cancel.
+inline constexpr int16_t kCanvasSizeDialog = 163;
+bool run_canvas_size_dialog(CanvasAmounts* out);
+
 // The record writers.
 void record_canvas_size(const CanvasAmounts& amounts);
 void record_crop(const CanvasAmounts& cuts);

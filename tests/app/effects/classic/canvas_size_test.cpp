@@ -17,10 +17,12 @@
 #include "app/document/view/EditArea.h"
 #include "app/effects/classic/CanvasSize.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
+#include "app/menus/EffectCommands.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
@@ -55,6 +57,7 @@ class CanvasSizeTest : public ::testing::Test {
   void TearDown() override {
     close_record_stream(stream_);
     delete stream_;
+    bp::SetModalDialogRunner(nullptr);
     set_current_picture(nullptr);
     doc_->edit_area = nullptr;
     release_picture(doc_);
@@ -180,6 +183,39 @@ TEST_F(CanvasSizeTest, TheLinesReadPrintAndPlay) {
   ASSERT_TRUE(Play(Line("canvas_size add_top 4 add_left 6 add_bottom 0 add_right 0\n")));
   EXPECT_EQ(doc_->width, kW);
   EXPECT_EQ(doc_->height, kH);
+}
+
+TEST_F(CanvasSizeTest, TheDialogAsksTheAmountsAndKeepsOneRow) {
+  static const char* typed[4];
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    EXPECT_EQ(dialog.resource_id, kCanvasSizeDialog);
+    for (int16_t i = 0; i < 4; ++i) dialog.Find(int16_t(5 + i))->text = typed[i];
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  struct Case {
+    const char* fields[4];
+    CanvasAmounts expected;
+  };
+  for (const Case& c : {Case{{"-200", "0", "0", "0"}, CanvasAmounts{-49, 0, 0, 0}},
+                        Case{{"3", "-60", "0", "-60"}, CanvasAmounts{3, -39, 0, -60}},
+                        Case{{"1", "2", "3", "4"}, CanvasAmounts{1, 2, 3, 4}}}) {
+    for (int i = 0; i < 4; ++i) typed[i] = c.fields[i];
+    CanvasAmounts got;
+    ASSERT_TRUE(run_canvas_size_dialog(&got)) << c.fields[0];
+    EXPECT_EQ(got.top, c.expected.top);
+    EXPECT_EQ(got.left, c.expected.left);
+    EXPECT_EQ(got.bottom, c.expected.bottom);
+    EXPECT_EQ(got.right, c.expected.right);
+  }
+  // Through the menu's entry point: the canvas grows and the run is recorded.
+  typed[0] = "0", typed[1] = "0", typed[2] = "5", typed[3] = "0";
+  EXPECT_EQ(Quarn::Brushwerk::Menus::run_effect_entry_point("change_canvas_size", {0, 0, 0}),
+            Quarn::Brushwerk::Menus::EntryOutcome::kDone);
+  EXPECT_EQ(doc_->height, kH + 5);
+  EXPECT_EQ(Recorded(), Line("canvas_size add_top 0 add_left 0 add_bottom 5 add_right 0\n"));
+  bp::SetModalDialogRunner([](bp::ModalDialog&) { return bp::ModalDialogResult::kCancelled; });
+  CanvasAmounts got;
+  EXPECT_FALSE(run_canvas_size_dialog(&got));
 }
 
 }  // namespace
