@@ -12,6 +12,7 @@
 #include "app/effects/image/PictureRects.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
+#include "rip/FixedMath.h"
 #include "rip/PicDB.h"
 #include "rip/TilePictureRef.h"
 
@@ -195,9 +196,9 @@ void Update(TilePicture* y_plane, TilePicture* gx_plane, TilePicture* dy_plane, 
   }
 }
 
-// Ties to even, as the current rounding mode (the default) gives.
+// Ties to even (the float is exact as a double).
 int32_t nearest(float v) {
-  return int32_t(std::nearbyint(v));
+  return double_to_int_rounded(double(v));
 }
 
 void ConvertYCbCr2RGB(TilePicture* source, TilePicture* y_plane, const Span& s, PassProgress& p) {
