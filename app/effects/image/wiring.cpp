@@ -10,6 +10,7 @@
 #include "app/effects/image/RotateDocument.h"
 #include "app/effects/image/ScaleLayers.h"
 #include "app/effects/image/SurfaceTexture.h"
+#include "app/effects/image/SurfaceTextureCommand.h"
 #include "platform/os/seams.h"
 
 namespace fximage_wiring_detail {
@@ -56,6 +57,7 @@ void install_effectsimage_services() {
   fximage::register_rotate_commands();
   fximage::register_image_processor();
   fximage::register_scale_selection();
+  fximage::register_surface_texture_commands();
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(

@@ -1,0 +1,25 @@
+// Apply Surface Texture as a command over the current paint target: the
+// older script command "apply_surface_texture" (record 16: amount,
+// light_direction, using, shiny) replays with one white light from one of
+// eight directions. The run is one undo step; a cancelled or failed run
+// undoes itself and records nothing, a finished one records the record it
+// played. The dialog and the "new_apply_surface_texture" lines are not built
+// yet.
+#pragma once
+
+#include <cstdint>
+
+#include "app/services/Status.h"
+
+namespace fximage {
+
+inline constexpr int32_t kOldSurfaceTextureRecordBytes = 16;
+
+// The current settings and light set over the current target, without a
+// dialog; `record` (record_size bytes) is appended to the recording sessions
+// when the run finishes.
+Status run_apply_surface_texture(int32_t record_size, const uint8_t* record);
+
+void register_surface_texture_commands();
+
+}  // namespace fximage
