@@ -133,7 +133,7 @@ constexpr ScriptField kOldFields[] = {
      .minimum = 0,
      .maximum = 7,
      .label = 289},
-    {.name = "using", .type = ScriptFieldType::kInt16, .minimum = 1, .maximum = 8},
+    {.name = "using", .type = ScriptFieldType::kInt16, .minimum = 1, .maximum = 8, .label = 307},
     {.name = "shiny",
      .type = ScriptFieldType::kCheck,
      .label = 316,
