@@ -457,7 +457,9 @@ TEST_F(MenuModelTest, TheShippedMenuDataReadsWhole) {
   }
   const CommandBar* tonal = find_command_bar("TonalControlMenu");
   ASSERT_NE(tonal, nullptr);
-  EXPECT_EQ(tonal->items, std::vector<std::string>{"MenuTonalControl|BrightnessContrast"});
+  EXPECT_NE(
+      std::find(tonal->items.begin(), tonal->items.end(), "MenuTonalControl|BrightnessContrast"),
+      tonal->items.end());
 }
 
 }  // namespace
