@@ -36,6 +36,8 @@ const std::set<std::string, std::less<>>& deliberately_left_out() {
       "MenuCanvas|180", "MenuCanvas|90_CW", "MenuCanvas|90_CCW", "MenuCanvas|Arbitrary",
       "MenuCanvas|Flip_Horizontal", "MenuCanvas|Flip_Vertical", "MenuPreferences|Prefs_Single",
       "MenuFile|Exit",
+      // The application menu's own Quit item stands for it.
+      "MenuFile|Quit",
       // Items the Window menu and the custom palettes make at run time, one
       // per open document or custom palette.
       "MenuWindow|SetCurrentImage", "MenuWindow|ToggleCustomPalette",

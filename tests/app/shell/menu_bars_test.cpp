@@ -78,7 +78,7 @@ TEST_F(MenuBars, StartUpBuildsTheBarsOfTheEssentialsConfiguration) {
   EXPECT_EQ(menus::window_menu_state().first_document_item,
             pm::CountMenuItems(menu_of("MenuWindow|Window")) + 2);
   EXPECT_EQ(g.custom_palette_menu, menu_of("MenuWindow|Custom_Palette"));
-  EXPECT_EQ(g.custom_palette_first_item, 2);
+  EXPECT_EQ(g.custom_palette_first_item, 4);    // after Add Command and Organizer
   EXPECT_EQ(g.arrange_palettes_first_item, 4);  // after Default, Save and Delete Layout
   // The menu data have no "MenuLayers|Dynamic_Plugins" item.
   EXPECT_EQ(g.dynamic_plugins_item, -1);
