@@ -22,6 +22,7 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
+#include "app/document/model/LayerThumbnailCache.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ShapeHitTest.h"
 #include "app/document/model/ThumbnailSizes.h"
@@ -143,6 +144,8 @@ void reset_document_for_tests() {
   reset_current_floater_for_tests();
   reset_layer_list_for_tests();
   reset_thumbnail_sizes_for_tests();
+  reset_thumbnails_for_tests();
+  reset_thumbnail_refresh_for_tests();
   reset_tool_modes_for_tests();
   reset_floater_geometry_for_tests();
   reset_vector_cursor_for_tests();

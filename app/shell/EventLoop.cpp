@@ -7,6 +7,7 @@
 
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/EditCommands.h"
+#include "app/document/model/LayerThumbnailCache.h"
 #include "app/document/render/MarqueeAnts.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
@@ -109,6 +110,8 @@ void idle_part_b(const pf::EventRecord& event, LoopState* state) {
       Quarn::Brushwerk::Framework::FlushPresetsSerializers();
     }
   }
+  // Thumbnails dropped by changes are shown again once the button is up.
+  refresh_thumbnails_when_idle(pf::IsMouseButtonDown());
   // The marquee's dashes move while the front view's selection is active.
   EditArea* area = current_edit_area();
   if (area != nullptr && has_active_selection(area->document, nullptr)) animate_marquee(area, true);

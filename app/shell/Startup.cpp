@@ -32,6 +32,7 @@
 #include "app/materials/paper/StartupPaper.h"
 #include "app/menus/MenuDataSources.h"
 #include "app/palettes/CustomPalettes.h"
+#include "app/palettes/PaletteBuilder.h"
 #include "app/palettes/PaletteImages.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/palettes/WindowList.h"
@@ -435,9 +436,6 @@ constexpr StartupPhaseRow waiting(int16_t number, const char* owner, const char*
 // the content items.
 constexpr const char* kSplashScreen = "app/workspace/SplashScreen.cpp";
 constexpr const char* kWelcomeDialog = "app/workspace/WelcomeDialog.cpp";
-// The palette code's part not built yet: the palettes and their objects
-// built from the interface resources.
-constexpr const char* kPaletteBuilder = "app/palettes/PaletteBuilder.cpp";
 // The brush palette's category selector is a drop-down list of the legacy
 // palettes, and the brush library manager is the cache of its category lists.
 constexpr const char* kDropDownList = "app/palettes/BrushCategorySelector.cpp";
@@ -459,7 +457,7 @@ const StartupPhaseRow kPhases[] = {
     built(11, "foundation", kTextTranslationPhase),
     built(12, "services", kAlertFilterPhase),
     built(13, "colour", kColourResetPhase),
-    waiting(14, "palettes", "legacy palette list", 0, "legacy palettes", kPaletteBuilder),
+    built(14, "palettes", kLegacyPaletteListPhase),
     built(15, "text", kTextEnginePhase),
     built(16, "document", kLayerWorkBuffersPhase),
     built(17, "databinding", kDataSourceValuesPhase),
@@ -475,7 +473,7 @@ const StartupPhaseRow kPhases[] = {
     built(27, "documentselectionops", kMagicWandDefaultsPhase),
     built(28, "rip", kRasterLibraryPhase),
     built(29, "shapes", kDefaultShapeAttributesPhase),
-    waiting(30, "palettes", "second legacy palette list", 0, "legacy palettes", kPaletteBuilder),
+    built(30, "palettes", kLegacyCardListPhase),
     built(31, "shell", kGeneralPreferencesPhase),
     built(32, "shell", kLoopRegionsPhase),
     built(33, "shell", kMenuBarsPhase),

@@ -28,6 +28,16 @@ std::map<canvas*, bp::WindowRef>& copy_windows() {
 
 }  // namespace
 
+void show_document_modified(canvas* document, bool changed) {
+  if (document == nullptr) return;
+  if (bp::WindowRef w = open_window(document->document_window)) bp::SetWindowModified(w, changed);
+}
+
+void show_opened_document_modified(canvas* document, bp::WindowRef window) {
+  if (document != nullptr && window != nullptr)
+    bp::SetWindowModified(window, document->change_marker.changed != 0);
+}
+
 bool GetDocumentWindowBounds(DocumentWindow* window, QDRect* out) {
   bp::WindowRef w = open_window(window);
   if (w == nullptr || out == nullptr) return false;

@@ -17,6 +17,7 @@
 
 #include "app/document/seams/WindowSeams.h"
 #include "platform/toolbox/qd.h"
+#include "platform/toolbox/window.h"
 
 // False when the window is not open.
 bool GetDocumentWindowBounds(DocumentWindow* window, QDRect* out);
@@ -36,6 +37,11 @@ void CloseCopyWindow(canvas* copy);
 // The name part of the window's title: the sketchbook page's name, else the
 // file name.
 TVXStringUTF8 DocumentWindowName(canvas* document);
+
+// The document's window (when it is open) shows whether the document has
+// unsaved changes: the document's changed mark and each new window follow it.
+void show_document_modified(canvas* document, bool changed);
+void show_opened_document_modified(canvas* document, bw::platform::WindowRef window);
 
 // Tests: every copy window disposed of.
 void reset_copy_windows_for_tests();

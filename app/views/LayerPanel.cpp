@@ -7,6 +7,7 @@
 #include "app/document/layers/LayerControls.h"
 #include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/FloaterWalk.h"
+#include "app/document/model/LayerThumbnailCache.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/SelectionCommands.h"
@@ -37,13 +38,30 @@ constexpr MergeMode kMergeModes[] = {
 constexpr int32_t kThumbnailSize = 256;
 constexpr int32_t kRefreshMilliseconds = 1000;
 
+// The document's cached thumbnail as a picture of its own: the cache's image
+// lives only until the next change.
+Utility::NativePicture* cached_thumbnail(canvas* document, cruiser* layer, int32_t size) {
+  LayerThumbnailCache* cache = thumbnail_cache_of(document);
+  if (cache == nullptr) return nullptr;
+  const auto side = int16_t(size);
+  PixMap* image = layer != nullptr ? cache->GetThumbnail(layer, side)
+                                   : cache->GetDocumentThumbnail(document, side);
+  if (image == nullptr || image->base_address == nullptr) return nullptr;
+  const int32_t width = image->bounds.right - image->bounds.left;
+  const int32_t height = image->bounds.bottom - image->bounds.top;
+  const int32_t row_pixels = pixmap_row_bytes(*image) / 4;
+  return Utility::NativePicture::FromData(image->base_address,
+                                          size_t(row_pixels) * size_t(height) * 4, width, height,
+                                          row_pixels, false, false);
+}
+
 struct PanelState {
   std::unique_ptr<MergeModeDataSource> mergeMode;
   // Lives for the process and is never destroyed with the statics: its
   // timer belongs to the event loop, whose timer list may already be gone
   // by then.
   Layers* layers = nullptr;
-  LayerThumbnailMaker thumbnails = nullptr;
+  LayerThumbnailMaker thumbnails = &cached_thumbnail;
 };
 
 PanelState& state() {
@@ -309,7 +327,7 @@ void reset_layer_panel_for_tests() {
   delete lpd::state().layers;
   lpd::state().layers = nullptr;
   lpd::state().mergeMode.reset();
-  lpd::state().thumbnails = nullptr;
+  lpd::state().thumbnails = &lpd::cached_thumbnail;
 }
 
 }  // namespace Quarn::Brushwerk::Views

@@ -1,5 +1,6 @@
 #include "app/views/views_wiring.h"
 
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/view/ViewState.h"
@@ -184,6 +185,8 @@ void install_views_services() {
       });
 
   bw::views::document_window_opened.connect(&make_edit_area);
+  bw::views::document_window_opened.connect(&show_opened_document_modified);
+  document_changed_marked.connect(&show_document_modified);
   bw::views::document_window_closing.connect(&drop_edit_area);
   bw::views::front_document_changed.connect(&bw::views::activate_document_ui);
   canvas_view_changed.connect(&follow_view_fields);

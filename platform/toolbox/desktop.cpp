@@ -417,10 +417,13 @@ void draw_window(const Painter& p, WindowRef w, bool front) {
            front ? kFrontTitleBarColour : kTitleBarColour);
     p.fill({b.left, b.top - 1, b.right, b.top}, kFrameBorderColour);
     if (w->has_close_box) {
-      const int32_t top = b.top - title + (title - 1 - kCloseBoxSize) / 2;
-      p.fill({b.left + kCloseBoxInset, top, b.left + kCloseBoxInset + kCloseBoxSize,
-              top + kCloseBoxSize},
-             kCloseBoxColour);
+      const RegionRect box = window_close_box_bounds(w);
+      p.fill(box, kCloseBoxColour);
+      // Unsaved changes: a dark dot in the middle of the box.
+      if (w->modified) {
+        const int32_t q = kCloseBoxSize / 4;
+        p.fill({box.left + q, box.top + q, box.right - q, box.bottom - q}, kModifiedDotColour);
+      }
     }
     draw_title(p, w, title, front);
   }

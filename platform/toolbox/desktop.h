@@ -44,6 +44,7 @@ inline constexpr uint32_t kFrameBorderColour = 0x505050;
 inline constexpr uint32_t kTitleBarColour = 0xD8D8D8;
 inline constexpr uint32_t kFrontTitleBarColour = 0xB4C8E6;
 inline constexpr uint32_t kCloseBoxColour = 0xE0584C;
+inline constexpr uint32_t kModifiedDotColour = 0x5A1A14;
 inline constexpr uint32_t kGrowBoxRidgeColour = 0x808080;
 inline constexpr uint32_t kHelpTagColour = 0xFFFFD2;
 inline constexpr uint32_t kPopUpHiliteColour = 0x3873D9;

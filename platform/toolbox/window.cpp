@@ -249,6 +249,25 @@ bool IsWindowHilited(WindowRef window) {
   return window != nullptr && window->hilited;
 }
 
+void SetWindowModified(WindowRef window, bool modified) {
+  if (window == nullptr) return;
+  window->modified = modified;
+}
+
+bool IsWindowModified(WindowRef window) {
+  return window != nullptr && window->modified;
+}
+
+RegionRect window_close_box_bounds(WindowRef window) {
+  if (window == nullptr || !window->has_close_box) return {0, 0, 0, 0};
+  const int32_t title = window_title_bar_height(window);
+  if (title <= 0) return {0, 0, 0, 0};
+  const RegionRect& b = window->bounds;
+  const int32_t top = b.top - title + (title - 1 - kCloseBoxSize) / 2;
+  return {b.left + kCloseBoxInset, top, b.left + kCloseBoxInset + kCloseBoxSize,
+          top + kCloseBoxSize};
+}
+
 void SetWindowStandardState(WindowRef window, const RegionRect& state) {
   if (window != nullptr) window->standard_state = state;
 }

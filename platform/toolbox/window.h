@@ -53,6 +53,9 @@ struct Window {
   int32_t max_width = 32767, max_height = 32767;
   // Drawn with the active look (HiliteWindow).
   bool hilited = false;
+  // The document shown has unsaved changes: the close box carries a dot
+  // (SetWindowModified).
+  bool modified = false;
   // The zoom box's two rectangles (content, global): where a zoom out goes
   // (empty: none set) and where a zoom in returns to.
   RegionRect standard_state{0, 0, 0, 0};
@@ -159,6 +162,14 @@ WindowPart window_part_at(WindowRef window, int32_t h, int32_t v);
 // The active look, drawn or taken away.
 void HiliteWindow(WindowRef window, bool on);
 bool IsWindowHilited(WindowRef window);
+// The modified mark in the close box, set or taken away. The frame is no
+// part of the update region: the desktop draws it from the record each time
+// it shows the windows, so nothing is invalidated.
+void SetWindowModified(WindowRef window, bool modified);
+bool IsWindowModified(WindowRef window);
+// The close box's rectangle in global coordinates; empty for a window
+// without a close box or a title bar.
+RegionRect window_close_box_bounds(WindowRef window);
 // The rectangle the zoom box zooms out to, and the one it returns to.
 void SetWindowStandardState(WindowRef window, const RegionRect& state);
 void SetWindowUserState(WindowRef window, const RegionRect& state);

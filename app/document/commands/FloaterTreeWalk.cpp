@@ -64,6 +64,31 @@ void walk_floater_tree(cruiser* p, IndexedWalkCallback callback, int16_t depth, 
   }
 }
 
+namespace {
+
+int is_target_floater(cruiser*, cruiser* floater, int16_t, int16_t, void* extra) {
+  return floater == extra ? 0 : 1;
+}
+
+// The walk of the current picture stopped at `floater`; false when it was
+// not reached.
+bool walk_to(const cruiser* floater) {
+  reset_floater_walk();
+  if (floater == nullptr) return false;
+  walk_floater_tree(get_current_picture(), is_target_floater, 1, const_cast<cruiser*>(floater));
+  return floater_walk_state().found != 0;
+}
+
+}  // namespace
+
+cruiser* find_top_level_ancestor(const cruiser* floater) {
+  return walk_to(floater) ? floater_walk_state().found_top_level : nullptr;
+}
+
+cruiser* find_direct_parent(const cruiser* floater) {
+  return walk_to(floater) ? floater_walk_state().found_holder : nullptr;
+}
+
 cruiser* find_layer_of_kind(cruiser* p, int16_t kind, const LongPoint* point) {
   floater_walk_state().found_floater = nullptr;
   reset_floater_walk();

@@ -24,6 +24,13 @@ void walk_floater_tree(cruiser* p, IndexedWalkCallback callback, int16_t depth, 
 // any other kind or when none is found.
 cruiser* find_layer_of_kind(cruiser* p, int16_t kind, const LongPoint* point);
 
+// The top-level floater of the current picture whose tree holds `floater`
+// (as the walk reaches it: not inside a closed group); null for a floater at
+// the top level itself or one the walk does not reach.
+cruiser* find_top_level_ancestor(const cruiser* floater);
+// The container whose list holds `floater`: a group, or the picture for a
+// top-level floater; null when the walk does not reach it.
+cruiser* find_direct_parent(const cruiser* floater);
 // Walk callbacks: accept the first floater of kind 0 / the first shape hit
 // at the LongPoint passed as the extra argument. The accepted floater is
 // stored as the walk state's found floater.

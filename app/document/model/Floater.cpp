@@ -1,5 +1,7 @@
 #include "app/document/model/Floater.h"
 
+#include "app/document/model/LayerThumbnailCache.h"
+
 #include <new>
 
 #include "app/document/model/DocumentCursor.h"
@@ -28,6 +30,7 @@ cruiser::~cruiser() {
   if ((flags & kFloaterCloneSource) != 0)
     notify_data_source_flag(kDataSourceCSPaletteUpdate, false);
   if (mask_entry != nullptr) release_layer_mask(this);
+  forget_thumbnail_source(this);
   // The strings go afterwards as members, note first, name last.
 }
 

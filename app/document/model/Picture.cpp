@@ -1,5 +1,7 @@
 #include "app/document/model/Picture.h"
 
+#include "app/document/model/LayerThumbnailCache.h"
+
 #include <new>
 
 #include "BrushEngine/EngineHost.h"
@@ -214,12 +216,16 @@ canvas::canvas() {
   if (document_auto_paint_services().new_auto_paint_object != nullptr)
     auto_paint_object = document_auto_paint_services().new_auto_paint_object();
   canvas_view_changed(this);
+  thumbnail_cache = LayerThumbnailCache::Create();
   if (document_colour_management_services().new_colour_management != nullptr)
     colour_management = document_colour_management_services().new_colour_management(this);
 }
 
 canvas::~canvas() {
   if (get_current_picture() == this) set_current_picture(nullptr);
+  // First: the thumbnails read the layers and channels freed below.
+  LayerThumbnailCache::Destroy(thumbnail_cache);
+  thumbnail_cache = nullptr;
   forget_document_shape_counter(this);
   free_saved_selection(this);
   if (auto_paint_object != nullptr &&
@@ -250,7 +256,6 @@ canvas::~canvas() {
       document_dialog_effect_services().free_mosaic_lists(this);
     free_marquee_outline(this);
     document_released(this);
-    thumbnail_cache = nullptr;
     selection_object = nullptr;
     if (paper_handle != nullptr) DisposeHandle(paper_handle);
     paper_handle = nullptr;

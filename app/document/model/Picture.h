@@ -49,7 +49,7 @@ constexpr uint32_t kTransparentFill = 0xFF000000;
 class canvas;
 struct WetPaintRecord;
 struct ImagePyramid;
-struct ThumbnailCache;
+class LayerThumbnailCache;
 struct FileFormatRecord;
 struct ColourManagement;
 struct AutoPaintObject;
@@ -417,10 +417,7 @@ struct ViewLayout {
   uint8_t redraw_guides = 0;
 };
 
-// A document's cache of layer thumbnails belongs to the palettes that show
-// them: they make it when they hear of the document (document_created,
-// PictureCreation.h) and delete it when it goes (document_released), after
-// which the document forgets it.
+// A completed document is going: what other areas keep for it goes too.
 class canvas;
 inline bw::signals::Signal<canvas*> document_released{"document_released"};
 
@@ -432,7 +429,9 @@ class canvas : public picture {
   TargetSelection target_selection(const void* channel_entry) const override;
 
   ChangeMarker change_marker;
-  ThumbnailCache* thumbnail_cache = nullptr;
+  // Owned: made with the canvas, destroyed by its destructor; null when it
+  // could not be allocated (LayerThumbnailCache.h).
+  LayerThumbnailCache* thumbnail_cache = nullptr;
   // No undo entry is pushed and no tile saved.
   uint8_t undo_disabled = 0;
   // Undo and redo entries (base_undo_stack_entry), newest first; undo_head

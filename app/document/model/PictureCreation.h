@@ -43,8 +43,7 @@ PictureError last_picture_error();
 canvas* CreatePicture(int32_t height, int32_t width, const char* path, const TilePictureRef* source,
                       uint32_t fill, bool busy_cursor);
 // CreatePicture announces the document, complete but for the per-thread
-// scratch tiles, before it returns it (the palettes make their thumbnail
-// cache: Picture.h).
+// scratch tiles, before it returns it.
 inline bw::signals::Signal<canvas*> document_created{"document_created"};
 // CreatePicture that always makes a new colour plane.
 canvas* NewPicture(int32_t height, int32_t width, const char* path, uint32_t fill,

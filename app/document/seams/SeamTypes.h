@@ -41,7 +41,6 @@ struct LayerMask;
 struct RgbaImage;
 struct SelectionObject;
 struct TextAttributes;
-struct ThumbnailCache;
 struct TilePicture;
 struct UndoPluginRecord;
 struct UndoTransformRecord;

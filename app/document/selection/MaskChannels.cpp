@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/LayerThumbnailCache.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/ChannelScriptCommands.h"
@@ -55,6 +56,16 @@ void for_each_entry(ChannelSelection* s, Fn fn) {
 
 }  // namespace
 
+namespace {
+
+// A mask thumbnail is keyed by its entry's address: it goes with the entry.
+void delete_channel_entry(channel_entry* entry) {
+  forget_thumbnail_source(entry);
+  delete entry;
+}
+
+}  // namespace
+
 ChannelSelection::ChannelSelection() {
   list_init(&entries);
 }
@@ -63,7 +74,7 @@ ChannelSelection::~ChannelSelection() {
   while (!list_is_empty(&entries)) {
     ListLinks* l = entries.next;
     list_remove(l);
-    delete channel_entry_of(l);
+    delete_channel_entry(channel_entry_of(l));
   }
 }
 
@@ -192,7 +203,7 @@ void remove_channel_entry(canvas* document, channel_entry* entry) {
     select_channel(document, other != &s->entries ? channel_entry_of(other) : nullptr);
   }
   list_remove(entry);
-  delete entry;
+  delete_channel_entry(entry);
 }
 
 void free_channel_list(picture* p) {
@@ -238,7 +249,7 @@ void rebuild_channel_list(canvas* document) {
     for_each_entry(s, [&](channel_entry* e) {
       if (test(e->kind)) {
         list_remove(e);
-        delete e;
+        delete_channel_entry(e);
       }
     });
   };

@@ -1,6 +1,7 @@
 #include "app/framework/mac/OptionObjects.h"
 
 #include "app/document/model/EditCommands.h"
+#include "app/document/model/Thumbnails.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/framework/ObjectFactory.h"
 
@@ -50,6 +51,7 @@ void GhostDebug::ApplyInitialState() {
 void ThumbnailDebug::ApplyInitialState() {
   Object::ApplyInitialState();
   ood::switches().thumbnailDebug = IsEnabled();
+  set_thumbnail_debug_switch(IsEnabled());
 }
 
 void DontSaveDirtyDocuments::ApplyInitialState() {
@@ -96,6 +98,7 @@ void RegisterOptionObjects() {
 
 void reset_option_objects_for_tests() {
   ood::switches() = {};
+  set_thumbnail_debug_switch(false);
 }
 
 }  // namespace Quarn::Brushwerk::Framework

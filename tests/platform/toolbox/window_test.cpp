@@ -21,4 +21,23 @@ TEST(HeadlessScreen, IsConfigurableAndResetForTests) {
   EXPECT_EQ(pf::DesktopBounds(), (pf::RegionRect{0, 0, 1024, 768}));
 }
 
+// The modified mark lives in the close box, in the title bar: the content's
+// update region stays as it was; a window without a close box has no box.
+TEST(WindowModified, FollowsTheFlagAndInvalidatesTheCloseBox) {
+  pf::WindowRef w = pf::NewWindow({100, 100, 300, 200}, "doc", true, 0, true, true, 0);
+  EXPECT_FALSE(pf::IsWindowModified(w));
+  const pf::RegionRect box = pf::window_close_box_bounds(w);
+  EXPECT_EQ(box.right - box.left, pf::kCloseBoxSize);
+  EXPECT_LT(box.bottom, 100);  // in the title bar, above the content
+  pf::SetWindowModified(w, true);
+  EXPECT_TRUE(pf::IsWindowModified(w));
+  EXPECT_TRUE(w->update_region.empty());
+  pf::SetWindowModified(w, false);
+  EXPECT_FALSE(pf::IsWindowModified(w));
+  pf::WindowRef plain = pf::NewWindow({100, 100, 300, 200}, "p", true, 0, true, false, 0);
+  EXPECT_EQ(pf::window_close_box_bounds(plain), (pf::RegionRect{0, 0, 0, 0}));
+  pf::SetWindowModified(nullptr, true);
+  pf::reset_windows_for_tests();
+}
+
 }  // namespace

@@ -102,3 +102,22 @@ TEST_F(FloaterTreeWalkTest, FindsTheFirstFloaterOfAKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FloaterTreeWalkTest, AncestorsAndParentsAsTheWalkReachesThem) {
+  layer* top = add_layer(d.doc, "top");
+  cruiser_group* outer = add_group(d.doc, "outer", true);
+  cruiser_group* inner = add_group(outer, "inner", true);
+  layer* deep = add_layer(inner, "deep");
+  cruiser_group* closed = add_group(d.doc, "closed", false);
+  layer* hidden = add_layer(closed, "hidden");
+  EXPECT_EQ(find_top_level_ancestor(deep), outer);
+  EXPECT_EQ(find_direct_parent(deep), inner);
+  EXPECT_EQ(find_top_level_ancestor(top), nullptr);
+  EXPECT_EQ(find_direct_parent(top), d.doc);
+  EXPECT_EQ(find_top_level_ancestor(hidden), nullptr) << "a closed group is not entered";
+  EXPECT_EQ(find_direct_parent(nullptr), nullptr);
+}
+
+}  // namespace
