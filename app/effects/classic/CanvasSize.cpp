@@ -201,7 +201,7 @@ void store_amounts(uint8_t* payload, int16_t a, int16_t b, int16_t c, int16_t d)
 }
 
 bool read_amounts(const uint8_t* bytes, size_t size, CanvasAmounts* out) {
-  if (bytes == nullptr || size < size_t(8 + kPayloadBytes)) return false;
+  if (bytes == nullptr || size < 8 + size_t(kPayloadBytes)) return false;
   out->top = int16_t(bw::platform::LoadBE16(bytes + 8));
   out->left = int16_t(bw::platform::LoadBE16(bytes + 10));
   out->bottom = int16_t(bw::platform::LoadBE16(bytes + 12));
@@ -280,7 +280,7 @@ Status change_canvas_size(const CanvasAmounts& a) {
     restore_script_recording(recording);
     return Status::alert(kAlertUndoFailed, kVXErrNoMemory);
   }
-  const Status done = resize_document(doc, a, int16_t(new_w), int16_t(new_h));
+  Status done = resize_document(doc, a, int16_t(new_w), int16_t(new_h));
   if (!done.ok()) {
     // What changed goes back, and no undo step is left for it.
     undo_command(true);
