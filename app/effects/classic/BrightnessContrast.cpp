@@ -42,20 +42,6 @@ void redraw_current_target() {
   if (resolve_effect_target(false, &t, &ignored)) inval_picture_rect(document, t.canvas_rect);
 }
 
-void apply_row(void*, uint32_t* row, int32_t count, ChannelMode mode) {
-  switch (mode) {
-    case ChannelMode::kColour:
-      apply_display_tables_rgb(row, count);
-      return;
-    case ChannelMode::kTransparency:
-      apply_tone_table_to_byte3(row, count);
-      return;
-    case ChannelMode::kChannel:
-      apply_blue_table_to_lane0(row, count);
-      return;
-  }
-}
-
 // The labels (string table 24) and the script editor's range, step and
 // display kind of both values; a line's reals are not held to the range.
 constexpr double kShownLimit = double(kBrightnessContrastLimit) / 65536.0;
@@ -141,7 +127,7 @@ void reset_brightness_contrast() {
 
 Status brightness_contrast_kernel(int16_t undo_kind) {
   return run_effect_kernel(undo_kind, kBrightnessContrastProgressEntry,
-                           EffectRowRoutine{&bcd::apply_row, nullptr});
+                           EffectRowRoutine{&apply_tone_tables_row, nullptr});
 }
 
 void record_brightness_contrast(int32_t brightness, int32_t contrast) {

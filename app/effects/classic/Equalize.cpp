@@ -28,20 +28,6 @@ using namespace bw::scriptcore;
 
 EqualizeValues g_values;
 
-void apply_row(void*, uint32_t* row, int32_t count, ChannelMode mode) {
-  switch (mode) {
-    case ChannelMode::kColour:
-      apply_display_tables_rgb(row, count);
-      return;
-    case ChannelMode::kTransparency:
-      apply_tone_table_to_byte3(row, count);
-      return;
-    case ChannelMode::kChannel:
-      apply_blue_table_to_lane0(row, count);
-      return;
-  }
-}
-
 // Rounded, as the histogram counts it (the dye and overlay effects
 // truncate).
 inline uint32_t rounded_luminance(uint32_t p) {
@@ -270,7 +256,7 @@ Status equalize_kernel(bool entire_image) {
   const uint8_t selection = document != nullptr ? document->selection_active : 0;
   if (entire_image && document != nullptr) document->selection_active = 0;
   Status done = run_effect_kernel(bw::scriptcore::kRecordEqualize, kEqualizeProgressEntry,
-                                  EffectRowRoutine{&eqd::apply_row, nullptr});
+                                  EffectRowRoutine{&apply_tone_tables_row, nullptr});
   if (entire_image && document != nullptr) document->selection_active = selection;
   reset_tone_tables();
   return done;

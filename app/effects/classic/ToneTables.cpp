@@ -4,6 +4,7 @@
 
 #include "app/document/render/CanvasComposite.h"
 #include "app/document/render/ViewRows.h"
+#include "app/effects/classic/EffectFrame.h"
 
 namespace bw::effectsclassic {
 namespace {
@@ -67,6 +68,20 @@ void apply_tone_table_to_byte3(uint32_t* row, int32_t count) {
 void apply_blue_table_to_lane0(uint32_t* row, int32_t count) {
   const uint8_t* blue = view_row_settings().preview_blue;
   for (int32_t i = 0; i < count; ++i) row[i] = (row[i] & 0xFFFFFF00u) | blue[row[i] & 0xFF];
+}
+
+void apply_tone_tables_row(void*, uint32_t* row, int32_t count, ChannelMode mode) {
+  switch (mode) {
+    case ChannelMode::kColour:
+      apply_display_tables_rgb(row, count);
+      return;
+    case ChannelMode::kTransparency:
+      apply_tone_table_to_byte3(row, count);
+      return;
+    case ChannelMode::kChannel:
+      apply_blue_table_to_lane0(row, count);
+      return;
+  }
 }
 
 }  // namespace bw::effectsclassic

@@ -40,4 +40,10 @@ void apply_tone_table_to_byte3(uint32_t* row, int32_t count);
 // lanes kept.
 void apply_blue_table_to_lane0(uint32_t* row, int32_t count);
 
+// The row routine of the effects that work through the tables alone: the
+// colour bytes, the transparency byte or a channel's lane, by the target's
+// mode (app/effects/classic/EffectFrame.h).
+enum class ChannelMode : uint8_t;
+void apply_tone_tables_row(void* data, uint32_t* row, int32_t count, ChannelMode mode);
+
 }  // namespace bw::effectsclassic

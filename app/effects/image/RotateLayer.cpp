@@ -175,29 +175,44 @@ int32_t fixed(double v) {
   return int32_t(std::trunc(v * 65536.0 + 0.5));
 }
 
+// Where a row sheared by `offset` lands: its source from the first pixel
+// that stays inside the `out_n` outputs (`count` of them left), the output
+// of that pixel (`first`, the outputs before it filled) and the end of the
+// run; `fraction` is the offset's part below a whole pixel.
+struct ShearRun {
+  const uint32_t* source;
+  int32_t count, first, end;
+  double fraction;
+};
+
+ShearRun begin_shear_row(const uint32_t* src, int32_t n, int32_t out_n, double offset,
+                         uint32_t* dst, uint32_t fill) {
+  const int32_t e = whole_part(offset);
+  ShearRun run{src, n, 0, std::clamp(e + n, 0, out_n), offset - double(e)};
+  if (e < 0) {
+    const int32_t skip = std::min(-e, run.count);
+    run.source += skip;
+    run.count -= skip;
+  }
+  if (e > 0) {
+    run.first = std::min(e, out_n);
+    std::fill(dst, dst + run.first, fill);
+  }
+  return run;
+}
+
 }  // namespace rotate_layer_detail
 
 void shear_pixel_row(const uint32_t* src, int32_t n, int32_t out_n, double offset, uint32_t* dst,
                      uint32_t fill, bool wet) {
   using namespace rotate_layer_detail;
   if (out_n <= 0) return;
-  const int32_t e = whole_part(offset);
-  const double frac = offset - double(e);
-  const uint32_t* s = src;
-  int32_t count = n;
-  if (e < 0) {
-    const int32_t skip = std::min(-e, count);
-    s += skip;
-    count -= skip;
-  }
-  const int32_t last = std::clamp(e + n, 0, out_n);
-  int32_t k = 0;
-  if (e > 0) {
-    k = std::min(e, out_n);
-    std::fill(dst, dst + k, fill);
-  }
+  const ShearRun run = begin_shear_row(src, n, out_n, offset, dst, fill);
+  const uint32_t* s = run.source;
+  const int32_t k = run.first, last = run.end;
+  const double frac = run.fraction;
   int32_t next = k;
-  if (k < last && count > 0) {
+  if (k < last && run.count > 0) {
     if (frac == 0) {
       std::copy(s, s + (last - k), dst + k);
       next = last;
@@ -222,23 +237,12 @@ void shear_value_row(const uint32_t* src, int32_t n, int32_t out_n, double offse
                      uint32_t fill) {
   using namespace rotate_layer_detail;
   if (out_n <= 0) return;
-  const int32_t e = whole_part(offset);
-  const double frac = offset - double(e);
-  const uint32_t* s = src;
-  int32_t count = n;
-  if (e < 0) {
-    const int32_t skip = std::min(-e, count);
-    s += skip;
-    count -= skip;
-  }
-  const int32_t last = std::clamp(e + n, 0, out_n);
-  int32_t k = 0;
-  if (e > 0) {
-    k = std::min(e, out_n);
-    std::fill(dst, dst + k, fill);
-  }
+  const ShearRun run = begin_shear_row(src, n, out_n, offset, dst, fill);
+  const uint32_t* s = run.source;
+  const int32_t k = run.first, last = run.end;
+  const double frac = run.fraction;
   int32_t next = k;
-  if (k < last && count > 0) {
+  if (k < last && run.count > 0) {
     if (frac == 0) {
       std::copy(s, s + (last - k), dst + k);
       next = last;
