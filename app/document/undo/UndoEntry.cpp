@@ -181,6 +181,16 @@ UndoSnapshotItem::UndoSnapshotItem() {
   list_init(&annotations);
 }
 
+void UndoSnapshotItem::keep_geometry_of(const picture& p) {
+  height = p.height;
+  width = p.width;
+  content_h = p.content_h;
+  content_v = p.content_v;
+  origin_h = p.origin_h;
+  origin_v = p.origin_v;
+  bounds = p.bounds;
+}
+
 void free_undo_snapshot_item(UndoSnapshotItem* item) {
   free_frisket_list(&item->friskets);
   while (!list_is_empty(&item->annotations)) {
@@ -695,13 +705,7 @@ bool snapshot_picture(undo_stack_entry* e, picture* p) {
     item->planes[i] = *live[i];
     *live[i] = fresh;
   }
-  item->height = p->height;
-  item->width = p->width;
-  item->content_h = p->content_h;
-  item->content_v = p->content_v;
-  item->origin_h = p->origin_h;
-  item->origin_v = p->origin_v;
-  item->bounds = p->bounds;
+  item->keep_geometry_of(*p);
   if (!list_is_empty(&p->friskets)) copy_frisket_list(&item->friskets, &p->friskets);
   list_insert_after(e->snapshots.previous, &item->link);
   return true;

@@ -237,6 +237,9 @@ struct UndoSnapshotItem {
   LongPoint view_centre{0, 0};
 
   UndoSnapshotItem();
+  // Takes the picture's size and placement (height, width, content and
+  // origin offsets, bounds), which the exchange gives back.
+  void keep_geometry_of(const picture& p);
 };
 
 // Frees a snapshot item taken off its list, with its friskets and the

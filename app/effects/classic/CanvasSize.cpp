@@ -111,13 +111,7 @@ Status resize_planes(undo_stack_entry* entry, canvas* doc, const CanvasAmounts& 
     item->planes[i] = *live[i];
     *live[i] = fresh[i];
   }
-  item->height = doc->height;
-  item->width = doc->width;
-  item->content_h = doc->content_h;
-  item->content_v = doc->content_v;
-  item->origin_h = doc->origin_h;
-  item->origin_v = doc->origin_v;
-  item->bounds = doc->bounds;
+  item->keep_geometry_of(*doc);
   // The step keeps the friskets as they were; the canvas takes copies moved
   // with the pixels (all of them: the whole image moved, not a selection).
   while (!list_is_empty(&doc->friskets)) {

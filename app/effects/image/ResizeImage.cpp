@@ -226,13 +226,7 @@ Status resize_planes(picture* p, double scale, bool watercolour, Records* record
     item->planes[i] = *live[i];
     *live[i] = fresh[i];
   }
-  item->height = rows;
-  item->width = cols;
-  item->content_h = p->content_h;
-  item->content_v = p->content_v;
-  item->origin_h = p->origin_h;
-  item->origin_v = p->origin_v;
-  item->bounds = p->bounds;
+  item->keep_geometry_of(*p);
   item->annotations_kept = true;
   const int32_t factor = fixed_factor(scale);
   if (auto* document = dynamic_cast<canvas*>(p); document != nullptr) {

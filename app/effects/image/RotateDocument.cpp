@@ -126,13 +126,7 @@ Status replace_picture_planes(undo_stack_entry* entry, picture* p, layer* turned
     item->planes[i] = *live[i];
     *live[i] = *fresh[i];
   }
-  item->height = p->height;
-  item->width = p->width;
-  item->content_h = p->content_h;
-  item->content_v = p->content_v;
-  item->origin_h = p->origin_h;
-  item->origin_v = p->origin_v;
-  item->bounds = p->bounds;
+  item->keep_geometry_of(*p);
   move_all(&item->friskets, &p->friskets);
   move_all(&p->friskets, &turned->friskets);
   keep(entry, item);
