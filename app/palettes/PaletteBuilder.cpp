@@ -158,12 +158,14 @@ Result<palette_obj_base*> new_palette_object(legacy_palette* palette, compiled_p
     object->state = state;
     object->state_id = state->record.id;
     if (palette != nullptr) object->attach(palette);
+    object->made_from_item();
     state->objects.push_back(std::move(object));
     return made;
   }
   if (palette == nullptr || palette->content == nullptr)
     return failure("no memory for object record");
   object->attach(palette);
+  object->made_from_item();
   palette->content->objects.push_back(std::move(object));
   return made;
 }

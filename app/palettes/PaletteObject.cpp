@@ -1,6 +1,7 @@
 #include "app/palettes/PaletteObject.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "app/menus/CommandTable.h"
@@ -294,9 +295,27 @@ int16_t push_btn_object::cursor_id(const pf::EventRecord& event) const {
   return (event.modifiers & kShiftModifier) != 0 ? kDragHandCursor : int16_t{-1};
 }
 
+namespace {
+
+// By kind code, kept for the process: registered from install functions,
+// which every test that reads palettes runs.
+std::array<PaletteKindMaker, std::size(kRecordSizes)>& kind_makers() {
+  static std::array<PaletteKindMaker, std::size(kRecordSizes)> makers{};
+  return makers;
+}
+
+}  // namespace
+
+void register_palette_object_kind(int16_t kind, PaletteKindMaker make) {
+  if (kind < 0 || kind >= static_cast<int16_t>(std::size(kRecordSizes))) return;
+  kind_makers()[static_cast<size_t>(kind)] = make;
+}
+
 std::unique_ptr<palette_obj_base> new_palette_object_of_kind(int16_t kind, uint32_t flags) {
   const int32_t size = palette_kind_record_size(kind, flags);
   if (size < 0) return nullptr;
   if (kind == kPushButtonKind) return std::make_unique<push_btn_object>();
+  if (PaletteKindMaker make = kind_makers()[static_cast<size_t>(kind)]; make != nullptr)
+    if (std::unique_ptr<palette_obj_base> object = make(flags)) return object;
   return std::make_unique<packed_palette_object>(size);
 }

@@ -4,11 +4,12 @@
 // kind's packed record.
 //
 // An object is read from a compiled palette (app/palettes/CompiledPalette.h)
-// as a 76-byte header followed by its kind's record. Of the kinds only the
-// push button (kind 12) has its own behaviour so far; an object of any other
-// kind keeps its record's bytes as read, so that packing writes it back
-// unchanged, and behaves as the base: it draws nothing, takes no click,
-// answers the arrow cursor and holds no value.
+// as a 76-byte header followed by its kind's record. The push button (kind
+// 12) is built here; other kinds register their maker
+// (register_palette_object_kind). An object of a kind without one keeps its
+// record's bytes as read, so that packing writes it back unchanged, and
+// behaves as the base: it draws nothing, takes no click, answers the arrow
+// cursor and holds no value.
 //
 // Rectangles are in the palette window's coordinates. Main thread only.
 #pragma once
@@ -52,6 +53,10 @@ struct PaletteDrawTarget {
   int32_t left = 0;
   int32_t top = 0;
 };
+// The window asks the objects in three phases, each over the whole list:
+// shadows, then pixels into the buffer, then controls and text.
+inline constexpr int16_t kPaletteShadowPhase = 1;
+inline constexpr int16_t kPalettePixelPhase = 2;
 inline constexpr int16_t kPaletteDrawPhase = 3;
 // A push button that listens to a data source carries this flag.
 inline constexpr uint32_t kObjectListensToSource = 0x10000;
@@ -138,6 +143,9 @@ class palette_obj_base : public palette_object,
   virtual void set_shown(bool /*shown*/) {}
   // Computes the object's rectangles from its content.
   virtual void layout() {}
+  // An object authored from an item rather than read: its name, bounds,
+  // frame and palette are set; the kind derives its own rectangles.
+  virtual void made_from_item() {}
   // Joins (true) or leaves (false) the listeners of its numbered source.
   virtual void set_listening(bool /*listen*/) {}
   // Changes the picture shown (picture kinds).
@@ -241,9 +249,17 @@ class push_btn_object : public palette_obj_base {
   bool listening_ = false;
 };
 
-// The object of a stored header's kind code (a push button, or one that
-// keeps its record); null for a refused code.
+// The object of a stored header's kind code: the push button, a kind
+// registered below, or one that keeps its record; null for a refused code.
 std::unique_ptr<palette_obj_base> new_palette_object_of_kind(int16_t kind, uint32_t flags);
+
+// A kind whose object is built outside this file registers its maker once
+// from its area's install function (the shell's kinds from the shell's);
+// the last registration of a code holds. The maker gets the header's flags
+// (a slider in its edit form is another record) and answers null to leave
+// the object packed; the record size stays the table's.
+using PaletteKindMaker = std::unique_ptr<palette_obj_base> (*)(uint32_t flags);
+void register_palette_object_kind(int16_t kind, PaletteKindMaker make);
 
 // Asked by redraw_rect with `now`: the palette window draws `rect` at once.
 // The shell's palette windows draw; they listen.

@@ -8,17 +8,40 @@
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/DropDownList.h"
 #include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/MaskedPictureObject.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteImages.h"
 #include "app/palettes/PaletteMenus.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/palettes/PaletteWindows.h"
+#include "app/palettes/PopupObject.h"
 #include "app/palettes/SelectorDrawing.h"
+#include "app/palettes/SeparatorObjects.h"
 #include "app/palettes/WindowList.h"
+
+namespace {
+
+template <class Kind>
+std::unique_ptr<palette_obj_base> make_kind(uint32_t /*flags*/) {
+  return std::make_unique<Kind>();
+}
+
+// The object kinds built here; the shell registers its own.
+void register_palette_object_kinds() {
+  register_palette_object_kind(kMaskedPictureKind, &make_kind<masked_24_bit_object>);
+  register_palette_object_kind(kVerticalDividerKind, &make_kind<vertical_divider_object>);
+  register_palette_object_kind(kHorizontalDividerKind, &make_kind<horiz_divider_object>);
+  register_palette_object_kind(kPopupKind, &make_kind<popup_object>);
+  register_palette_object_kind(kVerticalRailKind, &make_kind<vertical_rail_object>);
+  register_palette_object_kind(kHorizontalRailKind, &make_kind<horizontal_rail_object>);
+}
+
+}  // namespace
 
 // The table is filled by the palette code as it builds palettes.
 void install_palettes_services() {
+  register_palette_object_kinds();
   register_section_commands();
   register_custom_palette_commands();
   register_palette_menus();

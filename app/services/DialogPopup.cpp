@@ -1,6 +1,7 @@
 #include "app/services/DialogPopup.h"
 
 #include <algorithm>
+#include <map>
 #include <span>
 #include <string>
 
@@ -155,7 +156,8 @@ void clear_dialog_refcon(LegacyDialog* dialog) {
 void new_dialog_popup(DialogPopup* p, int16_t resource_file, LegacyDialog* dialog, int16_t item,
                       int16_t label_item, int16_t menu_id, bp::MenuRef menu, int16_t* value,
                       UserItemProc draw, bool draw_now) {
-  if (p == nullptr || dialog == nullptr) return;
+  // Outside a dialog only a pop-up that is no dialog item can be made.
+  if (p == nullptr || (dialog == nullptr && item != -1)) return;
   const CurrentResFile current(resource_file);
   p->flags = 0;
   LegacyDialogItem* dialog_item = item != -1 ? find_dialog_item(*dialog, item) : nullptr;
@@ -198,7 +200,7 @@ void new_dialog_popup(DialogPopup* p, int16_t resource_file, LegacyDialog* dialo
       dialog_item->user_proc = p->draw_procedure;
     }
   }
-  if (label_item != -1) {
+  if (label_item != -1 && dialog != nullptr) {
     if (const LegacyDialogItem* label = find_dialog_item(*dialog, label_item))
       p->label_box = label->rect;
   }
@@ -256,6 +258,8 @@ bool dialog_popup_click(DialogPopup* p) {
   int32_t top = p->box.top;
   if (p->window != nullptr && p->window->window != nullptr)
     bp::LocalToGlobal(p->window->window, &left, &top);
+  else if (p->window == nullptr && p->host != nullptr)
+    bp::LocalToGlobal(p->host, &left, &top);
   LegacyPort* port = port_of(p);
   const bool has_label = p->label_item != -1 && port != nullptr;
   if (has_label) port_invert_rect(*port, p->label_box);
@@ -346,4 +350,27 @@ void dispose_dialog_popups(LegacyDialog* dialog) {
     dialog_popup_release_menu(p);
   }
   if (valid_window(dialog->window)) bp::SetWRefCon(dialog->window, 0);
+}
+
+namespace {
+
+std::map<std::string, PopupMenuInstaller>& installers() {
+  static std::map<std::string, PopupMenuInstaller> table;
+  return table;
+}
+
+}  // namespace
+
+void register_popup_menu_installer(const std::string& command_name, PopupMenuInstaller installer) {
+  if (command_name.empty()) return;
+  installers()[command_name] = installer;
+}
+
+PopupMenuInstaller popup_menu_installer(const std::string& command_name) {
+  const auto found = installers().find(command_name);
+  return found != installers().end() ? found->second : nullptr;
+}
+
+void reset_popup_menu_installers_for_tests() {
+  installers().clear();
 }

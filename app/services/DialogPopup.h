@@ -12,7 +12,9 @@
 // becomes the head, dispose_dialog_popups releases their menus and clears
 // the reference constant. A dialog without a platform window keeps no
 // chain. A pop-up of item -1 is not a dialog item: it is never chained and
-// its owner sets box itself.
+// its owner sets box itself. Such a pop-up may live in a window that is not
+// a dialog (a palette's): `dialog` null, `host` the window whose local
+// coordinates box is in; its owner draws and invalidates it.
 //
 // Geometry: the drawn box is box less one pixel at the right and bottom;
 // the shadow, the triangle and the text are placed from box itself. A box
@@ -27,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/services/LegacyDialog.h"
 #include "foundation/TVXStringUTF8.h"
@@ -49,6 +52,8 @@ struct DialogPopup {
   int16_t menu_id = -1;
   uint8_t enabled = 1;
   uint8_t flags = 0;
+  // A pop-up outside a dialog: the window its menu pops up from.
+  bw::platform::WindowRef host = nullptr;
 };
 
 // Starts the dialog's chain empty.
@@ -80,6 +85,15 @@ void dialog_popup_refresh(DialogPopup* popup);
 void dialog_popup_item_text(const DialogPopup* popup, TVXStringUTF8& text);
 
 void dialog_popup_release_menu(DialogPopup* popup);
+
+// Pop-ups whose menu is filled by code rather than a 'MENU' resource: the
+// filler belongs to a command and is found by that command's name. It is
+// called with the set-up pop-up and may replace its menu. Registered from
+// the owning area's install function; a name without one answers null.
+using PopupMenuInstaller = void (*)(DialogPopup* popup);
+void register_popup_menu_installer(const std::string& command_name, PopupMenuInstaller installer);
+PopupMenuInstaller popup_menu_installer(const std::string& command_name);
+void reset_popup_menu_installers_for_tests();
 // Releases the menus of the dialog's chained pop-ups and clears the
 // reference constant; the walk stops at a pop-up of another dialog or of a
 // window that is gone.

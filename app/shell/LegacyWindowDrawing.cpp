@@ -77,7 +77,8 @@ bool draw_legacy_window(legacy_palette* palette, const pf::RegionRect& update) {
   const pf::RegionRect clip = intersect(local, content);
   if (clip.right <= clip.left || clip.bottom <= clip.top) return true;
   // The objects draw into the buffer, which reaches the window complete:
-  // the palette's own in list order, then those of the panel it shows.
+  // phase by phase, the palette's own in list order, then those of the
+  // panel it shows.
   pf::Surface buffer(clip.right - clip.left, clip.bottom - clip.top);
   fill(buffer, 0, 0, buffer.width(), buffer.height(), kPaletteContentColour);
   if (palette->content != nullptr) {
@@ -86,9 +87,11 @@ bool draw_legacy_window(legacy_palette* palette, const pf::RegionRect& update) {
                       pf::clamp_to_int16(clip.bottom - content.top),
                       pf::clamp_to_int16(clip.right - content.left)};
     compiled_palette& c = *palette->content;
-    for (const auto& o : c.objects) o->draw(target, area, kPaletteDrawPhase);
-    if ((palette->flags & kPaletteHasPanels) != 0 && c.current_state != nullptr)
-      for (const auto& o : c.current_state->objects) o->draw(target, area, kPaletteDrawPhase);
+    for (const int16_t phase : {kPaletteShadowPhase, kPalettePixelPhase, kPaletteDrawPhase}) {
+      for (const auto& o : c.objects) o->draw(target, area, phase);
+      if ((palette->flags & kPaletteHasPanels) != 0 && c.current_state != nullptr)
+        for (const auto& o : c.current_state->objects) o->draw(target, area, phase);
+    }
   }
   s.SetClip(clip.left, clip.top, clip.right, clip.bottom);
   s.Blit(buffer.pixels(), buffer.row_bytes(), clip.left, clip.top, buffer.width(), buffer.height());
