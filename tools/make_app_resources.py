@@ -1097,6 +1097,44 @@ COLOUR_MANAGEMENT_MENU = (215, "Color Management",
 BLEND_MENU = (176, "Blend", ["RGB", "Hue Increasing", "Hue Decreasing"])
 
 
+# The context menus of the tools (1500-1511, 1516, 1519, 1520) and of the
+# list palettes (1513-1518). Item numbers are what the menus act on: keep
+# every item in its place ("(-" is a separator). The brush menu's variants
+# follow its seven items; the layer adjuster's menu is filled with the
+# layers under the pointer; a grid menu's first item is given its text
+# (show or hide) when it pops up.
+CONTEXT_MENUS = [
+    (1500, "Magnifier", ["Zoom In", "Zoom Out", "Center Image", "Zoom to Fit", "Actual Size"]),
+    (1501, "Grabber", ["Center Image", "Zoom to Fit", "Actual Size"]),
+    (1502, "Rotate Page", ["Reset Rotation", "Rotate Back 90\u00b0", "Rotate Forward 90\u00b0"]),
+    (1503, "Crop", ["Crop", "Clear Crop Rectangle"]),
+    (1504, "Brush", ["Larger Brush", "Smaller Brush", "(-", "Save Variant\u2026",
+                     "Set Default Variant", "Restore Default Variant", "(-"]),
+    (1505, "Paint Bucket", ["Fill With Current Color", "Fill With Gradient",
+                            "Fill With Clone Source"]),
+    (1506, "Dropper", ["Center Image", "Zoom to Fit", "Actual Size"]),
+    (1507, "Shape Pen", ["Delete Point", "Close Shape", "Convert to Selection",
+                         "Convert to Layer", "Set Shape Attributes\u2026"]),
+    (1508, "Shapes", ["Convert to Selection", "Convert to Layer", "Set Shape Attributes\u2026"]),
+    (1509, "Selection", ["Select All", "Load Selection\u2026"]),
+    (1510, "Active Selection", ["Deselect", "Invert Selection", "Feather\u2026",
+                                "Save Selection\u2026", "Convert to Shape", "Fill\u2026",
+                                "Stroke Selection", "Pick Layer (Copy)", "Pick Layer"]),
+    (1511, "Layers Here", []),
+    (1513, "Layer", ["Layer Attributes\u2026", "(-", "Pick Layer", "Delete Layer",
+                     "Commit", "Revert to Original", "(-", "Select Layer Content"]),
+    (1514, "Channel", ["Duplicate", "Delete", "(-", "Clear", "Invert", "(-", "Feather\u2026",
+                       "(-", "Channel Attributes\u2026"]),
+    (1515, "Script", ["Cut", "Copy", "Paste", "Clear", "(-", "Select All", "Deselect"]),
+    (1516, "Perspective Grid", ["Show Grid"]),
+    (1517, "Layer Mask", ["Select Layer Mask", "(-", "Disable Layer Mask", "Delete Layer Mask",
+                          "Apply Layer Mask"]),
+    (1518, "Brush Tracker", ["Delete Variant", "(-", "Lock Variant", "Save Variant\u2026"]),
+    (1519, "Divine Proportion", ["Show Divine Proportion"]),
+    (1520, "Layout Grid", ["Show Layout Grid"]),
+]
+
+
 def menu_resources():
     """(type, id, data, name): a menu's name is its title."""
     menus = [(1, "Brushwerk", ())]
@@ -1104,6 +1142,7 @@ def menu_resources():
         title, items = FIELD_MENUS.get(rid, ("Menu %d" % rid, ()))
         menus.append((rid, title, items))
     menus += [TRACING_PAPER_MENU, COLOUR_MANAGEMENT_MENU, BLEND_MENU]
+    menus += CONTEXT_MENUS
     menus += [(rid, title, items) for rid, (title, items) in sorted(FIELD_MENUS.items())
               if rid not in LEGACY_MENU_IDS]
     return [(b"MENU", rid, menu(rid, title, items), title) for rid, title, items in menus]

@@ -1,5 +1,7 @@
 #include "app/brushes/BrushTracker.h"
 
+#include "app/brushes/TrackerSelection.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -427,4 +429,23 @@ void reset_brush_tracker_for_tests() {
 
 void track_current_brush() {
   get_tracker_buddy().add_current_variant();
+}
+
+bool tracker_has_selection() {
+  BLTrackerBuddy& tracker = get_tracker_buddy();
+  return tracker.selection() > 0 && size_t(tracker.selection()) <= tracker.count();
+}
+
+bool tracker_selection_locked() {
+  BLTrackerBuddy& tracker = get_tracker_buddy();
+  const BLTrackerItem* item = tracker.item_at(tracker.selection());
+  return item != nullptr && item->locked;
+}
+
+void tracker_delete_selected_item() {
+  if (tracker_has_selection()) get_tracker_buddy().delete_selected();
+}
+
+void tracker_toggle_selected_lock() {
+  if (tracker_has_selection()) get_tracker_buddy().toggle_lock();
 }

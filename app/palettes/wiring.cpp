@@ -4,6 +4,7 @@
 #include "app/document/selection/SelectionDrawModes.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/palettes/BrushSelectors.h"
+#include "app/palettes/ContextMenus.h"
 #include "app/palettes/CustomPaletteDialogs.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/DropDownList.h"
@@ -46,6 +47,7 @@ void install_palettes_services() {
   register_custom_palette_commands();
   register_palette_menus();
   palettes::register_brush_selectors();
+  palettes::register_context_menu_entry_points();
   DocumentPaletteServices list;
   list.refresh_selection_list = &refresh_live_selection_list;
   list.selection_list_covers = &live_selection_list_covers;

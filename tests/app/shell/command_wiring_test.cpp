@@ -530,7 +530,7 @@ TEST_F(CommandWiringTest, TheHiddenMoviePrefsSketchPadAndColourRecordsAreWired) 
   for (const char* name :
        {"toggle_tracing_paper", "framework_palette_visible", "toggle_framework_palette",
         "any_framework_palette_visible", "toggle_brush_drawer", "set_current_sketch_pad_brush",
-        "toggle_screen_mode", "show_legacy_palette"})
+        "toggle_screen_mode", "show_legacy_palette", "show_tool_context_menu"})
     EXPECT_TRUE(menus::named_entry_point_bound(name)) << name;
   // The entry points no area has bound yet, for the record of the run.
   const std::string unbound = command_wiring_listing::unbound_named_entry_point_list();
