@@ -101,14 +101,23 @@ TextExtent theme_text_width(const unsigned char* text, int16_t theme_font) {
 TextExtent draw_theme_text_centered(bp::WindowRef window, const unsigned char* text,
                                     const QDRect& rect, int16_t theme_font, int16_t justify,
                                     uint32_t rgb) {
+  return draw_theme_text_centered(surface_of(window), 0, 0, text, rect, theme_font, justify, rgb);
+}
+
+TextExtent draw_theme_text_centered(bp::Surface* surface, int32_t origin_left, int32_t origin_top,
+                                    const unsigned char* text, const QDRect& window_rect,
+                                    int16_t theme_font, int16_t justify, uint32_t rgb) {
   if (text == nullptr || text[0] == 0) return {};
+  const QDRect rect{bp::clamp_to_int16(window_rect.top - origin_top),
+                    bp::clamp_to_int16(window_rect.left - origin_left),
+                    bp::clamp_to_int16(window_rect.bottom - origin_top),
+                    bp::clamp_to_int16(window_rect.right - origin_left)};
   const int16_t size = theme_font_pixels(theme_font);
   const int32_t box_width = std::max(0, rect.right - rect.left);
   const std::wstring shown = bp::TruncateThemeText(wide_text(text), size, box_width);
   int32_t width = 0, height = 0;
   if (bp::GetThemeTextDimensions(shown, size, &width, &height) != bp::kNoErr) return {};
   const TextExtent extent{bp::clamp_to_int16(height), bp::clamp_to_int16(width)};
-  bp::Surface* surface = surface_of(window);
   if (surface == nullptr || box_width == 0 || rect.bottom <= rect.top) return extent;
   // Whole pixels: the text's top-left lands on the pixel grid.
   int32_t top = rect.top;

@@ -55,6 +55,12 @@ TextExtent theme_text_width(const unsigned char* text, int16_t theme_font);
 TextExtent draw_theme_text_centered(bw::platform::WindowRef window, const unsigned char* text,
                                     const QDRect& rect, int16_t theme_font, int16_t justify,
                                     uint32_t rgb);
+// The same into a buffer whose top-left pixel shows window point
+// (origin_left, origin_top); `rect` is in window coordinates.
+TextExtent draw_theme_text_centered(bw::platform::Surface* surface, int32_t origin_left,
+                                    int32_t origin_top, const unsigned char* text,
+                                    const QDRect& rect, int16_t theme_font, int16_t justify,
+                                    uint32_t rgb);
 // The palettes' text colour when `use_text_colour`, else black.
 TextExtent draw_theme_text_centered(bw::platform::WindowRef window, const unsigned char* text,
                                     const QDRect& rect, int16_t theme_font, int16_t justify,

@@ -19,6 +19,7 @@
 #include "app/palettes/PopupObject.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/palettes/SeparatorObjects.h"
+#include "app/palettes/TextObject.h"
 #include "app/palettes/WindowList.h"
 
 namespace {
@@ -36,6 +37,7 @@ void register_palette_object_kinds() {
   register_palette_object_kind(kPopupKind, &make_kind<popup_object>);
   register_palette_object_kind(kVerticalRailKind, &make_kind<vertical_rail_object>);
   register_palette_object_kind(kHorizontalRailKind, &make_kind<horizontal_rail_object>);
+  register_palette_object_kind(kTextObjectKind, &make_kind<text_object>);
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ BridgeState& bridge() {
   return s;
 }
 
+// The older palettes' objects that show a source's text: the kind the
+// first palettes called text (8) and the text object itself (11).
+bool takes_source_text(int16_t kind) {
+  return kind == kPaletteObjectText || kind == kPaletteObjectTextLine;
+}
+
 bool valid_id(int32_t id) {
   return id >= 0 && id < kDataSourceTableSize;
 }
@@ -197,13 +203,13 @@ void show_data_source_objects(bool show, int16_t id, bool now) {
 
 void set_data_source_text(int16_t id, const unsigned char* text) {
   for_each_listener(id, [&](palette_obj_ref* o) {
-    if (o->ObjectKind() == kPaletteObjectText) o->SetObjectText(text);
+    if (takes_source_text(o->ObjectKind())) o->SetObjectText(text);
   });
 }
 
 void set_data_source_strings(int16_t id, const unsigned char* text) {
   for_each_listener(id, [&](palette_obj_ref* o) {
-    if (o->ObjectKind() == kPaletteObjectText) o->StoreObjectText(text);
+    if (takes_source_text(o->ObjectKind())) o->StoreObjectText(text);
   });
 }
 
@@ -235,7 +241,8 @@ palette_obj_ref* find_bound_popup_control(int16_t id) {
   return first_of_kind(id, kPaletteObjectPopup);
 }
 palette_obj_ref* find_bound_text_object(int16_t id) {
-  return first_of_kind(id, kPaletteObjectText);
+  palette_obj_ref* found = first_of_kind(id, kPaletteObjectText);
+  return found != nullptr ? found : first_of_kind(id, kPaletteObjectTextLine);
 }
 palette_obj_ref* find_bound_object_kind20(int16_t id) {
   return first_of_kind(id, kPaletteObjectListBuddy);

@@ -46,6 +46,8 @@ inline constexpr int16_t kHiddenObjectOffset = 10000;
 
 // Kind codes of the older palette objects the bridge looks for.
 inline constexpr int16_t kPaletteObjectText = 8;
+// The palettes' text object: it takes the texts set by source as well.
+inline constexpr int16_t kPaletteObjectTextLine = 11;
 inline constexpr int16_t kPaletteObjectPopup = 9;
 inline constexpr int16_t kPaletteObjectCommandButton = 12;
 inline constexpr int16_t kPaletteObjectListBuddy = 20;

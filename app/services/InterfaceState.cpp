@@ -6,6 +6,7 @@
 #include "foundation/TextEncoding.h"
 #include "platform/os/fonts.h"
 #include "platform/os/script.h"
+#include "platform/os/text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -222,6 +223,39 @@ bool fit_pstring_to_width(unsigned char* text, int16_t width) {
   // A string of 255 bytes loses one more so the ellipsis fits the length byte.
   if (text[0] == 255) --text[0];
   text[++text[0]] = kEllipsis;
+  return true;
+}
+
+int32_t interface_text_width(const unsigned char* text) {
+  if (text == nullptr) return 0;
+  return measure(text + 1, text[0], InterfaceFont{dialog_font().font, kInterfaceTextSize});
+}
+
+bool truncate_to_width(unsigned char* text, int32_t width) {
+  if (text == nullptr || width >= interface_text_width(text)) return false;
+  const InterfaceFont font{dialog_font().font, kInterfaceTextSize};
+  const auto too_wide = [&](int32_t limit) { return measure(text + 1, text[0], font) > limit; };
+  if (bw::platform::SystemEncodingIsDoubleByte()) {
+    static constexpr unsigned char kWideEllipsis[2] = {0x81, 0x63};
+    const int32_t limit = width - measure(kWideEllipsis, 2, font);
+    while (text[0] >= 2 && too_wide(limit)) {
+      --text[0];
+      // Never leave half a two-byte character before the ellipsis.
+      std::string bytes(reinterpret_cast<const char*>(text + 1), text[0]);
+      if (text[0] > 0 &&
+          bw::platform::CharacterByteType(bytes.c_str(), text[0] - 1u) == bw::platform::kFirstByte)
+        --text[0];
+    }
+    while (text[0] > 253) --text[0];
+    text[++text[0]] = kWideEllipsis[0];
+    text[++text[0]] = kWideEllipsis[1];
+    return true;
+  }
+  static constexpr unsigned char kDots[3] = {'.', '.', '.'};
+  const int32_t limit = width - measure(kDots, 3, font);
+  while (text[0] >= 2 && too_wide(limit)) --text[0];
+  while (text[0] > 252) --text[0];
+  for (unsigned char dot : kDots) text[++text[0]] = dot;
   return true;
 }
 

@@ -44,6 +44,18 @@ int16_t widest_indexed_string_width();
 // one-character text is never shortened, only given the ellipsis.
 bool fit_pstring_to_width(unsigned char* text, int16_t width);
 
+// The size the interface font measures palette texts at.
+inline constexpr int16_t kInterfaceTextSize = 10;
+// The width in whole pixels of a length-prefixed text in the interface
+// (dialog) font at 10 points, whatever the current font.
+int32_t interface_text_width(const unsigned char* text);
+// Shortens `text` in place to `width` pixels (interface_text_width) ending it
+// with "...", or with the two-byte ellipsis 0x81 0x63 when the system
+// encoding has two-byte characters (a two-byte character is never split);
+// false, unchanged, when it already fits. Unlike fit_pstring_to_width it
+// keeps cutting down to one character before the ellipsis.
+bool truncate_to_width(unsigned char* text, int32_t width);
+
 // --- Keyboard script -----------------------------------------------------------
 
 // Numbers are typed on the Roman keyboard: switches the keyboard script

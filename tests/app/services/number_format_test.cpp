@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/text.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -121,6 +123,28 @@ TEST(InterfaceText, FitShortensWithAnEllipsis) {
   EXPECT_TRUE(fit_pstring_to_width(full, 255 * 6 - 1));
   EXPECT_EQ(full[0], 255);
   EXPECT_EQ(full[255], 0xC9);
+}
+
+// Palette texts end in "..." (or the two-byte ellipsis) and keep cutting
+// down to one character; a text that fits is left alone.
+TEST(InterfaceText, TruncateToWidthEndsInDotsOrTheTwoByteEllipsis) {
+  set_text_width_function(&fixed_width);
+  unsigned char s[256] = {6, 'p', 'a', 'l', 'e', 't', 't'};
+  EXPECT_FALSE(truncate_to_width(s, 36));
+  EXPECT_EQ(text_of(s), "palett");
+  EXPECT_TRUE(truncate_to_width(s, 35));  // 35 - 18 for the dots: two characters
+  EXPECT_EQ(text_of(s), "pa...");
+  unsigned char narrow[256] = {3, 'a', 'b', 'c'};
+  EXPECT_TRUE(truncate_to_width(narrow, 1));
+  EXPECT_EQ(text_of(narrow), "a...");
+
+  ASSERT_TRUE(bw::platform::SetSystemEncoding("SHIFT_JIS"));
+  // Two two-byte characters (0x82A0, 0x82A2) after an 'x': the cut never
+  // leaves the lead byte 0x82 before the ellipsis.
+  unsigned char wide[256] = {5, 'x', 0x82, 0xA0, 0x82, 0xA2};
+  EXPECT_TRUE(truncate_to_width(wide, 29));  // 29 - 12: at most two bytes
+  EXPECT_EQ(text_of(wide), std::string("x") + char(0x81) + char(0x63));
+  ASSERT_TRUE(bw::platform::SetSystemEncoding("MACINTOSH"));
 }
 
 InterfaceFont g_measured_font;
