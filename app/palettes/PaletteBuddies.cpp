@@ -50,7 +50,7 @@ std::unique_ptr<CPalettedBuddy> make_list(Args... args) {
 template <typename Selector>
 std::unique_ptr<CPalettedBuddy> make_selector() {
   auto selector = std::make_unique<Selector>();
-  selector->RestoreSettings();
+  selector->LoadSavedState();
   selector->LoadItems();
   return selector;
 }
@@ -107,42 +107,6 @@ std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
   if (is("Grid Horizontal Color")) return make_selector<CGridHorizontalColorSelector>();
   if (is("Grid Vertical Color")) return make_selector<CGridVerticalColorSelector>();
   return nullptr;
-}
-
-uint32_t CShapeFillColorSelector::RefreshedColor() {
-  SetColor(pending_fill_colour());
-  return color();
-}
-void CShapeFillColorSelector::OnColorChosen(uint32_t rgb) {
-  set_selected_shapes_fill_colour(rgb);
-  notify_data_source_flag(kSourcePBShapeFillColour, false);
-}
-
-uint32_t CShapeStrokeColorSelector::RefreshedColor() {
-  SetColor(pending_stroke_colour());
-  return color();
-}
-void CShapeStrokeColorSelector::OnColorChosen(uint32_t rgb) {
-  set_selected_shapes_stroke_colour(rgb);
-  notify_data_source_flag(kSourcePBShapeStrokeColour, false);
-}
-
-uint32_t CShapeDefaultFillColorSelector::RefreshedColor() {
-  SetColor(default_fill_colour());
-  return color();
-}
-void CShapeDefaultFillColorSelector::OnColorChosen(uint32_t rgb) {
-  set_default_fill_colour(rgb);
-  notify_data_source_flag(kSourcePBDefaultShapeFillColour, false);
-}
-
-uint32_t CShapeDefaultStrokeColorSelector::RefreshedColor() {
-  SetColor(default_stroke_colour());
-  return color();
-}
-void CShapeDefaultStrokeColorSelector::OnColorChosen(uint32_t rgb) {
-  set_default_stroke_colour(rgb);
-  notify_data_source_flag(kSourcePBDefaultShapeStrokeColour, false);
 }
 
 CSelectionBuddy::CSelectionBuddy(bool follow_workspace, palette_rect_item* host)

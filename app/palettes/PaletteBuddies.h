@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/document/palettes/PaletteRectHooks.h"
+#include "app/palettes/ColourSelectors.h"
 #include "app/palettes/ListPanel.h"
 #include "platform/toolbox/cg/context.h"
 
@@ -224,68 +225,6 @@ class BLTrackerBuddy : public CListBuddy {
   static constexpr int16_t kViewModeResource = 378;
   BLTrackerBuddy() : CListBuddy(false) { view_mode_resource_ = kViewModeResource; }
 };
-
-// A colour selector restores its saved settings and loads its items once
-// made; the subclasses differ in the colour they read and write.
-class CBaseColorSelector : public CBuddyBase {
- public:
-  virtual void RestoreSettings() {}
-  virtual void LoadItems() {}
-};
-// A colour selector holds a colour, packed 0xRRGGBB (black when made).
-class CColorSelector : public CBaseColorSelector {
- public:
-  // The colour the selector shows, read again before every draw.
-  virtual uint32_t RefreshedColor() { return color_; }
-  // A colour chosen in the selector: stored, then handed to what the
-  // selector stands for.
-  void ChooseColor(uint32_t rgb) {
-    SetColor(rgb);
-    OnColorChosen(rgb);
-  }
-  void SetColor(uint32_t rgb) { color_ = rgb; }
-  uint32_t color() const { return color_; }
-
- protected:
-  virtual void OnColorChosen(uint32_t) {}
-
- private:
-  uint32_t color_ = 0;
-};
-class CTextColorSelector : public CColorSelector {};
-// The shape selectors of the property bar: the selected shapes' fill and
-// stroke and the defaults for new shapes; a choice is applied and the
-// selector's data source (370, 369, 374, 373) told.
-class CShapeFillColorSelector : public CColorSelector {
- public:
-  uint32_t RefreshedColor() override;
-
- protected:
-  void OnColorChosen(uint32_t rgb) override;
-};
-class CShapeStrokeColorSelector : public CColorSelector {
- public:
-  uint32_t RefreshedColor() override;
-
- protected:
-  void OnColorChosen(uint32_t rgb) override;
-};
-class CShapeDefaultFillColorSelector : public CColorSelector {
- public:
-  uint32_t RefreshedColor() override;
-
- protected:
-  void OnColorChosen(uint32_t rgb) override;
-};
-class CShapeDefaultStrokeColorSelector : public CColorSelector {
- public:
-  uint32_t RefreshedColor() override;
-
- protected:
-  void OnColorChosen(uint32_t rgb) override;
-};
-class CGridHorizontalColorSelector : public CColorSelector {};
-class CGridVerticalColorSelector : public CColorSelector {};
 
 // The buddy the data-source name asks for (names of one id alike), null for
 // a name without one. The layer and channel lists' buddies give their list

@@ -217,6 +217,28 @@ void run_grid_options_command() {
   if (confirmed && *confirmed != 0 && grid_settings().shown != 0) area->Invalidate();
 }
 
+namespace grid_menu_commands_detail {
+
+void set_grid_colour(uint32_t GridSettings::*field, uint32_t rgb) {
+  grid_settings().*field = rgb & 0x00FFFFFFu;
+  if (BwrkEditArea* area = AsBwrkEditArea(GetCurrentEditArea())) area->Invalidate();
+}
+
+}  // namespace grid_menu_commands_detail
+
+uint32_t get_grid_vertical_color() {
+  return grid_settings().colour;
+}
+void set_grid_vertical_color(uint32_t rgb) {
+  grid_menu_commands_detail::set_grid_colour(&GridSettings::colour, rgb);
+}
+uint32_t get_grid_horizontal_color() {
+  return grid_settings().horizontal_colour;
+}
+void set_grid_horizontal_color(uint32_t rgb) {
+  grid_menu_commands_detail::set_grid_colour(&GridSettings::horizontal_colour, rgb);
+}
+
 GridItemEnabler grid_item_enabler(const char* key) {
   for (const auto& item : grid_menu_commands_detail::kItems)
     if (std::strcmp(item.key, key) == 0) return item.enabler;

@@ -36,4 +36,11 @@ void run_grid_options_command();
 using GridItemEnabler = void (*)(Quarn::Brushwerk::Menus::CommandEnableRecord&);
 GridItemEnabler grid_item_enabler(const char* key);
 
+// The grid's line colours (0x00RRGGBB): the vertical lines' (also the
+// dots') and the horizontal lines'. A change redraws the current edit area.
+uint32_t get_grid_vertical_color();
+void set_grid_vertical_color(uint32_t rgb);
+uint32_t get_grid_horizontal_color();
+void set_grid_horizontal_color(uint32_t rgb);
+
 void register_grid_menu_commands();

@@ -185,7 +185,8 @@ void draw_grids(OverlayRecord* r, const QDRect& rect, OverlayLine line) {
       } else {
         if (g.type == kGridLines || g.type == kGridHorizontal) {
           for (double v = first_v; v < rect.bottom; v += g.spacing_v)
-            line(r, fixed_point(rect.left, v), fixed_point(rect.right, v), g.colour, kOneWide);
+            line(r, fixed_point(rect.left, v), fixed_point(rect.right, v), g.horizontal_colour,
+                 kOneWide);
         }
         if (g.type == kGridLines || g.type == kGridVertical) {
           for (double h = first_h; h < rect.right; h += g.spacing_h)

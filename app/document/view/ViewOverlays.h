@@ -27,7 +27,9 @@ struct GridSettings {
   float origin_v = 0.0f;
   float spacing_h = 12.0f;
   float spacing_v = 12.0f;
+  // The vertical lines' (and the dots') colour, and the horizontal lines'.
   uint32_t colour = 0x00A0A0FF;
+  uint32_t horizontal_colour = 0x00A0A0FF;
   int16_t type = kGridLines;
   uint8_t perspective = 0;
 };
