@@ -14,6 +14,15 @@ rebuilt byte for byte:
   'ThSz' 1, 2  the Layers palette's thumbnail sizes (1 layers, 2 masks): one
             big-endian 32-bit value, 0 none, 1 small, 2 medium, 3 large.
 
+  'PIKT' n  the Layers list's icons as pixel handles: a rectangle (top,
+            left, bottom, right: 0, 0, height, width) then the pixels row by
+            row as 32-bit words, the transparency in bits 24-31 (0 opaque,
+            255 clear) over 0x00RRGGBB. 128/129 the eye open and shut, 130 the
+            lock, 131 a pixel layer, 132 a watercolour layer, 133 a liquid-ink
+            layer, 135 a plug-in layer, 136 a text layer, 137 a shape, 138 a
+            mask, 141 a layer nested in a pixel layer, 142/143 a group closed
+            and open, 158 the clone source.
+
   'NEWP' 0  the new-picture record: two 32-bit and two 16-bit reserved
             values, a 32-bit and a 16-bit reserved value, then at offset 18 the
             paper colour (0x00RRGGBB) that opened layered files put under
@@ -92,6 +101,7 @@ rebuilt byte for byte:
             menu field with its menu's name.
   'CURS' n  a plain cursor: 16 rows of image, 16 rows of mask, the hot spot
             (vertical, horizontal). 216 is the custom windows' resize cursor;
+            205 the grab hand of scrolling a drawer palette by dragging;
             140 the view's rotation (a turning arrow), 204 sampling colour
             from a document behind (a dropper), 208 and 209 zooming in and
             out (a lens with a plus or a minus), each masked one pixel round
@@ -408,7 +418,8 @@ def cursor_resources():
     out = [(b"CURS", 2, cross_cursor()), (b"CURS", 4, ring_cursor(False)),
            (b"CURS", 140, rotate_cursor()), (b"CURS", 154, ring_cursor(True)),
            (b"CURS", 204, dropper_cursor()), (b"CURS", 208, lens_cursor(True)),
-           (b"CURS", 209, lens_cursor(False)), (b"CURS", 216, resize_cursor())]
+           (b"CURS", 205, grab_cursor()), (b"CURS", 209, lens_cursor(False)),
+           (b"CURS", 216, resize_cursor())]
     for rid, shape in BRUSH_SHAPES.items():
         out.append((b"crsr", rid, brush_cursor(shape)))
     for rid, shape in KIND_SHAPES.items():
@@ -420,6 +431,214 @@ def cursor_resources():
 
 def thumbnail_size_resources():
     return [(b"ThSz", 1, struct.pack(">i", 1)), (b"ThSz", 2, struct.pack(">i", 1))]
+
+
+GRAB_HAND = [
+    "......##........",
+    "...##.##.##.....",
+    "..#..#..#..#....",
+    "..#..#..#..#.##.",
+    "..#..#..#..##..#",
+    "...#..........#.",
+    ".##...........#.",
+    "#..#..........#.",
+    "#.............#.",
+    ".#...........#..",
+    "..#..........#..",
+    "...#........#...",
+    "....#.......#...",
+    ".....#......#...",
+    ".....########...",
+    "................",
+]
+
+
+def grab_cursor():
+    """An open hand: dragging a drawer palette's content."""
+    rows = [int(r.replace(".", "0").replace("#", "1"), 2) for r in GRAB_HAND]
+    mask = []
+    for y in range(16):
+        m = 0
+        for x in range(16):
+            inside = GRAB_HAND[y].find("#") <= x <= GRAB_HAND[y].rfind("#")
+            if inside and "#" in GRAB_HAND[y]:
+                m |= 0x8000 >> x
+        mask.append(m)
+    return cursor(rows, mask, (8, 8))
+
+
+LIST_ICON_COLOURS = {
+    "#": 0x000000, "g": 0x808080, "l": 0xC0C0C0, "w": 0xFFFFFF, "b": 0x2858B8,
+    "c": 0x78B0E8, "r": 0xC02020, "y": 0xE8C040, "o": 0xD07020, "p": 0x9050C0,
+}
+
+LIST_ICONS = {
+    128: [  # the eye, open
+        "...............",
+        "....#######....",
+        "..##.......##..",
+        ".#....###....#.",
+        "#....#####....#",
+        "#....##w##....#",
+        ".#....###....#.",
+        "..##.......##..",
+        "....#######....",
+    ],
+    129: [  # shut
+        "...............",
+        "...............",
+        "...............",
+        "#.............#",
+        ".##.........##.",
+        "...#########...",
+        "..#..#...#..#..",
+        "...............",
+        "...............",
+    ],
+    130: [  # the lock
+        "....####....",
+        "...#....#...",
+        "..#......#..",
+        "..#......#..",
+        "..#......#..",
+        ".##########.",
+        ".#yyyyyyyy#.",
+        ".#yyy##yyy#.",
+        ".#yyy##yyy#.",
+        ".#yyyy#yyy#.",
+        ".#yyyyyyyy#.",
+        ".##########.",
+    ],
+    131: [  # a pixel layer: a sheet
+        "..##########..",
+        "..#wwwwwwww#..",
+        "..#wccwwwww#..",
+        "..#wccwwbbw#..",
+        "..#wwwwwbbw#..",
+        "..#wwwwwwww#..",
+        "..#wwbbwwww#..",
+        "..#wwbbwwww#..",
+        "..#wwwwwwww#..",
+        "..##########..",
+    ],
+    132: [  # watercolour: a drop
+        "......#.......",
+        ".....#c#......",
+        "....#ccc#.....",
+        "...#ccccc#....",
+        "..#ccccccc#...",
+        "..#cccwccc#...",
+        "..#ccwcccc#...",
+        "...#ccccc#....",
+        "....#####.....",
+    ],
+    133: [  # liquid ink: a dark drop
+        "......#.......",
+        ".....###......",
+        "....#####.....",
+        "...#######....",
+        "..#########...",
+        "..####w####...",
+        "..###w#####...",
+        "...#######....",
+        "....#####.....",
+    ],
+    135: [  # plug-in: a plug
+        "...#....#.....",
+        "...#....#.....",
+        "..########....",
+        "..#pppppp#....",
+        "..#pppppp#....",
+        "...#pppp#.....",
+        "....#pp#......",
+        ".....##.......",
+        ".....##.......",
+    ],
+    136: [  # text
+        "..##########..",
+        "..#...##...#..",
+        "......##......",
+        "......##......",
+        "......##......",
+        "......##......",
+        "......##......",
+        ".....####.....",
+    ],
+    137: [  # a shape
+        "......##......",
+        ".....#oo#.....",
+        "....#oooo#....",
+        "...#oooooo#...",
+        "..#oooooooo#..",
+        ".#oooooooooo#.",
+        "##############",
+    ],
+    138: [  # a mask
+        "##############",
+        "#wwwwwwwwwwww#",
+        "#www######www#",
+        "#ww########ww#",
+        "#ww########ww#",
+        "#ww########ww#",
+        "#www######www#",
+        "#wwwwwwwwwwww#",
+        "##############",
+    ],
+    141: [  # nested in a pixel layer: two sheets
+        "##########....",
+        "#wwwwwwww#....",
+        "#ww##########.",
+        "#ww#wwwwwwww#.",
+        "#ww#wwbbwwww#.",
+        "####wwbbwwww#.",
+        "...#wwwwwwww#.",
+        "...##########.",
+    ],
+    142: [  # a group, closed: a triangle to the right
+        "...#..........",
+        "...##.........",
+        "...###........",
+        "...####.......",
+        "...#####......",
+        "...####.......",
+        "...###........",
+        "...##.........",
+        "...#..........",
+    ],
+    143: [  # open: pointing down
+        "#########",
+        ".#######.",
+        "..#####..",
+        "...###...",
+        "....#....",
+    ],
+    158: [  # the clone source: a stamp
+        "....######....",
+        "....#rrrr#....",
+        ".....#rr#.....",
+        ".....#rr#.....",
+        "..##########..",
+        "..#rrrrrrrr#..",
+        "..##########..",
+        ".############.",
+    ],
+}
+
+
+def list_icon(art):
+    height, width = len(art), max(len(row) for row in art)
+    out = [struct.pack(">4h", 0, 0, height, width)]
+    for row in art:
+        for ch in row.ljust(width, "."):
+            if ch == ".":
+                out.append(struct.pack(">I", 0xFF000000))
+            else:
+                out.append(struct.pack(">I", LIST_ICON_COLOURS[ch]))
+    return b"".join(out)
+
+
+def list_icon_resources():
+    return [(b"PIKT", rid, list_icon(art)) for rid, art in sorted(LIST_ICONS.items())]
 
 
 def new_picture_resources():
@@ -1305,6 +1524,7 @@ def main():
         "make_app_resources.py", os.path.join(root, "resources", "Brushwerk.rsrc"),
         lambda: resource_file(separate_item_lists(
             [(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
+            list_icon_resources() +
             new_picture_resources() + postscript_resources(root) + alert_resources() +
             dialog_resources() + cursor_resources() + menu_resources() +
             frame_window_resources() + toolbox_palette() + panel_template_resources())))

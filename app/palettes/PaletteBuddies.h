@@ -26,6 +26,7 @@
 #include "app/document/palettes/PaletteRectHooks.h"
 #include "app/palettes/ColourSelectors.h"
 #include "app/palettes/ListPanel.h"
+#include "app/palettes/ThumbLists.h"
 #include "platform/toolbox/cg/context.h"
 
 class CBuddyBase : public CPalettedBuddy {
@@ -121,8 +122,6 @@ class CColorSwatchBuddy : public CHostedBuddy {
   std::unique_ptr<bw::platform::cg::Context> cache_;
 };
 
-class CThumbListBrushwerk : public CBuddyBase {};
-class CFloThumbList : public CThumbListBrushwerk {};
 // The Channels palette's list: clicks go to the current document's channel
 // list (app/document/selectionops/ChannelList.h); a second click on the same
 // row within kDoubleClickTicks of the first (event time stamps) is a double

@@ -35,6 +35,7 @@
 #include "app/palettes/PaletteBuilder.h"
 #include "app/palettes/PaletteImages.h"
 #include "app/palettes/PaletteTextFont.h"
+#include "app/palettes/ThumbLists.h"
 #include "app/palettes/WindowList.h"
 #include "app/scriptcore/ScriptAlerts.h"
 #include "app/scripts/RecordingSessions.h"
@@ -559,8 +560,7 @@ const StartupTeardownRow kTeardowns[] = {
     built(6, "materials", kPatternLibraryTeardown),
     built(7, "materials", kNozzleLibraryTeardown),
     built(8, "materials", kWeaveLibraryTeardown),
-    waiting(9, "palettes", "thumbnail list settings", "legacy palettes",
-            "app/palettes/ThumbLists.cpp"),
+    built(9, "palettes", kThumbListSettingsTeardown),
     waiting(10, "palettes", "brush library manager", "legacy palettes", kDropDownList),
     built(11, "wetmedia", kWetRandomTableTeardown),
     built(12, "materialspaper", kPaperLibraryTeardown),

@@ -51,6 +51,12 @@ void Surface::ClearClip() {
   clipped_ = false;
 }
 
+bool Surface::GetClip(int32_t (&out)[4]) const {
+  if (!clipped_) return false;
+  for (int i = 0; i < 4; ++i) out[i] = clip_[i];
+  return true;
+}
+
 bool Surface::Drawable(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
   return !clipped_ || (x >= clip_[0] && y >= clip_[1] && x < clip_[2] && y < clip_[3]);

@@ -84,6 +84,9 @@ class Surface {
   // it wide.
   void SetClip(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void ClearClip();
+  // The clip as {left, top, right, bottom}; false (out untouched) when none
+  // is set.
+  bool GetClip(int32_t (&out)[4]) const;
   // Shows what was blitted; offscreen surfaces need nothing.
   void Flush() {}
   int32_t blit_count() const { return blits_; }
