@@ -30,7 +30,6 @@ constexpr int32_t kRecordSizes[32] = {
     -1, 274, 140, 2,   0,   0,   214, 264, 222, 220, -1, 140, 206, 0,   -1,  -1,
     -1, 198, 138, 130, 258, 132, 208, 202, 138, 0,   28, 200, -1,  132, 142, 0,
 };
-constexpr int32_t kEditFieldRecordSize = 200;
 
 int16_t load16(const uint8_t* p) {
   return static_cast<int16_t>(pf::LoadBE16(p));
@@ -72,9 +71,8 @@ void append_bytes(std::vector<uint8_t>& out, const uint8_t (&bytes)[N]) {
 
 }  // namespace
 
-int32_t palette_kind_record_size(int16_t kind, uint32_t flags) {
+int32_t palette_kind_record_size(int16_t kind, uint32_t /*flags*/) {
   if (kind < 0 || kind >= static_cast<int16_t>(std::size(kRecordSizes))) return -1;
-  if (kind == kSliderKind && (flags & kObjectEditForm) != 0) return kEditFieldRecordSize;
   return kRecordSizes[kind];
 }
 

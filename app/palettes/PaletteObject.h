@@ -71,8 +71,9 @@ inline constexpr int16_t kDocumentControlKind = 31;
 
 // The bytes of a kind's packed record after the header; -1 for a code no
 // kind has (10, 14-16, outside 1-31) and for the score card, which is never
-// read from a palette. A slider in its edit form (kObjectEditForm) packs
-// the edit field's record.
+// read from a palette. A slider in its edit form (kObjectEditForm) is read
+// from the slider's 222 bytes too; it becomes an edit field (kind 27),
+// which packs 200.
 int32_t palette_kind_record_size(int16_t kind, uint32_t flags);
 
 // A length-prefixed text of `capacity` bytes (the length byte included) as

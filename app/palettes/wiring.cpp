@@ -8,9 +8,11 @@
 #include "app/palettes/CustomPaletteDialogs.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/DropDownList.h"
+#include "app/palettes/EditTextObject.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/MaskedPictureObject.h"
 #include "app/palettes/PaletteBuddies.h"
+#include "app/palettes/PaletteFieldSeams.h"
 #include "app/palettes/PaletteImages.h"
 #include "app/palettes/PaletteMenus.h"
 #include "app/palettes/PaletteSections.h"
@@ -29,6 +31,13 @@ std::unique_ptr<palette_obj_base> make_kind(uint32_t /*flags*/) {
   return std::make_unique<Kind>();
 }
 
+// A slider description in its edit form is read as an edit field; the
+// slider itself keeps its record.
+std::unique_ptr<palette_obj_base> make_slider_kind(uint32_t flags) {
+  if ((flags & kObjectEditForm) != 0) return std::make_unique<edit_text_object>(true);
+  return nullptr;
+}
+
 // The object kinds built here; the shell registers its own.
 void register_palette_object_kinds() {
   register_palette_object_kind(kMaskedPictureKind, &make_kind<masked_24_bit_object>);
@@ -38,12 +47,15 @@ void register_palette_object_kinds() {
   register_palette_object_kind(kVerticalRailKind, &make_kind<vertical_rail_object>);
   register_palette_object_kind(kHorizontalRailKind, &make_kind<horizontal_rail_object>);
   register_palette_object_kind(kTextObjectKind, &make_kind<text_object>);
+  register_palette_object_kind(kEditTextKind, &make_kind<edit_text_object>);
+  register_palette_object_kind(kSliderKind, &make_slider_kind);
 }
 
 }  // namespace
 
 // The table is filled by the palette code as it builds palettes.
 void install_palettes_services() {
+  bw::seams::register_table<PaletteFieldShellServices>("PaletteFieldShellServices", "shell");
   register_palette_object_kinds();
   register_section_commands();
   register_custom_palette_commands();

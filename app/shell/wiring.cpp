@@ -26,6 +26,7 @@
 #include "app/movies/movies_wiring.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/PaletteFieldSeams.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/palettes/WindowList.h"
 #include "app/palettes/palettes_wiring.h"
@@ -111,6 +112,8 @@ void install_shell_services() {
   palette_record_shown.connect(&follow_palette_record_shown);
   palette_record_disposing.connect(&forget_compiled_palette_window);
   palette_object_draw_now.connect(&draw_palette_rect_now);
+  bw::seams::install(PaletteFieldShellServices{
+      &activate_legacy_text_field, &active_legacy_text_field, &commit_active_edit_field});
   Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
   register_file_menu_commands();
   shell_wiring_detail::bind_look_library();

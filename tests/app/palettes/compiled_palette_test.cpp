@@ -1,4 +1,5 @@
 #include "app/palettes/CompiledPalette.h"
+#include "app/palettes/palettes_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -125,9 +126,14 @@ TEST(CompiledPalette, PackedSizesFollowTheContent) {
 }
 
 TEST(CompiledPalette, BadDataIsRefusedWithItsReason) {
-  // A slider in its edit form packs the edit field's 200 bytes, not 222.
-  EXPECT_TRUE(
-      read_compiled_palette(palette_bytes({object_bytes(kSliderKind, kObjectEditForm, 200)})).ok());
+  // A slider in its edit form is read from the slider's 222 bytes (once the
+  // edit field is registered) and packs as the edit field's 200.
+  install_palettes_services();
+  Result<std::unique_ptr<compiled_palette>> field =
+      read_compiled_palette(palette_bytes({object_bytes(kSliderKind, kObjectEditForm, 222)}));
+  ASSERT_TRUE(field.ok());
+  EXPECT_EQ(pack_compiled_palette(*field.value()).size(),
+            palette_bytes({object_bytes(kEditTextKind, kObjectEditForm, 200)}).size());
   EXPECT_FALSE(read_compiled_palette(palette_bytes({object_bytes(kSliderKind, 0, 200)})).ok());
 
   for (int16_t kind : {int16_t{0}, int16_t{10}, int16_t{14}, int16_t{15}, int16_t{16},
