@@ -19,6 +19,7 @@
 #include "app/palettes/PaletteTextFont.h"
 #include "app/palettes/PaletteWindows.h"
 #include "app/palettes/PopupObject.h"
+#include "app/palettes/ScriptSelector.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/palettes/SeparatorObjects.h"
 #include "app/palettes/TextObject.h"
@@ -61,6 +62,7 @@ void install_palettes_services() {
   register_custom_palette_commands();
   register_palette_menus();
   palettes::register_brush_selectors();
+  palettes::register_script_selector();
   palettes::register_context_menu_entry_points();
   DocumentPaletteServices list;
   list.refresh_selection_list = &refresh_live_selection_list;
@@ -84,6 +86,7 @@ void reset_palettes_for_tests() {
   reset_window_list_for_tests();
   reset_palette_windows_for_tests();
   palettes::dispose_brush_selectors();
+  palettes::dispose_script_selector();
   palettes::reset_drop_down_window_for_tests();
   palettes::reset_drop_down_hover_for_tests();
   palettes::reset_selector_drawing_for_tests();

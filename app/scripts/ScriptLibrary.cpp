@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "app/document/compositing/PointCompositing.h"
@@ -10,6 +11,10 @@
 #include "app/scriptcore/ScriptRecord.h"
 #include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/RecordingSessions.h"
+#include "app/scripts/ScriptPaletteCommands.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
@@ -28,7 +33,11 @@ struct ScriptLibrary {
   SessionDataFile* session_file = nullptr;
   bool owns_resource_file = false;
   bool owns_session_file = false;
+  std::string resource_path;
 };
+
+// The current script's name, length-prefixed; it outlives the library.
+unsigned char g_current_script_name[256] = {0};
 
 ScriptLibrary& library() {
   static ScriptLibrary l;
@@ -117,7 +126,31 @@ bool open_script_library(const std::string& path, bool is_session_file) {
   if (library().resource_file != file) release_library();
   set_script_library_resource_file(file);
   library().owns_resource_file = true;
+  library().resource_path = path;
   return true;
+}
+
+std::string script_library_path() {
+  const ScriptLibrary& l = library();
+  if (player_state().current_library_kind == ScriptLibraryKind::kSessionFile)
+    return l.session_file != nullptr ? l.session_file->path : std::string();
+  return l.resource_file != 0 ? l.resource_path : std::string();
+}
+
+void set_current_script_name(const unsigned char* name) {
+  if (script_is_playing()) stop_playback();
+  if (script_recording_in_progress()) toggle_script_recording();
+  g_current_script_name[0] = 0;
+  if (name != nullptr) std::memcpy(g_current_script_name, name, size_t(name[0]) + 1);
+  unsigned char shown[256] = {0};
+  CStringSubstitution* strings = GetStringSubstitution();
+  if (strings == nullptr || !strings->ResolvePString(g_current_script_name, shown))
+    std::memcpy(shown, g_current_script_name, size_t(g_current_script_name[0]) + 1);
+  set_data_source_text(kCurrentScriptSource, shown);
+}
+
+const unsigned char* current_script_name() {
+  return g_current_script_name;
 }
 
 bool delete_resource_script(int16_t resource_file, int16_t id) {
@@ -167,6 +200,7 @@ void close_script_library() {
 
 void reset_script_library_for_tests() {
   release_library();
+  g_current_script_name[0] = 0;
 }
 
 void make_document_preview(canvas* document, SessionPreview* preview) {

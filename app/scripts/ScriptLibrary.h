@@ -58,4 +58,18 @@ bool preview_is_blank(const SessionPreview& preview);
 // stored.
 bool store_missing_session_preview(SessionDataFile* file, int16_t entry, canvas* document);
 
+// The path of the library's file: the session data file's, or the path a
+// resource library was opened from (empty when it was given as a number).
+std::string script_library_path();
+
+// Data source 146, the script the Scripts palette plays.
+inline constexpr int16_t kCurrentScriptSource = 146;
+// Makes the script of that name (length-prefixed) the current one: a
+// playback in progress is stopped and the user's recording ended, the name
+// is kept, and its resolved text (string substitution) is published as
+// "Current Script".
+void set_current_script_name(const unsigned char* name);
+// Length-prefixed; empty before the first.
+const unsigned char* current_script_name();
+
 void reset_script_library_for_tests();

@@ -1,0 +1,124 @@
+// The Scripts palette's selector over a resource library of scripts.
+#include "app/palettes/ScriptSelector.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/menus/PaletteCommands.h"
+#include "app/scripts/ScriptLibrary.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/os/endian.h"
+#include "support/data_source_log.h"
+#include "support/raw_resource_file.h"
+
+namespace {
+
+namespace pf = bw::platform;
+
+// A stored 64 x 64 preview of one colour.
+std::string preview_bytes(uint32_t rgb) {
+  std::string b(8 + 4 * 64 * 64, '\0');
+  auto* p = reinterpret_cast<uint8_t*>(b.data());
+  pf::StoreBE16(p + 4, 64);
+  pf::StoreBE16(p + 6, 64);
+  for (int i = 0; i < 64 * 64; ++i) pf::StoreBE32(p + 8 + 4 * i, rgb);
+  return b;
+}
+
+class ScriptSelector : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    palettes::dispose_script_selector();
+    reset_script_library_for_tests();
+    path_ = (std::filesystem::temp_directory_path() /
+             ("script_selector_" + std::to_string(getpid()) + ".rsrc"))
+                .string();
+  }
+  void TearDown() override {
+    palettes::dispose_script_selector();
+    reset_script_library_for_tests();
+    std::filesystem::remove(path_);
+  }
+  void Library(const std::vector<bwtest::RawResource>& resources,
+               const std::vector<std::string>& names) {
+    reset_script_library_for_tests();
+    bwtest::MakeRawResourceFile(path_, resources, names);
+    ASSERT_TRUE(open_script_library(path_, false));
+  }
+  std::string path_;
+};
+
+std::string current_name() {
+  const unsigned char* n = current_script_name();
+  return std::string(reinterpret_cast<const char*>(n + 1), n[0]);
+}
+
+TEST_F(ScriptSelector, AnEmptyLibraryGivesAnEmptyListAndNoChoice) {
+  bwtest::DataSourceLog log;
+  palettes::CScriptSelector& s = palettes::GetScriptSelector();
+  EXPECT_EQ(s.GetItemCount(), 0);
+  EXPECT_EQ(s.MakeItemCommand(-1), nullptr);
+  EXPECT_EQ(s.MakeItemCommand(0), nullptr);
+  EXPECT_TRUE(std::find(log.refreshed.begin(), log.refreshed.end(), 146) == log.refreshed.end());
+  EXPECT_EQ(current_name(), "");
+  // The custom palettes find it as the script library's selector.
+  palettes::register_script_selector();
+  EXPECT_EQ(Quarn::Brushwerk::Commands::library_selector(
+                Quarn::Brushwerk::Commands::LibraryKind::kScript),
+            &s);
+}
+
+TEST_F(ScriptSelector, ScriptsListWithPreviewsAndTheChoiceFollowsAReload) {
+  Library({{"RECS", 128, std::string(16, '\0')},
+           {"RECS", 129, std::string(16, '\0')},
+           {"SESP", 128, preview_bytes(0x00336699)}},
+          {"Alpha", "Beta", ""});
+  bwtest::DataSourceLog log;
+  palettes::CScriptSelector s;
+  s.LoadItems();
+  ASSERT_EQ(s.GetItemCount(), 2);
+  EXPECT_EQ(s.GetItemName(0), "Alpha");
+  EXPECT_EQ(s.GetItemName(1), "Beta");
+  EXPECT_EQ(current_name(), "Alpha") << "the load makes its selection current";
+  ASSERT_FALSE(log.refreshed.empty());
+  EXPECT_EQ(log.refreshed.back(), 146);
+  // Each picture is a pixel handle: the stored preview, or a blank one of
+  // the selector's size without it.
+  for (int32_t n = 0; n < 2; ++n) {
+    pf::Handle h = s.GetItemData(n);
+    ASSERT_NE(h, nullptr);
+    uint32_t first = 0;
+    std::memcpy(&first, *h + 8, 4);
+    EXPECT_EQ(first & 0xFFFFFF, n == 0 ? 0x336699u : 0xFFFFFFu) << n;
+  }
+  int16_t side = 0;
+  std::memcpy(&side, *s.GetItemData(1) + 4, 2);
+  EXPECT_EQ(side, 30);
+
+  s.SetSelection(1);
+  s.OnItemChosen();
+  EXPECT_EQ(current_name(), "Beta");
+  std::unique_ptr<Quarn::Brushwerk::Commands::CCommand> button = s.MakeItemCommand(1);
+  ASSERT_NE(button, nullptr);
+  auto* run = dynamic_cast<Quarn::Brushwerk::Commands::CCmdDoScript*>(button.get());
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(std::string(run->library.UTF8CString()),
+            std::filesystem::path(path_).filename().string());
+
+  // The selected script goes: the first becomes current, published again.
+  Library({{"RECS", 128, std::string(16, '\0')}}, {"Alpha"});
+  log.refreshed.clear();
+  s.LoadItems();
+  ASSERT_EQ(s.GetItemCount(), 1);
+  EXPECT_EQ(s.SelectedIndex(), 0);
+  EXPECT_EQ(current_name(), "Alpha");
+  EXPECT_EQ(log.refreshed.back(), 146);
+}
+
+}  // namespace
