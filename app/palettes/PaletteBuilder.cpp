@@ -203,7 +203,10 @@ Status add_resource_checked(std::span<const uint8_t> data, uint32_t type, int16_
     if (!data.empty()) std::memcpy(block, data.data(), data.size());
     auto* resource = new TVXResource(block, uint32_t(data.size()), id, type, resource_name(tried));
     error = map->Add(resource);
-    if (error == kVXNoErr && attributes != 0) map->SetAttributes(resource, attributes);
+    // Setting the attributes replaces the map's "changed" mark too; without
+    // it the map drops the new resource on release and never writes it.
+    if (error == kVXNoErr && attributes != 0)
+      map->SetAttributes(resource, uint8_t(attributes | kResChanged));
     resource->Release();
     if (error == kVXNoErr) return Status::success();
   }

@@ -181,13 +181,12 @@ bool meets(const QDRect& a, const QDRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// A length-prefixed system-encoding text as wide characters.
-std::wstring wide_text(const uint8_t* counted, size_t capacity) {
+}  // namespace palette_object_drawing_detail
+
+std::wstring counted_wide_text(const uint8_t* counted, size_t capacity) {
   const std::string bytes = counted_text(counted, capacity);
   return CFStringToWString(pf::SystemToUnicodeLenient(bytes.data(), bytes.size()));
 }
-
-}  // namespace palette_object_drawing_detail
 
 push_btn_object::~push_btn_object() {
   if (listening_) register_listener_by_name(false, data_source, this);
@@ -211,7 +210,7 @@ bool push_btn_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_
     pf::FillDialogRect(canvas, {r.left + 1, r.top + 1, r.left + 2, r.bottom - 1}, d::kButtonLight);
   }
   pf::FrameDialogRect(canvas, r, disabled ? d::kButtonDisabledEdge : d::kButtonEdge);
-  const std::wstring caption = d::wide_text(name, sizeof name);
+  const std::wstring caption = counted_wide_text(name, sizeof name);
   int32_t width = 0, height = 0;
   if (!caption.empty() &&
       pf::GetThemeTextDimensions(caption, kPaletteFontSize, &width, &height) == pf::kNoErr) {

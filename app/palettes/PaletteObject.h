@@ -79,6 +79,8 @@ int32_t palette_kind_record_size(int16_t kind, uint32_t flags);
 // A length-prefixed text of `capacity` bytes (the length byte included) as
 // a string, the length clamped to the capacity.
 std::string counted_text(const uint8_t* bytes, size_t capacity);
+// The same text (system encoding) as wide characters, for drawing.
+std::wstring counted_wide_text(const uint8_t* counted, size_t capacity);
 
 // The value protocol (HasFixedValue, SetShortValue ...), the command name a
 // control runs (CommandName) and enabling (SetEnabled) are those of

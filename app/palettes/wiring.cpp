@@ -12,9 +12,11 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/MaskedPictureObject.h"
 #include "app/palettes/PaletteBuddies.h"
+#include "app/palettes/PaletteButtons.h"
 #include "app/palettes/PaletteFieldSeams.h"
 #include "app/palettes/PaletteImages.h"
 #include "app/palettes/PaletteMenus.h"
+#include "app/palettes/PaletteRects.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/palettes/PaletteWindows.h"
@@ -22,6 +24,7 @@
 #include "app/palettes/ScriptSelector.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/palettes/SeparatorObjects.h"
+#include "app/palettes/Shading.h"
 #include "app/palettes/TextObject.h"
 #include "app/palettes/WindowList.h"
 
@@ -50,6 +53,17 @@ void register_palette_object_kinds() {
   register_palette_object_kind(kTextObjectKind, &make_kind<text_object>);
   register_palette_object_kind(kEditTextKind, &make_kind<edit_text_object>);
   register_palette_object_kind(kSliderKind, &make_slider_kind);
+  register_palette_object_kind(palettes::kShapedShadowKind,
+                               &make_kind<palettes::shaped_shadow_object>);
+  register_palette_object_kind(palettes::kTwoStateButtonKind,
+                               &make_kind<palettes::button_2_state_object>);
+  register_palette_object_kind(palettes::kProgramRectKind,
+                               &make_kind<palettes::rect_program_object>);
+  register_palette_object_kind(palettes::kMiniButtonKind, &make_kind<palettes::mini_btn_object>);
+  register_palette_object_kind(palettes::kFlatColourKind,
+                               &make_kind<palettes::rect_flat_color_object>);
+  register_palette_object_kind(kPanelHostKind, &make_kind<palettes::quickdraw_rect_object>);
+  register_palette_object_kind(palettes::kCheckBoxKind, &make_kind<palettes::check_box_object>);
 }
 
 }  // namespace
@@ -90,4 +104,5 @@ void reset_palettes_for_tests() {
   palettes::reset_drop_down_window_for_tests();
   palettes::reset_drop_down_hover_for_tests();
   palettes::reset_selector_drawing_for_tests();
+  palettes::reset_shading_for_tests();
 }

@@ -28,6 +28,7 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteFieldSeams.h"
 #include "app/palettes/PaletteObject.h"
+#include "app/palettes/PaletteRects.h"
 #include "app/palettes/WindowList.h"
 #include "app/palettes/palettes_wiring.h"
 #include "app/plugins/host/pluginshost_wiring.h"
@@ -54,6 +55,7 @@
 #include "app/shell/PaletteLayoutMenu.h"
 #include "app/shell/PaletteLayouts.h"
 #include "app/shell/PaletteMenuCommands.h"
+#include "app/shell/PaletteResize.h"
 #include "app/shell/PaletteTooltips.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Quit.h"
@@ -114,6 +116,7 @@ void install_shell_services() {
   palette_object_draw_now.connect(&draw_palette_rect_now);
   bw::seams::install(PaletteFieldShellServices{
       &activate_legacy_text_field, &active_legacy_text_field, &commit_active_edit_field});
+  palettes::palette_resize_from_object.connect(&start_palette_resize);
   Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
   register_file_menu_commands();
   shell_wiring_detail::bind_look_library();
