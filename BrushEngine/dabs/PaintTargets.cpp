@@ -344,17 +344,21 @@ struct PenWidthCache {
 // A run handed to the helpers and left painting while the main thread
 // places the next (begin_painting_behind): what its rows read, its tiles,
 // held locked until it is done, and its damage, reported when the stream
-// of such runs closes.
-struct BehindRun {
+// of such runs closes. What the painters read comes first, and what the
+// main thread alone writes while they paint (the damage of the dabs placed
+// after the run was handed on, its tiles) on lines of its own: a write
+// there would otherwise take the line of the lists every painter reads.
+struct alignas(64) BehindRun {
   PaintTarget* target = nullptr;
   row_proc_t row = nullptr;
   merge_proc_t merge = nullptr;
-  int32_t top = 0, bottom = 0;  // its rows
+  int32_t top = 0, bottom = 0;    // its rows
+  int16_t width = 0, height = 0;  // its target's size, as the rows clip to it
   std::vector<KeptDab> dabs;
   std::vector<PlaneTileView> views;
-  std::vector<Tile*> held;
-  std::vector<QDRect> damage;
   std::vector<DeferredTileCopy> copies;  // its undo copies, each owner's rows made first
+  alignas(64) std::vector<Tile*> held;
+  std::vector<QDRect> damage;
 };
 
 // What the bands of one run read: the run's dabs and views, on its target,
@@ -366,6 +370,7 @@ struct BandWork {
   const std::vector<KeptDab>* dabs = nullptr;
   const std::vector<PlaneTileView>* views = nullptr;
   const std::vector<Band>* bands = nullptr;
+  int16_t width = 0, height = 0;  // the target's size (RowPictureScope)
 };
 
 struct DabRun {
@@ -453,8 +458,10 @@ struct Stream {
   int32_t jobs = 0;  // the painters: the main thread and jobs - 1 helpers
   // Runs published, with kStreamClosed once no more come; jobs wait on it.
   std::atomic<int64_t> published{0};
-  int64_t count = 0;     // runs published (main thread)
-  int64_t released = 0;  // runs let go (main thread)
+  // The main thread's own counts, apart from what the painters read at
+  // every look.
+  alignas(64) int64_t count = 0;  // runs published (main thread)
+  int64_t released = 0;           // runs let go (main thread)
   std::array<BehindRun, kStreamRuns> runs;
   std::array<OwnerRows, bw::platform::kMaxTeamThreads> rows;  // by owner
   std::vector<QDRect> damage;  // of the runs let go, reported at the close
@@ -610,8 +617,8 @@ void StripeRows(int32_t top, int32_t bottom, int32_t count, std::vector<Band>* b
 // Applies one dab to its rows [r0, r1), as a pen of their own at the same
 // point: each row meets the same coverage, column and position as in the
 // whole dab.
-void PaintDabRows(const BandWork& work, const KeptDab& d, int32_t r0, int32_t r1,
-                  std::vector<uint64_t>* buffer) {
+void PaintDabRows(const BandWork& work, const PlaneTileView* views, const KeptDab& d, int32_t r0,
+                  int32_t r1, std::vector<uint64_t>* buffer) {
   const pen_image* pen = d.pen;
   QDRect rect = d.rect;
   if (r0 > d.rect.top || r1 < d.rect.bottom) {
@@ -639,7 +646,7 @@ void PaintDabRows(const BandWork& work, const KeptDab& d, int32_t r0, int32_t r1
   // Nor does any row procedure write its view: the run's views are read in
   // place by every band.
   for (uint32_t i = d.first_view; i < d.end_view; ++i) {
-    const PlaneTileView& view = (*work.views)[i];
+    const PlaneTileView& view = views[i];
     if (view.y_origin >= r1 || view.y_origin + view.tile_height <= r0) continue;
     run_dab_row_proc(work.row, &request, const_cast<PlaneTileView*>(&view));
   }
@@ -671,17 +678,21 @@ void PaintBand(const BandWork& work, const Band& band) {
   if (slot < 0) return;
   std::vector<uint64_t>& buffer = g_run.band_pens[size_t(slot)].words;
   const RowMergeScope merge(work.merge);
+  const RowPictureScope picture(work.target, work.width, work.height);
   const MergeSpanScope spans;
   const DabWalkStripes stripes(band.owner, band.of);
+  // The views are read where they are: the row procedures' calls are
+  // opaque, and would otherwise have each dab read the list's start again.
+  const PlaneTileView* const views = work.views->data();
   for (const KeptDab& d : *work.dabs) {
     const int32_t r0 = std::max<int32_t>(d.rect.top, band.top);
     const int32_t r1 = std::min<int32_t>(d.rect.bottom, band.bottom);
     if (r1 <= r0) continue;
     // A striped band walks the whole dab, its own rows alone.
     if (band.of > 1)
-      PaintDabRows(work, d, d.rect.top, d.rect.bottom, &buffer);
+      PaintDabRows(work, views, d, d.rect.top, d.rect.bottom, &buffer);
     else
-      PaintDabRows(work, d, r0, r1, &buffer);
+      PaintDabRows(work, views, d, r0, r1, &buffer);
   }
 }
 
@@ -704,7 +715,7 @@ bool PaintClaimed(Stream& s, int32_t owner, int64_t k) {
     return false;
   const BehindRun& r = s.runs[size_t(k % kStreamRuns)];
   CopyOwnerRows(r.copies, owner, s.owners);
-  const BandWork work{r.target, r.row, r.merge, &r.dabs, &r.views, nullptr};
+  const BandWork work{r.target, r.row, r.merge, &r.dabs, &r.views, nullptr, r.width, r.height};
   PaintBand(work, Band{r.top, r.bottom, owner, s.owners});
   j.done.store(k + 1, std::memory_order_release);
   return true;
@@ -835,7 +846,7 @@ bool StreamHasRoom() {
 // painting, opening the stream when it is closed; paints with the helpers
 // while the stream is full. False, with nothing moved, when the helpers
 // cannot take it.
-bool PaintBehind(int32_t top, int32_t bottom, int32_t team) {
+bool PaintBehind(int32_t top, int32_t bottom, int32_t team, int16_t width, int16_t height) {
   Stream& s = g_stream;
   if (!s.open) {
     s.jobs = std::min(team, bw::platform::kMaxTeamThreads);
@@ -859,6 +870,8 @@ bool PaintBehind(int32_t top, int32_t bottom, int32_t team) {
   r.merge = g_run.merge;
   r.top = top;
   r.bottom = bottom;
+  r.width = width;
+  r.height = height;
   r.dabs.swap(g_run.dabs);
   r.views.swap(g_run.views);
   r.held.swap(g_run.held);
@@ -959,6 +972,9 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
       StripeRows(top, bottom, team * kBandsPerThread, &bands);
     if (g_run.band_pens.size() < size_t(bw::platform::kMaxTeamThreads))
       g_run.band_pens.resize(size_t(bw::platform::kMaxTeamThreads));
+    // The target's size, read here once for every band of the run.
+    int16_t width = 0;
+    const int16_t height = row_picture_size(g_run.target, &width);
     // Painted behind the placing of the next dabs: handed to the stream,
     // whose helpers each paint their rows of it after their rows of the
     // runs before; the stream closes when a run is painted at once or
@@ -966,7 +982,7 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
     // grain rows read the grain's offsets, which the main thread moves
     // while placing.
     if (!serial && may_stream && g_run.row == row_proc_plain && team > 3) {
-      if (PaintBehind(top, bottom, team)) {
+      if (PaintBehind(top, bottom, team, width, height)) {
         g_run.stretch_behind = true;
         e.row_proc = row;
         e.merge_proc = merge;
@@ -987,8 +1003,8 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
     // begun, and no team is started or ended per run: a run's set-up is a
     // few atomic operations, where a parallel region's start and join cost
     // more than a band of a small run.
-    const BandWork band_work{g_run.target, g_run.row,    g_run.merge,
-                             &g_run.dabs,  &g_run.views, &bands};
+    const BandWork band_work{g_run.target, g_run.row, g_run.merge, &g_run.dabs,
+                             &g_run.views, &bands,    width,       height};
     if (threads > 1) {
       bristle_team::run_judged_jobs(count, &PaintBandJob, const_cast<BandWork*>(&band_work));
     } else {

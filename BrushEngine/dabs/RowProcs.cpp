@@ -68,6 +68,14 @@ uint8_t* TileRow(Tile* tile, int32_t row) {
 // The merge procedure of a RowMergeScope on this thread, or null.
 thread_local merge_proc_t t_scoped_merge = nullptr;
 
+// The picture of a RowPictureScope on this thread (null outside one) and
+// its size.
+struct ScopedPicture {
+  PaintTarget* target = nullptr;
+  int16_t width = 0, height = 0;
+};
+thread_local ScopedPicture t_scoped_picture;
+
 template <int M>
 void RowBegin(int16_t pen_row, void* record) {
   auto* r = static_cast<dab_row_record*>(record);
@@ -166,6 +174,10 @@ void RowCall(const uint8_t* coverage, int16_t count, int16_t first_column, int16
 }
 
 int16_t PictureHeight(PaintTarget* p, int16_t* width) {
+  if (const ScopedPicture& scoped = t_scoped_picture; scoped.target == p && p != nullptr) {
+    *width = scoped.width;
+    return scoped.height;
+  }
   int16_t h = p->target_facts().height;
   *width = p->target_facts().width;
   if (auto size = engine_state().callbacks.get_picture_size) size(p, &h, width);
@@ -267,6 +279,21 @@ RowMergeScope::RowMergeScope(merge_proc_t merge) {
 
 RowMergeScope::~RowMergeScope() {
   t_scoped_merge = nullptr;
+}
+
+RowPictureScope::RowPictureScope(PaintTarget* target, int16_t width, int16_t height) {
+  t_scoped_picture = {target, width, height};
+}
+
+RowPictureScope::~RowPictureScope() {
+  t_scoped_picture = {};
+}
+
+int16_t row_picture_size(PaintTarget* target, int16_t* width) {
+  int16_t w = 0;
+  const int16_t h = target != nullptr ? PictureHeight(target, &w) : int16_t{0};
+  if (width != nullptr) *width = w;
+  return h;
 }
 
 void row_proc_plain(const pen_image* p, uint32_t o, PlaneTileView* v, PaintTarget* t,

@@ -49,6 +49,23 @@ class RowMergeScope {
   RowMergeScope& operator=(const RowMergeScope&) = delete;
 };
 
+// The size of `target` the calling thread's row procedures clip to while
+// the scope lasts, read once by whoever made the dab run they paint
+// (row_picture_size): otherwise every dab's every tile asks the picture,
+// through two virtual calls and a cast, on every thread of the team, and
+// reads the picture's fields from lines the placing thread keeps writing.
+// Scopes do not nest.
+class RowPictureScope {
+ public:
+  RowPictureScope(PaintTarget* target, int16_t width, int16_t height);
+  ~RowPictureScope();
+  RowPictureScope(const RowPictureScope&) = delete;
+  RowPictureScope& operator=(const RowPictureScope&) = delete;
+};
+// The picture's height, and its width in `width`, as the row procedures
+// clip to them.
+int16_t row_picture_size(PaintTarget* target, int16_t* width);
+
 // True when the classic path must prepare source rows: the host's brush
 // mode code is 5 or the variant's behavior-flags has "TwoDimensionalWell",
 // and the variant's resat is not 1.0.

@@ -514,10 +514,16 @@ void paint_opacity_rows(const opacity_dab_rows& b, dab_state* s) {
   common.opacity_x516 = s->opacity_x516;
   common.colour = s->dab_colour;
   common.white_amounts = s->write_layer_transparency != 0;
-  // Rows a call: enough for a small dab's, few enough that clearing the
-  // array (its members have initialisers) stays below a row's merge.
+  // Rows a call: enough for a small dab's. The array is left uncleared
+  // (each row is written whole before it is merged): a thread of a team
+  // paints a few rows of each dab, and clearing the array every call cost
+  // as much as those rows' merge.
   constexpr int32_t kBatch = 16;
-  opacity_merge::opacity_row rows[kBatch];
+  union RowBatch {
+    RowBatch() {}
+    opacity_merge::opacity_row rows[kBatch];
+  } batch;
+  opacity_merge::opacity_row* const rows = batch.rows;
   int32_t pending = 0, taken = 0;
   // Where the last row's terms start (its place alone decides), and whether
   // it painted: the cursor ends after the terms it took.
