@@ -8,6 +8,7 @@
 
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/layers/Flatten.h"
+#include "app/document/layers/ReferenceLayers.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"
@@ -203,9 +204,10 @@ layer* new_floater_command(bool watercolour, bool above_current, uint32_t fill) 
 
 // --- Conversion ---
 
-bool convert_floater_to_pixels(cruiser* floater) {
-  if (floater == nullptr) return false;
-  bool ok = true;
+namespace {
+
+// The conversion by the floater's kind, its failures unreported.
+bool convert_by_kind(cruiser* floater) {
   switch (floater->kind) {
     case kFloaterGroup:
       prepare_conversion_undo(floater->kind);
@@ -222,19 +224,16 @@ bool convert_floater_to_pixels(cruiser* floater) {
       const bool stroked = (sh->flags & kFloaterShapeStroked) != 0 && sh->stroke_width > 0;
       if (sh->point_count < 2 || !(filled || stroked)) return true;
       prepare_conversion_undo(floater->kind);
-      ok = shape_kind().convert_to_pixels(sh);
-      break;
+      return shape_kind().convert_to_pixels(sh);
     }
     case kFloaterPlugin:
       prepare_conversion_undo(floater->kind);
-      ok = plugin_layer_kind().convert_to_pixels(floater);
-      break;
+      return plugin_layer_kind().convert_to_pixels(floater);
     case kFloaterWaterColour:
     case kFloaterLiquidInk: {
       prepare_conversion_undo(floater->kind);
       auto* l = dynamic_cast<layer*>(floater);
-      ok = l != nullptr && wet_layer_kind(floater->kind).convert_to_pixels(l);
-      break;
+      return l != nullptr && wet_layer_kind(floater->kind).convert_to_pixels(l);
     }
     case kFloaterText:
       prepare_conversion_undo(floater->kind);
@@ -242,7 +241,30 @@ bool convert_floater_to_pixels(cruiser* floater) {
     default:
       return true;
   }
-  if (!ok) show_document_alert(kAlertConversionFailed);
+}
+
+}  // namespace
+
+bool convert_floater_to_pixels(cruiser* floater) {
+  if (floater == nullptr) return false;
+  const bool ok = convert_by_kind(floater);
+  // A text layer's conversion and a group's collapse have said why they failed.
+  if (!ok && floater->kind != kFloaterText && floater->kind != kFloaterGroup)
+    show_document_alert(kAlertConversionFailed);
+  return ok;
+}
+
+bool commit_floater_to_pixels(cruiser* floater) {
+  if (floater == nullptr || floater->kind == kFloaterGroup) return false;
+  if (floater->kind == kFloaterPixel) {
+    auto* l = dynamic_cast<layer*>(floater);
+    if (l != nullptr && l->reference != 0 && l->reference_kind > 0) commit_transform_layer(l);
+    return true;
+  }
+  // An entry of its own, whatever a command before left prepared.
+  g_undo_prepared = false;
+  const bool ok = convert_by_kind(floater);
+  g_undo_prepared = false;
   return ok;
 }
 

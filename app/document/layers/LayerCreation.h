@@ -39,6 +39,12 @@ cruiser* find_layer_parent(cruiser* document, const cruiser* floater);
 // of a command prepares the undo entry. False when the conversion failed
 // (kAlertConversionFailed for shapes, plug-in and wet layers).
 bool convert_floater_to_pixels(cruiser* floater);
+// One layer that draws itself (a shape, plug-in, wet or text layer, or a
+// placed picture) turned into pixels for a command that needs them, in an
+// undo entry of its own and without a word to the user: the command says
+// why it cannot go on. A plain pixel layer is left as it is (true); a group
+// is refused (false). False when the conversion failed.
+bool commit_floater_to_pixels(cruiser* floater);
 // "convert_to_floater" on the current document's selected floaters.
 void commit_selected_shapes();
 // Whether the command under way has prepared its undo entry.

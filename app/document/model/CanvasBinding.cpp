@@ -399,6 +399,22 @@ int16_t open_numbered_undo_group(canvas* document, int16_t number) {
   return open_group(document, std::string(), std::string(), number);
 }
 
+bool open_undo_group_joining(canvas* document, base_undo_stack_entry* entry) {
+  if (document == nullptr || entry == nullptr || document->undo_group_depth != 0 ||
+      list_is_empty(&document->undo_list) || entry_of(document->undo_list.next) != entry)
+    return false;
+  // Closed first: once inside the group the entry is no longer the undo
+  // list's top, which is the one entry a push closes.
+  entry->close();
+  list_remove(&entry->link);
+  if (open_group(document, std::string(), std::string(), 0) <= 0) {
+    list_insert_after(&document->undo_list, &entry->link);
+    return false;
+  }
+  list_insert_after(document->undo_head, &entry->link);
+  return true;
+}
+
 namespace {
 
 // Closes one level of the open group; the outermost close (true) takes the

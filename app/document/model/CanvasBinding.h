@@ -72,6 +72,11 @@ void collect_selected_floaters(canvas* document);
 // Undo groups. Open returns the new depth (0 on failure).
 int16_t open_undo_group(canvas* document, const std::string& section, const std::string& key);
 int16_t open_numbered_undo_group(canvas* document, int16_t number);
+// Opens an unnamed group whose first member is `entry`, taken off the front
+// of the undo list, so that the entries pushed until the group closes undo
+// and redo with it as one step. False, with nothing changed, when a group is
+// open already or `entry` is not the newest entry of the undo list.
+bool open_undo_group_joining(canvas* document, base_undo_stack_entry* entry);
 // The outermost close puts the group entry at the front of the undo list
 // (commit). Closed without commit, a group that saved nothing is freed, and
 // one that holds changes still goes on the undo list, as one entry without

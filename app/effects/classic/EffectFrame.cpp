@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "BrushEngine/host/ChannelKinds.h"
 #include "app/document/compositing/SelectionRows.h"
 #include "app/document/layers/DynamicLayerConfirm.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
@@ -37,6 +39,16 @@ bool plain_image_layer(const cruiser* f) {
   return l != nullptr && l->kind == kFloaterPixel && l->reference_kind == 0;
 }
 
+// The undo entry of the conversion the last target resolution made, which
+// the kernel that follows takes into its own step: one Undo gives the layer
+// back as it was before the effect. Only while it is still the document's
+// newest entry (open_undo_group_joining checks).
+struct PendingConversion {
+  canvas* document = nullptr;
+  base_undo_stack_entry* entry = nullptr;
+};
+PendingConversion g_conversion;
+
 // Turns the current floater into pixels; false when it stays otherwise.
 bool convert_current_floater(canvas* document, bool ask, Status* status) {
   const auto commit = document_plugin_host_services().commit_dynamic_layers;
@@ -45,9 +57,12 @@ bool convert_current_floater(canvas* document, bool ask, Status* status) {
     return false;
   }
   if (ask && !confirm_commit_dynamic_layer(true)) return false;
+  base_undo_stack_entry* before = latest_undo_entry(document);
   commit(document->current_floater);
+  if (base_undo_stack_entry* made = latest_undo_entry(document); made != before)
+    g_conversion = {document, made};
   if (plain_image_layer(document->current_floater)) return true;
-  if (!ask) *status = Status::alert(kAlertLayerNotConverted);
+  *status = Status::alert(kAlertLayerNotConverted);
   return false;
 }
 
@@ -79,6 +94,9 @@ void init_tablet_pointer_state(uint8_t record[kTabletPointerStateSize]) {
 bool resolve_effect_target(bool ask, EffectTarget* out, Status* status) {
   *out = EffectTarget{};
   *status = Status::success();
+  // An effect begun from its menu starts afresh; the previews that resolve
+  // the target again while its dialog runs keep what the entry converted.
+  if (ask) efd::g_conversion = {};
   canvas* document = get_current_picture();
   if (document == nullptr || colour_plane_of(document) == nullptr) return false;
   if (cruiser* f = document->current_floater; f != nullptr) {
@@ -122,8 +140,12 @@ Status run_effect_kernel(int16_t undo_kind, int16_t progress_entry,
   clear_user_cancelled();
   EffectTarget t;
   Status status;
-  // The entry asked already; a layer still to convert here is converted.
+  // The entry asked already (and may have converted the layer); a layer
+  // still to convert here is converted.
+  const efd::PendingConversion earlier = std::exchange(efd::g_conversion, {});
   if (!resolve_effect_target(false, &t, &status)) return status;
+  const efd::PendingConversion conversion =
+      efd::g_conversion.entry != nullptr ? std::exchange(efd::g_conversion, {}) : earlier;
   const int32_t width = t.rect.right - t.rect.left;
   const int32_t height = t.rect.bottom - t.rect.top;
   if (width <= 0 || height <= 0 || routine.apply == nullptr) return Status::success();
@@ -138,11 +160,17 @@ Status run_effect_kernel(int16_t undo_kind, int16_t progress_entry,
   }
 
   bool opened = false;
+  bool joined = false;
   if (undo_kind != 0) {
+    joined =
+        conversion.document == t.document && open_undo_group_joining(t.document, conversion.entry);
     opened = t.as_layer != nullptr
                  ? save_floater_rect_for_undo_ex(t.document, &t.rect, channel, undo_kind)
                  : save_rect_for_undo_ex(t.document, t.rect, channel, undo_kind);
-    if (!opened && t.document->undo_disabled == 0) return Status::alert(kAlertUndoFailed);
+    if (!opened && t.document->undo_disabled == 0) {
+      if (joined) close_undo_group(t.document, true);
+      return Status::alert(kAlertUndoFailed);
+    }
     begin_progress(localized_string_or(1, progress_entry, "").UTF8CString());
   }
 
@@ -173,9 +201,12 @@ Status run_effect_kernel(int16_t undo_kind, int16_t progress_entry,
     }
   }
   if (undo_kind != 0) end_progress();
+  // The group is closed before the entry: only the undo list's top is what
+  // Undo and finish_undo_entry work on.
+  if (joined) close_undo_group(t.document, true);
   if (cancelled || !served) {
     // What was done goes back with the entry: a cancelled or failed run
-    // leaves the target as it was.
+    // leaves the target as it was (a layer converted for it included).
     if (opened) undo_command(true);
   } else if (opened) {
     finish_undo_entry();

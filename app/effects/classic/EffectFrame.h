@@ -88,8 +88,9 @@ inline constexpr int16_t kAlertLayerNotConverted = 573;
 // Resolves where the current document's effect writes. False ends the
 // command: no document, a layer group, a layer that draws itself and was
 // not allowed to be converted (`ask`: the user is asked; a script's replay
-// converts without asking and, when that fails, *status says so), or no
-// pixels to work on.
+// converts without asking) or could not be (*status says so, alert 573),
+// or no pixels to work on. A conversion is an undo entry that the effect's
+// kernel takes into its own, so that one Undo gives the layer back.
 bool resolve_effect_target(bool ask, EffectTarget* out, Status* status);
 
 // --- The kernel ------------------------------------------------------------------
@@ -106,7 +107,8 @@ struct EffectRowRoutine {
 // entry in string table 1. Success; cancelled() after a cancel (the rows
 // undone, user_cancelled() still set for the caller to clear); or the
 // failure (alert 11 no memory or rows not served, 249 no undo entry), with
-// the document as before wherever the undo entry could restore it.
+// the document as before wherever the undo entry could restore it (a
+// cancelled or failed run also gives back the layer converted for it).
 Status run_effect_kernel(int16_t undo_kind, int16_t progress_entry,
                          const EffectRowRoutine& routine);
 
