@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/palettes/CompiledPalette.h"
 #include "app/palettes/PaletteSections.h"
 
 namespace pf = bw::platform;
@@ -70,6 +71,12 @@ void set_palette_record_visible(legacy_palette* palette, bool show, bool update_
   if (!force && pf::IsWindowVisible(palette->window) == show) return;
   pf::ShowHide(palette->window, show);
   palette->visible = show;
+  // Objects with a window of their own (the browser's view) follow.
+  if (palette->content != nullptr) {
+    for (const auto& o : palette->content->objects) o->palette_shown(show);
+    if (palette->content->current_state != nullptr)
+      for (const auto& o : palette->content->current_state->objects) o->palette_shown(show);
+  }
   if (update_window_object) palette_record_shown(palette, show);
 }
 

@@ -6,15 +6,25 @@
 // browser window keeps the document window active; the pointer entering it
 // brings it to the front.
 //
-// The web view itself and the window's showing are the content browser's;
-// this object holds them. Main thread only.
+// Kind 31 of the palettes (registered by the shell's install). The view
+// (platform/toolbox/web_view.h) is made when the palette is shown and the
+// object drawn in the control phase, over its bounds clipped to the
+// palette's content and inset 3 pixels left and right, in a window group
+// with the palette window; it goes when the palette or its card is hidden.
+// Switched off (SetEnabled false) it is hidden at once; switched on without
+// a redraw it shows at the next draw. The address it loads is set by
+// set_url. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "app/palettes/PaletteObject.h"
 #include "platform/toolbox/events.h"
+#include "platform/toolbox/web_view.h"
 #include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
 
 class Dispatcher;
 
@@ -31,17 +41,48 @@ class browser_object : public palette_obj_base {
   browser_object(const browser_object&) = delete;
   browser_object& operator=(const browser_object&) = delete;
 
+  // --- palette object ---
+  bool draw(PaletteDrawTarget& target, const QDRect& area, int16_t phase) override;
+  void offset(int16_t dh, int16_t dv) override;
+  void set_shown(bool shown) override;
+  void palette_shown(bool shown) override;
+  void attach(legacy_palette* palette) override;
+  void SetEnabled(bool enabled, bool redraw) override;
+  bool IsDisabled() const override { return disabled; }
+
+  // The address to load (at most 1,023 bytes kept); a view that exists
+  // loads it, is shown and gives the front document window back its
+  // activation.
+  void set_url(const std::string& address);
+  std::string url() const;
+  // The rectangles the view is placed at: its window's content (global) and
+  // the view inside it; empty without a palette window.
+  bool view_placement(QDRect* window_global, QDRect* view) const;
+
   // The web view and the window it shows in; null until first shown.
+  std::unique_ptr<bw::platform::CWebControl> view;
   bw::platform::Control* webControl = nullptr;
   bw::platform::WindowRef webWindow = nullptr;
-  // Length byte and up to 1,023 bytes of the address.
-  uint8_t address[1024] = {};
+  // Zero-terminated, up to 1,023 bytes of the address.
+  char address[1024] = {};
   bool disabled = false;
   // Enabled without a redraw: the next draw shows the web window.
   bool showPending = false;
   bw::platform::EventHandlerRef keyHandler = 0;
   bw::platform::EventHandlerRef windowHandler = 0;
+  bw::platform::MouseTrackingRef trackingRegion = nullptr;
+  bw::platform::WindowGroupRef group = nullptr;
+
+ private:
+  // Only while the palette's window exists and is visible.
+  void make_view();
+  void place_view();
+  void show_view();
+  void destroy_view();
 };
+
+// Registers kind 31 with the palettes' object kinds.
+void register_browser_object_kind();
 
 // The keyboard handler of the web view: answers kEventNotHandledErr for an
 // event of another class, else hands the key to the application's

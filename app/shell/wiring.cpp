@@ -43,6 +43,7 @@
 #include "app/services/services_wiring.h"
 #include "app/shapes/shapes_wiring.h"
 #include "app/shell/ApplicationEvents.h"
+#include "app/shell/BrowserPaletteObject.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/FileMenuCommands.h"
@@ -212,6 +213,7 @@ void wire_application() {
   install_materials_services();
   install_text_services();
   install_palettes_services();
+  Quarn::Brushwerk::Shell::register_browser_object_kind();
   install_movies_services();
   install_effectsclassic_services();
   install_effectsimage_services();

@@ -11,6 +11,7 @@
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/overlay.h"
 #include "platform/toolbox/tablet.h"
+#include "platform/toolbox/web_view.h"
 #include "platform/toolbox/window.h"
 
 void reset_toolbox_for_tests() {
@@ -26,6 +27,7 @@ void reset_toolbox_for_tests() {
   reset_apple_events_for_tests();
   InstallApplicationEventHandler(nullptr);
   reset_windows_for_tests();
+  reset_web_views_for_tests();
   SetModalDialogRunner(nullptr);
   reset_modal_dialogs_for_tests();
   SetOutlineOverlay(nullptr);

@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/palettes/PaletteBuilder.h"
+#include "app/palettes/palettes_wiring.h"
 #include "app/shell/Dispatcher.h"
+#include "app/shell/LegacyPalettes.h"
 #include "platform/toolbox/controls.h"
 #include "platform/toolbox/keyboard_events.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/web_view.h"
 #include "platform/toolbox/window.h"
 
 namespace browser_palette_object_test {
@@ -124,6 +129,96 @@ TEST_F(BrowserPaletteObjectTest, ThePointerEnteringBringsTheBrowserWindowForward
   pf::DisposeControl(control);
   pf::DisposeWindow(other);
   pf::DisposeWindow(web);
+}
+
+class BrowserViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_palettes_for_tests();
+    pf::reset_web_views_for_tests();
+    shell::register_browser_object_kind();
+    Result<legacy_palette*> made =
+        find_or_add_palette("Web", PaletteItem{{100, 200, 300, 500}, "Web", 300, 200}, 45, 0, 0, 0);
+    ASSERT_TRUE(made.ok());
+    palette_ = made.value();
+    Result<palette_obj_base*> object =
+        new_palette_object(palette_, nullptr, 31, 1, PaletteItem{{10, 20, 110, 400}, "web", 0, 0});
+    ASSERT_TRUE(object.ok());
+    browser_ = dynamic_cast<shell::browser_object*>(object.value());
+    ASSERT_NE(browser_, nullptr);
+  }
+  void TearDown() override {
+    reset_palettes_for_tests();
+    pf::reset_web_views_for_tests();
+    pf::reset_windows_for_tests();
+  }
+  bool Draw() {
+    pf::Surface buffer(1, 1);
+    PaletteDrawTarget target{&buffer, 0, 0};
+    return browser_->draw(target, {0, 0, 1, 1}, kPaletteDrawPhase);
+  }
+  legacy_palette* palette_ = nullptr;
+  shell::browser_object* browser_ = nullptr;
+};
+
+TEST_F(BrowserViewTest, AViewIsMadeOnlyOverAShownPaletteAndLoadsItsAddress) {
+  EXPECT_TRUE(Draw()) << "drawn while the palette is hidden";
+  EXPECT_EQ(browser_->view, nullptr);
+  set_palette_record_visible(palette_, true, false, false);
+  pf::Surface buffer(1, 1);
+  PaletteDrawTarget target{&buffer, 0, 0};
+  EXPECT_FALSE(browser_->draw(target, {0, 0, 1, 1}, kPalettePixelPhase));
+  ASSERT_NE(browser_->view, nullptr) << "showing the palette makes the view";
+  ASSERT_TRUE(Draw());
+  EXPECT_TRUE(pf::IsWindowVisible(browser_->webWindow));
+  EXPECT_EQ(browser_->view->loads(), std::vector<std::string>{""}) << "read with no address";
+  EXPECT_EQ(active_legacy_text_field(), browser_);
+  EXPECT_NE(browser_->webControl, nullptr);
+
+  browser_->set_url("https://example.org/start");
+  EXPECT_EQ(pf::web_view_load_log().back(), "https://example.org/start");
+  browser_->set_url(std::string(2000, 'a'));
+  EXPECT_EQ(browser_->url().size(), 1023u);
+
+  browser_->set_shown(false);
+  EXPECT_EQ(browser_->view, nullptr);
+  EXPECT_EQ(active_legacy_text_field(), nullptr);
+}
+
+TEST_F(BrowserViewTest, SwitchingOffHidesAtOnceAndOnShowsAtTheNextDraw) {
+  set_palette_record_visible(palette_, true, false, false);
+  ASSERT_TRUE(Draw());
+  ASSERT_NE(browser_->webWindow, nullptr);
+  browser_->SetEnabled(false, false);
+  EXPECT_FALSE(pf::IsWindowVisible(browser_->webWindow));
+  browser_->SetEnabled(true, false);
+  EXPECT_FALSE(pf::IsWindowVisible(browser_->webWindow));
+  EXPECT_TRUE(browser_->showPending);
+  ASSERT_TRUE(Draw());
+  EXPECT_TRUE(pf::IsWindowVisible(browser_->webWindow));
+  EXPECT_FALSE(browser_->showPending);
+}
+
+TEST_F(BrowserViewTest, TheViewFollowsTheObjectInsideThePalettesContent) {
+  set_palette_record_visible(palette_, true, false, false);
+  ASSERT_TRUE(Draw());
+  ASSERT_NE(browser_->view, nullptr);
+  const pf::RegionRect content = palette_->window->bounds;
+  const QDRect placed = browser_->view->window_bounds();
+  EXPECT_EQ(placed.left, content.left + 20);
+  EXPECT_EQ(placed.top, content.top + 10);
+  EXPECT_LE(placed.right, content.right) << "clipped to the content";
+  EXPECT_EQ(browser_->view->view_bounds().left, 3);
+  EXPECT_EQ(browser_->view->view_bounds().right, placed.right - placed.left - 3);
+  browser_->offset(15, 5);
+  EXPECT_EQ(browser_->view->window_bounds().left, content.left + 35);
+  EXPECT_EQ(browser_->view->window_bounds().top, content.top + 15);
+  // Hiding the palette takes the view away; showing it and drawing makes
+  // it again.
+  set_palette_record_visible(palette_, false, false, false);
+  EXPECT_EQ(browser_->view, nullptr);
+  set_palette_record_visible(palette_, true, false, false);
+  EXPECT_NE(browser_->view, nullptr);
 }
 
 }  // namespace
