@@ -32,6 +32,9 @@ inline constexpr uint32_t kPaletteHasGrowBox = 1u << 2;
 inline constexpr uint32_t kPaletteHasCollapsedSize = 1u << 3;
 // Set when built; cleared once the user has moved the palette.
 inline constexpr uint32_t kPaletteAtBuiltPlace = 1u << 5;
+// A drawer palette with at least one shown card open: its content counts
+// one pixel less (the last body's bottom line is the window's edge).
+inline constexpr uint32_t kPaletteCardOpen = 1u << 4;
 
 struct legacy_palette {
   int16_t id = 0;
@@ -47,6 +50,12 @@ struct legacy_palette {
   bool saved_collapsed = false;
   int16_t collapsed_width = 0, collapsed_height = 0;
   int16_t expanded_width = 0, expanded_height = 0;
+  // A drawer palette's content scrolled by this many pixels (its cards lie
+  // that much higher), and how far its window was moved up to make room
+  // for its content (0: at its own place). A flag bit of the older
+  // records held the second; here bit 0x20 is kPaletteAtBuiltPlace.
+  int16_t scroll_position = 0;
+  int16_t moved_up = 0;
   bw::platform::MenuRef menu = nullptr;
   uint16_t menu_item = 0;
   std::vector<int16_t> object_ids;

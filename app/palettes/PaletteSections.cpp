@@ -5,8 +5,16 @@
 #include <utility>
 
 #include "app/menus/CommandTable.h"
+#include "app/menus/MenuDispatch.h"
+#include "app/menus/PaletteCommands.h"
+#include "app/palettes/SelectorDrawing.h"
+#include "app/services/CursorManager.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/region.h"
+#include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
 
 namespace pf = bw::platform;
@@ -141,6 +149,369 @@ int16_t score_card_object::stacked_height() const {
   return int16_t(kSectionTitleHeight + (collapsed ? 0 : body_height));
 }
 
+// --- Score cards: the title bar, opening, closing, hiding, the grid ---
+
+namespace {
+
+bool in_rect(const QDRect& r, int32_t h, int32_t v) {
+  return h >= r.left && h < r.right && v >= r.top && v < r.bottom;
+}
+
+QDRect rect16(int32_t top, int32_t left, int32_t bottom, int32_t right) {
+  return QDRect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+}
+
+// Drawing in window coordinates into the target's buffer.
+struct CardPen {
+  PaletteDrawTarget& target;
+  void fill(const QDRect& r, uint32_t rgb) const {
+    pf::DialogCanvas canvas{target.buffer, {0, 0, target.buffer->width(), target.buffer->height()}};
+    pf::FillDialogRect(
+        canvas,
+        {r.left - target.left, r.top - target.top, r.right - target.left, r.bottom - target.top},
+        rgb);
+  }
+  void hline(int32_t left, int32_t right, int32_t y, uint32_t rgb) const {
+    if (right >= left) fill(rect16(y, left, y + 1, right + 1), rgb);
+  }
+  void vline(int32_t x, int32_t top, int32_t bottom, uint32_t rgb) const {
+    if (bottom >= top) fill(rect16(top, x, bottom + 1, x + 1), rgb);
+  }
+  void point(int32_t x, int32_t y, uint32_t rgb) const { fill(rect16(y, x, y + 1, x + 1), rgb); }
+};
+
+// A filled triangle drawn as one-pixel lines, each one pixel shorter at
+// both ends than the last, from its base: pointing down from the top edge,
+// or right from the left edge.
+void draw_triangle(const CardPen& pen, const QDRect& r, bool down, uint32_t rgb) {
+  if (down) {
+    for (int32_t i = 0, y = r.top; r.left + i <= r.right - 1 - i && y < r.bottom; ++i, ++y)
+      pen.hline(r.left + i, r.right - 1 - i, y, rgb);
+  } else {
+    for (int32_t i = 0, x = r.left; r.top + i <= r.bottom - 1 - i && x < r.right; ++i, ++x)
+      pen.vline(x, r.top + i, r.bottom - 1 - i, rgb);
+  }
+}
+
+void invalidate_card_palette(legacy_palette* palette) {
+  if (palette != nullptr && palette->window != nullptr)
+    pf::InvalWindowRegion(palette->window, pf::Region(palette->window->bounds));
+}
+
+// After a card changed: the palette takes its new layout and size.
+void card_changed_layout(score_card_object* card) {
+  legacy_palette* palette = card->palette();
+  if (palette == nullptr) return;
+  relayout_palette_window(palette, true);
+  invalidate_card_palette(palette);
+}
+
+void show_child(palette_obj_base* child, bool shown) {
+  if (child->state_id == -1) return;
+  child->state_id = shown ? 0 : 1;
+  child->set_shown(shown);
+}
+
+}  // namespace
+
+score_card_areas score_card_areas_of(const QDRect& b) {
+  score_card_areas a;
+  a.disclosure_open = rect16(b.top + 5, b.left + 3, b.bottom - 2, b.left + 13);
+  a.disclosure_closed = rect16(b.top + 3, b.left + 5, b.bottom - 4, b.left + 15);
+  a.disclosure_hit = rect16(b.top, b.left, b.bottom - 1, b.left + 15);
+  a.title = rect16(b.top + 1, b.left + 15, b.bottom - 2, b.right - 34);
+  a.close_drawn = rect16(b.top + 3, b.right - 29, b.bottom - 3, b.right - 18);
+  const int32_t side = b.bottom - b.top - 2;
+  a.close_hit = rect16(b.top + 1, b.right - 18 - side, b.bottom - 1, b.right - 18);
+  a.alert = rect16(b.top, b.right - 33, b.bottom - 1, b.right - 20);
+  a.menu_triangle = rect16(b.top + 4, b.right - 12, b.bottom - 5, b.right - 2);
+  a.menu_hit = rect16(b.top + 1, b.right - 12, b.bottom - 1, b.right - 1);
+  return a;
+}
+
+bool score_card_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_t phase) {
+  if (hidden || target.buffer == nullptr) return false;
+  bool drew = false;
+  const CardPen pen{target};
+  if (phase == kPaletteDrawPhase) {
+    const QDRect& b = bounds_;
+    const score_card_areas a = score_card_areas_of(b);
+    // The upper half of a bevel twice the bar's height: its light top
+    // edge over the face, the dark edge only at the sides.
+    pen.fill(b, kCardBarFace);
+    pen.hline(b.left, b.right - 1, b.top, kCardBarLight);
+    pen.hline(b.left, b.right - 1, b.bottom - 1, kCardBarLine);
+    draw_triangle(pen, collapsed ? a.disclosure_closed : a.disclosure_open, !collapsed,
+                  header_pressed ? kCardPressedTriangle : 0x000000);
+    if (menu_id != -1) draw_triangle(pen, a.menu_triangle, false, 0x000000);
+    const QDRect& c = a.close_drawn;
+    pen.hline(c.left, c.right - 1, c.top, 0x000000);
+    pen.hline(c.left, c.right - 1, c.bottom - 1, 0x000000);
+    pen.vline(c.left, c.top, c.bottom - 1, 0x000000);
+    pen.vline(c.right - 1, c.top, c.bottom - 1, 0x000000);
+    for (int32_t i = 0; c.left + 2 + i <= c.right - 3 && c.top + 2 + i <= c.bottom - 3; ++i) {
+      pen.point(c.left + 2 + i, c.top + 2 + i, 0x000000);
+      pen.point(c.right - 3 - i, c.top + 2 + i, 0x000000);
+    }
+    const palettes::TextExtent drawn = palettes::draw_theme_text_centered(
+        target.buffer, target.left, target.top, name, a.title, palettes::kThemeSystemFont,
+        palettes::kJustifyLeft, uint32_t{0});
+    title_width = drawn.width;
+    drew = true;
+  }
+  if (!collapsed) {
+    for (const auto& child : children)
+      if (child->state_id == 0 || child->state_id == -1)
+        drew = child->draw(target, area, phase) || drew;
+    if (phase == kPaletteDrawPhase) pen.hline(frame.left, frame.right, frame.bottom - 1, 0x000000);
+  }
+  return drew;
+}
+
+palette_obj_base* score_card_object::object_at(int32_t h, int32_t v) {
+  if (hidden) return nullptr;
+  if (in_rect(bounds_, h, v)) return this;
+  if (collapsed) return nullptr;
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if (palette_obj_base* hit = (*it)->object_at(h, v)) return hit;
+  return nullptr;
+}
+
+int16_t score_card_object::cursor_id(const pf::EventRecord& event) const {
+  int32_t h = event.h, v = event.v;
+  if (palette_ != nullptr && palette_->window != nullptr)
+    pf::GlobalToLocal(palette_->window, &h, &v);
+  if (in_rect(bounds_, h, v)) {
+    const QDRect drag =
+        rect16(bounds_.top, bounds_.left + title_width + 16, bounds_.bottom, bounds_.right - 30);
+    return in_rect(drag, h, v) ? kCardDragCursor : kCardBarCursor;
+  }
+  // The first child answers for the whole body.
+  return children.empty() ? int16_t(-1) : children.front()->cursor_id(event);
+}
+
+bool score_card_object::claims_option_click(const pf::EventRecord& event) const {
+  if (collapsed) return false;
+  int32_t h = event.h, v = event.v;
+  if (palette_ != nullptr && palette_->window != nullptr)
+    pf::GlobalToLocal(palette_->window, &h, &v);
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if (((*it)->flags() & kObjectTakesClicks) != 0 && (*it)->hit_test(h, v))
+      return (*it)->claims_option_click(event);
+  return false;
+}
+
+void score_card_object::palette_shown(bool shown) {
+  if (hidden || collapsed) return;
+  for (const auto& child : children) child->palette_shown(shown);
+}
+
+bool score_card_object::click(const pf::EventRecord& event, int32_t h, int32_t v) {
+  if (hidden) return false;
+  if (!collapsed) {
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      palette_obj_base* child = it->get();
+      if ((child->flags() & kObjectTakesClicks) != 0 && child->state_id != 1 &&
+          child->hit_test(h, v) && child->click(event, h, v))
+        return true;
+    }
+  }
+  if (!in_rect(bounds_, h, v)) return false;
+  for (const auto& child : children) child->end_text_editing(true);
+  const score_card_areas a = score_card_areas_of(bounds_);
+  legacy_palette* palette = palette_;
+  if (in_rect(a.disclosure_hit, h, v)) {
+    header_pressed = true;
+    redraw(true);
+    bool inside = true;
+    int32_t gh = event.h, gv = event.v;
+    for (;;) {
+      uint16_t modifiers = 0;
+      const int16_t answer = pf::TrackMouseLocation(&gh, &gv, &modifiers);
+      int32_t lh = gh, lv = gv;
+      if (palette != nullptr && palette->window != nullptr)
+        pf::GlobalToLocal(palette->window, &lh, &lv);
+      inside = in_rect(a.disclosure_hit, lh, lv);
+      if (inside != header_pressed) {
+        header_pressed = inside;
+        redraw(true);
+      }
+      if (answer == pf::kMouseTrackReleased) break;
+    }
+    header_pressed = false;
+    redraw(true);
+    if (!inside) return true;
+    if ((event.modifiers & kCardShiftKey) != 0) {
+      if (collapsed)
+        open_all_cards(palette);
+      else
+        close_all_cards(palette);
+    } else if (collapsed) {
+      expand(true);
+    } else {
+      collapse(true);
+    }
+    return true;
+  }
+  const int16_t title_hit_width =
+      int16_t(palettes::theme_text_width(name, palettes::kThemeSystemFont).width);
+  if (in_rect(rect16(bounds_.top, bounds_.left + 15, bounds_.bottom - 1,
+                     bounds_.left + 15 + title_hit_width),
+              h, v)) {
+    if (collapsed)
+      open_only_card(palette, this);
+    else
+      collapse(true);
+    return true;
+  }
+  if (menu_id != -1 && in_rect(a.menu_hit, h, v)) {
+    pf::MenuRef menu = pf::GetMenuHandle(menu_id);
+    if (menu != nullptr) {
+      int32_t left = bounds_.right - 13, top = bounds_.bottom;
+      if (palette != nullptr && palette->window != nullptr)
+        pf::LocalToGlobal(palette->window, &left, &top);
+      const int32_t chosen = pf::PopUpMenuSelect(menu, int16_t(top), int16_t(left), 1);
+      if (chosen != 0) Quarn::Brushwerk::Menus::handle_menu_selection(chosen, event.modifiers);
+    }
+    return true;
+  }
+  if (in_rect(a.close_hit, h, v)) {
+    hide_contents(true);
+    return true;
+  }
+  // Elsewhere on the bar a press would drag the card to another place or
+  // palette; the drag is not offered, so the press is only taken.
+  return true;
+}
+
+bool score_card_object::expand(bool now) {
+  if (!collapsed) return false;
+  collapsed = false;
+  legacy_palette* palette = palette_;
+  if (palette != nullptr && palette->content != nullptr) {
+    bool after = false;
+    for (const auto& object : palette->content->objects) {
+      if (object.get() == this) {
+        after = true;
+      } else if (after && object->kind == kScoreCardKind) {
+        object->offset(0, body_height);
+      }
+    }
+  }
+  label_rect = rect16(bounds_.bottom, bounds_.left, bounds_.bottom + body_height, bounds_.right);
+  frame = rect16(bounds_.top, bounds_.left, bounds_.bottom + body_height, bounds_.right);
+  for (const auto& child : children) show_child(child.get(), true);
+  if (now) card_changed_layout(this);
+  return true;
+}
+
+bool score_card_object::collapse(bool now) {
+  if (collapsed) return false;
+  collapsed = true;
+  legacy_palette* palette = palette_;
+  if (palette != nullptr && palette->content != nullptr) {
+    bool after = false;
+    for (const auto& object : palette->content->objects) {
+      if (object.get() == this) {
+        after = true;
+      } else if (after && object->kind == kScoreCardKind) {
+        object->offset(0, int16_t(-body_height));
+      }
+    }
+  }
+  label_rect = QDRect{0, 0, 0, 0};
+  frame = bounds_;
+  for (const auto& child : children) show_child(child.get(), false);
+  if (now) card_changed_layout(this);
+  return true;
+}
+
+bool score_card_object::hide_contents(bool now) {
+  if (hidden) return false;
+  for (const auto& child : children) show_child(child.get(), false);
+  hidden = true;
+  state_id = 1;
+  if (now) card_changed_layout(this);
+  update_palette_menu_check(card_id);
+  return true;
+}
+
+bool score_card_object::show_contents(bool now) {
+  if (!hidden) return false;
+  for (const auto& child : children) show_child(child.get(), !collapsed);
+  hidden = false;
+  state_id = 0;
+  if (now) card_changed_layout(this);
+  update_palette_menu_check(card_id);
+  return true;
+}
+
+void score_card_object::arrange_grid() {
+  // The body under the bar (the children keep window coordinates).
+  const int32_t left = bounds_.left, top = bounds_.bottom, right = bounds_.right;
+  int32_t x = left + kCardGridMargin, y = top + kCardGridMargin;
+  for (const auto& child : children) {
+    const int32_t w = child->bounds_.right - child->bounds_.left;
+    const int32_t h = child->bounds_.bottom - child->bounds_.top;
+    const int32_t columns = std::max<int32_t>(1, (w + kCardGridCell - 1) / kCardGridCell);
+    const Quarn::Brushwerk::Commands::CCustomPalCommand* command = child->attached_command.get();
+    int32_t cell_x = x, cell_y = y;
+    if (command != nullptr && command->row >= 0 && command->column >= 0) {
+      cell_x = left + kCardGridMargin + command->column * kCardGridCell;
+      cell_y = top + kCardGridMargin + command->row * kCardGridCell;
+    } else if (x + columns * kCardGridCell > right - kCardGridMargin &&
+               x != left + kCardGridMargin) {
+      x = left + kCardGridMargin;
+      y += kCardGridCell;
+      cell_x = x;
+      cell_y = y;
+    }
+    const int32_t to_x = cell_x + (columns * kCardGridCell - w) / 2;
+    const int32_t to_y = h < kCardGridCell ? cell_y + (kCardGridCell - h) / 2 : cell_y;
+    child->offset(int16_t(to_x - child->bounds_.left), int16_t(to_y - child->bounds_.top));
+    x = cell_x + columns * kCardGridCell;
+    if (command == nullptr || command->row < 0) y = cell_y;
+  }
+}
+
+std::vector<score_card_object*> palette_cards(legacy_palette* palette) {
+  std::vector<score_card_object*> cards;
+  object_list* objects = window_objects(palette);
+  if (objects == nullptr) return cards;
+  for (const auto& object : *objects)
+    if (auto* card = dynamic_cast<score_card_object*>(object.get())) cards.push_back(card);
+  return cards;
+}
+
+namespace {
+
+void set_cards_open(legacy_palette* palette, score_card_object* only, bool open) {
+  for (score_card_object* card : palette_cards(palette)) {
+    const bool wanted = only != nullptr ? card == only : open;
+    if (wanted)
+      card->expand(false);
+    else
+      card->collapse(false);
+  }
+  if (palette == nullptr) return;
+  relayout_palette_window(palette, true);
+  invalidate_card_palette(palette);
+}
+
+}  // namespace
+
+void open_only_card(legacy_palette* palette, score_card_object* card) {
+  set_cards_open(palette, card, true);
+}
+
+void open_all_cards(legacy_palette* palette) {
+  set_cards_open(palette, nullptr, true);
+}
+
+void close_all_cards(legacy_palette* palette) {
+  set_cards_open(palette, nullptr, false);
+}
+
 score_card_object* get_palette_object_by_id(int32_t id) {
   return dynamic_cast<score_card_object*>(legacy_palette_entry(id));
 }
@@ -148,26 +519,52 @@ score_card_object* get_palette_object_by_id(int32_t id) {
 bool relayout_palette_window(legacy_palette* palette, bool fit) {
   object_list* objects = window_objects(palette);
   if (objects == nullptr) return false;
-  bool any = false;
-  int16_t top = 0;
+  bool any = false, shown = false, open = false;
+  int16_t top = int16_t(-palette->scroll_position);
   for (const auto& object : *objects) {
     auto* card = dynamic_cast<score_card_object*>(object.get());
     if (card == nullptr) continue;
     any = true;
+    card->state_id = card->hidden ? 1 : 0;
     if (card->hidden) continue;
-    card->offset(0, int16_t(top - card->frame.top));
-    card->frame.bottom = int16_t(card->frame.top + card->stacked_height());
+    shown = true;
+    open = open || !card->collapsed;
+    card->offset(0, int16_t(top - card->bounds_.top));
+    card->frame = card->bounds_;
+    card->frame.bottom = int16_t(card->bounds_.top + card->stacked_height());
+    card->label_rect = card->collapsed ? QDRect{0, 0, 0, 0}
+                                       : QDRect{card->bounds_.bottom, card->bounds_.left,
+                                                card->frame.bottom, card->bounds_.right};
     top = card->frame.bottom;
   }
-  if (any && fit) resize_palette_window(palette);
-  return any;
+  if (open)
+    palette->flags |= kPaletteCardOpen;
+  else
+    palette->flags &= ~kPaletteCardOpen;
+  if (!any) return false;
+  // With every card hidden the window goes; its cards stay in it.
+  if (!shown) {
+    if (palette->window != nullptr && palette->visible)
+      set_palette_record_visible(palette, false, true, false);
+    return true;
+  }
+  if (fit) resize_palette_window(palette);
+  return true;
 }
 
 void resize_palette_window(legacy_palette* palette) {
   if (window_objects(palette) == nullptr || palette->window == nullptr) return;
   pf::RegionRect& r = palette->window->bounds;
   const pf::RegionRect desk = pf::DesktopBounds();
-  const int32_t height = stacked_content_height(palette);
+  // At least a strip of content stays.
+  const int32_t height = std::max(kMinimumContentHeight, stacked_content_height(palette));
+  // A window moved up for its content goes back first, then moves up again
+  // only as far as the content now needs.
+  if (palette->moved_up > 0) {
+    r.top += palette->moved_up;
+    r.bottom += palette->moved_up;
+    palette->moved_up = 0;
+  }
   r.bottom = r.top + height;
   // A window grown past the desktop's bottom moves up rather than losing
   // its last sections off screen.
@@ -176,9 +573,89 @@ void resize_palette_window(legacy_palette* palette) {
     if (over > 0) {
       r.top -= over;
       r.bottom -= over;
+      palette->moved_up = int16_t(over);
     }
   }
   palette->expanded_height = int16_t(r.bottom - r.top);
+}
+
+PaletteContentMetrics palette_content_metrics(legacy_palette* palette) {
+  PaletteContentMetrics m;
+  object_list* objects = window_objects(palette);
+  if (objects == nullptr) return m;
+  for (const auto& object : *objects) {
+    const auto* card = dynamic_cast<const score_card_object*>(object.get());
+    if (card != nullptr && !card->hidden) m.total += card->stacked_height();
+  }
+  if ((palette->flags & kPaletteCardOpen) != 0 && m.total != 0) --m.total;
+  m.scroll = palette->scroll_position;
+  if (palette->window != nullptr) {
+    m.top = palette->window->bounds.top;
+    m.visible = palette->window->bounds.bottom - palette->window->bounds.top;
+  }
+  return m;
+}
+
+void set_palette_scroll(legacy_palette* palette, int32_t position) {
+  object_list* objects = window_objects(palette);
+  if (objects == nullptr) return;
+  const auto moved = int16_t(palette->scroll_position - position);
+  palette->scroll_position = int16_t(position);
+  for (const auto& object : *objects)
+    if (object->kind == kScoreCardKind) object->offset(0, moved);
+  invalidate_whole(palette);
+}
+
+int32_t palette_scroll_limit(legacy_palette* palette) {
+  const PaletteContentMetrics m = palette_content_metrics(palette);
+  return std::max(0, m.total - m.visible);
+}
+
+bool scroll_palette_to(legacy_palette* palette, int32_t position) {
+  if (window_objects(palette) == nullptr) return false;
+  const int32_t clamped = std::clamp(position, 0, palette_scroll_limit(palette));
+  if (clamped == palette->scroll_position) return false;
+  set_palette_scroll(palette, clamped);
+  return true;
+}
+
+void update_palette_scroll_bar(legacy_palette* palette, bool keep_in_range) {
+  if (window_objects(palette) == nullptr || !keep_in_range) return;
+  const PaletteContentMetrics m = palette_content_metrics(palette);
+  if (m.total < m.visible + m.scroll) set_palette_scroll(palette, std::max(0, m.total - m.visible));
+}
+
+int32_t palette_scroll_step(int16_t part) {
+  switch (part) {
+    case kPaletteScrollUpArrow:
+      return -10;
+    case kPaletteScrollDownArrow:
+      return 10;
+    case kPaletteScrollPageUp:
+      return -20;
+    case kPaletteScrollPageDown:
+      return 20;
+    default:
+      return 0;
+  }
+}
+
+bool grab_scroll_palette(legacy_palette* palette, const pf::EventRecord& event) {
+  if (window_objects(palette) == nullptr) return false;
+  SetCursorById(kCardDragCursor, false, nullptr);
+  const int32_t start = palette->scroll_position;
+  int32_t h = event.h, v = event.v;
+  const int32_t start_v = v;
+  bool moved = false;
+  for (;;) {
+    uint16_t modifiers = 0;
+    const int16_t answer = pf::TrackMouseLocation(&h, &v, &modifiers);
+    // Dragging down pulls the content down: toward its top.
+    moved = scroll_palette_to(palette, start - (v - start_v)) || moved;
+    if (answer == pf::kMouseTrackReleased) break;
+  }
+  SetCursorById(kArrowCursorId, false, nullptr);
+  return moved;
 }
 
 bool swap_palette_sections(int16_t a, int16_t b, bool fit) {
@@ -269,7 +746,9 @@ void take_state_contents(legacy_palette* source, compiled_palette_state* state,
   const int16_t source_height = source->content->header.height;
   const QDRect b = card->frame;
   const auto dh = b.left;
-  const auto dv = int16_t(card->collapsed ? -source_height : b.bottom - source_height);
+  // Open or closed, the body's objects lie under the bar (a closed card
+  // keeps them there unseen), so opening it needs no move.
+  const auto dv = int16_t(b.bottom - source_height);
   for (auto& object : state->objects) {
     if (source->id >= 1) object->offset(dh, dv);
     object->state = nullptr;
@@ -308,6 +787,7 @@ bool make_card(legacy_palette* drawer, const card_description& d, int16_t& next_
     card->card_id = d.card_id;
     card->window_id = drawer->id;
     card->user_word = d.init_value;
+    card->menu_id = d.menu_id;
     card->collapsed = !d.open;
     card->hidden = !d.shown;
     card->palette_obj_base::attach(drawer);

@@ -34,11 +34,62 @@ inline constexpr uint8_t kColoursSwappedToo = 0x40;
 inline constexpr int16_t kStandardColoursPlace = 1;
 inline constexpr int16_t kSmallColoursPlace = 7;
 
+// The parts of a card's title bar, from its `bounds` (the bar).
+struct score_card_areas {
+  QDRect disclosure_open, disclosure_closed, disclosure_hit;
+  QDRect title, close_drawn, close_hit, alert, menu_triangle, menu_hit;
+};
+score_card_areas score_card_areas_of(const QDRect& bar);
+// The grid cell of a custom palette's body, and its margin.
+inline constexpr int16_t kCardGridCell = 44;
+inline constexpr int16_t kCardGridMargin = 10;
+// The title bar's colours: the bevel's face and edge, and the line under
+// it (the theme's brush 40, one grey here).
+inline constexpr uint32_t kCardBarFace = 0xDCDCDC;
+inline constexpr uint32_t kCardBarLight = 0xF4F4F4;
+inline constexpr uint32_t kCardBarLine = 0x8C8C8C;
+inline constexpr uint32_t kCardPressedTriangle = 0x00FF00;
+// Cursors over the bar: the grab hand between the title and the close
+// box (a drag moves the card), 140 elsewhere on it.
+inline constexpr int16_t kCardDragCursor = 205;
+inline constexpr int16_t kCardBarCursor = 140;
+inline constexpr uint16_t kCardShiftKey = 0x0200;
+
+// A card's children keep window coordinates under its bar whether it is
+// open or closed: moving the card moves them, and a closed card neither
+// draws them nor lets them take hits. `hidden` is the card's shown state
+// (its state_id 1); a child whose state_id is -1 keeps it through opening,
+// closing, hiding and showing.
 class score_card_object : public palette_obj_base {
  public:
   score_card_object();
   // Moves the card and its children.
   void offset(int16_t dh, int16_t dv) override;
+  // Phase 3: the title bar; every phase: the open body's shown children.
+  bool draw(PaletteDrawTarget& target, const QDRect& area, int16_t phase) override;
+  // An open body's children first (last drawn first), then the bar's
+  // parts: the disclosure triangle (tracked; with Shift every card of the
+  // palette), the title (opens this card alone, or closes it), the menu
+  // triangle and the close box. Nothing while hidden.
+  bool click(const bw::platform::EventRecord& event, int32_t h, int32_t v) override;
+  bool label_hits() const override { return true; }
+  // The card over its bar; an open body's child under the point; none
+  // elsewhere (nothing of a closed body).
+  palette_obj_base* object_at(int32_t h, int32_t v) override;
+  int16_t cursor_id(const bw::platform::EventRecord& event) const override;
+  bool claims_option_click(const bw::platform::EventRecord& event) const override;
+  void palette_shown(bool shown) override;
+  // Open and close the body: the cards after this one in its palette move
+  // by the body's height; with `redraw` the palette is laid out again and
+  // invalidated. False when already so.
+  bool expand(bool redraw);
+  bool collapse(bool redraw);
+  // Take the card and its children out of view and back.
+  bool hide_contents(bool redraw);
+  bool show_contents(bool redraw);
+  // A custom palette's body: its children on the 44-pixel grid, placed by
+  // the row and column their command holds, else filling the rows.
+  void arrange_grid();
   // Follows the palette's change of size: the card stays where it is, its
   // right and bottom edges and its body take the change, and so do its
   // children.
@@ -62,7 +113,22 @@ class score_card_object : public palette_obj_base {
   // holds 31, enough for the title strip but not for the file.
   std::string title;
   std::vector<std::unique_ptr<palette_obj_base>> children;
+  // -1: no menu triangle.
+  int16_t menu_id = -1;
+  bool header_pressed = false;
+  // The width of the title as last drawn.
+  int16_t title_width = 0;
+  // A wanted body height is applied only above this (64 for custom cards).
+  int16_t min_body_height = 16;
 };
+
+// The drawer palette's cards, in list order.
+std::vector<score_card_object*> palette_cards(legacy_palette* palette);
+// Open `card` and close every other card of its palette; open or close
+// them all. Each lays the palette out again and invalidates it.
+void open_only_card(legacy_palette* palette, score_card_object* card);
+void open_all_cards(legacy_palette* palette);
+void close_all_cards(legacy_palette* palette);
 
 // The section at a place; null when the table holds none (or an object
 // that is not a section).
@@ -72,9 +138,42 @@ score_card_object* get_palette_object_by_id(int32_t id);
 // `fit` the window then takes the content's height (resize_palette_window).
 // False when the window holds no section.
 bool relayout_palette_window(legacy_palette* palette, bool fit);
-// Sizes the window's content to its stacked sections, its bottom kept on
-// the desktop.
+// Sizes the window's content to its stacked sections (at least
+// kMinimumContentHeight), its bottom kept on the desktop: a window that
+// would reach past the desktop's bottom moves up (remembered in
+// moved_up) and goes back down once its content no longer needs it.
 void resize_palette_window(legacy_palette* palette);
+inline constexpr int32_t kMinimumContentHeight = 15;
+
+// A drawer palette's content: the window's top (global), the height of its
+// shown cards (one less with kPaletteCardOpen), the scroll position and
+// the window's content height.
+struct PaletteContentMetrics {
+  int32_t top = 0;
+  int32_t total = 0;
+  int32_t scroll = 0;
+  int32_t visible = 0;
+};
+PaletteContentMetrics palette_content_metrics(legacy_palette* palette);
+// Stores the position and moves the cards by the change (no clamping).
+void set_palette_scroll(legacy_palette* palette, int32_t position);
+// total - visible, never below 0.
+int32_t palette_scroll_limit(legacy_palette* palette);
+// The position clamped to 0 ... the limit; true when the content moved.
+bool scroll_palette_to(legacy_palette* palette, int32_t position);
+// With `keep_in_range`, content that ends above the window's bottom
+// scrolls back down (to max(0, total - visible)).
+void update_palette_scroll_bar(legacy_palette* palette, bool keep_in_range);
+// The scroll bar's parts and the step each moves the content by: arrows
+// 10 pixels, the page areas 20, the thumb 0.
+inline constexpr int16_t kPaletteScrollUpArrow = 20;
+inline constexpr int16_t kPaletteScrollDownArrow = 21;
+inline constexpr int16_t kPaletteScrollPageUp = 22;
+inline constexpr int16_t kPaletteScrollPageDown = 23;
+int32_t palette_scroll_step(int16_t part);
+// Follows the pressed mouse, the content moving with its vertical motion
+// within 0 ... the limit, under the grab hand; true when it moved.
+bool grab_scroll_palette(legacy_palette* palette, const bw::platform::EventRecord& event);
 
 // Moves the section of place `a` into place `b`'s window and place, and
 // that of `b` into `a`'s (the one from `b` right after the one from `a`,

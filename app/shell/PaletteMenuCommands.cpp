@@ -13,6 +13,7 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/StringTables.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/PaletteVisibility.h"
 #include "foundation/TVXStringUTF8.h"
@@ -233,6 +234,21 @@ bool palette_shown_state(int16_t state) {
          legacy_palette_visible(palette_number_window(number));
 }
 
+bool palette_menu_item_state(int16_t state, std::string* label) {
+  if (state < kFirstPaletteState || state > kLastPaletteState) return false;
+  if (!pmc::simplified_interface()) {
+    const int16_t number = palette_number_for_state(state);
+    if (number < 0 || get_palette_object_by_id(number) == nullptr) return false;
+  }
+  const bool shown = palette_shown_state(state);
+  const int16_t k = int16_t(state - kFirstPaletteState);
+  TVXStringUTF8 text;
+  if (label != nullptr &&
+      localized_string(kPaletteLabelTable, int16_t(2 * k + (shown ? 2 : 1)), &text))
+    *label = text.UTF8String();
+  return shown;
+}
+
 void toggle_palette(int16_t number) {
   score_card_object* section = get_palette_object_by_id(number);
   legacy_palette* window = palette_number_window(number);
@@ -270,7 +286,10 @@ void register_palette_menu_commands() {
       };
     } else {
       record.enabler = [state = r.state](menus::CommandEnableRecord& e) {
-        pmc::set_check(e, palette_shown_state(state));
+        std::string label;
+        pmc::set_check(e, palette_menu_item_state(state, &label));
+        if (!label.empty() && pmc::item_menu(e) != nullptr)
+          menus::set_record_item_text(e, TVXStringUTF8(label.c_str()).ToWString());
       };
     }
     menus::register_command_record(std::move(record));

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 struct legacy_palette;
 
@@ -55,6 +56,13 @@ bool palette_shown_state(int16_t state);
 // The window record that holds palette `number`'s section; null for none.
 legacy_palette* palette_number_window(int16_t number);
 void toggle_palette(int16_t number);
+// Whether the palette of a state is shown, and its item's text: entry
+// 2k + 2 (shown) or 2k + 1 (hidden) of string table 402, k = state - 126.
+// Outside 126..169, for 164 and 168 (no palette) and for a palette not
+// made the answer is false and `label` is left alone, as it is when the
+// table lacks the entry.
+bool palette_menu_item_state(int16_t state, std::string* label);
+inline constexpr int16_t kPaletteLabelTable = 402;
 
 void register_palette_menu_commands();
 

@@ -132,6 +132,27 @@ TEST_F(PaletteMenuCommandsTest, AnItemShowsAndHidesItsPaletteAndItsCheckFollowsU
   EXPECT_FALSE(checked("MenuWindow|ShowHide_Mixer"));
 }
 
+TEST_F(PaletteMenuCommandsTest, APaletteItemsStateAndLabelFollowItsCard) {
+  reset_string_tables_for_tests();
+  ASSERT_TRUE(GetStringTables().ReadText(
+      "<strings><category key=\"Str#\"><string key=\"402_1\" value=\"Show First\"/>"
+      "<string key=\"402_2\" value=\"Hide First\"/></category></strings>",
+      false, false));
+  legacy_palette* colours = section_window(1, 10);
+  set_palette_record_visible(colours, true, true, true);
+  std::string label = "kept";
+  for (int16_t none : {164, 168, 125, 170, 127})  // 127: card 2 was never made
+    EXPECT_FALSE(shell::palette_menu_item_state(none, &label)) << none;
+  EXPECT_EQ(label, "kept");
+  EXPECT_TRUE(shell::palette_menu_item_state(126, &label));
+  EXPECT_EQ(label, "Hide First");
+  EXPECT_EQ(text("MenuWindow|ShowHide_Colors"), "Hide First");
+  cards_[0]->hidden = true;
+  EXPECT_FALSE(shell::palette_menu_item_state(126, &label));
+  EXPECT_EQ(label, "Show First");
+  reset_string_tables_for_tests();
+}
+
 TEST_F(PaletteMenuCommandsTest, TheHidePalettesTextSwapsAndTheStateIsPublished) {
   legacy_palette* p = section_window(1, 10);
   set_palette_record_visible(p, true, true, false);

@@ -1,0 +1,245 @@
+// Score cards in a drawer palette: the content height and scrolling within
+// it, opening and closing cards (the later cards move by the body), a
+// closed body neither drawn nor hit, children that keep state -1, the
+// title bar's clicks (Shift on the disclosure opens or closes them all, the
+// close box hides the card), the custom palettes' grid, a window whose
+// cards are all hidden, and moving up against the display's bottom and back.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/menus/PaletteCommands.h"
+#include "app/palettes/PaletteSections.h"
+#include "app/palettes/palettes_wiring.h"
+#include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
+
+namespace pf = bw::platform;
+
+namespace score_cards_test {
+
+// A body object that counts its draws.
+class Probe : public palette_obj_base {
+ public:
+  bool draw(PaletteDrawTarget&, const QDRect&, int16_t phase) override {
+    if (phase == kPaletteDrawPhase) ++draws;
+    return true;
+  }
+  int draws = 0;
+};
+
+class Cards : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_palettes_for_tests();
+    auto p = std::make_unique<legacy_palette>();
+    p->id = 40;
+    p->flags = kPaletteHasPanels;
+    p->content = std::make_unique<compiled_palette>();
+    p->window = pf::NewWindow(pf::RegionRect{100, 100, 300, 160}, "", true, 0, true, false, 0);
+    p->visible = true;
+    drawer = add_legacy_palette(std::move(p));
+    for (int16_t id : {1, 2, 3}) cards.push_back(Card(id, 100));
+    ASSERT_TRUE(relayout_palette_window(drawer, false));
+  }
+  void TearDown() override { reset_palettes_for_tests(); }
+
+  score_card_object* Card(int16_t id, int16_t body) {
+    auto card = std::make_unique<score_card_object>();
+    score_card_object* raw = card.get();
+    raw->card_id = id;
+    raw->window_id = drawer->id;
+    raw->body_height = body;
+    raw->collapsed = true;
+    raw->bounds_ = raw->frame = QDRect{0, 0, kSectionTitleHeight, 200};
+    std::string title = "Card " + std::to_string(id);
+    raw->name[0] = uint8_t(title.size());
+    std::copy(title.begin(), title.end(), raw->name + 1);
+    auto probe = std::make_unique<Probe>();
+    probe->bounds_ = probe->frame = QDRect{25, 10, 45, 60};  // in the body
+    probe->state_id = 1;
+    probe->set_flags(kObjectTakesClicks);
+    probe->attach(drawer);
+    raw->children.push_back(std::move(probe));
+    raw->attach(drawer);
+    set_legacy_palette_entry(uint32_t(id), raw);
+    drawer->content->objects.push_back(std::move(card));
+    return raw;
+  }
+  Probe* probe(int i) const { return static_cast<Probe*>(cards[size_t(i)]->children[0].get()); }
+  void Draw() {
+    pf::Surface buffer(200, 400);
+    PaletteDrawTarget target{&buffer, 0, 0};
+    for (const auto& o : drawer->content->objects) o->draw(target, QDRect{0, 0, 400, 200}, 3);
+  }
+  // A press at the window point, its release already queued there.
+  bool Click(score_card_object* card, int32_t h, int32_t v, uint16_t modifiers = 0) {
+    int32_t gh = h, gv = v;
+    pf::LocalToGlobal(drawer->window, &gh, &gv);
+    pf::PointerEvent up;
+    up.kind = pf::kMouseUp;
+    up.hasLocation = true;
+    up.h = gh;
+    up.v = gv;
+    pf::PostPointerEvent(up);
+    pf::EventRecord down;
+    down.what = pf::kMouseDownEvent;
+    down.h = gh;
+    down.v = gv;
+    down.modifiers = modifiers;
+    const bool taken = card->click(down, h, v);
+    pf::TakePendingMouseEvent(pf::kMouseUp);
+    return taken;
+  }
+
+  legacy_palette* drawer = nullptr;
+  std::vector<score_card_object*> cards;
+};
+
+TEST_F(Cards, TheContentHeightCountsShownCardsAndScrollingStaysInside) {
+  EXPECT_EQ(palette_content_metrics(drawer).total, 51);
+  ASSERT_TRUE(cards[1]->expand(true));
+  EXPECT_NE(drawer->flags & kPaletteCardOpen, 0u);
+  EXPECT_EQ(palette_content_metrics(drawer).total, 150);
+  // The window took the content: no room to scroll.
+  EXPECT_EQ(palette_scroll_limit(drawer), 0);
+  drawer->window->bounds.bottom = drawer->window->bounds.top + 100;
+  EXPECT_EQ(palette_scroll_limit(drawer), 50);
+  struct Case {
+    int32_t to, at;
+  };
+  for (const Case& c : {Case{30, 30}, Case{80, 50}, Case{-5, 0}, Case{50, 50}}) {
+    scroll_palette_to(drawer, c.to);
+    EXPECT_EQ(drawer->scroll_position, c.at) << c.to;
+    EXPECT_EQ(cards[0]->bounds_.top, -c.at) << c.to;
+  }
+  EXPECT_EQ(palette_scroll_step(kPaletteScrollUpArrow), -10);
+  EXPECT_EQ(palette_scroll_step(kPaletteScrollPageDown), 20);
+  EXPECT_EQ(palette_scroll_step(129), 0);
+  // Closing the open card leaves content above the window's bottom: kept
+  // in range, it scrolls back to the top.
+  cards[1]->collapse(false);
+  relayout_palette_window(drawer, false);
+  update_palette_scroll_bar(drawer, true);
+  EXPECT_EQ(drawer->scroll_position, 0);
+  EXPECT_EQ(cards[0]->bounds_.top, 0);
+}
+
+TEST_F(Cards, OpeningMovesTheLaterCardsAndAClosedBodyIsNeitherDrawnNorHit) {
+  EXPECT_EQ(cards[2]->bounds_.top, 34);
+  EXPECT_EQ(cards[1]->object_at(20, 17 + 30), nullptr);
+  Draw();
+  EXPECT_EQ(probe(1)->draws, 0);
+  ASSERT_TRUE(cards[1]->expand(false));
+  EXPECT_FALSE(cards[1]->expand(false));
+  EXPECT_EQ(cards[2]->bounds_.top, 134);
+  EXPECT_EQ(cards[0]->bounds_.top, 0);
+  EXPECT_EQ(cards[1]->frame.bottom, 17 + 17 + 100);
+  EXPECT_EQ(probe(1)->state_id, 0);
+  EXPECT_EQ(cards[1]->object_at(20, 17 + 30), probe(1));
+  Draw();
+  EXPECT_EQ(probe(1)->draws, 1);
+  ASSERT_TRUE(cards[1]->collapse(false));
+  EXPECT_EQ(cards[2]->bounds_.top, 34);
+  EXPECT_EQ(probe(1)->state_id, 1);
+  EXPECT_EQ(cards[1]->object_at(20, 17 + 30), nullptr);
+  EXPECT_EQ(cards[1]->object_at(20, 20), cards[1]);  // the bar
+
+  // A child with state -1 keeps it through everything.
+  probe(0)->state_id = -1;
+  cards[0]->expand(true);
+  cards[0]->hide_contents(true);
+  cards[0]->show_contents(true);
+  cards[0]->collapse(true);
+  EXPECT_EQ(probe(0)->state_id, -1);
+}
+
+TEST_F(Cards, TheTitleBarsClicksOpenCloseAndHide) {
+  const score_card_areas a = score_card_areas_of(cards[0]->bounds_);
+  const int32_t dh = a.disclosure_hit.left + 5, dv = a.disclosure_hit.top + 5;
+  ASSERT_TRUE(Click(cards[0], dh, dv));
+  EXPECT_FALSE(cards[0]->collapsed);
+  EXPECT_FALSE(cards[0]->header_pressed);
+  EXPECT_TRUE(cards[1]->collapsed);
+  // Shift on an open card's triangle closes every card; on a closed one
+  // it opens them all.
+  ASSERT_TRUE(Click(cards[0], dh, dv, kCardShiftKey));
+  for (score_card_object* c : cards) EXPECT_TRUE(c->collapsed);
+  ASSERT_TRUE(Click(cards[0], dh, dv, kCardShiftKey));
+  for (score_card_object* c : cards) EXPECT_FALSE(c->collapsed);
+  // The title of a closed card opens it alone.
+  close_all_cards(drawer);
+  const QDRect bar = cards[2]->bounds_;
+  ASSERT_TRUE(Click(cards[2], bar.left + 18, bar.top + 8));
+  EXPECT_FALSE(cards[2]->collapsed);
+  EXPECT_TRUE(cards[0]->collapsed && cards[1]->collapsed);
+  // The close box hides the card; a hidden card takes no click.
+  const score_card_areas c = score_card_areas_of(cards[2]->bounds_);
+  ASSERT_TRUE(Click(cards[2], c.close_hit.left + 2, c.close_hit.top + 2));
+  EXPECT_TRUE(cards[2]->hidden);
+  EXPECT_EQ(cards[2]->state_id, 1);
+  EXPECT_FALSE(Click(cards[2], c.close_hit.left + 2, c.close_hit.top + 2));
+  // A release outside the triangle changes nothing.
+  EXPECT_EQ(a.close_hit.right - a.close_hit.left, 15);
+  EXPECT_EQ(a.close_hit.right, 200 - 18);
+}
+
+TEST_F(Cards, AWindowWhoseCardsAreAllHiddenIsHiddenAtLayout) {
+  for (score_card_object* c : cards) c->hide_contents(false);
+  EXPECT_TRUE(relayout_palette_window(drawer, true));
+  EXPECT_FALSE(drawer->visible);
+  EXPECT_EQ(palette_content_metrics(drawer).total, 0);
+  auto none = std::make_unique<legacy_palette>();
+  none->id = 41;
+  legacy_palette* empty = add_legacy_palette(std::move(none));
+  ASSERT_NE(empty, nullptr);
+  empty->content = std::make_unique<compiled_palette>();
+  EXPECT_FALSE(relayout_palette_window(empty, true));
+}
+
+TEST_F(Cards, AWindowGrownAgainstTheDisplaysBottomMovesUpAndBack) {
+  const pf::RegionRect desk = pf::DesktopBounds();
+  const int32_t top = desk.bottom - 60;
+  drawer->window->bounds = pf::RegionRect{100, top, 300, top + 51};
+  for (score_card_object* c : cards) c->body_height = 40;
+  cards[0]->expand(false);
+  cards[1]->expand(false);
+  relayout_palette_window(drawer, true);  // 131 high: 71 below the desk
+  EXPECT_EQ(drawer->moved_up, 71);
+  EXPECT_EQ(drawer->window->bounds.bottom, desk.bottom);
+  cards[0]->collapse(false);
+  cards[1]->collapse(false);
+  relayout_palette_window(drawer, true);
+  EXPECT_EQ(drawer->moved_up, 0);
+  EXPECT_EQ(drawer->window->bounds.top, top);
+}
+
+TEST_F(Cards, ACustomCardsGridPlacesCommandsByTheirCells) {
+  score_card_object* custom = cards[0];
+  custom->collapse(false);
+  custom->body_height = 200;
+  custom->expand(false);
+  probe(0)->bounds_ = probe(0)->frame = QDRect{0, 0, 44, 44};
+  probe(0)->attached_command = std::make_unique<Quarn::Brushwerk::Commands::CCmdMenuCmd>();
+  probe(0)->attached_command->row = 1;
+  probe(0)->attached_command->column = 2;
+  auto loose = std::make_unique<Probe>();
+  loose->bounds_ = loose->frame = QDRect{0, 0, 20, 30};
+  Probe* second = loose.get();
+  custom->children.push_back(std::move(loose));
+  custom->arrange_grid();
+  const QDRect& bar = custom->bounds_;
+  EXPECT_EQ(probe(0)->bounds_.left, bar.left + 98);
+  EXPECT_EQ(probe(0)->bounds_.top, bar.bottom + 54);
+  // The next object fills on from the commanded one's cell, centred in
+  // its own.
+  EXPECT_EQ(second->bounds_.left, bar.left + 10 + 3 * 44 + (44 - 30) / 2);
+}
+
+}  // namespace score_cards_test
