@@ -68,6 +68,7 @@ bool read_groups(Cursor& in, int16_t count, std::vector<palette_radio_group>& gr
 }
 
 bool read_objects(Cursor& in, int16_t count, compiled_palette_state* state,
+                  std::vector<palette_radio_group>& groups,
                   std::vector<std::unique_ptr<palette_obj_base>>& objects) {
   for (int16_t i = 0; i < count; ++i) {
     const uint8_t* header = in.take(kPaletteObjectHeaderSize, "object header");
@@ -86,6 +87,7 @@ bool read_objects(Cursor& in, int16_t count, compiled_palette_state* state,
     if (record == nullptr) return false;
     object->read_record({record, size});
     object->state = state;
+    object->join_groups(groups);
     objects.push_back(std::move(object));
   }
   return true;
@@ -130,7 +132,7 @@ Result<std::unique_ptr<compiled_palette>> read_compiled_palette(std::span<const 
   if (groups < 0 || objects < 0 || states < 0)
     return Status::from_code(kVXErrBadPosition, "compiled palette: a negative count");
   if (!read_groups(in, groups, palette->groups) ||
-      !read_objects(in, objects, nullptr, palette->objects))
+      !read_objects(in, objects, nullptr, palette->groups, palette->objects))
     return in.failure();
   for (int16_t s = 0; s < states; ++s) {
     // A state's pictures may need tiles: the reserve is renewed first.
@@ -143,7 +145,7 @@ Result<std::unique_ptr<compiled_palette>> read_compiled_palette(std::span<const 
     if (state->record.item_count < 0 || state->record.object_count < 0)
       return Status::from_code(kVXErrBadPosition, "compiled palette: a negative count in a state");
     if (!read_groups(in, state->record.item_count, state->groups) ||
-        !read_objects(in, state->record.object_count, state.get(), state->objects))
+        !read_objects(in, state->record.object_count, state.get(), state->groups, state->objects))
       return in.failure();
     if (state->record.id == palette->header.current_section_id && palette->current_state == nullptr)
       palette->current_state = state.get();

@@ -5,6 +5,7 @@
 
 #include "app/menus/CommandTable.h"
 #include "app/palettes/CompiledPalette.h"
+#include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteRecordBytes.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/palettes/SelectorDrawing.h"

@@ -30,6 +30,7 @@
 
 struct legacy_palette;
 struct compiled_palette_state;
+struct palette_radio_group;
 
 // Flag bits the base and the palette windows read.
 inline constexpr uint32_t kObjectBottomFollows = 0x100;
@@ -149,6 +150,9 @@ class palette_obj_base : public palette_object,
   // An object authored from an item rather than read: its name, bounds,
   // frame and palette are set; the kind derives its own rectangles.
   virtual void made_from_item() {}
+  // Read from a palette: joins the radio groups of its list (read before
+  // the objects) whose id ranges hold its id.
+  virtual void join_groups(std::vector<palette_radio_group>& /*groups*/) {}
   // Joins (true) or leaves (false) the listeners of its numbered source.
   virtual void set_listening(bool /*listen*/) {}
   // Changes the picture shown (picture kinds).

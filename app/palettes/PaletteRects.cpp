@@ -5,6 +5,7 @@
 
 #include "app/menus/PaletteProcedures.h"
 #include "app/palettes/CompiledPalette.h"
+#include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteRecordBytes.h"
 #include "app/palettes/PanelHost.h"

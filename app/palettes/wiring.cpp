@@ -9,6 +9,7 @@
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/DropDownList.h"
 #include "app/palettes/EditTextObject.h"
+#include "app/palettes/IconRadioButtons.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/MaskedPictureObject.h"
 #include "app/palettes/PaletteBuddies.h"
@@ -64,6 +65,9 @@ void register_palette_object_kinds() {
                                &make_kind<palettes::rect_flat_color_object>);
   register_palette_object_kind(kPanelHostKind, &make_kind<palettes::quickdraw_rect_object>);
   register_palette_object_kind(palettes::kCheckBoxKind, &make_kind<palettes::check_box_object>);
+  register_palette_object_kind(palettes::kIconRadioKind, &make_kind<palettes::rect_rb_icon_object>);
+  register_palette_object_kind(palettes::kIconAlternativeKind,
+                               &make_kind<palettes::rect_rb_icon_X_object>);
 }
 
 }  // namespace
@@ -105,4 +109,5 @@ void reset_palettes_for_tests() {
   palettes::reset_drop_down_hover_for_tests();
   palettes::reset_selector_drawing_for_tests();
   palettes::reset_shading_for_tests();
+  palettes::reset_icon_cells_for_tests();
 }
