@@ -272,14 +272,15 @@ std::vector<cruiser*> layer_list_rows(canvas* document) {
   return rows;
 }
 
-cruiser* row_to_floater(canvas* document, int16_t row) {
+namespace {
+
+// The mappings over a walk already made (a draw walks once for all rows).
+cruiser* floater_of_row(const std::vector<cruiser*>& rows, canvas* document, int16_t row) {
   if (document == nullptr || row < 0) return nullptr;
-  const std::vector<cruiser*> rows = layer_list_rows(document);
   return size_t(row) < rows.size() ? rows[size_t(row)] : document;
 }
 
-int16_t row_to_line(canvas* document, int16_t row) {
-  const std::vector<cruiser*> rows = layer_list_rows(document);
+int16_t line_of_row(const std::vector<cruiser*>& rows, int16_t row) {
   int16_t line_number = 0;
   for (size_t i = 0; i < rows.size() && i < size_t(std::max<int16_t>(row, 0)); ++i)
     if (!is_left_out(rows[i])) ++line_number;
@@ -288,8 +289,7 @@ int16_t row_to_line(canvas* document, int16_t row) {
   return line_number;
 }
 
-int16_t line_to_row(canvas* document, int16_t line_number) {
-  const std::vector<cruiser*> rows = layer_list_rows(document);
+int16_t row_of_line(const std::vector<cruiser*>& rows, int16_t line_number) {
   int16_t seen = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (is_left_out(rows[i])) continue;
@@ -299,11 +299,27 @@ int16_t line_to_row(canvas* document, int16_t line_number) {
   return int16_t(rows.size() + std::max(0, line_number - seen));
 }
 
-int16_t count_layer_lines(canvas* document) {
-  if (document == nullptr) return 0;
-  const std::vector<cruiser*> rows = layer_list_rows(document);
+int16_t lines_of(const std::vector<cruiser*>& rows) {
   return int16_t(
       std::count_if(rows.begin(), rows.end(), [](cruiser* f) { return !is_left_out(f); }) + 1);
+}
+
+}  // namespace
+
+cruiser* row_to_floater(canvas* document, int16_t row) {
+  return floater_of_row(layer_list_rows(document), document, row);
+}
+
+int16_t row_to_line(canvas* document, int16_t row) {
+  return line_of_row(layer_list_rows(document), row);
+}
+
+int16_t line_to_row(canvas* document, int16_t line_number) {
+  return row_of_line(layer_list_rows(document), line_number);
+}
+
+int16_t count_layer_lines(canvas* document) {
+  return document != nullptr ? lines_of(layer_list_rows(document)) : int16_t{0};
 }
 
 QDRect layer_box_rect(const cruiser* floater, const QDRect& row) {
@@ -337,7 +353,17 @@ CFloThumbList::~CFloThumbList() = default;
 
 void CFloThumbList::Draw(void* window, const QDRect& bounds) {
   bounds_ = bounds;
+  // One walk for the whole draw: nothing changes the tree meanwhile.
+  rows_ = layer_list_rows(get_current_picture());
+  rows_held_ = true;
   CThumbListBrushwerk::Draw(window, bounds);
+  rows_held_ = false;
+  rows_.clear();
+}
+
+const std::vector<cruiser*>& CFloThumbList::Rows() {
+  if (!rows_held_) rows_ = layer_list_rows(get_current_picture());
+  return rows_;
 }
 
 int16_t CFloThumbList::GetRowHeight() {
@@ -351,26 +377,26 @@ int16_t CFloThumbList::GetFirstVisibleLine() {
 
 int16_t CFloThumbList::GetRowCount() {
   canvas* document = get_current_picture();
-  return document != nullptr ? int16_t(layer_list_rows(document).size() + 1) : int16_t{0};
+  return document != nullptr ? int16_t(Rows().size() + 1) : int16_t{0};
 }
 
 int16_t CFloThumbList::GetLineCount() {
-  return count_layer_lines(get_current_picture());
+  return get_current_picture() != nullptr ? lines_of(Rows()) : int16_t{0};
 }
 
 int16_t CFloThumbList::LineToRow(int16_t line_number) {
-  return line_to_row(get_current_picture(), line_number);
+  return row_of_line(Rows(), line_number);
 }
 
 bool CFloThumbList::RowTakesLine(int16_t row) {
   canvas* document = get_current_picture();
-  cruiser* f = row_to_floater(document, row);
+  cruiser* f = floater_of_row(Rows(), document, row);
   return f != nullptr && !is_left_out(f);
 }
 
 bool CFloThumbList::RowNeedsRefresh(int16_t row) {
   canvas* document = get_current_picture();
-  cruiser* f = row_to_floater(document, row);
+  cruiser* f = floater_of_row(Rows(), document, row);
   LayerThumbnailCache* cache = document != nullptr ? thumbnail_cache_of(document) : nullptr;
   if (f == nullptr || cache == nullptr) return true;
   if (f->kind == kFloaterGroup && f != document) return false;
@@ -428,11 +454,11 @@ int16_t CFloThumbList::KindIcon(cruiser* f) {
 
 bool CFloThumbList::DrawRow(int16_t row, const QDRect& list, void* window) {
   canvas* document = get_current_picture();
-  cruiser* f = row_to_floater(document, row);
+  cruiser* f = floater_of_row(Rows(), document, row);
   if (f == nullptr || document == nullptr || is_left_out(f)) return false;
   const int16_t h = GetRowHeight();
   const int16_t first = GetFirstVisibleLine();
-  const int16_t line_number = int16_t(row_to_line(document, row) - first);
+  const int16_t line_number = int16_t(line_of_row(Rows(), row) - first);
   QDRect r{int16_t(list.top + h * line_number), int16_t(list.left + 1),
            int16_t(list.top + h * line_number + h), int16_t(list.right - 1)};
   if (line_number == 0) r.top = int16_t(r.top + 1);
@@ -547,7 +573,7 @@ void CFloThumbList::redraw_row_with_icon(void* window, const QDRect& bounds, int
   canvas* document = get_current_picture();
   if (document == nullptr) return;
   const int16_t first = GetFirstVisibleLine();
-  const int16_t line_number = row_to_line(document, row);
+  const int16_t line_number = line_of_row(Rows(), row);
   if (line_number < first || line_number > first + layer_list_height() / GetRowHeight()) return;
   ListClipState clip;
   begin_clip_to_rect(&clip, bounds, window);
@@ -555,7 +581,10 @@ void CFloThumbList::redraw_row_with_icon(void* window, const QDRect& bounds, int
   QDRect list = bounds;
   list.right = int16_t(list.right - 1);
   list.bottom = int16_t(list.bottom - 1);
+  rows_ = layer_list_rows(document);
+  rows_held_ = true;
   DrawRow(row, list, window);
+  rows_held_ = false;
   watercolour_icon_ = -1;
   restore_port_clip(&clip);
 }
@@ -569,7 +598,7 @@ bool CFloThumbList::GetHelpText(LongPoint where, std::string* text) {
   const int16_t first = GetFirstVisibleLine();
   const auto line_number = int16_t(first + (where.y - b.top) / GetRowHeight());
   if (line_number >= GetLineCount() || line_number < first) return false;
-  cruiser* f = row_to_floater(document, line_to_row(document, line_number));
+  cruiser* f = floater_of_row(Rows(), document, row_of_line(Rows(), line_number));
   if (f == nullptr) return false;
   std::string name =
       f == document ? localized_string_or(kListStrings, kCanvasNameEntry, "Canvas").UTF8String()

@@ -177,8 +177,14 @@ class CFloThumbList : public CThumbListBrushwerk {
   void DrawCanvasRow(canvas* document, const QDRect& r, void* window);
   int16_t KindIcon(cruiser* floater);
 
+  // The rows of the current picture: walked once per draw, else on each
+  // question.
+  const std::vector<cruiser*>& Rows();
+
   int16_t watercolour_icon_ = -1;
   QDRect bounds_{0, 0, 0, 0};
+  std::vector<cruiser*> rows_;
+  bool rows_held_ = false;
 };
 
 // --- Rows of the current picture (the mapping CFloThumbList uses) ---
