@@ -15,7 +15,9 @@
 #include "app/menus/MenuModel.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/palettes/PaletteWindows.h"
+#include "app/palettes/SelectorDrawing.h"
 #include "app/services/ContentFolders.h"
+#include "app/services/PoofAnimation.h"
 #include "app/services/StringTables.h"
 #include "platform/os/endian.h"
 #include "platform/os/paths.h"
@@ -186,6 +188,65 @@ bool rect_picture_object::click(const pf::EventRecord& event, int32_t h, int32_t
     if (answer == pf::kMouseTrackReleased) break;
   }
   if (inside && attached_command != nullptr) attached_command->Execute();
+  return true;
+}
+
+score_card_object* custom_palette_of_button(const palette_obj_base* button) {
+  if (button == nullptr) return nullptr;
+  for (score_card_object* card : custom_palettes())
+    for (const auto& child : card->children)
+      if (child.get() == button) return card;
+  return nullptr;
+}
+
+bool drag_custom_palette_button(palette_obj_base* button, int32_t h, int32_t v) {
+  score_card_object* card = custom_palette_of_button(button);
+  cmd::CCustomPalCommand* command = button != nullptr ? button->attached_command.get() : nullptr;
+  if (card == nullptr || command == nullptr) return false;
+  pf::WindowRef window = button->palette() != nullptr ? button->palette()->window : nullptr;
+  const auto global = [window](QDRect r) {
+    int32_t left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+    if (window != nullptr) {
+      pf::LocalToGlobal(window, &left, &top);
+      pf::LocalToGlobal(window, &right, &bottom);
+    }
+    return QDRect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+  };
+  // The card's title strip and, while open, its body.
+  const QDRect card_area{card->bounds_.top, card->bounds_.left,
+                         int16_t(card->bounds_.top + card->stacked_height()), card->bounds_.right};
+  LongPoint moved{0, 0};
+  const int16_t answer = palettes::track_item_drag(
+      global(button->frame), QDPoint{int16_t(v), int16_t(h)}, kCustomDragSlop, &moved, window);
+  if (answer == palettes::kNoDrag) return false;
+  if (answer == palettes::kDragDroppedBack) {
+    card->redraw(false);
+    return true;
+  }
+  // The drop point in the window's coordinates and on the screen.
+  const int32_t drop_h = h + moved.x, drop_v = v + moved.y;
+  int32_t screen_h = drop_h, screen_v = drop_v;
+  if (window != nullptr) pf::LocalToGlobal(window, &screen_h, &screen_v);
+  if (!pf::qd_rect_contains(card_area, drop_h, drop_v)) {
+    auto it = std::find_if(card->children.begin(), card->children.end(),
+                           [button](const auto& child) { return child.get() == button; });
+    // The button stops following its command and its source as it goes.
+    if (it != card->children.end()) card->children.erase(it);
+    show_poof_animation(screen_h, screen_v, kCustomPoofSize);
+    relayout_custom_palette(card);
+    card->redraw(false);
+    return true;
+  }
+  command->row = command->column = -1;
+  const int32_t grid_left = card->bounds_.left + kCustomCellInset;
+  const int32_t grid_top = card->bounds_.bottom + kCustomCellInset;
+  const auto row = int16_t(std::max(0, (drop_v - grid_top) / kCustomCellSize));
+  auto column = int16_t(std::max(0, (drop_h - grid_left) / kCustomCellSize));
+  while (!IsCellRunFree(card, column, row, 1)) ++column;
+  command->row = row;
+  command->column = column;
+  relayout_custom_palette(card);
+  card->redraw(false);
   return true;
 }
 

@@ -118,6 +118,23 @@ push_btn_object* AddTextButton(
     score_card_object* palette,
     std::unique_ptr<Quarn::Brushwerk::Commands::CCustomPalCommand> command);
 CustomCell FindLastOccupiedCell(const score_card_object* palette);
+// The card of a custom palette that holds the button; null for a button of
+// no custom palette.
+score_card_object* custom_palette_of_button(const palette_obj_base* button);
+// The Shift drag of a custom palette's button (text or picture) from the
+// press at (h, v), window coordinates: an outline of the button follows
+// the mouse within a slop of kCustomDragSlop pixels. Dropped back where it
+// was, the card is redrawn; dropped on its card, the button moves to the
+// cell under the drop point or, when that cell is taken, to the first free
+// one right of it in the row; dropped outside its card, the button and its
+// command go (the poof is played where it fell, kCustomPoofSize pixels at
+// most). The card is the button's area: its title strip and, while open, its
+// body. False when the mouse came up before a drag started: the press is
+// then an ordinary click. A button dragged away is destroyed before this
+// returns, so its own click must touch nothing of itself afterwards.
+inline constexpr int16_t kCustomDragSlop = 10;
+inline constexpr float kCustomPoofSize = 64.0f;
+bool drag_custom_palette_button(palette_obj_base* button, int32_t h, int32_t v);
 // True when no button of the palette starts in columns column to
 // column + span - 1 of the row.
 bool IsCellRunFree(const score_card_object* palette, int16_t column, int16_t row, int16_t span);

@@ -6,6 +6,7 @@
 
 #include "app/menus/CommandTable.h"
 #include "app/palettes/CompiledPalette.h"
+#include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/services/DataSourceBridge.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr uint16_t kShiftModifier = 0x200;
 // Shown over a button while Shift is down: it can be dragged.
 constexpr int16_t kDragHandCursor = 205;
+// Over a custom palette's button while the command picker waits.
+constexpr int16_t kLockedButtonCursor = 154;
 
 // Record sizes by kind code; -1 where no kind is read.
 constexpr int32_t kRecordSizes[32] = {
@@ -256,7 +259,13 @@ void push_btn_object::write_record(std::vector<uint8_t>& out) const {
 
 bool push_btn_object::click(const pf::EventRecord& event, int32_t h, int32_t v) {
   // While the command picker waits, palette buttons take no clicks.
-  if (disabled || Quarn::Brushwerk::Menus::menu_flags().command_pick_mode) return true;
+  if (Quarn::Brushwerk::Menus::menu_flags().command_pick_mode) return true;
+  // A custom palette's button moves with Shift. The drag may destroy this
+  // button: nothing of it is touched after one.
+  if (attached_command != nullptr && (event.modifiers & kShiftModifier) != 0 &&
+      drag_custom_palette_button(this, h, v))
+    return true;
+  if (disabled) return true;
   pressed = true;
   redraw(true);
   int32_t gh = event.h, gv = event.v;
@@ -289,6 +298,8 @@ void push_btn_object::SetEnabled(bool enabled, bool now) {
 }
 
 int16_t push_btn_object::cursor_id(const pf::EventRecord& event) const {
+  if (attached_command != nullptr && Quarn::Brushwerk::Menus::menu_flags().command_pick_mode)
+    return kLockedButtonCursor;
   return (event.modifiers & kShiftModifier) != 0 ? kDragHandCursor : int16_t{-1};
 }
 

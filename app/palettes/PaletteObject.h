@@ -237,7 +237,10 @@ class push_btn_object : public palette_obj_base {
   void read_record(std::span<const uint8_t> stored) override;
   void write_record(std::vector<uint8_t>& out) const override;
   // Disabled: takes the click and runs nothing. Else tracks the mouse,
-  // pressed while inside, and runs the command on a release inside.
+  // pressed while inside, and runs the command on a release inside. A
+  // custom palette's button pressed with Shift is dragged instead
+  // (drag_custom_palette_button), which may destroy it. While the command
+  // picker waits every push button takes the click and runs nothing.
   bool click(const bw::platform::EventRecord& event, int32_t h, int32_t v) override;
   void SetEnabled(bool enabled, bool redraw) override;
   bool IsDisabled() const override { return disabled; }

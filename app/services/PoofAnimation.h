@@ -25,8 +25,8 @@ void poof_frame_size(int32_t width, int32_t height, float size_limit, int32_t* f
                      int32_t* frame_height);
 
 // Plays the animation centred on the global point (h, v); false, showing
-// nothing, when the picture cannot be loaded. Its caller, a push button
-// dragged off its palette, comes with the palettes' push buttons, not built yet.
+// nothing, when the picture cannot be loaded. A custom palette's button
+// dragged off its card plays it (app/palettes/CustomPalettes.h).
 bool show_poof_animation(int32_t h, int32_t v, float size_limit);
 // The same with the strip already decoded; false for an empty strip.
 bool play_poof_strip(const bw::platform::cg::ArgbImage& strip, int32_t h, int32_t v,
