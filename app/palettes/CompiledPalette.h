@@ -42,6 +42,10 @@ struct palette_radio_group {
   int16_t make_value = 0;
   uint8_t command_name[64] = {};
   uint8_t double_click_command[64] = {};
+  // Run time only (stored as 0): the member that is on, and the radio
+  // buttons that joined the group as they were read or made.
+  palette_obj_base* selected = nullptr;
+  std::vector<palette_obj_base*> members;
 };
 
 struct compiled_palette_state {

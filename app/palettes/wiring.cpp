@@ -22,6 +22,7 @@
 #include "app/palettes/PaletteTextFont.h"
 #include "app/palettes/PaletteWindows.h"
 #include "app/palettes/PopupObject.h"
+#include "app/palettes/RadioButtons.h"
 #include "app/palettes/ScriptSelector.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/palettes/SeparatorObjects.h"
@@ -68,6 +69,7 @@ void register_palette_object_kinds() {
   register_palette_object_kind(palettes::kIconRadioKind, &make_kind<palettes::rect_rb_icon_object>);
   register_palette_object_kind(palettes::kIconAlternativeKind,
                                &make_kind<palettes::rect_rb_icon_X_object>);
+  register_palette_object_kind(kRadioButtonKind, &make_kind<radio_btn_object>);
 }
 
 }  // namespace
