@@ -105,32 +105,34 @@ void PalettePicture::reset() {
   id_ = -1;
 }
 
+bool PalettePicture::take_stored(bp::Handle stored, int16_t id, bool mask) {
+  reset();
+  id_ = id;
+  // A picture comes from the resource layer with header and pixels in
+  // native order; a mask's header is swapped here. Either is refused when
+  // its block is shorter than its header claims, before anything reads it.
+  const bool whole =
+      stored != nullptr && (mask ? swap_mask_header(stored, true) && pixel_block_of(stored, 1).data
+                                 : pixel_handle_is_whole(stored));
+  if (!whole) {
+    if (stored != nullptr) bp::DisposeHandle(stored);
+    report_missing_picture(id);
+    return false;
+  }
+  handle_ = stored;
+  return true;
+}
+
 void PalettePicture::fetch_picture(int16_t id) {
   reset();
   id_ = id;
-  if (id == -1) return;
-  bp::Handle h = fetch_resource_copy(kPalettePictureType, id);
-  // The resource layer has put header and pixels in native order; a block
-  // shorter than its header claims is refused before anything reads it.
-  if (h == nullptr || !pixel_handle_is_whole(h)) {
-    if (h != nullptr) bp::DisposeHandle(h);
-    report_missing_picture(id);
-    return;
-  }
-  handle_ = h;
+  if (id != -1) take_stored(fetch_resource_copy(kPalettePictureType, id), id, false);
 }
 
 void PalettePicture::fetch_mask(int16_t id) {
   reset();
   id_ = id;
-  if (id == -1) return;
-  bp::Handle h = fetch_resource_copy(kShadowMaskType, id);
-  if (h == nullptr || !swap_mask_header(h, true) || pixel_block_of(h, 1).data == nullptr) {
-    if (h != nullptr) bp::DisposeHandle(h);
-    report_missing_picture(id);
-    return;
-  }
-  handle_ = h;
+  if (id != -1) take_stored(fetch_resource_copy(kShadowMaskType, id), id, true);
 }
 
 int16_t PalettePicture::store_picture(const std::string& name) {

@@ -51,6 +51,10 @@ class PalettePicture {
   void fetch_picture(int16_t id);
   // The same for a 'Z7P8' mask; its message is the pictures' own.
   void fetch_mask(int16_t id);
+  // Takes a resource's bytes as read (`stored`, owned from here on) under
+  // `id`: a picture in native order or a mask with its big-endian header.
+  // A missing or short one is disposed and reported as above; false then.
+  bool take_stored(bw::platform::Handle stored, int16_t id, bool mask);
   // Stores the picture (or mask) into the current resource file under its
   // id, or the next id no resource of the type has there when it has none,
   // named `name`; the id now held. An empty slot keeps its id unstored.
