@@ -145,6 +145,11 @@ class CFloThumbList : public CThumbListBrushwerk {
 
   // Keeps the bounds for the help tag, then draws as the base.
   void Draw(void* window, const QDRect& bounds) override;
+  // A mouse-down in the list (app/palettes/LayerListClicks.cpp): 0 when
+  // the point lies outside the list (its bounds less the last column and
+  // row) or there is no current edit area, else 1.
+  int32_t Click(void* window, const QDRect& bounds, LongPoint where, uint32_t when,
+                uint16_t modifiers) override;
   // Thumbnail size s of the layer setting; rows are s + 6 high.
   int16_t GetRowHeight() override;
   int16_t GetFirstVisibleLine() override;
@@ -172,6 +177,10 @@ class CFloThumbList : public CThumbListBrushwerk {
   int16_t watercolour_icon() const { return watercolour_icon_; }
 
  private:
+  // Restacks the floater of `line` by a drag to the line it is released
+  // on (LayerListClicks.cpp).
+  void DragRow(canvas* document, cruiser* floater, int16_t line, const QDRect& list,
+               int16_t row_height, int16_t visible_lines, void* window);
   void DrawLayerRow(canvas* document, cruiser* floater, const QDRect& r, void* window);
   void DrawGroupRow(cruiser* group, const QDRect& r, void* window);
   void DrawCanvasRow(canvas* document, const QDRect& r, void* window);

@@ -10,6 +10,7 @@
 #include "app/palettes/DropDownList.h"
 #include "app/palettes/EditTextObject.h"
 #include "app/palettes/IconRadioButtons.h"
+#include "app/palettes/LayerListClicks.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/MaskedPictureObject.h"
 #include "app/palettes/PaletteBuddies.h"
@@ -84,6 +85,7 @@ void install_palettes_services() {
   palettes::register_brush_selectors();
   palettes::register_script_selector();
   palettes::register_context_menu_entry_points();
+  declare_layer_list_entry_points();
   DocumentPaletteServices list;
   list.refresh_selection_list = &refresh_live_selection_list;
   list.selection_list_covers = &live_selection_list_covers;

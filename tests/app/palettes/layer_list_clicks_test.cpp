@@ -1,0 +1,189 @@
+// The Layers list's clicks over a real picture: the eye column drag, the
+// lock box, selecting (one, Shift, below the last row), double clicks and
+// restacking by dragging a row, with the undo entry a move leaves.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/document/model/LayerListRows.h"
+#include "app/document/model/ThumbnailSizes.h"
+#include "app/document/picture_fixture.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "app/menus/NamedEntryPoints.h"
+#include "app/palettes/LayerListClicks.h"
+#include "app/palettes/ThumbLists.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
+
+namespace bp = bw::platform;
+namespace menus = Quarn::Brushwerk::Menus;
+using namespace doctest;
+
+namespace layer_list_clicks_test {
+
+int g_attribute_runs = 0;
+
+class LayerListClicks : public PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    reset_thumbnail_sizes_for_tests();
+    reset_layer_list_for_tests();
+    g_attribute_runs = 0;
+    menus::register_named_entry_point("run_layer_attributes", [](const menus::EntryArguments&) {
+      ++g_attribute_runs;
+      return 0;
+    });
+    doc_ = Doc(80, 120, 0x00E0C080);
+    ASSERT_NE(doc_, nullptr);
+    // Bottom first: C, B (hidden), A; the list shows A, B, C, canvas.
+    c_ = add_layer(doc_, "C");
+    b_ = add_layer(doc_, "B");
+    a_ = add_layer(doc_, "A");
+    b_->flags |= kFloaterHidden;
+    area_.document = doc_;
+    set_current_edit_area(&area_);
+    h_ = list_.GetRowHeight();
+    set_layer_list_height(int16_t(h_ * 6));
+    bounds_ = QDRect{0, 0, int16_t(h_ * 6), 200};
+  }
+  void TearDown() override {
+    set_current_edit_area(nullptr);
+    menus::register_named_entry_point("run_layer_attributes", nullptr);
+    reset_layer_list_for_tests();
+    reset_thumbnail_sizes_for_tests();
+    PictureTest::TearDown();
+  }
+  static void post(uint32_t kind, LongPoint at) {
+    bp::PointerEvent p;
+    p.kind = kind;
+    p.hasLocation = true;
+    p.h = at.x;
+    p.v = at.y;
+    bp::PostPointerEvent(p);
+  }
+  // A point in line `line` at `h`.
+  LongPoint at(int16_t line, int32_t h) const { return {h, int32_t(line) * h_ + h_ / 2}; }
+  // Presses at `from`, moves to `to` and releases there.
+  int32_t click(LongPoint from, LongPoint to, uint16_t modifiers = 0, uint32_t when = 0) {
+    post(bp::kMouseDragged, to);
+    post(bp::kMouseUp, to);
+    const int32_t answer = list_.Click(nullptr, bounds_, from, when, modifiers);
+    // A click that tracks nothing (a double click) leaves its moves queued.
+    while (bp::TakePendingMouseEvent(bp::kMouseDragged) ||
+           bp::TakePendingMouseEvent(bp::kMouseUp)) {
+    }
+    return answer;
+  }
+  int32_t click(LongPoint where, uint16_t modifiers = 0, uint32_t when = 0) {
+    return click(where, where, modifiers, when);
+  }
+  size_t undo_entries() const {
+    size_t n = 0;
+    for (const ListLinks* l = doc_->undo_list.next; l != &doc_->undo_list; l = l->next) ++n;
+    return n;
+  }
+
+  canvas* doc_ = nullptr;
+  layer *a_ = nullptr, *b_ = nullptr, *c_ = nullptr;
+  EditArea area_;
+  CFloThumbList list_;
+  int16_t h_ = 20;
+  QDRect bounds_{};
+};
+
+TEST_F(LayerListClicks, OutsideTheListOrWithoutAnEditAreaNothingHappens) {
+  EXPECT_EQ(click(LongPoint{250, 5}), 0);
+  set_current_edit_area(nullptr);
+  EXPECT_EQ(click(at(0, 100)), 0);
+  EXPECT_EQ(a_->selected, 0);
+}
+
+TEST_F(LayerListClicks, DraggingDownTheEyeColumnHidesOnlyTheVisibleLayersPassed) {
+  EXPECT_EQ(click(at(0, 5), at(2, 5)), 1);
+  EXPECT_TRUE(floater_hidden(a_));
+  EXPECT_TRUE(floater_hidden(b_));  // was hidden, left hidden
+  EXPECT_TRUE(floater_hidden(c_));
+  // Clicking a hidden layer's eye shows it alone.
+  click(at(1, 5));
+  EXPECT_FALSE(floater_hidden(b_));
+  EXPECT_TRUE(floater_hidden(a_));
+}
+
+TEST_F(LayerListClicks, TheLockBoxLocksTheLayer) {
+  const LongPoint lock{bounds_.right - 1 - 8, h_ - 8};
+  click(lock);
+  EXPECT_NE(a_->flags & kFloaterLocked, 0u);
+  click(lock);
+  EXPECT_EQ(a_->flags & kFloaterLocked, 0u);
+}
+
+TEST_F(LayerListClicks, ClicksSelectAShiftClickAddsAndBelowTheRowsDeselects) {
+  click(at(0, 100));
+  EXPECT_EQ(a_->selected, 1);
+  EXPECT_EQ(doc_->current_floater, a_);
+  click(at(2, 100), bp::kModifierShift);
+  EXPECT_EQ(a_->selected, 1);
+  EXPECT_EQ(c_->selected, 1);
+  // Shift on the canvas row changes nothing.
+  click(at(3, 100), bp::kModifierShift);
+  EXPECT_EQ(a_->selected, 1);
+  EXPECT_EQ(c_->selected, 1);
+  // Below the last row: with Shift nothing, without everything deselected.
+  click(at(5, 100), bp::kModifierShift);
+  EXPECT_EQ(a_->selected, 1);
+  click(at(5, 100));
+  EXPECT_EQ(a_->selected, 0);
+  EXPECT_EQ(c_->selected, 0);
+  EXPECT_EQ(doc_->current_floater, nullptr);
+}
+
+TEST_F(LayerListClicks, DoubleClicksOpenTheLayersDialogButNotATextLayers) {
+  add_text(doc_, "Words");  // now line 0
+  click(at(0, 100), 0, 100);
+  click(at(0, 100), 0, 101);
+  EXPECT_EQ(g_attribute_runs, 0);
+  click(at(1, 100), 0, 200);
+  click(at(1, 100), 0, 201);
+  EXPECT_EQ(g_attribute_runs, 1);
+}
+
+TEST_F(LayerListClicks, ARowDraggedToTheCanvasGoesToTheBottomWithOneUndoEntry) {
+  // Released on its own line: nothing moves, no undo entry.
+  const size_t before = undo_entries();
+  click(at(0, 100), at(0, 110));
+  EXPECT_EQ(children(doc_), (std::vector<cruiser*>{c_, b_, a_}));
+  EXPECT_EQ(undo_entries(), before);
+  // Onto the canvas row: the bottom of the stack, never below the canvas.
+  click(at(0, 120), at(3, 100));
+  EXPECT_EQ(children(doc_), (std::vector<cruiser*>{a_, c_, b_}));
+  EXPECT_EQ(undo_entries(), before + 1);
+  // Back up to the top.
+  click(at(2, 140), at(0, 100));
+  EXPECT_EQ(children(doc_), (std::vector<cruiser*>{c_, b_, a_}));
+}
+
+TEST(TransparencyClick, CommandPicksTheOperationRightOfTheEye) {
+  const QDRect row{0, 0, 20, 200};
+  const QDRect bounds{0, 0, 100, 200};
+  const LongPoint thumb{40, 10}, eye{5, 10};
+  const struct {
+    uint16_t modifiers;
+    LongPoint where;
+    int16_t operation;
+  } cases[] = {
+      {uint16_t(bp::kModifierCommand), thumb, 0},
+      {uint16_t(bp::kModifierCommand | bp::kModifierShift), thumb, 1},
+      {uint16_t(bp::kModifierCommand | bp::kModifierOption), thumb, 2},
+      {uint16_t(bp::kModifierCommand | bp::kModifierOption | bp::kModifierShift), thumb, 3},
+      {uint16_t(bp::kModifierOption), thumb, 4},
+      {uint16_t(bp::kModifierCommand), eye, 4},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(transparency_click_operation(c.modifiers, &row, bounds, c.where), c.operation)
+        << c.modifiers;
+}
+
+}  // namespace layer_list_clicks_test
