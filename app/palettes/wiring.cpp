@@ -22,6 +22,7 @@
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/palettes/PaletteWindows.h"
+#include "app/palettes/PictureMenus.h"
 #include "app/palettes/PopupObject.h"
 #include "app/palettes/RadioButtons.h"
 #include "app/palettes/ScriptSelector.h"
@@ -68,6 +69,8 @@ void register_palette_object_kinds() {
   register_palette_object_kind(kPanelHostKind, &make_kind<palettes::quickdraw_rect_object>);
   register_palette_object_kind(palettes::kCheckBoxKind, &make_kind<palettes::check_box_object>);
   register_palette_object_kind(palettes::kIconRadioKind, &make_kind<palettes::rect_rb_icon_object>);
+  register_palette_object_kind(palettes::kPictureMenuKind,
+                               &make_kind<palettes::rect_picture_menu_object>);
   register_palette_object_kind(palettes::kIconAlternativeKind,
                                &make_kind<palettes::rect_rb_icon_X_object>);
   register_palette_object_kind(kRadioButtonKind, &make_kind<radio_btn_object>);
