@@ -139,6 +139,12 @@ class HelperPace {
 bool take_alone_point();
 void note_alone_point(int64_t work, int64_t ns);
 
+// Whether the pace has the next points run on the calling thread alone (a
+// machine found busy with other work), without counting one: a caller
+// with work of its own to share out beside a point's keeps it on the
+// calling thread meanwhile. False while another thread's point is posted.
+bool helpers_paused();
+
 // The helpers asked for (0 before the first point, or when they could not
 // be started). Calling thread only.
 int32_t helper_count();

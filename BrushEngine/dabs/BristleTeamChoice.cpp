@@ -609,6 +609,16 @@ bool take_alone_point() {
   return alone;
 }
 
+bool helpers_paused() {
+  bristle_team_detail::Team& t = bristle_team_detail::TheTeam();
+  if (!t.running.load(std::memory_order_acquire) || t.always.load(std::memory_order_relaxed) ||
+      t.posting.exchange(true, std::memory_order_acquire))
+    return false;
+  const bool paused = t.pace.alone_left() > 0;
+  t.posting.store(false, std::memory_order_release);
+  return paused;
+}
+
 void note_alone_point(int64_t work, int64_t ns) {
   bristle_team_detail::Team& t = bristle_team_detail::TheTeam();
   if (work <= 0 || !t.running.load(std::memory_order_acquire) ||

@@ -488,6 +488,49 @@ IntRect segment_box(const bristle_paint_context* context, float x0, float y0, fl
   return box;
 }
 
+namespace {
+
+// A point's segment boxes worked out a slice of segments a job: each job
+// writes the rows of its own segments and the union of their boxes, and the
+// unions are joined once all are done, so that the result is the one a
+// single pass gives whoever computes which slice.
+struct SegmentBoxJobs {
+  const bristle_paint_context* context = nullptr;
+  const unsigned char* records = nullptr;
+  size_t record_size = 0;
+  int32_t count = 0, slices = 1;
+  int32_t* rows = nullptr;
+  IntRect* unions = nullptr;  // one a slice
+};
+
+// Below this many segments a point's boxes are worked out on the calling
+// thread; each job takes at least this many.
+constexpr int32_t kSegmentsPerBoxJob = 2048;
+
+void SegmentBoxSlice(const SegmentBoxJobs& w, int32_t slice) {
+  const int32_t begin = int32_t(int64_t(w.count) * slice / w.slices);
+  const int32_t end = int32_t(int64_t(w.count) * (slice + 1) / w.slices);
+  IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t i = begin; i < end; ++i) {
+    float seg[4];
+    std::memcpy(seg, w.records + size_t(i) * w.record_size, sizeof seg);
+    const IntRect box = segment_box(w.context, seg[0], seg[1], seg[2], seg[3]);
+    if (box.right <= box.left) continue;
+    union_int_rect(&all, box);
+    w.rows[i] = box.top + (box.bottom - box.top) / 2;
+  }
+  w.unions[slice] = all;
+}
+
+// A job of the standing team (bristle_team::run_point): the first half of
+// the jobs are the slices; the second half has nothing to apply.
+void SegmentBoxJob(void* user, int32_t job, int32_t) {
+  const auto& w = *static_cast<const SegmentBoxJobs*>(user);
+  if (job >= 0 && job < w.slices) SegmentBoxSlice(w, job);
+}
+
+}  // namespace
+
 void lock_bristle_tiles(bristle_paint_context* context, const void* records, int32_t count,
                         size_t record_size, bool depth) {
   if (context == nullptr || context->target == nullptr) return;
@@ -495,13 +538,22 @@ void lock_bristle_tiles(bristle_paint_context* context, const void* records, int
   const unsigned char* p = static_cast<const unsigned char*>(records);
   std::vector<int32_t>& rows = context->segment_rows;
   rows.assign(p != nullptr ? size_t(std::max(count, 0)) : 0, INT32_MIN);
-  for (int32_t i = 0; p != nullptr && i < count; ++i) {
-    float seg[4];
-    std::memcpy(seg, p + size_t(i) * record_size, sizeof seg);
-    const IntRect box = segment_box(context, seg[0], seg[1], seg[2], seg[3]);
-    if (box.right <= box.left) continue;
-    union_int_rect(&all, box);
-    rows[size_t(i)] = box.top + (box.bottom - box.top) / 2;
+  if (p != nullptr && count > 0) {
+    // The boxes of a large point are the part of its set-up on the calling
+    // thread that has no order: the team shares them out, as it then shares
+    // the painting, unless the helpers' pace keeps points on this thread.
+    const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+    const int32_t slices =
+        omp_in_parallel() || count < 2 * kSegmentsPerBoxJob || bristle_team::helpers_paused()
+            ? 1
+            : std::clamp(count / kSegmentsPerBoxJob, 1, int32_t(team));
+    std::array<IntRect, bw::platform::kMaxTeamThreads> unions{};
+    SegmentBoxJobs jobs{context, p, record_size, count, slices, rows.data(), unions.data()};
+    if (slices > 1)
+      bristle_team::run_judged_jobs(slices, &SegmentBoxJob, &jobs);
+    else
+      SegmentBoxSlice(jobs, 0);
+    for (int32_t k = 0; k < slices; ++k) union_int_rect(&all, unions[size_t(k)]);
   }
   InitPlaneRequest(&context->lock_request);
   if (all.right <= all.left) {

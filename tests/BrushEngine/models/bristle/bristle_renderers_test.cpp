@@ -158,6 +158,45 @@ void PaintOne(void* user, bristle_paint_context* ctx, int32_t i, IntRect* dirty)
 // segments) and for one painted by a team, split by rows (the painting
 // context locked the point's tiles and knows where its segments lie) or
 // not, on the colour and on the depth plane.
+// The boxes of a large point are shared out among the team before it is
+// locked: every segment's row and the locked rectangle are those of one pass
+// over the segments, at any team size, the slices of each thread lying in
+// other parts of the picture.
+TEST_F(BristleRenderersTest, ALargePointLocksTheTilesOfEverySegmentAtAnyThreadCount) {
+  constexpr int kSegments = 9000;
+  std::vector<float> segs;
+  for (int i = 0; i < kSegments; ++i) {
+    // Down the picture in segment order, each slice of the point lower.
+    const float x = float(20 + (i * 7) % 460), y = float(5 + (i * 290) / kSegments);
+    segs.insert(segs.end(), {x, y, x + float(i % 5) - 2.0f, y + 3.0f});
+  }
+  segs.insert(segs.end(), {600.0f, 10.0f, 700.0f, 10.0f});  // outside: no box
+  const int count = kSegments + 1;
+  std::vector<int32_t> rows(size_t(count), INT32_MIN);
+  IntRect all = Empty();
+  for (int i = 0; i < count; ++i) {
+    const float* g = &segs[size_t(i) * 4];
+    const IntRect box = segment_box(&ctx_, g[0], g[1], g[2], g[3]);
+    if (box.right <= box.left) continue;
+    union_int_rect(&all, box);
+    rows[size_t(i)] = box.top + (box.bottom - box.top) / 2;
+  }
+  const int saved = omp_get_max_threads();
+  for (int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    lock_bristle_tiles(&ctx_, segs.data(), count, 4 * sizeof(float), false);
+    EXPECT_EQ(ctx_.segment_rows, rows);
+    EXPECT_EQ(ctx_.lock_rect.left, all.left);
+    EXPECT_EQ(ctx_.lock_rect.top, all.top);
+    EXPECT_EQ(ctx_.lock_rect.right, all.right);
+    EXPECT_EQ(ctx_.lock_rect.bottom, all.bottom);
+    unlock_bristle_tiles(&ctx_);
+  }
+  omp_set_num_threads(saved);
+  EXPECT_EQ(locked_plane_sets(), 0);
+}
+
 TEST_F(BristleRenderersTest, APointPaintsTheSameAtAnyThreadCount) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> pos(200.0f, 280.0f), step(-3.0f, 3.0f);
