@@ -68,6 +68,14 @@ bw::platform::Handle new_handle_with_reserve(int32_t n) {
   return bw::platform::NewHandle(n);
 }
 
+int32_t check_memory_available(int32_t n) {
+  if (n < 0) return kMemoryShortCode;
+  bw::platform::Ptr trial = bw::platform::NewPtr(n);
+  if (trial == nullptr) return kMemoryShortCode;
+  bw::platform::DisposePtr(trial);
+  return 0;
+}
+
 bool release_spare_memory() {
   return free_mem(GetTileManager(), 10000) > 0;
 }

@@ -30,3 +30,11 @@ bw::platform::Handle new_handle_with_reserve(int32_t n);
 // any. Callers retry a failed allocation once after a true answer. Main
 // thread only (the tile store frees nothing inside a parallel region).
 bool release_spare_memory();
+
+// The answer of check_memory_available when the heap refuses the block.
+inline constexpr int32_t kMemoryShortCode = 0x214D454D;  // '!MEM'
+// Whether a block of n bytes can be had now: 0 when the heap gives it (the
+// trial block is released at once), kMemoryShortCode when it refuses or n is
+// negative. Unlike the allocations above it asks nothing of the tile store
+// first: callers decide whom to ask. Main thread only.
+int32_t check_memory_available(int32_t n);

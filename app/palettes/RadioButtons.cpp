@@ -16,6 +16,10 @@
 #include "platform/toolbox/region.h"
 #include "platform/toolbox/window.h"
 
+// Also used outside the helpers below; declared here, not by a neighbour in
+// a unity bundle.
+namespace pf = bw::platform;
+
 namespace radio_buttons_detail {
 namespace {
 

@@ -17,6 +17,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/LanguageSelection.h"
 #include "app/services/LibraryFileChooser.h"
+#include "app/services/MemorySavers.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/OffscreenDevice.h"
@@ -73,6 +74,7 @@ void reset_application_for_tests() {
   reset_cursor_cache_for_tests();
   reset_primitives_for_tests();
   reset_effect_preview();
+  reset_memory_savers_for_tests();
   reset_offscreen_device_for_tests();
   set_poof_frame_watcher(nullptr);
   reset_language_selection_for_tests();

@@ -690,8 +690,10 @@ bool PsdRead::ScanRecord(LayerRecord* r) {
     if (int64_t(len) > in_.size() - data) return Damaged();
     if (key == FourCC("luni")) {
       const uint32_t count = len >= 4 ? in_.U32() : 0;
+      // The count is a full 32-bit word: a count past 65,535 is bounded by the
+      // units present, never wrapped to a short (which would cut the name).
       const uint32_t units =
-          std::min<uint32_t>({count & 0xFFFFu, (len >= 4 ? len - 4 : 0) / 2, kMaxUnicodeNameUnits});
+          std::min<uint32_t>({count, (len >= 4 ? len - 4 : 0) / 2, kMaxUnicodeNameUnits});
       std::vector<uint16_t> text(units);
       for (uint32_t i = 0; i < units; ++i) text[i] = in_.U16();
       if (!in_.ok()) return Damaged();

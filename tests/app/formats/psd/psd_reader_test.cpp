@@ -622,3 +622,40 @@ TEST_F(PsdReader, SeedsOpenAndDamagedFilesAreRefused) {
 }
 
 }  // namespace
+
+// A Unicode name's count is a 32-bit word: one past 65,535 is bounded by the
+// units present (and the block limit), never wrapped to a short that cuts the
+// name or reads it as empty.
+TEST_F(PsdReader, UnicodeNameCountIsBoundedNotWrapped) {
+  struct Case {
+    uint32_t count;
+    std::u16string units;
+    const char* name;
+  };
+  const Case cases[] = {
+      {0x00010000u, u"abc", "abc"},  // a wrap would give 0 units
+      {0x00010001u, u"abc", "abc"},  // a wrap would give 1 unit
+      {2u, u"abc", "ab"},            // a small count still limits
+      {0xFFFFFFFFu, u"xy", "xy"},
+  };
+  for (const Case& k : cases) {
+    File f = PsdRgb(4, 4, 3);
+    f.layer_section = true;
+    Layer bg = PsdPixelLayer(0, 0, 4, 4, false);
+    Layer top = PsdPixelLayer(0, 0, 2, 2, true);
+    top.name = "pascal";
+    std::vector<uint8_t> luni = psdtest::Unicode(k.units);
+    luni[0] = uint8_t(k.count >> 24);
+    luni[1] = uint8_t(k.count >> 16);
+    luni[2] = uint8_t(k.count >> 8);
+    luni[3] = uint8_t(k.count);
+    top.blocks.push_back({"luni", luni});
+    f.layers = {bg, top};
+    canvas* c = OpenPsd(Build(f));
+    ASSERT_NE(c, nullptr) << psd_last_failure();
+    std::vector<cruiser*> layers = PsdChildren(c);
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(PsdName(layers[0]->name), k.name) << k.count;
+    release_picture(c);
+  }
+}
