@@ -245,7 +245,10 @@ enum class ScriptFieldType : uint8_t {
   // lines of their own, each the word "hex_data" and two hexadecimal digits
   // a byte, blanks between: no line left is kScriptEnded, a line ending
   // before its word kLineEndedEarly, another word kWrongKeyword, a digit
-  // that is none kBadHexDigit, a byte past the count kTextLeft. Printed as
+  // that is none kBadHexDigit, a byte past the count kTextLeft. An odd
+  // count is kOutOfRange: the other fields of a record all take an even
+  // number of bytes, and a record of odd length is one no stored script
+  // can hold (its reader stops there as at a damaged record). Printed as
   // its name and count, then the lines of write_hex_data_lines. Declare it
   // last, shown kHidden.
   kHexLines,

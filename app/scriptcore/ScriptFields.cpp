@@ -532,6 +532,10 @@ ScriptTextError read_hex_lines(const char** c, const ScriptField& f, const Scrip
   if ((e = escaped_number(c, 0, std::max(0.0, f.maximum), &count)) != ScriptTextError::kNone)
     return e;
   if (!escaped_line_end(c)) return ScriptTextError::kTextLeft;
+  // Every field before the bytes has an even length, so an odd count would
+  // make a record of odd length, which a stored script refuses as damaged
+  // and stops at: losing the rest of the script.
+  if (static_cast<int64_t>(count) % 2 != 0) return ScriptTextError::kOutOfRange;
   const auto digit = [](char ch) {
     if (ch >= '0' && ch <= '9') return ch - '0';
     if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;

@@ -148,12 +148,20 @@ TEST(VariantScriptText, BadLinesAreRefusedAndSizesClamped) {
       {"variant_body \"a\" \"b\" \"c\" size 2",
        {"  data  0000"},
        VariantScriptError::kWrongKeyword},
-      {"variant_body \"a\" \"b\" \"c\" size 1",
-       {"  hex_data  00 11"},
+      {"variant_body \"a\" \"b\" \"c\" size 2",
+       {"  hex_data  00 11 22"},
        VariantScriptError::kTextLeft},
-      {"variant_body \"a\" \"b\" \"c\" size 1",
-       {"  hex_data  0"},
+      {"variant_body \"a\" \"b\" \"c\" size 2",
+       {"  hex_data  00 1"},
        VariantScriptError::kBadHexDigit},
+      // An odd body would make a record of odd length, which a stored
+      // script refuses as damaged: the line is refused before its bytes.
+      {"variant_body \"a\" \"b\" \"c\" size 3",
+       {"  hex_data  00 11 22"},
+       VariantScriptError::kOutOfRange},
+      {"variant_body \"a\" \"b\" \"c\" size 1",
+       {"  hex_data  00"},
+       VariantScriptError::kOutOfRange},
       {"paint", {}, VariantScriptError::kUnknownCommand},
   };
   for (const Case& c : cases) {
@@ -163,12 +171,13 @@ TEST(VariantScriptText, BadLinesAreRefusedAndSizesClamped) {
   }
   // Bytes may be split across lines with blanks between them.
   std::vector<uint8_t> record;
-  ASSERT_EQ(parse_variant_script_line("variant_body \"a\" \"b\" \"c\" size 3",
-                                      lines_of({"  hex_data  0A 0b", "hex_data ff"}), &record),
+  ASSERT_EQ(parse_variant_script_line("variant_body \"a\" \"b\" \"c\" size 4",
+                                      lines_of({"  hex_data  0A 0b", "hex_data ff 00"}), &record),
             VariantScriptError::kNone);
+  EXPECT_EQ(record.size() % 2, 0u);
   VariantScriptRecord r;
   ASSERT_TRUE(decode_variant_script_record(record.data(), record.size(), &r));
-  EXPECT_EQ(r.body, (std::vector<uint8_t>{0x0A, 0x0B, 0xFF}));
+  EXPECT_EQ(r.body, (std::vector<uint8_t>{0x0A, 0x0B, 0xFF, 0x00}));
   // A size above the largest body reads as the largest.
   EXPECT_EQ(parse_variant_script_line("variant_body \"a\" \"b\" \"c\" size 2000000", lines_of({}),
                                       &record),
