@@ -252,6 +252,23 @@ bp::Handle GetResource(uint32_t type, int16_t id) {
   return nullptr;
 }
 
+bool GetResourceName(uint32_t type, int16_t id, std::string* name) {
+  auto& s = ResourceFileGlobals();
+  int start = -1;
+  for (int i = 0; i < int(s.files.size()); ++i)
+    if (s.files[size_t(i)].refNum == s.current) start = i;
+  for (int i = start; i >= 0; --i) {
+    TVXResource* res = nullptr;
+    if (s.files[size_t(i)].map->Get(type, id, &res, false) != kVXNoErr || res == nullptr) continue;
+    if (name != nullptr) name->assign(res->Name().Buffer(), res->Name().ByteLength());
+    res->Release();
+    SetError(0);
+    return true;
+  }
+  SetError(kResNotFound);
+  return false;
+}
+
 void ReleaseResource(bp::Handle resource) {
   if (resource) bp::DisposeHandle(resource);
 }

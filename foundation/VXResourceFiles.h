@@ -20,6 +20,7 @@
 #include "platform/os/text.h"
 
 #include <cstdint>
+#include <string>
 
 using ResFileRefNum = int16_t;
 
@@ -70,6 +71,10 @@ void CloseResFile(ResFileRefNum refNum);
 bw::platform::Handle Get1Resource(uint32_t type, int16_t id);
 bw::platform::Handle GetResource(uint32_t type, int16_t id);
 void ReleaseResource(bw::platform::Handle resource);
+// Whether the resource is in the current file or the files opened before
+// it, with its name (system-encoding bytes, empty when it has none) in
+// `name` when asked; its data is not read.
+bool GetResourceName(uint32_t type, int16_t id, std::string* name);
 
 // Closes every file and restores the start-up state (tests).
 void reset_resource_files_for_tests();

@@ -20,52 +20,48 @@ namespace menus = Quarn::Brushwerk::Menus;
 
 namespace {
 
-constexpr uint16_t kUpArrowKey = 0x7E1E;
-constexpr uint16_t kDownArrowKey = 0x7D1F;
-constexpr int16_t kArrowWidth = 10;
-constexpr int16_t kFieldHeight = 20;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kFrameActive = 0x808080;
-constexpr uint32_t kFrameUnavailable = 0xBBBBBB;
-constexpr uint32_t kBevelFace = 0xDDDDDD;
-constexpr uint32_t kBevelDisabledFace = 0xEEEEEE;
-constexpr uint32_t kBevelEdge = 0x555555;
-constexpr int32_t kOne = 65536;
+constexpr uint16_t kFieldUpArrowKey = 0x7E1E;
+constexpr uint16_t kFieldDownArrowKey = 0x7D1F;
+constexpr int16_t kFieldArrowWidth = 10;
+constexpr int16_t kFieldBoxHeight = 20;
+constexpr uint32_t kFieldWhite = 0xFFFFFF;
+constexpr uint32_t kFieldBlack = 0x000000;
+constexpr uint32_t kFieldFrameActive = 0x808080;
+constexpr uint32_t kFieldFrameUnavailable = 0xBBBBBB;
+constexpr uint32_t kFieldBevelFace = 0xDDDDDD;
+constexpr uint32_t kFieldBevelDisabledFace = 0xEEEEEE;
+constexpr uint32_t kFieldBevelEdge = 0x555555;
+constexpr int32_t kFieldOne = 65536;
 
-int16_t load16(const uint8_t* p) {
+int16_t field_load16(const uint8_t* p) {
   return static_cast<int16_t>(pf::LoadBE16(p));
 }
-int32_t load32(const uint8_t* p) {
+int32_t field_load32(const uint8_t* p) {
   return static_cast<int32_t>(pf::LoadBE32(p));
 }
 
-void load_counted(uint8_t (&field)[64], const uint8_t* stored) {
+void field_load_counted(uint8_t (&field)[64], const uint8_t* stored) {
   std::memcpy(field, stored, sizeof field);
   if (field[0] > sizeof field - 1) field[0] = sizeof field - 1;
 }
 
-bool meets(const QDRect& a, const QDRect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-QDRect inset(const QDRect& r, int16_t by) {
+QDRect field_inset(const QDRect& r, int16_t by) {
   return {static_cast<int16_t>(r.top + by), static_cast<int16_t>(r.left + by),
           static_cast<int16_t>(r.bottom - by), static_cast<int16_t>(r.right - by)};
 }
 
 // Centres the line vertically when it is lower than the rectangles.
-void centre_line(PaletteTextEdit& te) {
+void field_centre_line(PaletteTextEdit& te) {
   const int16_t height = static_cast<int16_t>(te.view.bottom - te.view.top);
   const int16_t line = PaletteTextEdit::line_height();
   if (line < height) te.offset(0, static_cast<int16_t>((height - line) / 2));
 }
 
-std::string pascal_text(const unsigned char* counted) {
+std::string field_pascal_text(const unsigned char* counted) {
   return std::string(reinterpret_cast<const char*>(counted + 1), counted[0]);
 }
 
-int32_t text_width(const std::string& text) {
+int32_t field_text_width(const std::string& text) {
   unsigned char counted[256] = {};
   counted[0] = static_cast<unsigned char>(std::min<size_t>(text.size(), 255));
   std::memcpy(counted + 1, text.data(), counted[0]);
@@ -92,34 +88,34 @@ void edit_text_object::read_record(std::span<const uint8_t> stored) {
   if (stored.size() < static_cast<size_t>(record_size())) return;
   const uint8_t* p = stored.data();
   if (slider_layout_) {
-    value_format = load16(p + 26);
-    min_value = load32(p + 10);
-    max_value = load32(p + 14);
-    step = load32(p + 18);
-    font_id = load16(p + 22);
-    font_size = load16(p + 24);
-    load_counted(spare_text, p + 30);
-    load_counted(command_name, p + 94);
-    load_counted(data_source_name, p + 158);
+    value_format = field_load16(p + 26);
+    min_value = field_load32(p + 10);
+    max_value = field_load32(p + 14);
+    step = field_load32(p + 18);
+    font_id = field_load16(p + 22);
+    font_size = field_load16(p + 24);
+    field_load_counted(spare_text, p + 30);
+    field_load_counted(command_name, p + 94);
+    field_load_counted(data_source_name, p + 158);
     // Written back as the edit field it now is.
     kind = kEditTextKind;
     slider_layout_ = false;
     has_slider_ = true;
     flags_ |= kObjectEditForm;
-    label_rect = {bounds_.top, static_cast<int16_t>(bounds_.right - kArrowWidth), bounds_.bottom,
-                  bounds_.right};
-    bounds_.right = static_cast<int16_t>(bounds_.right - kArrowWidth);
+    label_rect = {bounds_.top, static_cast<int16_t>(bounds_.right - kFieldArrowWidth),
+                  bounds_.bottom, bounds_.right};
+    bounds_.right = static_cast<int16_t>(bounds_.right - kFieldArrowWidth);
     frame = {std::min(bounds_.top, label_rect.top), std::min(bounds_.left, label_rect.left),
              std::max(bounds_.bottom, label_rect.bottom),
              std::max(bounds_.right, label_rect.right)};
   } else {
-    font_id = load16(p);
-    font_size = load16(p + 2);
-    min_value = load16(p + 4) * kOne;
-    max_value = load16(p + 6) * kOne;
-    load_counted(spare_text, p + 8);
-    load_counted(command_name, p + 72);
-    load_counted(data_source_name, p + 136);
+    font_id = field_load16(p);
+    font_size = field_load16(p + 2);
+    min_value = field_load16(p + 4) * kFieldOne;
+    max_value = field_load16(p + 6) * kFieldOne;
+    field_load_counted(spare_text, p + 8);
+    field_load_counted(command_name, p + 72);
+    field_load_counted(data_source_name, p + 136);
     value_format = -1;
     step = 0;
   }
@@ -133,8 +129,8 @@ void edit_text_object::build() {
     if (menus::SliderAttachProc attach = menus::slider_attach_proc(CommandName())) attach(this);
   }
   if (te_ == nullptr) te_ = std::make_unique<PaletteTextEdit>();
-  te_->dest = te_->view = inset(bounds_, 2);
-  centre_line(*te_);
+  te_->dest = te_->view = field_inset(bounds_, 2);
+  field_centre_line(*te_);
   te_->select(0, 0);
   set_listening(true);
 }
@@ -153,7 +149,8 @@ void edit_text_object::write_record(std::vector<uint8_t>& out) const {
 }
 
 bool edit_text_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_t phase) {
-  if (phase != kPaletteDrawPhase || target.buffer == nullptr || !meets(area, frame)) return false;
+  if (phase != kPaletteDrawPhase || target.buffer == nullptr || !pf::qd_rects_meet(area, frame))
+    return false;
   const auto local = [&](const QDRect& r) {
     return pf::RegionRect{r.left - target.left, r.top - target.top, r.right - target.left,
                           r.bottom - target.top};
@@ -161,21 +158,22 @@ bool edit_text_object::draw(PaletteDrawTarget& target, const QDRect& area, int16
   const QDRect clip{std::max(frame.top, area.top), std::max(frame.left, area.left),
                     std::min(frame.bottom, area.bottom), std::min(frame.right, area.right)};
   pf::DialogCanvas canvas{target.buffer, local(clip)};
-  pf::FillDialogRect(canvas, local(bounds_), kWhite);
-  if (te_ != nullptr) te_->draw(target.buffer, target.left, target.top, kBlack);
+  pf::FillDialogRect(canvas, local(bounds_), kFieldWhite);
+  if (te_ != nullptr) te_->draw(target.buffer, target.left, target.top, kFieldBlack);
   if ((flags_ & kObjectEditForm) != 0) {
     const QDRect field{bounds_.top, static_cast<int16_t>(bounds_.left + 1), bounds_.bottom,
                        bounds_.right};
-    pf::FrameDialogRect(canvas, local(field), disabled ? kFrameUnavailable : kFrameActive);
+    pf::FrameDialogRect(canvas, local(field),
+                        disabled ? kFieldFrameUnavailable : kFieldFrameActive);
     const pf::RegionRect button = local(label_rect);
-    pf::FillDialogRect(canvas, button, disabled ? kBevelDisabledFace : kBevelFace);
-    pf::FrameDialogRect(canvas, button, disabled ? kFrameUnavailable : kBevelEdge);
+    pf::FillDialogRect(canvas, button, disabled ? kFieldBevelDisabledFace : kFieldBevelFace);
+    pf::FrameDialogRect(canvas, button, disabled ? kFieldFrameUnavailable : kFieldBevelEdge);
     // The down-pointing triangle, one row narrower on each side per pixel.
     for (int32_t top = button.bottom - 5, left = button.left + 2, right = button.right - 2;
          left < right; ++top, ++left, --right)
-      pf::FillDialogRect(canvas, {left, top, right, top + 1}, kBlack);
+      pf::FillDialogRect(canvas, {left, top, right, top + 1}, kFieldBlack);
   } else {
-    pf::FrameDialogRect(canvas, local(inset(bounds_, 1)), kFrameActive);
+    pf::FrameDialogRect(canvas, local(field_inset(bounds_, 1)), kFieldFrameActive);
   }
   return true;
 }
@@ -199,10 +197,10 @@ bool edit_text_object::click(const pf::EventRecord& /*event*/, int32_t h, int32_
 
 bool edit_text_object::key_down(const pf::EventRecord& event) {
   const auto message = static_cast<uint16_t>(event.message & 0xFFFF);
-  if (has_slider_ && (message == kUpArrowKey || message == kDownArrowKey)) {
+  if (has_slider_ && (message == kFieldUpArrowKey || message == kFieldDownArrowKey)) {
     const int64_t current = GetFixedValue();
-    const int64_t next = message == kUpArrowKey ? std::min<int64_t>(max_value, current + step)
-                                                : std::max<int64_t>(min_value, current - step);
+    const int64_t next = message == kFieldUpArrowKey ? std::min<int64_t>(max_value, current + step)
+                                                     : std::max<int64_t>(min_value, current - step);
     SetFixedValue(static_cast<int32_t>(next), 0);
     return true;
   }
@@ -243,10 +241,10 @@ std::string edit_text_object::formatted(int32_t value) const {
   if (formatter_ != nullptr) {
     unsigned char counted[256] = {};
     formatter_(value, counted);
-    return pascal_text(counted);
+    return field_pascal_text(counted);
   }
   char buffer[64] = {};
-  std::snprintf(buffer, sizeof buffer, "%4.3f", static_cast<double>(value) / kOne);
+  std::snprintf(buffer, sizeof buffer, "%4.3f", static_cast<double>(value) / kFieldOne);
   localize_decimal_point(buffer);
   trim_leading_spaces(buffer);
   return buffer;
@@ -258,7 +256,7 @@ void edit_text_object::SetBoolValue(bool value, int32_t now) {
 
 void edit_text_object::SetShortValue(int16_t value, int32_t now) {
   if (formatter_ != nullptr) {
-    show_text(formatted(value * kOne), now != 0);
+    show_text(formatted(value * kFieldOne), now != 0);
     return;
   }
   show_text(std::to_string(value), now != 0);
@@ -269,7 +267,7 @@ void edit_text_object::SetFixedValue(int32_t value, int32_t now) {
 }
 
 void edit_text_object::SetStringValue(const unsigned char* text, int32_t now) {
-  show_text(text != nullptr ? pascal_text(text) : std::string{}, now != 0);
+  show_text(text != nullptr ? field_pascal_text(text) : std::string{}, now != 0);
 }
 
 void edit_text_object::show_text(const std::string& text, bool now) {
@@ -283,7 +281,7 @@ void edit_text_object::redraw_text(bool now) {
     redraw(now);
     return;
   }
-  redraw_rect(now, inset(bounds_, 1));
+  redraw_rect(now, field_inset(bounds_, 1));
 }
 
 void edit_text_object::SetEnabled(bool enabled, bool now) {
@@ -294,24 +292,24 @@ void edit_text_object::SetEnabled(bool enabled, bool now) {
 
 void edit_text_object::layout() {
   if (te_ == nullptr) return;
-  int32_t width = text_width("99.999");
+  int32_t width = field_text_width("99.999");
   if (formatter_ != nullptr) {
     std::string widest = formatted(max_value);
     for (char& c : widest)
       if (c >= '0' && c <= '8') c = '9';
-    width = std::max(width, text_width(widest));
+    width = std::max(width, field_text_width(widest));
   }
-  bounds_ = frame = {frame.top, frame.left, static_cast<int16_t>(frame.top + kFieldHeight),
+  bounds_ = frame = {frame.top, frame.left, static_cast<int16_t>(frame.top + kFieldBoxHeight),
                      static_cast<int16_t>(frame.left + width + 4)};
-  te_->dest = te_->view = inset(bounds_, 2);
-  centre_line(*te_);
+  te_->dest = te_->view = field_inset(bounds_, 2);
+  field_centre_line(*te_);
   if ((flags_ & kObjectEditForm) != 0) {
     label_rect = {static_cast<int16_t>(frame.top - 1), frame.right,
                   static_cast<int16_t>(frame.bottom + 1),
-                  static_cast<int16_t>(frame.right + kArrowWidth)};
+                  static_cast<int16_t>(frame.right + kFieldArrowWidth)};
     frame = {static_cast<int16_t>(frame.top - 1), frame.left,
              static_cast<int16_t>(frame.bottom + 1),
-             static_cast<int16_t>(frame.right + kArrowWidth)};
+             static_cast<int16_t>(frame.right + kFieldArrowWidth)};
   }
 }
 

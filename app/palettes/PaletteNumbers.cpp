@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr double kOne = 65536.0;
-constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kNumberOne = 65536.0;
+constexpr double kNumberDegreesPerRadian = 57.29577951308232;
 
-int32_t clamped(double value, int32_t minimum, int32_t maximum) {
+int32_t number_clamped(double value, int32_t minimum, int32_t maximum) {
   if (std::isnan(value) || value < double(minimum)) return minimum;
   if (value > double(maximum)) return maximum;
   return static_cast<int32_t>(value);
@@ -34,16 +34,16 @@ int32_t edit_field_typed_value(std::string_view text, int16_t value_format, int3
   double typed = 0.0;
   if (!parse_number_in_range(cut_to_number_text(text), &typed, 1.0, 0.0, false)) return 0;
   // The cut text holds no sign: v is never negative.
-  const double v = std::trunc(typed * kOne + 0.5);
+  const double v = std::trunc(typed * kNumberOne + 0.5);
   double stored = v;
   switch (value_format) {
     case kFormatDegrees:
-      stored = std::trunc(std::trunc(v * 205888.0 / kOne) / 11796480.0 * kOne);
+      stored = std::trunc(std::trunc(v * 205888.0 / kNumberOne) / 11796480.0 * kNumberOne);
       break;
     case kFormatHalfLogarithm: {
       const double half = std::trunc(v / 2.0);
       if (half <= 0.0) return minimum;
-      stored = std::trunc(std::log(half / kOne) * kOne + 0.5);
+      stored = std::trunc(std::log(half / kNumberOne) * kNumberOne + 0.5);
       break;
     }
     case kFormatPercent:
@@ -52,44 +52,44 @@ int32_t edit_field_typed_value(std::string_view text, int16_t value_format, int3
     case kFormatLogarithm:
     case kFormatLogarithmB:
       if (v <= 0.0) return minimum;
-      stored = std::trunc(std::log(v / kOne) * kOne + 0.5);
+      stored = std::trunc(std::log(v / kNumberOne) * kNumberOne + 0.5);
       break;
     case kFormatPercentChange:
-      stored = std::trunc(v / 100.0) + kOne;
+      stored = std::trunc(v / 100.0) + kNumberOne;
       break;
     default:
       break;
   }
-  return clamped(stored, minimum, maximum);
+  return number_clamped(stored, minimum, maximum);
 }
 
 int32_t slider_field_typed_value(double d, int16_t value_format, int32_t minimum, int32_t maximum) {
-  double stored = std::trunc(d * kOne + 0.5);
+  double stored = std::trunc(d * kNumberOne + 0.5);
   switch (value_format) {
     case kFormatDegrees:
-      stored = std::trunc(d / kDegreesPerRadian * kOne + 0.5);
+      stored = std::trunc(d / kNumberDegreesPerRadian * kNumberOne + 0.5);
       break;
     case kFormatHalfLogarithm:
       if (d <= 0.0) return minimum;
-      stored = std::trunc(std::trunc(std::log(d) * kOne + 0.5) * 0.5);
+      stored = std::trunc(std::trunc(std::log(d) * kNumberOne + 0.5) * 0.5);
       break;
     case kFormatWhole:
     case kFormatWholeB:
-      stored = std::trunc(d) * kOne;
+      stored = std::trunc(d) * kNumberOne;
       break;
     case kFormatPercent:
-      stored = std::trunc(std::trunc(d) * kOne / 6553600.0 * kOne);
+      stored = std::trunc(std::trunc(d) * kNumberOne / 6553600.0 * kNumberOne);
       break;
     case kFormatLogarithm:
     case kFormatLogarithmB:
       if (d <= 0.0) return minimum;
-      stored = std::trunc(std::log(d) * kOne + 0.5);
+      stored = std::trunc(std::log(d) * kNumberOne + 0.5);
       break;
     case kFormatPercentChange:
-      stored = std::trunc(std::trunc(d) * kOne / 100.0) + kOne;
+      stored = std::trunc(std::trunc(d) * kNumberOne / 100.0) + kNumberOne;
       break;
     default:
       break;
   }
-  return clamped(stored, minimum, maximum);
+  return number_clamped(stored, minimum, maximum);
 }

@@ -9,15 +9,15 @@ namespace pf = bw::platform;
 
 namespace {
 
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kForwardDelete = 0x7F;
-constexpr uint8_t kLeftArrow = 0x1C;
-constexpr uint8_t kRightArrow = 0x1D;
-constexpr uint32_t kSelectionColour = 0xB4D5FE;
-constexpr uint32_t kCaretColour = 0x000000;
+constexpr uint8_t kEditBackspace = 0x08;
+constexpr uint8_t kEditForwardDelete = 0x7F;
+constexpr uint8_t kEditLeftArrow = 0x1C;
+constexpr uint8_t kEditRightArrow = 0x1D;
+constexpr uint32_t kEditSelectionColour = 0xB4D5FE;
+constexpr uint32_t kEditCaretColour = 0x000000;
 
-void fill(pf::Surface* buffer, int32_t left, int32_t top, int32_t right, int32_t bottom,
-          uint32_t rgb) {
+void edit_fill(pf::Surface* buffer, int32_t left, int32_t top, int32_t right, int32_t bottom,
+               uint32_t rgb) {
   left = std::max(left, 0);
   top = std::max(top, 0);
   right = std::min(right, buffer->width());
@@ -45,17 +45,17 @@ void PaletteTextEdit::select(int32_t start, int32_t end) {
 void PaletteTextEdit::key(uint8_t c) {
   const auto at = static_cast<size_t>(start_);
   const auto count = static_cast<size_t>(end_ - start_);
-  if (c == kLeftArrow || c == kRightArrow) {
+  if (c == kEditLeftArrow || c == kEditRightArrow) {
     int32_t caret =
-        c == kLeftArrow ? (count > 0 ? start_ : start_ - 1) : (count > 0 ? end_ : end_ + 1);
+        c == kEditLeftArrow ? (count > 0 ? start_ : start_ - 1) : (count > 0 ? end_ : end_ + 1);
     select(caret, caret);
-  } else if (c == kBackspace || c == kForwardDelete) {
+  } else if (c == kEditBackspace || c == kEditForwardDelete) {
     if (count > 0) {
       text_.erase(at, count);
-    } else if (c == kBackspace && at > 0) {
+    } else if (c == kEditBackspace && at > 0) {
       text_.erase(at - 1, 1);
       --start_;
-    } else if (c == kForwardDelete && at < text_.size()) {
+    } else if (c == kEditForwardDelete && at < text_.size()) {
       text_.erase(at, 1);
     }
     end_ = start_;
@@ -119,13 +119,13 @@ void PaletteTextEdit::draw(pf::Surface* buffer, int32_t origin_left, int32_t ori
     const int32_t a = left + width_of(static_cast<size_t>(start_));
     const int32_t b = left + width_of(static_cast<size_t>(end_));
     if (active_) {
-      fill(buffer, a, top, b, bottom, kSelectionColour);
+      edit_fill(buffer, a, top, b, bottom, kEditSelectionColour);
     } else {
       // The outline of the selection.
-      fill(buffer, a, top, b, top + 1, kSelectionColour);
-      fill(buffer, a, bottom - 1, b, bottom, kSelectionColour);
-      fill(buffer, a, top, a + 1, bottom, kSelectionColour);
-      fill(buffer, b - 1, top, b, bottom, kSelectionColour);
+      edit_fill(buffer, a, top, b, top + 1, kEditSelectionColour);
+      edit_fill(buffer, a, bottom - 1, b, bottom, kEditSelectionColour);
+      edit_fill(buffer, a, top, a + 1, bottom, kEditSelectionColour);
+      edit_fill(buffer, b - 1, top, b, bottom, kEditSelectionColour);
     }
   }
   unsigned char counted[256] = {};
@@ -138,6 +138,6 @@ void PaletteTextEdit::draw(pf::Surface* buffer, int32_t origin_left, int32_t ori
                                      palettes::kThemeLabelFont, palettes::kJustifyLeft, colour);
   if (active_ && start_ == end_) {
     const int32_t x = left + width_of(static_cast<size_t>(start_));
-    fill(buffer, x, top, x + 1, bottom, kCaretColour);
+    edit_fill(buffer, x, top, x + 1, bottom, kEditCaretColour);
   }
 }

@@ -15,18 +15,14 @@ namespace pf = bw::platform;
 
 namespace {
 
-constexpr uint32_t kCaptionColour = 0x000000;
-constexpr uint32_t kDisabledCaptionColour = 0x999999;
-constexpr size_t kMaxFormatted = 63;
-constexpr size_t kMaxName = 31;
-
-bool meets(const QDRect& a, const QDRect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
+constexpr uint32_t kTextCaptionColour = 0x000000;
+constexpr uint32_t kTextDisabledCaptionColour = 0x999999;
+constexpr size_t kTextMaxFormatted = 63;
+constexpr size_t kTextMaxName = 31;
 
 // The format with its one integer conversion rewritten for a plain int
 // (length modifiers dropped); empty when the format is not one to trust.
-std::string checked_integer_format(const std::string& format) {
+std::string text_checked_integer_format(const std::string& format) {
   std::string safe;
   int conversions = 0;
   for (size_t i = 0; i < format.size(); ++i) {
@@ -64,12 +60,12 @@ std::string checked_integer_format(const std::string& format) {
   return conversions == 1 ? safe : std::string{};
 }
 
-void load_counted(uint8_t (&field)[64], const uint8_t* stored) {
+void text_load_counted(uint8_t (&field)[64], const uint8_t* stored) {
   std::memcpy(field, stored, sizeof field);
   if (field[0] > sizeof field - 1) field[0] = sizeof field - 1;
 }
 
-void set_counted(uint8_t (&field)[64], const unsigned char* text) {
+void text_set_counted(uint8_t (&field)[64], const unsigned char* text) {
   field[0] = 0;
   if (text == nullptr) return;
   const size_t length = std::min<size_t>(text[0], sizeof field - 1);
@@ -80,7 +76,7 @@ void set_counted(uint8_t (&field)[64], const unsigned char* text) {
 }  // namespace
 
 std::string format_palette_number(const std::string& format, int32_t value) {
-  const std::string safe = checked_integer_format(format);
+  const std::string safe = text_checked_integer_format(format);
   char buffer[256] = {};
   if (safe.empty()) {
     std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(value));
@@ -92,7 +88,7 @@ std::string format_palette_number(const std::string& format, int32_t value) {
 #pragma GCC diagnostic pop
   }
   std::string text(buffer);
-  if (text.size() > kMaxFormatted) text.resize(kMaxFormatted);
+  if (text.size() > kTextMaxFormatted) text.resize(kTextMaxFormatted);
   return text;
 }
 
@@ -107,11 +103,11 @@ text_object::text_object(int16_t object_id, uint32_t object_flags, legacy_palett
   state = object_state;
   bounds_ = frame = rect;
   if (caption != nullptr) {
-    name[0] = static_cast<uint8_t>(std::min<size_t>(caption[0], kMaxName));
+    name[0] = static_cast<uint8_t>(std::min<size_t>(caption[0], kTextMaxName));
     std::memcpy(name + 1, caption + 1, name[0]);
   }
-  set_counted(format, number_format);
-  set_counted(data_source, source_name);
+  text_set_counted(format, number_format);
+  text_set_counted(data_source, source_name);
   set_listening(true);
 }
 
@@ -126,10 +122,11 @@ void text_object::set_listening(bool listen) {
 }
 
 bool text_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_t phase) {
-  if (phase != kPaletteDrawPhase || target.buffer == nullptr || !meets(area, frame)) return false;
+  if (phase != kPaletteDrawPhase || target.buffer == nullptr || !pf::qd_rects_meet(area, frame))
+    return false;
   palettes::draw_theme_text_centered(target.buffer, target.left, target.top, name, bounds_,
                                      palettes::kThemeLabelFont, palettes::kJustifyLeft,
-                                     disabled ? kDisabledCaptionColour : kCaptionColour);
+                                     disabled ? kTextDisabledCaptionColour : kTextCaptionColour);
   return true;
 }
 
@@ -140,8 +137,8 @@ void text_object::read_record(std::span<const uint8_t> stored) {
   style_byte = p[1];
   for (int i = 0; i < 3; ++i) style_words[i] = static_cast<int16_t>(pf::LoadBE16(p + 2 + 2 * i));
   style_long = static_cast<int32_t>(pf::LoadBE32(p + 8));
-  load_counted(data_source, p + 12);
-  load_counted(format, p + 76);
+  text_load_counted(data_source, p + 12);
+  text_load_counted(format, p + 76);
   const int32_t width = palettes::theme_text_width(name, palettes::kThemeLabelFont).width;
   frame.right = static_cast<int16_t>(std::max<int32_t>(frame.right, bounds_.left + width));
   set_listening(true);
@@ -215,7 +212,7 @@ void text_object::GetStringValue(unsigned char* out) {
 void text_object::store_text(const unsigned char* text) {
   name[0] = 0;
   if (text == nullptr) return;
-  name[0] = static_cast<uint8_t>(std::min<size_t>(text[0], kMaxName));
+  name[0] = static_cast<uint8_t>(std::min<size_t>(text[0], kTextMaxName));
   std::memcpy(name + 1, text + 1, name[0]);
   // Outside a palette window there is no width to fit.
   if (name[0] == 0 || palette_ == nullptr || palette_->window == nullptr) return;
@@ -226,7 +223,7 @@ void text_object::store_text(const unsigned char* text) {
   const size_t tail = fitted[0] >= 2 && fitted[fitted[0] - 1] == 0x81 && fitted[fitted[0]] == 0x63
                           ? size_t{2}
                           : size_t{3};
-  while (fitted[0] > kMaxName) {
+  while (fitted[0] > kTextMaxName) {
     std::memmove(fitted + fitted[0] - tail, fitted + fitted[0] - tail + 1, tail);
     fitted[0] = static_cast<unsigned char>(fitted[0] - 1);
   }

@@ -13,6 +13,8 @@
 #include "app/palettes/LayerListClicks.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/MaskedPictureObject.h"
+#include "app/palettes/MenuBarObject.h"
+#include "app/palettes/NarrowSliderObject.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteButtons.h"
 #include "app/palettes/PaletteFieldSeams.h"
@@ -74,6 +76,8 @@ void register_palette_object_kinds() {
   register_palette_object_kind(palettes::kIconAlternativeKind,
                                &make_kind<palettes::rect_rb_icon_X_object>);
   register_palette_object_kind(kRadioButtonKind, &make_kind<radio_btn_object>);
+  register_palette_object_kind(kMenuBarKind, &make_kind<menu_bar_object>);
+  register_palette_object_kind(kNarrowSliderKind, &make_kind<narrow_slider_object>);
 }
 
 }  // namespace

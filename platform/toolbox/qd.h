@@ -39,4 +39,9 @@ inline bool qd_rect_contains(const QDRect& r, int32_t h, int32_t v) {
   return h >= r.left && h < r.right && v >= r.top && v < r.bottom;
 }
 
+// Whether two rectangles share a pixel.
+inline bool qd_rects_meet(const QDRect& a, const QDRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 }  // namespace bw::platform
