@@ -8,6 +8,8 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteFieldSeams.h"
 #include "app/palettes/PaletteImages.h"
+#include "app/palettes/PaletteRects.h"
+#include "app/palettes/Shading.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
@@ -36,7 +38,7 @@ QDRect notch_union(const QDRect& a, const QDRect& b) {
 }  // namespace
 
 bool press_objects_by_word(legacy_palette* palette, compiled_palette_state* state, int16_t word,
-                           int16_t /*x*/, bool press, bool redraw) {
+                           int16_t x, bool press, bool redraw) {
   if (word == -1) return false;
   std::vector<std::unique_ptr<palette_obj_base>>* objects = nullptr;
   if (state != nullptr)
@@ -50,6 +52,9 @@ bool press_objects_by_word(legacy_palette* palette, compiled_palette_state* stat
     if (object->user_word != word) continue;
     const uint32_t flags = object->flags();
     object->set_flags(press ? flags | kObjectPressed : flags & ~kObjectPressed);
+    // A flat colour area shows the marker where the press put it.
+    if (auto* marker = dynamic_cast<palettes::rect_flat_color_object*>(object.get()))
+      marker->split = press ? x : int16_t{-1};
     area = matched ? notch_union(area, object->frame) : object->frame;
     matched = true;
   }
@@ -140,8 +145,14 @@ int32_t narrow_slider_object::current_offset() {
 bool narrow_slider_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_t phase) {
   const QDRect thumb_rect = thumb_at(current_offset());
   if (phase == kPaletteShadowPhase) {
-    // The thumb's soft shadow belongs to this phase, off while it drags;
-    // it waits for the palettes' shading helpers.
+    // No shadow while the thumb drags.
+    if (tracking || target.buffer == nullptr) return true;
+    const palettes::ShadowSettings& shadow = palettes::shadow_settings();
+    const QDRect buffer_area{pf::clamp_to_int16(target.top), pf::clamp_to_int16(target.left),
+                             pf::clamp_to_int16(int64_t{target.top} + target.buffer->height()),
+                             pf::clamp_to_int16(int64_t{target.left} + target.buffer->width())};
+    palettes::shade_soft_rect(thumb_rect, shadow.dh, shadow.dv, shadow.size, 0x8000,
+                              palettes::shade_buffer_of(*target.buffer), buffer_area, false);
     return true;
   }
   if (phase != kPalettePixelPhase) return false;

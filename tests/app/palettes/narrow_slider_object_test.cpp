@@ -10,6 +10,7 @@
 
 #include "app/palettes/NarrowSliderObject.h"
 #include "app/palettes/PaletteImages.h"
+#include "app/palettes/PaletteRects.h"
 #include "app/palettes/palettes_wiring.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "foundation/VXResourceFiles.h"
@@ -119,6 +120,15 @@ TEST_F(NarrowSlider, MarksItsGroupAndNotchWhileHeldAndRunsNoCommandOnItsOwnNotch
   ASSERT_TRUE(Drag(6, 10, {45, 12}));
   EXPECT_EQ(slider.position, 0);
   for (const auto& mark : state.objects) EXPECT_EQ(mark->flags() & kObjectPressed, 0u);
+  // A flat colour area of the notch keeps the marker while pressed.
+  auto bar = std::make_unique<palettes::rect_flat_color_object>();
+  bar->user_word = 102;
+  palettes::rect_flat_color_object* marker = bar.get();
+  state.objects.push_back(std::move(bar));
+  press_objects_by_word(nullptr, &state, 102, 6, true, false);
+  EXPECT_EQ(marker->split, 6);
+  press_objects_by_word(nullptr, &state, 102, 6, false, false);
+  EXPECT_EQ(marker->split, -1);
 }
 
 TEST_F(NarrowSlider, NoShadowWhileDraggingAndTheThumbDrawsInThePixelPhase) {
@@ -129,6 +139,17 @@ TEST_F(NarrowSlider, NoShadowWhileDraggingAndTheThumbDrawsInThePixelPhase) {
   EXPECT_EQ(pixels.pixel(5, 25) & 0xFFFFFF, 0xFF0000u);  // thumb at 20..40
   EXPECT_EQ(pixels.pixel(5, 10) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_FALSE(slider.draw(target, slider.frame, kPaletteDrawPhase));
+  // The shadow falls 3 pixels down and right of the thumb, never while
+  // it drags.
+  bp::Surface shadow{30, 100};
+  PaletteDrawTarget under{&shadow, 0, 0};
+  slider.tracking = true;
+  slider.drag_offset = 0;
+  EXPECT_TRUE(slider.draw(under, slider.frame, kPaletteShadowPhase));
+  EXPECT_EQ(shadow.pixel(14, 30) & 0xFFFFFF, 0xFFFFFFu);
+  slider.tracking = false;
+  EXPECT_TRUE(slider.draw(under, {0, 0, 100, 30}, kPaletteShadowPhase));
+  EXPECT_LT(shadow.pixel(14, 30) & 0xFF, 0xFFu);
 }
 
 TEST_F(NarrowSlider, ADamagedNotchCountOrShortTrackDividesByNothing) {
