@@ -13,7 +13,9 @@
 #include "app/palettes/PaletteRects.h"
 #include "app/palettes/palettes_wiring.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
@@ -25,12 +27,12 @@ namespace narrow_slider_object_test {
 
 constexpr uint32_t kBarArt = 0x5A374242;  // 'Z7BB'
 
-// A w x h pixel handle in the machine's order, every pixel `colour`.
+// A w x h pixel handle as stored (big-endian), every pixel `colour`.
 std::vector<uint8_t> art(int16_t w, int16_t h, uint32_t colour) {
   std::vector<uint8_t> b(8 + size_t(w) * size_t(h) * 4);
-  const int16_t rect[4] = {0, 0, h, w};
-  std::memcpy(b.data(), rect, sizeof rect);
-  for (size_t i = 0; i < size_t(w) * size_t(h); ++i) std::memcpy(b.data() + 8 + 4 * i, &colour, 4);
+  bp::StoreBE16(b.data() + 4, uint16_t(h));
+  bp::StoreBE16(b.data() + 6, uint16_t(w));
+  for (size_t i = 0; i < size_t(w) * size_t(h); ++i) bp::StoreBE32(b.data() + 8 + 4 * i, colour);
   return b;
 }
 
@@ -38,6 +40,7 @@ class NarrowSlider : public ::testing::Test {
  protected:
   void SetUp() override {
     bp::reset_events_for_tests();
+    InstallResourceFlippers();  // as start-up does: the art is stored big-endian
     const std::string path = (bwtest::FreshDir("narrow_slider") / "Art").string();
     ASSERT_TRUE(create_resource_file(TVXStringUTF8(path.c_str()), 0, 0));
     file = open_resource_file(TVXStringUTF8(path.c_str()), true);
