@@ -135,7 +135,8 @@ void text_object::read_record(std::span<const uint8_t> stored) {
   const uint8_t* p = stored.data();
   disabled = p[0] != 0;
   style_byte = p[1];
-  for (int i = 0; i < 3; ++i) style_words[i] = static_cast<int16_t>(pf::LoadBE16(p + 2 + 2 * i));
+  for (size_t i = 0; i < 3; ++i)
+    style_words[i] = static_cast<int16_t>(pf::LoadBE16(p + 2 + ptrdiff_t(2 * i)));
   style_long = static_cast<int32_t>(pf::LoadBE32(p + 8));
   text_load_counted(data_source, p + 12);
   text_load_counted(format, p + 76);
@@ -150,7 +151,8 @@ void text_object::write_record(std::vector<uint8_t>& out) const {
   uint8_t* p = out.data() + at;
   p[0] = disabled ? 1 : 0;
   p[1] = style_byte;
-  for (int i = 0; i < 3; ++i) pf::StoreBE16(p + 2 + 2 * i, static_cast<uint16_t>(style_words[i]));
+  for (size_t i = 0; i < 3; ++i)
+    pf::StoreBE16(p + 2 + ptrdiff_t(2 * i), static_cast<uint16_t>(style_words[i]));
   pf::StoreBE32(p + 8, static_cast<uint32_t>(style_long));
   std::memcpy(p + 12, data_source, sizeof data_source);
   std::memcpy(p + 76, format, sizeof format);
