@@ -4,21 +4,40 @@
 #include <iterator>
 #include <optional>
 
+#include "app/services/ResourceFileHelpers.h"
+#include "app/services/ServiceSeams.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/os/endian.h"
 #include "platform/os/memory.h"
 
 namespace {
 
 std::optional<ThumbListSettings> g_settings;
 
+uint8_t checked(int32_t value) {
+  return (value >= 0 && value <= 3) ? uint8_t(value) : 1;
+}
+
 uint8_t ReadSize(int16_t id) {
+  // The user's choice lives in the primary resource file, which opens after
+  // the application's file and so lies outside the current file's chain.
+  // Its bytes are read as stored (big-endian), whether or not the resource
+  // flippers are installed yet.
+  const ServicesShellServices& shell = services_shell_services();
+  const int16_t primary =
+      shell.primary_resource_file != nullptr ? shell.primary_resource_file() : int16_t(-1);
+  uint8_t stored[4] = {0, 0, 0, 0};
+  if (primary > 0 &&
+      read_resource_by_id(primary, sizeof stored, stored, kThumbnailSizeResourceType, id))
+    return checked(int32_t(bw::platform::LoadBE32(stored)));
+  // Else the application's defaults.
   bw::platform::Handle h = GetResource(kThumbnailSizeResourceType, id);
   if (h == nullptr) return 1;
   int32_t value = 1;
   if (bw::platform::GetHandleSize(h) >= int32_t(sizeof(value)) && *h != nullptr)
     std::memcpy(&value, *h, sizeof(value));  // host order after the flipper
   ReleaseResource(h);
-  return (value >= 0 && value <= 3) ? uint8_t(value) : 1;
+  return checked(value);
 }
 
 }  // namespace

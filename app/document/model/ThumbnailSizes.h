@@ -18,7 +18,8 @@ struct ThumbListSettings {
   uint8_t mask_size = 1;
 };
 
-// Fills both sizes from the 'ThSz' resources of the current resource file
+// Fills both sizes from the 'ThSz' resources of the primary resource file
+// (the user's choice, saved at quit), else of the current resource file
 // and the files opened before it: a missing resource, one shorter than 4
 // bytes or a value outside 0..3 gives 1 (small).
 void load_thumbnail_sizes(ThumbListSettings* settings);

@@ -26,6 +26,7 @@
 #include "app/palettes/SelectorDrawing.h"
 #include "app/palettes/ThumbLists.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "app/services/ServiceSeams.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/clock.h"
@@ -212,6 +213,33 @@ TEST_F(LayersList, TheNoneSettingDrawsTwentyPixelRowsWithoutThumbnails) {
   EXPECT_EQ(s.pixel(100, 6 * 20) & 0xFFFFFF, CThumbListBrushwerk::kRule);
 }
 
+TEST_F(LayersList, ARefreshRedrawsOnlyStaleRowsAndAnIconRedrawRestoresTheIcon) {
+  Build();
+  const bp::Surface whole = Render(2, 6);
+  // Paint over the list, drop one layer's thumbnails and refresh: only
+  // that row's thumbnail cells come back; the other rows stay painted.
+  bp::Surface surface(kListWidth, whole.height());
+  bp::WindowRef window =
+      bp::NewWindow({0, 0, int16_t(whole.height()), kListWidth}, "layers", true, 0, true, false, 0);
+  window->surface = &surface;
+  const QDRect bounds{0, 0, int16_t(whole.height()), int16_t(kListWidth)};
+  list_.Draw(window, bounds);
+  std::vector<uint32_t> grey(size_t(kListWidth) * size_t(whole.height()), 0x00333333u);
+  surface.Blit(grey.data(), kListWidth * 4, 0, 0, kListWidth, whole.height());
+  thumbnail_cache_of(doc_)->InvalidateLayer(locked_);
+  list_.RefreshChangedRows(window, bounds);
+  const int32_t locked_row_top = 2 * 70;
+  EXPECT_EQ(surface.pixel(120, locked_row_top + 30) & 0xFFFFFF,
+            whole.pixel(120, locked_row_top + 30) & 0xFFFFFF);  // the thumbnail
+  EXPECT_EQ(surface.pixel(120, 30) & 0xFFFFFF, 0x333333u);      // the text row's
+  EXPECT_FALSE(list_.refresh_only());
+  // A watercolour layer's icon replaced for one draw, then back.
+  list_.redraw_row_with_icon(window, bounds, CFloThumbList::kGroupOpenIcon, 0);
+  EXPECT_EQ(list_.watercolour_icon(), -1);
+  window->surface = nullptr;
+  bp::DisposeWindow(window);
+}
+
 TEST_F(LayersList, EachLevelOfNestingIndentsByOneThumbnailColumn) {
   Build();
   thumbnail_list_settings().layer_size = 1;
@@ -309,13 +337,18 @@ TEST(ThumbListSettingsFile, SavedSizesAreReadBackAndBadValuesAreIgnored) {
   ASSERT_TRUE(read_resource(file, 4, stored, kThumbnailSizeResourceType, false, "", 1, &name));
   EXPECT_EQ(name, "PRTS");
   EXPECT_EQ(bp::LoadBE32(stored), 3u);
+  // The next session reads the primary file's choice, whatever file is
+  // current.
   settings->SetLayerThumbnailSetting(1);
-  const ResFileRefNum previous = CurResFile();
-  UseResFile(file);
+  static int16_t primary = -1;
+  primary = file;
+  bw::seams::install(ServicesShellServices{nullptr, [] { return primary; }});
   settings->Load();
-  UseResFile(previous);
   EXPECT_EQ(settings->GetLayerThumbnailSetting(), 3);
   EXPECT_EQ(settings->GetMaskThumbnailSetting(), 0);
+  reset_thumbnail_sizes_for_tests();
+  EXPECT_EQ(thumb_list_thumbnail_size(), 96);
+  bw::seams::install(ServicesShellServices{});
   CloseResFile(file);
   // No primary file open: nothing to save into.
   EXPECT_FALSE(settings->Save());
