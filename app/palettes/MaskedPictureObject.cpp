@@ -10,6 +10,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/views/DocWindowSeams.h"
+#include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
 #include "platform/os/memory.h"
@@ -47,9 +48,14 @@ masked_picture load_picture(int16_t id) {
   if (id == -1) return {};
   pf::Handle h = Get1Resource(kPalettePictureType, id);
   masked_picture picture;
-  if (h != nullptr && *h != nullptr)
-    picture = masked_picture_from_stored(
-        {reinterpret_cast<const uint8_t*>(*h), static_cast<size_t>(pf::GetHandleSize(h))});
+  if (h != nullptr && *h != nullptr) {
+    // The resource layer hands pictures over in native order; the picture
+    // reader takes them as stored, so they go back to the file's order here.
+    const auto* at = reinterpret_cast<const uint8_t*>(*h);
+    std::vector<uint8_t> stored(at, at + pf::GetHandleSize(h));
+    RunResourceFlipper(kPalettePictureType, id, stored.data(), uint32_t(stored.size()), true);
+    picture = masked_picture_from_stored(stored);
+  }
   if (h != nullptr) ReleaseResource(h);
   if (picture.empty()) {
     char message[64];

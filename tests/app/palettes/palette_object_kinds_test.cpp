@@ -17,9 +17,13 @@
 #include "app/palettes/palettes_wiring.h"
 #include "app/services/Alerts.h"
 #include "app/services/DialogPopup.h"
+#include "foundation/VXFlippers.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/menus.h"
 #include "platform/toolbox/window.h"
+#include "support/raw_resource_file.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -429,6 +433,35 @@ TEST_F(PaletteKindsTest, AMaskedPictureReadsItsPicturesAndReportsAMissingOne) {
   std::vector<uint8_t> written;
   o.write_record(written);
   EXPECT_EQ(written, record) << "an empty picture keeps its id and stores nothing";
+}
+
+// Pictures shipped in a palette file are stored big-endian and reach the
+// object through the resource layer, which turns them to native order at
+// start-up: the object's colours are the stored ones either way.
+TEST_F(PaletteKindsTest, AMaskedPictureShowsTheColoursItsFileStores) {
+  masked_picture stored_picture;
+  stored_picture.height = 1;
+  stored_picture.width = 2;
+  stored_picture.pixels = {0x00123456u, 0x80FEDCBAu};
+  const std::vector<uint8_t> bytes = stored_masked_picture(stored_picture);
+  const std::string path = (bwtest::FreshDir("masked_picture_file") / "pictures.rsrc").string();
+  bwtest::MakeRawResourceFile(path, {{"Z7PC", 600, std::string(bytes.begin(), bytes.end())}});
+  for (const bool flippers : {true, false}) {
+    if (flippers) InstallResourceFlippers();
+    const ResFileRefNum file =
+        OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermReadWrite, true);
+    ASSERT_GT(file, 0);
+    UseResFile(file);
+    std::vector<uint8_t> record(masked_24_bit_object::kRecordSize, 0);
+    pf::StoreBE16(record.data(), 600);
+    pf::StoreBE16(record.data() + 2, 0xFFFF);
+    pf::StoreBE16(record.data() + 12, 0xFFFF);
+    masked_24_bit_object o;
+    o.read_record(record);
+    EXPECT_EQ(o.picture.pixels, stored_picture.pixels) << "flippers installed: " << flippers;
+    CloseResFile(file);
+    ResetResourceFlippers();
+  }
 }
 
 }  // namespace
