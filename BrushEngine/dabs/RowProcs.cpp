@@ -178,8 +178,9 @@ int16_t PictureHeight(PaintTarget* p, int16_t* width) {
     *width = scoped.width;
     return scoped.height;
   }
-  int16_t h = p->target_facts().height;
-  *width = p->target_facts().width;
+  const TargetFacts facts = p->target_facts();
+  int16_t h = facts.height;
+  *width = facts.width;
   if (auto size = engine_state().callbacks.get_picture_size) size(p, &h, width);
   return h;
 }
