@@ -116,8 +116,10 @@ rebuilt byte for byte:
             application tints with the current colour; entry 2 (the last,
             never tinted) is the black outline. The
             progress cursors 300-307 are the frames of a turning wheel.
-  'Z7PA' 1  the toolbox as a compiled palette, read only with the feature
-            "CompiledInterfaces": a 146-byte header (id at 8, object count at
+  'Z7PA' 1, 3, 6, 7, 9  the toolbox (one button per tool), the brush's
+            property bar, the colour wheel, the brush selectors with the
+            recent brushes and the layers as compiled palettes, read with the feature
+            "CompiledInterfaces" (on in the full product): a 146-byte header (id at 8, object count at
             34, state count at 44, radio group count at 54, current state id
             at 56, length-prefixed name at 66, width at 132, height at 136,
             -1 at 144), the palette's objects, then each state: a 120-byte
@@ -128,7 +130,8 @@ rebuilt byte for byte:
             id, group word, four rectangles top-left-bottom-right, the
             length-prefixed name at 44) and its kind's record: the push
             button's (kind 12) holds its disabled byte at 5 and the command
-            it runs at 78; the panel host's (kind 20) 258 bytes and the
+            it runs at 78; the panel host's (kind 20) 258 bytes (its data
+            source, which chooses the panel that draws it, at 130) and the
             divider (kind 4) none.
 
 Usage: tools/make_app_resources.py [output path]
@@ -1389,23 +1392,54 @@ def push_button(oid, rect, name, command, disabled=False):
     return palette_object(oid, 12, TAKES_CLICKS | STAYS_PUT, rect, name, record)
 
 
+def panel_host(oid, rect, name, data_source):
+    """A rectangle whose drawing and clicks a panel of the data source's
+    name takes over (kind 20): handler -1, then help, click source, data
+    source and draw source, 64 bytes each."""
+    record = struct.pack(">h", -1) + counted("", 64) + counted("", 64)
+    record += counted(data_source, 64) + counted("", 64)
+    return palette_object(oid, 20, TAKES_CLICKS | STAYS_PUT, rect, name, record)
+
+
+def palette_header(pid, name, width, height, object_count, state_count=0, current_state=0):
+    header = bytearray(146)
+    struct.pack_into(">h", header, 8, pid)
+    struct.pack_into(">h", header, 34, object_count)
+    struct.pack_into(">h", header, 44, state_count)
+    struct.pack_into(">h", header, 56, current_state)
+    header[66:66 + 60] = counted(name, 60)
+    struct.pack_into(">hhh", header, 132, width, height, height)
+    struct.pack_into(">h", header, 144, -1)
+    return bytes(header)
+
+
+def button_column(first_id, top, left, width, rows):
+    """Push buttons stacked 22 pixels apart: rows of (name, command)."""
+    return [push_button(first_id + i, (top + 22 * i, left, top + 22 * i + 18, left + width), name,
+                        command) for i, (name, command) in enumerate(rows)]
+
+
+# The tools a painter reaches for first, in the toolbox's order.
+TOOLBOX_TOOLS = [("Brush", "Toolbox|Brush"), ("Eraser", "Toolbox|Eraser"),
+                 ("Dropper", "Toolbox|Dropper"), ("Select", "Toolbox|Rectangular_Selection"),
+                 ("Shape", "Toolbox|Rectangular_Shape"), ("Text", "Toolbox|Text"),
+                 ("Hand", "Toolbox|Grabber"), ("Zoom", "Toolbox|Magnifier")]
+
+
 def toolbox_palette():
-    """Palette 1: two buttons above a panel of a divider and a list host."""
+    """Palette 1: two buttons above a panel of a divider and a list host,
+    then one button per tool."""
+    tools = button_column(101, 124, 4, 72, TOOLBOX_TOOLS)
     objects = [push_button(1, (4, 4, 24, 76), "Hide", "MenuWindow|Hide_Palettes"),
                push_button(2, (28, 4, 48, 76), "Default", "MenuWindow|Default", disabled=True)]
+    objects += tools
     state_objects = [palette_object(3, 4, STAYS_PUT, (52, 40, 120, 41), "", state_id=1),
                      palette_object(4, 20, TAKES_CLICKS | STAYS_PUT, (52, 4, 120, 38), "List",
                                     b"\0" * 258, state_id=1)]
     group = struct.pack(">iihhhHiIh", 0, 0, -1, 3, 2, 1, 0, 0, 0)
     group += counted("", 64) + counted("", 64)
-    header = bytearray(146)
-    struct.pack_into(">h", header, 8, 1)
-    struct.pack_into(">h", header, 34, len(objects))
-    struct.pack_into(">h", header, 44, 1)
-    struct.pack_into(">h", header, 56, 1)
-    header[66:66 + 60] = counted("Toolbox", 60)
-    struct.pack_into(">hhh", header, 132, 80, 124, 124)
-    struct.pack_into(">h", header, 144, -1)
+    header = palette_header(1, "Toolbox", 80, 124 + 22 * len(TOOLBOX_TOOLS) + 2, len(objects),
+                            state_count=1, current_state=1)
     state = bytearray(120)
     struct.pack_into(">h", state, 8, 1)
     struct.pack_into(">h", state, 18, 1)
@@ -1413,8 +1447,41 @@ def toolbox_palette():
     state[38:38 + 64] = counted("Tools", 64)
     struct.pack_into(">hh", state, 106, 0, 68)
     struct.pack_into(">h", state, 104, 80)
-    return [(b"Z7PA", 1, bytes(header) + b"".join(objects) + bytes(state) + group +
+    return [(b"Z7PA", 1, header + b"".join(objects) + bytes(state) + group +
              b"".join(state_objects))]
+
+
+def simple_palette(pid, name, width, height, objects):
+    return (b"Z7PA", pid, palette_header(pid, name, width, height, len(objects)) +
+            b"".join(objects))
+
+
+def painter_palettes():
+    """The palettes beside the toolbox that a painter needs first: the
+    property bar of the brush (palette 3, docked at the top), the colour
+    wheel (6), the brush selectors with the recent brushes (7) and the
+    layers (9). The rectangles of
+    kind 20 are drawn and clicked by the panel their data source names."""
+    bar = []
+    for i, (name, command) in enumerate([
+            ("Size -", "MenuOther|Decrease_Brush_Size"), ("Size +", "MenuOther|Increase_Brush_Size"),
+            ("Opacity -", "MenuOther|Decrease_Brush_Opacity"),
+            ("Opacity +", "MenuOther|Increase_Brush_Opacity")]):
+        bar.append(push_button(201 + i, (6, 8 + 84 * i, 26, 84 + 84 * i), name, command))
+    colours = [panel_host(301, (4, 4, 176, 196), "Colour Wheel", "Current Color")]
+    brushes = [panel_host(401, (4, 4, 36, 196), "Category", "Current Brush"),
+               panel_host(402, (40, 4, 72, 196), "Variant", "Current Variant"),
+               panel_host(403, (76, 4, 176, 196), "Recent Brushes", "Tracker")]
+    layers = [panel_host(501, (4, 4, 164, 196), "Layers", "Floater List")]
+    layers += [push_button(502 + i, (168, 4 + 48 * i, 188, 48 + 48 * i), name, command)
+               for i, (name, command) in enumerate([
+                   ("New", "MenuLayers|New_Layer"), ("Delete", "MenuLayers|Delete_Layer"),
+                   ("Up", "MenuLayers|Move_Up_One_Layer"),
+                   ("Down", "MenuLayers|Move_Down_One_Layer")])]
+    return [simple_palette(3, "Brush Properties", 360, 32, bar),
+            simple_palette(6, "Colors", 200, 180, colours),
+            simple_palette(7, "Brushes", 200, 180, brushes),
+            simple_palette(9, "Layers", 200, 192, layers)]
 
 
 def panel_template_resources():
@@ -1527,7 +1594,8 @@ def main():
             list_icon_resources() +
             new_picture_resources() + postscript_resources(root) + alert_resources() +
             dialog_resources() + cursor_resources() + menu_resources() +
-            frame_window_resources() + toolbox_palette() + panel_template_resources())))
+            frame_window_resources() + toolbox_palette() + painter_palettes() +
+            panel_template_resources())))
 
 
 if __name__ == "__main__":

@@ -53,7 +53,8 @@ constexpr const char* kEssentialsFeatures[] = {
 // (other movie files are refused with their reason).
 constexpr const char* kTakenAwayInFull[] = {"NoMenuBar", "NoContextMenus", "NoLayers",
                                             "HideLegacyPalettes"};
-constexpr const char* kAddedInFull[] = {"Scripting", "UserContent", "ft_Movies"};
+constexpr const char* kAddedInFull[] = {"Scripting", "UserContent", "ft_Movies",
+                                        "CompiledInterfaces"};
 
 const std::vector<const char*>& full_features() {
   static const std::vector<const char*> keys = [] {

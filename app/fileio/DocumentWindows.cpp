@@ -81,9 +81,11 @@ bp::RegionRect window_bounds(canvas* document, const char* bounds, bool brush_cr
     return default_document_window_rect(document, false, area, true);
   }
   // The stagger starts as far into the area as it does on a bare main
-  // display: docked palettes and another display move it along.
+  // display: docked palettes, the toolbox and the palettes down the right
+  // edge (the same area as without them when none is shown) and another
+  // display move it along, so that a new picture opens beside the palettes.
   const bp::RegionRect main = main_display_work_area();
-  const bp::RegionRect area = new_window_area(false);
+  const bp::RegionRect area = new_window_area(true);
   const int32_t step = kWindowStagger * int32_t(document_windows_state().documents.size() % 10);
   const int32_t l = area.left - main.left + kFirstWindowLeft + step;
   const int32_t t = area.top - main.top + kFirstWindowTop + step;

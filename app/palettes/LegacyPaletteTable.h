@@ -64,6 +64,10 @@ struct legacy_palette {
   std::unique_ptr<compiled_palette> content;
   // What the window shows, its structure's size (draw_legacy_window).
   std::unique_ptr<bw::platform::Surface> surface;
+  // The content part of `surface`, which the window's own pixels point at:
+  // the desktop draws the frame itself and shows the content from here, and
+  // the panels that draw through the window port draw into it.
+  std::unique_ptr<bw::platform::Surface> content_pixels;
 };
 
 // Takes the record into the table at its id (1 or more); null, and the

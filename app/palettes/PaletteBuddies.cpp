@@ -15,6 +15,7 @@
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selectionops/ChannelList.h"
 #include "app/document/view/ViewState.h"
+#include "app/palettes/BrushSelectorPanels.h"
 #include "app/palettes/PaletteMenus.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
@@ -98,6 +99,10 @@ std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
   if (is("Selection List")) return make_list<CSelectionBuddy>(true, rect);
   if (is("Image List")) return make_list<CImageListBuddy>(true);
   if (is("Tracker")) return make_list<BLTrackerBuddy>();
+  // The brush selectors: the palettes' way to choose a category and a
+  // variant, which the older palettes left to menus of their own.
+  if (is("Current Brush")) return palettes::make_brush_selector_panel("Current Brush");
+  if (is("Current Variant")) return palettes::make_brush_selector_panel("Current Variant");
   if (is("Color Bucket Tool")) return make_selector<CColorSelector>();
   if (is("PB Text Color Selector")) return make_selector<CTextColorSelector>();
   if (is("PB Shape Fill Color")) return make_selector<CShapeFillColorSelector>();

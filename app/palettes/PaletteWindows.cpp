@@ -8,6 +8,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/palettes/WindowList.h"
 #include "platform/toolbox/display.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace pf = bw::platform;
 namespace menus = Quarn::Brushwerk::Menus;
@@ -112,6 +113,10 @@ pf::WindowRef new_palette_window(const pf::RegionRect& bounds, bool visible, boo
       pf::NewWindow(bounds, std::string(), visible,
                     side_title ? kSideTitleFloatingWindow : kFloatingWindow, true, true, 0);
   if (window == nullptr) return nullptr;
+  // The floating window definitions make floating windows: they stay above
+  // the documents, and the desktop gives them the floating title bar that
+  // the palettes' measured frame counts.
+  pf::SetWindowClass(window, pf::kFloatingWindowClass);
   static const pf::EventTypeSpec kTypes[] = {
       {pf::kEventClassWindow, pf::kEventWindowUpdate},
       {pf::kEventClassWindow, pf::kEventWindowDrawContent},

@@ -113,8 +113,9 @@ void compiled_palette_click(window_object* self, const EventRecord& event) {
   bring_palette_forward(self->window);
   legacy_palette* p = compiled_palette_of(self);
   if (p == nullptr || p->content == nullptr) return;
-  int32_t h = event.h, v = event.v;
-  pf::GlobalToLocal(self->window, &h, &v);
+  // The event loop hands the press over in the window's own coordinates,
+  // as it does to every window object.
+  const int32_t h = event.h, v = event.v;
   feed_palette_tooltip_tracker(p, h, v, true);
   const bool panels_only = p->id == kToolboxPaletteId && compiled().brush_busy;
   palette_obj_base* field = compiled().active_field;
@@ -136,8 +137,7 @@ void compiled_palette_adjust_cursor(window_object* self, const EventRecord& even
     return;
   }
   if (p != nullptr && p->content != nullptr) {
-    int32_t h = event.h, v = event.v;
-    pf::GlobalToLocal(self->window, &h, &v);
+    const int32_t h = event.h, v = event.v;
     feed_palette_tooltip_tracker(p, h, v, false);
     compiled_palette& c = *p->content;
     auto& objects = c.current_state != nullptr ? c.current_state->objects : c.objects;
@@ -365,6 +365,9 @@ legacy_palette* add_compiled_palette(std::unique_ptr<compiled_palette> content) 
   legacy_palette* p =
       new_compiled_palette(id, rect, id == kSideBarPaletteId || id == kPropertyBarPaletteId);
   if (p == nullptr) return nullptr;
+  // The title bar names the palette, so that palettes of one look can be
+  // told apart.
+  p->window->title = counted_text(content->header.name, sizeof content->header.name);
   if (!content->states.empty()) p->flags |= kPaletteHasPanels;
   p->content = std::move(content);
   attach_compiled_palette(*p->content, p);

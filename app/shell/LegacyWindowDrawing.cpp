@@ -76,25 +76,35 @@ bool draw_legacy_window(legacy_palette* palette, const pf::RegionRect& update) {
   }
   const pf::RegionRect clip = intersect(local, content);
   if (clip.right <= clip.left || clip.bottom <= clip.top) return true;
-  // The objects draw into the buffer, which reaches the window complete:
-  // phase by phase, the palette's own in list order, then those of the
-  // panel it shows.
-  pf::Surface buffer(clip.right - clip.left, clip.bottom - clip.top);
-  fill(buffer, 0, 0, buffer.width(), buffer.height(), kPaletteContentColour);
+  const int32_t cw = content.right - content.left, ch = content.bottom - content.top;
+  if (palette->content_pixels == nullptr || palette->content_pixels->width() != cw ||
+      palette->content_pixels->height() != ch)
+    palette->content_pixels = std::make_unique<pf::Surface>(cw, ch);
+  // The objects draw into the window's own pixels, phase by phase, the
+  // palette's own in list order, then those of the panel it shows, so that
+  // the panels that draw through the window port (the colour wheel, the
+  // lists) land over what the objects before them drew and under what the
+  // objects after them draw; the frame's copy follows once all are done.
+  pf::Surface& pixels = *palette->content_pixels;
+  palette->window->surface = &pixels;
+  const pf::RegionRect inner{clip.left - content.left, clip.top - content.top,
+                             clip.right - content.left, clip.bottom - content.top};
+  fill(pixels, inner.left, inner.top, inner.right, inner.bottom, kPaletteContentColour);
   if (palette->content != nullptr) {
-    PaletteDrawTarget target{&buffer, clip.left - content.left, clip.top - content.top};
-    const QDRect area{pf::clamp_to_int16(target.top), pf::clamp_to_int16(target.left),
-                      pf::clamp_to_int16(clip.bottom - content.top),
-                      pf::clamp_to_int16(clip.right - content.left)};
+    PaletteDrawTarget target{&pixels, 0, 0};
+    const QDRect area{pf::clamp_to_int16(inner.top), pf::clamp_to_int16(inner.left),
+                      pf::clamp_to_int16(inner.bottom), pf::clamp_to_int16(inner.right)};
+    pixels.SetClip(inner.left, inner.top, inner.right, inner.bottom);
     compiled_palette& c = *palette->content;
     for (const int16_t phase : {kPaletteShadowPhase, kPalettePixelPhase, kPaletteDrawPhase}) {
       for (const auto& o : c.objects) o->draw(target, area, phase);
       if ((palette->flags & kPaletteHasPanels) != 0 && c.current_state != nullptr)
         for (const auto& o : c.current_state->objects) o->draw(target, area, phase);
     }
+    pixels.ClearClip();
   }
   s.SetClip(clip.left, clip.top, clip.right, clip.bottom);
-  s.Blit(buffer.pixels(), buffer.row_bytes(), clip.left, clip.top, buffer.width(), buffer.height());
+  s.Blit(pixels.pixels(), pixels.row_bytes(), content.left, content.top, cw, ch);
   s.ClearClip();
   return true;
 }

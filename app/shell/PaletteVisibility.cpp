@@ -219,6 +219,20 @@ void show_legacy_palettes(int16_t n, const pf::RegionRect* given) {
   refresh_palettes_hidden();
 }
 
+pf::RegionRect palette_arrangement_area() {
+  pf::RegionRect area = main_display_rect();
+  area.top += pf::kMenuBarHeight;
+  return area;
+}
+
+void show_palette_group() {
+  if (simplified_interface()) return;
+  for (legacy_palette* p : legacy_palette_list())
+    if (p->window != nullptr) show_palette(p);
+  const pf::RegionRect area = palette_arrangement_area();
+  show_legacy_palettes(0, &area);
+}
+
 void follow_palette_record_shown(legacy_palette* palette, bool shown) {
   window_object* o = palette != nullptr ? get_window_object(palette->window) : nullptr;
   if (o == nullptr) return;
@@ -248,8 +262,9 @@ void register_palette_commands() {
   m::register_command_record({"MenuWindow|Default",
                               0,
                               [](const m::CommandCall& call) {
+                                const pf::RegionRect area = palette_arrangement_area();
                                 show_legacy_palettes(layout_item_number(call.menu_selection),
-                                                     nullptr);
+                                                     &area);
                               },
                               {}});
 }

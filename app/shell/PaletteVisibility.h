@@ -80,6 +80,15 @@ int32_t show_legacy_palette(int16_t id, bool show, bool bring_forward);
 // the display's bottom.
 void show_legacy_palettes(int16_t n, const bw::platform::RegionRect* area);
 
+// Where the default arrangement puts the palettes on the desktop: the main
+// display below its menu bar, which no palette may cover.
+bw::platform::RegionRect palette_arrangement_area();
+
+// The palettes as a new workspace first shows them: the default
+// arrangement inside palette_arrangement_area, and every palette of the
+// table shown but those the arrangement keeps hidden.
+void show_palette_group();
+
 // The window object of a palette follows set_palette_record_visible (its
 // `open` takes the old `shown`); connected from the shell's wiring.
 void follow_palette_record_shown(legacy_palette* palette, bool shown);

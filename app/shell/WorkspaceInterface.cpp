@@ -26,7 +26,11 @@
 #include "platform/os/paths.h"
 
 bool reload_workspace_interface() {
-  show_legacy_palettes(0, nullptr);
+  // A workspace that kept its layout gets its palettes back where they
+  // stood and as they were shown; a new one (or one whose layout cannot be
+  // used) gets the default arrangement with every palette shown.
+  if (default_palette_layout_was_built() || !apply_palette_layout(default_palette_layout()))
+    show_palette_group();
   rebuild_arrange_palettes_menu();
   refresh_palettes_hidden();
   return true;

@@ -148,8 +148,9 @@ if [[ "${1:-}" == "--inside" ]]; then
   done
   sleep 1
   settle "$out/before"
-  xdotool mousemove 50 75 mousedown 1
-  for h in 55 60 65 70 75 80; do xdotool mousemove "$h" 75; done
+  # The document opens beside the toolbox and below the property bar.
+  xdotool mousemove 130 123 mousedown 1
+  for h in 135 140 145 150 155 160; do xdotool mousemove "$h" 123; done
   xdotool mouseup 1
   # The brush ghost follows the pointer over the document: the pointer
   # leaves it, so that the pictures below show the document alone.
@@ -222,7 +223,7 @@ if [[ "${1:-}" == "--inside" ]]; then
     echo "stroke: answering Save did not write the file"
     exit 1
   fi
-  for line in "input: pointer down 50 75" "input: pointer up 80 75" "input: close" \
+  for line in "input: pointer down 130 123" "input: pointer up 160 123" "input: close" \
     "input: key down code 36 char 13" "; X errors 0" "saved 2; alerts logged 0"; do
     if ! grep -qF -- "$line" "$out/stdout.txt"; then
       echo "stroke: no line '$line' in the run's output"
@@ -345,12 +346,13 @@ trap finish EXIT
 ASAN_OPTIONS=detect_leaks=0 "$fmtcli" convert "$document" "$work/document.rif" --format native
 # The view's session: the window's grow box dragged, three notches of the
 # wheel (zoom in), the wheel with Command (down) and with Option (right).
-# Each step must change what the desktop shows.
+# Each step must change what the desktop shows. The document opens beside
+# the toolbox and below the property bar.
 cat >"$work/view-steps.txt" <<'STEPS'
 shot opened
-mousemove 100 104 mousedown 1
-mousemove 160 140
-mousemove 220 180 mouseup 1
+mousemove 180 152 mousedown 1
+mousemove 240 188
+mousemove 300 228 mouseup 1
 shot resized
 mousemove 600 500 click 4 click 4 click 4
 shot zoomed

@@ -40,9 +40,9 @@ TEST(FeatureSwitches, TheEssentialsConfiguration) {
 // switch this build has the code for is on; the other looks stay off.
 TEST(FeatureSwitches, TheFullConfigurationIsTheDefault) {
   EXPECT_EQ(qb::run_configuration(), qb::Configuration::kFull);
-  for (const char* key :
-       {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT", "ft_GIF", "ft_TIFF",
-        "ft_PNG", "ft_JPEG", "ft_EPS", "Scripting", "UserContent", "ft_Movies"})
+  for (const char* key : {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT",
+                          "ft_GIF", "ft_TIFF", "ft_PNG", "ft_JPEG", "ft_EPS", "Scripting",
+                          "UserContent", "ft_Movies", "CompiledInterfaces"})
     EXPECT_TRUE(IsFeatureEnabled(key)) << key;
   for (const char* key :
        {"NoMenuBar", "NoContextMenus", "NoLayers", "HideLegacyPalettes", "Chromeless-Mode",
@@ -51,8 +51,9 @@ TEST(FeatureSwitches, TheFullConfigurationIsTheDefault) {
   std::set<std::string> expected = KeysOf(qb::Configuration::kEssentials);
   for (const char* gone : {"NoMenuBar", "NoContextMenus", "NoLayers", "HideLegacyPalettes"})
     expected.erase(gone);
-  for (const char* added : {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT",
-                            "ft_GIF", "ft_EPS", "Scripting", "UserContent", "ft_Movies"})
+  for (const char* added :
+       {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT", "ft_GIF", "ft_EPS",
+        "Scripting", "UserContent", "ft_Movies", "CompiledInterfaces"})
     expected.insert(added);
   EXPECT_EQ(qb::GetFeatureSet().Keys(), expected);
   EXPECT_EQ(qb::configuration_keys(qb::Configuration::kFull).size(), expected.size())

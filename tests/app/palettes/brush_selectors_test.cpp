@@ -7,8 +7,11 @@
 
 #include "app/brushes/VariantLists.h"
 #include "app/menus/PaletteCommands.h"
+#include "app/palettes/BrushSelectorPanels.h"
 #include "app/palettes/BrushSelectors.h"
 #include "app/palettes/palettes_wiring.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 
 namespace cmd = Quarn::Brushwerk::Commands;
 namespace bp = bw::platform;
@@ -43,6 +46,40 @@ TEST(BrushSelectors, VariantSelectorFollowsTheVariantList) {
   EXPECT_EQ(selector->GetItemData(1), nullptr);  // no picture
   variants.select_item(0);
   EXPECT_EQ(cmd::library_selector(cmd::LibraryKind::kBrushVariant)->SelectedIndex(), 0);
+  variants.items().clear();
+  palettes::dispose_brush_selectors();
+}
+
+// On a palette the variant selector shows the current variant's picture
+// closed, and its help names it.
+TEST(BrushSelectors, TheVariantPanelShowsTheCurrentVariant) {
+  palettes::register_brush_selectors();
+  CVariantSelector& variants = get_variant_selector();
+  CVariantSelector::CVariantCellInfo a;
+  a.name = "Fine Point";
+  a.alternate_name = "Fine Point";
+  a.small_picture.assign(30 * 30, 0xFF102030u);
+  variants.items() = {a};
+  variants.select_item(0);
+  const std::unique_ptr<CPalettedBuddy> panel =
+      palettes::make_brush_selector_panel("Current Variant");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(palettes::make_brush_selector_panel("Tracker"), nullptr);
+  bp::WindowRef w = bp::NewWindow({0, 0, 120, 40}, "", false, 0, false, false, 0);
+  bp::Surface pixels(120, 40);
+  for (int32_t i = 0; i < 120 * 40; ++i) pixels.pixels()[i] = 0xFFFFFFFFu;
+  w->surface = &pixels;
+  panel->Draw(w, QDRect{4, 4, 36, 116});
+  int32_t dark = 0;
+  for (int32_t y = 4; y < 36; ++y)
+    for (int32_t x = 4; x < 36; ++x)
+      if ((pixels.pixels()[y * 120 + x] & 0xFFFFFFu) == 0x102030u) ++dark;
+  EXPECT_GT(dark, 100);
+  std::string help;
+  EXPECT_TRUE(panel->GetHelpText(LongPoint{10, 10}, &help));
+  EXPECT_EQ(help, "Fine Point");
+  w->surface = nullptr;
+  bp::DisposeWindow(w);
   variants.items().clear();
   palettes::dispose_brush_selectors();
 }

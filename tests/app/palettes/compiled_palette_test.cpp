@@ -65,10 +65,14 @@ TEST(CompiledPalette, TheShippedToolboxReadsAndPacksBackByteForByte) {
   const compiled_palette& p = *read.value();
   EXPECT_EQ(p.header.id, 1);
   EXPECT_EQ(counted_text(p.header.name, sizeof p.header.name), "Toolbox");
-  ASSERT_EQ(p.objects.size(), 2u);
+  // Hide and Default, then a button per tool.
+  ASSERT_EQ(p.objects.size(), 10u);
   const auto* hide = dynamic_cast<const push_btn_object*>(p.objects[0].get());
   const auto* dflt = dynamic_cast<const push_btn_object*>(p.objects[1].get());
   ASSERT_TRUE(hide != nullptr && dflt != nullptr);
+  const auto* brush = dynamic_cast<const push_btn_object*>(p.objects[2].get());
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(brush->CommandName(), "Toolbox|Brush");
   EXPECT_EQ(hide->CommandName(), "MenuWindow|Hide_Palettes");
   EXPECT_FALSE(hide->disabled);
   EXPECT_TRUE(dflt->disabled);

@@ -1,3 +1,4 @@
+#include "app/palettes/BrushSelectorPanels.h"
 #include "app/palettes/PaletteBuddies.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ TEST(PaletteBuddies, TheDataSourceNameChoosesTheBuddy) {
       {"Color Bucket Tool", typeid(CColorSelector)},
       {"PB Default Shape Stroke Color", typeid(CShapeDefaultStrokeColorSelector)},
       {"Grid Vertical Color", typeid(CGridVerticalColorSelector)},
+      {"Current Brush", typeid(palettes::CBrushSelectorPanel)},
+      {"Current Variant", typeid(palettes::CBrushSelectorPanel)},
   };
   for (const Case& c : cases) {
     const std::unique_ptr<CPalettedBuddy> buddy = create_palette_buddy(&rect, c.name);

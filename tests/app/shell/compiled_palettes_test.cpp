@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/brushes/CurrentBrush.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandTable.h"
 #include "app/palettes/CompiledPalette.h"
@@ -14,6 +15,7 @@
 #include "app/shell/Startup.h"
 #include "app/shell/shell_wiring.h"
 #include "app/tools/BrushTool.h"
+#include "app/tools/ToolManager.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/cursor.h"
 #include "platform/toolbox/display.h"
@@ -80,8 +82,9 @@ class CompiledPalettes : public ::testing::Test {
     list.push_back(std::move(o));
     return raw;
   }
-  // A mouse-down at the window point (h, v), its release already queued
-  // at the same point.
+  // A mouse-down at the window point (h, v), as the event loop hands it
+  // to the window object (local), its release already queued at the same
+  // point (global, as the pointer reports it).
   static void click(legacy_palette* p, int32_t h, int32_t v, uint16_t modifiers = 0) {
     int32_t gh = h, gv = v;
     pf::LocalToGlobal(p->window, &gh, &gv);
@@ -93,8 +96,8 @@ class CompiledPalettes : public ::testing::Test {
     pf::PostPointerEvent(up);
     pf::EventRecord down;
     down.what = pf::kMouseDownEvent;
-    down.h = gh;
-    down.v = gv;
+    down.h = h;
+    down.v = v;
     down.modifiers = modifiers;
     window_object* o = get_window_object(p->window);
     o->click(o, down);
@@ -104,7 +107,6 @@ class CompiledPalettes : public ::testing::Test {
     pf::EventRecord e;
     e.h = h;
     e.v = v;
-    pf::LocalToGlobal(p->window, &e.h, &e.v);
     window_object* o = get_window_object(p->window);
     o->adjust_cursor(o, e);
     return static_cast<int16_t>(pf::CurrentCursorId());
@@ -277,8 +279,8 @@ TEST_F(CompiledPalettes, TheShippedToolboxLoadsAndItsButtonsRunTheirCommands) {
     pf::PostPointerEvent(up);
     pf::EventRecord down;
     down.what = pf::kMouseDownEvent;
-    down.h = toolbox->window->bounds.left + 10;
-    down.v = toolbox->window->bounds.top + 10;
+    down.h = 10;
+    down.v = 10;
     window_object* o = get_window_object(toolbox->window);
     o->click(o, down);
   }
@@ -298,6 +300,45 @@ TEST_F(CompiledPalettes, TheShippedToolboxLoadsAndItsButtonsRunTheirCommands) {
   }
   EXPECT_EQ(get_palette_record(kToolboxPaletteId), toolbox);
   CloseResFile(file);
+}
+
+// The shipped toolbox's tool buttons choose their tools, and the property
+// bar's steps change the brush that the next stroke paints with.
+TEST_F(CompiledPalettes, TheShippedToolsAndBrushStepsDoWhatTheySay) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(file, 0);
+  shell_globals().interface_res_file = file;
+  EXPECT_TRUE(load_compiled_palettes(file));
+  CloseResFile(file);
+  legacy_palette* toolbox = get_palette_record(kToolboxPaletteId);
+  legacy_palette* bar = get_palette_record(kPropertyBarPaletteId);
+  ASSERT_TRUE(toolbox != nullptr && bar != nullptr);
+  pf::ShowWindow(toolbox->window);
+  pf::ShowWindow(bar->window);
+  // Row i of the tool buttons (those that need no document to choose).
+  struct Row {
+    int32_t row;
+    int16_t tool;
+  };
+  for (const Row r :
+       {Row{1, tools::kEraserTool}, Row{3, tools::kSelRectTool}, Row{6, tools::kHandTool},
+        Row{7, tools::kMagnifierTool}, Row{0, tools::kBrushTool}}) {
+    click(toolbox, 40, 124 + 22 * r.row + 9);
+    EXPECT_EQ(tools::GetToolManager().GetCurrentTool()->tool_id, r.tool) << r.row;
+  }
+  current_brush_variant().radius = 10.0f;
+  current_brush_variant().opacity = 0.5f;
+  const float radius = current_brush_variant().radius;
+  click(bar, 100, 16);  // Size +
+  EXPECT_GT(current_brush_variant().radius, radius);
+  click(bar, 40, 16);                                           // Size -
+  EXPECT_NEAR(current_brush_variant().radius, radius, 0.001f);  // 16.16 on the way
+  const float opacity = current_brush_variant().opacity;
+  click(bar, 200, 16);  // Opacity -
+  EXPECT_LT(current_brush_variant().opacity, opacity);
 }
 
 }  // namespace

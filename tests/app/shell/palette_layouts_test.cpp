@@ -13,6 +13,7 @@
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
+#include "app/shell/WorkspaceInterface.h"
 #include "app/shell/shell_wiring.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
@@ -306,6 +307,8 @@ TEST_F(PaletteLayouts, TheDefaultArrangementShowsTheKeptCards) {
 // A drawer whose cards came after the palettes were loaded is made when the
 // palettes are shown, the drawer's width, and shown as it was saved.
 TEST_F(PaletteLayouts, ShowingPalettesMakesADrawerWhoseCardsCameLater) {
+  // The reduced product reads no compiled palettes.
+  Quarn::Brushwerk::choose_configuration_for_run(Quarn::Brushwerk::Configuration::kEssentials);
   drawer_layout();
   set_palette_record_visible(get_palette_record(50), true, true, false);
   ASSERT_TRUE(
@@ -395,3 +398,68 @@ TEST_F(PaletteLayouts, AnotherVersionIsIgnoredAndKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped palettes, as start-up loads them from the application's
+// resources into the kept layout of `settings` (none kept: built).
+void start_with_shipped_palettes(ResFileRefNum settings) {
+  read_default_palette_layout_from(settings);
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum app = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(app, 0);
+  shell_globals().interface_res_file = app;
+  EXPECT_TRUE(load_compiled_palettes(app));
+  CloseResFile(app);
+  EXPECT_TRUE(reload_workspace_interface());
+}
+
+pf::RegionRect structure_of(int16_t id) {
+  return window_structure_bounds(get_palette_record(id)->window);
+}
+
+}  // namespace
+
+// A new workspace shows every shipped palette in the default arrangement,
+// clear of the menu bar and on a 1280 x 800 display; what the painter then
+// moves and closes is where and as it was at the next start.
+TEST_F(PaletteLayouts, TheShippedPalettesComeBackWhereThePainterLeftThem) {
+  pf::DisplayInfo d;
+  d.bounds = pf::RegionRect{0, 0, 1280, 800};
+  d.main = true;
+  pf::SetHeadlessDisplays({d});
+  GetScreenGeometry().Rebuild();
+  enable_feature_for_run("CompiledInterfaces");
+  start_with_shipped_palettes(file);
+  ASSERT_TRUE(default_palette_layout_was_built());
+  const std::vector<int16_t> shipped = {kToolboxPaletteId, kPropertyBarPaletteId, 6, 7, 9};
+  ASSERT_EQ(legacy_palette_list().size(), shipped.size());
+  for (int16_t id : shipped) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(get_palette_record(id), nullptr);
+    EXPECT_TRUE(pf::IsWindowVisible(get_palette_record(id)->window));
+    const pf::RegionRect s = structure_of(id);
+    EXPECT_GE(s.top, pf::kMenuBarHeight);
+    EXPECT_GE(s.left, 0);
+    EXPECT_LE(s.right, 1280);
+    EXPECT_LE(s.bottom, 800);
+  }
+  // The toolbox and the right-hand column leave the middle to the document.
+  EXPECT_LT(structure_of(kToolboxPaletteId).right, 300);
+  EXPECT_GT(structure_of(6).left, 900);
+
+  move_window_structure(get_palette_record(9)->window, 500, 300);
+  set_palette_record_visible(get_palette_record(7), false, true, false);
+  ASSERT_TRUE(
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  dispose_legacy_palettes();
+  reset_legacy_palettes_for_tests();
+
+  start_with_shipped_palettes(file);
+  EXPECT_FALSE(default_palette_layout_was_built());
+  EXPECT_EQ(structure_of(9).left, 500);
+  EXPECT_EQ(structure_of(9).top, 300);
+  EXPECT_TRUE(pf::IsWindowVisible(get_palette_record(9)->window));
+  EXPECT_FALSE(pf::IsWindowVisible(get_palette_record(7)->window));
+  EXPECT_TRUE(pf::IsWindowVisible(get_palette_record(kToolboxPaletteId)->window));
+}

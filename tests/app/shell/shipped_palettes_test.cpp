@@ -1,0 +1,85 @@
+// Every palette the application ships reads back whole, and each of its
+// controls names something the program has: a push button a command with a
+// handler, a panel rectangle a data source. A control that names nothing
+// would sit on the desktop and do nothing when clicked.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/menus/CommandTable.h"
+#include "app/palettes/CompiledPalette.h"
+#include "app/palettes/PaletteObject.h"
+#include "app/services/DataSourceIds.h"
+#include "app/shell/shell_wiring.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/VXResourceFiles.h"
+#include "support/test_env.h"
+
+namespace {
+
+// Where a panel rectangle's record keeps the name of its data source.
+constexpr size_t kPanelDataSourceAt = 130;
+
+struct ShippedPalette {
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<ShippedPalette> shipped_palettes() {
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  EXPECT_GT(file, 0);
+  std::vector<ShippedPalette> out;
+  TVXResourceMap* map = ResourceMapOf(file);
+  const int32_t count = map != nullptr ? map->CountOf(kCompiledPaletteType) : 0;
+  for (int32_t i = 1; i <= count; ++i) {
+    TVXResource* r = nullptr;
+    if (map->GetByIndex(kCompiledPaletteType, i, &r, true) != kVXNoErr || r == nullptr) continue;
+    const auto* data = static_cast<const uint8_t*>(r->Data());
+    out.push_back({std::vector<uint8_t>(data, data + r->Size())});
+    r->Release();
+  }
+  CloseResFile(file);
+  return out;
+}
+
+void check_object(const palette_obj_base& o) {
+  SCOPED_TRACE("object " + std::to_string(o.id));
+  if (o.kind == kPushButtonKind) {
+    const auto& button = dynamic_cast<const push_btn_object&>(o);
+    const Quarn::Brushwerk::Menus::CommandRecord* command =
+        Quarn::Brushwerk::Menus::find_command_record(button.CommandName());
+    ASSERT_NE(command, nullptr) << button.CommandName();
+    EXPECT_TRUE(command->handler) << button.CommandName();
+  } else if (o.kind == kPanelHostKind) {
+    std::vector<uint8_t> record;
+    o.write_record(record);
+    ASSERT_EQ(record.size(), 258u);
+    const std::string source = counted_text(record.data() + kPanelDataSourceAt, 64);
+    // The toolbox's list host is the one rectangle without a source.
+    if (!source.empty()) {
+      EXPECT_GE(ds_name_to_id(source.c_str()), 0) << source;
+    }
+  }
+}
+
+TEST(ShippedPalettes, EveryPaletteReadsWholeAndItsControlsNameWhatTheProgramHas) {
+  wire_application();
+  const std::vector<ShippedPalette> palettes = shipped_palettes();
+  std::vector<int16_t> ids;
+  for (const ShippedPalette& shipped : palettes) {
+    SCOPED_TRACE("palette " + std::to_string(ids.size() + 1) + " in the file");
+    Result<std::unique_ptr<compiled_palette>> read = read_compiled_palette(shipped.bytes);
+    ASSERT_TRUE(read.ok()) << read.status().detail;
+    const compiled_palette& p = *read.value();
+    ids.push_back(p.header.id);
+    EXPECT_EQ(pack_compiled_palette(p), shipped.bytes);
+    for (const auto& o : p.objects) check_object(*o);
+    for (const auto& state : p.states)
+      for (const auto& o : state->objects) check_object(*o);
+  }
+  // The toolbox, the property bar, the colours, the brushes and the layers.
+  EXPECT_EQ(ids, (std::vector<int16_t>{1, 3, 6, 7, 9}));
+}
+
+}  // namespace
