@@ -1469,9 +1469,11 @@ def painter_palettes():
             ("Opacity +", "MenuOther|Increase_Brush_Opacity")]):
         bar.append(push_button(201 + i, (6, 8 + 84 * i, 26, 84 + 84 * i), name, command))
     colours = [panel_host(301, (4, 4, 176, 196), "Colour Wheel", "Current Color")]
-    brushes = [panel_host(401, (4, 4, 36, 196), "Category", "Current Brush"),
-               panel_host(402, (40, 4, 72, 196), "Variant", "Current Variant"),
-               panel_host(403, (76, 4, 176, 196), "Recent Brushes", "Tracker")]
+    # A selector shows closed as its item's square and a small menu button
+    # beside it, whose triangle grows with the button's width.
+    brushes = [panel_host(401, (4, 4, 44, 58), "Category", "Current Brush"),
+               panel_host(402, (4, 64, 44, 118), "Variant", "Current Variant"),
+               panel_host(403, (48, 4, 176, 196), "Recent Brushes", "Tracker")]
     layers = [panel_host(501, (4, 4, 164, 196), "Layers", "Floater List")]
     layers += [push_button(502 + i, (168, 4 + 48 * i, 188, 48 + 48 * i), name, command)
                for i, (name, command) in enumerate([
