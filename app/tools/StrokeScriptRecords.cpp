@@ -268,12 +268,16 @@ class LineCursor {
   } while (0)
 
 // A position in pixels as 16.16; one beyond the 16.16 range is refused
-// rather than wrapped to another place.
+// rather than wrapped to another place. The test is on the value as it
+// rounds (the scaling by 65536 is exact): a real just below 32768 rounds to
+// 2^31, which would wrap to the far left edge, and one that rounds to -32768
+// would print as a line this reader refuses.
 LayerScriptError Position(LineCursor* c, const char* key, int32_t* out) {
   TRY(c->keyword(key));
   double v = 0;
   TRY(c->number(&v));
-  if (v <= -32768.0 || v >= 32768.0) return LayerScriptError::kOutOfRange;
+  const double scaled = v * 65536.0;
+  if (scaled <= -2147483647.5 || scaled >= 2147483647.5) return LayerScriptError::kOutOfRange;
   *out = double_to_fixed(v);
   return LayerScriptError::kNone;
 }

@@ -249,7 +249,11 @@ TEST_F(StrokeRecordsTest, PointTextParsesAndPrints) {
         Bad{"pnt x 1 y 2", LayerScriptError::kLineEndedEarly},
         Bad{"pnt x one y 2 time 5", LayerScriptError::kNotANumber},
         Bad{"pnt x 1 y 2 time 5 rot 0.5 extra", LayerScriptError::kWrongKeyword},
-        Bad{"pnt x 40000 y 2 time 5", LayerScriptError::kOutOfRange}}) {
+        Bad{"pnt x 40000 y 2 time 5", LayerScriptError::kOutOfRange},
+        // Just inside the typed range, but rounding to 2^31 in 16.16: it
+        // must not wrap to x -32768.
+        Bad{"pnt x 32767.999995 y 2 time 5", LayerScriptError::kOutOfRange},
+        Bad{"pnt x 1 y -32767.999995 time 5", LayerScriptError::kOutOfRange}}) {
     StrokePoint untouched = Point(7, 7, 7);
     EXPECT_EQ(parse_stroke_point_line(b.line, &untouched), b.error) << b.line;
     EXPECT_EQ(untouched.x, 7 * 65536) << b.line;
@@ -266,6 +270,12 @@ TEST_F(StrokeRecordsTest, PointTextParsesAndPrints) {
   StrokePoint back;
   ASSERT_EQ(parse_stroke_point_line(line, &back), LayerScriptError::kNone);
   EXPECT_EQ(std::memcmp(&back, &p, sizeof p), 0);
+
+  // The last places that round inside the range are kept.
+  ASSERT_EQ(parse_stroke_point_line("pnt x 32767.99998 y -32767.99998 time 0", &p),
+            LayerScriptError::kNone);
+  EXPECT_EQ(p.x, INT32_MAX);
+  EXPECT_EQ(p.y, -INT32_MAX);
 }
 
 TEST_F(StrokeRecordsTest, TextStrokeBecomesPackedRecords) {
