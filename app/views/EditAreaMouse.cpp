@@ -203,6 +203,12 @@ MouseDownRoute route_document_mouse_down(const DocEventContext& context) {
   const LongRect r = hit_rect(*area);
   const int32_t h = context.where.h, v = context.where.v;
   if (r.contains(h, v)) {
+    // Control alone among the modifier keys makes the click a context click:
+    // the current tool's menu, when context menus are on.
+    const uint32_t keys = context.modifiers &
+                          (kModifierCommand | kModifierShift | kModifierOption | kModifierControl);
+    if (keys == kModifierControl && EditAreaShowContextMenu(*area, context))
+      return MouseDownRoute::kConsumed;
     if (!tool_is(tools::kTextTool) && space_bar_mouse_down(context)) {
       // The hand tool's click is a tool click: its drag and release follow.
       return get_current_tool_object()->tracking != 0 ? MouseDownRoute::kTool
