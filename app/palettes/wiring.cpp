@@ -2,6 +2,7 @@
 
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/selection/SelectionDrawModes.h"
+#include "app/document/view/ViewState.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/palettes/BrushSelectors.h"
 #include "app/palettes/ContextMenus.h"
@@ -33,8 +34,16 @@
 #include "app/palettes/Shading.h"
 #include "app/palettes/TextObject.h"
 #include "app/palettes/WindowList.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/DataSourceIds.h"
 
 namespace {
+
+// A change that made a document's layer thumbnails stale redraws the layer
+// lists, which then ask the cache again, so the rows show what was painted.
+void refresh_layer_lists(canvas* /*document*/) {
+  notify_data_source_flag(ds_name_to_id("Floater List"), false);
+}
 
 template <class Kind>
 std::unique_ptr<palette_obj_base> make_kind(uint32_t /*flags*/) {
@@ -84,6 +93,8 @@ void register_palette_object_kinds() {
 
 // The table is filled by the palette code as it builds palettes.
 void install_palettes_services() {
+  layer_thumbnails_invalidated.disconnect(&refresh_layer_lists);
+  layer_thumbnails_invalidated.connect(&refresh_layer_lists);
   bw::seams::register_table<PaletteFieldShellServices>("PaletteFieldShellServices", "shell");
   register_palette_object_kinds();
   register_section_commands();
