@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/menus/CommandTable.h"
+#include "app/palettes/ActiveField.h"
 #include "app/palettes/LegacyPaletteTable.h"
-#include "app/palettes/PaletteFieldSeams.h"
 #include "app/palettes/PaletteNumbers.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/services/DataSourceBridge.h"
@@ -180,11 +180,9 @@ bool edit_text_object::draw(PaletteDrawTarget& target, const QDRect& area, int16
 
 bool edit_text_object::click(const pf::EventRecord& /*event*/, int32_t h, int32_t /*v*/) {
   if (disabled) return false;
-  const PaletteFieldShellServices& shell = palette_field_shell_services();
-  palette_obj_base* active = shell.active_field != nullptr ? shell.active_field() : nullptr;
-  if (active != nullptr && active != this && shell.commit_active_field != nullptr)
-    shell.commit_active_field();
-  if (active != this && shell.activate_field != nullptr) shell.activate_field(this);
+  palette_obj_base* active = active_legacy_text_field();
+  if (active != nullptr && active != this) commit_active_edit_field();
+  if (active != this) activate_legacy_text_field(this);
   if (te_ == nullptr) return true;
   if (!te_->active()) {
     if (palette_ != nullptr && palette_->window != nullptr) pf::SelectWindow(palette_->window);

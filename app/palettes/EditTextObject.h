@@ -6,7 +6,7 @@
 // the format's conversion (app/palettes/PaletteNumbers.h) and carries a
 // small arrow button in its label rectangle.
 //
-// The field with the keyboard is the shell's (PaletteFieldSeams.h): a click
+// The field with the keyboard is kept in ActiveField.h: a click
 // makes this field the one, and ending its editing there keeps the text and
 // runs the field's command.
 //

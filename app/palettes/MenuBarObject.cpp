@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/menus/MenuDispatch.h"
+#include "app/palettes/ActiveField.h"
 #include "app/palettes/LegacyPaletteTable.h"
-#include "app/palettes/PaletteFieldSeams.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/services/DialogFields.h"
 #include "app/services/InterfaceState.h"
@@ -145,8 +145,7 @@ int16_t menu_bar_object::menu_at(int32_t h) const {
 bool menu_bar_object::click(const pf::EventRecord& event, int32_t h, int32_t /*v*/) {
   const int16_t c = menu_at(h);
   if (c < 0) return false;
-  const PaletteFieldShellServices& shell = palette_field_shell_services();
-  if (shell.commit_active_field != nullptr) shell.commit_active_field();
+  commit_active_edit_field();
   pf::MenuRef menu = pf::GetMenuHandle(menu_ids[c]);
   if (menu == nullptr || !strip_has_menu_resource(menu_ids[c])) return true;
   unsigned char title[256];

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app/menus/CommandTable.h"
+#include "app/palettes/ActiveField.h"
 #include "app/palettes/CompiledPalette.h"
 #include "app/palettes/LegacyPaletteTable.h"
-#include "app/palettes/PaletteFieldSeams.h"
 #include "app/palettes/PaletteImages.h"
 #include "app/palettes/PaletteRects.h"
 #include "app/palettes/Shading.h"
@@ -192,8 +192,7 @@ bool narrow_slider_object::draw(PaletteDrawTarget& target, const QDRect& area, i
 }
 
 bool narrow_slider_object::click(const pf::EventRecord& event, int32_t h, int32_t v) {
-  const PaletteFieldShellServices& shell = palette_field_shell_services();
-  if (shell.commit_active_field != nullptr) shell.commit_active_field();
+  commit_active_edit_field();
   QDRect grab = thumb_at(current_offset());
   grab = {static_cast<int16_t>(grab.top - kNotchThumbSlop),
           static_cast<int16_t>(grab.left - kNotchThumbSlop),

@@ -4,6 +4,7 @@
 #include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/PaletteProcedures.h"
+#include "app/palettes/ActiveField.h"
 #include "app/palettes/BrushSelectors.h"
 #include "app/palettes/ContextMenus.h"
 #include "app/palettes/CustomPaletteDialogs.h"
@@ -18,7 +19,6 @@
 #include "app/palettes/NarrowSliderObject.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteButtons.h"
-#include "app/palettes/PaletteFieldSeams.h"
 #include "app/palettes/PaletteImages.h"
 #include "app/palettes/PaletteMenus.h"
 #include "app/palettes/PaletteRects.h"
@@ -95,7 +95,6 @@ void register_palette_object_kinds() {
 void install_palettes_services() {
   layer_thumbnails_invalidated.disconnect(&refresh_layer_lists);
   layer_thumbnails_invalidated.connect(&refresh_layer_lists);
-  bw::seams::register_table<PaletteFieldShellServices>("PaletteFieldShellServices", "shell");
   register_palette_object_kinds();
   register_section_commands();
   register_custom_palette_commands();
@@ -132,4 +131,5 @@ void reset_palettes_for_tests() {
   palettes::reset_selector_drawing_for_tests();
   palettes::reset_shading_for_tests();
   palettes::reset_icon_cells_for_tests();
+  reset_active_field_for_tests();
 }

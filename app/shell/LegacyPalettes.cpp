@@ -11,6 +11,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/palettes/ActiveField.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/WindowList.h"
 #include "app/services/Alerts.h"
@@ -46,10 +47,6 @@ struct CompiledPalettes {
   std::vector<std::unique_ptr<window_object>> objects;
   DeskMargins margins;
   bool brush_busy = false;
-  palette_obj_base* active_field = nullptr;
-  // The keyboard script before a text field took the keyboard; 0 for none
-  // saved.
-  int16_t saved_script = 0;
 };
 
 CompiledPalettes& compiled() {
@@ -118,7 +115,7 @@ void compiled_palette_click(window_object* self, const EventRecord& event) {
   const int32_t h = event.h, v = event.v;
   feed_palette_tooltip_tracker(p, h, v, true);
   const bool panels_only = p->id == kToolboxPaletteId && compiled().brush_busy;
-  palette_obj_base* field = compiled().active_field;
+  palette_obj_base* field = active_legacy_text_field();
   const bool option_to_field = (event.modifiers & kOptionModifier) != 0 &&
                                (p->flags & kPaletteHasPanels) != 0 && field != nullptr &&
                                field->claims_option_click(event);
@@ -269,13 +266,6 @@ void take_saved_palette_state(legacy_palette* p) {
   p->saved_collapsed = collapsed != 0;
   p->saved_visible = record[layout_record::kVisible] != 0;
   p->saved_open = record[layout_record::kOpen] != 0;
-}
-
-window_object* front_document_object() {
-  window_object* head = window_list();
-  for (window_object* o = head->next; o != head; o = o->next)
-    if (window_has_flags(o, wk_document)) return o;
-  return nullptr;
 }
 
 }  // namespace
@@ -473,7 +463,7 @@ void relayout_compiled_palettes() {
 void forget_compiled_palette_window(legacy_palette* palette) {
   if (palette == nullptr) return;
   CompiledPalettes& c = compiled();
-  if (c.active_field != nullptr && c.active_field->palette() == palette) c.active_field = nullptr;
+  forget_active_field_of(palette);
   for (auto it = c.objects.begin(); it != c.objects.end();) {
     window_object* o = it->get();
     if (o->palette != palette) {
@@ -489,41 +479,6 @@ void note_brush_click_busy(bool busy) {
   compiled().brush_busy = busy;
 }
 
-void activate_legacy_text_field(palette_obj_base* object) {
-  compiled().active_field = object;
-  int16_t previous = 0;
-  if (object != nullptr && object->is_text_field() && force_roman_keyboard(&previous))
-    compiled().saved_script = previous;
-}
-
-palette_obj_base* active_legacy_text_field() {
-  return compiled().active_field;
-}
-
-void commit_active_edit_field() {
-  palette_obj_base* field = compiled().active_field;
-  if (field == nullptr) return;
-  compiled().active_field = nullptr;
-  if (field->kind == kEditTextKind) {
-    field->end_text_editing(true);
-  } else {
-    // A document control's field acts on the document in front: its window
-    // is made active before the command runs.
-    if (field->kind == kDocumentControlKind)
-      if (window_object* document = front_document_object()) pf::SelectWindow(document->window);
-    const std::string command = field->CommandName();
-    if (!command.empty()) menus::execute_command_by_name(command, field, 0, 0);
-    field->end_text_editing(true);
-  }
-  field->redraw(false);
-  if (compiled().saved_script != 0) {
-    restore_keyboard_script(compiled().saved_script);
-    compiled().saved_script = 0;
-  }
-  // The keyboard script may have changed while the field was edited.
-  Quarn::Brushwerk::Text::build_font_menu();
-}
-
 void draw_palette_rect_now(legacy_palette* palette, QDRect rect) {
   if (palette == nullptr || palette->window == nullptr) return;
   int32_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
@@ -535,7 +490,6 @@ void draw_palette_rect_now(legacy_palette* palette, QDRect rect) {
 void reset_legacy_palettes_for_tests() {
   compiled().objects.clear();
   compiled().brush_busy = false;
-  compiled().active_field = nullptr;
-  compiled().saved_script = 0;
+  reset_active_field_for_tests();
   compiled().margins = DeskMargins{};
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "app/palettes/ActiveField.h"
 
 #include "app/palettes/CompiledPalette.h"
 #include "app/palettes/LegacyPaletteTable.h"
@@ -107,15 +108,8 @@ void relayout_compiled_palettes();
 // Connected to the brush tool's brush_click_busy from the shell's wiring.
 void note_brush_click_busy(bool busy);
 
-// The palette text field that has the keyboard; one at most.
-void activate_legacy_text_field(palette_obj_base* object);
-palette_obj_base* active_legacy_text_field();
-// Ends the active field's editing: an edit field (kind 27) keeps its text,
-// another runs its command by name (a document control's field, kind 31,
-// with the front document window made active first); then it is redrawn
-// and none is active.
-// A click in a compiled palette ends with it.
-void commit_active_edit_field();
+// The palette text field that has the keyboard is app/palettes/ActiveField.h;
+// a click in a compiled palette ends its editing.
 
 // Draws the part of a palette window under `rect` (window coordinates) at
 // once; connected to palette_object_draw_now from the shell's wiring.

@@ -26,7 +26,6 @@
 #include "app/movies/movies_wiring.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
-#include "app/palettes/PaletteFieldSeams.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/palettes/PaletteRects.h"
 #include "app/palettes/WindowList.h"
@@ -115,8 +114,6 @@ void install_shell_services() {
   palette_record_shown.connect(&follow_palette_record_shown);
   palette_record_disposing.connect(&forget_compiled_palette_window);
   palette_object_draw_now.connect(&draw_palette_rect_now);
-  bw::seams::install(PaletteFieldShellServices{
-      &activate_legacy_text_field, &active_legacy_text_field, &commit_active_edit_field});
   palettes::palette_resize_from_object.connect(&start_palette_resize);
   Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
   register_file_menu_commands();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/palettes/ActiveField.h"
 #include "app/palettes/EditTextObject.h"
-#include "app/palettes/PaletteFieldSeams.h"
 #include "app/palettes/PaletteNumbers.h"
 #include "app/palettes/palettes_wiring.h"
 #include "platform/os/endian.h"
@@ -165,36 +165,25 @@ TEST_F(SliderField, ArrowsStepWithinTheRangeAndShowTheNumber) {
   EXPECT_EQ(text_of(*field), "1.000");
 }
 
-palette_obj_base* g_active = nullptr;
-int g_commits = 0;
-
 TEST_F(SliderField, AClickTakesTheKeyboardFromAnotherFieldFirst) {
-  g_active = nullptr;
-  g_commits = 0;
-  bw::seams::install(PaletteFieldShellServices{[](palette_obj_base* object) { g_active = object; },
-                                               [] { return g_active; },
-                                               [] {
-                                                 ++g_commits;
-                                                 g_active = nullptr;
-                                               }});
+  reset_active_field_for_tests();
   edit_text_object other;
-  g_active = &other;
+  activate_legacy_text_field(&other);
   bp::EventRecord press;
   press.what = bp::kMouseDownEvent;
   EXPECT_TRUE(field->click(press, 10, 10));
-  EXPECT_EQ(g_commits, 1);
-  EXPECT_EQ(g_active, field.get());
+  EXPECT_EQ(active_legacy_text_field(), field.get()) << "the other field's editing ended first";
   ASSERT_NE(field->text_edit(), nullptr);
   EXPECT_TRUE(field->text_edit()->active());
   // A second click in the same field keeps it.
   EXPECT_TRUE(field->click(press, 10, 10));
-  EXPECT_EQ(g_commits, 1);
+  EXPECT_EQ(active_legacy_text_field(), field.get());
   field->end_text_editing(false);
   EXPECT_FALSE(field->text_edit()->active());
   // Disabled, it takes no click.
   field->SetEnabled(false, false);
   EXPECT_FALSE(field->click(press, 10, 10));
-  bw::seams::clear<PaletteFieldShellServices>();
+  reset_active_field_for_tests();
 }
 
 TEST(PaletteTextEdit, KeysReplaceTheSelectionAndMoveTheCaret) {
