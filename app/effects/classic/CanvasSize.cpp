@@ -282,7 +282,6 @@ Status change_canvas_size(const CanvasAmounts& a) {
   } else {
     MarkDocumentChanged(doc, true);
     finish_undo_entry();
-    layer_thumbnails_invalidated(doc);
     mark_flattened_copy_dirty(doc);
     rebuild_channel_list();
     document_layout_changed(doc);

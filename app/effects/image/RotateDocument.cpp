@@ -497,7 +497,6 @@ Status rotate_document(double degrees, bool interactive) {
   } else {
     MarkDocumentChanged(doc, true);
     finish_undo_entry();
-    layer_thumbnails_invalidated(doc);
     mark_flattened_copy_dirty(doc);
     rebuild_channel_list();
     composition_grids_changed();
@@ -568,7 +567,6 @@ Status rotate_selected_layers(double degrees) {
   } else {
     MarkDocumentChanged(doc, true);
     finish_undo_entry();
-    layer_thumbnails_invalidated(doc);
     rebuild_channel_list();
     document_layout_changed(doc);
   }

@@ -323,7 +323,6 @@ Status scale_selected_layers(float x_percent, float y_percent) {
   restore_script_recording(recording);
   if (done.ok()) {
     MarkDocumentChanged(doc, true);
-    layer_thumbnails_invalidated(doc);
     rebuild_channel_list();
     document_layout_changed(doc);
   }
