@@ -4,6 +4,7 @@
 // opacity from the clone palette.
 #include <algorithm>
 
+#include "app/brushes/BrushWetControls.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -14,6 +15,7 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/OilSliderCommands.h"
 #include "app/menus/PaletteControlCommands.h"
+#include "app/menus/PaletteProcedures.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
@@ -22,6 +24,10 @@
 namespace Quarn::Brushwerk::Menus {
 
 namespace palette_control_cases_detail {
+
+// The value format of a slider that keeps the natural logarithm of what
+// the user types.
+constexpr int16_t kFormatLogarithmCode = 8;
 
 // The document of the current edit area; null without one.
 canvas* current_area_document() {
@@ -100,6 +106,9 @@ void register_palette_control_commands() {
   register_palette_control_case("Set BL Tool", &pcd::set_tool);
   register_palette_control_case("CS Tracing Paper Opacity", &pcd::set_tracing_paper_from_index);
   register_oil_control_commands();
+  // A slider of a logarithmic value (the brush size) shows the size itself,
+  // as the brush controls' other logarithmic read-outs do.
+  bind_slider_format(pcd::kFormatLogarithmCode, &format_resat_taper_distance);
 }
 
 }  // namespace Quarn::Brushwerk::Menus

@@ -32,6 +32,7 @@
 #include "app/palettes/SelectorDrawing.h"
 #include "app/palettes/SeparatorObjects.h"
 #include "app/palettes/Shading.h"
+#include "app/palettes/SliderObject.h"
 #include "app/palettes/TextObject.h"
 #include "app/palettes/WindowList.h"
 #include "app/services/DataSourceBridge.h"
@@ -50,11 +51,10 @@ std::unique_ptr<palette_obj_base> make_kind(uint32_t /*flags*/) {
   return std::make_unique<Kind>();
 }
 
-// A slider description in its edit form is read as an edit field; the
-// slider itself keeps its record.
+// A slider description in its edit form is read as an edit field.
 std::unique_ptr<palette_obj_base> make_slider_kind(uint32_t flags) {
   if ((flags & kObjectEditForm) != 0) return std::make_unique<edit_text_object>(true);
-  return nullptr;
+  return std::make_unique<slider_object>();
 }
 
 // The object kinds built here; the shell registers its own.
