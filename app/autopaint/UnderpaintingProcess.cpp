@@ -10,6 +10,7 @@
 #include "app/autopaint/SmartBlur.h"
 #include "app/autopaint/Underpainting.h"
 #include "app/document/model/Picture.h"
+#include "app/effects/classic/AdjustColors.h"
 #include "app/effects/classic/BrightnessContrastApply.h"
 #include "app/effects/image/PictureRects.h"
 #include "app/fileio/DocumentWindows.h"
@@ -243,8 +244,10 @@ void process_underpainting(UnderpaintingBehavior& b) {
   UnderpaintingSettings& c = b.current;
   if (b.colorScheme != 0)
     apply_color_scheme(b, b.target, b.processRect, b.colorScheme, b.blendInSelection);
-  // Hue, saturation and value are the dialog effects' colour adjustment,
-  // which is not in this program yet: the stage records what it was asked.
+  // Adjust Colors on the same target, without undo or record: the
+  // underpainting keeps its own saved copy and Apply step.
+  if (c.hue != d.hue || c.saturation != d.saturation || c.value != d.value)
+    (void)bw::effectsclassic::adjust_colors_with(c.hue, c.saturation, c.value, false);
   b.applied.hue = c.hue;
   b.applied.saturation = c.saturation;
   b.applied.value = c.value;

@@ -144,11 +144,13 @@ Status run_effect_kernel(int16_t undo_kind, int16_t progress_entry,
   // still to convert here is converted.
   const efd::PendingConversion earlier = std::exchange(efd::g_conversion, {});
   if (!resolve_effect_target(false, &t, &status)) return status;
+  if (routine.colour_only) t.mode = ChannelMode::kColour;
   const efd::PendingConversion conversion =
       efd::g_conversion.entry != nullptr ? std::exchange(efd::g_conversion, {}) : earlier;
   const int32_t width = t.rect.right - t.rect.left;
   const int32_t height = t.rect.bottom - t.rect.top;
-  if (width <= 0 || height <= 0 || routine.apply == nullptr) return Status::success();
+  if (width <= 0 || height <= 0 || (routine.apply == nullptr && routine.apply_at == nullptr))
+    return Status::success();
   const bool channel = t.mode == ChannelMode::kChannel;
 
   std::vector<uint32_t> row, old_row;
@@ -187,7 +189,10 @@ Status run_effect_kernel(int16_t undo_kind, int16_t progress_entry,
                                                 int16_t(x - t.channel_h), n, row.data(), 0, false);
     if (!served) break;
     if (!t.whole) old_row = row;
-    routine.apply(routine.data, row.data(), width, t.mode);
+    if (routine.apply_at != nullptr)
+      routine.apply_at(routine.data, row.data(), width, t.mode, y, x);
+    else
+      routine.apply(routine.data, row.data(), width, t.mode);
     if (!t.whole)
       served = blend_row_in_selection(t.target, y, x, n, row.data(), old_row.data(),
                                       t.as_layer != nullptr);

@@ -99,6 +99,14 @@ bool resolve_effect_target(bool ask, EffectTarget* out, Status* status);
 struct EffectRowRoutine {
   void (*apply)(void* data, uint32_t* row, int32_t count, ChannelMode mode) = nullptr;
   void* data = nullptr;
+  // Routines that weigh a pixel by what lies under it (paper grain, the
+  // clone source, a channel) are also told where the row starts, in the
+  // target's own coordinates; when set it is called instead of `apply`.
+  void (*apply_at)(void* data, uint32_t* row, int32_t count, ChannelMode mode, int16_t y,
+                   int16_t x) = nullptr;
+  // The routine works on the colour bytes whatever channel entry is
+  // current (the colour model effects, for which a mask has no hue).
+  bool colour_only = false;
 };
 
 // Runs the routine over the current paint target. `undo_kind` is the

@@ -1,5 +1,6 @@
 #include "app/effects/classic/effectsclassic_wiring.h"
 
+#include "app/effects/classic/AdjustColors.h"
 #include "app/effects/classic/BrightnessContrast.h"
 #include "app/effects/classic/CanvasSize.h"
 #include "app/effects/classic/ColorCurves.h"
@@ -15,6 +16,7 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_correct_colors();
   bw::effectsclassic::register_posterize();
   bw::effectsclassic::register_canvas_size();
+  bw::effectsclassic::register_adjust_colors();
 }
 
 void reset_effectsclassic_for_tests() {
@@ -22,4 +24,5 @@ void reset_effectsclassic_for_tests() {
   bw::effectsclassic::reset_posterize_for_tests();
   bw::effectsclassic::reset_equalize_for_tests();
   bw::effectsclassic::reset_color_curves_for_tests();
+  bw::effectsclassic::reset_adjust_colors_for_tests();
 }

@@ -1,0 +1,347 @@
+// The colour-model effects: the shift tables, weights and membership
+// curves they share, and Adjust Colors, Adjust Selected Colors, Color
+// Select / New From Color Range and Color Overlay through the effect
+// frame, their script lines and records, and their dialogs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BrushEngine/host/ChannelKinds.h"
+#include "app/document/model/CanvasBinding.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/selection_fixture.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/effects/classic/AdjustColors.h"
+#include "app/effects/classic/HlsShift.h"
+#include "app/effects/classic/effectsclassic_wiring.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "rip/PicDB.h"
+#include "support/picture_pixels.h"
+#include "support/script_text_bytes.h"
+
+namespace hls_effects_test {
+namespace {
+
+using namespace bw::effectsclassic;
+using namespace bw::scriptcore;
+namespace bp = bw::platform;
+
+hls_record Hls(uint32_t p) {
+  hls_record r{};
+  rgb_to_hls_record(p, &r);
+  return r;
+}
+
+TEST(HlsShiftTables, HueOffsetsAndTheTablesEnds) {
+  EXPECT_EQ(hue_offset(32768), 2048);
+  EXPECT_EQ(hue_offset(-32768), 2048);
+  EXPECT_EQ(hue_offset(-16384), 3072);
+  EXPECT_EQ(hue_offset(hue_shift_fixed(65536)), 4095);
+  EXPECT_EQ(weighted_hue_offset(32768, 0), 0);
+  EXPECT_EQ(weighted_hue_offset(32768, 255), 2048);
+
+  HlsShiftTable t;
+  build_saturation_table(&t, 0);
+  EXPECT_TRUE(t.identity);
+  for (int i = 0; i < kHlsLevels; ++i) ASSERT_EQ(t.entry[i], i);
+  // The slider's end and a line's -1.4 beyond it: every saturation 0.
+  for (int32_t s : {-kHlsShiftLimit, -91750}) {
+    build_saturation_table(&t, s);
+    for (int i = 0; i < kHlsLevels; ++i) ASSERT_EQ(t.entry[i], 0) << s << " " << i;
+  }
+  build_saturation_table(&t, 32768);
+  EXPECT_EQ(t.entry[0], 0);
+  EXPECT_EQ(t.entry[4095], 4095);
+  EXPECT_GT(t.entry[2048], 2048);
+  // Value: lighter above 0, darker below, ends kept, monotonic.
+  for (int32_t v : {32768, -32768, 91750, -91750}) {
+    build_value_table(&t, v);
+    EXPECT_EQ(t.entry[0], 0);
+    EXPECT_EQ(t.entry[4095], 4095);
+    EXPECT_EQ(t.entry[2048] > 2048, v > 0) << v;
+    for (int i = 1; i < kHlsLevels; ++i) ASSERT_GE(t.entry[i], t.entry[i - 1]) << v;
+  }
+}
+
+TEST(HlsMembership, CurvesAtTheStartUpRangesAreSymmetric) {
+  // Hue range 0.2 and feather 0.1 give E = 818, F = 81.
+  const int32_t e = range_to_scale(13107);
+  const int32_t f = feather_to_scale(6554, 13107);
+  ASSERT_EQ(e, 818);
+  ASSERT_EQ(f, 81);
+  std::vector<int32_t> hue(kHlsLevels);
+  const int32_t c = 100;
+  build_membership_curve(hue.data(), c, e, f, true);
+  struct Point {
+    int32_t d;
+    int32_t m;
+  };
+  for (const Point p : {Point{0, 65536}, Point{737, 65536}, Point{738, 65530}, Point{818, 32768},
+                        Point{898, 6}, Point{899, 0}, Point{2048, 0}}) {
+    EXPECT_EQ(hue[size_t((c + p.d) & 4095)], p.m) << p.d;
+    EXPECT_EQ(hue[size_t((c - p.d) & 4095)], p.m) << -p.d;
+  }
+  // Saturation range 1.0, feather 0.5: E = 4095, F = 2047, no wrap.
+  ASSERT_EQ(range_to_scale(65536), 4095);
+  ASSERT_EQ(feather_to_scale(32768, 65536), 2047);
+  std::vector<int32_t> sat(kHlsLevels);
+  build_membership_curve(sat.data(), 0, 4095, 2047, false);
+  EXPECT_EQ(sat[2048], 65536);
+  EXPECT_EQ(sat[4095], 32768);
+  build_membership_curve(sat.data(), 2000, 300, 100, false);
+  for (int d = 0; d <= 2000; ++d) ASSERT_EQ(sat[size_t(2000 + d)], sat[size_t(2000 - d)]) << d;
+}
+
+TEST(HlsMembership, AZeroWidthRampKeepsItsEdgeIn) {
+  std::vector<int32_t> t(kHlsLevels);
+  build_membership_curve(t.data(), 500, 10, 0, false);
+  EXPECT_EQ(t[510], 65536);
+  EXPECT_EQ(t[490], 65536);
+  EXPECT_EQ(t[511], 0);
+  build_membership_curve(t.data(), 500, 0, 0, false);
+  EXPECT_EQ(t[500], 65536);
+  EXPECT_EQ(t[501], 0);
+  EXPECT_EQ(t[499], 0);
+  EXPECT_EQ(smooth_falloff(0), 65536);
+  EXPECT_EQ(smooth_falloff(65536), 0);
+  EXPECT_EQ(smooth_falloff(0x7FFFFFFF), 0);
+}
+
+// A current 32 x 24 noise document in an edit area, with a recording
+// session and the effects registered.
+class HlsEffectsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_effectsclassic_services();
+    reset_effectsclassic_for_tests();
+    ASSERT_TRUE(InitScriptEngine());
+    doc_ = bwtest::NoisePicture(24, 32, "/docs/art/hls.rif", 7);
+    ASSERT_NE(doc_, nullptr);
+    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+    view_.document = doc_;
+    view_.visible = QDRect{0, 0, 24, 32};
+    doc_->edit_area = &view_;
+    set_current_picture(doc_);
+    stream_ = create_record_stream(StreamMedium::kMemory);
+    ASSERT_NE(stream_, nullptr);
+    stream_->flags |= kStreamWriting | kStreamRecording;
+  }
+  void TearDown() override {
+    close_record_stream(stream_);
+    delete stream_;
+    bp::SetModalDialogRunner(nullptr);
+    set_current_picture(nullptr);
+    doc_->edit_area = nullptr;
+    release_picture(doc_);
+    reset_effectsclassic_for_tests();
+  }
+  std::vector<uint8_t> Recorded() const {
+    return std::vector<uint8_t>(stream_->block.begin(),
+                                stream_->block.begin() + stream_->write_position);
+  }
+  void ClearRecorded() { stream_->write_position = 0; }
+  static bool Play(const std::vector<uint8_t>& r) {
+    if (r.size() < 8) return false;
+    const ScriptCommandDecl* decl = script_command_decl_of_type(int16_t(bp::LoadBE16(r.data())));
+    return decl != nullptr && decl->entries.play != nullptr &&
+           decl->entries.play(r.data(), r.size(), ScriptPlayback{});
+  }
+  static std::vector<uint8_t> Line(const std::string& text) {
+    bool ok = false;
+    std::vector<uint8_t> bytes = bwtest::ImportScriptText(text, &ok);
+    EXPECT_TRUE(ok) << text;
+    return bytes;
+  }
+  void Fill(uint32_t pixel) {
+    std::vector<uint32_t> row(32, pixel);
+    for (int y = 0; y < 24; ++y) WritePictureRow(colour_plane_of(doc_), y, 0, 32, row.data());
+  }
+  layer* AddCurrentLayer(const QDRect& bounds, uint32_t fill) {
+    layer* l = new_layer_for_rect(doc_, bounds, fill);
+    l->bounds = bounds;
+    append_child(doc_, l);
+    doc_->current_floater = l;
+    return l;
+  }
+
+  canvas* doc_ = nullptr;
+  EditArea view_;
+  record_stream* stream_ = nullptr;
+};
+
+TEST_F(HlsEffectsTest, AdjustColorsLinesReadPrintAndHoldTheirRanges) {
+  const std::vector<uint8_t> r = Line("adjust_colors using 2 h 0.25 s 0.5 v 0.125\n");
+  ASSERT_EQ(r.size(), 22u);
+  EXPECT_EQ(bp::LoadBE16(r.data()), kRecordAdjustColors);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 4), 22u);
+  EXPECT_EQ(int32_t(bp::LoadBE32(r.data() + 8)), 16384);
+  EXPECT_EQ(int32_t(bp::LoadBE32(r.data() + 12)), 32768);
+  EXPECT_EQ(int32_t(bp::LoadBE32(r.data() + 16)), 8192);
+  EXPECT_EQ(bp::LoadBE16(r.data() + 20), 2);
+  struct Case {
+    const char* line;
+    const char* printed;
+  };
+  for (const Case& c : {
+           Case{"adjust_colors using 2 h 0.25 s 0.5 v 0.125\n",
+                "adjust_colors using 2 h    0.25000 s    0.50000 v    0.12500\n"},
+           // Held to the ranges; a channel entry past the first two named.
+           Case{"adjust_colors using 9 h 0.75 s -3 v 1.4\n",
+                "adjust_colors using 9 h    0.50000 s   -1.39999 v    1.39999\n"},
+           // Negative values read back as they were stored.
+           Case{"adjust_colors using 1 h -0.33333 s -0.00002 v -1.23457\n",
+                "adjust_colors using 1 h   -0.33333 s   -0.00002 v   -1.23457\n"},
+       }) {
+    const std::vector<uint8_t> bytes = Line(c.line);
+    const std::string printed = bwtest::ExportScriptText(bytes);
+    EXPECT_EQ(printed, c.printed) << c.line;
+    EXPECT_EQ(Line(printed), bytes) << printed;
+  }
+  bool ok = true;
+  for (const char* bad :
+       {"adjust_colors h 0.1 using 1 s 0 v 0\n", "adjust_colors using 1 h 0 s 0\n",
+        "adjust_colors using 1 h 0 s 0 v 0 more\n"}) {
+    bwtest::ImportScriptText(bad, &ok);
+    EXPECT_FALSE(ok) << bad;
+  }
+}
+
+TEST_F(HlsEffectsTest, AdjustColorsShiftsTheRecordAndKeepsByteThree) {
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  // No shift: every byte as it was, and still recorded.
+  ASSERT_TRUE(Play(Line("adjust_colors using 1 h 0 s 0 v 0\n")));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  EXPECT_EQ(Recorded(), Line("adjust_colors using 1 h 0 s 0 v 0\n"));
+
+  ASSERT_TRUE(Play(Line("adjust_colors using 1 h 0.5 s 0 v 0\n")));
+  std::vector<uint32_t> after = bwtest::PicturePixels(doc_);
+  for (size_t i = 0; i < before.size(); ++i) {
+    hls_record r = Hls(before[i]);
+    r.hue = int16_t((r.hue + 2048) & 4095);
+    ASSERT_EQ(after[i], (before[i] & 0xFF000000u) | hls_record_to_rgb(&r)) << i;
+  }
+  undo_command(false);
+  ASSERT_EQ(bwtest::PicturePixels(doc_), before);
+
+  ASSERT_TRUE(Play(Line("adjust_colors using 1 h 0 s -1.4 v 0\n")));
+  after = bwtest::PicturePixels(doc_);
+  for (size_t i = 0; i < before.size(); ++i) {
+    ASSERT_EQ(after[i] >> 24, before[i] >> 24);
+    ASSERT_EQ(Hls(after[i]).saturation, 0) << i;
+  }
+}
+
+TEST_F(HlsEffectsTest, AdjustColorsWeighsByLuminanceAndFallsBackWithoutASource) {
+  // Black weighs 0 and keeps its colour; white gets the full shift.
+  std::vector<uint32_t> row(32);
+  for (int x = 0; x < 32; ++x) row[size_t(x)] = x < 16 ? 0xFF000000u : 0xFFFFFFFFu;
+  for (int y = 0; y < 24; ++y) WritePictureRow(colour_plane_of(doc_), y, 0, 32, row.data());
+  ASSERT_TRUE(Play(Line("adjust_colors using 3 h 0 s 0 v -1\n")));
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 3, 3), 0xFF000000u);
+  // White's lightness stays at the table's end 4095.
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 3, 20), 0xFFFFFFFFu);
+  ClearRecorded();
+  // No clone source: 4 runs as 1 and is recorded so.
+  Fill(0xFF204080u);
+  ASSERT_TRUE(Play(Line("adjust_colors using 4 h 0.5 s 0 v 0\n")));
+  EXPECT_EQ(Recorded(), Line("adjust_colors using 1 h 0.5 s 0 v 0\n"));
+  hls_record r = Hls(0x204080u);
+  r.hue = int16_t((r.hue + 2048) & 4095);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 5, 5), 0xFF000000u | hls_record_to_rgb(&r));
+}
+
+TEST_F(HlsEffectsTest, AdjustColorsWeighsByAMaskChannel) {
+  channel_entry* entry = seltest::select_channel_kind(doc_, kChannelMask);
+  ASSERT_NE(entry, nullptr);
+  TilePicture* plane = current_channel_plane(doc_);
+  std::vector<uint8_t> bytes(32);
+  for (int x = 0; x < 32; ++x) bytes[size_t(x)] = x < 16 ? 0 : 255;
+  for (int y = 0; y < 24; ++y)
+    ASSERT_TRUE(PutPictureRowBytes(plane, int16_t(y), 0, 32, bytes.data()));
+  select_channel(doc_, get_channel_entry_at(doc_, 0));
+  Fill(0xFF204080u);
+  // The first channel entry is choice 6; the colour bytes change whatever
+  // entry is current.
+  ASSERT_TRUE(Play(Line("adjust_colors using 6 h 0.5 s 0 v 0\n")));
+  hls_record r = Hls(0x204080u);
+  r.hue = int16_t((r.hue + 2048) & 4095);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 2, 2), 0xFF204080u);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 2, 20), 0xFF000000u | hls_record_to_rgb(&r));
+  // A channel entry the document does not have: uniform, recorded as 1.
+  ClearRecorded();
+  Fill(0xFF204080u);
+  ASSERT_TRUE(Play(Line("adjust_colors using 40 h 0.5 s 0 v 0\n")));
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 2, 2), 0xFF000000u | hls_record_to_rgb(&r));
+  EXPECT_EQ(Recorded(), Line("adjust_colors using 1 h 0.5 s 0 v 0\n"));
+}
+
+TEST_F(HlsEffectsTest, AdjustColorsDialogRunMatchesItsReplayAndCancelRestores) {
+  static int runs;
+  runs = 0;
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    EXPECT_EQ(dialog.resource_id, kAdjustColorsDialog);
+    ++runs;
+    AdjustColorsValues& v = adjust_colors_values();
+    v.hue = 16384;
+    v.saturation = 32768;
+    v.value = -8192;
+    bp::DialogChoice* using_popup = dialog.FindChoice(6);
+    EXPECT_NE(using_popup, nullptr);
+    if (using_popup != nullptr) {
+      // The clone source cannot be chosen without one; nor the separator.
+      EXPECT_FALSE(using_popup->enabled[3]);
+      EXPECT_FALSE(using_popup->enabled[4]);
+      using_popup->chosen = 2;  // image luminance
+      bp::NotifyDialogItemHit(dialog, 6);
+    }
+    return runs == 1 ? bp::ModalDialogResult::kConfirmed : bp::ModalDialogResult::kCancelled;
+  });
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  ASSERT_TRUE(do_adjust_colors(false, true).ok());
+  const std::vector<uint32_t> interactive = bwtest::PicturePixels(doc_);
+  ASSERT_NE(interactive, before);
+  const std::vector<uint8_t> record = Recorded();
+  EXPECT_EQ(record, Line("adjust_colors using 3 h 0.25 s 0.5 v -0.125\n"));
+  undo_command(false);
+  ASSERT_EQ(bwtest::PicturePixels(doc_), before);
+  // The printed line plays back the same pixels.
+  adjust_colors_values() = AdjustColorsValues{};
+  ASSERT_TRUE(Play(Line(bwtest::ExportScriptText(record))));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), interactive);
+  // Cancel: nothing changes, nothing is recorded, the values come back.
+  ClearRecorded();
+  const AdjustColorsValues kept = adjust_colors_values();
+  EXPECT_TRUE(do_adjust_colors(false, true).cancelled());
+  EXPECT_EQ(bwtest::PicturePixels(doc_), interactive);
+  EXPECT_TRUE(Recorded().empty());
+  EXPECT_EQ(adjust_colors_values().hue, kept.hue);
+  EXPECT_EQ(adjust_colors_values().using_choice, kept.using_choice);
+}
+
+TEST_F(HlsEffectsTest, AdjustColorsWithRunsWithoutUndoOrRecord) {
+  Fill(0xFF204080u);
+  adjust_colors_values().using_choice = 1;
+  base_undo_stack_entry* const undo_before = latest_undo_entry(doc_);
+  ASSERT_TRUE(adjust_colors_with(0.5, 0, 0, false).ok());
+  hls_record r = Hls(0x204080u);
+  r.hue = int16_t((r.hue + 2048) & 4095);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 4, 4), 0xFF000000u | hls_record_to_rgb(&r));
+  EXPECT_TRUE(Recorded().empty());
+  EXPECT_EQ(latest_undo_entry(doc_), undo_before);
+}
+
+}  // namespace
+}  // namespace hls_effects_test
