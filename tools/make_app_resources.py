@@ -1392,6 +1392,21 @@ def push_button(oid, rect, name, command, disabled=False):
     return palette_object(oid, 12, TAKES_CLICKS | STAYS_PUT, rect, name, record)
 
 
+def slider(oid, rect, field, name, command, data_source, value, minimum, maximum, step,
+           value_format, help_text=""):
+    """A horizontal slider (kind 8) over rect with its name drawn to its
+    left and a numeric field in `field` (the header's label rectangle):
+    value, range and step in 16.16, the value format of the field, then
+    help, command and data source, 64 bytes each."""
+    head = struct.pack(">hhIhh", oid, 8, TAKES_CLICKS | STAYS_PUT, 0, 0)
+    head += struct.pack(">4h", *rect) * 2 + struct.pack(">4h", *field) + b"\0" * 8
+    head += counted(name, 32)
+    record = struct.pack(">ihBBBBiiihhhh", value, -1, 0, 0, 0, 0, minimum, maximum, step, -1, 9,
+                         value_format, 0)
+    record += counted(help_text, 64) + counted(command, 64) + counted(data_source, 64)
+    return head + record
+
+
 def panel_host(oid, rect, name, data_source):
     """A rectangle whose drawing and clicks a panel of the data source's
     name takes over (kind 20): handler -1, then help, click source, data
@@ -1462,12 +1477,13 @@ def painter_palettes():
     wheel (6), the brush selectors with the recent brushes (7) and the
     layers (9). The rectangles of
     kind 20 are drawn and clicked by the panel their data source names."""
-    bar = []
-    for i, (name, command) in enumerate([
-            ("Size -", "MenuOther|Decrease_Brush_Size"), ("Size +", "MenuOther|Increase_Brush_Size"),
-            ("Opacity -", "MenuOther|Decrease_Brush_Opacity"),
-            ("Opacity +", "MenuOther|Increase_Brush_Opacity")]):
-        bar.append(push_button(201 + i, (6, 8 + 84 * i, 26, 84 + 84 * i), name, command))
+    # The brush's size (kept as its natural logarithm, 1 to 750 pixels,
+    # shown as pixels) and opacity (0 to 1, shown as a percentage), bound
+    # to the data sources the brush controls publish them to.
+    bar = [slider(201, (10, 36, 22, 146), (8, 150, 24, 196), "Size", "Set Brush Size",
+                  "Brush Size", 151000, 0, 433853, 6554, 8),
+           slider(202, (10, 252, 22, 346), (8, 350, 24, 396), "Opacity", "Set Brush Opacity",
+                  "Brush Opacity", 65536, 0, 65536, 655, 7)]
     colours = [panel_host(301, (4, 4, 176, 196), "Colour Wheel", "Current Color")]
     # A selector shows closed as its item's square and a small menu button
     # beside it, whose triangle grows with the button's width.
@@ -1480,7 +1496,7 @@ def painter_palettes():
                    ("New", "MenuLayers|New_Layer"), ("Delete", "MenuLayers|Delete_Layer"),
                    ("Up", "MenuLayers|Move_Up_One_Layer"),
                    ("Down", "MenuLayers|Move_Down_One_Layer")])]
-    return [simple_palette(3, "Brush Properties", 360, 32, bar),
+    return [simple_palette(3, "Brush Properties", 400, 32, bar),
             simple_palette(6, "Colors", 200, 180, colours),
             simple_palette(7, "Brushes", 200, 180, brushes),
             simple_palette(9, "Layers", 200, 192, layers)]

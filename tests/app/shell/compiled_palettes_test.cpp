@@ -303,8 +303,8 @@ TEST_F(CompiledPalettes, TheShippedToolboxLoadsAndItsButtonsRunTheirCommands) {
 }
 
 // The shipped toolbox's tool buttons choose their tools, and the property
-// bar's steps change the brush that the next stroke paints with.
-TEST_F(CompiledPalettes, TheShippedToolsAndBrushStepsDoWhatTheySay) {
+// bar's sliders change the brush that the next stroke paints with.
+TEST_F(CompiledPalettes, TheShippedToolsAndBrushSlidersDoWhatTheySay) {
   namespace tools = Quarn::Brushwerk::Tools;
   Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
   const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
@@ -331,14 +331,16 @@ TEST_F(CompiledPalettes, TheShippedToolsAndBrushStepsDoWhatTheySay) {
   }
   current_brush_variant().radius = 10.0f;
   current_brush_variant().opacity = 0.5f;
-  const float radius = current_brush_variant().radius;
-  click(bar, 100, 16);  // Size +
-  EXPECT_GT(current_brush_variant().radius, radius);
-  click(bar, 40, 16);                                           // Size -
-  EXPECT_NEAR(current_brush_variant().radius, radius, 0.001f);  // 16.16 on the way
-  const float opacity = current_brush_variant().opacity;
-  click(bar, 200, 16);  // Opacity -
-  EXPECT_LT(current_brush_variant().opacity, opacity);
+  // The size slider's track runs from h 48 to 134 on a logarithmic scale
+  // of 1 to 750 pixels; the opacity slider's from 264 to 334.
+  click(bar, 120, 16);
+  EXPECT_GT(current_brush_variant().radius, 20.0f);
+  click(bar, 60, 16);
+  EXPECT_LT(current_brush_variant().radius, 5.0f);
+  click(bar, 272, 16);
+  EXPECT_LT(current_brush_variant().opacity, 0.2f);
+  click(bar, 333, 16);
+  EXPECT_GT(current_brush_variant().opacity, 0.95f);
 }
 
 }  // namespace
