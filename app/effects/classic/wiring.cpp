@@ -1,9 +1,12 @@
 #include "app/effects/classic/effectsclassic_wiring.h"
 
 #include "app/effects/classic/AdjustColors.h"
+#include "app/effects/classic/AdjustSelectedColors.h"
 #include "app/effects/classic/BrightnessContrast.h"
 #include "app/effects/classic/CanvasSize.h"
 #include "app/effects/classic/ColorCurves.h"
+#include "app/effects/classic/ColorOverlay.h"
+#include "app/effects/classic/ColorSelect.h"
 #include "app/effects/classic/Equalize.h"
 #include "app/effects/classic/Negative.h"
 #include "app/effects/classic/Posterize.h"
@@ -17,6 +20,9 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_posterize();
   bw::effectsclassic::register_canvas_size();
   bw::effectsclassic::register_adjust_colors();
+  bw::effectsclassic::register_adjust_selected_colors();
+  bw::effectsclassic::register_color_select();
+  bw::effectsclassic::register_color_overlay();
 }
 
 void reset_effectsclassic_for_tests() {
@@ -25,4 +31,7 @@ void reset_effectsclassic_for_tests() {
   bw::effectsclassic::reset_equalize_for_tests();
   bw::effectsclassic::reset_color_curves_for_tests();
   bw::effectsclassic::reset_adjust_colors_for_tests();
+  bw::effectsclassic::reset_adjust_selected_colors_for_tests();
+  bw::effectsclassic::reset_color_select_for_tests();
+  bw::effectsclassic::reset_color_overlay_for_tests();
 }

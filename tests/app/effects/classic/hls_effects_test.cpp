@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BrushEngine/host/ChannelKinds.h"
+#include "app/colour/CurrentColours.h"
 #include "app/document/model/CanvasBinding.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -19,12 +20,18 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/classic/AdjustColors.h"
+#include "app/effects/classic/AdjustSelectedColors.h"
+#include "app/effects/classic/ColorCorrectEventDelegate.h"
+#include "app/effects/classic/ColorOverlay.h"
+#include "app/effects/classic/ColorSelect.h"
+#include "app/effects/classic/EffectFrame.h"
 #include "app/effects/classic/HlsShift.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "app/tools/DocEventContext.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
@@ -341,6 +348,222 @@ TEST_F(HlsEffectsTest, AdjustColorsWithRunsWithoutUndoOrRecord) {
   EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 4, 4), 0xFF000000u | hls_record_to_rgb(&r));
   EXPECT_TRUE(Recorded().empty());
   EXPECT_EQ(latest_undo_entry(doc_), undo_before);
+}
+
+// Left half red, right half blue.
+class HlsColourRangeTest : public HlsEffectsTest {
+ protected:
+  void SetUp() override {
+    HlsEffectsTest::SetUp();
+    std::vector<uint32_t> row(32);
+    for (int x = 0; x < 32; ++x) row[size_t(x)] = x < 16 ? 0xFFFF0000u : 0xFF0000FFu;
+    for (int y = 0; y < 24; ++y) WritePictureRow(colour_plane_of(doc_), y, 0, 32, row.data());
+  }
+  static uint32_t Pixel(picture* p, int y, int x) {
+    return GetPicturePixel(colour_plane_of(p), int16_t(y), int16_t(x));
+  }
+};
+
+TEST_F(HlsColourRangeTest, AdjustSelectedColorsLinesRoundTripWithFiveDecimals) {
+  const char* line =
+      "adjust_selected_colors using 1 h 0.5 s -0.25 v 0 hf 0.2 he 0.1 sf 1 se 0.5 vf 1.75 ve 0.5 "
+      "red 255 green 0 blue 0\n";
+  const std::vector<uint8_t> r = Line(line);
+  ASSERT_EQ(r.size(), 50u);
+  EXPECT_EQ(int32_t(bp::LoadBE32(r.data() + 8)), 32768);
+  EXPECT_EQ(int32_t(bp::LoadBE32(r.data() + 20)), 13107);
+  EXPECT_EQ(int32_t(bp::LoadBE32(r.data() + 36)), 114688);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 44), 0xFF0000u);
+  EXPECT_EQ(bp::LoadBE16(r.data() + 48), 1);
+  const std::string printed = bwtest::ExportScriptText(r);
+  EXPECT_EQ(printed,
+            "adjust_selected_colors using 1 h    0.50000 s   -0.25000 v    0.00000 hf    0.20000 "
+            "he    0.10001 sf    1.00000 se    0.50000 vf    1.75000 ve    0.50000 red 255 green 0 "
+            "blue 0\n");
+  EXPECT_EQ(Line(printed), r);
+}
+
+TEST_F(HlsColourRangeTest, AdjustSelectedColorsShiftsOnlyColoursNearTheChosenOne) {
+  ASSERT_TRUE(
+      Play(Line("adjust_selected_colors using 1 h 0.5 s 0 v 0 hf 0.2 he 0.1 sf 1 se 0.5 "
+                "vf 1 ve 0.5 red 255 green 0 blue 0\n")));
+  hls_record r = Hls(0xFF0000u);
+  r.hue = int16_t((r.hue + 2048) & 4095);
+  EXPECT_EQ(Pixel(doc_, 3, 3), 0xFF000000u | hls_record_to_rgb(&r));
+  // Blue lies farther in hue than the range and its feather.
+  EXPECT_EQ(Pixel(doc_, 3, 20), 0xFF0000FFu);
+  // No shift changes nothing whatever the ranges.
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  ASSERT_TRUE(
+      Play(Line("adjust_selected_colors using 1 h 0 s 0 v 0 hf 2 he 1 sf 2 se 1 vf 2 "
+                "ve 1 red 0 green 0 blue 255\n")));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+}
+
+TEST_F(HlsColourRangeTest, AClickWhileTheDialogRunsPicksTheChosenColour) {
+  set_current_color(0x00FF00u, false);
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    EXPECT_EQ(dialog.resource_id, kAdjustSelectedColorsDialog);
+    EXPECT_EQ(adjust_selected_colors_values().chosen, 0x00FF00);
+    // The delegate the dialog attached, as the edit area would call it.
+    AdjustSelectedColorsValues& v = adjust_selected_colors_values();
+    ColorCorrectEventDelegate pick(&v.chosen, nullptr);
+    DocEventContext click;
+    click.picture_where = {4, 25};
+    pick.HandleEvent(click);
+    v.hue = 32768;
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  ClearRecorded();
+  ASSERT_TRUE(do_adjust_selected_colors(false).ok());
+  EXPECT_EQ(adjust_selected_colors_values().chosen, 0x0000FF);
+  EXPECT_EQ(current_colour_slot().rgb & 0xFFFFFFu, 0x0000FFu);
+  // Blue moved, red stayed.
+  EXPECT_EQ(Pixel(doc_, 3, 3), 0xFFFF0000u);
+  EXPECT_NE(Pixel(doc_, 3, 20), 0xFF0000FFu);
+  const std::string printed = bwtest::ExportScriptText(Recorded());
+  EXPECT_NE(printed.find("red 0 green 0 blue 255"), std::string::npos) << printed;
+}
+
+TEST_F(HlsColourRangeTest, ColorSelectLinesKeepTheDialogsRangesAndTheirName) {
+  const std::vector<uint8_t> r =
+      Line("color_select hf 1.5 he 1 sf 2.5 se 1 vf 1 ve 0.5 red 10 green 20 blue 30 inv 1\n");
+  ASSERT_EQ(r.size(), 38u);
+  EXPECT_EQ(bp::LoadBE16(r.data()), kRecordColorMask);
+  EXPECT_EQ(bp::LoadBE16(r.data() + 2), 0);
+  EXPECT_EQ(int32_t(bp::LoadBE32(r.data() + 8)), 98304);
+  EXPECT_EQ(int32_t(bp::LoadBE32(r.data() + 16)), 131072);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 32), 0x0A141Eu);
+  EXPECT_EQ(bp::LoadBE16(r.data() + 36), 1);
+  EXPECT_EQ(bwtest::ExportScriptText(r),
+            "color_select hf    1.50000 he    1.00000 sf    2.00000 se    1.00000 vf    1.00000 ve "
+            "   0.50000 red 10 green 20 blue 30 inv 1\n");
+  const std::vector<uint8_t> m =
+      Line("color_mask hf 0.2 he 1 sf 1 se 1 vf 1 ve 1 red 0 green 0 blue 0 inv 0\n");
+  EXPECT_EQ(bp::LoadBE16(m.data() + 2), 1);
+  EXPECT_EQ(bwtest::ExportScriptText(m).rfind("color_mask hf", 0), 0u);
+}
+
+TEST_F(HlsColourRangeTest, ColorSelectSelectsTheChosenColourAndInvertFlipsIt) {
+  ASSERT_TRUE(
+      Play(Line("color_select hf 0.2 he 0.1 sf 1 se 1 vf 1 ve 1 red 255 green 0 blue 0 "
+                "inv 0\n")));
+  EXPECT_EQ(Pixel(doc_, 5, 5) >> 24, 0u);
+  EXPECT_EQ(Pixel(doc_, 5, 25) >> 24, 255u);
+  EXPECT_EQ(Pixel(doc_, 5, 5) & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(doc_->selection_active, 1);
+  ASSERT_TRUE(
+      Play(Line("color_select hf 0.2 he 0.1 sf 1 se 1 vf 1 ve 1 red 255 green 0 blue 0 "
+                "inv 1\n")));
+  EXPECT_EQ(Pixel(doc_, 5, 5) >> 24, 255u);
+  EXPECT_EQ(Pixel(doc_, 5, 25) >> 24, 0u);
+  undo_command(false);
+  EXPECT_EQ(Pixel(doc_, 5, 5) >> 24, 0u);
+}
+
+TEST_F(HlsColourRangeTest, ColorSelectOnALayerNeverSelectsItsTransparentPixels) {
+  layer* l = AddCurrentLayer(QDRect{0, 0, 24, 32}, 0x00FF0000u);
+  // The layer's first row transparent, the rest opaque; all of it red.
+  EffectTarget t;
+  Status status;
+  ASSERT_TRUE(resolve_effect_target(false, &t, &status));
+  ASSERT_EQ(t.as_layer, l);
+  const QDRect r = t.rect;
+  ASSERT_GT(r.bottom, r.top + 5);
+  std::vector<uint32_t> row(size_t(r.right - r.left), 0xFFFF0000u);
+  WritePictureRow(colour_plane_of(l), r.top, r.left, r.right - r.left, row.data());
+  ASSERT_TRUE(
+      Play(Line("color_select hf 0.2 he 0.1 sf 1 se 1 vf 1 ve 1 red 255 green 0 blue 0 "
+                "inv 0\n")));
+  const int top = t.canvas_rect.top;
+  const int x = t.canvas_rect.left + 20;
+  EXPECT_EQ(Pixel(doc_, top, x) >> 24, 255u);
+  EXPECT_EQ(Pixel(doc_, top + 5, x) >> 24, 0u);
+  EXPECT_EQ(Pixel(doc_, top + 5, x) & 0xFFFFFFu, 0x0000FFu);
+}
+
+TEST_F(HlsColourRangeTest, NewFromColorRangeMakesAChannelThatUndoRemoves) {
+  const int32_t channels = mask_channel_count(doc_);
+  ASSERT_TRUE(
+      Play(Line("color_mask hf 0.2 he 0.1 sf 1 se 1 vf 1 ve 1 red 0 green 0 blue 255 "
+                "inv 0\n")));
+  ASSERT_EQ(mask_channel_count(doc_), channels + 1);
+  TilePicture* plane = current_channel_plane(doc_);
+  ASSERT_NE(plane, nullptr);
+  std::vector<uint8_t> bytes(32);
+  ASSERT_TRUE(GetPictureRowBytes(plane, 7, 0, 32, bytes.data(), false));
+  EXPECT_EQ(bytes[3], 255);
+  EXPECT_EQ(bytes[20], 0);
+  EXPECT_EQ(Recorded(), Line("color_mask hf 0.2 he 0.1 sf 1 se 1 vf 1 ve 1 red 0 green 0 "
+                             "blue 255 inv 0\n"));
+  undo_command(false);
+  EXPECT_EQ(mask_channel_count(doc_), channels);
+}
+
+TEST_F(HlsColourRangeTest, CancellingNewFromColorRangeLeavesNoChannelAndKeepsTheLastStep) {
+  ASSERT_TRUE(Play(Line("negative\n")));
+  const std::vector<uint32_t> after_negative = bwtest::PicturePixels(doc_);
+  const int32_t channels = mask_channel_count(doc_);
+  ClearRecorded();
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    EXPECT_EQ(dialog.resource_id, kColorSelectDialog);
+    EXPECT_NE(dialog.Find(10), nullptr);  // invert
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(do_color_select(false, false).cancelled());
+  EXPECT_EQ(mask_channel_count(doc_), channels);
+  EXPECT_TRUE(Recorded().empty() || Recorded()[1] != kRecordColorMask);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), after_negative);
+  // The negative is still the step Undo takes back.
+  undo_command(false);
+  EXPECT_NE(bwtest::PicturePixels(doc_), after_negative);
+}
+
+TEST_F(HlsEffectsTest, ColorOverlayLinesAndTheirRanges) {
+  const std::vector<uint8_t> r = Line("color_overlay opacity 1.5 using 9 model 3\n");
+  ASSERT_EQ(r.size(), 24u);
+  EXPECT_EQ(bwtest::ExportScriptText(r), "color_overlay opacity  1.00000 using 9 model 1\n");
+  struct Case {
+    const char* line;
+    const char* printed;
+  };
+  for (const Case& c : {Case{"color_overlay opacity -0.3 using 1 model 1\n",
+                             "color_overlay opacity -0.30000 using 1 model 1\n"},
+                        Case{"color_overlay opacity -2 using 0 model -1\n",
+                             "color_overlay opacity -1.00000 using 1 model 0\n"}}) {
+    const std::vector<uint8_t> bytes = Line(c.line);
+    EXPECT_EQ(bwtest::ExportScriptText(bytes), c.printed) << c.line;
+    EXPECT_EQ(Line(bwtest::ExportScriptText(bytes)), bytes);
+  }
+}
+
+TEST_F(HlsEffectsTest, ColorOverlayModelsOnPixels) {
+  // Opacity 0 changes nothing, in either model.
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  set_current_color(0xFF0000u, false);
+  for (const char* line :
+       {"color_overlay opacity 0 using 1 model 0\n", "color_overlay opacity 0 using 1 model 1\n"}) {
+    ASSERT_TRUE(Play(Line(line)));
+    ASSERT_EQ(bwtest::PicturePixels(doc_), before) << line;
+  }
+  // Full hiding power: the colour itself, byte 3 kept.
+  ASSERT_TRUE(Play(Line("color_overlay opacity 1 using 1 model 1\n")));
+  const std::vector<uint32_t> after = bwtest::PicturePixels(doc_);
+  for (size_t i = 0; i < before.size(); ++i)
+    ASSERT_EQ(after[i], (before[i] & 0xFF000000u) | 0xFF0000u) << i;
+  // A negative opacity pushes away from the colour and clamps.
+  EXPECT_EQ(color_overlay_pixel(0x7F808080u, 0xFF0000u, 65535, 1, true), 0x7F02FFFFu);
+  EXPECT_EQ(color_overlay_pixel(0x7F808080u, 0xFF0000u, 0, 0, false), 0x7F808080u);
+}
+
+TEST_F(HlsEffectsTest, ColorOverlayWithoutACloneSourceRunsOnPaperGrain) {
+  ASSERT_TRUE(Play(Line("color_overlay opacity 0.5 using 4 model 1\n")));
+  EXPECT_EQ(bwtest::ExportScriptText(Recorded()),
+            "color_overlay opacity  0.50000 using 2 model 1\n");
+  ClearRecorded();
+  ASSERT_TRUE(Play(Line("color_overlay opacity 0.5 using 5 model 1\n")));
+  EXPECT_EQ(bwtest::ExportScriptText(Recorded()),
+            "color_overlay opacity  0.50000 using 2 model 1\n");
 }
 
 }  // namespace
