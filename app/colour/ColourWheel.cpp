@@ -120,6 +120,8 @@ void CColorWheelBuddy::Prepare() {
     bitmaps_[cwb::kTriangle].clear();
     bitmaps_[cwb::kGreyTriangle].clear();
   }
+  for (int k = 0; k < 4; ++k)
+    if (bitmaps_[k].empty()) premultiplied_[k].clear();
   const size_t bytes = size_t(bitmap_size_) * size_t(bitmap_size_) * 4;
   if (bitmaps_[cwb::kRing].empty() || bitmaps_[cwb::kGreyRing].empty()) {
     bitmaps_[cwb::kRing].assign(bytes, 0);
@@ -143,6 +145,10 @@ void CColorWheelBuddy::EnsureBitmaps() {
 
 void CColorWheelBuddy::ReleaseResources() {
   for (std::vector<uint8_t>& b : bitmaps_) {
+    b.clear();
+    b.shrink_to_fit();
+  }
+  for (std::vector<uint8_t>& b : premultiplied_) {
     b.clear();
     b.shrink_to_fit();
   }
@@ -361,15 +367,17 @@ void CColorWheelBuddy::draw_color_wheel(bw::platform::cg::Context* target) {
     target = own_.get();
   }
   if (!target->IsValid()) return;
-  const std::vector<uint8_t>& ring = bitmaps_[grey_ ? cwb::kGreyRing : cwb::kRing];
-  const std::vector<uint8_t>& triangle = bitmaps_[grey_ ? cwb::kGreyTriangle : cwb::kTriangle];
-  if (ring.empty() || triangle.empty()) return;
+  const int ring_index = grey_ ? cwb::kGreyRing : cwb::kRing;
+  const int triangle_index = grey_ ? cwb::kGreyTriangle : cwb::kTriangle;
+  if (bitmaps_[ring_index].empty() || bitmaps_[triangle_index].empty()) return;
+  for (const int k : {ring_index, triangle_index})
+    if (premultiplied_[k].empty()) premultiplied_[k] = cwb::premultiplied(bitmaps_[k]);
   target->SaveState();
   target->ClipToRect(origin_x_, origin_y_, size_, size_);
   target->Clear();
   target->RestoreState();
-  const std::vector<uint8_t> ring_p = cwb::premultiplied(ring);
-  const std::vector<uint8_t> triangle_p = cwb::premultiplied(triangle);
+  const std::vector<uint8_t>& ring_p = premultiplied_[ring_index];
+  const std::vector<uint8_t>& triangle_p = premultiplied_[triangle_index];
   target->DrawPremultipliedArgbBytes(ring_p.data(), bitmap_size_, bitmap_size_, origin_x_,
                                      origin_y_, size_, size_);
   target->DrawPremultipliedArgbBytes(triangle_p.data(), bitmap_size_, bitmap_size_, origin_x_,
@@ -385,10 +393,26 @@ void CColorWheelBuddy::DrawOffscreen(uint32_t* pixels, int32_t row_words, const 
   SetSize(std::min(width, height));
   draw_color_wheel(nullptr);
   if (!own_ || !own_->IsValid()) return;
-  for (int32_t y = 0; y < size_ && y < height; ++y) {
+  int32_t own_row_bytes = 0;
+  const uint32_t* own_pixels = own_->Pixels(&own_row_bytes);
+  if (own_pixels == nullptr) return;
+  // As PixelAt answers each pixel (straight alpha rounded back from the
+  // premultiplied words), read from the rows once rather than flushing the
+  // surface for every pixel.
+  const auto straight = [](uint32_t pixel) -> uint32_t {
+    const uint32_t a = pixel >> 24;
+    if (a == 0) return 0;
+    if (a == 255) return pixel;
+    const auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+    return a << 24 | un((pixel >> 16) & 0xFF) << 16 | un((pixel >> 8) & 0xFF) << 8 |
+           un(pixel & 0xFF);
+  };
+  for (int32_t y = 0; y < size_ && y < height && y < own_->Height(); ++y) {
     uint32_t* row = pixels + size_t(rect.top + y) * size_t(row_words) + rect.left;
-    for (int32_t x = 0; x < size_ && x < width; ++x) {
-      const uint32_t src = own_->PixelAt(x, y);
+    const uint32_t* from = reinterpret_cast<const uint32_t*>(
+        reinterpret_cast<const uint8_t*>(own_pixels) + size_t(y) * size_t(own_row_bytes));
+    for (int32_t x = 0; x < size_ && x < width && x < own_->Width(); ++x) {
+      const uint32_t src = straight(from[x]);
       const double a = double(src >> 24) / 255.0;
       if (a <= 0) continue;
       uint32_t out = 0;

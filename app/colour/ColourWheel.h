@@ -123,6 +123,9 @@ class CColorWheelBuddy : public CPalettedBuddy {
   bool grey_ = false;
   int mode_ = 0;  // 0 none yet, 1 ring, 2 triangle
   std::vector<uint8_t> bitmaps_[4];
+  // Their premultiplied forms, made when first drawn after a render: a
+  // colour change redraws the wheel, which then copies nothing anew.
+  std::vector<uint8_t> premultiplied_[4];
   int ring_renders_ = 0, triangle_renders_ = 0;
   std::unique_ptr<bw::platform::cg::Context> own_;
   Notice notice_ = nullptr;

@@ -1,21 +1,28 @@
 #include "BrushEngine/models/spatter/SpatterBrush.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/LockedTiles.h"
 #include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineContext.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/merge/MaskModes.h"
+#include "BrushEngine/merge/WetLookupTables.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/LiquidInkDabs.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleBrush.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
+#include "platform/os/threads.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
@@ -96,10 +103,13 @@ int32_t SpatterTile(PlaneRequest* request, PlaneTileView* view) {
   uint8_t* bytes = nullptr;
   float* wet = nullptr;
   bool top_byte = false;
+  // A batch's tiles were saved as they were locked (request->flag): a
+  // tile whose save failed comes as a null tile.
+  const bool locked = request->flag != 0;
   auto save = [&](int slot) {
     return view->tiles[slot] != nullptr &&
-           save_plane_tile_for_undo(target, view->planes[slot], view->tiles[slot], view->column,
-                                    view->row);
+           (locked || save_plane_tile_for_undo(target, view->planes[slot], view->tiles[slot],
+                                               view->column, view->row));
   };
   switch (view->kind) {
     case kTargetDepth:
@@ -174,7 +184,125 @@ int32_t SpatterTile(PlaneRequest* request, PlaneTileView* view) {
   return 0;
 }
 
-// Paints a droplet's job at (x, y) and at every wrap copy of the target.
+// The droplets of one segment, kept while the segment throws them and then
+// painted together (SpatterSegment). A droplet reads nothing but the pixels
+// it writes, so a team can paint them in row bands: each band applies every
+// droplet, in throwing order, to its own rows only, and every pixel meets
+// the same droplets in the same order as on one thread. Main thread only.
+struct SpatterBatch {
+  bool open = false;
+  PaintTarget* target = nullptr;
+  int16_t kind = kTargetLayer;
+  std::vector<SpatterJob> jobs;
+  IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  int64_t area = 0;  // the droplets' pixels, by which a team is judged
+};
+
+SpatterBatch& Batch() {
+  static SpatterBatch batch;
+  return batch;
+}
+
+// Droplet pixels below which waking the team costs more than it gains.
+constexpr int64_t kTeamBatchPixels = int64_t(24) * 1024;
+std::atomic<int64_t> g_team_batches{0};
+// Tiles a batch may span beyond its droplets' own pixels.
+constexpr int64_t kSpreadTiles = 4;
+
+struct BatchBands {
+  const SpatterBatch* batch;
+  int32_t bands;
+};
+
+// Band `job` of a batch (bristle_team::run_judged_jobs): the first half of
+// the jobs are the bands; the second half has nothing to apply.
+void PaintBatchBand(void* user, int32_t job, int32_t) {
+  const BatchBands& w = *static_cast<const BatchBands*>(user);
+  if (job < 0 || job >= w.bands) return;
+  const SpatterBatch& b = *w.batch;
+  const int64_t rows = int64_t(b.all.bottom) - b.all.top;
+  const int32_t top = b.all.top + int32_t(rows * job / w.bands);
+  const int32_t bottom = b.all.top + int32_t(rows * (job + 1) / w.bands);
+  for (const SpatterJob& d : b.jobs) {
+    if (d.box.bottom <= top || d.box.top >= bottom) continue;
+    SpatterJob band = d;
+    band.box.top = std::max(d.box.top, top);
+    band.box.bottom = std::min(d.box.bottom, bottom);
+    const QDRect q{int16_t(band.box.top), int16_t(band.box.left), int16_t(band.box.bottom),
+                   int16_t(band.box.right)};
+    dab_state scratch{};
+    PlaneRequest req;
+    InitPlaneRequest(&req);
+    req.target = b.target;
+    req.kind = b.kind;
+    req.rect = &q;
+    req.dab = &scratch;
+    req.dab_source = &band;
+    req.flag = 1;
+    walk_locked_plane_tiles(&req, &SpatterTile);
+  }
+}
+
+// Paints what the batch keeps and closes it: the tiles under it are loaded,
+// locked and saved for undo here once (not for every droplet), and the
+// droplets painted by the team when they cover enough pixels, else one
+// after another as they were thrown.
+void PaintBatch() {
+  SpatterBatch& b = Batch();
+  b.open = false;
+  // Droplets far apart (at wrap copies on both sides of the picture) would
+  // lock and save every tile between them: those go one by one.
+  const int64_t spanned =
+      b.jobs.empty() ? 0
+                     : (int64_t(b.all.right) - b.all.left) * (int64_t(b.all.bottom) - b.all.top);
+  if (spanned > std::max<int64_t>(8 * b.area, kSpreadTiles * kTileSize * kTileSize)) {
+    for (const SpatterJob& d : b.jobs) {
+      const QDRect q{int16_t(d.box.top), int16_t(d.box.left), int16_t(d.box.bottom),
+                     int16_t(d.box.right)};
+      dab_state block{};
+      resolve_dab_target(b.target, b.kind, q, &block, &d, &SpatterTile);
+    }
+    b.jobs.clear();
+  }
+  if (b.jobs.empty()) {
+    b.all = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    b.area = 0;
+    b.target = nullptr;
+    return;
+  }
+  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  const bool teamed = team >= 2 && b.area >= kTeamBatchPixels && !omp_in_parallel() &&
+                      !bristle_team::helpers_paused();
+  const int32_t bands =
+      teamed ? int32_t(std::min<int64_t>(team, int64_t(b.all.bottom) - b.all.top)) : 1;
+  const QDRect all = clamped_qd_rect(b.all);
+  PlaneRequest lock;
+  InitPlaneRequest(&lock);
+  lock.target = b.target;
+  lock.kind = b.kind;
+  lock.rect = &all;
+  // The painting threads read the watercolour density table: built here.
+  if (b.kind == kTargetWetLayer) build_wet_lookup_tables();
+  const engine_host_callbacks& cb = engine_state().callbacks;
+  const undo_saved_planes saved =
+      cb.top_undo_entry ? cb.top_undo_entry(engine_stroke_canvas()) : undo_saved_planes{};
+  lock_plane_tiles(&lock, saved);
+  BatchBands work{&b, bands};
+  if (bands >= 2) {
+    bristle_team::run_judged_jobs(bands, &PaintBatchBand, &work);
+    g_team_batches.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    PaintBatchBand(&work, 0, 0);
+  }
+  unlock_plane_tiles(&lock);
+  b.jobs.clear();
+  b.all = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  b.area = 0;
+  b.target = nullptr;
+}
+
+// Paints a droplet's job at (x, y) and at every wrap copy of the target,
+// or keeps it in the open batch of its target and plane.
 void SpatterPaint(CBrush* brush, SpatterJob job, float x, float y, IntRect* rect) {
   PaintTarget* target = brush->target();
   if (target == nullptr) return;
@@ -204,6 +332,15 @@ void SpatterPaint(CBrush* brush, SpatterJob job, float x, float y, IntRect* rect
     if (box.right <= box.left || box.bottom <= box.top) continue;
     job.box = box;
     union_int_rect(rect, box);
+    SpatterBatch& batch = Batch();
+    const dab_state* dab = engine_state().dab;
+    const bool masked = job.mask != nullptr && dab != nullptr && is_masked_mode(dab->mask_mode);
+    if (batch.open && !masked && !job.depth_pass && batch.target == target && batch.kind == kind) {
+      batch.jobs.push_back(job);
+      union_int_rect(&batch.all, box);
+      batch.area += int64_t(box.right - box.left) * (box.bottom - box.top);
+      continue;
+    }
     const QDRect q{int16_t(box.top), int16_t(box.left), int16_t(box.bottom), int16_t(box.right)};
     dab_state block{};
     resolve_dab_target(target, kind, q, &block, &job, &SpatterTile);
@@ -381,6 +518,20 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
   const EnginePixel host_colour = SpatterHostColour(this);
   dab_state* dab = engine_state().dab;
 
+  // Discs and pixels painted in colour only read nothing between droplets
+  // (no clone source, no bleed, no depth that changes the dab state from
+  // droplet to droplet): the segment's droplets are kept and painted
+  // together.
+  const int8_t type = type_code();
+  SpatterBatch& batch = Batch();
+  if ((type == kSpatterDisc || type == kSpatterSoftDisc || type == kSpatterPixel) &&
+      clone == nullptr && draws_colour() && !draws_depth() && target() != nullptr && !batch.open) {
+    batch.open = true;
+    batch.target = target();
+    batch.kind = SpatterKind(this, false);
+  }
+  const bool batching = batch.open && batch.target == target();
+
   float nx = F.x, ny = F.y, h = h_from, o = o_from;
   float w = 0.0f;  // a profile without a shape keeps the last weight
   for (int32_t i = 0; i < n; ++i, nx += step_x, ny += step_y, h += step_h, o += step_o) {
@@ -440,6 +591,11 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
     PaintDroplet(x, y, nx, ny, colour, size, o * w, &droplet);
     if (droplet.right > droplet.left && droplet.bottom > droplet.top) union_int_rect(rect, droplet);
   }
+  if (batching) PaintBatch();
+}
+
+int64_t spatter_batches_painted_by_teams() {
+  return g_team_batches.load(std::memory_order_relaxed);
 }
 
 CBrush* new_spatter_brush(int8_t type_code, engine_context* context) {

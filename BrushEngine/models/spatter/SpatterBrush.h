@@ -10,7 +10,11 @@
 // are on.
 //
 // Droplets draw from the engine context's generator, in droplet order, on
-// the main thread: the picture does not depend on the thread count.
+// the main thread: the picture does not depend on the thread count. The
+// colour discs and pixels of a segment (without a clone source) are kept as
+// they are thrown and painted together, by the team in row bands when they
+// cover enough pixels, each band applying every droplet in order to its
+// own rows: the bytes are those of painting each droplet as it lands.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +62,9 @@ void spatter_disc(CBrush* brush, float x, float y, EnginePixel colour, float siz
                   IntRect* rect, bool depth_pass);
 void spatter_pixel(CBrush* brush, float x, float y, EnginePixel colour, float opacity,
                    IntRect* rect, bool depth_pass);
+
+// Segments whose droplets a team painted so far (diagnostics, tests).
+int64_t spatter_batches_painted_by_teams();
 
 CBrush* new_spatter_brush(int8_t type_code, engine_context* context);
 // Registers the model, by the brush types it serves, in the brush model

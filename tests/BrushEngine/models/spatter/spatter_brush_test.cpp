@@ -1,5 +1,7 @@
 #include "BrushEngine/models/spatter/SpatterBrush.h"
 
+#include <omp.h>
+
 #include <bit>
 #include <cmath>
 #include <set>
@@ -133,6 +135,38 @@ TEST_F(SpatterBrushTest, EveryPaintedTileWasSavedForUndo) {
     if (s.plane == Colour()) saved.insert({s.column, s.row});
   EXPECT_GT(painted.size(), 1u);
   for (const auto& t : painted) EXPECT_TRUE(saved.count(t)) << t.first << "," << t.second;
+}
+
+// A segment's discs that cover enough pixels are painted by the team in row
+// bands; thousands of half-opaque discs overlap, so a band that applied
+// them out of order, or a row painted twice or left out, shows: one picture
+// at every team size, that of one thread.
+TEST_F(SpatterBrushTest, ATeamPaintsASegmentsDropletsAsOneThreadDoes) {
+  v().flow = 3000.0f;
+  v().radius = 60.0f;  // across the tile edge at x 240
+  v().feature_size = 6.0f;
+  v().opacity = 0.5f;
+  const int kept = omp_get_max_threads();
+  for (const int8_t type : {int8_t(2), int8_t(18)}) {
+    SCOPED_TRACE(int(type));
+    std::vector<uint32_t> one;
+    for (const int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      omp_set_num_threads(threads);
+      Fill(kSpatterWhite);
+      context_.random->Reseed(7);
+      const int64_t teams = spatter_batches_painted_by_teams();
+      CSpatterBrush brush(type, &context_);
+      Spatter(brush);
+      EXPECT_EQ(spatter_batches_painted_by_teams() > teams, threads > 1);
+      if (threads == 1)
+        one = Picture();
+      else
+        EXPECT_EQ(Picture(), one);
+    }
+    EXPECT_GT(Reach(), 50.0);
+  }
+  omp_set_num_threads(kept);
 }
 
 // Before a streak's depth pass a smoothing dab state samples the streak:
