@@ -187,7 +187,7 @@ void BM_EdgeSoften(benchmark::State& state) {
     }
     state.ResumeTiming();
     benchmark::DoNotOptimize(
-        soften_rect(mask.GetPicture(), int16_t(w), int16_t(h), inner, r << 16));
+        binomial_soften_rect(mask.GetPicture(), int16_t(w), int16_t(h), inner, r << 16));
   }
   mask.Free();
 }

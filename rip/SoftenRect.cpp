@@ -18,8 +18,8 @@ QDRect grown(const QDRect& r, int32_t by, int16_t width, int16_t height) {
 
 }  // namespace
 
-QDRect soften_rect(TilePicture* plane, int16_t width, int16_t height, const QDRect& rect,
-                   int32_t radius) {
+QDRect binomial_soften_rect(TilePicture* plane, int16_t width, int16_t height, const QDRect& rect,
+                            int32_t radius) {
   if (plane == nullptr || radius <= 0 || rect.bottom <= rect.top || rect.right <= rect.left)
     return rect;
   const int32_t pixels = int32_t((int64_t(radius) + 0xFFFF) >> 16);

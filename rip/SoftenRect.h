@@ -15,5 +15,5 @@ struct TilePicture;
 // counts as 255. The colour bits never change. A radius of 0 or less, an
 // empty rectangle or a buffer that cannot be had changes nothing and answers
 // `rect`.
-QDRect soften_rect(TilePicture* plane, int16_t width, int16_t height, const QDRect& rect,
-                   int32_t radius);
+QDRect binomial_soften_rect(TilePicture* plane, int16_t width, int16_t height, const QDRect& rect,
+                            int32_t radius);

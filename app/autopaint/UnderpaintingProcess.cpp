@@ -229,8 +229,8 @@ void apply_edge_effect(UnderpaintingBehavior& b, bool progress, bool keepSelecti
     // was.
     fill_edge_mask(b, p, inner, inset, keepSelection, mask.GetPicture());
     tick(1);
-    (void)soften_rect(mask.GetPicture(), int16_t(w), int16_t(h), inner,
-                      edge_soften_radius(inset) * 65536);
+    (void)binomial_soften_rect(mask.GetPicture(), int16_t(w), int16_t(h), inner,
+                               edge_soften_radius(inset) * 65536);
     tick(2);
     fade_by_mask(target, p, mask.GetPicture());
     tick(on_canvas ? 3 : 2);

@@ -57,6 +57,7 @@
 #include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/ShapeCreation.h"
+#include "app/document/selection/SoftenKernel.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/GridSnapping.h"
 #include "app/document/view/Rulers.h"
@@ -175,6 +176,7 @@ void reset_document_for_tests() {
   reset_selection_draw_modes_for_tests();
   reset_frisket_geometry_for_tests();
   reset_frisket_raster_for_tests();
+  reset_soften_kernel_for_tests();
   reset_mask_tracing_for_tests();
 }
 

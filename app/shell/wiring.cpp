@@ -11,6 +11,7 @@
 #include "app/document/document_wiring.h"
 #include "app/document/render/documentrender_wiring.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
+#include "app/effects/dialogs/effectsdialogs_wiring.h"
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/fileio/fileio_wiring.h"
 #include "app/formats/formats_wiring.h"
@@ -213,6 +214,7 @@ void wire_application() {
   Quarn::Brushwerk::Shell::register_browser_object_kind();
   install_movies_services();
   install_effectsclassic_services();
+  install_effectsdialogs_services();
   install_effectsimage_services();
   install_pluginshost_services();
   install_brushcreator_services();

@@ -22,7 +22,7 @@ class SoftenRect : public ::testing::Test {
 }  // namespace
 
 TEST_F(SoftenRect, BlursTheTopBytesWithinTheGrownRectangle) {
-  const QDRect r = soften_rect(p(), 40, 40, QDRect{15, 15, 25, 25}, 3 * 65536 + 1);
+  const QDRect r = binomial_soften_rect(p(), 40, 40, QDRect{15, 15, 25, 25}, 3 * 65536 + 1);
   // Grown by 4 whole pixels.
   EXPECT_EQ(r.top, 11);
   EXPECT_EQ(r.left, 11);
@@ -37,10 +37,10 @@ TEST_F(SoftenRect, BlursTheTopBytesWithinTheGrownRectangle) {
 }
 
 TEST_F(SoftenRect, ClipsToThePlaneAndIgnoresNoRadius) {
-  QDRect r = soften_rect(p(), 40, 40, QDRect{15, 15, 25, 25}, 0);
+  QDRect r = binomial_soften_rect(p(), 40, 40, QDRect{15, 15, 25, 25}, 0);
   EXPECT_EQ(r.left, 15);
   EXPECT_EQ(at(15, 15), 0x00123456u);
-  r = soften_rect(p(), 40, 40, QDRect{15, 15, 25, 25}, 30 * 65536);
+  r = binomial_soften_rect(p(), 40, 40, QDRect{15, 15, 25, 25}, 30 * 65536);
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.bottom, 40);

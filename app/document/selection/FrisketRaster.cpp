@@ -385,7 +385,7 @@ void join(QDRect* into, bool* set, const QDRect& r) {
 }
 
 QDRect soften(TilePicture* plane, const picture* p, const QDRect& rect, int32_t radius) {
-  return soften_rect(plane, p->width, p->height, rect, radius);
+  return binomial_soften_rect(plane, p->width, p->height, rect, radius);
 }
 
 // A feathered frisket on the canvas: drawn into a plane of its own, softened

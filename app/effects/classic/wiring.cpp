@@ -10,6 +10,7 @@
 #include "app/effects/classic/Equalize.h"
 #include "app/effects/classic/Negative.h"
 #include "app/effects/classic/Posterize.h"
+#include "app/effects/classic/SuperSoften.h"
 #include "app/effects/classic/ToneTables.h"
 
 void install_effectsclassic_services() {
@@ -23,6 +24,7 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_adjust_selected_colors();
   bw::effectsclassic::register_color_select();
   bw::effectsclassic::register_color_overlay();
+  bw::effectsclassic::register_super_soften();
 }
 
 void reset_effectsclassic_for_tests() {
@@ -34,4 +36,5 @@ void reset_effectsclassic_for_tests() {
   bw::effectsclassic::reset_adjust_selected_colors_for_tests();
   bw::effectsclassic::reset_color_select_for_tests();
   bw::effectsclassic::reset_color_overlay_for_tests();
+  bw::effectsclassic::reset_super_soften_for_tests();
 }

@@ -14,6 +14,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/effects/classic/EffectFrame.h"
+#include "app/effects/dialogs/FocusFilter.h"
 #include "app/effects/image/PixelFilters.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/EffectCommands.h"
@@ -239,8 +240,6 @@ void grow_layer(EffectTarget& t, int16_t margin, QDRect* work) {
 }
 
 Status apply(const ImageProcessorSettings& s, EffectTarget& t) {
-  if (s.aperture_type == 1)
-    return Status::from_code(kVXErrNotSupported, "the focus filter aperture is not available");
   QDRect rect = t.rect;
   const bool soft_layer = t.as_layer != nullptr && t.mode == ChannelMode::kColour;
   if (s.operation == kSoften && (soft_layer || t.mode == ChannelMode::kTransparency) &&
@@ -261,6 +260,25 @@ Status apply(const ImageProcessorSettings& s, EffectTarget& t) {
   const auto undo = [&]() {
     if (opened) undo_command(true);
   };
+  if (s.aperture_type == 1) {
+    // The focus filter reads around the rows it writes by itself and
+    // shows its own progress.
+    const int16_t mode = s.operation == kSoften     ? bw::effectsdialogs::kFocusSoften
+                         : s.operation == kHighPass ? bw::effectsdialogs::kFocusHighPass
+                                                    : bw::effectsdialogs::kFocusSharpen;
+    const Status done = bw::effectsdialogs::apply_focus_filter(mode, t.target, rect, s.amount,
+                                                               s.highlight, s.shadow, !t.whole);
+    if (!done.ok()) {
+      undo();
+      clear_user_cancelled();
+      inval_picture_rect(t.document, t.canvas_rect);
+      return done;
+    }
+    if (opened) finish_undo_entry();
+    inval_picture_rect(t.document, t.as_layer != nullptr ? t.as_layer->bounds : t.canvas_rect);
+    MarkDocumentChanged(t.document, true);
+    return Status::success();
+  }
   Bar& b = bar();
   b = Bar{};
   begin_progress(localized_string_or(kProgressTable, kProgressMessage, "Processing").UTF8CString());

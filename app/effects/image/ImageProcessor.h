@@ -15,8 +15,10 @@
 // A failed or cancelled run undoes what it did and records nothing; a
 // successful one records itself once (also when played back).
 //
-// The focus filter's aperture (type 1) is not in this process: a run that
-// asks for it fails with a message and changes nothing.
+// The focus filter's aperture (type 1) hands the rows to the effects with
+// dialogs' elliptical-kernel engine (app/effects/dialogs/FocusFilter.h)
+// under the same undo entry; its preview is not drawn (the dialog shows
+// none for it).
 //
 // Main thread only.
 #pragma once

@@ -259,8 +259,8 @@ TEST_F(FrisketRaster, FeatheredCanvasFrisketMergesThroughItsOwnPlane) {
     TilePictureRef own;
     own.Create(nullptr, 100, 100, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0);
     frisket* hard = square(10, 10, 10, kFrisketSelected);
-    const QDRect reached = soften_rect(own.GetPicture(), 100, 100,
-                                       rasterise_frisket(d.doc, hard, own.GetPicture()), 3 * kPx);
+    const QDRect reached = binomial_soften_rect(
+        own.GetPicture(), 100, 100, rasterise_frisket(d.doc, hard, own.GetPicture()), 3 * kPx);
     free_frisket(hard);
     EXPECT_LT(reached.top, 10);  // the softening reaches beyond the square
 
@@ -310,7 +310,7 @@ TEST_F(FrisketRaster, LayerSoftensTheUnionOnceWithTheLastRadius) {
   layer hard;
   const QDRect united = render(hard, 0, 0);
   expect_rect(united, 1, 1, 25, 25);
-  const QDRect want = soften_rect(hard.colour_plane.GetPicture(), 50, 50, united, 4 * kPx);
+  const QDRect want = binomial_soften_rect(hard.colour_plane.GetPicture(), 50, 50, united, 4 * kPx);
   layer l;
   const QDRect r = render(l, 2 * kPx, 4 * kPx);
   expect_rect(r, want.top, want.left, want.bottom, want.right);

@@ -19,6 +19,7 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "app/effects/dialogs/FocusFilter.h"
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -178,12 +179,23 @@ TEST_F(ImageProcessor, ASoftLayerGrowsByTheMargin) {
   EXPECT_EQ(edge & 0x00FFFFFFu, 0x00336699u);
 }
 
-TEST_F(ImageProcessor, TheFocusApertureFailsAndRecordsNothing) {
+// The focus aperture hands the rows to the elliptical-kernel engine: a
+// soften equals the engine's own over the picture, under one undo entry,
+// and is recorded once.
+TEST_F(ImageProcessor, TheFocusApertureRunsTheEllipticalKernel) {
   const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
-  fximage::image_processor_settings().aperture_type = 1;
-  EXPECT_FALSE(fximage::run_image_processor(1, false).ok());
+  fximage::ImageProcessorSettings& s = fximage::image_processor_settings();
+  s.aperture_type = 1;
+  s.amount = 2.0f;
+  ASSERT_TRUE(fximage::run_image_processor(0, false).ok());
+  bw::effectsdialogs::FocusRun run;
+  run.radius = 2.0f;
+  std::vector<uint32_t> want;
+  ASSERT_TRUE(bw::effectsdialogs::focus_filter_image(run, before, 50, 40, &want));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), want);
+  EXPECT_EQ(Records().size(), 1u);
+  undo_command(false);
   EXPECT_EQ(bwtest::PicturePixels(doc_), before);
-  EXPECT_TRUE(Records().empty());
 }
 
 // The preview works on copies: the target stays byte for byte in every
