@@ -638,6 +638,13 @@ RecordLocation floater_thumbnail_location(const std::vector<uint8_t>& body) {
   return body.size() < size_t(kFloaterRecordBytes) ? kNoRecord : LocationAt(body, 40);
 }
 
+bool floater_record_size(const std::vector<uint8_t>& body, int16_t* height, int16_t* width) {
+  if (body.size() < size_t(kFloaterRecordBytes)) return false;
+  *height = Field<int16_t>(body, 4);
+  *width = Field<int16_t>(body, 6);
+  return true;
+}
+
 canvas* new_item_document(int16_t height, int16_t width) {
   return NewItemDocument(height, width);
 }

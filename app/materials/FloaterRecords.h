@@ -88,6 +88,8 @@ canvas* new_item_document(int16_t height, int16_t width);
 uint32_t floater_record_flags(const std::vector<uint8_t>& body);
 std::string floater_record_name(const std::vector<uint8_t>& body);
 RecordLocation floater_thumbnail_location(const std::vector<uint8_t>& body);
+// The item's height and width (16-bit, at 4 and 6); false for a short body.
+bool floater_record_size(const std::vector<uint8_t>& body, int16_t* height, int16_t* width);
 
 // The mip-map pyramid a loaded pattern or nozzle keeps; null for a picture
 // without one.

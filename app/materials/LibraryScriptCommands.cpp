@@ -8,6 +8,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/formats/LibraryItemDialog.h"
 #include "app/formats/MovieCloneSource.h"
@@ -46,8 +47,6 @@ constexpr int16_t kImageGroupAlert = 543;
 constexpr int16_t kPatternItemCode = 9;
 constexpr int16_t kNozzleItemCode = 10;
 constexpr int32_t kLargestBodySide = 32767;
-// "Image List", the portfolio's items.
-constexpr int16_t kDataSourceImageList = 377;
 
 enum class Kind { kPattern, kNozzle, kImage };
 
@@ -218,7 +217,7 @@ void refresh_kind(Kind kind) {
   else if (kind == Kind::kNozzle)
     refresh_nozzle_selector();
   else
-    notify_data_source_flag(kDataSourceImageList, false);
+    refresh_image_portfolio_list();
 }
 
 bool ensure_item(Kind kind, bool check_only, const std::string& recorded, const std::string& item,
@@ -412,8 +411,29 @@ bool play_portfolio_change(const uint8_t* bytes, size_t size) {
     if (!open_image_portfolio(folder + (folder.back() == '/' ? "" : "/") + name)) return false;
   }
   record_portfolio_change(bp::NameOfPath(get_image_portfolio_path()));
-  notify_data_source_flag(kDataSourceImageList, false);
+  refresh_image_portfolio_list();
   return true;
+}
+
+constexpr int16_t kImageItemCode = 5;
+constexpr int32_t kFirstPortfolioPlaceVersion = 7;
+constexpr size_t kPortfolioPlaceFixedBytes = 12;
+
+bool play_portfolio_place(const uint8_t* bytes, size_t size, const ScriptPlayback& playback) {
+  if (size < kPortfolioPlaceFixedBytes + 1 || bp::LoadBE32(bytes + 4) != size) return false;
+  int32_t x = int16_t(bp::LoadBE16(bytes + 8)), y = int16_t(bp::LoadBE16(bytes + 10));
+  size_t at = kPortfolioPlaceFixedBytes;
+  std::string name;
+  if (!ms::read_string_field(bytes, size, &at, &name)) return false;
+  if (playback.map_coordinates) playback_transform_point(&x, &y);
+  if (playback.version < kFirstPortfolioPlaceVersion) return stop_playback();
+  if (!ensure_item(Kind::kImage, true, bp::NameOfPath(get_image_portfolio_path()), name, nullptr) &&
+      !confirm_library_item_dialog(kImageItemCode, name, 0))
+    return stop_playback();
+  const QDPoint point{bp::clamp_to_int16(y), bp::clamp_to_int16(x)};
+  const Status placed = place_portfolio_item(point, name, kNoRecord);
+  if (!placed.ok() && !placed.cancelled()) report_failure(placed);
+  return placed.ok();
 }
 
 bool play_scale(Kind kind, const uint8_t* bytes, size_t size, const ScriptPlayback& playback) {
@@ -454,6 +474,8 @@ bool play_library_command(const uint8_t* bytes, size_t size, const ScriptPlaybac
       return play_body(Kind::kImage, bytes, size);
     case kRecordPortfolioChange:
       return play_portfolio_change(bytes, size);
+    case kRecordPortfolioPlace:
+      return play_portfolio_place(bytes, size, playback);
     case kRecordCheckOutPattern: {
       Result<canvas*> out = check_out_pattern();
       if (!out.ok() && !out.status().cancelled()) report_failure(out.status());
@@ -507,6 +529,19 @@ bool print_library_record(const uint8_t* bytes, size_t size, std::vector<std::st
 }
 
 constexpr ScriptField kPortfolioFields[] = {{.type = ScriptFieldType::kString, .label = 233}};
+// The line names the item first, the record keeps it after the point.
+constexpr ScriptField kPortfolioPlaceFields[] = {
+    {.name = "x",
+     .type = ScriptFieldType::kKeyedInt16,
+     .minimum = -32768,
+     .maximum = 32767,
+     .label = 188},
+    {.name = "y",
+     .type = ScriptFieldType::kKeyedInt16,
+     .minimum = -32768,
+     .maximum = 32767,
+     .label = 189},
+    {.type = ScriptFieldType::kString, .label = 233, .line_place = -1}};
 constexpr ScriptField kPatternScaleFields[] = {{.type = ScriptFieldType::kParameterReal,
                                                 .minimum = 0.25 * 65536,
                                                 .maximum = 4.0 * 65536,
@@ -527,6 +562,7 @@ constexpr ScriptCommandDecl kTextCommands[] = {
 };
 constexpr ScriptCommandDecl kFieldCommands[] = {
     script_command(kRecordPortfolioChange, kPortfolioFields),
+    script_command(kRecordPortfolioPlace, kPortfolioPlaceFields),
     script_command(kRecordCheckOutPattern),
     script_command(kRecordCheckOutNozzle),
     parameter_command(kPatternScaleParameter, kPatternScaleFields),
@@ -573,6 +609,25 @@ void record_portfolio_change(const std::string& file_name) {
   bp::StoreBE32(r.data() + 4, uint32_t(8 + field.size()));
   r.insert(r.end(), field.begin(), field.end());
   WriteScriptField(r.data(), int32_t(r.size()), kSwapRaw);
+}
+
+void record_portfolio_place(QDPoint point, const std::string& item) {
+  const std::vector<uint8_t> field = ms::string_field(item);
+  std::vector<uint8_t> r(kPortfolioPlaceFixedBytes, 0);
+  bp::StoreBE16(r.data(), uint16_t(kRecordPortfolioPlace));
+  bp::StoreBE32(r.data() + 4, uint32_t(kPortfolioPlaceFixedBytes + field.size()));
+  bp::StoreBE16(r.data() + 8, uint16_t(point.h));
+  bp::StoreBE16(r.data() + 10, uint16_t(point.v));
+  r.insert(r.end(), field.begin(), field.end());
+  WriteScriptField(r.data(), int32_t(r.size()), kSwapRaw);
+}
+
+bool record_image_body(const std::string& item) {
+  if (!recording_item_bodies()) return true;
+  std::optional<std::vector<uint8_t>> body = make_body(Kind::kImage, item, kNoRecord);
+  if (!body) return false;
+  return ms::write_body_record(
+      kRecordFloaterBody, canonical_image(bp::NameOfPath(get_image_portfolio_path())), item, *body);
 }
 
 void write_pattern_change_record(record_stream* stream, const std::string& library,

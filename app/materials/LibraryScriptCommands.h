@@ -1,9 +1,10 @@
 // The script commands of the pattern and nozzle libraries and the image
 // portfolio: the choice of an item ("pattern_change", "nozzle_change",
-// "portfolio_change"), the item's body recorded before its choice while the
-// recorder carries bodies ("pattern_body", "nozzle_body", "floater_body"),
-// the checkouts and the two scale sliders; and the playback helpers that
-// make a missing library file and item from a body.
+// "portfolio_change"), the placing of a portfolio item ("portfolio_place
+// "name" x X y Y", record 103: x, y, the name), the item's body recorded before its choice while
+// the recorder carries bodies ("pattern_body", "nozzle_body", "floater_body"), the checkouts and
+// the two scale sliders; and the playback helpers that make a missing library file and item from a
+// body.
 //
 // Bodies are big-endian 32-bit words: a header (22 words for a pattern,
 // 28 for a nozzle, 24 for a portfolio item; words not set are zero), then
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "app/services/Status.h"
+#include "platform/toolbox/qd.h"
 
 struct record_stream;
 struct RecordLocation;
@@ -56,6 +58,13 @@ bool ensure_image_in_portfolio(bool check_only, const std::string& library, cons
 void record_pattern_choice(const std::string& library, const std::string& item);
 void record_nozzle_choice(const std::string& library, const std::string& item);
 void record_portfolio_change(const std::string& file_name);
+// "portfolio_place": the item's name (system encoding) and the picture point
+// its top-left corner went to.
+void record_portfolio_place(QDPoint point, const std::string& item);
+// Before a portfolio item is placed while bodies are recorded: its
+// "floater_body" record; false (nothing written) when no body could be made,
+// and then the item is not placed. True while bodies are not recorded.
+bool record_image_body(const std::string& item);
 // Into one stream (a recording's opening state): the choice alone.
 void write_pattern_change_record(record_stream* stream, const std::string& library,
                                  const std::string& item);

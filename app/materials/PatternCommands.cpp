@@ -9,18 +9,36 @@
 #include <vector>
 
 #include "app/databinding/StringPreferences.h"
+#include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerStacking.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/EditCommands.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/model/UndoKinds.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/SeamTypes.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionState.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/materials/FloaterRecords.h"
 #include "app/materials/LibraryFileDialog.h"
+#include "app/materials/LibraryScriptCommands.h"
 #include "app/materials/NozzleCommands.h"
 #include "app/materials/NozzleState.h"
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/PatternSelectors.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
@@ -38,6 +56,9 @@ namespace {
 struct PortfolioState {
   std::unique_ptr<LibraryRecordFile> file;
   std::string path;
+  // The item the Image List chose.
+  RecordLocation chosen = kNoRecord;
+  std::string chosen_name;
 };
 
 PortfolioState& portfolio() {
@@ -364,6 +385,7 @@ bool open_image_portfolio_command() {
   }
   if (db::StringPreference* p = db::FindStringPreference(kPortfolioPreference))
     db::SetStringPreference(*p, TVXStringUTF8(choice.path.c_str()));
+  refresh_image_portfolio_list();
   return true;
 }
 
@@ -400,6 +422,93 @@ Status store_floater_in_portfolio(LibraryRecordFile& portfolio, cruiser* floater
 void close_image_portfolio() {
   if (portfolio().file != nullptr) delete_library_file(std::move(portfolio().file));
   portfolio().path.clear();
+  portfolio().chosen = kNoRecord;
+  portfolio().chosen_name.clear();
+}
+
+void choose_image_portfolio_item(RecordLocation key) {
+  PortfolioState& s = portfolio();
+  s.chosen = key;
+  s.chosen_name.clear();
+  uint32_t type = 0;
+  std::vector<uint8_t> body;
+  if (s.file != nullptr && read_library_record(*s.file, key, &type, &body) &&
+      type == kFloaterRecordType)
+    s.chosen_name = floater_record_name(body);
+}
+
+RecordLocation chosen_image_portfolio_key() {
+  return portfolio().chosen;
+}
+
+const std::string& chosen_image_portfolio_name() {
+  return portfolio().chosen_name;
+}
+
+namespace {
+
+// The outlines a placed item brought that were active are part of the
+// selection at once, in groups too.
+void select_active_outlines(ListLinks* list) {
+  if (list == nullptr || list->next == nullptr) return;
+  for (ListLinks* l = list->next; l != list; l = l->next) {
+    frisket* f = frisket_of(l);
+    if ((f->flags & kFrisketActive) != 0) f->flags |= kFrisketSelected;
+    select_active_outlines(&f->children);
+  }
+}
+
+}  // namespace
+
+Status place_portfolio_item(QDPoint point, const std::string& name, RecordLocation key) {
+  // A placement the recording cannot replay without the item's pixels is
+  // not made.
+  if (!record_image_body(name)) return Status::from_code(kVXErrUserCancelled);
+  canvas* document = get_current_picture();
+  LibraryRecordFile* file = get_image_portfolio_file();
+  Status outcome = Status::success();
+  {
+    ScriptRecordingHold hold;
+    if (key.none() && file != nullptr) {
+      unsigned char p[256];
+      p[0] = uint8_t(std::min<size_t>(name.size(), 255));
+      std::memcpy(p + 1, name.data(), p[0]);
+      find_item_location(*file, p, &key);
+    }
+    Result<cruiser*> loaded = file == nullptr || document == nullptr || key.none()
+                                  ? Result<cruiser*>(Status::from_code(kVXErrNotFound))
+                                  : load_floater_record(*file, key, true, 1, true, &point);
+    if (loaded.ok()) {
+      cruiser* item = loaded.value();
+      item->name = TVXStringUTF8(substituted(name).c_str());
+      item->selected = 1;
+      if (item->kind == kFloaterGroup) update_group_bounds(item);
+      link_new_layer(document, item);
+      SetCurrentFloater(document, item);
+      if (push_undo_entry(document, kUndoFloaterAdded, bw::scriptcore::kRecordPortfolioPlace,
+                          false))
+        if (undo_stack_entry* e = top_undo_entry(document)) {
+          e->held_floater = nullptr;
+          e->floater_link = item;
+        }
+      MarkDocumentChanged(document, true);
+      if (item->kind != kFloaterGroup)
+        if (auto* p = dynamic_cast<picture*>(item)) select_active_outlines(&p->friskets);
+      invalidate_layer(document, item);
+      if (auto choose = document_tool_services().choose_tool) choose(kLayerAdjusterTool);
+      rebuild_channel_list(document);
+      update_layer_commands(true);
+    } else {
+      outcome = loaded.status();
+    }
+  }
+  record_portfolio_place(point, name);
+  update_document_menus();
+  return outcome;
+}
+
+void refresh_image_portfolio_list() {
+  image_portfolio_changed();
 }
 
 void reset_pattern_commands_for_tests() {

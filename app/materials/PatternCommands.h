@@ -11,6 +11,7 @@
 
 #include "app/materials/LibraryRecordFile.h"
 #include "app/services/Status.h"
+#include "platform/toolbox/qd.h"
 
 class canvas;
 class cruiser;
@@ -86,5 +87,25 @@ bool portfolio_holds_item(LibraryRecordFile& portfolio, const std::string& name)
 // caller's. Fails with add_floater_record's messages (246, 11).
 Status store_floater_in_portfolio(LibraryRecordFile& portfolio, cruiser* floater,
                                   const std::string& name);
+
+// The portfolio item the Image List has chosen: its record and its name
+// (system encoding), read from the record; no record and an empty name when
+// the record is no 'FLOT' record.
+void choose_image_portfolio_item(RecordLocation key);
+RecordLocation chosen_image_portfolio_key();
+const std::string& chosen_image_portfolio_name();
+
+// Places the portfolio's item `name` (system encoding; looked up by name
+// when `key` is no record) as a new layer of the current document with its
+// top-left corner at `point` (picture pixels), made current with an undo
+// entry (kind 3, undo text 103), its outlines marked active selected, the
+// layer adjuster chosen. While bodies are recorded the item's "floater_body"
+// goes first; an item that cannot travel so (a group) is not placed.
+// "portfolio_place" is recorded whether or not the item loaded. The status
+// says why nothing was placed.
+Status place_portfolio_item(QDPoint point, const std::string& name, RecordLocation key);
+
+// The portfolio's items changed: its list (app/palettes) rebuilds itself.
+void refresh_image_portfolio_list();
 
 void reset_pattern_commands_for_tests();

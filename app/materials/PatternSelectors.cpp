@@ -32,8 +32,10 @@ CPortfolioSelector& main_selector(PortfolioKind kind) {
   return GetNozzleSelector();
 }
 
+}  // namespace
+
 // The inner 30 x 30 pixels of a 32 x 32 thumbnail body (host-order words).
-bw::platform::Handle cell_picture(const std::vector<uint8_t>& thumbnail) {
+bw::platform::Handle thumbnail_cell_picture(const std::vector<uint8_t>& thumbnail) {
   constexpr size_t kRowBytes = size_t(kThumbnailSide) * 4;
   if (thumbnail.size() < kRowBytes * size_t(kThumbnailSide)) return nullptr;
   constexpr size_t kCellBytes = size_t(kSelectorCellSide) * kSelectorCellSide * 4;
@@ -49,8 +51,6 @@ bw::platform::Handle cell_picture(const std::vector<uint8_t>& thumbnail) {
                 thumbnail.data() + (y + 1) * kRowBytes + 4, size_t(kSelectorCellSide) * 4);
   return block;
 }
-
-}  // namespace
 
 CPortfolioSelector::CellInfo::~CellInfo() {
   if (picture != nullptr) bw::platform::DisposeHandle(picture);
@@ -125,7 +125,7 @@ void CPortfolioSelector::AddItemsOf(LibraryRecordFile* file) {
     if (!read_library_record(*file, floater_thumbnail_location(body), &thumb_type, &thumbnail) ||
         thumb_type != kThumbnailRecordType)
       continue;
-    bw::platform::Handle picture = cell_picture(thumbnail);
+    bw::platform::Handle picture = thumbnail_cell_picture(thumbnail);
     if (picture == nullptr) continue;
     auto cell = is_patterns(kind_) ? std::unique_ptr<CellInfo>(new CPatternSelector::CPatCellInfo)
                                    : std::unique_ptr<CellInfo>(new CNozzleSelector::CNozCellInfo);

@@ -29,6 +29,11 @@ inline constexpr int16_t kNozzleSelectorKind = 8;
 inline constexpr int16_t kPatternSelectorSettings = 5;
 inline constexpr int16_t kNozzleSelectorSettings = 9;
 
+// A new 30 x 30 pixel block: the inner pixels of a 32 x 32 thumbnail body
+// (host-order words, rows of 128 bytes; its outer ring is the frame); null
+// for a body too short to hold the thumbnail, or without memory.
+bw::platform::Handle thumbnail_cell_picture(const std::vector<uint8_t>& thumbnail);
+
 class CPortfolioSelector : public Quarn::Brushwerk::Commands::CDropDownListControl {
  public:
   struct CellInfo {

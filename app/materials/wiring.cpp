@@ -123,6 +123,11 @@ void register_library_entry_points() {
   menus::register_named_entry_point("choose_image_portfolio_library", [](const auto&) {
     return answer(open_image_portfolio_command());
   });
+  // After the Mover changed the portfolio's items.
+  menus::register_named_entry_point("update_image_portfolio_after_library_change", [](const auto&) {
+    refresh_image_portfolio_list();
+    return 0;
+  });
   // A failed checkout has shown why; a cancelled one has nothing to say.
   menus::register_named_entry_point("check_out_pattern", [](const auto&) {
     Result<canvas*> done = check_out_pattern();

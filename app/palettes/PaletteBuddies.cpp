@@ -1,6 +1,7 @@
 #include "app/palettes/PaletteBuddies.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,18 +10,28 @@
 #include "app/colour/MixerPad.h"
 #include "app/colour/MixerPalette.h"
 
+#include "app/document/compositing/PixelBlocks.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionLibrary.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/selectionops/ChannelList.h"
+#include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/fileio/DocumentWindows.h"
+#include "app/framework/PixelHandle.h"
+#include "app/materials/FloaterRecords.h"
+#include "app/materials/PatternCommands.h"
+#include "app/materials/PatternSelectors.h"
 #include "app/palettes/BrushSelectorPanels.h"
 #include "app/palettes/PaletteMenus.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
+#include "app/services/StringTables.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapePropertyBar.h"
+#include "app/views/WindowRegistry.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/region.h"
@@ -30,8 +41,10 @@
 
 namespace {
 
+// The lists made last: the ones the libraries' changes rebuild.
 struct Heights {
   CSelectionBuddy* selection_list = nullptr;
+  CImageListBuddy* image_list = nullptr;
 };
 
 Heights& heights() {
@@ -114,20 +127,144 @@ std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
   return nullptr;
 }
 
-CSelectionBuddy::CSelectionBuddy(bool follow_workspace, palette_rect_item* host)
-    : CListBuddy(follow_workspace), host_(host) {
-  view_mode_resource_ = kSelectionListSource;
-  heights().selection_list = this;
+namespace palette_buddies_detail {
+
+// The drag size at the view's scale z (16.16): rounded to nearest, halves
+// up.
+int16_t at_view_scale(int32_t extent, int32_t z) {
+  return bw::platform::clamp_to_int16((int64_t(extent) * z + 0x8000) >> 16);
 }
 
-void CSelectionBuddy::Rebuild() {
-  Refresh();
+// The document view under a global point, through the window's content;
+// null elsewhere.
+EditArea* view_under(LongPoint global) {
+  bw::platform::WindowRef window = nullptr;
+  if (bw::platform::FindWindow(global.x, global.y, &window) != bw::platform::kInContent ||
+      window == nullptr)
+    return nullptr;
+  EditArea* view = FindViewOfWindow(window);
+  return view != nullptr && view->document != nullptr ? view : nullptr;
 }
 
-bool CSelectionBuddy::SetViewMode(int16_t mode) {
-  const bool changed = CListBuddy::SetViewMode(mode);
-  set_selection_list_view(view_mode());
-  return changed;
+// The window point of the view's window that puts the dragged thing's
+// centre where the mouse was released.
+LongPoint drop_corner(const EditArea& view, LongPoint global, int16_t height, int16_t width) {
+  const auto* w = static_cast<bw::platform::WindowRef>(view.window);
+  const int32_t left = w != nullptr ? w->bounds.left : 0, top = w != nullptr ? w->bounds.top : 0;
+  return LongPoint{global.x - left - width / 2, global.y - top - height / 2};
+}
+
+// The centre of the view's bounds moved up and left by half the drag size.
+LongPoint centred_corner(const EditArea& view, int16_t height, int16_t width) {
+  const QDRect& r = view.visible;
+  return LongPoint{(r.left + r.right) / 2 - width / 2, (r.top + r.bottom) / 2 - height / 2};
+}
+
+QDPoint whole_pixel(LongPoint fx) {
+  return QDPoint{bw::platform::clamp_to_int16((int64_t(fx.y) + 0x8000) >> 16),
+                 bw::platform::clamp_to_int16((int64_t(fx.x) + 0x8000) >> 16)};
+}
+
+// The row's name as the user sees it, published on its data source.
+void publish_row_name(int16_t source, const CListItem& row) {
+  unsigned char shown[256] = {0};
+  CStringSubstitution* strings = GetStringSubstitution();
+  if (strings == nullptr || !strings->ResolvePString(row.name, shown))
+    std::memcpy(shown, row.name, size_t(row.name[0]) + 1);
+  notify_data_source_object(source, shown, false);
+  notify_data_source_flag(source, false);
+}
+
+// A 30 x 30 preview ('QZPI', big-endian): its rectangle header and pixels
+// as a pixel handle; null when the data is shorter than its header says.
+bw::platform::Handle preview_icon(const std::vector<uint8_t>& data) {
+  namespace bp = bw::platform;
+  if (data.size() < 8) return nullptr;
+  const int32_t height =
+      int16_t(bp::LoadBE16(data.data() + 4)) - int16_t(bp::LoadBE16(data.data()));
+  const int32_t width =
+      int16_t(bp::LoadBE16(data.data() + 6)) - int16_t(bp::LoadBE16(data.data() + 2));
+  if (height <= 0 || width <= 0 || data.size() < 8 + size_t(height) * size_t(width) * 4)
+    return nullptr;
+  bp::Handle icon = new_pixel_handle(int16_t(height), int16_t(width));
+  if (icon == nullptr) return nullptr;
+  PixelBlockRef pixels = pixel_block_of(icon, 4);
+  auto* out = reinterpret_cast<uint32_t*>(pixels.data);
+  for (size_t i = 0; i < size_t(height) * size_t(width); ++i)
+    out[i] = bp::LoadBE32(data.data() + 8 + 4 * i);
+  return icon;
+}
+
+}  // namespace palette_buddies_detail
+
+CImageListItem::~CImageListItem() {
+  if (icon != nullptr) bw::platform::DisposeHandle(icon);
+}
+
+CSelectionListItem::~CSelectionListItem() {
+  if (icon != nullptr) bw::platform::DisposeHandle(icon);
+}
+
+CImageListBuddy::CImageListBuddy(bool follow_workspace) : CListBuddy(follow_workspace) {
+  view_mode_resource_ = kViewModeResource;
+  heights().image_list = this;
+}
+
+CImageListBuddy::~CImageListBuddy() {
+  if (heights().image_list == this) heights().image_list = nullptr;
+}
+
+CImageListBuddy* CImageListBuddy::live() {
+  return heights().image_list;
+}
+
+void CImageListBuddy::LoadItems(std::vector<std::unique_ptr<CListItem>>& rows) {
+  rows.clear();
+  LibraryRecordFile* file = get_image_portfolio_file();
+  if (file == nullptr) return;
+  // The count is a 16-bit field in the older files.
+  const auto wanted = int16_t(file->header.item_count & 0xFFFF);
+  if (wanted < 1) return;
+  rewind_library_file(*file);
+  int32_t counted = 0;
+  uint32_t type = 0;
+  RecordLocation at;
+  std::vector<uint8_t> body;
+  while (counted < wanted && next_floater_record(*file, &type, &at, &body)) {
+    // A record too short for its flags reads as none: no thumbnail.
+    if (type != kFloaterRecordType || (floater_record_flags(body) & kTopLevelItemFlag) == 0)
+      continue;
+    uint32_t thumb_type = 0;
+    std::vector<uint8_t> thumbnail;
+    if (!read_library_record(*file, floater_thumbnail_location(body), &thumb_type, &thumbnail) ||
+        thumb_type != kThumbnailRecordType)
+      continue;
+    bw::platform::Handle icon = thumbnail_cell_picture(thumbnail);
+    if (icon == nullptr) continue;
+    auto row = std::make_unique<CImageListItem>();
+    row->icon = icon;
+    row->SetName(floater_record_name(body));
+    row->location = at;
+    rows.push_back(std::move(row));
+    ++counted;
+  }
+}
+
+void CImageListBuddy::Rebuild() {
+  LoadItems(items_);
+  CListBuddy::Rebuild();
+}
+
+const CImageListItem* CImageListBuddy::SelectedRow() const {
+  if (selected_ == 0 || selected_ > items_.size()) return nullptr;
+  return dynamic_cast<const CImageListItem*>(items_[selected_ - 1].get());
+}
+
+void CImageListBuddy::SelectionChanged() {
+  const CImageListItem* row = SelectedRow();
+  if (row == nullptr) return;
+  choose_image_portfolio_item(row->location);
+  pbd::publish_row_name(kCurrentImageSource, *row);
 }
 
 bool CImageListBuddy::SetViewMode(int16_t mode) {
@@ -137,8 +274,193 @@ bool CImageListBuddy::SetViewMode(int16_t mode) {
 }
 
 const std::string& CImageListBuddy::GetContentKind() const {
-  static const std::string kKind = "images";
+  static const std::string kKind = "imageportfolio";
   return kKind;
+}
+
+bool CImageListBuddy::GetDragSize(int16_t* height, int16_t* width) {
+  EditArea* view = current_edit_area();
+  const CImageListItem* row = SelectedRow();
+  LibraryRecordFile* file = get_image_portfolio_file();
+  if (view == nullptr || view->document == nullptr || height == nullptr || width == nullptr ||
+      row == nullptr || file == nullptr)
+    return false;
+  uint32_t type = 0;
+  std::vector<uint8_t> body;
+  int16_t h = 0, w = 0;
+  if (!read_library_record(*file, row->location, &type, &body) || type != kFloaterRecordType ||
+      !floater_record_size(body, &h, &w))
+    return false;
+  const int32_t z = view->document->view_scale;
+  drag_height_ = *height = pbd::at_view_scale(h, z);
+  drag_width_ = *width = pbd::at_view_scale(w, z);
+  return true;
+}
+
+namespace palette_buddies_detail {
+
+// The image of the row placed with its top-left corner at a window point
+// of the view.
+void place_image_row(const CImageListItem& row, EditArea& view, LongPoint corner) {
+  LibraryRecordFile* file = get_image_portfolio_file();
+  uint32_t type = 0;
+  std::vector<uint8_t> body;
+  if (file == nullptr || !read_library_record(*file, row.location, &type, &body) ||
+      type != kFloaterRecordType)
+    return;
+  const QDPoint at = whole_pixel(edit_area_view_to_picture_fx(view, corner));
+  const Status placed = place_portfolio_item(at, floater_record_name(body), row.location);
+  if (!placed.ok() && !placed.cancelled()) show_status(placed);
+}
+
+}  // namespace palette_buddies_detail
+
+void CImageListBuddy::Drop(LongPoint global) {
+  const CImageListItem* row = SelectedRow();
+  EditArea* view = pbd::view_under(global);
+  if (row == nullptr || view == nullptr) return;
+  if (view != current_edit_area()) bw::views::set_current_document(view->document);
+  pbd::place_image_row(*row, *view, pbd::drop_corner(*view, global, drag_height_, drag_width_));
+}
+
+void CImageListBuddy::DoubleClick() {
+  const CImageListItem* row = SelectedRow();
+  EditArea* view = current_edit_area();
+  if (row == nullptr || view == nullptr || view->document == nullptr) return;
+  pbd::place_image_row(*row, *view, pbd::centred_corner(*view, drag_height_, drag_width_));
+}
+
+void rebuild_live_image_list() {
+  if (CImageListBuddy* list = CImageListBuddy::live()) list->Rebuild();
+  notify_data_source_flag(kImageListSource, true);
+}
+
+CSelectionBuddy::CSelectionBuddy(bool follow_workspace, palette_rect_item* host)
+    : CListBuddy(follow_workspace), host_(host) {
+  view_mode_resource_ = kViewModeResource;
+  heights().selection_list = this;
+}
+
+CSelectionBuddy::~CSelectionBuddy() {
+  if (heights().selection_list == this) heights().selection_list = nullptr;
+}
+
+void CSelectionBuddy::LoadItems(std::vector<std::unique_ptr<CListItem>>& rows) {
+  rows.clear();
+  for (const auto& [id, name] : library_entries()) {
+    std::vector<uint8_t> preview;
+    if (!library_entry_preview(id, &preview)) continue;
+    bw::platform::Handle icon = pbd::preview_icon(preview);
+    if (icon == nullptr) continue;
+    auto row = std::make_unique<CSelectionListItem>();
+    row->icon = icon;
+    row->SetName(name);
+    row->id = id;
+    rows.push_back(std::move(row));
+  }
+}
+
+void CSelectionBuddy::Rebuild() {
+  LoadItems(items_);
+  CListBuddy::Rebuild();
+}
+
+void CSelectionBuddy::Refresh() {
+  Rebuild();
+}
+
+const CSelectionListItem* CSelectionBuddy::SelectedRow() const {
+  if (selected_ == 0 || selected_ > items_.size()) return nullptr;
+  return dynamic_cast<const CSelectionListItem*>(items_[selected_ - 1].get());
+}
+
+void CSelectionBuddy::SelectionChanged() {
+  const CSelectionListItem* row = SelectedRow();
+  if (row == nullptr) return;
+  choose_library_entry(row->id);
+  pbd::publish_row_name(kCurrentSelectionSource, *row);
+}
+
+bool CSelectionBuddy::SetViewMode(int16_t mode) {
+  const bool changed = CListBuddy::SetViewMode(mode);
+  set_selection_list_view(view_mode());
+  return changed;
+}
+
+const std::string& CSelectionBuddy::GetContentKind() const {
+  static const std::string kKind = "selectionportfolio";
+  return kKind;
+}
+
+bool CSelectionBuddy::GetDragSize(int16_t* height, int16_t* width) {
+  EditArea* view = current_edit_area();
+  const CSelectionListItem* row = SelectedRow();
+  int32_t bounds[4];
+  if (view == nullptr || view->document == nullptr || height == nullptr || width == nullptr ||
+      row == nullptr || !library_entry_bounds(row->id, bounds))
+    return false;
+  // The extents in whole pixels.
+  const auto whole = [](int32_t extent) {
+    return int32_t(((int64_t(extent) + 0x8000) & ~int64_t(0xFFFF)) >> 16);
+  };
+  origin_ = LongPoint{bounds[0], bounds[1]};
+  const int32_t z = view->document->view_scale;
+  drag_height_ = *height = pbd::at_view_scale(whole(bounds[3] - bounds[1]), z);
+  drag_width_ = *width = pbd::at_view_scale(whole(bounds[2] - bounds[0]), z);
+  return true;
+}
+
+namespace palette_buddies_detail {
+
+// The row's outline placed into the view's document moved by `offset`
+// (16.16), then made the selection and recorded. False when its data cannot
+// be had or recorded.
+bool place_selection_row(const CSelectionListItem& row, EditArea& view, LongPoint offset) {
+  const std::string name = row.Name();
+  if (!record_path_body(name)) return false;
+  if (!place_library_selection(&view, offset, row.id)) return false;
+  activate_placed_selection(&view);
+  update_selection_info(false);
+  record_place_path(offset, name);
+  return true;
+}
+
+}  // namespace palette_buddies_detail
+
+void CSelectionBuddy::Drop(LongPoint global) {
+  const CSelectionListItem* row = SelectedRow();
+  if (row == nullptr || get_current_picture() == nullptr) return;
+  EditArea* view = pbd::view_under(global);
+  if (view == nullptr) return;
+  if (view != current_edit_area()) bw::views::set_current_document(view->document);
+  const LongPoint at = edit_area_view_to_picture_fx(
+      *view, pbd::drop_corner(*view, global, drag_height_, drag_width_));
+  pbd::place_selection_row(*row, *view, LongPoint{at.x - origin_.x, at.y - origin_.y});
+}
+
+void CSelectionBuddy::DoubleClick() {
+  const CSelectionListItem* row = SelectedRow();
+  EditArea* view = current_edit_area();
+  if (row == nullptr || view == nullptr || view->document == nullptr) return;
+  const std::string name = row->Name();
+  if (!record_path_body(name)) return;
+  // Where it was saved first; then moved so that its bounds' centre is the
+  // view's centre.
+  if (!place_library_selection(view, LongPoint{0, 0}, row->id)) return;
+  canvas* c = view->document;
+  const QDRect& r = view->visible;
+  const QDPoint centre = pbd::whole_pixel(edit_area_view_to_picture_fx(
+      *view, LongPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  const QDRect& m = c->marquee_rect;
+  const int32_t dh = centre.h - (m.left + m.right) / 2, dv = centre.v - (m.top + m.bottom) / 2;
+  LongPoint offset{0, 0};
+  if (dh != 0 || dv != 0) {
+    offset = LongPoint{dh * 65536, dv * 65536};
+    if (!place_library_selection(view, offset, row->id)) return;
+  }
+  activate_placed_selection(view);
+  update_selection_info(false);
+  record_place_path(offset, name);
 }
 
 bool CSelectionBuddy::Covers(LongPoint global) const {
@@ -159,74 +481,6 @@ void CSelectionBuddy::Frame() const {
   surface->InvertRect(r.left, r.bottom - 2, r.right, r.bottom);
   surface->InvertRect(r.left, r.top + 2, r.left + 2, r.bottom - 2);
   surface->InvertRect(r.right - 2, r.top + 2, r.right, r.bottom - 2);
-}
-
-CSelectionBuddy::~CSelectionBuddy() {
-  if (heights().selection_list == this) heights().selection_list = nullptr;
-}
-
-void CSelectionBuddy::Refresh() {
-  rows_ = library_entries();
-}
-
-int32_t CSelectionBuddy::CellAt(const QDRect& rect, LongPoint where) const {
-  const int32_t x = where.x - rect.left, y = where.y - rect.top;
-  if (x < 0 || y < 0 || x >= rect.right - rect.left || y >= rect.bottom - rect.top) return -1;
-  int32_t row = y / kListRowHeight;
-  if (selection_list_view() == kListViewThumbnails) {
-    const int32_t columns = std::max((rect.right - rect.left) / kCellSide, 1);
-    if (x / kCellSide >= columns) return -1;
-    row = (y / kCellSide) * columns + x / kCellSide;
-  }
-  return row < int32_t(rows_.size()) ? row : -1;
-}
-
-void CSelectionBuddy::Draw(void* window, const QDRect& rect) {
-  bw::platform::Surface* surface = pbd::window_surface(window);
-  const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
-  if (surface == nullptr || width <= 0 || height <= 0) return;
-  std::vector<uint32_t> pane(size_t(width) * size_t(height), 0xFFFFFFu);
-  if (selection_list_view() == kListViewThumbnails) {
-    const int32_t columns = std::max(width / kCellSide, 1);
-    for (size_t i = 0; i < rows_.size(); ++i) {
-      const auto column = int16_t(int32_t(i) % columns), line = int16_t(int32_t(i) / columns);
-      if (line * kCellSide >= height) break;
-      const QDRect cell{int16_t(line * kCellSide), int16_t(column * kCellSide),
-                        int16_t((line + 1) * kCellSide), int16_t((column + 1) * kCellSide)};
-      draw_selection_thumbnail_cell(pane.data(), width, width, height, cell, rows_[i].first);
-    }
-    surface->Blit(pane.data(), width * 4, rect.left, rect.top, width, height);
-    return;
-  }
-  surface->Blit(pane.data(), width * 4, rect.left, rect.top, width, height);
-  // The list: one row of text a name, the picked entry's highlighted.
-  namespace bp = bw::platform;
-  bp::DialogCanvas canvas{surface, bp::RegionRect{rect.left, rect.top, rect.right, rect.bottom}};
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    const int32_t top = rect.top + int32_t(i) * kListRowHeight;
-    if (top >= rect.bottom) break;
-    if (rows_[i].first == chosen_library_entry_id())
-      FillDialogRect(canvas, bp::RegionRect{rect.left, top, rect.right, top + kListRowHeight},
-                     kListHighlight);
-    // Entry names are stored in the system encoding.
-    DrawDialogText(canvas,
-                   TVXStringUTF8(library_entry_display_name(rows_[i].second).c_str()).UTF8String(),
-                   rect.left + 4, top + 2, 0x000000, kListRowHeight - 5);
-  }
-}
-
-int32_t CSelectionBuddy::Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
-                               uint16_t) {
-  const int32_t row = CellAt(rect, where);
-  if (row < 0) return 0;
-  const bool repeat = row == last_row_ && when - last_when_ <= kDoubleClickTicks;
-  last_row_ = repeat ? -1 : row;
-  last_when_ = when;
-  choose_library_entry(rows_[size_t(row)].first);
-  if (selection_list_view() != kListViewThumbnails) Draw(window, rect);
-  if (EditArea* view = current_edit_area(); repeat && view != nullptr)
-    place_chosen_library_selection(view, LongPoint{0, 0});
-  return 1;
 }
 
 CSelectionBuddy* CSelectionBuddy::live() {

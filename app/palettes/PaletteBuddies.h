@@ -24,8 +24,10 @@
 #include <vector>
 
 #include "app/document/palettes/PaletteRectHooks.h"
+#include "app/materials/LibraryRecordFile.h"
 #include "app/palettes/ColourSelectors.h"
 #include "app/palettes/ListPanel.h"
+#include "app/palettes/PaletteMenus.h"
 #include "app/palettes/ThumbLists.h"
 #include "platform/toolbox/cg/context.h"
 
@@ -152,42 +154,81 @@ class CMaskThumbList : public CThumbListBrushwerk {
   uint32_t last_when_ = 0;
 };
 
-// The selections palette's list of the open selection library's entries
-// (id and name, in file order). The list made last is the one the library
-// rebuilds (refresh_selection_list, app/document/selection/SelectionLibrary.h).
-// Shown as thumbnails (the palette's view 2) the entries are cells of
-// kCellSide pixels, left to right from the rectangle's top-left corner and
-// wrapping, each the entry's preview in a grey frame; a click on a cell
-// picks its entry (choose_library_entry) and answers 1; a second click on
-// the same cell within kDoubleClickTicks places the entry into the current
-// document where it was saved (recorded as the palette places it). Shown as
-// a list (view 1) the entries are rows of kListRowHeight pixels holding
-// their names, the picked one highlighted; rows take clicks as cells do.
-// Friskets dragged over
-// the hosting rectangle of a shown window are dropped into the library
-// (the 2-pixel frame of exclusive-or marks the list meanwhile).
+// The portfolio lists: the images of the image portfolio ("Image List")
+// and the outlines of the selection library ("Selection List", "Current
+// Paper List"), rows of a 30 x 30 icon and a name. Choosing a row makes it
+// the current image or selection and publishes its name on "Current Image"
+// (379) or "Current Selection" (376); a row dragged onto a document window
+// is placed there, centred on the release point; a double click places it
+// in the middle of the current view. The rows are read again on every
+// Rebuild: a record or resource that is missing, of the wrong type or too
+// short for what the row reads is passed over, never read past.
+//
+// The drag size and the outline origin are those of the row GetDragSize
+// last measured, which the list's click does before it tracks the drag.
+
+// A portfolio image's row: its record in the portfolio file.
+class CImageListItem : public CListItem {
+ public:
+  ~CImageListItem() override;
+  RecordLocation location;
+};
+// A stored outline's row: its 'QZKT' resource id.
+class CSelectionListItem : public CListItem {
+ public:
+  ~CSelectionListItem() override;
+  int16_t id = 0;
+};
+
+inline constexpr int16_t kCurrentSelectionSource = 376;
+inline constexpr int16_t kCurrentImageSource = 379;
+
+class CImageListBuddy : public CListBuddy {
+ public:
+  static constexpr int16_t kViewModeResource = kImageListViewResource;
+  explicit CImageListBuddy(bool follow_workspace);
+  ~CImageListBuddy() override;
+  CImageListBuddy(const CImageListBuddy&) = delete;
+  CImageListBuddy& operator=(const CImageListBuddy&) = delete;
+  // The rows of the image portfolio: every top-level image with a
+  // thumbnail, as many as the file counts, its icon the thumbnail's inner
+  // 30 x 30 pixels.
+  static void LoadItems(std::vector<std::unique_ptr<CListItem>>& rows);
+  void Rebuild() override;
+  void SelectionChanged() override;
+  const std::string& GetContentKind() const override;
+  // The palette's view (PaletteMenus.h) follows the list's mode.
+  bool SetViewMode(int16_t mode) override;
+  bool GetDragSize(int16_t* height, int16_t* width) override;
+  void Drop(LongPoint global) override;
+  void DoubleClick() override;
+  // The list made last, which a change of the portfolio rebuilds.
+  static CImageListBuddy* live();
+
+ private:
+  const CImageListItem* SelectedRow() const;
+};
+
 class CSelectionBuddy : public CListBuddy {
  public:
-  static constexpr int16_t kCellSide = 32;
-  static constexpr uint32_t kDoubleClickTicks = 30;
-  static constexpr int16_t kListRowHeight = 16;
-  static constexpr uint32_t kListHighlight = 0xC8D8F0;
+  static constexpr int16_t kViewModeResource = kSelectionListViewResource;
   explicit CSelectionBuddy(bool follow_workspace, palette_rect_item* host = nullptr);
   ~CSelectionBuddy() override;
   CSelectionBuddy(const CSelectionBuddy&) = delete;
   CSelectionBuddy& operator=(const CSelectionBuddy&) = delete;
+  // The rows of the open selection library: every 'QZKT' entry that has a
+  // whole 'QZPI' preview, in resource order.
+  static void LoadItems(std::vector<std::unique_ptr<CListItem>>& rows);
   void Refresh() override;
-  // The rows are the library's entries, read again.
   void Rebuild() override;
-  // The palette's view (PaletteMenus.h) follows the list's mode.
+  void SelectionChanged() override;
+  const std::string& GetContentKind() const override;
   bool SetViewMode(int16_t mode) override;
-  void Draw(void* window, const QDRect& rect) override;
-  int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
-                uint16_t modifiers) override;
-  // The row of the cell or list row at `where` (window coordinates), -1 for
-  // none.
-  int32_t CellAt(const QDRect& rect, LongPoint where) const;
-  const std::vector<std::pair<int16_t, std::string>>& rows() const { return rows_; }
+  bool GetDragSize(int16_t* height, int16_t* width) override;
+  void Drop(LongPoint global) override;
+  void DoubleClick() override;
+  // The top-left corner of the measured outline's bounds (16.16).
+  LongPoint outline_origin() const { return origin_; }
   // The list the library refreshes; null when none is made.
   static CSelectionBuddy* live();
   // Whether a global point lies over the hosting rectangle of a shown
@@ -196,10 +237,9 @@ class CSelectionBuddy : public CListBuddy {
   void Frame() const;
 
  private:
+  const CSelectionListItem* SelectedRow() const;
   palette_rect_item* host_;
-  std::vector<std::pair<int16_t, std::string>> rows_;
-  int32_t last_row_ = -1;
-  uint32_t last_when_ = 0;
+  LongPoint origin_{0, 0};
 };
 // Rebuilds the live selections list; installed as the library's list
 // refresh from the palettes' install, with the two below as its drop
@@ -207,18 +247,10 @@ class CSelectionBuddy : public CListBuddy {
 void refresh_live_selection_list();
 bool live_selection_list_covers(LongPoint global);
 void frame_live_selection_list(bool on);
-// The image portfolio's list and the brush tracker's: their rows come
-// from the portfolio and the tracker, which fill them through Rebuild.
-class CImageListBuddy : public CListBuddy {
- public:
-  static constexpr int16_t kViewModeResource = 377;
-  explicit CImageListBuddy(bool follow_workspace) : CListBuddy(follow_workspace) {
-    view_mode_resource_ = kViewModeResource;
-  }
-  const std::string& GetContentKind() const override;
-  // The palette's view (PaletteMenus.h) follows the list's mode.
-  bool SetViewMode(int16_t mode) override;
-};
+// Rebuilds the live image list and tells "Image List" (377); connected to
+// the portfolio's change signal by the palettes' install.
+void rebuild_live_image_list();
+
 class BLTrackerBuddy : public CListBuddy {
  public:
   static constexpr int16_t kViewModeResource = 378;

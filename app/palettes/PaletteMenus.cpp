@@ -3,6 +3,7 @@
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/palettes/ListPanel.h"
+#include "app/palettes/PaletteBuddies.h"
 #include "app/services/DataSourceBridge.h"
 
 namespace palette_menus_detail {
@@ -17,11 +18,12 @@ ListViews& list_views() {
   return views;
 }
 
-bool set_view(int16_t& current, int16_t mode, int16_t source) {
+bool set_view(int16_t& current, int16_t mode, int16_t source, int16_t resource, CListBuddy* shown) {
   if ((mode != kListViewList && mode != kListViewThumbnails) || mode == current) return false;
   current = mode;
-  // The list's 'PRTS' of the same id keeps the choice for the next run.
-  write_list_view_mode(list_view_mode_file(), source, mode);
+  // The list's 'PRTS' keeps the choice for the next run.
+  write_list_view_mode(list_view_mode_file(), resource, mode);
+  if (shown != nullptr) shown->SetViewMode(mode);
   notify_data_source_flag(source, true);
   return true;
 }
@@ -39,12 +41,14 @@ int16_t image_list_view() {
 
 bool set_selection_list_view(int16_t mode) {
   return palette_menus_detail::set_view(palette_menus_detail::list_views().selection, mode,
-                                        kSelectionListSource);
+                                        kSelectionListSource, kSelectionListViewResource,
+                                        CSelectionBuddy::live());
 }
 
 bool set_image_list_view(int16_t mode) {
   return palette_menus_detail::set_view(palette_menus_detail::list_views().image, mode,
-                                        kImageListSource);
+                                        kImageListSource, kImageListViewResource,
+                                        CImageListBuddy::live());
 }
 
 void register_palette_menus() {

@@ -1,5 +1,6 @@
 #include "app/palettes/palettes_wiring.h"
 
+#include "app/document/layers/LayerStacking.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/view/ViewState.h"
@@ -95,6 +96,10 @@ void register_palette_object_kinds() {
 void install_palettes_services() {
   layer_thumbnails_invalidated.disconnect(&refresh_layer_lists);
   layer_thumbnails_invalidated.connect(&refresh_layer_lists);
+  // The portfolio's items changed (an item stored, a library switched): its
+  // list reads them again.
+  image_portfolio_changed.disconnect(&rebuild_live_image_list);
+  image_portfolio_changed.connect(&rebuild_live_image_list);
   register_palette_object_kinds();
   register_section_commands();
   register_custom_palette_commands();

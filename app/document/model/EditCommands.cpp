@@ -400,11 +400,9 @@ bool provide_promise(uint32_t flavor, void*) {
   return provide_clipboard_flavor(flavor) == 0;
 }
 
-// The copy of the paste, linked just above the current layer (on top of the
-// document without one). A paste onto a pixel layer that lives inside
-// another pixel layer goes into that layer: the copy, named for it, is
-// linked after the current layer, which is then merged down.
-void link_pasted(canvas* document, cruiser* copy) {
+}  // namespace
+
+void link_new_layer(canvas* document, cruiser* copy) {
   cruiser* current = document->current_floater;
   if (current == nullptr) {
     append_child(document, copy);
@@ -422,8 +420,6 @@ void link_pasted(canvas* document, cruiser* copy) {
   current->selected = 0;
   if (nested) report_failure(drop_layer(document, current, false).status());
 }
-
-}  // namespace
 
 // --- The clipboard record ---
 
@@ -1028,7 +1024,7 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
     copy->selected = 1;
     if (is_pixel_kind(copy)) set_default_layer_name(copy, document);
     if (copy->kind == kFloaterPlugin) plugin_layer_kind().bind_to_document(copy, document);
-    link_pasted(document, copy);
+    link_new_layer(document, copy);
     SetCurrentFloater(document, copy);
     if (copy->kind == kFloaterGroup) update_group_bounds(copy);
     if (push_undo_entry(document, kUndoFloaterAdded, kRecordPaste, false)) {

@@ -159,6 +159,13 @@ int16_t take_new_picture_number();
 // --- The published states ---
 void update_clipboard_commands();
 
+// A new layer (a paste, a placed portfolio item) linked just above the
+// current layer, which is deselected; on top of the document without one. A
+// pixel layer inside another pixel layer takes it into itself: the new layer,
+// named by string 115 of table 400, is linked after it and the current layer
+// is then merged down.
+void link_new_layer(canvas* document, cruiser* layer);
+
 // --- The commands ---
 bool copy_command();
 bool copy_merged_command();

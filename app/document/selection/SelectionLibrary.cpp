@@ -410,6 +410,45 @@ bool library_entry_preview(int16_t id, std::vector<uint8_t>* preview) {
   return true;
 }
 
+bool library_entry_bounds(int16_t id, int32_t bounds[4]) {
+  std::vector<uint8_t> data;
+  std::string name;
+  if (!library_entry_by_id(id, &data, &name)) return false;
+  std::vector<std::vector<LongPoint>> rings;
+  if (is_block(data)) {
+    ListLinks list;
+    list_init(&list);
+    if (read_qzkt_paths(&list, QzktBlock::from_stored(data), false, nullptr))
+      for (ListLinks* l = list.next; l != &list; l = l->next) {
+        frisket* f = frisket_of(l);
+        if ((f->flags & kFrisketCurved) != 0 && !f->control_points.empty()) flatten_frisket(f);
+        gather_points(f, &rings);
+      }
+    free_frisket_list(&list);
+  } else {
+    // The old form: one outline of 8-byte points.
+    std::vector<LongPoint> ring;
+    for (size_t i = 0; i + 8 <= data.size(); i += 8)
+      ring.push_back(
+          LongPoint{int32_t(LoadBE32(data.data() + i)), int32_t(LoadBE32(data.data() + i + 4))});
+    rings.push_back(std::move(ring));
+  }
+  int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  for (const auto& ring : rings)
+    for (const LongPoint& q : ring) {
+      left = std::min(left, q.x);
+      right = std::max(right, q.x);
+      top = std::min(top, q.y);
+      bottom = std::max(bottom, q.y);
+    }
+  if (left > right) return false;
+  bounds[0] = left;
+  bounds[1] = top;
+  bounds[2] = right;
+  bounds[3] = bottom;
+  return true;
+}
+
 bool draw_selection_thumbnail_cell(uint32_t* pixels, int32_t row_pixels, int32_t width,
                                    int32_t height, const QDRect& cell, int16_t id) {
   if (pixels == nullptr || cell.right <= cell.left || cell.bottom <= cell.top) return false;

@@ -97,6 +97,9 @@ bool library_entry_by_name(const std::string& name, std::vector<uint8_t>* data, 
 std::vector<std::pair<int16_t, std::string>> library_entries();
 // The preview of an entry, or false without one.
 bool library_entry_preview(int16_t id, std::vector<uint8_t>* preview);
+// The bounds of an entry's outlines as stored (16.16 picture coordinates:
+// left, top, right, bottom); false when the entry is missing or has no point.
+bool library_entry_bounds(int16_t id, int32_t bounds[4]);
 
 // The selections palette's thumbnail cell of an entry: its preview copied
 // into the cell less a one-pixel frame (scaled to it), then the cell framed

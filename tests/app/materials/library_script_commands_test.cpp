@@ -16,12 +16,15 @@
 #include "app/materials/LibraryRecordFile.h"
 #include "app/materials/LibraryScriptRecords.h"
 #include "app/materials/NozzleState.h"
+#include "app/materials/PatternCommands.h"
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/materials_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/InterfaceState.h"
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
@@ -253,6 +256,57 @@ TEST_F(LibraryScriptCommands, BodyLinesPrintAndReadBack) {
   std::vector<uint8_t> back;
   ASSERT_TRUE(decl->entries.parse(&line, 0, &back)) << line.error;
   EXPECT_EQ(back, record);
+}
+
+// Placing a portfolio item: the layer lands with its corner on the point
+// and "portfolio_place" is recorded (x, y, then the name); the record prints
+// as `portfolio_place "name" x X y Y`, reads back byte for byte and plays a
+// second placement, which a script older than version 7 refuses.
+TEST_F(LibraryScriptCommands, APortfolioPlacementRecordsPrintsAndPlays) {
+  const fs::path path = root_ / "Images.por";
+  Item(kImagePortfolioKind, path, "Sky", 4, 6);
+  ASSERT_TRUE(open_image_portfolio(path.string()));
+  canvas* document = new_item_document(40, 40);
+  ASSERT_NE(document, nullptr);
+  set_current_picture(document);
+  Record();
+  ASSERT_TRUE(place_portfolio_item(QDPoint{3, -2}, "Sky", kNoRecord).ok());
+  cruiser* placed = document->current_floater;
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->bounds.top, 3);
+  EXPECT_EQ(placed->bounds.left, -2);
+  EXPECT_EQ(placed->bounds.bottom - placed->bounds.top, 4);
+  const std::vector<std::vector<uint8_t>> records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  const std::vector<uint8_t>& r = records[0];
+  const std::vector<uint8_t> name = material_scripts::string_field("Sky");
+  ASSERT_EQ(r.size(), 12 + name.size());
+  EXPECT_EQ(Type(r), kRecordPortfolioPlace);
+  EXPECT_EQ(int16_t(bw::platform::LoadBE16(r.data() + 8)), -2);
+  EXPECT_EQ(int16_t(bw::platform::LoadBE16(r.data() + 10)), 3);
+  EXPECT_TRUE(std::equal(name.begin(), name.end(), r.begin() + 12));
+
+  const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordPortfolioPlace);
+  ASSERT_NE(decl, nullptr);
+  std::string text;
+  ASSERT_TRUE(print_script_fields(*decl, r.data(), r.size(), &text));
+  EXPECT_EQ(text, "portfolio_place \"Sky\" x -2 y 3");
+  std::vector<uint8_t> back;
+  ASSERT_EQ(parse_script_fields(*decl, text, &back), ScriptTextError::kNone);
+  EXPECT_EQ(back, r);
+
+  ScriptPlayback old;
+  old.version = 6;
+  EXPECT_FALSE(decl->entries.play(r.data(), r.size(), old));
+  EXPECT_EQ(document->current_floater, placed);
+  clear_user_cancelled();
+  ScriptPlayback current;
+  current.version = 7;
+  ASSERT_TRUE(decl->entries.play(r.data(), r.size(), current));
+  ASSERT_NE(document->current_floater, placed);
+  EXPECT_EQ(document->current_floater->bounds.left, -2);
+  set_current_picture(nullptr);
+  release_cruiser(document);
 }
 
 }  // namespace

@@ -261,9 +261,9 @@ namespace list_panel_test {
 // and a selections list made later shows it.
 TEST_F(ListPanel, ThePaletteViewMenuAndTheListShareTheirPrts) {
   ASSERT_TRUE(set_selection_list_view(kListViewList));
-  EXPECT_EQ(read_list_view_mode(g_primary, kSelectionListSource), kListViewList);
+  EXPECT_EQ(read_list_view_mode(g_primary, kSelectionListViewResource), kListViewList);
   ASSERT_TRUE(set_selection_list_view(kListViewThumbnails));
-  ASSERT_TRUE(write_list_view_mode(g_primary, kSelectionListSource, kListViewList));
+  ASSERT_TRUE(write_list_view_mode(g_primary, kSelectionListViewResource, kListViewList));
   CSelectionBuddy list(true);
   list.LoadViewMode();
   EXPECT_EQ(list.view_mode(), kListViewList);

@@ -1,6 +1,6 @@
 // The selections palette's list: rebuilt from the open selection library
-// whenever the library changes, drawn as framed thumbnail cells, and a
-// click on a cell picks its entry.
+// whenever the library changes, a click on a cell picks its entry, and
+// friskets dragged over it find it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -62,60 +62,28 @@ class SelectionList : public ::testing::Test {
   bp::WindowRef window = nullptr;
 };
 
-TEST_F(SelectionList, TheListFollowsTheLibraryDrawsItsCellsAndPicksTheOneClicked) {
-  palette_rect_item item{nullptr, window, QDRect{10, 20, 74, 100}};  // 80 x 64: two cells a row
+TEST_F(SelectionList, TheListFollowsTheLibraryAndPicksTheRowClicked) {
+  palette_rect_item item{nullptr, window, QDRect{10, 20, 74, 100}};
   std::unique_ptr<CPalettedBuddy> made = create_palette_buddy(&item, "Selection List");
   auto* list = dynamic_cast<CSelectionBuddy*>(made.get());
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(CSelectionBuddy::live(), list);
-  EXPECT_TRUE(list->rows().empty());
+  EXPECT_TRUE(list->items().empty());
 
   ASSERT_TRUE(open_selection_library(path));
   std::string stored;
   ASSERT_TRUE(add_library_entry(false, path, "Box", square_block(0, 0, 8), &stored));
   ASSERT_TRUE(add_library_entry(false, path, "Tall", square_block(0, 0, 2), &stored));
-  ASSERT_EQ(list->rows().size(), 2u) << "adding an entry rebuilt the list";
-  EXPECT_EQ(list->rows()[0].second, "Box");
+  ASSERT_EQ(list->items().size(), 2u) << "adding an entry rebuilt the list";
+  EXPECT_EQ(list->items()[0]->Name(), "Box");
+  EXPECT_EQ(chosen_library_entry_name(), "Box") << "the first row is chosen";
 
-  list->Draw(window, item.rect);
-  EXPECT_EQ(At(20, 10), kSelectionCellFrame);       // the first cell's corner
-  EXPECT_EQ(At(20 + 16, 10 + 16), 0x000000u);       // its preview, filled
-  EXPECT_EQ(At(20 + 32, 10), kSelectionCellFrame);  // the second cell
-  EXPECT_EQ(At(20 + 70, 10 + 5), 0xFFFFFFu) << "past the cells: erased";
-  EXPECT_EQ(At(5, 5), 0xFFFFFFu) << "nothing outside the rectangle";
-
+  // Icon cells of 35 pixels sharing their borders: the second is at 34.
   EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 40, 10 + 5}, 0, 0), 1);
+  EXPECT_EQ(list->selected(), 2u);
   EXPECT_EQ(chosen_library_entry_name(), "Tall");
-  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 40}, 0, 0), 0)
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 40}, 100, 0), 0)
       << "no entry in the second row";
-
-  // A double click places the entry into the current document.
-  seltest::SelectionDocument d;
-  EditArea view;
-  ASSERT_TRUE(seltest::show_small_document(d.doc, &view, QDRect{0, 0, 48, 64}));
-  set_current_edit_area(&view);
-  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 5}, 100, 0), 1);
-  EXPECT_TRUE(list_is_empty(&d.doc->friskets)) << "one click only picks";
-  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 6, 10 + 6}, 110, 0), 1);
-  EXPECT_FALSE(list_is_empty(&d.doc->friskets));
-  EXPECT_EQ(d.doc->selection_draw_mode, 2);
-  set_current_edit_area(nullptr);
-  d.doc->edit_area = nullptr;
-
-  // The list view: a row of text a name, the picked entry highlighted.
-  ASSERT_TRUE(set_selection_list_view(kListViewList));
-  const int32_t row_height = CSelectionBuddy::kListRowHeight;
-  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + row_height + 5}, 500, 0), 1);
-  EXPECT_EQ(chosen_library_entry_name(), "Tall");
-  EXPECT_EQ(At(20 + 70, 10 + row_height + 2), CSelectionBuddy::kListHighlight);
-  EXPECT_EQ(At(20 + 70, 10 + 2), 0xFFFFFFu);
-  EXPECT_NE(At(20, 10), kSelectionCellFrame) << "no cells";
-  int inked = 0;
-  for (int y = 10; y < 10 + row_height; ++y)
-    for (int x = 20; x < 100; ++x) inked += At(x, y) != 0xFFFFFFu ? 1 : 0;
-  EXPECT_GT(inked, 0) << "the first row's name";
-  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 3 * row_height}, 600, 0), 0)
-      << "below the last row";
 
   // Friskets dragged over the list: it covers its rectangle of the shown
   // window (global points) and frames it in exclusive-or.

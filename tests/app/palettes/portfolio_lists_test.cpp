@@ -1,0 +1,227 @@
+// The portfolio lists: the image portfolio's rows (top-level images with a
+// whole thumbnail, as many as the file counts, their inner 30 x 30 pixels),
+// the selection library's rows (entries with a whole preview), the drag
+// size at the view's scale and placing by double click.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document/compositing/PixelBlocks.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/selection/QzktBlock.h"
+#include "app/document/selection/SelectionLibrary.h"
+#include "app/document/selection/selection_fixture.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "app/materials/FloaterRecords.h"
+#include "app/materials/LibraryRecordFile.h"
+#include "app/materials/PatternCommands.h"
+#include "app/materials/materials_wiring.h"
+#include "app/palettes/PaletteBuddies.h"
+#include "app/palettes/PaletteMenus.h"
+#include "app/palettes/palettes_wiring.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "platform/os/endian.h"
+#include "rip/PicDB.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+namespace bp = bw::platform;
+
+namespace portfolio_lists_test {
+
+uint32_t icon_pixel(bp::Handle icon, int x, int y) {
+  const PixelBlockRef pixels = pixel_block_of(icon, 4);
+  return reinterpret_cast<const uint32_t*>(pixels.data)[size_t(y) * 30 + size_t(x)];
+}
+
+class PortfolioLists : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_materials_for_tests();
+    install_palettes_services();
+    root_ = bwtest::FreshDir("portfolio_lists");
+  }
+  void TearDown() override {
+    set_current_edit_area(nullptr);
+    reset_selection_library_for_tests();
+    reset_palette_menus_for_tests();
+    reset_materials_for_tests();
+  }
+  // A layer of h x w pixels stored as an item (top-level or not).
+  static RecordLocation Add(LibraryRecordFile& f, const std::string& name, int16_t h, int16_t w,
+                            bool top_level = true) {
+    layer* l = new_layer(h, w, 0x336699);
+    l->bounds = {0, 0, h, w};
+    Result<RecordLocation> at = add_floater_record(f, l, name, top_level, 0, 0);
+    release_cruiser(l);
+    EXPECT_TRUE(at.ok());
+    return at.ok() ? at.value() : kNoRecord;
+  }
+  // Points the item's thumbnail at a new 'PICT' record of `size` bytes whose
+  // pixel n is n.
+  static void Thumbnail(LibraryRecordFile& f, RecordLocation item, int32_t size) {
+    std::vector<uint32_t> words(size_t(size + 3) / 4);
+    for (size_t i = 0; i < words.size(); ++i) words[i] = uint32_t(i);
+    const RecordLocation pict = add_attr_record(f, words.data(), size, kThumbnailRecordType);
+    ASSERT_FALSE(pict.none());
+    uint32_t type = 0;
+    std::vector<uint8_t> body;
+    ASSERT_TRUE(read_library_record(f, item, &type, &body));
+    std::memcpy(&body[40], &pict.block, 4);
+    std::memcpy(&body[44], &pict.offset, 4);
+    ASSERT_TRUE(write_record_body(f, item, body.data(), int32_t(body.size()), type));
+  }
+  std::string Portfolio(const std::function<void(LibraryRecordFile&)>& fill) {
+    const std::string path = (root_ / "Images.por").string();
+    EXPECT_TRUE(create_library_file(path, kImagePortfolioKind));
+    {
+      auto f = open_library_file(path);
+      EXPECT_NE(f, nullptr);
+      if (f != nullptr) fill(*f);
+    }
+    EXPECT_TRUE(open_image_portfolio(path));
+    return path;
+  }
+  static std::vector<std::string> Names(const CListBuddy& list) {
+    std::vector<std::string> out;
+    for (const auto& row : list.items()) out.push_back(row->Name());
+    return out;
+  }
+
+  fs::path root_;
+};
+
+// A record without the thumbnail flag neither makes a row nor counts
+// towards the file's count (so the image after it is still listed); a record
+// too short for its fields, or a thumbnail record too short for its pixels,
+// is passed over without reading past it. A row's icon is the inner 30 x 30
+// of the 32 x 32 thumbnail. Choosing the row makes it the current image.
+TEST_F(PortfolioLists, ImageRowsComeFromWholeTopLevelRecords) {
+  Portfolio([](LibraryRecordFile& f) {
+    Add(f, "Loose", 5, 5, false);
+    const uint8_t stub[40] = {0, 0, 0, 0x10};  // flag 0x10, 40 bytes only
+    ASSERT_FALSE(add_attr_record(f, stub, sizeof stub, kFloaterRecordType).none());
+    Thumbnail(f, Add(f, "Torn", 5, 5), 3000);
+    Thumbnail(f, Add(f, "Blue", 7, 9), 32 * 32 * 4);
+    f.header.item_count = 2;
+    ASSERT_TRUE(write_library_file_header(f));
+  });
+  CImageListBuddy list(false);
+  list.Rebuild();
+  ASSERT_EQ(Names(list), std::vector<std::string>{"Blue"});
+  bp::Handle icon = list.items()[0]->icon;
+  ASSERT_NE(icon, nullptr);
+  QDRect r;
+  ASSERT_TRUE(get_pixel_handle_rect(icon, &r));
+  EXPECT_EQ(r.bottom - r.top, 30);
+  EXPECT_EQ(r.right - r.left, 30);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {29, 0}, {0, 29}, {29, 29}})
+    EXPECT_EQ(icon_pixel(icon, x, y), uint32_t((y + 1) * 32 + x + 1)) << x << "," << y;
+  EXPECT_EQ(list.selected(), 1u);
+  EXPECT_EQ(chosen_image_portfolio_name(), "Blue");
+  EXPECT_EQ(list.GetContentKind(), "imageportfolio");
+}
+
+// The drag size is the image's at the view's scale, halves rounded up; a
+// double click places the image with its centre on the view's centre.
+TEST_F(PortfolioLists, TheDragSizeFollowsTheViewScaleAndADoubleClickCentresTheImage) {
+  Portfolio([](LibraryRecordFile& f) {
+    Thumbnail(f, Add(f, "Tall", 101, 201), 32 * 32 * 4);
+    Thumbnail(f, Add(f, "Chip", 10, 6), 32 * 32 * 4);
+  });
+  CImageListBuddy list(false);
+  list.Rebuild();
+  ASSERT_EQ(list.items().size(), 2u);
+  int16_t h = -1, w = -1;
+  EXPECT_FALSE(list.GetDragSize(&h, &w)) << "no current view";
+  seltest::SelectionDocument d;
+  EditArea view;
+  ASSERT_TRUE(seltest::show_small_document(d.doc, &view, QDRect{0, 0, 48, 64}));
+  set_current_edit_area(&view);
+  const size_t tall = Names(list)[0] == "Tall" ? 1 : 2;
+  list.set_selected(uint32_t(tall));
+  d.doc->view_scale = 0x8000;
+  ASSERT_TRUE(list.GetDragSize(&h, &w));
+  EXPECT_EQ(h, 51);
+  EXPECT_EQ(w, 101);
+
+  d.doc->view_scale = 0x10000;
+  list.set_selected(uint32_t(3 - tall));
+  ASSERT_TRUE(list.GetDragSize(&h, &w));
+  list.DoubleClick();
+  cruiser* placed = d.doc->current_floater;
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->name.ToStdString(), "Chip");
+  // The view's centre (32, 24) less half the 10 x 6 image.
+  EXPECT_EQ(placed->bounds.top, 24 - 5);
+  EXPECT_EQ(placed->bounds.left, 32 - 3);
+}
+
+std::vector<uint8_t> square_block(int x, int y, int side) {
+  ListLinks list;
+  list_init(&list);
+  append_frisket(&list, seltest::square(x, y, side));
+  std::optional<QzktBlock> block = pack_frisket_list(&list, 0, true);
+  free_frisket_list(&list);
+  return block ? block->stored() : std::vector<uint8_t>{};
+}
+
+// Entries whose preview is missing or shorter than its header says make no
+// row; a double click on an outline already centred in the view places it
+// where it was saved, one that is not is moved to the centre.
+TEST_F(PortfolioLists, SelectionRowsNeedAWholePreviewAndADoubleClickCentres) {
+  const std::string path = (root_ / "Shapes.selections").string();
+  ASSERT_TRUE(
+      create_resource_file(TVXStringUTF8(path.c_str()), bp::FourCC("QZPF"), bp::FourCC("QZPC")));
+  ASSERT_TRUE(open_selection_library(path));
+  std::string stored;
+  ASSERT_TRUE(add_library_entry(false, path, "Middle", square_block(22, 14, 20), &stored));
+  ASSERT_TRUE(add_library_entry(false, path, "Corner", square_block(0, 0, 8), &stored));
+  ASSERT_TRUE(add_library_entry(false, path, "Torn", square_block(0, 0, 4), &stored));
+  int16_t torn = -1;
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(library_entry_by_name("Torn", &data, &torn));
+  std::vector<uint8_t> preview;
+  ASSERT_TRUE(library_entry_preview(torn, &preview));
+  preview.resize(preview.size() - 4);
+  int16_t id = torn;
+  ASSERT_TRUE(write_resource_bytes(get_selection_library_resfile(), int32_t(preview.size()),
+                                   preview.data(), bp::FourCC("QZPI"), &id, "Torn", true));
+
+  CSelectionBuddy list(false);
+  list.Rebuild();
+  ASSERT_EQ(Names(list), (std::vector<std::string>{"Middle", "Corner"}));
+  EXPECT_EQ(chosen_library_entry_name(), "Middle");
+  EXPECT_EQ(list.GetContentKind(), "selectionportfolio");
+
+  seltest::SelectionDocument d;
+  EditArea view;
+  ASSERT_TRUE(seltest::show_small_document(d.doc, &view, QDRect{0, 0, 48, 64}));
+  set_current_edit_area(&view);
+  d.doc->view_scale = 0x10000;
+  struct Case {
+    uint32_t row;
+    QDRect marquee;
+  } cases[] = {{1, QDRect{14, 22, 34, 42}}, {2, QDRect{20, 28, 28, 36}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    list.set_selected(c.row);
+    list.SelectionChanged();
+    int16_t h = 0, w = 0;
+    ASSERT_TRUE(list.GetDragSize(&h, &w));
+    list.DoubleClick();
+    EXPECT_EQ(d.doc->marquee_rect.top, c.marquee.top);
+    EXPECT_EQ(d.doc->marquee_rect.left, c.marquee.left);
+    EXPECT_EQ(d.doc->marquee_rect.bottom, c.marquee.bottom);
+    EXPECT_EQ(d.doc->marquee_rect.right, c.marquee.right);
+  }
+  d.doc->edit_area = nullptr;
+}
+
+}  // namespace portfolio_lists_test
