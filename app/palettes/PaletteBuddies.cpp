@@ -11,6 +11,7 @@
 #include "app/colour/MixerPalette.h"
 
 #include "app/document/compositing/PixelBlocks.h"
+#include "app/document/layers/LayerStacking.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MaskChannels.h"
@@ -26,6 +27,7 @@
 #include "app/materials/PatternSelectors.h"
 #include "app/palettes/BrushSelectorPanels.h"
 #include "app/palettes/PaletteMenus.h"
+#include "app/selection/LayerAdjuster.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
 #include "app/services/StringTables.h"
@@ -33,6 +35,7 @@
 #include "app/shapes/ShapePropertyBar.h"
 #include "app/views/WindowRegistry.h"
 #include "foundation/TVXStringUTF8.h"
+#include "platform/toolbox/drag.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/region.h"
 #include "platform/toolbox/surface.h"
@@ -110,7 +113,7 @@ std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
     return std::make_unique<CMaskThumbList>(rect);
   }
   if (is("Selection List")) return make_list<CSelectionBuddy>(true, rect);
-  if (is("Image List")) return make_list<CImageListBuddy>(true);
+  if (is("Image List")) return make_list<CImageListBuddy>(true, rect);
   if (is("Tracker")) return make_list<BLTrackerBuddy>();
   // The brush selectors: the palettes' way to choose a category and a
   // variant, which the older palettes left to menus of their own.
@@ -205,13 +208,71 @@ CSelectionListItem::~CSelectionListItem() {
   if (icon != nullptr) bw::platform::DisposeHandle(icon);
 }
 
-CImageListBuddy::CImageListBuddy(bool follow_workspace) : CListBuddy(follow_workspace) {
+namespace palette_buddies_detail {
+
+bool has_layer_item(const bw::platform::Drag& drag) {
+  return std::any_of(drag.items.begin(), drag.items.end(), [](const bw::platform::DragItem& item) {
+    const bw::platform::DragFlavor* f = item.find(kLayerDragFlavor);
+    return f != nullptr && (f->flags & bw::platform::kFlavorSenderOnly) != 0;
+  });
+}
+
+// The portfolio list's window shows where a dragged layer would be taken.
+int16_t image_list_drag_tracking(int16_t message, bw::platform::WindowRef, void*,
+                                 bw::platform::Drag* drag) {
+  CImageListBuddy* list = CImageListBuddy::live();
+  if (drag == nullptr) return 0;
+  const bool over = message == bw::platform::kDragTrackingInWindow && list != nullptr &&
+                    has_layer_item(*drag) && list->Covers(LongPoint{drag->h, drag->v});
+  if (over)
+    bw::platform::ShowDragHilite(drag);
+  else
+    bw::platform::HideDragHilite(drag);
+  return 0;
+}
+
+int16_t image_list_drag_receive(bw::platform::WindowRef, void*, bw::platform::Drag* drag) {
+  CImageListBuddy* list = CImageListBuddy::live();
+  if (drag == nullptr || list == nullptr || !has_layer_item(*drag))
+    return bw::platform::kDragNotAcceptedErr;
+  return list->TakeLayerDrop(LongPoint{drag->h, drag->v}) ? int16_t(bw::platform::kNoErr)
+                                                          : bw::platform::kDragNotAcceptedErr;
+}
+
+}  // namespace palette_buddies_detail
+
+CImageListBuddy::CImageListBuddy(bool follow_workspace, palette_rect_item* host)
+    : CListBuddy(follow_workspace), host_(host) {
   view_mode_resource_ = kViewModeResource;
   heights().image_list = this;
+  if (host_ != nullptr && host_->window != nullptr) {
+    auto* window = static_cast<bw::platform::WindowRef>(host_->window);
+    bw::platform::InstallTrackingHandler(&pbd::image_list_drag_tracking, window, nullptr);
+    bw::platform::InstallReceiveHandler(&pbd::image_list_drag_receive, window, nullptr);
+  }
 }
 
 CImageListBuddy::~CImageListBuddy() {
   if (heights().image_list == this) heights().image_list = nullptr;
+  if (host_ != nullptr && host_->window != nullptr)
+    bw::platform::RemoveDragHandlers(static_cast<bw::platform::WindowRef>(host_->window));
+}
+
+bool CImageListBuddy::Covers(LongPoint global) const {
+  if (host_ == nullptr) return false;
+  const auto* w = static_cast<bw::platform::WindowRef>(host_->window);
+  if (w == nullptr || !w->visible) return false;
+  const int32_t x = global.x - w->bounds.left, y = global.y - w->bounds.top;
+  const QDRect& r = host_->rect;
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+bool CImageListBuddy::TakeLayerDrop(LongPoint global) {
+  canvas* source = document_drag_state().source;
+  if (!Covers(global) || source == nullptr || source->current_floater == nullptr) return false;
+  // 1: stored, the layer has left its document; 2: storing failed and the
+  // layer stayed (the reason is shown); 0: refused or cancelled.
+  return add_floater_to_portfolio(source, source->current_floater) == 1;
 }
 
 CImageListBuddy* CImageListBuddy::live() {

@@ -186,7 +186,10 @@ inline constexpr int16_t kCurrentImageSource = 379;
 class CImageListBuddy : public CListBuddy {
  public:
   static constexpr int16_t kViewModeResource = kImageListViewResource;
-  explicit CImageListBuddy(bool follow_workspace);
+  // With a host, layers dragged out of a document onto the host's
+  // rectangle are offered to the portfolio (add_floater_to_portfolio): the
+  // host's window takes those drops.
+  explicit CImageListBuddy(bool follow_workspace, palette_rect_item* host = nullptr);
   ~CImageListBuddy() override;
   CImageListBuddy(const CImageListBuddy&) = delete;
   CImageListBuddy& operator=(const CImageListBuddy&) = delete;
@@ -204,9 +207,17 @@ class CImageListBuddy : public CListBuddy {
   void DoubleClick() override;
   // The list made last, which a change of the portfolio rebuilds.
   static CImageListBuddy* live();
+  // Whether a global point lies over the hosting rectangle of a shown
+  // window.
+  bool Covers(LongPoint global) const;
+  // A drag of layers released at a global point over the list: the source
+  // document's current layer offered to the portfolio; false when nothing
+  // was taken (the drag then goes back).
+  bool TakeLayerDrop(LongPoint global);
 
  private:
   const CImageListItem* SelectedRow() const;
+  palette_rect_item* host_;
 };
 
 class CSelectionBuddy : public CListBuddy {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/document/compositing/PixelBlocks.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
@@ -25,8 +26,13 @@
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteMenus.h"
 #include "app/palettes/palettes_wiring.h"
+#include "app/selection/LayerAdjuster.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/drag.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
 
@@ -161,6 +167,58 @@ TEST_F(PortfolioLists, TheDragSizeFollowsTheViewScaleAndADoubleClickCentresTheIm
   // The view's centre (32, 24) less half the 10 x 6 image.
   EXPECT_EQ(placed->bounds.top, 24 - 5);
   EXPECT_EQ(placed->bounds.left, 32 - 3);
+}
+
+// A layer dragged out of a document and dropped on the list's rectangle is
+// offered to the portfolio under the name asked; once stored it has left the
+// document and the list shows it. A drop beside the rectangle is refused.
+TEST_F(PortfolioLists, ALayerDroppedOnTheImageListIsStoredAndListed) {
+  install_materials_services();
+  Portfolio([](LibraryRecordFile&) {});
+  bp::Surface surface{200, 100};
+  bp::WindowRef window = bp::NewWindow({300, 200, 500, 300}, "portfolio", true, 0, true, false, 0);
+  window->surface = &surface;
+  palette_rect_item item{nullptr, window, QDRect{10, 20, 74, 100}};
+  std::unique_ptr<CPalettedBuddy> made = create_palette_buddy(&item, "Image List");
+  auto* list = dynamic_cast<CImageListBuddy*>(made.get());
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->items().empty());
+
+  canvas* document = new_item_document(40, 40);
+  ASSERT_NE(document, nullptr);
+  set_current_picture(document);
+  layer* l = new_layer(8, 8, 0x336699);
+  l->bounds = {2, 3, 10, 11};
+  l->name = "Cloud";
+  l->selected = 1;
+  append_child(document, l);
+  SetCurrentFloater(document, l);
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    dialog.Find(3)->text = "Cloud";
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  const auto drop_at = [&](int32_t h, int32_t v) {
+    document_drag_state().source = document;
+    bp::Drag drag;
+    bp::DragItem layer_item;
+    layer_item.flavors.push_back(bp::DragFlavor{kLayerDragFlavor, bp::kFlavorSenderOnly, {}});
+    drag.items.push_back(layer_item);
+    drag.h = h;
+    drag.v = v;
+    return bp::inject_drag_drop(window, &drag);
+  };
+  EXPECT_NE(drop_at(300 + 5, 200 + 15), bp::kNoErr) << "beside the list";
+  EXPECT_EQ(document->current_floater, l);
+  EXPECT_EQ(drop_at(300 + 30, 200 + 20), bp::kNoErr);
+  EXPECT_NE(document->current_floater, l) << "the layer left the document";
+  ASSERT_EQ(Names(*list), std::vector<std::string>{"Cloud"});
+
+  bp::SetModalDialogRunner(nullptr);
+  made.reset();
+  window->surface = nullptr;
+  bp::DisposeWindow(window);
+  set_current_picture(nullptr);
+  release_cruiser(document);
 }
 
 std::vector<uint8_t> square_block(int x, int y, int side) {
