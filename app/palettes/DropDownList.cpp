@@ -82,7 +82,11 @@ class DropDownPopupControl : public PopupControl {
       bp::LocalToGlobal(w, &global.h, &global.v);
     dispatch_as(global, bp::kMouseDownEvent);
   }
-  bool Key(const EventRecord&) override { return false; }
+  bool Key(const EventRecord& event) override {
+    EventRecord e = event;
+    if (e.what != bp::kAutoKeyEvent) e.what = bp::kKeyDownEvent;
+    return dispatch_drop_down_event(e);
+  }
   // The host asks while the mouse moves over the window (and before a
   // press): the hover tooltips' idle.
   void Track(const EventRecord& event) override { dispatch_as(event, bp::kNullEvent); }
@@ -142,6 +146,20 @@ void reset_drop_down_window_for_tests() {
   record.pixels.reset();
 }
 
+void claim_drop_down_window(CSelectorWindow* owner) {
+  DropDownWindowRecord& record = drop_down_window_record();
+  if (record.window == nullptr) return;
+  if (record.owner != nullptr && record.owner != owner) record.owner->ListTakenAway();
+  record.list.reset();
+  record.owner = owner;
+  if (window_object* host = get_window_object(record.window); host != nullptr)
+    host->child = &popup_control();
+}
+
+void size_drop_down_window(int16_t width, int16_t height) {
+  size_record_window(drop_down_window_record(), width, height);
+}
+
 bool dispatch_drop_down_event(const bp::EventRecord& event) {
   DropDownWindowRecord& record = drop_down_window_record();
   if (record.owner == nullptr) return false;
@@ -149,6 +167,9 @@ bool dispatch_drop_down_event(const bp::EventRecord& event) {
     case bp::kMouseDownEvent:
       record.owner->Click(event);
       return true;
+    case bp::kKeyDownEvent:
+    case bp::kAutoKeyEvent:
+      return record.owner->HandleKey(event);
     case bp::kUpdateEvent:
       record.owner->Draw(0);
       return true;
@@ -387,13 +408,9 @@ void CDropDownListControl::OpenDropDown(const QDRect& control_global) {
   data_bounds_.bottom = bp::clamp_to_int16(ceil_div(item_count_, columns));
   DropDownWindowRecord& record = drop_down_window_record();
   if (record.window == nullptr) return;
-  if (record.owner != nullptr && record.owner != this) record.owner->ListTakenAway();
-  record.list.reset();
+  claim_drop_down_window(this);
   list_ = nullptr;
   CreateCustomList(record.window);
-  record.owner = this;
-  if (window_object* host = get_window_object(record.window); host != nullptr)
-    host->child = &popup_control();
   bp::list_set_drawing(*list_, false);
   bp::list_select_cell(*list_, int32_t(selection_ / columns), int32_t(selection_ % columns));
   bp::list_scroll_to(*list_, int32_t(selection_ / columns));

@@ -69,10 +69,15 @@ struct DropDownWindowRecord {
 };
 DropDownWindowRecord& drop_down_window_record();
 // Routes an event of the drop-down window to its owner: mouse-down to
-// Click, update to Draw, activate to Activate (a deactivate first hides
-// the window and disposes the record's list). True when the window has an
+// Click, update to Draw, key-down to HandleKey, activate to Activate (a
+// deactivate first hides the window and disposes the record's list). True when the window has an
 // owner that took the event.
 bool dispatch_drop_down_event(const bw::platform::EventRecord& event);
+// Makes `owner` the control shown in the shared window: the previous
+// owner's list goes, and the window's events reach `owner`.
+void claim_drop_down_window(CSelectorWindow* owner);
+// Sizes the shared window and its pixels.
+void size_drop_down_window(int16_t width, int16_t height);
 void reset_drop_down_window_for_tests();
 // The hover state all selectors share.
 void reset_drop_down_hover_for_tests();

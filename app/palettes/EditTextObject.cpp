@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "app/controls/LegacySlider.h"
 #include "app/menus/CommandTable.h"
 #include "app/palettes/ActiveField.h"
+#include "app/palettes/DropDownSlider.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteNumbers.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/NumberFormat.h"
+#include "platform/os/clock.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/window.h"
@@ -32,6 +36,15 @@ constexpr uint32_t kFieldBevelFace = 0xDDDDDD;
 constexpr uint32_t kFieldBevelDisabledFace = 0xEEEEEE;
 constexpr uint32_t kFieldBevelEdge = 0x555555;
 constexpr int32_t kFieldOne = 65536;
+// A press on the arrow opens the strip once the pointer has moved this far
+// sideways, or the double-click time has passed, or the button is up.
+constexpr int32_t kFieldArrowSlop = 3;
+
+// The field whose drop-down slider is being moved.
+edit_text_object*& changing_field() {
+  static edit_text_object* field = nullptr;
+  return field;
+}
 
 int16_t field_load16(const uint8_t* p) {
   return static_cast<int16_t>(pf::LoadBE16(p));
@@ -76,6 +89,64 @@ edit_text_object::edit_text_object(bool slider_layout) : slider_layout_(slider_l
 
 edit_text_object::~edit_text_object() {
   set_listening(false);
+  // The strip goes before the slider record it shows.
+  drop_down_.reset();
+  dispose_slider(slider_);
+  if (changing_field() == this) changing_field() = nullptr;
+}
+
+edit_text_object::SliderChanges::SliderChanges(edit_text_object* field) : saved_(changing_field()) {
+  changing_field() = field;
+}
+
+edit_text_object::SliderChanges::~SliderChanges() {
+  changing_field() = saved_;
+}
+
+void edit_text_object::slider_changed() {
+  edit_text_object* field = changing_field();
+  if (field == nullptr || field->slider_ == nullptr || field->slider_->value == nullptr) return;
+  const int32_t value = *field->slider_->value;
+  field->show_text(field->formatted(value), true);
+  if (menus::SliderChangeProc change = menus::slider_change_proc(field->CommandName()))
+    change(field, value);
+}
+
+void edit_text_object::bind_value(int32_t* value) {
+  bound_value_ = value;
+  if (slider_ != nullptr) slider_->value = value != nullptr ? value : &slider_value_;
+}
+
+void edit_text_object::make_drop_down_slider() {
+  if (slider_ != nullptr) return;
+  slider_ = new_slider(QDRect{1, 0, 13, 100}, min_value, max_value, &slider_value_, nullptr,
+                       &edit_text_object::slider_changed, nullptr, nullptr, step, false);
+  if (slider_ == nullptr) return;
+  if (bound_value_ != nullptr) slider_->value = bound_value_;
+  drop_down_ = std::make_unique<palettes::CDropDownSliderControl>(slider_, this);
+}
+
+bool edit_text_object::click_arrow(const pf::EventRecord& event) {
+  commit_active_edit_field();
+  int32_t left = bounds_.left, top = bounds_.bottom + 4;
+  if (palette_ != nullptr && palette_->window != nullptr)
+    pf::LocalToGlobal(palette_->window, &left, &top);
+  // The strip starts from the number the field shows.
+  if (slider_->value == &slider_value_) slider_value_ = GetFixedValue();
+  const uint32_t start = TickCount();
+  const uint32_t wait = pf::GetDblTime();
+  const int32_t pressed_h = event.h;
+  for (;;) {
+    const uint32_t waited = TickCount() - start;
+    if (waited >= wait) break;
+    int32_t mh = 0, mv = 0;
+    uint16_t modifiers = 0;
+    const int16_t answer = pf::TrackMouseLocationWithTimeout(&mh, &mv, &modifiers, wait - waited);
+    if (answer == pf::kMouseTrackReleased || answer == pf::kMouseTrackTimedOut) break;
+    if (answer == pf::kMouseTrackDragged && std::abs(mh - pressed_h) > kFieldArrowSlop) break;
+  }
+  drop_down_->Open(top, left);
+  return true;
 }
 
 void edit_text_object::set_listening(bool listen) {
@@ -125,6 +196,7 @@ void edit_text_object::read_record(std::span<const uint8_t> stored) {
 void edit_text_object::build() {
   if (has_slider_) {
     formatter_ = menus::slider_format_proc(value_format);
+    make_drop_down_slider();
     // The command's bind procedure may point the field at its value.
     if (menus::SliderAttachProc attach = menus::slider_attach_proc(CommandName())) attach(this);
   }
@@ -178,8 +250,11 @@ bool edit_text_object::draw(PaletteDrawTarget& target, const QDRect& area, int16
   return true;
 }
 
-bool edit_text_object::click(const pf::EventRecord& /*event*/, int32_t h, int32_t /*v*/) {
+bool edit_text_object::click(const pf::EventRecord& event, int32_t h, int32_t v) {
   if (disabled) return false;
+  if (drop_down_ != nullptr && (flags_ & kObjectEditForm) != 0 &&
+      pf::qd_rect_contains(label_rect, h, v))
+    return click_arrow(event);
   palette_obj_base* active = active_legacy_text_field();
   if (active != nullptr && active != this) commit_active_edit_field();
   if (active != this) activate_legacy_text_field(this);

@@ -4,7 +4,8 @@
 // that flag) shows a 16.16 value through the value format's formatter,
 // steps it with the up and down arrows, reads typed numbers back through
 // the format's conversion (app/palettes/PaletteNumbers.h) and carries a
-// small arrow button in its label rectangle.
+// small arrow button in its label rectangle that opens its legacy slider
+// in a strip under the field (app/palettes/DropDownSlider.h).
 //
 // The field with the keyboard is kept in ActiveField.h: a click
 // makes this field the one, and ending its editing there keeps the text and
@@ -25,6 +26,11 @@
 #include "app/palettes/PaletteTextEdit.h"
 
 inline constexpr int32_t kSliderRecordSize = 222;
+
+struct LegacySlider;
+namespace palettes {
+class CDropDownSliderControl;
+}
 
 class edit_text_object : public palette_obj_base {
  public:
@@ -70,8 +76,24 @@ class edit_text_object : public palette_obj_base {
 
   // Runs the command with this field and its command flags.
   void commit();
-  // The value a bind procedure pointed the field at; null for none.
-  void bind_value(int32_t* value) { bound_value_ = value; }
+  // The value a bind procedure pointed the field at; null for none. The
+  // drop-down slider moves it too.
+  void bind_value(int32_t* value);
+  // The drop-down slider's record and strip; null for a plain field.
+  LegacySlider* legacy_slider() const { return slider_; }
+  palettes::CDropDownSliderControl* drop_down() const { return drop_down_.get(); }
+  // While one lives, the drop-down slider's moves reach `field`: its text
+  // shows the value and the command's change procedure sees it.
+  class SliderChanges {
+   public:
+    explicit SliderChanges(edit_text_object* field);
+    ~SliderChanges();
+    SliderChanges(const SliderChanges&) = delete;
+    SliderChanges& operator=(const SliderChanges&) = delete;
+
+   private:
+    edit_text_object* saved_;
+  };
   bool has_slider() const { return has_slider_; }
   const PaletteTextEdit* text_edit() const { return te_.get(); }
   PaletteTextEdit* text_edit() { return te_.get(); }
@@ -90,6 +112,9 @@ class edit_text_object : public palette_obj_base {
 
  private:
   void build();
+  void make_drop_down_slider();
+  bool click_arrow(const bw::platform::EventRecord& event);
+  static void slider_changed();
   void show_text(const std::string& text, bool now);
   void redraw_text(bool now);
   std::string formatted(int32_t value) const;
@@ -99,4 +124,9 @@ class edit_text_object : public palette_obj_base {
   int32_t* bound_value_ = nullptr;
   Quarn::Brushwerk::Menus::SliderFormatProc formatter_ = nullptr;
   std::unique_ptr<PaletteTextEdit> te_;
+  // The drop-down slider's value while no bind procedure points it at the
+  // application's.
+  int32_t slider_value_ = 0;
+  LegacySlider* slider_ = nullptr;
+  std::unique_ptr<palettes::CDropDownSliderControl> drop_down_;
 };
