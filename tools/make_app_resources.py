@@ -132,7 +132,15 @@ rebuilt byte for byte:
             button's (kind 12) holds its disabled byte at 5 and the command
             it runs at 78; the panel host's (kind 20) 258 bytes (its data
             source, which chooses the panel that draws it, at 130) and the
-            divider (kind 4) none.
+            divider (kind 4) none; the pop-up's (kind 9) 220 bytes (its menu
+            id at 20, the command at 92, the data source at 156) and the
+            notched slider's (kind 22) 208 (the notch count at 4, the
+            command at 80, the data source at 144). The Layers palette's
+            pop-up shows the current layer's composite method (menu 132),
+            its slider the layer's opacity in tenths ("layer-opacity").
+  'Z7BB' 1-4  the palette art as pixel handles (as 'PIKT'): 1-3 the ends
+            and middle of a level bar (kept for the chain: an image loads
+            only when those before it did), 4 the notched slider's thumb.
 
 Usage: tools/make_app_resources.py [output path]
 """
@@ -1377,6 +1385,8 @@ def counted(text, size):
 
 TAKES_CLICKS = 0x8000000
 STAYS_PUT = 0x800 | 0x200
+# Set by the objects that follow a data source once they are read.
+LISTENS_TO_SOURCE = 0x10000
 
 
 def palette_object(oid, kind, flags, rect, name, record=b"", state_id=0):
@@ -1414,6 +1424,56 @@ def panel_host(oid, rect, name, data_source):
     record = struct.pack(">h", -1) + counted("", 64) + counted("", 64)
     record += counted(data_source, 64) + counted("", 64)
     return palette_object(oid, 20, TAKES_CLICKS | STAYS_PUT, rect, name, record)
+
+
+def popup(oid, rect, name, menu_id, command, data_source):
+    """A pop-up menu button (kind 9) over the whole rectangle, untitled:
+    the item word, the title's item word, the button and title boxes, the
+    menu, the ready byte (set: it is once read), the control mode, the handler word (-1: the
+    installer of the data source gives the menu), the title and disabled
+    bytes, then help, command and data source, 64 bytes each."""
+    record = struct.pack(">hh4h4hhBBhBB", -1, -1, *rect, *rect, menu_id, 1, 0, -1, 0, 0)
+    record += counted("", 64) + counted(command, 64) + counted(data_source, 64)
+    return palette_object(oid, 9, TAKES_CLICKS | STAYS_PUT | LISTENS_TO_SOURCE, rect, name, record)
+
+
+def narrow_slider(oid, rect, name, notches, command, data_source):
+    """A notched vertical slider (kind 22) at rest on its top notch: no
+    group, notch marks on user words 100 + n (no object carries them)."""
+    record = struct.pack(">7hBB", -1, 0, notches, 0, 0, -1, 100, 0, 0)
+    record += counted(name, 64) + counted(command, 64) + counted(data_source, 64)
+    return palette_object(oid, 22, TAKES_CLICKS | STAYS_PUT, rect, name, record)
+
+
+# The palette art: "#" the outline, "+" light, "=" the face, "-" shade,
+# "." clear.
+PALETTE_ART_COLOURS = {"#": 0x00505050, "+": 0x00F4F4F4, "=": 0x00C8C8C8, "-": 0x00909090}
+PALETTE_ART = {
+    1: [".###", "#+==", "#===", "#---", ".###"],
+    2: ["####", "++++", "====", "----", "####"],
+    3: ["###.", "==-#", "===#", "---#", "###."],
+    4: [".##############.",
+        "#++++++++++++++#",
+        "#+============-#",
+        "#+============-#",
+        "#+############-#",
+        "#+============-#",
+        "#+============-#",
+        "#--------------#",
+        ".##############."],
+}
+
+
+def palette_art_resources():
+    out = []
+    for rid, rows in sorted(PALETTE_ART.items()):
+        height, width = len(rows), len(rows[0])
+        data = [struct.pack(">4h", 0, 0, height, width)]
+        for row in rows:
+            data += [struct.pack(">I", 0xFF000000 if ch == "." else PALETTE_ART_COLOURS[ch])
+                     for ch in row]
+        out.append((b"Z7BB", rid, b"".join(data)))
+    return out
 
 
 def palette_header(pid, name, width, height, object_count, state_count=0, current_state=0):
@@ -1490,8 +1550,14 @@ def painter_palettes():
     brushes = [panel_host(401, (4, 4, 44, 58), "Category", "Current Brush"),
                panel_host(402, (4, 64, 44, 118), "Variant", "Current Variant"),
                panel_host(403, (48, 4, 176, 196), "Recent Brushes", "Tracker")]
-    layers = [panel_host(501, (4, 4, 164, 196), "Layers", "Floater List")]
-    layers += [push_button(502 + i, (168, 4 + 48 * i, 188, 48 + 48 * i), name, command)
+    # The composite method above the list; the opacity slider beside it, on
+    # a divider that shows its track, 100% at the top.
+    layers = [popup(506, (4, 4, 24, 196), "Composite Method", 132,
+                    "Set Floater Composite Method", "Floater Composite Method"),
+              panel_host(501, (28, 4, 188, 196), "Layers", "Floater List"),
+              palette_object(507, 4, STAYS_PUT, (32, 209, 184, 210), ""),
+              narrow_slider(508, (28, 202, 188, 218), "Opacity", 11, "", "layer-opacity")]
+    layers += [push_button(502 + i, (192, 4 + 48 * i, 212, 48 + 48 * i), name, command)
                for i, (name, command) in enumerate([
                    ("New", "MenuLayers|New_Layer"), ("Delete", "MenuLayers|Delete_Layer"),
                    ("Up", "MenuLayers|Move_Up_One_Layer"),
@@ -1499,7 +1565,7 @@ def painter_palettes():
     return [simple_palette(3, "Brush Properties", 400, 32, bar),
             simple_palette(6, "Colors", 200, 180, colours),
             simple_palette(7, "Brushes", 200, 180, brushes),
-            simple_palette(9, "Layers", 200, 192, layers)]
+            simple_palette(9, "Layers", 222, 216, layers)]
 
 
 def panel_template_resources():
@@ -1613,6 +1679,7 @@ def main():
             new_picture_resources() + postscript_resources(root) + alert_resources() +
             dialog_resources() + cursor_resources() + menu_resources() +
             frame_window_resources() + toolbox_palette() + painter_palettes() +
+            palette_art_resources() +
             panel_template_resources())))
 
 

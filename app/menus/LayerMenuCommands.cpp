@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/document/layers/CommitCollapse.h"
+#include "app/document/layers/LayerAttributes.h"
 #include "app/document/layers/LayerControls.h"
 #include "app/document/layers/LayerCreation.h"
 #include "app/document/layers/LayerStacking.h"
@@ -19,8 +20,10 @@
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/menus/PaletteControlCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/DialogPopup.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "app/wetmedia/LiquidInkLayer.h"
@@ -163,6 +166,15 @@ const LayerRecordHandler kLayerRecordHandlers[] = {
     {"MenuLayers|Options", true, &run_layer_options},
 };
 
+// The composite methods' menu, item n + 1 for method n. The pop-ups get a
+// copy of their own read from the resource: the menus the menu builder
+// makes take ids from 100 on, and one of them may hold this id.
+constexpr int16_t kCompositeMethodMenu = 132;
+
+void install_composite_method_menu(DialogPopup* popup) {
+  if (bw::platform::MenuRef menu = load_menu_resource(kCompositeMethodMenu)) popup->menu = menu;
+}
+
 cruiser* lock_target_layer() {
   canvas* P = get_current_picture();
   return P != nullptr ? P->current_floater : nullptr;
@@ -242,6 +254,13 @@ void register_layer_menu_commands() {
   register_command_record({"MenuLayers|Lock", 555,
                            [](const CommandCall&) { toggle_current_layer_lock(); },
                            &EnableLayerLock});
+  // The Layers palette's composite-method pop-up: the method of its item,
+  // undoable and recorded as the Layer Attributes path does it.
+  register_popup_menu_installer("Floater Composite Method", &install_composite_method_menu);
+  register_palette_control_case("Set Floater Composite Method", [](const PaletteControlValue& v) {
+    set_layer_composite_method(v.index);
+    apply_composite_method();
+  });
 }
 
 }  // namespace Quarn::Brushwerk::Menus

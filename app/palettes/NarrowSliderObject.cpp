@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/databinding/DataSource.h"
+#include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/TypedDataSource.h"
 #include "app/menus/CommandTable.h"
 #include "app/palettes/ActiveField.h"
 #include "app/palettes/CompiledPalette.h"
@@ -11,6 +14,7 @@
 #include "app/palettes/PaletteRects.h"
 #include "app/palettes/Shading.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/DataSourceIds.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/window.h"
@@ -64,6 +68,19 @@ bool press_objects_by_word(legacy_palette* palette, compiled_palette_state* stat
   return matched;
 }
 
+namespace DB = Quarn::Brushwerk::DataBinding;
+
+void narrow_slider_object::SourceFollower::OnDataChanged(DB::IDataSource* /*source*/) {
+  if (DB::TypedDataSource<int32_t>* s = owner_->followed())
+    owner_->SetShortValue(owner_->notch_of(s->GetValue()), 1);
+}
+
+DB::TypedDataSource<int32_t>* narrow_slider_object::followed() const {
+  return follower_ != nullptr
+             ? dynamic_cast<DB::TypedDataSource<int32_t>*>(follower_->GetDataSource())
+             : nullptr;
+}
+
 narrow_slider_object::~narrow_slider_object() {
   set_listening(false);
 }
@@ -72,6 +89,37 @@ void narrow_slider_object::set_listening(bool listen) {
   if (listen == listening_ || (listen && data_source_name[0] == 0)) return;
   register_listener_by_name(listen, data_source_name, this);
   listening_ = listen;
+  if (!listen) {
+    if (follower_ != nullptr)
+      DB::StopWaitingForDataSource(DB::ExistingDataSourceCollection(), follower_.get());
+    follower_.reset();
+    return;
+  }
+  const std::string name = counted_text(data_source_name, sizeof data_source_name);
+  if (ds_name_to_id(name.c_str()) != -1) return;
+  DB::DataSourceRegistry* registry = DB::GetDataSourceCollection();
+  follower_ = std::make_unique<SourceFollower>(this);
+  // The palettes may be read before the source's owner has made it.
+  if (DB::INamedDataSource* source = registry->Find(name))
+    source->AddListener(follower_.get(), true);
+  else
+    DB::WaitForDataSource(registry, name, follower_.get());
+}
+
+bool narrow_slider_object::follows_source() const {
+  return followed() != nullptr;
+}
+
+int32_t narrow_slider_object::notch_value(int16_t n) const {
+  const int32_t last = notches() - 1;
+  const int32_t from_bottom = last - std::clamp<int32_t>(n, 0, last);
+  return static_cast<int32_t>((int64_t{from_bottom} * 0x10000 + last / 2) / last);
+}
+
+int16_t narrow_slider_object::notch_of(int32_t value) const {
+  const int32_t last = notches() - 1;
+  const int64_t v = std::clamp<int32_t>(value, 0, 0x10000);
+  return static_cast<int16_t>(last - (v * last + 0x8000) / 0x10000);
 }
 
 void narrow_slider_object::read_record(std::span<const uint8_t> stored) {
@@ -234,6 +282,7 @@ bool narrow_slider_object::click(const pf::EventRecord& event, int32_t h, int32_
   tracking = false;
   if (tracked_position != position) {
     position = tracked_position;
+    if (follows_source()) followed()->SetValue(notch_value(position));
     Quarn::Brushwerk::Menus::execute_command_by_name(CommandName(), this, 0,
                                                      static_cast<int16_t>(event.modifiers));
   }

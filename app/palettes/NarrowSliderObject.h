@@ -12,14 +12,30 @@
 // palette file, so a count below 2 counts as 2 and a step below 1 as 1:
 // neither divides by zero.
 //
+// The data source: the slider listens to the numbered source its record
+// names. A name the numbered sources do not list but the data-binding
+// registry holds as a 16.16 source (the Layers palette's "layer-opacity")
+// is followed instead, as a fader shows a level: notch n stands for
+// (notches - 1 - n) / (notches - 1), the top notch 1.0 and the bottom 0, a
+// value between notches shows at the nearest. A release on another notch
+// sets that source first (its listeners apply the value), then the command
+// runs.
+//
 // Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "app/databinding/DataListener.h"
 #include "app/palettes/PaletteObject.h"
+
+namespace Quarn::Brushwerk::DataBinding {
+template <typename T>
+class TypedDataSource;
+}
 
 inline constexpr int16_t kNarrowSliderKind = 22;
 
@@ -60,6 +76,11 @@ class narrow_slider_object : public palette_obj_base {
   // The thumb's offset now: at rest its notch's, while tracking moved by
   // the drag and pinned to the track; updates tracked_position.
   int32_t current_offset();
+  // The 16.16 value notch n stands for, and the notch nearest a value.
+  int32_t notch_value(int16_t n) const;
+  int16_t notch_of(int32_t value) const;
+  // Whether the slider follows a source of the data-binding registry.
+  bool follows_source() const;
 
   int16_t kept_word = -1;
   int16_t position = 0;
@@ -75,5 +96,17 @@ class narrow_slider_object : public palette_obj_base {
   uint8_t data_source_name[64] = {};
 
  private:
+  // Tells the slider of a followed source's changes.
+  class SourceFollower : public Quarn::Brushwerk::DataBinding::IDataListener {
+   public:
+    explicit SourceFollower(narrow_slider_object* owner) : owner_(owner) {}
+    void OnDataChanged(Quarn::Brushwerk::DataBinding::IDataSource* source) override;
+
+   private:
+    narrow_slider_object* owner_;
+  };
+  // The followed source, or null.
+  Quarn::Brushwerk::DataBinding::TypedDataSource<int32_t>* followed() const;
   bool listening_ = false;
+  std::unique_ptr<SourceFollower> follower_;
 };

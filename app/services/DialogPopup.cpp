@@ -43,18 +43,6 @@ DialogPopup* chain_head(const LegacyDialog* dialog) {
   return reinterpret_cast<DialogPopup*>(bp::GetWRefCon(dialog->window));
 }
 
-bp::MenuRef load_menu(int16_t id) {
-  bp::Handle h = GetResource(bp::FourCC("MENU"), id);
-  if (h == nullptr) return nullptr;
-  bp::MenuRef menu = nullptr;
-  if (*h != nullptr) {
-    const auto size = size_t(bp::GetHandleSize(h));
-    menu = bp::ParseMenuResource(std::span(reinterpret_cast<const uint8_t*>(*h), size));
-  }
-  ReleaseResource(h);
-  return menu;
-}
-
 // The item as a control, or null when it cannot be had as one.
 LegacyDialogItem* control_item(const DialogPopup* p) {
   if (p->window == nullptr) return nullptr;
@@ -149,6 +137,18 @@ void draw_text(const DialogPopup* p, LegacyPort& port, const QDRect& drawn) {
 
 }  // namespace
 
+bp::MenuRef load_menu_resource(int16_t id) {
+  bp::Handle h = GetResource(bp::FourCC("MENU"), id);
+  if (h == nullptr) return nullptr;
+  bp::MenuRef menu = nullptr;
+  if (*h != nullptr) {
+    const auto size = size_t(bp::GetHandleSize(h));
+    menu = bp::ParseMenuResource(std::span(reinterpret_cast<const uint8_t*>(*h), size));
+  }
+  ReleaseResource(h);
+  return menu;
+}
+
 void clear_dialog_refcon(LegacyDialog* dialog) {
   if (dialog != nullptr && dialog->window != nullptr) bp::SetWRefCon(dialog->window, 0);
 }
@@ -177,7 +177,7 @@ void new_dialog_popup(DialogPopup* p, int16_t resource_file, LegacyDialog* dialo
     if (menu_id == -1) {
       if (menu != nullptr) bp::InsertMenu(menu, bp::kInsertHierarchicalMenu);
     } else {
-      if (menu == nullptr) menu = load_menu(menu_id);
+      if (menu == nullptr) menu = load_menu_resource(menu_id);
       if (menu != nullptr) bp::InsertMenu(menu, bp::kInsertHierarchicalMenu);
     }
   }

@@ -91,6 +91,9 @@ void dialog_popup_release_menu(DialogPopup* popup);
 // called with the set-up pop-up and may replace its menu. Registered from
 // the owning area's install function; a name without one answers null.
 using PopupMenuInstaller = void (*)(DialogPopup* popup);
+// A new menu read from 'MENU' `id`, not inserted; null when there is none
+// or it is damaged.
+bw::platform::MenuRef load_menu_resource(int16_t id);
 void register_popup_menu_installer(const std::string& command_name, PopupMenuInstaller installer);
 PopupMenuInstaller popup_menu_installer(const std::string& command_name);
 void reset_popup_menu_installers_for_tests();

@@ -27,8 +27,11 @@ void update_document_menus() {
 void mark_document_changed(canvas* document) {
   MarkDocumentChanged(document, true);
 }
+// The floater's rectangle is invalidated in the document's windows (then
+// floater_invalidated told): a change of its opacity or composite method
+// touches no pixel of its own, so nothing else would show it.
 void invalidate_floater(canvas* document, cruiser* floater) {
-  floater_invalidated(document, floater);
+  invalidate_layer(document, floater);
 }
 void set_layer_data_source(int32_t id, int32_t value) {
   set_data_source_value(id, value, true);

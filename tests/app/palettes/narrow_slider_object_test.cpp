@@ -1,13 +1,16 @@
 // The palettes' notched slider: notch geometry from the thumb art, the drag
 // tracked under the virtual mouse (pinned at the ends, the grab margin, no
 // command for a release on the starting notch), its group and notch marks,
-// a damaged notch count, and the record.
+// a damaged notch count, the record, and a 16.16 source of the registry
+// followed as a fader's level.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/databinding/DataSource.h"
+#include "app/databinding/DataSourceRegistry.h"
 #include "app/palettes/NarrowSliderObject.h"
 #include "app/palettes/PaletteImages.h"
 #include "app/palettes/PaletteRects.h"
@@ -183,6 +186,72 @@ TEST_F(NarrowSlider, TheRecordRoundTrips) {
   install_palettes_services();
   auto made = new_palette_object_of_kind(kNarrowSliderKind, 0);
   EXPECT_NE(dynamic_cast<narrow_slider_object*>(made.get()), nullptr);
+}
+
+// A record of `notches` notches listening to `source`.
+std::vector<uint8_t> listening_record(int16_t notches, const std::string& source) {
+  std::vector<uint8_t> record(narrow_slider_object::kRecordSize, 0);
+  bp::StoreBE16(record.data() + 4, uint16_t(notches));
+  record[144] = uint8_t(source.size());
+  std::memcpy(record.data() + 145, source.data(), source.size());
+  return record;
+}
+
+TEST_F(NarrowSlider, ANamedLevelSourceShowsAtTheNearestNotchAndTakesTheNotchReleased) {
+  namespace DB = Quarn::Brushwerk::DataBinding;
+  // Notch n of 5 stands for (4 - n) / 4: the top is 1.0.
+  struct Case {
+    int32_t value;
+    int16_t notch;
+  };
+  for (const Case c : {Case{0x10000, 0}, Case{65535, 0}, Case{0x8000, 2}, Case{0x6000, 2},
+                       Case{0x5000, 3}, Case{0, 4}, Case{-5, 4}, Case{0x7FFFFFFF, 0}})
+    EXPECT_EQ(slider.notch_of(c.value), c.notch) << c.value;
+  EXPECT_EQ(slider.notch_value(0), 0x10000);
+  EXPECT_EQ(slider.notch_value(3), 0x4000);
+  EXPECT_EQ(slider.notch_value(4), 0);
+
+  DB::DataSource<int32_t> level("test-slider-level", 0x8000, false);
+  int heard = 0;
+  struct Counter : DB::IDataListener {
+    int* n;
+    explicit Counter(int* count) : n(count) {}
+    void OnDataChanged(DB::IDataSource*) override { ++*n; }
+  } counter(&heard);
+  level.AddListener(&counter, false);
+  slider.read_record(listening_record(5, "test-slider-level"));
+  EXPECT_TRUE(slider.follows_source());
+  EXPECT_EQ(slider.position, 2);
+  level.SetValue(0x10000);
+  EXPECT_EQ(slider.position, 0);
+  heard = 0;
+  // Released on notch 3: the source is told 0.25 once.
+  ASSERT_TRUE(Drag(6, 10, {70}));
+  EXPECT_EQ(slider.position, 3);
+  EXPECT_EQ(level.GetValue(), 0x4000);
+  EXPECT_EQ(heard, 1);
+  // Released where it started: the source is not told.
+  ASSERT_TRUE(Drag(6, 70, {72}));
+  EXPECT_EQ(heard, 1);
+  level.RemoveListener(&counter);
+}
+
+TEST_F(NarrowSlider, ALevelSourceMadeAfterTheSliderIsFollowedWhenItComes) {
+  namespace DB = Quarn::Brushwerk::DataBinding;
+  {
+    narrow_slider_object waiting;
+    waiting.read_record(listening_record(5, "test-slider-late"));
+    EXPECT_FALSE(waiting.follows_source());
+    DB::DataSource<int32_t> late("test-slider-late", 0, false);
+    EXPECT_TRUE(waiting.follows_source());
+    EXPECT_EQ(waiting.position, 4);
+  }
+  // The slider gone, the name waits for nobody; a numbered name never
+  // follows the registry.
+  EXPECT_EQ(DB::GetDataSourceCollection()->WaitingCount("test-slider-late"), 0u);
+  narrow_slider_object numbered;
+  numbered.read_record(listening_record(5, "Floater Opacity"));
+  EXPECT_FALSE(numbered.follows_source());
 }
 
 }  // namespace narrow_slider_object_test

@@ -6,9 +6,17 @@
 #include <vector>
 
 #include "app/brushes/CurrentBrush.h"
+#include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandTable.h"
 #include "app/palettes/CompiledPalette.h"
+#include "app/palettes/NarrowSliderObject.h"
+#include "app/palettes/PopupObject.h"
 #include "app/palettes/WindowList.h"
 #include "app/services/Status.h"
 #include "app/shell/LegacyPalettes.h"
@@ -19,6 +27,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/cursor.h"
 #include "platform/toolbox/display.h"
+#include "support/picture_pixels.h"
 #include "support/test_env.h"
 
 namespace {
@@ -341,6 +350,78 @@ TEST_F(CompiledPalettes, TheShippedToolsAndBrushSlidersDoWhatTheySay) {
   EXPECT_LT(current_brush_variant().opacity, 0.2f);
   click(bar, 333, 16);
   EXPECT_GT(current_brush_variant().opacity, 0.95f);
+}
+
+// The shipped Layers palette: its slider sets the current layer's opacity
+// and its pop-up the layer's composite method, each one undoable step, and
+// both show the layer's values again after the undo.
+TEST_F(CompiledPalettes, TheShippedLayersPaletteSetsTheLayersOpacityAndMethodUndoably) {
+  // The palettes an earlier test loaded would keep their ids, and the
+  // resets after it took the process's sources out of the registry.
+  dispose_legacy_palettes();
+  Quarn::Brushwerk::DataBinding::GetDataSourceCollection()->Add(
+      &document_data_sources().opacity.source);
+  Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(file, 0);
+  shell_globals().interface_res_file = file;
+  EXPECT_TRUE(load_compiled_palettes(file));
+  legacy_palette* layers = get_palette_record(9);
+  ASSERT_TRUE(layers != nullptr && layers->content != nullptr);
+  pf::ShowWindow(layers->window);
+  narrow_slider_object* opacity = nullptr;
+  popup_object* method = nullptr;
+  for (const auto& o : layers->content->objects) {
+    if (auto* s = dynamic_cast<narrow_slider_object*>(o.get())) opacity = s;
+    if (auto* p = dynamic_cast<popup_object*>(o.get())) method = p;
+  }
+  ASSERT_TRUE(opacity != nullptr && method != nullptr);
+  // The methods' menu, not the built menu that may share its id.
+  EXPECT_EQ(pf::CountMenuItems(method->dialog_popup.menu), 26);
+  CloseResFile(file);
+
+  canvas* doc = bwtest::NoisePicture(40, 48, "/docs/art/layers.rif", 3);
+  ASSERT_NE(doc, nullptr);
+  set_current_picture(doc);
+  ASSERT_TRUE(menus::execute_command_by_name("MenuLayers|New_Layer", nullptr, 0, 0));
+  auto* l = dynamic_cast<layer*>(doc->current_floater);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(opacity->position, 0);
+
+  // The thumb dragged five notches down: half opacity.
+  const QDRect thumb = opacity->thumb_at(0);
+  const int32_t h = (thumb.left + thumb.right) / 2, v = (thumb.top + thumb.bottom) / 2;
+  for (int32_t to : {v + 30, v + 5 * opacity->step()}) {
+    int32_t gh = h, gv = to;
+    pf::LocalToGlobal(layers->window, &gh, &gv);
+    pf::PointerEvent e;
+    e.kind = to == v + 30 ? pf::kMouseDragged : pf::kMouseUp;
+    e.hasLocation = true;
+    e.h = gh;
+    e.v = gv;
+    pf::PostPointerEvent(e);
+  }
+  pf::EventRecord down;
+  down.what = pf::kMouseDownEvent;
+  down.h = h;
+  down.v = v;
+  window_object* window = get_window_object(layers->window);
+  window->click(window, down);
+  EXPECT_EQ(opacity->position, 5);
+  EXPECT_EQ(l->layer_opacity, 0x8000);
+  undo_command(false);
+  EXPECT_EQ(l->layer_opacity, 65535);
+  EXPECT_EQ(opacity->position, 0);
+
+  method->SetShortValue(11, 0);  // Multiply
+  ASSERT_TRUE(menus::execute_command_by_name(method->CommandName(), method, 0, 0));
+  EXPECT_EQ(l->composite_method, 11);
+  undo_command(false);
+  EXPECT_EQ(l->composite_method, 0);
+  EXPECT_EQ(method->GetShortValue(), 0);
+  set_current_picture(nullptr);
+  release_picture(doc);
 }
 
 }  // namespace

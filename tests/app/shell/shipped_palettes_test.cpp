@@ -4,6 +4,7 @@
 // would sit on the desktop and do nothing when clicked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,12 @@ TEST(ShippedPalettes, EveryPaletteReadsWholeAndItsControlsNameWhatTheProgramHas)
     ASSERT_TRUE(read.ok()) << read.status().detail;
     const compiled_palette& p = *read.value();
     ids.push_back(p.header.id);
-    EXPECT_EQ(pack_compiled_palette(p), shipped.bytes);
+    const std::vector<uint8_t> packed = pack_compiled_palette(p);
+    const auto differ =
+        std::mismatch(packed.begin(), packed.end(), shipped.bytes.begin(), shipped.bytes.end());
+    EXPECT_TRUE(differ.first == packed.end() && differ.second == shipped.bytes.end())
+        << "written back, the palette differs from byte " << (differ.first - packed.begin())
+        << " of " << shipped.bytes.size();
     for (const auto& o : p.objects) check_object(*o);
     for (const auto& state : p.states)
       for (const auto& o : state->objects) check_object(*o);

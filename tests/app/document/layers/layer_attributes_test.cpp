@@ -19,6 +19,7 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
 
 using namespace bw::scriptcore;
 
@@ -171,6 +172,37 @@ TEST(LayerAttributes, OpacityListenerAppliesOnlyUserChanges) {
   EXPECT_EQ(AttributeFakes::shape_records, 1);
   EXPECT_EQ(AttributeFakes::pushes().front(), std::make_pair(int16_t{32}, int16_t{212}));
   EXPECT_EQ(AttributeFakes::record_type(), kRecordOpacity);
+}
+
+// An opacity or composite method changes no pixel of the layer: the
+// layer's rectangle is what the document's windows must draw again.
+struct RedrawnRects {
+  static inline std::vector<QDRect> rects;
+  static void note(canvas*, const QDRect& r) { rects.push_back(r); }
+  static bool last_is(const QDRect& r) {
+    if (rects.empty()) return false;
+    const QDRect& l = rects.back();
+    return l.top == r.top && l.left == r.left && l.bottom == r.bottom && l.right == r.right;
+  }
+};
+
+TEST(LayerAttributes, OpacityAndMethodChangesRedrawTheLayersRectangle) {
+  Document d;
+  AttributeFakes::install();
+  layer* a = add_layer(d.doc, "a", true);
+  a->bounds = {10, 20, 30, 60};
+  d.doc->current_floater = a;
+  RedrawnRects::rects.clear();
+  picture_rect_invalidated.connect(&RedrawnRects::note);
+  document_data_sources().opacity.source.SetValue(20000);
+  ASSERT_EQ(a->layer_opacity, 20000);
+  EXPECT_TRUE(RedrawnRects::last_is(a->bounds));
+  RedrawnRects::rects.clear();
+  ASSERT_TRUE(set_composite_method_value(11));
+  apply_composite_method();
+  ASSERT_EQ(a->composite_method, 11);
+  EXPECT_TRUE(RedrawnRects::last_is(a->bounds));
+  picture_rect_invalidated.disconnect(&RedrawnRects::note);
 }
 
 TEST(LayerAttributes, MaskViewModeFromScriptIsUndoableAndChecked) {
