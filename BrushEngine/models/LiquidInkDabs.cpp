@@ -3,18 +3,21 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "BrushEngine/dabs/Animators.h"
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/LockedTiles.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/models/TexturedTriangles.h"
+#include "platform/os/threads.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
@@ -264,8 +267,88 @@ void UnionInto(QDRect* out, const QDRect& r) {
   out->right = std::max(out->right, r.right);
 }
 
-// Sets up and paints a dab at each wrap-around copy of its centre; returns
-// the union of the clipped pixel rectangles painted.
+// The dabs of one bristle point kept while its bristles place them, then
+// painted together (begin_liquid_ink_batch). Main thread only.
+struct KeptInkDab {
+  liquid_ink_dab dab;  // set up for its wrap copy
+  int16_t type;
+  EnginePixel colour;
+  float opacity;
+};
+struct InkBatch {
+  bool open = false;
+  PaintTarget* layer = nullptr;
+  std::vector<KeptInkDab> dabs;
+  int32_t top = INT32_MAX, bottom = INT32_MIN;  // the rows the dabs may write
+  int64_t area = 0;                             // their pixels, by which a team is judged
+};
+
+InkBatch& Batch() {
+  static InkBatch batch;
+  return batch;
+}
+
+// Dab pixels below which waking the team costs more than it gains.
+constexpr int64_t kTeamInkPixels = 1024;
+std::atomic<int64_t> g_team_ink_batches{0};
+
+// The types whose dabs read nothing but the pixels they write (no softening).
+bool KeepsDabs(int16_t type) {
+  switch (static_cast<LiquidInkType>(type)) {
+    case LiquidInkType::kInkPlusColor:
+    case LiquidInkType::kInkOnly:
+    case LiquidInkType::kColorOnly:
+    case LiquidInkType::kResist:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A kept dab on rows top .. bottom - 1 only, as RunType paints it whole.
+void PaintKeptRows(PaintTarget* layer, const KeptInkDab& k, int16_t top, int16_t bottom) {
+  const auto type = static_cast<LiquidInkType>(k.type);
+  const auto rows = [&](liquid_ink_dab* d) {
+    d->clip_rect.top = std::max(d->clip_rect.top, top);
+    d->clip_rect.bottom = std::min(d->clip_rect.bottom, bottom);
+  };
+  if (type != LiquidInkType::kColorOnly) {
+    liquid_ink_dab d = k.dab;
+    if (type == LiquidInkType::kResist) d.resist = 1;
+    rows(&d);
+    PaintRows(layer, d, Rule::Deposit, 0, 0, nullptr);
+  }
+  if (type == LiquidInkType::kInkPlusColor || type == LiquidInkType::kColorOnly) {
+    liquid_ink_dab d = k.dab;
+    d.radius += 0.5f;
+    setup_liquid_ink_dab(&d, layer);
+    rows(&d);
+    PaintRows(layer, d, Rule::Colour, k.colour, k.opacity, nullptr);
+  }
+}
+
+struct InkBands {
+  const InkBatch* batch;
+  int32_t bands;
+};
+
+// Band `job` of a batch (bristle_team::run_judged_jobs): the first half of
+// the jobs are the bands, each every kept dab in order on its own rows (row
+// writes of different rows may run at once); the second half has nothing
+// to apply.
+void PaintInkBand(void* user, int32_t job, int32_t) {
+  const InkBands& w = *static_cast<const InkBands*>(user);
+  if (job < 0 || job >= w.bands) return;
+  const InkBatch& b = *w.batch;
+  const int64_t rows = int64_t(b.bottom) - b.top;
+  const auto top = int16_t(b.top + rows * job / w.bands);
+  const auto bottom = int16_t(b.top + rows * (job + 1) / w.bands);
+  for (const KeptInkDab& k : b.dabs) PaintKeptRows(b.layer, k, top, bottom);
+}
+
+// Sets up and paints a dab at each wrap-around copy of its centre, or keeps
+// it in the open batch of its layer; returns the union of the clipped pixel
+// rectangles painted.
 QDRect PaintWithCopies(PaintTarget* layer, liquid_ink_dab base, int16_t type, EnginePixel colour,
                        float opacity, float ink_level, float colour_level) {
   QDRect painted = kEmptyInkRect;
@@ -279,7 +362,16 @@ QDRect PaintWithCopies(PaintTarget* layer, liquid_ink_dab base, int16_t type, En
     setup_liquid_ink_dab(&d, layer);
     QDRect r;
     if (type >= 1 && type <= 9 && Clipped(d, &r)) {
-      RunType(layer, &d, type, colour, opacity, ink_level, colour_level);
+      InkBatch& batch = Batch();
+      if (batch.open && batch.layer == layer && KeepsDabs(type) && !omp_in_parallel()) {
+        batch.dabs.push_back({d, type, colour, opacity});
+        // The colour deposit reaches half a pixel further.
+        batch.top = std::min<int32_t>(batch.top, r.top - 1);
+        batch.bottom = std::max<int32_t>(batch.bottom, r.bottom + 1);
+        batch.area += int64_t(r.right - r.left) * (r.bottom - r.top);
+      } else {
+        RunType(layer, &d, type, colour, opacity, ink_level, colour_level);
+      }
       UnionInto(&painted, r);
     }
     if (!next_wrap_copy(&counter, &x, &y, wrap)) break;
@@ -477,6 +569,41 @@ void step_liquid_ink_segment(PaintTarget* layer, liquid_ink_bristle_state* st,
   st->y = ny;
   st->fourth = nf;
   if (out) *out = painted;
+}
+
+void begin_liquid_ink_batch(PaintTarget* layer) {
+  InkBatch& b = Batch();
+  if (b.open || layer == nullptr || omp_in_parallel()) return;
+  b.open = true;
+  b.layer = layer;
+}
+
+void paint_liquid_ink_batch() {
+  InkBatch& b = Batch();
+  if (!b.open) return;
+  b.open = false;
+  if (!b.dabs.empty()) {
+    const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+    const int32_t bands = team >= 2 && b.area >= kTeamInkPixels && !bristle_team::helpers_paused()
+                              ? int32_t(std::min<int64_t>(team, (int64_t(b.bottom) - b.top) / 2))
+                              : 1;
+    InkBands work{&b, std::max(bands, 1)};
+    if (work.bands >= 2) {
+      bristle_team::run_judged_jobs(work.bands, &PaintInkBand, &work);
+      g_team_ink_batches.fetch_add(1, std::memory_order_relaxed);
+    } else {
+      for (const KeptInkDab& k : b.dabs) PaintKeptRows(b.layer, k, INT16_MIN, INT16_MAX);
+    }
+  }
+  b.dabs.clear();
+  b.top = INT32_MAX;
+  b.bottom = INT32_MIN;
+  b.area = 0;
+  b.layer = nullptr;
+}
+
+int64_t liquid_ink_batches_painted_by_teams() {
+  return g_team_ink_batches.load(std::memory_order_relaxed);
 }
 
 void prepare_liquid_ink_undo_for_dab(PaintTarget* layer, float cx, float cy, float radius) {

@@ -100,6 +100,19 @@ void step_liquid_ink_segment(PaintTarget* layer, liquid_ink_bristle_state* state
 
 void prepare_liquid_ink_undo_for_dab(PaintTarget* layer, float centre_x, float centre_y,
                                      float radius);
+
+// The dabs of one bristle point, kept: between these two calls (main thread,
+// outside any parallel region, the undo prepared first) the dabs the
+// bristles place on `layer` that read nothing but the pixels they write
+// (the types that do not soften) are kept rather than painted, and
+// paint_liquid_ink_batch paints them: by the team in row bands when they
+// cover enough pixels, each band applying every dab in order to its own
+// rows, so each pixel meets the same dabs in the same order as on one
+// thread. A caller whose dabs read the picture (a clone source) keeps none.
+void begin_liquid_ink_batch(PaintTarget* layer);
+void paint_liquid_ink_batch();
+// Points whose dabs a team painted so far (diagnostics, tests).
+int64_t liquid_ink_batches_painted_by_teams();
 // `records` as for lock_bristle_tiles: each starts with four floats
 // (previous x, y, new x, y), `record_size` bytes apart.
 void prepare_liquid_ink_undo_for_bristles(PaintTarget* layer, const void* records, int32_t count,

@@ -916,6 +916,9 @@ void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
   const float spacing = v != nullptr && v->feature_size > 0.0f ? v->feature_size : 0.0f;
   prepare_liquid_ink_undo_for_bristles(ink_layer_, set_.bristles.get(), count, sizeof(Bristle),
                                        v != nullptr ? v->radius : 0.0f);
+  // A clone source is read between dabs: those are painted as they come.
+  const bool keep = v != nullptr && !(v->clone_sample != 0 && engine_clone_source() != nullptr);
+  if (keep) begin_liquid_ink_batch(ink_layer_);
   for (int32_t i = 0; i < count; ++i) {
     Bristle& b = set_.bristles[size_t(i)];
     int32_t point[kStrokePointValues];
@@ -929,6 +932,7 @@ void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
                             in.w_to, spacing, b.loaded_color, &painted);
     BristleGrowRect(affected, painted);
   }
+  if (keep) paint_liquid_ink_batch();
 }
 
 int32_t bristle_animate(const brush_variant& v, int8_t kind, uint32_t invert_flag, float direction,

@@ -1,5 +1,7 @@
 #include "BrushEngine/models/LiquidInkDabs.h"
 
+#include <omp.h>
+
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -197,6 +199,64 @@ TEST_F(LiquidInkTest, SegmentsTakeTheBristlesOpacityAndFeatureSize) {
   step_liquid_ink_segment(layer_, &st, to, nullptr, &bristle, 0.0f, 1.0f, 1.0f, 0x00FF0000, &out);
   EXPECT_LT(colour_at(10, 10) >> 16, 0x40u);
   EXPECT_EQ(colour_at(49, 10), 0xFF0000u);
+}
+
+// A point's kept dabs, painted by the team in row bands: crossing paths of
+// half-opaque dabs, so a band that applied them out of order, or a row
+// painted twice or left out, shows in the ink or in its colour. Each type
+// that keeps its dabs gives the picture of painting every dab as it comes,
+// at every team size.
+TEST_F(LiquidInkTest, KeptDabsPaintAsEachDabPaintedAsItComes) {
+  host_.variant.feature_size = 2.0f;
+  host_.variant.bristle_fraction = 1.0f;
+  host_.variant.advance = 0.5f;
+  host_.variant.smoothness = 0.5f;
+  host_.dab.opacity = 0x10000;
+  constexpr int kBristles = 40;
+  auto planes = [&] {
+    std::vector<uint32_t> out(size_t(2) * 500 * 300);
+    uint32_t* at = out.data();
+    for (TilePicture* plane : {Depth(), layer_->wet_plane.GetPicture()})
+      for (int16_t y = 0; y < 300; ++y, at += 500) GetPictureRow(plane, y, 0, 500, at);
+    return out;
+  };
+  auto paint = [&](bool kept) {
+    layer_->depth_plane.Release();
+    layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
+                               kPixelFloat, 1, 0, 0);
+    layer_->wet_plane.Release();
+    layer_->wet_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+    if (kept) begin_liquid_ink_batch(layer_);
+    for (int i = 0; i < kBristles; ++i) {
+      liquid_ink_bristle bristle;
+      bristle.amount = 0.3f;
+      liquid_ink_bristle_state st;
+      st.x = float(20 + 11 * i);
+      st.y = float(10 + 6 * i);
+      st.random_state = 1000 + i;
+      const int32_t to[8] = {(470 - 9 * i) << 16, (280 - 5 * i) << 16, 0, 1 << 16, 0, 0, 0, 0};
+      QDRect out;
+      step_liquid_ink_segment(layer_, &st, to, nullptr, &bristle, 0.6f, 0.4f, 1.0f,
+                              0x00102030u * uint32_t(i % 7 + 1), &out);
+    }
+    if (kept) paint_liquid_ink_batch();
+    return planes();
+  };
+  const int kept_threads = omp_get_max_threads();
+  for (const int16_t type : {int16_t(1), int16_t(3), int16_t(7)}) {
+    SCOPED_TRACE(type);
+    host_.variant.liquid_ink_type = type;
+    omp_set_num_threads(1);
+    const std::vector<uint32_t> each = paint(false);
+    for (const int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      omp_set_num_threads(threads);
+      const int64_t teams = liquid_ink_batches_painted_by_teams();
+      EXPECT_EQ(paint(true), each);
+      EXPECT_EQ(liquid_ink_batches_painted_by_teams() > teams, threads > 1);
+    }
+  }
+  omp_set_num_threads(kept_threads);
 }
 
 }  // namespace
