@@ -8,6 +8,8 @@
 #include "app/effects/classic/ColorOverlay.h"
 #include "app/effects/classic/ColorSelect.h"
 #include "app/effects/classic/Equalize.h"
+#include "app/effects/classic/Fade.h"
+#include "app/effects/classic/MaskCommands.h"
 #include "app/effects/classic/Negative.h"
 #include "app/effects/classic/Posterize.h"
 #include "app/effects/classic/SuperSoften.h"
@@ -25,6 +27,8 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_color_select();
   bw::effectsclassic::register_color_overlay();
   bw::effectsclassic::register_super_soften();
+  bw::effectsclassic::register_mask_commands();
+  bw::effectsclassic::register_fade();
 }
 
 void reset_effectsclassic_for_tests() {
@@ -37,4 +41,6 @@ void reset_effectsclassic_for_tests() {
   bw::effectsclassic::reset_color_select_for_tests();
   bw::effectsclassic::reset_color_overlay_for_tests();
   bw::effectsclassic::reset_super_soften_for_tests();
+  bw::effectsclassic::reset_mask_commands_for_tests();
+  bw::effectsclassic::reset_fade_for_tests();
 }
