@@ -18,6 +18,7 @@
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "app/views/BwrkEditArea.h"
+#include "app/views/DocEventContexts.h"
 #include "app/views/EventDelegate.h"
 #include "platform/display/dialog_window.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -37,17 +38,22 @@ constexpr int16_t kLabelTable = 2;
 // The layout: sliders down the left, the preview box at the right, the
 // pop-up, check box and radio buttons under the sliders.
 constexpr int32_t kSliderLeft = 16;
-constexpr int32_t kSliderWidth = 300;
+constexpr int32_t kLabelWidth = 124;
+constexpr int32_t kSliderWidth = 260;
+// The sliders' titles are static texts of these numbers on, clear of the
+// effects' own items.
+constexpr int16_t kFirstTitleItem = 200;
 constexpr int32_t kSliderHeight = 22;
 constexpr int32_t kSliderPitch = 30;
 constexpr int32_t kPreviewWidth = 160;
 constexpr int32_t kPreviewHeight = 120;
-constexpr int32_t kPreviewLeft = kSliderLeft + kSliderWidth + 16;
+constexpr int32_t kPreviewLeft = kSliderLeft + kLabelWidth + kSliderWidth + 16;
 
 struct SliderState {
   const ColourDialogSlider* spec = nullptr;
   LegacySlider* slider = nullptr;
   bp::RegionRect bounds{};
+  std::string title;
 };
 
 struct DialogState {
@@ -176,6 +182,26 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
   values_changed();
 }
 
+// A press on the document the delegate is attached to is the delegate's
+// (a colour pick); the dialog's own presses go on to its items.
+bool document_click_filter(void* data, bp::ModalDialog&, const bp::EventRecord& event,
+                           int16_t* item) {
+  auto* s = static_cast<DialogState*>(data);
+  IEventDelegate* delegate = s->spec->delegate;
+  if (event.what != bp::kMouseDownEvent || delegate == nullptr || delegate->edit_area() == nullptr)
+    return false;
+  bp::WindowRef window = nullptr;
+  if (bp::FindWindow(event.h, event.v, &window) != bp::kInContent || window == nullptr ||
+      window != GetViewWindow(*delegate->edit_area()))
+    return false;
+  DocEventContext context;
+  DocEventInit(&context, event, false, false);
+  if (context.document == nullptr) return false;
+  delegate->HandleEvent(context);
+  *item = 0;
+  return true;
+}
+
 void slider_moved() {
   values_changed();
 }
@@ -186,12 +212,12 @@ bool make_sliders(DialogState& s, int32_t width, int32_t height) {
   for (const ColourDialogSlider& spec : s.spec->sliders) {
     SliderState state;
     state.spec = &spec;
-    state.bounds = {kSliderLeft, top, kSliderLeft + kSliderWidth, top + kSliderHeight};
-    const std::string title =
-        localized_string_or(kLabelTable, spec.label, spec.fallback).ToStdString();
+    const int32_t left = kSliderLeft + kLabelWidth;
+    state.bounds = {left, top, left + kSliderWidth, top + kSliderHeight};
+    state.title = localized_string_or(kLabelTable, spec.label, spec.fallback).ToStdString();
     state.slider =
         new_dialog_slider(inset_by_one(state.bounds), spec.minimum, spec.maximum, spec.value,
-                          s.port.get(), &slider_moved, title.c_str(), &value_text, spec.step);
+                          s.port.get(), &slider_moved, state.title.c_str(), &value_text, spec.step);
     s.sliders.push_back(state);
     if (state.slider == nullptr) return false;
     top += kSliderPitch;
@@ -212,11 +238,16 @@ bp::ModalDialog build_dialog(DialogState& s, int32_t controls_top) {
   dialog.title = spec.title;
   dialog.items.push_back(bp::make_dialog_item(kOkItem, Kind::kButton, "OK"));
   dialog.items.push_back(bp::make_dialog_item(kCancelItem, Kind::kButton, "Cancel"));
+  int16_t title_item = kFirstTitleItem;
   for (const SliderState& slider : s.sliders) {
     bp::DialogItem item = bp::make_dialog_item(slider.spec->item, Kind::kUserItem);
     item.bounds = slider.bounds;
     item.draw = &draw_item;
     dialog.items.push_back(item);
+    bp::DialogItem title = bp::make_dialog_item(title_item++, Kind::kStaticText, slider.title);
+    title.bounds = {kSliderLeft, slider.bounds.top + 2, kSliderLeft + kLabelWidth - 4,
+                    slider.bounds.bottom};
+    dialog.items.push_back(title);
   }
   if (spec.preview_item != 0) {
     bp::DialogItem item = bp::make_dialog_item(spec.preview_item, Kind::kUserItem);
@@ -231,8 +262,12 @@ bp::ModalDialog build_dialog(DialogState& s, int32_t controls_top) {
     colour_effect_using_items(&choice.texts, &choice.enabled);
     dialog.choices.push_back(choice);
     bp::DialogItem item = bp::make_dialog_item(spec.using_item, Kind::kStaticText, "Using");
-    item.bounds = {kSliderLeft, top, kSliderLeft + kSliderWidth, top + 20};
+    item.bounds = {kSliderLeft + kLabelWidth, top, kSliderLeft + kLabelWidth + kSliderWidth,
+                   top + 20};
     dialog.items.push_back(item);
+    bp::DialogItem title = bp::make_dialog_item(title_item++, Kind::kStaticText, "Using:");
+    title.bounds = {kSliderLeft, top + 2, kSliderLeft + kLabelWidth - 4, top + 20};
+    dialog.items.push_back(title);
     top += 28;
   }
   if (spec.check_item != 0) {
@@ -245,7 +280,7 @@ bp::ModalDialog build_dialog(DialogState& s, int32_t controls_top) {
     for (int16_t k = 0; k < 2; ++k) {
       bp::DialogItem item =
           bp::make_dialog_item(int16_t(spec.radio_item + k), Kind::kCheckBox, spec.radio_texts[k]);
-      item.bounds = {kSliderLeft + k * 150, top, kSliderLeft + k * 150 + 140, top + 20};
+      item.bounds = {kSliderLeft + k * 190, top, kSliderLeft + k * 190 + 180, top + 20};
       dialog.items.push_back(item);
     }
   }
@@ -253,6 +288,7 @@ bp::ModalDialog build_dialog(DialogState& s, int32_t controls_top) {
     dialog.items.push_back(bp::make_dialog_item(spec.reset_item, Kind::kButton, "Reset"));
   dialog.item_hit = &item_hit;
   dialog.item_hit_data = &s;
+  if (spec.delegate != nullptr) dialog.filter = &document_click_filter;
   return dialog;
 }
 

@@ -519,6 +519,39 @@ TEST_F(HlsColourRangeTest, CancellingNewFromColorRangeLeavesNoChannelAndKeepsThe
   EXPECT_NE(bwtest::PicturePixels(doc_), after_negative);
 }
 
+TEST_F(HlsColourRangeTest, TheDialogsResetAndCheckBoxDriveTheirValues) {
+  // Adjust Colors: Reset (item 9) puts the three shifts to 0.
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    AdjustColorsValues& v = adjust_colors_values();
+    v.hue = 1000;
+    v.saturation = -2000;
+    v.value = 3000;
+    bp::NotifyDialogItemHit(dialog, 9);
+    EXPECT_EQ(v.hue, 0);
+    EXPECT_EQ(v.saturation, 0);
+    EXPECT_EQ(v.value, 0);
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  ASSERT_TRUE(do_adjust_colors(false, true).ok());
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  // Color Select: the check box sets invert, which the run then uses.
+  set_current_color(0xFF0000u, false);
+  color_select_values().range.hue_feather = 6554;
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    bp::DialogItem* box = dialog.Find(10);
+    EXPECT_NE(box, nullptr);
+    if (box == nullptr) return bp::ModalDialogResult::kCancelled;
+    box->checked = true;
+    bp::NotifyDialogItemHit(dialog, 10);
+    EXPECT_EQ(color_select_values().invert, 1);
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  ASSERT_TRUE(do_color_select(false, true).ok());
+  EXPECT_EQ(Pixel(doc_, 5, 5) >> 24, 255u);
+  EXPECT_EQ(Pixel(doc_, 5, 25) >> 24, 0u);
+}
+
 TEST_F(HlsEffectsTest, ColorOverlayLinesAndTheirRanges) {
   const std::vector<uint8_t> r = Line("color_overlay opacity 1.5 using 9 model 3\n");
   ASSERT_EQ(r.size(), 24u);
