@@ -36,6 +36,7 @@
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
+#include "support/progress_watch.h"
 #include "support/script_text_bytes.h"
 
 namespace hls_effects_test {
@@ -514,6 +515,40 @@ TEST_F(HlsColourRangeTest, CancellingNewFromColorRangeLeavesNoChannelAndKeepsThe
   EXPECT_EQ(mask_channel_count(doc_), channels);
   EXPECT_TRUE(Recorded().empty() || Recorded()[1] != kRecordColorMask);
   EXPECT_EQ(bwtest::PicturePixels(doc_), after_negative);
+  // The negative is still the step Undo takes back.
+  undo_command(false);
+  EXPECT_NE(bwtest::PicturePixels(doc_), after_negative);
+}
+
+TEST_F(HlsColourRangeTest, ACancelledOrUnrecordableColorRangeRunTakesBackOnlyItself) {
+  ASSERT_TRUE(Play(Line("negative\n")));
+  const std::vector<uint32_t> after_negative = bwtest::PicturePixels(doc_);
+  const int32_t channels = mask_channel_count(doc_);
+  ClearRecorded();
+  const char* kMask =
+      "color_mask hf 0.2 he 0.1 sf 1 se 1 vf 1 ve 1 red 0 green 255 blue 255 inv 0\n";
+  const char* kSelect =
+      "color_select hf 0.2 he 0.1 sf 1 se 1 vf 1 ve 1 red 0 green 255 blue 255 inv 0\n";
+  const std::vector<uint8_t> mask = Line(kMask);
+  const std::vector<uint8_t> select = Line(kSelect);
+  {
+    // A cancel during the progress of either variant.
+    bwtest::ProgressWatch watch;
+    watch.cancel = [&] { return watch.checks >= 3; };
+    ASSERT_TRUE(Play(mask));
+    EXPECT_EQ(mask_channel_count(doc_), channels);
+    watch.checks = 0;
+    ASSERT_TRUE(Play(select));
+    watch.cancel = nullptr;
+  }
+  EXPECT_TRUE(Recorded().empty());
+  EXPECT_EQ(bwtest::PicturePixels(doc_), after_negative);
+  // No undo entry for the new channel: the channel goes, alert 249.
+  undo_stack_faults().pushes_before_failure = 0;
+  EXPECT_FALSE(Play(mask));
+  undo_stack_faults().pushes_before_failure = -1;
+  EXPECT_EQ(mask_channel_count(doc_), channels);
+  EXPECT_TRUE(Recorded().empty());
   // The negative is still the step Undo takes back.
   undo_command(false);
   EXPECT_NE(bwtest::PicturePixels(doc_), after_negative);
