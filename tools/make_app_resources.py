@@ -1476,6 +1476,15 @@ def palette_art_resources():
     return out
 
 
+def scroll_bar(oid, rect, name, scrolled):
+    """A scroll bar (kind 21) served by the procedures of the list it
+    scrolls and listening to that list's source: handler -1, the scrolled
+    list and the source (64 bytes each), a word kept as read."""
+    record = struct.pack(">h", -1) + counted(scrolled, 64) + counted(scrolled, 64)
+    record += struct.pack(">h", 0)
+    return palette_object(oid, 21, TAKES_CLICKS | STAYS_PUT, rect, name, record)
+
+
 def palette_header(pid, name, width, height, object_count, state_count=0, current_state=0):
     header = bytearray(146)
     struct.pack_into(">h", header, 8, pid)
@@ -1551,10 +1560,12 @@ def painter_palettes():
                panel_host(402, (4, 64, 44, 118), "Variant", "Current Variant"),
                panel_host(403, (48, 4, 176, 196), "Recent Brushes", "Tracker")]
     # The composite method above the list; the opacity slider beside it, on
-    # a divider that shows its track, 100% at the top.
+    # a divider that shows its track, 100% at the top. The list leaves room
+    # at its right for the scroll bar of its rows.
     layers = [popup(506, (4, 4, 24, 196), "Composite Method", 132,
                     "Set Floater Composite Method", "Floater Composite Method"),
-              panel_host(501, (28, 4, 188, 196), "Layers", "Floater List"),
+              panel_host(501, (28, 4, 188, 181), "Layers", "Floater List"),
+              scroll_bar(509, (28, 181, 188, 196), "Layers Scroll", "Floater List"),
               palette_object(507, 4, STAYS_PUT, (32, 209, 184, 210), ""),
               narrow_slider(508, (28, 202, 188, 218), "Opacity", 11, "", "layer-opacity")]
     layers += [push_button(502 + i, (192, 4 + 48 * i, 212, 48 + 48 * i), name, command)

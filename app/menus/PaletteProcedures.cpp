@@ -290,14 +290,14 @@ Proc ProcedureTable<Proc>::lookup(std::string_view name) const {
 }
 
 // Every procedure type the tables hold (a refresh and a slider's attach
-// procedure are one type).
+// procedure are one type, and so are the click procedures of a rectangle
+// and a scroll bar).
 template class ProcedureTable<RectDrawProc>;
 template class ProcedureTable<RectClickProc>;
 template class ProcedureTable<RectDoubleClickProc>;
 template class ProcedureTable<RectResizeProc>;
 template class ProcedureTable<RefreshProc>;
-template class ProcedureTable<ScrollProc>;
-template class ProcedureTable<ScrollMetricsProc>;
+template class ProcedureTable<ScrollRangeProc>;
 template class ProcedureTable<SliderChangeProc>;
 template class ProcedureTable<MenuFillProc>;
 template class ProcedureTable<ToolGroupDoubleClickProc>;
@@ -363,13 +363,13 @@ ProcedureTable<RefreshProc>& masked_24_bit_refresh_table() {
   return t;
 }
 
-ProcedureTable<ScrollProc>& scroll_bar_scroll_table() {
-  static ProcedureTable<ScrollProc> t(ProcedureNames::kDataSource, scroll_names());
+ProcedureTable<ScrollClickProc>& scroll_click_table() {
+  static ProcedureTable<ScrollClickProc> t(ProcedureNames::kDataSource, scroll_names());
   return t;
 }
 
-ProcedureTable<ScrollMetricsProc>& scroll_bar_metrics_table() {
-  static ProcedureTable<ScrollMetricsProc> t(ProcedureNames::kDataSource, scroll_names());
+ProcedureTable<ScrollRangeProc>& scroll_range_table() {
+  static ProcedureTable<ScrollRangeProc> t(ProcedureNames::kDataSource, scroll_names());
   return t;
 }
 
@@ -428,11 +428,11 @@ RefreshProc masked_24_bit_refresh_proc(std::string_view n) {
 bool masked_24_bit_is_mixer_click(std::string_view n) {
   return n == "Mixer Palette Click";
 }
-ScrollProc scroll_bar_scroll_proc(std::string_view n) {
-  return scroll_bar_scroll_table().lookup(n);
+ScrollClickProc find_scroll_click_proc(std::string_view n) {
+  return scroll_click_table().lookup(n);
 }
-ScrollMetricsProc scroll_bar_metrics_proc(std::string_view n) {
-  return scroll_bar_metrics_table().lookup(n);
+ScrollRangeProc find_scroll_range_proc(std::string_view n) {
+  return scroll_range_table().lookup(n);
 }
 SliderChangeProc slider_change_proc(std::string_view n) {
   return slider_change_table().lookup(n);
@@ -477,8 +477,8 @@ void reset_palette_procedures_for_tests() {
   masked_24_bit_click_table().clear();
   masked_24_bit_draw_table().clear();
   masked_24_bit_refresh_table().clear();
-  scroll_bar_scroll_table().clear();
-  scroll_bar_metrics_table().clear();
+  scroll_click_table().clear();
+  scroll_range_table().clear();
   slider_change_table().clear();
   slider_attach_table().clear();
   menu_fill_table().clear();

@@ -38,9 +38,12 @@ using RectClickProc = bool (*)(palette_obj* object, const bw::platform::EventRec
 using RectDoubleClickProc = void (*)();
 using RectResizeProc = void (*)(int16_t dh, int16_t dv);
 using RefreshProc = void (*)(palette_obj* object);
-using ScrollProc = void (*)(palette_obj* scroll_bar, int16_t part);
-using ScrollMetricsProc = void (*)(palette_obj* scroll_bar, int32_t* first, int32_t* visible,
-                                   int32_t* total, int32_t* step);
+// A scroll bar's click (the list's owner tracks the bar and scrolls; true
+// when it took the click) and its range: the first value, the list's
+// total, the position and the amount that shows, all in the list's units.
+using ScrollClickProc = bool (*)(palette_obj* scroll_bar, const bw::platform::EventRecord& event);
+using ScrollRangeProc = void (*)(palette_obj* scroll_bar, int32_t* minimum, int32_t* total,
+                                 int32_t* value, int32_t* visible);
 using SliderChangeProc = void (*)(palette_obj* slider, int32_t value);
 using SliderAttachProc = void (*)(palette_obj* slider);
 using MenuFillProc = void (*)(bw::platform::MenuRef menu);
@@ -88,8 +91,8 @@ ProcedureTable<RectClickProc>& masked_24_bit_click_table();
 ProcedureTable<RectDrawProc>& masked_24_bit_draw_table();
 ProcedureTable<RefreshProc>& masked_24_bit_refresh_table();
 // Scroll bars, by the name of the list they scroll.
-ProcedureTable<ScrollProc>& scroll_bar_scroll_table();
-ProcedureTable<ScrollMetricsProc>& scroll_bar_metrics_table();
+ProcedureTable<ScrollClickProc>& scroll_click_table();
+ProcedureTable<ScrollRangeProc>& scroll_range_table();
 // Sliders and edit-text fields, by command name.
 ProcedureTable<SliderChangeProc>& slider_change_table();
 ProcedureTable<SliderAttachProc>& slider_attach_table();
@@ -109,8 +112,8 @@ RectClickProc masked_24_bit_click_proc(std::string_view data_source);
 RectDrawProc masked_24_bit_draw_proc(std::string_view data_source);
 RefreshProc masked_24_bit_refresh_proc(std::string_view refresh_name);
 bool masked_24_bit_is_mixer_click(std::string_view data_source);
-ScrollProc scroll_bar_scroll_proc(std::string_view list);
-ScrollMetricsProc scroll_bar_metrics_proc(std::string_view list);
+ScrollClickProc find_scroll_click_proc(std::string_view list);
+ScrollRangeProc find_scroll_range_proc(std::string_view list);
 SliderChangeProc slider_change_proc(std::string_view command);
 SliderAttachProc slider_attach_proc(std::string_view command);
 MenuFillProc menu_fill_proc(std::string_view data_source);

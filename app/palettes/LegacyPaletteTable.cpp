@@ -14,9 +14,12 @@ struct PaletteTable {
   std::vector<legacy_palette*> in_order;
 };
 
+// Never destroyed at exit: the records' objects give back toolbox
+// controls and listener slots, whose tables may be gone by then. Quitting
+// disposes of the palettes first where it wants them gone.
 PaletteTable& table() {
-  static PaletteTable t;
-  return t;
+  static PaletteTable* t = new PaletteTable;
+  return *t;
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ inline constexpr int16_t kPropertyBarPaletteId = 3;
 
 // Flag bits of a palette.
 inline constexpr uint32_t kPaletteHasPanels = 1u << 0;
+// A drawer palette's scroll bar object (kind 21) at the content's right edge.
+inline constexpr uint32_t kPaletteHasScrollBar = 1u << 1;
 inline constexpr uint32_t kPaletteHasGrowBox = 1u << 2;
 inline constexpr uint32_t kPaletteHasCollapsedSize = 1u << 3;
 // Set when built; cleared once the user has moved the palette.

@@ -620,9 +620,90 @@ bool scroll_palette_to(legacy_palette* palette, int32_t position) {
 }
 
 void update_palette_scroll_bar(legacy_palette* palette, bool keep_in_range) {
-  if (window_objects(palette) == nullptr || !keep_in_range) return;
-  const PaletteContentMetrics m = palette_content_metrics(palette);
-  if (m.total < m.visible + m.scroll) set_palette_scroll(palette, std::max(0, m.total - m.visible));
+  if (window_objects(palette) == nullptr) return;
+  if (keep_in_range) {
+    const PaletteContentMetrics m = palette_content_metrics(palette);
+    if (m.total < m.visible + m.scroll)
+      set_palette_scroll(palette, std::max(0, m.total - m.visible));
+  }
+  scroll_bar_object* bar = find_scroll_bar_object(palette);
+  if (bar == nullptr || (palette->flags & kPaletteHasScrollBar) == 0 || palette->window == nullptr)
+    return;
+  const pf::RegionRect& w = palette->window->bounds;
+  const QDRect place{0, int16_t(w.right - w.left - kPaletteScrollBarWidth),
+                     int16_t(w.bottom - w.top), int16_t(w.right - w.left)};
+  bar->bounds_ = place;
+  bar->frame = place;
+  // Growing by nothing moves and sizes the control onto the object.
+  bar->grow(0, 0);
+  bar->redraw(false);
+}
+
+scroll_bar_object* find_scroll_bar_object(legacy_palette* palette) {
+  object_list* objects = window_objects(palette);
+  if (objects == nullptr) return nullptr;
+  for (const auto& object : *objects)
+    if (object->kind == kScrollBarKind)
+      if (auto* bar = dynamic_cast<scroll_bar_object*>(object.get())) return bar;
+  return nullptr;
+}
+
+scroll_bar_object* add_palette_scroll_bar(legacy_palette* palette) {
+  object_list* objects = window_objects(palette);
+  if (objects == nullptr) return nullptr;
+  palette->flags |= kPaletteHasScrollBar;
+  if (scroll_bar_object* bar = find_scroll_bar_object(palette)) return bar;
+  auto made = std::make_unique<scroll_bar_object>(QDRect{0, 0, 0, kPaletteScrollBarWidth},
+                                                  "Palette Scroll");
+  made->id = int16_t(objects->size());
+  scroll_bar_object* bar = made.get();
+  objects->push_back(std::move(made));
+  bar->attach(palette);
+  if (palette->window != nullptr && pf::IsWindowVisible(palette->window)) bar->set_shown(true);
+  update_palette_scroll_bar(palette, false);
+  return bar;
+}
+
+void palette_scroll_range(palette_obj* object, int32_t* minimum, int32_t* total, int32_t* value,
+                          int32_t* visible) {
+  auto* bar = dynamic_cast<scroll_bar_object*>(object);
+  const PaletteContentMetrics m =
+      palette_content_metrics(bar != nullptr ? bar->palette() : nullptr);
+  *minimum = 0;
+  *total = m.total;
+  *value = m.scroll;
+  *visible = m.visible;
+}
+
+bool track_palette_scroll_bar(palette_obj* object, const pf::EventRecord& event) {
+  auto* bar = dynamic_cast<scroll_bar_object*>(object);
+  legacy_palette* palette = bar != nullptr ? bar->palette() : nullptr;
+  if (palette == nullptr || bar->control == nullptr) return false;
+  const auto scroll_to = [palette](int32_t position) {
+    if (!scroll_palette_to(palette, position) || palette->window == nullptr) return;
+    // Drawn at once: the content follows the bar while the mouse is held.
+    const pf::RegionRect& w = palette->window->bounds;
+    palette_object_draw_now(palette,
+                            QDRect{0, 0, int16_t(w.bottom - w.top), int16_t(w.right - w.left)});
+  };
+  int16_t pressed = pf::kControlNoPart;
+  const int16_t part = bar->track(event, [&](scroll_bar_object& b, int16_t now) {
+    if (pressed == pf::kControlNoPart) pressed = now;
+    if (now != pressed || now == pf::kControlNoPart) return;
+    const int32_t value = std::clamp(pf::GetControl32BitValue(b.control) + palette_scroll_step(now),
+                                     0, pf::GetControl32BitMaximum(b.control));
+    pf::SetControl32BitValue(b.control, value);
+    scroll_to(value);
+  });
+  if (part == pf::kControlIndicatorPart) scroll_to(pf::GetControl32BitValue(bar->control));
+  if (pressed == pf::kControlNoPart && part == pf::kControlNoPart) return false;
+  bar->redraw(true);
+  return true;
+}
+
+void register_palette_scroll_procedures() {
+  Quarn::Brushwerk::Menus::scroll_click_table().bind("Palette Scroll", &track_palette_scroll_bar);
+  Quarn::Brushwerk::Menus::scroll_range_table().bind("Palette Scroll", &palette_scroll_range);
 }
 
 int32_t palette_scroll_step(int16_t part) {
@@ -820,7 +901,9 @@ int32_t fill_drawer_palette(legacy_palette* drawer, const std::vector<card_descr
   int16_t next_top = 0;
   for (const card_description& d : cards)
     if (make_card(drawer, d, next_top)) ++placed;
+  add_palette_scroll_bar(drawer);
   relayout_palette_window(drawer, true);
+  update_palette_scroll_bar(drawer, true);
   return placed;
 }
 

@@ -22,8 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "app/menus/PaletteProcedures.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteObject.h"
+#include "app/palettes/ScrollBarObject.h"
 
 class palette_object;
 
@@ -162,8 +164,25 @@ int32_t palette_scroll_limit(legacy_palette* palette);
 // The position clamped to 0 ... the limit; true when the content moved.
 bool scroll_palette_to(legacy_palette* palette, int32_t position);
 // With `keep_in_range`, content that ends above the window's bottom
-// scrolls back down (to max(0, total - visible)).
+// scrolls back down (to max(0, total - visible)). A palette with its scroll
+// bar (kPaletteHasScrollBar) then has the bar placed along the content's
+// right edge, kPaletteScrollBarWidth wide, and its range brought up to date.
 void update_palette_scroll_bar(legacy_palette* palette, bool keep_in_range);
+inline constexpr int16_t kPaletteScrollBarWidth = 15;
+// The palette's first scroll bar object; null for none.
+scroll_bar_object* find_scroll_bar_object(legacy_palette* palette);
+// Gives a drawer palette its scroll bar bound to "Palette Scroll" at the
+// right edge (once) and kPaletteHasScrollBar.
+scroll_bar_object* add_palette_scroll_bar(legacy_palette* palette);
+// "Palette Scroll"'s procedures: the range is 0 ... the cards' height with
+// the scroll position and the window's height in view; a press on the bar
+// moves the content by the step of the part pressed (palette_scroll_step)
+// while the mouse stays on it, or with the thumb, always within 0 ... the
+// limit. False for a press on no part of the bar.
+void palette_scroll_range(palette_obj* bar, int32_t* minimum, int32_t* total, int32_t* value,
+                          int32_t* visible);
+bool track_palette_scroll_bar(palette_obj* bar, const bw::platform::EventRecord& event);
+void register_palette_scroll_procedures();
 // The scroll bar's parts and the step each moves the content by: arrows
 // 10 pixels, the page areas 20, the thumb 0.
 inline constexpr int16_t kPaletteScrollUpArrow = 20;

@@ -14,6 +14,9 @@
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/menus/LayerMaskCommands.h"
+#include "app/menus/PaletteProcedures.h"
+#include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/ScrollBarObject.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/PixelMaps.h"
@@ -345,6 +348,54 @@ void get_layer_list_scroll_info(int32_t* minimum, int32_t* maximum, int32_t* val
   if (maximum != nullptr) *maximum = document != nullptr ? count_layer_lines(document) : 0;
   if (value != nullptr) *value = document != nullptr ? document->first_list_row : 0;
   if (page != nullptr) *page = layer_list_height() / h;
+}
+
+namespace {
+
+// The layer rows' scroll arithmetic (LayerListRows.h) over a palette's bar.
+class PaletteLayerScrollBar : public LayerListScrollBar {
+ public:
+  PaletteLayerScrollBar(scroll_bar_object* bar, const bw::platform::EventRecord& event)
+      : bar_(bar), event_(event) {}
+  int16_t part_at(LongPoint where) override {
+    return bw::platform::TestControl(bar_->control, QDPoint{bw::platform::clamp_to_int16(where.y),
+                                                            bw::platform::clamp_to_int16(where.x)});
+  }
+  int32_t value() override { return bw::platform::GetControl32BitValue(bar_->control); }
+  int32_t maximum() override { return bw::platform::GetControl32BitMaximum(bar_->control); }
+  void set_value(int32_t value) override {
+    bw::platform::SetControl32BitValue(bar_->control, value);
+  }
+  void track(LongPoint /*where*/, const std::function<void(int16_t part)>& action) override {
+    bar_->track(event_, [&action](scroll_bar_object&, int16_t part) { action(part); });
+  }
+
+ private:
+  scroll_bar_object* bar_;
+  bw::platform::EventRecord event_;
+};
+
+}  // namespace
+
+void layer_list_scroll_range(palette_obj* /*bar*/, int32_t* minimum, int32_t* total, int32_t* value,
+                             int32_t* visible) {
+  get_layer_list_scroll_info(minimum, total, value, visible);
+}
+
+bool track_layer_list_scroll_bar(palette_obj* object, const bw::platform::EventRecord& event) {
+  auto* bar = dynamic_cast<scroll_bar_object*>(object);
+  if (bar == nullptr || bar->control == nullptr || bar->palette() == nullptr ||
+      bar->palette()->window == nullptr)
+    return false;
+  int32_t h = event.h, v = event.v;
+  bw::platform::GlobalToLocal(bar->palette()->window, &h, &v);
+  PaletteLayerScrollBar adapter(bar, event);
+  return track_list_scroll(&adapter, LongPoint{h, v});
+}
+
+void register_layer_list_scroll_procedures() {
+  menus::scroll_click_table().bind("Floater List", &track_layer_list_scroll_bar);
+  menus::scroll_range_table().bind("Floater List", &layer_list_scroll_range);
 }
 
 // --- The Layers list ---

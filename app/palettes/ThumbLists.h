@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "app/document/palettes/PaletteRectHooks.h"
+#include "app/menus/PaletteProcedures.h"
 #include "platform/os/startup_steps.h"
 #include "platform/toolbox/window.h"
 #include "rip/GeometryTypes.h"
@@ -214,6 +215,15 @@ QDRect mask_box_rect(const cruiser* floater, const QDRect& row);
 // The scroll information of the list's scroll bar: 0 ... lines, the first
 // visible line, and the lines that fit.
 void get_layer_list_scroll_info(int32_t* minimum, int32_t* maximum, int32_t* value, int32_t* page);
+// "Floater List"'s scroll bar procedures: the range is the scroll
+// information above; a press on the bar scrolls the list a line per arrow
+// step, by pages on the track and with the thumb (track_list_scroll),
+// redrawing the list as its first line changes. False for a press on no
+// part of the bar or without a bar.
+void layer_list_scroll_range(palette_obj* bar, int32_t* minimum, int32_t* total, int32_t* value,
+                             int32_t* visible);
+bool track_layer_list_scroll_bar(palette_obj* bar, const bw::platform::EventRecord& event);
+void register_layer_list_scroll_procedures();
 
 // --- The chosen thumbnail sizes ---
 class CThumbListSettings {

@@ -30,6 +30,7 @@
 #include "app/palettes/PopupObject.h"
 #include "app/palettes/RadioButtons.h"
 #include "app/palettes/ScriptSelector.h"
+#include "app/palettes/ScrollBarObject.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/palettes/SeparatorObjects.h"
 #include "app/palettes/Shading.h"
@@ -88,6 +89,7 @@ void register_palette_object_kinds() {
   register_palette_object_kind(kRadioButtonKind, &make_kind<radio_btn_object>);
   register_palette_object_kind(kMenuBarKind, &make_kind<menu_bar_object>);
   register_palette_object_kind(kNarrowSliderKind, &make_kind<narrow_slider_object>);
+  register_palette_object_kind(kScrollBarKind, &make_kind<scroll_bar_object>);
 }
 
 }  // namespace
@@ -102,6 +104,8 @@ void install_palettes_services() {
   image_portfolio_changed.connect(&rebuild_live_image_list);
   register_palette_object_kinds();
   register_section_commands();
+  register_palette_scroll_procedures();
+  register_layer_list_scroll_procedures();
   register_custom_palette_commands();
   register_palette_menus();
   palettes::register_brush_selectors();

@@ -8,6 +8,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteSections.h"
+#include "app/palettes/ScrollBarObject.h"
 #include "app/palettes/WindowList.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/ResourceFileHelpers.h"
@@ -424,10 +425,14 @@ bool apply_palette_layout(const std::vector<uint8_t>& l) {
     window_object* object = palette_window_object(p);
     const bool open = object != nullptr && object->open;
     if (relayout_palette_window(p, false)) {
+      update_palette_scroll_bar(p, true);
       bp::InvalWindowRegion(p->window, bp::Region(p->window->bounds));
       update_palette_menu_check(id);
       if (object != nullptr) object->open = open;
-    } else if (p->content != nullptr && p->content->objects.empty() && p->content->states.empty()) {
+    } else if (p->content != nullptr && p->content->states.empty() &&
+               std::all_of(p->content->objects.begin(), p->content->objects.end(),
+                           [](const auto& o) { return o->kind == kScrollBarKind; })) {
+      // Its scroll bar alone keeps no drawer.
       remove_legacy_palette(id);
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/palettes/PaletteSections.h"
+#include "app/palettes/ScrollBarObject.h"
 #include "app/palettes/WindowList.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/LegacyWindowDrawing.h"
@@ -17,7 +18,6 @@ constexpr int32_t kFixedMinHeight = kScrollBarSize + 16;
 constexpr int32_t kFixedMinWidth = kScrollBarSize + 211;
 constexpr int32_t kUnpanelledMargin = 12;
 constexpr int32_t kSectionCountedHeight = 200;
-constexpr int32_t kScrollBarKind = 21;
 // A section's width is at least this much more than the frame around the
 // window's content.
 constexpr int32_t kSectionMinWidth = 200;

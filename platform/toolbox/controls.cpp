@@ -111,6 +111,8 @@ const char* kind_name(ControlKind kind) {
       return "data-browser";
     case ControlKind::kPopupButton:
       return "popup-button";
+    case ControlKind::kScrollBar:
+      return "scroll-bar";
   }
   return "?";
 }
@@ -454,6 +456,10 @@ OSStatus standard_window_event_handler(EventHandlerCallRef, EventRef event, void
     return track_data_browser(window, control, where, count);
   if (status != kNoErr && control->kind == ControlKind::kPopupButton)
     return track_popup_button(window, control);
+  if (status != kNoErr && control->kind == ControlKind::kScrollBar) {
+    TrackControl(control, where, control->action);
+    return kNoErr;
+  }
   const bool button =
       control->kind == ControlKind::kPushButton || control->kind == ControlKind::kBevelButton;
   if (status == kNoErr) return status;

@@ -46,7 +46,8 @@ enum class ControlKind : uint8_t {
   kEditText,
   kGroupBox,
   kDataBrowser,
-  kPopupButton
+  kPopupButton,
+  kScrollBar
 };
 
 inline constexpr int16_t kControlContentTextOnly = 0;
@@ -169,6 +170,9 @@ struct Control {
   ControlButtonContentInfo content;
   int16_t graphic_alignment = 0;
   uint32_t redraw_requests = 0;  // HIViewSetNeedsDisplay and value changes
+  // The highlight of a scroll bar (platform/toolbox/controls_scroll.cpp):
+  // 0 active, a part code while that part is pressed, 255 inactive.
+  int16_t hilite = 0;
   // Sliders (platform/toolbox/controls_slider.cpp).
   uint16_t tick_marks = 0;
   int16_t thumb = 0;
@@ -285,6 +289,56 @@ OSStatus CreateSliderControl(Window* window, const QDRect* bounds, int32_t value
 OSStatus GetBestControlRect(ControlRef control, QDRect* best, int16_t* baseline);
 // The standard tracking of a pressed slider (the window's standard handler).
 void track_slider(Window* window, ControlRef control, QDPoint where);
+
+// ---- Scroll bars (platform/toolbox/controls_scroll.cpp) ------------------------------
+//
+// A vertical bar when it is at least as high as wide, else horizontal: an
+// arrow box at each end (as long as the bar is thick, at most half its
+// length), the track between them and a square thumb on the track at the
+// value's place. An inactive bar (highlight 255) and one whose maximum is
+// not above its minimum show no thumb; an inactive one has no parts.
+// Values are 32-bit, kept within the range as for every control.
+inline constexpr int16_t kScrollBarProc = 16;
+inline constexpr int16_t kControlIndicatorPart = 129;
+inline constexpr int16_t kControlNoPart = 0;
+inline constexpr int16_t kControlInactivePart = 255;
+// A held arrow or page area repeats after this many ticks, then every
+// kScrollRepeatTicks while the mouse stays on the part.
+inline constexpr uint32_t kScrollRepeatDelay = 30;
+inline constexpr uint32_t kScrollRepeatTicks = 3;
+
+// A control by definition id: only kScrollBarProc is made here (null for
+// any other id, or a null window or bounds). `title` is length-prefixed and
+// may be null; the value is pulled into the range.
+ControlRef NewControl(Window* window, const QDRect* bounds, const unsigned char* title,
+                      bool visible, int16_t value, int16_t minimum, int16_t maximum,
+                      int16_t proc_id, int32_t reference);
+// 0 active, 255 inactive, another part code shows that part pressed; a
+// change asks for a redraw.
+void HiliteControl(ControlRef control, int16_t hilite);
+int16_t GetControlHilite(ControlRef control);
+int32_t GetControlValue(ControlRef control);
+// The part of a scroll bar at a content point; kControlNoPart off the bar,
+// for an inactive or hidden one and for any other kind.
+int16_t TestControl(ControlRef control, QDPoint where);
+// Follows the pressed mouse from `where` (content point) until the button
+// is released. On an arrow or a page area: the part is shown pressed while
+// the mouse stays on it, and `action` runs with the part at the press and
+// at each repeat, with kControlNoPart while the mouse is off it. On the
+// thumb the value follows the mouse along the track, and `action` (may be
+// null) runs with kControlIndicatorPart after each change, so the owner
+// scrolls live. Answers the part pressed when the release is on it (always
+// the thumb's after a thumb drag), else kControlNoPart; nothing for a
+// press on no part.
+int16_t TrackControl(ControlRef control, QDPoint where, ControlActionProc action);
+// Draws the control now in its window's port: into the window's own
+// surface where it keeps one, else the compositor draws it at the next
+// composition. Nothing for a hidden one.
+void Draw1Control(ControlRef control);
+// The standard look of a control into `into`, whose top-left pixel shows
+// the window point (left, top): for the owners that compose a window in
+// buffers of their own. False for a hidden control or one that has no look.
+bool draw_control_into(ControlRef control, Surface* into, int32_t left, int32_t top);
 
 // The deepest, topmost visible control at a content point (null: none).
 ControlRef FindControlAt(Window* window, int32_t h, int32_t v);

@@ -144,7 +144,8 @@ void draw_drag_image(const Painter& p, const Drag& drag) {
 }
 
 // The tracking pop-up: a white framed box of its items, the one under the
-// pointer in the selection colour, disabled ones in grey.
+// pointer in the selection colour, disabled ones in grey, separators as a
+// line.
 void draw_pop_up(const Painter& p, const TrackedPopUp& popup) {
   if (popup.width < 1 || popup.height < 1) return;
   const int32_t box_w = popup.width + 2, box_h = popup.height + 2;
@@ -152,8 +153,16 @@ void draw_pop_up(const Painter& p, const TrackedPopUp& popup) {
   if (!box.IsValid()) return;
   box.SetRGBFillColor(1, 1, 1, 1);
   box.FillRect(0, 0, box_w, box_h);
+  double next = 1.0;
   for (uint16_t i = 1; i <= CountMenuItems(popup.menu); ++i) {
-    const double top = 1.0 + double(i - 1) * kPopUpItemHeight;
+    const double top = next;
+    if (IsMenuItemSeparator(popup.menu, i)) {
+      box.SetRGBFillColor(0.8, 0.8, 0.8, 1);
+      box.FillRect(1, top + 0.5 * kMenuSeparatorHeight, popup.width, 1);
+      next += kMenuSeparatorHeight;
+      continue;
+    }
+    next += kPopUpItemHeight;
     const bool hilited = i == popup.hilited;
     if (hilited) {
       box.SetRGBFillColor(double((kPopUpHiliteColour >> 16) & 0xFF) / 255.0,

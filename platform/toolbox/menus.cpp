@@ -378,9 +378,11 @@ bool item_can_hilite(MenuRef menu, uint16_t item) {
   return menu->enabled && IsMenuItemEnabled(menu, item) && !IsMenuItemSeparator(menu, item);
 }
 
+// Pulled down or popped up alike (kPopUpItemHeight is kMenuItemHeight).
 int32_t item_height(MenuRef menu, uint16_t item) {
   return IsMenuItemSeparator(menu, item) ? kMenuSeparatorHeight : kMenuItemHeight;
 }
+static_assert(kPopUpItemHeight == kMenuItemHeight);
 
 void send_menu_opening(MenuRef menu) {
   ApplicationEvent opening;
@@ -796,13 +798,15 @@ int32_t PopUpMenuSelect(MenuRef menu, int32_t top, int32_t left, int16_t item) {
   popup.top = top;
   popup.left = left;
   int32_t widest = 0;
+  popup.height = 0;
   for (uint16_t i = 1; i <= CountMenuItems(menu); ++i) {
+    popup.height += item_height(menu, i);
+    if (IsMenuItemSeparator(menu, i)) continue;
     int32_t w = 0, h = 0;
     if (GetThemeTextDimensions(GetMenuItemTextWide(menu, i), 0, &w, &h) == kNoErr)
       widest = std::max(widest, w);
   }
   popup.width = widest + 2 * kPopUpTextPadding;
-  popup.height = int32_t(CountMenuItems(menu)) * kPopUpItemHeight;
   MouseTrack track;
   LastMouseLocation(&track.h, &track.v);
   const int32_t start_h = track.h, start_v = track.v;
@@ -832,8 +836,13 @@ uint16_t pop_up_item_at(const TrackedPopUp& popup, int32_t h, int32_t v) {
   if (h < popup.left || h >= popup.left + popup.width || v < popup.top ||
       v >= popup.top + popup.height)
     return 0;
-  const auto item = uint16_t((v - popup.top) / kPopUpItemHeight + 1);
-  return IsMenuItemEnabled(popup.menu, item) ? item : 0;
+  int32_t y = popup.top;
+  for (uint16_t item = 1; item <= CountMenuItems(popup.menu); ++item) {
+    y += item_height(popup.menu, item);
+    // A separator is a line, never a choice.
+    if (v < y) return item_can_hilite(popup.menu, item) ? item : 0;
+  }
+  return 0;
 }
 
 const std::vector<PopUpRecord>& popped_up_menus() {

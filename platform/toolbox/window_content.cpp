@@ -12,6 +12,7 @@
 #include "platform/toolbox/controls.h"
 #include "platform/toolbox/controls_databrowser.h"
 #include "platform/toolbox/controls_popup.h"
+#include "platform/toolbox/controls_scroll.h"
 #include "platform/toolbox/port_context.h"
 #include "platform/toolbox/window_classes.h"
 
@@ -71,6 +72,7 @@ void add_control(Signature& s, const Control* c) {
   s.add(uint64_t(uint16_t(c->size)) << 48 | uint64_t(uint16_t(c->truncation)) << 32 |
         uint64_t(uint16_t(c->focus_part)) << 16 | uint16_t(c->content.contentType));
   s.add(uint64_t(c->selection_start) << 32 | uint32_t(c->selection_end));
+  s.add(uint64_t(uint16_t(c->hilite)));
   const ControlFontStyleRec& f = c->font_style;
   s.add(uint64_t(uint16_t(f.flags)) << 48 | uint64_t(uint16_t(f.font)) << 32 |
         uint64_t(uint16_t(f.size)) << 16 | uint16_t(f.just));
@@ -312,6 +314,50 @@ void draw_slider(cg::Context* c, const Control* ctl, double w, double h) {
             ctl->enabled ? 0xF4F4F4 : 0xDDDDDD, 0x666666);
 }
 
+// A scroll bar: a light track, framed arrow boxes with a triangle each
+// (grey while inactive), a raised square thumb; the pressed part darker.
+// Laid out along the bar and across it, whichever way it lies.
+void draw_scroll_bar(cg::Context* c, const Control* ctl, double, double) {
+  const ScrollBarGeometry g = scroll_bar_geometry(ctl);
+  const double t = g.thickness;
+  const auto box = [&](double from, double length, uint32_t face, uint32_t edge) {
+    if (g.vertical)
+      frame_box(c, 0, from, t, length, face, edge);
+    else
+      frame_box(c, from, 0, length, t, face, edge);
+  };
+  const auto point = [&](double across, double at, bool first) {
+    if (first)
+      c->MoveTo(g.vertical ? across : at, g.vertical ? at : across);
+    else
+      c->LineTo(g.vertical ? across : at, g.vertical ? at : across);
+  };
+  box(0, g.length, 0xE4E4E4, kControlFrameColour);
+  const bool inactive = ctl->hilite == kControlInactivePart;
+  const int16_t parts[2] = {kControlUpButtonPart, kControlDownButtonPart};
+  for (int end = 0; end < 2 && g.arrow > 0; ++end) {
+    const double from = end == 0 ? 0 : g.length - g.arrow;
+    box(from, g.arrow, ctl->hilite == parts[end] ? 0xB4B4B4 : kControlFaceColour,
+        kControlFrameColour);
+    const double mid = t / 2, centre = from + g.arrow / 2.0;
+    const double r = std::max(1.0, std::floor(t / 4)), tip = end == 0 ? -r / 2 : r / 2;
+    point(mid - r, centre - tip, true);
+    point(mid + r, centre - tip, false);
+    point(mid, centre + tip, false);
+    c->ClosePath();
+    c->FillPath(colour(inactive ? kDisabledTextColour : 0x303030));
+  }
+  if (ctl->hilite == kControlPageUpPart || ctl->hilite == kControlPageDownPart) {
+    const bool up = ctl->hilite == kControlPageUpPart;
+    const double from = up ? g.track_start : g.thumb_start + g.thumb_length;
+    const double to = up ? g.thumb_start : g.track_end;
+    box(from, std::max(0.0, to - from), 0xC4C4C4, 0xC4C4C4);
+  }
+  if (g.thumb_length > 0)
+    box(g.thumb_start, g.thumb_length, ctl->hilite == kControlIndicatorPart ? 0xC8C8C8 : 0xF4F4F4,
+        0x666666);
+}
+
 void draw_popup_button(cg::Context* c, const Control* ctl, double w, double h) {
   rounded_box(c, w, h, kControlFaceColour);
   const int16_t size = text_size(ctl);
@@ -350,6 +396,9 @@ void draw_standard_look(cg::Context* c, Control* ctl, WindowRef window, double w
     case ControlKind::kPopupButton:
       draw_popup_button(c, ctl, w, h);
       break;
+    case ControlKind::kScrollBar:
+      draw_scroll_bar(c, ctl, w, h);
+      break;
     case ControlKind::kDataBrowser:
       // The list paints in content coordinates.
       c->Translate(-double(ctl->bounds.left), -double(ctl->bounds.top));
@@ -370,6 +419,36 @@ void draw_undrawn(Control* ctl, cg::Context* c, void* window) {
 }  // namespace window_content_detail
 
 namespace wcd = window_content_detail;
+
+bool draw_control_into(ControlRef control, Surface* into, int32_t left, int32_t top) {
+  if (control == nullptr || into == nullptr || !IsControlVisible(control) ||
+      control->kind != ControlKind::kScrollBar)
+    return false;
+  const int32_t w = int32_t(control->bounds.right) - control->bounds.left;
+  const int32_t h = int32_t(control->bounds.bottom) - control->bounds.top;
+  if (w <= 0 || h <= 0) return false;
+  cg::Context context(into->pixels(), into->width(), into->height(), into->row_bytes());
+  context.Translate(double(control->bounds.left) - left, double(control->bounds.top) - top);
+  context.ClipToRect(0, 0, w, h);
+  wcd::draw_standard_look(&context, control, control->owner, w, h);
+  // The surface's words keep their top byte clear.
+  const int32_t x0 = std::max(0, control->bounds.left - left);
+  const int32_t x1 = std::min(into->width(), control->bounds.right - left);
+  for (int32_t y = std::max(0, control->bounds.top - top);
+       y < std::min(into->height(), control->bounds.bottom - top); ++y)
+    for (int32_t x = x0; x < x1; ++x)
+      into->pixels()[size_t(y) * size_t(into->width()) + x] &= 0xFFFFFFu;
+  return true;
+}
+
+void Draw1Control(ControlRef control) {
+  if (control == nullptr || !IsControlVisible(control)) return;
+  Window* window = control->owner;
+  if (window != nullptr && window->surface != nullptr &&
+      draw_control_into(control, window->surface, 0, 0))
+    return;
+  ++control->redraw_requests;
+}
 
 bool draw_window_content(WindowRef window, Surface* into) {
   if (window == nullptr || into == nullptr) return false;

@@ -18,7 +18,7 @@ void draw_b(palette_obj*, const QDRect&, int16_t, bool*) {}
 bool click_a(palette_obj*, const bw::platform::EventRecord&) {
   return true;
 }
-void scroll_a(palette_obj*, int16_t) {}
+void range_a(palette_obj*, int32_t*, int32_t*, int32_t*, int32_t*) {}
 void change_a(palette_obj*, int32_t) {}
 void double_click_a(int16_t) {}
 
@@ -26,8 +26,8 @@ TEST(PaletteProcedures, NamesOfOneIdShareTheirProcedure) {
   EXPECT_TRUE(m::rect_program_draw_table().bind("Current Color 2", &draw_a));
   EXPECT_EQ(m::rect_program_draw_proc("HSV Square"), &draw_a);
   EXPECT_EQ(m::rect_program_draw_proc("Current Color 2"), &draw_a);
-  EXPECT_TRUE(m::scroll_bar_scroll_table().bind("Selection List", &scroll_a));
-  EXPECT_EQ(m::scroll_bar_scroll_proc("Current Paper List"), &scroll_a);
+  EXPECT_TRUE(m::scroll_range_table().bind("Selection List", &range_a));
+  EXPECT_EQ(m::find_scroll_range_proc("Current Paper List"), &range_a);
   EXPECT_TRUE(m::quickdraw_rect_draw_table().bind("Golden Grid Update", &draw_b));
   EXPECT_EQ(m::quickdraw_rect_draw_proc("Golden Grid"), &draw_b);
 }
@@ -86,7 +86,7 @@ TEST(PaletteProcedures, EveryNameOfEveryTableIsKnownToItsIds) {
       {"scroll",
        {"Color Set List", "Floater List", "Mask List", "Palette Scroll", "Script List",
         "Image List", "Tracker"},
-       [](std::string_view n) { return m::scroll_bar_metrics_table().holds(n); }},
+       [](std::string_view n) { return m::scroll_click_table().holds(n); }},
       {"menu fill",
        {"Brush Method", "Brush Submethod", "Floater Composite Depth", "Floater Composite Method",
         "Text Font", "Zoom Factor", "UP Color Scheme", "AutoPaint Stroke", "Auto Painting Style",

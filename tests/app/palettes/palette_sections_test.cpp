@@ -255,6 +255,18 @@ TEST(DrawerPalette, CardsTakeTheirStatesAndStack) {
   EXPECT_TRUE(second->collapsed);
   EXPECT_EQ(second->frame.top, 17 + 60);
   EXPECT_EQ(drawer->window->bounds.bottom - drawer->window->bounds.top, 17 + 60 + 17);
+  // Its scroll bar runs down the content's right edge, inactive while
+  // every card shows.
+  scroll_bar_object* bar = find_scroll_bar_object(drawer);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_NE(drawer->flags & kPaletteHasScrollBar, 0u);
+  const auto edges = [](const QDRect& r) {
+    return std::vector<int>{r.top, r.left, r.bottom, r.right};
+  };
+  EXPECT_EQ(edges(bar->bounds_), (std::vector<int>{0, 205, 94, 220}));
+  ASSERT_NE(bar->control, nullptr);
+  EXPECT_EQ(edges(bar->control->bounds), edges(bar->bounds_));
+  EXPECT_EQ(pf::GetControlHilite(bar->control), pf::kControlInactivePart);
   // The state's object moved into the open card, under its title strip.
   EXPECT_TRUE(source->content->states[0]->objects.empty());
   ASSERT_EQ(first->children.size(), 1u);
@@ -271,7 +283,7 @@ TEST(DrawerPalette, CardsTakeTheirStatesAndStack) {
   EXPECT_EQ(get_palette_object_by_id(7), second);
   EXPECT_EQ(second->palette(), next);
   EXPECT_FALSE(second->collapsed);
-  EXPECT_EQ(drawer->content->objects.size(), 1u);
+  EXPECT_EQ(drawer->content->objects.size(), 2u) << "one card and the scroll bar";
   reset_palettes_for_tests();
 }
 

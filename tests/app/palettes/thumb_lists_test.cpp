@@ -23,6 +23,10 @@
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/tree_fixture.h"
+#include "app/menus/PaletteProcedures.h"
+#include "app/palettes/CompiledPalette.h"
+#include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/ScrollBarObject.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/palettes/ThumbLists.h"
 #include "app/services/ResourceFileHelpers.h"
@@ -268,6 +272,47 @@ TEST_F(LayersList, ALowerListScrollsSoTheLastLineStaysInView) {
   EXPECT_EQ(maximum, 6);
   EXPECT_EQ(value, 0);
   EXPECT_EQ(page, 10);
+}
+
+TEST_F(LayersList, ItsScrollBarScrollsTheListALineAndAPageAtATime) {
+  Build();
+  thumbnail_list_settings().layer_size = 0;  // 20-pixel rows, 6 lines
+  list_.SetViewHeight(60);                   // 3 show
+  doc_->first_list_row = 0;
+  register_layer_list_scroll_procedures();
+  // The Layers palette's bar at local {0, 202, 60, 217} of a window whose
+  // content starts at (0, 100): the down arrow at local v 45..60.
+  auto palette = std::make_unique<legacy_palette>();
+  palette->id = 70;
+  palette->content = std::make_unique<compiled_palette>();
+  palette->window = bp::NewWindow({0, 100, 217, 160}, "Layers", true, 0, true, false, 0);
+  legacy_palette* p = add_legacy_palette(std::move(palette));
+  auto bar = std::make_unique<scroll_bar_object>(QDRect{0, 202, 60, 217}, "Floater List");
+  bar->attach(p);
+  bar->palette_shown(true);
+  bar->redraw(false);
+  EXPECT_EQ(bp::GetControl32BitMaximum(bar->control), 3) << "6 lines, 3 in view";
+  EXPECT_EQ(bp::GetControlHilite(bar->control), 0);
+
+  bp::EventRecord press;
+  press.what = bp::kMouseDownEvent;
+  press.h = 210;
+  press.v = 150;
+  EXPECT_TRUE(bar->click(press, 210, 50));
+  EXPECT_EQ(doc_->first_list_row, 1);
+  // Below the thumb: a page of two lines, pulled back to the last page.
+  press.v = 100 + 40;
+  EXPECT_TRUE(bar->click(press, 210, 40));
+  EXPECT_EQ(doc_->first_list_row, 3);
+  EXPECT_EQ(bp::GetControlValue(bar->control), 3);
+  // All lines in view: the bar is inactive and takes no press.
+  list_.SetViewHeight(200);
+  bar->redraw(false);
+  EXPECT_EQ(bp::GetControlHilite(bar->control), bp::kControlInactivePart);
+  EXPECT_FALSE(bar->click(press, 210, 40));
+  bar.reset();
+  remove_legacy_palette(70);
+  Quarn::Brushwerk::Menus::reset_palette_procedures_for_tests();
 }
 
 TEST_F(LayersList, TheHelpTagNamesTheFloaterUnderThePoint) {

@@ -8,6 +8,7 @@
 #include "platform/toolbox/desktop.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/menus.h"
+#include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
 
@@ -293,6 +294,59 @@ TEST(MenuBarPicture, ATitleEnabledAgainIsDrawnAgain) {
   EXPECT_TRUE(pf::changed_rectangles(enabled, again).empty()) << "black again";
   pf::reset_menu_manager_for_tests();
   pf::reset_windows_for_tests();
+}
+
+// What a timer saw while a pop-up tracked: the composed rows of its box.
+struct PopUpOnScreen {
+  bool seen = false;
+  pf::TrackedPopUp popup;
+  std::vector<uint32_t> pixels;
+  int32_t width = 0;
+};
+PopUpOnScreen g_popup_seen;
+
+TEST_F(MenuTracking, APopUpDrawsSeparatorsAsLinesThatNothingChooses) {
+  pf::MenuRef menu = pf::NewMenu(300, "");
+  for (const char* text : {"Alpha", "(-", "-", "Beta"}) pf::AppendMenuItemText(menu, text);
+  g_popup_seen = PopUpOnScreen{};
+  pf::InstallEventLoopTimer(
+      0.0,
+      [](void*) {
+        const pf::TrackedPopUp* popup = pf::tracking_pop_up();
+        if (popup == nullptr || g_popup_seen.seen) return;
+        g_popup_seen.seen = true;
+        g_popup_seen.popup = *popup;
+        const pf::Surface desk = pf::compose_desktop();
+        g_popup_seen.width = desk.width();
+        g_popup_seen.pixels.assign(desk.pixels(),
+                                   desk.pixels() + size_t(desk.width()) * desk.height());
+      },
+      nullptr);
+  // Items at 100 (Alpha, 18 high), 118 and 126 (separators, 8), 134 (Beta).
+  pf::set_last_mouse_location(150, 90);
+  Post(pf::kMouseDragged, {150, 121});
+  Post(pf::kMouseUp, {150, 121});
+  EXPECT_EQ(pf::PopUpMenuSelect(menu, 100, 120, 1), 0) << "released on a separator";
+  ASSERT_TRUE(g_popup_seen.seen);
+  const pf::TrackedPopUp& popup = g_popup_seen.popup;
+  EXPECT_EQ(popup.height, 18 + 8 + 8 + 18);
+  for (const auto& [v, item] :
+       std::vector<std::pair<int32_t, uint16_t>>{{105, 1}, {120, 0}, {129, 0}, {140, 4}, {153, 0}})
+    EXPECT_EQ(pf::pop_up_item_at(popup, 150, v), item) << v;
+  // Each separator is one grey line across the box and nothing else: no
+  // text of "(-" or "-".
+  const auto at = [](int32_t h, int32_t v) {
+    return g_popup_seen.pixels[size_t(v) * size_t(g_popup_seen.width) + size_t(h)] & 0xFFFFFF;
+  };
+  for (int32_t v = 118; v < 134; ++v) {
+    const bool line = v == 122 || v == 130;
+    for (int32_t h = popup.left; h < popup.left + popup.width; ++h)
+      ASSERT_EQ(at(h, v), line ? 0xCCCCCCu : 0xFFFFFFu) << h << "," << v;
+  }
+  Post(pf::kMouseDragged, {150, 140});
+  Post(pf::kMouseUp, {150, 140});
+  EXPECT_EQ(pf::PopUpMenuSelect(menu, 100, 120, 1), 300 << 16 | 4);
+  pf::DisposeMenu(menu);
 }
 
 }  // namespace
