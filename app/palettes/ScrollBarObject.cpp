@@ -105,11 +105,14 @@ bool scroll_bar_object::draw(PaletteDrawTarget& target, const QDRect& area, int1
   return pf::draw_control_into(control, target.buffer, target.left, target.top);
 }
 
-bool scroll_bar_object::click(const pf::EventRecord& event, int32_t /*h*/, int32_t /*v*/) {
+bool scroll_bar_object::click(const pf::EventRecord& event, int32_t h, int32_t v) {
   bool handled = false;
+  pf::EventRecord press = event;
+  press.h = h;
+  press.v = v;
   if (handler_id == -1)
     if (const menus::RectClickProc proc = menus::find_scroll_click_proc(scrolled_name()))
-      handled = proc(this, event);
+      handled = proc(this, press);
   commit_active_edit_field();
   return handled;
 }
@@ -194,11 +197,9 @@ void scroll_bar_object::set_shown(bool shown) {
 int16_t scroll_bar_object::track(const pf::EventRecord& event, const Step& step) {
   if (control == nullptr || palette_ == nullptr || palette_->window == nullptr)
     return pf::kControlNoPart;
-  int32_t h = event.h, v = event.v;
-  pf::GlobalToLocal(palette_->window, &h, &v);
   tracking() = Tracking{this, &step};
   const int16_t part = pf::TrackControl(
-      control, QDPoint{pf::clamp_to_int16(v), pf::clamp_to_int16(h)}, tracking_action);
+      control, QDPoint{pf::clamp_to_int16(event.v), pf::clamp_to_int16(event.h)}, tracking_action);
   // The bar may have gone with its palette during a step.
   if (tracking().bar == this) {
     tracking() = Tracking{};

@@ -52,7 +52,8 @@ class scroll_bar_object : public palette_obj_base {
   void write_record(std::vector<uint8_t>& out) const override;
   // In the control phase, where `area` meets the bar: the control.
   bool draw(PaletteDrawTarget& target, const QDRect& area, int16_t phase) override;
-  // The scrolled list's click procedure answers; false without one or for
+  // The scrolled list's click procedure answers, given the event with the
+  // press at (h, v) in the window's coordinates; false without one or for
   // a bar that is not served by one. Text editing in the palettes ends
   // either way.
   bool click(const bw::platform::EventRecord& event, int32_t h, int32_t v) override;
@@ -70,9 +71,9 @@ class scroll_bar_object : public palette_obj_base {
   void palette_shown(bool shown) override;
   void made_from_item() override;
 
-  // Follows a press on the bar (a global point in `event`) until the
-  // release, calling `step` and drawing the bar after each; the part the
-  // press was on (TrackControl's answer).
+  // Follows a press on the bar (at the event's point, in the window's
+  // coordinates as click() hands it on) until the release, calling `step` and drawing the bar after
+  // each; the part the press was on (TrackControl's answer).
   int16_t track(const bw::platform::EventRecord& event, const Step& step);
   // The scrolled list's name and the listened source.
   std::string scrolled_name() const { return counted_text(scrolled_source, 64); }

@@ -129,6 +129,11 @@ TextExtent draw_theme_text_centered(bp::Surface* surface, int32_t origin_left, i
     left += box_width - width;
   cg::Context context(surface->pixels(), surface->width(), surface->height(), surface->row_bytes());
   context.ClipToRect(rect.left, rect.top, box_width, rect.bottom - rect.top);
+  // The surface's own clip holds too: a list's partial last row is drawn
+  // whole and cut there.
+  if (int32_t clip[4]; surface->GetClip(clip))
+    context.ClipToRect(clip[0], clip[1], std::max(0, clip[2] - clip[0]),
+                       std::max(0, clip[3] - clip[1]));
   const cg::ColorComponents colour{double((rgb >> 16) & 0xFF) / 255.0,
                                    double((rgb >> 8) & 0xFF) / 255.0, double(rgb & 0xFF) / 255.0,
                                    1.0};

@@ -387,10 +387,8 @@ bool track_layer_list_scroll_bar(palette_obj* object, const bw::platform::EventR
   if (bar == nullptr || bar->control == nullptr || bar->palette() == nullptr ||
       bar->palette()->window == nullptr)
     return false;
-  int32_t h = event.h, v = event.v;
-  bw::platform::GlobalToLocal(bar->palette()->window, &h, &v);
   PaletteLayerScrollBar adapter(bar, event);
-  return track_list_scroll(&adapter, LongPoint{h, v});
+  return track_list_scroll(&adapter, LongPoint{event.h, event.v});
 }
 
 void register_layer_list_scroll_procedures() {

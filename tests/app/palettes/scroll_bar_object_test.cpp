@@ -133,8 +133,6 @@ TEST_F(ScrollBarObject, TakesItsRangeFromTheScrolledListsProcedure) {
   EXPECT_EQ(pf::GetControlHilite(bar->control), pf::kControlInactivePart);
   pf::EventRecord press;
   press.what = pf::kMouseDownEvent;
-  press.h = 215;
-  press.v = 130;
   EXPECT_FALSE(bar->click(press, 205, 90));
 
   ASSERT_TRUE(menus::scroll_range_table().bind("Mask List", &fake_range));
@@ -215,8 +213,6 @@ class DrawerScroll : public ScrollBarObject {
   void press(int32_t h, int32_t v) {
     pf::EventRecord event;
     event.what = pf::kMouseDownEvent;
-    event.h = 10 + h;
-    event.v = 40 + v;
     EXPECT_TRUE(bar->click(event, h, v));
   }
   static void post(uint32_t kind, int32_t h, int32_t v, uint32_t tick) {

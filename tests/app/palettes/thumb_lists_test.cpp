@@ -274,6 +274,23 @@ TEST_F(LayersList, ALowerListScrollsSoTheLastLineStaysInView) {
   EXPECT_EQ(page, 10);
 }
 
+TEST_F(LayersList, APartialLastRowLeavesNothingBelowTheList) {
+  Build();
+  thumbnail_list_settings().layer_size = 1;  // 38-pixel rows
+  // The list ends 12 pixels into its second row, whose name would be drawn
+  // below that; the window's pixels there stay as they were.
+  bp::Surface surface(kListWidth, 120);
+  std::fill_n(surface.pixels(), size_t(kListWidth) * 120, 0x00123456u);
+  bp::WindowRef window = bp::NewWindow({0, 0, 120, kListWidth}, "layers", true, 0, true, false, 0);
+  window->surface = &surface;
+  list_.Draw(window, QDRect{0, 0, 50, int16_t(kListWidth)});
+  window->surface = nullptr;
+  bp::DisposeWindow(window);
+  for (int32_t v = 50; v < 120; ++v)
+    for (int32_t h = 0; h < kListWidth; ++h)
+      ASSERT_EQ(surface.pixels()[size_t(v) * kListWidth + size_t(h)], 0x00123456u) << h << "," << v;
+}
+
 TEST_F(LayersList, ItsScrollBarScrollsTheListALineAndAPageAtATime) {
   Build();
   thumbnail_list_settings().layer_size = 0;  // 20-pixel rows, 6 lines
@@ -296,12 +313,9 @@ TEST_F(LayersList, ItsScrollBarScrollsTheListALineAndAPageAtATime) {
 
   bp::EventRecord press;
   press.what = bp::kMouseDownEvent;
-  press.h = 210;
-  press.v = 150;
   EXPECT_TRUE(bar->click(press, 210, 50));
   EXPECT_EQ(doc_->first_list_row, 1);
   // Below the thumb: a page of two lines, pulled back to the last page.
-  press.v = 100 + 40;
   EXPECT_TRUE(bar->click(press, 210, 40));
   EXPECT_EQ(doc_->first_list_row, 3);
   EXPECT_EQ(bp::GetControlValue(bar->control), 3);
