@@ -61,6 +61,9 @@ struct DialogState {
   std::unique_ptr<LegacyPort> port;
   std::vector<SliderState> sliders;
   bp::RegionRect preview_bounds{};
+  // How far the user dragged the previewed area from the target's middle.
+  int32_t offset_h = 0;
+  int32_t offset_v = 0;
   bp::DialogCanvas last_canvas;
   bp::ModalDialog* dialog = nullptr;
 };
@@ -88,8 +91,13 @@ void draw_preview(DialogState& s, bp::DialogCanvas& canvas) {
   if (s.spec->preview_row != nullptr && resolve_effect_target(false, &t, &ignored)) {
     const int32_t width = std::min<int32_t>(t.rect.right - t.rect.left, kPreviewWidth - 2);
     const int32_t height = std::min<int32_t>(t.rect.bottom - t.rect.top, kPreviewHeight - 2);
-    const auto left = int16_t((t.rect.left + t.rect.right - width) / 2);
-    const auto top = int16_t((t.rect.top + t.rect.bottom - height) / 2);
+    // The middle of the target, moved by the drags, kept inside it.
+    s.offset_h = std::clamp<int32_t>(s.offset_h, -(t.rect.right - t.rect.left - width) / 2,
+                                     (t.rect.right - t.rect.left - width + 1) / 2);
+    s.offset_v = std::clamp<int32_t>(s.offset_v, -(t.rect.bottom - t.rect.top - height) / 2,
+                                     (t.rect.bottom - t.rect.top - height + 1) / 2);
+    const auto left = int16_t((t.rect.left + t.rect.right - width) / 2 + s.offset_h);
+    const auto top = int16_t((t.rect.top + t.rect.bottom - height) / 2 + s.offset_v);
     std::vector<uint32_t> row(size_t(std::max(width, 1)));
     TilePicture* pixels = colour_plane_of(t.target);
     for (int32_t i = 0; i < height && pixels != nullptr; ++i) {
@@ -163,6 +171,29 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
     s->port->window = bp::shown_dialog_window();
     slider_track(slider.slider, &at);
     values_changed();
+    return;
+  }
+  if (item == spec.preview_item && spec.preview_item != 0) {
+    // Dragging the preview moves the area it shows, the picture following
+    // the pointer.
+    // The tracked points are global and the press was local: the moves
+    // count from the first tracked point.
+    bp::MouseTrack track;
+    bool first = true;
+    int32_t last_h = 0;
+    int32_t last_v = 0;
+    while (bp::track_mouse_location(&track)) {
+      if (!first) {
+        s->offset_h -= track.h - last_h;
+        s->offset_v -= track.v - last_v;
+      }
+      first = false;
+      last_h = track.h;
+      last_v = track.v;
+      redraw_live_items();
+      bp::RouteModalUpdates(bp::shown_dialog_window());
+      if (track.released) break;
+    }
     return;
   }
   if (item == spec.using_item && spec.using_item != 0) {

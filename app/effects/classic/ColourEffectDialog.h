@@ -3,7 +3,8 @@
 // values, and as each effect needs a Using pop-up (the four sources, a
 // separator, then the document's channel entries), a check box, a pair of
 // radio buttons, a Reset button, and a preview box that shows the middle of
-// the target through the effect as it stands after every change.
+// the target through the effect as it stands after every change (dragging
+// in it moves the area it shows).
 //
 // Item numbers and value bindings are the effect's; the dialog changes the
 // bound values while it runs, and on Cancel puts back what they held when it
