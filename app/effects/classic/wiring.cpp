@@ -10,6 +10,7 @@
 #include "app/effects/classic/Equalize.h"
 #include "app/effects/classic/Fade.h"
 #include "app/effects/classic/MaskCommands.h"
+#include "app/effects/classic/MaskFromSource.h"
 #include "app/effects/classic/Negative.h"
 #include "app/effects/classic/Posterize.h"
 #include "app/effects/classic/SuperSoften.h"
@@ -29,6 +30,7 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_super_soften();
   bw::effectsclassic::register_mask_commands();
   bw::effectsclassic::register_fade();
+  bw::effectsclassic::register_mask_from_source();
 }
 
 void reset_effectsclassic_for_tests() {
@@ -43,4 +45,5 @@ void reset_effectsclassic_for_tests() {
   bw::effectsclassic::reset_super_soften_for_tests();
   bw::effectsclassic::reset_mask_commands_for_tests();
   bw::effectsclassic::reset_fade_for_tests();
+  bw::effectsclassic::reset_mask_from_source_for_tests();
 }
