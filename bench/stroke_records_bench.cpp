@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/scriptcore/ScriptFields.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokeScriptRecords.h"
 
@@ -57,17 +59,26 @@ void BM_DecodePackedRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodePackedRecords)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// Each point printed from its own record and its line read back, the lines
+// gathering into records twenty points at a time as an import's do.
 void BM_PrintAndParsePointLines(benchmark::State& state) {
+  namespace sc = bw::scriptcore;
   const std::vector<StrokePoint> points = Points(int(state.range(0)));
+  const sc::ScriptCommandDecl* print =
+      sc::script_decl_of_type_in(stroke_record_field_commands(), sc::kRecordStrokePoint);
+  const sc::ScriptCommandDecl* read = sc::script_decl_in(stroke_record_field_commands(), "pnt");
+  std::vector<uint8_t> records;
   for (auto _ : state) {
-    uint32_t sum = 0;
+    records.clear();
+    std::string line;
     for (const StrokePoint& p : points) {
-      StrokePoint back;
-      parse_stroke_point_line(print_stroke_point(p), &back);
-      sum += uint32_t(back.x);
+      const std::vector<uint8_t> record = encode_stroke_points(&p, 1);
+      sc::print_script_fields(*print, record.data(), record.size(), &line);
+      sc::parse_script_fields(*read, line, &records);
     }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(records.data());
   }
+  sc::forget_held_script_items();
   state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_PrintAndParsePointLines)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -210,7 +210,10 @@ bool parse_body_line(ScriptLineContext* line, int16_t type, NameMap canonical,
   if (canonical != nullptr) library = canonical(library);
   const size_t strings = string_field(library).size() + string_field(item).size();
   // Up to what a record can hold, so that any recorded body reads back.
-  if (size < 0 || size_t(size) > largest_body(strings))
+  // The names take an even number of bytes, so an odd body would make a
+  // record of odd length, which a stored script refuses as damaged and stops
+  // at; no library item's body is odd.
+  if (size < 0 || size_t(size) > largest_body(strings) || size % 2 != 0)
     return fail_script_line(line, ScriptTextError::kOutOfRange);
   if (!line_done(line)) return false;
   std::vector<uint8_t> body;

@@ -93,6 +93,22 @@ bool print_from_decl(const ScriptCommandDecl& decl, const std::vector<uint8_t>& 
   return true;
 }
 
+// A name two declarations share, only the later of them without fields
+// ("stroke_playback": the click playback with its point, and the playback
+// mode): a line of the name alone is the later one's, so that the line
+// printed for either record reads back as that record.
+const ScriptCommandDecl* decl_of_line(const ScriptLineContext& line, const std::string& name) {
+  const ScriptCommandDecl* decl = script_command_decl_named(name);
+  if (decl == nullptr || decl->fields.empty() ||
+      line.line.find_first_not_of(" \t\r\n", line.cursor) != std::string::npos)
+    return decl;
+  for (const ScriptCommandDecl& other : script_command_decls())
+    if (&other != decl && other.fields.empty() && other.type >= 0 && other.name != nullptr &&
+        name == other.name && other.entries.parse == nullptr)
+      return &other;
+  return decl;
+}
+
 // The declaration of a stored record: by its parameter index for the parameter
 // types, else by its type.
 const ScriptCommandDecl* decl_of_record(const ScriptRecordHeader& h) {
@@ -129,18 +145,8 @@ bool run_script_command(int16_t op, record_stream* stream, ScriptRecordHeader* h
   if (op == kScriptParse) {
     auto* line = static_cast<ScriptLineContext*>(context);
     if (line == nullptr) return false;
-    const std::string name =
-        line->line.substr(0, std::min<size_t>(line->cursor, size_t{kScriptWordMax}));
-    const ScriptCommandDecl* decl = script_command_decl_named(name);
-    if (decl == nullptr || (decl->entries.play == nullptr && decl->entries.parse == nullptr)) {
-      line->error = kScriptCommandUnavailable;
-      return false;
-    }
     std::vector<uint8_t> records;
-    const bool parsed = decl->entries.parse != nullptr
-                            ? decl->entries.parse(line, variant, &records)
-                            : parse_from_decl(*decl, line, &records);
-    if (!parsed) return false;
+    if (!parse_script_line(line, variant, &records)) return false;
     if (!records.empty())
       write_session_record(stream, records.data(), static_cast<int32_t>(records.size()), kSwapRaw);
     return true;
@@ -159,9 +165,7 @@ bool run_script_command(int16_t op, record_stream* stream, ScriptRecordHeader* h
   const ScriptCommandEntries& e = decl->entries;
   if (op == kScriptPrint) {
     std::vector<std::string> lines;
-    const bool printed = e.print != nullptr ? e.print(bytes.data(), bytes.size(), &lines)
-                                            : print_from_decl(*decl, bytes, &lines);
-    if (!printed) return false;
+    if (!print_script_record(bytes.data(), bytes.size(), &lines)) return false;
     add_lines(context, lines);
     return true;
   }
@@ -176,14 +180,38 @@ bool run_script_command(int16_t op, record_stream* stream, ScriptRecordHeader* h
 
 }  // namespace
 
+bool parse_script_line(ScriptLineContext* line, int16_t variant, std::vector<uint8_t>* records) {
+  const std::string name =
+      line->line.substr(0, std::min<size_t>(line->cursor, size_t{kScriptWordMax}));
+  const ScriptCommandDecl* decl = decl_of_line(*line, name);
+  if (decl == nullptr || (decl->entries.play == nullptr && decl->entries.parse == nullptr)) {
+    line->error = kScriptCommandUnavailable;
+    return false;
+  }
+  return decl->entries.parse != nullptr ? decl->entries.parse(line, variant, records)
+                                        : parse_from_decl(*decl, line, records);
+}
+
+bool print_script_record(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  if (bytes == nullptr || size < kScriptRecordHeaderBytes || lines == nullptr) return false;
+  ScriptRecordHeader h{};
+  h.type = static_cast<int16_t>(bw::platform::LoadBE16(bytes));
+  h.flags = bw::platform::LoadBE16(bytes + 2);
+  const ScriptCommandDecl* decl = decl_of_record(h);
+  if (decl == nullptr) return false;
+  const std::vector<uint8_t> record(bytes, bytes + size);
+  return decl->entries.print != nullptr ? decl->entries.print(bytes, size, lines)
+                                        : print_from_decl(*decl, record, lines);
+}
+
 void reset_script_command_state() {
+  forget_held_script_items();
   for (const ScriptCommandDecl& decl : script_command_decls())
     if (decl.entries.reset != nullptr) decl.entries.reset();
 }
 
 void reset_script_line_readers() {
-  for (const ScriptCommandDecl& decl : script_command_decls())
-    if (decl.entries.begin_import != nullptr) decl.entries.begin_import();
+  forget_held_script_items();
 }
 
 void register_script_command_table() {

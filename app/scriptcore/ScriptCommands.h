@@ -115,9 +115,6 @@ struct ScriptCommandEntries {
   // range another one gives, a rectangle that must fit) or refuses it with
   // the error the line fails with. Null: the fields are the whole rule.
   ScriptTextError (*check)(std::vector<uint8_t>* record) = nullptr;
-  // Forgets what the line readers carry (points read but not yet stored),
-  // as each text import starts.
-  void (*begin_import)() = nullptr;
   // Forgets what the entries carry from record to record, as the engine's
   // tables are built.
   void (*reset)() = nullptr;
@@ -252,7 +249,31 @@ enum class ScriptFieldType : uint8_t {
   // its name and count, then the lines of write_hex_data_lines. Declare it
   // last, shown kHidden.
   kHexLines,
+  // A line that is one item of `packing` (a stroke's point): the line holds
+  // the packing's fields instead of the declaration's, and makes no record
+  // of its own: the item is held with the packing's other items, and when
+  // `ScriptPacking::most` are held they are packed into records. An item
+  // stays held until its packing ends or another text import begins (the
+  // held items of a line that fails are as they were). A stored record is
+  // the packing's: its items are printed one line each, under the packing's
+  // item name, and a record that does not unpack is no record. Declare it
+  // alone, shown kHidden.
+  kPackedItem,
+  // Begins `packing` anew: the items held are forgotten once the line is
+  // read. It stores, prints and describes nothing; declare it shown kHidden.
+  kPackingStart,
+  // Ends `packing`: once the line is read, the records of the items still
+  // held come before its own, and none is held after it. It stores, prints
+  // and describes nothing; declare it shown kHidden.
+  kPackingEnd,
+  // 16-bit, 1 when the line goes on with the field's name, a word standing
+  // alone, and 0 when it ends before it (another word is kWrongKeyword).
+  // Printed as the name when the value is not 0, else not at all; described
+  // as a 16-bit on/off value.
+  kBareWord,
 };
+
+struct ScriptPacking;
 
 // How a field's keyword is read.
 enum class ScriptKeyword : uint8_t {
@@ -360,6 +381,30 @@ struct ScriptField {
   // A kString read as kBlankWords: a path, each "/" stored as ":" (the
   // stored form of older paths) and each ":" printed as "/".
   bool colons = false;
+  // A kFixed prints in its form while that text reads back at all (a form
+  // of few decimals rounds, as the older recorders' lines always have); a
+  // value whose text in its form the field would refuse (rounded past the
+  // range) prints with five decimals, which read back to it, and a value no
+  // text gives back is not printed.
+  bool readable = false;
+  // kPackedItem, kPackingStart, kPackingEnd: the items they gather.
+  const ScriptPacking* packing = nullptr;
+};
+
+// How the items of a kPackedItem are held and packed into records (a
+// stroke's points, twenty to a record). An item is the bytes its fields read
+// from its line, big-endian: the fields up to the last one the line wrote.
+struct ScriptPacking {
+  const char* item_name = nullptr;  // each unpacked item prints under it
+  std::span<const ScriptField> fields = {};
+  int16_t most = 1;  // items a record packs at most: the line of the last one packs them
+  // The records of 1 .. `most` items, appended to `records`.
+  void (*pack)(std::span<const std::vector<uint8_t>> items,
+               std::vector<uint8_t>* records) = nullptr;
+  // The items of a stored record (header and payload), each with all the
+  // fields, appended to `items`; false for a record that is not one.
+  bool (*unpack)(const uint8_t* bytes, size_t size,
+                 std::vector<std::vector<uint8_t>>* items) = nullptr;
 };
 
 struct ScriptCommandDecl {

@@ -78,7 +78,11 @@ size_t field_bytes(const ScriptField& f, const uint8_t* at, size_t left) {
     case Type::kCheck:
     case Type::kParameterCode:
     case Type::kSpanLength:
+    case Type::kBareWord:
       return left >= 2 ? 2 : 0;
+    case Type::kPackedItem:
+    case Type::kPackingStart:
+    case Type::kPackingEnd:
     case Type::kExactEnd:
     case Type::kUnreadRest:
     case Type::kContinuation:
@@ -625,8 +629,24 @@ ScriptTextError read_field_value(const char** c, const ScriptField& f, std::vect
       put16(out, v);
     return e;
   }
+  if (f.type == Type::kBareWord) {
+    skip_blanks(c);
+    if (at_line_end(*c)) {
+      put16(out, 0);
+      return e;
+    }
+    const char* start = *c;
+    while (!at_line_end(*c) && script_char_class(**c) != kCharBlank) ++*c;
+    if (std::string(start, *c) != f.name) return ScriptTextError::kWrongKeyword;
+    put16(out, 1);
+    return e;
+  }
   if (f.name != nullptr && (e = expect_word(c, f.name)) != ScriptTextError::kNone) return e;
   switch (f.type) {
+    case Type::kBareWord:
+    case Type::kPackedItem:
+    case Type::kPackingStart:
+    case Type::kPackingEnd:
     case Type::kKeyedInt16:
     case Type::kExactEnd:
     case Type::kUnwrittenInt16:
@@ -990,6 +1010,35 @@ bool print_exact(const ScriptField& f, double v, bool fixed, std::string* out) {
   return true;
 }
 
+// Whether the real reader takes the text for the field: a number that runs
+// to its end, inside the range when the field refuses what lies outside,
+// and one 16.16 holds.
+bool readable_fixed(const ScriptField& f, const std::string& text) {
+  const char* c = text.c_str();
+  skip_blanks(&c);
+  double v = 0;
+  if (scan_real(&c, &v) != ScanResult::kOk || *c != '\0') return false;
+  if (ranged(f) && (v < f.minimum || v > f.maximum)) {
+    if (f.refuse) return false;
+    v = std::clamp(v, f.minimum, f.maximum);
+  }
+  int32_t word = 0;
+  return real_to_fixed(v, &word);
+}
+
+// A 16.16 value in the field's form, unless its line would refuse that
+// text: then with five decimals, which tell every 16.16 step from its
+// neighbours; false for a value no text gives back.
+bool print_readable(const ScriptField& f, int32_t v, std::string* out) {
+  std::string text = printed_real(f.form != nullptr ? f.form : "%10.5f", v / 65536.0);
+  if (!readable_fixed(f, text)) {
+    text = printed_real("%.5f", v / 65536.0);
+    if (!readable_fixed(f, text)) return false;
+  }
+  *out += " " + text;
+  return true;
+}
+
 // A float in its form when that reads back to it exactly, else its
 // shortest text.
 std::string float_word(const ScriptField& f, float v) {
@@ -1091,6 +1140,10 @@ bool print_byte_lines(const ScriptField& f, const uint8_t* at, size_t size, std:
 
 // False for a value no line reads back.
 bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
+  if (f.type == Type::kBareWord) {
+    if (LoadBE16(at) != 0) *out += std::string(" ") + f.name;
+    return true;
+  }
   if (f.name != nullptr) *out += std::string(" ") + f.name;
   if (f.keyword == ScriptKeyword::kBlankWords) return print_blank_word_value(f, at, out);
   if (f.keyword == ScriptKeyword::kEscapedStrings && f.type != Type::kSpanLength)
@@ -1109,7 +1162,11 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
       return true;
     case Type::kByteLines:
     case Type::kHexLines:
+    case Type::kPackedItem:
       return false;
+    case Type::kBareWord:
+    case Type::kPackingStart:
+    case Type::kPackingEnd:
     case Type::kSpanLength:
     case Type::kExactEnd:
     case Type::kUnwrittenInt16:
@@ -1166,6 +1223,7 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
       return true;
     case Type::kFixed:
       if (f.exact) return print_exact(f, s32(), true, out);
+      if (f.readable) return print_readable(f, s32(), out);
       *out += " " + printed_real(f.form != nullptr ? f.form : "%10.5f", s32() / 65536.0);
       return true;
     case Type::kFloat: {
@@ -1269,8 +1327,8 @@ bool place_fields(std::span<const ScriptField> fields, const uint8_t* bytes, siz
     if (f.type == Type::kFlaggedInt16 && (LoadBE16(bytes + 2) & 1) == 0) continue;
     const size_t n = field_bytes(f, bytes + *at, size - *at);
     const bool empty = f.type == Type::kExactEnd || f.type == Type::kUnreadRest ||
-                       f.type == Type::kContinuation ||
-                       (f.type == Type::kIgnoredTail && *at == size);
+                       f.type == Type::kContinuation || f.type == Type::kPackingStart ||
+                       f.type == Type::kPackingEnd || (f.type == Type::kIgnoredTail && *at == size);
     if (n == 0 && !empty) return false;
     placed->push_back({&f, *at, n});
     *at += n;
@@ -1306,7 +1364,9 @@ void describe_field(const ScriptField& line_field, int32_t position, int32_t siz
       line_field.type == Type::kIgnoredTail || line_field.type == Type::kUnreadRest ||
       line_field.type == Type::kContinuation || line_field.type == Type::kRepeat ||
       line_field.type == Type::kByte || line_field.type == Type::kByteLines ||
-      line_field.type == Type::kSpanLength || line_field.type == Type::kHexLines)
+      line_field.type == Type::kSpanLength || line_field.type == Type::kHexLines ||
+      line_field.type == Type::kPackedItem || line_field.type == Type::kPackingStart ||
+      line_field.type == Type::kPackingEnd)
     return;
   // The editor's own range, where it has one, stands for the line's.
   ScriptField f = line_field;
@@ -1394,7 +1454,14 @@ void describe_field(const ScriptField& line_field, int32_t position, int32_t siz
     case Type::kByteLines:
     case Type::kSpanLength:
     case Type::kHexLines:
+    case Type::kPackedItem:
+    case Type::kPackingStart:
+    case Type::kPackingEnd:
       return;
+    case Type::kBareWord:
+      d.kind = kFieldBoolean16;
+      d.size = 2;
+      break;
     case Type::kDouble:
     case Type::kExtended:
       d.kind = kFieldKindExtended;
@@ -1467,7 +1534,86 @@ void describe_field(const ScriptField& line_field, int32_t position, int32_t siz
   report(d);
 }
 
+// --- packed items ---
+
+// The declaration's packing field; null when it has none.
+const ScriptField* packing_field(const ScriptCommandDecl& decl) {
+  for (const ScriptField& f : decl.fields)
+    if ((f.type == Type::kPackedItem || f.type == Type::kPackingStart ||
+         f.type == Type::kPackingEnd) &&
+        f.packing != nullptr)
+      return &f;
+  return nullptr;
+}
+
+// The items each packing holds, in the order packings first held one.
+struct HeldItems {
+  const ScriptPacking* packing = nullptr;
+  std::vector<std::vector<uint8_t>> items;
+};
+std::vector<HeldItems>& held_items() {
+  static std::vector<HeldItems> held;
+  return held;
+}
+std::vector<std::vector<uint8_t>>& items_held_by(const ScriptPacking* packing) {
+  for (HeldItems& h : held_items())
+    if (h.packing == packing) return h.items;
+  held_items().push_back({packing, {}});
+  return held_items().back().items;
+}
+
+// The records of the items held, appended; none is held after.
+void pack_held_items(const ScriptPacking& packing, std::vector<uint8_t>* records) {
+  std::vector<std::vector<uint8_t>>& items = items_held_by(&packing);
+  if (!items.empty() && packing.pack != nullptr) packing.pack(items, records);
+  items.clear();
+}
+
+// A line of a kPackedItem: its item held, and packed when it is the last a
+// record takes.
+ScriptTextError read_packed_item(const ScriptPacking& packing, LineCursor* lc,
+                                 std::vector<uint8_t>* records, std::string* field) {
+  std::vector<uint8_t> item;
+  const char* keyword = nullptr;
+  ScriptTextError e = read_fields(packing.fields, lc, &item, &keyword);
+  if (e == ScriptTextError::kNone) e = line_end_error(&lc->c);
+  if (e != ScriptTextError::kNone) {
+    if (field != nullptr && keyword != nullptr) *field = keyword;
+    return e;
+  }
+  std::vector<std::vector<uint8_t>>& items = items_held_by(&packing);
+  items.push_back(std::move(item));
+  if (items.size() >= size_t(std::max<int16_t>(packing.most, 1))) pack_held_items(packing, records);
+  return e;
+}
+
+// The items of a stored record of the declaration; false when it is not one.
+bool unpacked_items(const ScriptCommandDecl& decl, const ScriptPacking& packing,
+                    const uint8_t* bytes, size_t size, std::vector<std::vector<uint8_t>>* items) {
+  if (bytes == nullptr || size < kHeaderBytes || packing.unpack == nullptr ||
+      static_cast<int16_t>(LoadBE16(bytes)) != record_type(decl) || LoadBE32(bytes + 4) != size)
+    return false;
+  return packing.unpack(bytes, size, items) && !items->empty();
+}
+
+// One item's line, appended to `text`.
+bool print_item(const ScriptPacking& packing, const std::vector<uint8_t>& item, std::string* text) {
+  std::vector<PlacedField> placed;
+  size_t at = 0;
+  if (packing.item_name == nullptr ||
+      !place_fields(packing.fields, item.data(), item.size(), &at, &placed) || at != item.size())
+    return false;
+  *text += packing.item_name;
+  for (const PlacedField& p : placed)
+    if (!print_field(*p.field, item.data() + p.at, text)) return false;
+  return true;
+}
+
 }  // namespace
+
+void forget_held_script_items() {
+  held_items().clear();
+}
 
 ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::string& line,
                                     std::vector<uint8_t>* record, std::string* field) {
@@ -1501,6 +1647,9 @@ ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::st
   else
     StoreBE16(out.data() + 2, decl.second_name != nullptr && variant ? 1 : 0);
   lc.variant = variant;
+  const ScriptField* packing = packing_field(decl);
+  if (packing != nullptr && packing->type == Type::kPackedItem)
+    return read_packed_item(*packing->packing, &lc, record, field);
   // A parameter command's line that ends at its name lacks its value,
   // whatever the value's form, except a switch's (a missing check word is
   // neither "checked" nor "unchecked") and one the line does not write.
@@ -1519,12 +1668,28 @@ ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::st
   StoreBE32(out.data() + 4, static_cast<uint32_t>(out.size()));
   if (decl.entries.check != nullptr && (e = decl.entries.check(&out)) != ScriptTextError::kNone)
     return e;
+  if (packing != nullptr && packing->type == Type::kPackingStart)
+    items_held_by(packing->packing).clear();
+  if (packing != nullptr && packing->type == Type::kPackingEnd)
+    pack_held_items(*packing->packing, record);
   record->insert(record->end(), out.begin(), out.end());
   return ScriptTextError::kNone;
 }
 
 bool print_script_fields(const ScriptCommandDecl& decl, const uint8_t* bytes, size_t size,
                          std::string* line) {
+  if (const ScriptField* packing = packing_field(decl);
+      packing != nullptr && packing->type == Type::kPackedItem) {
+    std::vector<std::vector<uint8_t>> items;
+    if (!unpacked_items(decl, *packing->packing, bytes, size, &items)) return false;
+    std::string text;
+    for (const std::vector<uint8_t>& item : items) {
+      if (!text.empty()) text += "\n";
+      if (!print_item(*packing->packing, item, &text)) return false;
+    }
+    *line = text;
+    return true;
+  }
   std::vector<PlacedField> placed;
   if (!field_offsets(decl, bytes, size, &placed)) return false;
   const uint16_t flags = LoadBE16(bytes + 2);
@@ -1566,6 +1731,12 @@ bool print_script_fields(const ScriptCommandDecl& decl, const uint8_t* bytes, si
 
 bool describe_script_fields(const ScriptCommandDecl& decl, const uint8_t* bytes, size_t size,
                             int32_t base_position) {
+  // A packed record's items are not shown; it is only checked.
+  if (const ScriptField* packing = packing_field(decl);
+      packing != nullptr && packing->type == Type::kPackedItem) {
+    std::vector<std::vector<uint8_t>> items;
+    return unpacked_items(decl, *packing->packing, bytes, size, &items);
+  }
   std::vector<PlacedField> placed;
   if (!field_offsets(decl, bytes, size, &placed)) return false;
   for (size_t i = 0; i < placed.size(); ++i) {

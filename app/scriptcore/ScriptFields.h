@@ -25,6 +25,9 @@
 // index in the flags (a stored record's low byte of them); its line lacking
 // any value is kLineEndedEarly, and its value forms read as the parameter
 // readers do (ScriptFieldType).
+// The line of an item of a packing (kPackedItem) makes no record of its own
+// but joins the items held, which its packing stores in records of several
+// items; such a record prints as one line per item.
 // It prints as "name keyword value ...", without a line end, in the forms
 // that read back to the same bytes; a record whose fields continue on
 // further lines prints them after line ends ("\n").
@@ -66,6 +69,10 @@ bool print_script_fields(const ScriptCommandDecl& decl, const uint8_t* bytes, si
 // `base_position` (the record's header); false for a record print refuses.
 bool describe_script_fields(const ScriptCommandDecl& decl, const uint8_t* bytes, size_t size,
                             int32_t base_position);
+
+// Forgets the items every packing holds (points read but not yet stored,
+// ScriptFieldType::kPackedItem), as a text import begins.
+void forget_held_script_items();
 
 // The first declaration of a family's table with that name or pair name; null when
 // none.

@@ -2,9 +2,7 @@
 #include "app/tools/StrokeSelection.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include "BrushEngine/BrushEngineStartup.h"
@@ -201,29 +199,6 @@ bool Decode(const uint8_t* bytes, size_t size, int16_t* type, int32_t* count) {
 
 }  // namespace
 
-bool print_stroke_mode_record(const uint8_t* bytes, size_t size, std::string* line) {
-  int16_t type = 0;
-  int32_t count = 0;
-  if (!Decode(bytes, size, &type, &count) || line == nullptr) return false;
-  switch (type) {
-    case kRecordStrokeRecordMode:
-      *line = "stroke_record";
-      return true;
-    case kRecordStrokePlaybackMode:
-      *line = "stroke_playback";
-      return true;
-    case kRecordStrokeStopPlayback:
-      *line = "stroke_stop_playback";
-      return true;
-    default: {
-      char text[40];
-      std::snprintf(text, sizeof text, "auto_playback %" PRId32, count);
-      *line = text;
-      return true;
-    }
-  }
-}
-
 namespace {
 
 // The count is the older lines' decimal word; nothing of it is edited.
@@ -234,6 +209,7 @@ constexpr bw::scriptcore::ScriptField kAutoPlaybackFields[] = {
 };
 constexpr bw::scriptcore::ScriptCommandDecl kStrokeModeCommands[] = {
     bw::scriptcore::script_command(kRecordStrokeRecordMode),
+    bw::scriptcore::script_command(kRecordStrokePlaybackMode),
     bw::scriptcore::script_command(kRecordStrokeStopPlayback),
     bw::scriptcore::script_command(kRecordAutoPlayback, kAutoPlaybackFields),
 };

@@ -8,9 +8,10 @@
 //   69 "stroke_playback"       playback mode on
 //   70 "stroke_stop_playback"  playback mode off
 //   72 "auto_playback %d"      a 4-byte payload: the number of strokes
-// The text name of type 69 is also the click-playback record's (type 71),
-// which is registered first, so a bare "stroke_playback" line is read as
-// that record and refused for want of its position.
+// The text name of type 69 is also the click-playback record's (type 71,
+// StrokeScriptRecords.h), which comes first in the command table: a line
+// of the name alone is the playback mode's, one with a position the click
+// playback's.
 //
 // A script's auto-playback count is held to kAutoPlaybackLimit and a run
 // stops when the user cancels.
@@ -69,12 +70,10 @@ bool run_stroke_mode_menu_command(const std::string& key);
 // --- Records ---
 bool is_stroke_mode_record(int16_t type);
 std::vector<uint8_t> encode_stroke_mode_record(int16_t type, int32_t count = 0);
-// The line of a stored record; false when malformed.
-bool print_stroke_mode_record(const uint8_t* bytes, size_t size, std::string* line);
-// The declarations of "stroke_record", "stroke_stop_playback" and
-// "auto_playback <count>" (a decimal 32-bit whole number, not shown in the
-// script editor): read and printed from their fields. Type 69 is left to
-// the stroke records, whose reader takes its name for the click playback.
+// The declarations of "stroke_record", "stroke_playback" (the name alone),
+// "stroke_stop_playback" and "auto_playback <count>" (a decimal 32-bit
+// whole number, not shown in the script editor): read and printed from
+// their fields.
 std::span<const bw::scriptcore::ScriptCommandDecl> stroke_mode_field_commands();
 // False for a malformed record.
 bool play_stroke_mode_record(const uint8_t* bytes, size_t size);

@@ -1,14 +1,12 @@
 #include "app/tools/StrokeScriptRecords.h"
-#include "app/tools/StrokeModes.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstring>
+#include <span>
 
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "foundation/FixedPoint.h"
 #include "platform/os/endian.h"
 
 using namespace bw::scriptcore;
@@ -213,91 +211,6 @@ bool IsPacked(int16_t type) {
          type == kRecordPackedStrokePoints;
 }
 
-// Fixed-point text: value with `decimals` decimals, right-aligned in
-// `width` characters, independent of the locale.
-void AppendFixed(std::string* out, double value, int width, int decimals) {
-  char buffer[64];
-  const auto [end, ec] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  const auto length = static_cast<int>(ec == std::errc() ? end - buffer : 0);
-  for (int i = length; i < width; ++i) out->push_back(' ');
-  out->append(buffer, static_cast<size_t>(length));
-}
-
-class LineCursor {
- public:
-  explicit LineCursor(const std::string& s) : s_(s) {}
-  bool at_end() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n'))
-      ++i_;
-    return i_ >= s_.size();
-  }
-  std::string word() {
-    at_end();
-    const size_t start = i_;
-    while (i_ < s_.size() && s_[i_] != ' ' && s_[i_] != '\t' && s_[i_] != '\r' && s_[i_] != '\n')
-      ++i_;
-    return s_.substr(start, i_ - start);
-  }
-  LayerScriptError keyword(const char* k) {
-    if (at_end()) return LayerScriptError::kLineEndedEarly;
-    return word() == k ? LayerScriptError::kNone : LayerScriptError::kWrongKeyword;
-  }
-  LayerScriptError number(double* out) {
-    if (at_end()) return LayerScriptError::kLineEndedEarly;
-    const std::string w = word();
-    const char* first = w.data();
-    if (!w.empty() && w[0] == '+') ++first;
-    double v = 0;
-    const auto [end, ec] = std::from_chars(first, w.data() + w.size(), v);
-    if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v))
-      return LayerScriptError::kNotANumber;
-    *out = v;
-    return LayerScriptError::kNone;
-  }
-
- private:
-  const std::string& s_;
-  size_t i_ = 0;
-};
-
-#define TRY(expr)                                 \
-  do {                                            \
-    const LayerScriptError e_ = (expr);           \
-    if (e_ != LayerScriptError::kNone) return e_; \
-  } while (0)
-
-// A position in pixels as 16.16; one beyond the 16.16 range is refused
-// rather than wrapped to another place. The test is on the value as it
-// rounds (the scaling by 65536 is exact): a real just below 32768 rounds to
-// 2^31, which would wrap to the far left edge, and one that rounds to -32768
-// would print as a line this reader refuses.
-LayerScriptError Position(LineCursor* c, const char* key, int32_t* out) {
-  TRY(c->keyword(key));
-  double v = 0;
-  TRY(c->number(&v));
-  const double scaled = v * 65536.0;
-  if (scaled <= -2147483647.5 || scaled >= 2147483647.5) return LayerScriptError::kOutOfRange;
-  *out = double_to_fixed(v);
-  return LayerScriptError::kNone;
-}
-
-LayerScriptError Fraction(LineCursor* c, const char* key, int32_t* out) {
-  TRY(c->keyword(key));
-  double v = 0;
-  TRY(c->number(&v));
-  *out = double_to_fixed(std::clamp(v, 0.0, 1.0));
-  return LayerScriptError::kNone;
-}
-
-void AppendHeaderOnly(std::vector<uint8_t>* out, int16_t type) {
-  const size_t at = out->size();
-  out->resize(at + kHeaderBytes);
-  StoreBE16(out->data() + at, static_cast<uint16_t>(type));
-  StoreBE16(out->data() + at + 2, 0);
-  StoreBE32(out->data() + at + 4, kHeaderBytes);
-}
-
 }  // namespace
 
 void write_stroke_points(const StrokePoint* points, int32_t n, const ScriptFieldSink& sink) {
@@ -369,54 +282,6 @@ bool decode_stroke_points(const uint8_t* bytes, size_t size, std::vector<StrokeP
   return true;
 }
 
-std::string print_stroke_point(const StrokePoint& p) {
-  std::string s = "pnt x ";
-  s.reserve(96);
-  AppendFixed(&s, p.x / 65536.0, 7, 2);
-  s += " y ";
-  AppendFixed(&s, p.y / 65536.0, 7, 2);
-  s += " time ";
-  char number[16];
-  const auto [end, ec] = std::to_chars(number, number + sizeof number, p.time);
-  s.append(number, ec == std::errc() ? end : number);
-  const std::pair<const char*, int32_t> fractions[] = {{" prs ", p.pressure},
-                                                       {" tlt ", p.tilt},
-                                                       {" brg ", p.bearing},
-                                                       {" whl ", p.wheel},
-                                                       {" rot ", p.rotation}};
-  for (const auto& [key, value] : fractions) {
-    s += key;
-    AppendFixed(&s, value / 65536.0, 4, 2);
-  }
-  return s;
-}
-
-bool print_stroke_record(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-  if (bytes == nullptr || size < kHeaderBytes || lines == nullptr) return false;
-  const auto type = static_cast<int16_t>(LoadBE16(bytes));
-  if (type == kRecordStrokeStart || type == kRecordStrokeEnd) {
-    if (size != kHeaderBytes || LoadBE32(bytes + 4) != kHeaderBytes) return false;
-    lines->push_back(type == kRecordStrokeStart ? "stroke_start" : "stroke_end");
-    return true;
-  }
-  if (is_stroke_mode_record(type)) {
-    std::string line;
-    if (!print_stroke_mode_record(bytes, size, &line)) return false;
-    lines->push_back(line);
-    return true;
-  }
-  if (type == kRecordStrokePlayback) {
-    StrokePlaybackCommand command;
-    if (!decode_stroke_playback(bytes, size, &command)) return false;
-    lines->push_back(print_stroke_playback(command));
-    return true;
-  }
-  std::vector<StrokePoint> points;
-  if (!decode_stroke_points(bytes, size, &points)) return false;
-  for (const StrokePoint& p : points) lines->push_back(print_stroke_point(p));
-  return true;
-}
-
 namespace {
 constexpr size_t kPlaybackBytes = kHeaderBytes + 4 + 4 + 2;
 }
@@ -443,31 +308,6 @@ bool decode_stroke_playback(const uint8_t* bytes, size_t size, StrokePlaybackCom
   return true;
 }
 
-std::string print_stroke_playback(const StrokePlaybackCommand& command) {
-  std::string s = "stroke_playback x ";
-  AppendFixed(&s, command.x / 65536.0, 10, 5);
-  s += " y ";
-  AppendFixed(&s, command.y / 65536.0, 10, 5);
-  if (command.centered != 0) s += " centered";
-  return s;
-}
-
-LayerScriptError parse_stroke_playback_line(const std::string& line,
-                                            StrokePlaybackCommand* command) {
-  LineCursor c(line);
-  if (c.word() != "stroke_playback") return LayerScriptError::kUnknownCommand;
-  StrokePlaybackCommand parsed;
-  TRY(Position(&c, "x", &parsed.x));
-  TRY(Position(&c, "y", &parsed.y));
-  if (!c.at_end()) {
-    if (c.word() != "centered") return LayerScriptError::kWrongKeyword;
-    parsed.centered = 1;
-  }
-  if (!c.at_end()) return LayerScriptError::kTextLeft;
-  *command = parsed;
-  return LayerScriptError::kNone;
-}
-
 void record_stroke_playback(const StrokePlaybackCommand& command) {
   if (document_script_services().write_script_field == nullptr) return;
   const ScriptFieldSink sink{&WriteToSession, nullptr};
@@ -475,64 +315,6 @@ void record_stroke_playback(const StrokePlaybackCommand& command) {
   Write(sink, &command.x, 4, kKindLongs);
   Write(sink, &command.y, 4, kKindLongs);
   Write(sink, &command.centered, 2, kKindWords);
-}
-
-LayerScriptError parse_stroke_point_line(const std::string& line, StrokePoint* point) {
-  LineCursor c(line);
-  const std::string name = c.word();
-  if (name != "pnt" && name != "pnt6" && name != "pnt9") return LayerScriptError::kUnknownCommand;
-  StrokePoint p;
-  p.pressure = 65536;
-  TRY(Position(&c, "x", &p.x));
-  TRY(Position(&c, "y", &p.y));
-  TRY(c.keyword("time"));
-  double time = 0;
-  TRY(c.number(&time));
-  if (time < INT32_MIN || time > INT32_MAX) return LayerScriptError::kOutOfRange;
-  p.time = static_cast<int32_t>(std::trunc(time));
-  if (!c.at_end()) TRY(Fraction(&c, "prs", &p.pressure));
-  if (!c.at_end()) {
-    TRY(Fraction(&c, "tlt", &p.tilt));
-    TRY(Fraction(&c, "brg", &p.bearing));
-  }
-  if (!c.at_end()) TRY(Fraction(&c, "whl", &p.wheel));
-  if (!c.at_end()) TRY(Fraction(&c, "rot", &p.rotation));
-  if (!c.at_end()) return LayerScriptError::kTextLeft;
-  if (point != nullptr) *point = p;
-  return LayerScriptError::kNone;
-}
-
-LayerScriptError StrokeTextReader::parse_line(const std::string& line,
-                                              std::vector<uint8_t>* records) {
-  LineCursor c(line);
-  const std::string name = c.word();
-  if (name == "stroke_playback") {
-    StrokePlaybackCommand command;
-    TRY(parse_stroke_playback_line(line, &command));
-    const std::vector<uint8_t> record = encode_stroke_playback(command);
-    records->insert(records->end(), record.begin(), record.end());
-    return LayerScriptError::kNone;
-  }
-  if (name == "stroke_start" || name == "stroke_end") {
-    if (!c.at_end()) return LayerScriptError::kTextLeft;
-    if (name == "stroke_start") {
-      count_ = 0;
-      AppendHeaderOnly(records, kRecordStrokeStart);
-    } else {
-      write_stroke_points(buffer_, count_, ScriptFieldSink{&AppendBigEndian, records});
-      count_ = 0;
-      AppendHeaderOnly(records, kRecordStrokeEnd);
-    }
-    return LayerScriptError::kNone;
-  }
-  StrokePoint p;
-  TRY(parse_stroke_point_line(line, &p));
-  buffer_[count_++] = p;
-  if (count_ == kStrokeRecordPoints) {
-    write_stroke_points(buffer_, count_, ScriptFieldSink{&AppendBigEndian, records});
-    count_ = 0;
-  }
-  return LayerScriptError::kNone;
 }
 
 void record_stroke_start() {
@@ -551,24 +333,130 @@ void record_stroke_end() {
   if (auto simple = document_script_services().record_simple_command) simple(kRecordStrokeEnd);
 }
 
-const std::vector<StrokeScriptCommand>& stroke_script_commands() {
-  static const std::vector<StrokeScriptCommand> commands = {
-      {"stroke_start", kRecordStrokeStart, 0x102},
-      {"pnt", kRecordOldStrokePoint, 0x102 | kRecordPaintsBehind},
-      {"stroke_end", kRecordStrokeEnd, 0x2},
-      {nullptr, kRecordOldPackedPoints, 0x102 | kRecordPaintsBehind},
-      {"pnt6", kRecordStrokePoint7, 0x102 | kRecordPaintsBehind},
-      {nullptr, kRecordPackedPoints7, 0x102 | kRecordPaintsBehind},
-      {"pnt9", kRecordStrokePoint, 0x102 | kRecordPaintsBehind},
-      {nullptr, kRecordPackedStrokePoints, 0x102 | kRecordPaintsBehind},
-      {"stroke_playback", kRecordStrokePlayback, 0x2},
-      // The modes; "stroke_playback" (69) after the click playback (71).
-      {"stroke_record", kRecordStrokeRecordMode, 0x2},
-      {"stroke_stop_playback", kRecordStrokeStopPlayback, 0x2},
-      {"stroke_playback", kRecordStrokePlaybackMode, 0x2},
-      {"auto_playback", kRecordAutoPlayback, 0x2},
-  };
-  return commands;
+// --- Declarations ---
+
+namespace {
+
+using bw::scriptcore::ScriptCommandDecl;
+using bw::scriptcore::ScriptField;
+using bw::scriptcore::ScriptFieldShown;
+using bw::scriptcore::ScriptFieldType;
+using bw::scriptcore::ScriptKeyword;
+using bw::scriptcore::ScriptPacking;
+
+// The reals a position reads as: just beyond them it would round past the
+// 16.16 range and wrap to the opposite edge, or to -2^31, which prints as a
+// line this range refuses. The limit is the last double below (2^31 - 1/2)
+// / 65536 (doubles there are 2^-38 apart).
+constexpr double kPositionLimit = 2147483647.5 / 65536.0 - 0x1p-38;
+
+constexpr ScriptField Position(const char* name, const char* form, int16_t label = 0) {
+  return {.name = name,
+          .type = ScriptFieldType::kFixed,
+          .minimum = -kPositionLimit,
+          .maximum = kPositionLimit,
+          .refuse = true,
+          .label = label,
+          .form = form,
+          .keyword = ScriptKeyword::kLineWord,
+          .readable = true};
+}
+constexpr ScriptField Fraction(const char* name, bool optional) {
+  return {.name = name,
+          .type = ScriptFieldType::kFixed,
+          .minimum = 0,
+          .maximum = 1,
+          .optional = optional,
+          .form = "%4.2f",
+          .keyword = ScriptKeyword::kLineWord};
+}
+
+// A point's line: x, y and time, then pressure, tilt with bearing, wheel and
+// rotation while the line goes on. The time reads as a real truncated, as
+// the older lines took it.
+constexpr ScriptField kPointFields[] = {
+    Position("x", "%7.2f"),
+    Position("y", "%7.2f"),
+    {.name = "time", .type = ScriptFieldType::kInt32, .keyword = ScriptKeyword::kBlankWords},
+    Fraction("prs", true),
+    Fraction("tlt", true),
+    Fraction("brg", false),
+    Fraction("whl", true),
+    Fraction("rot", true),
+};
+
+// An item is the point's fields as its line wrote them: those it left off
+// keep a new point's values.
+void PackPoints(std::span<const std::vector<uint8_t>> items, std::vector<uint8_t>* records) {
+  StrokePoint points[kStrokeRecordPoints];
+  int32_t n = 0;
+  for (const std::vector<uint8_t>& item : items) {
+    int32_t v[kStrokePointValues] = {0, 0, 0, 65536, 0, 0, 0, 0};
+    for (size_t i = 0; i < kStrokePointValues && 4 * i + 4 <= item.size(); ++i)
+      v[i] = static_cast<int32_t>(LoadBE32(item.data() + 4 * i));
+    points[n++] = StrokePoint{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
+    if (n == kStrokeRecordPoints) {
+      write_stroke_points(points, n, ScriptFieldSink{&AppendBigEndian, records});
+      n = 0;
+    }
+  }
+  write_stroke_points(points, n, ScriptFieldSink{&AppendBigEndian, records});
+}
+
+bool UnpackPoints(const uint8_t* bytes, size_t size, std::vector<std::vector<uint8_t>>* items) {
+  std::vector<StrokePoint> points;
+  if (!decode_stroke_points(bytes, size, &points)) return false;
+  for (const StrokePoint& p : points) {
+    std::vector<uint8_t> item(sizeof(int32_t) * kStrokePointValues);
+    const int32_t v[kStrokePointValues] = {p.x,    p.y,       p.time,  p.pressure,
+                                           p.tilt, p.bearing, p.wheel, p.rotation};
+    for (size_t i = 0; i < kStrokePointValues; ++i)
+      StoreBE32(item.data() + 4 * i, static_cast<uint32_t>(v[i]));
+    items->push_back(std::move(item));
+  }
+  return true;
+}
+
+// Points of every record type print as "pnt"; "pnt", "pnt6" and "pnt9"
+// read alike, into records of the current type.
+constexpr ScriptPacking kStrokePoints{.item_name = "pnt",
+                                      .fields = kPointFields,
+                                      .most = kStrokeRecordPoints,
+                                      .pack = &PackPoints,
+                                      .unpack = &UnpackPoints};
+
+constexpr ScriptField kStrokeStartFields[] = {{.type = ScriptFieldType::kPackingStart,
+                                               .shown = ScriptFieldShown::kHidden,
+                                               .packing = &kStrokePoints}};
+constexpr ScriptField kPointRecordFields[] = {{.type = ScriptFieldType::kPackedItem,
+                                               .shown = ScriptFieldShown::kHidden,
+                                               .packing = &kStrokePoints}};
+constexpr ScriptField kStrokeEndFields[] = {{.type = ScriptFieldType::kPackingEnd,
+                                             .shown = ScriptFieldShown::kHidden,
+                                             .packing = &kStrokePoints}};
+// The captured stroke replayed at a point, centred there with the word.
+constexpr ScriptField kPlaybackFields[] = {
+    Position("x", nullptr, 188),
+    Position("y", nullptr, 189),
+    {.name = "centered", .type = ScriptFieldType::kBareWord, .label = 190},
+};
+
+constexpr ScriptCommandDecl kStrokeRecordCommands[] = {
+    script_command(kRecordStrokeStart, kStrokeStartFields),
+    script_command(kRecordStrokeEnd, kStrokeEndFields),
+    script_command(kRecordOldStrokePoint, kPointRecordFields),
+    script_command(kRecordOldPackedPoints, kPointRecordFields),
+    script_command(kRecordStrokePoint7, kPointRecordFields),
+    script_command(kRecordPackedPoints7, kPointRecordFields),
+    script_command(kRecordStrokePoint, kPointRecordFields),
+    script_command(kRecordPackedStrokePoints, kPointRecordFields),
+    script_command(kRecordStrokePlayback, kPlaybackFields),
+};
+
+}  // namespace
+
+std::span<const bw::scriptcore::ScriptCommandDecl> stroke_record_field_commands() {
+  return kStrokeRecordCommands;
 }
 
 void reset_stroke_records_for_tests() {

@@ -15,10 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <span>
 #include <vector>
 
-#include "app/document/layers/LayerScripts.h"
+#include "app/scriptcore/ScriptCommands.h"
 #include "app/tools/StrokeInput.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -54,28 +54,17 @@ std::vector<uint8_t> encode_stroke_points(const StrokePoint* points, int32_t n);
 bool decode_stroke_points(const uint8_t* bytes, size_t size, std::vector<StrokePoint>* out);
 
 // --- Text ---
-
-// One point's "pnt" line (without the line end).
-std::string print_stroke_point(const StrokePoint& point);
-// The text lines of a stored stroke record. False when malformed.
-bool print_stroke_record(const uint8_t* bytes, size_t size, std::vector<std::string>* lines);
-
-// The fields after "pnt", "pnt6" or "pnt9" on a line (the name included).
-LayerScriptError parse_stroke_point_line(const std::string& line, StrokePoint* point);
-
-// Turns the text lines of strokes into stored records, buffering points
-// twenty to a record as recording does. Each parser has its own buffer, so
-// reading text never disturbs a stroke being recorded.
-class StrokeTextReader {
- public:
-  // A "stroke_start", "stroke_end" or point line; records complete so far are
-  // appended to `records`. On error nothing changes.
-  LayerScriptError parse_line(const std::string& line, std::vector<uint8_t>* records);
-
- private:
-  StrokePoint buffer_[kStrokeRecordPoints];
-  int16_t count_ = 0;
-};
+// The declarations of "stroke_start", "stroke_end", the point records
+// (their lines "pnt", "pnt6" and "pnt9" read alike and every point prints as
+// "pnt x %7.2f y %7.2f time %d prs %4.2f tlt %4.2f brg %4.2f whl %4.2f rot
+// %4.2f", a line per point of a packed record) and "stroke_playback x
+// %10.5f y %10.5f" with the optional word "centered": read, printed and
+// described from their fields. A point line makes no record of its own: its
+// point is held with the stroke's others, twenty are packed into a record
+// of the current types, and "stroke_end" first stores the points still
+// held. A position rounding past the 16.16 range is refused rather than
+// wrapped to the opposite edge.
+std::span<const bw::scriptcore::ScriptCommandDecl> stroke_record_field_commands();
 
 // --- "stroke_playback" with a position (type 71) ---
 // Replays the captured stroke at a point (16.16, canvas), centred there
@@ -89,11 +78,6 @@ struct StrokePlaybackCommand {
 std::vector<uint8_t> encode_stroke_playback(const StrokePlaybackCommand& command);
 // False for another type or a record of another length.
 bool decode_stroke_playback(const uint8_t* bytes, size_t size, StrokePlaybackCommand* command);
-// "stroke_playback x %10.5f y %10.5f" and " centered" when set.
-std::string print_stroke_playback(const StrokePlaybackCommand& command);
-// "x" and "y" are required; then the optional word "centered".
-LayerScriptError parse_stroke_playback_line(const std::string& line,
-                                            StrokePlaybackCommand* command);
 void record_stroke_playback(const StrokePlaybackCommand& command);
 
 // --- Recording (through the document's script writer) ---
@@ -101,16 +85,6 @@ void record_stroke_playback(const StrokePlaybackCommand& command);
 void record_stroke_start();
 void record_stroke_point(const StrokePoint& point);
 void record_stroke_end();
-
-// --- Registration ---
-
-struct StrokeScriptCommand {
-  const char* name;  // null for a record type without a text name
-  int16_t type;
-  int16_t requirements;  // the record flags (ScriptCommands.h)
-};
-// The record types in registration order.
-const std::vector<StrokeScriptCommand>& stroke_script_commands();
 
 void reset_stroke_records_for_tests();
 

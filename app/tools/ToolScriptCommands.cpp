@@ -29,10 +29,8 @@ bool fail_line(ScriptLineContext* c, ScriptTextError e) {
   return false;
 }
 
-// A script's points are read twenty to a record and its strokes played one
-// at a time.
+// A script's strokes are played one at a time.
 struct StrokeScriptState {
-  tools::StrokeTextReader reader;
   tools::StrokePlaybackContext playback;
 };
 StrokeScriptState& stroke_state() {
@@ -40,32 +38,8 @@ StrokeScriptState& stroke_state() {
   return state;
 }
 
-// --- stroke records ---
-
-// The points keep their own reader: a point line makes no record of its
-// own (twenty are packed into one, each a step from the one before, and
-// "stroke_end" first writes the points still held), and "stroke_playback"
-// names both the click playback and the playback mode. The other modes are
-// their fields (stroke_mode_field_commands()).
-constexpr ScriptCommandDecl kStrokeCommands[] = {
-    script_command(kRecordStrokePlayback), script_command(kRecordStrokePlaybackMode),
-    script_command(kRecordStrokeStart),    script_command(kRecordOldStrokePoint),
-    script_command(kRecordStrokeEnd),      script_command(kRecordOldPackedPoints),
-    script_command(kRecordStrokePoint7),   script_command(kRecordPackedPoints7),
-    script_command(kRecordStrokePoint),    script_command(kRecordPackedStrokePoints),
-};
-
-bool parse_stroke(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
-  return fail_line(line, stroke_state().reader.parse_line(line->line, records));
-}
-bool no_fields(const uint8_t*, size_t, int32_t) {
-  return true;
-}
 bool play_stroke(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   return tools::play_stroke_record(bytes, size, &stroke_state().playback);
-}
-void forget_stroke_lines() {
-  stroke_state().reader = tools::StrokeTextReader{};
 }
 void forget_stroke_state() {
   stroke_state() = StrokeScriptState{};
@@ -110,12 +84,8 @@ bool play_paint_bucket(const uint8_t* bytes, size_t size, const ScriptPlayback&)
 void register_tool_script_commands() {
   tools::register_magic_wand_script_commands();
   tools::register_custom_tile_script_command();
-  register_script_commands(kStrokeCommands, {.parse = &parse_stroke,
-                                             .print = &tools::print_stroke_record,
-                                             .describe = &no_fields,
-                                             .play = &play_stroke,
-                                             .begin_import = &forget_stroke_lines,
-                                             .reset = &forget_stroke_state});
+  register_script_commands(tools::stroke_record_field_commands(),
+                           {.play = &play_stroke, .reset = &forget_stroke_state});
   register_script_commands(tools::stroke_mode_field_commands(), {.play = &play_stroke});
   register_script_commands(tools::tool_choice_field_commands(), {.play = &play_tool_choice});
   register_script_commands(kPaintBucketCommands, {.parse = &parse_paint_bucket,

@@ -132,13 +132,17 @@ TEST(LibraryScriptRecords, BadBodyLinesAreRefusedWithTheirReason) {
   };
   const Case cases[] = {
       {"pattern_body \"L\" \"I\" size 2", {"  hex_data  0G"}, ScriptTextError::kBadHexDigit},
-      {"pattern_body \"L\" \"I\" size 3", {"  hex_data  0102"}, ScriptTextError::kScriptEnded},
-      {"pattern_body \"L\" \"I\" size 1", {"  other  01"}, ScriptTextError::kWrongKeyword},
-      {"pattern_body \"L\" \"I\" size 1", {"  hex_data  0102"}, ScriptTextError::kBadHexDigit},
+      {"pattern_body \"L\" \"I\" size 4", {"  hex_data  0102"}, ScriptTextError::kScriptEnded},
+      {"pattern_body \"L\" \"I\" size 2", {"  other  0102"}, ScriptTextError::kWrongKeyword},
+      {"pattern_body \"L\" \"I\" size 2", {"  hex_data  010203"}, ScriptTextError::kBadHexDigit},
+      // An odd body would make a record of odd length, which a stored
+      // script refuses as damaged: the line is refused before its bytes.
+      {"pattern_body \"L\" \"I\" size 3", {"  hex_data  010203"}, ScriptTextError::kOutOfRange},
+      {"pattern_body \"L\" \"I\" size 1", {"  hex_data  01"}, ScriptTextError::kOutOfRange},
       {"pattern_body \"L\" \"I\" size -1", {}, ScriptTextError::kOutOfRange},
       {"pattern_body \"L\" \"I\" size 16777216", {}, ScriptTextError::kOutOfRange},
       {"pattern_body \"L\" \"I\" bytes 1", {}, ScriptTextError::kOtherKeyword},
-      {"pattern_body \"L\" \"I\" size 1 more", {}, ScriptTextError::kTextLeft},
+      {"pattern_body \"L\" \"I\" size 2 more", {}, ScriptTextError::kTextLeft},
       {"pattern_body \"L\"", {}, ScriptTextError::kNoString},
   };
   for (const Case& c : cases) {

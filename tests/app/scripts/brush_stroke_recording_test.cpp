@@ -30,6 +30,7 @@
 #include "app/tools/tool_fixture.h"
 #include "platform/os/endian.h"
 #include "support/script_engine.h"
+#include "support/script_lines.h"
 
 using namespace bw::scriptcore;
 
@@ -114,7 +115,7 @@ TEST_F(BrushStrokeRecording, LiveStrokeIsRecordedByTheScriptEngine) {
     ASSERT_LE(at + length, bytes.size());
     // The brush's "build" parameter comes first when the click built it.
     if (type != kRecordParameter) {
-      ASSERT_TRUE(print_stroke_record(bytes.data() + at, length, &text)) << type;
+      ASSERT_TRUE(bwtest::PrintScriptRecords(bytes.data() + at, length, &text)) << type;
     }
     at += length;
   }
@@ -216,7 +217,7 @@ TEST_F(BrushStrokeRecording, ModeCommandsAreRecordedInStoredForm) {
     const uint32_t length = bw::platform::LoadBE32(bytes.data() + at + 4);
     ASSERT_GE(length, 8u);
     ASSERT_LE(at + length, bytes.size());
-    ASSERT_TRUE(print_stroke_record(bytes.data() + at, length, &text));
+    ASSERT_TRUE(bwtest::PrintScriptRecords(bytes.data() + at, length, &text));
     at += length;
   }
   EXPECT_EQ(text, (std::vector<std::string>{"stroke_playback", "stroke_stop_playback",

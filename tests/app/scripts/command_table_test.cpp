@@ -157,9 +157,11 @@ TEST_F(CommandDecls, HeaderOnlyCommandsPrintTheirNameAndReadItBack) {
   int round_trips = 0;
   for (const ScriptCommandDecl& s : script_command_decls()) {
     if (s.entries.play == nullptr || s.name == nullptr || s.type < 0) continue;
-    // The playback-mode record's name reads as the playback point, which
-    // was registered first.
-    if (script_command_decl_named(s.name) != &s) continue;
+    // A name an earlier declaration holds too reads as that one's, unless
+    // the earlier one has fields the bare name lacks (the playback mode's
+    // "stroke_playback" beside the click playback's).
+    const ScriptCommandDecl* first = script_command_decl_named(s.name);
+    if (first != &s && first->fields.empty()) continue;
     // A pair keeps 1 in the flags for its first name, 0 for the second.
     const std::vector<uint16_t> flag_sets =
         s.second_name != nullptr ? std::vector<uint16_t>{1, 0} : std::vector<uint16_t>{0};
@@ -190,6 +192,7 @@ TEST_F(CommandDecls, EveryFamilyReadsBackWhatItPrints) {
       "thinness_slider 50 percent\nbuild\n",
       "stroke_start\npnt x   10.00 y   20.50 time 3 prs 0.50 tlt 0.00 brg 0.00 whl 0.00 rot "
       "0.00\nstroke_end\n",
+      "stroke_playback\nstroke_playback x    1.00000 y  -20.50000 centered\nstroke_stop_playback\n",
       "variant \"Oils\" \"Brushes\" \"Round\"\nrestore_current_variant\nmethod 5\n",
       "new_tool 30\nsub_tool tool 16 subindex 4\n",
       "paint_bucket_limit_rect top 0 left 0 bottom 10 right 10\npaint_bucket_click_3 x 3 y 4\n",
@@ -335,6 +338,13 @@ std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
       case ScriptFieldType::kHexLines:
         r.insert(r.end(), {0x00, 0x7F, 0xFF, 0x10});
         break;
+      case ScriptFieldType::kBareWord:
+        put16(1);
+        break;
+      case ScriptFieldType::kPackedItem:
+      case ScriptFieldType::kPackingStart:
+      case ScriptFieldType::kPackingEnd:
+        break;
     }
   };
   for (const ScriptField& f : s.fields) {
@@ -362,6 +372,9 @@ TEST_F(CommandDecls, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
   int decls = 0;
   for (const ScriptCommandDecl& s : script_command_decls()) {
     if (s.fields.empty() || s.entries.play == nullptr) continue;
+    // A point's line makes no record of its own: its records are its
+    // stroke's (the stroke records' tests read them back).
+    if (s.fields.front().type == ScriptFieldType::kPackedItem) continue;
     ++decls;
     const std::vector<uint8_t> record = sample_record(s);
     // A name an earlier declaration holds too reads back as that

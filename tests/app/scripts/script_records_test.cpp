@@ -20,6 +20,7 @@
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/scripts_wiring.h"
 #include "app/services/Alerts.h"
+#include "app/tools/StrokeModes.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/wetmedia/WaterColorCommands.h"
 #include "foundation/TVXResourceMap.h"
@@ -655,13 +656,17 @@ TEST_F(ScriptEngine, FamilyCommandsKeepTheirOwnNumbersAndShareOneHandler) {
   const PlayEntry stroke = family_of_type(kRecordStrokeStart);
   EXPECT_NE(stroke, brush);
   EXPECT_NE(stroke, family_of("motion_blur"));
-  for (const tools::StrokeScriptCommand& c : tools::stroke_script_commands()) {
-    const RecordTypeEntry* e = record_type_entry(c.type);
-    EXPECT_EQ(family_of_type(c.type), stroke) << c.type;
-    EXPECT_EQ(e->flags, c.requirements) << c.type;
-    if (c.name != nullptr) {
-      ASSERT_NE(find_command_by_name(c.name), nullptr) << c.name;
-      EXPECT_EQ(family_of(c.name), stroke) << c.name;
+  for (const auto family :
+       {tools::stroke_record_field_commands(), tools::stroke_mode_field_commands()}) {
+    for (const ScriptCommandDecl& c : family) {
+      const RecordTypeEntry* e = record_type_entry(c.type);
+      ASSERT_NE(e, nullptr) << c.type;
+      EXPECT_EQ(family_of_type(c.type), stroke) << c.type;
+      EXPECT_EQ(e->flags, c.flags) << c.type;
+      if (c.name != nullptr) {
+        ASSERT_NE(find_command_by_name(c.name), nullptr) << c.name;
+        EXPECT_EQ(family_of(c.name), stroke) << c.name;
+      }
     }
   }
 

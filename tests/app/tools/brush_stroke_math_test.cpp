@@ -193,8 +193,13 @@ TEST(StrokePointFilterRules, AlikeAndStraight) {
 
 }  // namespace
 
+#include <algorithm>
+
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/tools/StrokeModes.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/ToolScriptCommands.h"
+#include "support/script_lines.h"
 
 using namespace bw::scriptcore;
 
@@ -202,40 +207,47 @@ namespace strokeplaybackrecordtest {
 
 using namespace Quarn::Brushwerk::Tools;
 
-TEST(StrokePlaybackRecord, PrintedLinesReadBackAsType71) {
+// Both records named "stroke_playback" read back from the lines they print:
+// with a position the click playback, the name alone the playback mode.
+TEST(StrokePlaybackRecord, PrintedLinesReadBackAsTheirOwnRecords) {
+  register_tool_script_commands();
   for (int16_t centered : {0, 1}) {
     StrokePlaybackCommand command{int32_t(12.5 * 65536), int32_t(-3.25 * 65536), centered};
     const std::vector<uint8_t> record = encode_stroke_playback(command);
     ASSERT_EQ(record.size(), 18u);
     std::vector<std::string> lines;
-    ASSERT_TRUE(print_stroke_record(record.data(), record.size(), &lines));
+    ASSERT_TRUE(bwtest::PrintScriptRecords(record, &lines));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], centered ? "stroke_playback x   12.50000 y   -3.25000 centered"
                                  : "stroke_playback x   12.50000 y   -3.25000");
-    StrokeTextReader reader;
     std::vector<uint8_t> parsed;
-    ASSERT_EQ(reader.parse_line(lines[0], &parsed), LayerScriptError::kNone);
+    ASSERT_EQ(bwtest::ParseScriptLine(lines[0], &parsed), ScriptTextError::kNone);
     EXPECT_EQ(parsed, record);
   }
-  // The bare line of the playback-mode record lacks "x" and is refused.
-  StrokeTextReader reader;
+  const std::vector<uint8_t> mode = encode_stroke_mode_record(kRecordStrokePlaybackMode);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(bwtest::PrintScriptRecords(mode, &lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"stroke_playback"}));
   std::vector<uint8_t> parsed;
-  EXPECT_NE(reader.parse_line("stroke_playback", &parsed), LayerScriptError::kNone);
-  EXPECT_NE(reader.parse_line("stroke_playback x 1 y 2 sideways", &parsed),
-            LayerScriptError::kNone);
+  ASSERT_EQ(bwtest::ParseScriptLine("stroke_playback  ", &parsed), ScriptTextError::kNone);
+  EXPECT_EQ(parsed, mode);
+  parsed.clear();
+  for (const auto& [line, error] :
+       {std::pair{"stroke_playback x 1 y 2 sideways", ScriptTextError::kWrongKeyword},
+        std::pair{"stroke_playback x 1 y 2 centered twice", ScriptTextError::kTextLeft},
+        std::pair{"stroke_playback x 1", ScriptTextError::kLineEndedEarly},
+        std::pair{"stroke_playback x 32767.999995 y 0", ScriptTextError::kOutOfRange}})
+    EXPECT_EQ(bwtest::ParseScriptLine(line, &parsed), error) << line;
   EXPECT_TRUE(parsed.empty());
-  // Registered after the stroke's own records, under its own type, and
-  // before the playback-mode record of the same name.
-  const auto& commands = stroke_script_commands();
-  size_t click = commands.size(), mode = commands.size();
-  for (size_t i = 0; i < commands.size(); ++i) {
-    if (commands[i].type == kRecordStrokePlayback) click = i;
-    if (commands[i].type == kRecordStrokePlaybackMode) mode = i;
-  }
-  ASSERT_LT(click, commands.size());
-  EXPECT_STREQ(commands[click].name, "stroke_playback");
-  EXPECT_STREQ(commands[mode].name, "stroke_playback");
-  EXPECT_LT(click, mode);
+  // The click playback comes first in the command table.
+  const auto decls = script_command_decls();
+  const auto place = [&](int16_t type) {
+    return std::find_if(decls.begin(), decls.end(),
+                        [&](const ScriptCommandDecl& d) { return d.type == type; }) -
+           decls.begin();
+  };
+  EXPECT_LT(place(kRecordStrokePlayback), place(kRecordStrokePlaybackMode));
+  reset_script_command_specs_for_tests();
 }
 
 }  // namespace strokeplaybackrecordtest

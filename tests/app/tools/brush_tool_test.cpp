@@ -40,10 +40,12 @@
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
+#include "app/tools/ToolScriptCommands.h"
 #include "app/tools/ToolShapeSeams.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/overlay.h"
 #include "support/feature_rule.h"
+#include "support/script_lines.h"
 #include "tool_fixture.h"
 
 using namespace bw::scriptcore;
@@ -111,7 +113,7 @@ std::vector<std::string> SessionText() {
       lines.push_back("stroke_start");
     } else if (r.type == kRecordStrokeEnd) {
       lines.push_back("stroke_end");
-    } else if (!print_stroke_record(r.bytes.data(), r.bytes.size(), &lines)) {
+    } else if (!bwtest::PrintScriptRecords(r.bytes, &lines)) {
       lines.push_back("?");
     }
   }
@@ -148,6 +150,7 @@ class BrushToolTest : public tooltest::ToolFixture {
     install_document_services();
     install_brushengine_services();
     install_tools_services();
+    register_tool_script_commands();
     DocumentScriptServices script;
     script.write_script_field = &AppendField;
     script.record_simple_command = [](int16_t type) {

@@ -35,12 +35,14 @@
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/ToolMaterialSeams.h"
+#include "app/tools/ToolScriptCommands.h"
 #include "app/tools/VariantSwap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "platform/os/endian.h"
 #include "rip/FixedMath.h"
 #include "support/app_alerts.h"
 #include "support/data_source_log.h"
+#include "support/script_lines.h"
 #include "tool_fixture.h"
 
 using namespace bw::scriptcore;
@@ -187,15 +189,19 @@ TEST_F(StrokeModesTest, RecordsPrintParseAndPlay) {
     ASSERT_TRUE(PrintModeRecord(record, &lines));
     EXPECT_EQ(lines, (std::vector<std::string>{r.line}));
   }
-  // The type-69 record prints the bare name, which the click playback's
-  // parser (registered first under that name) refuses.
+  // The type-69 record prints the bare name, which reads back as it
+  // through the command table, though the click playback comes first under
+  // that name.
+  register_tool_script_commands();
   const std::vector<uint8_t> mode = encode_stroke_mode_record(kRecordStrokePlaybackMode);
   std::vector<std::string> lines;
-  ASSERT_TRUE(print_stroke_record(mode.data(), mode.size(), &lines));
+  ASSERT_TRUE(bwtest::PrintScriptRecords(mode, &lines));
   EXPECT_EQ(lines, (std::vector<std::string>{"stroke_playback"}));
-  StrokeTextReader reader;
   std::vector<uint8_t> parsed;
-  EXPECT_NE(reader.parse_line("stroke_playback", &parsed), LayerScriptError::kNone);
+  ASSERT_EQ(bwtest::ParseScriptLine("stroke_playback", &parsed), LayerScriptError::kNone);
+  EXPECT_EQ(parsed, mode);
+  parsed.clear();
+  reset_script_command_specs_for_tests();
 
   // Bad lines and records change nothing.
   const std::pair<const char*, LayerScriptError> bad[] = {

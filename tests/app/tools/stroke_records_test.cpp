@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scriptcore/ScriptCommandTable.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolScriptCommands.h"
 #include "app/tools/tools_wiring.h"
 #include "platform/os/endian.h"
+#include "support/script_lines.h"
 
 using namespace bw::scriptcore;
 
@@ -87,6 +89,7 @@ class StrokeRecordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_tools_for_tests();
+    register_tool_script_commands();
     session().clear();
     DocumentScriptServices scripts;
     scripts.write_script_field = &StoreField;
@@ -98,8 +101,11 @@ class StrokeRecordsTest : public ::testing::Test {
   }
   void TearDown() override {
     bw::seams::install(DocumentScriptServices{});
+    reset_script_command_state();
+    reset_script_command_specs_for_tests();
     reset_tools_for_tests();
   }
+  std::vector<uint8_t> records_;
 };
 
 TEST_F(StrokeRecordsTest, RecordedStrokeIsPackedTwentyPointsARecord) {
@@ -213,7 +219,7 @@ TEST_F(StrokeRecordsTest, OldPointsAndMalformedRecords) {
     EXPECT_EQ(out[0].wheel, c.wheel);
     EXPECT_EQ(out[0].rotation, 0);
     std::vector<std::string> lines;
-    ASSERT_TRUE(print_stroke_record(bytes.data(), bytes.size(), &lines));
+    ASSERT_TRUE(bwtest::PrintScriptRecords(bytes, &lines));
     ASSERT_EQ(lines.size(), 1u);
   }
 
@@ -230,9 +236,30 @@ TEST_F(StrokeRecordsTest, OldPointsAndMalformedRecords) {
   EXPECT_TRUE(out.empty());
 }
 
+// A point line read as the import reads it: it makes no record, and the
+// stroke's end stores the point it holds.
+ScriptTextError ReadPointLine(const std::string& line, StrokePoint* point) {
+  std::vector<uint8_t> records;
+  const ScriptTextError e = bwtest::ParseScriptLine(line, &records);
+  EXPECT_TRUE(records.empty()) << line;
+  if (e != ScriptTextError::kNone) return e;
+  EXPECT_EQ(bwtest::ParseScriptLine("stroke_end", &records), ScriptTextError::kNone);
+  std::vector<StrokePoint> points;
+  EXPECT_TRUE(decode_stroke_points(records.data(), records.size() - 8, &points)) << line;
+  EXPECT_EQ(points.size(), 1u) << line;
+  if (!points.empty()) *point = points[0];
+  return e;
+}
+
+std::string PointLine(const StrokePoint& p) {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(bwtest::PrintScriptRecords(encode_stroke_points(&p, 1), &lines));
+  return lines.size() == 1 ? lines[0] : std::string();
+}
+
 TEST_F(StrokeRecordsTest, PointTextParsesAndPrints) {
   StrokePoint p;
-  ASSERT_EQ(parse_stroke_point_line("pnt x 1.00 y 2.00 time 5", &p), LayerScriptError::kNone);
+  ASSERT_EQ(ReadPointLine("pnt x 1.00 y 2.00 time 5", &p), ScriptTextError::kNone);
   EXPECT_EQ(p.x, 65536);
   EXPECT_EQ(p.y, 131072);
   EXPECT_EQ(p.time, 5);
@@ -241,53 +268,63 @@ TEST_F(StrokeRecordsTest, PointTextParsesAndPrints) {
 
   struct Bad {
     const char* line;
-    LayerScriptError error;
+    ScriptTextError error;
   };
+  ASSERT_EQ(bwtest::ParseScriptLine("stroke_start", &records_), ScriptTextError::kNone);
   for (const Bad b :
-       {Bad{"pnt x 1 y 2 time 5 prs 0.5 tlt 0.3", LayerScriptError::kLineEndedEarly},
-        Bad{"pnt x 1 y 2 time 5 prs 0.5 tlt 0.3 whl 1", LayerScriptError::kWrongKeyword},
-        Bad{"pnt x 1 y 2", LayerScriptError::kLineEndedEarly},
-        Bad{"pnt x one y 2 time 5", LayerScriptError::kNotANumber},
-        Bad{"pnt x 1 y 2 time 5 rot 0.5 extra", LayerScriptError::kWrongKeyword},
-        Bad{"pnt x 40000 y 2 time 5", LayerScriptError::kOutOfRange},
+       {Bad{"pnt x 1 y 2 time 5 prs 0.5 tlt 0.3", ScriptTextError::kLineEndedEarly},
+        Bad{"pnt x 1 y 2 time 5 prs 0.5 tlt 0.3 whl 1", ScriptTextError::kWrongKeyword},
+        Bad{"pnt x 1 y 2", ScriptTextError::kLineEndedEarly},
+        Bad{"pnt x one y 2 time 5", ScriptTextError::kNotANumber},
+        Bad{"pnt x 1 y 2 time 5 rot 0.5 extra", ScriptTextError::kWrongKeyword},
+        Bad{"pnt x 40000 y 2 time 5", ScriptTextError::kOutOfRange},
         // Just inside the typed range, but rounding to 2^31 in 16.16: it
         // must not wrap to x -32768.
-        Bad{"pnt x 32767.999995 y 2 time 5", LayerScriptError::kOutOfRange},
-        Bad{"pnt x 1 y -32767.999995 time 5", LayerScriptError::kOutOfRange}}) {
-    StrokePoint untouched = Point(7, 7, 7);
-    EXPECT_EQ(parse_stroke_point_line(b.line, &untouched), b.error) << b.line;
-    EXPECT_EQ(untouched.x, 7 * 65536) << b.line;
+        Bad{"pnt x 32767.999995 y 2 time 5", ScriptTextError::kOutOfRange},
+        Bad{"pnt x 1 y -32767.999995 time 5", ScriptTextError::kOutOfRange},
+        Bad{"pnt x 1 y 2 time 5 prs 1 tlt 0 brg 0 whl 0 rot 0 more", ScriptTextError::kTextLeft}}) {
+    EXPECT_EQ(bwtest::ParseScriptLine(b.line, &records_), b.error) << b.line;
   }
+  // The refused lines hold no point: the stroke ends with none.
+  ASSERT_EQ(bwtest::ParseScriptLine("stroke_end", &records_), ScriptTextError::kNone);
+  EXPECT_EQ(records_.size(), 16u);
 
-  // Fractions are held to 0 .. 1; the printed form reads back.
-  ASSERT_EQ(parse_stroke_point_line(
-                "pnt9 x -3.5 y 2.25 time -4 prs 1.7 tlt 0.25 brg 0.5 whl -1 rot 0.75", &p),
-            LayerScriptError::kNone);
+  // Fractions are held to 0 .. 1; pnt9 reads as pnt, and the printed form
+  // reads back.
+  ASSERT_EQ(
+      ReadPointLine("pnt9 x -3.5 y 2.25 time -4 prs 1.7 tlt 0.25 brg 0.5 whl -1 rot 0.75", &p),
+      ScriptTextError::kNone);
   EXPECT_EQ(p.pressure, 65536);
   EXPECT_EQ(p.wheel, 0);
-  const std::string line = print_stroke_point(p);
+  const std::string line = PointLine(p);
   EXPECT_EQ(line, "pnt x   -3.50 y    2.25 time -4 prs 1.00 tlt 0.25 brg 0.50 whl 0.00 rot 0.75");
   StrokePoint back;
-  ASSERT_EQ(parse_stroke_point_line(line, &back), LayerScriptError::kNone);
+  ASSERT_EQ(ReadPointLine(line, &back), ScriptTextError::kNone);
   EXPECT_EQ(std::memcmp(&back, &p, sizeof p), 0);
 
-  // The last places that round inside the range are kept.
-  ASSERT_EQ(parse_stroke_point_line("pnt x 32767.99998 y -32767.99998 time 0", &p),
-            LayerScriptError::kNone);
+  // The last places that round inside the range are kept, and print so that
+  // they read back: two decimals would round them onto the range's edge.
+  ASSERT_EQ(ReadPointLine("pnt6 x 32767.99998 y -32767.99998 time 0", &p), ScriptTextError::kNone);
   EXPECT_EQ(p.x, INT32_MAX);
   EXPECT_EQ(p.y, -INT32_MAX);
+  EXPECT_EQ(PointLine(p).substr(0, 34), "pnt x 32767.99998 y -32767.99998 t");
+  ASSERT_EQ(ReadPointLine(PointLine(p), &back), ScriptTextError::kNone);
+  EXPECT_EQ(std::memcmp(&back, &p, sizeof p), 0);
+  // -2^31 is the one place no line gives: its record does not print.
+  p.x = INT32_MIN;
+  std::vector<std::string> lines;
+  EXPECT_FALSE(bwtest::PrintScriptRecords(encode_stroke_points(&p, 1), &lines));
 }
 
 TEST_F(StrokeRecordsTest, TextStrokeBecomesPackedRecords) {
-  StrokeTextReader reader;
   std::vector<uint8_t> records;
-  ASSERT_EQ(reader.parse_line("stroke_start", &records), LayerScriptError::kNone);
+  ASSERT_EQ(bwtest::ParseScriptLine("stroke_start", &records), ScriptTextError::kNone);
   for (int i = 0; i < 21; ++i) {
-    const std::string line = print_stroke_point(Point(i, 2 * i, i));
-    ASSERT_EQ(reader.parse_line(line, &records), LayerScriptError::kNone) << line;
+    const std::string line = PointLine(Point(i, 2 * i, i));
+    ASSERT_EQ(bwtest::ParseScriptLine(line, &records), ScriptTextError::kNone) << line;
   }
-  EXPECT_EQ(reader.parse_line("pnt x 1 y", &records), LayerScriptError::kLineEndedEarly);
-  ASSERT_EQ(reader.parse_line("stroke_end", &records), LayerScriptError::kNone);
+  EXPECT_EQ(bwtest::ParseScriptLine("pnt x 1 y", &records), ScriptTextError::kLineEndedEarly);
+  ASSERT_EQ(bwtest::ParseScriptLine("stroke_end", &records), ScriptTextError::kNone);
   const std::vector<Record> split = SplitRecords(records);
   ASSERT_EQ(split.size(), 4u);
   EXPECT_EQ(split[0].type, kRecordStrokeStart);
@@ -296,44 +333,56 @@ TEST_F(StrokeRecordsTest, TextStrokeBecomesPackedRecords) {
   EXPECT_EQ(split[3].type, kRecordStrokeEnd);
 
   // The printed records read back to the same records.
-  StrokeTextReader again;
+  std::vector<std::string> lines;
+  ASSERT_TRUE(bwtest::PrintScriptRecords(records, &lines));
+  ASSERT_EQ(lines.size(), 23u);
   std::vector<uint8_t> reread;
-  for (const Record& r : split) {
-    std::vector<std::string> lines;
-    ASSERT_TRUE(print_stroke_record(r.bytes.data(), r.bytes.size(), &lines));
-    for (const std::string& l : lines)
-      ASSERT_EQ(again.parse_line(l, &reread), LayerScriptError::kNone) << l;
-  }
+  for (const std::string& l : lines)
+    ASSERT_EQ(bwtest::ParseScriptLine(l, &reread), ScriptTextError::kNone) << l;
   EXPECT_EQ(reread, records);
+
+  // A stroke start forgets points held, and so does a new import.
+  for (const char* line : {"pnt x 5 y 5 time 1", "stroke_start", "stroke_end"})
+    ASSERT_EQ(bwtest::ParseScriptLine(line, &records_), ScriptTextError::kNone);
+  EXPECT_EQ(records_.size(), 16u);
+  ASSERT_EQ(bwtest::ParseScriptLine("pnt x 5 y 5 time 1", &records_), ScriptTextError::kNone);
+  reset_script_line_readers();
+  ASSERT_EQ(bwtest::ParseScriptLine("stroke_end", &records_), ScriptTextError::kNone);
+  EXPECT_EQ(records_.size(), 24u);
 
   // Reading text leaves a stroke being recorded alone.
   record_stroke_start();
   record_stroke_point(Point(1, 1, 1));
-  StrokeTextReader other;
   std::vector<uint8_t> ignored;
-  for (int i = 0; i < 25; ++i) other.parse_line(print_stroke_point(Point(9, 9, 9)), &ignored);
+  for (int i = 0; i < 25; ++i) bwtest::ParseScriptLine(PointLine(Point(9, 9, 9)), &ignored);
   record_stroke_end();
   const std::vector<Record> live = SplitRecords(session());
   ASSERT_EQ(live.size(), 3u);
   EXPECT_EQ(live[1].type, kRecordStrokePoint);
 }
 
-// Every stroke record is registered by the tools with its name and its
-// requirements.
-TEST_F(StrokeRecordsTest, RegistrationOrder) {
-  reset_script_command_specs_for_tests();
-  register_tool_script_commands();
-  std::vector<int16_t> types;
-  for (const StrokeScriptCommand& c : stroke_script_commands()) {
-    types.push_back(c.type);
-    const ScriptCommandDecl* decl = script_command_decl_of_type(c.type);
-    ASSERT_NE(decl, nullptr) << c.type;
-    EXPECT_EQ(decl->flags, uint16_t(c.requirements)) << c.type;
-    EXPECT_STREQ(decl->name != nullptr ? decl->name : "", c.name != nullptr ? c.name : "");
-    EXPECT_NE(decl->entries.play, nullptr) << c.type;
+// Every stroke record is registered by the tools under its name, and the
+// packed types print without one.
+TEST_F(StrokeRecordsTest, Registration) {
+  const std::pair<int16_t, const char*> rows[] = {{1, "stroke_start"},
+                                                  {2, "pnt"},
+                                                  {3, "stroke_end"},
+                                                  {53, nullptr},
+                                                  {295, "pnt6"},
+                                                  {296, nullptr},
+                                                  {334, "pnt9"},
+                                                  {335, nullptr},
+                                                  {71, "stroke_playback"},
+                                                  {68, "stroke_record"},
+                                                  {70, "stroke_stop_playback"},
+                                                  {69, "stroke_playback"},
+                                                  {72, "auto_playback"}};
+  for (const auto& [type, name] : rows) {
+    const ScriptCommandDecl* decl = script_command_decl_of_type(type);
+    ASSERT_NE(decl, nullptr) << type;
+    EXPECT_STREQ(decl->name != nullptr ? decl->name : "", name != nullptr ? name : "") << type;
+    EXPECT_NE(decl->entries.play, nullptr) << type;
   }
-  reset_script_command_specs_for_tests();
-  EXPECT_EQ(types, (std::vector<int16_t>{1, 2, 3, 53, 295, 296, 334, 335, 71, 68, 70, 69, 72}));
 }
 
 }  // namespace
