@@ -164,11 +164,15 @@ void ColorWheel::TriangleCoordinates(double x, double y, double& s, double& t) c
 }
 
 uint32_t ColorWheel::TriangleValueAt(double x, double y) const {
+  return TriangleValueWithHue(x, y, BoundValue() & 0xFF000000u);
+}
+
+uint32_t ColorWheel::TriangleValueWithHue(double x, double y, uint32_t hue_bits) const {
   double s = 0, t = 0;
   TriangleCoordinates(x, y, s, t);
   const uint32_t saturation = cwd::LowByte(s * 255.0 + 0.5);
   const uint32_t lightness = cwd::LowByte(255.5 - t * 255.0);
-  return (BoundValue() & 0xFF000000u) | saturation << 16 | lightness << 8;
+  return hue_bits | saturation << 16 | lightness << 8;
 }
 
 uint32_t ColorWheel::TriangleColorAt(double x, double y) const {
@@ -181,6 +185,9 @@ void ColorWheel::RenderTriangle(int32_t diameter, double thickness, double alpha
   const double soft = std::max(1.0, alphaWidth);
   ComputeTriangle(diameter, width);
   const double c = triangleCentre_;
+  // The bound hue, looked up once for the whole triangle rather than for
+  // every pixel.
+  const uint32_t hue_bits = BoundValue() & 0xFF000000u;
   for (int32_t x = 0; x < diameter; ++x) {
     for (int32_t y = 0; y < diameter; ++y) {
       if (!IsInTriangle(float(x), float(y))) continue;
@@ -188,7 +195,7 @@ void ColorWheel::RenderTriangle(int32_t diameter, double thickness, double alpha
       const uint8_t alpha =
           e < soft ? static_cast<uint8_t>(std::clamp(e * (255.0 / soft) + 0.5, 0.0, 255.0))
                    : uint8_t(255);
-      uint32_t colour = TriangleColorAt(x, y);
+      uint32_t colour = hls_to_rgb_float(TriangleValueWithHue(x, y, hue_bits));
       if (!colourful) colour = ToGrey(colour);
       PlotTrianglePixel(x, y, alpha, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour),
                         colourful);

@@ -97,6 +97,8 @@ class ColorWheel : public Object {
   bool OnRing(int32_t dx, int32_t dy) const;
   // Bits of the bound source's value (0 without one), to keep them.
   uint32_t BoundValue() const;
+  // TriangleValueAt with the hue bits given.
+  uint32_t TriangleValueWithHue(double x, double y, uint32_t hue_bits) const;
   void WriteValue();
 
   double thickness_ = 20.0;
