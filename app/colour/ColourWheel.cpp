@@ -130,12 +130,16 @@ void CColorWheelBuddy::Prepare() {
     shape_->RenderRing(bitmap_size_, cwb::kRingWidth, cwb::kEdgeSoftness, false);
     ++ring_renders_;
   }
-  if (bitmaps_[cwb::kTriangle].empty() || bitmaps_[cwb::kGreyTriangle].empty()) {
+  if (bitmaps_[cwb::kTriangle].empty()) {
     bitmaps_[cwb::kTriangle].assign(bytes, 0);
-    bitmaps_[cwb::kGreyTriangle].assign(bytes, 0);
     shape_->RenderTriangle(bitmap_size_, cwb::kRingWidth, cwb::kEdgeSoftness, true);
-    shape_->RenderTriangle(bitmap_size_, cwb::kRingWidth, cwb::kEdgeSoftness, false);
     ++triangle_renders_;
+  }
+  // The grey triangle (of a disabled wheel) only when it is shown: every
+  // hue change would render it again for nothing.
+  if (grey_ && bitmaps_[cwb::kGreyTriangle].empty()) {
+    bitmaps_[cwb::kGreyTriangle].assign(bytes, 0);
+    shape_->RenderTriangle(bitmap_size_, cwb::kRingWidth, cwb::kEdgeSoftness, false);
   }
 }
 

@@ -100,7 +100,7 @@ class CColorWheelBuddy : public CPalettedBuddy {
   double OuterRadius() const;
 
   // The straight-alpha bitmaps, alpha first: 0 ring, 1 grey ring, 2
-  // triangle, 3 grey triangle.
+  // triangle, 3 grey triangle (made only while the wheel is grey).
   const std::vector<uint8_t>& Bitmap(int index) const { return bitmaps_[index]; }
   int ring_renders() const { return ring_renders_; }
   int triangle_renders() const { return triangle_renders_; }

@@ -145,6 +145,17 @@ TEST_F(ColourWheelTest, AHueChangeRendersTheTrianglesAgainButNotTheRings) {
   wheel_.EnsureBitmaps();
   EXPECT_EQ(wheel_.ring_renders(), 1);
   EXPECT_EQ(wheel_.triangle_renders(), 2);
+  // The grey triangle is made for a grey wheel alone, and for its hue.
+  EXPECT_TRUE(wheel_.Bitmap(3).empty());
+  wheel_.SetGrey(true);
+  wheel_.EnsureBitmaps();
+  ASSERT_EQ(wheel_.Bitmap(3).size(), wheel_.Bitmap(2).size());
+  EXPECT_NE(wheel_.Bitmap(3), wheel_.Bitmap(2));
+  const std::vector<uint8_t> grey = wheel_.Bitmap(3);
+  apply_wheel_color((Edited() & 0x00FFFFFFu) | 0x20000000u);
+  wheel_.EnsureBitmaps();
+  EXPECT_NE(wheel_.Bitmap(3), grey);
+  wheel_.SetGrey(false);
   wheel_.SetSize(240);
   wheel_.EnsureBitmaps();
   EXPECT_EQ(wheel_.ring_renders(), 2);
