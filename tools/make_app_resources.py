@@ -116,9 +116,10 @@ rebuilt byte for byte:
             application tints with the current colour; entry 2 (the last,
             never tinted) is the black outline. The
             progress cursors 300-307 are the frames of a turning wheel.
-  'Z7PA' 1, 3, 6, 7, 9  the toolbox (one button per tool), the brush's
-            property bar, the colour wheel, the brush selectors with the
-            recent brushes and the layers as compiled palettes, read with the feature
+  'Z7PA' 1, 3, 6, 7, 9, 33, 34  the toolbox (one button per tool), the
+            brush's property bar, the colour wheel, the brush selectors with
+            the recent brushes, the layers and the two portfolios (the stored
+            selections' and the images' lists) as compiled palettes, read with the feature
             "CompiledInterfaces" (on in the full product): a 146-byte header (id at 8, object count at
             34, state count at 44, radio group count at 54, current state id
             at 56, length-prefixed name at 66, width at 132, height at 136,
@@ -1579,6 +1580,18 @@ def painter_palettes():
             simple_palette(9, "Layers", 222, 216, layers)]
 
 
+def portfolio_palettes():
+    """The portfolios: the stored selections (palette 33) and the image
+    portfolio (34), each one list host of four rows of five 35-pixel cells
+    (sharing their borders) beside the list's 11-pixel scroll strip."""
+    side = (4, 4, 4 + 4 * 34 + 1, 4 + 5 * 34 + 1 + 11)
+    width, height = side[3] + 4, side[2] + 4
+    return [simple_palette(33, "Selection Portfolio", width, height,
+                           [panel_host(3301, side, "Selections", "Selection List")]),
+            simple_palette(34, "Image Portfolio", width, height,
+                           [panel_host(3401, side, "Images", "Image List")])]
+
+
 def panel_template_resources():
     """'DLOG' 21, the general preferences panel: its rectangle is where the
     Preferences dialog's panels first open (below the menu bar, clear of the
@@ -1690,7 +1703,7 @@ def main():
             new_picture_resources() + postscript_resources(root) + alert_resources() +
             dialog_resources() + cursor_resources() + menu_resources() +
             frame_window_resources() + toolbox_palette() + painter_palettes() +
-            palette_art_resources() +
+            portfolio_palettes() + palette_art_resources() +
             panel_template_resources())))
 
 

@@ -402,6 +402,23 @@ void redraw_legacy_window(legacy_palette* p, bool resize) {
     size_window(p->window, p->expanded_width, p->expanded_height);
 }
 
+namespace {
+
+// Palettes shown only while a feature is on.
+struct FeaturePalette {
+  int16_t id;
+  const char* feature;
+};
+constexpr FeaturePalette kFeaturePalettes[] = {{33, "SelectionPortfolio"}, {34, "ImagePortfolio"}};
+
+bool compiled_palette_feature_on(int16_t id) {
+  for (const FeaturePalette& p : kFeaturePalettes)
+    if (p.id == id) return feature_switch_on(p.feature);
+  return true;
+}
+
+}  // namespace
+
 bool load_compiled_palettes(ResFileRefNum file) {
   if (!feature_switch_on("CompiledInterfaces")) return true;
   // Palettes are read from the application's own palette file only: a
@@ -427,6 +444,8 @@ bool load_compiled_palettes(ResFileRefNum file) {
       continue;
     }
     const int16_t id = read.value()->header.id;
+    // The portfolios come only with their features.
+    if (!compiled_palette_feature_on(id)) continue;
     if (add_compiled_palette(std::move(read.value())) == nullptr)
       report_failure(Status::from_code(
           kVXErrBadPosition, "compiled palette " + std::to_string(id) +

@@ -17,9 +17,11 @@ struct Handlers {
   DragReceiveHandler receive = nullptr;
   void* receive_ref = nullptr;
 };
+// Never destroyed: windows that outlive it at exit (palettes kept in
+// static tables) still take their handlers off as they go.
 std::map<WindowRef, Handlers>& handlers() {
-  static std::map<WindowRef, Handlers> table;
-  return table;
+  static auto* table = new std::map<WindowRef, Handlers>();
+  return *table;
 }
 
 struct MimeFlavor {
