@@ -15,6 +15,7 @@
 #include "app/palettes/IconRadioButtons.h"
 #include "app/palettes/LayerListClicks.h"
 #include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/ListScrollBars.h"
 #include "app/palettes/MaskedPictureObject.h"
 #include "app/palettes/MenuBarObject.h"
 #include "app/palettes/NarrowSliderObject.h"
@@ -106,6 +107,7 @@ void install_palettes_services() {
   register_section_commands();
   register_palette_scroll_procedures();
   register_layer_list_scroll_procedures();
+  register_list_scroll_procedures();
   register_custom_palette_commands();
   register_palette_menus();
   palettes::register_brush_selectors();

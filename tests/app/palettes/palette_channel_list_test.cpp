@@ -10,7 +10,12 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/selectionops/ChannelList.h"
 #include "app/document/view/ViewState.h"
+#include "app/menus/PaletteProcedures.h"
+#include "app/palettes/CompiledPalette.h"
+#include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/ListScrollBars.h"
 #include "app/palettes/PaletteBuddies.h"
+#include "app/palettes/ScrollBarObject.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
 
@@ -101,6 +106,36 @@ TEST_F(ChannelRows, TheRowsShowTheirNamesTheSelectionAndTheEyes) {
             1);
   EXPECT_EQ(At(list.right - 2, composite.row.top + 3), CMaskThumbList::kHighlight);
   EXPECT_EQ(At(list.right - 2, second.row.top + 3), 0xFFFFFFu);
+}
+
+TEST_F(ChannelRows, TheListsScrollBarStepsARowAndAPage) {
+  for (int i = 0; i < 5; ++i) ASSERT_NE(new_mask_channel_command(c), nullptr);
+  const int16_t size = channel_thumbnail_size();
+  set_channel_list_height(c, int16_t(2 * channel_list_row_height(size)), size);
+  channel_state(c)->scroll_row = 0;
+  register_list_scroll_procedures();
+  auto record = std::make_unique<legacy_palette>();
+  record->id = 72;
+  record->content = std::make_unique<compiled_palette>();
+  record->window = bp::NewWindow({0, 0, 115, 60}, "Channels", true, 0, true, false, 0);
+  legacy_palette* palette = add_legacy_palette(std::move(record));
+  // Arrows at v 0..15 and 45..60, the track between.
+  auto bar = std::make_unique<scroll_bar_object>(QDRect{0, 100, 60, 115}, "Mask List");
+  bar->attach(palette);
+  bar->palette_shown(true);
+  bar->redraw(false);
+  EXPECT_EQ(bp::GetControl32BitMaximum(bar->control), 6 - 2) << "six rows, two in view";
+
+  bp::EventRecord press;
+  press.what = bp::kMouseDownEvent;
+  EXPECT_TRUE(bar->click(press, 105, 50));
+  EXPECT_EQ(channel_state(c)->scroll_row, 1);
+  EXPECT_TRUE(bar->click(press, 105, 40)) << "below the thumb";
+  EXPECT_EQ(channel_state(c)->scroll_row, 3);
+  EXPECT_EQ(bp::GetControlValue(bar->control), 3);
+  bar.reset();
+  remove_legacy_palette(72);
+  Quarn::Brushwerk::Menus::reset_palette_procedures_for_tests();
 }
 
 }  // namespace palette_channel_list_test

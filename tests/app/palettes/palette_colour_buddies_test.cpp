@@ -9,7 +9,12 @@
 #include "app/colour/ColorSetPalette.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerPad.h"
+#include "app/menus/PaletteProcedures.h"
+#include "app/palettes/CompiledPalette.h"
+#include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/ListScrollBars.h"
 #include "app/palettes/PaletteBuddies.h"
+#include "app/palettes/ScrollBarObject.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
@@ -74,6 +79,44 @@ TEST_F(ColourBuddies, TheColourSetBuddyDrawsTheSetAndPicksTheSquareClicked) {
   EXPECT_EQ(buddy->Click(window, item.rect, LongPoint{25, 15}, 300, bp::kModifierCommand), 1);
   EXPECT_EQ(color_set_selected_index(), 0);
   EXPECT_TRUE(color_set_modified());
+}
+
+TEST_F(ColourBuddies, TheColourSetsScrollBarStepsARowAndAPage) {
+  NewEmptyColorSet();
+  for (uint32_t i = 0; i < 12; ++i) AddColorToColorSet(0x101010u * i);
+  ColorSetLayout layout = color_set_layout();
+  layout.square_width = layout.square_height = 32;
+  layout.text_height = 0;
+  layout.spacing = 0;
+  set_color_set_layout(layout);
+  // A 96 x 64 pane: three columns, four rows, two in view.
+  palette_rect_item item{nullptr, window, QDRect{10, 20, 75, 117}};
+  std::unique_ptr<CPalettedBuddy> buddy = create_palette_buddy(&item, "Color Set List");
+  buddy->Draw(window, item.rect);
+  register_list_scroll_procedures();
+  auto record = std::make_unique<legacy_palette>();
+  record->id = 73;
+  record->content = std::make_unique<compiled_palette>();
+  record->window = bp::NewWindow({0, 0, 135, 60}, "Colour Set", true, 0, true, false, 0);
+  legacy_palette* palette = add_legacy_palette(std::move(record));
+  auto bar = std::make_unique<scroll_bar_object>(QDRect{0, 120, 60, 135}, "Color Set List");
+  bar->attach(palette);
+  bar->palette_shown(true);
+  bar->redraw(false);
+  EXPECT_EQ(bp::GetControl32BitMaximum(bar->control), 2);
+
+  bp::EventRecord press;
+  press.what = bp::kMouseDownEvent;
+  EXPECT_TRUE(bar->click(press, 125, 50));  // the down arrow
+  EXPECT_EQ(color_set_first_visible_row(), 1);
+  EXPECT_TRUE(bar->click(press, 125, 5));  // the up arrow
+  EXPECT_EQ(color_set_first_visible_row(), 0);
+  EXPECT_TRUE(bar->click(press, 125, 40));  // below the thumb: to the last page
+  EXPECT_EQ(color_set_first_visible_row(), 2);
+  EXPECT_EQ(bp::GetControlValue(bar->control), 2);
+  bar.reset();
+  remove_legacy_palette(73);
+  Quarn::Brushwerk::Menus::reset_palette_procedures_for_tests();
 }
 
 TEST_F(ColourBuddies, TheMixerBuddyDrawsThePadAndItsClicksSampleIt) {
