@@ -322,7 +322,8 @@ bool slider_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_t 
   pf::FillDialogRect(canvas, local(field_rect()), kSliderFieldWhite);
   pf::FrameDialogRect(canvas, local(field_rect()), kSliderFieldFrame);
   if (field_ != nullptr) {
-    if (!edited_) field_->set_text(value_text());
+    // Only a changed value replaces the text: the selection stays.
+    if (!edited_ && field_->text() != value_text()) field_->set_text(value_text());
     field_->draw(target.buffer, target.left, target.top,
                  disabled ? kSliderTextGrey : kSliderTextBlack);
   }
@@ -377,8 +378,9 @@ bool slider_object::click(const pf::EventRecord& event, int32_t h, int32_t v) {
     drawing().moving = nullptr;
     tracking = false;
   }
+  // The field shows the new value. It does not take the keyboard: its
+  // commit would run the command a second time for the same value.
   if (field_ != nullptr) {
-    activate_legacy_text_field(this);
     show_value(false);
     field_->select(0, 0);
   }

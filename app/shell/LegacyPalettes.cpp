@@ -119,12 +119,18 @@ void compiled_palette_click(window_object* self, const EventRecord& event) {
   const bool option_to_field = (event.modifiers & kOptionModifier) != 0 &&
                                (p->flags & kPaletteHasPanels) != 0 && field != nullptr &&
                                field->claims_option_click(event);
-  if (!option_to_field) {
-    compiled_palette& c = *p->content;
-    if (!click_objects(c.objects, panels_only, event, h, v) && c.current_state != nullptr)
-      click_objects(c.current_state->objects, panels_only, event, h, v);
+  if (option_to_field) {
+    commit_active_edit_field();
+    return;
   }
-  commit_active_edit_field();
+  // A click elsewhere ends the field's editing before it acts; a click on
+  // the field goes on editing it, and a field the click makes active keeps
+  // the keyboard for the keys that follow.
+  if (field != nullptr && (field->palette() != p || !field->hit_test(h, v)))
+    commit_active_edit_field();
+  compiled_palette& c = *p->content;
+  if (!click_objects(c.objects, panels_only, event, h, v) && c.current_state != nullptr)
+    click_objects(c.current_state->objects, panels_only, event, h, v);
 }
 
 void compiled_palette_adjust_cursor(window_object* self, const EventRecord& event) {

@@ -182,7 +182,14 @@ TEST_F(SliderObject, TypedNumbersConvertByFormatAndANonNumberKeepsTheValue) {
   for (const auto& c : cases) {
     slider_object s;
     Make(s, kOne / 4, c.format, c.maximum);
-    Type(s, c.typed);
+    // Drawn between the click and the keys, the field keeps its selection.
+    bp::Surface pixels{210, 30};
+    PaletteDrawTarget target{&pixels, 0, 0};
+    bp::EventRecord press;
+    press.what = bp::kMouseDownEvent;
+    ASSERT_TRUE(s.click(press, 185, 16));
+    s.draw(target, {0, 0, 30, 210}, kPaletteDrawPhase);
+    for (char ch : std::string(c.typed)) Key(s, static_cast<uint8_t>(ch));
     EXPECT_EQ(s.GetFixedValue(), c.expected) << c.typed << " format " << c.format;
     EXPECT_TRUE(seen().alerts.empty());
     reset_active_field_for_tests();

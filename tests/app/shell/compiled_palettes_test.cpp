@@ -197,8 +197,13 @@ TEST_F(CompiledPalettes, AClickEndsTheActiveTextFieldsEditing) {
       add(p->content->objects,
           std::make_unique<ClickCounter>(kSliderKind, kTakes, QDRect{30, 0, 50, 90}, false));
   slider->command = "MenuWindow|Hide_Palettes";
+  edit->attach(p);
   activate_legacy_text_field(edit);
   EXPECT_EQ(active_legacy_text_field(), edit);
+  // A click on the field itself goes on editing it.
+  click(p, 45, 10);
+  EXPECT_EQ(active_legacy_text_field(), edit);
+  EXPECT_EQ(edit->ended, 0);
   click(p, 60, 90);
   EXPECT_EQ(edit->ended, 1);
   EXPECT_EQ(active_legacy_text_field(), nullptr);
