@@ -21,7 +21,9 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
+#include "support/app_alerts.h"
 #include "support/picture_pixels.h"
 #include "support/progress_watch.h"
 #include "support/script_text_bytes.h"
@@ -179,6 +181,33 @@ TEST_F(MaskCommandsTest, ClearWithTheCompositeCurrentDropsTheSelection) {
   EXPECT_FALSE(has_active_selection(doc_, nullptr));
   EXPECT_EQ(Mask(16, 16), 255);
   EXPECT_EQ(Recorded(), Line("clear_the_mask\n"));
+}
+
+// The dialog refuses a radius past 50 with alert 403 and stays up; OK takes
+// the next one, Cancel keeps the radius it opened with.
+struct FeatherAnswers {
+  std::vector<std::string> texts;
+  size_t next = 0;
+};
+FeatherAnswers g_answers;
+
+bp::ModalDialogResult AnswerFeather(bp::ModalDialog& dialog) {
+  if (g_answers.next >= g_answers.texts.size()) return bp::ModalDialogResult::kCancelled;
+  dialog.Find(3)->text = g_answers.texts[g_answers.next++];
+  return bp::ModalDialogResult::kConfirmed;
+}
+
+TEST_F(MaskCommandsTest, TheFeatherDialogRefusesTooLargeARadius) {
+  bwtest::AppAlerts alerts;
+  g_answers = {{"60", "2.5"}, 0};
+  bp::SetModalDialogRunner(&AnswerFeather);
+  EXPECT_TRUE(feather_dialog(true));
+  EXPECT_EQ(alerts.messages, (std::vector<int16_t>{kAlertFeatherTooLarge}));
+  EXPECT_EQ(feather_radius(), 5 * 65536 / 2);
+  g_answers = {{}, 0};
+  EXPECT_FALSE(feather_dialog(false));
+  EXPECT_EQ(feather_radius(), 5 * 65536 / 2);
+  bp::SetModalDialogRunner(nullptr);
 }
 
 }  // namespace
