@@ -118,7 +118,7 @@ SoftenLines lines_of(Plane* plane) {
 Status soften_plane(QDRect* rect, int32_t radius, Plane plane) {
   const SoftenPasses passes = plan_soften_passes(*rect, soften_whole_radius(radius));
   Plane held = plane;
-  const Status done =
+  Status done =
       run_soften_passes(passes, lines_of(&held),
                         localized_string_or(1, kSoftenProgressEntry, "Softening").UTF8CString());
   if (done.ok() || done.cancelled()) *rect = clipped(passes.r3, plane.height, plane.width);
@@ -185,8 +185,8 @@ Status run_soften_passes(const SoftenPasses& passes, const SoftenLines& lines,
   std::vector<uint8_t> table;
   try {
     if (skd::g_faults.fail_buffers) throw std::bad_alloc();
-    source.resize(size_t(longest + skd::kSparePixels));
-    destination.resize(size_t(longest + skd::kSparePixels));
+    source.resize(size_t(longest) + size_t(skd::kSparePixels));
+    destination.resize(size_t(longest) + size_t(skd::kSparePixels));
     table.resize(size_t(256) * size_t(passes.diameter));
   } catch (const std::bad_alloc&) {
     return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
@@ -237,7 +237,7 @@ Status soften_rect(QDRect* rect, int32_t radius, picture* p, bool wet_plane, boo
   if (p == nullptr) return Status::success();
   TilePictureRef& slot = wet_plane ? p->wet_plane : p->colour_plane;
   if (!slot.IsValid()) return Status::success();
-  const Status done =
+  Status done =
       skd::soften_plane(rect, radius, skd::Plane{slot.GetPicture(), p->height, p->width, false});
   if (update_bounds && (done.ok() || done.cancelled())) update_layer_bounds(p, false);
   return done;

@@ -30,6 +30,8 @@
 #include "app/services/CursorManager.h"
 #include "app/services/DialogFields.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
@@ -72,7 +74,7 @@ Status feather_selection_mask(canvas* document, int32_t radius) {
   if (undo_refused(document, opened)) return Status::alert(kAlertUndoFailed);
   // The outlines no longer describe the softened mask.
   clear_document_shapes(document);
-  const Status done = soften_rect(&r, radius, document, false, false);
+  Status done = soften_rect(&r, radius, document, false, false);
   if (!done.ok()) return taken_back(document, opened, done);
   document->rect_selection = 0;
   inval_picture_rect(document, whole_of(document));
@@ -90,7 +92,7 @@ Status feather_transparency(canvas* document, int32_t radius) {
   if (undo_refused(document, opened)) return Status::alert(kAlertUndoFailed);
   save_selection_state(document);
   deselect_all_friskets(l);
-  const Status done = soften_rect(&r, radius, l, false, true);
+  Status done = soften_rect(&r, radius, l, false, true);
   if (!done.ok()) return taken_back(document, opened, done);
   if (opened) finish_undo_entry();
   invalidate_layer(document, l);
@@ -102,7 +104,7 @@ Status feather_channel(canvas* document, int32_t radius) {
   QDRect r = whole_of(document);
   const bool opened = save_rect_for_undo_ex(document, r, true, kRecordFeatherSelection);
   if (undo_refused(document, opened)) return Status::alert(kAlertUndoFailed);
-  const Status done = soften_channel_rect(document, &r, radius);
+  Status done = soften_channel_rect(document, &r, radius);
   if (!done.ok()) return taken_back(document, opened, done);
   if (opened) finish_undo_entry();
   MarkDocumentChanged(document, true);
@@ -126,6 +128,39 @@ void invert_row(void*, uint32_t* row, int32_t count, ChannelMode mode) {
   // in byte 3.
   const uint32_t flip = mode == ChannelMode::kChannel ? 0x000000FFu : 0xFF000000u;
   for (int32_t i = 0; i < count; ++i) row[i] ^= flip;
+}
+
+// Byte 3 of every canvas pixel flipped, under one undo step.
+Status invert_selection_mask(canvas* document) {
+  const QDRect r = whole_of(document);
+  clear_user_cancelled();
+  const bool opened = save_rect_and_selection_for_undo(document, r, kRecordInvertTheMask);
+  if (undo_refused(document, opened)) return Status::alert(kAlertUndoFailed);
+  const int32_t n = document->width;
+  std::vector<uint32_t> row(size_t(std::max<int32_t>(n, 0)));
+  TilePicture* pixels = colour_plane_of(document);
+  begin_progress(localized_string_or(1, kInvertMaskProgressEntry, "Inverting").UTF8CString());
+  bool served = true, cancelled = false;
+  for (int32_t y = 0; y < document->height && served; ++y) {
+    served = ReadPictureRow(pixels, y, 0, n, row.data());
+    for (uint32_t& p : row) p ^= 0xFF000000u;
+    served = served && WritePictureRow(pixels, y, 0, n, row.data());
+    if (update_progress_clamped(int32_t(int64_t(y) * 65536 / document->height), true)) {
+      cancelled = true;
+      break;
+    }
+  }
+  end_progress();
+  if (cancelled) return taken_back(document, opened, Status::from_code(kVXErrUserCancelled));
+  if (!served)
+    return taken_back(document, opened, Status::alert(kAlertOutOfMemory, kVXErrNoMemory));
+  document->rect_selection = 0;
+  update_marquee_bounds(document, nullptr);
+  if (opened) finish_undo_entry();
+  inval_picture_rect(document, r);
+  MarkDocumentChanged(document, true);
+  menus::update_menus();
+  return Status::success();
 }
 
 // --- Scripts --------------------------------------------------------------------
@@ -307,20 +342,22 @@ Status clear_mask(bool) {
 Status invert_mask(bool replaying) {
   canvas* document = get_current_picture();
   if (document == nullptr) return Status::success();
-  EffectTarget t;
-  Status status;
-  if (!resolve_effect_target(!replaying, &t, &status)) return status;
-  const Status done =
-      run_effect_kernel(bw::scriptcore::kRecordInvertTheMask, kInvertMaskProgressEntry,
-                        EffectRowRoutine{&mcd::invert_row, nullptr});
-  if (!done.ok()) {
-    clear_user_cancelled();
-    return done;
-  }
-  if (t.as_layer == nullptr && t.mode == ChannelMode::kColour) {
-    // The canvas's own top bytes are its selection: the marquee follows.
-    t.document->rect_selection = 0;
-    update_marquee_bounds(t.document, nullptr);
+  if (current_channel_kind(document) == kChannelCanvas) {
+    // The composite's mask is the selection itself: it is turned inside
+    // out whole. Mixing it through itself, as a selection-limited effect
+    // mixes its rows, would leave nothing selected.
+    Status done = mcd::invert_selection_mask(document);
+    if (!done.ok()) return done;
+  } else {
+    EffectTarget t;
+    Status status;
+    if (!resolve_effect_target(!replaying, &t, &status)) return status;
+    Status done = run_effect_kernel(bw::scriptcore::kRecordInvertTheMask, kInvertMaskProgressEntry,
+                                    EffectRowRoutine{&mcd::invert_row, nullptr});
+    if (!done.ok()) {
+      clear_user_cancelled();
+      return done;
+    }
   }
   write_effect_record(bw::scriptcore::kRecordInvertTheMask, nullptr, 0);
   return Status::success();

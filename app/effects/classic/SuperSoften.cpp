@@ -154,7 +154,7 @@ bool play_super_soften(const uint8_t* bytes, size_t size, const ScriptPlayback&)
   if (bytes == nullptr || size < 14) return false;
   g_settings.wraps = bp::LoadBE16(bytes + 8) != 0;
   g_settings.radius = int32_t(bp::LoadBE32(bytes + 10));
-  const Status done = super_soften(true);
+  Status done = super_soften(true);
   if (done.ok() || done.cancelled()) return true;
   report_failure(done);
   return false;
@@ -200,7 +200,7 @@ Status super_soften_rect(QDRect* rect, int32_t radius, bool wraps, picture* targ
   lines.write_row = &ssd::write_row;
   lines.write_column = &ssd::write_column;
   lines.filter = &ssd::colour_box_line;
-  const Status done = run_soften_passes(
+  Status done = run_soften_passes(
       passes, lines, localized_string_or(1, kSuperSoftenProgressEntry, "Softening").UTF8CString());
   if (done.ok() || done.cancelled())
     *rect = QDRect{int16_t(std::max(passes.r3.top, 0)), int16_t(std::max(passes.r3.left, 0)),
@@ -226,7 +226,7 @@ Status super_soften(bool replaying) {
           ? save_floater_rect_for_undo_ex(t.document, &r, mask, bw::scriptcore::kRecordSuperSoften)
           : save_rect_for_undo_ex(t.document, r, mask, bw::scriptcore::kRecordSuperSoften);
   if (!opened && t.document->undo_disabled == 0) return Status::alert(kAlertUndoFailed);
-  const Status done = super_soften_rect(&r, s.radius, s.wraps, t.target);
+  Status done = super_soften_rect(&r, s.radius, s.wraps, t.target);
   if (!done.ok()) {
     // A cancel or a failure takes back the lines already written, so a
     // replayed script never goes on as if the blur had been made.
@@ -288,7 +288,7 @@ bool super_soften_dialog(SuperSoftenSettings* settings) {
 void register_super_soften() {
   namespace menus = Quarn::Brushwerk::Menus;
   menus::register_effect_entry_point("super_soften_command", [](const menus::EffectArguments&) {
-    const Status done = super_soften(false);
+    Status done = super_soften(false);
     if (!done.ok() && !done.cancelled()) show_status(done);
     return done.ok() ? menus::EntryOutcome::kDone : menus::EntryOutcome::kCancelled;
   });

@@ -97,14 +97,14 @@ constexpr ScriptField kMotionBlurFields[] = {
 template <int16_t Mode>
 bool play(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   const int fields = kModes[Mode].fields;
-  if (bytes == nullptr || size < size_t(8 + 4 * fields)) return false;
+  if (bytes == nullptr || size < 8 + 4 * size_t(fields)) return false;
   FocusValues& v = g_values[Mode];
   v.radius = bp::LoadBEFloat(bytes + 8);
   if (fields == 3) {
     v.p1 = bp::LoadBEFloat(bytes + 12);
     v.p2 = bp::LoadBEFloat(bytes + 16);
   }
-  const Status done = do_focus_command(Mode, true);
+  Status done = do_focus_command(Mode, true);
   if (done.ok() || done.cancelled()) return true;
   report_failure(done);
   return false;
@@ -188,7 +188,7 @@ Status do_focus_command(int16_t mode, bool replaying) {
   clear_user_cancelled();
   const float p1 = mode == kFocusSharpen || motion ? v.p1 : 1.0f;
   const float p2 = mode == kFocusSharpen || motion ? v.p2 : 1.0f;
-  const Status done = run_focus_filter(mode, t.target, t.rect, v.radius, p1, p2, blend);
+  Status done = run_focus_filter(mode, t.target, t.rect, v.radius, p1, p2, blend);
   if (!done.ok()) {
     // What the rows did goes back with the entry; nothing is recorded.
     if (opened) undo_command(true);
@@ -264,7 +264,7 @@ bool focus_dialog(int16_t mode, FocusValues* values) {
 void register_focus_commands() {
   namespace menus = Quarn::Brushwerk::Menus;
   menus::register_effect_entry_point("motion_blur_command", [](const menus::EffectArguments&) {
-    const Status done = do_focus_command(kFocusMotionBlur, false);
+    Status done = do_focus_command(kFocusMotionBlur, false);
     if (!done.ok() && !done.cancelled()) show_status(done);
     return done.ok() ? menus::EntryOutcome::kDone : menus::EntryOutcome::kCancelled;
   });

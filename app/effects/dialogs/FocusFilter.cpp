@@ -484,7 +484,7 @@ Status run_focus_filter(int16_t mode, picture* target, const QDRect& rect, float
   SetCursorById(kWatchCursorId, false, nullptr);
   const int16_t entry = ffd::kProgressEntries[std::clamp<int16_t>(mode, 0, 3)];
   begin_progress(localized_string_or(1, entry, "Filtering").UTF8CString());
-  const Status done = ffd::run_in_place(run, kernel, place, r);
+  Status done = ffd::run_in_place(run, kernel, place, r);
   end_progress();
   return done;
 }

@@ -266,8 +266,8 @@ Status apply(const ImageProcessorSettings& s, EffectTarget& t) {
     const int16_t mode = s.operation == kSoften     ? bw::effectsdialogs::kFocusSoften
                          : s.operation == kHighPass ? bw::effectsdialogs::kFocusHighPass
                                                     : bw::effectsdialogs::kFocusSharpen;
-    const Status done = bw::effectsdialogs::apply_focus_filter(mode, t.target, rect, s.amount,
-                                                               s.highlight, s.shadow, !t.whole);
+    Status done = bw::effectsdialogs::apply_focus_filter(mode, t.target, rect, s.amount,
+                                                         s.highlight, s.shadow, !t.whole);
     if (!done.ok()) {
       undo();
       clear_user_cancelled();

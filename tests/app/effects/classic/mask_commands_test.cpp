@@ -183,6 +183,17 @@ TEST_F(MaskCommandsTest, ClearWithTheCompositeCurrentDropsTheSelection) {
   EXPECT_EQ(Recorded(), Line("clear_the_mask\n"));
 }
 
+TEST_F(MaskCommandsTest, InvertingWithTheCompositeCurrentTurnsTheSelectionInsideOut) {
+  SelectSquare();
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  ASSERT_TRUE(Play(Line("invert_the_mask\n")));
+  EXPECT_EQ(Mask(16, 16), 255);
+  EXPECT_EQ(Mask(0, 0), 0);
+  EXPECT_TRUE(has_active_selection(doc_, nullptr));
+  ASSERT_TRUE(Play(Line("invert_the_mask\n")));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+}
+
 // The dialog refuses a radius past 50 with alert 403 and stays up; OK takes
 // the next one, Cancel keeps the radius it opened with.
 struct FeatherAnswers {
