@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/brushes/BrushLibraryFolders.h"
 #include "brush_tree.h"
 
@@ -47,6 +49,28 @@ TEST_F(LibraryListing, CategoriesNeedIconsOfThirtyPixels) {
   EXPECT_EQ(entries[0].pixels[0] & 0xFFFFFF, 0x102030u);
   EXPECT_EQ(alert_numbers(), std::vector<int16_t>{kAlertCategoryIconSize});
   EXPECT_TRUE(fs::exists(app / "Lib" / "Odd" / "Flat.xml"));
+}
+
+// The shipped library: every category folder has its icon, so the brush
+// selectors list every category.
+TEST_F(LibraryListing, EveryShippedCategoryIsListedWithItsIcon) {
+  const fs::path shipped = bwtest::SourceResources() / "Brushes" / "Brushwerk Brushes";
+  fs::copy(shipped, app / "Brushwerk Brushes", fs::copy_options::recursive);
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(shipped))
+    if (entry.is_directory()) folders.push_back(entry.path().filename().string());
+  std::sort(folders.begin(), folders.end());
+  ASSERT_FALSE(folders.empty());
+  std::vector<CategoryEntry> entries;
+  list_category_entries(kApplicationLocation, &entries, "Brushwerk Brushes");
+  std::vector<std::string> listed;
+  for (const CategoryEntry& e : entries) {
+    listed.push_back(e.name);
+    EXPECT_EQ(e.pixels.size(), 900u) << e.name;
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, folders);
+  EXPECT_TRUE(alert_numbers().empty());
 }
 
 TEST_F(LibraryListing, CacheKeepsSixLibrariesAndKeysSplit) {
