@@ -834,6 +834,16 @@ def dialog_template(rect, items, title):
 
 def dialog_resources():
     """The modal dialogs whose layout the application reads by number."""
+    # The question before a layer that draws itself becomes pixels: OK,
+    # Cancel, the text (which the application may replace with one naming
+    # the layer) and the check box that stops the question for the session.
+    convert_layer_items = [
+        (BUTTON, (100, 268, 120, 348), "OK"),
+        (BUTTON, (100, 176, 120, 256), "Cancel"),
+        (STATIC_TEXT, (16, 16, 64, 348),
+         "The layer will be converted to an image layer for this operation."),
+        (CHECK_BOX, (72, 16, 90, 348), "Don\u2019t ask again"),
+    ]
     name_items = [
         (BUTTON, (84, 228, 104, 308), "Save"),
         (BUTTON, (84, 136, 104, 216), "Cancel"),
@@ -1083,6 +1093,8 @@ def dialog_resources():
             (b"DITL", 129, item_list(add_nozzle_items)),
             (b"DLOG", 224, dialog_template((0, 0, 116, 320), 224, "Check Out Nozzle")),
             (b"DITL", 224, item_list(checkout_items)),
+            (b"DLOG", 155, dialog_template((0, 0, 132, 360), 155, "Convert Layer")),
+            (b"DITL", 155, item_list(convert_layer_items)),
             (b"DLOG", 539, dialog_template((0, 0, 116, 320), 539, "Save Preset")),
             (b"DITL", 539, item_list(name_items)),
             (b"DITL", 906, item_list(library_area)),

@@ -181,6 +181,24 @@ TEST_F(ShippedStrings, ShippedAlertsHaveTheirButtons) {
   EXPECT_EQ(nozzle_name.Find(3)->kind, bw::platform::DialogItemKind::kEditText);
 }
 
+// The question before a layer that draws itself becomes pixels says what
+// happens and carries the box that stops it.
+TEST_F(ShippedStrings, TheLayerConversionQuestionHasItsTextAndBox) {
+  TVXStringUTF8 path;
+  path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+  ASSERT_GT(OpenResFileAtPath(path, kResPermRead, true), 0);
+  // Dialog 155, its text item 3 and box 4 (app/document/layers/DynamicLayerConfirm.h).
+  bw::platform::ModalDialog question;
+  ASSERT_TRUE(load_numbered_dialog(155, &question));
+  const bw::platform::DialogItem* text = question.Find(3);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->kind, bw::platform::DialogItemKind::kStaticText);
+  EXPECT_NE(text->text.find("image layer"), std::string::npos);
+  const bw::platform::DialogItem* box = question.Find(4);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->kind, bw::platform::DialogItemKind::kCheckBox);
+}
+
 TEST_F(ShippedStrings, ThePresetNameDialogHasItsLayout) {
   TVXStringUTF8 path;
   path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
