@@ -17,8 +17,10 @@
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/palettes/BrushSelectors.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/ScriptSelector.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/ResourceFileHelpers.h"
@@ -116,6 +118,10 @@ bool request_quit() {
   if (!bw::views::close_all_documents(true, true)) return false;
   if (!save_state_for_quit()) return false;
   shutdown_data_source_listeners();
+  // The selectors' drop-downs hide their window when they go: they go now,
+  // while the windows live, not after them among the exit's destructors.
+  palettes::dispose_brush_selectors();
+  palettes::dispose_script_selector();
   if (feature_switch_on("Scripting")) stop_script();
   // The current tool finishes its work as the hand tool takes over.
   Quarn::Brushwerk::Tools::choose_tool(kHandTool);

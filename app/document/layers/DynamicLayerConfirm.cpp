@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/services/NumberedDialogs.h"
 #include "platform/toolbox/modal_dialog.h"
 
 namespace {
@@ -16,18 +17,21 @@ bool& dont_ask_dynamic_layer() {
 bool confirm_commit_dynamic_layer(bool ask, const std::string& text) {
   if (!ask || dont_ask_dynamic_layer()) return true;
   bw::platform::ModalDialog dialog;
+  // The question's title, text and box come from its layout; without one
+  // it still asks, with the items it needs.
+  load_numbered_dialog(kDynamicLayerConfirmDialog, &dialog);
   dialog.resource_id = kDynamicLayerConfirmDialog;
-  if (!text.empty()) {
-    bw::platform::DialogItem named;
-    named.number = kDynamicLayerTextItem;
-    named.kind = bw::platform::DialogItemKind::kStaticText;
-    named.text = text;
-    dialog.items.push_back(named);
-  }
-  bw::platform::DialogItem box;
-  box.number = kDynamicLayerDontAskItem;
-  box.kind = bw::platform::DialogItemKind::kCheckBox;
-  dialog.items.push_back(box);
+  const auto item = [&dialog](int16_t number, bw::platform::DialogItemKind kind) {
+    if (bw::platform::DialogItem* found = dialog.Find(number)) return found;
+    bw::platform::DialogItem added;
+    added.number = number;
+    added.kind = kind;
+    dialog.items.push_back(added);
+    return &dialog.items.back();
+  };
+  if (!text.empty())
+    item(kDynamicLayerTextItem, bw::platform::DialogItemKind::kStaticText)->text = text;
+  item(kDynamicLayerDontAskItem, bw::platform::DialogItemKind::kCheckBox);
   if (bw::platform::RunModalDialog(dialog) != bw::platform::ModalDialogResult::kConfirmed)
     return false;
   const bw::platform::DialogItem* checked = dialog.Find(kDynamicLayerDontAskItem);

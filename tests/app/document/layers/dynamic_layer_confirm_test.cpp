@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/document/layers/DynamicLayerConfirm.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -12,8 +16,12 @@ ModalDialogResult g_dynamic_answer = ModalDialogResult::kCancelled;
 bool g_dynamic_check = false;
 int16_t g_dynamic_shown_id = 0;
 
+std::string g_dynamic_text;
+
 ModalDialogResult AnswerDynamicLayerDialog(ModalDialog& dialog) {
   g_dynamic_shown_id = dialog.resource_id;
+  const auto* text = dialog.Find(kDynamicLayerTextItem);
+  g_dynamic_text = text != nullptr ? text->text : std::string();
   if (auto* box = dialog.Find(kDynamicLayerDontAskItem)) box->checked = g_dynamic_check;
   return g_dynamic_answer;
 }
@@ -52,4 +60,18 @@ TEST_F(DynamicLayerConfirm, AnswersAndTheBoxThatStopsTheQuestion) {
   g_dynamic_answer = ModalDialogResult::kCancelled;
   EXPECT_TRUE(confirm_commit_dynamic_layer(true));  // not asked again
   EXPECT_EQ(bw::platform::ShownDialogCount(), shown);
+}
+
+// The question shows the shipped layout's text, or the one naming the layer.
+TEST_F(DynamicLayerConfirm, TheQuestionSaysWhatHappens) {
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(file, 0);
+  bw::platform::SetModalDialogRunner(&AnswerDynamicLayerDialog);
+  g_dynamic_answer = ModalDialogResult::kCancelled;
+  EXPECT_FALSE(confirm_commit_dynamic_layer(true));
+  EXPECT_NE(g_dynamic_text.find("image layer"), std::string::npos) << g_dynamic_text;
+  EXPECT_FALSE(confirm_commit_dynamic_layer(true, "Watercolor Layer 1"));
+  EXPECT_EQ(g_dynamic_text, "Watercolor Layer 1");
+  CloseResFile(file);
 }
