@@ -1439,13 +1439,14 @@ def panel_host(oid, rect, name, data_source):
     return palette_object(oid, 20, TAKES_CLICKS | STAYS_PUT, rect, name, record)
 
 
-def popup(oid, rect, name, menu_id, command, data_source):
+def popup(oid, rect, name, menu_id, command, data_source, disabled=False):
     """A pop-up menu button (kind 9) over the whole rectangle, untitled:
     the item word, the title's item word, the button and title boxes, the
     menu, the ready byte (set: it is once read), the control mode, the handler word (-1: the
     installer of the data source gives the menu), the title and disabled
     bytes, then help, command and data source, 64 bytes each."""
-    record = struct.pack(">hh4h4hhBBhBB", -1, -1, *rect, *rect, menu_id, 1, 0, -1, 0, 0)
+    record = struct.pack(">hh4h4hhBBhBB", -1, -1, *rect, *rect, menu_id, 1, 0, -1, 0,
+                         1 if disabled else 0)
     record += counted("", 64) + counted(command, 64) + counted(data_source, 64)
     return palette_object(oid, 9, TAKES_CLICKS | STAYS_PUT | LISTENS_TO_SOURCE, rect, name, record)
 
@@ -1575,8 +1576,10 @@ def painter_palettes():
     # The composite method above the list; the opacity slider beside it, on
     # a divider that shows its track, 100% at the top. The list leaves room
     # at its right for the scroll bar of its rows.
+    # The pop-up starts disabled, as it is while no layer is current; the
+    # layer controls enable it.
     layers = [popup(506, (4, 4, 24, 196), "Composite Method", 132,
-                    "Set Floater Composite Method", "Floater Composite Method"),
+                    "Set Floater Composite Method", "Floater Composite Method", disabled=True),
               panel_host(501, (28, 4, 188, 181), "Layers", "Floater List"),
               scroll_bar(509, (28, 181, 188, 196), "Layers Scroll", "Floater List"),
               palette_object(507, 4, STAYS_PUT, (32, 209, 184, 210), ""),

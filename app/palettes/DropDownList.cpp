@@ -107,10 +107,19 @@ DropDownPopupControl& popup_control() {
 
 }  // namespace
 
-DropDownWindowRecord& drop_down_window_record() {
-  // Never destroyed: selectors made on first use go at exit, after it,
-  // and still look at it.
+namespace {
+
+// Never destroyed: selectors made on first use go at exit, after it, and
+// still look at it.
+DropDownWindowRecord& record_storage() {
   static DropDownWindowRecord& record = *new DropDownWindowRecord;
+  return record;
+}
+
+}  // namespace
+
+DropDownWindowRecord& drop_down_window_record() {
+  DropDownWindowRecord& record = record_storage();
   if (record.window == nullptr && popup_window() != nullptr) {
     // The shell's shared pop-up window, once start-up made it.
     record.window = popup_window();
@@ -219,7 +228,9 @@ CDropDownListControl::CDropDownListControl(const QDRect& bounds, bp::WindowRef h
 }
 
 CDropDownListControl::~CDropDownListControl() {
-  DropDownWindowRecord& record = drop_down_window_record();
+  // The record as it is: a control going (at quit, say) gives the record
+  // no window, which would outlive the windows it belongs to.
+  DropDownWindowRecord& record = record_storage();
   if (record.owner == this) {
     record.owner = nullptr;
     record.list.reset();
