@@ -37,6 +37,7 @@
 #include "app/palettes/PaletteTextFont.h"
 #include "app/palettes/ThumbLists.h"
 #include "app/palettes/WindowList.h"
+#include "app/plugins/host/StartupPluginshost.h"
 #include "app/scriptcore/ScriptAlerts.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/StartupScripts.h"
@@ -489,7 +490,7 @@ const StartupPhaseRow kPhases[] = {
     built(41, "views", kSketchPadBrushSourcePhase),
     waiting(42, "sketchpad", "Sketch Pad", kSilent, "sketchpad"),
     built(43, "framework", kInterfaceLayoutsPhase),
-    waiting(44, "pluginshost", "plug-ins and the Effects menu", 0, "plug-in host"),
+    built(44, "pluginshost", kPluginsPhase),
     built(45, "workspace", kWorkspaceInterfacePhase),
     built(46, "views", kRecentDocumentsPhase),
     built(47, "shell", kMemoryPurgePhase),

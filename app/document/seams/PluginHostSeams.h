@@ -11,8 +11,9 @@
 struct DocumentPluginHostServices {
   // Commits every dynamic layer (null: all of the current picture).
   void (*commit_dynamic_layers)(cruiser* only) = nullptr;
-  // The dynamic layers that render from `target` draw themselves again over
-  // a rectangle of the target's coordinates.
+  // The dynamic layers that render from `target` (the document or one of its
+  // layers) draw themselves again over a rectangle of document pixels, and
+  // the document's windows redraw it.
   void (*invalidate_dynamic_layers_in_rect)(picture* target, const QDRect& rect) = nullptr;
 };
 BW_SEAM_TABLE(DocumentPluginHostServices, commit_dynamic_layers, invalidate_dynamic_layers_in_rect)

@@ -14,6 +14,8 @@
 #pragma once
 
 class cruiser;
+class picture;
+struct QDRect;
 
 namespace bw::pluginshost {
 
@@ -21,5 +23,12 @@ namespace bw::pluginshost {
 // picture. What cannot be converted stays as it was: the caller reads the
 // layer's kind afterwards.
 void commit_dynamic_layers(cruiser* only);
+
+// The pixels of `target` (the document or one of its layers) changed over a
+// rectangle of document pixels: every plug-in layer of the document that
+// renders from that picture draws itself again there, and the document's
+// windows redraw that area. A target that is neither a document nor a layer
+// of the current document has no windows to tell.
+void invalidate_dynamic_layers_in_rect(picture* target, const QDRect& rect);
 
 }  // namespace bw::pluginshost

@@ -5,13 +5,11 @@
 #include "platform/os/seams.h"
 
 void install_pluginshost_services() {
-  // Plug-ins themselves are not loaded yet: the registry of plug-in brush
-  // methods, the plug-in layers' rendering and the redraw of the layers that
-  // render from the pixels beneath them come with the plug-in loader, which
-  // fills invalidate_dynamic_layers_in_rect. The conversion of the layers
-  // that draw themselves works from the document's own conversions today.
+  // Plug-ins themselves are not loaded: the plug-in layers' own rendering
+  // is their kind's (FloaterKinds.h). The conversion of the layers that draw
+  // themselves works from the document's own conversions.
   bw::seams::install(DocumentPluginHostServices{
       .commit_dynamic_layers = &bw::pluginshost::commit_dynamic_layers,
-      .invalidate_dynamic_layers_in_rect = nullptr,
+      .invalidate_dynamic_layers_in_rect = &bw::pluginshost::invalidate_dynamic_layers_in_rect,
   });
 }

@@ -768,7 +768,6 @@ std::string waiting_label_of(const char* owner) {
       {"effectsdialogs", "effects with dialogs"},
       {"effectsclassic", "classic effects"},
       {"sketchpad", "sketchpad"},
-      {"pluginshost", "plug-in host"},
       {"materials", "art-material libraries"},
       {"autopaint", "auto-painting"},
   };
