@@ -146,6 +146,71 @@ void grow_layer(fx::EffectTarget& t, int32_t by, bool rows_too) {
   t.canvas_rect = qd_rect_offset(t.rect, l->origin_h, l->origin_v);
 }
 
+// --- The dialog's preview ----------------------------------------------------------
+
+constexpr int16_t kPreviewItem = 3;
+constexpr int32_t kPreviewSide = 128;
+constexpr bp::RegionRect kPreviewBounds{16, 16, 16 + kPreviewSide, 16 + kPreviewSide};
+
+struct Field {
+  int16_t item;
+  double minimum, maximum;
+};
+
+// What the dialog's callbacks share: the values as the fields stand and
+// the preview made from them (remade when they change).
+struct DialogState {
+  int16_t mode = 0;
+  FocusValues pending;
+  std::vector<Field> fields;
+  FocusPreview shown;
+  bool stale = true;
+};
+
+void read_fields(bp::ModalDialog& dialog, DialogState* state) {
+  float* slots[3] = {&state->pending.radius, &state->pending.p1, &state->pending.p2};
+  for (size_t i = 0; i < state->fields.size(); ++i) {
+    double v = 0;
+    if (const bp::DialogItem* item = dialog.Find(state->fields[i].item);
+        item != nullptr && parse_number_in_range(item->text, &v, state->fields[i].minimum,
+                                                 state->fields[i].maximum, false))
+      *slots[i] = float(v);
+  }
+}
+
+void dialog_hit(void* data, bp::ModalDialog& dialog, int16_t) {
+  auto* state = static_cast<DialogState*>(data);
+  const FocusValues before = state->pending;
+  read_fields(dialog, state);
+  const FocusValues& now = state->pending;
+  if (before.radius != now.radius || before.p1 != now.p1 || before.p2 != now.p2)
+    state->stale = true;
+}
+
+void draw_preview(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& canvas) {
+  auto* state = static_cast<DialogState*>(data);
+  if (item != kPreviewItem || state == nullptr) return;
+  const bp::RegionRect& r = kPreviewBounds;
+  if (state->stale) {
+    state->shown = {};
+    fx::EffectTarget t;
+    Status ignored;
+    const FocusValues& v = state->pending;
+    const bool values = state->mode == kFocusSharpen || state->mode == kFocusMotionBlur;
+    if (fx::resolve_effect_target(false, &t, &ignored))
+      focus_filter_preview(state->mode, t.target, t.rect, v.radius, values ? v.p1 : 1.0f,
+                           values ? v.p2 : 1.0f, kPreviewSide, &state->shown);
+    state->stale = false;
+  }
+  bp::FillDialogRect(canvas, r, 0x808080);
+  const FocusPreview& p = state->shown;
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x < p.width; ++x)
+      bp::FillDialogRect(canvas, {r.left + x, r.top + y, r.left + x + 1, r.top + y + 1},
+                         p.pixels[size_t(y) * size_t(p.width) + size_t(x)]);
+  bp::FrameDialogRect(canvas, r, 0x000000);
+}
+
 }  // namespace focus_commands_detail
 
 namespace fcd = focus_commands_detail;
@@ -216,26 +281,43 @@ bool focus_dialog(int16_t mode, FocusValues* values) {
   dialog.title = row.title;
   dialog.items.push_back(fcd::bp::make_dialog_item(1, Kind::kButton, "OK"));
   dialog.items.push_back(fcd::bp::make_dialog_item(2, Kind::kButton, "Cancel"));
-  struct Field {
-    int16_t item;
-    float value;
-    double minimum, maximum;
-  };
-  std::vector<Field> fields{{4, values->radius, 1.0, 100.0}};
+  fcd::DialogState state;
+  state.mode = mode;
+  state.pending = *values;
+  std::vector<fcd::Field>& fields = state.fields;
+  fields.push_back({4, 1.0, 100.0});
   if (mode == kFocusSharpen) {
-    fields.push_back({5, values->p1, 0.0, 1.0});
-    fields.push_back({6, values->p2, 0.0, 1.0});
+    fields.push_back({5, 0.0, 1.0});
+    fields.push_back({6, 0.0, 1.0});
   } else if (mode == kFocusMotionBlur) {
-    fields.push_back({5, values->p1, 0.0, 3.1416});
-    fields.push_back({6, values->p2, 0.01, 1.0});
+    fields.push_back({5, 0.0, 3.1416});
+    fields.push_back({6, 0.01, 1.0});
   }
-  for (const Field& f : fields) {
+  const float shown[3] = {values->radius, values->p1, values->p2};
+  const char* const labels[4][3] = {{"Radius"},
+                                    {"Radius"},
+                                    {"Radius", "Highlight", "Shadow"},
+                                    {"Radius", "Angle (radians)", "Thinness"}};
+  for (size_t i = 0; i < fields.size(); ++i) {
+    // The labels are numbered past the items the dialog's callbacks read.
+    const int32_t top = fcd::kPreviewBounds.bottom + 16 + int32_t(i) * 30;
+    fcd::bp::DialogItem label =
+        fcd::bp::make_dialog_item(int16_t(10 + i), Kind::kStaticText, labels[mode][i]);
+    label.bounds = {16, top + 2, 136, top + 22};
+    dialog.items.push_back(label);
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", double(f.value));
-    fcd::bp::DialogItem item = fcd::bp::make_dialog_item(f.item, Kind::kEditText, text);
-    item.select_text = f.item == 4;
+    std::snprintf(text, sizeof text, "%.2f", double(shown[i]));
+    fcd::bp::DialogItem item = fcd::bp::make_dialog_item(fields[i].item, Kind::kEditText, text);
+    item.bounds = {140, top, 300, top + 24};
+    item.select_text = i == 0;
     dialog.items.push_back(item);
   }
+  fcd::bp::DialogItem preview = fcd::bp::make_dialog_item(fcd::kPreviewItem, Kind::kUserItem);
+  preview.bounds = fcd::kPreviewBounds;
+  preview.draw = &fcd::draw_preview;
+  dialog.items.push_back(preview);
+  dialog.item_hit = &fcd::dialog_hit;
+  dialog.item_hit_data = &state;
   set_arrow_cursor();
   menus::disable_menus(true);
   bool confirmed = false;

@@ -424,52 +424,104 @@ bool focus_filter_image(const FocusRun& run, const std::vector<uint32_t>& pixels
       .ok();
 }
 
-Status run_focus_filter(int16_t mode, picture* target, const QDRect& rect, float radius, float p1,
-                        float p2, bool blend_through_selection) {
+namespace focus_filter_detail {
+
+// The run and the place of the current document's target, by its current
+// channel entry; false when there is nothing to filter.
+bool prepare(int16_t mode, picture* target, float radius, float p1, float p2, bool blend,
+             FocusRun* run, Place* place) {
   canvas* document = get_current_picture();
   TilePicture* pixels = colour_plane_of(target);
-  if (document == nullptr || pixels == nullptr) return Status::success();
-  FocusRun run;
-  run.mode = mode;
+  if (document == nullptr || pixels == nullptr) return false;
+  run->mode = mode;
   // The span array ends at 201 rows: a caller's larger radius is taken as
   // the largest there is rather than written past it.
-  run.radius = std::min(radius, kFocusMaxRadius);
-  run.p1 = p1;
-  run.p2 = p2;
-  ffd::Place place;
-  place.target = target;
-  place.pixels = pixels;
-  place.height = target->height;
-  place.width = target->width;
-  place.blend = blend_through_selection;
+  run->radius = std::min(radius, kFocusMaxRadius);
+  run->p1 = p1;
+  run->p2 = p2;
+  place->target = target;
+  place->pixels = pixels;
+  place->height = target->height;
+  place->width = target->width;
+  place->blend = blend;
   auto* as_layer = target != document ? dynamic_cast<layer*>(target) : nullptr;
   const int16_t kind = current_channel_kind(document);
   if (is_mask_channel_kind(kind)) {
     channel_object* entry = current_channel_object(document);
-    place.channel = entry != nullptr ? channel_entry_plane(entry) : nullptr;
-    if (place.channel == nullptr) return Status::success();
+    place->channel = entry != nullptr ? channel_entry_plane(entry) : nullptr;
+    if (place->channel == nullptr) return false;
     const LongPoint origin = channel_object_origin(entry);
-    place.channel_h = origin.x;
-    place.channel_v = origin.y;
-    place.channel_height = target->height;
-    place.channel_width = target->width;
+    place->channel_h = origin.x;
+    place->channel_v = origin.y;
+    place->channel_height = target->height;
+    place->channel_width = target->width;
     if (entry->is_entry)
       if (auto* m = static_cast<mask_channel*>(static_cast<channel_entry*>(entry)->mask)) {
-        place.channel_height = m->height;
-        place.channel_width = m->width;
+        place->channel_height = m->height;
+        place->channel_width = m->width;
       }
-    run.channel = FocusChannel::kMask;
+    run->channel = FocusChannel::kMask;
   } else if (kind == kChannelLayerBound && as_layer != nullptr) {
-    run.channel = FocusChannel::kTransparency;
-    place.whole_pixels = true;
+    run->channel = FocusChannel::kTransparency;
+    place->whole_pixels = true;
   } else if (as_layer != nullptr && (mode == kFocusSoften || mode == kFocusMotionBlur)) {
     // A layer carries its transparency in byte 3: its colour blurs
     // weighed by it.
-    run.alpha_weighting = true;
-    run.inverted_weights = as_layer->masking_options[0] != 0;
-    run.preserve_transparency = layer_switches().preserve_transparency != 0;
-    place.whole_pixels = !run.preserve_transparency;
+    run->alpha_weighting = true;
+    run->inverted_weights = as_layer->masking_options[0] != 0;
+    run->preserve_transparency = layer_switches().preserve_transparency != 0;
+    place->whole_pixels = !run->preserve_transparency;
   }
+  return true;
+}
+
+}  // namespace focus_filter_detail
+
+bool focus_filter_preview(int16_t mode, picture* target, const QDRect& rect, float radius, float p1,
+                          float p2, int32_t side, FocusPreview* out) {
+  FocusRun run;
+  ffd::Place place;
+  if (!ffd::prepare(mode, target, radius, p1, p2, false, &run, &place)) return false;
+  const int32_t w = std::min<int32_t>(side, rect.right - rect.left);
+  const int32_t h = std::min<int32_t>(side, rect.bottom - rect.top);
+  if (w <= 0 || h <= 0) return false;
+  const int32_t left = rect.left + (rect.right - rect.left - w) / 2;
+  const int32_t top = rect.top + (rect.bottom - rect.top - h) / 2;
+  // The square and what the kernel reaches around it, edges repeated as
+  // the picture's own are.
+  const int32_t margin = int32_t(std::ceil(run.radius)) + 1;
+  const int32_t cw = w + 2 * margin, ch = h + 2 * margin;
+  std::vector<uint32_t> copy(size_t(cw) * size_t(ch));
+  for (int32_t y = 0; y < ch; ++y) {
+    uint32_t* line = copy.data() + size_t(y) * size_t(cw);
+    if (place.channel != nullptr) {
+      ffd::read_clamped_channel_row(place, top - margin + y, left - margin, cw, line);
+    } else {
+      ffd::read_clamped_picture_row(place, top - margin + y, left - margin, cw, line);
+    }
+  }
+  std::vector<uint32_t> filtered;
+  if (!focus_filter_image(run, copy, cw, ch, &filtered)) return false;
+  out->width = w;
+  out->height = h;
+  out->pixels.assign(size_t(w) * size_t(h), 0);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t p = filtered[size_t(y + margin) * size_t(cw) + size_t(x + margin)];
+      out->pixels[size_t(y) * size_t(w) + size_t(x)] =
+          run.channel == FocusChannel::kMask           ? (p & 0xFFu) * 0x010101u
+          : run.channel == FocusChannel::kTransparency ? (p >> 24) * 0x010101u
+                                                       : p & 0x00FFFFFFu;
+    }
+  return true;
+}
+
+Status run_focus_filter(int16_t mode, picture* target, const QDRect& rect, float radius, float p1,
+                        float p2, bool blend_through_selection) {
+  FocusRun run;
+  ffd::Place place;
+  if (!ffd::prepare(mode, target, radius, p1, p2, blend_through_selection, &run, &place))
+    return Status::success();
   const QDRect r{std::max<int16_t>(rect.top, 0), std::max<int16_t>(rect.left, 0),
                  std::min<int16_t>(rect.bottom, target->height),
                  std::min<int16_t>(rect.right, target->width)};

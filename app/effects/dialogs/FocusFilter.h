@@ -105,6 +105,17 @@ bool focus_filter_image(const FocusRun& run, const std::vector<uint32_t>& pixels
 Status run_focus_filter(int16_t mode, picture* target, const QDRect& rect, float radius, float p1,
                         float p2, bool blend_through_selection);
 
+// What a dialog's preview shows: the filter over a square of at most
+// `side` pixels in the middle of `rect` of the current document's target,
+// computed on a copy (the document is never written); a transparency or a
+// channel comes back as grey. False when there is nothing to show.
+struct FocusPreview {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows of `width`
+};
+bool focus_filter_preview(int16_t mode, picture* target, const QDRect& rect, float radius, float p1,
+                          float p2, int32_t side, FocusPreview* out);
+
 // The image processor's focus aperture: sharpen's highlight and shadow as
 // they are given (the engine makes them 8.8), the two bytes as flags.
 // Preview runs are the processor's own (it filters copies).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document/compositing/SelectionRows.h"
@@ -620,9 +621,22 @@ bool image_processor_preview(const ImageProcessorSettings& settings, int32_t sid
   using namespace image_processor_detail;
   EffectTarget t;
   Status ignored;
-  if (out == nullptr || settings.aperture_type == 1 ||
-      !bw::effectsclassic::resolve_effect_target(false, &t, &ignored))
+  if (out == nullptr || !bw::effectsclassic::resolve_effect_target(false, &t, &ignored))
     return false;
+  if (settings.aperture_type == 1) {
+    namespace fxd = bw::effectsdialogs;
+    fxd::FocusPreview p;
+    const int16_t mode = settings.operation == kSoften     ? fxd::kFocusSoften
+                         : settings.operation == kHighPass ? fxd::kFocusHighPass
+                                                           : fxd::kFocusSharpen;
+    if (!fxd::focus_filter_preview(mode, t.target, t.rect, settings.amount, settings.highlight,
+                                   settings.shadow, side, &p))
+      return false;
+    out->width = p.width;
+    out->height = p.height;
+    out->pixels = std::move(p.pixels);
+    return true;
+  }
   return preview_pixels(settings, t, side, out);
 }
 

@@ -17,8 +17,7 @@
 //
 // The focus filter's aperture (type 1) hands the rows to the effects with
 // dialogs' elliptical-kernel engine (app/effects/dialogs/FocusFilter.h)
-// under the same undo entry; its preview is not drawn (the dialog shows
-// none for it).
+// under the same undo entry, and its preview is that engine's.
 //
 // Main thread only.
 #pragma once

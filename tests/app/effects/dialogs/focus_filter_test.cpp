@@ -248,6 +248,24 @@ TEST_F(FocusCommands, APlayedSoftenFiltersTheCanvasUnderUndoAndIsRecordedOnce) {
   EXPECT_EQ(bwtest::PicturePixels(doc_), before);
 }
 
+TEST_F(FocusCommands, ThePreviewShowsTheFilteredMiddleAndLeavesTheDocument) {
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  FocusPreview p;
+  ASSERT_TRUE(
+      focus_filter_preview(kFocusSoften, doc_, QDRect{0, 0, 30, 40}, 3.0f, 1.0f, 1.0f, 16, &p));
+  ASSERT_EQ(p.width, 16);
+  ASSERT_EQ(p.height, 16);
+  FocusRun run;
+  run.radius = 3.0f;
+  std::vector<uint32_t> want;
+  ASSERT_TRUE(focus_filter_image(run, before, 40, 30, &want));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(p.pixels[size_t(y * 16 + x)], want[size_t((7 + y) * 40 + 12 + x)] & 0x00FFFFFFu)
+          << x << "," << y;
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+}
+
 TEST_F(FocusCommands, AMaskChannelIsHighPassedAndTheCanvasKept) {
   ASSERT_NE(seltest::select_channel_kind(doc_, kChannelMask), nullptr);
   TilePicture* plane = current_channel_plane(doc_);
