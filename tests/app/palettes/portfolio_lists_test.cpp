@@ -28,6 +28,7 @@
 #include "app/palettes/palettes_wiring.h"
 #include "app/selection/LayerAdjuster.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "app/views/WindowRegistry.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/drag.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -167,6 +168,46 @@ TEST_F(PortfolioLists, TheDragSizeFollowsTheViewScaleAndADoubleClickCentresTheIm
   // The view's centre (32, 24) less half the 10 x 6 image.
   EXPECT_EQ(placed->bounds.top, 24 - 5);
   EXPECT_EQ(placed->bounds.left, 32 - 3);
+}
+
+// A row dropped on the content of a document window that is not the current
+// one makes that document current and lands there centred on the release
+// point; a drop on no document window does nothing.
+TEST_F(PortfolioLists, ADropOnAnotherDocumentsWindowMakesItCurrentAndPlacesThere) {
+  Portfolio([](LibraryRecordFile& f) { Thumbnail(f, Add(f, "Chip", 10, 6), 32 * 32 * 4); });
+  CImageListBuddy list(false);
+  list.Rebuild();
+  ASSERT_EQ(list.items().size(), 1u);
+  seltest::SelectionDocument first;
+  seltest::SelectionDocument second;
+  EditArea front, behind;
+  ASSERT_TRUE(seltest::show_small_document(first.doc, &front, QDRect{0, 0, 48, 64}));
+  ASSERT_TRUE(seltest::show_small_document(second.doc, &behind, QDRect{0, 0, 48, 64}));
+  first.doc->view_scale = second.doc->view_scale = 0x10000;
+  bp::WindowRef window = bp::NewWindow({0, 0, 64, 48}, "second", true, 0, true, false, 0);
+  window->bounds = {400, 300, 464, 348};
+  behind.window = window;
+  register_window_edit_area(window, &behind);
+  set_current_picture(first.doc);
+  set_current_edit_area(&front);
+  int16_t h = 0, w = 0;
+  ASSERT_TRUE(list.GetDragSize(&h, &w));
+
+  list.Drop(LongPoint{50, 900});
+  EXPECT_EQ(first.doc->current_floater, nullptr);
+  EXPECT_EQ(get_current_picture(), first.doc);
+  list.Drop(LongPoint{400 + 32, 300 + 24});
+  EXPECT_EQ(get_current_picture(), second.doc);
+  EXPECT_EQ(first.doc->current_floater, nullptr);
+  ASSERT_NE(second.doc->current_floater, nullptr);
+  EXPECT_EQ(second.doc->current_floater->bounds.top, 24 - 5);
+  EXPECT_EQ(second.doc->current_floater->bounds.left, 32 - 3);
+
+  unregister_window_edit_area(window, &behind);
+  bp::DisposeWindow(window);
+  first.doc->edit_area = nullptr;
+  second.doc->edit_area = nullptr;
+  set_current_picture(nullptr);
 }
 
 // A layer dragged out of a document and dropped on the list's rectangle is
