@@ -16,7 +16,10 @@
 #include "app/shell/GeneralPreferences.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/workspace/ContentsManager.h"
+#include "foundation/TextEncoding.h"
 #include "platform/os/clock.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
 
 namespace bp = bw::platform;
 
@@ -26,9 +29,16 @@ constexpr char kReturn = 13;
 constexpr uint8_t kOptionsSetBit = 0x04;
 constexpr uint8_t kOptionsClearedBit = 0x80;
 
+// The lines are laid out 13 pixels apart with their baselines 11 down, so
+// the glyphs are drawn at 10 pixels to stay inside their line.
+constexpr int16_t kTooltipTextSize = 10;
+
 struct HelpWindow {
   bp::WindowRef window = nullptr;
   std::unique_ptr<LegacyPort> port;
+  // What the desktop shows of the window: the port's pixels with its texts
+  // drawn over them (the port only records texts).
+  std::unique_ptr<bp::Surface> surface;
 };
 
 struct RestTracker {
@@ -61,6 +71,23 @@ int32_t line_width(const std::string& line) {
   std::copy_n(line.begin(), length, p + 1);
   const InterfaceFont font = current_text_font();
   return pstring_width_in_font(p, font.font, font.size);
+}
+
+void present(HelpWindow& help) {
+  if (help.surface == nullptr || help.port == nullptr) return;
+  const LegacyPort& port = *help.port;
+  bp::Surface& surface = *help.surface;
+  const int32_t width = std::min(port.width, surface.width());
+  const int32_t height = std::min(port.height, surface.height());
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t* from = port.pixels.data() + size_t(y) * size_t(port.width);
+    uint32_t* to = surface.pixels() + size_t(y) * size_t(surface.width());
+    for (int32_t x = 0; x < width; ++x) to[x] = 0xFF000000u | from[x];
+  }
+  bp::DialogCanvas canvas{&surface, bp::RegionRect{0, 0, surface.width(), surface.height()}};
+  for (const LegacyPort::DrawnText& text : port.texts)
+    bp::DrawDialogText(canvas, WStringToUTF8(SystemStringToWString(text.text)), text.x,
+                       text.y - kTooltipTextSize, text.rgb, kTooltipTextSize);
 }
 
 }  // namespace
@@ -119,6 +146,8 @@ bp::WindowRef new_help_window(const bp::RegionRect* bounds) {
   help.port =
       std::make_unique<LegacyPort>(bounds->right - bounds->left, bounds->bottom - bounds->top);
   help.port->window = w;
+  help.surface = std::make_unique<bp::Surface>(help.port->width, help.port->height);
+  w->surface = help.surface.get();
   tooltip_state().help_windows.push_back(std::move(help));
   return w;
 }
@@ -132,6 +161,7 @@ void dispose_help_window(bp::WindowRef window) {
   auto it = find_help(window);
   if (it == tooltip_state().help_windows.end()) return;
   if (tooltip_state().tooltip == window) tooltip_state().tooltip = nullptr;
+  window->surface = nullptr;
   tooltip_state().help_windows.erase(it);
   bp::DisposeWindow(window);
 }
@@ -163,6 +193,7 @@ bp::WindowRef show_tooltip_text(const TVXStringUTF8& text, bp::WindowRef window,
       port_draw_text(port, int16_t(kTooltipTextLeft),
                      int16_t(kTooltipFirstBaseline + kTooltipLineHeight * (i - 1)), p, 0);
     }
+    present(*find_help(help));
   }
   set_current_text_font(saved);
   return help;

@@ -20,6 +20,8 @@
 #include "foundation/VXFlippers.h"
 #include "platform/os/clock.h"
 #include "platform/toolbox/display.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 #include "support/test_env.h"
 
 namespace pf = bw::platform;
@@ -69,6 +71,23 @@ TEST_F(Tooltips, TwoLinesGiveTheWindowItsSizeAndPlace) {
   dispose_tooltip_window();
   EXPECT_EQ(tooltip_window(), nullptr);
   EXPECT_EQ(help_window_port(tip), nullptr);
+}
+
+TEST_F(Tooltips, TheDesktopShowsTheLines) {
+  pf::WindowRef tip = show_tooltip_text(TVXStringUTF8("Size\rWide"), nullptr, 10, 30);
+  ASSERT_NE(tip, nullptr);
+  ASSERT_NE(tip->surface, nullptr);
+  const pf::Surface& s = *tip->surface;
+  // Dark glyph pixels in each line's band, on an opaque light ground.
+  for (int32_t line = 0; line < 2; ++line) {
+    int dark = 0;
+    for (int32_t y = line * kTooltipLineHeight; y < (line + 1) * kTooltipLineHeight; ++y)
+      for (int32_t x = 0; x < s.width(); ++x)
+        if ((s.pixel(x, y) & 0xFF) < 0x60) ++dark;
+    EXPECT_GT(dark, 3) << "line " << line;
+  }
+  EXPECT_EQ(s.pixel(s.width() - 1, s.height() - 1), 0xFFFFFFFFu);
+  dispose_help_window(tip);
 }
 
 TEST_F(Tooltips, LinesAndHelpFields) {
