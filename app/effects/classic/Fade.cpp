@@ -64,6 +64,63 @@ bool saved_cell(TilePicture* saved, int32_t column, int32_t row) {
   return (slot->flags.load() & kSlotSaved) != 0;
 }
 
+// --- The dialog's preview: the middle of the saved area, mixed as typed --------
+
+constexpr int16_t kPreviewItem = 3;
+constexpr int32_t kPreviewSide = 128;
+constexpr bp::RegionRect kPreviewBounds{16, 16, 16 + kPreviewSide, 16 + kPreviewSide};
+
+struct DialogState {
+  canvas* document = nullptr;
+  int16_t amount = kFadeStartAmount;
+};
+
+// The pixel the kernel would make of `now` and `before`.
+uint32_t mixed(uint32_t now, uint32_t before, uint16_t f, bool watercolour, bool whole_pixels) {
+  if (whole_pixels) return lerp_argb(now, before, f);
+  if (watercolour && now == 0x00FFFFFFu) return now;
+  return (now & 0xFF000000u) | (lerp_rgb(now, before, f) & 0x00FFFFFFu);
+}
+
+void draw_preview(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& canvas) {
+  auto* state = static_cast<DialogState*>(data);
+  if (item != kPreviewItem || state == nullptr) return;
+  const bp::RegionRect& r = kPreviewBounds;
+  bp::FillDialogRect(canvas, r, 0x808080);
+  undo_stack_entry* e = fadeable_entry(state->document);
+  TilePicture* live = e != nullptr ? current_plane(e->target) : nullptr;
+  if (live != nullptr) {
+    const QDRect& b = e->saved_bounds;
+    const int32_t w = std::min<int32_t>(kPreviewSide, b.right - b.left);
+    const int32_t h = std::min<int32_t>(kPreviewSide, b.bottom - b.top);
+    const int32_t left = b.left + (b.right - b.left - w) / 2;
+    const int32_t top = b.top + (b.bottom - b.top - h) / 2;
+    const auto f = uint16_t(float(state->amount) / 100.0f * 65535.0f + 0.5f);
+    const bool watercolour = e->target->kind == kFloaterWaterColour;
+    std::vector<uint32_t> now(size_t(std::max(w, 0))), before(size_t(std::max(w, 0)));
+    for (int32_t y = 0; y < h && w > 0; ++y) {
+      if (!ReadPictureRow(live, top + y, left, w, now.data()) ||
+          !ReadRowPreferSaved(saved_colour_plane(e), live, int16_t(top + y), int16_t(left),
+                              int16_t(w), before.data()))
+        continue;
+      for (int32_t x = 0; x < w; ++x)
+        bp::FillDialogRect(canvas, {r.left + x, r.top + y, r.left + x + 1, r.top + y + 1},
+                           mixed(now[size_t(x)], before[size_t(x)], f, watercolour,
+                                 e->layer_entry != 0 && !watercolour) &
+                               0x00FFFFFFu);
+    }
+  }
+  bp::FrameDialogRect(canvas, r, 0x000000);
+}
+
+void dialog_hit(void* data, bp::ModalDialog& dialog, int16_t) {
+  auto* state = static_cast<DialogState*>(data);
+  double v = 0;
+  if (const bp::DialogItem* i = dialog.Find(kAmountItem);
+      i != nullptr && parse_number_in_range(i->text, &v, 0, 100, false))
+    state->amount = int16_t(v);
+}
+
 constexpr ScriptField kFields[] = {{.name = nullptr,
                                     .type = ScriptFieldType::kInt16,
                                     .minimum = 0,
@@ -138,12 +195,8 @@ bool fade_kernel(canvas* document, float fraction) {
                  ReadPictureRow(saved, y, x, n, before.data());
         if (!served) break;
         for (int32_t i = 0; i < n; ++i) {
-          uint32_t& p = now[size_t(i)];
-          const uint32_t s = before[size_t(i)];
-          if (whole_pixels)
-            p = lerp_argb(p, s, f);
-          else if (!watercolour || p != 0x00FFFFFFu)
-            p = (p & 0xFF000000u) | (lerp_rgb(p, s, f) & 0x00FFFFFFu);
+          now[size_t(i)] =
+              fd::mixed(now[size_t(i)], before[size_t(i)], f, watercolour, whole_pixels);
         }
         served = WritePictureRow(live, y, x, n, now.data());
       }
@@ -172,7 +225,15 @@ bool fade_dialog() {
   fd::bp::DialogItem amount =
       fd::bp::make_dialog_item(fd::kAmountItem, Kind::kEditText, std::to_string(fd::g_amount));
   amount.select_text = true;
+  amount.bounds = {16, fd::kPreviewBounds.bottom + 16, 144, fd::kPreviewBounds.bottom + 40};
   dialog.items.push_back(amount);
+  fd::DialogState state{get_current_picture(), fd::g_amount};
+  fd::bp::DialogItem preview = fd::bp::make_dialog_item(fd::kPreviewItem, Kind::kUserItem);
+  preview.bounds = fd::kPreviewBounds;
+  preview.draw = &fd::draw_preview;
+  dialog.items.push_back(preview);
+  dialog.item_hit = &fd::dialog_hit;
+  dialog.item_hit_data = &state;
   set_arrow_cursor();
   fd::menus::disable_menus(true);
   bool confirmed = false;

@@ -13,7 +13,8 @@
 // (kUndoPixels) of the same-sized target fades; a mask channel's entry does
 // not (it saved the channel, not the colour).
 //
-// Dialog 26: the amount in a field. Script "fade %d", record type 36
+// Dialog 26: the amount in a field, and a preview of the middle of the saved
+// area mixed by the amount as it is typed. Script "fade %d", record type 36
 // {amount int16}; played, it fades when the checks pass and does nothing
 // otherwise. Main thread only.
 #pragma once
