@@ -1,11 +1,14 @@
 #include "app/effects/classic/Fade.h"
 
+#include "app/document/model/FloaterKinds.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/LayerSelection.h"
@@ -205,6 +208,11 @@ bool fade_kernel(canvas* document, float fraction) {
     }
   }
   end_progress();
+  // A wet layer shows its planes through a display of its own: a watercolour
+  // layer recomputes it, a liquid-ink layer is shaded again, over the whole
+  // layer (the faded tiles lie within it).
+  if (target->kind == kFloaterWaterColour || target->kind == kFloaterLiquidInk)
+    wet_layer_kind(target->kind).shade_rect(target, nullptr);
   if (target == document)
     inval_picture_rect(document, QDRect{0, 0, document->height, document->width});
   else

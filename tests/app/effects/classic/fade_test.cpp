@@ -2,9 +2,12 @@
 // Undo after Fade, nothing without a fadeable entry, and its line.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/document/model/Floater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -98,6 +101,35 @@ TEST_F(FadeTest, WithoutAFadeableEntryNothingChangesOrIsRecorded) {
   EXPECT_EQ(RecordedSize(), 0u);
   EXPECT_EQ(bwtest::ExportScriptText(Line("fade 150\n")), "fade 100\n");
   EXPECT_EQ(Line("fade 30\n"), (std::vector<uint8_t>{0, 36, 0, 0, 0, 0, 0, 10, 0, 30}));
+}
+
+struct CountingWetKind : WetLayerKind {
+  static inline int shaded = 0;
+  void shade_rect(cruiser*, const QDRect*) override { ++shaded; }
+};
+
+// A wet layer shows its planes through a display of its own: a fade of one
+// shades it again, as a fade of a plain layer does not.
+TEST_F(FadeTest, AFadedWetLayerIsShadedAgain) {
+  register_wet_layer_kind(kFloaterLiquidInk, std::make_unique<CountingWetKind>());
+  const QDRect bounds{2, 2, 12, 20};
+  layer* l = new_layer_for_rect(doc_, bounds, 0xFF102030u);
+  ASSERT_NE(l, nullptr);
+  l->bounds = bounds;
+  append_child(doc_, l);
+  doc_->current_floater = l;
+  l->selected = 1;
+  for (const bool wet : {false, true}) {
+    SCOPED_TRACE(wet ? "liquid ink" : "plain");
+    CountingWetKind::shaded = 0;
+    ASSERT_TRUE(Play(Line("negative\n")));
+    ASSERT_TRUE(fade_available(doc_));
+    l->kind = wet ? int16_t(kFloaterLiquidInk) : int16_t(kFloaterPixel);
+    ASSERT_TRUE(Play(Line("fade 50\n")));
+    l->kind = kFloaterPixel;
+    EXPECT_EQ(CountingWetKind::shaded, wet ? 1 : 0);
+  }
+  reset_floater_kinds_for_tests();
 }
 
 }  // namespace
