@@ -1308,6 +1308,7 @@ LEGACY_MENU_IDS = (24, 28, 29, 30, 33, 25, 31, 165, 26, 34, 36, 205, 206, 207, 5
 # depth methods 0-3.
 EXPRESSIONS = ["None", "Velocity", "Direction", "Pressure", "Wheel", "Tilt", "Bearing",
                "Rotation", "Source", "Random", "Sequential"]
+USING_SOURCES = ["Uniform Color", "Paper Grain", "Image Luminance", "Original Luminance", "(-"]
 FIELD_MENUS = {
     6: ("Save Format", ["Brushwerk Document", "TIFF", "PNG", "Photoshop", "BMP", "PCX", "Targa",
                         "GIF", "JPEG", "EPS", "PICT", "KRZ"]),
@@ -1324,6 +1325,10 @@ FIELD_MENUS = {
     97: ("Spot Function", ["Round Sine", "Rounded Square", "Lines", "Diamond", "Cross",
                            "Round", "Ellipse", "Ramp"]),
     533: ("Volume Expression", EXPRESSIONS),
+    # The colour effects' weighting sources 1-5 (5 parts the sources from the
+    # mask channels, which the dialogs' menu 93 lists after it by name).
+    93: ("Using", USING_SOURCES),
+    121: ("Using", USING_SOURCES),
 }
 
 

@@ -77,7 +77,9 @@ constexpr ScriptField kFields[] = {
      .type = ScriptFieldType::kInt16,
      .minimum = 0,
      .maximum = 255,
-     .label = kUsingLabel,
+     .shown = ScriptFieldShown::kMenu,
+     .choices = kUsingScriptChoices,
+     .display_code = kUsingScriptMenu,
      .line_place = -1},
 };
 

@@ -13,6 +13,7 @@
 #include "app/effects/classic/HlsShift.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/MenuResources.h"
 #include "app/services/CursorManager.h"
 #include "app/services/LegacyPort.h"
 #include "app/services/ResourceFileHelpers.h"
@@ -328,11 +329,19 @@ bp::ModalDialog build_dialog(DialogState& s, int32_t controls_top) {
 namespace ced = colour_effect_dialog_detail;
 
 void colour_effect_using_items(std::vector<std::string>* texts, std::vector<bool>* enabled) {
-  *texts = {localized_string_or(2, 84, "Uniform Color").ToStdString(),
-            localized_string_or(2, 85, "Paper").ToStdString(),
-            localized_string_or(2, 86, "Image Luminance").ToStdString(),
-            localized_string_or(2, 87, "Original Luminance").ToStdString(), "-"};
-  *enabled = {true, true, true, clone_source_available(), false};
+  texts->clear();
+  enabled->clear();
+  // The sources' texts are the shipped menu's; a missing one still leaves
+  // each source its place, named by its number.
+  bw::platform::MenuRef menu = ced::menus::GetMenu(kUsingMenu);
+  for (int16_t i = kUsingUniform; i <= kUsingSeparator; ++i) {
+    std::string text = menu != nullptr ? bw::platform::GetMenuItemText(menu, uint16_t(i)) : "";
+    if (i == kUsingSeparator) text = "-";
+    texts->push_back(text.empty() ? std::to_string(i) : text);
+    enabled->push_back(i != kUsingSeparator &&
+                       (i != kUsingCloneLuminance || clone_source_available()));
+  }
+  if (menu != nullptr) bw::platform::DisposeMenu(menu);
   canvas* document = get_current_picture();
   if (document == nullptr) return;
   for (int32_t n = 1;; ++n) {

@@ -94,8 +94,12 @@ enum : int16_t {
   kUsingFirstChannel = 6,
 };
 
-// The script editor's label of a "using" field, entry 226 of table 24.
-inline constexpr int16_t kUsingLabel = 226;
+// The menus naming the sources 1-5 (item i for source i): the dialogs'
+// Using pop-up, which lists the document's mask channels after them, and the
+// script editor's "using" field.
+inline constexpr int16_t kUsingMenu = 93;
+inline constexpr int16_t kUsingScriptMenu = 121;
+inline constexpr int16_t kUsingScriptChoices = kUsingSeparator;
 
 enum class WeightKind : uint8_t {
   kNone,          // full effect everywhere

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,34 @@ TEST(EffectRules, EachRuleOverAGridOfAnswers) {
     EXPECT_EQ(rule_allows(effect_enable_rule(EffectRule::kE1), &effect_answer), c.e1) << c.what;
     EXPECT_EQ(rule_allows(effect_enable_rule(EffectRule::kE2), &effect_answer), c.e2) << c.what;
     EXPECT_EQ(rule_allows(effect_enable_rule(EffectRule::kE3), &effect_answer), c.e3) << c.what;
+  }
+}
+
+// Color Overlay is judged as Brightness/Contrast is, and also not while a
+// mask or layer-bound channel is current (25 answering 1).
+TEST(EffectRules, ColorOverlayIsBrightnessContrastsRuleWithTheChannelCondition) {
+  auto rule_of = [](std::string_view key) -> const EnableRule& {
+    for (const EffectCommand& e : effect_commands())
+      if (key == e.key) return effect_enable_rule(e.rule);
+    ADD_FAILURE() << key;
+    return effect_enable_rule(EffectRule::kE3);
+  };
+  const EnableRule& overlay = rule_of("MenuSurfaceControl|Color_Overlay");
+  const EnableRule& brightness = rule_of("MenuTonalControl|BrightnessContrast");
+  struct Case {
+    int16_t condition, answer;
+    bool overlay, brightness;
+  };
+  const Case cases[] = {{25, 0, true, true},   {25, 1, false, true}, {25, 2, true, true},
+                        {33, 1, false, false}, {33, 2, true, true},  {178, 1, false, false},
+                        {178, 2, true, true},  {17, 2, false, false}};
+  for (const Case& c : cases) {
+    g_effect_answers.fill(0);
+    g_effect_answers[3] = 1;
+    g_effect_answers[size_t(c.condition)] = c.answer;
+    EXPECT_EQ(rule_allows(overlay, &effect_answer), c.overlay) << c.condition << "=" << c.answer;
+    EXPECT_EQ(rule_allows(brightness, &effect_answer), c.brightness)
+        << c.condition << "=" << c.answer;
   }
 }
 

@@ -24,6 +24,7 @@
 #include "app/effects/classic/ColorCorrectEventDelegate.h"
 #include "app/effects/classic/ColorOverlay.h"
 #include "app/effects/classic/ColorSelect.h"
+#include "app/effects/classic/ColourEffectDialog.h"
 #include "app/effects/classic/EffectFrame.h"
 #include "app/effects/classic/HlsShift.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
@@ -32,12 +33,14 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/tools/DocEventContext.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
 #include "support/progress_watch.h"
 #include "support/script_text_bytes.h"
+#include "support/test_env.h"
 
 namespace hls_effects_test {
 namespace {
@@ -337,6 +340,26 @@ TEST_F(HlsEffectsTest, AdjustColorsDialogRunMatchesItsReplayAndCancelRestores) {
   EXPECT_TRUE(Recorded().empty());
   EXPECT_EQ(adjust_colors_values().hue, kept.hue);
   EXPECT_EQ(adjust_colors_values().using_choice, kept.using_choice);
+}
+
+TEST_F(HlsEffectsTest, TheUsingPopUpNamesTheShippedSourcesThenTheChannels) {
+  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum app_resources =
+      OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  ASSERT_GT(app_resources, 0);
+  channel_entry* entry = seltest::select_channel_kind(doc_, kChannelMask);
+  ASSERT_NE(entry, nullptr);
+  std::vector<std::string> texts;
+  std::vector<bool> enabled;
+  colour_effect_using_items(&texts, &enabled);
+  CloseResFile(app_resources);
+  const std::vector<std::string> sources = {"Uniform Color", "Paper Grain", "Image Luminance",
+                                            "Original Luminance", "-"};
+  ASSERT_EQ(texts.size(), sources.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 5), sources);
+  EXPECT_EQ(texts[5], entry->name.ToStdString());
+  // No clone source: its luminance cannot be chosen, nor the separator.
+  EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, false, false, true}));
 }
 
 TEST_F(HlsEffectsTest, AdjustColorsWithRunsWithoutUndoOrRecord) {
