@@ -522,6 +522,10 @@ void CBristleBrush::SetupRandom() {
   if (int64_t(double(R) * R * kBristlePi * count + 0.5) > int64_t(kBristleCountCap)) {
     const float r2 = float(kBristleCountCap / (kBristlePi * count));
     R = std::sqrt(r2);
+    // Fewer bristles, spaced wider: the footprint keeps the variant's
+    // radius. With the spacing kept, every brush past the cap (any size at
+    // the finest spacing) painted one width, whatever its size said.
+    in.cell = float(S / double(R));
     inverse_size = float(1.0 / (double(in.cell) * R));
   }
   in.R = R;

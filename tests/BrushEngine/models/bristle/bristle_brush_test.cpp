@@ -62,6 +62,26 @@ TEST_F(BristleBrushTest, LayoutCountsFromOneCentreBristleUpToTheCap) {
   }
 }
 
+// Past the cap the bristles spread wider apart, not over less: the layout
+// reaches the variant's radius at every size, so a larger brush paints a
+// wider stroke.
+TEST_F(BristleBrushTest, ACappedLayoutStillReachesTheRadius) {
+  CBristleBrush brush(0, &context_);
+  ASSERT_TRUE(brush.LoadBristlePattern());
+  v().feature_size = 0.0f;  // the finest spacing: the cap decides at any size here
+  for (const float radius : {12.0f, 30.0f, 60.0f}) {
+    v().radius = radius;
+    brush.SetupRandom();
+    float reach = 0.0f;
+    for (int32_t i = 0; i < brush.set().bristle_count; ++i) {
+      const Bristle& b = brush.set().bristles[size_t(i)];
+      reach = std::max(reach, std::hypot(b.offset_x, b.offset_y));
+    }
+    EXPECT_GT(reach, 0.9f * radius) << radius;
+    EXPECT_LE(reach, radius) << radius;
+  }
+}
+
 TEST_F(BristleBrushTest, LayoutIsRepeatableAndLeavesTheSeedsAlone) {
   CBristleBrush brush(0, &context_);
   ASSERT_TRUE(brush.LoadBristlePattern());
