@@ -36,15 +36,17 @@ WindowManager& manager() {
   return m;
 }
 
-bool has_title_bar(WindowRef w) {
-  return w->definition_id != 1104;  // the plain window has no frame
-}
-
 // The classes the layers know beside those window_classes.h names.
 constexpr int16_t kMovableAlertClass = 2;
 constexpr int16_t kModalClass = 3;
 constexpr int16_t kMovableModalClass = kMovableModalWindowClass;
 constexpr int16_t kHelpClass = 10;
+
+bool has_title_bar(WindowRef w) {
+  // The plain window has no frame; a help tag is a bare box beside the
+  // pointer, whatever definition it was made with.
+  return w->definition_id != 1104 && w->window_class != kHelpClass;
+}
 
 int32_t floating_title_bar_height() {
   int32_t height = kTitleBarHeight;

@@ -77,6 +77,7 @@ TEST_F(Tooltips, TheDesktopShowsTheLines) {
   pf::WindowRef tip = show_tooltip_text(TVXStringUTF8("Size\rWide"), nullptr, 10, 30);
   ASSERT_NE(tip, nullptr);
   ASSERT_NE(tip->surface, nullptr);
+  EXPECT_EQ(pf::window_title_bar_height(tip), 0);
   const pf::Surface& s = *tip->surface;
   // Dark glyph pixels in each line's band, on an opaque light ground.
   for (int32_t line = 0; line < 2; ++line) {
