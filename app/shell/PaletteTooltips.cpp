@@ -20,6 +20,7 @@
 #include "platform/os/clock.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/surface.h"
+#include "platform/toolbox/window_content.h"
 
 namespace bp = bw::platform;
 
@@ -85,6 +86,9 @@ void present(HelpWindow& help) {
     for (int32_t x = 0; x < width; ++x) to[x] = 0xFF000000u | from[x];
   }
   bp::DialogCanvas canvas{&surface, bp::RegionRect{0, 0, surface.width(), surface.height()}};
+  // The box has no window frame: its edge keeps it apart from a white
+  // palette beneath.
+  bp::FrameDialogRect(canvas, canvas.bounds, bp::kControlFrameColour);
   for (const LegacyPort::DrawnText& text : port.texts)
     bp::DrawDialogText(canvas, WStringToUTF8(SystemStringToWString(text.text)), text.x,
                        text.y - kTooltipTextSize, text.rgb, kTooltipTextSize);

@@ -87,7 +87,7 @@ TEST_F(Tooltips, TheDesktopShowsTheLines) {
         if ((s.pixel(x, y) & 0xFF) < 0x60) ++dark;
     EXPECT_GT(dark, 3) << "line " << line;
   }
-  EXPECT_EQ(s.pixel(s.width() - 1, s.height() - 1), 0xFFFFFFFFu);
+  EXPECT_EQ(s.pixel(s.width() - 2, s.height() - 2), 0xFFFFFFFFu);
   dispose_help_window(tip);
 }
 
