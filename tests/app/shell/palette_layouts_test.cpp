@@ -448,8 +448,12 @@ TEST_F(PaletteLayouts, TheShippedPalettesComeBackWhereThePainterLeftThem) {
   EXPECT_LT(structure_of(kToolboxPaletteId).right, 300);
   EXPECT_GT(structure_of(6).left, 900);
 
-  move_window_structure(get_palette_record(9)->window, 500, 300);
+  // The top of the right-hand column moves away, leaving a gap the others
+  // must not close.
+  move_window_structure(get_palette_record(6)->window, 500, 300);
   set_palette_record_visible(get_palette_record(7), false, true, false);
+  std::vector<pf::RegionRect> left_at;
+  for (int16_t id : shipped) left_at.push_back(structure_of(id));
   ASSERT_TRUE(
       save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
   dispose_legacy_palettes();
@@ -457,9 +461,22 @@ TEST_F(PaletteLayouts, TheShippedPalettesComeBackWhereThePainterLeftThem) {
 
   start_with_shipped_palettes(file);
   EXPECT_FALSE(default_palette_layout_was_built());
-  EXPECT_EQ(structure_of(9).left, 500);
-  EXPECT_EQ(structure_of(9).top, 300);
-  EXPECT_TRUE(pf::IsWindowVisible(get_palette_record(9)->window));
-  EXPECT_FALSE(pf::IsWindowVisible(get_palette_record(7)->window));
-  EXPECT_TRUE(pf::IsWindowVisible(get_palette_record(kToolboxPaletteId)->window));
+  // Each comes back where it was left; one left within two pixels of the
+  // display's right edge comes back against it.
+  for (size_t i = 0; i < shipped.size(); ++i) {
+    SCOPED_TRACE(shipped[i]);
+    pf::RegionRect want = left_at[i];
+    if (want.right >= 1280 - kEdgeSlack) {
+      want.left += 1280 - want.right;
+      want.right = 1280;
+    }
+    const pf::RegionRect s = structure_of(shipped[i]);
+    EXPECT_EQ(s.left, want.left);
+    EXPECT_EQ(s.top, want.top);
+    EXPECT_EQ(s.right, want.right);
+    EXPECT_EQ(s.bottom, want.bottom);
+    EXPECT_EQ(pf::IsWindowVisible(get_palette_record(shipped[i])->window), shipped[i] != 7);
+  }
+  EXPECT_EQ(structure_of(6).left, 500);
+  EXPECT_EQ(structure_of(6).top, 300);
 }
