@@ -146,5 +146,5 @@ EnginePixel blend_bristle_pixel(EnginePixel colour, EnginePixel destination, int
 uint8_t lerp_byte(uint8_t new_byte, uint8_t destination, int32_t weight);
 // f 0..255 toward a; with `packed` the whole word as one integer.
 EnginePixel lerp_pixel(EnginePixel a, EnginePixel b, int32_t f, bool packed);
-// Adds weight x D[channel] >> 16 to each 10-bit density of the word.
+// Moves each 10-bit density of the word toward D[channel] by weight / 65536.
 uint32_t deposit_pigment(EnginePixel colour, uint32_t word, int32_t weight);

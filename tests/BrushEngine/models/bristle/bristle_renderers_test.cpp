@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/merge/WetLookupTables.h"
 #include "BrushEngine/paint_layer_fixture.h"
+#include "rip/PackedDensity.h"
 
 namespace {
 
@@ -136,6 +138,43 @@ TEST(BristlePixelRules, LerpByteAndPixel) {
   EXPECT_EQ(lerp_pixel(0x00FF0000, 0x00000000, 255, false), 0x00FF0000u);
   EXPECT_EQ(lerp_pixel(0x00FF0000, 0x00000000, 0, false), 0u);
   EXPECT_EQ(lerp_pixel(1000, 0, 255, true), 1000u);
+}
+
+// Watercolour pigment laid by bristle and droplet writes: one stroke writes
+// a pixel many times over, and the pixel must still show the brush colour
+// (a red wash once piled up to black), a partial write moves part way, and
+// a second colour mixes toward itself rather than darkening without end.
+TEST(BristlePixelRules, PigmentMovesTowardTheBrushColourAndShowsIt) {
+  const int16_t* density = wet_density_table();
+  const uint8_t* absorption = wet_absorption_table();
+  ASSERT_NE(density, nullptr);
+  ASSERT_NE(absorption, nullptr);
+  constexpr EnginePixel kRed = 0x00E61428;
+  auto shown = [&](uint32_t word, int shift) {
+    const int32_t d = shift == 16  ? density_red(word)
+                      : shift == 8 ? density_green(word)
+                                   : density_blue(word);
+    return int(absorption[d]);
+  };
+  uint32_t word = 0;
+  for (int i = 0; i < 80; ++i) word = deposit_pigment(kRed, word, 60000);
+  for (int shift : {16, 8, 0})
+    EXPECT_NEAR(shown(word, shift), int((kRed >> shift) & 0xFF), 4)
+        << std::hex << "word 0x" << word << " channel at bit " << shift;
+  // A full write (coverage 256 x 257 exceeds 65536) lands on the colour.
+  const uint32_t full = deposit_pigment(kRed, 0, 65792);
+  EXPECT_EQ(density_green(full), density[0x14]);
+  EXPECT_EQ(density_blue(full), density[0x28]);
+  // Half a write from nothing: half the brush densities.
+  const uint32_t half = deposit_pigment(kRed, 0, 0x8000);
+  EXPECT_EQ(density_green(half), density[0x14] / 2);
+  EXPECT_EQ(deposit_pigment(kRed, word, 0), word);
+  // Blue over the red: the result lies between the two, never saturated.
+  constexpr EnginePixel kBlue = 0x002040E0;
+  const uint32_t mixed = deposit_pigment(kBlue, word, 0x8000);
+  EXPECT_GT(density_red(mixed), density_red(word));
+  EXPECT_LT(density_red(mixed), density[0x20]);
+  EXPECT_LT(density_green(mixed), 1023);
 }
 
 struct PointJob {
