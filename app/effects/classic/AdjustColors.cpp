@@ -58,16 +58,8 @@ constexpr ScriptField kFields[] = {
      .step = 1310,
      .shown_minimum = -kShownShift,
      .shown_maximum = kShownShift},
-    // Written first, stored last. Any channel entry can be named: a range
-    // of 0..7 would have reached only the first two.
-    {.name = "using",
-     .type = ScriptFieldType::kInt16,
-     .minimum = 0,
-     .maximum = 255,
-     .shown = ScriptFieldShown::kMenu,
-     .choices = kUsingScriptChoices,
-     .display_code = kUsingScriptMenu,
-     .line_place = -1},
+    // Written first, stored last.
+    using_script_field(0, -1),
 };
 
 bool play_adjust_colors(const uint8_t* bytes, size_t size, const ScriptPlayback&) {

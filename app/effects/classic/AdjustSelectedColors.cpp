@@ -73,14 +73,7 @@ constexpr ScriptField kFields[] = {
     fixed_field("vf", 0, 2, 218, 256, 0, 2),
     fixed_field("ve", 0, 1, 219, 256, 0, 1),
     {.name = nullptr, .type = ScriptFieldType::kColour, .label = 220},
-    {.name = "using",
-     .type = ScriptFieldType::kInt16,
-     .minimum = 0,
-     .maximum = 255,
-     .shown = ScriptFieldShown::kMenu,
-     .choices = kUsingScriptChoices,
-     .display_code = kUsingScriptMenu,
-     .line_place = -1},
+    using_script_field(0, -1),
 };
 
 bool play_adjust_selected_colors(const uint8_t* bytes, size_t size, const ScriptPlayback&) {

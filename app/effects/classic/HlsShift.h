@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "app/scriptcore/ScriptCommands.h"
 #include "rip/PackedColour.h"
 
 class canvas;
@@ -100,6 +101,20 @@ enum : int16_t {
 inline constexpr int16_t kUsingMenu = 93;
 inline constexpr int16_t kUsingScriptMenu = 121;
 inline constexpr int16_t kUsingScriptChoices = kUsingSeparator;
+
+// The "using" field of the colour effects' script lines. Any channel entry
+// can be named (a range of 0..7 would reach only the first two); `minimum`
+// is 1 where the uniform source is not one of the choices.
+constexpr scriptcore::ScriptField using_script_field(double minimum, int8_t line_place) {
+  return {.name = "using",
+          .type = scriptcore::ScriptFieldType::kInt16,
+          .minimum = minimum,
+          .maximum = 255,
+          .shown = scriptcore::ScriptFieldShown::kMenu,
+          .choices = kUsingScriptChoices,
+          .display_code = kUsingScriptMenu,
+          .line_place = line_place};
+}
 
 enum class WeightKind : uint8_t {
   kNone,          // full effect everywhere
