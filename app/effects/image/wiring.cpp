@@ -2,6 +2,8 @@
 
 #include "app/brushes/VariantSaving.h"
 #include "app/document/seams/ImageEffectSeams.h"
+#include "app/effects/image/ColorAffinity.h"
+#include "app/effects/image/FloatFilters.h"
 #include "app/effects/image/ImageProcessor.h"
 #include "app/effects/image/PictureRects.h"
 #include "app/effects/image/PixelFilters.h"
@@ -68,6 +70,8 @@ void reset_effectsimage_for_tests() {
   fximage::reset_picture_rects_for_tests();
   fximage::reset_rotation_for_tests();
   fximage::reset_pixel_filters_for_tests();
+  fximage::reset_float_filters_for_tests();
+  fximage::reset_color_affinity_for_tests();
   fximage::reset_image_processor_for_tests();
   fximage::reset_surface_texture_for_tests();
 }
