@@ -803,6 +803,15 @@ def alert_resources():
         (209, ["Save", "Cancel"],
          "The selection is not kept in this file format. Save the file anyway?"),
     ]
+    # Serigraphy: applying a spot colour applied already (1 applies
+    # nothing), and OK over changes not applied yet (1 applies them, 2
+    # goes back to the dialog, 3 closes without them).
+    own += [
+        (531, ["Don't Apply", "Apply"],
+         "That spot color has been applied already. Apply it again?"),
+        (537, ["Apply", "Cancel", "Don't Apply"],
+         "The last changes have not been applied. Apply them before closing?"),
+    ]
     # Tonebridge: saving a preset under a name the settings hold already (2
     # keeps the old preset).
     own += [
@@ -1329,6 +1338,8 @@ FIELD_MENUS = {
     # mask channels, which the dialogs' menu 93 lists after it by name).
     93: ("Using", USING_SOURCES),
     121: ("Using", USING_SOURCES),
+    # Distress's texture sources 1-2.
+    530: ("Using", ["Paper Grain", "Clone Source"]),
 }
 
 

@@ -4,6 +4,7 @@
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/effects/image/CameraMotionBlur.h"
 #include "app/effects/image/ColorAffinity.h"
+#include "app/effects/image/Distress.h"
 #include "app/effects/image/FloatFilters.h"
 #include "app/effects/image/ImageProcessor.h"
 #include "app/effects/image/PictureRects.h"
@@ -62,6 +63,7 @@ void install_effectsimage_services() {
   fximage::register_scale_selection();
   fximage::register_surface_texture_commands();
   fximage::register_camera_motion_blur();
+  fximage::register_distress();
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(
@@ -74,6 +76,7 @@ void reset_effectsimage_for_tests() {
   fximage::reset_pixel_filters_for_tests();
   fximage::reset_float_filters_for_tests();
   fximage::reset_color_affinity_for_tests();
+  fximage::reset_distress_for_tests();
   fximage::reset_image_processor_for_tests();
   fximage::reset_surface_texture_for_tests();
   fximage::reset_camera_motion_blur_for_tests();

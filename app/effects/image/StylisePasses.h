@@ -1,0 +1,109 @@
+// What the stylising effects (distress, sketch, serigraphy) share around
+// their float-plane pipelines: the work pictures, the stage progress, the
+// write-back of a grey result into the target, the preview square, the
+// dialogs' value fields, and one undo frame that every command runs its
+// pass in.
+//
+// The undo frame mends what the effects would otherwise leave behind: a
+// pass that fails (no memory for its rows or pictures) or that the user
+// cancels undoes its own undo entry, so the document is as before, and
+// answers so; its caller then records nothing. Only a pass that ran to the
+// end closes the entry and is recorded.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/effects/classic/EffectFrame.h"
+#include "app/effects/image/PictureRects.h"
+#include "app/effects/image/PixelFilters.h"
+#include "app/services/Status.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "rip/GeometryTypes.h"
+#include "rip/TilePictureRef.h"
+
+class picture;
+
+namespace fximage {
+
+// Work pictures of the target's size, filled with 0xff000000 (which no
+// float kernel ever reads: they stay inside the rectangle).
+bool make_work_pictures(const picture* target, TilePictureRef* const* pictures, int count);
+
+// The stage progress: `stages` equal shares of one bar; `next_stage`
+// moves the offset on. Without a bar (the preview) the procedures are null.
+struct StagedBar {
+  bool shown = false;
+  void begin(int16_t table, int16_t entry, const char* fallback, int stages);
+  void next_stage();
+  void end();
+  // For the float kernels and the rectangle walks; null without a bar.
+  FilterProgressProc filter_progress() const;
+  RectProgressProc rect_progress() const;
+  // After each row of a row loop (no bar: nothing).
+  void row_done(int32_t y, const QDRect& r) const;
+};
+
+// What a pass writes instead of the target in a preview: the rectangle's
+// new pixels, 0x00RRGGBB, rows of `width`.
+struct EffectPreview {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// The square of at most `side` pixels at the middle of r.
+QDRect preview_square(const QDRect& r, int32_t side);
+
+// Row by row over r: the work picture's row (the new colours) goes into
+// the target, through the selection mask when one limits the target (the
+// colour bytes only), always keeping the target's own bits 24-31 (a
+// layer's transparency, the canvas's mask). With `preview` the rows go
+// there instead and the target is not written. False when a row cannot be
+// had.
+bool write_rows_to_target(const bw::effectsclassic::EffectTarget& t, TilePicture* work,
+                          const QDRect& r, EffectPreview* preview, const StagedBar* bar);
+
+// The pass under one undo entry of `undo_kind` over r (the layer's or the
+// canvas's pixels): success closes the entry; a failure or a cancel
+// (user_cancelled() when the pass ends) undoes it and answers so (the
+// cancel flag cleared).
+Status run_undoable_pass(const bw::effectsclassic::EffectTarget& t, const QDRect& r,
+                         int16_t undo_kind, const std::function<bool()>& pass);
+
+// After a pass that changed the target: redraw, the changed mark, the
+// menus.
+void target_changed(const bw::effectsclassic::EffectTarget& t);
+
+// --- Dialog value fields --------------------------------------------------------
+
+// One setting shown as an edit text: its item, its label (an entry of
+// string table 2, or the fallback), its range and the value it edits.
+struct ValueField {
+  int16_t item = 0;
+  int16_t label_item = 0;
+  int16_t label = 0;
+  const char* fallback = "";
+  float minimum = 0, maximum = 1;
+  float* value = nullptr;
+};
+
+// "%.2f", as the sliders showed their values.
+std::string value_text(float v);
+// Adds a label and an edit text per field.
+void add_value_fields(bw::platform::ModalDialog& dialog, const ValueField* fields, int count);
+// Reads every field whose text is a number in its range into its value;
+// true when any value changed.
+bool read_value_fields(const bw::platform::ModalDialog& dialog, const ValueField* fields,
+                       int count);
+// Shows the fields' values again (after a preset load).
+void show_value_fields(bw::platform::ModalDialog& dialog, const ValueField* fields, int count);
+
+// Draws preview pixels into a user item's rectangle on grey.
+void draw_preview_pixels(bw::platform::DialogCanvas& canvas, const bw::platform::RegionRect& r,
+                         const EffectPreview& p);
+
+}  // namespace fximage

@@ -1,0 +1,86 @@
+// A document of noise with a view and a recording stream, for the
+// stylising effects' command tests: the records they write and the pixels
+// of the canvas and of a layer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/effects/image/effectsimage_wiring.h"
+#include "app/scriptcore/RecordStream.h"
+#include "platform/os/endian.h"
+#include "rip/PicDB.h"
+#include "support/picture_pixels.h"
+
+namespace stylise_test {
+
+inline std::vector<uint32_t> plane_pixels(layer* l) {
+  std::vector<uint32_t> words(size_t(l->width) * size_t(l->height));
+  for (int16_t y = 0; y < l->height; ++y)
+    ReadPictureRow(l->colour_plane.GetPicture(), y, 0, l->width,
+                   words.data() + size_t(y) * size_t(l->width));
+  return words;
+}
+
+class StyliseDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_effectsimage_services();
+    doc_ = bwtest::NoisePicture(40, 50, "/docs/art/stylise.rif", 3);
+    ASSERT_NE(doc_, nullptr);
+    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+    view_.document = doc_;
+    view_.visible = QDRect{0, 0, 40, 50};
+    doc_->edit_area = &view_;
+    set_current_picture(doc_);
+    stream_ = create_record_stream(StreamMedium::kMemory);
+    ASSERT_NE(stream_, nullptr);
+    stream_->flags |= kStreamWriting | kStreamRecording;
+  }
+  void TearDown() override {
+    close_record_stream(stream_);
+    delete stream_;
+    set_current_picture(nullptr);
+    doc_->edit_area = nullptr;
+    release_picture(doc_);
+    reset_effectsimage_for_tests();
+  }
+  std::vector<std::vector<uint8_t>> Records() const {
+    std::vector<std::vector<uint8_t>> out;
+    for (int32_t at = 0; at + 8 <= stream_->write_position;) {
+      const auto size = int32_t(bw::platform::LoadBE32(stream_->block.data() + at + 4));
+      out.emplace_back(stream_->block.begin() + at, stream_->block.begin() + at + size);
+      at += size;
+    }
+    return out;
+  }
+  // A partly transparent layer of noise over part of the canvas, current.
+  layer* NoiseLayer() {
+    const QDRect bounds{5, 5, 35, 45};
+    layer* l = new_layer_for_rect(doc_, bounds, kTransparentFill);
+    l->bounds = bounds;
+    append_child(doc_, l);
+    doc_->current_floater = l;
+    std::vector<uint32_t> row(size_t(l->width));
+    uint32_t seed = 17;
+    for (int16_t y = 0; y < l->height; ++y) {
+      for (auto& w : row) w = seed = seed * 1664525u + 1013904223u;
+      WritePictureRow(l->colour_plane.GetPicture(), y, 0, l->width, row.data());
+    }
+    return l;
+  }
+  canvas* doc_ = nullptr;
+  EditArea view_;
+  record_stream* stream_ = nullptr;
+};
+
+}  // namespace stylise_test
