@@ -7,6 +7,7 @@
 #include "app/effects/image/Distress.h"
 #include "app/effects/image/FloatFilters.h"
 #include "app/effects/image/ImageProcessor.h"
+#include "app/effects/image/ImageWarp.h"
 #include "app/effects/image/PictureRects.h"
 #include "app/effects/image/PixelFilters.h"
 #include "app/effects/image/ResampleRows.h"
@@ -66,6 +67,7 @@ void install_effectsimage_services() {
   fximage::register_camera_motion_blur();
   fximage::register_distress();
   fximage::register_serigraphy();
+  fximage::register_image_warp();
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(
@@ -83,4 +85,5 @@ void reset_effectsimage_for_tests() {
   fximage::reset_image_processor_for_tests();
   fximage::reset_surface_texture_for_tests();
   fximage::reset_camera_motion_blur_for_tests();
+  fximage::reset_image_warp_for_tests();
 }
