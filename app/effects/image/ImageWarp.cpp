@@ -470,7 +470,9 @@ bool print_image_warp(const uint8_t* bytes, size_t size, std::vector<std::string
   lines->push_back(text);
   for (size_t i = 0; i < fields.size(); ++i) {
     const uint8_t* at = bytes + 10 + kFieldBytes * i;
-    const auto value = [at](int k) { return warp_from_fixed(int32_t(LoadBE32(at + 2 + 4 * size_t(k)))); };
+    const auto value = [at](int k) {
+      return warp_from_fixed(int32_t(LoadBE32(at + 2 + 4 * size_t(k))));
+    };
     std::snprintf(text, sizeof text,
                   "  vector_field type %d x %7.5f y %7.5f dx %7.5f dy %7.5f radius %7.5f",
                   int(int16_t(LoadBE16(at))), value(0), value(1), value(2), value(3), value(4));
@@ -543,15 +545,15 @@ bool warp_field_offset(const WarpField& f, double x, double y, double* ox, doubl
   if (q >= f.r2) return false;
   double w = q;
   switch (f.type) {
-    case 0:
+    case kWarpLinear:
       w = 1.0 - std::sqrt(q) * f.inv_r;
       break;
-    case 1: {
+    case kWarpSmooth: {
       const double e = 1.0 - std::sqrt(q) * f.inv_r;
       w = 3.0 * e * e - 2.0 * e * e * e;
       break;
     }
-    case 2:
+    case kWarpRound:
       w = std::sqrt(1.0 - q * f.inv_r2);
       break;
     default:

@@ -36,8 +36,12 @@ struct WarpFrame {
 // The frame of a target `width` x `height` pixels.
 WarpFrame warp_frame(int32_t width, int32_t height);
 
-// Falloff types: 0 linear, 1 smooth, 2 round; any other weighs by the
-// squared distance itself.
+// Falloff types; any other weighs by the squared distance itself.
+enum : int16_t {
+  kWarpLinear = 0,
+  kWarpSmooth = 1,
+  kWarpRound = 2,
+};
 struct WarpField {
   int16_t type = 1;
   double x = 0, y = 0;
