@@ -1611,16 +1611,32 @@ def painter_palettes():
             simple_palette(9, "Layers", 222, 216, layers)]
 
 
+def drawn_rect(oid, rect, name, data_source):
+    """A rectangle (kind 20) without a panel, drawn by the procedure bound
+    to its data source's name and redrawn as that source changes."""
+    record = struct.pack(">h", -1) + counted("", 64) + counted("", 64)
+    record += counted(data_source, 64) + counted(data_source, 64)
+    return palette_object(oid, 20, STAYS_PUT, rect, name, record)
+
+
 def portfolio_palettes():
     """The portfolios: the stored selections (palette 33) and the image
     portfolio (34), each one list host of four rows of five 35-pixel cells
-    (sharing their borders) beside the list's 11-pixel scroll strip."""
+    (sharing their borders) beside the list's 11-pixel scroll strip, where
+    the list's scroll bar lies inside the list's frame (after the list, so
+    that it takes the presses there). Below the images, the chosen image's
+    30 x 30 preview in its frame."""
     side = (4, 4, 4 + 4 * 34 + 1, 4 + 5 * 34 + 1 + 11)
+    strip = (side[0] + 1, side[3] - 11, side[2] - 1, side[3] - 1)
     width, height = side[3] + 4, side[2] + 4
+    preview = (side[2] + 4, side[1], side[2] + 4 + 32, side[1] + 32)
     return [simple_palette(33, "Selection Portfolio", width, height,
-                           [panel_host(3301, side, "Selections", "Selection List")]),
-            simple_palette(34, "Image Portfolio", width, height,
-                           [panel_host(3401, side, "Images", "Image List")])]
+                           [panel_host(3301, side, "Selections", "Selection List"),
+                            scroll_bar(3302, strip, "Selections Scroll", "Selection List")]),
+            simple_palette(34, "Image Portfolio", width, preview[2] + 4,
+                           [panel_host(3401, side, "Images", "Image List"),
+                            scroll_bar(3402, strip, "Images Scroll", "Image List"),
+                            drawn_rect(3403, preview, "Image Preview", "Current Image")])]
 
 
 def panel_template_resources():

@@ -280,7 +280,13 @@ legacy_palette* new_palette_record(const QDRect& rect, int16_t id) {
   record->visible = pf::IsWindowVisible(record->window);
   pf::WindowRef window = record->window;
   legacy_palette* added = add_legacy_palette(std::move(record));
-  if (added == nullptr) pf::DisposeWindow(window);
+  if (added == nullptr) {
+    pf::DisposeWindow(window);
+    return nullptr;
+  }
+  // A drawer like the others: its cards scroll when the window cannot
+  // show them all.
+  add_palette_scroll_bar(added);
   return added;
 }
 
@@ -299,6 +305,7 @@ void relayout_custom_palette(score_card_object* palette) {
     return;
   }
   resize_palette_window(record);
+  update_palette_scroll_bar(record, true);
   if (record->window != nullptr)
     pf::InvalWindowRegion(record->window, pf::Region(record->window->bounds));
 }

@@ -26,13 +26,28 @@ PaletteTable& table() {
 
 legacy_palette* add_legacy_palette(std::unique_ptr<legacy_palette> palette) {
   if (palette == nullptr || palette->id <= 0) return nullptr;
+  const int16_t id = palette->id;
+  if (get_palette_record(id) != nullptr) return nullptr;
+  set_palette_record(id, std::move(palette));
+  return get_palette_record(id);
+}
+
+std::unique_ptr<legacy_palette> set_palette_record(int16_t id,
+                                                   std::unique_ptr<legacy_palette> record) {
+  if (id <= 0) return record;
   PaletteTable& t = table();
-  const auto index = static_cast<size_t>(palette->id);
-  if (index < t.by_id.size() && t.by_id[index] != nullptr) return nullptr;
+  const auto index = static_cast<size_t>(id);
   if (index >= t.by_id.size()) t.by_id.resize(index + 1);
-  t.by_id[index] = std::move(palette);
-  t.in_order.push_back(t.by_id[index].get());
-  return t.by_id[index].get();
+  std::unique_ptr<legacy_palette> previous = std::move(t.by_id[index]);
+  if (previous != nullptr)
+    t.in_order.erase(std::remove(t.in_order.begin(), t.in_order.end(), previous.get()),
+                     t.in_order.end());
+  if (record != nullptr) {
+    record->id = id;
+    t.in_order.push_back(record.get());
+  }
+  t.by_id[index] = std::move(record);
+  return previous;
 }
 
 void remove_legacy_palette(int16_t id) {

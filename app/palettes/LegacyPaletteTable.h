@@ -75,6 +75,13 @@ struct legacy_palette {
 // Takes the record into the table at its id (1 or more); null, and the
 // record dropped, for an id of 0 or less or one the table holds already.
 legacy_palette* add_legacy_palette(std::unique_ptr<legacy_palette> palette);
+// Stores the record (null: none) at the id, the table growing with empty
+// entries until the id fits, and hands back the entry it replaces, window
+// and all, for the caller to keep or dispose of. The stored record takes
+// the id and joins the records' order, the replaced one leaves it. An id
+// of 0 or less stores nothing and hands the record back.
+std::unique_ptr<legacy_palette> set_palette_record(int16_t id,
+                                                   std::unique_ptr<legacy_palette> record);
 // Disposes of the record's window and drops the record; nothing for an id
 // without one.
 void remove_legacy_palette(int16_t id);

@@ -183,7 +183,11 @@ void scroll_bar_object::attach(legacy_palette* palette) {
 }
 
 void scroll_bar_object::palette_shown(bool shown) {
-  if (on_shown_state()) set_shown(shown);
+  if (!on_shown_state()) return;
+  // The list may have changed while the window was hidden, or the bar may
+  // never have asked yet: it shows the range as it is now.
+  if (shown) redraw(false);
+  set_shown(shown);
 }
 
 void scroll_bar_object::set_shown(bool shown) {

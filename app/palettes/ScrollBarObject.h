@@ -67,7 +67,7 @@ class scroll_bar_object : public palette_obj_base {
   void attach(legacy_palette* palette) override;
   void set_shown(bool shown) override;
   // The window showing or hiding takes the control along while the
-  // object's state is the shown one.
+  // object's state is the shown one; showing, the bar asks its range again.
   void palette_shown(bool shown) override;
   void made_from_item() override;
 

@@ -13,6 +13,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
+#include "app/document/model/LayerThumbnailCache.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -55,6 +56,13 @@ constexpr int16_t kCursorBusy = 4;
 constexpr int32_t kMoveSlop = 5;
 // Two clicks this close (each coordinate) can make a double click.
 constexpr int32_t kDoubleClickSlop = 4;
+
+// A layer made by the click (floated or duplicated) is a row the lists do
+// not have yet: the idle refresh after the release rebuilds them rather
+// than only redrawing their rows.
+void layer_rows_changed() {
+  thumbnail_refresh_pending().rebuild_lists = 1;
+}
 // A rubber band narrower and lower than this (view pixels) selects nothing.
 constexpr int32_t kBandMinimum = 3;
 // The pick menu's last item.
@@ -543,6 +551,7 @@ bool layer_adjuster_click(canvas* document, const LayerAdjusterClick& click) {
     }
     deselect_document(document);
     duplicated = click.duplicate;
+    layer_adjuster::layer_rows_changed();
   }
 
   cruiser* item = nullptr;
@@ -575,6 +584,7 @@ bool layer_adjuster_click(canvas* document, const LayerAdjusterClick& click) {
       return true;
     }
     duplicated = true;
+    layer_adjuster::layer_rows_changed();
   }
   if (!click.use_current) set_document_cursor(layer_adjuster::kCursorAdjuster);
   if (click.use_current) {

@@ -211,6 +211,8 @@ void track_palette_resize(legacy_palette* p, palette_obj_base* section, bool use
     applied_height = new_height;
     applied_width = new_width;
     grow_palette_window(p, dh, dw);
+    // A drawer's bar stays along its right edge, its range the new height.
+    if ((p->flags & kPaletteHasScrollBar) != 0) update_palette_scroll_bar(p, true);
     if (section != nullptr) {
       section->grow(int16_t(dw), int16_t(dh));
       relayout_palette_window(p, false);

@@ -13,8 +13,8 @@
 // wider than the frame around the content, never less high than the room
 // above and below it, never higher than the content there is to show),
 // adjusts each proposed size, follows each change (its grow) and the
-// window is laid out and drawn again. No palette scroll bar object exists
-// yet, so a resize places none.
+// window is laid out and drawn again. A drawer's scroll bar object follows
+// each change along the window's right edge (update_palette_scroll_bar).
 //
 // The size follows the mouse unclamped and is clamped at every step, so
 // moving back and forth past a limit does not drift.

@@ -10,6 +10,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/PaletteCommands.h"
 #include "app/palettes/PaletteTextFont.h"
+#include "app/palettes/ScrollBarObject.h"
 #include "app/palettes/palettes_wiring.h"
 #include "platform/toolbox/menus.h"
 #include "platform/toolbox/tablet.h"
@@ -104,6 +105,38 @@ TEST_F(CustomPalettes, ADropOnEmptyScreenMakesAPaletteAboveAndLeftOfThePoint) {
   std::memcpy(&inner, *button->picture + 8 + 4 * (5 * 42 + 5), 4);
   EXPECT_EQ(corner, 0xFFFFFFFFu);
   EXPECT_EQ(inner, 0x00112233u);
+}
+
+// A custom palette's window is a drawer like the others: the scroll bar
+// bound to "Palette Scroll" along its right edge, whose range follows the
+// cards and which scrolls them.
+TEST_F(CustomPalettes, APalettesWindowScrollsItsCardsWithTheDrawersScrollBar) {
+  register_palette_scroll_procedures();
+  score_card_object* p = CreateCustomPalette({100, 100, 300, 164}, -1, "Tall", 64, true);
+  ASSERT_NE(p, nullptr);
+  legacy_palette* record = p->palette();
+  ASSERT_NE(record, nullptr);
+  EXPECT_NE(record->flags & kPaletteHasScrollBar, 0u);
+  scroll_bar_object* bar = find_scroll_bar_object(record);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->scrolled_name(), "Palette Scroll");
+  const pf::RegionRect& w = record->window->bounds;
+  EXPECT_EQ(bar->bounds_.right, w.right - w.left);
+  EXPECT_EQ(bar->bounds_.right - bar->bounds_.left, kPaletteScrollBarWidth);
+  EXPECT_EQ(pf::GetControl32BitMaximum(bar->control), 0) << "the card fits";
+
+  // More buttons than the window shows, as after the user made it smaller.
+  p->body_height = 3000;
+  relayout_custom_palette(p);
+  record->window->bounds.bottom = record->window->bounds.top + 200;
+  update_palette_scroll_bar(record, true);
+  EXPECT_EQ(bar->bounds_.bottom, 200);
+  ASSERT_GT(palette_scroll_limit(record), 0);
+  EXPECT_EQ(pf::GetControl32BitMaximum(bar->control), palette_scroll_limit(record));
+  pf::EventRecord press;
+  press.what = pf::kMouseDownEvent;
+  EXPECT_TRUE(bar->click(press, bar->bounds_.left + 5, bar->bounds_.bottom - 5));
+  EXPECT_GT(record->scroll_position, 0) << "the down arrow";
 }
 
 TEST_F(CustomPalettes, ADropOnAnOccupiedCellTakesTheNextFreeColumnOfItsRow) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -105,6 +107,32 @@ TEST_F(PaletteBuilderTest, NamesAndIdsMustAgree) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first, second);
+}
+
+// Storing a record far past the table's end fills the gap with empty
+// entries and replaces nothing; storing over an entry hands the old record
+// back, out of the table and the records' order.
+TEST_F(PaletteBuilderTest, SettingARecordGrowsTheTableAndHandsBackTheOneReplaced) {
+  legacy_palette* tools = Palette("Tools", 6);
+  ASSERT_NE(tools, nullptr);
+  auto far = std::make_unique<legacy_palette>();
+  legacy_palette* far_record = far.get();
+  EXPECT_EQ(set_palette_record(40, std::move(far)), nullptr);
+  EXPECT_EQ(legacy_palette_table_size(), 41);
+  EXPECT_EQ(get_palette_record(40), far_record);
+  EXPECT_EQ(far_record->id, 40);
+  for (int16_t id : {7, 20, 39}) EXPECT_EQ(get_palette_record(id), nullptr) << id;
+  EXPECT_EQ(get_palette_record(41), nullptr) << "the table's size";
+
+  std::unique_ptr<legacy_palette> replaced = set_palette_record(6, nullptr);
+  EXPECT_EQ(replaced.get(), tools);
+  EXPECT_EQ(get_palette_record(6), nullptr);
+  const std::vector<legacy_palette*>& order = legacy_palette_list();
+  EXPECT_EQ(std::find(order.begin(), order.end(), tools), order.end());
+  EXPECT_NE(std::find(order.begin(), order.end(), far_record), order.end());
+  replaced = set_palette_record(0, std::move(replaced));
+  EXPECT_EQ(replaced.get(), tools) << "no id 0: handed back";
+  pf::DisposeWindow(replaced->window);
 }
 
 TEST_F(PaletteBuilderTest, StatesAreReplacedByNameAndId) {

@@ -4,6 +4,7 @@
 // size at the view's scale and placing by double click.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,8 +24,15 @@
 #include "app/materials/LibraryRecordFile.h"
 #include "app/materials/PatternCommands.h"
 #include "app/materials/materials_wiring.h"
+#include "app/menus/PaletteProcedures.h"
+#include "app/palettes/CompiledPalette.h"
+#include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/ListScrollBars.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteMenus.h"
+#include "app/palettes/PaletteRects.h"
+#include "app/palettes/PanelHost.h"
+#include "app/palettes/ScrollBarObject.h"
 #include "app/palettes/palettes_wiring.h"
 #include "app/selection/LayerAdjuster.h"
 #include "app/services/ResourceFileHelpers.h"
@@ -260,6 +268,119 @@ TEST_F(PortfolioLists, ALayerDroppedOnTheImageListIsStoredAndListed) {
   bp::DisposeWindow(window);
   set_current_picture(nullptr);
   release_cruiser(document);
+}
+
+// A palette window of 200 x 100 pixels drawn into `surface`.
+legacy_palette* test_palette(int16_t id, bp::Surface* surface) {
+  auto record = std::make_unique<legacy_palette>();
+  record->id = id;
+  record->content = std::make_unique<compiled_palette>();
+  record->window = bp::NewWindow({0, 0, 200, 100}, "Images", true, 0, true, false, 0);
+  record->window->surface = surface;
+  return add_legacy_palette(std::move(record));
+}
+
+// A stored record of a kind-20 rectangle or a scroll bar bound to `source`.
+std::vector<uint8_t> bound_record(bool scroll_bar, const std::string& source) {
+  std::vector<uint8_t> r(2, 0xFF);
+  const auto field = [&r](const std::string& text) {
+    std::vector<uint8_t> f(64, 0);
+    f[0] = uint8_t(text.size());
+    std::memcpy(&f[1], text.data(), text.size());
+    r.insert(r.end(), f.begin(), f.end());
+  };
+  if (scroll_bar) {
+    field(source);
+    field(source);
+    r.resize(r.size() + 2);
+  } else {
+    field("");
+    field("");
+    field(source);
+    field(source);
+  }
+  return r;
+}
+
+// In the list view (one column, five rows in view) twelve images are twelve
+// rows: the bar's range is the seven rows out of view. An arrow moves a
+// row, a page area min(rows in view, range / 2) = 3 rows, and the list
+// follows the bar. Fewer rows than fit leave the bar without a range.
+TEST_F(PortfolioLists, TheImageListScrollsWithItsBarAndItsRangeFollowsTheRows) {
+  Portfolio([](LibraryRecordFile& f) {
+    for (int i = 0; i < 12; ++i)
+      Thumbnail(f, Add(f, "Image " + std::to_string(i), 4, 4), 32 * 32 * 4);
+  });
+  bp::Surface surface{200, 100};
+  legacy_palette* palette = test_palette(74, &surface);
+  palette_rect_item item{nullptr, palette->window, QDRect{0, 0, 180, 100}};
+  std::unique_ptr<CPalettedBuddy> made = create_palette_buddy(&item, "Image List");
+  auto* list = dynamic_cast<CImageListBuddy*>(made.get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->items().size(), 12u);
+  ASSERT_TRUE(set_image_list_view(kListViewList));
+  // Arrows at v 0..15 and 45..60, the track between.
+  auto bar = std::make_unique<scroll_bar_object>();
+  const std::vector<uint8_t> stored = bound_record(true, "Image List");
+  bar->read_record(stored);
+  bar->bounds_ = bar->frame = QDRect{0, 100, 60, 115};
+  bar->attach(palette);
+  bar->palette_shown(true);
+  EXPECT_EQ(bp::GetControl32BitMaximum(bar->control), 12 - 5) << "asked as the window shows";
+
+  bp::EventRecord press;
+  press.what = bp::kMouseDownEvent;
+  EXPECT_TRUE(bar->click(press, 105, 50));  // the down arrow
+  EXPECT_EQ(list->first_row(), 1u);
+  EXPECT_TRUE(bar->click(press, 105, 40));  // below the thumb
+  EXPECT_EQ(list->first_row(), 4u);
+  EXPECT_TRUE(bar->click(press, 105, 5));  // the up arrow
+  EXPECT_EQ(list->first_row(), 3u);
+  EXPECT_EQ(bp::GetControlValue(bar->control), 3);
+
+  // Back to cells: five columns make three rows, and four fit.
+  ASSERT_TRUE(set_image_list_view(kListViewThumbnails));
+  EXPECT_EQ(bp::GetControl32BitMaximum(bar->control), 0);
+  EXPECT_EQ(bar->control->hilite, bp::kControlInactivePart);
+
+  bar.reset();
+  made.reset();
+  remove_legacy_palette(74);
+  Quarn::Brushwerk::Menus::reset_palette_procedures_for_tests();
+}
+
+// The preview shows the chosen image's icon inside a grey frame; with no
+// image chosen only the frame, over the palette's background.
+TEST_F(PortfolioLists, TheImagePreviewShowsTheChosenIconInsideItsFrame) {
+  Portfolio([](LibraryRecordFile& f) { Thumbnail(f, Add(f, "Blue", 4, 4), 32 * 32 * 4); });
+  bp::Surface surface{200, 100};
+  legacy_palette* palette = test_palette(75, &surface);
+  palette_rect_item item{nullptr, palette->window, QDRect{0, 0, 60, 100}};
+  std::unique_ptr<CPalettedBuddy> made = create_palette_buddy(&item, "Image List");
+  auto* list = dynamic_cast<CImageListBuddy*>(made.get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->GetSelectedIcon(), nullptr);
+
+  palettes::quickdraw_rect_object preview;
+  const std::vector<uint8_t> stored = bound_record(false, "Current Image");
+  preview.bounds_ = preview.frame = QDRect{60, 10, 92, 42};
+  preview.read_record(stored);
+  preview.attach(palette);
+  PaletteDrawTarget target;
+  ASSERT_TRUE(preview.draw(target, QDRect{0, 0, 100, 200}, kPaletteDrawPhase));
+  const bp::Handle icon = list->GetSelectedIcon();
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {29, 29}})
+    EXPECT_EQ(surface.pixel(11 + x, 61 + y) & 0xFFFFFFu, icon_pixel(icon, x, y) & 0xFFFFFFu);
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{10, 60}, {41, 91}, {41, 60}})
+    EXPECT_EQ(surface.pixel(x, y) & 0xFFFFFFu, 0x999999u) << x << "," << y;
+
+  list->set_selected(0);
+  ASSERT_TRUE(preview.draw(target, QDRect{0, 0, 100, 200}, kPaletteDrawPhase));
+  EXPECT_EQ(surface.pixel(11, 61) & 0xFFFFFFu, palettes::palette_background_color());
+  EXPECT_EQ(surface.pixel(10, 60) & 0xFFFFFFu, 0x999999u);
+
+  made.reset();
+  remove_legacy_palette(75);
 }
 
 std::vector<uint8_t> square_block(int x, int y, int side) {

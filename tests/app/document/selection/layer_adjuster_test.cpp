@@ -13,6 +13,7 @@
 
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterKinds.h"
+#include "app/document/model/LayerThumbnailCache.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/render/CanvasComposite.h"
@@ -78,6 +79,7 @@ class LayerAdjusterTest : public ::testing::Test {
     install_seam_member(&DocumentScriptServices::write_script_field, &write_field);
     install_seam_member(&DocumentToolServices::choose_tool, [](int16_t id) { chosen_tool() = id; });
     reset_layer_adjuster_for_tests();
+    reset_thumbnail_refresh_for_tests();
   }
   void TearDown() override {
     while (bp::TakePendingMouseEvent(bp::kMouseUp) ||
@@ -168,6 +170,7 @@ TEST_F(LayerAdjusterTest, ADragMovesTheSelectedLayersOnceThePointerLeavesTheSlop
   EXPECT_EQ(c->current_floater, l);
   EXPECT_EQ(l->bounds.left, 10);
   EXPECT_TRUE(written().empty());
+  EXPECT_EQ(thumbnail_refresh_pending().rebuild_lists, 0) << "no new row";
   EXPECT_TRUE(list_is_empty(&c->undo_list));
 
   press({12, 12}, {{18, 14}, {24, 19}});
@@ -192,6 +195,8 @@ TEST_F(LayerAdjusterTest, OptionDragsACopyAndUndoTakesTheCopyAway) {
   press({12, 12}, {{20, 12}, {30, 12}}, bp::kModifierOption);
   const std::vector<cruiser*> layers = children(c);
   ASSERT_EQ(layers.size(), 2u);
+  // The copy is a new row: the lists are rebuilt once the release is seen.
+  EXPECT_EQ(thumbnail_refresh_pending().rebuild_lists, 1);
   EXPECT_EQ(layers[0], l);
   cruiser* copy = layers[1];
   EXPECT_EQ(l->bounds.left, 10);  // the original stays
