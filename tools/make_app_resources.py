@@ -1340,6 +1340,8 @@ FIELD_MENUS = {
     121: ("Using", USING_SOURCES),
     # Distress's texture sources 1-2.
     530: ("Using", ["Paper Grain", "Clone Source"]),
+    # Apply Screen's and Express Texture's sources 1-4: no uniform choice.
+    123: ("Using", USING_SOURCES[1:]),
 }
 
 

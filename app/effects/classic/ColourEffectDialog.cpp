@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/colour/CurrentColours.h"
 #include "app/controls/LegacySlider.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
@@ -15,6 +16,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuResources.h"
 #include "app/services/CursorManager.h"
+#include "app/services/InterfaceState.h"
 #include "app/services/LegacyPort.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
@@ -113,13 +115,21 @@ void draw_preview(DialogState& s, bp::DialogCanvas& canvas) {
   bp::FrameDialogRect(canvas, r, 0x000000);
 }
 
-void draw_item(void*, bp::ModalDialog&, int16_t item, bp::DialogCanvas& canvas) {
+void draw_item(void*, bp::ModalDialog& dialog, int16_t item, bp::DialogCanvas& canvas) {
   if (g_open == nullptr) return;
   g_open->last_canvas = canvas;
   if (item == g_open->spec->preview_item) {
     draw_preview(*g_open, canvas);
     return;
   }
+  for (const ColourDialogSwatch& swatch : g_open->spec->swatches)
+    if (swatch.item == item && swatch.colour != nullptr) {
+      const bp::DialogItem* box = dialog.Find(item);
+      if (box == nullptr) return;
+      bp::FillDialogRect(canvas, box->bounds, *swatch.colour & 0xFFFFFF);
+      bp::FrameDialogRect(canvas, box->bounds, 0x000000);
+      return;
+    }
   for (SliderState& slider : g_open->sliders)
     if (slider.spec->item == item && slider.slider != nullptr && g_open->port != nullptr)
       draw_slider_on_dialog(slider.slider, *g_open->port, canvas);
@@ -137,6 +147,13 @@ void redraw_live_items() {
     canvas.bounds = g_open->preview_bounds;
     draw_preview(*g_open, canvas);
   }
+  for (const ColourDialogSwatch& swatch : g_open->spec->swatches)
+    if (g_open->dialog != nullptr) {
+      bp::DialogCanvas canvas = g_open->last_canvas;
+      if (const bp::DialogItem* box = g_open->dialog->Find(swatch.item))
+        canvas.bounds = box->bounds;
+      draw_item(nullptr, *g_open->dialog, swatch.item, canvas);
+    }
 }
 
 void values_changed() {
@@ -152,7 +169,7 @@ void sync_items_from_values(DialogState& s, bp::ModalDialog& dialog) {
   const ColourDialogSpec& spec = *s.spec;
   if (spec.using_item != 0)
     if (bp::DialogChoice* c = dialog.FindChoice(spec.using_item))
-      c->chosen = int32_t(*spec.using_value) - 1;
+      c->chosen = int32_t(*spec.using_value) - spec.using_first;
   if (spec.check_item != 0)
     if (bp::DialogItem* item = dialog.Find(spec.check_item)) item->checked = *spec.check_value != 0;
   if (spec.radio_item != 0)
@@ -197,9 +214,21 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
     }
     return;
   }
+  for (const ColourDialogSwatch& swatch : spec.swatches) {
+    if (swatch.item != item || swatch.colour == nullptr) continue;
+    uint32_t chosen = 0;
+    int16_t script = 0;
+    const bool switched = force_roman_keyboard(&script);
+    const bool picked = run_system_color_picker(*swatch.colour, &chosen, swatch.prompt);
+    if (switched) restore_keyboard_script(script);
+    if (!picked) return;
+    *swatch.colour = chosen & 0x00FFFFFFu;
+    values_changed();
+    return;
+  }
   if (item == spec.using_item && spec.using_item != 0) {
     const bp::DialogChoice* c = dialog.FindChoice(item);
-    if (c != nullptr && c->chosen >= 0) *spec.using_value = int16_t(c->chosen + 1);
+    if (c != nullptr && c->chosen >= 0) *spec.using_value = int16_t(c->chosen + spec.using_first);
   } else if (item == spec.check_item && spec.check_item != 0) {
     const bp::DialogItem* box = dialog.Find(item);
     *spec.check_value = box != nullptr && box->checked ? 1 : 0;
@@ -291,7 +320,7 @@ bp::ModalDialog build_dialog(DialogState& s, int32_t controls_top) {
   if (spec.using_item != 0) {
     bp::DialogChoice choice;
     choice.number = spec.using_item;
-    colour_effect_using_items(&choice.texts, &choice.enabled);
+    colour_effect_using_items(&choice.texts, &choice.enabled, spec.using_first);
     dialog.choices.push_back(choice);
     bp::DialogItem item = bp::make_dialog_item(spec.using_item, Kind::kStaticText, "Using");
     item.bounds = {kSliderLeft + kLabelWidth, top, kSliderLeft + kLabelWidth + kSliderWidth,
@@ -301,6 +330,17 @@ bp::ModalDialog build_dialog(DialogState& s, int32_t controls_top) {
     title.bounds = {kSliderLeft, top + 2, kSliderLeft + kLabelWidth - 4, top + 20};
     dialog.items.push_back(title);
     top += 28;
+  }
+  if (!spec.swatches.empty()) {
+    int32_t left = kSliderLeft;
+    for (const ColourDialogSwatch& swatch : spec.swatches) {
+      bp::DialogItem item = bp::make_dialog_item(swatch.item, Kind::kUserItem);
+      item.bounds = {left, top, left + 40, top + 24};
+      item.draw = &draw_item;
+      dialog.items.push_back(item);
+      left += 52;
+    }
+    top += 32;
   }
   if (spec.check_item != 0) {
     bp::DialogItem item = bp::make_dialog_item(spec.check_item, Kind::kCheckBox, spec.check_text);
@@ -328,13 +368,14 @@ bp::ModalDialog build_dialog(DialogState& s, int32_t controls_top) {
 
 namespace ced = colour_effect_dialog_detail;
 
-void colour_effect_using_items(std::vector<std::string>* texts, std::vector<bool>* enabled) {
+void colour_effect_using_items(std::vector<std::string>* texts, std::vector<bool>* enabled,
+                               int16_t first) {
   texts->clear();
   enabled->clear();
   // The sources' texts are the shipped menu's; a missing one still leaves
   // each source its place, named by its number.
   bw::platform::MenuRef menu = ced::menus::GetMenu(kUsingMenu);
-  for (int16_t i = kUsingUniform; i <= kUsingSeparator; ++i) {
+  for (int16_t i = std::max<int16_t>(first, kUsingUniform); i <= kUsingSeparator; ++i) {
     std::string text = menu != nullptr ? bw::platform::GetMenuItemText(menu, uint16_t(i)) : "";
     if (i == kUsingSeparator) text = "-";
     texts->push_back(text.empty() ? std::to_string(i) : text);
@@ -365,12 +406,17 @@ bool run_colour_effect_dialog(const ColourDialogSpec& spec, Status* status) {
   std::vector<int32_t> saved_also;
   for (int32_t* v : spec.also_saved) saved_also.push_back(*v);
   const int16_t saved_using = spec.using_value != nullptr ? *spec.using_value : 0;
+  std::vector<uint32_t> saved_colours;
+  for (const ColourDialogSwatch& s : spec.swatches)
+    saved_colours.push_back(s.colour != nullptr ? *s.colour : 0);
   const int16_t saved_check = spec.check_value != nullptr ? *spec.check_value : 0;
   const int16_t saved_radio = spec.radio_value != nullptr ? *spec.radio_value : 0;
   auto restore = [&] {
     for (size_t i = 0; i < spec.sliders.size(); ++i) *spec.sliders[i].value = saved_sliders[i];
     for (size_t i = 0; i < spec.also_saved.size(); ++i) *spec.also_saved[i] = saved_also[i];
     if (spec.using_value != nullptr) *spec.using_value = saved_using;
+    for (size_t i = 0; i < spec.swatches.size(); ++i)
+      if (spec.swatches[i].colour != nullptr) *spec.swatches[i].colour = saved_colours[i];
     if (spec.check_value != nullptr) *spec.check_value = saved_check;
     if (spec.radio_value != nullptr) *spec.radio_value = saved_radio;
   };
@@ -379,7 +425,8 @@ bool run_colour_effect_dialog(const ColourDialogSpec& spec, Status* status) {
   state.spec = &spec;
   const auto slider_rows = int32_t(spec.sliders.size());
   const int32_t controls_top = 16 + slider_rows * ced::kSliderPitch;
-  const int32_t height = std::max(controls_top + 100, 16 + ced::kPreviewHeight + 60);
+  const int32_t height = std::max(controls_top + 100 + (spec.swatches.empty() ? 0 : 32),
+                                  16 + ced::kPreviewHeight + 60);
   const int32_t width = ced::kPreviewLeft + ced::kPreviewWidth + 16;
   state.preview_bounds = {ced::kPreviewLeft, 16, ced::kPreviewLeft + ced::kPreviewWidth,
                           16 + ced::kPreviewHeight};

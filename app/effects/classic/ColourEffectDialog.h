@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/services/Status.h"
 
@@ -34,6 +35,14 @@ struct ColourDialogSlider {
   const char* fallback = "";
 };
 
+// A colour swatch: a framed square of the colour; a click on it asks the
+// colour picker, with `prompt`, for another.
+struct ColourDialogSwatch {
+  int16_t item = 0;
+  uint32_t* colour = nullptr;  // 0x00RRGGBB
+  std::string prompt;
+};
+
 struct ColourDialogSpec {
   int16_t resource_id = 0;
   std::string title;
@@ -41,6 +50,12 @@ struct ColourDialogSpec {
   // The Using pop-up (0: none), bound to *using_value.
   int16_t using_item = 0;
   int16_t* using_value = nullptr;
+  // The first source the pop-up lists (kUsingUniform, or kUsingPaperGrain
+  // for the effects that have no uniform choice): its items are the sources
+  // from it on, and *using_value counts them in the sources' own numbers.
+  int16_t using_first = 1;
+  // Swatches of colours the effect paints with; Cancel puts them back.
+  std::span<const ColourDialogSwatch> swatches;
   // A check box (0: none), bound to *check_value (0 or 1).
   int16_t check_item = 0;
   int16_t* check_value = nullptr;
@@ -80,6 +95,7 @@ void colour_effect_dialog_changed();
 // The Using pop-up's texts for the current document: the four sources, a
 // separator, then one per channel entry; which of them can be chosen (the
 // clone source only when there is one, never the separator).
-void colour_effect_using_items(std::vector<std::string>* texts, std::vector<bool>* enabled);
+void colour_effect_using_items(std::vector<std::string>* texts, std::vector<bool>* enabled,
+                               int16_t first = 1);
 
 }  // namespace bw::effectsclassic

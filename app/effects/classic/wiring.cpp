@@ -2,11 +2,13 @@
 
 #include "app/effects/classic/AdjustColors.h"
 #include "app/effects/classic/AdjustSelectedColors.h"
+#include "app/effects/classic/ApplyScreen.h"
 #include "app/effects/classic/BrightnessContrast.h"
 #include "app/effects/classic/CanvasSize.h"
 #include "app/effects/classic/ColorCurves.h"
 #include "app/effects/classic/ColorOverlay.h"
 #include "app/effects/classic/ColorSelect.h"
+#include "app/effects/classic/DyeConcentration.h"
 #include "app/effects/classic/Equalize.h"
 #include "app/effects/classic/Fade.h"
 #include "app/effects/classic/MaskCommands.h"
@@ -31,6 +33,8 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_mask_commands();
   bw::effectsclassic::register_fade();
   bw::effectsclassic::register_mask_from_source();
+  bw::effectsclassic::register_dye_concentration();
+  bw::effectsclassic::register_apply_screen();
 }
 
 void reset_effectsclassic_for_tests() {
@@ -46,4 +50,6 @@ void reset_effectsclassic_for_tests() {
   bw::effectsclassic::reset_mask_commands_for_tests();
   bw::effectsclassic::reset_fade_for_tests();
   bw::effectsclassic::reset_mask_from_source_for_tests();
+  bw::effectsclassic::reset_dye_concentration_for_tests();
+  bw::effectsclassic::reset_apply_screen_for_tests();
 }

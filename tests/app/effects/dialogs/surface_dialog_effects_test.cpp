@@ -1,0 +1,226 @@
+// Express Texture and Quick Warp: their arithmetic, their runs through the
+// effect frame on colour, a mask channel and a layer, and their script
+// lines and records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BrushEngine/host/ChannelKinds.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/selection_fixture.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/effects/classic/effectsclassic_wiring.h"
+#include "app/effects/dialogs/ExpressTexture.h"
+#include "app/effects/dialogs/effectsdialogs_wiring.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "rip/PicDB.h"
+#include "support/picture_pixels.h"
+#include "support/script_text_bytes.h"
+
+namespace surface_dialog_effects_test {
+namespace {
+
+using namespace bw::effectsdialogs;
+using namespace bw::scriptcore;
+namespace bp = bw::platform;
+
+// A current 32 x 24 noise document in an edit area, with a recording
+// session and the effects registered.
+class SurfaceDialogEffectsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_effectsclassic_services();
+    install_effectsdialogs_services();
+    reset_effectsdialogs_for_tests();
+    ASSERT_TRUE(InitScriptEngine());
+    doc_ = bwtest::NoisePicture(24, 32, "/docs/art/warp.rif", 5);
+    ASSERT_NE(doc_, nullptr);
+    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+    view_.document = doc_;
+    view_.visible = QDRect{0, 0, 24, 32};
+    doc_->edit_area = &view_;
+    set_current_picture(doc_);
+    stream_ = create_record_stream(StreamMedium::kMemory);
+    ASSERT_NE(stream_, nullptr);
+    stream_->flags |= kStreamWriting | kStreamRecording;
+  }
+  void TearDown() override {
+    close_record_stream(stream_);
+    delete stream_;
+    bp::SetModalDialogRunner(nullptr);
+    set_current_picture(nullptr);
+    doc_->edit_area = nullptr;
+    release_picture(doc_);
+    reset_effectsdialogs_for_tests();
+  }
+  std::vector<uint8_t> Recorded() const {
+    return std::vector<uint8_t>(stream_->block.begin(),
+                                stream_->block.begin() + stream_->write_position);
+  }
+  void ClearRecorded() { stream_->write_position = 0; }
+  static bool Play(const std::vector<uint8_t>& r) {
+    if (r.size() < 8) return false;
+    const ScriptCommandDecl* decl = script_command_decl_of_type(int16_t(bp::LoadBE16(r.data())));
+    return decl != nullptr && decl->entries.play != nullptr &&
+           decl->entries.play(r.data(), r.size(), ScriptPlayback{});
+  }
+  static std::vector<uint8_t> Line(const std::string& text) {
+    bool ok = false;
+    std::vector<uint8_t> bytes = bwtest::ImportScriptText(text, &ok);
+    EXPECT_TRUE(ok) << text;
+    return bytes;
+  }
+  void FillColumns(uint32_t left, uint32_t right) {
+    std::vector<uint32_t> row(32);
+    for (int x = 0; x < 32; ++x) row[size_t(x)] = x < 16 ? left : right;
+    for (int y = 0; y < 24; ++y) WritePictureRow(colour_plane_of(doc_), y, 0, 32, row.data());
+  }
+  uint32_t Pixel(int y, int x) const {
+    return GetPicturePixel(colour_plane_of(doc_), int16_t(y), int16_t(x));
+  }
+
+  canvas* doc_ = nullptr;
+  EditArea view_;
+  record_stream* stream_ = nullptr;
+};
+
+// --- Express Texture ------------------------------------------------------------------
+
+TEST(ExpressTextureArithmetic, ThresholdAndContrastAroundMiddleGrey) {
+  struct Case {
+    double contrast;
+    int32_t v, out;
+  };
+  for (const Case& c : {Case{1, 128, 128}, Case{1, 200, 200}, Case{1, 0, 0}, Case{2, 140, 176},
+                        Case{2, 170, 255}, Case{2, 100, 16}, Case{2, 60, 0}, Case{0, 255, 128}}) {
+    const ExpressTextureGains g = express_texture_gains({1, 0.5, 0.0, c.contrast});
+    ASSERT_EQ(g.t, 128);
+    // thresh2 0: the texture plays no part.
+    for (int32_t t : {0, 255})
+      EXPECT_EQ(express_texture_value(g, c.v, t), c.out) << c.contrast << " " << c.v;
+  }
+  // A texture gain of 1 adds the texture byte; the floor rounds down below
+  // middle grey too.
+  const ExpressTextureGains g = express_texture_gains({1, 1.0, 1.0, 0.5});
+  EXPECT_EQ(g.k, 16384);
+  EXPECT_EQ(g.t, 255);
+  EXPECT_EQ(express_texture_value(g, 100, 155), 128);
+  EXPECT_EQ(express_texture_value(g, 0, 0), 128 - 64);
+  EXPECT_EQ(express_texture_value(g, 0, 254), 127);  // (254 - 255) / 4 floors to -1
+}
+
+TEST(ExpressTextureArithmetic, LuminanceFromWideProductsMatchesTheDecimalFormula) {
+  for (uint32_t r = 0; r < 256; r += 5)
+    for (uint32_t g = 0; g < 256; g += 3)
+      for (uint32_t b = 0; b < 256; b += 7) {
+        const uint32_t p = 0xAB000000u | r << 16 | g << 8 | b;
+        const uint32_t sum = 30 * r + 59 * g + 11 * b;
+        ASSERT_EQ(express_luminance_truncated(p), int32_t(sum / 100)) << std::hex << p;
+        ASSERT_EQ(express_luminance_rounded(p), int32_t((sum + 50) / 100)) << std::hex << p;
+      }
+}
+
+TEST_F(SurfaceDialogEffectsTest, ExpressTextureLinesReadPrintAndHoldTheirRanges) {
+  const std::vector<uint8_t> r =
+      Line("express_texture using 9 thresh1 0.5 thresh2 5 contrast -1\n");
+  ASSERT_EQ(r.size(), 46u);
+  EXPECT_EQ(bp::LoadBE16(r.data()), kRecordExpressTexture);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 4), 46u);
+  EXPECT_EQ(bp::LoadBE16(r.data() + 8), 7);
+  const std::string printed = bwtest::ExportScriptText(r);
+  EXPECT_EQ(printed,
+            "express_texture using 7 thresh1  0.50000 thresh2  4.00000 contrast  0.00000\n");
+  EXPECT_EQ(Line(printed), r);
+  bool ok = true;
+  for (const char* bad : {"express_texture thresh1 1 using 1 thresh2 1 contrast 1\n",
+                          "express_texture using 1 thresh1 1 thresh2 1\n",
+                          "express_texture using 1 thresh1 1 thresh2 1 contrast 1 x\n"}) {
+    bwtest::ImportScriptText(bad, &ok);
+    EXPECT_FALSE(ok) << bad;
+  }
+}
+
+TEST_F(SurfaceDialogEffectsTest, ExpressTextureTurnsColourGreyAndKeepsByteThree) {
+  FillColumns(0x40808080u, 0x41C8C8C8u);  // luminance 128 and 200
+  ASSERT_TRUE(Play(Line("express_texture using 2 thresh1 0.5 thresh2 0 contrast 1\n")));
+  EXPECT_EQ(Pixel(4, 4), 0x40808080u);
+  EXPECT_EQ(Pixel(4, 20), 0x41C8C8C8u);
+  EXPECT_EQ(Recorded(), Line("express_texture using 2 thresh1 0.5 thresh2 0 contrast 1\n"));
+  FillColumns(0x40FF0000u, 0x41AAAAAAu);  // red: luminance 76.5 rounds to 77
+  ASSERT_TRUE(Play(Line("express_texture using 1 thresh1 0.5 thresh2 0 contrast 2\n")));
+  EXPECT_EQ(Pixel(4, 4), 0x40000000u);  // 128 + 4 x (77 - 128) < 0
+  EXPECT_EQ(Pixel(4, 20), 0x41FFFFFFu);
+  // No clone source: the clone choice runs and is recorded as paper grain.
+  ClearRecorded();
+  ASSERT_TRUE(Play(Line("express_texture using 3 thresh1 1 thresh2 1 contrast 1\n")));
+  EXPECT_EQ(Recorded(), Line("express_texture using 1 thresh1 1 thresh2 1 contrast 1\n"));
+}
+
+TEST_F(SurfaceDialogEffectsTest, ExpressTextureOnAMaskChangesOnlyTheMask) {
+  ASSERT_NE(seltest::select_channel_kind(doc_, kChannelMask), nullptr);
+  TilePicture* plane = current_channel_plane(doc_);
+  std::vector<uint8_t> bytes(32);
+  for (int x = 0; x < 32; ++x) bytes[size_t(x)] = x < 16 ? 140 : 100;
+  for (int y = 0; y < 24; ++y)
+    ASSERT_TRUE(PutPictureRowBytes(plane, int16_t(y), 0, 32, bytes.data()));
+  const std::vector<uint32_t> colours = bwtest::PicturePixels(doc_);
+  ASSERT_TRUE(Play(Line("express_texture using 1 thresh1 0.5 thresh2 0 contrast 2\n")));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), colours);
+  uint8_t out[32] = {};
+  ASSERT_TRUE(GetPictureRowBytes(plane, 3, 0, 32, out, false));
+  EXPECT_EQ(out[2], 176);
+  EXPECT_EQ(out[20], 16);
+  undo_command(false);
+  ASSERT_TRUE(GetPictureRowBytes(plane, 3, 0, 32, out, false));
+  EXPECT_EQ(out[2], 140);
+}
+
+TEST_F(SurfaceDialogEffectsTest, ExpressTextureDialogCancelRestoresAndOkRecords) {
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    EXPECT_EQ(dialog.resource_id, kExpressTextureDialog);
+    bp::DialogChoice* using_popup = dialog.FindChoice(8);
+    EXPECT_NE(using_popup, nullptr);
+    if (using_popup != nullptr) {
+      EXPECT_EQ(using_popup->texts.size(), 4u);
+      using_popup->chosen = 1;  // image luminance
+      bp::NotifyDialogItemHit(dialog, 8);
+    }
+    return bp::ModalDialogResult::kCancelled;
+  });
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  EXPECT_TRUE(do_express_texture(false).cancelled());
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  EXPECT_TRUE(Recorded().empty());
+  EXPECT_EQ(express_texture_values().using_choice, 1);
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    if (bp::DialogChoice* using_popup = dialog.FindChoice(8)) {
+      using_popup->chosen = 1;
+      bp::NotifyDialogItemHit(dialog, 8);
+    }
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  ASSERT_TRUE(do_express_texture(false).ok());
+  EXPECT_NE(bwtest::PicturePixels(doc_), before);
+  // The sliders hold the reals in 16.16, and the line prints them so that
+  // it plays back what ran.
+  EXPECT_EQ(bwtest::ExportScriptText(Recorded()),
+            "express_texture using 2 thresh1 1.100006103515625 thresh2 0.8000030517578125 "
+            "contrast  3.00000\n");
+  const std::vector<uint32_t> interactive = bwtest::PicturePixels(doc_);
+  undo_command(false);
+  ASSERT_TRUE(Play(Line(bwtest::ExportScriptText(Recorded()))));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), interactive);
+}
+
+}  // namespace
+}  // namespace surface_dialog_effects_test
