@@ -15,6 +15,7 @@
 #include "app/effects/image/RotateDocument.h"
 #include "app/effects/image/ScaleLayers.h"
 #include "app/effects/image/Serigraphy.h"
+#include "app/effects/image/Sketch.h"
 #include "app/effects/image/SurfaceTexture.h"
 #include "app/effects/image/SurfaceTextureCommand.h"
 #include "platform/os/seams.h"
@@ -68,6 +69,7 @@ void install_effectsimage_services() {
   fximage::register_distress();
   fximage::register_serigraphy();
   fximage::register_image_warp();
+  fximage::register_sketch();
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(
@@ -82,6 +84,7 @@ void reset_effectsimage_for_tests() {
   fximage::reset_color_affinity_for_tests();
   fximage::reset_distress_for_tests();
   fximage::reset_serigraphy_for_tests();
+  fximage::reset_sketch_for_tests();
   fximage::reset_image_processor_for_tests();
   fximage::reset_surface_texture_for_tests();
   fximage::reset_camera_motion_blur_for_tests();
