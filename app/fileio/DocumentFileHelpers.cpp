@@ -45,7 +45,12 @@ Status probe_file_type(const std::string& path, uint32_t* type) {
   return Status::success();
 }
 
-bool write_composite_jpeg(canvas* document, TVXiostream& out) {
+namespace {
+
+// The flattened picture reduced by the preview's steps to at most 512
+// pixels on its longer side, coded as a JPEG file in memory.
+bool encode_reduced_jpeg(canvas* document, float quality, float smoothing,
+                         std::vector<uint8_t>* out) {
   const ImageFormat* jpeg = image_format_for_code(kSaveJpeg);
   if (document == nullptr || jpeg == nullptr || jpeg->save == nullptr || document->height <= 0 ||
       document->width <= 0)
@@ -71,15 +76,29 @@ bool write_composite_jpeg(canvas* document, TVXiostream& out) {
   for (int32_t v = 0; plane != nullptr && v < height; ++v)
     WritePictureRow(plane, v, 0, width, pixels.data() + size_t(v) * size_t(width));
   FormatSaveOptions into;
-  into.quality = kCompositeJpegQuality;
-  into.smoothing = 0.0f;
+  into.quality = quality;
+  into.smoothing = smoothing;
   MemoryOutputTarget bytes;
   const bool written = plane != nullptr && jpeg->save(*copy, bytes, into).ok();
   release_picture(copy);
   if (!written) return false;
-  const std::vector<uint8_t>& file = bytes.bytes();
+  *out = bytes.bytes();
+  return true;
+}
+
+}  // namespace
+
+bool write_composite_jpeg(canvas* document, TVXiostream& out) {
+  std::vector<uint8_t> file;
+  if (!encode_reduced_jpeg(document, kCompositeJpegQuality, 0.0f, &file)) return false;
   out.Write(file.data(), int32_t(file.size()));
   return !out.fail();
+}
+
+bool write_preview_jpeg(canvas* document, std::vector<uint8_t>* out) {
+  if (out == nullptr) return false;
+  out->clear();
+  return encode_reduced_jpeg(document, kPreviewJpegQuality, kPreviewJpegSmoothing, out);
 }
 
 }  // namespace bw::fileio

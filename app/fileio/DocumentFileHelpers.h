@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/services/Status.h"
 
@@ -32,5 +33,11 @@ inline constexpr int16_t kAlertTooManyFiles = 18;
 bool write_composite_jpeg(canvas* document, TVXiostream& out);
 inline constexpr int32_t kCompositeJpegLongestSide = 512;
 inline constexpr float kCompositeJpegQuality = 0.55f;
+
+// The Sketch Pad's page preview: the same reduction, quality and smoothing
+// 0.55, as the bytes of a JPEG file; false as above (nothing in `out`).
+bool write_preview_jpeg(canvas* document, std::vector<uint8_t>* out);
+inline constexpr float kPreviewJpegQuality = 0.55f;
+inline constexpr float kPreviewJpegSmoothing = 0.55f;
 
 }  // namespace bw::fileio

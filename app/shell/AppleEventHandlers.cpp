@@ -12,6 +12,7 @@
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/Quit.h"
+#include "app/sketchpad/SketchbookCommands.h"
 #include "foundation/VXToolbox.h"
 
 namespace bp = bw::platform;
@@ -202,7 +203,9 @@ int16_t send_apple_event_to_process(uint32_t event_class, uint32_t event_id, uin
 bool power_notification_callback(uint32_t message_type) {
   switch (message_type) {
     case kPowerCanSystemSleep:
+      return true;
     case kPowerSystemWillSleep:
+      if (feature_switch_on("Sketchbook")) Quarn::Brushwerk::Scriblo::SaveCurrentSketchPage(true);
       return true;
     default:
       return false;

@@ -79,8 +79,7 @@ int16_t send_apple_event_to_process(uint32_t event_class, uint32_t event_id, uin
                                     uint32_t type, const void* data, size_t size);
 
 // The system asks whether it may sleep, or says it will: allowed at once
-// (with "Sketchbook" on, the Sketch Pad page would be saved first; no Sketch
-// Pad exists in this build).
+// (with "Sketchbook" on, the Sketch Pad page is stored first when it will).
 inline constexpr uint32_t kPowerCanSystemSleep = 0xE0000270;
 inline constexpr uint32_t kPowerSystemWillSleep = 0xE0000280;
 // True when the change was allowed.

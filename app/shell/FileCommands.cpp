@@ -19,9 +19,11 @@
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "app/shell/NewDocumentRecords.h"
+#include "app/sketchpad/SketchbookCommands.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
+#include "foundation/TextEncoding.h"
 
 namespace {
 
@@ -163,7 +165,7 @@ void tell_opened_file(const std::string& path, const Status& said) {
 void do_file_open() {
   file_command_state().movie_open = false;
   if (sketchbook()) {
-    report_missing("Open", "the Sketch Pad");
+    Quarn::Brushwerk::Scriblo::ChooseAndOpenBook();
   } else {
     open_document_with_options(std::string(), true, nullptr, nullptr, 0, true);
   }
@@ -177,7 +179,8 @@ void do_open_recent(int16_t item, bool record) {
   bw::views::set_recent_being_opened(index);
   RecentDocumentEntry entry;
   if (sketchbook()) {
-    report_missing("Open Recent", "the Sketch Pad");
+    if (bw::views::recent_entry(index, &entry))
+      Quarn::Brushwerk::Scriblo::OpenSketchPad(UTF8ToWString(entry.path));
   } else if (!bw::views::recent_entry(index, &entry)) {
     report_missing("Open Recent", "the recent-documents list");
   } else {
@@ -218,7 +221,7 @@ void do_file_place() {
 
 void do_file_save(bool add_recent_entry, bool verify, bool third) {
   if (sketchbook()) {
-    report_missing("Save", "the Sketch Pad");
+    Quarn::Brushwerk::Scriblo::SaveCurrentSketchPage(true);
     return;
   }
   save_document_command(add_recent_entry, verify, third);

@@ -29,6 +29,7 @@
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/PaletteLayouts.h"
 #include "app/shell/Startup.h"
+#include "app/sketchpad/SketchbookCommands.h"
 #include "app/tools/SubstitutedTools.h"
 #include "app/tools/ToolChoice.h"
 #include "app/workspace/ContentsManager.h"
@@ -115,7 +116,13 @@ bool request_quit() {
   }
   // Each document may ask to be saved; a cancel keeps the application (and
   // the documents not reached yet) as they are.
-  if (!bw::views::close_all_documents(true, true)) return false;
+  if (feature_switch_on("Sketchbook")) {
+    // The page shown is stored in its book, never asked about.
+    Quarn::Brushwerk::Scriblo::SaveCurrentSketchPage(false);
+    Quarn::Brushwerk::Scriblo::ShutdownSketchPad();
+  } else if (!bw::views::close_all_documents(true, true)) {
+    return false;
+  }
   if (!save_state_for_quit()) return false;
   shutdown_data_source_listeners();
   // The selectors' drop-downs hide their window when they go: they go now,

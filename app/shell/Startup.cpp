@@ -65,6 +65,7 @@
 #include "app/shell/TileFileError.h"
 #include "app/shell/WorkspaceInterface.h"
 #include "app/shell/shell_wiring.h"
+#include "app/sketchpad/StartupSketchPad.h"
 #include "app/text/FontCache.h"
 #include "app/tools/StartupTools.h"
 #include "app/tools/StrokeInput.h"
@@ -488,7 +489,7 @@ const StartupPhaseRow kPhases[] = {
     built(39, "rip", kPigmentTablesPhase),
     built(40, "effectsclassic", kToneTablesPhase),
     built(41, "views", kSketchPadBrushSourcePhase),
-    waiting(42, "sketchpad", "Sketch Pad", kSilent, "sketchpad"),
+    built(42, "sketchpad", kSketchPadPhase),
     built(43, "framework", kInterfaceLayoutsPhase),
     built(44, "pluginshost", kPluginsPhase),
     built(45, "workspace", kWorkspaceInterfacePhase),
@@ -504,7 +505,7 @@ const StartupPhaseRow kPhases[] = {
     built(55, "shell", kPalettesHiddenPhase),
     waiting(56, "workspace", "welcome dialog", 0, "workspaces", kWelcomeDialog),
     built(57, "workspace", kPendingImportPhase),
-    waiting(58, "sketchpad", "Sketch Pad pages", 0, "sketchpad"),
+    built(58, "sketchpad", kSketchPadPagesPhase),
     waiting(59, "workspace", "crash check", 0, "workspaces", "app/workspace/CrashCheck.cpp"),
     waiting(60, "workspace", "software update bridge", 0, "workspaces",
             "app/workspace/SoftwareUpdate.cpp"),
@@ -575,7 +576,7 @@ const StartupTeardownRow kTeardowns[] = {
     built(20, "views", kEmailAttachmentsTeardown),
     built(21, "framework", kObjectFactoryTeardown),
     built(22, "services", kStringTablesTeardown),
-    waiting(23, "sketchpad", "Sketch Pad book", "sketchpad"),
+    built(23, "sketchpad", kSketchPadBookTeardown),
     built(24, "databinding", kDataSourceDeclarationsTeardown),
     built(25, "shell", kDataSourceCollectionTeardown),
     // The provider is made by phase 36: until that phase runs there is

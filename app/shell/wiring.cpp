@@ -65,6 +65,7 @@
 #include "app/shell/Startup.h"
 #include "app/shell/WindowMouse.h"
 #include "app/shell/WorkspaceInterface.h"
+#include "app/sketchpad/sketchpad_wiring.h"
 #include "app/text/text_wiring.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/tools_wiring.h"
@@ -218,6 +219,7 @@ void wire_application() {
   install_effectsimage_services();
   install_pluginshost_services();
   install_brushcreator_services();
+  install_sketchpad_services();
   install_autopaint_services();
   install_shell_services();
   // The engine's tables are built once every area has registered its
