@@ -121,9 +121,10 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
                            "colourmanagement",
                            "shell",
                            "documentrender",
-                           "selection"})
+                           "selection",
+                           "sketchpad"})
     EXPECT_TRUE(bw::seams::area_built(area)) << area;
-  EXPECT_FALSE(bw::seams::area_built("sketchpad"));
+  EXPECT_FALSE(bw::seams::area_built("pluginsbuiltin"));
 }
 
 // An owner's name that is no area would pass as "not built" for ever: every
