@@ -102,6 +102,15 @@ std::vector<card_description> panel_table_cards(const std::vector<uint8_t>& l, s
   return cards;
 }
 
+// The cards of a record with panels put back into its existing palette. A
+// palette whose panels are its own states (the toolbox's) stores an empty
+// table: filling it would make it a drawer, with a drawer's scroll bar over
+// its own buttons at every start after the first.
+void restore_panel_table(legacy_palette* p, const std::vector<uint8_t>& l, size_t at) {
+  const std::vector<card_description> cards = panel_table_cards(l, at);
+  if (!cards.empty()) fill_drawer_palette(p, cards);
+}
+
 // The palette of a record with panels, made at the record's bounds (or the
 // main display's corner with the drawer's own size when none is stored)
 // and filled from its panel table; null when the table names no panel or
@@ -307,7 +316,7 @@ void build_panelled_palettes() {
     if (p == nullptr)
       make_panelled_palette(l, at);
     else
-      fill_drawer_palette(p, panel_table_cards(l, at));
+      restore_panel_table(p, l, at);
   });
   if (colour_sections_swapped()) swap_small_colors_section(true);
 }
@@ -393,7 +402,7 @@ bool apply_palette_layout(const std::vector<uint8_t>& l) {
     if (p == nullptr && panels)
       p = make_panelled_palette(l, at);
     else if (p != nullptr && panels)
-      fill_drawer_palette(p, panel_table_cards(l, at));
+      restore_panel_table(p, l, at);
     if (p == nullptr || p->window == nullptr) continue;
     bp::RegionRect r = get_rect(l, at + layout_record::kBounds);
     align_rect_to_display_edges(uint16_t(layout_i16(l, at + layout_record::kEdgeFlags)), r);

@@ -479,4 +479,9 @@ TEST_F(PaletteLayouts, TheShippedPalettesComeBackWhereThePainterLeftThem) {
   }
   EXPECT_EQ(structure_of(6).left, 500);
   EXPECT_EQ(structure_of(6).top, 300);
+  // The toolbox's panels are its own states, not cards: it comes back
+  // without a drawer's scroll bar over its buttons.
+  legacy_palette* toolbox = get_palette_record(kToolboxPaletteId);
+  EXPECT_EQ(toolbox->flags & kPaletteHasScrollBar, 0u);
+  EXPECT_EQ(find_scroll_bar_object(toolbox), nullptr);
 }
