@@ -752,6 +752,12 @@ def alert_resources():
          "Open the default library in place of the library open now? The open library's "
          "file is kept."),
     ]
+    # The drop shadow dialog's fields outside their ranges.
+    own += [
+        (327, ["OK"], "The opacity must be a whole number from 0 to 100."),
+        (328, ["OK"], "The radius must be a number from 0 to 100."),
+        (329, ["OK"], "The thinness must be a whole number from 1 to 100."),
+    ]
     # The shortcut editor's two cautions (button 1 goes ahead).
     own += [
         (229, ["Revert", "Cancel"],

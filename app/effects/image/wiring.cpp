@@ -5,6 +5,7 @@
 #include "app/effects/image/CameraMotionBlur.h"
 #include "app/effects/image/ColorAffinity.h"
 #include "app/effects/image/Distress.h"
+#include "app/effects/image/DropShadow.h"
 #include "app/effects/image/FloatFilters.h"
 #include "app/effects/image/ImageProcessor.h"
 #include "app/effects/image/ImageWarp.h"
@@ -70,6 +71,7 @@ void install_effectsimage_services() {
   fximage::register_serigraphy();
   fximage::register_image_warp();
   fximage::register_sketch();
+  fximage::register_drop_shadow();
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(
@@ -89,4 +91,5 @@ void reset_effectsimage_for_tests() {
   fximage::reset_surface_texture_for_tests();
   fximage::reset_camera_motion_blur_for_tests();
   fximage::reset_image_warp_for_tests();
+  fximage::reset_drop_shadow_for_tests();
 }
