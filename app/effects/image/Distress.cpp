@@ -284,8 +284,8 @@ Status run_distress(bool interactive) {
     return status.ok() ? Status::from_code(kVXErrUserCancelled) : status;
   if (interactive && !run_dialog(t)) return Status::from_code(kVXErrUserCancelled);
   const bool recording = suspend_script_recording();
-  const Status done = run_undoable_pass(t, t.rect, kUndoDistress,
-                                        [&] { return distress_apply(t, t.rect, nullptr); });
+  Status done = run_undoable_pass(t, t.rect, kUndoDistress,
+                                  [&] { return distress_apply(t, t.rect, nullptr); });
   restore_script_recording(recording);
   if (!done.ok()) return done;
   record_distress();

@@ -582,7 +582,7 @@ Status run_spot_color(bool interactive) {
     return status.ok() ? Status::from_code(kVXErrUserCancelled) : status;
   if (interactive) return run_dialog(t);
   bool prepared = false;
-  const Status done = spot_color_pass(t, &prepared, nullptr);
+  Status done = spot_color_pass(t, &prepared, nullptr);
   if (prepared) finish_undo_entry();
   Quarn::Brushwerk::Menus::update_menus();
   return done;

@@ -298,7 +298,7 @@ Status run_sketch(bool interactive) {
     return status.ok() ? Status::from_code(kVXErrUserCancelled) : status;
   if (interactive && !run_dialog(t)) return Status::from_code(kVXErrUserCancelled);
   const bool recording = suspend_script_recording();
-  const Status done =
+  Status done =
       run_undoable_pass(t, t.rect, kUndoSketch, [&] { return sketch_apply(t, t.rect, nullptr); });
   restore_script_recording(recording);
   if (!done.ok()) return done;

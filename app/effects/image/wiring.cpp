@@ -19,6 +19,7 @@
 #include "app/effects/image/Sketch.h"
 #include "app/effects/image/SurfaceTexture.h"
 #include "app/effects/image/SurfaceTextureCommand.h"
+#include "app/effects/image/Woodcut.h"
 #include "platform/os/seams.h"
 
 namespace fximage_wiring_detail {
@@ -72,6 +73,7 @@ void install_effectsimage_services() {
   fximage::register_image_warp();
   fximage::register_sketch();
   fximage::register_drop_shadow();
+  fximage::register_woodcut();
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(
@@ -87,6 +89,7 @@ void reset_effectsimage_for_tests() {
   fximage::reset_distress_for_tests();
   fximage::reset_serigraphy_for_tests();
   fximage::reset_sketch_for_tests();
+  fximage::reset_woodcut_for_tests();
   fximage::reset_image_processor_for_tests();
   fximage::reset_surface_texture_for_tests();
   fximage::reset_camera_motion_blur_for_tests();
