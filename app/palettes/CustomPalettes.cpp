@@ -160,6 +160,14 @@ bool write_palettes(const std::string& path, const std::vector<score_card_object
 }
 
 }  // namespace
+
+// The card shows: not hidden, in a window that is visible.
+bool custom_palette_shown(const score_card_object* p) {
+  const legacy_palette* record = p->palette();
+  return !p->hidden && record != nullptr && record->window != nullptr &&
+         pf::IsWindowVisible(record->window);
+}
+
 }  // namespace custom_palettes_detail
 
 // ---- rect_picture_object --------------------------------------------------
@@ -660,10 +668,21 @@ void RebuildCustomPaletteMenu() {
     const uint16_t item = pf::CountMenuItems(s.menu);
     pf::SetMenuItemText(s.menu, item, p->title);
     menus::tag_menu_item_with_command(s.menu, item, kToggleKey);
-    const legacy_palette* record = p->palette();
-    const bool shown = !p->hidden && record != nullptr && record->window != nullptr &&
-                       pf::IsWindowVisible(record->window);
-    pf::CheckMenuItem(s.menu, item, shown);
+    pf::CheckMenuItem(s.menu, item, custom_palette_shown(p));
+  }
+}
+
+void update_custom_palette_menu_check(int16_t id) {
+  using namespace custom_palettes_detail;
+  const State& s = state();
+  if (s.menu == nullptr) return;
+  const std::vector<score_card_object*> all = custom_palettes();
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i]->card_id != id) continue;
+    const auto item = uint16_t(s.menu_base_count + i);
+    if (item <= pf::CountMenuItems(s.menu))
+      pf::CheckMenuItem(s.menu, item, custom_palette_shown(all[i]));
+    return;
   }
 }
 

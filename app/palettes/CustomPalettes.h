@@ -167,6 +167,10 @@ void set_custom_palette_menu(bw::platform::MenuRef menu, uint16_t base_count);
 void RebuildCustomPaletteMenu();
 // The palette an item of that menu lists; null for another item.
 score_card_object* custom_palette_for_menu_item(uint16_t item);
+// The custom palettes menu's check of card `id`: on while the card shows
+// in a visible window, off otherwise. Nothing for an id without a custom
+// palette, or before the menu is set.
+void update_custom_palette_menu_check(int16_t id);
 // Shows a hidden palette (in a window of its own at (100, 100) when it has
 // none yet) or hides a shown one; the menu follows.
 void toggle_custom_palette(score_card_object* palette);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/palettes/CompiledPalette.h"
+#include "app/palettes/CustomPalettes.h"
 #include "app/palettes/PaletteSections.h"
 
 namespace pf = bw::platform;
@@ -99,13 +100,24 @@ void set_palette_record_visible(legacy_palette* palette, bool show, bool update_
 }
 
 void update_palette_menu_check(int16_t id) {
+  // The custom palettes are items of their own menu, by card.
+  if (id >= kCustomPaletteFirstId) update_custom_palette_menu_check(id);
   const legacy_palette* p = get_palette_record(id);
   if (p == nullptr || p->menu == nullptr || p->menu_item == 0 || p->window == nullptr) return;
   pf::CheckMenuItem(p->menu, p->menu_item, pf::IsWindowVisible(p->window));
 }
 
+void update_subpalette_menu_checks(legacy_palette* palette) {
+  if (palette == nullptr) return;
+  update_palette_menu_check(palette->id);
+  for (const score_card_object* card : palette_cards(palette))
+    if (card->card_id != palette->id) update_palette_menu_check(card->card_id);
+}
+
 void update_all_palette_menu_checks() {
   for (const legacy_palette* p : table().in_order) update_palette_menu_check(p->id);
+  for (const score_card_object* card : custom_palettes())
+    update_custom_palette_menu_check(card->card_id);
 }
 
 void dispose_legacy_palettes() {

@@ -99,8 +99,13 @@ legacy_palette* palette_holding_object(int16_t object_id);
 // window's object follows (palette_record_shown).
 void set_palette_record_visible(legacy_palette* palette, bool show, bool update_window_object,
                                 bool force);
-// The palette's Window menu item is checked while its window is visible.
+// The palette's Window menu item is checked while its window is visible;
+// for an id of a custom palette's card (47 on) its item in the custom
+// palettes menu follows too (update_custom_palette_menu_check).
 void update_palette_menu_check(int16_t id);
+// The palette's own check and that of every card it holds.
+void update_subpalette_menu_checks(legacy_palette* palette);
+// Every palette's, then every custom palette's.
 void update_all_palette_menu_checks();
 
 // Announced by set_palette_record_visible with an update of the window

@@ -163,7 +163,7 @@ void compiled_palette_close(window_object* self) {
   self->shown = false;
   if (legacy_palette* p = compiled_palette_of(self)) {
     p->visible = false;
-    update_palette_menu_check(p->id);
+    update_subpalette_menu_checks(p);
     refresh_palette_condition(p->id);
   }
 }

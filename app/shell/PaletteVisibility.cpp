@@ -149,7 +149,7 @@ void toggle_legacy_palette(legacy_palette* palette) {
   if (window_object* o = get_window_object(palette->window)) {
     o->toggle_open(o);
     palette->visible = pf::IsWindowVisible(palette->window);
-    update_palette_menu_check(palette->id);
+    update_subpalette_menu_checks(palette);
   }
   if (palette->id == kSideBarPaletteId || palette->id == kPropertyBarPaletteId)
     layout_legacy_palettes();

@@ -316,6 +316,38 @@ TEST_F(CustomPalettes, TheMenuTogglesPalettesAndGivesAnUnplacedOneAWindow) {
   pf::DisposeMenu(menu);
 }
 
+// A custom palette's check follows its card and its window however they
+// change, not only when the menu is rebuilt: a card hidden in its drawer,
+// a window closed or shown again.
+TEST_F(CustomPalettes, TheMenusCheckFollowsTheCardAndItsWindow) {
+  pf::MenuRef menu = pf::NewMenu(311, "Window");
+  for (const char* item : {"Add Command", "Organizer"}) pf::AppendMenuItemText(menu, item);
+  set_custom_palette_menu(menu, 4);
+  score_card_object* first = CreateCustomPalette({100, 100, 300, 164}, -1, "First", 64, true);
+  score_card_object* second = CreateCustomPalette({100, 300, 300, 364}, -1, "Second", 64, true);
+  ASSERT_NE(second, nullptr);
+  legacy_palette* window = second->palette();
+  set_palette_record_visible(first->palette(), true, false, true);
+  set_palette_record_visible(window, true, false, true);
+  update_all_palette_menu_checks();
+  ASSERT_TRUE(pf::IsMenuItemChecked(menu, 4));
+  ASSERT_TRUE(pf::IsMenuItemChecked(menu, 5));
+
+  second->hide_contents(false);
+  EXPECT_FALSE(pf::IsMenuItemChecked(menu, 5));
+  EXPECT_TRUE(pf::IsMenuItemChecked(menu, 4)) << "the other palette's stays";
+  second->show_contents(false);
+  EXPECT_TRUE(pf::IsMenuItemChecked(menu, 5));
+  pf::HideWindow(window->window);  // as its close box does
+  update_subpalette_menu_checks(window);
+  EXPECT_FALSE(pf::IsMenuItemChecked(menu, 5));
+  pf::ShowWindow(window->window);
+  update_all_palette_menu_checks();
+  EXPECT_TRUE(pf::IsMenuItemChecked(menu, 5));
+  set_custom_palette_menu(nullptr, 0);
+  pf::DisposeMenu(menu);
+}
+
 TEST_F(CustomPalettes, AButtonForADisabledMenuItemStartsDisabled) {
   pf::MenuRef menu = pf::NewMenu(302, "Edit");
   pf::AppendMenuItemText(menu, "Undo");
