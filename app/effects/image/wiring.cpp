@@ -19,6 +19,7 @@
 #include "app/effects/image/Sketch.h"
 #include "app/effects/image/SurfaceTexture.h"
 #include "app/effects/image/SurfaceTextureCommand.h"
+#include "app/effects/image/TextFileReader.h"
 #include "app/effects/image/Woodcut.h"
 #include "platform/os/seams.h"
 
@@ -95,4 +96,5 @@ void reset_effectsimage_for_tests() {
   fximage::reset_camera_motion_blur_for_tests();
   fximage::reset_image_warp_for_tests();
   fximage::reset_drop_shadow_for_tests();
+  fximage::free_text();
 }
