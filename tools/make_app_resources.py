@@ -653,6 +653,22 @@ def list_icon_resources():
     return [(b"PIKT", rid, list_icon(art)) for rid, art in sorted(LIST_ICONS.items())]
 
 
+def pop_art_screen_resources():
+    """Pop Art Fill's halftone screen, 'QZPG' 1 in the paper grain's layout:
+    a 22-byte header (kind 2, columns, rows, the values' offset at 18), then
+    the values. A round dot on a 16-pixel cell, darkest at its centre, the
+    cells lying on a square grid so the screen tiles without a seam."""
+    size = 16
+    values = bytearray()
+    for y in range(size):
+        for x in range(size):
+            c = (math.cos(2 * math.pi * (x + 0.5) / size) +
+                 math.cos(2 * math.pi * (y + 0.5) / size)) / 2
+            values.append(max(0, min(255, int(round(127.5 - 127.5 * c)))))
+    header = struct.pack(">hhhhhiii", 2, size, size, 0, 0, 0, 0, 22)
+    return [(b"QZPG", 1, header + bytes(values))]
+
+
 def new_picture_resources():
     return [(b"NEWP", 0, struct.pack(">iihhihI", 0, 0, 0, 0, 0, 0, 0x00FFFFFF))]
 
@@ -1348,6 +1364,8 @@ FIELD_MENUS = {
     530: ("Using", ["Paper Grain", "Clone Source"]),
     # Apply Screen's and Express Texture's sources 1-4: no uniform choice.
     123: ("Using", USING_SOURCES[1:]),
+    # Pop Art Fill's sources 1-4.
+    525: ("Using", ["Image Luminance", "Current Gradient", "Original Luminance", "(-"]),
 }
 
 
@@ -1755,7 +1773,7 @@ def main():
         lambda: resource_file(separate_item_lists(
             [(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
             list_icon_resources() +
-            new_picture_resources() + postscript_resources(root) + alert_resources() +
+            new_picture_resources() + pop_art_screen_resources() + postscript_resources(root) + alert_resources() +
             dialog_resources() + cursor_resources() + menu_resources() +
             frame_window_resources() + toolbox_palette() + painter_palettes() +
             portfolio_palettes() + palette_art_resources() +

@@ -320,7 +320,8 @@ bp::ModalDialog build_dialog(DialogState& s, int32_t controls_top) {
   if (spec.using_item != 0) {
     bp::DialogChoice choice;
     choice.number = spec.using_item;
-    colour_effect_using_items(&choice.texts, &choice.enabled, spec.using_first);
+    colour_effect_using_items(&choice.texts, &choice.enabled, spec.using_first, spec.using_menu,
+                              spec.using_clone, spec.using_separator);
     dialog.choices.push_back(choice);
     bp::DialogItem item = bp::make_dialog_item(spec.using_item, Kind::kStaticText, "Using");
     item.bounds = {kSliderLeft + kLabelWidth, top, kSliderLeft + kLabelWidth + kSliderWidth,
@@ -369,18 +370,17 @@ bp::ModalDialog build_dialog(DialogState& s, int32_t controls_top) {
 namespace ced = colour_effect_dialog_detail;
 
 void colour_effect_using_items(std::vector<std::string>* texts, std::vector<bool>* enabled,
-                               int16_t first) {
+                               int16_t first, int16_t menu_id, int16_t clone, int16_t separator) {
   texts->clear();
   enabled->clear();
   // The sources' texts are the shipped menu's; a missing one still leaves
   // each source its place, named by its number.
-  bw::platform::MenuRef menu = ced::menus::GetMenu(kUsingMenu);
-  for (int16_t i = std::max<int16_t>(first, kUsingUniform); i <= kUsingSeparator; ++i) {
+  bw::platform::MenuRef menu = ced::menus::GetMenu(menu_id);
+  for (int16_t i = std::max<int16_t>(first, 1); i <= separator; ++i) {
     std::string text = menu != nullptr ? bw::platform::GetMenuItemText(menu, uint16_t(i)) : "";
-    if (i == kUsingSeparator) text = "-";
+    if (i == separator) text = "-";
     texts->push_back(text.empty() ? std::to_string(i) : text);
-    enabled->push_back(i != kUsingSeparator &&
-                       (i != kUsingCloneLuminance || clone_source_available()));
+    enabled->push_back(i != separator && (i != clone || clone_source_available()));
   }
   if (menu != nullptr) bw::platform::DisposeMenu(menu);
   canvas* document = get_current_picture();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/effects/classic/HlsShift.h"
 #include "app/services/Status.h"
 
 class IEventDelegate;
@@ -54,6 +55,12 @@ struct ColourDialogSpec {
   // for the effects that have no uniform choice): its items are the sources
   // from it on, and *using_value counts them in the sources' own numbers.
   int16_t using_first = 1;
+  // The menu naming the sources, and which of its items are the clone
+  // source (enabled only when there is one) and the separator after which
+  // the channel entries follow.
+  int16_t using_menu = kUsingMenu;
+  int16_t using_clone = kUsingCloneLuminance;
+  int16_t using_separator = kUsingSeparator;
   // Swatches of colours the effect paints with; Cancel puts them back.
   std::span<const ColourDialogSwatch> swatches;
   // A check box (0: none), bound to *check_value (0 or 1).
@@ -95,7 +102,10 @@ void colour_effect_dialog_changed();
 // The Using pop-up's texts for the current document: the four sources, a
 // separator, then one per channel entry; which of them can be chosen (the
 // clone source only when there is one, never the separator).
+// `first`, `menu`, `clone` and `separator` as the spec's fields say.
 void colour_effect_using_items(std::vector<std::string>* texts, std::vector<bool>* enabled,
-                               int16_t first = 1);
+                               int16_t first = kUsingUniform, int16_t menu = kUsingMenu,
+                               int16_t clone = kUsingCloneLuminance,
+                               int16_t separator = kUsingSeparator);
 
 }  // namespace bw::effectsclassic

@@ -14,6 +14,7 @@
 #include "app/effects/classic/MaskCommands.h"
 #include "app/effects/classic/MaskFromSource.h"
 #include "app/effects/classic/Negative.h"
+#include "app/effects/classic/PopArt.h"
 #include "app/effects/classic/Posterize.h"
 #include "app/effects/classic/SuperSoften.h"
 #include "app/effects/classic/ToneTables.h"
@@ -35,6 +36,7 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_mask_from_source();
   bw::effectsclassic::register_dye_concentration();
   bw::effectsclassic::register_apply_screen();
+  bw::effectsclassic::register_pop_art();
 }
 
 void reset_effectsclassic_for_tests() {
@@ -52,4 +54,5 @@ void reset_effectsclassic_for_tests() {
   bw::effectsclassic::reset_mask_from_source_for_tests();
   bw::effectsclassic::reset_dye_concentration_for_tests();
   bw::effectsclassic::reset_apply_screen_for_tests();
+  bw::effectsclassic::reset_pop_art_for_tests();
 }

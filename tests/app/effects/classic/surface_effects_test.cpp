@@ -3,6 +3,8 @@
 // and their dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,17 +17,22 @@
 #include "app/document/view/EditArea.h"
 #include "app/effects/classic/ApplyScreen.h"
 #include "app/effects/classic/DyeConcentration.h"
+#include "app/effects/classic/PopArt.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "foundation/VXFlippers.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Pigments.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
+#include "support/test_env.h"
 
 namespace surface_effects_test {
 namespace {
@@ -328,6 +335,151 @@ TEST_F(SurfaceEffectsTest, ScreenDialogOffersNoUniformChoiceAndCancelRestores) {
             "apply_screen using 2 threshold1 1.100006103515625 threshold2 0.8000030517578125 red1 "
             "255 green1 255 "
             "blue1 255 red2 0 green2 128 blue2 0 red3 0 green3 0 blue3 0\n");
+}
+
+// --- Pop Art Fill --------------------------------------------------------------------
+
+// A grain item of `columns` x `rows` values, its header in host order.
+std::vector<uint8_t> GrainItem(int16_t columns, int16_t rows, const std::vector<uint8_t>& values) {
+  std::vector<uint8_t> item(22, 0);
+  const int16_t kind = 2;
+  const int32_t offset = 22;
+  std::memcpy(item.data(), &kind, 2);
+  std::memcpy(item.data() + 2, &columns, 2);
+  std::memcpy(item.data() + 4, &rows, 2);
+  std::memcpy(item.data() + 18, &offset, 4);
+  item.insert(item.end(), values.begin(), values.end());
+  return item;
+}
+
+TEST(PopArtPixels, TheRampAroundItsMidpoint) {
+  constexpr int32_t kContrast3 = 589824;  // 3^2 x 65536
+  const uint32_t c1 = 0x000000u, c2 = 0xFFFFFFu;
+  // p = screen x 68157 >> 16: screen 0 is p 0, so v alone sets p + v.
+  struct Case {
+    int32_t s, v;
+    uint32_t out;
+  };
+  for (const Case& c :
+       {Case{kContrast3, 245, 0x5A000000u | (lerp_rgb(c1, c2, 128 * 257) & 0xFFFFFF)},
+        Case{kContrast3, 260, 0x5AFFFFFFu}, Case{kContrast3, 300, 0x5AFFFFFFu},
+        Case{kContrast3, 230, 0x5A000000u}, Case{kContrast3, 0, 0x5A000000u},
+        Case{0, 0, 0x5A000000u | (lerp_rgb(c1, c2, 128 * 257) & 0xFFFFFF)},
+        Case{0, 255, 0x5A000000u | (lerp_rgb(c1, c2, 128 * 257) & 0xFFFFFF)}})
+    EXPECT_EQ(pop_art_pixel(0x5A123456u, 0, c.v, c.s, c1, c2), c.out) << c.s << " " << c.v;
+  // Screen 255 stretches to 265: with v 0 past 260.
+  EXPECT_EQ(pop_art_pixel(0, 255, 0, kContrast3, c1, c2), 0xFFFFFFu);
+  // Below the midpoint the product floors: 245 - 1 gives 128 - 9.
+  EXPECT_EQ(pop_art_pixel(0, 0, 244, kContrast3, c1, c2),
+            lerp_rgb(c1, c2, uint16_t(119 * 257)) & 0xFFFFFF);
+}
+
+TEST(PopArtPixels, TheScreenTilesScalesAndMirrorsBetweenItsOwnEnds) {
+  const std::vector<uint8_t> item = GrainItem(3, 2, {10, 20, 30, 40, 50, 45});
+  Result<PopArtScreen> s = make_pop_art_screen(item.data(), item.size(), 0x10000, false);
+  ASSERT_TRUE(s.ok());
+  uint8_t row[7];
+  pop_art_screen_row(s.value(), -1, -2, 7, row);  // row 1 from column 1
+  EXPECT_EQ(std::vector<uint8_t>(row, row + 7), (std::vector<uint8_t>{50, 45, 40, 50, 45, 40, 50}));
+  s = make_pop_art_screen(item.data(), item.size(), 0x10000, true);
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(s.value().values, (std::vector<uint8_t>{50, 40, 30, 20, 10, 15}));
+  s = make_pop_art_screen(item.data(), item.size(), 0x20000, false);
+  ASSERT_TRUE(s.ok());
+  EXPECT_EQ(s.value().width, 6);
+  EXPECT_EQ(s.value().height, 4);
+  // An empty or cut-short image is refused.
+  const std::vector<uint8_t> empty = GrainItem(0, 2, {});
+  EXPECT_EQ(make_pop_art_screen(empty.data(), empty.size(), 0x10000, false).status().message, 91);
+  const std::vector<uint8_t> short_item = GrainItem(3, 2, {1, 2, 3});
+  EXPECT_FALSE(make_pop_art_screen(short_item.data(), short_item.size(), 0x10000, false).ok());
+}
+
+TEST_F(SurfaceEffectsTest, PopArtLinesReadPrintAndGiveBackTheirScale) {
+  const std::vector<uint8_t> r = Line(
+      "pop_art using 9 scale 0.1 red1 1 green1 2 blue1 3 red2 400 green2 5 blue2 6 inverted 7 "
+      "contrast 9\n");
+  ASSERT_EQ(r.size(), 36u);
+  EXPECT_EQ(bp::LoadBE16(r.data()), kRecordPopArt);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 4), 36u);
+  EXPECT_EQ(bp::LoadBE16(r.data() + 8), 7);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 10), 16384u);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 14), 0x010203u);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 18), 0xFF0506u);
+  EXPECT_EQ(bp::LoadBE16(r.data() + 22), 1);
+  EXPECT_EQ(bwtest::ExportScriptText(r),
+            "pop_art using 7 scale 0.25 red1 1 green1 2 blue1 3 red2 255 green2 5 blue2 6 "
+            "inverted 1 contrast  4.00000\n");
+  // A scale of one decimal prints so; a slider's 16.16 with the decimals it
+  // takes to read back.
+  for (const char* line :
+       {"pop_art using 1 scale 1.5 red1 0 green1 0 blue1 0 red2 255 green2 255 blue2 255 "
+        "inverted 0 contrast 3\n",
+        "pop_art using 2 scale 0.35 red1 0 green1 0 blue1 0 red2 255 green2 255 blue2 255 "
+        "inverted 0 contrast 2.5\n"}) {
+    const std::vector<uint8_t> bytes = Line(line);
+    EXPECT_EQ(Line(bwtest::ExportScriptText(bytes)), bytes) << bwtest::ExportScriptText(bytes);
+  }
+  EXPECT_EQ(bwtest::ExportScriptText(Line("pop_art using 1 scale 1.5 red1 0 green1 0 blue1 0 red2 "
+                                          "255 green2 255 blue2 255 inverted 0 contrast 3\n")),
+            "pop_art using 1 scale  1.5 red1 0 green1 0 blue1 0 red2 255 green2 255 blue2 255 "
+            "inverted 0 contrast  3.00000\n");
+}
+
+TEST_F(SurfaceEffectsTest, PopArtMixesEverywhereAtContrastZeroAndNeedsItsScreen) {
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  const std::vector<uint8_t> line = Line(
+      "pop_art using 1 scale 1 red1 255 green1 0 blue1 0 red2 0 green2 0 blue2 255 "
+      "inverted 0 contrast 0\n");
+  // Without the application's resources there is no screen: nothing
+  // changes and nothing is recorded.
+  EXPECT_FALSE(Play(line));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  EXPECT_TRUE(Recorded().empty());
+
+  InstallResourceFlippers();
+  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum app_resources =
+      OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  ASSERT_GT(app_resources, 0);
+  ASSERT_TRUE(Play(line));
+  const uint32_t mix = lerp_rgb(0xFF0000u, 0x0000FFu, 128 * 257) & 0xFFFFFF;
+  const std::vector<uint32_t> after = bwtest::PicturePixels(doc_);
+  for (size_t i = 0; i < before.size(); ++i)
+    ASSERT_EQ(after[i], (before[i] & 0xFF000000u) | mix) << i;
+  EXPECT_EQ(Recorded(), line);
+  // At contrast 3 the shipped screen makes both colours on a mid grey.
+  FillColumns(0xFF7A7A7Au, 0xFF7A7A7Au);
+  ASSERT_TRUE(
+      Play(Line("pop_art using 1 scale 1 red1 0 green1 0 blue1 0 red2 255 green2 255 blue2 255 "
+                "inverted 0 contrast 3\n")));
+  const std::vector<uint32_t> halftone = bwtest::PicturePixels(doc_);
+  EXPECT_NE(std::count(halftone.begin(), halftone.end(), 0xFF000000u), 0);
+  EXPECT_NE(std::count(halftone.begin(), halftone.end(), 0xFFFFFFFFu), 0);
+  CloseResFile(app_resources);
+  ResetResourceFlippers();
+}
+
+TEST_F(SurfaceEffectsTest, PopArtDialogTogglesInvertedAndCancelRestores) {
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    EXPECT_EQ(dialog.resource_id, kPopArtDialog);
+    for (int16_t item : {6, 7, 8, 9, 10}) EXPECT_NE(dialog.Find(item), nullptr) << item;
+    bp::DialogChoice* using_popup = dialog.FindChoice(5);
+    EXPECT_NE(using_popup, nullptr);
+    // Image, gradient, the clone source (none here), the separator.
+    if (using_popup != nullptr) {
+      EXPECT_EQ(using_popup->enabled, (std::vector<bool>{true, true, false, false}));
+    }
+    bp::DialogItem* box = dialog.Find(9);
+    if (box == nullptr) return bp::ModalDialogResult::kCancelled;
+    box->checked = true;
+    bp::NotifyDialogItemHit(dialog, 9);
+    EXPECT_TRUE(pop_art_values().inverted);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(do_pop_art_fill(false).cancelled());
+  EXPECT_FALSE(pop_art_values().inverted);
+  EXPECT_TRUE(Recorded().empty());
 }
 
 }  // namespace
