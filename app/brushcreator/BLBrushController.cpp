@@ -1,78 +1,57 @@
 #include "app/brushcreator/BLBrushController.h"
 
-#include <algorithm>
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/CurrentVariant.h"
 
 namespace Quarn::Brushwerk::BrushCreator {
-
-namespace bl_brush_controller_detail {
-
-template <class T>
-void erase_all(std::vector<T*>& list, T* item) {
-  list.erase(std::remove(list.begin(), list.end(), item), list.end());
-}
-
-}  // namespace bl_brush_controller_detail
-
-BLListener::~BLListener() {
-  // A copy: each removal shrinks the list.
-  const std::vector<BLBroadcaster*> broadcasters = broadcasters_;
-  for (BLBroadcaster* b : broadcasters) b->RemoveListener(this);
-}
-
-void BLListener::AddBroadcaster(BLBroadcaster* broadcaster) {
-  if (broadcaster != nullptr) broadcasters_.push_back(broadcaster);
-}
-
-void BLListener::RemoveBroadcaster(BLBroadcaster* broadcaster) {
-  bl_brush_controller_detail::erase_all(broadcasters_, broadcaster);
-}
-
-BLBroadcaster::~BLBroadcaster() {
-  for (BLListener* l : listeners_) l->RemoveBroadcaster(this);
-  listeners_.clear();
-}
-
-void BLBroadcaster::AddListener(BLListener* listener) {
-  if (listener == nullptr) return;
-  listeners_.push_back(listener);
-  listener->AddBroadcaster(this);
-}
-
-void BLBroadcaster::RemoveListener(BLListener* listener) {
-  if (listener == nullptr) return;
-  bl_brush_controller_detail::erase_all(listeners_, listener);
-  listener->RemoveBroadcaster(this);
-}
-
-void BLBroadcaster::BroadcastMessage(int32_t message, void* parameter) {
-  // Over a copy, so that a listener may unregister while it is told; one
-  // that has gone from the list meanwhile is not told.
-  const std::vector<BLListener*> listeners = listeners_;
-  for (BLListener* l : listeners)
-    if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
-      l->ListenToMessage(message, parameter);
-}
 
 BLBrushController& BLBrushController::GetInstance() {
   static BLBrushController instance;
   return instance;
 }
 
+brush_variant* BLBrushController::GetCurrentVariant() {
+  return &current_brush_variant();
+}
+
 void BLBrushController::BeginUpdate() {
-  ++GetInstance().update_depth_;
+  BLBrushController& c = GetInstance();
+  if (++c.update_depth_ == 1) c.saved_ = false;
 }
 
 void BLBrushController::EndUpdate() {
-  --GetInstance().update_depth_;
+  BLBrushController& c = GetInstance();
+  if (c.update_depth_ == 0) return;
+  if (--c.update_depth_ != 0 || !c.saved_) return;
+  copy_brush_variant(GetCurrentVariant(), &c.saved_variant_);
+  c.saved_ = false;
+  activate_current_variant(false);
+}
+
+void BLBrushController::SetCurrentVariant(const brush_variant& variant, bool keep_size,
+                                          float maximum_size) {
+  brush_variant* current = GetCurrentVariant();
+  if (update_depth_ > 0 && !saved_) {
+    copy_brush_variant(&saved_variant_, current);
+    saved_ = true;
+  }
+  const float kept = keep_size ? current->radius : 0.0f;
+  copy_brush_variant(current, &variant);
+  if (maximum_size != 0.0f && current->radius > maximum_size) current->radius = maximum_size;
+  if (keep_size) current->radius = kept;
+  activate_current_variant(!saved_);
+  if (update_depth_ == 0) BroadcastMessage(kBLMsgVariantChanged, nullptr);
 }
 
 void BLBrushController::BroadcastVariantChange() {
-  if (update_depth_ == 0) BroadcastMessage(kBLMsgVariantChanged, nullptr);
+  if (update_depth_ == 0 && !saved_) BroadcastMessage(kBLMsgVariantChanged, nullptr);
 }
 
 void BLBrushController::ResetForTests() {
   const std::vector<BLListener*> listeners = Listeners();
   for (BLListener* l : listeners) RemoveListener(l);
+  if (saved_) copy_brush_variant(GetCurrentVariant(), &saved_variant_);
+  saved_ = false;
   update_depth_ = 0;
 }
 

@@ -1,91 +1,72 @@
-// The Brush Creator's messages and its brush controller.
+// The Brush Creator's brush controller: the one object through which the
+// Brush Creator hears of and changes the application's current brush
+// variant. It tells its listeners (chiefly the Brush Creator window) that
+// the current variant changed, message 3 with a null parameter.
 //
-// The Brush Creator's views talk to each other through a small observer pair
-// of their own: a broadcaster sends (message number, parameter) to its
-// listeners in registration order; each side keeps the other's list in
-// step, so whichever is destroyed first unhooks itself. The controller is
-// the broadcaster through which the Brush Creator hears that the current
-// brush variant changed (message 3). The window, the previews and the
-// selectors that listen to it are not built yet; the brush engine already
-// tells it each time it builds a pen for the current variant.
+// Previews paint with a variant of their own for a moment inside an update
+// bracket: the first SetCurrentVariant inside the bracket keeps a copy of
+// the user's variant, and the end of the outermost bracket puts it back,
+// prepares the engine for it without republishing the brush controls, and
+// tells nobody. Hold a bracket with BLUpdateBracket so that an early
+// return or an exception cannot leave the engine on a preview's variant.
 //
-// Main thread only.
+// An EndUpdate without its BeginUpdate is ignored: the depth never goes
+// below 0, so one stray end cannot silence the controller for the rest of
+// the run.
+//
+// Main thread only; brackets run from the render timer, never during a
+// stroke.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "BrushEngine/host/BrushVariant.h"
+#include "app/brushcreator/BLMessages.h"
 
 namespace Quarn::Brushwerk::BrushCreator {
-
-inline constexpr int32_t kBLMsgVariantChanged = 3;
-
-class BLBroadcaster;
-
-class BLListener {
- public:
-  BLListener() = default;
-  BLListener(const BLListener&) = delete;
-  BLListener& operator=(const BLListener&) = delete;
-  // Unregisters from every broadcaster it is still registered with.
-  virtual ~BLListener();
-
-  // Messages it does not handle are ignored.
-  virtual void ListenToMessage(int32_t message, void* parameter) = 0;
-
-  // Kept in step by the broadcasters' AddListener and RemoveListener.
-  void AddBroadcaster(BLBroadcaster* broadcaster);
-  void RemoveBroadcaster(BLBroadcaster* broadcaster);
-  const std::vector<BLBroadcaster*>& Broadcasters() const { return broadcasters_; }
-
- private:
-  std::vector<BLBroadcaster*> broadcasters_;
-};
-
-class BLBroadcaster {
- public:
-  BLBroadcaster() = default;
-  BLBroadcaster(const BLBroadcaster&) = delete;
-  BLBroadcaster& operator=(const BLBroadcaster&) = delete;
-  // Unhooks every listener; listeners are not deleted.
-  virtual ~BLBroadcaster();
-
-  // Appended even when it is there already (it then hears each message
-  // twice); null is ignored.
-  void AddListener(BLListener* listener);
-  // Every occurrence; null is ignored.
-  void RemoveListener(BLListener* listener);
-  // To each listener in order. A listener that unregisters (or registers
-  // another) while it hears the message changes only later broadcasts.
-  void BroadcastMessage(int32_t message, void* parameter);
-  const std::vector<BLListener*>& Listeners() const { return listeners_; }
-
- private:
-  std::vector<BLListener*> listeners_;
-};
 
 class BLBrushController : public BLBroadcaster {
  public:
   // Made on first use; lives until the process ends.
   static BLBrushController& GetInstance();
 
-  // An update bracket: previews install variants of their own for a moment
-  // inside it, and nothing is told meanwhile. Brackets nest; an unbalanced
-  // end leaves the depth negative, which also holds broadcasts back.
+  // The application's current brush variant record.
+  static brush_variant* GetCurrentVariant();
+
   static void BeginUpdate();
   static void EndUpdate();
   int32_t UpdateDepth() const { return update_depth_; }
+  // A copy of the user's variant is held while a preview's is installed.
+  bool HoldsSavedVariant() const { return saved_; }
 
-  // Message 3 with a null parameter, unless a bracket is open. (The
-  // previews' temporary variants, which hold it back too, come with the
-  // previews.)
+  // Installs `variant` as the current variant. With `keep_size` the
+  // current size (radius) stays whatever the maximum; else a non-zero
+  // `maximum_size` caps the new size. The brush controls are republished
+  // only outside a bracket, and message 3 goes out only at depth 0.
+  void SetCurrentVariant(const brush_variant& variant, bool keep_size, float maximum_size);
+
+  // Message 3 with a null parameter, unless a bracket is open or a
+  // preview's variant is installed.
   void BroadcastVariantChange();
 
-  // Tests: out of every bracket, without listeners.
+  // Tests: out of every bracket (the user's variant put back), without
+  // listeners.
   void ResetForTests();
 
  private:
   BLBrushController() = default;
   int32_t update_depth_ = 0;
+  bool saved_ = false;
+  brush_variant saved_variant_;
+};
+
+// BeginUpdate for its lifetime.
+class BLUpdateBracket {
+ public:
+  BLUpdateBracket() { BLBrushController::BeginUpdate(); }
+  ~BLUpdateBracket() { BLBrushController::EndUpdate(); }
+  BLUpdateBracket(const BLUpdateBracket&) = delete;
+  BLUpdateBracket& operator=(const BLUpdateBracket&) = delete;
 };
 
 }  // namespace Quarn::Brushwerk::BrushCreator

@@ -88,7 +88,7 @@ void port_invert_rect(LegacyPort& port, const QDRect& r) {
 }
 
 void port_erase_rect(LegacyPort& port, const QDRect& r) {
-  port_paint_rect(port, r, 0xFFFFFFu);
+  port_paint_rect(port, r, port.background);
 }
 
 void port_line(LegacyPort& port, int32_t h0, int32_t v0, int32_t h1, int32_t v1, uint32_t rgb) {

@@ -31,6 +31,9 @@ struct LegacyPort {
   bool clipped = false;
   QDRect clip{0, 0, 0, 0};
   std::vector<QDRect> invalid;  // InvalWindowRect order
+  // What erasing paints (0xRRGGBB): white unless the port's owner sets
+  // up a background of its own.
+  uint32_t background = 0xFFFFFFu;
 
   struct DrawnText {
     int16_t x = 0;  // the baseline's start
@@ -52,6 +55,7 @@ void port_paint_rect(LegacyPort& port, const QDRect& r, uint32_t rgb);
 // The one-pixel outline inside r.
 void port_frame_rect(LegacyPort& port, const QDRect& r, uint32_t rgb);
 void port_invert_rect(LegacyPort& port, const QDRect& r);
+// To the port's background.
 void port_erase_rect(LegacyPort& port, const QDRect& r);
 // A horizontal or vertical run of pixels from (h0, v0) to (h1, v1), ends
 // included.

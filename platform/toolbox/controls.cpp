@@ -113,6 +113,10 @@ const char* kind_name(ControlKind kind) {
       return "popup-button";
     case ControlKind::kScrollBar:
       return "scroll-bar";
+    case ControlKind::kSeparator:
+      return "separator";
+    case ControlKind::kTabs:
+      return "tabs";
   }
   return "?";
 }
@@ -287,6 +291,7 @@ void SetControl32BitMaximum(ControlRef control, int32_t maximum) {
   control->maximum = maximum;
   control->minimum = std::min(control->minimum, maximum);
   SetControl32BitValue(control, control->value);
+  grow_tabs(control);
 }
 
 int32_t GetControl32BitMinimum(ControlRef control) {
@@ -522,6 +527,8 @@ OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t s
     if (size != sizeof(ControlFontStyleRec)) return kControlDataNotSupportedErr;
     return SetControlFontStyle(control, static_cast<const ControlFontStyleRec*>(data));
   }
+  if (tag == kControlTabInfoTag && control->kind == ControlKind::kTabs)
+    return set_tab_data(control, part, size, data);
   switch (control->kind) {
     case ControlKind::kPopupButton:
       return set_popup_button_data(control, tag, size, data);

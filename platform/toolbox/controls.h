@@ -47,15 +47,20 @@ enum class ControlKind : uint8_t {
   kGroupBox,
   kDataBrowser,
   kPopupButton,
-  kScrollBar
+  kScrollBar,
+  kSeparator,
+  kTabs
 };
 
 inline constexpr int16_t kControlContentTextOnly = 0;
 inline constexpr int16_t kControlContentCGImageRef = 134;
+inline constexpr int16_t kControlContentCIconRes = 2;
 struct ControlButtonContentInfo {
   int16_t contentType = kControlContentTextOnly;
   // kControlContentCGImageRef: a const cg::ArgbImage*, not owned.
   const void* image = nullptr;
+  // kControlContentCIconRes: the colour icon's resource id.
+  int16_t resource_id = 0;
 };
 
 inline constexpr uint16_t kControlBehaviorPushbutton = 0;
@@ -195,6 +200,12 @@ struct Control {
   bool primary_group = false;
   // Takes the control drag events of in-process drags (platform/toolbox/drag.h).
   bool drag_tracking = false;
+  // The definition id a control made by NewControl came from (0: made by
+  // a Create...Control call).
+  int16_t proc_id = 0;
+  // Small tabs (platform/toolbox/controls_defined.cpp): the title of each
+  // tab, 1-based as the value; grown with the maximum.
+  std::vector<std::wstring> tab_titles;
   // Data browsers and pop-up buttons (platform/toolbox/controls_databrowser.h,
   // platform/toolbox/controls_popup.h): their state, made with the control.
   std::shared_ptr<DataBrowserState> browser;
@@ -307,9 +318,10 @@ inline constexpr int16_t kControlInactivePart = 255;
 inline constexpr uint32_t kScrollRepeatDelay = 30;
 inline constexpr uint32_t kScrollRepeatTicks = 3;
 
-// A control by definition id: only kScrollBarProc is made here (null for
-// any other id, or a null window or bounds). `title` is length-prefixed and
-// may be null; the value is pulled into the range.
+// A control by definition id: kScrollBarProc here, and the ids of
+// platform/toolbox/controls_defined.cpp (below); null for any other id, or
+// a null window or bounds. `title` is length-prefixed (Mac Roman) and may
+// be null; the value is pulled into the range.
 ControlRef NewControl(Window* window, const QDRect* bounds, const unsigned char* title,
                       bool visible, int16_t value, int16_t minimum, int16_t maximum,
                       int16_t proc_id, int32_t reference);
@@ -337,11 +349,65 @@ int16_t TrackControl(ControlRef control, QDPoint where, ControlActionProc action
 void Draw1Control(ControlRef control);
 // The standard look of a control into `into`, whose top-left pixel shows
 // the window point (left, top): for the owners that compose a window in
-// buffers of their own. False for a hidden control or one that has no look.
+// buffers of their own. False for a hidden control or one not made by
+// NewControl (the others draw through the compositor). The surface's clip
+// does not apply.
 bool draw_control_into(ControlRef control, Surface* into, int32_t left, int32_t top);
 
 // The deepest, topmost visible control at a content point (null: none).
 ControlRef FindControlAt(Window* window, int32_t h, int32_t v);
+
+// ---- Controls by definition id (platform/toolbox/controls_defined.cpp) --------------
+//
+// NewControl makes these beside the scroll bar:
+// - kControlBevelButtonNormalBevelProc: a bevel button; a minimum of
+//   kControlContentCIconRes takes its content from the colour icon whose
+//   resource id is the maximum, 0 shows the title only; value, minimum and
+//   maximum are 0 afterwards (they were content, not a range);
+// - kControlSeparatorLineProc: a line across the middle of its bounds, along
+//   their longer side; it has no parts;
+// - kControlPushButtonProc: a push button;
+// - kControlTabSmallProc: small tabs: a row of tabs kSmallTabHeight high
+//   along the top, centred, and the pane below. Its maximum is the tab
+//   count, its value the chosen tab (1-based; 0 shows the first chosen). A
+//   tab's title comes through SetControlData with kControlTabInfoTag, the
+//   tab's number as the part and a ControlTabInfoRec. A tab is as wide as
+//   its title in the small system font plus kTabTitleMargin on each side.
+inline constexpr int16_t kControlBevelButtonNormalBevelProc = 33;
+inline constexpr int16_t kControlTabSmallProc = 129;
+inline constexpr int16_t kControlSeparatorLineProc = 144;
+inline constexpr int16_t kControlPushButtonProc = 368;
+inline constexpr uint32_t kControlTabInfoTag = 0x74616269;  // 'tabi'
+inline constexpr int16_t kSmallTabHeight = 20;
+inline constexpr int16_t kTabTitleMargin = 10;
+// The pane's content lies this far inside the pane's frame.
+inline constexpr int16_t kTabContentInset = 4;
+inline constexpr int16_t kControlStructureMetaPart = -1;
+// The tab information record (260 bytes: version 0, an icon suite id the
+// headless theme does not draw, the title length-prefixed in Mac Roman).
+struct ControlTabInfoRec {
+  int16_t version = 0;
+  int16_t iconSuiteID = 0;
+  unsigned char name[256] = {};
+};
+static_assert(sizeof(ControlTabInfoRec) == 260);
+// The tab `tab` (1-based) in content coordinates; empty out of range.
+QDRect small_tab_bounds(ControlRef control, int32_t tab);
+// The pane's content rectangle: the bounds below the tab row, inset.
+// kParamErr (rect all zero) for a null control or one that is no tab control.
+OSStatus GetTabContentRect(ControlRef control, QDRect* rect);
+// The control's whole area for part kControlStructureMetaPart or
+// kControlEntireControl (its bounds); kParamErr for a null control or
+// region, or another part.
+OSStatus GetControlRegion(ControlRef control, int16_t part, Region* region);
+// Follows a press at `where` (content point) on a visible, enabled control
+// until the button is released; answers the part hit, 0 for none. Push and
+// bevel buttons: kControlButtonPart when the release is inside. Small
+// tabs: the tab pressed when the release is on the same tab, which then
+// becomes the value. Scroll bars: TrackControl. Any other kind (and a
+// separator): 0. `action` is only passed on to TrackControl.
+int16_t HandleControlClick(ControlRef control, QDPoint where, uint32_t modifiers,
+                           ControlActionProc action);
 
 // ---- Static text and view tracking areas (platform/toolbox/controls_text.cpp) ----
 // A static text control shows its title in its font style, on one line

@@ -36,4 +36,13 @@ void popup_button_best_rect(ControlRef control, QDRect* best);
 // The owned menu goes with its button (DisposeControl, DisposeWindow).
 void dispose_popup_button_menu(ControlRef control);
 
+// The controls NewControl makes by definition id beside the scroll bar, the
+// tabs' information tag (part: the tab's number) and their titles kept in
+// step with the maximum (platform/toolbox/controls_defined.cpp).
+ControlRef new_defined_control(Window* window, const QDRect* bounds, const unsigned char* title,
+                               bool visible, int16_t value, int16_t minimum, int16_t maximum,
+                               int16_t proc_id, int32_t reference);
+OSStatus set_tab_data(ControlRef control, int16_t part, size_t size, const void* data);
+void grow_tabs(ControlRef control);
+
 }  // namespace bw::platform

@@ -5,6 +5,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/toolbox/controls.h"
+#include "platform/toolbox/controls_data.h"
 
 namespace bw::platform {
 
@@ -105,10 +106,14 @@ int16_t track_repeating_part(ControlRef control, int16_t part, QDPoint where,
 ControlRef NewControl(Window* window, const QDRect* bounds, const unsigned char* title,
                       bool visible, int16_t value, int16_t minimum, int16_t maximum,
                       int16_t proc_id, int32_t reference) {
-  if (window == nullptr || bounds == nullptr || proc_id != kScrollBarProc) return nullptr;
+  if (window == nullptr || bounds == nullptr) return nullptr;
+  if (proc_id != kScrollBarProc)
+    return new_defined_control(window, bounds, title, visible, value, minimum, maximum, proc_id,
+                               reference);
   ControlRef control = nullptr;
   if (CreateUserPaneControl(window, bounds, 0, &control) != kNoErr) return nullptr;
   control->kind = ControlKind::kScrollBar;
+  control->proc_id = proc_id;
   if (title != nullptr)
     for (uint8_t i = 1; i <= title[0]; ++i) control->title.push_back(wchar_t(title[i]));
   control->minimum = minimum;

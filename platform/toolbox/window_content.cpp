@@ -78,6 +78,7 @@ void add_control(Signature& s, const Control* c) {
         uint64_t(uint16_t(f.size)) << 16 | uint16_t(f.just));
   s.add(uint64_t(f.foreColor.red) << 32 | uint64_t(f.foreColor.green) << 16 | f.foreColor.blue);
   if (c->kind == ControlKind::kPopupButton) s.add(popup_button_shown_text(const_cast<Control*>(c)));
+  for (const std::wstring& tab : c->tab_titles) s.add(tab);
   for (const Control* child : c->children) add_control(s, child);
 }
 
@@ -371,6 +372,38 @@ void draw_popup_button(cg::Context* c, const Control* ctl, double w, double h) {
   c->FillPath(colour(ctl->enabled ? 0x303030 : kDisabledTextColour));
 }
 
+// A separator: one grey line across the middle, along the longer side.
+void draw_separator(cg::Context* c, double w, double h) {
+  set_fill(c, kControlFrameColour);
+  if (w >= h)
+    c->FillRect(0, std::floor(h / 2), w, 1);
+  else
+    c->FillRect(std::floor(w / 2), 0, 1, h);
+}
+
+// Small tabs: the pane framed below the tab row, each tab a framed box
+// with its title, the chosen one in the pane's face and joined to it.
+void draw_small_tabs(cg::Context* c, Control* ctl, double w, double h) {
+  frame_box(c, 0, kSmallTabHeight - 1, w, std::max(0.0, h - kSmallTabHeight + 1), kTabPaneColour,
+            kControlFrameColour);
+  const int32_t chosen = std::max<int32_t>(1, ctl->value);
+  for (int32_t tab = 1; tab <= int32_t(ctl->tab_titles.size()); ++tab) {
+    const QDRect r = small_tab_bounds(ctl, tab);
+    const double x = double(r.left) - ctl->bounds.left, tw = double(r.right) - r.left;
+    if (tw <= 0) continue;
+    frame_box(c, x, 0, tw, kSmallTabHeight, tab == chosen ? kTabPaneColour : 0xD8D8D8,
+              kControlFrameColour);
+    if (tab == chosen) {
+      set_fill(c, kTabPaneColour);
+      c->FillRect(x + 1, kSmallTabHeight - 1, std::max(0.0, tw - 2), 1);
+    }
+    const std::wstring& title = ctl->tab_titles[size_t(tab - 1)];
+    const int32_t room = int32_t(tw) - 2 * kTabTitleMargin + 4;
+    text_line(c, title, 11, x + std::max(2.0, (tw - text_width(title, 11)) / 2),
+              (kSmallTabHeight - line_height(11)) / 2.0, room, text_colour(ctl));
+  }
+}
+
 void draw_standard_look(cg::Context* c, Control* ctl, WindowRef window, double w, double h) {
   switch (ctl->kind) {
     case ControlKind::kPushButton:
@@ -399,6 +432,12 @@ void draw_standard_look(cg::Context* c, Control* ctl, WindowRef window, double w
     case ControlKind::kScrollBar:
       draw_scroll_bar(c, ctl, w, h);
       break;
+    case ControlKind::kSeparator:
+      draw_separator(c, w, h);
+      break;
+    case ControlKind::kTabs:
+      draw_small_tabs(c, ctl, w, h);
+      break;
     case ControlKind::kDataBrowser:
       // The list paints in content coordinates.
       c->Translate(-double(ctl->bounds.left), -double(ctl->bounds.top));
@@ -421,8 +460,9 @@ void draw_undrawn(Control* ctl, cg::Context* c, void* window) {
 namespace wcd = window_content_detail;
 
 bool draw_control_into(ControlRef control, Surface* into, int32_t left, int32_t top) {
-  if (control == nullptr || into == nullptr || !IsControlVisible(control) ||
-      control->kind != ControlKind::kScrollBar)
+  // The controls made by definition id draw through their owners' ports;
+  // the others through the compositor.
+  if (control == nullptr || into == nullptr || !IsControlVisible(control) || control->proc_id == 0)
     return false;
   const int32_t w = int32_t(control->bounds.right) - control->bounds.left;
   const int32_t h = int32_t(control->bounds.bottom) - control->bounds.top;

@@ -33,6 +33,8 @@ inline constexpr uint32_t kControlFrameColour = 0x8C8C8C;
 inline constexpr uint32_t kControlFaceColour = 0xFAFAFA;
 inline constexpr uint32_t kControlTextColour = 0x000000;
 inline constexpr uint32_t kDisabledTextColour = 0x9A9A9A;
+// The face of a small tabs control's pane, which its pages erase to.
+inline constexpr uint32_t kTabPaneColour = 0xF0F0F0;
 inline constexpr uint32_t kSelectionColour = 0xB4D5FF;
 
 // The window's content as the toolbox draws it, drawn again when it

@@ -7,6 +7,7 @@
 
 #include "BrushEngine/dabs/PenMaker.h"
 #include "app/brushcreator/brushcreator_wiring.h"
+#include "app/brushes/CurrentBrush.h"
 
 namespace bl_brush_controller_test {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 using Quarn::Brushwerk::BrushCreator::BLBroadcaster;
 using Quarn::Brushwerk::BrushCreator::BLBrushController;
 using Quarn::Brushwerk::BrushCreator::BLListener;
+using Quarn::Brushwerk::BrushCreator::kBLMsgNone;
 using Quarn::Brushwerk::BrushCreator::kBLMsgVariantChanged;
 
 struct Heard {
@@ -76,6 +78,110 @@ TEST(BLBroadcasterTest, ListenerMayLeaveWhileItHears) {
   EXPECT_EQ(second.heard.size(), 1u);
 }
 
+TEST(BLBroadcasterTest, ValueMessageAndManyBroadcasters) {
+  BLBroadcaster slider;
+  Recorder tab;
+  slider.AddListener(&tab);
+  int32_t value = 0;
+  slider.BroadcastValueMessage(&value);  // no value message yet
+  EXPECT_TRUE(tab.heard.empty());
+  slider.SetValueMessage(5);
+  slider.BroadcastValueMessage(&value);
+  ASSERT_EQ(tab.heard.size(), 1u);
+  EXPECT_EQ(tab.heard[0].message, 5);
+  EXPECT_EQ(tab.heard[0].parameter, &value);
+  slider.SetValueMessage(kBLMsgNone);
+  slider.BroadcastValueMessage(&value);
+  EXPECT_EQ(tab.heard.size(), 1u);
+
+  // A listener of three broadcasters, destroyed: none of them holds it.
+  BLBroadcaster a, b, c;
+  {
+    Recorder window;
+    for (BLBroadcaster* x : {&a, &b, &c}) x->AddListener(&window);
+    EXPECT_EQ(window.Broadcasters().size(), 3u);
+  }
+  for (BLBroadcaster* x : {&a, &b, &c}) EXPECT_TRUE(x->Listeners().empty());
+}
+
+// Records of distinct sizes, so that which one is current shows.
+brush_variant Sized(float radius, int32_t dab) {
+  brush_variant v = current_brush_variant();
+  v.radius = radius;
+  v.dab_type = dab;
+  return v;
+}
+
+TEST(BLBrushControllerTest, SetCurrentVariantOutsideABracketStaysAndTellsOnce) {
+  BLBrushController& controller = BLBrushController::GetInstance();
+  Recorder window;
+  controller.AddListener(&window);
+  controller.SetCurrentVariant(Sized(12.0f, 2), false, 0.0f);
+  EXPECT_EQ(current_brush_variant().radius, 12.0f);
+  EXPECT_EQ(current_brush_variant().dab_type, 2);
+  ASSERT_EQ(window.heard.size(), 1u);
+  EXPECT_EQ(window.heard[0].message, kBLMsgVariantChanged);
+  EXPECT_EQ(window.heard[0].parameter, nullptr);
+  EXPECT_FALSE(controller.HoldsSavedVariant());
+  controller.ResetForTests();
+}
+
+TEST(BLBrushControllerTest, BracketsPutTheUsersVariantBackSilently) {
+  BLBrushController& controller = BLBrushController::GetInstance();
+  controller.SetCurrentVariant(Sized(20.0f, 0), false, 0.0f);
+  Recorder window;
+  controller.AddListener(&window);
+
+  BLBrushController::BeginUpdate();
+  controller.SetCurrentVariant(Sized(5.0f, 3), false, 0.0f);
+  controller.SetCurrentVariant(Sized(6.0f, 4), false, 0.0f);
+  EXPECT_EQ(current_brush_variant().dab_type, 4);
+  controller.BroadcastVariantChange();  // held back inside
+  BLBrushController::EndUpdate();
+  EXPECT_EQ(current_brush_variant().radius, 20.0f);
+  EXPECT_EQ(current_brush_variant().dab_type, 0);
+  EXPECT_TRUE(window.heard.empty());
+
+  // Nested: only the outer end restores.
+  BLBrushController::BeginUpdate();
+  BLBrushController::BeginUpdate();
+  controller.SetCurrentVariant(Sized(7.0f, 3), false, 0.0f);
+  BLBrushController::EndUpdate();
+  EXPECT_EQ(current_brush_variant().dab_type, 3);
+  {
+    // The guard's end is the outer one.
+    Quarn::Brushwerk::BrushCreator::BLUpdateBracket bracket;
+    BLBrushController::EndUpdate();
+  }
+  EXPECT_EQ(current_brush_variant().dab_type, 0);
+  EXPECT_EQ(controller.UpdateDepth(), 0);
+  EXPECT_TRUE(window.heard.empty());
+  controller.ResetForTests();
+}
+
+TEST(BLBrushControllerTest, MaximumAndKeptSize) {
+  BLBrushController& controller = BLBrushController::GetInstance();
+  struct Case {
+    float current, installed;
+    bool keep;
+    float maximum, expected;
+  };
+  const Case cases[] = {
+      {10.0f, 40.0f, false, 7.0f, 7.0f},   // capped
+      {10.0f, 3.0f, false, 7.0f, 3.0f},    // below the cap
+      {10.0f, 40.0f, false, 0.0f, 40.0f},  // no cap
+      {10.0f, 40.0f, true, 7.0f, 10.0f},   // kept even with a cap
+      {10.0f, 3.0f, true, 0.0f, 10.0f},
+  };
+  for (const Case& c : cases) {
+    controller.SetCurrentVariant(Sized(c.current, 0), false, 0.0f);
+    controller.SetCurrentVariant(Sized(c.installed, 2), c.keep, c.maximum);
+    EXPECT_EQ(current_brush_variant().radius, c.expected) << c.installed << " " << c.maximum;
+    EXPECT_EQ(current_brush_variant().dab_type, 2);
+  }
+  controller.ResetForTests();
+}
+
 TEST(BLBrushControllerTest, VariantChangeIsHeldBackInsideABracket) {
   BLBrushController& controller = BLBrushController::GetInstance();
   EXPECT_EQ(&controller, &BLBrushController::GetInstance());
@@ -96,11 +202,11 @@ TEST(BLBrushControllerTest, VariantChangeIsHeldBackInsideABracket) {
   notify_brush_creator_variant_change();
   EXPECT_EQ(window.heard.size(), 2u);
 
-  // An unbalanced end holds it back too.
+  // A stray end is ignored: the controller does not fall silent.
   BLBrushController::EndUpdate();
+  EXPECT_EQ(controller.UpdateDepth(), 0);
   notify_brush_creator_variant_change();
-  EXPECT_EQ(window.heard.size(), 2u);
-  EXPECT_EQ(controller.UpdateDepth(), -1);
+  EXPECT_EQ(window.heard.size(), 3u);
   controller.ResetForTests();
   EXPECT_TRUE(window.Broadcasters().empty());
 }

@@ -1,0 +1,79 @@
+#include "app/brushcreator/BLWindow.h"
+
+#include <algorithm>
+
+#include "platform/toolbox/window_classes.h"
+#include "platform/toolbox/window_content.h"
+
+namespace Quarn::Brushwerk::BrushCreator {
+
+namespace pf = bw::platform;
+
+namespace bl_window_detail {
+
+int32_t content_width(pf::WindowRef window) {
+  return window != nullptr ? std::max(0, window->bounds.right - window->bounds.left) : 0;
+}
+
+int32_t content_height(pf::WindowRef window) {
+  return window != nullptr ? std::max(0, window->bounds.bottom - window->bounds.top) : 0;
+}
+
+}  // namespace bl_window_detail
+
+namespace bwd = bl_window_detail;
+
+uint32_t bl_dialog_background_color() {
+  return pf::kDialogBackgroundColour;
+}
+
+BLWindow::BLWindow(pf::WindowRef window)
+    : window_(window), port_(bwd::content_width(window), bwd::content_height(window)) {
+  *GetFrame() = QDRect{0, 0, pf::clamp_to_int16(port_.height()), pf::clamp_to_int16(port_.width())};
+  if (window_ == nullptr) return;
+  // The legacy slider turns the mouse's global places into the port's.
+  port_.legacy().window = window_;
+  pf::SetThemeWindowBackground(window_, pf::kThemeBrushDialogBackgroundActive, true);
+  surface_ = std::make_unique<pf::Surface>(port_.width(), port_.height());
+  window_->surface = surface_.get();
+}
+
+BLWindow::~BLWindow() {
+  if (window_ != nullptr && window_->surface == surface_.get()) window_->surface = nullptr;
+}
+
+void BLWindow::Draw(const pf::Region* update) {
+  BLView::Draw(update);
+  port_.SetDefaultColors();
+  port_.PenNormal();
+  port_.ClipRect(Frame());
+  Show();
+}
+
+void BLWindow::ApplyBackground() {
+  port_.SetDefaultColors();
+  port_.SetBackColor(bl_dialog_background_color());
+}
+
+void BLWindow::DrawSelf() {
+  ApplyBackground();
+  port_.EraseRect(Frame());
+}
+
+void BLWindow::DrawUpdate() {
+  if (window_ == nullptr) return;
+  pf::BeginUpdate(window_);
+  pf::Region local = window_->update_region;
+  local.offset(-window_->bounds.left, -window_->bounds.top);
+  Draw(&local);
+  pf::EndUpdate(window_);
+}
+
+void BLWindow::Show() {
+  if (surface_ == nullptr || window_ == nullptr || window_->surface != surface_.get()) return;
+  const int32_t w = std::min(port_.width(), surface_->width());
+  const int32_t h = std::min(port_.height(), surface_->height());
+  if (w > 0 && h > 0) surface_->Blit(port_.legacy().pixels.data(), port_.width() * 4, 0, 0, w, h);
+}
+
+}  // namespace Quarn::Brushwerk::BrushCreator

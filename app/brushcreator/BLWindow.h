@@ -1,0 +1,50 @@
+// The root of a Brush Creator view tree: binds the tree to one window,
+// gives every view in it the window (BLView::GetMacWindow) and the port it
+// draws through, paints the window's dialog background, and brackets
+// drawing so that afterwards the clip is the whole frame and the pen is
+// normal, whatever the last view drew.
+//
+// The port (BLPort) is the window's content at its size when the root is
+// made; the root lays it in the window's surface, so the desktop shows what
+// the tree drew. The window is not owned: its owner creates, shows and
+// disposes of it, and the root lives no longer than the window. Build the
+// tree after the root exists, so that AttachedToSuperView finds the
+// window. Main thread only.
+#pragma once
+
+#include <memory>
+
+#include "app/brushcreator/BLView.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
+
+namespace Quarn::Brushwerk::BrushCreator {
+
+class BLWindow : public BLView {
+ public:
+  explicit BLWindow(bw::platform::WindowRef window);
+  ~BLWindow() override;
+
+  bw::platform::WindowRef GetMacWindow() override { return window_; }
+  BLPort* GetPort() override { return &port_; }
+  void Draw(const bw::platform::Region* update) override;
+  void ApplyBackground() override;
+  void DrawSelf() override;
+
+  // Draws the window's pending update region (local) and ends its update;
+  // what an update event asks for.
+  void DrawUpdate();
+
+ private:
+  // The port's pixels into the window's surface.
+  void Show();
+
+  bw::platform::WindowRef window_;
+  BLPort port_;
+  std::unique_ptr<bw::platform::Surface> surface_;
+};
+
+// The dialog background of an active window (theme brush 1).
+uint32_t bl_dialog_background_color();
+
+}  // namespace Quarn::Brushwerk::BrushCreator
