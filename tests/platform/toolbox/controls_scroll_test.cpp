@@ -54,7 +54,8 @@ class ScrollBar : public ::testing::Test {
 TEST_F(ScrollBar, PartsFollowTheValueAndVanishWhenInactive) {
   EXPECT_EQ(NewControl(window, nullptr, nullptr, true, 0, 0, 1, kScrollBarProc, 0), nullptr);
   const QDRect r{0, 0, 10, 10};
-  EXPECT_EQ(NewControl(window, &r, nullptr, true, 0, 0, 1, 1, 0), nullptr) << "no control of definition 1";
+  EXPECT_EQ(NewControl(window, &r, nullptr, true, 0, 0, 1, 1, 0), nullptr)
+      << "no control of definition 1";
   struct Case {
     int32_t value;
     int16_t v;
