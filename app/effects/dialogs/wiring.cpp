@@ -3,14 +3,17 @@
 #include "app/effects/dialogs/ExpressTexture.h"
 #include "app/effects/dialogs/FocusCommands.h"
 #include "app/effects/dialogs/FocusFilter.h"
+#include "app/effects/dialogs/QuickWarp.h"
 
 void install_effectsdialogs_services() {
   bw::effectsdialogs::register_focus_commands();
   bw::effectsdialogs::register_express_texture();
+  bw::effectsdialogs::register_quick_warp();
 }
 
 void reset_effectsdialogs_for_tests() {
   bw::effectsdialogs::reset_focus_commands_for_tests();
   bw::effectsdialogs::reset_focus_filter_for_tests();
   bw::effectsdialogs::reset_express_texture_for_tests();
+  bw::effectsdialogs::reset_quick_warp_for_tests();
 }

@@ -3,6 +3,7 @@
 // lines and records.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
 #include "app/effects/dialogs/ExpressTexture.h"
+#include "app/effects/dialogs/QuickWarp.h"
 #include "app/effects/dialogs/effectsdialogs_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -220,6 +222,121 @@ TEST_F(SurfaceDialogEffectsTest, ExpressTextureDialogCancelRestoresAndOkRecords)
   undo_command(false);
   ASSERT_TRUE(Play(Line(bwtest::ExportScriptText(Recorded()))));
   EXPECT_EQ(bwtest::PicturePixels(doc_), interactive);
+}
+
+// --- Quick Warp -----------------------------------------------------------------------
+
+TEST(QuickWarpPoints, EachWarpWhereItActsAndWhereItDoesNot) {
+  auto warp = [](int16_t type, double power, double k, double u, double v) {
+    double x = 0, y = 0;
+    quick_warp_point(type, power, power == 0 ? 0 : 1 / power, k, u, v, &x, &y);
+    return std::pair<double, double>{x, y};
+  };
+  // Sphere with angle factor 1: the identity inside the unit circle, in
+  // either norm; outside, every point moves to radius sin(pi / 2) = 1.
+  for (double power : {2.0, 3.0})
+    for (double u : {0.5, 0.3, 0.8, 0.15})
+      for (double v : {0.5, 0.6, 0.25}) {
+        const auto [x, y] = warp(kWarpSphere, power, 1.0, u, v);
+        EXPECT_NEAR(x, u, 1e-12) << power << " " << u << " " << v;
+        EXPECT_NEAR(y, v, 1e-12);
+      }
+  const auto corner = warp(kWarpSphere, 2.0, 1.0, 1.0, 1.0);
+  EXPECT_NEAR(corner.first, 0.5 * (1 + std::sqrt(0.5)), 1e-12);
+  // Bump, dent and swirl leave r >= 1 alone and the centre where it is.
+  for (int16_t type : {kWarpBump, kWarpDent, kWarpSwirl}) {
+    for (const auto& [u, v] : {std::pair{0.0, 0.5}, std::pair{0.95, 0.95}, std::pair{1.0, 0.0}}) {
+      const auto [x, y] = warp(type, 0, 0.7, u, v);
+      EXPECT_DOUBLE_EQ(x, u) << type;
+      EXPECT_DOUBLE_EQ(y, v) << type;
+    }
+    const auto [x, y] = warp(type, 0, 0.7, 0.5, 0.5);
+    EXPECT_DOUBLE_EQ(x, 0.5);
+    EXPECT_DOUBLE_EQ(y, 0.5);
+  }
+  // The bump pulls a point inside outward, the dent inward.
+  EXPECT_LT(warp(kWarpBump, 0, 0.5, 0.7, 0.5).first, 0.7);
+  EXPECT_GT(warp(kWarpDent, 0, 0.5, 0.7, 0.5).first, 0.7);
+  // Ripple moves even the centre: o = P + 0.1 there.
+  const auto [rx, ry] = warp(kWarpRipple, 0.3, 0.2, 0.5, 0.5);
+  EXPECT_NEAR(ry, 0.5 + 0.2, 1e-12);
+  EXPECT_NEAR(rx, 0.5 - 0.1, 1e-12);
+}
+
+TEST_F(SurfaceDialogEffectsTest, QuickWarpLinesKeepTheDialogsWholeReach) {
+  const std::vector<uint8_t> r = Line("quick_warp type 9 power -5 angle_factor -2.5\n");
+  ASSERT_EQ(r.size(), 18u);
+  EXPECT_EQ(bp::LoadBE16(r.data()), kRecordQuickWarp);
+  EXPECT_EQ(bp::LoadBE16(r.data() + 8), 4);
+  EXPECT_EQ(int32_t(bp::LoadBE32(r.data() + 10)), -5 * 65536);
+  EXPECT_EQ(int32_t(bp::LoadBE32(r.data() + 14)), -2 * 65536 - 32768);
+  for (const char* line : {"quick_warp type 3 power 0 angle_factor -9.75\n",
+                           "quick_warp type 0 power 2 angle_factor 1\n",
+                           "quick_warp type 1 power 0 angle_factor 0.33333\n"}) {
+    const std::vector<uint8_t> bytes = Line(line);
+    EXPECT_EQ(Line(bwtest::ExportScriptText(bytes)), bytes) << bwtest::ExportScriptText(bytes);
+  }
+  EXPECT_EQ(bwtest::ExportScriptText(Line("quick_warp type 0 power 2 angle_factor 1\n")),
+            "quick_warp type 0 power    2.00000 angle_factor    1.00000\n");
+  bool ok = true;
+  bwtest::ImportScriptText("quick_warp type 0 power 2\n", &ok);
+  EXPECT_FALSE(ok);
+}
+
+TEST_F(SurfaceDialogEffectsTest, QuickWarpIdentityKeepsEveryPixelAndRippleUndoes) {
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  // Sphere at angle factor 1 keeps every pixel inside the inscribed
+  // ellipse (pixels are sampled at their centres), but for the last row
+  // and column, which the sampler's edge clamp blends 1/32768 inward.
+  ASSERT_TRUE(Play(Line("quick_warp type 0 power 2 angle_factor 1\n")));
+  const std::vector<uint32_t> sphere = bwtest::PicturePixels(doc_);
+  int inside = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const double e = 2 * (x + 0.5) / 32 - 1, f = 2 * (y + 0.5) / 24 - 1;
+      if (e * e + f * f > 0.98 || x == 31 || y == 23) continue;
+      ++inside;
+      ASSERT_EQ(sphere[size_t(y * 32 + x)], before[size_t(y * 32 + x)]) << x << " " << y;
+    }
+  EXPECT_GT(inside, 500);
+  undo_command(false);
+  EXPECT_EQ(Recorded(), Line("quick_warp type 0 power 2 angle_factor 1\n"));
+  ASSERT_TRUE(Play(Line("quick_warp type 4 power 0.2 angle_factor 0.1\n")));
+  const std::vector<uint32_t> rippled = bwtest::PicturePixels(doc_);
+  EXPECT_NE(rippled, before);
+  // The canvas keeps its selection byte.
+  for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(rippled[i] >> 24, before[i] >> 24);
+  undo_command(false);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  // A power that sends the norm to infinity runs without a stray value.
+  ASSERT_TRUE(Play(Line("quick_warp type 0 power -10 angle_factor 20\n")));
+}
+
+TEST_F(SurfaceDialogEffectsTest, QuickWarpDialogResetsByTypeAndRecordsWhatRan) {
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    EXPECT_EQ(dialog.resource_id, kQuickWarpDialog);
+    bp::DialogItem* swirl = dialog.Find(9);
+    bp::DialogItem* angle = dialog.Find(5);
+    EXPECT_NE(swirl, nullptr);
+    EXPECT_NE(angle, nullptr);
+    if (swirl == nullptr || angle == nullptr) return bp::ModalDialogResult::kCancelled;
+    EXPECT_EQ(angle->text, "2");
+    swirl->checked = true;
+    bp::NotifyDialogItemHit(dialog, 9);
+    EXPECT_EQ(angle->text, "0");
+    EXPECT_TRUE(dialog.Find(4)->hidden);  // no power for the swirl
+    angle->text = "-2.5";
+    bp::NotifyDialogItemHit(dialog, 5);
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  ASSERT_TRUE(do_quick_warp(false).ok());
+  EXPECT_EQ(Recorded(), Line("quick_warp type 3 power 0 angle_factor -2.5\n"));
+  const std::vector<uint32_t> swirled = bwtest::PicturePixels(doc_);
+  EXPECT_NE(swirled, before);
+  undo_command(false);
+  ASSERT_TRUE(Play(Recorded()));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), swirled);
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+// The surface effects over a whole canvas through the effect frame: Quick
+// Warp (a copy of the rows, then one bilinear sample per pixel) and Express
+// Texture. Bound at 4000 x 3000: Quick Warp 2 s.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/effects/dialogs/ExpressTexture.h"
+#include "app/effects/dialogs/QuickWarp.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+namespace fxd = bw::effectsdialogs;
+
+// A current noise canvas in an edit area for the run of one benchmark.
+class NoiseCanvas {
+ public:
+  NoiseCanvas(int32_t width, int32_t height) {
+    GetTileManager()->max_tiles = 4000;
+    canvas_ = NewPicture(height, width, "/bench/surface.rif", 0xFF000000u, false);
+    if (canvas_ == nullptr) return;
+    uint32_t seed = 1;
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int32_t y = 0; y < height; ++y) {
+      for (uint32_t& p : row) p = ((seed = seed * 1664525u + 1013904223u) >> 8);
+      WritePictureRow(colour_plane_of(canvas_), y, 0, width, row.data());
+    }
+    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+    set_view_transform(&canvas_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+    view_.document = canvas_;
+    view_.visible = QDRect{0, 0, int16_t(height), int16_t(width)};
+    canvas_->edit_area = &view_;
+    set_current_picture(canvas_);
+  }
+  ~NoiseCanvas() {
+    if (canvas_ == nullptr) return;
+    set_current_picture(nullptr);
+    canvas_->edit_area = nullptr;
+    release_picture(canvas_);
+  }
+  NoiseCanvas(const NoiseCanvas&) = delete;
+  NoiseCanvas& operator=(const NoiseCanvas&) = delete;
+  bool ok() const { return canvas_ != nullptr; }
+
+ private:
+  canvas* canvas_ = nullptr;
+  EditArea view_;
+};
+
+void BM_QuickWarp(benchmark::State& state) {
+  NoiseCanvas c(int32_t(state.range(0)), int32_t(state.range(1)));
+  if (!c.ok()) {
+    state.SkipWithError("no canvas");
+    return;
+  }
+  fxd::quick_warp_values() = {int16_t(state.range(2)), 0.3, 0.7};
+  for (auto _ : state) {
+    if (!fxd::do_quick_warp(true).ok()) {
+      state.SkipWithError("the warp failed");
+      break;
+    }
+    state.PauseTiming();
+    undo_command(true);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0) * state.range(1));
+  fxd::reset_quick_warp_for_tests();
+}
+BENCHMARK(BM_QuickWarp)
+    ->ArgNames({"w", "h", "type"})
+    ->Args({4000, 3000, fxd::kWarpSwirl})
+    ->Args({4000, 3000, fxd::kWarpRipple})
+    ->Args({400, 300, fxd::kWarpSphere})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ExpressTexture(benchmark::State& state) {
+  NoiseCanvas c(int32_t(state.range(0)), int32_t(state.range(1)));
+  if (!c.ok()) {
+    state.SkipWithError("no canvas");
+    return;
+  }
+  fxd::express_texture_values() = {2, 0.5, 0.3, 2.0};
+  for (auto _ : state) {
+    if (!fxd::do_express_texture(true).ok()) {
+      state.SkipWithError("the effect failed");
+      break;
+    }
+    state.PauseTiming();
+    undo_command(true);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0) * state.range(1));
+  fxd::reset_express_texture_for_tests();
+}
+BENCHMARK(BM_ExpressTexture)
+    ->ArgNames({"w", "h"})
+    ->Args({4000, 3000})
+    ->Args({400, 300})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
