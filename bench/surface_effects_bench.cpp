@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -13,6 +14,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/effects/dialogs/ExpressTexture.h"
 #include "app/effects/dialogs/QuickWarp.h"
+#include "app/effects/image/DistortLayer.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -104,6 +106,46 @@ BENCHMARK(BM_ExpressTexture)
     ->ArgNames({"w", "h"})
     ->Args({4000, 3000})
     ->Args({400, 300})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Distort(benchmark::State& state) {
+  const auto side = int32_t(state.range(0));
+  NoiseCanvas c(side + 200, side + 200);
+  canvas* doc = get_current_picture();
+  if (!c.ok() || doc == nullptr) {
+    state.SkipWithError("no canvas");
+    return;
+  }
+  const QDRect bounds{100, 100, int16_t(100 + side), int16_t(100 + side)};
+  layer* l = new_layer_for_rect(doc, bounds, kTransparentFill);
+  if (l == nullptr) {
+    state.SkipWithError("no layer");
+    return;
+  }
+  l->bounds = bounds;
+  append_child(doc, l);
+  doc->current_floater = l;
+  fximage::DistortQuad q;
+  const double s = side;
+  const double corners[8] = {100 + 0.1 * s, 100,     100 + s, 100 + 0.05 * s,
+                             100 + 0.9 * s, 100 + s, 100,     100 + 0.8 * s};
+  std::copy(corners, corners + 8, q.corners);
+  for (auto _ : state) {
+    if (!fximage::distort_current_layer(q, state.range(1) != 0).ok()) {
+      state.SkipWithError("the distortion failed");
+      break;
+    }
+    state.PauseTiming();
+    undo_command(true);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * side * side);
+}
+BENCHMARK(BM_Distort)
+    ->ArgNames({"w", "over"})
+    ->Args({2000, 1})
+    ->Args({400, 1})
+    ->Args({400, 0})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/effects/image/CameraMotionBlur.h"
 #include "app/effects/image/ColorAffinity.h"
+#include "app/effects/image/DistortLayer.h"
 #include "app/effects/image/Distress.h"
 #include "app/effects/image/DropShadow.h"
 #include "app/effects/image/FloatFilters.h"
@@ -75,6 +76,7 @@ void install_effectsimage_services() {
   fximage::register_sketch();
   fximage::register_drop_shadow();
   fximage::register_woodcut();
+  fximage::register_distort();
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(
