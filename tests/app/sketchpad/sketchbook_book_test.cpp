@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,9 +18,15 @@
 #include "app/document/model/Picture.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/formats/formats_wiring.h"
+#include "app/framework/framework_wiring.h"
+#include "app/framework/mac/frameworkmac_wiring.h"
+#include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "app/sketchpad/SketchPadPages.h"
 #include "app/sketchpad/SketchbookCommands.h"
+#include "app/windows/windows_wiring.h"
 #include "foundation/TextEncoding.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/test_env.h"
 
 namespace sketchbook_book_test {
@@ -197,3 +204,58 @@ TEST_F(SketchbookBook, NewBookNameAvoidsTakenNames) {
 
 }  // namespace
 }  // namespace sketchbook_book_test
+
+namespace sketchbook_dialogs_test {
+namespace {
+
+namespace sp = Quarn::Brushwerk::Scriblo;
+namespace fs = std::filesystem;
+
+void post_key(uint8_t character) {
+  bw::platform::EventRecord key;
+  key.what = bw::platform::kKeyDownEvent;
+  key.message = character;
+  bw::platform::PostEvent(key);
+}
+
+class SketchbookDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 1);
+    install_formats_services();
+    install_framework_services();
+    install_frameworkwidgets_services();
+    install_frameworkmac_services();
+    install_windows_services();
+    bw::platform::reset_events_for_tests();
+    bw::platform::reset_modal_dialogs_for_tests();
+  }
+  void TearDown() override {
+    bw::platform::reset_events_for_tests();
+    bw::platform::reset_modal_dialogs_for_tests();
+  }
+};
+
+TEST_F(SketchbookDialogs, NewBookAndNewPageRunTheirLayouts) {
+  post_key(13);
+  ASSERT_TRUE(sp::NewSketchbook());
+  sp::Sketchbook& book = sp::Sketchbook::GetInstance();
+  const fs::path made = fs::path(WStringToUTF8(sp::DefaultSaveLocation())) /
+                        ("Sketch Pad 1" + WStringToUTF8(sp::BookExtension()));
+  EXPECT_EQ(fs::path(WStringToUTF8(book.GetPath())), made);
+  EXPECT_TRUE(fs::is_regular_file(made));
+  EXPECT_EQ(book.PageCount(), 1);
+  ASSERT_NE(book.CurrentPicture(), nullptr);
+  EXPECT_EQ(sp::MostRecentBookPreference().GetValue(), made.wstring());
+
+  post_key(13);
+  EXPECT_TRUE(sp::NewPage(false, false));  // before the current page
+  EXPECT_EQ(book.GetPageKey(0).UTF8String(), "2");
+  EXPECT_EQ(book.CurrentPageId().UTF8String(), "2");
+  post_key(27);
+  EXPECT_FALSE(sp::NewPage(true, false));
+  EXPECT_EQ(book.PageCount(), 2);
+}
+
+}  // namespace
+}  // namespace sketchbook_dialogs_test
