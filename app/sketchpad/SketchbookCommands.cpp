@@ -139,9 +139,8 @@ std::wstring NormaliseBookPath(const std::wstring& path) {
 
 std::wstring DefaultSketchbookName(bool advance) {
   CommandState& s = state();
-  const std::wstring name =
-      replace_all_text(table_text("Sketchbook Strings|Default_Sketchbook_Format"), L"{0}",
-                       std::to_wstring(s.next_default_name));
+  std::wstring name = replace_all_text(table_text("Sketchbook Strings|Default_Sketchbook_Format"),
+                                       L"{0}", std::to_wstring(s.next_default_name));
   if (advance) ++s.next_default_name;
   return name;
 }
