@@ -168,19 +168,21 @@ bool InitSketchPad(int16_t mode) {
   // Registered whatever the book holds: the page list, its thumbnails and
   // the page switch need them even when the most recent book has pages.
   register_book(book);
+  // The book's first use opened the most recent book (or asked for one):
+  // a book that is not open now could not be had, and is not asked again.
   bool ok = true;
   switch (mode) {
     case kAtLaunchNewBook:
-      if (!NewSketchbook()) ok = OpenMostRecentBook() && SwitchToCurrentPage();
+      if (!NewSketchbook()) ok = book.IsOpen() && SwitchToCurrentPage();
       break;
     case kAtLaunchNewPage:
-      ok = book.IsOpen() || OpenMostRecentBook();
+      ok = book.IsOpen();
       if (ok && !NewPage(true, false)) SwitchToCurrentPage();
       break;
     case kAtLaunchOpenedFile:
       break;
     default:
-      ok = (book.IsOpen() || OpenMostRecentBook()) && SwitchToCurrentPage();
+      ok = book.IsOpen() && SwitchToCurrentPage();
       break;
   }
   show_sketchbook_warnings(book);

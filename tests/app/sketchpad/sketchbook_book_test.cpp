@@ -161,6 +161,14 @@ TEST_F(SketchbookBook, PageThatCannotBeReadIsNeverReplaced) {
             told.end());
 }
 
+TEST_F(SketchbookBook, ABookInUseEndsTheStartWithoutTakingItsPlace) {
+  sp::Sketchbook other(path.wstring());  // another instance holds the book
+  EXPECT_FALSE(sp::InitSketchPad(1));
+  EXPECT_FALSE(sp::Sketchbook::GetInstance().IsOpen());
+  EXPECT_FALSE(fs::exists(path.string() + ".invalid"));
+  EXPECT_EQ(number(path, "select count(*) from book_params"), 1);
+}
+
 TEST_F(SketchbookBook, NewBookDialogUnits) {
   sp::NewPageBookDialogData data(nullptr);
   data.resolution.SetValue(sp::to_fixed(300.0));
