@@ -25,7 +25,10 @@ void BLBrushController::EndUpdate() {
   if (--c.update_depth_ != 0 || !c.saved_) return;
   copy_brush_variant(GetCurrentVariant(), &c.saved_variant_);
   c.saved_ = false;
+  // Putting the user's variant back tells nobody.
+  c.installing_ = true;
   activate_current_variant(false);
+  c.installing_ = false;
 }
 
 void BLBrushController::SetCurrentVariant(const brush_variant& variant, bool keep_size,
@@ -39,12 +42,19 @@ void BLBrushController::SetCurrentVariant(const brush_variant& variant, bool kee
   copy_brush_variant(current, &variant);
   if (maximum_size != 0.0f && current->radius > maximum_size) current->radius = maximum_size;
   if (keep_size) current->radius = kept;
-  activate_current_variant(!saved_);
+  {
+    // The engine tells of the pen it builds for the variant; the one
+    // message below covers that.
+    installing_ = true;
+    activate_current_variant(!saved_);
+    installing_ = false;
+  }
   if (update_depth_ == 0) BroadcastMessage(kBLMsgVariantChanged, nullptr);
 }
 
 void BLBrushController::BroadcastVariantChange() {
-  if (update_depth_ == 0 && !saved_) BroadcastMessage(kBLMsgVariantChanged, nullptr);
+  if (update_depth_ == 0 && !saved_ && !installing_)
+    BroadcastMessage(kBLMsgVariantChanged, nullptr);
 }
 
 void BLBrushController::ResetForTests() {

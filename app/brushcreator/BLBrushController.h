@@ -57,6 +57,8 @@ class BLBrushController : public BLBroadcaster {
   BLBrushController() = default;
   int32_t update_depth_ = 0;
   bool saved_ = false;
+  // The engine is being prepared for a variant the controller installs.
+  bool installing_ = false;
   brush_variant saved_variant_;
 };
 

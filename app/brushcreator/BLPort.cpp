@@ -27,6 +27,13 @@ BLPort::BLPort(int32_t width, int32_t height) : legacy_(width, height) {
   ClipRect(QDRect{0, 0, pf::clamp_to_int16(height), pf::clamp_to_int16(width)});
 }
 
+void BLPort::Resize(int32_t width, int32_t height) {
+  legacy_.width = std::max(width, 0);
+  legacy_.height = std::max(height, 0);
+  legacy_.pixels.assign(size_t(legacy_.width) * size_t(legacy_.height), 0xFFFFFFu);
+  ClipRect(QDRect{0, 0, pf::clamp_to_int16(legacy_.height), pf::clamp_to_int16(legacy_.width)});
+}
+
 void BLPort::SetClip(const pf::Region& clip) {
   clip_ = clip;
   clip_.intersect(pf::Region(pf::RegionRect{0, 0, legacy_.width, legacy_.height}));

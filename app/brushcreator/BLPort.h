@@ -35,6 +35,10 @@ class BLPort {
   // A port of the size, white, clipped to its whole area.
   BLPort(int32_t width, int32_t height);
 
+  // A new size, white and clipped to its whole area; the legacy port stays
+  // the same object, so the sliders drawing into it keep it.
+  void Resize(int32_t width, int32_t height);
+
   int32_t width() const { return legacy_.width; }
   int32_t height() const { return legacy_.height; }
   LegacyPort& legacy() { return legacy_; }

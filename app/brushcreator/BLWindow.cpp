@@ -34,8 +34,21 @@ BLWindow::BLWindow(pf::WindowRef window)
   // The legacy slider turns the mouse's global places into the port's.
   port_.legacy().window = window_;
   pf::SetThemeWindowBackground(window_, pf::kThemeBrushDialogBackgroundActive, true);
+  MakeSurface();
+}
+
+void BLWindow::MakeSurface() {
+  if (window_ == nullptr) return;
+  const bool shown = surface_ == nullptr || window_->surface == surface_.get();
   surface_ = std::make_unique<pf::Surface>(port_.width(), port_.height());
-  window_->surface = surface_.get();
+  if (shown) window_->surface = surface_.get();
+}
+
+void BLWindow::ResizeBySelf(int16_t dw, int16_t dh) {
+  BLView::ResizeBySelf(dw, dh);
+  port_.Resize(int32_t(Frame().right) - Frame().left, int32_t(Frame().bottom) - Frame().top);
+  MakeSurface();
+  Refresh();
 }
 
 BLWindow::~BLWindow() {

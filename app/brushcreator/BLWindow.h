@@ -4,12 +4,12 @@
 // drawing so that afterwards the clip is the whole frame and the pen is
 // normal, whatever the last view drew.
 //
-// The port (BLPort) is the window's content at its size when the root is
-// made; the root lays it in the window's surface, so the desktop shows what
-// the tree drew. The window is not owned: its owner creates, shows and
-// disposes of it, and the root lives no longer than the window. Build the
-// tree after the root exists, so that AttachedToSuperView finds the
-// window. Main thread only.
+// The port (BLPort) is the window's content at the root's frame (the
+// window's size when the root is made, then as ResizeBy takes it); the root
+// lays it in the window's surface, so the desktop shows what the tree drew. The window is not
+// owned: its owner creates, shows and disposes of it, and the root lives no longer than the window.
+// Build the tree after the root exists, so that AttachedToSuperView finds the window. Main thread
+// only.
 #pragma once
 
 #include <memory>
@@ -30,6 +30,9 @@ class BLWindow : public BLView {
   void Draw(const bw::platform::Region* update) override;
   void ApplyBackground() override;
   void DrawSelf() override;
+  // The port and the surface follow the new frame; the tree then draws
+  // afresh.
+  void ResizeBySelf(int16_t dw, int16_t dh) override;
 
   // Draws the window's pending update region (local) and ends its update;
   // what an update event asks for.
@@ -38,6 +41,7 @@ class BLWindow : public BLView {
  private:
   // The port's pixels into the window's surface.
   void Show();
+  void MakeSurface();
 
   bw::platform::WindowRef window_;
   BLPort port_;

@@ -114,6 +114,7 @@ brush_variant Sized(float radius, int32_t dab) {
 
 TEST(BLBrushControllerTest, SetCurrentVariantOutsideABracketStaysAndTellsOnce) {
   BLBrushController& controller = BLBrushController::GetInstance();
+  install_brushcreator_services();  // the engine's pen build tells the controller too
   Recorder window;
   controller.AddListener(&window);
   controller.SetCurrentVariant(Sized(12.0f, 2), false, 0.0f);

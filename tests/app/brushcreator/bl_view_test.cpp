@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/brushcreator/BLWindow.h"
+#include "app/views/DocWindowSeams.h"
 #include "platform/toolbox/window.h"
 
 namespace bl_view_test {
@@ -223,6 +224,57 @@ TEST(BLWindowTest, DrawingLeavesTheWholeFrameClippedAndShowsInTheWindow) {
   t.root->InvalRect(QDRect{100, 100, 110, 110});
   t.root->DrawUpdate();
   EXPECT_TRUE(t.log.empty());
+}
+
+struct Tooltips {
+  static inline std::wstring shown;
+  static inline int32_t h = 0, v = 0;
+  static inline int disposed = 0;
+  static pf::WindowRef Show(const std::wstring& text, pf::WindowRef window, int32_t at_h,
+                            int32_t at_v) {
+    shown = text;
+    h = at_h;
+    v = at_v;
+    return window;
+  }
+  static void Dispose() { ++disposed; }
+};
+
+TEST(BLViewTest, HelpTagsShowThroughTheTooltipAndAClickClosesIt) {
+  Tree t;
+  Probe* view = t.Add(t.root, "view", QDRect{0, 0, 50, 50});
+  view->ShowHelpTag(QDPoint{5, 6});  // no text, no hooks: nothing
+  DocWindowShellServices shell;
+  shell.show_tooltip = &Tooltips::Show;
+  shell.dispose_tooltip = &Tooltips::Dispose;
+  bw::seams::install(shell);
+  Tooltips::shown.clear();
+  Tooltips::disposed = 0;
+  static const unsigned char kHelp[] = {4, 'S', 'i', 'z', 'e'};
+  view->SetHelpText(kHelp);
+  ASSERT_NE(view->HelpText(), kHelp);  // a copy
+  view->ShowHelpTag(QDPoint{5, 6});
+  EXPECT_EQ(Tooltips::shown, L"Size");
+  EXPECT_EQ(Tooltips::h, 6);
+  EXPECT_EQ(Tooltips::v, 5);
+  t.root->Click(At(10, 10));
+  EXPECT_EQ(Tooltips::disposed, 1);
+  view->SetHelpText(nullptr);
+  EXPECT_EQ(view->HelpText(), nullptr);
+}
+
+TEST(BLWindowTest, ThePortFollowsAResizedRoot) {
+  Tree t;
+  Probe* corner = t.Add(t.root, "corner", QDRect{140, 190, 150, 200}, 0x00FF00);
+  corner->GetBindings()->right = true;
+  corner->GetBindings()->bottom = true;
+  t.root->ResizeBy(40, 30);
+  EXPECT_EQ(t.root->GetPort()->width(), 240);
+  EXPECT_EQ(t.root->GetPort()->height(), 180);
+  t.root->Draw(nullptr);
+  ASSERT_NE(t.window->surface, nullptr);
+  EXPECT_EQ(t.window->surface->width(), 240);
+  EXPECT_EQ(t.window->surface->pixel(235, 175) & 0xFFFFFF, 0x00FF00u);
 }
 
 }  // namespace
