@@ -12,6 +12,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "app/effects/dialogs/ApplyLighting.h"
 #include "app/effects/dialogs/ExpressTexture.h"
 #include "app/effects/dialogs/QuickWarp.h"
 #include "app/effects/image/DistortLayer.h"
@@ -106,6 +107,41 @@ BENCHMARK(BM_ExpressTexture)
     ->ArgNames({"w", "h"})
     ->Args({4000, 3000})
     ->Args({400, 300})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ApplyLighting(benchmark::State& state) {
+  NoiseCanvas c(int32_t(state.range(0)), int32_t(state.range(1)));
+  if (!c.ok()) {
+    state.SkipWithError("no canvas");
+    return;
+  }
+  std::vector<fxd::LightSource> lights;
+  for (int k = 0; k < state.range(2); ++k) {
+    fxd::LightSource l;
+    l.x = 0.1f * float(k);
+    l.y = 0.5f;
+    l.vx = 0.6f;
+    l.vy = 0.0f;
+    l.vz = 0.8f;
+    lights.push_back(l);
+  }
+  for (auto _ : state) {
+    fxd::lighting_state().lights = lights;
+    if (!fxd::do_apply_lighting().ok()) {
+      state.SkipWithError("the lighting failed");
+      break;
+    }
+    state.PauseTiming();
+    undo_command(true);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0) * state.range(1));
+  fxd::reset_lighting_for_tests();
+}
+BENCHMARK(BM_ApplyLighting)
+    ->ArgNames({"w", "h", "lights"})
+    ->Args({4000, 3000, 10})
+    ->Args({400, 300, 10})
     ->Unit(benchmark::kMillisecond);
 
 void BM_Distort(benchmark::State& state) {

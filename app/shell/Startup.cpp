@@ -22,6 +22,7 @@
 #include "app/document/selectionops/documentselectionops_wiring.h"
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/effects/classic/StartupEffectsclassic.h"
+#include "app/effects/dialogs/StartupEffectsdialogs.h"
 #include "app/fileio/StartupFileio.h"
 #include "app/framework/StartupFramework.h"
 #include "app/materials/GradientLibrary.h"
@@ -482,8 +483,7 @@ const StartupPhaseRow kPhases[] = {
     built(33, "shell", kMenuBarsPhase),
     built(34, "shell", kApplicationEventHandlerPhase),
     built(35, "rip", kCubicWeightsPhase),
-    waiting(36, "effectsdialogs", "lighting, print transfer, previews, bridge listeners", 0,
-            "effects with dialogs"),
+    built(36, "effectsdialogs", kLightingPhase),
     built(37, "palettes", kPaletteImagesPhase),
     built(38, "shell", kLegacyPalettesPhase),
     built(39, "rip", kPigmentTablesPhase),

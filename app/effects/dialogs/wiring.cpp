@@ -1,5 +1,6 @@
 #include "app/effects/dialogs/effectsdialogs_wiring.h"
 
+#include "app/effects/dialogs/ApplyLighting.h"
 #include "app/effects/dialogs/ExpressTexture.h"
 #include "app/effects/dialogs/FocusCommands.h"
 #include "app/effects/dialogs/FocusFilter.h"
@@ -9,6 +10,7 @@ void install_effectsdialogs_services() {
   bw::effectsdialogs::register_focus_commands();
   bw::effectsdialogs::register_express_texture();
   bw::effectsdialogs::register_quick_warp();
+  bw::effectsdialogs::register_apply_lighting();
 }
 
 void reset_effectsdialogs_for_tests() {
@@ -16,4 +18,5 @@ void reset_effectsdialogs_for_tests() {
   bw::effectsdialogs::reset_focus_filter_for_tests();
   bw::effectsdialogs::reset_express_texture_for_tests();
   bw::effectsdialogs::reset_quick_warp_for_tests();
+  bw::effectsdialogs::reset_lighting_for_tests();
 }

@@ -15,6 +15,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
+#include "app/effects/dialogs/ApplyLighting.h"
 #include "app/effects/dialogs/ExpressTexture.h"
 #include "app/effects/dialogs/QuickWarp.h"
 #include "app/effects/dialogs/effectsdialogs_wiring.h"
@@ -337,6 +338,75 @@ TEST_F(SurfaceDialogEffectsTest, QuickWarpDialogResetsByTypeAndRecordsWhatRan) {
   undo_command(false);
   ASSERT_TRUE(Play(Recorded()));
   EXPECT_EQ(bwtest::PicturePixels(doc_), swirled);
+}
+
+// --- Apply Lighting ---------------------------------------------------------------------
+
+TEST_F(SurfaceDialogEffectsTest, LightingLinesReadPrintAndEndTheirLights) {
+  const std::vector<uint8_t> none =
+      Line("apply_lighting exposure 1 ambient red 0.3 green 0.3 blue 0.3 lights 0\nend_lighting\n");
+  ASSERT_EQ(none.size(), 26u);
+  EXPECT_EQ(bp::LoadBE16(none.data()), kRecordApplyLighting);
+  EXPECT_EQ(bp::LoadBE32(none.data() + 4), 26u);
+  const std::string two =
+      "apply_lighting exposure 1.5 ambient red 0.2 green 0.25 blue 0 lights 2\n"
+      "  light x 0.5 y 0.25 dist 0 vx 0.6 vy 0.8 vz 0.5 spread 9 brightness 3 color red 255 "
+      "green 128 blue 0\n"
+      "  light x -0.1 y 1.2 dist 2.5 vx 0 vy -1 vz 0 spread 0.5 brightness 1 color red 1 green 2 "
+      "blue 3\n"
+      "end_lighting\n";
+  const std::vector<uint8_t> r = Line(two);
+  ASSERT_EQ(r.size(), 26u + 2 * 36u);
+  EXPECT_EQ(bwtest::ExportScriptText(r),
+            "apply_lighting exposure  1.50 ambient red  0.20 green  0.25 blue  0.00 lights 2\n"
+            "  light x  0.50 y  0.25 dist 0.0999 vx  0.60 vy  0.80 vz  0.50 spread 3.1425927 "
+            "brightness  2.00 color red 255 green 128 blue 0\n"
+            "  light x -0.10 y  1.20 dist  2.50 vx  0.00 vy -1.00 vz  0.00 spread  0.50 "
+            "brightness  1.00 color red 1 green 2 blue 3\n"
+            "end_lighting\n");
+  EXPECT_EQ(Line(bwtest::ExportScriptText(r)), r);
+  bool ok = true;
+  for (const char* bad :
+       {"apply_lighting exposure 1 ambient red 0 green 0 blue 0 lights 0\n",
+        "apply_lighting exposure 1 ambient red 0 green 0 blue 0 lights 1\nend_lighting\n",
+        "apply_lighting exposure 1 red 0 green 0 blue 0 lights 0\nend_lighting\n"}) {
+    bwtest::ImportScriptText(bad, &ok);
+    EXPECT_FALSE(ok) << bad;
+  }
+}
+
+TEST_F(SurfaceDialogEffectsTest, LightingWithoutLightsIsAmbientTimesExposure) {
+  FillColumns(0x40C86432u, 0x41FFFFFFu);
+  ASSERT_TRUE(Play(Line(
+      "apply_lighting exposure 1 ambient red 0.3 green 0.3 blue 0.3 lights 0\nend_lighting\n")));
+  EXPECT_EQ(Pixel(3, 3), 0x403C1E0Fu);   // 200, 100, 50 x 0.3
+  EXPECT_EQ(Pixel(3, 20), 0x414D4D4Du);  // 255 x 0.3 = 76.5
+  EXPECT_EQ(Recorded().size(), 26u);
+  ASSERT_TRUE(Play(
+      Line("apply_lighting exposure 0 ambient red 1 green 1 blue 1 lights 0\nend_lighting\n")));
+  EXPECT_EQ(Pixel(3, 3), 0x40000000u);
+  EXPECT_EQ(Pixel(3, 20), 0x41000000u);
+  // The run frees its lights.
+  EXPECT_TRUE(lighting_state().lights.empty());
+}
+
+TEST_F(SurfaceDialogEffectsTest, ALightBrightensItsAimAndALampOnTheSurfaceAddsNothing) {
+  FillColumns(0xFF808080u, 0xFF808080u);
+  ASSERT_TRUE(Play(Line(
+      "apply_lighting exposure 1 ambient red 0.3 green 0.3 blue 0.3 lights 1\n"
+      "  light x 0.5 y 0.5 dist 1 vx 0 vy 0 vz 1 spread 1 brightness 1 color red 255 green 255 "
+      "blue 255\nend_lighting\n")));
+  const uint32_t centre = Pixel(12, 16), corner = Pixel(0, 0);
+  EXPECT_GT(centre & 0xFF, corner & 0xFF);
+  EXPECT_GT(centre & 0xFF, 0x80u * 3 / 10);
+  // vz 0 puts the lamp on the surface: its weight is no number, and the
+  // result is the ambient light's alone.
+  FillColumns(0xFF808080u, 0xFF808080u);
+  ASSERT_TRUE(Play(Line(
+      "apply_lighting exposure 1 ambient red 0.3 green 0.3 blue 0.3 lights 1\n"
+      "  light x 0.5 y 0.5 dist 1 vx 1 vy 0 vz 0 spread 1 brightness 1 color red 255 green 255 "
+      "blue 255\nend_lighting\n")));
+  for (const uint32_t p : bwtest::PicturePixels(doc_)) ASSERT_EQ(p, 0xFF262626u);
 }
 
 }  // namespace
