@@ -115,20 +115,26 @@ void BLPort::DrawControl(pf::ControlRef control) {
   if (control == nullptr || !pf::IsControlVisible(control)) return;
   const QDRect b = control->bounds;
   if (rect_is_empty(b)) return;
-  const int32_t w = int32_t(b.right) - b.left, h = int32_t(b.bottom) - b.top;
-  // The look is drawn over what the port shows there, then laid in.
+  // Only the part the clip leaves is drawn: the look goes into a buffer
+  // over that part (what the port shows there first), then is laid in.
+  pf::Region part(region_rect(b));
+  part.intersect(clip_);
+  if (part.empty()) return;
+  const pf::RegionRect box = part.bounds();
+  const int32_t w = box.right - box.left, h = box.bottom - box.top;
   pf::Surface look(w, h);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x)
-      look.pixels()[size_t(y) * size_t(w) + x] = legacy_.pixel(b.left + x, b.top + y) & 0xFFFFFF;
-  if (!pf::draw_control_into(control, &look, b.left, b.top)) return;
+      look.pixels()[size_t(y) * size_t(w) + x] =
+          legacy_.pixel(box.left + x, box.top + y) & 0xFFFFFF;
+  if (!pf::draw_control_into(control, &look, box.left, box.top)) return;
   each_clip_rect(b, [&](const pf::RegionRect& r) {
     const int32_t x0 = std::max(r.left, 0), x1 = std::min(r.right, legacy_.width);
     const int32_t y0 = std::max(r.top, 0), y1 = std::min(r.bottom, legacy_.height);
     for (int32_t y = y0; y < y1; ++y)
       for (int32_t x = x0; x < x1; ++x)
         legacy_.pixels[size_t(y) * size_t(legacy_.width) + x] =
-            look.pixel(x - b.left, y - b.top) & 0xFFFFFF;
+            look.pixel(x - box.left, y - box.top) & 0xFFFFFF;
   });
 }
 

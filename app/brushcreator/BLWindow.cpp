@@ -60,7 +60,13 @@ void BLWindow::Draw(const pf::Region* update) {
   port_.SetDefaultColors();
   port_.PenNormal();
   port_.ClipRect(Frame());
-  Show();
+  if (update == nullptr) {
+    Show(region_rect(Frame()));
+  } else {
+    pf::Region shown = *update;
+    shown.intersect(pf::Region(region_rect(Frame())));
+    if (!shown.empty()) Show(shown.bounds());
+  }
 }
 
 void BLWindow::ApplyBackground() {
@@ -82,11 +88,14 @@ void BLWindow::DrawUpdate() {
   pf::EndUpdate(window_);
 }
 
-void BLWindow::Show() {
+void BLWindow::Show(const pf::RegionRect& area) {
   if (surface_ == nullptr || window_ == nullptr || window_->surface != surface_.get()) return;
-  const int32_t w = std::min(port_.width(), surface_->width());
-  const int32_t h = std::min(port_.height(), surface_->height());
-  if (w > 0 && h > 0) surface_->Blit(port_.legacy().pixels.data(), port_.width() * 4, 0, 0, w, h);
+  const int32_t left = std::max(area.left, 0), top = std::max(area.top, 0);
+  const int32_t right = std::min({area.right, port_.width(), surface_->width()});
+  const int32_t bottom = std::min({area.bottom, port_.height(), surface_->height()});
+  if (right <= left || bottom <= top) return;
+  const uint32_t* from = port_.legacy().pixels.data() + size_t(top) * size_t(port_.width()) + left;
+  surface_->Blit(from, port_.width() * 4, left, top, right - left, bottom - top);
 }
 
 }  // namespace Quarn::Brushwerk::BrushCreator

@@ -39,8 +39,8 @@ class BLWindow : public BLView {
   void DrawUpdate();
 
  private:
-  // The port's pixels into the window's surface.
-  void Show();
+  // The port's pixels of `area` into the window's surface.
+  void Show(const bw::platform::RegionRect& area);
   void MakeSurface();
 
   bw::platform::WindowRef window_;
