@@ -108,6 +108,10 @@ water_color_layer* new_watercolor_layer_for_canvas(canvas* c) {
   l->content_h = int16_t(m);
   l->content_v = int16_t(m);
   l->margin_layer = 1;
+  // Washes lay their dye over what is beneath, as the layer's copies and a
+  // new floater made with the watercolour flag do; over normal they would
+  // cover it like opaque paint.
+  l->composite_method = 1;
   TilePicture* t = l->colour_plane.GetPicture();
   l->height = int16_t(GetTilesDown(t) * kTileSize);
   l->width = int16_t(GetTilesAcross(t) * kTileSize);

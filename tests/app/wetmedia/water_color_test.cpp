@@ -156,6 +156,9 @@ TEST_F(WaterColorTest, NewWatercolourLayerIsLinkedNamedRecordedAndSelected) {
   EXPECT_NE(first->name, second->name);
   EXPECT_EQ(second->bounds.bottom, 150);
   EXPECT_EQ(second->width, 240);
+  // Laid over by dye absorption, as its copies are.
+  EXPECT_EQ(first->composite_method, 1);
+  EXPECT_EQ(second->composite_method, 1);
   EXPECT_EQ(recorded,
             (std::vector<int16_t>{kRecordCreateWaterColorLayer, kRecordCreateWaterColorLayer}));
   // Each new layer is one undo step.
