@@ -54,6 +54,7 @@
 #include "platform/os/save_file.h"
 #include "platform/os/seams.h"
 #include "rip/PicDB.h"
+#include "rip/StartupRip.h"
 #include "rip/Tiles.h"
 #include "tools/tool_resources.h"
 
@@ -399,6 +400,12 @@ int main(int argc, char** argv) {
   if (args.empty()) return usage();
   if (!StartRasterLibrary()) {
     std::fprintf(stderr, "fmtcli: the tile store does not start\n");
+    return 1;
+  }
+  // Watercolour washes are laid over by dye absorption, which merges
+  // through the pigment tables: without them a wash would vanish.
+  if (!kPigmentTablesPhase.run()) {
+    std::fprintf(stderr, "fmtcli: the pigment tables cannot be made\n");
     return 1;
   }
   record_alerts();

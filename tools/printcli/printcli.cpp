@@ -25,6 +25,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/paths.h"
 #include "platform/os/printing.h"
+#include "rip/StartupRip.h"
 #include "rip/Tiles.h"
 #include "tools/tool_options.h"
 #include "tools/tool_resources.h"
@@ -125,6 +126,12 @@ int main(int argc, char** argv) {
   wire_application();
   if (!StartRasterLibrary()) {
     std::fprintf(stderr, "printcli: the tile store does not start\n");
+    return 1;
+  }
+  // Watercolour washes are laid over by dye absorption, which merges
+  // through the pigment tables: without them a wash would vanish.
+  if (!kPigmentTablesPhase.run()) {
+    std::fprintf(stderr, "printcli: the pigment tables cannot be made\n");
     return 1;
   }
   // The PostScript fragments live in the application's resource file.

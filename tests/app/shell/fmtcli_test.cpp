@@ -2,10 +2,12 @@
 // what it leaves on disk.
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/png/PngFiles.h"
@@ -115,6 +118,62 @@ TEST(Fmtcli, ConvertWritesAnEpsSetWithItsPlates) {
   EXPECT_EQ(bwtest::ReadFileBytes(dir / "b.eps").rfind("%!PS-Adobe-3.0 EPSF-3.0\r", 0), 0u);
   for (const char* plate : {"b.eps.C", "b.eps.M", "b.eps.Y", "b.eps.K"})
     EXPECT_TRUE(fs::exists(dir / plate)) << plate;
+}
+
+// The RGBA pixels of a PNG file; empty when it cannot be read.
+std::vector<uint8_t> PngPixels(const fs::path& path) {
+  const std::string bytes = bwtest::ReadFileBytes(path);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return {};
+  }
+  return rgba;
+}
+
+// A watercolour wash played from a script shows in the picture the program
+// saves, and the tool merges the saved native file's layers to the same
+// pixels (a wash is laid over by dye, which needs the pigment tables).
+TEST(Fmtcli, AWatercolourWashMergesAsTheProgramSavedIt) {
+  const fs::path dir = bwtest::FreshDir("fmtcli_wash");
+  std::string script =
+      "new width 160 height 120 resolution 72.00000 width_unit 1 height_unit 1 "
+      "resolution_unit 1 paper_color red 255 green 255 blue 255\n"
+      "start_random 1234567 7654321\n"
+      "variant \"Brushwerk Brushes\" \"Watercolour\" \"Wash Round\"\n"
+      "color red 200 green 40 blue 40\n"
+      "stroke_start\n";
+  // Recorded points are in the watercolour layer's coordinates, 50 pixels
+  // past the canvas's corner.
+  for (int x = 80; x <= 180; x += 4)
+    script += "pnt x " + std::to_string(x) + ".00 y 110.00 time " + std::to_string(x) +
+              " prs 0.80 tlt 0.20 brg 0.30\n";
+  script +=
+      "stroke_end\n"
+      "save_as \"wash.rif\" type 1 flags 0\n"
+      "save_as \"wash.png\" type 3 flags 0\n";
+  bwtest::WriteFileBytes(dir / "wash.txt", script);
+  const std::string played = bwtest::command_output(
+      "cd " + quoted(dir.string()) + " && ASAN_OPTIONS=detect_leaks=0 " +
+      quoted(bwtest::BrushwerkProgram().string()) + " --headless --home " +
+      quoted((dir / "home").string()) + " --script wash.txt --quit-when-idle 2>&1");
+  ASSERT_NE(played.find("saved 2; alerts logged 0"), std::string::npos) << played;
+  const std::vector<uint8_t> saved = PngPixels(dir / "wash.png");
+  ASSERT_EQ(saved.size(), size_t(160 * 120 * 4));
+  size_t washed = 0;
+  for (size_t i = 0; i < saved.size(); i += 4)
+    if (saved[i + 1] < 200) ++washed;
+  EXPECT_GT(washed, 1000u) << "the wash does not show in the saved picture";
+
+  const ToolRun merged = fmtcli("convert " + quoted((dir / "wash.rif").string()) + " " +
+                                quoted((dir / "merged.png").string()));
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  EXPECT_TRUE(PngPixels(dir / "merged.png") == saved)
+      << "the tool's merge of the native file is not the program's picture";
 }
 
 // A movie written by hand: two grey frames of 3 x 2, little-endian.
