@@ -23,6 +23,7 @@
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/effects/classic/StartupEffectsclassic.h"
 #include "app/effects/dialogs/StartupEffectsdialogs.h"
+#include "app/effects/image/BrushTracking.h"
 #include "app/fileio/StartupFileio.h"
 #include "app/framework/StartupFramework.h"
 #include "app/materials/GradientLibrary.h"
@@ -287,6 +288,9 @@ bool stroke_input() {
   StrokeInput& input = get_stroke_input();
   open_tablet();
   set_stroke_input_tablet(shell_globals().tablet);
+  // The user's brush tracking values (or their defaults) become the stroke
+  // input's and the brush engine's before the table is built for the tablet.
+  fximage::load_brush_tracking_settings();
   rebuild_pressure_table(input);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include "app/brushes/VariantSaving.h"
 #include "app/document/seams/ImageEffectSeams.h"
+#include "app/effects/image/BrushTracking.h"
 #include "app/effects/image/CameraMotionBlur.h"
 #include "app/effects/image/ColorAffinity.h"
 #include "app/effects/image/DistortLayer.h"
@@ -75,6 +76,7 @@ void install_effectsimage_services() {
   fximage::register_image_warp();
   fximage::register_sketch();
   fximage::register_drop_shadow();
+  fximage::register_brush_tracking_panel();
   fximage::register_woodcut();
   fximage::register_distort();
   // Trimming and making a layer of a picture belong to other owners; this
@@ -99,4 +101,5 @@ void reset_effectsimage_for_tests() {
   fximage::reset_image_warp_for_tests();
   fximage::reset_drop_shadow_for_tests();
   fximage::free_text();
+  fximage::reset_brush_tracking_for_tests();
 }
