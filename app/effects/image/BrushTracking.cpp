@@ -245,7 +245,9 @@ void fit_brush_tracking(const std::vector<TrackingSample>& samples, BrushTrackin
   }
   if (n == 0) return;
   const auto fit = [](int64_t sum, int32_t n, int32_t maximum, int32_t* scale, int32_t* power) {
-    const double mean = double(sum / n);
+    // The integer mean, as the sums are kept.
+    const int64_t whole_mean = sum / n;
+    const auto mean = double(whole_mean);
     if (mean == double(maximum) || maximum <= 0 || mean <= 0) return;
     *scale = maximum;
     *power = int32_t(std::trunc(std::log(0.5) / std::log(mean / maximum) * 65536.0 + 0.5));
