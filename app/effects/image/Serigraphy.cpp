@@ -19,6 +19,7 @@
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
 #include "app/effects/image/ColorAffinity.h"
 #include "app/effects/image/FloatFilters.h"
 #include "app/effects/image/PictureRects.h"
