@@ -1,6 +1,9 @@
 #include "app/sketchpad/SketchbookCommands.h"
 
+#include <cairo-pdf.h>
+#include <cairo.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <utility>
@@ -9,6 +12,7 @@
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/document/model/Picture.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/DocumentPreview.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/fileio/FileDialogLocations.h"
 #include "app/fileio/FileDialogRequests.h"
@@ -22,12 +26,14 @@
 #include "app/windows/Dialog.h"
 #include "foundation/TextEncoding.h"
 #include "platform/os/paths.h"
+#include "platform/os/save_file.h"
 
 namespace Quarn::Brushwerk::Scriblo {
 
 namespace sketch_pad_commands_detail {
 
-constexpr uint32_t kBookFileType = 0x534B5450;  // 'SKTP'
+constexpr uint32_t kBookFileType = 0x534B5450;     // 'SKTP'
+constexpr uint32_t kPdfBookFileType = 0x70706466;  // 'ppdf'
 constexpr const char* kNewPageDialog = "New Page Dialog";
 constexpr const char* kNewSketchPadDialog = "New Sketch Pad Dialog";
 
@@ -83,6 +89,39 @@ bool move_to_book(const std::wstring& path, const SketchbookParams* params) {
   book.SwitchToPage(book.CurrentPageId());
   book.SaveCurrentPage(true);
   return true;
+}
+
+cairo_status_t append_pdf_bytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
+  bytes->insert(bytes->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// One PDF page of the document at its own size (points from its
+// resolution), its flattened picture drawn at full resolution.
+bool add_pdf_page(cairo_surface_t* pdf, canvas* document) {
+  const int32_t w = document->width, h = document->height;
+  if (w <= 0 || h <= 0) return false;
+  std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0xFFFFFFFFu);
+  bw::fileio::composite_document_reduced(
+      document, QDRect{0, 0, int16_t(h), int16_t(w)},
+      bw::fileio::PreviewPixelMap{pixels.data(), w, int16_t(h), int16_t(w)}, 1 << 16);
+  // The composite's pixels are 0xAARRGGBB words: cairo's RGB24 reads the
+  // same words and ignores the top byte.
+  cairo_surface_t* image = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_RGB24, w, h, w * 4);
+  const double ppi = document->resolution > 0.0f ? double(document->resolution) : 72.0;
+  const double scale = 72.0 / ppi;
+  cairo_pdf_surface_set_size(pdf, w * scale, h * scale);
+  cairo_t* cr = cairo_create(pdf);
+  cairo_scale(cr, scale, scale);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_paint(cr);
+  cairo_show_page(cr);
+  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
+  return ok;
 }
 
 // Publishes the book's sources and follows its page list.
@@ -312,6 +351,40 @@ bool SaveBookAs(const std::wstring& path) {
   return ok;
 }
 
+bool VisitAllPages(const std::wstring& path) {
+  namespace bp = bw::platform;
+  Sketchbook& book = Sketchbook::GetInstance();
+  book.SaveCurrentPage(true);
+  std::vector<uint8_t> bytes;
+  cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(&append_pdf_bytes, &bytes, 72, 72);
+  bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS && book.PageCount() > 0;
+  for (int32_t i = 0; ok && i < book.PageCount(); ++i) {
+    const TVXStringUTF8 id = book.GetPageKey(i);
+    canvas* shown = book.CurrentPicture();
+    const bool current = shown != nullptr && page_key(shown->file_name) == page_key(id);
+    canvas* document = current ? shown : book.ReadPageDocument(id);
+    ok = document != nullptr && add_pdf_page(pdf, document);
+    if (!current && document != nullptr) release_picture(document);
+  }
+  cairo_surface_finish(pdf);
+  ok = ok && cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(pdf);
+  // Written whole through a temporary beside the target, or not at all.
+  std::string target;
+  const std::string utf8 = WStringToUTF8(path);
+  std::string temp;
+  int fd = -1;
+  if (ok && bp::ResolveSaveTarget(utf8, &target) == 0)
+    fd = bp::CreateSaveTemporary(target, 0644, &temp);
+  ok = ok && fd >= 0 && bp::SaveWriteAt(fd, bytes.data(), bytes.size(), 0);
+  if (fd >= 0) ok = bp::SaveSyncAndClose(fd) == 0 && ok;
+  ok = ok && bp::ReplaceWithTemporary(temp, target) == 0;
+  if (!ok && !temp.empty()) ::unlink(temp.c_str());
+  if (!ok) book.Tell("Message Boxes|Sketchbook Not Exported");
+  show_sketchbook_warnings(book);
+  return ok;
+}
+
 bool SaveBookAsWithDialog() {
   Sketchbook& book = Sketchbook::GetInstance();
   bw::fileio::SaveDialogSetup setup;
@@ -321,7 +394,7 @@ bool SaveBookAsWithDialog() {
   if (setup.folder.empty())
     setup.folder = bw::platform::FolderOfPath(WStringToUTF8(book.GetPath()));
   setup.location_key = bw::fileio::SketchbookSaveAsLocation().GetKey();
-  setup.types = {kBookFileType};
+  setup.types = {kBookFileType, kPdfBookFileType};
   setup.file_type = kBookFileType;
   bw::fileio::SaveDialogAnswer answer;
   if (bw::fileio::run_save_dialog(setup, &answer) != bw::platform::FileDialogOutcome::kChosen ||

@@ -45,7 +45,12 @@ void RemoveCurrentPage(bool ask);
 void GoToAdjacentPage(bool forward);
 bool HasMoreThanOnePage();
 bool SaveBookAs(const std::wstring& path);
-// The book Save As dialog (type 'SKTP'), then SaveBookAs.
+// Every page of the book in page order as one PDF file at `path`, a page
+// each at the page's size and resolution; false (the file as it was) when
+// a page cannot be read or the file cannot be written.
+bool VisitAllPages(const std::wstring& path);
+// The book Save As dialog (types 'SKTP' and 'ppdf'), then SaveBookAs or
+// VisitAllPages.
 bool SaveBookAsWithDialog();
 void ShutdownSketchPad();
 void FlushPendingDocuments();

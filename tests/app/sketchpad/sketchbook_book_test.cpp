@@ -169,6 +169,29 @@ TEST_F(SketchbookBook, ABookInUseEndsTheStartWithoutTakingItsPlace) {
   EXPECT_EQ(number(path, "select count(*) from book_params"), 1);
 }
 
+TEST_F(SketchbookBook, EveryPageBecomesAPageOfThePdf) {
+  ASSERT_TRUE(sp::InitSketchPad(1));
+  ASSERT_TRUE(sp::NewPage(true, true));
+  ASSERT_TRUE(sp::NewPage(true, true));
+  const fs::path pdf = folder / "Pages.pdf";
+  ASSERT_TRUE(sp::VisitAllPages(pdf.wstring()));
+  const std::string bytes = bwtest::ReadFileBytes(pdf);
+  EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+  size_t pages = 0;
+  for (size_t at = bytes.find("/Type /Page"); at != std::string::npos;
+       at = bytes.find("/Type /Page", at + 1))
+    if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  EXPECT_EQ(pages, 3u);
+  // A page that cannot be read leaves the file as it was.
+  sqlite3* raw = nullptr;
+  sqlite3_open(path.c_str(), &raw);
+  sqlite3_exec(raw, "update image_data set riff_blob=x'0102' where page_id=1;", nullptr, nullptr,
+               nullptr);
+  sqlite3_close(raw);
+  EXPECT_FALSE(sp::VisitAllPages(pdf.wstring()));
+  EXPECT_EQ(bwtest::ReadFileBytes(pdf), bytes);
+}
+
 TEST_F(SketchbookBook, NewBookDialogUnits) {
   sp::NewPageBookDialogData data(nullptr);
   data.resolution.SetValue(sp::to_fixed(300.0));
