@@ -13,6 +13,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/dialogs/ApplyLighting.h"
+#include "app/effects/dialogs/ApplyMarbling.h"
 #include "app/effects/dialogs/ExpressTexture.h"
 #include "app/effects/dialogs/QuickWarp.h"
 #include "app/effects/image/DistortLayer.h"
@@ -142,6 +143,40 @@ BENCHMARK(BM_ApplyLighting)
     ->ArgNames({"w", "h", "lights"})
     ->Args({4000, 3000, 10})
     ->Args({400, 300, 10})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ApplyMarbling(benchmark::State& state) {
+  NoiseCanvas c(int32_t(state.range(0)), int32_t(state.range(0)));
+  if (!c.ok()) {
+    state.SkipWithError("no canvas");
+    return;
+  }
+  fxd::MarblingRecipe recipe;
+  recipe.quality = int16_t(state.range(1));
+  for (int k = 0; k < 3; ++k) {
+    fxd::MarblingStep s;
+    s.horizontal = k != 1;
+    s.pull = k == 2 ? -2.0f : 1.5f;
+    s.waviness = 0.5f + float(k);
+    s.spacing = 0.1f;
+    recipe.steps.push_back(s);
+  }
+  for (auto _ : state) {
+    if (!fxd::do_apply_marbling(recipe).ok()) {
+      state.SkipWithError("the marbling failed");
+      break;
+    }
+    state.PauseTiming();
+    undo_command(true);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0) * state.range(0));
+}
+BENCHMARK(BM_ApplyMarbling)
+    ->ArgNames({"w", "quality"})
+    ->Args({2000, 2})
+    ->Args({2000, 4})
+    ->Args({400, 2})
     ->Unit(benchmark::kMillisecond);
 
 void BM_Distort(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/effects/classic/EffectFrame.h"
+#include "app/effects/dialogs/TargetCopy.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/EffectCommands.h"
 #include "app/scriptcore/ScriptCommandList.h"
@@ -135,34 +136,6 @@ bool warp_target(bool ask, fx::EffectTarget* t, Status* status) {
   if (!fx::resolve_effect_target(ask, t, status)) return false;
   if (t->as_layer == nullptr && !t->whole) return false;
   return t->rect.right > t->rect.left && t->rect.bottom > t->rect.top;
-}
-
-// Copies the target's rows into a picture of their own, which the warp
-// samples while it rewrites the target.
-TilePicture* copy_rows(const fx::EffectTarget& t, bool* cancelled) {
-  TilePicture* from = colour_plane_of(t.target);
-  const int32_t w = t.rect.right - t.rect.left;
-  const int32_t h = t.rect.bottom - t.rect.top;
-  TilePicture* copy = from != nullptr ? NewTilePicture(int16_t(w), int16_t(h), from) : nullptr;
-  if (copy == nullptr || copy->valid == 0) {
-    if (copy != nullptr) FreeTilePicture(copy);
-    return nullptr;
-  }
-  std::vector<uint32_t> row(static_cast<size_t>(w));
-  ProgressScope progress(localized_string_or(1, kQuickWarpCopyProgressEntry, "").UTF8CString());
-  for (int32_t i = 0; i < h; ++i) {
-    if (!ReadPictureRow(from, t.rect.top + i, t.rect.left, w, row.data()) ||
-        !WritePictureRow(copy, i, 0, w, row.data())) {
-      FreeTilePicture(copy);
-      return nullptr;
-    }
-    if (update_progress_clamped(int32_t(int64_t(i) * 65536 / h), true)) {
-      *cancelled = true;
-      FreeTilePicture(copy);
-      return nullptr;
-    }
-  }
-  return copy;
 }
 
 // --- The dialog --------------------------------------------------------------------
@@ -356,7 +329,7 @@ Status do_quick_warp(bool replaying) {
   v.angle_factor = quick_warp_fixed(v.angle_factor) / 65536.0;
   if (!qwd::warp_target(false, &target, &status)) return status;
   bool cancelled = false;
-  TilePicture* copy = qwd::copy_rows(target, &cancelled);
+  TilePicture* copy = copy_target_rows(target, kQuickWarpCopyProgressEntry, &cancelled);
   if (copy == nullptr) {
     if (cancelled) {
       clear_user_cancelled();

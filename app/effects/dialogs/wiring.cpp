@@ -1,6 +1,7 @@
 #include "app/effects/dialogs/effectsdialogs_wiring.h"
 
 #include "app/effects/dialogs/ApplyLighting.h"
+#include "app/effects/dialogs/ApplyMarbling.h"
 #include "app/effects/dialogs/ExpressTexture.h"
 #include "app/effects/dialogs/FocusCommands.h"
 #include "app/effects/dialogs/FocusFilter.h"
@@ -11,6 +12,7 @@ void install_effectsdialogs_services() {
   bw::effectsdialogs::register_express_texture();
   bw::effectsdialogs::register_quick_warp();
   bw::effectsdialogs::register_apply_lighting();
+  bw::effectsdialogs::register_apply_marbling();
 }
 
 void reset_effectsdialogs_for_tests() {

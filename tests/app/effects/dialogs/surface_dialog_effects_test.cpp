@@ -16,6 +16,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
 #include "app/effects/dialogs/ApplyLighting.h"
+#include "app/effects/dialogs/ApplyMarbling.h"
 #include "app/effects/dialogs/ExpressTexture.h"
 #include "app/effects/dialogs/QuickWarp.h"
 #include "app/effects/dialogs/effectsdialogs_wiring.h"
@@ -407,6 +408,100 @@ TEST_F(SurfaceDialogEffectsTest, ALightBrightensItsAimAndALampOnTheSurfaceAddsNo
       "  light x 0.5 y 0.5 dist 1 vx 1 vy 0 vz 0 spread 1 brightness 1 color red 255 green 255 "
       "blue 255\nend_lighting\n")));
   for (const uint32_t p : bwtest::PicturePixels(doc_)) ASSERT_EQ(p, 0xFF262626u);
+}
+
+// --- Apply Marbling ---------------------------------------------------------------------
+
+TEST(MarblingSteps, TablesAndTheInverseAtTheEdges) {
+  MarblingStep step;
+  step.pull = 0;
+  PreparedStep p = prepare_marbling_step(step);
+  for (double t : p.profile) ASSERT_EQ(t, 0.0);
+  // No pull and no wave: every point stays, but for the last 2% along the
+  // rake, which the soft edge eases inward.
+  step.waviness = 0;
+  p = prepare_marbling_step(step);
+  for (double a : {0.0, 0.3, 0.97})
+    for (double b : {0.0, 0.55, 1.0}) {
+      double a2 = -1, b2 = -1;
+      marbling_step_inverse(p, a, b, &a2, &b2);
+      EXPECT_DOUBLE_EQ(a2, a);
+      EXPECT_DOUBLE_EQ(b2, b);
+    }
+  // A wave read at the far edge (a = 1) stays inside its table, and a
+  // wavelength of 0 gives no wave rather than no numbers.
+  step = MarblingStep{};
+  step.waviness = 3;
+  p = prepare_marbling_step(step);
+  double a2 = 0, b2 = 0;
+  marbling_step_inverse(p, 1.0, 0.5, &a2, &b2);
+  EXPECT_TRUE(a2 >= 0 && a2 <= 1 && b2 >= 0 && b2 <= 1);
+  step.wavelength = 0;
+  p = prepare_marbling_step(step);
+  EXPECT_EQ(p.waviness, 0.0);
+  marbling_step_inverse(p, 0.4, 0.5, &a2, &b2);
+  EXPECT_TRUE(std::isfinite(a2) && std::isfinite(b2));
+  // Next to a tine the pull is strongest, midway between tines nothing.
+  step = MarblingStep{};
+  step.waviness = 0;
+  step.spacing = 0.25f;
+  p = prepare_marbling_step(step);
+  EXPECT_LT(p.profile.front(), -0.8);  // 0.5 x 0.25 x ln sin(pi / 2048)
+  EXPECT_NEAR(p.profile[512], 0.0, 1e-5);
+}
+
+TEST_F(SurfaceDialogEffectsTest, MarblingLinesReadPrintAndPlayTheirOwnStep) {
+  const std::vector<uint8_t> r = Line(
+      "apply_marbling spacing 0.25 offset 0.5 pull -2.5 waviness 1 wavelength 0.5 phase 0.25 "
+      "quality 9 vertical\n");
+  ASSERT_EQ(r.size(), 36u);
+  EXPECT_EQ(bp::LoadBE16(r.data()), kRecordApplyMarbling);
+  EXPECT_EQ(int32_t(bp::LoadBE32(r.data() + 18)), -163840);
+  EXPECT_EQ(bp::LoadBE16(r.data() + 16), 0);
+  EXPECT_EQ(bp::LoadBE16(r.data() + 34), 4);
+  const std::string printed = bwtest::ExportScriptText(r);
+  EXPECT_EQ(printed,
+            "apply_marbling spacing    0.25000 offset    0.50000 pull   -2.50000 waviness    "
+            "1.00000 wavelength    0.50000 phase    0.25000 quality 4 vertical\n");
+  EXPECT_EQ(Line(printed), r);
+  bool ok = true;
+  bwtest::ImportScriptText(
+      "apply_marbling spacing 0.25 offset 0.5 pull 1 waviness 1 wavelength 0.5 phase 0.25 "
+      "quality 1 sideways\n",
+      &ok);
+  EXPECT_FALSE(ok);
+}
+
+TEST_F(SurfaceDialogEffectsTest, MarblingWithoutDragKeepsThePictureAndADragUndoes) {
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  // Without pull or wave every pixel is sampled where it is (at its centre);
+  // only the soft edge's last column moves, by less than half a pixel, and
+  // the bilinear sampler's edge clamp blends the last row 1/32768 inward.
+  for (int quality = 1; quality <= 4; ++quality) {
+    const std::string line =
+        "apply_marbling spacing 0.2 offset 0 pull 0 waviness 0 wavelength 0.25 phase 0 quality " +
+        std::to_string(quality) + " horizontal\n";
+    ASSERT_TRUE(Play(Line(line)));
+    const std::vector<uint32_t> after = bwtest::PicturePixels(doc_);
+    for (size_t i = 0; i < before.size(); ++i)
+      if (quality == 1 || (i % 32 != 31 && i / 32 != 23)) {
+        ASSERT_EQ(after[i], before[i]) << quality << " " << i;
+      }
+    undo_command(false);
+  }
+  ClearRecorded();
+  const std::vector<uint8_t> drag = Line(
+      "apply_marbling spacing 0.2 offset 0.3 pull 0.8 waviness 0.5 wavelength 0.25 phase 0 "
+      "quality 4 horizontal\n");
+  ASSERT_TRUE(Play(drag));
+  const std::vector<uint32_t> marbled = bwtest::PicturePixels(doc_);
+  EXPECT_NE(marbled, before);
+  for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(marbled[i] >> 24, before[i] >> 24);
+  EXPECT_EQ(Recorded(), drag);
+  undo_command(false);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  ASSERT_TRUE(Play(Recorded()));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), marbled);
 }
 
 }  // namespace

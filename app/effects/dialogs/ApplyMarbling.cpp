@@ -1,0 +1,371 @@
+#include "app/effects/dialogs/ApplyMarbling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "app/document/compositing/PointCompositing.h"
+#include "app/document/model/DocumentAlerts.h"
+#include "app/effects/classic/EffectFrame.h"
+#include "app/effects/dialogs/TargetCopy.h"
+#include "app/scriptcore/ScriptCommandList.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptTextReaders.h"
+#include "app/services/InterfaceState.h"
+#include "platform/os/endian.h"
+#include "rip/PicDB.h"
+#include "rip/SubpixelSampling.h"
+
+namespace bw::effectsdialogs {
+namespace apply_marbling_detail {
+
+using namespace bw::scriptcore;
+namespace bp = bw::platform;
+namespace fx = bw::effectsclassic;
+
+constexpr int32_t kRecordBytes = 36;
+constexpr int32_t kProfileSize = 1024;
+constexpr int32_t kWaveSize = 8192;
+constexpr float kTwoPi = 6.28319f;
+// The copy's row progress message shares the run's.
+constexpr int16_t kCopyProgressEntry = kMarblingProgressEntry;
+
+// An index into a table of `size` entries for fraction f (held inside it:
+// f may reach 1, or be no number).
+int32_t table_index(double f, int32_t size) {
+  const double i = std::floor(f * double(size));
+  if (!(i >= 0)) return 0;
+  return i >= double(size - 1) ? size - 1 : int32_t(i);
+}
+
+double wave_at(const PreparedStep& s, double a) {
+  return s.waviness != 0 ? s.wave[size_t(table_index(a, kWaveSize))] : 0.0;
+}
+
+struct Run {
+  std::vector<PreparedStep> steps;
+  int16_t quality = 1;
+  SampleLayer source;  // the copy of the target's rows
+  int32_t width = 0, height = 0;
+  int16_t left = 0, top = 0;
+  // Per column, the mapped point of the row above (quality 3 and 4).
+  std::vector<double> above_x, above_y;
+  bool first_row = true;
+};
+
+// The source point (pixels from the rectangle's corner) of fractions (u, v).
+void map_point(const Run& r, double u, double v, double* x, double* y) {
+  for (size_t k = r.steps.size(); k-- > 0;) {
+    const PreparedStep& s = r.steps[k];
+    if (s.horizontal)
+      marbling_step_inverse(s, u, v, &u, &v);
+    else
+      marbling_step_inverse(s, v, u, &v, &u);
+  }
+  *x = u * r.width;
+  *y = v * r.height;
+}
+
+int32_t fixed_of(double p) {
+  return int32_t(std::clamp(std::floor(p * 65536.0), -2.0e9, 2.0e9));
+}
+
+uint32_t sample(const Run& r, double x, double y, bool bilinear) {
+  if (bilinear) return sample_layer_bilinear(&r.source, fixed_of(x), fixed_of(y));
+  const auto px = int16_t(std::clamp(std::floor(x), 0.0, double(r.width - 1)));
+  const auto py = int16_t(std::clamp(std::floor(y), 0.0, double(r.height - 1)));
+  return GetPicturePixel(r.source.colour, py, px);
+}
+
+void apply_row(void* data, uint32_t* row, int32_t count, fx::ChannelMode, int16_t y, int16_t x) {
+  Run& r = *static_cast<Run*>(data);
+  const int32_t ry = y - r.top;
+  const double v = (ry + 0.5) / r.height;
+  double prev_x = 0, prev_y = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t rx = x - r.left + i;
+    const double u = (rx + 0.5) / r.width;
+    double sx = 0, sy = 0;
+    map_point(r, u, v, &sx, &sy);
+    uint32_t colour;
+    if (r.quality <= 2) {
+      colour = sample(r, sx, sy, r.quality == 2);
+    } else {
+      double fx_ = 0, fy_ = 0;
+      if (i > 0) {
+        fx_ = std::fabs(sx - prev_x);
+        fy_ = std::fabs(sy - prev_y);
+      }
+      if (!r.first_row) {
+        fx_ = std::max(fx_, std::fabs(sx - r.above_x[size_t(rx)]));
+        fy_ = std::max(fy_, std::fabs(sy - r.above_y[size_t(rx)]));
+      }
+      const int32_t nx = int32_t(std::clamp(std::isfinite(fx_) ? fx_ : 1.0, 1.0, 8.0));
+      const int32_t ny = int32_t(std::clamp(std::isfinite(fy_) ? fy_ : 1.0, 1.0, 8.0));
+      if (nx == 1 && ny == 1) {
+        colour = sample(r, sx, sy, true);
+      } else {
+        const bool bilinear = r.quality == 4;
+        uint32_t sums[3] = {};
+        for (int32_t j = 0; j < ny; ++j)
+          for (int32_t k = 0; k < nx; ++k) {
+            const double su = u + (1.0 / (2 * nx) - 0.5) / r.width + double(k) / (nx * r.width);
+            const double sv = v + (1.0 / (2 * ny) - 0.5) / r.height + double(j) / (ny * r.height);
+            double qx = 0, qy = 0;
+            map_point(r, su, sv, &qx, &qy);
+            const uint32_t p = sample(r, qx, qy, bilinear);
+            sums[0] += (p >> 16) & 0xFF;
+            sums[1] += (p >> 8) & 0xFF;
+            sums[2] += p & 0xFF;
+          }
+        const auto n = uint32_t(nx * ny);
+        colour =
+            ((sums[0] + n / 2) / n) << 16 | ((sums[1] + n / 2) / n) << 8 | (sums[2] + n / 2) / n;
+      }
+      r.above_x[size_t(rx)] = sx;
+      r.above_y[size_t(rx)] = sy;
+    }
+    prev_x = sx;
+    prev_y = sy;
+    row[i] = (row[i] & 0xFF000000u) | (colour & 0x00FFFFFFu);
+  }
+  r.first_row = false;
+}
+
+// --- The record and its line --------------------------------------------------------
+
+int32_t fixed16(double v) {
+  return int32_t(std::lround(v * 65536.0));
+}
+
+std::vector<uint8_t> make_record(const MarblingStep& s, int16_t quality) {
+  std::vector<uint8_t> r(size_t(kRecordBytes), 0);
+  bp::StoreBE16(r.data(), uint16_t(kRecordApplyMarbling));
+  bp::StoreBE32(r.data() + 4, uint32_t(kRecordBytes));
+  bp::StoreBE32(r.data() + 8, uint32_t(fixed16(s.spacing)));
+  bp::StoreBE32(r.data() + 12, uint32_t(fixed16(s.offset)));
+  bp::StoreBE16(r.data() + 16, s.horizontal ? 1 : 0);
+  bp::StoreBE32(r.data() + 18, uint32_t(fixed16(s.pull)));
+  bp::StoreBE32(r.data() + 22, uint32_t(fixed16(s.waviness)));
+  bp::StoreBE32(r.data() + 26, uint32_t(fixed16(s.wavelength)));
+  bp::StoreBE32(r.data() + 30, uint32_t(fixed16(s.phase)));
+  bp::StoreBE16(r.data() + 34, uint16_t(quality));
+  return r;
+}
+
+bool read_record(const uint8_t* b, size_t size, MarblingStep* s, int16_t* quality) {
+  if (b == nullptr || size < size_t(kRecordBytes)) return false;
+  auto real = [b](size_t at) { return float(int32_t(bp::LoadBE32(b + at)) / 65536.0); };
+  s->spacing = real(8);
+  s->offset = real(12);
+  s->horizontal = bp::LoadBE16(b + 16) != 0;
+  s->pull = real(18);
+  s->waviness = real(22);
+  s->wavelength = real(26);
+  s->phase = real(30);
+  *quality = int16_t(bp::LoadBE16(b + 34));
+  return true;
+}
+
+struct Keyed {
+  const char* name;
+  double lo, hi;
+};
+constexpr Keyed kKeys[6] = {{"spacing", 0.001, 1}, {"offset", 0, 1},     {"pull", -10, 10},
+                            {"waviness", 0, 10},   {"wavelength", 0, 1}, {"phase", 0, 1}};
+
+bool parse_marbling(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
+  const std::string text = line->line + '\r';
+  const char* p = text.c_str() + line->cursor;
+  double v[6] = {};
+  for (int i = 0; i < 6; ++i)
+    if (!read_double_arg(&p, kKeys[i].name, &v[i], kKeys[i].lo, kKeys[i].hi)) return false;
+  int16_t quality = 1;
+  if (!read_short_arg(&p, "quality", &quality, 1, 4)) return false;
+  MarblingStep s;
+  if (optional_keyword(&p, "horizontal"))
+    s.horizontal = true;
+  else if (expect_keyword(&p, "vertical"))
+    s.horizontal = false;
+  else
+    return false;
+  if (!expect_end_of_line(&p)) return false;
+  line->cursor = size_t(p - text.c_str());
+  s.spacing = float(v[0]);
+  s.offset = float(v[1]);
+  s.pull = float(v[2]);
+  s.waviness = float(v[3]);
+  s.wavelength = float(v[4]);
+  s.phase = float(v[5]);
+  if (records != nullptr) {
+    // The stored 16.16 of each real, rounded to nearest.
+    std::vector<uint8_t> r(size_t(kRecordBytes), 0);
+    bp::StoreBE16(r.data(), uint16_t(kRecordApplyMarbling));
+    bp::StoreBE32(r.data() + 4, uint32_t(kRecordBytes));
+    bp::StoreBE32(r.data() + 8, uint32_t(fixed16(v[0])));
+    bp::StoreBE32(r.data() + 12, uint32_t(fixed16(v[1])));
+    bp::StoreBE16(r.data() + 16, s.horizontal ? 1 : 0);
+    bp::StoreBE32(r.data() + 18, uint32_t(fixed16(v[2])));
+    bp::StoreBE32(r.data() + 22, uint32_t(fixed16(v[3])));
+    bp::StoreBE32(r.data() + 26, uint32_t(fixed16(v[4])));
+    bp::StoreBE32(r.data() + 30, uint32_t(fixed16(v[5])));
+    bp::StoreBE16(r.data() + 34, uint16_t(quality));
+    records->insert(records->end(), r.begin(), r.end());
+  }
+  return true;
+}
+
+bool print_marbling(const uint8_t* b, size_t size, std::vector<std::string>* lines) {
+  if (b == nullptr || size < size_t(kRecordBytes)) return false;
+  auto real = [b](size_t at) { return int32_t(bp::LoadBE32(b + at)) / 65536.0; };
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "apply_marbling spacing %10.5f offset %10.5f pull %10.5f waviness %10.5f "
+                "wavelength %10.5f phase %10.5f quality %d %s",
+                real(8), real(12), real(18), real(22), real(26), real(30),
+                int(int16_t(bp::LoadBE16(b + 34))),
+                bp::LoadBE16(b + 16) != 0 ? "horizontal" : "vertical");
+  lines->push_back(text);
+  return true;
+}
+
+bool play_marbling(const uint8_t* b, size_t size, const ScriptPlayback&) {
+  MarblingRecipe recipe;
+  MarblingStep s;
+  if (!read_record(b, size, &s, &recipe.quality)) return false;
+  recipe.quality = std::clamp<int16_t>(recipe.quality, 1, 4);
+  recipe.steps.push_back(s);
+  const Status done = do_apply_marbling(recipe);
+  if (done.ok() || done.cancelled()) return true;
+  report_failure(done);
+  return false;
+}
+
+constexpr ScriptField kFields[] = {
+    {.name = "spacing",
+     .type = ScriptFieldType::kFixed,
+     .minimum = 0.001,
+     .maximum = 1,
+     .label = 205},
+    {.name = "offset", .type = ScriptFieldType::kFixed, .minimum = 0, .maximum = 1, .label = 206},
+    {.name = "horizontal",
+     .type = ScriptFieldType::kInt16,
+     .minimum = 0,
+     .maximum = 1,
+     .label = 207},
+    {.name = "pull", .type = ScriptFieldType::kFixed, .minimum = -10, .maximum = 10, .label = 209},
+    {.name = "waviness",
+     .type = ScriptFieldType::kFixed,
+     .minimum = 0,
+     .maximum = 10,
+     .label = 210},
+    {.name = "wavelength",
+     .type = ScriptFieldType::kFixed,
+     .minimum = 0,
+     .maximum = 1,
+     .label = 211},
+    {.name = "phase", .type = ScriptFieldType::kFixed, .minimum = 0, .maximum = 1, .label = 212},
+    {.name = "quality", .type = ScriptFieldType::kInt16, .minimum = 1, .maximum = 4},
+};
+
+constexpr ScriptCommandDecl kCommand =
+    script_command(kRecordApplyMarbling, kFields,
+                   {.parse = &parse_marbling, .print = &print_marbling, .play = &play_marbling});
+
+}  // namespace apply_marbling_detail
+
+namespace amd = apply_marbling_detail;
+
+PreparedStep prepare_marbling_step(const MarblingStep& step) {
+  PreparedStep p;
+  p.horizontal = step.horizontal;
+  const float s = step.spacing > 0 ? step.spacing : 1.0f / 256;
+  p.waviness = step.waviness * s;
+  const float wavelength = step.wavelength / amd::kTwoPi;
+  const float phase = step.phase * amd::kTwoPi;
+  p.spacing = 1.0 / s;
+  p.pull = step.pull * s;
+  p.offset = s - step.offset * s;
+  p.profile.resize(amd::kProfileSize);
+  for (int32_t i = 0; i < amd::kProfileSize; ++i)
+    p.profile[size_t(i)] =
+        p.pull * std::log(std::sin(std::numbers::pi * (i + 0.5) / amd::kProfileSize));
+  p.wave.assign(amd::kWaveSize, 0.0);
+  // A wavelength of 0 has no wave: the table stays 0 instead of no numbers.
+  if (wavelength == 0) p.waviness = 0;
+  if (p.waviness != 0)
+    for (int32_t j = 0; j < amd::kWaveSize; ++j)
+      p.wave[size_t(j)] =
+          p.waviness * std::sin((double(j) / amd::kWaveSize) / double(wavelength) - double(phase));
+  return p;
+}
+
+void marbling_step_inverse(const PreparedStep& s, double a, double b, double* a_out,
+                           double* b_out) {
+  const double w = amd::wave_at(s, a);
+  const double t = (b - s.offset - w) * s.spacing;
+  const double f = t - std::floor(t);
+  double a2 = a + s.profile[size_t(amd::table_index(f, amd::kProfileSize))];
+  if (s.pull > 0 && a2 < 0.02)
+    a2 = 0.02 / (2 - 50 * a2);
+  else if (s.pull <= 0 && a2 > 0.98)
+    a2 = 1 - 0.02 / (2 - 50 * (1 - a2));
+  a2 = std::clamp(std::isfinite(a2) ? a2 : a, 0.0, 1.0);
+  double b2 = s.waviness != 0 ? b - w + amd::wave_at(s, a2) : b;
+  b2 = std::clamp(std::isfinite(b2) ? b2 : b, 0.0, 1.0);
+  *a_out = a2;
+  *b_out = b2;
+}
+
+Status do_apply_marbling(const MarblingRecipe& recipe) {
+  amd::fx::EffectTarget target;
+  Status status;
+  if (!amd::fx::resolve_effect_target(false, &target, &status)) return status;
+  bool cancelled = false;
+  TilePicture* copy = copy_target_rows(target, amd::kCopyProgressEntry, &cancelled);
+  if (copy == nullptr) {
+    if (cancelled) {
+      clear_user_cancelled();
+      return Status::from_code(kVXErrUserCancelled);
+    }
+    return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+  }
+  amd::Run run;
+  for (const MarblingStep& s : recipe.steps) run.steps.push_back(prepare_marbling_step(s));
+  run.quality = std::clamp<int16_t>(recipe.quality, 1, 4);
+  run.width = target.rect.right - target.rect.left;
+  run.height = target.rect.bottom - target.rect.top;
+  run.left = target.rect.left;
+  run.top = target.rect.top;
+  run.source = sample_layer_of(target.target);
+  run.source.colour = copy;
+  run.source.width = int16_t(run.width);
+  run.source.height = int16_t(run.height);
+  run.source.repeat_on = 0;
+  run.above_x.assign(size_t(run.width), 0.0);
+  run.above_y.assign(size_t(run.width), 0.0);
+  amd::fx::EffectRowRoutine routine;
+  routine.apply_at = &amd::apply_row;
+  routine.data = &run;
+  routine.colour_only = true;
+  Status done = amd::fx::run_effect_kernel(bw::scriptcore::kRecordApplyMarbling,
+                                           kMarblingProgressEntry, routine);
+  FreeTilePicture(copy);
+  if (done.cancelled()) clear_user_cancelled();
+  if (done.ok() && !recipe.steps.empty()) {
+    const std::vector<uint8_t> r = amd::make_record(recipe.steps.front(), run.quality);
+    amd::fx::write_effect_record(bw::scriptcore::kRecordApplyMarbling, r.data() + 8,
+                                 int32_t(r.size() - 8));
+  }
+  return done;
+}
+
+void register_apply_marbling() {
+  bw::scriptcore::register_script_command_decl(amd::kCommand);
+}
+
+}  // namespace bw::effectsdialogs
