@@ -18,6 +18,7 @@
 #include "app/workspace/ContentsManager.h"
 #include "foundation/TextEncoding.h"
 #include "platform/os/clock.h"
+#include "platform/toolbox/controls.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window_content.h"
@@ -65,13 +66,15 @@ std::vector<HelpWindow>::iterator find_help(bp::WindowRef window) {
                       [window](const HelpWindow& h) { return h.window == window; });
 }
 
+// Measured in the face and size `present` draws the line in: the interface
+// font's widths would leave a line cut short or a box too wide.
 int32_t line_width(const std::string& line) {
-  unsigned char p[256];
-  const size_t length = std::min<size_t>(line.size(), 255);
-  p[0] = uint8_t(length);
-  std::copy_n(line.begin(), length, p + 1);
-  const InterfaceFont font = current_text_font();
-  return pstring_width_in_font(p, font.font, font.size);
+  if (line.empty()) return 0;
+  int32_t width = 0, height = 0;
+  if (bp::GetThemeTextDimensions(SystemStringToWString(line), kTooltipTextSize, &width, &height) !=
+      bp::kNoErr)
+    return 0;
+  return width;
 }
 
 void present(HelpWindow& help) {

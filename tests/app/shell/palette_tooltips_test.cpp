@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "foundation/VXBundle.h"
 #include "foundation/VXFlippers.h"
 #include "platform/os/clock.h"
+#include "platform/toolbox/controls.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
@@ -55,7 +58,11 @@ TEST_F(Tooltips, TwoLinesGiveTheWindowItsSizeAndPlace) {
   EXPECT_EQ(tip->bounds.top, 200 + 30 + 20);
   EXPECT_EQ(tip->bounds.left, 100 + 10 + 5);
   EXPECT_EQ(tip->bounds.bottom - tip->bounds.top, 26);
-  EXPECT_EQ(tip->bounds.right - tip->bounds.left, 4 * 7 + 4);
+  // As wide as the wider line in the face it is drawn in, whatever the
+  // interface font would measure.
+  int32_t wide = 0, high = 0;
+  ASSERT_EQ(pf::GetThemeTextDimensions(L"cdef", 10, &wide, &high), pf::kNoErr);
+  EXPECT_EQ(tip->bounds.right - tip->bounds.left, wide + 4);
   EXPECT_EQ(tip->window_class, kHelpWindowClass);
   const LegacyPort* port = help_window_port(tip);
   ASSERT_NE(port, nullptr);
@@ -88,6 +95,23 @@ TEST_F(Tooltips, TheDesktopShowsTheLines) {
     EXPECT_GT(dark, 3) << "line " << line;
   }
   EXPECT_EQ(s.pixel(s.width() - 2, s.height() - 2), 0xFFFFFFFFu);
+  dispose_help_window(tip);
+}
+
+// A long line is neither cut by the box's right edge nor left with a wide
+// empty margin: its last glyph ends a few pixels inside the frame.
+TEST_F(Tooltips, ALongLineFitsItsBox) {
+  pf::WindowRef tip =
+      show_tooltip_text(TVXStringUTF8("Opacity of the brush, Size and Grain"), nullptr, 10, 30);
+  ASSERT_NE(tip, nullptr);
+  ASSERT_NE(tip->surface, nullptr);
+  const pf::Surface& s = *tip->surface;
+  int32_t last_ink = -1;
+  for (int32_t y = 1; y + 1 < s.height(); ++y)
+    for (int32_t x = 1; x + 1 < s.width(); ++x)
+      if ((s.pixel(x, y) & 0xFF) < 0xC0) last_ink = std::max(last_ink, x);
+  EXPECT_GT(last_ink, s.width() - 8) << "a wide empty margin after the text";
+  EXPECT_LT(last_ink, s.width() - 1) << "the text runs into the edge";
   dispose_help_window(tip);
 }
 
