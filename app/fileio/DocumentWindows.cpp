@@ -327,6 +327,10 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
   // A movie's frames are in its file: no save question, the current frame
   // is written back, and a frame that cannot be keeps the window open with
   // its changes.
+  // Whoever keeps the document elsewhere (the Sketch Pad's book) stores it
+  // first: a document stored there is unchanged and closes without a
+  // question; one it could not store is asked about as any other.
+  if (ask) document_window_close_asked(document);
   if (ask && document->frame_stack == nullptr && !confirm_close_document(document)) {
     make_current(document);
     return false;

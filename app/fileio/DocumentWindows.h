@@ -103,6 +103,9 @@ inline bw::signals::Signal<canvas*, bw::platform::WindowRef> document_window_ope
 inline bw::signals::Signal<canvas*, bw::platform::WindowRef> document_window_closing{
     "document_window_closing"};
 inline bw::signals::Signal<canvas*> front_document_changed{"front_document_changed"};
+// A close that asks about changes is about to ask: a listener that keeps
+// the document elsewhere stores it now (and clears its changed mark).
+inline bw::signals::Signal<canvas*> document_window_close_asked{"document_window_close_asked"};
 // Where a window goes when its bounds text gives none, and the step
 // between windows opened one after the other.
 inline constexpr int32_t kFirstWindowLeft = 40;

@@ -20,6 +20,15 @@ void page_window_closing(canvas* document, bw::platform::WindowRef /*window*/) {
   if (sp::Sketchbook* book = sp::Sketchbook::ExistingInstance()) book->PageWindowClosing(document);
 }
 
+// A page window about to ask about its changes: the page is stored in its
+// book instead, so only a page that could not be stored is asked about.
+void page_window_close_asked(canvas* document) {
+  sp::Sketchbook* book = sp::Sketchbook::ExistingInstance();
+  if (book == nullptr || document == nullptr || document != book->CurrentPicture()) return;
+  book->SavePageImage(document, TVXStringUTF8(), true);
+  sp::show_sketchbook_warnings(*book);
+}
+
 }  // namespace sketchpad_wiring_detail
 
 void install_sketchpad_services() {
@@ -28,6 +37,7 @@ void install_sketchpad_services() {
   namespace mn = Quarn::Brushwerk::Menus;
   sp::SketchPageMoreThanOne::Instance();
   bw::views::document_window_closing.connect(&spw::page_window_closing);
+  bw::views::document_window_close_asked.connect(&spw::page_window_close_asked);
   mn::register_named_entry_point("run_new_sketch_pad_dialog", [](const mn::EntryArguments&) {
     return sp::NewSketchbook() ? 0 : mn::kEntryCancelled;
   });

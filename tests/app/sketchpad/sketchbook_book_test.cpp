@@ -23,6 +23,7 @@
 #include "app/framework/widgets/frameworkwidgets_wiring.h"
 #include "app/sketchpad/SketchPadPages.h"
 #include "app/sketchpad/SketchbookCommands.h"
+#include "app/sketchpad/sketchpad_wiring.h"
 #include "app/windows/windows_wiring.h"
 #include "foundation/TextEncoding.h"
 #include "platform/toolbox/events.h"
@@ -190,6 +191,21 @@ TEST_F(SketchbookBook, EveryPageBecomesAPageOfThePdf) {
   sqlite3_close(raw);
   EXPECT_FALSE(sp::VisitAllPages(pdf.wstring()));
   EXPECT_EQ(bwtest::ReadFileBytes(pdf), bytes);
+}
+
+TEST_F(SketchbookBook, ClosingAChangedPageStoresItWithoutAQuestion) {
+  install_sketchpad_services();
+  ASSERT_TRUE(sp::InitSketchPad(1));
+  sp::Sketchbook& book = sp::Sketchbook::GetInstance();
+  canvas* page = book.CurrentPicture();
+  ASSERT_NE(page, nullptr);
+  page->resolution = 300.0f;
+  page->change_marker.changed = 1;
+  // Without a user the save question would answer Save and find no dialog
+  // for a name, keeping the window open.
+  EXPECT_TRUE(bw::views::close_document(page, true));
+  EXPECT_EQ(book.CurrentPicture(), nullptr);
+  EXPECT_EQ(number(path, "select resolution from meta_data where page_id=1"), 300);
 }
 
 TEST_F(SketchbookBook, NewBookDialogUnits) {
