@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/controls/LegacySlider.h"
@@ -15,10 +16,13 @@
 #include "app/services/LegacyPort.h"
 #include "app/services/NumberedDialogs.h"
 #include "app/services/StringTables.h"
+#include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/clock.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/controls.h"
 #include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
 
@@ -49,6 +53,9 @@ constexpr ButtonIcons kButtons[] = {
 };
 constexpr int16_t kPlayingIcon = 21;
 constexpr int16_t kMarkerIcon = 6;
+// The labels' text size: their baselines lie 4 pixels above their items'
+// bottoms.
+constexpr int16_t kLabelTextSize = 10;
 
 struct FrameWindowState {
   std::unique_ptr<LegacyDialog> dialog;
@@ -104,18 +111,42 @@ bool draw_icon(LegacyPort& port, int16_t id, int16_t left, int16_t top) {
   return drawn;
 }
 
-// The port shown in the window.
+// The port shown in the window. The texts drawn since the last present are
+// rasterised into the port's pixels by their baselines and dropped from its
+// records: kept as records they never reached the desktop, and a label
+// erased and drawn again must not leave its old text beneath.
 void present() {
   FrameWindowState& s = window_state();
   if (s.dialog == nullptr || s.dialog->window == nullptr || s.port == nullptr ||
       s.surface == nullptr)
     return;
-  const int32_t width = std::min(s.port->width, s.surface->width());
-  const int32_t height = std::min(s.port->height, s.surface->height());
+  LegacyPort& port = *s.port;
+  pf::Surface& surface = *s.surface;
+  const int32_t width = std::min(port.width, surface.width());
+  const int32_t height = std::min(port.height, surface.height());
   for (int32_t y = 0; y < height; ++y) {
-    const uint32_t* from = s.port->pixels.data() + size_t(y) * size_t(s.port->width);
-    uint32_t* to = s.surface->pixels() + size_t(y) * size_t(s.surface->width());
+    const uint32_t* from = port.pixels.data() + size_t(y) * size_t(port.width);
+    uint32_t* to = surface.pixels() + size_t(y) * size_t(surface.width());
     for (int32_t x = 0; x < width; ++x) to[x] = 0xFF000000u | from[x];
+  }
+  if (port.texts.empty()) return;
+  pf::DialogCanvas canvas{&surface, pf::RegionRect{0, 0, width, height}};
+  for (const LegacyPort::DrawnText& text : port.texts) {
+    // The rate slider puts its title and value beside its ends, outside
+    // this window: a text the window cannot hold whole is not shown cut.
+    const std::wstring line = SystemStringToWString(text.text);
+    int32_t w = 0, h = 0;
+    if (pf::GetThemeTextDimensions(line, kLabelTextSize, &w, &h) != pf::kNoErr || text.x < 0 ||
+        text.x + w > width)
+      continue;
+    pf::DrawDialogText(canvas, WStringToUTF8(line), text.x, text.y - kLabelTextSize, text.rgb,
+                       kLabelTextSize);
+  }
+  port.texts.clear();
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t* from = surface.pixels() + size_t(y) * size_t(surface.width());
+    uint32_t* to = port.pixels.data() + size_t(y) * size_t(port.width);
+    for (int32_t x = 0; x < width; ++x) to[x] = from[x] & 0xFFFFFFu;
   }
 }
 

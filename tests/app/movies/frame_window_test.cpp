@@ -128,6 +128,20 @@ TEST_F(FrameWindow, LabelsShowTheFramesAroundTheCurrentOneAndTheNewFrameAfterThe
                             size_t(marker->rect.left + 7)] &
                 0xFFFFFFu,
             PortPixel(slot_marker_item(2), 7, 1));
+  // The labels reach the desktop: dark glyphs in the count's item and the
+  // slots' numbers, drawn into the port rather than kept as records that a
+  // later change would draw again over the new text.
+  const auto dark_in = [&](int16_t item) {
+    const LegacyDialogItem* i = find_dialog_item(*frame_window_dialog(), item);
+    int dark = 0;
+    for (int32_t y = i->rect.top; y < i->rect.bottom; ++y)
+      for (int32_t x = i->rect.left; x < i->rect.right; ++x)
+        if ((shown->pixels()[size_t(y) * size_t(shown->width()) + size_t(x)] & 0xFF) < 0x80) ++dark;
+    return dark;
+  };
+  EXPECT_GT(dark_in(kItemFrameCount), 3);
+  EXPECT_GT(dark_in(slot_number_item(2)), 3);
+  EXPECT_TRUE(frame_window_port()->texts.empty()) << "texts left as records only";
 
   // A document that is no movie closes the window; the next movie of
   // another count gets its own layout.
