@@ -7,6 +7,7 @@
 #include "app/services/StringTables.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/memory.h"
+#include "platform/toolbox/cg/picture_codecs.h"
 #include "platform/toolbox/window_content.h"
 
 namespace Quarn::Brushwerk::BrushCreator {
@@ -15,7 +16,8 @@ namespace pf = bw::platform;
 
 namespace bl_controls_detail {
 
-constexpr uint32_t kPiktType = 0x50494B54;  // 'PIKT'
+constexpr uint32_t kPiktType = 0x50494B54;       // 'PIKT'
+constexpr uint32_t kColorIconType = 0x6369636E;  // 'cicn'
 
 int32_t label_width(const unsigned char* text, int32_t* height = nullptr) {
   if (text == nullptr || text[0] == 0) return 0;
@@ -135,6 +137,20 @@ BLBevelButton::BLBevelButton(const QDRect& frame, const unsigned char* title, in
 void BLBevelButton::AttachedToSuperView() {
   MakeControl(title_, 0, icon_id_ != 0 ? pf::kControlContentCIconRes : 0,
               pf::clamp_to_int16(icon_id_), pf::kControlBevelButtonNormalBevelProc);
+  pf::ControlRef control = GetControl();
+  if (control == nullptr || icon_id_ == 0 || icon_ != nullptr) return;
+  pf::Handle resource = GetResource(bcd::kColorIconType, pf::clamp_to_int16(icon_id_));
+  if (resource == nullptr) return;
+  if (*resource != nullptr) {
+    pf::cg::ArgbImage icon = pf::cg::DecodeColorIconBytes(
+        reinterpret_cast<const uint8_t*>(*resource), size_t(pf::GetHandleSize(resource)));
+    if (!icon.IsEmpty()) icon_ = std::make_unique<pf::cg::ArgbImage>(std::move(icon));
+  }
+  ReleaseResource(resource);
+  if (icon_ == nullptr) return;
+  pf::ControlButtonContentInfo content = control->content;
+  content.image = icon_.get();
+  pf::SetBevelButtonContentInfo(control, &content);
 }
 
 BLSeparator::BLSeparator(const QDRect& frame) : BLControl(frame) {}

@@ -20,11 +20,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/brushcreator/BLMessages.h"
 #include "app/brushcreator/BLView.h"
 #include "app/controls/LegacySlider.h"
+#include "platform/toolbox/cg/argb_image.h"
 #include "platform/toolbox/controls.h"
 
 namespace Quarn::Brushwerk::BrushCreator {
@@ -63,13 +65,16 @@ class BLControl : public BLView, public BLBroadcaster {
 
 class BLBevelButton : public BLControl {
  public:
-  // Icon id 0: the title only; otherwise the colour icon of that id.
+  // Icon id 0: the title only; otherwise the colour icon ('cicn') of that
+  // id, read at attachment (a missing or damaged one shows nothing).
   BLBevelButton(const QDRect& frame, const unsigned char* title, int32_t icon_id);
   void AttachedToSuperView() override;
+  const bw::platform::cg::ArgbImage* GetIcon() const { return icon_.get(); }
 
  private:
   unsigned char title_[256] = {};
   int32_t icon_id_ = 0;
+  std::unique_ptr<bw::platform::cg::ArgbImage> icon_;
 };
 
 class BLSeparator : public BLControl {

@@ -59,7 +59,9 @@ struct ControlButtonContentInfo {
   int16_t contentType = kControlContentTextOnly;
   // kControlContentCGImageRef: a const cg::ArgbImage*, not owned.
   const void* image = nullptr;
-  // kControlContentCIconRes: the colour icon's resource id.
+  // kControlContentCIconRes: the colour icon's resource id; `image` is the
+  // decoded icon (a const cg::ArgbImage*, not owned) once the owner has
+  // read it, null until then (nothing is drawn).
   int16_t resource_id = 0;
 };
 

@@ -177,7 +177,11 @@ void centred_title(cg::Context* c, const Control* ctl, double w, double h) {
 // A bevel button's picture, centred inside its frame at its own size (made
 // smaller, keeping its shape, when it does not fit).
 void bevel_graphic(cg::Context* c, const Control* ctl, double w, double h) {
-  if (ctl->content.contentType != kControlContentCGImageRef || ctl->content.image == nullptr)
+  // A colour icon shows once its owner, who reads resources, hands the
+  // decoded picture over.
+  if ((ctl->content.contentType != kControlContentCGImageRef &&
+       ctl->content.contentType != kControlContentCIconRes) ||
+      ctl->content.image == nullptr)
     return;
   const auto* image = static_cast<const cg::ArgbImage*>(ctl->content.image);
   if (image->width <= 0 || image->height <= 0) return;

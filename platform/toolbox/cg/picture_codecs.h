@@ -21,6 +21,11 @@ inline constexpr uint32_t kMaxPictureSide = 16384;
 ArgbImage DecodePngBytes(const uint8_t* data, size_t size);
 ArgbImage DecodeJpegBytes(const uint8_t* data, size_t size);
 
+// A colour icon resource ('cicn', platform/toolbox/cg/color_icon.cpp):
+// its indexed pixels (1 to 8 bits) through its colour table, transparent
+// where the mask is clear. Damaged or short bytes give an empty image.
+ArgbImage DecodeColorIconBytes(const uint8_t* data, size_t size);
+
 // The PNG file of `image` (8-bit RGBA, not interlaced); false for an empty
 // image or a failed encoding.
 bool EncodePngBytes(const ArgbImage& image, std::vector<uint8_t>* out);
