@@ -8,7 +8,6 @@
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
-#include "app/tools/CustomTileRecord.h"
 #include "app/tools/MagicWandClick.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/StrokeModes.h"
@@ -83,7 +82,6 @@ bool play_paint_bucket(const uint8_t* bytes, size_t size, const ScriptPlayback&)
 
 void register_tool_script_commands() {
   tools::register_magic_wand_script_commands();
-  tools::register_custom_tile_script_command();
   register_script_commands(tools::stroke_record_field_commands(),
                            {.play = &play_stroke, .reset = &forget_stroke_state});
   register_script_commands(tools::stroke_mode_field_commands(), {.play = &play_stroke});

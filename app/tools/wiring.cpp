@@ -21,7 +21,6 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
-#include "app/tools/CustomTileRecord.h"
 #include "app/tools/FillSelector.h"
 #include "app/tools/GridControls.h"
 #include "app/tools/GridPresets.h"
@@ -227,7 +226,6 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_paint_bucket_for_tests();
   Quarn::Brushwerk::Tools::reset_fill_selector_for_tests();
   Quarn::Brushwerk::Tools::reset_fill_selector_sources_for_tests();
-  Quarn::Brushwerk::Tools::reset_custom_tile_for_tests();
   Quarn::Brushwerk::Tools::reset_path_alignment_for_tests();
   Quarn::Brushwerk::Tools::reset_stroke_modes_for_tests();
   Quarn::Brushwerk::Tools::reset_captured_stroke_for_tests();

@@ -5,6 +5,7 @@
 #include "app/effects/image/BrushTracking.h"
 #include "app/effects/image/CameraMotionBlur.h"
 #include "app/effects/image/ColorAffinity.h"
+#include "app/effects/image/CustomTile.h"
 #include "app/effects/image/DistortLayer.h"
 #include "app/effects/image/Distress.h"
 #include "app/effects/image/DropShadow.h"
@@ -77,6 +78,7 @@ void install_effectsimage_services() {
   fximage::register_sketch();
   fximage::register_drop_shadow();
   fximage::register_brush_tracking_panel();
+  fximage::register_custom_tile();
   fximage::register_woodcut();
   fximage::register_distort();
   // Trimming and making a layer of a picture belong to other owners; this
@@ -102,4 +104,5 @@ void reset_effectsimage_for_tests() {
   fximage::reset_drop_shadow_for_tests();
   fximage::free_text();
   fximage::reset_brush_tracking_for_tests();
+  fximage::reset_custom_tile_for_tests();
 }

@@ -1,0 +1,167 @@
+// Custom Tile: the brick and lattice outlines, thickening, the tile
+// averages and the smoothing of the outline, the record's text and its
+// replay, one undo step.
+#include "app/effects/image/CustomTile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/effects/image/effectsimage_wiring.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRegistry.h"
+#include "platform/os/endian.h"
+#include "rip/PicDB.h"
+#include "support/picture_pixels.h"
+#include "support/script_text_bytes.h"
+
+namespace custom_tile_test {
+namespace {
+
+namespace bp = bw::platform;
+using fximage::CustomTileSettings;
+
+bool at(const std::vector<uint8_t>& bits, int32_t w, int32_t x, int32_t y) {
+  return bits[size_t(y) * size_t(w) + size_t(x)] != 0;
+}
+
+TEST(CustomTileOutline, BricksTwelveBySix) {
+  CustomTileSettings s;
+  const std::vector<uint8_t> b = fximage::custom_tile_outline(s, 0, 0, 40, 24);
+  for (int32_t x = 0; x < 40; ++x)
+    for (int32_t y : {0, 6, 12, 18}) ASSERT_TRUE(at(b, 40, x, y)) << x << "," << y;
+  for (int32_t y : {1, 5, 13, 17})
+    for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(at(b, 40, x, y), x % 12 == 0) << x << "," << y;
+  for (int32_t y : {7, 11, 19})
+    for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(at(b, 40, x, y), x % 12 == 6) << x << "," << y;
+  // Width 1 acts as 2, 150 as 100; thickness 2 widens right and down.
+  struct Case {
+    int32_t width;
+    int32_t period;
+  };
+  for (const Case& c : {Case{1, 2}, Case{150, 100}}) {
+    s.brick_width = c.width << 16;
+    const std::vector<uint8_t> w = fximage::custom_tile_outline(s, 0, 0, 120, 6);
+    for (int32_t x = 0; x < 120; ++x) ASSERT_EQ(at(w, 120, x, 1), x % c.period == 0) << c.width;
+  }
+  s = CustomTileSettings{};
+  s.thickness = 2 << 16;
+  const std::vector<uint8_t> t = fximage::custom_tile_outline(s, 0, 0, 40, 24);
+  EXPECT_TRUE(at(t, 40, 13, 3));
+  EXPECT_FALSE(at(t, 40, 11, 3));
+  EXPECT_TRUE(at(t, 40, 20, 7));
+  EXPECT_FALSE(at(t, 40, 20, 8));
+}
+
+TEST(CustomTileOutline, SquaresDrawLinesEverySizePlusOneThroughTheCentre) {
+  CustomTileSettings s;
+  s.pattern = 3;
+  const std::vector<uint8_t> b = fximage::custom_tile_outline(s, 0, 0, 60, 50);
+  for (int32_t x = 0; x < 60; ++x) {
+    const bool line = ((x - 30) % 11 + 11) % 11 == 0;
+    ASSERT_EQ(at(b, 60, x, 4), line) << x;
+  }
+  for (int32_t y = 0; y < 50; ++y) ASSERT_EQ(at(b, 60, 2, y), ((y - 25) % 11 + 11) % 11 == 0) << y;
+  // Every tiling draws something and leaves tiles.
+  for (int16_t pattern = 2; pattern <= 7; ++pattern) {
+    s.pattern = pattern;
+    const std::vector<uint8_t> o = fximage::custom_tile_outline(s, 0, 0, 80, 80);
+    size_t on = 0;
+    for (uint8_t v : o) on += v != 0;
+    EXPECT_GT(on, 80u) << pattern;
+    EXPECT_LT(on, o.size() / 2) << pattern;
+  }
+}
+
+// Each tile takes its mean; with no blur an outline pixel keeps the grout,
+// and smoothing gives it a mean of its neighbours.
+TEST(CustomTilePixels, TilesTakeTheirMeanAndSmoothingBlendsTheOutline) {
+  const int32_t w = 5, h = 1;
+  std::vector<uint8_t> outline{0, 0, 1, 0, 0};
+  std::vector<uint32_t> px{0xFF000010, 0xFF000030, 0xFF777777, 0xFF0000F0, 0xFF0000F0};
+  CustomTileSettings s;
+  s.blur_passes = 0;
+  s.grout = 0x00FF0000;
+  ASSERT_TRUE(fximage::custom_tile_pixels(s, outline, px, w, h, false));
+  EXPECT_EQ(px[0], 0xFF000020u);
+  EXPECT_EQ(px[1], 0xFF000020u);
+  EXPECT_EQ(px[2], 0xFFFF0000u);
+  EXPECT_EQ(px[3], 0xFF0000F0u);
+
+  std::vector<uint8_t> again{0, 0, 1, 0, 0};
+  std::vector<uint32_t> tiles{0xFF000010, 0xFF000030, 0xFF777777, 0xFF0000F0, 0xFF0000F0};
+  s.blur_passes = 1 << 16;
+  s.blur_radius = 1 << 16;
+  s.use_grout = false;
+  ASSERT_TRUE(fximage::custom_tile_pixels(s, again, tiles, w, h, false));
+  // Only the two tile neighbours count, equally weighted: (0x20 + 0xF0) / 2.
+  EXPECT_EQ(tiles[2], 0xFF000088u);
+}
+
+class CustomTile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_effectsimage_services();
+    ASSERT_TRUE(InitScriptEngine());
+    doc_ = bwtest::NoisePicture(30, 30, "/docs/art/ct.rif", 4);
+    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+    view_.document = doc_;
+    view_.visible = QDRect{0, 0, 30, 30};
+    doc_->edit_area = &view_;
+    set_current_picture(doc_);
+    stream_ = create_record_stream(StreamMedium::kMemory);
+    stream_->flags |= kStreamWriting | kStreamRecording;
+  }
+  void TearDown() override {
+    close_record_stream(stream_);
+    delete stream_;
+    set_current_picture(nullptr);
+    doc_->edit_area = nullptr;
+    release_picture(doc_);
+    reset_effectsimage_for_tests();
+  }
+  canvas* doc_ = nullptr;
+  EditArea view_;
+  record_stream* stream_ = nullptr;
+};
+
+// The text reads into the record and prints back; a replay with threshold
+// 200 uses 200, is recorded once, and one Undo gives the canvas back.
+TEST_F(CustomTile, TheRecordReadsPrintsAndReplays) {
+  const std::string text =
+      "custom_tile using 9 red1 10 green1 20 blue1 30 use_grout 1 blur_radius 2 blur_passes 0 "
+      "thickness 1 brick_width 12 brick_height 6 angle 15.0 scale 10.5 threshold 200\n";
+  bool ok = false;
+  const std::vector<uint8_t> record = bwtest::ImportScriptText(text, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(record.size(), 36u);
+  EXPECT_EQ(bp::LoadBE32(record.data() + 10), 0x000A141Eu);
+  EXPECT_EQ(bp::LoadBE16(record.data() + 34), 200);
+  EXPECT_EQ(bwtest::ExportScriptText(record), text);
+  EXPECT_FALSE((bwtest::ImportScriptText("custom_tile using 0\n", &ok), ok));
+
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  const bw::scriptcore::ScriptCommandDecl* decl =
+      bw::scriptcore::script_command_decl_of_type(bw::scriptcore::kRecordCustomTile);
+  ASSERT_TRUE(decl->entries.play(record.data(), record.size(), {}));
+  EXPECT_EQ(fximage::custom_tile_settings().threshold, 200 << 16);
+  EXPECT_NE(bwtest::PicturePixels(doc_), before);
+  EXPECT_EQ(std::vector<uint8_t>(stream_->block.begin(),
+                                 stream_->block.begin() + stream_->write_position),
+            record);
+  undo_command(false);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+}
+
+}  // namespace
+}  // namespace custom_tile_test
