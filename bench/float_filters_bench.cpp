@@ -1,9 +1,11 @@
 // The float-plane blur and the serigraphy affinity on 12-megapixel planes,
-// and the float blur over a 256 x 256 dialog preview. The blur costs
-// n + 1 column-and-row passes for a radius between 2^n and 2^(n+1), so
-// radius 12 is four. Targets: the float blur at radius 12 under 1 s, the
-// 256 x 256 preview under 10 ms, and the L*a*b* affinity (one double
-// precision cube root per channel) at least 20 Mpx/s.
+// the float blur over a 256 x 256 dialog preview, and woodcut's palette
+// mapping. The blur costs n + 1 column-and-row passes for a radius between
+// 2^n and 2^(n+1), so radius 12 is four. Targets: the float blur at radius
+// 12 under 1 s, the 256 x 256 preview under 10 ms, the L*a*b* affinity (one
+// double precision cube root per channel) at least 20 Mpx/s, and
+// map_row_to_palette at 256 colours at least 15 Mpx/s on photographic rows
+// (every pixel a cache miss) and 200 Mpx/s on flat ones (cache hits).
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -12,6 +14,7 @@
 
 #include "app/effects/image/ColorAffinity.h"
 #include "app/effects/image/FloatFilters.h"
+#include "app/effects/image/Woodcut.h"
 #include "rip/PicDB.h"
 #include "rip/TilePictureRef.h"
 #include "rip/Tiles.h"
@@ -88,6 +91,33 @@ void BM_ColorAffinityPlane(benchmark::State& state) {
 BENCHMARK(BM_ColorAffinityPlane)
     ->Args({4000, 3000})
     ->Args({256, 256})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// range(0): 1 photographic (random colours), 0 flat (runs of four).
+void BM_MapRowToPalette(benchmark::State& state) {
+  const bool photographic = state.range(0) != 0;
+  constexpr int32_t kWidth = 4000;
+  std::vector<uint32_t> match(256), fill(256);
+  uint32_t seed = 11;
+  for (size_t i = 0; i < 256; ++i) {
+    match[i] = (seed = seed * 1664525u + 1013904223u) & 0x00FFFFFFu;
+    fill[i] = ~match[i] & 0x00FFFFFFu;
+  }
+  std::vector<uint32_t> source(kWidth), row(kWidth);
+  for (int32_t i = 0; i < kWidth; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    source[size_t(i)] = photographic ? seed & 0x00FFFFFFu : match[size_t(i / 1000)];
+  }
+  // One cache for the whole pass, as the write-back keeps it across rows.
+  fximage::PaletteCache cache;
+  for (auto _ : state) {
+    row = source;
+    fximage::map_row_to_palette(row.data(), kWidth, match.data(), fill.data(), 256, &cache);
+    benchmark::DoNotOptimize(row.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kWidth);
+}
+BENCHMARK(BM_MapRowToPalette)->Arg(1)->Arg(0);
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "app/effects/image/ColorAffinity.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -57,26 +60,45 @@ bool color_affinity_plane(TilePicture* p, const QDRect& rect, const AffinityWeig
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (p == nullptr) return false;
   if (w <= 0 || h <= 0) return true;
-  std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[size_t(w)]);
-  if (row == nullptr) return false;
-  for (int32_t y = rect.top; y < rect.bottom; ++y) {
-    if (!ReadPictureRow(p, y, rect.left, w, row.get())) return false;
-    // Flat areas repeat one colour along a row: its score is kept, which
-    // changes no result.
-    uint32_t last = 0;
-    float score = 0.0f;
-    bool have = false;
-    for (int32_t i = 0; i < w; ++i) {
-      const uint32_t colour = row[size_t(i)] & 0x00FFFFFFu;
-      if (!have || colour != last) {
-        score = color_affinity(colour, weights);
-        last = colour;
-        have = true;
+  // A band of rows at a time: read and written here, on the calling
+  // thread (the tile store and the progress are its alone), scored in
+  // between by a team. Each row is scored on its own, so the result is the
+  // same at any thread count.
+  constexpr int32_t kBandRows = 32;
+  const int32_t band_rows = std::min(kBandRows, h);
+  std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[size_t(w) * size_t(band_rows)]);
+  if (band == nullptr) return false;
+  for (int32_t top = rect.top; top < rect.bottom; top += band_rows) {
+    const int32_t rows = std::min(band_rows, int32_t(rect.bottom) - top);
+    for (int32_t r = 0; r < rows; ++r)
+      if (!ReadPictureRow(p, top + r, rect.left, w, band.get() + size_t(r) * size_t(w)))
+        return false;
+    const int threads =
+        omp_in_parallel() ? 1 : std::clamp(omp_get_max_threads(), 1, std::max(rows, 1));
+    uint32_t* words = band.get();
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int32_t r = 0; r < rows; ++r) {
+      uint32_t* row = words + size_t(r) * size_t(w);
+      // Flat areas repeat one colour along a row: its score is kept, which
+      // changes no result.
+      uint32_t last = 0;
+      float score = 0.0f;
+      bool have = false;
+      for (int32_t i = 0; i < w; ++i) {
+        const uint32_t colour = row[i] & 0x00FFFFFFu;
+        if (!have || colour != last) {
+          score = color_affinity(colour, weights);
+          last = colour;
+          have = true;
+        }
+        row[i] = std::bit_cast<uint32_t>(score);
       }
-      row[size_t(i)] = std::bit_cast<uint32_t>(score);
     }
-    if (!WritePictureRow(p, y, rect.left, w, row.get())) return false;
-    if (progress != nullptr) progress(float(y - rect.top) / float(h));
+    for (int32_t r = 0; r < rows; ++r) {
+      if (!WritePictureRow(p, top + r, rect.left, w, band.get() + size_t(r) * size_t(w)))
+        return false;
+      if (progress != nullptr) progress(float(top + r - rect.top) / float(h));
+    }
   }
   return true;
 }

@@ -7,7 +7,8 @@
 //
 // Pixels are packed 0x..RRGGBB; bits 24-31 never count.
 //
-// Main thread only: the reference is one per process.
+// Main thread only: the reference is one per process (a team only reads
+// it).
 #pragma once
 
 #include <cstdint>
@@ -45,9 +46,12 @@ const AffinityReference& affinity_reference();
 float color_affinity(uint32_t pixel, const AffinityWeights& weights);
 
 // Every 32-bit pixel of the rectangle, in place, becomes the float of its
-// affinity. The progress procedure (may be null) hears (y - top) / height
-// after each row. False, with nothing changed, without a row buffer or a
-// row the tile store cannot serve.
+// affinity. Bands of rows are scored by an OpenMP team (the tile store is
+// read and written on the calling thread only); the result is the same at
+// any thread count. The progress procedure (may be null) hears
+// (y - top) / height after each row. False without a band buffer (nothing
+// changed) or when the tile store cannot serve a row (the bands before it
+// are done).
 bool color_affinity_plane(TilePicture* p, const QDRect& rect, const AffinityWeights& weights,
                           bool (*progress)(float fraction));
 

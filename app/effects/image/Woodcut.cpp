@@ -573,6 +573,67 @@ void woodcut_stretch_bounds(float heaviness, float* lo, float* hi) {
   *hi = *lo + 0.25f;
 }
 
+namespace woodcut_detail {
+
+// Small palettes are measured whole.
+constexpr int32_t kIndexedFrom = 16;
+constexpr int kCellShift = 4;  // 16 levels a channel
+
+// The match colours that can be the nearest to some colour of the cell:
+// those whose least distance to the cell's box is at most the smallest of
+// the colours' greatest distances to it.
+std::vector<uint16_t> cell_candidates(uint32_t cell, const uint32_t* match, int32_t count) {
+  int32_t lo[3], hi[3];
+  for (int k = 0; k < 3; ++k) {
+    lo[k] = int32_t((cell >> (kCellShift * k)) & 0xF) << kCellShift;
+    hi[k] = lo[k] + (1 << kCellShift) - 1;
+  }
+  std::vector<int32_t> least(size_t(count), 0);
+  int32_t bound = INT32_MAX;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t near = 0, far = 0;
+    for (int k = 0; k < 3; ++k) {
+      const auto m = int32_t((match[i] >> (8 * k)) & 0xFF);
+      const int32_t d = m < lo[k] ? lo[k] - m : (m > hi[k] ? m - hi[k] : 0);
+      const int32_t f = std::max(m - lo[k], hi[k] - m);
+      near += d * d;
+      far += f * f;
+    }
+    least[size_t(i)] = near;
+    bound = std::min(bound, far);
+  }
+  std::vector<uint16_t> out;
+  for (int32_t i = 0; i < count; ++i)
+    if (least[size_t(i)] <= bound) out.push_back(uint16_t(i));
+  return out;
+}
+
+int32_t nearest_indexed(uint32_t colour, const uint32_t* match, int32_t count,
+                        PaletteCache* cache) {
+  if (count < kIndexedFrom) return nearest(colour, match, count);
+  if (cache->indexed != match || cache->indexed_count != count) {
+    cache->cells.assign(size_t(1) << (3 * kCellShift), {});
+    cache->indexed = match;
+    cache->indexed_count = count;
+  }
+  uint32_t cell = 0;
+  for (int k = 0; k < 3; ++k)
+    cell |= (((colour >> (8 * k)) & 0xFF) >> kCellShift) << (kCellShift * k);
+  std::vector<uint16_t>& candidates = cache->cells[cell];
+  if (candidates.empty()) candidates = cell_candidates(cell, match, count);
+  int32_t best = 0, best_distance = INT32_MAX;
+  for (uint16_t i : candidates) {
+    const int32_t d = squared_distance(colour, match[i]);
+    if (d < best_distance) {
+      best_distance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+}  // namespace woodcut_detail
+
 void map_row_to_palette(uint32_t* pixels, int32_t count, const uint32_t* match,
                         const uint32_t* fill, int32_t colours, PaletteCache* cache) {
   for (int32_t i = 0; i < count; ++i) {
@@ -589,7 +650,7 @@ void map_row_to_palette(uint32_t* pixels, int32_t count, const uint32_t* match,
       }
     }
     if (!hit) {
-      result = fill[woodcut_detail::nearest(c, match, colours)];
+      result = fill[woodcut_detail::nearest_indexed(c, match, colours, cache)];
       if (cache->count < 4) {
         cache->entries[size_t(cache->count++)] = {c, result, 1};
       } else {

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "app/effects/image/StylisePasses.h"
 #include "app/services/Status.h"
@@ -55,7 +56,11 @@ inline constexpr int16_t kWoodcutPresetPopup = 531;
 void woodcut_stretch_bounds(float heaviness, float* lo, float* hi);
 
 // Recent colours of a write-back pass and what they mapped to: four
-// entries, the least used replaced first.
+// entries, the least used replaced first. It also keeps, for the pass's
+// match table, which match colours can be nearest anywhere inside each
+// cell of a 16 x 16 x 16 grid of the colour cube (made as cells are first
+// met): a miss then measures only those candidates, in index order, so the
+// answer is exactly that of measuring all of them.
 struct PaletteCache {
   struct Entry {
     uint32_t colour = 0, result = 0;
@@ -63,6 +68,9 @@ struct PaletteCache {
   };
   std::array<Entry, 4> entries{};
   int count = 0;
+  const uint32_t* indexed = nullptr;  // the match table the cells were made for
+  int32_t indexed_count = 0;
+  std::vector<std::vector<uint16_t>> cells;
 };
 // In place: each pixel's colour becomes the fill colour of its nearest
 // match colour (squared RGB distance, the lower index on ties); bits 24-31

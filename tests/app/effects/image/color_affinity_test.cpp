@@ -4,6 +4,7 @@
 #include "app/effects/image/ColorAffinity.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <bit>
 #include <cmath>
@@ -101,6 +102,30 @@ TEST(ColorAffinityPlane, ReplacesEachPixelByItsScore) {
     for (int x = 0; x < 4; ++x)
       EXPECT_EQ(std::bit_cast<float>(row[x]), fximage::color_affinity(in[size_t(y * 4 + x)], w));
   }
+}
+
+TEST(ColorAffinityPlane, IsTheSameAtAnyThreadCount) {
+  fximage::set_affinity_reference(0x00A05030);
+  const fximage::AffinityWeights w{1.0f, 0.3f, 0.6f, 0.2f};
+  const auto score = [&](int threads) {
+    TilePictureRef p;
+    p.Create(nullptr, 70, 90, 0, kPixelARGB, 0, 0.0, 0.0);
+    std::vector<uint32_t> row(70);
+    uint32_t seed = 3;
+    for (int32_t y = 0; y < 90; ++y) {
+      for (auto& v : row) v = (seed = seed * 1664525u + 1013904223u) >> (y % 3 == 0 ? 28 : 0);
+      WritePictureRow(p.GetPicture(), y, 0, 70, row.data());
+    }
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    EXPECT_TRUE(fximage::color_affinity_plane(p.GetPicture(), QDRect{3, 2, 88, 67}, w, nullptr));
+    omp_set_num_threads(before);
+    std::vector<uint32_t> words(size_t(70) * 90);
+    for (int32_t y = 0; y < 90; ++y)
+      ReadPictureRow(p.GetPicture(), y, 0, 70, &words[size_t(y) * 70]);
+    return words;
+  };
+  EXPECT_EQ(score(1), score(4));
 }
 
 }  // namespace

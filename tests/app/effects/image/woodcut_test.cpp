@@ -70,6 +70,45 @@ TEST(WoodcutPalette, NearestMatchGivesItsFillColourAndTheCacheChangesNothing) {
   }
 }
 
+// At 256 colours a miss measures only the candidates of the colour's grid
+// cell: the answer must be the full search's, ties to the lower index
+// included (the table repeats colours to make ties).
+TEST(WoodcutPalette, TheCellSearchAgreesWithTheFullSearch) {
+  std::vector<uint32_t> match(256), fill(256);
+  uint32_t seed = 21;
+  for (size_t i = 0; i < 256; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    match[i] = i % 5 == 4 ? match[i - 3] : (seed >> 8) & 0x00FFFFFFu;
+    fill[i] = uint32_t(i);
+  }
+  const auto full = [&](uint32_t c) {
+    int32_t best = 0, best_d = INT32_MAX;
+    for (int32_t i = 0; i < 256; ++i) {
+      int32_t d = 0;
+      for (int k = 0; k < 3; ++k) {
+        const int32_t e =
+            int32_t((c >> (8 * k)) & 0xFF) - int32_t((match[size_t(i)] >> (8 * k)) & 0xFF);
+        d += e * e;
+      }
+      if (d < best_d) {
+        best_d = d;
+        best = i;
+      }
+    }
+    return uint32_t(best);
+  };
+  std::vector<uint32_t> row(4000);
+  for (auto& p : row) p = (seed = seed * 1664525u + 1013904223u) & 0x00FFFFFFu;
+  // Colours on the cells' edges and the match colours themselves.
+  for (size_t i = 0; i < 256; ++i) row[i] = match[i];
+  for (size_t i = 256; i < 512; ++i) row[i] = uint32_t(i % 16) * 0x101010u + 0x0F0F0F;
+  std::vector<uint32_t> mapped = row;
+  fximage::PaletteCache cache;
+  fximage::map_row_to_palette(mapped.data(), int32_t(mapped.size()), match.data(), fill.data(), 256,
+                              &cache);
+  for (size_t i = 0; i < row.size(); ++i) ASSERT_EQ(mapped[i], full(row[i])) << std::hex << row[i];
+}
+
 class Woodcut : public stylise_test::StyliseDocument {
  protected:
   void TearDown() override {
