@@ -1,6 +1,7 @@
 #include "app/effects/image/DistortLayer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +13,13 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterKinds.h"
+#include "app/document/model/GroupQueries.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/effects/classic/EffectFrame.h"
@@ -28,6 +31,8 @@
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
+#include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapePoints.h"
 #include "platform/os/endian.h"
 #include "platform/os/extended_number.h"
 #include "rip/PicDB.h"
@@ -316,6 +321,67 @@ void record_distort(const DistortQuad& quad, const QDRect& rect, bool oversample
                                           int32_t(bytes.size() - 8));
 }
 
+// --- The shape pass -------------------------------------------------------------------
+
+// The shapes the pass moves: the selected ones, the current one and those
+// inside a selected or current group.
+std::vector<shape*> chosen_shapes(canvas* document, cruiser* current) {
+  std::vector<cruiser*> chosen;
+  selected_floaters(&document->children, false, &chosen);
+  if (std::find(chosen.begin(), chosen.end(), current) == chosen.end()) {
+    chosen.push_back(current);
+    if (ListLinks* children = child_list(current); children != nullptr)
+      selected_floaters(children, true, &chosen);
+  }
+  std::vector<shape*> shapes;
+  for (cruiser* f : chosen)
+    if (f->kind == kFloaterShape) shapes.push_back(static_cast<shape*>(f));
+  return shapes;
+}
+
+// Every point of every chosen shape mapped relative to the shapes' union
+// bounds (whole pixels, rounded outward), not each shape's own.
+Status distort_shapes(canvas* document, cruiser* current, const DistortQuad& quad) {
+  const std::vector<shape*> shapes = chosen_shapes(document, current);
+  int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  for (const shape* s : shapes) {
+    if (!shape_has_points(s)) continue;
+    const int32_t* o = s->outline_bounds;  // left, top, right, bottom in 16.16
+    left = std::min(left, o[0] >> 16);
+    top = std::min(top, o[1] >> 16);
+    right = std::max(right, int32_t((int64_t(o[2]) + 0xFFFF) >> 16));
+    bottom = std::max(bottom, int32_t((int64_t(o[3]) + 0xFFFF) >> 16));
+  }
+  if (left >= right || top >= bottom) return Status::success();
+  const double width = right - left, height = bottom - top;
+  if (!push_undo_entry(document, kUndoWholePicture2, kRecordDistort, false))
+    return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+  auto map = [&](int32_t& x, int32_t& y) {
+    double dx = 0, dy = 0;
+    distort_forward(quad, (x / 65536.0 - left) / width, (y / 65536.0 - top) / height, &dx, &dy);
+    x = int32_t(std::clamp(std::trunc(dx * 65536.0 + 0.5), -2147483648.0, 2147483647.0));
+    y = int32_t(std::clamp(std::trunc(dy * 65536.0 + 0.5), -2147483648.0, 2147483647.0));
+  };
+  for (shape* s : shapes) {
+    if (!shape_has_points(s)) continue;
+    save_shape_outline(s);
+    const bool locked = lock_layer_update(s);
+    ShapeOutlinePoint* points = shape_points(s);
+    for (int16_t i = 0; i < s->point_count; ++i) {
+      map(points[i].x, points[i].y);
+      map(points[i].c1x, points[i].c1y);
+      map(points[i].c2x, points[i].c2y);
+    }
+    rewrite_closing_copy(s);
+    unlock_layer_update(s, locked);
+    compute_shape_bounds(s);
+  }
+  finish_undo_entry();
+  MarkDocumentChanged(document, true);
+  Quarn::Brushwerk::Menus::update_menus();
+  return Status::success();
+}
+
 }  // namespace distort_detail
 
 namespace dd = distort_detail;
@@ -379,7 +445,22 @@ void distort_edge_midpoints(DistortQuad* quad) {
 Status distort_current_layer(const DistortQuad& corners, bool oversampled) {
   canvas* document = get_current_picture();
   if (document == nullptr) return Status::success();
-  auto* l = dynamic_cast<layer*>(document->current_floater);
+  cruiser* current = document->current_floater;
+  if (current != nullptr && (current->kind == kFloaterShape ||
+                             (current->kind == kFloaterGroup && group_has_only_shapes(current)))) {
+    DistortQuad quad = corners;
+    const QDRect cb = current->bounds;
+    if (!distort_setup_mapping(&quad, std::max(cb.right - cb.left, 1),
+                               std::max(cb.bottom - cb.top, 1)))
+      return Status::alert(kAlertDistortRefused, kVXErrParameter);
+    Status done = dd::distort_shapes(document, current, quad);
+    if (done.ok()) {
+      distort_edge_midpoints(&quad);
+      dd::record_distort(quad, cb, oversampled);
+    }
+    return done;
+  }
+  auto* l = dynamic_cast<layer*>(current);
   if (l == nullptr || l->kind != kFloaterPixel || l->reference_kind != 0 ||
       !l->colour_plane.IsValid())
     return Status::success();

@@ -12,7 +12,9 @@
 // plane's fill value. Oversampled, each pixel is the mean of nine samples
 // (thirds of a pixel apart), each byte (sum + 4) / 9. The layer keeps its
 // place in the list; its planes, size and place are swapped for the new ones
-// under one undo step (Undo gives the old ones back).
+// under one undo step (Undo gives the old ones back). A current shape, or a
+// group of shapes only, has instead every point of the selected shapes
+// mapped, with u, v taken across the union of their bounds.
 //
 // A quadrilateral that folds onto a line (no inverse), corners that are no
 // numbers, and a result whose side would pass 16382 pixels change nothing:

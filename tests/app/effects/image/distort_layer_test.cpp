@@ -20,6 +20,9 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptRegistry.h"
+#include "app/shapes/ShapePoints.h"
+#include "app/shapes/shape_fixture.h"
+#include "app/shapes/shapes_wiring.h"
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
@@ -228,6 +231,36 @@ TEST_F(DistortLayer, CornersThatFoldOrRunAwayChangeNothing) {
   bool ok = true;
   bwtest::ImportScriptText("distort top 12 left 10 bottom 28 right 30\nquad2 p01X 0\n", &ok);
   EXPECT_FALSE(ok);
+}
+
+// Selected shapes move relative to their union bounds, (20, 10)-(80, 50)
+// here: the corners doubling it about its top-left take (40, 30), a third of
+// the way across and half way down, to (60, 50).
+TEST_F(DistortLayer, ShapesMapRelativeToTheSelectionsUnionBounds) {
+  using shapes_test::px;
+  install_shapes_services();  // the shape kind that keeps outlines for Undo
+  shape* a = shapes_test::add_shape_layer(
+      doc_, shapes_test::polygon({{20, 10}, {40, 10}, {40, 30}, {20, 30}}, false));
+  shape* b = shapes_test::add_shape_layer(
+      doc_, shapes_test::polygon({{60, 30}, {80, 30}, {80, 50}, {60, 50}}, false));
+  a->selected = 1;
+  b->selected = 1;
+  doc_->current_floater = a;
+  const DistortQuad q = Corners({20, 10, 140, 10, 140, 90, 20, 90});
+  ASSERT_TRUE(fximage::distort_current_layer(q, false).ok());
+  EXPECT_EQ(shape_points(a)[0].x, px(20));
+  EXPECT_EQ(shape_points(a)[2].x, px(60));
+  EXPECT_EQ(shape_points(a)[2].y, px(50));
+  EXPECT_EQ(shape_points(b)[2].x, px(140));
+  EXPECT_EQ(shape_points(b)[2].y, px(90));
+  EXPECT_EQ(Recorded().size(), 418u);
+  undo_command(false);
+  ShapeOutlinePoint* back = nullptr;
+  for (ListLinks* l = doc_->children.next; l != &doc_->children; l = l->next)
+    if (floater_of(l)->kind == kFloaterShape && back == nullptr)
+      back = shape_points(static_cast<shape*>(floater_of(l)));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back[2].x, px(40));
 }
 
 }  // namespace
