@@ -7,6 +7,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/PaletteCommands.h"
+#include "app/palettes/CustomPalettes.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/services/CursorManager.h"
 #include "app/services/GeneralPreferencesRecord.h"
@@ -379,8 +380,8 @@ bool score_card_object::click(const pf::EventRecord& event, int32_t h, int32_t v
     hide_contents(true);
     return true;
   }
-  // Elsewhere on the bar a press would drag the card to another place or
-  // palette; the drag is not offered, so the press is only taken.
+  // Elsewhere on the bar a press drags the card to another place or palette.
+  drag_card(this, h, v);
   return true;
 }
 
@@ -780,6 +781,149 @@ bool swap_palette_sections(int16_t a, int16_t b, bool fit) {
   if (fit) resize_palette_window(window_b);
   invalidate_whole(window_b);
   return true;
+}
+
+namespace {
+
+// The first palette id from 6 that no palette has and no custom card
+// would claim as its window's; 0 when there is none.
+int16_t first_free_drawer_id() {
+  for (int16_t id = 6; id < kCustomPaletteFirstId; ++id)
+    if (get_palette_record(id) == nullptr) return id;
+  return 0;
+}
+
+void lay_out_drawer(legacy_palette* palette) {
+  if (!relayout_palette_window(palette, true)) {
+    // The press that emptied it may still be in its window's hands.
+    if (palette->window != nullptr) set_palette_record_visible(palette, false, true, false);
+    return;
+  }
+  resize_palette_window(palette);
+  update_palette_scroll_bar(palette, true);
+  invalidate_whole(palette);
+}
+
+// The inverted bar along the top (before) or bottom of the target card.
+struct DropMark {
+  legacy_palette* palette = nullptr;
+  QDRect bar{0, 0, 0, 0};
+};
+
+void invert_mark(const DropMark& mark) {
+  if (mark.palette == nullptr || mark.palette->window == nullptr) return;
+  pf::Surface* surface = mark.palette->window->surface;
+  if (surface == nullptr) return;
+  surface->InvertRect(mark.bar.left, mark.bar.top, mark.bar.right, mark.bar.bottom);
+}
+
+}  // namespace
+
+score_card_object* card_drop_target(const score_card_object* dragged, bool* before, int32_t h,
+                                    int32_t v) {
+  *before = false;
+  for (legacy_palette* palette : legacy_palette_list()) {
+    if ((palette->flags & kPaletteHasPanels) == 0 || palette->window == nullptr ||
+        !pf::IsWindowVisible(palette->window))
+      continue;
+    const pf::RegionRect& w = palette->window->bounds;
+    if (h < w.left || h >= w.right || v < w.top || v >= w.bottom) continue;
+    const int32_t local_v = v - w.top;
+    score_card_object* last = nullptr;
+    for (score_card_object* card : palette_cards(palette)) {
+      if (card->hidden) continue;
+      if ((card->frame.top + card->frame.bottom) / 2 > local_v) {
+        *before = true;
+        return card;
+      }
+      last = card;
+    }
+    if (last != nullptr || dragged == nullptr) return last;
+  }
+  return nullptr;
+}
+
+bool move_card_to(score_card_object* card, score_card_object* target, bool before,
+                  const QDRect& frame_global) {
+  legacy_palette* source = card != nullptr ? card->palette() : nullptr;
+  object_list* from = window_objects(source);
+  if (from == nullptr || target == card || find_in(*from, card) == from->end()) return false;
+  legacy_palette* destination = target != nullptr ? target->palette() : nullptr;
+  if (target == nullptr) {
+    const int16_t id = first_free_drawer_id();
+    if (id == 0) return false;
+    destination = new_palette_record(frame_global, id);
+    if (destination == nullptr) return false;
+  }
+  object_list* to = window_objects(destination);
+  if (to == nullptr) return false;
+  std::unique_ptr<palette_obj_base> held = unlink(*from, card);
+  object_list::iterator at = to->begin();
+  if (target != nullptr) {
+    at = find_in(*to, target);
+    // Before the first card is the front; before another, after the one
+    // before it.
+    if (before) {
+      while (at != to->begin() && (*(at - 1))->kind != kScoreCardKind) --at;
+    } else if (at != to->end()) {
+      ++at;
+    }
+  }
+  to->insert(at, std::move(held));
+  if (destination != source) {
+    card->palette_obj_base::attach(destination);
+    card->window_id = destination->id;
+    for (const auto& child : card->children) child->attach(destination);
+  }
+  card->hidden = false;
+  card->state_id = 0;
+  lay_out_drawer(source);
+  if (destination != source) lay_out_drawer(destination);
+  if (destination->window != nullptr && !pf::IsWindowVisible(destination->window))
+    set_palette_record_visible(destination, true, true, false);
+  update_subpalette_menu_checks(source);
+  if (destination != source) update_subpalette_menu_checks(destination);
+  return true;
+}
+
+bool drag_card(score_card_object* card, int32_t h, int32_t v) {
+  legacy_palette* source = card != nullptr ? card->palette() : nullptr;
+  if (source == nullptr || source->window == nullptr) return false;
+  QDRect frame = card->frame;
+  int32_t left = frame.left, top = frame.top;
+  pf::LocalToGlobal(source->window, &left, &top);
+  const QDRect global =
+      rect16(top, left, top + (frame.bottom - frame.top), left + (frame.right - frame.left));
+  int32_t press_h = h, press_v = v;
+  pf::LocalToGlobal(source->window, &press_h, &press_v);
+  pf::set_last_mouse_location(press_h, press_v);
+  DropMark mark;
+  score_card_object* target = nullptr;
+  bool before = false;
+  const auto feedback = [&](LongPoint offset) {
+    target = card_drop_target(card, &before, press_h + offset.x, press_v + offset.y);
+    DropMark now;
+    if (target != nullptr && target != card) {
+      const QDRect& f = target->frame;
+      now.palette = target->palette();
+      now.bar = before ? rect16(f.top, f.left, f.top + 2, f.right)
+                       : rect16(f.bottom - 2, f.left, f.bottom, f.right);
+    }
+    if (now.palette == mark.palette && std::memcmp(&now.bar, &mark.bar, sizeof now.bar) == 0)
+      return;
+    invert_mark(mark);
+    invert_mark(now);
+    mark = now;
+  };
+  bool cancelled = false;
+  const LongPoint offset = palettes::drag_outline_window(global, feedback, &cancelled);
+  invert_mark(mark);
+  if (cancelled || (offset.x == 0 && offset.y == 0)) return false;
+  target = card_drop_target(card, &before, press_h + offset.x, press_v + offset.y);
+  if (target == card) return false;
+  const QDRect dropped = rect16(global.top + offset.y, global.left + offset.x,
+                                global.bottom + offset.y, global.right + offset.x);
+  return move_card_to(card, target, before, dropped);
 }
 
 bool swap_small_colors_section(bool fit) {

@@ -202,6 +202,29 @@ bool grab_scroll_palette(legacy_palette* palette, const bw::platform::EventRecor
 // height; the second only with `fit`. False, and nothing changed, when a
 // place has no section in a window.
 bool swap_palette_sections(int16_t a, int16_t b, bool fit);
+
+// Dragging a card by its title bar. The drop target is the card of a
+// shown drawer palette (kPaletteHasPanels) under the global point: the
+// first card whose vertical middle lies below the point (`before` set), or
+// the last card the point is below (`before` clear); null over no drawer
+// or a drawer without a shown card.
+score_card_object* card_drop_target(const score_card_object* dragged, bool* before, int32_t h,
+                                    int32_t v);
+// Moves `card` out of its drawer to follow `target` (null: into a new
+// drawer at `frame_global`, the card's frame where it was dropped): after
+// the target, or after the card before it when the drop goes before the
+// first card. Both drawers are laid out, sized, scrolled into range and
+// drawn again; a drawer left without a card hides (its record stays, as
+// the press that emptied it may still be in its window's hands). False,
+// and nothing changed, for a drop on the card itself or when no new
+// drawer can be made.
+bool move_card_to(score_card_object* card, score_card_object* target, bool before,
+                  const QDRect& frame_global);
+// The drag: an outline of the card follows the mouse, a 2-pixel inverted
+// bar marks where it would go, and the release moves it (move_card_to). A
+// release off the desktop changes nothing. The press is at (h, v) in the
+// card's window. True when the card moved.
+bool drag_card(score_card_object* card, int32_t h, int32_t v);
 bool swap_small_colors_section(bool fit);
 // The two colour commands: false when the palette already shows that
 // section or the swap fails; the colour-section state follows a swap.

@@ -190,6 +190,80 @@ TEST_F(Cards, TheTitleBarsClicksOpenCloseAndHide) {
   EXPECT_EQ(a.close_hit.right, 200 - 18);
 }
 
+// A press on the bar between the title and the close box, dragged to the
+// global point and released there.
+bool DragBar(score_card_object* card, int32_t to_h, int32_t to_v) {
+  const QDRect bar = card->bounds_;
+  const int32_t h = bar.right - 40, v = bar.top + 8;
+  for (uint32_t kind : {pf::kMouseDragged, pf::kMouseUp}) {
+    pf::PointerEvent e;
+    e.kind = kind;
+    e.hasLocation = true;
+    e.h = to_h;
+    e.v = to_v;
+    pf::PostPointerEvent(e);
+  }
+  pf::EventRecord down;
+  down.what = pf::kMouseDownEvent;
+  const bool taken = card->click(down, h, v);
+  pf::TakePendingMouseEvent(pf::kMouseDragged);
+  pf::TakePendingMouseEvent(pf::kMouseUp);
+  return taken;
+}
+
+std::vector<int16_t> card_ids(legacy_palette* palette) {
+  std::vector<int16_t> ids;
+  for (const score_card_object* card : palette_cards(palette)) ids.push_back(card->card_id);
+  return ids;
+}
+
+// A card dragged by its bar goes after the card whose lower half it is
+// released over, before one whose upper half, in its own drawer or
+// another; released over no drawer it gets a drawer of its own there. The
+// drawer it left without a card hides.
+TEST_F(Cards, ACardDraggedByItsBarMovesBetweenDrawersOrIntoANewOne) {
+  auto p = std::make_unique<legacy_palette>();
+  p->id = 41;
+  p->flags = kPaletteHasPanels;
+  p->content = std::make_unique<compiled_palette>();
+  p->window = pf::NewWindow(pf::RegionRect{400, 100, 600, 160}, "", true, 0, true, false, 0);
+  p->visible = true;
+  legacy_palette* other = add_legacy_palette(std::move(p));
+  auto card = std::make_unique<score_card_object>();
+  score_card_object* fourth = card.get();
+  fourth->card_id = 4;
+  fourth->collapsed = true;
+  fourth->bounds_ = fourth->frame = QDRect{0, 0, kSectionTitleHeight, 200};
+  fourth->attach(other);
+  other->content->objects.push_back(std::move(card));
+  ASSERT_TRUE(relayout_palette_window(other, false));
+
+  // Over the lower half of the other drawer's only card: after it.
+  ASSERT_TRUE(DragBar(cards[0], 450, 100 + 12));
+  EXPECT_EQ(card_ids(other), (std::vector<int16_t>{4, 1}));
+  EXPECT_EQ(card_ids(drawer), (std::vector<int16_t>{2, 3}));
+  EXPECT_EQ(cards[0]->palette(), other);
+  EXPECT_EQ(cards[0]->children[0]->palette(), other) << "its content comes along";
+  EXPECT_EQ(cards[0]->bounds_.top, kSectionTitleHeight);
+  EXPECT_EQ(cards[1]->bounds_.top, 0) << "the drawer it left is laid out again";
+  // Over the upper half of the first card: at the front.
+  ASSERT_TRUE(DragBar(cards[2], 450, 100 + 3));
+  EXPECT_EQ(card_ids(other), (std::vector<int16_t>{3, 4, 1}));
+  // Released on itself nothing changes.
+  ASSERT_TRUE(DragBar(cards[2], 450, 100 + 4));
+  EXPECT_EQ(card_ids(other), (std::vector<int16_t>{3, 4, 1}));
+
+  // The last card leaves for empty desktop: a drawer of its own there.
+  ASSERT_TRUE(DragBar(cards[1], 820, 620));
+  legacy_palette* made = cards[1]->palette();
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(made, drawer);
+  EXPECT_NE(made, other);
+  EXPECT_EQ(card_ids(made), (std::vector<int16_t>{2}));
+  EXPECT_TRUE(pf::IsWindowVisible(made->window));
+  EXPECT_FALSE(pf::IsWindowVisible(drawer->window)) << "left without a card";
+}
+
 TEST_F(Cards, AWindowWhoseCardsAreAllHiddenIsHiddenAtLayout) {
   for (score_card_object* c : cards) c->hide_contents(false);
   EXPECT_TRUE(relayout_palette_window(drawer, true));
