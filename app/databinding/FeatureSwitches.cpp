@@ -50,11 +50,13 @@ constexpr const char* kEssentialsFeatures[] = {
 // content. The keys that choose another look of the interface
 // ("Chromeless-Mode", "Scriblo-UI", "LegacyDocumentWindow",
 // "LegacyNavigationUI") stay off. "ft_Movies" opens the frame-stack movies
-// (other movie files are refused with their reason).
+// (other movie files are refused with their reason); the two portfolios'
+// palettes come with their lists.
 constexpr const char* kTakenAwayInFull[] = {"NoMenuBar", "NoContextMenus", "NoLayers",
                                             "HideLegacyPalettes"};
-constexpr const char* kAddedInFull[] = {"Scripting", "UserContent", "ft_Movies",
-                                        "CompiledInterfaces"};
+constexpr const char* kAddedInFull[] = {"Scripting",      "UserContent",
+                                        "ft_Movies",      "CompiledInterfaces",
+                                        "ImagePortfolio", "SelectionPortfolio"};
 
 const std::vector<const char*>& full_features() {
   static const std::vector<const char*> keys = [] {

@@ -219,9 +219,37 @@ int16_t palette_number_for_state(int16_t state) {
   return pmc::state_table()[size_t(state - kFirstPaletteState)];
 }
 
+namespace palette_menu_commands_detail {
+
+// The shipped palettes that are windows of their own rather than cards of
+// a drawer (the painter's Colors and Layers, the two portfolios; see
+// tools/make_app_resources.py): the palette number the menu knows them by
+// and their record. While no card of that number exists, the menu shows
+// and hides the window.
+struct StandalonePalette {
+  int16_t number;
+  int16_t record;
+};
+constexpr StandalonePalette kStandalonePalettes[] = {{1, 6}, {30, 9}, {33, 33}, {34, 34}};
+
+legacy_palette* standalone_palette(int16_t number) {
+  if (get_palette_object_by_id(number) != nullptr) return nullptr;
+  for (const StandalonePalette& s : kStandalonePalettes) {
+    if (s.number != number) continue;
+    legacy_palette* record = get_palette_record(s.record);
+    return record != nullptr && record->window != nullptr && palette_cards(record).empty()
+               ? record
+               : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace palette_menu_commands_detail
+
 legacy_palette* palette_number_window(int16_t number) {
   const score_card_object* section = get_palette_object_by_id(number);
-  return section != nullptr ? get_palette_record(section->window_id) : nullptr;
+  return section != nullptr ? get_palette_record(section->window_id)
+                            : pmc::standalone_palette(number);
 }
 
 bool palette_shown_state(int16_t state) {
@@ -230,15 +258,17 @@ bool palette_shown_state(int16_t state) {
   const int16_t number = palette_number_for_state(state);
   if (number < 0) return false;
   const score_card_object* section = get_palette_object_by_id(number);
-  return section != nullptr && !section->hidden &&
-         legacy_palette_visible(palette_number_window(number));
+  if (section == nullptr) return legacy_palette_visible(pmc::standalone_palette(number));
+  return !section->hidden && legacy_palette_visible(palette_number_window(number));
 }
 
 bool palette_menu_item_state(int16_t state, std::string* label) {
   if (state < kFirstPaletteState || state > kLastPaletteState) return false;
   if (!pmc::simplified_interface()) {
     const int16_t number = palette_number_for_state(state);
-    if (number < 0 || get_palette_object_by_id(number) == nullptr) return false;
+    if (number < 0 ||
+        (get_palette_object_by_id(number) == nullptr && pmc::standalone_palette(number) == nullptr))
+      return false;
   }
   const bool shown = palette_shown_state(state);
   const int16_t k = int16_t(state - kFirstPaletteState);
@@ -252,6 +282,11 @@ bool palette_menu_item_state(int16_t state, std::string* label) {
 void toggle_palette(int16_t number) {
   score_card_object* section = get_palette_object_by_id(number);
   legacy_palette* window = palette_number_window(number);
+  if (section == nullptr && window != nullptr) {
+    toggle_legacy_palette(window);
+    update_palette_menu_check(window->id);
+    return;
+  }
   if (section == nullptr || window == nullptr) return;
   const bool shown = !section->hidden && legacy_palette_visible(window);
   if (!shown && section->hidden) {

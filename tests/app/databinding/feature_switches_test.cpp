@@ -40,9 +40,10 @@ TEST(FeatureSwitches, TheEssentialsConfiguration) {
 // switch this build has the code for is on; the other looks stay off.
 TEST(FeatureSwitches, TheFullConfigurationIsTheDefault) {
   EXPECT_EQ(qb::run_configuration(), qb::Configuration::kFull);
-  for (const char* key : {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT",
-                          "ft_GIF", "ft_TIFF", "ft_PNG", "ft_JPEG", "ft_EPS", "Scripting",
-                          "UserContent", "ft_Movies", "CompiledInterfaces"})
+  for (const char* key :
+       {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT", "ft_GIF", "ft_TIFF",
+        "ft_PNG", "ft_JPEG", "ft_EPS", "Scripting", "UserContent", "ft_Movies",
+        "CompiledInterfaces", "ImagePortfolio", "SelectionPortfolio"})
     EXPECT_TRUE(IsFeatureEnabled(key)) << key;
   for (const char* key :
        {"NoMenuBar", "NoContextMenus", "NoLayers", "HideLegacyPalettes", "Chromeless-Mode",
@@ -51,9 +52,9 @@ TEST(FeatureSwitches, TheFullConfigurationIsTheDefault) {
   std::set<std::string> expected = KeysOf(qb::Configuration::kEssentials);
   for (const char* gone : {"NoMenuBar", "NoContextMenus", "NoLayers", "HideLegacyPalettes"})
     expected.erase(gone);
-  for (const char* added :
-       {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT", "ft_GIF", "ft_EPS",
-        "Scripting", "UserContent", "ft_Movies", "CompiledInterfaces"})
+  for (const char* added : {"ft_RIFF", "ft_PhotoShop", "ft_BMP", "ft_PCX", "ft_Targa", "ft_PICT",
+                            "ft_GIF", "ft_EPS", "Scripting", "UserContent", "ft_Movies",
+                            "CompiledInterfaces", "ImagePortfolio", "SelectionPortfolio"})
     expected.insert(added);
   EXPECT_EQ(qb::GetFeatureSet().Keys(), expected);
   EXPECT_EQ(qb::configuration_keys(qb::Configuration::kFull).size(), expected.size())

@@ -132,6 +132,32 @@ TEST_F(PaletteMenuCommandsTest, AnItemShowsAndHidesItsPaletteAndItsCheckFollowsU
   EXPECT_FALSE(checked("MenuWindow|ShowHide_Mixer"));
 }
 
+// The palettes shipped as windows of their own (the image portfolio, 34;
+// Layers, record 9 under number 30) are shown and hidden by their items
+// while no card has their number.
+TEST_F(PaletteMenuCommandsTest, AShippedPaletteWithoutACardIsShownAndHiddenByItsItem) {
+  legacy_palette* portfolio = new_compiled_palette(34, {100, 100, 200, 200}, false);
+  legacy_palette* layers = new_compiled_palette(9, {300, 100, 400, 200}, false);
+  ASSERT_NE(portfolio, nullptr);
+  ASSERT_NE(layers, nullptr);
+  set_palette_record_visible(portfolio, false, true, true);
+  set_palette_record_visible(layers, true, true, true);
+  EXPECT_FALSE(checked("MenuWindow|ShowHide_Image_Portfolio"));
+  EXPECT_TRUE(checked("MenuWindow|ShowHide_Layers"));
+
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|ShowHide_Image_Portfolio"));
+  EXPECT_TRUE(pf::IsWindowVisible(portfolio->window));
+  EXPECT_TRUE(checked("MenuWindow|ShowHide_Image_Portfolio"));
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|ShowHide_Layers"));
+  EXPECT_FALSE(pf::IsWindowVisible(layers->window));
+  EXPECT_FALSE(checked("MenuWindow|ShowHide_Layers"));
+  EXPECT_TRUE(pf::IsWindowVisible(portfolio->window)) << "each item its own palette";
+
+  // Once a card has the number, the card is what the item shows.
+  section_window(34, 12);
+  EXPECT_EQ(shell::palette_number_window(34), get_palette_record(12));
+}
+
 TEST_F(PaletteMenuCommandsTest, APaletteItemsStateAndLabelFollowItsCard) {
   reset_string_tables_for_tests();
   ASSERT_TRUE(GetStringTables().ReadText(
