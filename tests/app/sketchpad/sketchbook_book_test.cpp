@@ -208,6 +208,32 @@ TEST_F(SketchbookBook, ClosingAChangedPageStoresItWithoutAQuestion) {
   EXPECT_EQ(number(path, "select resolution from meta_data where page_id=1"), 300);
 }
 
+TEST_F(SketchbookBook, BookPathsTakeTheExtensionOnce) {
+  const std::wstring ext = sp::BookExtension();
+  EXPECT_EQ(ext, L".sktp");
+  EXPECT_EQ(sp::NormaliseBookPath(L"/a/Book"), L"/a/Book" + ext);
+  EXPECT_EQ(sp::NormaliseBookPath(L"/a/Book" + ext), L"/a/Book" + ext);
+  EXPECT_EQ(sp::NormaliseBookPath(L"/a/Book" + ext + ext), L"/a/Book" + ext + ext);
+  bwtest::WriteFileBytes(folder / "Other.txt", "x");
+  EXPECT_FALSE(sp::IsSketchbookFile((folder / "Other.txt").wstring()));
+  EXPECT_FALSE(sp::IsSketchbookFile((folder / "Missing.sktp").wstring()));
+  ASSERT_TRUE(sp::InitSketchPad(1));
+  EXPECT_TRUE(sp::IsSketchbookFile(path.wstring()));
+  // Opening the open book changes nothing.
+  sp::Sketchbook& book = sp::Sketchbook::GetInstance();
+  canvas* shown = book.CurrentPicture();
+  sp::OpenSketchPad(path.wstring());
+  EXPECT_EQ(book.CurrentPicture(), shown);
+  // Another book: the page shown is stored and the other book's first page
+  // is shown.
+  const fs::path second = folder / ("Second" + WStringToUTF8(ext));
+  { sp::Sketchbook(second.wstring()); }
+  sp::OpenSketchPad(second.wstring());
+  EXPECT_EQ(fs::path(WStringToUTF8(book.GetPath())), second);
+  EXPECT_EQ(ids(book), "1 ");
+  EXPECT_EQ(sp::MostRecentBookPreference().GetValue(), second.wstring());
+}
+
 TEST_F(SketchbookBook, NewBookDialogUnits) {
   sp::NewPageBookDialogData data(nullptr);
   data.resolution.SetValue(sp::to_fixed(300.0));
