@@ -707,20 +707,42 @@ void CBristleBrush::BeginSegment(const stroke_point* from, const stroke_point* t
     cosine = std::cos(theta);
     sine = std::sin(theta);
   }
-  const float c = float(cosine), s = float(sine);
-  const bool flat = is_flat_brush_type(type_code());
   const BristleFactor size(*v, v->radius_animator, kBristleSizeInvert, v->direction_size, &segment,
                            kBristleChannelSize);
-  const float pure_scale = size.pure() ? BristleSizeScale(*v, size.next()) : 0.0f;
-  for (int32_t i = 0; i < set_.bristle_count; ++i) {
-    Bristle& b = set_.bristles[size_t(i)];
-    const float scale = size.pure() ? pure_scale : BristleSizeScale(*v, size.next());
-    const float X = flat ? b.offset_x * v->min_radius_fraction : b.offset_x * scale;
-    const float Y = b.offset_y * scale;
-    // Picture rows grow downwards.
-    b.x = q.x + X * c - Y * s;
-    b.y = q.y - X * s - Y * c;
-  }
+  struct Placing {
+    Bristle* bristles;
+    const brush_variant* v;
+    const BristleFactor* size;
+    float scale, c, s, qx, qy;
+    bool flat;
+  };
+  Placing placing{set_.bristles.get(),
+                  v,
+                  &size,
+                  size.pure() ? BristleSizeScale(*v, size.next()) : 0.0f,
+                  float(cosine),
+                  float(sine),
+                  q.x,
+                  q.y,
+                  is_flat_brush_type(type_code())};
+  auto place = [](void* user, int32_t begin, int32_t end, int32_t) {
+    const Placing& p = *static_cast<const Placing*>(user);
+    for (int32_t i = begin; i < end; ++i) {
+      Bristle& b = p.bristles[size_t(i)];
+      const float scale = p.size->pure() ? p.scale : BristleSizeScale(*p.v, p.size->next());
+      const float X = p.flat ? b.offset_x * p.v->min_radius_fraction : b.offset_x * scale;
+      const float Y = b.offset_y * scale;
+      // Picture rows grow downwards.
+      b.x = p.qx + X * p.c - Y * p.s;
+      b.y = p.qy - X * p.s - Y * p.c;
+    }
+  };
+  // An animated size draws its factors in bristle order; a fixed one leaves
+  // every bristle to itself, and a large brush's are shared out.
+  if (size.pure())
+    run_bristle_slices(set_.bristle_count, place, &placing);
+  else
+    place(&placing, 0, set_.bristle_count, 0);
 }
 
 void CBristleBrush::PaintFirstPoint(const stroke_point* from, const stroke_point* to) {
@@ -802,58 +824,86 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
   const BristleFactor bleed(*v, v->bleed_animator, kBristleBleedInvert, v->direction_bleed, &at_to,
                             kBristleChannelBleed);
 
-  // Main thread, bristle order: everything that draws random numbers or
-  // moves animator state.
-  for (int32_t i = 0; i < count; ++i) {
-    Bristle& b = set_.bristles[size_t(i)];
-    PointInputs& in = inputs_[size_t(i)];
-    if (!draw_style) {
-      b.x += (b.prev_x - b.x) * damping;
-      b.y += (b.prev_y - b.y) * damping;
+  struct Preparing {
+    CBristleBrush* self;
+    const brush_variant* v;
+    const BristleFactor *size, *jitter, *opacity_from, *opacity_to, *resat, *bleed;
+    CRandom* random;
+    PaintTarget* clone_source;
+    float damping;
+    bool draw_style, media_on, ink;
+  };
+  Preparing preparing{this,   v,      &size,        &jitter, &opacity_from, &opacity_to, &resat,
+                      &bleed, random, clone_source, damping, draw_style,    media_on,    ink};
+  // Per bristle, what its painting reads: its new place and the inputs of
+  // its segment.
+  auto prepare = [](void* user, int32_t begin, int32_t end, int32_t) {
+    const Preparing& p = *static_cast<const Preparing*>(user);
+    const brush_variant* v = p.v;
+    for (int32_t i = begin; i < end; ++i) {
+      Bristle& b = p.self->set_.bristles[size_t(i)];
+      PointInputs& in = p.self->inputs_[size_t(i)];
+      if (!p.draw_style) {
+        b.x += (b.prev_x - b.x) * p.damping;
+        b.y += (b.prev_y - b.y) * p.damping;
+      }
+      if (v->jitter > 0.0f) {
+        const int32_t size_f = p.size->next();
+        const float radius = BristleSizeScale(*v, size_f) * v->radius;
+        const int32_t j = p.jitter->next();
+        const float amount = radius * v->jitter * float(j) / 65536.0f;
+        const float u1 = p.random != nullptr ? p.random->NextFloat() : 0.5f;
+        b.x += (u1 - 0.5f) * amount;
+        const float u2 = p.random != nullptr ? p.random->NextFloat() : 0.5f;
+        b.y += (u2 - 0.5f) * amount;
+      }
+      const float w = v->opacity * b.opacity_factor;
+      in.w_from = float(p.opacity_from->next()) / 65536.0f * w;
+      in.w_to = float(p.opacity_to->next()) / 65536.0f * w;
+      if (p.media_on) {
+        in.w_from *= b.deformable_opacity;
+        in.w_to *= b.deformable_opacity;
+      }
+      if (p.ink) continue;
+      in.base = b.loaded_color;
+      if (p.clone_source != nullptr) {
+        in.base = bristle_clone_colour(p.self, p.clone_source, b.x, b.y);
+        in.base = apply_colour_variability(in.base);
+      }
+      in.resat = 1.0f;
+      if (v->resat != 1.0f) {
+        const float t = float(p.resat->next()) / 65536.0f * v->resat;
+        in.resat = std::clamp(t, 0.0f, 1.0f);
+      }
+      in.bleed = 0.0f;
+      if (v->bleed != 0.0f) in.bleed = float(p.bleed->next()) / 65536.0f * v->bleed;
     }
-    if (v->jitter > 0.0f) {
-      const int32_t size_f = size.next();
-      const float radius = BristleSizeScale(*v, size_f) * v->radius;
-      const int32_t j = jitter.next();
-      const float amount = radius * v->jitter * float(j) / 65536.0f;
-      const float u1 = random != nullptr ? random->NextFloat() : 0.5f;
-      b.x += (u1 - 0.5f) * amount;
-      const float u2 = random != nullptr ? random->NextFloat() : 0.5f;
-      b.y += (u2 - 0.5f) * amount;
-    }
-    const float w = v->opacity * b.opacity_factor;
-    in.w_from = float(opacity_from.next()) / 65536.0f * w;
-    in.w_to = float(opacity_to.next()) / 65536.0f * w;
-    if (media_on) {
-      in.w_from *= b.deformable_opacity;
-      in.w_to *= b.deformable_opacity;
-    }
-    if (ink) continue;
-    in.base = b.loaded_color;
-    if (clone_source != nullptr) {
-      in.base = bristle_clone_colour(this, clone_source, b.x, b.y);
-      in.base = apply_colour_variability(in.base);
-    }
-    in.resat = 1.0f;
-    if (v->resat != 1.0f) {
-      const float t = float(resat.next()) / 65536.0f * v->resat;
-      in.resat = std::clamp(t, 0.0f, 1.0f);
-    }
-    in.bleed = 0.0f;
-    if (v->bleed != 0.0f) in.bleed = float(bleed.next()) / 65536.0f * v->bleed;
-  }
+  };
+  // Random numbers (the jitter's), animator state and the clone colours'
+  // variability are drawn in bristle order, on the main thread; without
+  // them every bristle's set-up is its own, and the team shares it out
+  // with the point's segment boxes.
+  const bool in_order = (v->jitter > 0.0f && random != nullptr) || clone_source != nullptr ||
+                        !(size.pure() && jitter.pure() && opacity_from.pure() &&
+                          opacity_to.pure() && resat.pure() && bleed.pure());
+  const bool painted = !ink && !renderers_.empty();
+  if (in_order || !painted) prepare(&preparing, 0, count, 0);
 
   if (ink) {
     if (ink_layer_ != nullptr) PaintLiquidInk(to, affected);
-  } else if (!renderers_.empty()) {
+  } else if (painted) {
     painting_to_ = to;
     painting_sample_ = sample;
     bristle_paint_context* main = renderer_pointers_[0];
-    lock_bristle_tiles(main, set_.bristles.get(), count, sizeof(Bristle), false);
+    lock_bristle_tiles(main, set_.bristles.get(), count, sizeof(Bristle), false,
+                       in_order ? nullptr : +prepare, &preparing);
+    // Each bristle's painting moves its own start to its end
+    // (PaintOneBristle).
     paint_bristles_in_parallel(renderer_pointers_.data(), int32_t(renderer_pointers_.size()), count,
                                &CBristleBrush::PaintOneBristle, this, affected);
     unlock_bristle_tiles(main);
     painting_to_ = nullptr;
+    return;
   }
   for (int32_t i = 0; i < count; ++i) {
     Bristle& b = set_.bristles[size_t(i)];
@@ -906,6 +956,8 @@ void CBristleBrush::PaintOneBristle(void* user, bristle_paint_context* ctx, int3
   b.last_segment[2] = b.x;
   b.last_segment[3] = b.y;
   b.has_last_segment = 1;
+  b.prev_x = b.x;
+  b.prev_y = b.y;
   if (in.bleed > 0.0f)
     b.carried_color = lerp_rgb_float(b.paint_color, pickup, std::min(in.bleed, 1.0f));
   else

@@ -490,26 +490,66 @@ IntRect segment_box(const bristle_paint_context* context, float x0, float y0, fl
 
 namespace {
 
-// A point's segment boxes worked out a slice of segments a job: each job
-// writes the rows of its own segments and the union of their boxes, and the
-// unions are joined once all are done, so that the result is the one a
-// single pass gives whoever computes which slice.
+// Slices of a point's bristles, worked out a slice a job: each job touches
+// only its own bristles' records (and writes its own slice's results), so
+// the result is the one a single pass gives whoever computes which slice.
+struct SliceJobs {
+  int32_t count = 0, slices = 1;
+  bristle_slice_proc_t proc = nullptr;
+  void* user = nullptr;
+};
+
+// Below this many bristles a pass runs on the calling thread; each job
+// takes at least this many.
+constexpr int32_t kBristlesPerSliceJob = 2048;
+
+int32_t SliceBegin(int32_t count, int32_t slices, int32_t slice) {
+  return int32_t(int64_t(count) * slice / slices);
+}
+
+// A job of the standing team (bristle_team::run_judged_jobs): the first
+// half of the jobs are the slices; the second half has nothing to apply.
+void SliceJob(void* user, int32_t job, int32_t) {
+  const auto& w = *static_cast<const SliceJobs*>(user);
+  if (job >= 0 && job < w.slices)
+    w.proc(w.user, SliceBegin(w.count, w.slices, job), SliceBegin(w.count, w.slices, job + 1), job);
+}
+
+// The slices a pass over `count` bristles is shared in: 1 (the calling
+// thread) for a small point, inside a region, or while the helpers' pace
+// keeps points on the calling thread.
+int32_t SliceCount(int32_t count) {
+  const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  return omp_in_parallel() || count < 2 * kBristlesPerSliceJob || bristle_team::helpers_paused()
+             ? 1
+             : std::clamp(count / kBristlesPerSliceJob, 1, int32_t(team));
+}
+
+void RunSlices(int32_t count, int32_t slices, bristle_slice_proc_t proc, void* user) {
+  if (slices <= 1) {
+    proc(user, 0, count, 0);
+    return;
+  }
+  SliceJobs jobs{count, slices, proc, user};
+  bristle_team::run_judged_jobs(slices, &SliceJob, &jobs);
+}
+
+// A point's segment boxes: each slice writes the rows of its own segments
+// and the union of their boxes, and the unions are joined once all are
+// done; a caller's preparation of the slice's records runs first.
 struct SegmentBoxJobs {
   const bristle_paint_context* context = nullptr;
   const unsigned char* records = nullptr;
   size_t record_size = 0;
-  int32_t count = 0, slices = 1;
   int32_t* rows = nullptr;
   IntRect* unions = nullptr;  // one a slice
+  bristle_slice_proc_t prepare = nullptr;
+  void* prepare_user = nullptr;
 };
 
-// Below this many segments a point's boxes are worked out on the calling
-// thread; each job takes at least this many.
-constexpr int32_t kSegmentsPerBoxJob = 2048;
-
-void SegmentBoxSlice(const SegmentBoxJobs& w, int32_t slice) {
-  const int32_t begin = int32_t(int64_t(w.count) * slice / w.slices);
-  const int32_t end = int32_t(int64_t(w.count) * (slice + 1) / w.slices);
+void SegmentBoxSlice(void* user, int32_t begin, int32_t end, int32_t slice) {
+  const auto& w = *static_cast<const SegmentBoxJobs*>(user);
+  if (w.prepare != nullptr) w.prepare(w.prepare_user, begin, end, slice);
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (int32_t i = begin; i < end; ++i) {
     float seg[4];
@@ -522,38 +562,36 @@ void SegmentBoxSlice(const SegmentBoxJobs& w, int32_t slice) {
   w.unions[slice] = all;
 }
 
-// A job of the standing team (bristle_team::run_point): the first half of
-// the jobs are the slices; the second half has nothing to apply.
-void SegmentBoxJob(void* user, int32_t job, int32_t) {
-  const auto& w = *static_cast<const SegmentBoxJobs*>(user);
-  if (job >= 0 && job < w.slices) SegmentBoxSlice(w, job);
-}
-
 }  // namespace
 
+void run_bristle_slices(int32_t count, bristle_slice_proc_t proc, void* user) {
+  if (count <= 0 || proc == nullptr) return;
+  RunSlices(count, SliceCount(count), proc, user);
+}
+
 void lock_bristle_tiles(bristle_paint_context* context, const void* records, int32_t count,
-                        size_t record_size, bool depth) {
-  if (context == nullptr || context->target == nullptr) return;
+                        size_t record_size, bool depth, bristle_slice_proc_t prepare,
+                        void* prepare_user) {
+  if (context == nullptr || context->target == nullptr) {
+    if (prepare != nullptr && count > 0) prepare(prepare_user, 0, count, 0);
+    return;
+  }
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   const unsigned char* p = static_cast<const unsigned char*>(records);
   std::vector<int32_t>& rows = context->segment_rows;
   rows.assign(p != nullptr ? size_t(std::max(count, 0)) : 0, INT32_MIN);
   if (p != nullptr && count > 0) {
-    // The boxes of a large point are the part of its set-up on the calling
-    // thread that has no order: the team shares them out, as it then shares
-    // the painting, unless the helpers' pace keeps points on this thread.
-    const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
-    const int32_t slices =
-        omp_in_parallel() || count < 2 * kSegmentsPerBoxJob || bristle_team::helpers_paused()
-            ? 1
-            : std::clamp(count / kSegmentsPerBoxJob, 1, int32_t(team));
+    // The boxes of a large point (and the caller's preparation of its
+    // records) are the part of its set-up on the calling thread that has no
+    // order: the team shares them out, as it then shares the painting,
+    // unless the helpers' pace keeps points on this thread.
+    const int32_t slices = SliceCount(count);
     std::array<IntRect, bw::platform::kMaxTeamThreads> unions{};
-    SegmentBoxJobs jobs{context, p, record_size, count, slices, rows.data(), unions.data()};
-    if (slices > 1)
-      bristle_team::run_judged_jobs(slices, &SegmentBoxJob, &jobs);
-    else
-      SegmentBoxSlice(jobs, 0);
+    SegmentBoxJobs jobs{context, p, record_size, rows.data(), unions.data(), prepare, prepare_user};
+    RunSlices(count, slices, &SegmentBoxSlice, &jobs);
     for (int32_t k = 0; k < slices; ++k) union_int_rect(&all, unions[size_t(k)]);
+  } else if (prepare != nullptr && count > 0) {
+    prepare(prepare_user, 0, count, 0);
   }
   InitPlaneRequest(&context->lock_request);
   if (all.right <= all.left) {
@@ -723,6 +761,7 @@ struct alignas(64) ThreadWrites {
   std::vector<uint8_t> segment_band;  // the band that paints each segment
   std::vector<uint8_t> row_owners;    // the band that owns each row
   std::vector<int32_t> row_counts;
+  std::vector<int32_t> band_counts;  // segments of each band
   // The calling thread's: the writes each band of a team's point records,
   // one list for every band that owns some of them.
   std::vector<std::vector<std::vector<BristleWrite>>> band_lists;
@@ -781,10 +820,24 @@ bool PlanBands(const std::vector<int32_t>& rows, int32_t count, int32_t bands, T
     plan.row_owners[size_t(k)] = uint8_t(std::min<int64_t>(before * bands / placed, bands - 1));
     before += plan.row_counts[size_t(k)];
   }
+  plan.band_counts.assign(size_t(bands), 0);
   for (int32_t i = 0; i < count; ++i) {
     const int32_t r = rows[size_t(i)];
-    plan.segment_band[size_t(i)] =
+    const uint8_t band =
         r == INT32_MIN ? uint8_t(int64_t(i) * bands / count) : plan.row_owners[size_t(r - lo)];
+    plan.segment_band[size_t(i)] = band;
+    ++plan.band_counts[band];
+  }
+  // A point over few rows (a flat brush dragged along them) puts a whole
+  // row's crowd of bristles in one band and leaves other bands empty; the
+  // largest band then holds the point back long after the others are done.
+  // There the bands take runs of segments, as even as they come, and
+  // pixels are owned by address.
+  const int32_t largest = *std::max_element(plan.band_counts.begin(), plan.band_counts.end());
+  if (int64_t(largest) * 2 * bands > int64_t(count) * 3 + int64_t(2) * bands) {
+    for (int32_t i = 0; i < count; ++i)
+      plan.segment_band[size_t(i)] = uint8_t(int64_t(i) * bands / count);
+    return false;
   }
   *top = lo;
   return true;

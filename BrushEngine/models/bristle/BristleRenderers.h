@@ -92,12 +92,26 @@ void init_bristle_paint_context(bristle_paint_context* context);
 // edits a channel or mask, 1 on a watercolour layer, else 0.
 int16_t bristle_target_kind(const bristle_paint_context* context, bool depth);
 
+// A pass over bristles begin .. end - 1 (slice `slice` of the pass); see
+// run_bristle_slices.
+using bristle_slice_proc_t = void (*)(void* user, int32_t begin, int32_t end, int32_t slice);
+// Runs `proc` over bristles 0 .. count - 1: in slices on the standing team
+// (BristleTeam.h) for a large point, else in one call on the calling thread.
+// Each call must touch only its own bristles' records, in no order with the
+// others', so that the result is the same however the slices are run.
+// Main thread, outside a region.
+void run_bristle_slices(int32_t count, bristle_slice_proc_t proc, void* user);
+
 // Locks, and saves for undo, the tiles under the union box of `count`
 // bristle records (each starting with four floats: start x, y, end x, y),
 // `record_size` bytes apart, and notes the row of each in the context for
 // the paint_bristles_in_parallel that follows (same segments, same order).
+// `prepare`, when given, runs over every record before its box is worked
+// out (it may move the segment), slices of a large point on the team: it
+// must touch only the records of its slice and keep no order between them.
 void lock_bristle_tiles(bristle_paint_context* context, const void* records, int32_t count,
-                        size_t record_size, bool depth);
+                        size_t record_size, bool depth, bristle_slice_proc_t prepare = nullptr,
+                        void* prepare_user = nullptr);
 void unlock_bristle_tiles(bristle_paint_context* context);
 
 // The pixel box ({left, top, right, bottom}, right and bottom exclusive) a

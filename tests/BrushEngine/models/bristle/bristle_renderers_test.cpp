@@ -220,94 +220,121 @@ TEST_F(BristleRenderersTest, ALargePointLocksTheTilesOfEverySegmentAtAnyThreadCo
     union_int_rect(&all, box);
     rows[size_t(i)] = box.top + (box.bottom - box.top) / 2;
   }
+  // A caller's preparation moves each record before its box is taken: here
+  // every segment 10 columns right, so the rectangle moves with it.
+  struct Moving {
+    std::vector<float> segs;
+    std::vector<int> calls;  // per record
+  };
+  auto prepare = [](void* user, int32_t begin, int32_t end, int32_t) {
+    auto* m = static_cast<Moving*>(user);
+    for (int32_t i = begin; i < end; ++i) {
+      m->segs[size_t(i) * 4] += 10.0f;
+      m->segs[size_t(i) * 4 + 2] += 10.0f;
+      ++m->calls[size_t(i)];
+    }
+  };
   const int saved = omp_get_max_threads();
   for (int threads : {1, 2, 3, 8}) {
     SCOPED_TRACE(threads);
     omp_set_num_threads(threads);
-    lock_bristle_tiles(&ctx_, segs.data(), count, 4 * sizeof(float), false);
-    EXPECT_EQ(ctx_.segment_rows, rows);
-    EXPECT_EQ(ctx_.lock_rect.left, all.left);
-    EXPECT_EQ(ctx_.lock_rect.top, all.top);
-    EXPECT_EQ(ctx_.lock_rect.right, all.right);
-    EXPECT_EQ(ctx_.lock_rect.bottom, all.bottom);
-    unlock_bristle_tiles(&ctx_);
+    for (bool moving : {false, true}) {
+      Moving m{segs, std::vector<int>(size_t(count), 0)};
+      lock_bristle_tiles(&ctx_, m.segs.data(), count, 4 * sizeof(float), false,
+                         moving ? +prepare : nullptr, &m);
+      EXPECT_EQ(ctx_.segment_rows, rows);
+      EXPECT_EQ(ctx_.lock_rect.left, all.left + (moving ? 10 : 0));
+      EXPECT_EQ(ctx_.lock_rect.top, all.top);
+      EXPECT_EQ(ctx_.lock_rect.right, all.right + (moving ? 10 : 0));
+      EXPECT_EQ(ctx_.lock_rect.bottom, all.bottom);
+      EXPECT_EQ(m.calls, std::vector<int>(size_t(count), moving ? 1 : 0));
+      unlock_bristle_tiles(&ctx_);
+    }
   }
   omp_set_num_threads(saved);
   EXPECT_EQ(locked_plane_sets(), 0);
 }
 
+// Spread over 80 rows the bands of a team own rows; crowded into a few (a
+// flat brush dragged along them) they take even runs of segments instead:
+// the same picture either way.
 TEST_F(BristleRenderersTest, APointPaintsTheSameAtAnyThreadCount) {
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<float> pos(200.0f, 280.0f), step(-3.0f, 3.0f);
-  PointJob job;
-  job.locked = true;
-  constexpr int kMost = 1500;
-  for (int i = 0; i < kMost; ++i) {
-    const float x = pos(rng), y = pos(rng) - 20.0f;
-    job.segs.insert(job.segs.end(), {x, y, x + step(rng), y + step(rng)});
-    job.colours.push_back(EnginePixel(rng() & 0xFFFFFF));
-  }
-  host_.dab.depth_8_8 = 0x2000;
-  const int max_threads = std::max(8, omp_get_max_threads());
-  std::vector<bristle_paint_context> contexts(static_cast<size_t>(max_threads));
-  std::vector<bristle_paint_context*> pointers;
-  for (auto& c : contexts) {
-    init_bristle_paint_context(&c);
-    c.target = layer_;
-    c.bounds = ctx_.bounds;
-    pointers.push_back(&c);
-  }
-  struct Run {
-    int threads;        // 0: one by one; negative: teams as the machine decides
-    bool lock_by_team;  // the team's first context locks (and knows the rows)
-  };
-  const Run runs[] = {{0, false}, {1, true},  {3, true},  {8, true},
-                      {3, false}, {8, false}, {-8, true}, {2, true}};
-  for (bool depth : {false, true}) {
-    job.depth = depth;
-    for (int segments : {150, 400, kMost}) {
-      std::vector<std::vector<uint32_t>> results;
-      std::vector<IntRect> rects;
-      for (const Run& run : runs) {
-        use_bristle_teams_always_for_tests(run.threads > 0);
-        const int threads = std::abs(run.threads);
-        layer_->colour_plane.Release();
-        layer_->colour_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
-        layer_->depth_plane.Release();
-        layer_->depth_plane.Create(layer_, 500, 300, 0x080000, kPixelInt32, 1, 0, 0);
-        IntRect dirty = Empty();
-        if (threads == 0) {
-          job.locked = false;
-          for (int i = 0; i < segments; ++i) PaintOne(&job, &ctx_, i, &dirty);
-        } else {
-          job.locked = true;
-          bristle_paint_context* locker = run.lock_by_team ? pointers[0] : &ctx_;
-          lock_bristle_tiles(locker, job.segs.data(), segments, 4 * sizeof(float), depth);
-          paint_bristles_in_parallel(pointers.data(), threads, segments, PaintOne, &job, &dirty);
-          unlock_bristle_tiles(locker);
-        }
-        std::vector<uint32_t> rows(size_t(500) * 150);
-        for (int16_t y = 150; y < 300; ++y)
-          GetPictureRow(depth ? Depth() : Colour(), y, 0, 500, rows.data() + size_t(y - 150) * 500);
-        results.push_back(std::move(rows));
-        rects.push_back(dirty);
-      }
-      for (size_t k = 1; k < results.size(); ++k) {
-        const std::string where = std::to_string(segments) + " segments, depth " +
-                                  std::to_string(depth) + ", run " + std::to_string(k);
-        EXPECT_EQ(results[0], results[k]) << where;
-        EXPECT_EQ(rects[0].left, rects[k].left) << where;
-        EXPECT_EQ(rects[0].top, rects[k].top) << where;
-        EXPECT_EQ(rects[0].right, rects[k].right) << where;
-        EXPECT_EQ(rects[0].bottom, rects[k].bottom) << where;
-      }
-      EXPECT_GT(rects[0].right, rects[0].left);
-      EXPECT_NE(results[0],
-                std::vector<uint32_t>(results[0].size(), depth ? 0x080000u : 0x00FFFFFFu));
+  for (const bool crowded : {false, true}) {
+    SCOPED_TRACE(crowded ? "crowded rows" : "spread rows");
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(200.0f, 280.0f), step(-3.0f, 3.0f),
+        row(200.0f, 203.0f);
+    PointJob job;
+    job.locked = true;
+    constexpr int kMost = 1500;
+    for (int i = 0; i < kMost; ++i) {
+      const float x = pos(rng), y = crowded ? row(rng) : pos(rng) - 20.0f;
+      job.segs.insert(job.segs.end(), {x, y, x + step(rng), y + step(rng)});
+      job.colours.push_back(EnginePixel(rng() & 0xFFFFFF));
     }
+    host_.dab.depth_8_8 = 0x2000;
+    const int max_threads = std::max(8, omp_get_max_threads());
+    std::vector<bristle_paint_context> contexts(static_cast<size_t>(max_threads));
+    std::vector<bristle_paint_context*> pointers;
+    for (auto& c : contexts) {
+      init_bristle_paint_context(&c);
+      c.target = layer_;
+      c.bounds = ctx_.bounds;
+      pointers.push_back(&c);
+    }
+    struct Run {
+      int threads;        // 0: one by one; negative: teams as the machine decides
+      bool lock_by_team;  // the team's first context locks (and knows the rows)
+    };
+    const Run runs[] = {{0, false}, {1, true},  {3, true},  {8, true},
+                        {3, false}, {8, false}, {-8, true}, {2, true}};
+    for (bool depth : {false, true}) {
+      job.depth = depth;
+      for (int segments : {150, 400, kMost}) {
+        std::vector<std::vector<uint32_t>> results;
+        std::vector<IntRect> rects;
+        for (const Run& run : runs) {
+          use_bristle_teams_always_for_tests(run.threads > 0);
+          const int threads = std::abs(run.threads);
+          layer_->colour_plane.Release();
+          layer_->colour_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+          layer_->depth_plane.Release();
+          layer_->depth_plane.Create(layer_, 500, 300, 0x080000, kPixelInt32, 1, 0, 0);
+          IntRect dirty = Empty();
+          if (threads == 0) {
+            job.locked = false;
+            for (int i = 0; i < segments; ++i) PaintOne(&job, &ctx_, i, &dirty);
+          } else {
+            job.locked = true;
+            bristle_paint_context* locker = run.lock_by_team ? pointers[0] : &ctx_;
+            lock_bristle_tiles(locker, job.segs.data(), segments, 4 * sizeof(float), depth);
+            paint_bristles_in_parallel(pointers.data(), threads, segments, PaintOne, &job, &dirty);
+            unlock_bristle_tiles(locker);
+          }
+          std::vector<uint32_t> rows(size_t(500) * 150);
+          for (int16_t y = 150; y < 300; ++y)
+            GetPictureRow(depth ? Depth() : Colour(), y, 0, 500,
+                          rows.data() + size_t(y - 150) * 500);
+          results.push_back(std::move(rows));
+          rects.push_back(dirty);
+        }
+        for (size_t k = 1; k < results.size(); ++k) {
+          const std::string where = std::to_string(segments) + " segments, depth " +
+                                    std::to_string(depth) + ", run " + std::to_string(k);
+          EXPECT_EQ(results[0], results[k]) << where;
+          EXPECT_EQ(rects[0].left, rects[k].left) << where;
+          EXPECT_EQ(rects[0].top, rects[k].top) << where;
+          EXPECT_EQ(rects[0].right, rects[k].right) << where;
+          EXPECT_EQ(rects[0].bottom, rects[k].bottom) << where;
+        }
+        EXPECT_GT(rects[0].right, rects[0].left);
+        EXPECT_NE(results[0],
+                  std::vector<uint32_t>(results[0].size(), depth ? 0x080000u : 0x00FFFFFFu));
+      }
+    }
+    use_bristle_teams_always_for_tests(false);
+    EXPECT_EQ(locked_plane_sets(), 0);
   }
-  use_bristle_teams_always_for_tests(false);
-  EXPECT_EQ(locked_plane_sets(), 0);
 }
 
 }  // namespace
