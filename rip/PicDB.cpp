@@ -13,6 +13,11 @@ std::atomic<uint64_t> g_use_counter{1};
 std::atomic<uint64_t> g_tile_resets{0};
 std::atomic<uint64_t> g_reduced_stamps{1};
 constexpr uint64_t kStampBatch = 64;
+// How far the counter may run past a thread's batch before the thread takes
+// a new one. Taking one at once, whenever any other thread took one, made
+// threads painting bands of the same tiles take a batch (a locked add on
+// the counter's line, which every touch reads) at nearly every touch.
+constexpr uint64_t kStampLag = 16 * kStampBatch;
 
 // The calling thread's batch of use stamps and the tile it touched last.
 struct ThreadStamps {
@@ -123,11 +128,15 @@ void UnlockTile(Tile* tile) {
 
 void TouchTile(Tile* tile) {
   ThreadStamps& s = t_stamps;
-  if (tile == s.last && tile->use_stamp.load(std::memory_order_relaxed) == s.last_stamp) return;
+  // A stamp another thread gave since ours is as recent: writing ours over
+  // it would only pull the tile's line back and forth between the threads
+  // that paint bands of one tile, each of them restamping at every access.
+  if (tile == s.last && tile->use_stamp.load(std::memory_order_relaxed) >= s.last_stamp) return;
   // A new batch when this one is used up or other threads have moved the
-  // counter past it (so that a thread that touches rarely does not make its
-  // tiles look old). The counter's line is read here, written once a batch.
-  if (s.next == s.end || g_use_counter.load(std::memory_order_relaxed) > s.end) {
+  // counter well past it (so that a thread that touches rarely does not make
+  // its tiles look old). The counter's line is read here, written once a
+  // batch.
+  if (s.next == s.end || g_use_counter.load(std::memory_order_relaxed) > s.end + kStampLag) {
     s.next = g_use_counter.fetch_add(kStampBatch, std::memory_order_relaxed);
     s.end = s.next + kStampBatch;
   }

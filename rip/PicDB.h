@@ -142,10 +142,13 @@ void UnlockTile(Tile* tile);  // one pin less
 // Marks the tile as used now. "Now" is a use stamp: each thread takes stamps
 // from the process-wide use counter 64 at a time and hands them out in order,
 // so the stamps one thread gives are strictly increasing, while stamps of
-// different threads are ordered only to within their batches (equal or
-// crossing stamps only affect which of two recently used tiles goes first).
-// Touching the tile the calling thread touched last, with its stamp still in
-// place, changes nothing: a run of accesses to one tile writes its stamp once.
+// different threads are ordered only to within about 17 batches (a thread
+// takes a new batch when the counter has run 16 batches past its own; equal
+// or crossing stamps only affect which of two recently used tiles goes
+// first).
+// Touching the tile the calling thread touched last, with its stamp or a
+// later one in place, changes nothing: a run of accesses to one tile writes
+// its stamp once, also while other threads touch it between them.
 void TouchTile(Tile* tile);
 uint64_t CurrentUseCounter();
 // How many times ResetTile has run (the tile manager's hint that a tile with

@@ -13,8 +13,9 @@
 // is never written: its cell becomes constant again.
 //
 // Recency. "Recently used" is the use stamp of TouchTile (rip/PicDB.h):
-// exact in the order of one thread's accesses, to within a batch of 64
-// stamps between threads, and written once per run of accesses to one tile.
+// exact in the order of one thread's accesses, to within about 17 batches
+// of 64 stamps between threads, and written once per run of accesses to one
+// tile.
 // The samplers' in-place reads (rip/TileReadNote.h) stamp a tile when a run
 // of reads in it starts and again every 256 reads of the run.
 // get_free_tile does not walk the whole list on every call: a walk keeps the

@@ -1,13 +1,23 @@
 #include "app/wetmedia/WaterColorDisplay.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "BrushEngine/merge/WetLookupTables.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WetTiles.h"
+#include "platform/os/threads.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"
+
+namespace {
+
+// Display pixels below which a team costs more than it saves.
+constexpr int64_t kTeamDisplayPixels = int64_t{64} * 1024;
+
+}  // namespace
 
 uint32_t watercolor_display_pixel(uint32_t deposit, uint32_t pigment, const uint8_t* absorption) {
   // Each sum is at most 2046, well inside the table.
@@ -50,17 +60,28 @@ int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool sa
   // wet rectangle, so Undo takes back every pixel this rebuild changes.
   if (save_undo && !tiles.save_for_undo(l, colour)) return 0;
   const size_t count = static_cast<size_t>(area.right - area.left);
-  std::vector<uint32_t> d(count), w(count), out(count);
-  for (int16_t y = area.top; y < area.bottom; ++y) {
+  // Rows are independent (each reads its own deposit and pigment rows and
+  // writes its own colour row), so a large area is shared by rows among the
+  // team; a stroke's small refreshes stay on the calling thread.
+  const int64_t pixels = int64_t(count) * (area.bottom - area.top);
+  const int32_t threads = omp_in_parallel() || pixels < kTeamDisplayPixels
+                              ? 1
+                              : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  // Per thread: its deposit, pigment and colour rows.
+  std::vector<uint32_t> scratch(size_t(threads) * 3 * count);
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    uint32_t* const d = scratch.data() + size_t(omp_get_thread_num()) * 3 * count;
+    uint32_t* const w = d + count;
+    uint32_t* const out = w + count;
     tiles.for_each_run(y, [&](int32_t left, int32_t right) {
       const int16_t x0 = int16_t(left), n = int16_t(right - left);
-      std::fill_n(d.begin(), n, 0u);
-      std::fill_n(w.begin(), n, 0u);
-      ReadPictureRowClipped(deposit, y, x0, n, d.data());
-      ReadPictureRowClipped(pigment, y, x0, n, w.data());
-      for (int16_t i = 0; i < n; ++i)
-        out[size_t(i)] = watercolor_display_pixel(d[size_t(i)], w[size_t(i)], absorption);
-      PutPictureRow(colour, y, x0, n, out.data());
+      std::fill_n(d, n, 0u);
+      std::fill_n(w, n, 0u);
+      ReadPictureRowClipped(deposit, int16_t(y), x0, n, d);
+      ReadPictureRowClipped(pigment, int16_t(y), x0, n, w);
+      for (int16_t i = 0; i < n; ++i) out[i] = watercolor_display_pixel(d[i], w[i], absorption);
+      PutPictureRow(colour, int16_t(y), x0, n, out);
     });
   }
   return 1;

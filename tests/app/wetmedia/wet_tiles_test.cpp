@@ -2,8 +2,8 @@
 // same passes on two layers holding the same pixels: one whose untouched
 // tiles are constant cells (as painting leaves them) and one whose every
 // tile has been written out into memory, which no pass can skip (the form
-// that walks everything). Both must end pixel for pixel alike, at one and
-// at four threads; and a small wash on a large layer must leave the large
+// that walks everything). Both must end pixel for pixel alike, at one to
+// eight threads; and a small wash on a large layer must leave the large
 // layer's cells constant.
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -145,7 +145,8 @@ TEST_F(WetTilesTest, WatercolourPassesEndAsTheWholeLayerWalkEndsAtAnyThreadCount
   ASSERT_NE(doc, nullptr);
   const int kept = omp_get_max_threads();
   std::vector<uint32_t> first;
-  for (int threads : {1, 4}) {
+  // The whole layer's display is shared by rows among the team.
+  for (int threads : {1, 2, 3, 4, 8}) {
     omp_set_num_threads(threads);
     water_color_layer* sparse = Watercolour(doc);
     water_color_layer* whole = Watercolour(doc);
