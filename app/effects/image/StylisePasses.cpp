@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "app/document/compositing/SelectionRows.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditions.h"
@@ -132,7 +134,9 @@ Status run_undoable_pass(const bw::effectsclassic::EffectTarget& t, const QDRect
 }
 
 void target_changed(const bw::effectsclassic::EffectTarget& t) {
-  inval_picture_rect(t.document, t.as_layer != nullptr ? t.as_layer->bounds : t.canvas_rect);
+  // A layer's composite is cached: it is drawn again only when told.
+  if (t.as_layer != nullptr) invalidate_layer(t.document, t.as_layer);
+  inval_picture_rect(t.document, t.canvas_rect);
   MarkDocumentChanged(t.document, true);
   Quarn::Brushwerk::Menus::update_menus();
 }
@@ -143,13 +147,22 @@ std::string value_text(float v) {
   return text;
 }
 
-void add_value_fields(bw::platform::ModalDialog& dialog, const ValueField* fields, int count) {
+void add_value_fields(bw::platform::ModalDialog& dialog, const ValueField* fields, int count,
+                      int32_t top) {
   using Kind = bw::platform::DialogItemKind;
+  // A row each: the label, then its value beside it. The items the runner
+  // places itself follow below.
+  constexpr int32_t kPitch = 26, kHeight = 20;
   for (int i = 0; i < count; ++i) {
     const ValueField& f = fields[i];
-    dialog.items.push_back({f.label_item, Kind::kStaticText,
-                            localized_string_or(2, f.label, f.fallback).ToStdString()});
-    dialog.items.push_back({f.item, Kind::kEditText, value_text(*f.value), false, true});
+    const int32_t y = top + i * kPitch;
+    bw::platform::DialogItem label{f.label_item, Kind::kStaticText,
+                                   localized_string_or(2, f.label, f.fallback).ToStdString()};
+    label.bounds = {16, y, 176, y + kHeight};
+    bw::platform::DialogItem value{f.item, Kind::kEditText, value_text(*f.value), false, true};
+    value.bounds = {184, y, 280, y + kHeight};
+    dialog.items.push_back(std::move(label));
+    dialog.items.push_back(std::move(value));
   }
 }
 

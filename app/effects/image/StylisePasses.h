@@ -93,8 +93,10 @@ struct ValueField {
 
 // "%.2f", as the sliders showed their values.
 std::string value_text(float v);
-// Adds a label and an edit text per field.
-void add_value_fields(bw::platform::ModalDialog& dialog, const ValueField* fields, int count);
+// Adds a label and an edit text per field, a row each from `top` (pixels
+// from the dialog's top) down.
+void add_value_fields(bw::platform::ModalDialog& dialog, const ValueField* fields, int count,
+                      int32_t top = 160);
 // Reads every field whose text is a number in its range into its value;
 // true when any value changed.
 bool read_value_fields(const bw::platform::ModalDialog& dialog, const ValueField* fields,

@@ -343,7 +343,7 @@ constexpr int16_t kColourSetItem = 14;
 constexpr int16_t kGridItem = 17;
 constexpr int32_t kPreviewSide = 128;
 constexpr bw::platform::RegionRect kPreviewBounds{16, 16, 16 + kPreviewSide, 16 + kPreviewSide};
-constexpr bw::platform::RegionRect kGridBounds{16, 152, 16 + kPreviewSide, 152 + 64};
+constexpr bw::platform::RegionRect kGridBounds{160, 16, 160 + kPreviewSide, 16 + kPreviewSide};
 
 struct DialogState {
   EffectTarget target;
