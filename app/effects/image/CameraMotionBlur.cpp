@@ -1,5 +1,7 @@
 #include "app/effects/image/CameraMotionBlur.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -34,6 +36,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/endian.h"
 #include "platform/os/extended_number.h"
+#include "platform/os/threads.h"
 #include "platform/toolbox/events.h"
 #include "rip/FixedMath.h"
 #include "rip/PicDB.h"
@@ -208,6 +211,9 @@ Status path_blur_rect(const EffectTarget& t, const Pass& p, const QDRect& r, con
   if (plane == nullptr || !scratch.IsValid())
     return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   const auto cx = int16_t(r.left - t.channel_h);
+  const int threads =
+      omp_in_parallel() ? 1 : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  const int team = std::max(1, std::min(threads, n / 64));
   begin_progress(localized_string_or(400, 7, "Camera Motion Blur").UTF8CString());
   bool cancelled = false;
   for (int32_t y = r.top; y < r.bottom && !cancelled; ++y) {
@@ -219,6 +225,9 @@ Status path_blur_rect(const EffectTarget& t, const Pass& p, const QDRect& r, con
       ReadByteRowIntoChannel(t.channel_plane, int16_t(y - t.channel_v), cx, int16_t(n), row.data(),
                              0, false);
     if (!t.whole) old = row;
+      // Each pixel reads only the unchanged source and its own slot, so the
+      // row comes out the same at any thread count.
+#pragma omp parallel for schedule(static) num_threads(team)
     for (int32_t i = 0; i < n; ++i) row[size_t(i)] = blur_pixel(p, r.left + i, y, row[size_t(i)]);
     if (!t.whole)
       blend_row_in_selection(t.target, int16_t(y), r.left, int16_t(n), row.data(), old.data(),

@@ -4,6 +4,7 @@
 #include "app/effects/image/CameraMotionBlur.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstdint>
 #include <string>
@@ -231,6 +232,25 @@ TEST_F(CameraMotionBlur, AChannelIsBlurredFromItsOwnSamples) {
   EXPECT_EQ(bytes[15], 100);  // half of 200 from the left neighbour
   EXPECT_EQ(bytes[16], 200);
   EXPECT_EQ(bwtest::PicturePixels(doc_), colour);
+}
+
+// The rows are computed on several threads: one and four give the same
+// bytes.
+TEST_F(CameraMotionBlur, OneAndFourThreadsGiveTheSameBytes) {
+  fximage::PathBlurSettings& s = fximage::path_blur_settings();
+  s.path = {{0, 0}, {3 * kOne / 2, kOne / 3}, {5 * kOne, -2 * kOne}, {7 * kOne, kOne}};
+  s.bias = 0.4;
+  std::vector<uint32_t> results[2];
+  const int threads[2] = {1, 4};
+  const int before = omp_get_max_threads();
+  for (int k = 0; k < 2; ++k) {
+    omp_set_num_threads(threads[k]);
+    ASSERT_TRUE(fximage::run_path_blur(false).ok());
+    results[k] = bwtest::PicturePixels(doc_);
+    undo_command(false);
+  }
+  omp_set_num_threads(before);
+  EXPECT_EQ(results[0], results[1]);
 }
 
 TEST_F(CameraMotionBlur, ACancelUndoesTheRunAndRecordsNothing) {
