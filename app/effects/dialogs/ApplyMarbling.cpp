@@ -245,18 +245,20 @@ bool play_marbling(const uint8_t* b, size_t size, const ScriptPlayback&) {
   return false;
 }
 
+// Spacing, offset and horizontal have labels of their own (227-229): 205-207
+// name Quick Warp's power, angle factor and type.
 constexpr ScriptField kFields[] = {
     {.name = "spacing",
      .type = ScriptFieldType::kFixed,
      .minimum = 0.001,
      .maximum = 1,
-     .label = 205},
-    {.name = "offset", .type = ScriptFieldType::kFixed, .minimum = 0, .maximum = 1, .label = 206},
+     .label = 227},
+    {.name = "offset", .type = ScriptFieldType::kFixed, .minimum = 0, .maximum = 1, .label = 228},
     {.name = "horizontal",
      .type = ScriptFieldType::kInt16,
      .minimum = 0,
      .maximum = 1,
-     .label = 207},
+     .label = 229},
     {.name = "pull", .type = ScriptFieldType::kFixed, .minimum = -10, .maximum = 10, .label = 209},
     {.name = "waviness",
      .type = ScriptFieldType::kFixed,
@@ -269,7 +271,7 @@ constexpr ScriptField kFields[] = {
      .maximum = 1,
      .label = 211},
     {.name = "phase", .type = ScriptFieldType::kFixed, .minimum = 0, .maximum = 1, .label = 212},
-    {.name = "quality", .type = ScriptFieldType::kInt16, .minimum = 1, .maximum = 4},
+    {.name = "quality", .type = ScriptFieldType::kInt16, .minimum = 1, .maximum = 4, .label = 213},
 };
 
 constexpr ScriptCommandDecl kCommand =
