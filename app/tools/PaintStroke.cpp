@@ -514,6 +514,11 @@ void finish_paint_stroke() {
   Refresh(s);
   if (refused) show_document_alert(kAlertWetPaintRefused);
   FlushWetWatercolour(s);
+  // The stroke changed the document: its changed mark and the painted
+  // layer's thumbnail follow. Nothing else tells them for a layer, and a
+  // played stroke, with no button to wait for, left the thumbnail the lists
+  // had made before its paint.
+  if (!s.stroke_empty && s.stroke_picture != nullptr) mark_document_changed(s.stroke_picture);
   s.total_empty = true;
   s.in_progress = false;
   s.live_display = false;

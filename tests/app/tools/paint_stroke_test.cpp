@@ -24,7 +24,9 @@
 #include "app/brushes/BrushControls.h"
 #include "app/document/document_wiring.h"
 #include "app/document/layers/LayerSwitches.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/LayerThumbnailCache.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketGeometry.h"
@@ -309,6 +311,33 @@ TEST_F(PaintedStrokeTest, StrokePaintsTheCanvasAlongItsPoints) {
   // Refreshed while painting at most every second tick, and at the finish.
   ASSERT_FALSE(refresh_ticks().empty());
   EXPECT_LE(refresh_ticks().size(), 4u);
+}
+
+// A stroke on a layer of a document already marked changed (the layer's
+// making marked it) drops the thumbnail the lists made of the layer before:
+// the dabs tell a document of its change only once.
+TEST_F(PaintedStrokeTest, AStrokeOnALayerDropsItsThumbnail) {
+  canvas* document = Document(80, 40);
+  ASSERT_NE(document, nullptr);
+  LayerThumbnailCache* cache = thumbnail_cache_of(document);
+  ASSERT_NE(cache, nullptr);
+  layer* l = new_layer(40, 80, 0xFF000000u);
+  ASSERT_NE(l, nullptr);
+  l->bounds = {0, 0, 40, 80};
+  append_child(document, l);
+  l->selected = 1;
+  document->current_floater = l;
+  MarkDocumentChanged(document, true);
+  ASSERT_NE(cache->GetThumbnail(l, 32), nullptr);
+  ASSERT_FALSE(cache->IsMissing(l, 32));
+
+  ASSERT_TRUE(resolve_stroke_target());
+  ASSERT_TRUE(play_first_point(At(10, 20, 0)));
+  for (int i = 1; i <= 3; ++i) play_next_point(At(10 + 10 * i, 20, i));
+  finish_paint_stroke();
+  EXPECT_TRUE(cache->IsMissing(l, 32));
+  EXPECT_TRUE(DocumentIsChanged(document));
+  document->current_floater = nullptr;
 }
 
 // The engine reports a failure at every dab it cannot paint as asked; the
