@@ -96,6 +96,26 @@ int32_t channel_sample12(const Pass& p, int32_t x, int32_t y) {
   return int32_t((top * (65536 - fy) + bottom * fy + (int64_t(1) << 31)) >> 32);
 }
 
+// The output pixel from the sums of `count` 8.4 samples.
+uint32_t colour_result(uint32_t own, int64_t r, int64_t g, int64_t b, int32_t count) {
+  const auto channel = [count](int64_t sum) {
+    return uint32_t(std::clamp<int64_t>(((sum + count / 2) / count + 8) >> 4, 0, 255));
+  };
+  return (own & 0xFF000000u) | channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
+// Weighted mode: the colour sums are weighted by opacity, `w` sums it.
+uint32_t weighted_result(bool inverted, int64_t r, int64_t g, int64_t b, int64_t w, int32_t count) {
+  if ((w >> 6) == 0) return inverted ? 0u : 0xFF000000u;
+  const int64_t d = w >> 6;
+  const auto channel = [d](int64_t sum) {
+    return uint32_t(std::clamp<int64_t>(((sum * 64 + d / 2) / d + 8) >> 4, 0, 255));
+  };
+  const auto a = uint32_t(std::clamp<int64_t>(((count / 2 + w) / count + 8) >> 4, 0, 255));
+  const uint32_t top = inverted ? a : 255 - a;
+  return top << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+}
+
 // The output pixel at (x, y) of the target; `own` is the pixel as the row
 // holds it (its top byte, or its colour beside a channel's lane 0).
 uint32_t blur_pixel(const Pass& p, int32_t x, int32_t y, uint32_t own) {
@@ -118,14 +138,7 @@ uint32_t blur_pixel(const Pass& p, int32_t x, int32_t y, uint32_t own) {
       b += (s[2] * weight + 2048) >> 12;
       w += weight;
     }
-    if ((w >> 6) == 0) return p.inverted ? 0u : 0xFF000000u;
-    const int64_t d = w >> 6;
-    const auto channel = [d](int64_t sum) {
-      return uint32_t(std::clamp<int64_t>(((sum * 64 + d / 2) / d + 8) >> 4, 0, 255));
-    };
-    const auto a = uint32_t(std::clamp<int64_t>(((count / 2 + w) / count + 8) >> 4, 0, 255));
-    const uint32_t top = p.inverted ? a : 255 - a;
-    return top << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+    return weighted_result(p.inverted, r, g, b, w, count);
   }
   int64_t r = 0, g = 0, b = 0;
   for (const PathPoint& o : p.offsets) {
@@ -135,10 +148,7 @@ uint32_t blur_pixel(const Pass& p, int32_t x, int32_t y, uint32_t own) {
     g += s[1];
     b += s[2];
   }
-  const auto channel = [count](int64_t sum) {
-    return uint32_t(std::clamp<int64_t>(((sum + count / 2) / count + 8) >> 4, 0, 255));
-  };
-  return (own & 0xFF000000u) | channel(r) << 16 | channel(g) << 8 | channel(b);
+  return colour_result(own, r, g, b, count);
 }
 
 bool weighted_mode(const EffectTarget& t, const SampleLayer& source) {
@@ -177,6 +187,185 @@ bool make_pass(const EffectTarget& t, Pass* p) {
   return true;
 }
 
+// The colour and weighted passes read whole source rows once into a window
+// in memory instead of sampling the tiles sample by sample. Along one
+// output row every path point samples one pair of source rows at one
+// fraction, and its columns at one fraction too, so the bilinear weights
+// are the point's, not the pixel's; only the columns whose samples clamp at
+// the plane's edge take the clamped position. The arithmetic is the colour
+// samplers' own, so the bytes are the same as sample by sample.
+class RowKernel {
+ public:
+  static constexpr int32_t kChunk = 256;  // columns per work item
+
+  // False when the pass cannot run this way (channel mode, a pattern that
+  // repeats, a plane under two pixels, positions beyond 32 bits, no memory
+  // for the window): the per-pixel samplers run instead.
+  bool prepare(const Pass& p, const QDRect& r) {
+    const SampleLayer& s = p.source;
+    const bool repeats =
+        s.repeat_on != 0 && s.repeat_mode >= kRepeatPlain && s.repeat_mode <= kRepeatColumnsShifted;
+    if (p.channel || repeats || s.colour == nullptr || s.width < 2 || s.height < 2 ||
+        p.offsets.empty())
+      return false;
+    plane_ = s.colour;
+    width_ = s.width;
+    height_ = s.height;
+    weighted_ = p.weighted;
+    inverted_ = p.inverted;
+    max_x_ = int64_t(width_) * 65536 - 0x10001;
+    max_y_ = int64_t(height_) * 65536 - 0x10001;
+    int64_t min_oy = p.offsets[0].y, max_oy = min_oy;
+    points_.clear();
+    for (const PathPoint& o : p.offsets) {
+      // The per-pixel position is a 32-bit sum: keep to where it cannot wrap.
+      const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+      if (!fits((int64_t(r.left) << 16) + 0x8000 + o.x) ||
+          !fits((int64_t(r.right) << 16) + 0x8000 + o.x) ||
+          !fits((int64_t(r.top) << 16) + 0x8000 + o.y) ||
+          !fits((int64_t(r.bottom) << 16) + 0x8000 + o.y))
+        return false;
+      Point q;
+      q.ox = o.x;
+      q.oy = o.y;
+      q.dx = o.x >> 16;
+      q.wx = (uint32_t(o.x) & 0xFFFF) >> 1;
+      // Columns whose samples need no clamp: 0 <= x 65536 + ox <= max_x_.
+      q.lo = int32_t(std::clamp<int64_t>(floor_div(int64_t(0xFFFF) - o.x, int64_t(65536)),
+                                         INT16_MIN, INT16_MAX));
+      q.hi = int32_t(
+          std::clamp<int64_t>(floor_div(max_x_ - o.x, int64_t(65536)) + 1, INT16_MIN, INT16_MAX));
+      points_.push_back(q);
+      min_oy = std::min<int64_t>(min_oy, o.y);
+      max_oy = std::max<int64_t>(max_oy, o.y);
+    }
+    // One output row reads at most this many source rows.
+    capacity_ = int32_t(std::min<int64_t>(height_, ((max_oy - min_oy) >> 16) + 3));
+    try {
+      window_.assign(size_t(capacity_) * size_t(width_), 0);
+      held_.assign(size_t(capacity_), -1);
+      rows_.resize(points_.size());
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+
+  // Reads the source rows output row y samples; false when one cannot be
+  // read.
+  bool load(int32_t y) {
+    for (size_t k = 0; k < points_.size(); ++k) {
+      const int64_t sy = std::clamp<int64_t>(int64_t(y) * 65536 + points_[k].oy, 0, max_y_);
+      const auto top = int32_t(sy >> 16);
+      const uint32_t* t = held(top);
+      const uint32_t* b = held(top + 1);
+      if (t == nullptr || b == nullptr) return false;
+      rows_[k] = Rows{t, b, (uint32_t(sy) & 0xFFFF) >> 1};
+    }
+    return true;
+  }
+
+  // Columns [a, b) of the output row last loaded (b - a at most kChunk);
+  // `out` holds the pixels as the row holds them and gets the results.
+  void run(int32_t a, int32_t b, uint32_t* out) const {
+    if (weighted_)
+      run_as<true>(a, b, out);
+    else
+      run_as<false>(a, b, out);
+  }
+
+ private:
+  struct Point {
+    int32_t ox, oy;
+    int32_t dx;   // whole columns
+    uint32_t wx;  // 15-bit fraction
+    int32_t lo, hi;
+  };
+  struct Rows {
+    const uint32_t* top;
+    const uint32_t* bottom;
+    uint32_t wy;
+  };
+
+  const uint32_t* held(int32_t y) {
+    uint32_t* slot = &window_[size_t(y % capacity_) * size_t(width_)];
+    if (held_[size_t(y % capacity_)] != y) {
+      if (!ReadPictureRow(plane_, y, 0, width_, slot)) return nullptr;
+      held_[size_t(y % capacity_)] = y;
+    }
+    return slot;
+  }
+
+  template <bool Weighted>
+  static void sample(uint32_t t0, uint32_t t1, uint32_t b0, uint32_t b1, uint32_t wx, uint32_t wy,
+                     bool inverted, int32_t* acc, int32_t i) {
+    const auto ch = [](uint32_t v, int s) { return int32_t((v >> s) & 0xFF); };
+    const int32_t wx_ = int32_t(wx), wy_ = int32_t(wy);
+    if constexpr (Weighted) {
+      const auto lerp = [&](int s) {
+        const int32_t l = ch(t0, s) * 16 + (((ch(b0, s) - ch(t0, s)) * wy_ + 1024) >> 11);
+        const int32_t r = ch(t1, s) * 16 + (((ch(b1, s) - ch(t1, s)) * wy_ + 1024) >> 11);
+        return l + (((r - l) * wx_ + 16384) >> 15);
+      };
+      const int32_t a = lerp(24);
+      const int32_t weight = inverted ? a : 4080 - a;
+      acc[i] += (lerp(16) * weight + 2048) >> 12;
+      acc[kChunk + i] += (lerp(8) * weight + 2048) >> 12;
+      acc[2 * kChunk + i] += (lerp(0) * weight + 2048) >> 12;
+      acc[3 * kChunk + i] += weight;
+    } else {
+      const auto lerp = [&](int s) {
+        const int32_t l = ch(t0, s) * 16 + (((ch(b0, s) - ch(t0, s)) * wy_) >> 11);
+        const int32_t r = ch(t1, s) * 16 + (((ch(b1, s) - ch(t1, s)) * wy_) >> 11);
+        return l + (((r - l) * wx_) >> 15);
+      };
+      acc[i] += lerp(16);
+      acc[kChunk + i] += lerp(8);
+      acc[2 * kChunk + i] += lerp(0);
+    }
+  }
+
+  template <bool Weighted>
+  void run_as(int32_t a, int32_t b, uint32_t* out) const {
+    int32_t acc[4 * kChunk] = {};
+    const bool inverted = inverted_;
+    for (size_t k = 0; k < points_.size(); ++k) {
+      const Point& q = points_[k];
+      const Rows& rows = rows_[k];
+      const int32_t e1 = std::clamp(q.lo, a, b), e2 = std::clamp(q.hi, e1, b);
+      const auto clamped = [&](int32_t x) {
+        const int64_t sx = std::clamp<int64_t>(int64_t(x) * 65536 + q.ox, 0, max_x_);
+        const auto X = int32_t(sx >> 16);
+        sample<Weighted>(rows.top[X], rows.top[X + 1], rows.bottom[X], rows.bottom[X + 1],
+                         (uint32_t(sx) & 0xFFFF) >> 1, rows.wy, inverted, acc, x - a);
+      };
+      for (int32_t x = a; x < e1; ++x) clamped(x);
+      const uint32_t* top = rows.top + q.dx;
+      const uint32_t* bottom = rows.bottom + q.dx;
+      for (int32_t x = e1; x < e2; ++x)
+        sample<Weighted>(top[x], top[x + 1], bottom[x], bottom[x + 1], q.wx, rows.wy, inverted, acc,
+                         x - a);
+      for (int32_t x = e2; x < b; ++x) clamped(x);
+    }
+    const auto count = int32_t(points_.size());
+    for (int32_t i = 0; i < b - a; ++i) {
+      out[i] = Weighted
+                   ? weighted_result(inverted, acc[i], acc[kChunk + i], acc[2 * kChunk + i],
+                                     acc[3 * kChunk + i], count)
+                   : colour_result(out[i], acc[i], acc[kChunk + i], acc[2 * kChunk + i], count);
+    }
+  }
+
+  TilePicture* plane_ = nullptr;
+  int32_t width_ = 0, height_ = 0, capacity_ = 0;
+  bool weighted_ = false, inverted_ = false;
+  int64_t max_x_ = 0, max_y_ = 0;
+  std::vector<Point> points_;
+  std::vector<Rows> rows_;
+  std::vector<uint32_t> window_;
+  std::vector<int32_t> held_;
+};
+
 // Weighted mode: a row outside the base rectangle reads the nearest row
 // inside it, and every pixel outside it counts as empty.
 void read_weighted_row(TilePicture* plane, const QDRect& r, const QDRect& o, int32_t y,
@@ -214,6 +403,8 @@ Status path_blur_rect(const EffectTarget& t, const Pass& p, const QDRect& r, con
   const int threads =
       omp_in_parallel() ? 1 : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
   const int team = std::max(1, std::min(threads, n / 64));
+  RowKernel kernel;
+  const bool fast = kernel.prepare(p, r);
   begin_progress(localized_string_or(400, 7, "Camera Motion Blur").UTF8CString());
   bool cancelled = false;
   for (int32_t y = r.top; y < r.bottom && !cancelled; ++y) {
@@ -225,10 +416,21 @@ Status path_blur_rect(const EffectTarget& t, const Pass& p, const QDRect& r, con
       ReadByteRowIntoChannel(t.channel_plane, int16_t(y - t.channel_v), cx, int16_t(n), row.data(),
                              0, false);
     if (!t.whole) old = row;
-      // Each pixel reads only the unchanged source and its own slot, so the
-      // row comes out the same at any thread count.
+    // Each pixel reads only the unchanged source and its own slot, so the
+    // row comes out the same at any thread count.
+    if (fast && kernel.load(y)) {
+      const int32_t chunks = (n + RowKernel::kChunk - 1) / RowKernel::kChunk;
+      const int chunk_team = std::max(1, std::min(threads, chunks));
+#pragma omp parallel for schedule(static) num_threads(chunk_team)
+      for (int32_t c = 0; c < chunks; ++c) {
+        const int32_t a = c * RowKernel::kChunk;
+        const int32_t b = std::min(n, a + RowKernel::kChunk);
+        kernel.run(r.left + a, r.left + b, row.data() + a);
+      }
+    } else {
 #pragma omp parallel for schedule(static) num_threads(team)
-    for (int32_t i = 0; i < n; ++i) row[size_t(i)] = blur_pixel(p, r.left + i, y, row[size_t(i)]);
+      for (int32_t i = 0; i < n; ++i) row[size_t(i)] = blur_pixel(p, r.left + i, y, row[size_t(i)]);
+    }
     if (!t.whole)
       blend_row_in_selection(t.target, int16_t(y), r.left, int16_t(n), row.data(), old.data(),
                              p.weighted);

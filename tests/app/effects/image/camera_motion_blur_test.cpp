@@ -253,6 +253,82 @@ TEST_F(CameraMotionBlur, OneAndFourThreadsGiveTheSameBytes) {
   EXPECT_EQ(results[0], results[1]);
 }
 
+// The blurred bytes stay exactly what they were for a path that leaves the
+// picture on every side at fractional steps, in colour mode on the canvas
+// and in weighted mode on a layer whose pixels are partly transparent.
+uint64_t Fnv(const std::vector<uint32_t>& pixels) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t p : pixels) h = (h ^ p) * 1099511628211ull;
+  return h;
+}
+
+TEST_F(CameraMotionBlur, TheBlurKeepsItsExactBytes) {
+  const std::vector<PathPoint> path = {{-9 * kOne / 4, 7 * kOne / 5}, {0, 0},
+                                       {3 * kOne / 2, -kOne / 3},     {11 * kOne, -5 * kOne},
+                                       {-kOne / 7, 23 * kOne},        {-31 * kOne - 5, kOne / 9}};
+  struct Case {
+    bool layer;
+    double bias;
+    uint64_t want;
+  } const cases[] = {{false, 0.0, 15751955909686021144ull},
+                     {false, 0.6, 14757428059644925142ull},
+                     {true, 0.3, 5456384422524188541ull}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layer ? "layer" : "canvas");
+    layer* l = nullptr;
+    if (c.layer) {
+      l = new_layer_for_rect(doc_, QDRect{2, 3, 17, 25}, kTransparentFill);
+      ASSERT_NE(l, nullptr);
+      append_child(doc_, l);
+      doc_->current_floater = l;
+      std::vector<uint32_t> row(size_t(l->width));
+      uint32_t seed = 11;
+      for (int32_t y = 0; y < l->height; ++y) {
+        for (uint32_t& p : row) p = (seed = seed * 1664525u + 1013904223u);
+        WritePictureRow(colour_plane_of(l), y, 0, l->width, row.data());
+      }
+    }
+    fximage::PathBlurSettings& s = fximage::path_blur_settings();
+    s.path = path;
+    s.bias = c.bias;
+    ASSERT_TRUE(fximage::run_path_blur(false).ok());
+    std::vector<uint32_t> pixels = bwtest::PicturePixels(doc_);
+    if (l != nullptr) {
+      pixels.assign(size_t(l->width) * size_t(l->height), 0);
+      for (int32_t y = 0; y < l->height; ++y)
+        ReadPictureRow(colour_plane_of(l), y, 0, l->width, &pixels[size_t(y) * size_t(l->width)]);
+    }
+    EXPECT_EQ(Fnv(pixels), c.want);
+    undo_command(false);
+  }
+}
+
+// A row wider than the blur's work items, split among four threads, keeps
+// its bytes across the items' seams.
+TEST_F(CameraMotionBlur, AWideRowKeepsItsExactBytes) {
+  canvas* wide = bwtest::NoisePicture(5, 1100, "/docs/art/wide.rif", 3);
+  ASSERT_NE(wide, nullptr);
+  static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+  set_view_transform(&wide->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+  EditArea view;
+  view.document = wide;
+  view.visible = QDRect{0, 0, 5, 1100};
+  wide->edit_area = &view;
+  set_current_picture(wide);
+  fximage::PathBlurSettings& s = fximage::path_blur_settings();
+  s.path = {{0, 0}, {37 * kOne / 3, kOne / 2}, {-300 * kOne + 77, -kOne}, {5, 2 * kOne}};
+  s.bias = 0.5;
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(4);
+  const bool ok = fximage::run_path_blur(false).ok();
+  omp_set_num_threads(before);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Fnv(bwtest::PicturePixels(wide)), 3483356491174897122ull);
+  set_current_picture(doc_);
+  wide->edit_area = nullptr;
+  release_picture(wide);
+}
+
 TEST_F(CameraMotionBlur, ACancelUndoesTheRunAndRecordsNothing) {
   const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
   bwtest::ProgressWatch watch;
