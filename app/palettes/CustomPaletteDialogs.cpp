@@ -109,6 +109,30 @@ void capture_pick(int16_t menu_id, int16_t item) {
   if (add.dialog != nullptr) show_pick(*add.dialog, add.picked);
 }
 
+// The dialog's runner takes only clicks on the dialog, so the picks are
+// made here: a press in the menu bar tracks the menus and whatever they
+// answer becomes the pick (nothing chosen clears it); a click in another
+// window goes to the application's routing, where a palette control that
+// stands for a command reports it through the capture. Either way item 5
+// counts as hit, so OK and the pick's text follow.
+bool filter_pick_event(void*, pf::ModalDialog&, const pf::EventRecord& event, int16_t* item) {
+  if (event.what != pf::kMouseDownEvent) return false;
+  pf::WindowRef window = nullptr;
+  const pf::WindowPart part = pf::FindWindow(event.h, event.v, &window);
+  if (part == pf::kInMenuBar) {
+    const int32_t choice = pf::MenuSelect(event.h, event.v);
+    capture_pick(int16_t(uint32_t(choice) >> 16), int16_t(choice & 0xFFFF));
+    pf::HiliteMenu(0);
+    *item = kAddCommandPicked;
+    return true;
+  }
+  pf::WindowRef dialog_window = pf::FrontWindow();
+  if (part != pf::kInContent || window == nullptr || window == dialog_window) return false;
+  pf::RouteModalOtherEvent(event, dialog_window);
+  *item = kAddCommandPicked;
+  return true;
+}
+
 void disable_whole(pf::MenuRef menu) {
   if (menu == nullptr || !pf::IsMenuItemEnabled(menu, 0)) return;
   pf::DisableMenuItem(menu, 0);
@@ -303,6 +327,7 @@ bool RunAddCommandDialog(int32_t preselect) {
   show_pick(dialog, add.picked);
   add.dialog = &dialog;
   dialog.item_hit = [](void*, pf::ModalDialog& d, int16_t) { show_pick(d, state().add.picked); };
+  dialog.filter = &filter_pick_event;
 
   prepare_menus_for_picking();
   const pf::ModalDialogResult result = pf::RunModalDialog(dialog);

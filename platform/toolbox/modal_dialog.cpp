@@ -291,6 +291,10 @@ void SetModalOtherEventRouter(ModalOtherEventRouter router) {
   InstalledOtherEventRouter() = router;
 }
 
+void RouteModalOtherEvent(const EventRecord& event, WindowRef dialog) {
+  if (ModalOtherEventRouter route = InstalledOtherEventRouter()) route(event, dialog);
+}
+
 void RouteModalUpdates(WindowRef dialog) {
   ModalOtherEventRouter route = InstalledOtherEventRouter();
   if (route == nullptr) return;

@@ -283,6 +283,10 @@ void QuitModalLoop(ModalLoopSurface& surface);
 // the surface's window. Set once by the application; null drops them.
 using ModalOtherEventRouter = void (*)(const EventRecord& event, WindowRef dialog);
 void SetModalOtherEventRouter(ModalOtherEventRouter router);
+// Hands one event to that routing, for a dialog's filter that takes clicks
+// in other windows (a palette whose controls the dialog listens to);
+// nothing without a router.
+void RouteModalOtherEvent(const EventRecord& event, WindowRef dialog);
 // A button with that command was clicked (scripted runs queue their clicks
 // before the call that enters the loop).
 void PostModalCommand(uint32_t command);

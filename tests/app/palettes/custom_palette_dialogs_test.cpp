@@ -12,9 +12,12 @@
 #include "app/menus/PaletteControlCommands.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/palettes/palettes_wiring.h"
+#include "platform/display/dialog_window.h"
+#include "platform/toolbox/events.h"
 #include "platform/toolbox/menus.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/window.h"
+#include "support/posted_input.h"
 
 namespace custom_palette_dialogs_test {
 namespace {
@@ -154,6 +157,45 @@ TEST_F(Dialogs, CancelEnablesAgainEveryMenuItDisabled) {
   }
   EXPECT_FALSE(menus::menu_flags().command_pick_mode);
   EXPECT_TRUE(custom_palettes().empty());
+}
+
+// The dialog run on the desktop as a painter meets it: a press in the menu
+// bar picks what the menus answer, which enables OK; Return then puts the
+// pick on a new palette. A choice in the shortcut menu, or none, leaves OK
+// dimmed and Return adds nothing.
+TEST_F(Dialogs, APressInTheMenuBarOfTheLiveDialogPicksTheCommand) {
+  struct Case {
+    int32_t choice;
+    bool added;
+  };
+  for (const Case c :
+       {Case{kFileMenu << 16 | 1, true}, Case{kNoPickMenu << 16 | 1, false}, Case{0, false}}) {
+    SCOPED_TRACE(c.choice);
+    reset_palettes_for_tests();
+    pf::reset_events_for_tests();
+    pf::reset_pointer_events_for_tests();
+    pf::SetModalDialogRunner(&pf::run_desktop_modal_dialog);
+    pf::queue_menu_choice(c.choice);
+    // A press as the display hands it on, queued in order with the key.
+    pf::EventRecord press;
+    press.what = pf::kMouseDownEvent;
+    press.h = 40;
+    press.v = pf::kMenuBarHeight / 2;
+    pf::PostEvent(press);
+    bwtest::PostKey(13);
+    EXPECT_EQ(RunAddCommandDialog(0), c.added);
+    ASSERT_EQ(custom_palettes().size(), c.added ? 1u : 0u);
+    if (c.added) {
+      auto* command = dynamic_cast<cmd::CCmdMenuCmd*>(
+          custom_palettes()[0]->children.at(0)->attached_command.get());
+      ASSERT_NE(command, nullptr);
+      EXPECT_EQ(command->menu_key, "MenuFile|Save");
+    }
+    EXPECT_FALSE(menus::menu_flags().command_pick_mode);
+  }
+  pf::reset_pointer_events_for_tests();
+  pf::reset_events_for_tests();
+  pf::reset_windows_for_tests();
 }
 
 TEST_F(Dialogs, TheOrganizerDimsRenameForTwoRowsAndDeletesThem) {
