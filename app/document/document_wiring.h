@@ -12,6 +12,9 @@ extern const bw::startup::Phase kLayerWorkBuffersPhase;
 // thread.
 extern const bw::startup::Phase kThreadPixmapsPhase;
 
+// Start-up phase 48: the mosaic's record table, before any document opens.
+extern const bw::startup::Phase kMosaicRecordTablePhase;
+
 // Puts the area's process-wide state back as it was at start (tests only).
 void reset_document_for_tests();
 // Empties every seam table the document model declares (tests).

@@ -23,10 +23,12 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/LayerThumbnailCache.h"
+#include "app/document/model/Mosaic.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ShapeHitTest.h"
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/document/model/ToolModes.h"
+#include "app/document/model/VlrStore.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/ClassicEffectSeams.h"
@@ -178,6 +180,7 @@ void reset_document_for_tests() {
   reset_frisket_raster_for_tests();
   reset_soften_kernel_for_tests();
   reset_mask_tracing_for_tests();
+  reset_mosaic_for_tests();
 }
 
 namespace {
@@ -190,4 +193,5 @@ bool allocate_layer_work_buffers() {
 
 const bw::startup::Phase kLayerWorkBuffersPhase{"layer work buffers", 3,
                                                 &allocate_layer_work_buffers};
+const bw::startup::Phase kMosaicRecordTablePhase{"mosaic work buffer", 0, &create_mosaic_vlr_table};
 const bw::startup::Phase kThreadPixmapsPhase{"per-thread pixel buffers", 6, &init_thread_pixmaps};

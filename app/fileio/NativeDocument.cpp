@@ -20,6 +20,7 @@
 #include "app/document/model/DocumentColour.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterKinds.h"
+#include "app/document/model/Mosaic.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/AutoPaintSeams.h"
@@ -437,6 +438,9 @@ void swap_impasto_lighting(uint8_t* d) {
 }
 
 void write_grid_records(RiffWriter* w, const canvas* c) {
+  // Every document carries the block, an empty mosaic too.
+  if (std::vector<uint8_t> mosaic; write_mosaic_chunk(c, &mosaic))
+    write_riff_chunk(w, chunk::kMosaic, 0, "", mosaic.data(), int32_t(mosaic.size()));
   if (const std::vector<uint8_t> rulers = ruler_chunk_data(c); !rulers.empty())
     write_riff_chunk(w, chunk::kRulers, 0, "", rulers.data(), int32_t(rulers.size()));
   if (const std::vector<uint8_t> guides = guide_chunk_data(c); !guides.empty())
@@ -495,6 +499,16 @@ StoredColour read_colour_chunks(RiffReader* r) {
 // False, the reason reported, when the impasto lighting cannot be made: the
 // document would open without it and a save would drop it.
 bool read_grid_records(RiffReader* r, canvas* c) {
+  if (auto mosaic = find_riff_chunk(r, chunk::kMosaic, 0)) {
+    Status stopped;
+    const Status read = read_mosaic_chunk(c, mosaic->data.data(), mosaic->data.size(), &stopped);
+    if (!read.ok()) {
+      report_failure(read);
+      return false;
+    }
+    // The tiles before the damage open with the document.
+    if (!stopped.ok()) report_failure(stopped);
+  }
   if (auto rulers = find_riff_chunk(r, chunk::kRulers, 0))
     read_ruler_chunk(c, rulers->data.data(), rulers->data.size());
   if (auto guides = find_riff_chunk(r, chunk::kGuides, 0))

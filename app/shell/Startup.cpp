@@ -499,7 +499,7 @@ const StartupPhaseRow kPhases[] = {
     built(45, "workspace", kWorkspaceInterfacePhase),
     built(46, "views", kRecentDocumentsPhase),
     built(47, "shell", kMemoryPurgePhase),
-    waiting(48, "effectsdialogs", "mosaic work buffer", 0, "effects with dialogs"),
+    built(48, "document", kMosaicRecordTablePhase),
     built(49, "shapes", kShapeWorkBuffersPhase),
     built(50, "rip", kBlendBufferPhase),
     built(51, "shell", kStrokeInputPhase),

@@ -8,10 +8,10 @@
 #include "BrushEngine/dabs/WetPaint.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/ImagePyramid.h"
+#include "app/document/model/Mosaic.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ColourSeams.h"
-#include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
@@ -252,8 +252,7 @@ canvas::~canvas() {
     undo_group_depth = 0;
     delete_queue_entries(&undo_list);
     delete_queue_entries(&redo_list);
-    if (document_dialog_effect_services().free_mosaic_lists != nullptr)
-      document_dialog_effect_services().free_mosaic_lists(this);
+    free_mosaic_lists(this);
     free_marquee_outline(this);
     document_released(this);
     selection_object = nullptr;

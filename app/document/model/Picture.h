@@ -501,7 +501,9 @@ class canvas : public picture {
   int16_t current_layer_options_aux = 0;
   // The frame stack the canvas plays (model/FrameStack.h; not owned).
   FrameStack* frame_stack = nullptr;
+  // The mosaic's tile and style rings and its coverage picture (Mosaic.h).
   ListLinks mosaic_lists[2];
+  TilePicture* mosaic_coverage = nullptr;
   RulerSettings* ruler_settings = nullptr;
   GuideSettings* guides = nullptr;
   // A canvas setting set to 1 at creation.

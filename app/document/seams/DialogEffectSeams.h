@@ -10,7 +10,6 @@
 // What the document model, its commands and undo need of the effects with
 // dialogs (the mosaic).
 struct DocumentDialogEffectServices {
-  void (*free_mosaic_lists)(canvas* document) = nullptr;
   // Kind 24/25: takes the records out of the mosaic (remembering their
   // places) or puts them back; answers the union of their rectangles.
   QDRect (*unlink_records)(canvas* document, ListLinks* records) = nullptr;
@@ -23,8 +22,8 @@ struct DocumentDialogEffectServices {
   // the tonal effects, not built yet). Null: the marker is left as it is.
   void (*toggle_clone_marker)(EditArea* area) = nullptr;
 };
-BW_SEAM_TABLE(DocumentDialogEffectServices, free_mosaic_lists, unlink_records, relink_records,
-              swap_colours, free_records, toggle_clone_marker)
+BW_SEAM_TABLE(DocumentDialogEffectServices, unlink_records, relink_records, swap_colours,
+              free_records, toggle_clone_marker)
 inline const DocumentDialogEffectServices& document_dialog_effect_services() {
   return bw::seams::current<DocumentDialogEffectServices>();
 }

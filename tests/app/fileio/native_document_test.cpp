@@ -13,8 +13,10 @@
 #include "app/document/engine/EngineHostServices.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/Mosaic.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/model/VlrStore.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/fileio/DocumentFileHelpers.h"
@@ -408,6 +410,37 @@ TEST_F(NativeDocumentTest, GridRecordsComeBack) {
   uint8_t layout_back[kLayoutGridRecordBytes];
   ASSERT_TRUE(get_layout_grid_settings(back.get(), layout_back));
   EXPECT_EQ(0, std::memcmp(layout_back, expected, 74));
+  EXPECT_EQ(Write(back.get()), file);
+}
+
+// The tiles travel in the 'MOSA' chunk: the native format claims to keep
+// mosaics, so a save that dropped them would lose them without a warning.
+TEST_F(NativeDocumentTest, MosaicTilesComeBack) {
+  ASSERT_TRUE(create_mosaic_vlr_table());
+  CanvasPtr c(NewPicture(40, 50, "tiles", 0, false));
+  const int32_t values[kTileStyleValues] = {10 << 16, 8 << 16, 1 << 15, 2 << 16, 1, 2, 3, 4};
+  const int16_t style = find_or_add_tile_style(c.get(), values);
+  for (uint32_t colour : {0x00AA0000u, 0x0000BB00u}) {
+    MosaicTile* t = vlr_new_record();
+    t->colour = colour;
+    t->style_id = style;
+    t->shape = vlr_new_polygon(3);
+    const TilePoint corners[4] = {{0, 0}, {5 << 16, 0}, {0, 5 << 16}, {0, 0}};
+    std::copy(corners, corners + 4, tile_vertices(t->shape));
+    polygon_compute_bounds(t->shape);
+    t->outline = copy_tile_polygon(t->shape);
+    append_tile(c.get(), t);
+  }
+  const std::vector<uint8_t> file = Write(c.get());
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(count_tiles(back.get()), 2);
+  ListLinks* head = &back->mosaic_lists[kMosaicTileRing];
+  EXPECT_EQ(tile_of(head->next)->colour, 0x00AA0000u);
+  EXPECT_EQ(tile_of(head->previous)->colour, 0x0000BB00u);
+  ASSERT_NE(find_tile_style(back.get(), style), nullptr);
+  EXPECT_EQ(find_tile_style(back.get(), style)->values[kStyleGroutVariation], 4);
+  EXPECT_NE(back->mosaic_coverage, nullptr);
   EXPECT_EQ(Write(back.get()), file);
 }
 
