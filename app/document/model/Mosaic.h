@@ -21,7 +21,7 @@
 #include "app/services/Status.h"
 #include "rip/Lists.h"
 
-struct canvas;
+class canvas;
 
 inline constexpr int kMosaicTileRing = 0;
 inline constexpr int kMosaicStyleRing = 1;
