@@ -283,29 +283,14 @@ Status run_distress(bool interactive) {
   if (!bw::effectsclassic::resolve_effect_target(interactive, &t, &status))
     return status.ok() ? Status::from_code(kVXErrUserCancelled) : status;
   if (interactive && !run_dialog(t)) return Status::from_code(kVXErrUserCancelled);
-  const bool recording = suspend_script_recording();
-  Status done = run_undoable_pass(t, t.rect, kUndoDistress,
-                                  [&] { return distress_apply(t, t.rect, nullptr); });
-  restore_script_recording(recording);
-  if (!done.ok()) return done;
-  record_distress();
-  target_changed(t);
-  return done;
+  return run_recorded_pass(
+      t, kUndoDistress, [&] { return distress_apply(t, t.rect, nullptr); }, record_distress);
 }
 
 void register_distress() {
   using namespace distress_detail;
-  using Quarn::Brushwerk::Menus::EffectArguments;
-  using Quarn::Brushwerk::Menus::EntryOutcome;
   bw::scriptcore::register_script_command_decl(kDistressDecl);
-  Quarn::Brushwerk::Menus::register_effect_entry_point(
-      "distress_command", [](const EffectArguments& a) {
-        const bool replay = a.count > 0 && a.values[0] != 0;
-        const Status done = run_distress(!replay);
-        if (done.cancelled()) return EntryOutcome::kCancelled;
-        if (!done.ok()) show_status(done);
-        return EntryOutcome::kDone;
-      });
+  register_stylise_entry_point("distress_command", run_distress);
 }
 
 void reset_distress_for_tests() {

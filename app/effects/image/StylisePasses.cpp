@@ -13,6 +13,8 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditions.h"
+#include "app/menus/EffectCommands.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/services/DialogFields.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
@@ -195,6 +197,29 @@ void draw_preview_pixels(bw::platform::DialogCanvas& canvas, const bw::platform:
       bw::platform::FillDialogRect(canvas, {r.left + x, r.top + y, r.left + x + 1, r.top + y + 1},
                                    p.pixels[size_t(y) * size_t(p.width) + size_t(x)] & 0xFFFFFFu);
   bw::platform::FrameDialogRect(canvas, r, 0x000000);
+}
+
+Status run_recorded_pass(const bw::effectsclassic::EffectTarget& t, int16_t undo_kind,
+                         const std::function<bool()>& pass, void (*record)()) {
+  const bool recording = suspend_script_recording();
+  Status done = run_undoable_pass(t, t.rect, undo_kind, pass);
+  restore_script_recording(recording);
+  if (!done.ok()) return done;
+  record();
+  target_changed(t);
+  return done;
+}
+
+void register_stylise_entry_point(const char* name, Status (*run)(bool interactive)) {
+  using Quarn::Brushwerk::Menus::EffectArguments;
+  using Quarn::Brushwerk::Menus::EntryOutcome;
+  Quarn::Brushwerk::Menus::register_effect_entry_point(name, [run](const EffectArguments& a) {
+    const bool replay = a.count > 0 && a.values[0] != 0;
+    const Status done = run(!replay);
+    if (done.cancelled()) return EntryOutcome::kCancelled;
+    if (!done.ok()) show_status(done);
+    return EntryOutcome::kDone;
+  });
 }
 
 }  // namespace fximage

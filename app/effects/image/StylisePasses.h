@@ -78,6 +78,19 @@ Status run_undoable_pass(const bw::effectsclassic::EffectTarget& t, const QDRect
 // menus.
 void target_changed(const bw::effectsclassic::EffectTarget& t);
 
+// A stylising command's run after its dialog: the pass under one undo
+// entry with script recording held back (what the pass does inside
+// records nothing), then `record` writes the command's own line and the
+// target is redrawn. Nothing is recorded when the pass fails or is
+// cancelled.
+Status run_recorded_pass(const bw::effectsclassic::EffectTarget& t, int16_t undo_kind,
+                         const std::function<bool()>& pass, void (*record)());
+
+// The menu entry point `name` of a stylising command: a replay (a first
+// argument that is not 0) runs without the dialog; a failure is shown
+// once, here.
+void register_stylise_entry_point(const char* name, Status (*run)(bool interactive));
+
 // --- Dialog value fields --------------------------------------------------------
 
 // One setting shown as an edit text: its item, its label (an entry of

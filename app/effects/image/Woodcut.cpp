@@ -818,29 +818,14 @@ Status run_woodcut(bool interactive) {
   // again from the set or the target; only source 2 replays its tables.
   compute_woodcut_palette(t, t.rect, true);
   if (interactive && !run_dialog(t)) return Status::from_code(kVXErrUserCancelled);
-  const bool recording = suspend_script_recording();
-  Status done =
-      run_undoable_pass(t, t.rect, kUndoWoodcut, [&] { return woodcut_apply(t, t.rect, nullptr); });
-  restore_script_recording(recording);
-  if (!done.ok()) return done;
-  record_woodcut();
-  target_changed(t);
-  return done;
+  return run_recorded_pass(
+      t, kUndoWoodcut, [&] { return woodcut_apply(t, t.rect, nullptr); }, record_woodcut);
 }
 
 void register_woodcut() {
   using namespace woodcut_detail;
-  using Quarn::Brushwerk::Menus::EffectArguments;
-  using Quarn::Brushwerk::Menus::EntryOutcome;
   bw::scriptcore::register_script_command_decl(kWoodcutDecl);
-  Quarn::Brushwerk::Menus::register_effect_entry_point(
-      "woodcut_command", [](const EffectArguments& a) {
-        const bool replay = a.count > 0 && a.values[0] != 0;
-        const Status done = run_woodcut(!replay);
-        if (done.cancelled()) return EntryOutcome::kCancelled;
-        if (!done.ok()) show_status(done);
-        return EntryOutcome::kDone;
-      });
+  register_stylise_entry_point("woodcut_command", run_woodcut);
 }
 
 void reset_woodcut_for_tests() {
