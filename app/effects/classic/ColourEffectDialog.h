@@ -102,7 +102,10 @@ void colour_effect_dialog_changed();
 // The Using pop-up's texts for the current document: the four sources, a
 // separator, then one per channel entry; which of them can be chosen (the
 // clone source only when there is one, never the separator).
-// `first`, `menu`, `clone` and `separator` as the spec's fields say.
+// `first` is the first source listed, `menu` the menu whose items name the
+// sources, `clone` the source that needs a clone source and `separator`
+// the item after the last source (an effect with other sources passes its
+// own).
 void colour_effect_using_items(std::vector<std::string>* texts, std::vector<bool>* enabled,
                                int16_t first = kUsingUniform, int16_t menu = kUsingMenu,
                                int16_t clone = kUsingCloneLuminance,
