@@ -140,6 +140,14 @@ class FailureScope {
 
 // To the innermost open scope, or shown now when none is open.
 void report_failure(const Status& status);
+
+// A script player's answer for a command it ran: true on success; a
+// failure other than a cancel is reported (report_failure) once, here.
+inline bool played_ok(const Status& status) {
+  if (status.ok()) return true;
+  if (!status.cancelled()) report_failure(status);
+  return false;
+}
 // The same for a failure that has something to tell (not cancelled()).
 void report_unless_cancelled(const Status& status);
 // Whether a scope is open (the reporter then shows nothing).

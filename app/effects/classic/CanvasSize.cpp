@@ -204,10 +204,7 @@ bool read_amounts(const uint8_t* bytes, size_t size, CanvasAmounts* out) {
 }
 
 bool replay(const CanvasAmounts& a) {
-  const Status done = change_canvas_size(a);
-  if (done.ok()) return true;
-  if (!done.cancelled()) report_failure(done);
-  return false;
+  return played_ok(change_canvas_size(a));
 }
 
 bool play_canvas_size(const uint8_t* bytes, size_t size, const ScriptPlayback&) {

@@ -685,10 +685,7 @@ bool play_path_blur(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   if (!unpack_blur_path(bytes + kRecordFixedBytes, data_size, &s.path)) return false;
   s.bias = bias;
   // The run records itself once; the record is not written here as well.
-  const Status done = run_path_blur(false);
-  if (done.ok()) return true;
-  if (!done.cancelled()) report_failure(done);
-  return false;
+  return played_ok(run_path_blur(false));
 }
 
 constexpr ScriptCommandDecl kPathBlurDecl =

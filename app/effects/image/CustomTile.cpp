@@ -600,10 +600,7 @@ bool play_custom_tile(const uint8_t* bytes, size_t size, const ScriptPlayback&) 
   CustomTileSettings s;
   if (!load_record(bytes, size, &s)) return false;
   settings() = s;
-  const Status done = run_custom_tile(false);
-  if (done.ok()) return true;
-  if (!done.cancelled()) report_failure(done);
-  return false;
+  return played_ok(run_custom_tile(false));
 }
 
 constexpr ScriptCommandDecl kCustomTileDecl =

@@ -193,12 +193,7 @@ bool play_distort(const uint8_t* bytes, size_t size, const ScriptPlayback& playb
     r.quad.corners[i] += r.rect.left - current->bounds.left;
     r.quad.corners[i + 1] += r.rect.top - current->bounds.top;
   }
-  const Status done = distort_current_layer(r.quad, r.oversampled);
-  if (!done.ok()) {
-    if (!done.cancelled()) report_failure(done);
-    return false;
-  }
-  return true;
+  return played_ok(distort_current_layer(r.quad, r.oversampled));
 }
 
 constexpr ScriptField kFields[] = {

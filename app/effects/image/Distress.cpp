@@ -83,12 +83,7 @@ bool play_distress(const uint8_t* bytes, size_t size, const bw::scriptcore::Scri
   s.variance = real(20);
   s.threshold = real(24);
   s.source = int16_t(bw::platform::LoadBE16(bytes + 28));
-  const Status done = run_distress(false);
-  if (!done.ok()) {
-    if (!done.cancelled()) report_failure(done);
-    return false;
-  }
-  return true;
+  return played_ok(run_distress(false));
 }
 
 using bw::scriptcore::ScriptFieldType;

@@ -372,10 +372,7 @@ bool play_drop_shadow(const uint8_t* bytes, size_t size, const ScriptPlayback&) 
   DropShadowSettings s;
   if (!load_record(bytes, size, &s)) return false;
   settings() = s;
-  const Status done = run_drop_shadow(false);
-  if (done.ok()) return true;
-  if (!done.cancelled()) report_failure(done);
-  return false;
+  return played_ok(run_drop_shadow(false));
 }
 
 constexpr ScriptCommandDecl kDropShadowDecl =

@@ -549,12 +549,7 @@ bool play_image_processor(const uint8_t* bytes, size_t size,
   s.sharpen_red = word(24) != 0;
   s.sharpen_green = word(26) != 0;
   s.sharpen_blue = word(28) != 0;
-  const Status done = run_image_processor(operation, false);
-  if (!done.ok()) {
-    if (!done.cancelled()) report_failure(done);
-    return false;
-  }
-  return true;
+  return played_ok(run_image_processor(operation, false));
 }
 
 using bw::scriptcore::ScriptFieldType;

@@ -486,10 +486,7 @@ bool play_image_warp(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   std::vector<WarpField> fields;
   if (!read_fields(bytes, size, &fields)) return false;
   settings().fields = std::move(fields);
-  const Status done = run_image_warp(false);
-  if (done.ok()) return true;
-  if (!done.cancelled()) report_failure(done);
-  return false;
+  return played_ok(run_image_warp(false));
 }
 
 constexpr ScriptCommandDecl kImageWarpDecl =

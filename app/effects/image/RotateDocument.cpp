@@ -357,12 +357,7 @@ bool read_angle(const uint8_t* bytes, size_t size, float* degrees) {
 bool play_canvas_rotate(const uint8_t* bytes, size_t size, const bw::scriptcore::ScriptPlayback&) {
   float degrees = 0;
   if (!read_angle(bytes, size, &degrees)) return false;
-  const Status done = rotate_document(double(degrees), false);
-  if (!done.ok()) {
-    if (!done.cancelled()) report_failure(done);
-    return false;
-  }
-  return true;
+  return played_ok(rotate_document(double(degrees), false));
 }
 
 bool play_rotate(const uint8_t* bytes, size_t size, const bw::scriptcore::ScriptPlayback&) {

@@ -231,12 +231,7 @@ bool print_spot_color(const uint8_t* bytes, size_t size, std::vector<std::string
 
 bool play_spot_color(const uint8_t* bytes, size_t size, const bw::scriptcore::ScriptPlayback&) {
   if (!read_record(bytes, size, &settings())) return false;
-  const Status done = run_spot_color(false);
-  if (!done.ok()) {
-    if (!done.cancelled()) report_failure(done);
-    return false;
-  }
-  return true;
+  return played_ok(run_spot_color(false));
 }
 
 // The script editor's view of the stored fields.

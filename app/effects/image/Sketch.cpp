@@ -65,12 +65,7 @@ bool play_sketch(const uint8_t* bytes, size_t size, const bw::scriptcore::Script
   SketchSettings& s = settings();
   for (size_t i = 0; i < 5; ++i)
     *reals_of(s, i) = std::bit_cast<float>(bw::platform::LoadBE32(bytes + 8 + 4 * i));
-  const Status done = run_sketch(false);
-  if (!done.ok()) {
-    if (!done.cancelled()) report_failure(done);
-    return false;
-  }
-  return true;
+  return played_ok(run_sketch(false));
 }
 
 using bw::scriptcore::ScriptFieldType;

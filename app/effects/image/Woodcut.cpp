@@ -219,12 +219,7 @@ bool print_woodcut(const uint8_t* bytes, size_t size, std::vector<std::string>* 
 
 bool play_woodcut(const uint8_t* bytes, size_t size, const bw::scriptcore::ScriptPlayback&) {
   if (!read_record(bytes, size, &settings(), &tables())) return false;
-  const Status done = run_woodcut(false);
-  if (!done.ok()) {
-    if (!done.cancelled()) report_failure(done);
-    return false;
-  }
-  return true;
+  return played_ok(run_woodcut(false));
 }
 
 // The script editor's view of the fixed fields.
