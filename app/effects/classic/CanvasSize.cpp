@@ -12,9 +12,11 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
@@ -27,6 +29,7 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/os/endian.h"
 #include "rip/Lists.h"
+#include "rip/QDRects.h"
 #include "rip/TilePictureRef.h"
 
 namespace bw::effectsclassic {
@@ -170,6 +173,46 @@ void move_layers(canvas* doc, const CanvasAmounts& a) {
   }
 }
 
+// After a cut: the layers left wholly outside the canvas go, kept by the
+// step so that Undo puts them back in their places.
+void remove_layers_outside(canvas* doc) {
+  const QDRect whole{0, 0, doc->height, doc->width};
+  std::vector<cruiser*> outside;
+  for (ListLinks* l = doc->children.next; l != nullptr && l != &doc->children; l = l->next) {
+    cruiser* f = floater_of(l);
+    if (!qd_rects_intersect(f->bounds, whole)) outside.push_back(f);
+  }
+  if (outside.empty()) return;
+  set_undoable_layer_removal(true);
+  for (cruiser* f : outside) remove_layer(f);
+  set_undoable_layer_removal(false);
+  SetCurrentFloater(doc, doc->current_floater);
+}
+
+// The friskets left wholly outside go too; the step already holds the
+// list as it was, so only the live copy loses them.
+void remove_friskets_outside(canvas* doc) {
+  if (list_is_empty(&doc->friskets)) {
+    update_marquee_bounds(doc, nullptr);
+    return;
+  }
+  const QDRect whole{0, 0, doc->height, doc->width};
+  bool removed = false;
+  for (ListLinks* l = doc->friskets.next; l != &doc->friskets;) {
+    ListLinks* next = l->next;
+    const int32_t* b = frisket_of(l)->bounds;  // left, top, right, bottom
+    const auto pixel = [](int32_t v) { return int16_t((v + 0x8000) >> 16); };
+    const QDRect r{pixel(b[1]), pixel(b[0]), pixel(b[3]), pixel(b[2])};
+    if (!qd_rects_intersect(r, whole)) {
+      list_remove(l);
+      free_frisket(frisket_of(l));
+      removed = true;
+    }
+    l = next;
+  }
+  if (removed) update_mask_from_friskets(doc);
+}
+
 Status resize_document(canvas* doc, const CanvasAmounts& a, int16_t new_w, int16_t new_h) {
   undo_stack_entry* entry = top_undo_entry(doc);
   if (entry == nullptr) return no_room();
@@ -184,6 +227,10 @@ Status resize_document(canvas* doc, const CanvasAmounts& a, int16_t new_w, int16
   move_layers(doc, a);
   if (doc->has_marquee != 0 || doc->selection_active != 0)
     doc->marquee_rect = QDRect{0, 0, new_h, new_w};
+  if (!a.any_positive()) {
+    remove_layers_outside(doc);
+    remove_friskets_outside(doc);
+  }
   return Status::success();
 }
 

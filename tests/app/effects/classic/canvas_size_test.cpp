@@ -147,6 +147,38 @@ TEST_F(CanvasSizeTest, ShrinkingIsRecordedAsACropAndMixedAmountsAsCanvasSize) {
   EXPECT_EQ(bp::LoadBE16(mixed.data() + 10), uint16_t(-5));
 }
 
+TEST_F(CanvasSizeTest, ACutRemovesTheLayersAndFrisketsLeftOutsideAndUndoBringsThemBack) {
+  layer* kept = new_layer_for_rect(doc_, QDRect{20, 20, 30, 40}, 0x00336699u);
+  kept->bounds = QDRect{20, 20, 30, 40};
+  append_child(doc_, kept);
+  // Wholly in the left border that the cut takes away.
+  layer* gone = new_layer_for_rect(doc_, QDRect{0, 0, 50, 8}, 0x00996633u);
+  gone->bounds = QDRect{0, 0, 50, 8};
+  append_child(doc_, gone);
+  append_frisket(&doc_->friskets, seltest::square(2, 2, 5));
+  append_frisket(&doc_->friskets, seltest::square(30, 15, 10));
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{-10, -10, -10, -10}).ok());
+  ASSERT_EQ(doc_->width, 80);
+  ASSERT_EQ(doc_->height, 30);
+  ASSERT_EQ(list_count(&doc_->children), 1);
+  EXPECT_EQ(floater_of(doc_->children.next), kept);
+  EXPECT_EQ(kept->bounds.top, 10);
+  EXPECT_EQ(kept->bounds.left, 10);
+  ASSERT_EQ(list_count(&doc_->friskets), 1);
+  EXPECT_EQ(frisket_of(doc_->friskets.next)->bounds[0], 20 * seltest::kPx);
+
+  undo_command(false);
+  ASSERT_EQ(list_count(&doc_->children), 2);
+  EXPECT_EQ(floater_of(doc_->children.next->next), gone);
+  EXPECT_EQ(gone->bounds.left, 0);
+  EXPECT_EQ(kept->bounds.left, 20);
+  EXPECT_EQ(list_count(&doc_->friskets), 2);
+  redo_command();
+  EXPECT_EQ(doc_->width, 80);
+  EXPECT_EQ(list_count(&doc_->children), 1);
+  EXPECT_EQ(list_count(&doc_->friskets), 1);
+}
+
 TEST_F(CanvasSizeTest, ASizeOutOfRangeChangesAndRecordsNothing) {
   const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
   for (const CanvasAmounts& a : {CanvasAmounts{-25, 0, -25, 0}, CanvasAmounts{0, -100, 0, 0},
