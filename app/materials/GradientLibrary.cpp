@@ -37,6 +37,7 @@
 #include "app/services/UpdateFlags.h"
 #include "app/tools/PaintBucket.h"
 #include "app/workspace/ContentsManager.h"
+#include "app/workspace/WorkspaceManager.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXResourceFiles.h"
@@ -335,10 +336,9 @@ Status restore_default_gradient_library() {
   return Status::success();
 }
 
-void refresh_gradient_library_content(bool) {
-  // The workspace's content lists read the second selector; the workspace
-  // keeps no gradient folder element of its own to re-read.
+void refresh_gradient_library_content(bool workspace) {
   get_workspace_grad_selector().LoadItems();
+  if (workspace) refresh_workspace_element(GetGradSelector().LibraryKindName());
   refresh_gradient_selector();
 }
 

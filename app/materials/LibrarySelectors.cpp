@@ -15,6 +15,7 @@
 #include "app/materials/paper/PaperLibrary.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/PaintBucket.h"
+#include "app/workspace/WorkspaceManager.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
@@ -346,6 +347,9 @@ void refresh_paper_selector() {
 void refresh_weave_selector() {
   refresh_keeping_name(GetWeaveSelector());
   if (icon_selectors().weaves[1]) icon_selectors().weaves[1]->LoadItems();
+  // Every caller changed what the library holds (or which library is
+  // open), so the workspace's weaves group is listed again too.
+  refresh_workspace_element(GetWeaveSelector().LibraryKindName());
 }
 
 void refresh_gradient_selector() {

@@ -28,6 +28,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
+#include "app/workspace/WorkspaceManager.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXFlippers.h"
 #include "platform/os/endian.h"
@@ -516,7 +517,10 @@ Status open_paper_library_command() {
 }
 
 void refresh_paper_lists(bool workspace) {
-  if (workspace) get_workspace_paper_selector().LoadItems();
+  if (workspace) {
+    get_workspace_paper_selector().LoadItems();
+    refresh_workspace_element(GetPaperSelector().LibraryKindName());
+  }
   refresh_paper_selector();
 }
 

@@ -8,6 +8,7 @@
 #include "app/materials/FloaterRecords.h"
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
+#include "app/workspace/WorkspaceManager.h"
 
 namespace cmd = Quarn::Brushwerk::Commands;
 
@@ -225,15 +226,15 @@ void refresh_nozzle_selector() {
   refresh_main_selector(GetNozzleSelector());
 }
 
-// The workspace's element tree is not built: there is nothing to tell it
-// yet, and the main selector is reloaded all the same.
-void refresh_pattern_selectors(bool /*update_workspace*/) {
+void refresh_pattern_selectors(bool update_workspace) {
   GetSecondPatternSelector().LoadItems();
+  if (update_workspace) refresh_workspace_element(GetPatternSelector().LibraryKindName());
   GetPatternSelector().LoadItems();
 }
 
-void refresh_nozzle_selectors(bool /*update_workspace*/) {
+void refresh_nozzle_selectors(bool update_workspace) {
   GetSecondNozzleSelector().LoadItems();
+  if (update_workspace) refresh_workspace_element(GetNozzleSelector().LibraryKindName());
   GetNozzleSelector().LoadItems();
 }
 

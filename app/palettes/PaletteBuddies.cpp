@@ -34,6 +34,7 @@
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapePropertyBar.h"
 #include "app/views/WindowRegistry.h"
+#include "app/workspace/WorkspaceManager.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/toolbox/drag.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -335,7 +336,7 @@ bool CImageListBuddy::SetViewMode(int16_t mode) {
 }
 
 const std::string& CImageListBuddy::GetContentKind() const {
-  static const std::string kKind = "imageportfolio";
+  static const std::string kKind = kImageListGroup;
   return kKind;
 }
 
@@ -396,6 +397,19 @@ void rebuild_live_image_list() {
   notify_data_source_flag(kImageListSource, true);
 }
 
+void refresh_image_list(bool update_workspace) {
+  if (update_workspace) {
+    const CImageListBuddy* list = CImageListBuddy::live();
+    refresh_workspace_element(list != nullptr ? list->GetContentKind()
+                                              : std::string(kImageListGroup));
+  }
+  rebuild_live_image_list();
+}
+
+void image_portfolio_items_changed() {
+  refresh_image_list(true);
+}
+
 CSelectionBuddy::CSelectionBuddy(bool follow_workspace, palette_rect_item* host)
     : CListBuddy(follow_workspace), host_(host) {
   view_mode_resource_ = kViewModeResource;
@@ -449,7 +463,7 @@ bool CSelectionBuddy::SetViewMode(int16_t mode) {
 }
 
 const std::string& CSelectionBuddy::GetContentKind() const {
-  static const std::string kKind = "selectionportfolio";
+  static const std::string kKind = kSelectionListGroup;
   return kKind;
 }
 
@@ -549,6 +563,8 @@ CSelectionBuddy* CSelectionBuddy::live() {
 }
 
 void refresh_live_selection_list() {
+  // The library's outlines changed: the workspace's group of them too.
+  refresh_workspace_element(kSelectionListGroup);
   if (CSelectionBuddy* list = CSelectionBuddy::live()) list->Refresh();
 }
 

@@ -181,6 +181,9 @@ class CSelectionListItem : public CListItem {
 };
 
 inline constexpr int16_t kCurrentSelectionSource = 376;
+// The lists' groups of the workspace tree.
+inline constexpr const char* kImageListGroup = "imageportfolio";
+inline constexpr const char* kSelectionListGroup = "selectionportfolio";
 inline constexpr int16_t kCurrentImageSource = 379;
 
 class CImageListBuddy : public CListBuddy {
@@ -258,9 +261,15 @@ class CSelectionBuddy : public CListBuddy {
 void refresh_live_selection_list();
 bool live_selection_list_covers(LongPoint global);
 void frame_live_selection_list(bool on);
-// Rebuilds the live image list and tells "Image List" (377); connected to
-// the portfolio's change signal by the palettes' install.
+// Rebuilds the live image list and tells "Image List" (377).
 void rebuild_live_image_list();
+// With update_workspace, the workspace's group of the list's kind (the
+// root when the tree has none) is rebuilt and its file read again first;
+// then the list as rebuild_live_image_list.
+void refresh_image_list(bool update_workspace);
+// The portfolio's change signal, connected by the palettes' install: the
+// items changed, so the workspace's group and the list follow.
+void image_portfolio_items_changed();
 
 class BLTrackerBuddy : public CListBuddy {
  public:

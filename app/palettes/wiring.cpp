@@ -101,8 +101,8 @@ void install_palettes_services() {
   layer_thumbnails_invalidated.connect(&refresh_layer_lists);
   // The portfolio's items changed (an item stored, a library switched): its
   // list reads them again.
-  image_portfolio_changed.disconnect(&rebuild_live_image_list);
-  image_portfolio_changed.connect(&rebuild_live_image_list);
+  image_portfolio_changed.disconnect(&image_portfolio_items_changed);
+  image_portfolio_changed.connect(&image_portfolio_items_changed);
   register_palette_object_kinds();
   register_section_commands();
   register_palette_scroll_procedures();

@@ -1,6 +1,8 @@
 #include "app/shell/WorkspaceInterface.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushLibraryFolders.h"
@@ -13,6 +15,7 @@
 #include "app/materials/PatternSelectors.h"
 #include "app/materials/StartupLibraries.h"
 #include "app/materials/WeaveLibrary.h"
+#include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteWindows.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/Status.h"
@@ -103,6 +106,13 @@ bool list_workspace_library_items(const char* group_tag, std::vector<std::string
     list_selector_items(GetSecondPatternSelector(), names);
   } else if (tag == "nozzles") {
     list_selector_items(GetSecondNozzleSelector(), names);
+  } else if (tag == kImageListGroup || tag == kSelectionListGroup) {
+    std::vector<std::unique_ptr<CListItem>> rows;
+    if (tag == kImageListGroup)
+      CImageListBuddy::LoadItems(rows);
+    else
+      CSelectionBuddy::LoadItems(rows);
+    for (const auto& row : rows) names->push_back(row->Name());
   } else if (tag == "looks") {
     look_list().LoadItems();
     for (const LookItem& look : look_list().items()) names->push_back(look.name);

@@ -202,13 +202,17 @@ void CWorkspaceManager::LoadWorkspaceFile() {
   (void)LoadWorkspaceTree(GetRootElement(), GetWorkspaceFilePath());
 }
 
-void CWorkspaceManager::RefreshBrushesElement() {
+void CWorkspaceManager::RefreshElement(const std::string& tag) {
   CWSMRootElement& root = GetRootElement();
-  CWSMElement* brushes = root.Find("brushes", "");
-  if (brushes == nullptr) brushes = &root;
-  brushes->ClearChildren();
-  brushes->BuildChildren();
+  CWSMElement* element = root.Find(tag, "");
+  if (element == nullptr) element = &root;
+  element->ClearChildren();
+  element->BuildChildren();
   LoadWorkspaceFile();
+}
+
+void refresh_workspace_element(const std::string& tag) {
+  if (CWorkspaceManager::HasInstance()) CWorkspaceManager::GetInstance().RefreshElement(tag);
 }
 
 bool CWorkspaceManager::SaveCurrentWorkspace() {

@@ -66,9 +66,12 @@ class CWorkspaceManager {
   CWSMRootElement& GetRootElement();
 
   void LoadWorkspaceFile();
-  // Rebuilds the "brushes" group (the root when there is none) and reads
-  // the file again, so its order and names apply to the new children.
-  void RefreshBrushesElement();
+  // Rebuilds the group of `tag` (the root when the tree has none) from the
+  // content and reads the file again, so that its order, names and
+  // visibility apply to the new children: what a library's refresh asks
+  // when its items changed.
+  void RefreshElement(const std::string& tag);
+  void RefreshBrushesElement() { RefreshElement("brushes"); }
   // Saves the application state, then the tree; false when the user
   // cancelled the save (the tree is then not written either) or the tree
   // could not be written.
@@ -135,6 +138,11 @@ class CWorkspaceManager {
   std::string pendingArchive_;
   bool pending_ = false;
 };
+
+// A library's or portfolio's refresh: its group of the workspace tree
+// ("papers", "patterns", ... "imageportfolio") rebuilt. Nothing while no
+// manager is made (before start-up made it, or after quit destroyed it).
+void refresh_workspace_element(const std::string& tag);
 
 // The default workspace's name (string 1 of table 1006, "Default" without
 // one).

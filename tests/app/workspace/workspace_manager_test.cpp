@@ -38,6 +38,7 @@ struct ShellLog {
   bool cancel_save = false;
   int interface_reloads = 0;
   bool libraries_open = true;
+  std::vector<std::string> patterns;
 };
 ShellLog& shell_log() {
   static ShellLog log;
@@ -61,6 +62,10 @@ void install_fake_shell() {
     return std::string(key) == "MenuWorkspace|Default" ? kDefaultCommandNumber : 0u;
   };
   shell.list_library_items = [](const char* tag, std::vector<std::string>* names) {
+    if (std::string(tag) == "patterns") {
+      *names = shell_log().patterns;
+      return true;
+    }
     if (std::string(tag) != "papers") return false;
     *names = {"Basic Paper", "Charcoal"};
     return true;
@@ -377,6 +382,36 @@ TEST_F(WorkspaceManagerTest, TheTreeGivesTheSelectorsTheirOrder) {
   EXPECT_FALSE(workspace_content_order("fonts", "", &order));
   CWorkspaceManager::DestroyInstance();
   EXPECT_FALSE(workspace_content_order("papers", "", &order));
+}
+
+// A library's refresh lists its group again: new items appear, gone ones
+// leave, and what the saved file says of the items that stay (hidden,
+// renamed) holds again. Without a manager nothing is made.
+TEST_F(WorkspaceManagerTest, ARefreshListsALibrarysGroupAgainUnderTheFilesState) {
+  shell_log().patterns = {"Bricks", "Tiles"};
+  CWSMElement* patterns = manager().GetRootElement().Find("patterns", "");
+  ASSERT_NE(patterns, nullptr);
+  ASSERT_EQ(patterns->GetChildCount(), 2u);
+  patterns->GetChild(1)->SetVisible(false);
+  ASSERT_TRUE(manager().SaveCurrentWorkspace());
+
+  shell_log().patterns = {"Tiles", "Marble"};
+  refresh_workspace_element("patterns");
+  patterns = manager().GetRootElement().Find("patterns", "");
+  ASSERT_NE(patterns, nullptr);
+  std::vector<std::string> shown;
+  for (size_t i = 0; i < patterns->GetChildCount(); ++i) {
+    CWSMElement* child = patterns->GetChild(i);
+    if (child->IsPlaceholder()) continue;
+    shown.push_back(child->GetKey() + (child->IsVisible() ? "" : " (hidden)"));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Tiles (hidden)", "Marble"}));
+  // The other groups are not touched.
+  EXPECT_EQ(manager().GetRootElement().Find("papers", "")->GetChildCount(), 2u);
+
+  CWorkspaceManager::DestroyInstance();
+  refresh_workspace_element("patterns");
+  EXPECT_FALSE(CWorkspaceManager::HasInstance());
 }
 
 }  // namespace
