@@ -17,6 +17,7 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/ListScrollBars.h"
 #include "app/palettes/MaskedPictureObject.h"
+#include "app/palettes/MaterialSelectorObjects.h"
 #include "app/palettes/MenuBarObject.h"
 #include "app/palettes/NarrowSliderObject.h"
 #include "app/palettes/PaletteBuddies.h"
@@ -112,6 +113,7 @@ void install_palettes_services() {
   register_palette_menus();
   palettes::register_brush_selectors();
   palettes::register_script_selector();
+  palettes::register_material_selector_objects();
   palettes::register_context_menu_entry_points();
   declare_layer_list_entry_points();
   DocumentPaletteServices list;
@@ -137,6 +139,7 @@ void reset_palettes_for_tests() {
   reset_palette_windows_for_tests();
   palettes::dispose_brush_selectors();
   palettes::dispose_script_selector();
+  palettes::dispose_material_selector_views();
   palettes::reset_drop_down_window_for_tests();
   palettes::reset_drop_down_hover_for_tests();
   palettes::reset_selector_drawing_for_tests();
