@@ -1102,7 +1102,21 @@ def dialog_resources():
                  (RADIO_BUTTON, (120, 216, 138, 408), "None"),
                  (RADIO_BUTTON, (140, 216, 158, 408), "Grey"),
                  (RADIO_BUTTON, (160, 216, 178, 408), "Colour")]
+    # Make Fractal Pattern (64): 3 the preview, 4-8 the power, feature
+    # size, softness, angle and thinness sliders, radios 9-13 the edges 128
+    # to 2048, 14 the output pop-up's title and 15 the pop-up (menu 12).
+    edges = [(RADIO_BUTTON, (176 + 20 * i, 372, 194 + 20 * i, 472), f"{128 << i} pixels")
+             for i in range(5)]
+    fractal_items = ([(BUTTON, (312, 452, 332, 532), "OK"),
+                      (BUTTON, (312, 360, 332, 440), "Cancel"),
+                      (USER_ITEM, (16, 16, 144, 144), "")] +
+                     [(USER_ITEM, (16 + 28 * i, 160, 38 + 28 * i, 532), "") for i in range(5)] +
+                     edges +
+                     [(STATIC_TEXT, (176, 160, 194, 360), "Output:"),
+                      (USER_ITEM, (200, 160, 220, 360), "")])
     return [(b"DLOG", 79, dialog_template((0, 0, 232, 424), 79, "EPS Options")),
+            (b"DLOG", 64, dialog_template((0, 0, 348, 548), 64, "Make Fractal Pattern")),
+            (b"DITL", 64, item_list(fractal_items)),
             (b"DITL", 79, item_list(eps_items)),
             (b"DLOG", 98, dialog_template((0, 0, 132, 320), 98, "Capture Paper")),
             (b"DITL", 98, item_list(paper_capture_items)),

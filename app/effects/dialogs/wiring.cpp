@@ -5,6 +5,7 @@
 #include "app/effects/dialogs/ExpressTexture.h"
 #include "app/effects/dialogs/FocusCommands.h"
 #include "app/effects/dialogs/FocusFilter.h"
+#include "app/effects/dialogs/FractalPattern.h"
 #include "app/effects/dialogs/QuickWarp.h"
 
 void install_effectsdialogs_services() {
@@ -13,6 +14,7 @@ void install_effectsdialogs_services() {
   bw::effectsdialogs::register_quick_warp();
   bw::effectsdialogs::register_apply_lighting();
   bw::effectsdialogs::register_apply_marbling();
+  bw::effectsdialogs::register_fractal_pattern();
 }
 
 void reset_effectsdialogs_for_tests() {
@@ -21,4 +23,5 @@ void reset_effectsdialogs_for_tests() {
   bw::effectsdialogs::reset_express_texture_for_tests();
   bw::effectsdialogs::reset_quick_warp_for_tests();
   bw::effectsdialogs::reset_lighting_for_tests();
+  bw::effectsdialogs::reset_fractal_pattern_for_tests();
 }
