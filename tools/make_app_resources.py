@@ -1114,6 +1114,34 @@ def dialog_resources():
                      edges +
                      [(STATIC_TEXT, (176, 160, 194, 360), "Output:"),
                       (USER_ITEM, (200, 160, 220, 360), "")])
+    # Custom strokes (800): 1 OK, 2 Cancel, 3 the stroke pop-up's label, 4
+    # the pop-up (the stroke menu), 5 a label, 6 the randomness slider, 7, 9
+    # and 11 the random pressure, length and rotation switches beside their
+    # sliders 8, 10 and 12, 13 and 15 labels of the size and count sliders 14
+    # and 16.
+    def slider_row(row):
+        return (46 + 28 * row, 132, 68 + 28 * row, 404)
+
+    def label_row(row):
+        return (48 + 28 * row, 16, 66 + 28 * row, 128)
+    custom_strokes_items = [
+        (BUTTON, (228, 324, 248, 404), "OK"),
+        (BUTTON, (228, 232, 248, 312), "Cancel"),
+        (STATIC_TEXT, (16, 16, 34, 128), "Stroke:"),
+        (USER_ITEM, (14, 132, 34, 404), ""),
+        (STATIC_TEXT, label_row(0), "Randomness"),
+        (USER_ITEM, slider_row(0), ""),
+        (CHECK_BOX, label_row(1), "Pressure"),
+        (USER_ITEM, slider_row(1), ""),
+        (CHECK_BOX, label_row(2), "Length"),
+        (USER_ITEM, slider_row(2), ""),
+        (CHECK_BOX, label_row(3), "Rotation"),
+        (USER_ITEM, slider_row(3), ""),
+        (STATIC_TEXT, label_row(4), "Brush Size"),
+        (USER_ITEM, slider_row(4), ""),
+        (STATIC_TEXT, label_row(5), "Stroke Count"),
+        (USER_ITEM, slider_row(5), ""),
+    ]
     return [(b"DLOG", 79, dialog_template((0, 0, 232, 424), 79, "EPS Options")),
             (b"DLOG", 64, dialog_template((0, 0, 348, 548), 64, "Make Fractal Pattern")),
             (b"DITL", 64, item_list(fractal_items)),
@@ -1156,7 +1184,9 @@ def dialog_resources():
             (b"DLOG", 32, dialog_template((0, 0, 168, 288), 32, "Edit Gradient")),
             (b"DITL", 32, item_list(editor_items)),
             (b"DLOG", 38, dialog_template((0, 0, 296, 304), 38, "Express in Image")),
-            (b"DITL", 38, item_list(express_items))]
+            (b"DITL", 38, item_list(express_items)),
+            (b"DLOG", 800, dialog_template((0, 0, 264, 420), 800, "Custom Strokes")),
+            (b"DITL", 800, item_list(custom_strokes_items))]
 
 
 def frame_window_resources():

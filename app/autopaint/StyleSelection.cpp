@@ -23,6 +23,12 @@ struct SelectionState {
   bool customStrokesDefault = true;
   // Not owned: the palette's pop-up menu.
   pf::MenuRef styleMenu = nullptr;
+  // Owned: made on first use.
+  pf::MenuRef ownStyleMenu = nullptr;
+  pf::MenuRef ownSmartStrokeStyleMenu = nullptr;
+  // The colour pop-up's menu id (0: not bound) and its checked item.
+  int16_t colourMenuId = 0;
+  int16_t colourItem = 0;
 };
 
 SelectionState& SelectionSlot() {
@@ -40,7 +46,9 @@ AutoPainting* made_auto_painting_behavior() {
   return auto_painting_behavior_made() ? GetAutoPaintingBehavior() : nullptr;
 }
 
-void copy_random_fields(const AutoPaintingStyle& from, AutoPaintingSettings& to) {
+}  // namespace
+
+void copy_style_random_fields(const AutoPaintingStyle& from, AutoPaintingSettings& to) {
   to.strokeIndex = from.shape;
   to.randomness = from.randomness;
   to.randomPressure = from.randomPressure;
@@ -52,6 +60,8 @@ void copy_random_fields(const AutoPaintingStyle& from, AutoPaintingSettings& to)
   to.brushSize = from.brushSize;
   to.strokeCount = from.strokeCount;
 }
+
+namespace {
 
 void set_underpainting_blur_and_edge(const AutoPaintingStyle& style) {
   if (UnderpaintingBehavior* b = GetUnderpaintingBehavior()) {
@@ -71,6 +81,10 @@ SmartStrokeStyle smart_stroke_style_or_builtin(int16_t n) {
   if (!ReadSmartStrokeStyles() || n < 1 || n > GetSmartStrokeStyleTable().count)
     return builtin_smart_stroke_style();
   return GetSmartStrokeStyleTable().records[n - 1];
+}
+
+AutoPaintingStyle chosen_style() {
+  return custom_style_active() ? custom_style() : style_or_fallback(current_style_number());
 }
 
 bool applying_style() {
@@ -109,7 +123,7 @@ void ApplyAutoPaintingStyle(bool useCustom) {
   s.smartStrokeDetail = style.smartStrokeDetail;
   set_stroke_name(&s, "");
   behavior->strokeMenuItem = style.shape;
-  copy_random_fields(style, s);
+  copy_style_random_fields(style, s);
   s.speed = kFixedOne;
   s.smartStyle = smart_stroke_style_or_builtin(style.smartStrokeStyle);
   SelectionSlot().applyingStyle = true;
@@ -132,7 +146,7 @@ void InitAutoPaintingSettings(AutoPaintingSettings& s) {
     SetCustomStrokeMode(s.customStrokes);
     s.smartStrokeStyle = style.smartStrokeStyle;
     s.smartStrokeDetail = style.smartStrokeDetail;
-    copy_random_fields(style, s);
+    copy_style_random_fields(style, s);
     s.speed = kFixedOne;
     set_stroke_name(&s, "");
   } else {
@@ -170,7 +184,7 @@ bool RandomSettingsDiffer() {
   const AutoPaintingStyle style =
       custom_style_active() ? custom_style() : style_or_fallback(current_style_number());
   AutoPaintingSettings expected = behavior->settings;
-  copy_random_fields(style, expected);
+  copy_style_random_fields(style, expected);
   const AutoPaintingSettings& s = behavior->settings;
   return s.strokeIndex != expected.strokeIndex || s.randomness != expected.randomness ||
          s.randomPressure != expected.randomPressure || s.randomLength != expected.randomLength ||
@@ -206,7 +220,18 @@ void StoreSmartBlurInCustom() {
 
 void SelectColorScheme(int16_t item) {
   std::string text;
-  if (UnderpaintingUI* panel = GetUnderpaintingUI()) {
+  SelectionState& st = SelectionSlot();
+  if (pf::MenuRef popup = st.colourMenuId != 0 ? pf::GetMenuHandle(st.colourMenuId) : nullptr) {
+    const uint16_t count = pf::CountMenuItems(popup);
+    if (st.colourItem >= 1 && st.colourItem <= count)
+      pf::CheckMenuItem(popup, uint16_t(st.colourItem), false);
+    st.colourItem = item;
+    if (item >= 1 && item <= count) {
+      pf::CheckMenuItem(popup, uint16_t(item), true);
+      text = pf::GetMenuItemText(popup, uint16_t(item));
+    }
+    notify_data_source(kSourceColour, int16_t(item - 1), true);
+  } else if (UnderpaintingUI* panel = GetUnderpaintingUI()) {
     pf::MenuRef menu = pf::GetMenuHandle(panel->GetColorSchemeMenu());
     if (menu != nullptr && item >= 1 && item <= pf::CountMenuItems(menu))
       text = pf::GetMenuItemText(menu, uint16_t(item));
@@ -279,6 +304,23 @@ bool style_popup_bound() {
   return SelectionSlot().styleMenu != nullptr;
 }
 
+pf::MenuRef style_menu() {
+  pf::MenuRef& menu = SelectionSlot().ownStyleMenu;
+  if (menu == nullptr) menu = pf::NewMenu(kStyleMenuId, "Auto Painting Style");
+  return menu;
+}
+
+pf::MenuRef smart_stroke_style_menu() {
+  pf::MenuRef& menu = SelectionSlot().ownSmartStrokeStyleMenu;
+  if (menu == nullptr) menu = pf::NewMenu(kSmartStrokeStyleMenuId, "Smart Stroke Style");
+  return menu;
+}
+
+void BindColorPopup(int16_t menuId) {
+  SelectionSlot().colourMenuId = menuId;
+  SelectionSlot().colourItem = 0;
+}
+
 bool custom_strokes_default() {
   return SelectionSlot().customStrokesDefault;
 }
@@ -317,7 +359,10 @@ void register_style_selection_commands() {
 }
 
 void reset_style_selection_for_tests() {
-  SelectionSlot() = SelectionState{};
+  SelectionState& st = SelectionSlot();
+  for (pf::MenuRef menu : {st.ownStyleMenu, st.ownSmartStrokeStyleMenu})
+    if (menu != nullptr) pf::DisposeMenu(menu);
+  st = SelectionState{};
 }
 
 }  // namespace bw::autopaint

@@ -29,6 +29,11 @@ inline constexpr int16_t kLastUnderpaintingStyleItem = 14;
 AutoPaintingStyle style_or_fallback(int16_t n);
 // Smart-stroke style n, the built-in style for a number the table lacks.
 SmartStrokeStyle smart_stroke_style_or_builtin(int16_t n);
+// The style the style pop-up names: the custom style while it is active.
+AutoPaintingStyle chosen_style();
+// A style's random-stroke fields (shape ... strokeCount) into settings
+// (strokeIndex ... strokeCount).
+void copy_style_random_fields(const AutoPaintingStyle& from, AutoPaintingSettings& to);
 
 // Command "Auto Painting Style": the style "current-autopainting-style"
 // names (the custom style when `useCustom`) becomes the behaviour's
@@ -70,6 +75,17 @@ void BuildSmartStrokeStyleMenu(bw::platform::MenuRef menu);
 // strokes switch acts (the pop-up's value is "current-autopainting-style").
 void BindStylePopup(bw::platform::MenuRef menu);
 bool style_popup_bound();
+// The style menu the palette's style pop-up shows (made on first use), and
+// the smart-stroke style menu (id 214).
+bw::platform::MenuRef style_menu();
+bw::platform::MenuRef smart_stroke_style_menu();
+inline constexpr int16_t kStyleMenuId = 209;
+inline constexpr int16_t kSmartStrokeStyleMenuId = 214;
+
+// The palette's colour-scheme pop-up gives its menu (by id) here; from then
+// on a colour-scheme choice moves the menu's check mark and names the item
+// from it.
+void BindColorPopup(int16_t menuId);
 
 // Command "AP Random Strokes": random strokes on or off. Turning them away
 // from the chosen style's stroke mode makes the custom style active.
@@ -80,7 +96,9 @@ bool custom_strokes_default();
 // False while ApplyAutoPaintingStyle runs.
 bool applying_style();
 
-// Binds the commands "Auto Painting Style" and "AP Random Strokes".
+// Binds the commands "Auto Painting Style", "Auto Painting Color", "AP
+// Random Strokes" and "Custom Strokes", and the menus of the palette's
+// style, colour-scheme and stroke pop-ups.
 void register_style_selection_commands();
 void reset_style_selection_for_tests();
 

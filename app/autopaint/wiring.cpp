@@ -3,6 +3,7 @@
 #include "app/autopaint/AutoPainting.h"
 #include "app/autopaint/AutoPaintingControls.h"
 #include "app/autopaint/DocumentSettings.h"
+#include "app/autopaint/PalettePopups.h"
 #include "app/autopaint/StyleFiles.h"
 #include "app/autopaint/StyleSelection.h"
 #include "app/autopaint/Underpainting.h"
@@ -26,6 +27,7 @@ void install_autopaint_services() {
   bw::views::front_document_changed.connect(&front_document_settings_changed);
   register_underpainting_commands();
   register_style_selection_commands();
+  register_palette_popups();
   undo_entry_closing.connect(&commit_underpainting);
   undo_starting.connect(&underpainting_undo_hook);
   autopaint_availability_changed.connect(&update_underpainting_availability);

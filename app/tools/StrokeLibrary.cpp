@@ -276,6 +276,7 @@ void rebuild_strokes_menu() {
     }
   }
   if (auto f = stroke_menu_services().set_items) f(s.items);
+  stroke_list_changed();
 }
 
 int16_t find_and_check_stroke_item(const std::string& name) {

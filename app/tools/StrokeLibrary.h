@@ -27,6 +27,7 @@
 #include "app/tools/StrokeInput.h"
 #include "foundation/TVXString.h"
 #include "platform/os/seams.h"
+#include "platform/os/signals.h"
 #include "platform/os/zeroed_buffer.h"
 
 // The reference number of the open settings resource file, an item of the
@@ -113,6 +114,8 @@ bool select_stroke_item(int16_t item, bool mark);
 bool delete_stroke_named(const std::string& name);
 // Refills the menu from the settings file.
 void rebuild_strokes_menu();
+// After every refill: the menus that copy the library's items follow it.
+inline bw::signals::Signal<> stroke_list_changed{"stroke_list_changed"};
 // The item whose text is `name` gets the check mark (all others lose it);
 // its number, 0 when none.
 int16_t find_and_check_stroke_item(const std::string& name);

@@ -2,16 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/autopaint/AutoPainting.h"
 #include "app/autopaint/AutoPaintingControls.h"
+#include "app/autopaint/CustomStrokesDialog.h"
+#include "app/autopaint/PalettePopups.h"
 #include "app/autopaint/StyleFiles.h"
 #include "app/autopaint/Underpainting.h"
 #include "app/autopaint/autopaint_wiring.h"
+#include "app/controls/LegacySlider.h"
 #include "app/menus/PaletteControlCommands.h"
+#include "app/tools/StrokeLibrary.h"
 #include "app/tools/tool_fixture.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/tablet.h"
 #include "support/feature_rule.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -236,6 +247,150 @@ TEST_F(StyleMenus, TheRandomStrokesSwitch) {
   EXPECT_TRUE(s.copySource);
   // The command runs it with the control's state.
   ASSERT_TRUE(Quarn::Brushwerk::Menus::palette_control_case_bound(764));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bw::autopaint;
+namespace pf = bw::platform;
+
+// The custom-strokes dialog over the shipped dialog layout, answered by a
+// responder that hits items as the user would.
+class CustomStrokes : public StyleSelection {
+ protected:
+  void SetUp() override {
+    StyleSelection::SetUp();
+    TVXStringUTF8 file;
+    file.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+    resources_ = OpenResFileAtPath(file, kResPermRead, true);
+    ASSERT_GT(resources_, 0);
+    Quarn::Brushwerk::Tools::stroke_library_state().items = {"Loop", "Dash", "Zigzag"};
+    CopyStrokeMenu();
+    Choose(1);
+    ApplyAutoPaintingStyle(false);
+  }
+  void TearDown() override {
+    pf::SetModalDialogRunner(nullptr);
+    CloseResFile(resources_);
+    StyleSelection::TearDown();
+  }
+  // A click on a slider's item `h` pixels from the dialog's left edge.
+  static void ClickSlider(pf::ModalDialog& dialog, int16_t item, int32_t h) {
+    const pf::DialogItem* slider = dialog.Find(item);
+    ASSERT_NE(slider, nullptr);
+    dialog.click_h = h;
+    dialog.click_v = (slider->bounds.top + slider->bounds.bottom) / 2;
+    // The button comes up where it went down: the track jumps there.
+    pf::PointerEvent up;
+    up.kind = pf::kMouseUp;
+    up.hasLocation = true;
+    up.h = dialog.click_h;
+    up.v = dialog.click_v;
+    pf::PostPointerEvent(up);
+    EXPECT_EQ(pf::ApplyDialogHit(dialog, item), pf::DialogHitOutcome::kContinue);
+  }
+  static void Toggle(pf::ModalDialog& dialog, int16_t item) {
+    pf::DialogItem* box = dialog.Find(item);
+    ASSERT_NE(box, nullptr);
+    box->checked = !box->checked;
+    pf::ApplyDialogHit(dialog, item);
+  }
+  static void Choose(int16_t n) { StyleSelection::Choose(n); }
+  int16_t resources_ = 0;
+};
+
+TEST_F(CustomStrokes, CancelChangesNothing) {
+  pf::MenuRef menu = pf::NewMenu(1992, "Style");
+  BindStylePopup(menu);
+  const AutoPaintingSettings before = Behavior().settings;
+  pf::SetModalDialogRunner([](pf::ModalDialog& dialog) {
+    EXPECT_EQ(dialog.resource_id, kCustomStrokesDialog);
+    // The labels take no hits; the sliders, the switches and the pop-up
+    // change the working copy only.
+    for (int16_t label : {int16_t(3), int16_t(5), int16_t(13), int16_t(15)})
+      EXPECT_EQ(pf::ApplyDialogHit(dialog, label), pf::DialogHitOutcome::kContinue);
+    ClickSlider(dialog, kCustomStrokeItemRandomness, 300);
+    Toggle(dialog, kCustomStrokeItemRandomLength);
+    dialog.FindChoice(kCustomStrokeItemPopup)->chosen = 2;
+    pf::ApplyDialogHit(dialog, kCustomStrokeItemPopup);
+    return pf::ModalDialogResult::kCancelled;
+  });
+  EXPECT_FALSE(EditCustomStrokes());
+  const AutoPaintingSettings& after = Behavior().settings;
+  EXPECT_EQ(after.randomness, before.randomness);
+  EXPECT_EQ(after.randomLength, before.randomLength);
+  EXPECT_EQ(after.strokeIndex, before.strokeIndex);
+  EXPECT_FALSE(IsCustomStyleActive());
+  EXPECT_EQ(pf::CountMenuItems(menu), 3);
+  pf::DisposeMenu(menu);
+}
+
+TEST_F(CustomStrokes, OkMakesTheEditedValuesTheCustomStyle) {
+  static std::vector<std::pair<int32_t, int32_t>> ranges;
+  ranges.clear();
+  pf::SetModalDialogRunner([](pf::ModalDialog& dialog) {
+    for (const LegacySlider* s : slider_list()) ranges.emplace_back(s->maximum, s->step);
+    // The pop-up shows the stroke menu with the style's stroke (shape 2).
+    const pf::DialogChoice* strokes = dialog.FindChoice(kCustomStrokeItemPopup);
+    EXPECT_EQ(strokes->texts, (std::vector<std::string>{"Loop", "Dash", "Zigzag"}));
+    EXPECT_EQ(strokes->chosen, 1);
+    ClickSlider(dialog, kCustomStrokeItemRandomness, 300);
+    Toggle(dialog, kCustomStrokeItemRandomPressure);
+    dialog.FindChoice(kCustomStrokeItemPopup)->chosen = 2;
+    pf::ApplyDialogHit(dialog, kCustomStrokeItemPopup);
+    return pf::ModalDialogResult::kConfirmed;
+  });
+  const AutoPaintingSettings before = Behavior().settings;
+  EXPECT_TRUE(EditCustomStrokes());
+  EXPECT_NE(std::find(ranges.begin(), ranges.end(),
+                      std::pair{kRotationSliderMaximum, kRotationSliderStep}),
+            ranges.end());
+  const AutoPaintingSettings& s = Behavior().settings;
+  EXPECT_GT(s.randomness, before.randomness);
+  EXPECT_EQ(s.randomPressure, !before.randomPressure);
+  EXPECT_EQ(s.strokeIndex, 3);
+  EXPECT_EQ(Behavior().strokeMenuItem, 3);
+  EXPECT_TRUE(pf::IsMenuItemChecked(Behavior().strokeMenu, 3));
+  ASSERT_TRUE(IsCustomStyleActive());
+  EXPECT_EQ(custom_style().randomness, s.randomness);
+  EXPECT_EQ(custom_style().shape, 3);
+  EXPECT_EQ(custom_style().randomPressure, s.randomPressure);
+  EXPECT_FALSE(RandomSettingsDiffer());
+  EXPECT_TRUE(Quarn::Brushwerk::Menus::palette_control_case_bound(828));
+}
+
+TEST_F(CustomStrokes, TheStrokeMenuFollowsTheLibrary) {
+  AutoPainting& b = Behavior();
+  b.SelectStrokeShape(2);  // "Zigzag"
+  Quarn::Brushwerk::Tools::stroke_library_state().items = {"Loop", "Dash"};
+  CopyStrokeMenu();
+  ASSERT_EQ(pf::CountMenuItems(b.strokeMenu), 2);
+  EXPECT_EQ(pf::GetMenuItemText(b.strokeMenu, 2), "Dash");
+  // The check is held to the shorter list.
+  EXPECT_EQ(b.strokeMenuItem, 2);
+  EXPECT_TRUE(pf::IsMenuItemChecked(b.strokeMenu, 2));
+  // A refill of the library (here: no settings file, no strokes) reaches
+  // the copy.
+  Quarn::Brushwerk::Tools::rebuild_strokes_menu();
+  EXPECT_EQ(pf::CountMenuItems(b.strokeMenu), 0);
+}
+
+TEST_F(CustomStrokes, TheBoundColourPopupCarriesTheCheckMark) {
+  pf::MenuRef colours = pf::NewMenu(1993, "Colours");
+  for (int i = 1; i <= 16; ++i) pf::AppendMenuItemText(colours, "Scheme " + std::to_string(i));
+  pf::InsertMenu(colours, -1);
+  BindColorPopup(1993);
+  SelectColorScheme(15);
+  EXPECT_TRUE(pf::IsMenuItemChecked(colours, 15));
+  EXPECT_EQ(GetUnderpaintingBehavior()->colorScheme, 1);
+  SelectColorScheme(3);
+  EXPECT_FALSE(pf::IsMenuItemChecked(colours, 15));
+  EXPECT_TRUE(pf::IsMenuItemChecked(colours, 3));
+  EXPECT_EQ(GetUnderpaintingBehavior()->colorScheme, 0);
+  EXPECT_TRUE(Quarn::Brushwerk::Menus::palette_control_case_bound(826));
+  pf::DisposeMenu(colours);
 }
 
 }  // namespace
