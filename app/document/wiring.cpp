@@ -24,9 +24,11 @@
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/LayerThumbnailCache.h"
 #include "app/document/model/Mosaic.h"
+#include "app/document/model/MosaicEdit.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ShapeHitTest.h"
 #include "app/document/model/ThumbnailSizes.h"
+#include "app/document/model/TileRen.h"
 #include "app/document/model/ToolModes.h"
 #include "app/document/model/VlrStore.h"
 #include "app/document/seams/AutoPaintSeams.h"
@@ -181,6 +183,8 @@ void reset_document_for_tests() {
   reset_soften_kernel_for_tests();
   reset_mask_tracing_for_tests();
   reset_mosaic_for_tests();
+  reset_mosaic_edit_for_tests();
+  reset_tile_renderer_for_tests();
 }
 
 namespace {

@@ -8,9 +8,9 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterKinds.h"
+#include "app/document/model/MosaicEdit.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
@@ -248,12 +248,9 @@ undo_stack_entry::~undo_stack_entry() {
     list_remove(l);
     free_change_record(record_of(l));
   }
-  if (document_dialog_effect_services().free_records != nullptr) {
-    if (!list_is_empty(&mosaic_records))
-      document_dialog_effect_services().free_records(&mosaic_records, kind == kUndoMosaicErased);
-    if (!list_is_empty(&mosaic_changes))
-      document_dialog_effect_services().free_records(&mosaic_changes, true);
-  }
+  // Erased tiles are out of the document: the entry owns them.
+  mosaic_free_records(&mosaic_records, kind == kUndoMosaicErased);
+  mosaic_free_records(&mosaic_changes, false);
   while (!list_is_empty(&shape_outlines)) {
     ListLinks* l = shape_outlines.next;
     list_remove(l);

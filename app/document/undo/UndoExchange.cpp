@@ -13,8 +13,9 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
+#include "app/document/model/MosaicEdit.h"
+#include "app/document/model/TileRen.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ShapeSeams.h"
@@ -629,18 +630,15 @@ void mosaic_exchange(undo_stack_entry* e) {
   QDRect r{0, 0, 0, 0};
   switch (e->kind) {
     case kUndoMosaicLaid:
-      if (document_dialog_effect_services().unlink_records != nullptr)
-        r = document_dialog_effect_services().unlink_records(doc, &e->mosaic_records);
+      r = mosaic_unlink_records(doc, &e->mosaic_records);
       e->kind = kUndoMosaicErased;
       break;
     case kUndoMosaicErased:
-      if (document_dialog_effect_services().relink_records != nullptr)
-        r = document_dialog_effect_services().relink_records(doc, &e->mosaic_records);
+      r = mosaic_relink_records(doc, &e->mosaic_records);
       e->kind = kUndoMosaicLaid;
       break;
     case kUndoMosaicColours:
-      if (document_dialog_effect_services().swap_colours != nullptr)
-        r = document_dialog_effect_services().swap_colours(doc, &e->mosaic_changes);
+      r = mosaic_swap_colours(doc, &e->mosaic_changes);
       break;
     case kUndoGroutColour: {
       auto word = static_cast<int32_t>(doc->paper_colour);
@@ -652,7 +650,10 @@ void mosaic_exchange(undo_stack_entry* e) {
     default:
       break;
   }
-  if (!qd_rect_empty(r)) mosaic_rect_changed(doc, r);
+  if (!qd_rect_empty(r)) {
+    rerender_tiles(doc, r, false);
+    mosaic_rect_changed(doc, r);
+  }
 }
 
 // --- Channels and layer masks (kUndoChannelAdded to kUndoApplyLayerMask) ---
