@@ -5,6 +5,7 @@
 #include "app/document/layers/Flatten.h"
 #include "app/document/layers/LayerControls.h"
 #include "app/document/layers/LayerCreation.h"
+#include "app/document/layers/LayerFraming.h"
 #include "app/document/layers/LayerQueries.h"
 #include "app/document/layers/LayerScripts.h"
 #include "app/document/layers/LayerStacking.h"
@@ -17,7 +18,6 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -163,8 +163,12 @@ cruiser* trim_current_layer() {
   if (f->kind == kFloaterShape) return f;
   base_undo_stack_entry* entry = nullptr;
   if (!push_layer_undo_entry(document, kUndoWholePicture, kRecordTrim, &entry)) return nullptr;
-  if (document_image_effect_services().trim_layer)
-    document_image_effect_services().trim_layer(area, f);
+  if (Status trimmed = trim_layer_to_content(document, f); !trimmed.ok()) {
+    // What was cut goes back, and no undo step is left for it.
+    undo_command(true);
+    report_failure(trimmed);
+    return nullptr;
+  }
   if (document_script_services().write_script_field) write_native_header(kRecordTrim, 0, 8);
   return f;
 }

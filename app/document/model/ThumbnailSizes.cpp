@@ -12,7 +12,7 @@
 
 namespace {
 
-std::optional<ThumbListSettings> g_settings;
+std::optional<ThumbListSettings> g_thumbnail_settings;
 
 uint8_t checked(int32_t value) {
   return (value >= 0 && value <= 3) ? uint8_t(value) : 1;
@@ -57,11 +57,11 @@ uint8_t mask_thumbnail_size(const ThumbListSettings* settings) {
 }
 
 ThumbListSettings& thumbnail_list_settings() {
-  if (!g_settings) {
-    g_settings.emplace();
-    load_thumbnail_sizes(&*g_settings);
+  if (!g_thumbnail_settings) {
+    g_thumbnail_settings.emplace();
+    load_thumbnail_sizes(&*g_thumbnail_settings);
   }
-  return *g_settings;
+  return *g_thumbnail_settings;
 }
 
 int16_t thumbnail_pixels(uint8_t size) {
@@ -71,5 +71,5 @@ int16_t thumbnail_pixels(uint8_t size) {
 }
 
 void reset_thumbnail_sizes_for_tests() {
-  g_settings.reset();
+  g_thumbnail_settings.reset();
 }

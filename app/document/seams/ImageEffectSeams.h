@@ -8,8 +8,6 @@
 
 // What the document model and its commands needs of the image effects and transforms.
 struct DocumentImageEffectServices {
-  // Shrinks the floater (a group: each member) to its painted area.
-  void (*trim_layer)(void* edit_area, cruiser* floater) = nullptr;
   // Scales a layer by the factor (0 < s < 1) about its bounds (the image
   // effects' layer resizing).
   void (*resize_layer)(layer* l, float scale) = nullptr;
@@ -17,7 +15,7 @@ struct DocumentImageEffectServices {
   // the picture's planes; null on failure.
   layer* (*layer_from_picture)(picture* p) = nullptr;
 };
-BW_SEAM_TABLE(DocumentImageEffectServices, trim_layer, resize_layer, layer_from_picture)
+BW_SEAM_TABLE(DocumentImageEffectServices, resize_layer, layer_from_picture)
 inline const DocumentImageEffectServices& document_image_effect_services() {
   return bw::seams::current<DocumentImageEffectServices>();
 }

@@ -4,18 +4,21 @@
 #include <new>
 #include <vector>
 
+#include "app/document/layers/LayerFraming.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -42,8 +45,8 @@ using bw::scriptcore::ScriptPlayback;
 
 constexpr int32_t kPayloadBytes = 8;
 
-// The copy between the old and the new plane: what is kept, where it comes
-// from and where it goes.
+// The copy between an old and a new mask channel: what is kept, where it
+// comes from and where it goes.
 struct Span {
   int32_t rows = 0, columns = 0;
   int32_t from_row = 0, from_column = 0, to_row = 0, to_column = 0;
@@ -58,14 +61,6 @@ Span kept_span(int32_t width, int32_t height, const CanvasAmounts& a) {
   s.to_row = std::max<int32_t>(a.top, 0);
   s.to_column = std::max<int32_t>(a.left, 0);
   return s;
-}
-
-bool copy_rows(TilePicture* from, TilePicture* to, const Span& s, std::vector<uint32_t>& row) {
-  for (int32_t i = 0; i < s.rows; ++i) {
-    if (!ReadPictureRow(from, s.from_row + i, s.from_column, s.columns, row.data())) return false;
-    if (!WritePictureRow(to, s.to_row + i, s.to_column, s.columns, row.data())) return false;
-  }
-  return true;
 }
 
 bool copy_channel_rows(TilePicture* from, TilePicture* to, const Span& s,
@@ -85,59 +80,14 @@ Status no_room() {
   return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
 }
 
-// The canvas's planes re-made at the new size; the old ones, its size, place
-// and friskets go to the open undo step's snapshot.
-Status resize_planes(undo_stack_entry* entry, canvas* doc, const CanvasAmounts& a, int16_t new_w,
-                     int16_t new_h, std::vector<uint32_t>& row) {
-  const Span span = kept_span(doc->width, doc->height, a);
-  TilePictureRef fresh[kSavedPlaneCount];
-  TilePictureRef* live[kSavedPlaneCount] = {&doc->colour_plane, &doc->wet_plane, &doc->depth_plane,
-                                            &doc->wet_paint_plane, &doc->wet_paint_plane_2};
-  // The border is paper, not selected (canvas byte 3 is 255 outside the
-  // selection).
-  const uint32_t paper = (doc->paper_colour & 0x00FFFFFFu) | 0xFF000000u;
-  for (int i = 0; i < kSavedPlaneCount; ++i) {
-    if (!live[i]->IsValid()) continue;
-    if (i == kSavedColour) {
-      fresh[i].Create(live[i]->Owner(), new_w, new_h, int32_t(paper),
-                      GetPictureKind(live[i]->GetPicture()), live[i]->Flag(), 0.0, 0.0);
-    } else {
-      fresh[i].CreateLike(live[i]->Owner(), new_w, new_h, *live[i]);
-    }
-    if (!fresh[i].IsValid()) return no_room();
-    if (!copy_rows(live[i]->GetPicture(), fresh[i].GetPicture(), span, row)) return no_room();
+Status resize_channels(undo_stack_entry* entry, canvas* doc, const CanvasAmounts& a,
+                       std::vector<uint32_t>& row) {
+  const auto new_w = int16_t(doc->width), new_h = int16_t(doc->height);
+  try {
+    row.resize(size_t(std::max<int32_t>(std::max<int32_t>(new_w, 4), row.size())));
+  } catch (const std::bad_alloc&) {
+    return no_room();
   }
-  auto* item = new (std::nothrow) UndoSnapshotItem;
-  if (item == nullptr) return no_room();
-  item->target = doc;
-  for (int i = 0; i < kSavedPlaneCount; ++i) {
-    item->planes[i] = *live[i];
-    *live[i] = fresh[i];
-  }
-  item->keep_geometry_of(*doc);
-  // The step keeps the friskets as they were; the canvas takes copies moved
-  // with the pixels (all of them: the whole image moved, not a selection).
-  while (!list_is_empty(&doc->friskets)) {
-    ListLinks* n = doc->friskets.next;
-    list_remove(n);
-    list_insert_after(item->friskets.previous, n);
-  }
-  list_insert_after(entry->snapshots.previous, &item->link);
-  if (!copy_frisket_list(&doc->friskets, &item->friskets)) return no_room();
-  const LongPoint by{int32_t(a.left) * 65536, int32_t(a.top) * 65536};
-  for (ListLinks* l = doc->friskets.next; l != &doc->friskets; l = l->next) {
-    translate_frisket(frisket_of(l), by);
-    compute_frisket_bounds(frisket_of(l));
-  }
-  doc->width = new_w;
-  doc->height = new_h;
-  doc->bounds = QDRect{0, 0, new_h, new_w};
-  doc->plane_rect = QDRect{0, 0, new_h, new_w};
-  return Status::success();
-}
-
-Status resize_channels(undo_stack_entry* entry, canvas* doc, const CanvasAmounts& a, int16_t new_w,
-                       int16_t new_h, std::vector<uint32_t>& row) {
   for (ListLinks* l = doc->channels.next; l != nullptr && l != &doc->channels; l = l->next) {
     auto* c = static_cast<mask_channel*>(l);
     if (c->is_layer_mask != 0 || !c->plane.IsValid()) continue;
@@ -213,20 +163,19 @@ void remove_friskets_outside(canvas* doc) {
   if (removed) update_mask_from_friskets(doc);
 }
 
-Status resize_document(canvas* doc, const CanvasAmounts& a, int16_t new_w, int16_t new_h) {
-  undo_stack_entry* entry = top_undo_entry(doc);
-  if (entry == nullptr) return no_room();
+Status resize_document(undo_stack_entry* entry, canvas* doc, const CanvasAmounts& a) {
   std::vector<uint32_t> row;
-  try {
-    row.resize(size_t(std::max<int32_t>(std::max<int32_t>(doc->width, new_w), 4)));
-  } catch (const std::bad_alloc&) {
-    return no_room();
-  }
-  if (Status s = resize_planes(entry, doc, a, new_w, new_h, row); !s.ok()) return s;
-  if (Status s = resize_channels(entry, doc, a, new_w, new_h, row); !s.ok()) return s;
+  // The border is paper, not selected (canvas byte 3 is 255 outside the
+  // selection).
+  const uint32_t paper = (doc->paper_colour & 0x00FFFFFFu) | 0xFF000000u;
+  const PlaneFrame frame{-a.top, -a.left, doc->height + a.bottom, doc->width + a.right};
+  if (Status s = frame_picture_planes(entry, doc, frame, &paper); !s.ok()) return s;
+  doc->bounds = QDRect{0, 0, doc->height, doc->width};
+  doc->plane_rect = QDRect{0, 0, doc->height, doc->width};
+  if (Status s = resize_channels(entry, doc, a, row); !s.ok()) return s;
   move_layers(doc, a);
   if (doc->has_marquee != 0 || doc->selection_active != 0)
-    doc->marquee_rect = QDRect{0, 0, new_h, new_w};
+    doc->marquee_rect = QDRect{0, 0, doc->height, doc->width};
   if (!a.any_positive()) {
     remove_layers_outside(doc);
     remove_friskets_outside(doc);
@@ -301,14 +250,46 @@ void record_crop(const CanvasAmounts& cuts) {
   write_effect_record(bw::scriptcore::kRecordCrop, payload, sizeof payload);
 }
 
+CanvasSizeTarget canvas_size_target(canvas* doc) {
+  CanvasSizeTarget t;
+  if (doc == nullptr) return t;
+  t.document = doc;
+  if (has_current_layer(doc) && doc->current_floater != nullptr) {
+    cruiser* f = doc->current_floater;
+    if (f->kind == kFloaterGroup || frameable_layer(f)) {
+      t.floater = f;
+      t.width = f->bounds.right - f->bounds.left;
+      t.height = f->bounds.bottom - f->bounds.top;
+      return t;
+    }
+    // A shape has no pixels to frame; a plug-in layer's own pixels belong to
+    // its plug-in, which has no way here to be told of a new size.
+    if (f->kind == kFloaterShape || f->kind == kFloaterPlugin) {
+      t.document = nullptr;
+      return t;
+    }
+  }
+  // A movie's frames all share one size.
+  if (doc->frame_stack != nullptr) {
+    t.document = nullptr;
+    return t;
+  }
+  t.width = doc->width;
+  t.height = doc->height;
+  return t;
+}
+
 Status change_canvas_size(const CanvasAmounts& a) {
   using namespace canvas_size_detail;
-  canvas* doc = get_current_picture();
+  const CanvasSizeTarget target = canvas_size_target(get_current_picture());
+  canvas* doc = target.document;
   if (doc == nullptr || a.all_zero()) return Status::success();
   // In 32 bits: two int16 amounts on a 16382-pixel side overflow 16 bits.
-  const int32_t new_w = int32_t(doc->width) + a.left + a.right;
-  const int32_t new_h = int32_t(doc->height) + a.top + a.bottom;
-  if (new_w < 1 || new_h < 1 || new_w > kCanvasSideLimit || new_h > kCanvasSideLimit)
+  const int32_t new_w = target.width + a.left + a.right;
+  const int32_t new_h = target.height + a.top + a.bottom;
+  // A group's members are each framed on their own edges.
+  const bool group = target.floater != nullptr && target.floater->kind == kFloaterGroup;
+  if (!group && (!picture_side_in_range(new_w) || !picture_side_in_range(new_h)))
     return Status::alert(kAlertUndoFailed, kVXErrParameter);
   const bool changed = doc->change_marker.changed != 0;
   const int16_t name =
@@ -318,7 +299,17 @@ Status change_canvas_size(const CanvasAmounts& a) {
     restore_script_recording(recording);
     return Status::alert(kAlertUndoFailed, kVXErrNoMemory);
   }
-  Status done = resize_document(doc, a, int16_t(new_w), int16_t(new_h));
+  undo_stack_entry* entry = top_undo_entry(doc);
+  Status done = no_room();
+  if (entry == nullptr)
+    done = no_room();
+  else if (target.floater == nullptr)
+    done = resize_document(entry, doc, a);
+  else if (group)
+    done = frame_group_layers(entry, doc, target.floater, a.top, a.left, a.bottom, a.right);
+  else
+    done = frame_layer_bounds(entry, doc, static_cast<layer*>(target.floater), a.top, a.left,
+                              a.bottom, a.right);
   if (!done.ok()) {
     // What changed goes back, and no undo step is left for it.
     undo_command(true);
@@ -342,15 +333,20 @@ Status change_canvas_size(const CanvasAmounts& a) {
   return done;
 }
 
+bool ask_and_change_canvas_size() {
+  CanvasAmounts a;
+  if (!run_canvas_size_dialog(&a)) return false;
+  const Status done = change_canvas_size(a);
+  if (!done.ok() && !done.cancelled()) show_status(done);
+  return done.ok();
+}
+
 void register_canvas_size() {
   namespace menus = Quarn::Brushwerk::Menus;
   // The menu passes no amounts: they are asked.
   menus::register_effect_entry_point("change_canvas_size", [](const menus::EffectArguments&) {
-    CanvasAmounts a;
-    if (!run_canvas_size_dialog(&a)) return menus::EntryOutcome::kCancelled;
-    const Status done = change_canvas_size(a);
-    if (!done.ok() && !done.cancelled()) show_status(done);
-    return done.ok() ? menus::EntryOutcome::kDone : menus::EntryOutcome::kCancelled;
+    return ask_and_change_canvas_size() ? menus::EntryOutcome::kDone
+                                        : menus::EntryOutcome::kCancelled;
   });
   bw::scriptcore::register_script_command_decl(canvas_size_detail::kCanvasSizeDecl);
   bw::scriptcore::register_script_command_decl(canvas_size_detail::kCropDecl);

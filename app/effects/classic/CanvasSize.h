@@ -1,5 +1,6 @@
 // Canvas Size: rows and columns added at (positive amounts) or removed from
-// (negative amounts) the four edges of the document's canvas. The existing
+// (negative amounts) the four edges of the document's canvas, or of the
+// current layer's bounds. The existing
 // pixels keep their place relative to each other, so the content moves by
 // (left, top); the layers move with it and keep their place on the image.
 // New borders take the document's paper colour, not selected.
@@ -20,6 +21,7 @@
 #include "app/services/Status.h"
 
 class canvas;
+class cruiser;
 
 namespace bw::effectsclassic {
 
@@ -30,23 +32,37 @@ struct CanvasAmounts {
   bool all_zero() const { return top == 0 && left == 0 && bottom == 0 && right == 0; }
 };
 
-// The largest side a picture may have.
-inline constexpr int32_t kCanvasSideLimit = 16382;
+// What Canvas Size frames: the current layer (a pixel, watercolour or
+// liquid-ink layer, or a group, whose members are each framed on their own
+// bounds) when the document has one, else the canvas. Nothing (null
+// document) for a shape or plug-in layer and for a movie's canvas.
+// `width` and `height` are the target's present size (a layer's bounds).
+struct CanvasSizeTarget {
+  canvas* document = nullptr;
+  cruiser* floater = nullptr;  // null: the canvas
+  int32_t width = 0, height = 0;
+};
+CanvasSizeTarget canvas_size_target(canvas* document);
 
-// The current document's canvas resized by `amounts` under one undo step
+// The current target (above) resized by `amounts` under one undo step
 // and recorded. Nothing to do (no document, all amounts 0): success,
 // nothing recorded. A new size outside 1..16382: alert 249, nothing
 // changed or recorded. Out of memory: alert 11, nothing changed.
 Status change_canvas_size(const CanvasAmounts& amounts);
 
-// Dialog 163: the four amounts asked, each -10000..32767, removals held so
-// that one row and one column stay; false on Cancel.
+// Dialog 163: the four amounts asked for the current target, each
+// -10000..32767; on the canvas, removals are held so that one row and one
+// column stay. False on Cancel.
 inline constexpr int16_t kCanvasSizeDialog = 163;
 bool run_canvas_size_dialog(CanvasAmounts* out);
 
 // The record writers.
 void record_canvas_size(const CanvasAmounts& amounts);
 void record_crop(const CanvasAmounts& cuts);
+
+// The amounts asked (dialog 163) and applied to the current target; an
+// alert is shown for a refusal. False when cancelled or refused.
+bool ask_and_change_canvas_size();
 
 // The menu's entry point "change_canvas_size" and the two script commands.
 void register_canvas_size();

@@ -35,17 +35,17 @@ void item_hit(void*, bp::ModalDialog& dialog, int16_t item) {
   dialog.focus = field;
 }
 
-bp::ModalDialog build_dialog(const canvas* doc) {
+bp::ModalDialog build_dialog(const CanvasSizeTarget& target) {
   using Kind = bp::DialogItemKind;
   bp::ModalDialog dialog;
   dialog.resource_id = kCanvasSizeDialog;
   dialog.title = "Canvas Size";
   dialog.items.push_back(bp::make_dialog_item(kOkItem, Kind::kButton, "OK"));
   dialog.items.push_back(bp::make_dialog_item(kCancelItem, Kind::kButton, "Cancel"));
-  dialog.items.push_back(
-      bp::make_dialog_item(kWidthItem, Kind::kStaticText, "Width: " + std::to_string(doc->width)));
+  dialog.items.push_back(bp::make_dialog_item(kWidthItem, Kind::kStaticText,
+                                              "Width: " + std::to_string(target.width)));
   dialog.items.push_back(bp::make_dialog_item(kHeightItem, Kind::kStaticText,
-                                              "Height: " + std::to_string(doc->height)));
+                                              "Height: " + std::to_string(target.height)));
   for (int16_t i = 0; i < 4; ++i) {
     bp::DialogItem field = bp::make_dialog_item(int16_t(kTopItem + i), Kind::kEditText, "0");
     field.select_text = i == 0;
@@ -75,15 +75,15 @@ void keep_one(int32_t size, int32_t& first, int32_t& second) {
 
 bool run_canvas_size_dialog(CanvasAmounts* out) {
   namespace d = canvas_size_dialog_detail;
-  canvas* doc = get_current_picture();
-  if (doc == nullptr || d::menus::menu_flags().menus_disabled) return false;
+  const CanvasSizeTarget target = canvas_size_target(get_current_picture());
+  if (target.document == nullptr || d::menus::menu_flags().menus_disabled) return false;
   set_arrow_cursor();
   d::menus::disable_menus(true);
   int16_t previous_script = 0;
   const bool forced = force_roman_keyboard(&previous_script);
   bool confirmed = false;
   for (;;) {
-    bw::platform::ModalDialog dialog = d::build_dialog(doc);
+    bw::platform::ModalDialog dialog = d::build_dialog(target);
     if (bw::platform::RunModalDialog(dialog) != bw::platform::ModalDialogResult::kConfirmed) break;
     int32_t v[4] = {};
     bool read = true;
@@ -92,8 +92,11 @@ bool run_canvas_size_dialog(CanvasAmounts* out) {
       read = get_dialog_item_int(dialog.Find(int16_t(d::kTopItem + i)), &v[i], d::kFieldMinimum,
                                  d::kFieldMaximum);
     if (!read) continue;
-    d::keep_one(doc->height, v[0], v[2]);
-    d::keep_one(doc->width, v[1], v[3]);
+    // A layer cut away entirely is told so by the change itself.
+    if (target.floater == nullptr) {
+      d::keep_one(target.height, v[0], v[2]);
+      d::keep_one(target.width, v[1], v[3]);
+    }
     *out = CanvasAmounts{int16_t(v[0]), int16_t(v[1]), int16_t(v[2]), int16_t(v[3])};
     confirmed = true;
     break;

@@ -1,5 +1,6 @@
 #include "app/effects/classic/effectsclassic_wiring.h"
 
+#include "app/document/seams/ClassicEffectSeams.h"
 #include "app/effects/classic/AdjustColors.h"
 #include "app/effects/classic/AdjustSelectedColors.h"
 #include "app/effects/classic/ApplyScreen.h"
@@ -37,6 +38,11 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_dye_concentration();
   bw::effectsclassic::register_apply_screen();
   bw::effectsclassic::register_pop_art();
+  // The annotations and the fill are not built yet: their members stay unset.
+  bw::seams::install(DocumentClassicEffectServices{
+      .change_canvas_size =
+          [](int16_t) { return bw::effectsclassic::ask_and_change_canvas_size(); },
+  });
 }
 
 void reset_effectsclassic_for_tests() {

@@ -522,11 +522,10 @@ TEST_F(FileCommands, PlaceTriesAFileOfAnyTypeAndPlacesWhatTheOpenerReads) {
     reply->paths = {chosen};
     return bp::FileDialogOutcome::kChosen;
   });
-  bw::seams::install(DocumentImageEffectServices{
-      nullptr, nullptr, [](picture* p) -> layer* {
-        placed.push_back(static_cast<canvas*>(p)->file_name.UTF8CString());
-        return nullptr;
-      }});
+  bw::seams::install(DocumentImageEffectServices{.layer_from_picture = [](picture* p) -> layer* {
+    placed.push_back(static_cast<canvas*>(p)->file_name.UTF8CString());
+    return nullptr;
+  }});
   ASSERT_NE(bw::views::create_document(NewDocumentSettings{}, 0x00FFFFFF, 0, "Board"), nullptr);
   do_file_place();
   EXPECT_EQ(placed, std::vector<std::string>{"texture.XYZ"});

@@ -1,6 +1,5 @@
 #include "app/document/layers/CommitCollapse.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ImageEffectSeams.h"
 #include "app/services/Alerts.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +7,14 @@
 #include <vector>
 
 #include "app/document/layers/LayerControls.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "rip/PicDB.h"
 
 using namespace doctest;
 
@@ -114,25 +115,59 @@ TEST(FloaterRecords, StoredFormsAreBigEndianWithTheirLengths) {
 TEST(TrimCurrentLayer, ShapeIsReturnedUnchangedAndNothingRecorded) {
   Document d;
   CollapseFakes::install();
-  static int trims = 0;
-  trims = 0;
   static EditArea area;
   set_current_edit_area(&area);
-  install_seam_member(&DocumentImageEffectServices::trim_layer, [](void*, cruiser*) { ++trims; });
   d.doc->current_floater = add_shape(d.doc, "s");
   EXPECT_EQ(trim_current_layer(), d.doc->current_floater);
-  EXPECT_EQ(trims, 0);
   EXPECT_TRUE(undo_entries(d.doc).empty());
   layer* l = add_layer(d.doc, "l");
   d.doc->current_floater = l;
   EXPECT_EQ(trim_current_layer(), l);
-  EXPECT_EQ(trims, 1);
+  EXPECT_EQ(undo_entries(d.doc).size(), 1u);
   // Without its undo step nothing is trimmed, and the answer says so (a
   // played trim then stops the script with the reason).
   undo_stack_faults().pushes_before_failure = 0;
   EXPECT_EQ(trim_current_layer(), nullptr);
-  EXPECT_EQ(trims, 1);
   undo_stack_faults() = UndoStackFaults{};
+}
+
+TEST(TrimCurrentLayer, CutsTheLayerToItsContentAndUndoGivesThePlanesBack) {
+  Document d;
+  CollapseFakes::install();
+  static EditArea area;
+  set_current_edit_area(&area);
+  // Transparent planes 40 x 30 at (5, 5) with an opaque block at plane rows
+  // 10..19 and columns 4..11.
+  layer* l = new_layer(30, 40, 0xFF000000u);
+  ASSERT_NE(l, nullptr);
+  l->origin_h = 5;
+  l->origin_v = 5;
+  l->bounds = QDRect{5, 5, 35, 45};
+  append_child(d.doc, l);
+  d.doc->current_floater = l;
+  const std::vector<uint32_t> block(8, 0x00102030u);
+  for (int y = 10; y < 20; ++y)
+    WritePictureRow(l->colour_plane.GetPicture(), y, 4, 8, block.data());
+  ASSERT_EQ(trim_current_layer(), l);
+  EXPECT_EQ(l->width, 8);
+  EXPECT_EQ(l->height, 10);
+  EXPECT_EQ(l->origin_h, 9);
+  EXPECT_EQ(l->origin_v, 15);
+  EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 0, 0), 0x00102030u);
+  EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 9, 7), 0x00102030u);
+  undo_command(false);
+  EXPECT_EQ(l->width, 40);
+  EXPECT_EQ(l->height, 30);
+  EXPECT_EQ(l->origin_h, 5);
+  EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 10, 4), 0x00102030u);
+
+  // Wholly transparent: nothing to cut.
+  layer* empty = new_layer(20, 20, 0xFF000000u);
+  append_child(d.doc, empty);
+  d.doc->current_floater = empty;
+  ASSERT_EQ(trim_current_layer(), empty);
+  EXPECT_EQ(empty->width, 20);
+  EXPECT_EQ(empty->height, 20);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // image, one undo step, and the "canvas_size" and "crop" lines and records.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "BrushEngine/host/ChannelKinds.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -177,6 +180,66 @@ TEST_F(CanvasSizeTest, ACutRemovesTheLayersAndFrisketsLeftOutsideAndUndoBringsTh
   EXPECT_EQ(doc_->width, 80);
   EXPECT_EQ(list_count(&doc_->children), 1);
   EXPECT_EQ(list_count(&doc_->friskets), 1);
+}
+
+std::array<int, 4> Sides(const QDRect& r) {
+  return {r.top, r.left, r.bottom, r.right};
+}
+
+// A margin layer, transparent but for an opaque block over canvas rect r.
+layer* BlockLayer(canvas* doc, const QDRect& r) {
+  layer* l = new_layer_for_rect(doc, r, 0xFF000000u);
+  const std::vector<uint32_t> row(size_t(r.right - r.left), 0x00336699u);
+  for (int y = r.top; y < r.bottom; ++y)
+    WritePictureRow(l->colour_plane.GetPicture(), y - l->origin_v, r.left - l->origin_h,
+                    r.right - r.left, row.data());
+  update_layer_bounds(l, false);
+  append_child(doc, l);
+  return l;
+}
+
+bool Opaque(layer* l, int y, int x) {
+  const int py = y - l->origin_v, px = x - l->origin_h;
+  if (py < 0 || px < 0 || py >= l->height || px >= l->width) return false;
+  return (GetPicturePixel(l->colour_plane.GetPicture(), int16_t(py), int16_t(px)) >> 24) == 0;
+}
+
+TEST_F(CanvasSizeTest, TheCurrentLayerOrEachMemberOfAGroupIsFramedOnItsOwnBounds) {
+  layer* l = BlockLayer(doc_, QDRect{10, 10, 30, 40});
+  ASSERT_EQ(Sides(l->bounds), Sides({10, 10, 30, 40}));
+  SetCurrentFloater(doc_, l);
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{-2, -3, -4, -5}).ok());
+  EXPECT_EQ(doc_->width, kW);
+  EXPECT_EQ(doc_->height, kH);
+  EXPECT_EQ(Sides(l->bounds), Sides({12, 13, 26, 35}));
+  EXPECT_TRUE(Opaque(l, 12, 13));
+  EXPECT_TRUE(Opaque(l, 25, 34));
+  EXPECT_FALSE(Opaque(l, 11, 20));
+  EXPECT_FALSE(Opaque(l, 20, 35));
+  EXPECT_EQ(Recorded(), Line("crop cut_top 2 cut_left 3 cut_bottom 4 cut_right 5\n"));
+  undo_command(false);
+  EXPECT_EQ(Sides(l->bounds), Sides({10, 10, 30, 40}));
+  EXPECT_TRUE(Opaque(l, 10, 10));
+  EXPECT_TRUE(Opaque(l, 29, 39));
+
+  // A group: each member cut at its own edges, the group's bounds following.
+  cruiser_group* g = new_layer_group();
+  unlink_floater(l);
+  append_child(g, l);
+  layer* other = BlockLayer(doc_, QDRect{5, 50, 15, 70});
+  unlink_floater(other);
+  append_child(g, other);
+  append_child(doc_, g);
+  update_group_bounds(g);
+  SetCurrentFloater(doc_, g);
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{0, -1, 0, -1}).ok());
+  EXPECT_EQ(Sides(l->bounds), Sides({10, 11, 30, 39}));
+  EXPECT_EQ(Sides(other->bounds), Sides({5, 51, 15, 69}));
+  EXPECT_EQ(Sides(g->bounds), Sides({5, 11, 30, 69}));
+  // A layer cut away entirely is refused and left as it was.
+  SetCurrentFloater(doc_, l);
+  EXPECT_FALSE(change_canvas_size(CanvasAmounts{-10, 0, -10, 0}).ok());
+  EXPECT_EQ(Sides(l->bounds), Sides({10, 11, 30, 39}));
 }
 
 TEST_F(CanvasSizeTest, ASizeOutOfRangeChangesAndRecordsNothing) {
