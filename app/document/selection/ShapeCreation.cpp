@@ -131,12 +131,23 @@ int32_t document_shape_counter(const canvas* document) {
   return found == counters.end() ? 0 : found->second;
 }
 
+void lower_document_shape_counter(const canvas* document) {
+  auto& counters = shape_creation::shape_counters();
+  const auto found = counters.find(document);
+  if (found != counters.end() && found->second > 0) --found->second;
+}
+
 void forget_document_shape_counter(const canvas* document) {
   shape_creation::shape_counters().erase(document);
 }
 
 void set_new_shape_services(NewShapeDefaultsSource defaults, NewShapeFinisher finish) {
   shape_creation::new_shape_services() = {defaults, finish};
+}
+
+void finish_new_shape(shape* s, bool orient) {
+  if (const NewShapeFinisher finish = shape_creation::new_shape_services().finish)
+    finish(s, orient);
 }
 
 void reset_shape_creation_for_tests() {

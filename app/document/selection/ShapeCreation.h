@@ -63,6 +63,8 @@ using NewShapeDefaultsSource = NewShapeDefaults (*)();
 // run clockwise (orientation 1).
 using NewShapeFinisher = void (*)(shape* s, bool orient);
 void set_new_shape_services(NewShapeDefaultsSource defaults, NewShapeFinisher finish);
+// The installed finisher on a shape made here (nothing without one).
+void finish_new_shape(shape* s, bool orient);
 
 // A new shape of the kind over the rectangle with the default attributes,
 // named from string table 25 with the document's raised shape counter;
@@ -92,4 +94,7 @@ void register_shape_creation_commands();
 // tests).
 int32_t document_shape_counter(const canvas* document);
 void forget_document_shape_counter(const canvas* document);
+// One number given back: a shape made only to become another's compound
+// member does not count as a shape of its own.
+void lower_document_shape_counter(const canvas* document);
 void reset_shape_creation_for_tests();

@@ -9,6 +9,7 @@
 #include "app/effects/classic/ColorCurves.h"
 #include "app/effects/classic/ColorOverlay.h"
 #include "app/effects/classic/ColorSelect.h"
+#include "app/effects/classic/ConvertToShape.h"
 #include "app/effects/classic/DyeConcentration.h"
 #include "app/effects/classic/Equalize.h"
 #include "app/effects/classic/Fade.h"
@@ -38,6 +39,7 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_dye_concentration();
   bw::effectsclassic::register_apply_screen();
   bw::effectsclassic::register_pop_art();
+  bw::effectsclassic::register_convert_to_shape();
   // The annotations and the fill are not built yet: their members stay unset.
   bw::seams::install(DocumentClassicEffectServices{
       .change_canvas_size =
