@@ -35,7 +35,6 @@
 #include "app/menus/WindowMenu.h"
 #include "app/menus/XmlMenu.h"
 #include "app/services/ServiceSeams.h"
-#include "app/tools/FillSelector.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/os/seams.h"
 #include "platform/toolbox/menus.h"
@@ -119,28 +118,6 @@ void enable_menus(bool enabled) {
   menus::disable_menus(!enabled);
 }
 
-// The Fill Selector's drawn rectangle: a click is taken in the rectangle it
-// was last drawn in, as the palette object gives a click no rectangle.
-QDRect& fill_selector_rect() {
-  static QDRect rect{0, 0, 0, 0};
-  return rect;
-}
-
-void draw_fill_selector(palette_obj*, const QDRect& rect, int16_t mode, bool*) {
-  namespace tools = Quarn::Brushwerk::Tools;
-  fill_selector_rect() = rect;
-  const tools::FillSelectorCell cell{rect};
-  const tools::FillSelectorItem item{0, uint16_t(mode)};
-  tools::fill_selector_cell_draw(&cell, &item);
-}
-
-bool click_fill_selector(palette_obj*, const bw::platform::EventRecord&) {
-  namespace tools = Quarn::Brushwerk::Tools;
-  const tools::FillSelectorCell cell{fill_selector_rect()};
-  const tools::FillSelectorItem item;
-  return tools::fill_selector_cell_click(&cell, &item) != 0;
-}
-
 }  // namespace
 
 void install_menus_services() {
@@ -182,8 +159,6 @@ void install_menus_services() {
   menus::register_canvas_and_other_commands();
   menus::register_palette_menu_commands();
   menus::register_palette_control_commands();
-  menus::quickdraw_rect_draw_table().bind("Fill Selector", &draw_fill_selector);
-  menus::quickdraw_rect_click_table().bind("Fill Selector", &click_fill_selector);
 }
 
 void reset_menus_for_tests() {

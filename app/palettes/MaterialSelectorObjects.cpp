@@ -9,6 +9,8 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "app/tools/FillSelector.h"
+#include "app/tools/PaintBucket.h"
 #include "platform/os/memory.h"
 #include "platform/toolbox/window.h"
 
@@ -19,6 +21,7 @@ namespace {
 namespace bp = bw::platform;
 namespace cmd = Quarn::Brushwerk::Commands;
 namespace menus = Quarn::Brushwerk::Menus;
+namespace tools = Quarn::Brushwerk::Tools;
 
 // The toolbox: its selectors draw as swatches.
 constexpr int16_t kToolboxPalette = 1;
@@ -121,6 +124,65 @@ bool click_selector_object(MaterialKind kind, palette_obj* object, const bp::Eve
   return true;
 }
 
+// The Fill Selector: the cell is the object's rectangle in its palette's
+// window (the update area a drawing gets may be only part of it).
+tools::FillSelectorCell fill_cell(palette_obj* object, const bp::EventRecord* event) {
+  tools::FillSelectorCell cell;
+  auto* base = dynamic_cast<palette_obj_base*>(object);
+  legacy_palette* palette = base != nullptr ? base->palette() : nullptr;
+  if (palette == nullptr) return cell;
+  cell.rect = base->bounds();
+  cell.window = palette->window;
+  cell.event = event;
+  return cell;
+}
+
+void draw_fill_selector(palette_obj* object, const QDRect& /*area*/, int16_t mode, bool* drawn) {
+  const tools::FillSelectorCell cell = fill_cell(object, nullptr);
+  const tools::FillSelectorItem item{0, uint16_t(mode)};
+  const int16_t result = tools::fill_selector_cell_draw(&cell, &item);
+  if (drawn != nullptr) *drawn = result != 0;
+}
+
+bool click_fill_selector(palette_obj* object, const bp::EventRecord& event) {
+  const tools::FillSelectorCell cell = fill_cell(object, &event);
+  const tools::FillSelectorItem item;
+  return tools::fill_selector_cell_click(&cell, &item) != 0;
+}
+
+// The gradient and the weave show in the Fill Selector as their selector's
+// swatch; a press there works as on the selector itself.
+int16_t draw_fill_swatch(MaterialKind kind, const tools::FillSelectorCell& cell) {
+  if (cell.window == nullptr) return 0;
+  CMaterialSelectorView& view = material_selector_view(kind);
+  if (!view.is_open()) view.LoadItems();
+  view.DrawControl(cell.window, cell.rect, true);
+  return 1;
+}
+
+int16_t click_fill_swatch(MaterialKind kind, const tools::FillSelectorCell& cell) {
+  if (cell.window == nullptr || cell.event == nullptr) return 0;
+  int32_t left = cell.rect.left, top = cell.rect.top;
+  int32_t right = cell.rect.right, bottom = cell.rect.bottom;
+  bp::LocalToGlobal(cell.window, &left, &top);
+  bp::LocalToGlobal(cell.window, &right, &bottom);
+  CMaterialSelectorView& view = material_selector_view(kind);
+  view.LoadItems();
+  view.Track(QDRect{bp::clamp_to_int16(top), bp::clamp_to_int16(left), bp::clamp_to_int16(bottom),
+                    bp::clamp_to_int16(right)},
+             *cell.event);
+  return 1;
+}
+
+template <MaterialKind Kind>
+tools::FillSelectorSource fill_source() {
+  return tools::FillSelectorSource{
+      [](const tools::FillSelectorCell& cell, int32_t, uint16_t) {
+        return draw_fill_swatch(Kind, cell);
+      },
+      [](const tools::FillSelectorCell& cell) { return click_fill_swatch(Kind, cell); }};
+}
+
 template <MaterialKind Kind>
 void draw_kind(palette_obj* object, const QDRect& /*area*/, int16_t /*mode*/, bool* drawn) {
   draw_selector_object(Kind, object, drawn);
@@ -220,6 +282,11 @@ void register_material_selector_objects() {
   menus::quickdraw_rect_click_table().bind("Current Grad", &click_kind<MaterialKind::kGradient>);
   menus::quickdraw_rect_draw_table().bind("Current Weave", &draw_kind<MaterialKind::kWeave>);
   menus::quickdraw_rect_click_table().bind("Current Weave", &click_kind<MaterialKind::kWeave>);
+  menus::quickdraw_rect_draw_table().bind("Fill Selector", &draw_fill_selector);
+  menus::quickdraw_rect_click_table().bind("Fill Selector", &click_fill_selector);
+  tools::register_fill_selector_source(tools::kFillWithGradient,
+                                       fill_source<MaterialKind::kGradient>());
+  tools::register_fill_selector_source(tools::kFillWithWeave, fill_source<MaterialKind::kWeave>());
 }
 
 }  // namespace palettes

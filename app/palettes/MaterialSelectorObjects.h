@@ -57,7 +57,10 @@ void draw_nozzle_selector_object(palette_obj* object, const QDRect& area, int16_
                                  bool* drawn);
 bool click_nozzle_selector_object(palette_obj* object, const bw::platform::EventRecord& event);
 
-// Binds the five names' draw and click procedures (palettes' install).
+// Binds the five names' draw and click procedures and the Fill Selector's
+// (palettes' install), and registers the gradient and the weave as what
+// shows in the Fill Selector while the fill uses them: their selector's
+// swatch, which a press opens as the selector's list.
 void register_material_selector_objects();
 
 }  // namespace palettes

@@ -36,15 +36,14 @@ void register_fill_selector_source(int16_t fill_source, FillSelectorSource sourc
 int16_t fill_selector_cell_draw(const FillSelectorCell* cell, const FillSelectorItem* item) {
   if (cell == nullptr || item == nullptr) return 0;
   const FillSelectorSource* source = fill_selector::current_source();
-  return source != nullptr && source->draw != nullptr
-             ? source->draw(cell->rect, item->data, item->flags)
-             : int16_t(0);
+  return source != nullptr && source->draw != nullptr ? source->draw(*cell, item->data, item->flags)
+                                                      : int16_t(0);
 }
 
 int16_t fill_selector_cell_click(const FillSelectorCell* cell, const FillSelectorItem* item) {
   if (cell == nullptr || item == nullptr) return 0;
   const FillSelectorSource* source = fill_selector::current_source();
-  return source != nullptr && source->click != nullptr ? source->click(cell->rect) : int16_t(0);
+  return source != nullptr && source->click != nullptr ? source->click(*cell) : int16_t(0);
 }
 
 void reset_fill_selector_for_tests() {

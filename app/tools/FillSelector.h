@@ -16,25 +16,31 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/toolbox/events.h"
 #include "platform/toolbox/qd.h"
+#include "platform/toolbox/window.h"
 
 namespace Quarn::Brushwerk::Tools {
 
-// The cell's rectangle, and the palette item's data and flags.
+// The cell: its rectangle in the window that shows it (null when drawn
+// nowhere), and for a click the press (global). The palette item's data and
+// flags.
 struct FillSelectorCell {
   QDRect rect{0, 0, 0, 0};
+  bw::platform::WindowRef window = nullptr;
+  const bw::platform::EventRecord* event = nullptr;
 };
 struct FillSelectorItem {
   int32_t data = 0;
   uint16_t flags = 0;
 };
 
-// What shows one fill source in the cell: `draw` draws it into the cell's
-// rectangle with the palette item's data and flags, `click` takes a click
-// in it; each answers the palette's result.
+// What shows one fill source in the cell: `draw` draws it into the cell
+// with the palette item's data and flags, `click` takes a click in it; each
+// answers the palette's result.
 struct FillSelectorSource {
-  int16_t (*draw)(const QDRect& cell, int32_t item_data, uint16_t item_flags) = nullptr;
-  int16_t (*click)(const QDRect& cell) = nullptr;
+  int16_t (*draw)(const FillSelectorCell& cell, int32_t item_data, uint16_t item_flags) = nullptr;
+  int16_t (*click)(const FillSelectorCell& cell) = nullptr;
 };
 // Registering a source again replaces what showed it.
 void register_fill_selector_source(int16_t fill_source, FillSelectorSource source);

@@ -5,10 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/menus/menus_wiring.h"
-#include "app/tools/FillSelector.h"
-#include "app/tools/PaintBucket.h"
-
 namespace {
 
 namespace m = Quarn::Brushwerk::Menus;
@@ -135,39 +131,3 @@ TEST(PaletteProcedures, ASecondClickIsADoubleClickOnlyWithinFifteenTicksAndThree
 }
 
 }  // namespace
-
-namespace fill_selector_binding {
-
-int16_t g_gradient_clicks = 0;
-QDRect g_clicked{0, 0, 0, 0};
-
-}  // namespace fill_selector_binding
-
-// The menus bind the Fill Selector's cell to the paint bucket's callbacks:
-// a click goes to the rectangle the cell was last drawn in.
-TEST(PaletteProcedures, TheFillSelectorCellReachesTheBucketsCallbacks) {
-  namespace fsb = fill_selector_binding;
-  install_menus_services();
-  Quarn::Brushwerk::Tools::register_fill_selector_source(
-      Quarn::Brushwerk::Tools::kFillWithGradient, {nullptr, [](const QDRect& cell) -> int16_t {
-                                                     ++fsb::g_gradient_clicks;
-                                                     fsb::g_clicked = cell;
-                                                     return 1;
-                                                   }});
-  const m::RectDrawProc draw = m::quickdraw_rect_draw_proc("Fill Selector");
-  const m::RectClickProc click = m::quickdraw_rect_click_proc("Fill Selector");
-  ASSERT_NE(draw, nullptr);
-  ASSERT_NE(click, nullptr);
-  Quarn::Brushwerk::Tools::paint_bucket_state().fill_source = 1;
-  draw(nullptr, QDRect{1, 2, 3, 4}, 0, nullptr);
-  EXPECT_TRUE(click(nullptr, bw::platform::EventRecord{}));
-  EXPECT_EQ(fsb::g_gradient_clicks, 1);
-  EXPECT_EQ(fsb::g_clicked.right, 4);
-  // The clone source shows nothing and takes no click.
-  Quarn::Brushwerk::Tools::paint_bucket_state().fill_source = 2;
-  EXPECT_FALSE(click(nullptr, bw::platform::EventRecord{}));
-  EXPECT_EQ(fsb::g_gradient_clicks, 1);
-  Quarn::Brushwerk::Tools::reset_fill_selector_sources_for_tests();
-  Quarn::Brushwerk::Tools::reset_paint_bucket_for_tests();
-  reset_menus_for_tests();
-}

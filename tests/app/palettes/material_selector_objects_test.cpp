@@ -24,6 +24,8 @@
 #include "app/palettes/PaletteRects.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/ServiceSeams.h"
+#include "app/tools/FillSelector.h"
+#include "app/tools/PaintBucket.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/workspace/WorkspaceOrder.h"
 #include "foundation/VXResourceFiles.h"
@@ -190,6 +192,72 @@ TEST_F(MaterialSelectorObjects, APatternObjectShowsTheCurrentItemAndChoosesByPla
   object.attach(nullptr);
   window->surface = nullptr;
   bp::DisposeWindow(window);
+}
+
+// The Fill Selector's cell is its object's rectangle in its palette's window
+// whatever part of it is redrawn; the gradient shows there as its
+// selector's framed swatch, the clone source as nothing.
+TEST_F(MaterialSelectorObjects, TheFillSelectorShowsTheFillSourceInItsObjectsRectangle) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  palettes::register_material_selector_objects();
+  static tools::FillSelectorCell seen;
+  static int clicks = 0;
+  clicks = 0;
+  tools::register_fill_selector_source(
+      tools::kFillWithColour,
+      {[](const tools::FillSelectorCell& cell, int32_t, uint16_t) -> int16_t {
+         seen = cell;
+         return 1;
+       },
+       [](const tools::FillSelectorCell& cell) -> int16_t {
+         seen = cell;
+         ++clicks;
+         return 1;
+       }});
+  bp::WindowRef window = bp::NewWindow({100, 100, 200, 160}, "", false, 0, false, false, 0);
+  bp::Surface pixels(100, 60);
+  std::fill_n(pixels.pixels(), 100 * 60, 0xFFFFFFFFu);
+  window->surface = &pixels;
+  legacy_palette palette;
+  palette.id = 12;
+  palette.window = window;
+  palettes::quickdraw_rect_object object;
+  object.bounds_ = object.frame = QDRect{10, 20, 40, 50};
+  const std::string name = "Fill Selector";
+  object.draw_source[0] = object.click_source[0] = uint8_t(name.size());
+  std::copy(name.begin(), name.end(), object.draw_source + 1);
+  std::copy(name.begin(), name.end(), object.click_source + 1);
+  object.attach(&palette);
+  PaletteDrawTarget target{&pixels, 0, 0};
+
+  tools::paint_bucket_state().fill_source = tools::kFillWithColour;
+  ASSERT_TRUE(object.draw(target, QDRect{20, 30, 25, 35}, kPaletteDrawPhase));
+  EXPECT_EQ(seen.window, window);
+  EXPECT_EQ(seen.rect.top, 10);
+  EXPECT_EQ(seen.rect.right, 50);
+  bp::EventRecord press;
+  press.what = bp::kMouseDownEvent;
+  EXPECT_TRUE(object.click(press, 30, 20));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(seen.event, &press);
+
+  tools::paint_bucket_state().fill_source = tools::kFillWithGradient;
+  ASSERT_TRUE(object.draw(target, QDRect{0, 0, 60, 100}, kPaletteDrawPhase));
+  EXPECT_EQ(pixels.pixel(20, 10) & 0xFFFFFF, 0u) << "the swatch's frame";
+  EXPECT_EQ(pixels.pixel(49, 39) & 0xFFFFFF, 0u);
+
+  std::fill_n(pixels.pixels(), 100 * 60, 0xFFFFFFFFu);
+  tools::paint_bucket_state().fill_source = tools::kFillWithCloneSource;
+  ASSERT_TRUE(object.draw(target, QDRect{0, 0, 60, 100}, kPaletteDrawPhase));
+  EXPECT_EQ(pixels.pixel(20, 10) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_FALSE(object.click(press, 30, 20));
+  EXPECT_EQ(clicks, 1);
+
+  object.attach(nullptr);
+  window->surface = nullptr;
+  bp::DisposeWindow(window);
+  tools::reset_fill_selector_sources_for_tests();
+  tools::reset_paint_bucket_for_tests();
 }
 
 }  // namespace

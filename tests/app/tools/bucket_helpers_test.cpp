@@ -40,32 +40,33 @@ class BucketHelpersTest : public ::testing::Test {
   }
   // The selectors of the areas above the tools, as they would register.
   static void InstallSelectors() {
-    tools::register_fill_selector_source(tools::kFillWithGradient,
-                                         {[](const QDRect&, int32_t, uint16_t) -> int16_t {
-                                            calls().made.push_back("gradient draw");
-                                            return 7;
-                                          },
-                                          [](const QDRect&) -> int16_t {
-                                            calls().made.push_back("gradient click");
-                                            return 7;
-                                          }});
-    tools::register_fill_selector_source(tools::kFillWithWeave,
-                                         {[](const QDRect&, int32_t, uint16_t) -> int16_t {
-                                            calls().made.push_back("weave draw");
-                                            return 5;
-                                          },
-                                          [](const QDRect&) -> int16_t {
-                                            calls().made.push_back("weave click");
-                                            return 5;
-                                          }});
+    tools::register_fill_selector_source(
+        tools::kFillWithGradient,
+        {[](const tools::FillSelectorCell&, int32_t, uint16_t) -> int16_t {
+           calls().made.push_back("gradient draw");
+           return 7;
+         },
+         [](const tools::FillSelectorCell&) -> int16_t {
+           calls().made.push_back("gradient click");
+           return 7;
+         }});
+    tools::register_fill_selector_source(
+        tools::kFillWithWeave, {[](const tools::FillSelectorCell&, int32_t, uint16_t) -> int16_t {
+                                  calls().made.push_back("weave draw");
+                                  return 5;
+                                },
+                                [](const tools::FillSelectorCell&) -> int16_t {
+                                  calls().made.push_back("weave click");
+                                  return 5;
+                                }});
     tools::register_fill_selector_source(
         tools::kFillWithColour,
-        {[](const QDRect& r, int32_t data, uint16_t flags) -> int16_t {
-           calls().made.push_back("swatch draw " + std::to_string(r.right) + " " +
+        {[](const tools::FillSelectorCell& cell, int32_t data, uint16_t flags) -> int16_t {
+           calls().made.push_back("swatch draw " + std::to_string(cell.rect.right) + " " +
                                   std::to_string(data) + " " + std::to_string(flags));
            return 3;
          },
-         [](const QDRect&) -> int16_t {
+         [](const tools::FillSelectorCell&) -> int16_t {
            calls().made.push_back("swatch click " + tools::fill_selector_state().swatch_title);
            return 1;
          }});
