@@ -1142,7 +1142,22 @@ def dialog_resources():
         (STATIC_TEXT, label_row(5), "Stroke Count"),
         (USER_ITEM, slider_row(5), ""),
     ]
+    # Growth (41): 3 the preview, 4-11 the sliders (length ratio, width
+    # ratio, randomness, thickness, main branches, levels, spread, spread
+    # ratio), 12 hard edges, 13 the tree style, 14-21 the sliders' labels.
+    growth_labels = ["Length ratio", "Width ratio", "Randomness", "Thickness",
+                     "Main branches", "Levels", "Spread", "Spread ratio"]
+    growth_items = ([(BUTTON, (292, 452, 312, 532), "OK"),
+                     (BUTTON, (292, 360, 312, 440), "Cancel"),
+                     (USER_ITEM, (16, 16, 144, 144), "")] +
+                    [(USER_ITEM, (16 + 28 * i, 256, 38 + 28 * i, 532), "") for i in range(8)] +
+                    [(CHECK_BOX, (160, 16, 178, 144), "Hard edges"),
+                     (CHECK_BOX, (184, 16, 202, 144), "Tree")] +
+                    [(STATIC_TEXT, (18 + 28 * i, 160, 36 + 28 * i, 252), text)
+                     for i, text in enumerate(growth_labels)])
     return [(b"DLOG", 79, dialog_template((0, 0, 232, 424), 79, "EPS Options")),
+            (b"DLOG", 41, dialog_template((0, 0, 328, 548), 41, "Growth")),
+            (b"DITL", 41, item_list(growth_items)),
             (b"DLOG", 64, dialog_template((0, 0, 348, 548), 64, "Make Fractal Pattern")),
             (b"DITL", 64, item_list(fractal_items)),
             (b"DITL", 79, item_list(eps_items)),

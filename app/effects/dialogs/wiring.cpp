@@ -6,6 +6,7 @@
 #include "app/effects/dialogs/FocusCommands.h"
 #include "app/effects/dialogs/FocusFilter.h"
 #include "app/effects/dialogs/FractalPattern.h"
+#include "app/effects/dialogs/Growth.h"
 #include "app/effects/dialogs/QuickWarp.h"
 
 void install_effectsdialogs_services() {
@@ -15,6 +16,7 @@ void install_effectsdialogs_services() {
   bw::effectsdialogs::register_apply_lighting();
   bw::effectsdialogs::register_apply_marbling();
   bw::effectsdialogs::register_fractal_pattern();
+  bw::effectsdialogs::register_growth();
 }
 
 void reset_effectsdialogs_for_tests() {
@@ -24,4 +26,5 @@ void reset_effectsdialogs_for_tests() {
   bw::effectsdialogs::reset_quick_warp_for_tests();
   bw::effectsdialogs::reset_lighting_for_tests();
   bw::effectsdialogs::reset_fractal_pattern_for_tests();
+  bw::effectsdialogs::reset_growth_for_tests();
 }
