@@ -51,6 +51,10 @@ class CanvasSizeDialogData {
   // shown.
   void OnUnitChanged(DataBinding::IDataSource* source);
 
+  // The new size asked, 16.16 pixels.
+  int32_t NewWidth() const { return newWidth_.GetValue(); }
+  int32_t NewHeight() const { return newHeight_.GetValue(); }
+
   PixelDataFormatter& OriginalFormatter() { return originalFormatter_; }
   UnsignedIntegerDataFormatter& PixelFormatter() { return pixelFormatter_; }
   FloatDataFormatter& InchFormatter() { return inchFormatter_; }

@@ -115,7 +115,7 @@ bool content_frame(layer* l, std::vector<uint32_t>& buffer, PlaneFrame* out) {
 }  // namespace
 
 Status frame_picture_planes(undo_stack_entry* entry, picture* p, const PlaneFrame& frame,
-                            const uint32_t* paper) {
+                            const uint32_t* paper, UndoSnapshotItem** kept) {
   const Span span = kept_span(p->width, p->height, frame);
   const auto new_w = int16_t(frame.width()), new_h = int16_t(frame.height());
   std::vector<uint32_t> row;
@@ -150,6 +150,7 @@ Status frame_picture_planes(undo_stack_entry* entry, picture* p, const PlaneFram
     list_insert_after(item->friskets.previous, n);
   }
   list_insert_after(entry->snapshots.previous, &item->link);
+  if (kept != nullptr) *kept = item;
   if (!copy_frisket_list(&p->friskets, &item->friskets)) return no_room();
   const LongPoint by{-frame.left * 65536, -frame.top * 65536};
   for (ListLinks* l = p->friskets.next; l != &p->friskets; l = l->next) {

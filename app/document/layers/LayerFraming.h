@@ -20,6 +20,7 @@ class cruiser;
 class layer;
 class picture;
 class undo_stack_entry;
+struct UndoSnapshotItem;
 
 struct PlaneFrame {
   int32_t top = 0, left = 0, bottom = 0, right = 0;
@@ -38,8 +39,10 @@ inline bool picture_side_in_range(int32_t side) {
 // fill; null: each plane is made like the old one. The caller sets what the
 // new size means for the picture's place (bounds, origin). Out of memory:
 // alert 11, the picture as it was or partly exchanged (undo the entry).
+// `kept`, when given, receives the snapshot item, for what else the caller
+// keeps in it.
 Status frame_picture_planes(undo_stack_entry* entry, picture* p, const PlaneFrame& frame,
-                            const uint32_t* paper);
+                            const uint32_t* paper, UndoSnapshotItem** kept = nullptr);
 
 // A pixel, watercolour or liquid-ink layer (the kinds that can be framed).
 bool frameable_layer(const cruiser* f);

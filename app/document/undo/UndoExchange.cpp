@@ -569,6 +569,8 @@ void swap_snapshot_item(UndoSnapshotItem* item) {
   std::swap(p->bounds, item->bounds);
   swap_lists(&p->friskets, &item->friskets);
   if (item->annotations_kept) swap_lists(&p->annotations, &item->annotations);
+  if (auto* c = dynamic_cast<canvas*>(p); c != nullptr && item->view_kept)
+    std::swap(c->picture_centre, item->view_centre);
   if (auto* c = dynamic_cast<canvas*>(p); c != nullptr && item->grids_kept) {
     std::swap(c->grid_settings, item->golden_grid);
     std::swap(layout_grid(c), item->layout_grid);
@@ -578,8 +580,12 @@ void swap_snapshot_item(UndoSnapshotItem* item) {
 
 void snapshot_exchange(undo_stack_entry* e) {
   canvas* doc = e->document;
-  for (ListLinks* l = e->snapshots.next; l != &e->snapshots; l = l->next)
-    swap_snapshot_item(reinterpret_cast<UndoSnapshotItem*>(l));
+  bool view_moved = false;
+  for (ListLinks* l = e->snapshots.next; l != &e->snapshots; l = l->next) {
+    auto* item = reinterpret_cast<UndoSnapshotItem*>(l);
+    swap_snapshot_item(item);
+    view_moved = view_moved || item->view_kept;
+  }
   composition_grids_changed();
   if (!list_is_empty(&e->change_records) || !list_is_empty(&e->shape_outlines)) {
     // Replayed newest first both ways: the list turns round for the next
@@ -589,6 +595,7 @@ void snapshot_exchange(undo_stack_entry* e) {
   }
   layer_thumbnails_invalidated(doc);
   notify(kDataSourceDocumentGeometry);
+  if (view_moved) document_layout_changed(doc);
 }
 
 void update_all_group_bounds(ListLinks* head) {
@@ -606,7 +613,6 @@ void resize_exchange(undo_stack_entry* e) {  // kUndoResize
   for (ListLinks* l = e->snapshots.next; l != &e->snapshots; l = l->next) {
     auto* item = reinterpret_cast<UndoSnapshotItem*>(l);
     swap_snapshot_item(item);
-    if (item->view_kept && item->target == doc) std::swap(doc->picture_centre, item->view_centre);
     if (item->target != nullptr && item->target != doc && item->target->mask_entry != nullptr) {
       set_layer_needs_render(item->target, true);
     }

@@ -13,6 +13,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UndoKinds.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketGeometry.h"
@@ -169,7 +170,15 @@ Status resize_document(undo_stack_entry* entry, canvas* doc, const CanvasAmounts
   // selection).
   const uint32_t paper = (doc->paper_colour & 0x00FFFFFFu) | 0xFF000000u;
   const PlaneFrame frame{-a.top, -a.left, doc->height + a.bottom, doc->width + a.right};
-  if (Status s = frame_picture_planes(entry, doc, frame, &paper); !s.ok()) return s;
+  UndoSnapshotItem* kept = nullptr;
+  if (Status s = frame_picture_planes(entry, doc, frame, &paper, &kept); !s.ok()) return s;
+  // The view keeps showing the same part of the picture: what was at its
+  // centre moved by (left, top).
+  kept->view_kept = true;
+  kept->view_centre = doc->picture_centre;
+  doc->picture_centre.x += int32_t(a.left) * 65536;
+  doc->picture_centre.y += int32_t(a.top) * 65536;
+  set_canvas_view_transform(doc);
   doc->bounds = QDRect{0, 0, doc->height, doc->width};
   doc->plane_rect = QDRect{0, 0, doc->height, doc->width};
   if (Status s = resize_channels(entry, doc, a, row); !s.ok()) return s;
@@ -335,7 +344,7 @@ Status change_canvas_size(const CanvasAmounts& a) {
 
 bool ask_and_change_canvas_size() {
   CanvasAmounts a;
-  if (!run_canvas_size_dialog(&a)) return false;
+  if (!ask_canvas_size(&a)) return false;
   const Status done = change_canvas_size(a);
   if (!done.ok() && !done.cancelled()) show_status(done);
   return done.ok();

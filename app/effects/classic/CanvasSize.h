@@ -60,7 +60,12 @@ bool run_canvas_size_dialog(CanvasAmounts* out);
 void record_canvas_size(const CanvasAmounts& amounts);
 void record_crop(const CanvasAmounts& cuts);
 
-// The amounts asked (dialog 163) and applied to the current target; an
+// The amounts asked for the current target: through the layout dialog
+// "Canvas Size" (a new width and height) when the feature switch
+// "SimpleCanvasSize" is on, else through dialog 163. False on Cancel.
+bool ask_canvas_size(CanvasAmounts* out);
+
+// The amounts asked (ask_canvas_size) and applied to the current target; an
 // alert is shown for a refusal. False when cancelled or refused.
 bool ask_and_change_canvas_size();
 

@@ -10,6 +10,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/DialogFields.h"
 #include "app/services/InterfaceState.h"
+#include "app/views/SimpleCanvasSizeDialog.h"
 #include "platform/toolbox/modal_dialog.h"
 
 namespace bw::effectsclassic {
@@ -104,6 +105,18 @@ bool run_canvas_size_dialog(CanvasAmounts* out) {
   if (forced) restore_keyboard_script(previous_script);
   d::menus::disable_menus(false);
   return confirmed;
+}
+
+bool ask_canvas_size(CanvasAmounts* out) {
+  if (!simple_canvas_size_dialog_chosen()) return run_canvas_size_dialog(out);
+  const CanvasSizeTarget target = canvas_size_target(get_current_picture());
+  if (target.document == nullptr) return false;
+  SimpleCanvasSizeAnswer answer;
+  if (!run_simple_canvas_size_dialog(target.width, target.height, target.document->resolution,
+                                     &answer))
+    return false;
+  *out = CanvasAmounts{answer.top, answer.left, answer.bottom, answer.right};
+  return true;
 }
 
 }  // namespace bw::effectsclassic

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BrushEngine/host/ChannelKinds.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterGeometry.h"
@@ -101,7 +103,11 @@ TEST_F(CanvasSizeTest, GrowingMovesThePixelsAndTheLayersAndUndoGivesThemBack) {
   for (int x = 0; x < kW; ++x) bytes[size_t(x)] = uint8_t(x + 1);
   ASSERT_TRUE(PutPictureRowBytes(mask, 3, 0, kW, bytes.data()));
   const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  doc_->picture_centre = LongPoint{50 * 65536, 25 * 65536};
   ASSERT_TRUE(change_canvas_size(CanvasAmounts{10, 20, 30, 40}).ok());
+  // The view does not jump: it shows what it showed, now 20 right, 10 down.
+  EXPECT_EQ(doc_->picture_centre.x, 70 * 65536);
+  EXPECT_EQ(doc_->picture_centre.y, 35 * 65536);
   TilePicture* grown = current_channel_plane(doc_);
   ASSERT_NE(grown, nullptr);
   std::vector<uint8_t> row(160);
@@ -122,6 +128,7 @@ TEST_F(CanvasSizeTest, GrowingMovesThePixelsAndTheLayersAndUndoGivesThemBack) {
   undo_command(false);
   EXPECT_EQ(doc_->width, kW);
   EXPECT_EQ(doc_->height, kH);
+  EXPECT_EQ(doc_->picture_centre.x, 50 * 65536);
   EXPECT_EQ(bwtest::PicturePixels(doc_), before);
   EXPECT_EQ(l->bounds.top, 5);
   EXPECT_EQ(l->bounds.left, 5);
@@ -280,7 +287,16 @@ TEST_F(CanvasSizeTest, TheLinesReadPrintAndPlay) {
   EXPECT_EQ(doc_->height, kH);
 }
 
+// The older dialog of edge amounts, chosen while "SimpleCanvasSize" is off.
+class WithoutSimpleDialog : public Quarn::Brushwerk::Feature {
+ public:
+  bool IsEnabled(const std::string& key) const override {
+    return key != "SimpleCanvasSize" && Feature::IsEnabled(key);
+  }
+};
+
 TEST_F(CanvasSizeTest, TheDialogAsksTheAmountsAndKeepsOneRow) {
+  replace_feature_set(std::make_unique<WithoutSimpleDialog>());
   static const char* typed[4];
   bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
     EXPECT_EQ(dialog.resource_id, kCanvasSizeDialog);
@@ -311,6 +327,7 @@ TEST_F(CanvasSizeTest, TheDialogAsksTheAmountsAndKeepsOneRow) {
   bp::SetModalDialogRunner([](bp::ModalDialog&) { return bp::ModalDialogResult::kCancelled; });
   CanvasAmounts got;
   EXPECT_FALSE(run_canvas_size_dialog(&got));
+  reset_feature_set_for_tests();
 }
 
 }  // namespace
