@@ -3,6 +3,7 @@
 #include "app/document/seams/ClassicEffectSeams.h"
 #include "app/effects/classic/AdjustColors.h"
 #include "app/effects/classic/AdjustSelectedColors.h"
+#include "app/effects/classic/Align.h"
 #include "app/effects/classic/ApplyScreen.h"
 #include "app/effects/classic/BrightnessContrast.h"
 #include "app/effects/classic/CanvasSize.h"
@@ -40,6 +41,7 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_apply_screen();
   bw::effectsclassic::register_pop_art();
   bw::effectsclassic::register_convert_to_shape();
+  bw::effectsclassic::register_align();
   // The annotations and the fill are not built yet: their members stay unset.
   bw::seams::install(DocumentClassicEffectServices{
       .change_canvas_size =
@@ -63,4 +65,5 @@ void reset_effectsclassic_for_tests() {
   bw::effectsclassic::reset_dye_concentration_for_tests();
   bw::effectsclassic::reset_apply_screen_for_tests();
   bw::effectsclassic::reset_pop_art_for_tests();
+  bw::effectsclassic::reset_align_for_tests();
 }

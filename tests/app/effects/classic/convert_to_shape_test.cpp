@@ -20,6 +20,7 @@
 #include "app/effects/classic/effectsclassic_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/shapes/ShapePoints.h"
 #include "rip/PicDB.h"
