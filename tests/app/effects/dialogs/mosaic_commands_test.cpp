@@ -1,0 +1,296 @@
+// Laying tiles along strokes, and the mosaic's script commands: their
+// records, their text read back byte for byte, and what playing them does
+// to the document and its undo.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/document/model/MosaicEdit.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/TileRen.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/model/VlrStore.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/effects/classic/effectsclassic_wiring.h"
+#include "app/effects/dialogs/MosaicLaying.h"
+#include "app/effects/dialogs/effectsdialogs_wiring.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "foundation/VXToolbox.h"
+#include "platform/os/endian.h"
+#include "rip/PicDB.h"
+#include "support/picture_pixels.h"
+#include "support/script_text_bytes.h"
+
+namespace mosaic_commands_test {
+namespace {
+
+using namespace bw::effectsdialogs;
+using namespace bw::scriptcore;
+namespace bp = bw::platform;
+
+constexpr int32_t kPx = 65536;
+
+class MosaicCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_effectsclassic_services();
+    install_effectsdialogs_services();
+    reset_effectsdialogs_for_tests();
+    reset_vlr_store_for_tests();
+    reset_mosaic_for_tests();
+    reset_mosaic_edit_for_tests();
+    reset_tile_renderer_for_tests();
+    ASSERT_TRUE(InitScriptEngine());
+    doc_ = bwtest::NoisePicture(60, 120, "/docs/art/mosaic.rif", 3);
+    ASSERT_NE(doc_, nullptr);
+    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+    view_.document = doc_;
+    view_.visible = QDRect{0, 0, 60, 120};
+    doc_->edit_area = &view_;
+    set_current_picture(doc_);
+    doc_->paper_colour = 0xFFFFFFFFu;
+    ASSERT_TRUE(alloc_tile_coverage(doc_));
+    // No spread anywhere: every tile of a straight stroke is the same.
+    int32_t* v = mosaic_settings().values;
+    v[kStyleCutAngle] = v[kStyleLengthVariation] = v[kStyleWidthVariation] = 0;
+    v[kStyleGroutVariation] = 0;
+    stream_ = create_record_stream(StreamMedium::kMemory);
+    ASSERT_NE(stream_, nullptr);
+    stream_->flags |= kStreamWriting | kStreamRecording;
+  }
+  void TearDown() override {
+    close_record_stream(stream_);
+    delete stream_;
+    set_current_picture(nullptr);
+    doc_->edit_area = nullptr;
+    release_picture(doc_);
+    free_tile_renderer();
+    reset_effectsdialogs_for_tests();
+  }
+  std::vector<uint8_t> Recorded() const {
+    return std::vector<uint8_t>(stream_->block.begin(),
+                                stream_->block.begin() + stream_->write_position);
+  }
+  void ClearRecorded() { stream_->write_position = 0; }
+  static bool Play(const std::vector<uint8_t>& r) {
+    if (r.size() < 8) return false;
+    const ScriptCommandDecl* decl = script_command_decl_of_type(int16_t(bp::LoadBE16(r.data())));
+    return decl != nullptr && decl->entries.play != nullptr &&
+           decl->entries.play(r.data(), r.size(), ScriptPlayback{});
+  }
+  static std::vector<uint8_t> Line(const std::string& text, bool expect_ok = true) {
+    bool ok = false;
+    std::vector<uint8_t> bytes = bwtest::ImportScriptText(text, &ok);
+    EXPECT_EQ(ok, expect_ok) << text;
+    return bytes;
+  }
+  std::vector<MosaicTile*> Tiles() const {
+    std::vector<MosaicTile*> out;
+    ListLinks* head = &doc_->mosaic_lists[kMosaicTileRing];
+    for (ListLinks* l = head->next; l != head; l = l->next) out.push_back(tile_of(l));
+    return out;
+  }
+  // A straight stroke from (x0, y) to (x1, y), pen pressure q.
+  int32_t Stroke(int32_t x0, int32_t x1, int32_t y, int32_t q = kPx) {
+    tile_walker_start(doc_, {x0 * kPx, y * kPx});
+    for (int32_t x = x0 + 5; x <= x1; x += 5) tile_walker_step({x * kPx, y * kPx}, q);
+    return finish_tile_stroke(doc_);
+  }
+
+  canvas* doc_ = nullptr;
+  EditArea view_;
+  record_stream* stream_ = nullptr;
+};
+
+TEST_F(MosaicCommandsTest, AStraightStrokeLaysEqualRectanglesAndOneRecord) {
+  ASSERT_EQ(Stroke(5, 100, 30), 9);
+  const std::vector<MosaicTile*> tiles = Tiles();
+  ASSERT_EQ(tiles.size(), 9u);
+  for (const MosaicTile* t : tiles) {
+    ASSERT_EQ(t->shape->n, 4);
+    // Length 8 shortened by 1/256 px, width 10 across.
+    EXPECT_NEAR(t->shape->bounds[2] - t->shape->bounds[0], 8 * kPx - 256, 2);
+    EXPECT_NEAR(t->shape->bounds[3] - t->shape->bounds[1], 10 * kPx, 2);
+  }
+  // Each gap is the grout lengthened by 1/256 px.
+  EXPECT_NEAR(tiles[1]->shape->bounds[0] - tiles[0]->shape->bounds[2], 2 * kPx + 256, 2);
+  const std::vector<uint8_t> r = Recorded();
+  ASSERT_GE(r.size(), 12u);
+  EXPECT_EQ(bp::LoadBE16(r.data()), kRecordLayTiles);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 4), r.size());
+  size_t expected = 12;
+  for (const MosaicTile* t : tiles) expected += 40 + 8 * size_t(t->shape->n + t->outline->n);
+  EXPECT_EQ(r.size(), expected);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 8), 9u);
+
+  undo_command(false);
+  EXPECT_TRUE(Tiles().empty()) << "the stroke is one undo step";
+  redo_command();
+  EXPECT_EQ(Tiles().size(), 9u);
+}
+
+TEST_F(MosaicCommandsTest, PressureNarrowsTilesAndShortStrokesLayNothing) {
+  mosaic_settings().values[kStylePressure] = kPx / 2;
+  ASSERT_GT(Stroke(5, 40, 20, 0), 0);
+  EXPECT_NEAR(Tiles()[0]->shape->bounds[3] - Tiles()[0]->shape->bounds[1], 5 * kPx, 2);
+  ClearRecorded();
+  const size_t before = Tiles().size();
+  // Shorter than the first grout gap.
+  tile_walker_start(doc_, {60 * kPx, 50 * kPx});
+  tile_walker_step({61 * kPx, 50 * kPx}, kPx);
+  EXPECT_EQ(finish_tile_stroke(doc_), 0);
+  EXPECT_EQ(Tiles().size(), before);
+  EXPECT_TRUE(Recorded().empty());
+}
+
+TEST_F(MosaicCommandsTest, DragSamplesAreThinnedAndSmoothedIntoAStroke) {
+  std::vector<MosaicSample> samples;
+  for (int i = 0; i <= 40; ++i)
+    samples.push_back({{(10 + 2 * i) * kPx, 30 * kPx}, kPx, uint32_t(i * 4), true});
+  samples.push_back({{90 * kPx, 30 * kPx}, kPx, 200, false});
+  size_t at = 0;
+  const int32_t laid = lay_tiles_stroke(doc_, [&](MosaicSample* s) {
+    if (at >= samples.size()) return false;
+    *s = samples[at++];
+    return true;
+  });
+  EXPECT_EQ(laid, 8);
+  EXPECT_EQ(Tiles().size(), 8u);
+}
+
+TEST_F(MosaicCommandsTest, LayTilesTextReadsBackByteForByte) {
+  ASSERT_GT(Stroke(5, 60, 25), 0);
+  // An off-grid vertex the two-decimal form cannot carry.
+  tile_vertices(Tiles()[0]->shape)[1].x += 3;
+  ClearRecorded();
+  write_lay_tiles_record(doc_, Tiles());
+  const std::vector<uint8_t> r = Recorded();
+  const std::string text = bwtest::ExportScriptText(r);
+  EXPECT_NE(text.find("lay_tiles tiles 5 length " + std::to_string(r.size())), std::string::npos);
+  EXPECT_NE(text.find("end_lay_tiles"), std::string::npos);
+  EXPECT_EQ(Line(text), r);
+
+  // A hand-edited length: the record keeps the length of what it holds.
+  std::string edited = text;
+  const std::string old = "length " + std::to_string(r.size());
+  edited.replace(edited.find(old), old.size(), "length 99");
+  EXPECT_EQ(Line(edited), r);
+}
+
+TEST_F(MosaicCommandsTest, LinesAreHeldToTheirRangesOrRefused) {
+  const std::string tile_head =
+      "lay_tiles tiles 1 length 0\n"
+      "  mosaic_tile color red 300 green 0 blue -4 width 10.00 length 8.00 pressure 0.50 "
+      "grout 2.00 random_cut 0.00 random_width 0.00 random_length 0.00 random_grout 0.00 ";
+  const std::string points =
+      "    mosaic_tile_boundary_point x 1.00 y 1.00\n"
+      "    mosaic_tile_boundary_point x 9.00 y 1.00\n"
+      "    mosaic_tile_boundary_point x 9.00 y 9.00\n"
+      "    mosaic_tile_boundary_point x 1.00 y 1.00\n";
+  const std::vector<uint8_t> r =
+      Line(tile_head + "n_pts 3 n_out_pts 1\n" + points + "end_lay_tiles\n");
+  ASSERT_EQ(r.size(), 12u + 40 + 32);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 12), 0xFF0000u) << "red 300 is 255, blue -4 is 0";
+  // Vertex counts no document can hold are refused.
+  Line(tile_head + "n_pts 5000 n_out_pts 1\n" + points + "end_lay_tiles\n", false);
+  // A block missing its end line is refused.
+  Line(tile_head + "n_pts 3 n_out_pts 1\n" + points, false);
+
+  const std::vector<uint8_t> e = Line(
+      "erase_tiles tiles 2\n  tile_location x 3.50 y 4.25\n  tile_location x 0.00001 y "
+      "-2.00\nend_erase_tiles\n");
+  ASSERT_EQ(e.size(), 12u + 16);
+  EXPECT_EQ(Line(bwtest::ExportScriptText(e)), e);
+  const std::vector<uint8_t> c = Line(
+      "color_tiles tiles 1\n  tile_location x 3.50 y 4.25 color red 1 green 2 blue 3\n"
+      "end_color_tiles\n");
+  ASSERT_EQ(c.size(), 12u + 12);
+  EXPECT_EQ(bp::LoadBE32(c.data() + 20), 0x010203u);
+  EXPECT_EQ(Line(bwtest::ExportScriptText(c)), c);
+  for (const char* small :
+       {"init_mosaic grout_color red 10 green 20 blue 30\n",
+        "grout_color_change red 1 green 2 blue 3\n", "respect_edge is 1\n", "reset_mosaic\n",
+        "rerender_mosaic\n", "render_tiles_into_mask\n", "alloc_fd\n"}) {
+    const std::vector<uint8_t> s = Line(small);
+    EXPECT_EQ(Line(bwtest::ExportScriptText(s)), s) << small;
+  }
+}
+
+TEST_F(MosaicCommandsTest, PlayedRecordsChangeTheMosaicUnderUndo) {
+  ASSERT_GT(Stroke(5, 60, 25), 0);
+  const std::vector<uint8_t> laid = Recorded();
+  const std::vector<MosaicTile*> tiles = Tiles();
+  const TilePoint first = tile_location(tiles[0]);
+  undo_command(false);
+  ASSERT_TRUE(Tiles().empty());
+
+  // Playing the stroke's record lays the same tiles and records them again.
+  ClearRecorded();
+  ASSERT_TRUE(Play(laid));
+  EXPECT_EQ(Tiles().size(), tiles.size());
+  EXPECT_EQ(Recorded(), laid);
+  finish_undo_entry();
+
+  // erase_tiles where no tile lies pushes nothing.
+  void* mark = current_undo_mark();
+  std::vector<uint8_t> nowhere =
+      Line("erase_tiles tiles 1\n  tile_location x 110.00 y 5.00\nend_erase_tiles\n");
+  ASSERT_TRUE(Play(nowhere));
+  EXPECT_EQ(current_undo_mark(), mark);
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "color_tiles tiles 1\n  tile_location x %.5f y %.5f color red 0 green 0 blue 255\n"
+                "end_color_tiles\n",
+                first.x / 65536.0, first.y / 65536.0);
+  ASSERT_TRUE(Play(Line(line)));
+  finish_undo_entry();
+  EXPECT_EQ(Tiles()[0]->colour, 0x0000FFu);
+  const int cx = first.x >> 16, cy = first.y >> 16;
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), int16_t(cy), int16_t(cx)) & 0xFFFFFF, 0xFFu);
+  undo_command(false);
+  EXPECT_NE(Tiles()[0]->colour, 0x0000FFu);
+
+  std::snprintf(line, sizeof line,
+                "erase_tiles tiles 1\n  tile_location x %.5f y %.5f\nend_erase_tiles\n",
+                first.x / 65536.0, first.y / 65536.0);
+  ASSERT_TRUE(Play(Line(line)));
+  finish_undo_entry();
+  EXPECT_EQ(Tiles().size(), tiles.size() - 1);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), int16_t(cy), int16_t(cx)) & 0xFFFFFF, 0xFFFFFFu);
+
+  // respect_edge with tiles present only beeps; reset takes every tile.
+  const uint32_t beeps = BeepCount();
+  ASSERT_TRUE(Play(Line("respect_edge is 1\n")));
+  EXPECT_TRUE(mosaic_options().respect_edge);
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  EXPECT_EQ(Tiles().size(), tiles.size() - 1);
+  ASSERT_TRUE(Play(Line("reset_mosaic\n")));
+  finish_undo_entry();
+  EXPECT_TRUE(Tiles().empty());
+  EXPECT_FALSE(mosaic_options().respect_edge);
+  undo_command(false);
+  EXPECT_EQ(Tiles().size(), tiles.size() - 1);
+}
+
+TEST_F(MosaicCommandsTest, InitAndResetWithoutTilesFillWithTheGrout) {
+  void* mark = current_undo_mark();
+  ASSERT_TRUE(Play(Line("reset_mosaic\n")));
+  EXPECT_EQ(current_undo_mark(), mark) << "nothing to undo without tiles";
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 7, 7), 0xFFFFFFFFu);
+  ClearRecorded();
+  ASSERT_TRUE(Play(Line("init_mosaic grout_color red 0 green 128 blue 0\n")));
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 7, 7) & 0xFFFFFF, 0x008000u);
+  EXPECT_EQ(doc_->paper_colour, 0xFF008000u);
+  EXPECT_EQ(Recorded(), Line("init_mosaic grout_color red 0 green 128 blue 0\n"));
+  undo_command(false);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 7, 7), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace mosaic_commands_test
