@@ -1114,34 +1114,6 @@ def dialog_resources():
                      edges +
                      [(STATIC_TEXT, (176, 160, 194, 360), "Output:"),
                       (USER_ITEM, (200, 160, 220, 360), "")])
-    # Custom strokes (800): 1 OK, 2 Cancel, 3 the stroke pop-up's label, 4
-    # the pop-up (the stroke menu), 5 a label, 6 the randomness slider, 7, 9
-    # and 11 the random pressure, length and rotation switches beside their
-    # sliders 8, 10 and 12, 13 and 15 labels of the size and count sliders 14
-    # and 16.
-    def slider_row(row):
-        return (46 + 28 * row, 132, 68 + 28 * row, 404)
-
-    def label_row(row):
-        return (48 + 28 * row, 16, 66 + 28 * row, 128)
-    custom_strokes_items = [
-        (BUTTON, (228, 324, 248, 404), "OK"),
-        (BUTTON, (228, 232, 248, 312), "Cancel"),
-        (STATIC_TEXT, (16, 16, 34, 128), "Stroke:"),
-        (USER_ITEM, (14, 132, 34, 404), ""),
-        (STATIC_TEXT, label_row(0), "Randomness"),
-        (USER_ITEM, slider_row(0), ""),
-        (CHECK_BOX, label_row(1), "Pressure"),
-        (USER_ITEM, slider_row(1), ""),
-        (CHECK_BOX, label_row(2), "Length"),
-        (USER_ITEM, slider_row(2), ""),
-        (CHECK_BOX, label_row(3), "Rotation"),
-        (USER_ITEM, slider_row(3), ""),
-        (STATIC_TEXT, label_row(4), "Brush Size"),
-        (USER_ITEM, slider_row(4), ""),
-        (STATIC_TEXT, label_row(5), "Stroke Count"),
-        (USER_ITEM, slider_row(5), ""),
-    ]
     # Growth (41): 3 the preview, 4-11 the sliders (length ratio, width
     # ratio, randomness, thickness, main branches, levels, spread, spread
     # ratio), 12 hard edges, 13 the tree style, 14-21 the sliders' labels.
@@ -1199,9 +1171,54 @@ def dialog_resources():
             (b"DLOG", 32, dialog_template((0, 0, 168, 288), 32, "Edit Gradient")),
             (b"DITL", 32, item_list(editor_items)),
             (b"DLOG", 38, dialog_template((0, 0, 296, 304), 38, "Express in Image")),
-            (b"DITL", 38, item_list(express_items)),
-            (b"DLOG", 800, dialog_template((0, 0, 264, 420), 800, "Custom Strokes")),
-            (b"DITL", 800, item_list(custom_strokes_items))]
+            (b"DITL", 38, item_list(express_items))]
+
+
+def autopaint_dialog_resources():
+    """The auto-painting dialogs: custom strokes and Match Palette."""
+    # Custom strokes (800): 1 OK, 2 Cancel, 3 the stroke pop-up's label, 4
+    # the pop-up (the stroke menu), 5 a label, 6 the randomness slider, 7, 9
+    # and 11 the random pressure, length and rotation switches beside their
+    # sliders 8, 10 and 12, 13 and 15 labels of the size and count sliders 14
+    # and 16.
+    def slider_row(row):
+        return (46 + 28 * row, 132, 68 + 28 * row, 404)
+
+    def label_row(row):
+        return (48 + 28 * row, 16, 66 + 28 * row, 128)
+    custom_strokes_items = [
+        (BUTTON, (228, 324, 248, 404), "OK"),
+        (BUTTON, (228, 232, 248, 312), "Cancel"),
+        (STATIC_TEXT, (16, 16, 34, 128), "Stroke:"),
+        (USER_ITEM, (14, 132, 34, 404), ""),
+        (STATIC_TEXT, label_row(0), "Randomness"),
+        (USER_ITEM, slider_row(0), ""),
+        (CHECK_BOX, label_row(1), "Pressure"),
+        (USER_ITEM, slider_row(1), ""),
+        (CHECK_BOX, label_row(2), "Length"),
+        (USER_ITEM, slider_row(2), ""),
+        (CHECK_BOX, label_row(3), "Rotation"),
+        (USER_ITEM, slider_row(3), ""),
+        (STATIC_TEXT, label_row(4), "Brush Size"),
+        (USER_ITEM, slider_row(4), ""),
+        (STATIC_TEXT, label_row(5), "Stroke Count"),
+        (USER_ITEM, slider_row(5), ""),
+    ]
+    # Match Palette (550): 1 OK, 2 Cancel, 3 Reset, 4 the preview, 5 and 6
+    # the source pop-up's label and the pop-up, 7-11 the sliders (colour
+    # weight and spread, luminance weight and spread, amount).
+    match_items = [
+        (BUTTON, (228, 424, 248, 504), "OK"),
+        (BUTTON, (228, 332, 248, 412), "Cancel"),
+        (BUTTON, (228, 232, 248, 312), "Reset"),
+        (USER_ITEM, (16, 16, 218, 218), ""),
+        (STATIC_TEXT, (16, 232, 34, 330), "Color Source:"),
+        (USER_ITEM, (14, 332, 34, 504), ""),
+    ] + [(USER_ITEM, (48 + 32 * i, 232, 70 + 32 * i, 504), "") for i in range(5)]
+    return [(b"DLOG", 800, dialog_template((0, 0, 264, 420), 800, "Custom Strokes")),
+            (b"DITL", 800, item_list(custom_strokes_items)),
+            (b"DLOG", 550, dialog_template((0, 0, 264, 520), 550, "Match Palette")),
+            (b"DITL", 550, item_list(match_items))]
 
 
 def frame_window_resources():
@@ -1833,7 +1850,7 @@ def main():
             [(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
             list_icon_resources() +
             new_picture_resources() + pop_art_screen_resources() + postscript_resources(root) + alert_resources() +
-            dialog_resources() + cursor_resources() + menu_resources() +
+            dialog_resources() + autopaint_dialog_resources() + cursor_resources() + menu_resources() +
             frame_window_resources() + toolbox_palette() + painter_palettes() +
             portfolio_palettes() + palette_art_resources() +
             panel_template_resources())))

@@ -24,7 +24,7 @@
 
 namespace bw::autopaint {
 
-namespace {
+namespace custom_strokes_detail {
 
 namespace bp = bw::platform;
 namespace menus = Quarn::Brushwerk::Menus;
@@ -172,28 +172,30 @@ void reset_random_fields(AutoPainting& behavior) {
   copy_style_random_fields(style, s);
 }
 
-}  // namespace
+}  // namespace custom_strokes_detail
+
+namespace csd = custom_strokes_detail;
 
 bool EditCustomStrokes() {
   AutoPainting* behavior = GetAutoPaintingBehavior();
-  if (behavior == nullptr || menus::menu_flags().menus_disabled) return false;
-  bp::ModalDialog dialog;
+  if (behavior == nullptr || Quarn::Brushwerk::Menus::menu_flags().menus_disabled) return false;
+  bw::platform::ModalDialog dialog;
   if (!load_numbered_dialog(kCustomStrokesDialog, &dialog)) return false;
   enable_data_source(false, kSourceRandomStrokesUpdate, true);
-  DialogState state;
+  csd::DialogState state;
   InitAutoPaintingSettings(state.working);
   set_arrow_cursor();
   BuildSmartStrokeStyleMenu(smart_stroke_style_menu());
-  if (!RandomSettingsDiffer()) reset_random_fields(*behavior);
+  if (!RandomSettingsDiffer()) csd::reset_random_fields(*behavior);
   state.working = behavior->settings;
   bool confirmed = false;
-  if (make_sliders(state, dialog)) {
-    show_values(state, dialog, *behavior);
-    dialog.item_hit = &item_hit;
+  if (csd::make_sliders(state, dialog)) {
+    csd::show_values(state, dialog, *behavior);
+    dialog.item_hit = &csd::item_hit;
     dialog.item_hit_data = &state;
-    menus::disable_menus(true);
-    confirmed = bp::RunModalDialog(dialog) == bp::ModalDialogResult::kConfirmed;
-    menus::disable_menus(false);
+    Quarn::Brushwerk::Menus::disable_menus(true);
+    confirmed = bw::platform::RunModalDialog(dialog) == bw::platform::ModalDialogResult::kConfirmed;
+    Quarn::Brushwerk::Menus::disable_menus(false);
   }
   enable_data_source(true, kSourceRandomStrokesUpdate, true);
   if (!confirmed) return false;
@@ -205,7 +207,7 @@ bool EditCustomStrokes() {
     if (!IsCustomStyleActive()) ActivateCustomStyle(true);
     if (IsCustomStyleActive()) CopyRandomSettingsToCustom();
   }
-  menus::update_menus();
+  Quarn::Brushwerk::Menus::update_menus();
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "app/autopaint/AutoPainting.h"
 #include "app/autopaint/AutoPaintingControls.h"
 #include "app/autopaint/DocumentSettings.h"
+#include "app/autopaint/MatchPalette.h"
 #include "app/autopaint/PalettePopups.h"
 #include "app/autopaint/StyleFiles.h"
 #include "app/autopaint/StyleSelection.h"
@@ -28,6 +29,7 @@ void install_autopaint_services() {
   register_underpainting_commands();
   register_style_selection_commands();
   register_palette_popups();
+  register_match_palette();
   undo_entry_closing.connect(&commit_underpainting);
   undo_starting.connect(&underpainting_undo_hook);
   autopaint_availability_changed.connect(&update_underpainting_availability);
@@ -41,4 +43,5 @@ void reset_autopaint_for_tests() {
   reset_style_selection_for_tests();
   reset_auto_painting_sources_for_tests();
   reset_underpainting_for_tests();
+  reset_match_palette_for_tests();
 }
