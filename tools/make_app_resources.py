@@ -1850,7 +1850,8 @@ def main():
             [(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
             list_icon_resources() +
             new_picture_resources() + pop_art_screen_resources() + postscript_resources(root) + alert_resources() +
-            dialog_resources() + autopaint_dialog_resources() + cursor_resources() + menu_resources() +
+            dialog_resources() + autopaint_dialog_resources() + cursor_resources() +
+            menu_resources() +
             frame_window_resources() + toolbox_palette() + painter_palettes() +
             portfolio_palettes() + palette_art_resources() +
             panel_template_resources())))
