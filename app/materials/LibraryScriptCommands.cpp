@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/document/layers/LayerAttributes.h"
 #include "app/document/model/Floater.h"
@@ -29,6 +31,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/StringTables.h"
 #include "platform/os/endian.h"
 #include "platform/os/paths.h"
 #include "rip/PicDB.h"
@@ -47,6 +50,10 @@ constexpr int16_t kImageGroupAlert = 543;
 constexpr int16_t kPatternItemCode = 9;
 constexpr int16_t kNozzleItemCode = 10;
 constexpr int32_t kLargestBodySide = 32767;
+// The string-substitution tables whose texts name items of each kind.
+constexpr int16_t kPatternNamesTable = 17001;
+constexpr int16_t kNozzleNamesTable = 17000;
+constexpr int16_t kImageNamesTable = 17601;
 
 enum class Kind { kPattern, kNozzle, kImage };
 
@@ -220,6 +227,42 @@ void refresh_kind(Kind kind) {
     refresh_image_portfolio_list();
 }
 
+// The two ways a script may name an item whose name is a text of its
+// kind's substitution table: the name as recorded first, then the other
+// form (a reference's text, or a text's reference). One form only when the
+// name is neither, or no substitution file is open.
+std::vector<std::string> item_name_forms(Kind kind, const std::string& item) {
+  std::vector<std::string> forms{item};
+  CStringSubstitution* strings = GetStringSubstitution();
+  if (strings == nullptr || !strings->IsFileOpen()) return forms;
+  const int16_t table = kind == Kind::kPattern  ? kPatternNamesTable
+                        : kind == Kind::kNozzle ? kNozzleNamesTable
+                                                : kImageNamesTable;
+  int16_t t = 0, index = 0;
+  if (CStringSubstitution::ParseReference(item, &t, &index)) {
+    unsigned char text[256] = {0};
+    // The table's own text, not a rename the user gave the item.
+    if (t == table && strings->GetIndexedPString(t, index, nullptr, text) && text[0] != 0)
+      forms.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
+  } else if (std::string reference; FindStringTableReference(*strings, item, table, &reference)) {
+    forms.push_back(reference);
+  }
+  return forms;
+}
+
+bool ensure_item(Kind kind, bool check_only, const std::string& recorded, const std::string& item,
+                 const std::vector<uint8_t>* body);
+
+// The form of the item's name that the library holds it under; the name as
+// recorded when it holds neither.
+std::string held_item_name(Kind kind, const std::string& library, const std::string& item) {
+  const std::vector<std::string> forms = item_name_forms(kind, item);
+  if (forms.size() == 1) return item;
+  for (const std::string& name : forms)
+    if (ensure_item(kind, true, library, name, nullptr)) return name;
+  return item;
+}
+
 bool ensure_item(Kind kind, bool check_only, const std::string& recorded, const std::string& item,
                  const std::vector<uint8_t>* body) {
   const bool ignore_case = kind != Kind::kNozzle;
@@ -350,6 +393,7 @@ bool stop_playback() {
 bool play_choice(Kind kind, const uint8_t* bytes, size_t size, const ScriptPlayback& playback) {
   ms::LibraryChoice c;
   if (!read_choice(bytes, size, &c)) return false;
+  c.item = held_item_name(kind, c.library, c.item);
   const bool pattern = kind == Kind::kPattern;
   if (!ensure_item(kind, true, c.library, c.item, nullptr) &&
       !confirm_library_item_dialog(pattern ? kPatternItemCode : kNozzleItemCode, c.item, 0))
@@ -396,7 +440,7 @@ bool play_choice(Kind kind, const uint8_t* bytes, size_t size, const ScriptPlayb
 bool play_body(Kind kind, const uint8_t* bytes, size_t size) {
   ms::LibraryBody b;
   if (!ms::read_body_record(bytes, size, &b)) return false;
-  return ensure_item(kind, false, b.library, b.item, &b.body);
+  return ensure_item(kind, false, b.library, held_item_name(kind, b.library, b.item), &b.body);
 }
 
 bool play_portfolio_change(const uint8_t* bytes, size_t size) {

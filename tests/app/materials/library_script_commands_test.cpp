@@ -25,6 +25,8 @@
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/StringTables.h"
+#include "app/services/resource_files.h"
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
@@ -231,6 +233,47 @@ TEST_F(LibraryScriptCommands, APlayedChoiceMakesTheItemCurrent) {
       material_scripts::choice_record(kRecordNozzleChange, get_nozzle_library_path(), "Dots");
   ASSERT_TRUE(Play(nozzle));
   EXPECT_EQ(get_current_nozzle_name(), "Dots");
+}
+
+// An item whose name is a text of the patterns' substitution table may be
+// named in a script by its reference and the other way round: playback
+// finds it under either form, and a body never makes a second copy of it.
+TEST_F(LibraryScriptCommands, ItemsNamedByTheirSubstitutionReferenceAreFound) {
+  const fs::path strings = bwtest::FreshDir("library_script_strings");
+  bwtest::WriteFileBytes(
+      strings / "StringData.xml",
+      R"(<s><category key="Str#"><string key="4000_3" value="Names.rsrc"/></category></s>)");
+  svctest::MakeResourceFile((strings / "Names.rsrc").string(),
+                            {{"STR#", 17001, svctest::str_list({"Stone", "Brick"})}});
+  const char* before = std::getenv("BRUSHWERK_RESOURCES");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("BRUSHWERK_RESOURCES", strings.c_str(), 1);
+  reset_string_tables_for_tests();
+  ASSERT_TRUE(IsStringSubstitutionAvailable());
+
+  const std::string library = get_pattern_library_path();
+  ASSERT_TRUE(
+      Play(material_scripts::choice_record(kRecordPatternChange, library, "<str t=17001 i=002>")));
+  EXPECT_EQ(get_current_pattern_name(), "Brick");
+
+  // A body under the reference of a text the library holds adds nothing.
+  std::optional<std::vector<uint8_t>> body = make_pattern_body("Brick", kNoRecord);
+  ASSERT_TRUE(body.has_value());
+  ASSERT_TRUE(Play(
+      material_scripts::body_record(kRecordPatternBody, library, "<str t=17001 i=002>", *body)));
+  EXPECT_FALSE(ensure_pattern_in_library(true, library, "<str t=17001 i=002>", nullptr));
+  // One under a reference the library lacks in both forms is made under
+  // the reference, which a choice by the text then finds.
+  ASSERT_TRUE(Play(
+      material_scripts::body_record(kRecordPatternBody, library, "<str t=17001 i=001>", *body)));
+  ASSERT_TRUE(Play(material_scripts::choice_record(kRecordPatternChange, library, "Stone")));
+  EXPECT_EQ(get_current_pattern_name(), "<str t=17001 i=001>");
+
+  if (before != nullptr)
+    setenv("BRUSHWERK_RESOURCES", kept.c_str(), 1);
+  else
+    unsetenv("BRUSHWERK_RESOURCES");
+  reset_string_tables_for_tests();
 }
 
 TEST_F(LibraryScriptCommands, BodyLinesPrintAndReadBack) {
