@@ -32,6 +32,7 @@
 #include "app/wetmedia/ImpastoCommands.h"
 #include "foundation/TextEncoding.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/surface.h"
 #include "rip/PicDB.h"
@@ -134,6 +135,9 @@ struct CaptureDialog {
   int32_t width = 0, height = 0;
   int16_t type = kPatternRectangular;
   int32_t slider = 0;  // 16.16
+  // Where the preview's top-left corner lies in the tiled plane: a drag
+  // in the preview moves it.
+  int32_t pan_h = 0, pan_v = 0;
   int32_t shift() const { return pattern_offset_pixels(type, slider, width, height); }
 };
 
@@ -152,7 +156,8 @@ void draw_preview(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& 
   if (d->sample.empty() || w <= 0 || h <= 0) return;
   std::vector<uint32_t> row(size_t(w), 0);
   for (int32_t y = 0; y < h; ++y) {
-    pattern_row(d->sample.data(), d->width, d->height, d->type, d->shift(), 0, y, w, row.data());
+    pattern_row(d->sample.data(), d->width, d->height, d->type, d->shift(), d->pan_h, d->pan_v + y,
+                w, row.data());
     canvas.surface->Blit(row.data(), w * 4, b.left, b.top + y, w, 1);
   }
 }
@@ -172,6 +177,30 @@ void capture_item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
       d->slider = std::min(step * (65536 / kSliderSteps), 65536);
     }
   }
+}
+
+// A press in the preview drags the tiled pattern with the mouse, the point
+// pressed staying under it until the button goes up; the preview is drawn
+// again then. Any other event is the runner's.
+bool filter_capture_event(void* data, bp::ModalDialog& dialog, const bp::EventRecord& event,
+                          int16_t* item) {
+  auto* d = static_cast<CaptureDialog*>(data);
+  const bp::DialogItem* preview = dialog.Find(kItemPreview);
+  if (event.what != bp::kMouseDownEvent || preview == nullptr) return false;
+  const int32_t h = event.h - dialog.left, v = event.v - dialog.top;
+  const bp::RegionRect& b = preview->bounds;
+  if (h < b.left || h >= b.right || v < b.top || v >= b.bottom) return false;
+  const int32_t start_h = d->pan_h, start_v = d->pan_v;
+  const auto follow = [&] {
+    QDPoint where{};
+    bp::GetGlobalMouse(&where);
+    d->pan_h = start_h - (where.h - event.h);
+    d->pan_v = start_v - (where.v - event.v);
+  };
+  while (bp::StillDown()) follow();
+  follow();
+  *item = 0;
+  return true;
 }
 
 // The sample: the rectangle resampled so its longer side is 48, from the
@@ -238,6 +267,7 @@ bool run_capture_dialog(picture* source, const QDRect& r) {
   dialog.items.push_back(name);
   dialog.item_hit = &capture_item_hit;
   dialog.item_hit_data = &d;
+  dialog.filter = &filter_capture_event;
   for (;;) {
     if (bp::RunModalDialog(dialog) != bp::ModalDialogResult::kConfirmed) return false;
     const std::string typed = WStringToSystemString(UTF8ToWString(dialog.Find(kItemName)->text));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
 
@@ -292,6 +295,69 @@ TEST_F(Patterns, TheDialogRefusesANameOfMoreThan31CharactersAndCancelKeepsTheSet
   ASSERT_NE(get_current_pattern_picture(), nullptr);
   EXPECT_EQ(get_current_pattern_picture()->wrap_mode, kPatternRowsShifted);
   EXPECT_EQ(s.type, kPatternRowsShifted);
+}
+
+// Dialog 39's preview as the user sees it, drawn before and after a press
+// in it dragged 5 pixels right and 2 down.
+std::vector<uint32_t> g_before, g_after;
+bool g_taken = false;
+
+std::vector<uint32_t> DrawPreview(bw::platform::ModalDialog& dialog) {
+  bw::platform::DialogItem* preview = dialog.Find(3);
+  bw::platform::Surface surface(40, 30);
+  bw::platform::DialogCanvas canvas{&surface, preview->bounds};
+  preview->draw(dialog.item_hit_data, dialog, 3, canvas);
+  std::vector<uint32_t> pixels(40 * 30);
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x) pixels[size_t(y * 40 + x)] = surface.pixel(x, y) & 0xFFFFFF;
+  return pixels;
+}
+
+bw::platform::ModalDialogResult DragPreview(bw::platform::ModalDialog& dialog) {
+  dialog.left = 100;
+  dialog.top = 50;
+  dialog.Find(3)->bounds = {0, 0, 40, 30};
+  g_before = DrawPreview(dialog);
+  for (int32_t step = 1; step <= 6; ++step) {
+    bw::platform::PointerEvent drag;
+    drag.kind = step < 6 ? bw::platform::kMouseDragged : bw::platform::kMouseUp;
+    drag.hasLocation = true;
+    drag.h = 110 + std::min(step, 5);
+    drag.v = 60 + (step >= 2 ? 2 : 0);
+    bw::platform::PostPointerEvent(drag);
+  }
+  bw::platform::EventRecord press;
+  press.what = bw::platform::kMouseDownEvent;
+  press.h = 110;
+  press.v = 60;
+  int16_t item = -1;
+  g_taken = dialog.filter(dialog.item_hit_data, dialog, press, &item) && item == 0;
+  g_after = DrawPreview(dialog);
+  // A press outside the preview is the runner's.
+  press.h = 150;
+  if (dialog.filter(dialog.item_hit_data, dialog, press, &item)) g_taken = false;
+  return bw::platform::ModalDialogResult::kCancelled;
+}
+
+TEST_F(Patterns, ThePreviewOfTheCaptureDialogFollowsADrag) {
+  canvas* d = Document(30, 70);
+  d->target_rect = {0, 0, 30, 70};
+  bw::platform::reset_events_for_tests();
+  bw::platform::SetModalDialogRunner(&DragPreview);
+  EXPECT_TRUE(capture_pattern(false).cancelled());
+  bw::platform::SetModalDialogRunner(nullptr);
+  EXPECT_TRUE(g_taken);
+  ASSERT_EQ(g_before.size(), g_after.size());
+  // The pattern moved with the mouse: what lay at (x, y) lies at (x + 5, y + 2).
+  int32_t moved = 0, differ = 0;
+  for (int32_t y = 0; y + 2 < 30; ++y)
+    for (int32_t x = 0; x + 5 < 40; ++x) {
+      moved += g_after[size_t((y + 2) * 40 + x + 5)] == g_before[size_t(y * 40 + x)] ? 1 : 0;
+      differ += g_after[size_t(y * 40 + x)] != g_before[size_t(y * 40 + x)] ? 1 : 0;
+    }
+  EXPECT_EQ(moved, 28 * 35);
+  EXPECT_GT(differ, 0);
+  bw::platform::reset_events_for_tests();
 }
 
 }  // namespace
