@@ -116,10 +116,11 @@ rebuilt byte for byte:
             application tints with the current colour; entry 2 (the last,
             never tinted) is the black outline. The
             progress cursors 300-307 are the frames of a turning wheel.
-  'Z7PA' 1, 3, 6, 7, 9, 33, 34  the toolbox (one button per tool), the
+  'Z7PA' 1, 3, 6, 7, 9, 32, 33, 34  the toolbox (one button per tool), the
             brush's property bar, the colour wheel, the brush selectors with
-            the recent brushes, the layers and the two portfolios (the stored
-            selections' and the images' lists) as compiled palettes, read with the feature
+            the recent brushes, the layers, the script list and the two
+            portfolios (the stored selections' and the images' lists) as
+            compiled palettes, read with the feature
             "CompiledInterfaces" (on in the full product): a 146-byte header (id at 8, object count at
             34, state count at 44, radio group count at 54, current state id
             at 56, length-prefixed name at 66, width at 132, height at 136,
@@ -1741,6 +1742,29 @@ def portfolio_palettes():
                             drawn_rect(3403, preview, "Image Preview", "Current Image")])]
 
 
+def script_palette():
+    """The Scripts palette (32): the script list, eight 20-pixel rows and
+    the line under the last, drawn and pressed through the procedures of
+    "Script List", with its scroll bar at its right; below it the buttons
+    that record and play the current script and open and close one in the
+    list."""
+    rows = 8
+    listing = (4, 4, 4 + rows * 20 + 1, 201)
+    strip = (listing[0], listing[3], listing[2], listing[3] + 15)
+    record = struct.pack(">h", -1) + counted("", 64) + counted("Script List", 64)
+    record += counted("Script List", 64) + counted("Script List", 64)
+    objects = [palette_object(3201, 20, TAKES_CLICKS | STAYS_PUT, listing, "Script List", record),
+               scroll_bar(3202, strip, "Script List Scroll", "Script List")]
+    top = listing[2] + 4
+    objects += [push_button(3203 + i, (top, 4 + 53 * i, top + 20, 52 + 53 * i), name, command)
+                for i, (name, command) in enumerate([
+                    ("Record", "MenuScriptsPal|Record_Script"),
+                    ("Play", "MenuScriptsPal|Playback_Script"),
+                    ("Open", "MenuScriptsPal|Open_Script"),
+                    ("Close", "MenuScriptsPal|Close_Script")])]
+    return [simple_palette(32, "Scripts", strip[3] + 4, top + 24, objects)]
+
+
 def panel_template_resources():
     """'DLOG' 21, the general preferences panel: its rectangle is where the
     Preferences dialog's panels first open (below the menu bar, clear of the
@@ -1853,7 +1877,7 @@ def main():
             dialog_resources() + autopaint_dialog_resources() + cursor_resources() +
             menu_resources() +
             frame_window_resources() + toolbox_palette() + painter_palettes() +
-            portfolio_palettes() + palette_art_resources() +
+            portfolio_palettes() + script_palette() + palette_art_resources() +
             panel_template_resources())))
 
 

@@ -31,6 +31,7 @@
 #include "app/palettes/PictureMenus.h"
 #include "app/palettes/PopupObject.h"
 #include "app/palettes/RadioButtons.h"
+#include "app/palettes/ScriptListPanel.h"
 #include "app/palettes/ScriptSelector.h"
 #include "app/palettes/ScrollBarObject.h"
 #include "app/palettes/SelectorDrawing.h"
@@ -109,6 +110,7 @@ void install_palettes_services() {
   register_palette_scroll_procedures();
   register_layer_list_scroll_procedures();
   register_list_scroll_procedures();
+  palettes::register_script_list_procedures();
   register_custom_palette_commands();
   register_palette_menus();
   palettes::register_brush_selectors();

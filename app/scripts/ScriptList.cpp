@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptCommandTable.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scriptcore/SessionDataFile.h"
@@ -16,7 +17,10 @@
 #include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/services/Alerts.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/StringTables.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/menus.h"
 
 using namespace bw::scriptcore;
 
@@ -31,6 +35,13 @@ using bw::scriptcore::kRecordParameter32;
 
 void list_message(int16_t message) {
   show_script_message(message);
+}
+
+// The palette's list redraws on its source ("Script List") whenever the
+// script shown, its rows or its marks change.
+constexpr int16_t kScriptListSource = 286;
+void list_changed() {
+  notify_data_source_flag(kScriptListSource, true);
 }
 
 ScriptRecordHeader header_at(const std::vector<uint8_t>& bytes, size_t at) {
@@ -167,6 +178,7 @@ bool rewrite_shown_script(const std::vector<uint8_t>& bytes) {
   for_each_record(bytes, [&s](size_t, const ScriptRecordHeader& h) {
     if ((h.flags & kRecordSelected) != 0) s.has_selection = true;
   });
+  list_changed();
   return true;
 }
 
@@ -214,6 +226,7 @@ void show_script_in_list(SessionDataFile* file, int16_t entry, int32_t row_limit
   if (script_list_rows(&rows))
     s.has_selection =
         std::any_of(rows.begin(), rows.end(), [](const ScriptListRow& r) { return r.selected(); });
+  list_changed();
 }
 
 void close_script_list() {
@@ -222,6 +235,7 @@ void close_script_list() {
   s.list_script = -1;
   s.row_limit = 0;
   s.has_selection = false;
+  list_changed();
 }
 
 bool open_script_for_editing() {
@@ -264,6 +278,7 @@ bool put_script_list_bytes(int32_t position, const void* bytes, int32_t count) {
   const bool ok = seek_session_stream(&stream, position) && session_write(&stream, bytes, count) &&
                   flush_session_stream(&stream);
   close_session_entry_stream(&stream);
+  if (ok) list_changed();
   return ok;
 }
 
@@ -406,8 +421,10 @@ bool follow_playback() {
     if (!rows[i].is_record() || rows[i].item.position < at) continue;
     if (!select_script_list_row(int32_t(i), false)) return false;
     s.selected_row = int32_t(i);
-    if (s.selected_row < s.top_row || s.selected_row >= s.top_row + s.visible_rows)
+    if (s.selected_row < s.top_row || s.selected_row >= s.top_row + s.visible_rows) {
       s.top_row = std::max(0, s.selected_row - s.visible_rows / 2);
+      list_changed();
+    }
     return true;
   }
   return false;
@@ -571,13 +588,13 @@ ScriptValueEdit set_script_list_value(int32_t row, const std::string& text) {
                                                              : ScriptValueEdit::kFailed;
 }
 
-bool script_list_value_text(int32_t row, std::string* text) {
-  std::vector<ScriptListRow> rows;
-  script_list_rows(&rows);
-  if (row < 0 || size_t(row) >= rows.size()) return false;
-  const FieldDescriptionItem& item = rows[size_t(row)].item;
-  std::vector<uint8_t> bytes;
-  if (!read_shown_script(&bytes, true) || item.position < 0) return false;
+namespace {
+
+// The value of a field as its editor starts with it, read from the
+// script's bytes; false for a field without a value or one cut short.
+bool editor_text_of(const FieldDescriptionItem& item, const std::vector<uint8_t>& bytes,
+                    std::string* text) {
+  if (item.position < 0) return false;
   const size_t at = size_t(item.position);
   auto has = [&bytes, at](size_t n) { return at + n <= bytes.size(); };
   char out[64] = {};
@@ -640,4 +657,121 @@ bool script_list_value_text(int32_t row, std::string* text) {
   }
   *text = out;
   return true;
+}
+
+// A record as the text export writes it: its first line (a stroke's
+// start stands for the whole stroke while it is collapsed). A record no
+// declaration prints is named by its type.
+std::string record_label(const std::vector<uint8_t>& bytes, size_t at,
+                         const ScriptRecordHeader& h) {
+  std::vector<std::string> lines;
+  if (print_script_record(&bytes[at], size_t(h.length), &lines) && !lines.empty()) {
+    std::string line = lines.front();
+    const size_t end = line.find('\n');
+    if (end != std::string::npos) line.resize(end);
+    return line;
+  }
+  char text[32] = {};
+  std::snprintf(text, sizeof text, "record %d", int(h.type));
+  return text;
+}
+
+// In the system encoding, as the fields' labels are.
+std::string string_entry(int16_t table, int32_t index) {
+  if (index < 1 || index > 0x7FFF) return {};
+  return localized_system_string(table, int16_t(index));
+}
+
+// The value as the row shows it after its label (each form begins with
+// its own space), in the system encoding; empty for a row without a value.
+std::string shown_value_of(const FieldDescriptionItem& item, const std::vector<uint8_t>& bytes) {
+  std::string value;
+  if (!editor_text_of(item, bytes, &value)) return {};
+  switch (item.kind) {
+    case kFieldKindBoolean8:
+    case kFieldKindBoolean16: {
+      const std::string shown = string_entry(
+          kScriptListValueTable, value == "1" ? kScriptListTrueText : kScriptListFalseText);
+      return shown.empty() ? (value == "1" ? " true" : " false") : shown;
+    }
+    case kFieldKindStringIndex: {
+      const std::string shown =
+          string_entry(kScriptListIndexTable, std::atol(value.c_str()) + item.index_offset);
+      return shown.empty() ? " " + value : " " + shown;
+    }
+    case kFieldKindMenuItem: {
+      const long n = std::atol(value.c_str()) + item.index_offset;
+      const bw::platform::MenuRef menu = bw::platform::FindMenu(item.resource_id);
+      const std::string shown = menu != nullptr && n >= 1 && n <= 0xFFFF
+                                    ? bw::platform::GetMenuItemText(menu, uint16_t(n))
+                                    : std::string();
+      return shown.empty() ? " " + value : " " + shown;
+    }
+    case kFieldKindColour: {
+      unsigned parts[3] = {0, 0, 0};
+      std::sscanf(value.c_str(), "%u %u %u", &parts[0], &parts[1], &parts[2]);
+      // The shipped format's first three "%d" take red, green and blue in
+      // turn; it is never handed to printf, so a table edited by hand
+      // cannot make it read what is not there.
+      const std::string format = string_entry(kScriptListValueTable, kScriptListColourFormat);
+      std::string shown;
+      size_t used = 0;
+      for (size_t k = 0; k < format.size(); ++k) {
+        if (format[k] == '%' && k + 1 < format.size() && format[k + 1] == 'd' && used < 3) {
+          shown += std::to_string(parts[used++]);
+          ++k;
+        } else {
+          shown += format[k];
+        }
+      }
+      if (used == 3) return shown;
+      return " " + std::to_string(parts[0]) + " " + std::to_string(parts[1]) + " " +
+             std::to_string(parts[2]);
+    }
+    case kFieldKindPString:
+      return " \"" + value + "\"";
+    default:
+      return " " + value;
+  }
+}
+
+}  // namespace
+
+bool script_list_value_text(int32_t row, std::string* text) {
+  std::vector<ScriptListRow> rows;
+  script_list_rows(&rows);
+  if (row < 0 || size_t(row) >= rows.size()) return false;
+  std::vector<uint8_t> bytes;
+  if (!read_shown_script(&bytes, true)) return false;
+  return editor_text_of(rows[size_t(row)].item, bytes, text);
+}
+
+bool script_list_shown_rows(int32_t first, int32_t count, std::vector<ScriptListShownRow>* out,
+                            int32_t* total) {
+  out->clear();
+  if (total != nullptr) *total = 0;
+  std::vector<uint8_t> bytes;
+  if (!read_shown_script(&bytes)) return false;
+  std::vector<ScriptListRow> rows;
+  const bool whole = walk_rows(bytes, &rows);
+  if (total != nullptr) *total = int32_t(rows.size());
+  const int32_t from = std::max(first, 0);
+  const int32_t to =
+      int32_t(std::min<int64_t>(int64_t(rows.size()), int64_t(from) + std::max(count, 0)));
+  for (int32_t i = from; i < to; ++i) {
+    ScriptListShownRow shown;
+    shown.row = rows[size_t(i)];
+    const FieldDescriptionItem& item = shown.row.item;
+    if (shown.row.is_record()) {
+      const ScriptRecordHeader h = header_at(bytes, size_t(item.position));
+      shown.label = record_label(bytes, size_t(item.position), h);
+      // A record with more than its header has fields to show.
+      shown.disclosure = h.length > int32_t(kScriptRecordHeaderBytes) || (item.options & 1) != 0;
+    } else {
+      shown.label.assign(reinterpret_cast<const char*>(item.label + 1), item.label[0]);
+      shown.value = shown_value_of(item, bytes);
+    }
+    out->push_back(std::move(shown));
+  }
+  return whole;
 }

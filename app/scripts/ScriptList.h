@@ -19,6 +19,10 @@
 // Messages are entries of string table 32: 17, 18, 19 no handler, 20 a
 // description failed, 25 the selection is not contiguous.
 //
+// Every change of the script shown, its bytes or its first row in view
+// is told to the list's source, "Script List" (286), on which the
+// palette's list redraws.
+//
 // Main thread only.
 #pragma once
 
@@ -84,6 +88,30 @@ bool open_script_for_editing();
 // be read, or the walk ended at a record no handler serves (its message
 // shown; the rows before it are given).
 bool script_list_rows(std::vector<ScriptListRow>* rows);
+
+// A row as the palette shows it: the label after the indentation (a
+// record's first line as the text export prints it, a field's label), the value after the label
+// (value rows: each form begins with its space; booleans are entries 108
+// true and 107 false of table 400, string indexes entries of table 24,
+// colours format 109 of table 400 filled with red, green and blue), and
+// whether a record row takes a disclosure triangle (it holds more than its
+// header, or is expanded).
+inline constexpr int16_t kScriptListValueTable = 400;
+inline constexpr int16_t kScriptListFalseText = 107;
+inline constexpr int16_t kScriptListTrueText = 108;
+inline constexpr int16_t kScriptListColourFormat = 109;
+inline constexpr int16_t kScriptListIndexTable = 24;
+struct ScriptListShownRow {
+  ScriptListRow row;
+  std::string label;
+  std::string value;
+  bool disclosure = false;
+};
+// Rows `first` to `first + count - 1` of the shown script (fewer at its
+// end); `total`, when given, receives how many rows it has. False as
+// script_list_rows is, with the rows before the stop given.
+bool script_list_shown_rows(int32_t first, int32_t count, std::vector<ScriptListShownRow>* out,
+                            int32_t* total);
 
 // Overwrites `count` bytes of the shown script at `position` in place.
 bool put_script_list_bytes(int32_t position, const void* bytes, int32_t count);

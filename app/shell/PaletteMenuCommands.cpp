@@ -222,7 +222,8 @@ int16_t palette_number_for_state(int16_t state) {
 namespace palette_menu_commands_detail {
 
 // The shipped palettes that are windows of their own rather than cards of
-// a drawer (the painter's Colors and Layers, the two portfolios; see
+// a drawer (the painter's Colors and Layers, the script list, the two
+// portfolios; see
 // tools/make_app_resources.py): the palette number the menu knows them by
 // and their record. While no card of that number exists, the menu shows
 // and hides the window.
@@ -230,7 +231,7 @@ struct StandalonePalette {
   int16_t number;
   int16_t record;
 };
-constexpr StandalonePalette kStandalonePalettes[] = {{1, 6}, {30, 9}, {33, 33}, {34, 34}};
+constexpr StandalonePalette kStandalonePalettes[] = {{1, 6}, {30, 9}, {32, 32}, {33, 33}, {34, 34}};
 
 legacy_palette* standalone_palette(int16_t number) {
   if (get_palette_object_by_id(number) != nullptr) return nullptr;

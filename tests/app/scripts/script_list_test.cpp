@@ -60,6 +60,20 @@ bool texted_handler(int16_t op, record_stream* stream, ScriptRecordHeader* heade
   return true;
 }
 
+int16_t g_kinds = -1;  // a record type: a boolean, an int16, a 16.16, a colour, a text
+
+bool kinds_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void*, int16_t) {
+  if (op == kScriptDescribe) {
+    const int32_t at = record_stream_tell(stream);
+    describe_boolean8(1, at);
+    describe_integer16(1, at + 2, -100, 100);
+    describe_fixed(1, at + 4, 0, 0x7FFFFFFF);
+    describe_colour(1, at + 8, 0);
+    describe_pstring(2, at + 12, 4);
+  }
+  return op < kScriptPrint || skip_record_payload(stream, *header);
+}
+
 // A record of g_texted type.
 std::vector<uint8_t> Texted(const std::string& text, int16_t value, uint16_t flags) {
   std::vector<uint8_t> r(8);
@@ -108,6 +122,11 @@ class ScriptList : public ::testing::Test {
       if (e != nullptr && e->handler == nullptr && (e->flags & kRecordReserved) == 0) g_texted = t;
     }
     ASSERT_TRUE(register_session_record_type(g_texted, texted_handler, 0));
+    for (int16_t t = int16_t(g_texted + 1); t < kScriptRecordTypeCount && g_kinds < 0; ++t) {
+      const RecordTypeEntry* e = record_type_entry(t);
+      if (e != nullptr && e->handler == nullptr && (e->flags & kRecordReserved) == 0) g_kinds = t;
+    }
+    ASSERT_TRUE(register_session_record_type(g_kinds, kinds_handler, 0));
     path_ = (bwtest::FreshDir("script_list") / "Sessions.dat").string();
     ASSERT_TRUE(create_session_data_file(path_));
     file_ = open_session_data_file(path_, SessionAccess::kReadWrite);
@@ -118,6 +137,7 @@ class ScriptList : public ::testing::Test {
     reset_scripts_for_tests();
     g_valued = -1;
     g_texted = -1;
+    g_kinds = -1;
   }
 
   // Shows a new entry holding the records given.
@@ -267,6 +287,45 @@ TEST_F(ScriptList, ValuesAreDescribedAndEditedWithinTheirRange) {
   EXPECT_EQ(set_script_list_value(1, "42"), ScriptValueEdit::kStored);
   EXPECT_EQ(LoadBE16(&Bytes()[8]), 42);
   EXPECT_EQ(set_script_list_value(0, "1"), ScriptValueEdit::kNotEditable);
+}
+
+// What the palette draws of a row: the value in its kind's form (the
+// booleans' and the colours' from the shipped table 400), a window of rows
+// with the script's row count, and a triangle only on records with fields.
+TEST_F(ScriptList, ShownRowsGiveEachValueInItsFormAndTheRowsInView) {
+  std::vector<uint8_t> kinds = Rec(g_kinds, 16, 0, kRecordExpanded);
+  kinds[8] = 1;
+  StoreBE16(&kinds[10], uint16_t(int16_t(-5)));
+  StoreBE32(&kinds[12], 0x00018000);
+  StoreBE32(&kinds[16], 0x00FF8001);
+  kinds[20] = 2;
+  kinds[21] = 'a';
+  kinds[22] = 'b';
+  Show({kinds, Rec(g_valued, 0)});
+
+  std::vector<ScriptListShownRow> rows;
+  int32_t total = 0;
+  ASSERT_TRUE(script_list_shown_rows(0, 100, &rows, &total));
+  ASSERT_EQ(total, 7);
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_TRUE(rows[0].disclosure);
+  EXPECT_FALSE(rows[0].label.empty());
+  EXPECT_TRUE(rows[0].value.empty());
+  const char* values[] = {" on", " -5", " 1.500000", " red 255, green 128, blue 1", " \"ab\""};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(rows[i + 1].value, values[i]) << "row " << i + 1;
+    EXPECT_EQ(rows[i + 1].row.item.depth, 1);
+  }
+  EXPECT_FALSE(rows[6].disclosure) << "a bare header has nothing to expand";
+
+  ASSERT_TRUE(script_list_shown_rows(5, 4, &rows, &total));
+  ASSERT_EQ(rows.size(), 2u) << "the window stops at the script's end";
+  EXPECT_EQ(rows[0].row.item.position, 8 + 12);
+  EXPECT_EQ(rows[1].row.item.position, 24);
+  close_script_list();
+  EXPECT_FALSE(script_list_shown_rows(0, 4, &rows, &total));
+  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(total, 0);
 }
 
 // The value dialogs: a number outside the row's range beeps and the dialog

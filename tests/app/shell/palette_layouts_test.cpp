@@ -432,7 +432,8 @@ TEST_F(PaletteLayouts, TheShippedPalettesComeBackWhereThePainterLeftThem) {
   enable_feature_for_run("CompiledInterfaces");
   start_with_shipped_palettes(file);
   ASSERT_TRUE(default_palette_layout_was_built());
-  const std::vector<int16_t> shipped = {kToolboxPaletteId, kPropertyBarPaletteId, 6, 7, 9, 33, 34};
+  const std::vector<int16_t> shipped = {
+      kToolboxPaletteId, kPropertyBarPaletteId, 6, 7, 9, 33, 34, 32};
   ASSERT_EQ(legacy_palette_list().size(), shipped.size());
   for (int16_t id : shipped) {
     SCOPED_TRACE(id);
