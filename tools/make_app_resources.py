@@ -1689,9 +1689,12 @@ def painter_palettes():
     colours = [panel_host(301, (4, 4, 176, 196), "Colour Wheel", "Current Color")]
     # A selector shows closed as its item's square and a small menu button
     # beside it, whose triangle grows with the button's width.
+    # The recent brushes' list keeps its scroll bar in its 11-pixel strip,
+    # after the list so that the bar takes the presses there.
     brushes = [panel_host(401, (4, 4, 44, 58), "Category", "Current Brush"),
                panel_host(402, (4, 64, 44, 118), "Variant", "Current Variant"),
-               panel_host(403, (48, 4, 176, 196), "Recent Brushes", "Tracker")]
+               panel_host(403, (48, 4, 176, 196), "Recent Brushes", "Tracker"),
+               scroll_bar(404, (49, 185, 175, 195), "Recent Brushes Scroll", "Tracker")]
     # The composite method above the list; the opacity slider beside it, on
     # a divider that shows its track, 100% at the top. The list leaves room
     # at its right for the scroll bar of its rows.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/brushes/BrushTracker.h"
 #include "app/colour/ColorSet.h"
 #include "app/colour/ColorSetPalette.h"
 #include "app/document/model/Picture.h"
@@ -189,6 +190,17 @@ bool track_script_list_scroll_bar(palette_obj* bar, const pf::EventRecord& event
   });
 }
 
+void tracker_list_scroll_range(palette_obj* /*bar*/, int32_t* minimum, int32_t* total,
+                               int32_t* value, int32_t* visible) {
+  CTrackerListBuddy* list = CTrackerListBuddy::live();
+  if (list != nullptr) list->Refresh();
+  list_scroll_range(list, minimum, total, value, visible);
+}
+
+bool track_tracker_list_scroll_bar(palette_obj* bar, const pf::EventRecord& event) {
+  return track_list(CTrackerListBuddy::live(), kTrackerChangedDataSource, bar, event);
+}
+
 void draw_image_list_preview(palette_obj* object, const QDRect& /*area*/, int16_t /*mode*/,
                              bool* drawn) {
   auto* preview = dynamic_cast<palette_obj_base*>(object);
@@ -215,6 +227,8 @@ void register_list_scroll_procedures() {
   menus::scroll_range_table().bind("Image List", &image_list_scroll_range);
   menus::scroll_click_table().bind("Selection List", &track_selection_list_scroll_bar);
   menus::scroll_range_table().bind("Selection List", &selection_list_scroll_range);
+  menus::scroll_click_table().bind("Tracker", &track_tracker_list_scroll_bar);
+  menus::scroll_range_table().bind("Tracker", &tracker_list_scroll_range);
   menus::scroll_click_table().bind("Script List", &track_script_list_scroll_bar);
   menus::scroll_range_table().bind("Script List", &script_list_scroll_range);
   menus::quickdraw_rect_draw_table().bind("Current Image", &draw_image_list_preview);

@@ -1,6 +1,7 @@
 // The scroll bars of the Channels palette's list ("Mask List"), of the
 // colour set's panels ("Color Set List"), of the portfolios' lists ("Image
-// List", "Selection List") and of the script list ("Script List"): the range
+// List", "Selection List"), of the brush tracker's list ("Tracker") and of
+// the script list ("Script List"): the range
 // each bar shows and what a press on it does, bound to the lists' names
 // from the palettes' install (the Layers list's and a drawer's are
 // ThumbLists.h and PaletteSections.h).
@@ -9,7 +10,8 @@
 // to its row; the list redraws as its first row changes. A page is the rows
 // that show less one, at most half the range, at least two (the channels,
 // the colour set); the rows that show, at most half the range, at least two
-// (the portfolios, whose few rows would otherwise page by one); the rows
+// (the portfolios, whose few rows would otherwise page by one, and the
+// brush tracker, as its own bar steps); the rows
 // that show less one, at least one (the script list).
 //
 // Main thread only.
@@ -37,6 +39,11 @@ bool track_image_list_scroll_bar(palette_obj* bar, const bw::platform::EventReco
 void selection_list_scroll_range(palette_obj* bar, int32_t* minimum, int32_t* total, int32_t* value,
                                  int32_t* visible);
 bool track_selection_list_scroll_bar(palette_obj* bar, const bw::platform::EventRecord& event);
+// The brush tracker's rows (read again first when the tracker changed),
+// its first row and the rows that fit; a press tells "Tracker" (378).
+void tracker_list_scroll_range(palette_obj* bar, int32_t* minimum, int32_t* total, int32_t* value,
+                               int32_t* visible);
+bool track_tracker_list_scroll_bar(palette_obj* bar, const bw::platform::EventRecord& event);
 // The shown script's rows, the first row in view and the rows that fit; a
 // press moves the first row and tells "Script List" (286).
 void script_list_scroll_range(palette_obj* bar, int32_t* minimum, int32_t* total, int32_t* value,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/brushes/BrushTracker.h"
 #include "app/colour/ColorSetPalette.h"
 #include "app/colour/ColourWheel.h"
 #include "app/colour/MixerPad.h"
@@ -49,6 +50,7 @@ namespace {
 struct Heights {
   CSelectionBuddy* selection_list = nullptr;
   CImageListBuddy* image_list = nullptr;
+  CTrackerListBuddy* tracker_list = nullptr;
 };
 
 Heights& heights() {
@@ -115,7 +117,7 @@ std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
   }
   if (is("Selection List")) return make_list<CSelectionBuddy>(true, rect);
   if (is("Image List")) return make_list<CImageListBuddy>(true, rect);
-  if (is("Tracker")) return make_list<BLTrackerBuddy>();
+  if (is("Tracker")) return make_list<CTrackerListBuddy>();
   // The brush selectors: the palettes' way to choose a category and a
   // variant, which the older palettes left to menus of their own.
   if (is("Current Brush")) return palettes::make_brush_selector_panel("Current Brush");
@@ -438,6 +440,51 @@ void CSelectionBuddy::LoadItems(std::vector<std::unique_ptr<CListItem>>& rows) {
 void CSelectionBuddy::Rebuild() {
   LoadItems(items_);
   CListBuddy::Rebuild();
+}
+
+CTrackerListBuddy::CTrackerListBuddy() : CListBuddy(false) {
+  view_mode_resource_ = kViewModeResource;
+  heights().tracker_list = this;
+}
+
+CTrackerListBuddy::~CTrackerListBuddy() {
+  if (heights().tracker_list == this) heights().tracker_list = nullptr;
+}
+
+CTrackerListBuddy* CTrackerListBuddy::live() {
+  return heights().tracker_list;
+}
+
+// Not the base's: it would choose row 1 when the tracker has no
+// selection, and choosing a row changes the current brush.
+void CTrackerListBuddy::Rebuild() {
+  BLTrackerBuddy& tracker = get_tracker_buddy();
+  items_.clear();
+  for (int32_t n = 1; n <= int32_t(tracker.count()); ++n) {
+    const BLTrackerItem* item = tracker.item_at(n);
+    auto row = std::make_unique<CListItem>();
+    row->SetName(item->display_name.empty() ? item->name : item->display_name);
+    items_.push_back(std::move(row));
+  }
+  const int32_t chosen = tracker.selection();
+  selected_ = chosen >= 1 && chosen <= int32_t(items_.size()) ? uint32_t(chosen) : 0;
+  read_at_ = tracker.change_count();
+  RecomputeFirstRow();
+}
+
+void CTrackerListBuddy::SelectionChanged() {
+  BLTrackerBuddy& tracker = get_tracker_buddy();
+  if (selected_ >= 1 && selected_ <= tracker.count() && int32_t(selected_) != tracker.selection())
+    tracker.select_item(int32_t(selected_));
+}
+
+void CTrackerListBuddy::Refresh() {
+  if (read_at_ != get_tracker_buddy().change_count()) Rebuild();
+}
+
+void CTrackerListBuddy::Draw(void* window, const QDRect& bounds) {
+  Refresh();
+  CListBuddy::Draw(window, bounds);
 }
 
 void CSelectionBuddy::Refresh() {

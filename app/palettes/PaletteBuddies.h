@@ -271,10 +271,29 @@ void refresh_image_list(bool update_workspace);
 // items changed, so the workspace's group and the list follow.
 void image_portfolio_items_changed();
 
-class BLTrackerBuddy : public CListBuddy {
+// The brush tracker's list ("Tracker", 378): a row per item of the
+// tracker (get_tracker_buddy, whose name the brushes' model keeps), named
+// by the item's shown name. Choosing a row makes its variant current. The
+// rows are read again whenever the tracker's change counter has moved
+// since they were last read, at the latest when the list draws or its bar
+// asks its range.
+class CTrackerListBuddy : public CListBuddy {
  public:
   static constexpr int16_t kViewModeResource = 378;
-  BLTrackerBuddy() : CListBuddy(false) { view_mode_resource_ = kViewModeResource; }
+  CTrackerListBuddy();
+  ~CTrackerListBuddy() override;
+  CTrackerListBuddy(const CTrackerListBuddy&) = delete;
+  CTrackerListBuddy& operator=(const CTrackerListBuddy&) = delete;
+  void Rebuild() override;
+  void SelectionChanged() override;
+  void Draw(void* window, const QDRect& bounds) override;
+  // Reads the rows again when the tracker changed since the last read.
+  void Refresh() override;
+  // The list made last; null while none is made.
+  static CTrackerListBuddy* live();
+
+ private:
+  int32_t read_at_ = -1;
 };
 
 // The buddy the data-source name asks for (names of one id alike), null for

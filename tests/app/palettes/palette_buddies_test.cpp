@@ -31,7 +31,7 @@ TEST(PaletteBuddies, TheDataSourceNameChoosesTheBuddy) {
       {"Dynamic Swatch Draw Proc", typeid(CColorSwatchBuddy)},
       {"Color Set List", typeid(CColorSetBuddy)},
       {"Current Color", typeid(CMacColorWheelBuddy)},
-      {"Tracker", typeid(BLTrackerBuddy)},
+      {"Tracker", typeid(CTrackerListBuddy)},
       {"Image List", typeid(CImageListBuddy)},
       {"Color Bucket Tool", typeid(CColorSelector)},
       {"PB Default Shape Stroke Color", typeid(CShapeDefaultStrokeColorSelector)},

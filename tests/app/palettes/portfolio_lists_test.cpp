@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/brushes/BrushTracker.h"
 #include "app/document/compositing/PixelBlocks.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
@@ -347,6 +348,55 @@ TEST_F(PortfolioLists, TheImageListScrollsWithItsBarAndItsRangeFollowsTheRows) {
   made.reset();
   remove_legacy_palette(74);
   Quarn::Brushwerk::Menus::reset_palette_procedures_for_tests();
+}
+
+// The brush tracker's list has a row per tracker item, read again once the
+// tracker changes, and takes no row as chosen while the tracker has none
+// (choosing one would change the brush). Its bar scrolls it as the
+// portfolios' bars do theirs.
+TEST_F(PortfolioLists, TheTrackerListFollowsTheTrackerAndScrollsWithItsBar) {
+  reset_brush_tracker_for_tests();
+  BLTrackerBuddy& tracker = get_tracker_buddy();
+  auto add = [&tracker](int n) {
+    BLTrackerItem item;
+    item.category = "Pens";
+    item.name = "Pen " + std::to_string(n);
+    item.variant.radius = float(n);
+    ASSERT_TRUE(tracker.add_item(std::move(item), false, false, true));
+  };
+  for (int n = 1; n <= 12; ++n) add(n);
+  bp::Surface surface{200, 100};
+  legacy_palette* palette = test_palette(73, &surface);
+  palette_rect_item item{nullptr, palette->window, QDRect{0, 0, 180, 100}};
+  std::unique_ptr<CPalettedBuddy> made = create_palette_buddy(&item, "Tracker");
+  auto* list = dynamic_cast<CTrackerListBuddy*>(made.get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->items().size(), 12u);
+  EXPECT_EQ(list->items()[0]->Name(), "Pen 1");
+  EXPECT_EQ(list->selected(), 0u);
+  list->SetViewMode(CListBuddy::kListView);
+  auto bar = std::make_unique<scroll_bar_object>();
+  bar->read_record(bound_record(true, "Tracker"));
+  bar->bounds_ = bar->frame = QDRect{0, 100, 60, 115};
+  bar->attach(palette);
+  bar->palette_shown(true);
+  EXPECT_EQ(bp::GetControl32BitMaximum(bar->control), 12 - 5);
+  bp::EventRecord press;
+  press.what = bp::kMouseDownEvent;
+  EXPECT_TRUE(bar->click(press, 105, 50));  // the down arrow
+  EXPECT_EQ(list->first_row(), 1u);
+
+  add(13);
+  bar->redraw(false);
+  EXPECT_EQ(list->items().size(), 13u) << "read again for the bar's range";
+  EXPECT_EQ(bp::GetControl32BitMaximum(bar->control), 13 - 5);
+
+  bar.reset();
+  made.reset();
+  EXPECT_EQ(CTrackerListBuddy::live(), nullptr);
+  remove_legacy_palette(73);
+  Quarn::Brushwerk::Menus::reset_palette_procedures_for_tests();
+  reset_brush_tracker_for_tests();
 }
 
 // The preview shows the chosen image's icon inside a grey frame; with no
