@@ -66,7 +66,8 @@ rebuilt byte for byte:
             asks a nozzle's grid: 1 OK, 2 Cancel, 3-8 item width, item
             height, ranks and the three rank counts, 10-20 their labels.
             Dialogs 194 and 196 are the GIF and JPEG save options, 79 the
-            EPS options (their items are listed where they are made).
+            EPS options (their items are listed where they are made), 301
+            the Mosaic dialog.
   'DLOG' 164-167, 'DITL' 164-167  the frame window of a movie showing 5, 4,
             3 or 2 frames (n): 1 the current frame number, 2 the frame
             count, 3-8 the buttons First, Previous, Stop, Play, Next, Last
@@ -775,6 +776,10 @@ def alert_resources():
         (328, ["OK"], "The radius must be a number from 0 to 100."),
         (329, ["OK"], "The thinness must be a whole number from 1 to 100."),
     ]
+    # Clearing every tile of a mosaic (2 clears them).
+    own += [
+        (302, ["Keep Tiles", "Clear"], "Remove every tile of the mosaic? The canvas becomes grout."),
+    ]
     # The shortcut editor's two cautions (button 1 goes ahead).
     own += [
         (229, ["Revert", "Cancel"],
@@ -1128,8 +1133,27 @@ def dialog_resources():
                      (CHECK_BOX, (184, 16, 202, 144), "Tree")] +
                     [(STATIC_TEXT, (18 + 28 * i, 160, 36 + 28 * i, 252), text)
                      for i, text in enumerate(growth_labels)])
+    # The Mosaic dialog (301): 1 Done, 2-5 the sliders of the page shown, 6-9
+    # the modes (lay, erase, recolour, select), 10 the grout swatch, 11 the
+    # Options pop-up, 12 the swatch's label, 13 the slider page pop-up, 14
+    # the tile count, 15 clone colour, 16 the recolour action pop-up, 17-20
+    # the sliders' labels (the application names them by page).
+    mosaic_items = ([(BUTTON, (268, 392, 288, 472), "Done")] +
+                    [(USER_ITEM, (16 + 28 * i, 236, 38 + 28 * i, 472), "") for i in range(4)] +
+                    [(USER_ITEM, (16 + 30 * i, 16, 42 + 30 * i, 104), "") for i in range(4)] +
+                    [(USER_ITEM, (156, 64, 180, 104), ""),
+                     (STATIC_TEXT, (132, 128, 150, 300), "Options"),
+                     (STATIC_TEXT, (160, 16, 176, 60), "Grout"),
+                     (STATIC_TEXT, (160, 128, 178, 300), "Page"),
+                     (STATIC_TEXT, (192, 128, 210, 300), "Tiles:"),
+                     (CHECK_BOX, (224, 16, 242, 200), "Clone Color"),
+                     (STATIC_TEXT, (224, 236, 242, 472), "Current Color")] +
+                    [(STATIC_TEXT, (18 + 28 * i, 128, 36 + 28 * i, 232), text)
+                     for i, text in enumerate(["Width", "Length", "Pressure", "Grout"])])
     return [(b"DLOG", 79, dialog_template((0, 0, 232, 424), 79, "EPS Options")),
             (b"DLOG", 41, dialog_template((0, 0, 328, 548), 41, "Growth")),
+            (b"DLOG", 301, dialog_template((0, 0, 304, 488), 301, "Mosaic")),
+            (b"DITL", 301, item_list(mosaic_items)),
             (b"DITL", 41, item_list(growth_items)),
             (b"DLOG", 64, dialog_template((0, 0, 348, 548), 64, "Make Fractal Pattern")),
             (b"DITL", 64, item_list(fractal_items)),

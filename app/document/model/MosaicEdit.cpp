@@ -292,6 +292,10 @@ void write_plain_mosaic_record(int16_t type) {
   write_record(type, {});
 }
 
+void write_mosaic_record(int16_t type, const std::vector<uint8_t>& payload) {
+  write_record(type, payload);
+}
+
 bool lay_edge_tiles(canvas* c) {
   if (count_tiles(c) > 0 || !g_guards.empty()) return false;
   const int32_t w = int32_t(c->width) << 16, h = int32_t(c->height) << 16;

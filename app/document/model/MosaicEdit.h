@@ -80,6 +80,8 @@ bool init_mosaic(canvas* c);
 void write_grout_record(int16_t type, uint32_t grout);
 void write_respect_edge_record(bool on);
 void write_plain_mosaic_record(int16_t type);
+// A record of the type with this payload (big-endian, as built).
+void write_mosaic_record(int16_t type, const std::vector<uint8_t>& payload);
 
 // Guard tiles: four tiles just outside the image edges whose outlines keep
 // later tiles a grout width inside. Laid only on a document without tiles

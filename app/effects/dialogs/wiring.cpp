@@ -7,8 +7,8 @@
 #include "app/effects/dialogs/FocusFilter.h"
 #include "app/effects/dialogs/FractalPattern.h"
 #include "app/effects/dialogs/Growth.h"
+#include "app/effects/dialogs/MosaicDialog.h"
 #include "app/effects/dialogs/MosaicLaying.h"
-#include "app/effects/dialogs/MosaicScripts.h"
 #include "app/effects/dialogs/QuickWarp.h"
 
 void install_effectsdialogs_services() {
@@ -17,7 +17,7 @@ void install_effectsdialogs_services() {
   bw::effectsdialogs::register_quick_warp();
   bw::effectsdialogs::register_apply_lighting();
   bw::effectsdialogs::register_apply_marbling();
-  bw::effectsdialogs::register_mosaic_scripts();
+  bw::effectsdialogs::register_mosaic();
   bw::effectsdialogs::register_fractal_pattern();
   bw::effectsdialogs::register_growth();
 }
@@ -29,6 +29,7 @@ void reset_effectsdialogs_for_tests() {
   bw::effectsdialogs::reset_quick_warp_for_tests();
   bw::effectsdialogs::reset_lighting_for_tests();
   bw::effectsdialogs::reset_mosaic_laying_for_tests();
+  bw::effectsdialogs::reset_mosaic_dialog_for_tests();
   bw::effectsdialogs::reset_fractal_pattern_for_tests();
   bw::effectsdialogs::reset_growth_for_tests();
 }

@@ -14,17 +14,24 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
+#include "app/effects/dialogs/MosaicDialog.h"
 #include "app/effects/dialogs/MosaicLaying.h"
 #include "app/effects/dialogs/effectsdialogs_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "app/tools/DocEventContext.h"
+#include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/tablet.h"
 #include "rip/PicDB.h"
+#include "support/app_alerts.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
+#include "support/test_env.h"
 
 namespace mosaic_commands_test {
 namespace {
@@ -290,6 +297,143 @@ TEST_F(MosaicCommandsTest, InitAndResetWithoutTilesFillWithTheGrout) {
   EXPECT_EQ(Recorded(), Line("init_mosaic grout_color red 0 green 128 blue 0\n"));
   undo_command(false);
   EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 7, 7), 0xFFFFFFFFu);
+}
+
+// --- The dialog, driven without a display -------------------------------------
+
+class MosaicDialogTest : public MosaicCommandsTest {
+ protected:
+  void TearDown() override {
+    bp::SetModalDialogRunner(nullptr);
+    bp::reset_pointer_events_for_tests();
+    reset_mosaic_dialog_for_tests();
+    MosaicCommandsTest::TearDown();
+  }
+  // A press at (h, v) with these modifiers, dragged through the points and
+  // released at the last.
+  void Drag(MosaicEventDelegate& d, int32_t h, int32_t v, std::vector<std::pair<int, int>> path,
+            uint32_t modifiers = 0) {
+    // Every sample counts here, as a pen's do.
+    bp::SetMouseCoalescingEnabled(false);
+    for (size_t i = 0; i < path.size(); ++i) {
+      bp::PointerEvent e;
+      e.kind = i + 1 == path.size() ? bp::kMouseUp : bp::kMouseDragged;
+      e.hasLocation = true;
+      e.h = path[i].first;
+      e.v = path[i].second;
+      bp::PostPointerEvent(e);
+    }
+    DocEventContext c;
+    c.document = doc_;
+    c.view = &view_;
+    c.window = reinterpret_cast<DocumentWindow*>(&window_);
+    c.where = c.global_where = c.picture_where = {v, h};
+    c.modifiers = modifiers;
+    d.HandleEvent(c);
+    // The release stays queued for the view, which takes it.
+    bp::TakePendingMouseEvent(bp::kMouseUp);
+  }
+  static std::vector<std::pair<int, int>> Path(int x0, int x1, int y) {
+    std::vector<std::pair<int, int>> out;
+    for (int x = x0; x <= x1; x += 2) out.emplace_back(x, y);
+    return out;
+  }
+  int window_ = 0;
+};
+
+TEST_F(MosaicDialogTest, OpeningFillsTheCanvasWithGroutAsOneUndoStep) {
+  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum app = OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  ASSERT_GT(app, 0);
+  static int runs = 0;
+  runs = 0;
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    EXPECT_EQ(dialog.resource_id, kMosaicDialog);
+    EXPECT_NE(dialog.FindChoice(11), nullptr);
+    EXPECT_EQ(dialog.Find(14)->text, "Tiles: 0");
+    ++runs;
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  const uint32_t before = GetPicturePixel(colour_plane_of(doc_), 9, 9);
+  doc_->paper_colour = 0xFF808080u;
+  ASSERT_TRUE(make_mosaic(-1, -1).ok());
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 9, 9) & 0xFFFFFF, 0x808080u);
+  undo_command(false);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 9, 9), before);
+  // Still no tiles: opening again starts the mosaic again.
+  ASSERT_TRUE(make_mosaic(-1, -1).ok());
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 9, 9) & 0xFFFFFF, 0x808080u);
+  CloseResFile(app);
+}
+
+TEST_F(MosaicDialogTest, LayModeDragsLayTilesAndShiftErasesThem) {
+  MosaicEventDelegate d;
+  mosaic_settings().values[kStyleWidth] = 0;
+  Drag(d, 10, 30, Path(12, 80, 30));
+  EXPECT_TRUE(Tiles().empty()) << "width 0 lays nothing";
+  mosaic_settings().values[kStyleWidth] = 10 * kPx;
+  Drag(d, 10, 30, Path(12, 80, 30));
+  const size_t laid = Tiles().size();
+  ASSERT_GT(laid, 4u);
+  ClearRecorded();
+  Drag(d, 10, 30, Path(12, 40, 30), kModifierShift);
+  EXPECT_LT(Tiles().size(), laid);
+  EXPECT_GT(Tiles().size(), 0u);
+  const std::vector<uint8_t> r = Recorded();
+  ASSERT_GE(r.size(), 12u);
+  EXPECT_EQ(bp::LoadBE16(r.data()), kRecordEraseTiles);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 8), laid - Tiles().size());
+  undo_command(false);
+  EXPECT_EQ(Tiles().size(), laid) << "the erasing drag is one undo step";
+}
+
+TEST_F(MosaicDialogTest, RecolourPassesAndTheKeysActOnTiles) {
+  ASSERT_GT(Stroke(5, 60, 25), 1);
+  MosaicEventDelegate d;
+  mosaic_dialog_state().mode = kMosaicRecolour;
+  mosaic_dialog_state().colour_action = kRecolourLighten;
+  const std::vector<MosaicTile*> tiles = Tiles();
+  for (MosaicTile* t : tiles) t->colour = 0x000000;
+  const int y = int(tile_location(tiles[0]).y >> 16);
+  const int x0 = int(tile_location(tiles[0]).x >> 16), x1 = int(tile_location(tiles[1]).x >> 16);
+  // Over the first tile, onto the second and back: the first is lightened twice.
+  Drag(d, x0, y, {{x0 + 1, y}, {x1, y}, {x0, y}, {x0, y}});
+  EXPECT_EQ(tiles[0]->colour,
+            mosaic_action_colour(kRecolourLighten, mosaic_action_colour(kRecolourLighten, 0)));
+  EXPECT_EQ(tiles[1]->colour, mosaic_action_colour(kRecolourLighten, 0));
+  EXPECT_EQ(mosaic_action_colour(kRecolourLighten, 0), 0x191919u);
+
+  ASSERT_TRUE(mosaic_dialog_key(doc_, 'a'));
+  for (MosaicTile* t : Tiles()) EXPECT_EQ(t->flags & 1, 1);
+  ClearRecorded();
+  set_current_color(0xFF0000, false);
+  ASSERT_TRUE(mosaic_dialog_key(doc_, 'c'));
+  for (MosaicTile* t : Tiles()) EXPECT_EQ(t->colour, 0xFF0000u);
+  EXPECT_EQ(bp::LoadBE16(Recorded().data()), kRecordColorTiles);
+  undo_command(false);
+  EXPECT_NE(Tiles()[0]->colour, 0xFF0000u);
+  ASSERT_TRUE(mosaic_dialog_key(doc_, 'd'));
+  for (MosaicTile* t : Tiles()) EXPECT_EQ(t->flags & 1, 0);
+  EXPECT_FALSE(mosaic_dialog_key(doc_, 'q'));
+}
+
+TEST_F(MosaicDialogTest, ClearingAllTilesAsksFirst) {
+  ASSERT_GT(Stroke(5, 60, 25), 0);
+  const size_t laid = Tiles().size();
+  bwtest::AppAlerts alerts({kClearTilesAlert});
+  alerts.answer = 1;
+  ClearRecorded();
+  run_mosaic_option(doc_, kOptionClearAll);
+  EXPECT_EQ(Tiles().size(), laid);
+  EXPECT_TRUE(Recorded().empty());
+  alerts.answer = 2;
+  run_mosaic_option(doc_, kOptionClearAll);
+  EXPECT_TRUE(Tiles().empty());
+  EXPECT_EQ(Recorded(), Line("reset_mosaic\n"));
+  undo_command(false);
+  EXPECT_EQ(Tiles().size(), laid);
+  ASSERT_EQ(alerts.runs.size(), 2u);
 }
 
 }  // namespace
