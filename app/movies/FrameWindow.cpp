@@ -176,11 +176,12 @@ void draw_all() {
   present();
 }
 
+// The event loop and the modal dispatch hand a window object its press in
+// the window's own coordinates.
 void window_click(window_object* self, const pf::EventRecord& event) {
   if (event.what != pf::kMouseDownEvent || self->window == nullptr) return;
-  int32_t h = event.h, v = event.v;
-  pf::GlobalToLocal(self->window, &h, &v);
-  const int16_t item = frame_window_item_at(int16_t(h), int16_t(v));
+  const int16_t item =
+      frame_window_item_at(pf::clamp_to_int16(event.h), pf::clamp_to_int16(event.v));
   if (item != 0) frame_window_click(item);
 }
 
@@ -250,6 +251,8 @@ void track_stepper(int16_t item) {
   };
   // A pass a tick, each ending with the next mouse event or a tick without
   // one: a button held still repeats too, and the release ends the hold.
+  // A display's other input can end a pass early: still one step a tick.
+  uint32_t stepped_at = pressed_at;
   for (;;) {
     int32_t h = 0, v = 0;
     uint16_t modifiers = 0;
@@ -259,7 +262,9 @@ void track_stepper(int16_t item) {
       pf::GlobalToLocal(s.dialog->window, &lh, &lv);
     in = inside(r, lh, lv);
     if (answer == pf::kMouseTrackReleased) break;
-    if (in && TickCount() - pressed_at > kRepeatDelayTicks) {
+    const uint32_t now = TickCount();
+    if (in && now - pressed_at > kRepeatDelayTicks && now != stepped_at) {
+      stepped_at = now;
       step();
       stepped = true;
       draw_all();

@@ -33,6 +33,11 @@ void show_document_modified(canvas* document, bool changed) {
   if (bp::WindowRef w = open_window(document->document_window)) bp::SetWindowModified(w, changed);
 }
 
+void show_document_title(canvas* document, const TVXStringUTF8& title) {
+  if (document == nullptr || title.UTF8CString() == nullptr) return;
+  if (bp::WindowRef w = open_window(document->document_window)) w->title = title.UTF8CString();
+}
+
 void show_opened_document_modified(canvas* document, bp::WindowRef window) {
   if (document != nullptr && window != nullptr)
     bp::SetWindowModified(window, document->change_marker.changed != 0);

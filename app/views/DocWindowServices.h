@@ -42,6 +42,9 @@ TVXStringUTF8 DocumentWindowName(canvas* document);
 // unsaved changes: the document's changed mark and each new window follow it.
 void show_document_modified(canvas* document, bool changed);
 void show_opened_document_modified(canvas* document, bw::platform::WindowRef window);
+// A new title the document's model gives its window (a movie's frame
+// changed, for one), shown on the open window.
+void show_document_title(canvas* document, const TVXStringUTF8& title);
 
 // Tests: every copy window disposed of.
 void reset_copy_windows_for_tests();

@@ -187,6 +187,7 @@ void install_views_services() {
   bw::views::document_window_opened.connect(&make_edit_area);
   bw::views::document_window_opened.connect(&show_opened_document_modified);
   document_changed_marked.connect(&show_document_modified);
+  window_title_changed.connect(&show_document_title);
   bw::views::document_window_closing.connect(&drop_edit_area);
   bw::views::front_document_changed.connect(&bw::views::activate_document_ui);
   canvas_view_changed.connect(&follow_view_fields);

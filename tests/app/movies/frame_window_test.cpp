@@ -17,6 +17,7 @@
 #include "app/formats/MovieCloneSource.h"
 #include "app/formats/framestack/FrameStackFiles.h"
 #include "app/movies/FramePlayback.h"
+#include "app/palettes/WindowList.h"
 #include "app/services/LegacyDialog.h"
 #include "app/services/LegacyPort.h"
 #include "foundation/TVXStringUTF8.h"
@@ -173,6 +174,28 @@ TEST_F(FrameWindow, AShortClickOnNextStepsOnceAndASlotClickGoesToItsFrame) {
   EXPECT_EQ(c->frame_stack->current_slot, 0);
   EXPECT_EQ(frame_window_item_text(slot_number_item(0)), "1");
   EXPECT_EQ(frame_window_item_text(slot_number_item(2)), "3");
+}
+
+// A press reaches the window's object as the event loop hands it on: in the
+// window's own coordinates.
+TEST_F(FrameWindow, APressOnNextThroughTheWindowsObjectSteps) {
+  set_frame_window_position(300, 200);
+  canvas* c = Movie("routed.frm", 4, 3);
+  set_current_picture(c);
+  frame_window_follow_document(c);
+  ASSERT_NE(frame_window_dialog(), nullptr);
+  window_object* object = get_window_object(frame_window_dialog()->window);
+  ASSERT_NE(object, nullptr);
+  const LegacyDialogItem* next = find_dialog_item(*frame_window_dialog(), kItemNext);
+  int32_t h = next->rect.left + 3, v = next->rect.top + 3;
+  pf::LocalToGlobal(frame_window_dialog()->window, &h, &v);
+  pf::set_last_mouse_location(h, v);
+  pf::EventRecord press;
+  press.what = pf::kMouseDownEvent;
+  press.h = next->rect.left + 3;
+  press.v = next->rect.top + 3;
+  object->click(object, press);
+  EXPECT_EQ(c->frame_stack->current_frame, 1);
 }
 
 TEST_F(FrameWindow, TheCloneSourceMovieFollowsAndNeverLeavesItsFrames) {

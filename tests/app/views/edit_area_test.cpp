@@ -7,6 +7,7 @@
 
 #include "app/brushes/MethodPopups.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
@@ -399,6 +400,10 @@ TEST(EditAreaWiring, EachDocumentWindowHasItsEditArea) {
   EXPECT_EQ(bw::views::document_windows_state().documents[0].window->title, "Second @ 100%");
   bw::views::make_current(a);
   EXPECT_EQ(current_edit_area(), a->edit_area);
+  // A title the model gives (a movie's frame changed) shows on the window.
+  a->file_name = TVXStringUTF8("Renamed");
+  update_picture_window_title(a);
+  EXPECT_EQ(reinterpret_cast<bp::WindowRef>(a->document_window)->title, "Renamed @ 100%");
 
   DocEventContext event;
   event.document = a;
