@@ -10,6 +10,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/render/DragOutlines.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/SelectionCommands.h"
@@ -21,6 +22,7 @@
 #include "app/selection/RectSelection.h"
 #include "app/tools/BrushStrokeMath.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/CropTool.h"
 #include "app/tools/MagicWandClick.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionTools.h"
@@ -333,8 +335,21 @@ void CCropTool::MouseDown(const DocEventContext& event) {
     tracking = 1;
   } else if (SelToolTemporaryCombination(event)) {
     SelToolTemporaryClick(this, event);
+  } else {
+    tools::track_crop_rect(event);
   }
-  // Otherwise the crop rectangle drag, which waits for the crop command.
+}
+
+bool CCropTool::CanSwitchAway() {
+  if (!CTool::CanSwitchAway()) return false;
+  canvas* document = get_current_picture();
+  if (document != nullptr) {
+    deselect_document(document);
+    // The rectangle's mark goes with the tool; the rectangle stays.
+    draw_drag_outline(document->edit_area, QDRect{0, 0, 0, 0}, true, kOutlineViewRect);
+  }
+  tools::publish_crop_settings(document);
+  return true;
 }
 
 void CCropTool::AdjustCursor(const DocEventContext& event) {
@@ -346,9 +361,8 @@ void CCropTool::AdjustCursor(const DocEventContext& event) {
     SelToolTemporaryCursor(this, event);
     return;
   }
-  QDRect crop{0, 0, 0, 0};
-  auto ensure = tool_classic_effect_services().ensure_crop_rectangle;
-  if (event.document == nullptr || ensure == nullptr || !ensure(event.document, &crop)) {
+  const QDRect crop = tools::crop_rect_of(event.document);
+  if (event.document == nullptr) {
     set_document_cursor(kSelToolArrowCursor);
     return;
   }

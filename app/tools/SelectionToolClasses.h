@@ -81,6 +81,8 @@ class CCropTool : public Quarn::Brushwerk::Tools::CTool {
  public:
   void MouseDown(const DocEventContext& event) override;
   void AdjustCursor(const DocEventContext& event) override;
+  // Drops the front document's selection and publishes the crop settings.
+  bool CanSwitchAway() override;
 };
 
 class CPathAdjusterTool : public Quarn::Brushwerk::Tools::CTool {

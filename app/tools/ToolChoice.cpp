@@ -11,6 +11,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/SharedNames.h"
 #include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -22,6 +23,7 @@
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/BrushTool.h"
+#include "app/tools/CropTool.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/PaintStroke.h"
@@ -143,6 +145,7 @@ void show_panel_and_extra(int16_t id) {
     case kCropTool:
       show(17);
       crop_tool_panel_shown();
+      publish_crop_settings(get_current_picture());
       break;
     case kPathAdjusterTool:
       show(18);

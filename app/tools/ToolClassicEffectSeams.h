@@ -1,8 +1,7 @@
-// What the tools need of the classic effects' commands (owner: fxclassic,
-// not in this process yet): the crop command's rectangle and the pattern
-// shift's drag. The owner installs the table with one bw::seams::install(...)
-// from its install_<area>_services(). A null member: that step does nothing,
-// and a click on it reports nothing done. Main thread only.
+// What the tools need of the classic effects' commands (owner: fxclassic):
+// the crop of the canvas and the pattern shift's drag. The owner installs the table with one
+// bw::seams::install(...) from its install_<area>_services(). A null member: that step does
+// nothing, and a click on it reports nothing done. Main thread only.
 #pragma once
 
 #include "app/tools/DocEventContext.h"
@@ -12,16 +11,17 @@
 class canvas;
 
 struct ToolClassicEffectServices {
-  // The document's crop rectangle (picture pixels), made when it has none;
-  // false when there is none to show.
-  bool (*ensure_crop_rectangle)(canvas* document, QDRect* rect) = nullptr;
+  // Crops the document's canvas to the rectangle (picture pixels) as one
+  // undoable, recorded crop; false when nothing was cropped (refused or out
+  // of memory, told to the user by the owner).
+  bool (*commit_crop)(canvas* document, const QDRect& rect) = nullptr;
   // The wrap-around pattern mode's drag of the image (Shift with the hand
   // tool): the picture shifted while the button is down, then recorded;
   // false when the document is not in that mode (the shift comes with
   // Shift Pattern, not built yet).
   bool (*track_shift_pattern)(const DocEventContext* event) = nullptr;
 };
-BW_SEAM_TABLE(ToolClassicEffectServices, ensure_crop_rectangle, track_shift_pattern)
+BW_SEAM_TABLE(ToolClassicEffectServices, commit_crop, track_shift_pattern)
 inline const ToolClassicEffectServices& tool_classic_effect_services() {
   return bw::seams::current<ToolClassicEffectServices>();
 }

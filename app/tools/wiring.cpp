@@ -21,6 +21,7 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
+#include "app/tools/CropTool.h"
 #include "app/tools/FillSelector.h"
 #include "app/tools/GridControls.h"
 #include "app/tools/GridPresets.h"
@@ -233,5 +234,6 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_substituted_tools_for_tests();
   Quarn::Brushwerk::Tools::reset_pen_memory_for_tests();
   Quarn::Brushwerk::Tools::reset_selection_tools_for_tests();
+  Quarn::Brushwerk::Tools::reset_crop_tool_for_tests();
   reset_tool_script_commands_for_tests();
 }

@@ -342,6 +342,16 @@ Status change_canvas_size(const CanvasAmounts& a) {
   return done;
 }
 
+bool crop_canvas_to(canvas* document, const QDRect& r) {
+  if (document == nullptr || r.right <= r.left || r.bottom <= r.top) return false;
+  set_current_picture(document);
+  const Status done = change_canvas_size(CanvasAmounts{int16_t(-r.top), int16_t(-r.left),
+                                                       int16_t(r.bottom - document->height),
+                                                       int16_t(r.right - document->width)});
+  if (!done.ok() && !done.cancelled()) show_status(done);
+  return done.ok();
+}
+
 bool ask_and_change_canvas_size() {
   CanvasAmounts a;
   if (!ask_canvas_size(&a)) return false;

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "app/services/Status.h"
+#include "platform/toolbox/qd.h"
 
 class canvas;
 class cruiser;
@@ -59,6 +60,11 @@ bool run_canvas_size_dialog(CanvasAmounts* out);
 // The record writers.
 void record_canvas_size(const CanvasAmounts& amounts);
 void record_crop(const CanvasAmounts& cuts);
+
+// The crop tool's commit: the document's canvas cut to `rect` (picture
+// pixels, bottom and right exclusive) as one crop; an alert is shown for a
+// refusal. False, doing nothing, for an empty rectangle.
+bool crop_canvas_to(canvas* document, const QDRect& rect);
 
 // The amounts asked for the current target: through the layout dialog
 // "Canvas Size" (a new width and height) when the feature switch

@@ -21,6 +21,7 @@
 #include "app/effects/classic/Posterize.h"
 #include "app/effects/classic/SuperSoften.h"
 #include "app/effects/classic/ToneTables.h"
+#include "app/tools/ToolClassicEffectSeams.h"
 
 void install_effectsclassic_services() {
   bw::effectsclassic::register_brightness_contrast();
@@ -43,6 +44,8 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_convert_to_shape();
   bw::effectsclassic::register_align();
   // The annotations and the fill are not built yet: their members stay unset.
+  // The pattern shift is not built yet: its member stays unset.
+  bw::seams::install(ToolClassicEffectServices{.commit_crop = &bw::effectsclassic::crop_canvas_to});
   bw::seams::install(DocumentClassicEffectServices{
       .change_canvas_size =
           [](int16_t) { return bw::effectsclassic::ask_and_change_canvas_size(); },

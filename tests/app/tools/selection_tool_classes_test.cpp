@@ -276,12 +276,7 @@ TEST_F(SelectionToolClassesTest, WandSampleRectangleOnAPlainLayerSamplesItWithou
 }
 
 TEST_F(SelectionToolClassesTest, CropCursorFollowsTheHitTestAtAnyZoomAndBlinksInside) {
-  ToolClassicEffectServices crop;
-  crop.ensure_crop_rectangle = [](canvas*, QDRect* r) {
-    *r = QDRect{10, 10, 110, 210};
-    return true;
-  };
-  bw::seams::install(crop);
+  set_crop_rect(document_, QDRect{10, 10, 110, 210});
   CCropTool tool;
   struct Case {
     int32_t scale;

@@ -249,6 +249,15 @@ TEST_F(CanvasSizeTest, TheCurrentLayerOrEachMemberOfAGroupIsFramedOnItsOwnBounds
   EXPECT_EQ(Sides(l->bounds), Sides({10, 11, 30, 39}));
 }
 
+TEST_F(CanvasSizeTest, TheCropToolsRectangleCutsTheCanvasAndAnEmptyOneNothing) {
+  EXPECT_FALSE(crop_canvas_to(doc_, QDRect{0, 0, 0, 0}));
+  EXPECT_TRUE(Recorded().empty());
+  ASSERT_TRUE(crop_canvas_to(doc_, QDRect{5, 10, 45, 90}));
+  EXPECT_EQ(doc_->width, 80);
+  EXPECT_EQ(doc_->height, 40);
+  EXPECT_EQ(Recorded(), Line("crop cut_top 5 cut_left 10 cut_bottom 5 cut_right 10\n"));
+}
+
 TEST_F(CanvasSizeTest, ASizeOutOfRangeChangesAndRecordsNothing) {
   const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
   for (const CanvasAmounts& a : {CanvasAmounts{-25, 0, -25, 0}, CanvasAmounts{0, -100, 0, 0},
