@@ -969,20 +969,37 @@ compiled_palette_state* find_palette_state(legacy_palette* palette, int16_t stat
 void take_state_contents(legacy_palette* source, compiled_palette_state* state,
                          legacy_palette* drawer, score_card_object* card) {
   const int16_t source_height = source->content->header.height;
-  const QDRect b = card->frame;
+  // The bar, open or closed: the body's objects lie under it (a closed
+  // card keeps them there unseen), so opening it needs no move.
+  const QDRect b = card->bounds();
   const auto dh = b.left;
-  // Open or closed, the body's objects lie under the bar (a closed card
-  // keeps them there unseen), so opening it needs no move.
   const auto dv = int16_t(b.bottom - source_height);
   for (auto& object : state->objects) {
     if (source->id >= 1) object->offset(dh, dv);
     object->state = nullptr;
-    object->state_id = card->collapsed ? 1 : 0;
+    object->state_id = card->collapsed || card->hidden ? 1 : 0;
     object->attach(drawer);
     card->children.push_back(std::move(object));
   }
   state->objects.clear();
   card->body_height = int16_t(std::max(0, panel_content_size(*state).v - source_height));
+}
+
+// The inverse: the card's objects back into the state, where they were.
+void return_card_contents(score_card_object* card, legacy_palette* source,
+                          compiled_palette_state* state) {
+  const int16_t source_height = source->content->header.height;
+  const QDRect b = card->bounds();
+  const auto dh = int16_t(-b.left);
+  const auto dv = int16_t(source_height - b.bottom);
+  for (auto& object : card->children) {
+    if (source->id >= 1) object->offset(dh, dv);
+    object->state = state;
+    object->state_id = state->record.id;
+    object->attach(source);
+    state->objects.push_back(std::move(object));
+  }
+  card->children.clear();
 }
 
 bool make_card(legacy_palette* drawer, const card_description& d, int16_t& next_top) {
@@ -1015,6 +1032,8 @@ bool make_card(legacy_palette* drawer, const card_description& d, int16_t& next_
     card->menu_id = d.menu_id;
     card->collapsed = !d.open;
     card->hidden = !d.shown;
+    card->source_id = d.source_id;
+    card->source_state = d.card_id;
     card->palette_obj_base::attach(drawer);
     drawer->content->objects.push_back(std::move(made));
     take_state_contents(source, state, drawer, card);
@@ -1049,6 +1068,73 @@ int32_t fill_drawer_palette(legacy_palette* drawer, const std::vector<card_descr
   relayout_palette_window(drawer, true);
   update_palette_scroll_bar(drawer, true);
   return placed;
+}
+
+bool move_card_to_state(score_card_object* card, int16_t palette_id, int16_t state_id) {
+  if (card == nullptr || card->palette() == nullptr) return false;
+  legacy_palette* present_source = get_palette_record(card->source_id);
+  compiled_palette_state* present = find_palette_state(present_source, card->source_state);
+  legacy_palette* next_source = get_palette_record(palette_id);
+  compiled_palette_state* next = find_palette_state(next_source, state_id);
+  if (present == nullptr || next == nullptr) return false;
+  legacy_palette* drawer = card->palette();
+  return_card_contents(card, present_source, present);
+  take_state_contents(next_source, next, drawer, card);
+  card->source_id = palette_id;
+  card->source_state = state_id;
+  relayout_palette_window(drawer, true);
+  resize_palette_window(drawer);
+  update_palette_scroll_bar(drawer, true);
+  invalidate_whole(drawer);
+  return true;
+}
+
+std::vector<uint8_t> save_card_layout(const legacy_palette* drawer) {
+  std::vector<uint8_t> out;
+  auto put = [&out](const void* bytes, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    out.insert(out.end(), b, b + n);
+  };
+  if (drawer != nullptr && drawer->content != nullptr) {
+    for (const auto& object : drawer->content->objects) {
+      const auto* card = dynamic_cast<const score_card_object*>(object.get());
+      if (card == nullptr) continue;
+      const int32_t id = card->card_id;
+      put(&id, sizeof id);
+      out.push_back(card->collapsed ? 0 : 1);
+      out.push_back(card->hidden ? 0 : 1);
+      put(&card->menu_id, sizeof card->menu_id);
+      put(&card->body_height, sizeof card->body_height);
+    }
+  }
+  const int32_t end = 0;
+  put(&end, sizeof end);
+  return out;
+}
+
+std::vector<card_description> read_card_layout(std::span<const uint8_t> entries,
+                                               int16_t source_id) {
+  std::vector<card_description> cards;
+  for (size_t at = 0; at + kCardLayoutEntrySize <= entries.size(); at += kCardLayoutEntrySize) {
+    int32_t id = 0;
+    std::memcpy(&id, &entries[at], sizeof id);
+    if (id == 0) break;
+    card_description d;
+    d.source_id = source_id;
+    d.card_id = int16_t(id & 0xFFFF);
+    d.open = entries[at + 4] != 0;
+    d.shown = entries[at + 5] != 0;
+    std::memcpy(&d.menu_id, &entries[at + 6], sizeof d.menu_id);
+    std::memcpy(&d.body_height, &entries[at + 8], sizeof d.body_height);
+    cards.push_back(d);
+  }
+  return cards;
+}
+
+int32_t restore_card_layout(legacy_palette* drawer, std::span<const uint8_t> entries,
+                            int16_t source_id) {
+  const std::vector<card_description> cards = read_card_layout(entries, source_id);
+  return cards.empty() ? 0 : fill_drawer_palette(drawer, cards);
 }
 
 void clear_legacy_palette_entries() {

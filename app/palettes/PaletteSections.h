@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,10 @@ class score_card_object : public palette_obj_base {
   int16_t title_width = 0;
   // A wanted body height is applied only above this (64 for custom cards).
   int16_t min_body_height = 16;
+  // Where the body's objects came from and go back to: the state of that
+  // id of that palette (the card's own id when it was made).
+  int16_t source_id = 0;
+  int16_t source_state = 0;
 };
 
 // The drawer palette's cards, in list order.
@@ -267,6 +272,29 @@ struct card_description {
 // Whether a card of the description exists or its source state does.
 bool card_can_be_made(const card_description& card);
 int32_t fill_drawer_palette(legacy_palette* drawer, const std::vector<card_description>& cards);
+
+// Gives the card the objects of the state `state_id` of palette
+// `palette_id`: its present objects go back to the state they came from,
+// the new ones come in under its bar, and its drawer is laid out, sized
+// and scrolled into range again. False, and nothing changed, when either
+// state cannot be found.
+bool move_card_to_state(score_card_object* card, int16_t palette_id, int16_t state_id);
+
+// A drawer's card layout: one 10-byte entry per card in list order, in
+// memory order (a palette layout's flipper turns them to the stored
+// order): int32 card id, open byte, shown byte, int16 menu id (-1 none),
+// int16 body height; an int32 0 after the last.
+inline constexpr size_t kCardLayoutEntrySize = 10;
+std::vector<uint8_t> save_card_layout(const legacy_palette* drawer);
+// The cards the entries name, up to the first card id 0 or the end of the
+// bytes; a card that does not exist yet is made from the state of its id
+// of palette `source_id`.
+std::vector<card_description> read_card_layout(std::span<const uint8_t> entries, int16_t source_id);
+// Fills the drawer from the entries (fill_drawer_palette): the cards that
+// exist move in, in the entries' order, opened, closed, shown and hidden
+// as they say. The number of cards placed.
+int32_t restore_card_layout(legacy_palette* drawer, std::span<const uint8_t> entries,
+                            int16_t source_id);
 
 // Empties the table; the sections go with their windows' palettes
 // (dispose_legacy_palettes).

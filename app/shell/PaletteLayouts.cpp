@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandTable.h"
@@ -82,24 +83,13 @@ void for_each_panelled_record(const std::vector<uint8_t>& l, F f) {
 // that holds the panel states.
 constexpr int16_t kPanelSourcePaletteId = 4;
 
+std::span<const uint8_t> panel_table(const std::vector<uint8_t>& l, size_t at) {
+  return std::span<const uint8_t>(l).subspan(at + layout_record::kPanelTable,
+                                             kLayoutPanelEntries * kLayoutPanelEntrySize);
+}
+
 std::vector<card_description> panel_table_cards(const std::vector<uint8_t>& l, size_t at) {
-  std::vector<card_description> cards;
-  for (size_t e = 0; e < kLayoutPanelEntries; ++e) {
-    const size_t eb = at + layout_record::kPanelTable + e * kLayoutPanelEntrySize;
-    int32_t object_id = 0;
-    std::memcpy(&object_id, l.data() + eb, sizeof object_id);
-    if (object_id == 0) break;
-    card_description d;
-    d.source_id = kPanelSourcePaletteId;
-    d.card_id = int16_t(object_id & 0xFFFF);
-    d.init_value = -1;
-    d.menu_id = layout_i16(l, eb + 6);
-    d.open = l[eb + 4] != 0;
-    d.shown = l[eb + 5] != 0;
-    d.body_height = layout_i16(l, eb + 8);
-    cards.push_back(d);
-  }
-  return cards;
+  return read_card_layout(panel_table(l, at), kPanelSourcePaletteId);
 }
 
 // The cards of a record with panels put back into its existing palette. A
@@ -133,21 +123,12 @@ legacy_palette* make_panelled_palette(const std::vector<uint8_t>& l, size_t at) 
 }
 
 // The panel table of a palette with cards: one entry per card, in its
-// window's order.
+// window's order, as many as the table holds.
 void put_panel_table(std::vector<uint8_t>& l, size_t at, const legacy_palette* p) {
   if (p->content == nullptr) return;
-  size_t e = 0;
-  for (const auto& object : p->content->objects) {
-    const auto* card = dynamic_cast<const score_card_object*>(object.get());
-    if (card == nullptr || e == kLayoutPanelEntries) continue;
-    const size_t eb = at + layout_record::kPanelTable + e++ * kLayoutPanelEntrySize;
-    const int32_t object_id = card->card_id;
-    std::memcpy(l.data() + eb, &object_id, sizeof object_id);
-    l[eb + 4] = card->collapsed ? 0 : 1;
-    l[eb + 5] = card->hidden ? 0 : 1;
-    set_layout_i16(l, eb + 6, -1);
-    set_layout_i16(l, eb + 8, card->body_height);
-  }
+  const std::vector<uint8_t> entries = save_card_layout(p);
+  const size_t n = std::min(entries.size(), kLayoutPanelEntries * kLayoutPanelEntrySize);
+  std::copy_n(entries.begin(), n, l.begin() + ptrdiff_t(at + layout_record::kPanelTable));
 }
 
 // Whether the layout's count fits its bytes and its version is ours.
@@ -326,13 +307,9 @@ void show_palettes_from_layout() {
   const std::vector<uint8_t>& l = layout_state().kept;
   if (l.empty()) return;
   for_each_panelled_record(l, [&l](size_t at) {
-    for (size_t e = 0; e < kLayoutPanelEntries; ++e) {
-      const size_t eb = at + layout_record::kPanelTable + e * kLayoutPanelEntrySize;
-      int32_t object_id = 0;
-      std::memcpy(&object_id, l.data() + eb, sizeof object_id);
-      if (object_id == 0) break;
-      score_card_object* card = get_palette_object_by_id(object_id);
-      if (card == nullptr || l[eb + 5] == 0 || !card->hidden) continue;
+    for (const card_description& d : panel_table_cards(l, at)) {
+      score_card_object* card = get_palette_object_by_id(d.card_id);
+      if (card == nullptr || !d.shown || !card->hidden) continue;
       card->hidden = false;
       legacy_palette* window = get_palette_record(card->window_id);
       relayout_palette_window(window, true);

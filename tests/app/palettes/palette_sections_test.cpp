@@ -287,4 +287,101 @@ TEST(DrawerPalette, CardsTakeTheirStatesAndStack) {
   reset_palettes_for_tests();
 }
 
+// A card given another state's content hands its objects back where they
+// were in their state and shows the new ones under its bar; a state that
+// cannot be found changes nothing.
+TEST(DrawerPalette, ACardMovedToAnotherStateSwapsItsContent) {
+  reset_palettes_for_tests();
+  legacy_palette* source = panel_source();
+  auto made = std::make_unique<legacy_palette>();
+  made->id = 50;
+  made->window = pf::NewWindow(pf::RegionRect{10, 40, 230, 60}, "", true, 0, true, false, 0);
+  legacy_palette* drawer = add_legacy_palette(std::move(made));
+  card_description d;
+  d.source_id = 4;
+  d.card_id = 1;
+  d.open = d.shown = true;
+  ASSERT_EQ(fill_drawer_palette(drawer, {d}), 1);
+  score_card_object* card = get_palette_object_by_id(1);
+  ASSERT_NE(card, nullptr);
+  palette_obj_base* first_object = card->children.at(0).get();
+
+  EXPECT_FALSE(move_card_to_state(card, 4, 30));
+  EXPECT_FALSE(move_card_to_state(card, 9, 7)) << "no palette 9";
+  EXPECT_EQ(card->children.size(), 1u);
+
+  ASSERT_TRUE(move_card_to_state(card, 4, 7));
+  compiled_palette_state* one = source->content->states[0].get();
+  ASSERT_EQ(one->objects.size(), 1u);
+  EXPECT_EQ(one->objects[0].get(), first_object);
+  EXPECT_EQ(one->objects[0]->frame.top, 30) << "back where it was in its state";
+  EXPECT_EQ(one->objects[0]->frame.left, 5);
+  EXPECT_EQ(one->objects[0]->state, one);
+  EXPECT_EQ(one->objects[0]->palette(), source);
+  EXPECT_TRUE(source->content->states[1]->objects.empty());
+  ASSERT_EQ(card->children.size(), 1u);
+  EXPECT_EQ(card->children[0]->frame.top, card->bounds().bottom + 30 - 20);
+  EXPECT_EQ(card->body_height, 50 - 20);
+  EXPECT_EQ(drawer->window->bounds.bottom - drawer->window->bounds.top, 17 + 30);
+
+  // And back: each object returns to its own state.
+  ASSERT_TRUE(move_card_to_state(card, 4, 1));
+  EXPECT_EQ(card->children.at(0).get(), first_object);
+  EXPECT_EQ(source->content->states[1]->objects.size(), 1u);
+  reset_palettes_for_tests();
+}
+
+// A drawer's card layout keeps each card's id, open and shown bytes, menu
+// and body height, in list order, and ends at a card id 0; read back into
+// another drawer it moves those cards there as they were.
+TEST(DrawerPalette, TheCardLayoutKeepsEachCardAndEndsAtIdZero) {
+  reset_palettes_for_tests();
+  panel_source();
+  auto made = std::make_unique<legacy_palette>();
+  made->id = 50;
+  made->window = pf::NewWindow(pf::RegionRect{10, 40, 230, 60}, "", true, 0, true, false, 0);
+  legacy_palette* drawer = add_legacy_palette(std::move(made));
+  card_description open_card;
+  open_card.source_id = 4;
+  open_card.card_id = 1;
+  open_card.open = open_card.shown = true;
+  open_card.menu_id = 1234;
+  card_description closed_card;
+  closed_card.source_id = 4;
+  closed_card.card_id = 7;
+  ASSERT_EQ(fill_drawer_palette(drawer, {closed_card, open_card}), 2);
+
+  std::vector<uint8_t> entries = save_card_layout(drawer);
+  ASSERT_EQ(entries.size(), 2 * kCardLayoutEntrySize + 4);
+  const std::vector<card_description> read = read_card_layout(entries, 4);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].card_id, 7);
+  EXPECT_FALSE(read[0].open);
+  EXPECT_FALSE(read[0].shown);
+  EXPECT_EQ(read[1].card_id, 1);
+  EXPECT_TRUE(read[1].open && read[1].shown);
+  EXPECT_EQ(read[1].menu_id, 1234) << "the card's menu is kept";
+  EXPECT_EQ(read[1].body_height, 60);
+
+  // Bytes after the end mark are not entries.
+  std::vector<uint8_t> more = entries;
+  more.insert(more.end(), entries.begin(), entries.begin() + kCardLayoutEntrySize);
+  EXPECT_EQ(read_card_layout(more, 4).size(), 2u);
+  EXPECT_TRUE(read_card_layout(std::span<const uint8_t>(entries).first(9), 4).empty())
+      << "an entry cut short is none";
+
+  auto other = std::make_unique<legacy_palette>();
+  other->id = 51;
+  legacy_palette* next = add_legacy_palette(std::move(other));
+  entries[4] = 1;  // card 7 now open
+  ASSERT_EQ(restore_card_layout(next, entries, 4), 2);
+  const std::vector<score_card_object*> cards = palette_cards(next);
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards[0]->card_id, 7);
+  EXPECT_FALSE(cards[0]->collapsed);
+  EXPECT_EQ(cards[1]->card_id, 1);
+  EXPECT_TRUE(palette_cards(drawer).empty());
+  reset_palettes_for_tests();
+}
+
 }  // namespace
