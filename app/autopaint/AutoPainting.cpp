@@ -9,6 +9,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/stroke/VariantPredicates.h"
 #include "app/autopaint/AutoPaintingControls.h"
+#include "app/autopaint/Presets.h"
 #include "app/autopaint/SmartStrokes.h"
 #include "app/autopaint/StyleFiles.h"
 #include "app/autopaint/StyleSelection.h"
@@ -147,32 +148,11 @@ void dry_wet_layer(canvas* document) {
     document_wet_media_services().dry_wet_paint(document);
 }
 
-// The n-th entry (1-based, folders not counted) of the presets folder.
-std::wstring preset_path_for_style(int16_t n) {
-  std::string folder;
-  if (n < 1 || !content_folder_path(kFolderBundleResources, &folder)) return {};
-  folder += ContentFolders::GetContentPath(kContentAutoPaintingPresets, 0).UTF8CString();
-  FSRef ref;
-  bool is_folder = false;
-  if (PathToFSRef(TVXStringUTF8(folder.c_str()), &ref, &is_folder) != 0 || !is_folder) return {};
-  std::vector<FSRef> items;
-  uint32_t count = 0;
-  bool changed = false;
-  if (GetFolderContents(ref, &items, &count, &changed) != 0) return {};
-  int16_t at = 0;
-  for (const FSRef& item : items) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(item.path, ec)) continue;
-    if (++at == n) return UTF8ToWString(item.path);
-  }
-  return {};
-}
-
 }  // namespace
 
 // --- AutoPainting ---
 
-AutoPainting::AutoPainting() {
+AutoPainting::AutoPainting() : presets(std::make_unique<AutopaintingPresetsPreviews>()) {
   strokeMenu = pf::NewMenu(kStrokeMenuId, "Stroke");
   RefreshStrokeMenu();
 }

@@ -40,6 +40,7 @@
 #include "BrushEngine/host/StrokeRecords.h"
 #include "app/autopaint/AutoPaintingSettings.h"
 #include "app/autopaint/AutoPaintingStyle.h"
+#include "app/autopaint/Presets.h"
 #include "app/tools/StrokeModes.h"
 #include "platform/toolbox/menus.h"
 
@@ -127,6 +128,8 @@ class AutoPainting : public Quarn::Brushwerk::Tools::AutoPlaybackBehavior {
   bool playing = false;
   int16_t strokeMenuItem = 1;
   bw::platform::MenuRef strokeMenu = nullptr;
+  // The preset pictures the panel shows.
+  std::unique_ptr<AutopaintingPresetsPreviews> presets;
   bool stopRequested = false;
 
  protected:

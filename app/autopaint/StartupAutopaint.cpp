@@ -1,6 +1,7 @@
 #include "app/autopaint/StartupAutopaint.h"
 
 #include "app/autopaint/AutoPainting.h"
+#include "app/autopaint/Presets.h"
 #include "app/autopaint/StyleFiles.h"
 #include "app/autopaint/Underpainting.h"
 
@@ -9,6 +10,7 @@ namespace bw::autopaint {
 namespace {
 
 void end_auto_painting() {
+  release_preset_responder();
   DeleteAutoPaintingBehavior();
 }
 void end_underpainting_behavior() {
@@ -30,6 +32,7 @@ bool start_auto_painting() {
   AutoPainting* behavior = GetAutoPaintingBehavior();
   if (behavior == nullptr) return false;
   behavior->ReloadStyles();
+  install_preset_responder();
   // The underpainting's objects and its controls.
   if (GetUnderpaintingBehavior() != nullptr && GetUnderpaintingUI() != nullptr) {
     rebuild_underpainting_preset_menu();

@@ -259,6 +259,7 @@ int read_style_folder(const std::string& folder, StyleTable* table) {
     if (!read_style_file(path, &working, &name)) continue;
     table->records[table->count] = working;
     table->names[table->count] = name;
+    table->stems[table->count] = std::filesystem::path(path).stem().string();
     ++table->count;
     ++read;
   }

@@ -48,6 +48,8 @@ struct StyleTable {
   int16_t count = 0;
   AutoPaintingStyle records[kMaxStyles];
   std::string names[kMaxStyles];  // as the file gives it (may be a string reference)
+  // The file's name without its extension: the name its preset picture has.
+  std::string stems[kMaxStyles];
 };
 struct SmartStrokeStyleTable {
   int16_t count = 0;

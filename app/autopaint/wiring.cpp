@@ -5,6 +5,7 @@
 #include "app/autopaint/DocumentSettings.h"
 #include "app/autopaint/MatchPalette.h"
 #include "app/autopaint/PalettePopups.h"
+#include "app/autopaint/Presets.h"
 #include "app/autopaint/StyleFiles.h"
 #include "app/autopaint/StyleSelection.h"
 #include "app/autopaint/Underpainting.h"
@@ -44,4 +45,5 @@ void reset_autopaint_for_tests() {
   reset_auto_painting_sources_for_tests();
   reset_underpainting_for_tests();
   reset_match_palette_for_tests();
+  release_preset_responder();
 }
