@@ -7,6 +7,7 @@
 #include "platform/os/fonts.h"
 #include "platform/os/script.h"
 #include "platform/os/text.h"
+#include "platform/toolbox/events.h"
 
 #include <algorithm>
 #include <atomic>
@@ -284,6 +285,17 @@ bool user_cancelled() {
 void clear_user_cancelled() {
   interface_data().cancelled = false;
   g_cancel_posted.store(false);
+}
+
+bool mouse_down_pending() {
+  namespace bp = bw::platform;
+  constexpr uint16_t kDownMask = 1u << bp::kMouseDownEvent;
+  constexpr uint16_t kClickMask = kDownMask | (1u << bp::kMouseUpEvent) | (1u << bp::kKeyDownEvent);
+  bp::EventRecord event;
+  if (!bp::wait_next_event(kDownMask, 0, nullptr, &event)) return false;
+  while (bp::wait_next_event(kClickMask, 0, nullptr, &event)) {
+  }
+  return true;
 }
 
 void post_user_cancel() {

@@ -72,6 +72,10 @@ void restore_keyboard_script(int16_t script);
 bool user_cancelled();
 // Clears the cancel flag (the progress service, when an operation begins).
 void clear_user_cancelled();
+// True when a mouse-down waits in the event queue (a click that ends a
+// long command); it then takes every waiting mouse-down, mouse-up and
+// key-down out, so the click reaches nothing else.
+bool mouse_down_pending();
 // Asks for a cancel from a signal handler (async-signal-safe).
 void post_user_cancel();
 // Whether a cancel was asked for (posted, or already seen), without looking

@@ -2,6 +2,7 @@
 
 #include "app/effects/dialogs/ApplyLighting.h"
 #include "app/effects/dialogs/ApplyMarbling.h"
+#include "app/effects/dialogs/AutoClone.h"
 #include "app/effects/dialogs/ExpressTexture.h"
 #include "app/effects/dialogs/FocusCommands.h"
 #include "app/effects/dialogs/FocusFilter.h"
@@ -20,6 +21,7 @@ void install_effectsdialogs_services() {
   bw::effectsdialogs::register_mosaic();
   bw::effectsdialogs::register_fractal_pattern();
   bw::effectsdialogs::register_growth();
+  bw::effectsdialogs::register_auto_clone();
 }
 
 void reset_effectsdialogs_for_tests() {
@@ -32,4 +34,5 @@ void reset_effectsdialogs_for_tests() {
   bw::effectsdialogs::reset_mosaic_dialog_for_tests();
   bw::effectsdialogs::reset_fractal_pattern_for_tests();
   bw::effectsdialogs::reset_growth_for_tests();
+  bw::effectsdialogs::reset_auto_clone_for_tests();
 }
