@@ -8,6 +8,7 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/PaletteCommands.h"
 #include "app/palettes/CustomPalettes.h"
+#include "app/palettes/PaletteWindows.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/services/CursorManager.h"
 #include "app/services/GeneralPreferencesRecord.h"
@@ -553,12 +554,28 @@ bool relayout_palette_window(legacy_palette* palette, bool fit) {
   return true;
 }
 
+PaletteRoom palette_available_size(legacy_palette* palette) {
+  PaletteRoom room;
+  if (palette == nullptr || palette->window == nullptr) return room;
+  const pf::RegionRect desk = pf::DesktopBounds();
+  const pf::RegionRect s = window_structure_bounds(palette->window);
+  room.above = std::max(0, s.top - (desk.top + pf::kMenuBarHeight));
+  room.below_display = std::max(0, desk.bottom - s.bottom);
+  room.below = room.below_display;
+  for (legacy_palette* other : legacy_palette_list()) {
+    if (other == palette || other->window == nullptr || !pf::IsWindowVisible(other->window))
+      continue;
+    const pf::RegionRect o = window_structure_bounds(other->window);
+    if (o.left != s.left && o.right != s.right) continue;
+    if (o.bottom <= s.top) room.above = std::min(room.above, s.top - o.bottom);
+    if (o.top >= s.bottom) room.below = std::min(room.below, o.top - s.bottom);
+  }
+  return room;
+}
+
 void resize_palette_window(legacy_palette* palette) {
   if (window_objects(palette) == nullptr || palette->window == nullptr) return;
   pf::RegionRect& r = palette->window->bounds;
-  const pf::RegionRect desk = pf::DesktopBounds();
-  // At least a strip of content stays.
-  const int32_t height = std::max(kMinimumContentHeight, stacked_content_height(palette));
   // A window moved up for its content goes back first, then moves up again
   // only as far as the content now needs.
   if (palette->moved_up > 0) {
@@ -566,15 +583,22 @@ void resize_palette_window(legacy_palette* palette) {
     r.bottom += palette->moved_up;
     palette->moved_up = 0;
   }
-  r.bottom = r.top + height;
-  // A window grown past the desktop's bottom moves up rather than losing
-  // its last sections off screen.
-  if (r.bottom > desk.bottom) {
-    const int32_t over = std::min(r.bottom - desk.bottom, r.top - desk.top);
-    if (over > 0) {
-      r.top -= over;
-      r.bottom -= over;
-      palette->moved_up = int16_t(over);
+  // At least a strip of content stays.
+  const int32_t wanted = std::max(kMinimumContentHeight, stacked_content_height(palette));
+  const int32_t growth = wanted - (r.bottom - r.top);
+  if (growth <= 0) {
+    r.bottom += growth;
+  } else {
+    // Down into the room below, then up into the room above; what still
+    // does not fit scrolls.
+    const PaletteRoom room = palette_available_size(palette);
+    const int32_t down = std::min(growth, room.below);
+    const int32_t up = std::min(growth - down, room.above);
+    r.bottom += down + up;
+    if (up > 0) {
+      r.top -= up;
+      r.bottom -= up;
+      palette->moved_up = int16_t(up);
     }
   }
   palette->expanded_height = int16_t(r.bottom - r.top);

@@ -146,10 +146,22 @@ score_card_object* get_palette_object_by_id(int32_t id);
 // False when the window holds no section.
 bool relayout_palette_window(legacy_palette* palette, bool fit);
 // Sizes the window's content to its stacked sections (at least
-// kMinimumContentHeight), its bottom kept on the desktop: a window that
-// would reach past the desktop's bottom moves up (remembered in
-// moved_up) and goes back down once its content no longer needs it.
+// kMinimumContentHeight) within its room (palette_available_size): it
+// grows down as far as the room below allows, then moves up as far as the
+// room above allows (remembered in moved_up) and goes back down once its
+// content no longer needs it; content that still does not fit scrolls.
 void resize_palette_window(legacy_palette* palette);
+// How far a palette window may grow, in global pixels: its structure's top
+// may rise to just under the menu bar of the desktop and its bottom fall to
+// the desktop's bottom (`below_display`), and a visible palette window in
+// the same column (its structure's left or right edge the same) above or
+// below stops it at that window's structure.
+struct PaletteRoom {
+  int32_t above = 0;
+  int32_t below = 0;
+  int32_t below_display = 0;
+};
+PaletteRoom palette_available_size(legacy_palette* palette);
 inline constexpr int32_t kMinimumContentHeight = 15;
 
 // A drawer palette's content: the window's top (global), the height of its

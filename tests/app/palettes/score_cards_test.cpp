@@ -294,6 +294,38 @@ TEST_F(Cards, AWindowGrownAgainstTheDisplaysBottomMovesUpAndBack) {
   EXPECT_EQ(drawer->window->bounds.top, top);
 }
 
+// Visible palettes in the same column (sharing the left or the right edge)
+// bound the room: the drawer grows down to the one below, moves up to the
+// one above, and scrolls what is left; one in another column is no limit.
+TEST_F(Cards, PalettesInTheSameColumnBoundTheRoomAndTheRestScrolls) {
+  auto neighbour = [](int16_t id, pf::RegionRect r) {
+    auto p = std::make_unique<legacy_palette>();
+    p->id = id;
+    p->content = std::make_unique<compiled_palette>();
+    p->window = pf::NewWindow(r, "", true, 0, true, false, 0);
+    p->visible = true;
+    return add_legacy_palette(std::move(p));
+  };
+  drawer->window->bounds = pf::RegionRect{100, 100, 300, 151};
+  neighbour(41, pf::RegionRect{100, 200, 300, 260});  // below, same left
+  neighbour(42, pf::RegionRect{50, 30, 300, 90});     // above, same right
+  neighbour(43, pf::RegionRect{120, 160, 400, 170});  // overlapping column: not a neighbour
+  const PaletteRoom room = palette_available_size(drawer);
+  EXPECT_EQ(room.above, 100 - 90);
+  EXPECT_EQ(room.below, 200 - 151);
+  EXPECT_EQ(room.below_display, pf::DesktopBounds().bottom - 151);
+
+  for (score_card_object* c : cards) c->body_height = 40;
+  cards[0]->expand(false);
+  cards[1]->expand(false);
+  relayout_palette_window(drawer, true);  // 131 high
+  EXPECT_EQ(drawer->window->bounds.bottom, 200) << "down to the one below, then up 10";
+  EXPECT_EQ(drawer->window->bounds.top, 90);
+  EXPECT_EQ(drawer->moved_up, 10);
+  // An open card counts one pixel less.
+  EXPECT_EQ(palette_scroll_limit(drawer), 130 - 110);
+}
+
 TEST_F(Cards, ACustomCardsGridPlacesCommandsByTheirCells) {
   score_card_object* custom = cards[0];
   custom->collapse(false);
