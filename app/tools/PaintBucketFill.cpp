@@ -253,6 +253,10 @@ std::unique_ptr<T[]> bucket_row_buffer(int32_t n) {
 
 // --- Rectangle passes ---
 
+void fit_fill_gradient_to_rect(canvas* document, picture* target, const QDRect& rect) {
+  fit_gradient_to_rect(document, target, rect);
+}
+
 bool fill_rect(canvas* document, picture* target, const QDRect& rect, double opacity,
                int16_t undo_kind) {
   TilePicture* plane = colour_plane_of(target);

@@ -57,6 +57,10 @@ bool fill_rect_in_channel(canvas* document, picture* target, const QDRect& rect,
 bool fill_outside_rect(canvas* document, picture* target, const QDRect& bounds, const QDRect& hole,
                        int16_t undo_kind);
 
+// A gradient source is fitted to the rectangle it is about to fill (target
+// coordinates); nothing for another source.
+void fit_fill_gradient_to_rect(canvas* document, picture* target, const QDRect& rect);
+
 // The canvas's rectangle (held to it) takes `value`'s colour, each pixel
 // keeping its mask byte; `through_selection` mixes it in by the selection
 // mask. Invalidated afterwards. False without a canvas.

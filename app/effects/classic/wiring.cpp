@@ -14,6 +14,7 @@
 #include "app/effects/classic/DyeConcentration.h"
 #include "app/effects/classic/Equalize.h"
 #include "app/effects/classic/Fade.h"
+#include "app/effects/classic/FillCommand.h"
 #include "app/effects/classic/MaskCommands.h"
 #include "app/effects/classic/MaskFromSource.h"
 #include "app/effects/classic/Negative.h"
@@ -41,14 +42,16 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_dye_concentration();
   bw::effectsclassic::register_apply_screen();
   bw::effectsclassic::register_pop_art();
+  bw::effectsclassic::register_fill_command();
   bw::effectsclassic::register_convert_to_shape();
   bw::effectsclassic::register_align();
-  // The annotations and the fill are not built yet: their members stay unset.
   // The pattern shift is not built yet: its member stays unset.
   bw::seams::install(ToolClassicEffectServices{.commit_crop = &bw::effectsclassic::crop_canvas_to});
+  // The annotations are not built yet: their members stay unset.
   bw::seams::install(DocumentClassicEffectServices{
       .change_canvas_size =
           [](int16_t) { return bw::effectsclassic::ask_and_change_canvas_size(); },
+      .fill_with_paper = &bw::effectsclassic::fill_with_paper,
   });
 }
 
@@ -68,5 +71,6 @@ void reset_effectsclassic_for_tests() {
   bw::effectsclassic::reset_dye_concentration_for_tests();
   bw::effectsclassic::reset_apply_screen_for_tests();
   bw::effectsclassic::reset_pop_art_for_tests();
+  bw::effectsclassic::reset_fill_command_for_tests();
   bw::effectsclassic::reset_align_for_tests();
 }
