@@ -1440,6 +1440,8 @@ LEGACY_MENU_IDS = (24, 28, 29, 30, 33, 25, 31, 165, 26, 34, 36, 205, 206, 207, 5
 # depth methods 0-3.
 EXPRESSIONS = ["None", "Velocity", "Direction", "Pressure", "Wheel", "Tilt", "Bearing",
                "Rotation", "Source", "Random", "Sequential"]
+COLOUR_SCHEMES = ["None", "Own Colors", "Earth", "Sunset", "Vivid", "Daylight", "Pastel",
+                  "Cool Morning"]
 USING_SOURCES = ["Uniform Color", "Paper Grain", "Image Luminance", "Original Luminance", "(-"]
 FIELD_MENUS = {
     6: ("Save Format", ["Brushwerk Document", "TIFF", "PNG", "Photoshop", "BMP", "PCX", "Targa",
@@ -1453,6 +1455,10 @@ FIELD_MENUS = {
            "Not Drawn (16)", "Darken", "Lighten", "Difference", "Not Drawn (20)", "Hue",
            "Saturation", "Color", "Value", "Dye Blend"]),
     212: ("Depth Method", ["Ignore", "Add", "Maximum", "Replace"]),
+    # The underpainting's colour schemes: item 1 none, items 2-8 the seven
+    # built-in schemes (the open documents follow at run time).
+    208: ("Color Scheme", COLOUR_SCHEMES),
+    213: ("Color Scheme", COLOUR_SCHEMES),
     # Make Paper's spot functions 1-8.
     97: ("Spot Function", ["Round Sine", "Rounded Square", "Lines", "Diamond", "Cross",
                            "Round", "Ellipse", "Ramp"]),

@@ -17,8 +17,13 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/fileio/DocumentFiles.h"
+#include "app/fileio/DocumentWindows.h"
+#include "app/menus/CommandConditions.h"
+#include "app/menus/MenuBuilder.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteControlCommands.h"
+#include "app/menus/WindowMenu.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/GridPresets.h"
 #include "app/tools/PaintStroke.h"
@@ -263,6 +268,24 @@ void UnderpaintingCloneUI::SelectStyle(int16_t index, const std::string& name) {
   const double blur = b->current.smartBlur;
   UnderpaintingUI::SelectStyle(index, name);
   b->current.smartBlur = blur;
+}
+
+void UnderpaintingDefaultUI::RebuildColorSchemeMenu() {
+  bw::platform::MenuRef menu = bw::platform::GetMenuHandle(GetColorSchemeMenu());
+  if (menu == nullptr) return;
+  while (bw::platform::CountMenuItems(menu) > kFixedColorSchemeItems)
+    bw::platform::DeleteMenuItem(menu, bw::platform::CountMenuItems(menu));
+  const int32_t documents = bw::views::open_document_count();
+  if (documents == 0) return;
+  bw::platform::AppendMenuItemText(menu, "(-");
+  for (int32_t i = 0; i < documents; ++i) {
+    const canvas* document = bw::views::document_at(i);
+    // Appended under a placeholder: a title is a name, never an item
+    // definition.
+    bw::platform::AppendMenuItemText(menu, "XX");
+    menus::set_menu_item_wide_text(menu, bw::platform::CountMenuItems(menu),
+                                   document != nullptr ? document->file_name.ToWString() : L"");
+  }
 }
 
 UnderpaintingBehavior* GetUnderpaintingBehavior() {
@@ -586,7 +609,30 @@ void reset_underpainting_command() {
   reset_underpainting();
 }
 
+namespace {
+
+// The commit before a document is left, closed or saved: the pending
+// change is then one undo step of that document and is in its file.
+void commit_current(canvas* document) {
+  if (document != nullptr && document == get_current_picture()) commit_underpainting();
+}
+void commit_closing(canvas* document, bw::platform::WindowRef) {
+  commit_current(document);
+}
+void modal_state_changed(const std::string&) {
+  update_underpainting_availability();
+}
+
+}  // namespace
+
 void register_underpainting_commands() {
+  bw::views::current_document_leaving.connect(&commit_current);
+  bw::views::document_window_closing.connect(&commit_closing);
+  bw::fileio::document_saving.connect(&commit_current);
+  menus::modal_state_broadcast.connect(&modal_state_changed);
+  menus::window_menu_documents_rebuilt.connect([] {
+    if (UnderpaintingUI* panel = GetUnderpaintingUI()) panel->RebuildColorSchemeMenu();
+  });
   using menus::PaletteControlValue;
   struct Slider {
     const char* name;

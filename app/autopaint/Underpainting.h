@@ -47,6 +47,8 @@ inline constexpr int16_t kDefaultColorSchemeMenu = 208;
 inline constexpr int16_t kCloneColorSchemeMenu = 213;
 inline constexpr int32_t kColorSchemeSlots = 7;
 inline constexpr int32_t kFirstDocumentScheme = 9;
+// The colour-scheme menu's fixed items: none and the seven schemes.
+inline constexpr uint16_t kFixedColorSchemeItems = 8;
 
 // The numeric sources of the palette.
 inline constexpr int32_t kSourceUnderpaintingPalette = 399;
@@ -174,6 +176,9 @@ class UnderpaintingUI {
 class UnderpaintingDefaultUI : public UnderpaintingUI {
  public:
   int16_t GetColorSchemeMenu() override { return kDefaultColorSchemeMenu; }
+  // The eight fixed items, then a separator and one item per open document
+  // (scheme 9 on, in the order the schemes number them).
+  void RebuildColorSchemeMenu() override;
 };
 
 class UnderpaintingCloneUI : public UnderpaintingUI {

@@ -345,6 +345,7 @@ std::string numbered_backup_file_name(const std::string& file_name, int n) {
 int16_t save_document_file_to(canvas* document, const std::string& path, int16_t format,
                               int16_t alpha_option, bool warn, bool keep_backup, bool confirm) {
   if (document == nullptr) return kSaveFailed;
+  document_saving(document);
   // A movie's own file holds its frames: saving it writes the current
   // frame back, where any other writer would put one picture over them.
   if (document->frame_stack != nullptr && !path.empty() &&

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/formats/registry/FormatRegistry.h"
+#include "platform/os/signals.h"
 
 class canvas;
 
@@ -144,6 +145,9 @@ int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bo
 // when the name was refused or the file could not be put in place.
 int16_t save_document_file_to(canvas* document, const std::string& path, int16_t format,
                               int16_t alpha_option, bool warn, bool keep_backup, bool confirm);
+// A document is about to be written (before any question): work pending on
+// it goes into the file.
+inline bw::signals::Signal<canvas*> document_saving{"document_saving"};
 inline constexpr int16_t kCautionSelectionNotSaved = 209;
 // The backup name of `file_name`: base + entry 2 of string table 4000, the
 // extension kept; the numbered form base + entry 2 + "_001" ... for a name

@@ -277,6 +277,7 @@ bool switch_current_document(canvas* document, bool record) {
   if (document == get_current_picture()) return true;
   ToolSuspendScope guard;
   if (!guard.suspend_for_change()) return false;
+  if (canvas* leaving = get_current_picture()) current_document_leaving(leaving);
   if (document != nullptr) {
     auto& list = document_windows_state().documents;
     auto it = find_entry(document);

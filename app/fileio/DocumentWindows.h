@@ -103,6 +103,9 @@ inline bw::signals::Signal<canvas*, bw::platform::WindowRef> document_window_ope
 inline bw::signals::Signal<canvas*, bw::platform::WindowRef> document_window_closing{
     "document_window_closing"};
 inline bw::signals::Signal<canvas*> front_document_changed{"front_document_changed"};
+// The current document is about to give way to another (it is still the
+// current picture): work pending on it is finished now.
+inline bw::signals::Signal<canvas*> current_document_leaving{"current_document_leaving"};
 // A close that asks about changes is about to ask: a listener that keeps
 // the document elsewhere stores it now (and clears its changed mark).
 inline bw::signals::Signal<canvas*> document_window_close_asked{"document_window_close_asked"};

@@ -185,6 +185,7 @@ void rebuild_window_menu() {
   if (feature_switch_on("Sketchbook")) return;
   const std::vector<EditArea*>& areas = menu_dispatch_globals().open_edit_areas;
   rebuild_document_items(areas);
+  window_menu_documents_rebuilt();
   if (areas.empty()) return;
   rebuild_clone_source_menu(areas);
 }

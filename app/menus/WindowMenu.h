@@ -28,6 +28,7 @@
 #include <string>
 
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "platform/os/signals.h"
 
 class canvas;
 class picture;
@@ -58,6 +59,9 @@ WindowMenuState& window_menu_state();
 
 // Rebuilds the Window menu's document items and the Clone Source submenu.
 void rebuild_window_menu();
+// After every rebuild of the document items: the other menus that list the
+// open documents follow.
+inline bw::signals::Signal<> window_menu_documents_rebuilt{"window_menu_documents_rebuilt"};
 
 // The name of a document as the script records it: the system encoding,
 // '?' for each character it cannot hold, at most 255 bytes.

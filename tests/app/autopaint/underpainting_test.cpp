@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/autopaint/Underpainting.h"
@@ -13,6 +15,9 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/effects/classic/BrightnessContrastApply.h"
+#include "app/fileio/DocumentFiles.h"
+#include "app/fileio/DocumentWindows.h"
+#include "app/menus/WindowMenu.h"
 #include "app/tools/tool_fixture.h"
 #include "support/feature_rule.h"
 #include "support/picture_pixels.h"
@@ -300,6 +305,71 @@ TEST(UnderpaintingEdge, GeneratorSteps) {
     const float v = q.between(-0.5f, 0.5f);
     EXPECT_GE(v, -0.5f);
     EXPECT_LE(v, 0.5f);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bw::autopaint;
+namespace pf = bw::platform;
+
+// The colour-scheme menu keeps its eight items and lists the open
+// documents after a separator, anew at every Window menu rebuild.
+TEST_F(UnderpaintingTest, TheColourSchemeMenuListsTheOpenDocuments) {
+  pf::MenuRef menu = pf::NewMenu(kDefaultColorSchemeMenu, "Color Scheme");
+  for (int i = 1; i <= 8; ++i) pf::AppendMenuItemText(menu, "Scheme " + std::to_string(i));
+  pf::InsertMenu(menu, -1);
+  canvas* a = Gradient(8, 8);
+  canvas* b = Gradient(8, 8);
+  a->file_name.SetUTF8("Portrait.rif");
+  b->file_name.SetUTF8("Field (2).rif");
+  auto& windows = bw::views::document_windows_state().documents;
+  windows.push_back({a, nullptr, false});
+  windows.push_back({b, nullptr, false});
+  for (int pass = 0; pass < 2; ++pass) {
+    Quarn::Brushwerk::Menus::window_menu_documents_rebuilt();
+    ASSERT_EQ(pf::CountMenuItems(menu), 11);
+    EXPECT_EQ(pf::GetMenuItemText(menu, 8), "Scheme 8");
+    EXPECT_EQ(pf::GetMenuItemText(menu, 10), "Portrait.rif");
+    EXPECT_EQ(pf::GetMenuItemText(menu, 11), "Field (2).rif");
+  }
+  windows.clear();
+  GetUnderpaintingUI()->RebuildColorSchemeMenu();
+  EXPECT_EQ(pf::CountMenuItems(menu), 8);
+  pf::DisposeMenu(menu);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bw::autopaint;
+
+// A pending change becomes one undo step before its document is left,
+// closed or saved; another document's events leave it pending.
+TEST_F(UnderpaintingTest, LeavingClosingOrSavingCommitsThePendingChange) {
+  canvas* d = Gradient(20, 16);
+  canvas* other = Gradient(8, 8);
+  set_current_picture(d);
+  UnderpaintingBehavior* b = GetUnderpaintingBehavior();
+  const std::vector<std::pair<const char*, void (*)(canvas*)>> events = {
+      {"leaving", [](canvas* c) { bw::views::current_document_leaving(c); }},
+      {"closing", [](canvas* c) { bw::views::document_window_closing(c, nullptr); }},
+      {"saving", [](canvas* c) { bw::fileio::document_saving(c); }},
+  };
+  for (const auto& [name, emit] : events) {
+    SCOPED_TRACE(name);
+    set_underpainting_hue(0x2000);
+    ASSERT_TRUE(b->hasSavedCopy);
+    const int32_t entries = list_count(&d->undo_list);
+    emit(other);
+    EXPECT_TRUE(b->hasSavedCopy);
+    emit(d);
+    EXPECT_FALSE(b->hasSavedCopy);
+    EXPECT_EQ(list_count(&d->undo_list), entries + 1);
+    set_underpainting_hue(0);
   }
 }
 
