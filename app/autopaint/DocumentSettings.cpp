@@ -69,6 +69,14 @@ void front_document_settings_changed(canvas* document) {
   behavior->RefreshState();
 }
 
+void refresh_after_undo() {
+  // An Undo can take the source-image layer away or give it back: whether
+  // the document is done follows, but a run in progress keeps its state.
+  if (!auto_painting_behavior_made()) return;
+  AutoPainting* behavior = GetAutoPaintingBehavior();
+  if (behavior != nullptr && !behavior->playing) behavior->RefreshState();
+}
+
 void reset_document_settings_for_tests() {
   FrontRecord() = nullptr;
 }

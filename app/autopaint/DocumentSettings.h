@@ -34,6 +34,8 @@ bool decode_document_settings(canvas* document, const uint8_t* data, size_t size
 // The front document changed: the one left keeps the current settings, the
 // new one gives its own back.
 void front_document_settings_changed(canvas* document);
+// After an Undo or a Redo: the behaviour's state follows the document.
+void refresh_after_undo();
 
 void reset_document_settings_for_tests();
 

@@ -33,6 +33,7 @@ void install_autopaint_services() {
   register_match_palette();
   undo_entry_closing.connect(&commit_underpainting);
   undo_starting.connect(&underpainting_undo_hook);
+  undo_or_redo_done.connect(&refresh_after_undo);
   autopaint_availability_changed.connect(&update_underpainting_availability);
 }
 

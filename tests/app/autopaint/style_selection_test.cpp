@@ -15,6 +15,7 @@
 #include "app/autopaint/Underpainting.h"
 #include "app/autopaint/autopaint_wiring.h"
 #include "app/controls/LegacySlider.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/tool_fixture.h"
@@ -391,6 +392,25 @@ TEST_F(CustomStrokes, TheBoundColourPopupCarriesTheCheckMark) {
   EXPECT_EQ(GetUnderpaintingBehavior()->colorScheme, 0);
   EXPECT_TRUE(Quarn::Brushwerk::Menus::palette_control_case_bound(826));
   pf::DisposeMenu(colours);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace bw::autopaint;
+
+// After an Undo or a Redo the run's state follows the document again,
+// unless a run is painting.
+TEST_F(StyleSelection, UndoAndRedoRefreshTheRunState) {
+  AutoPaintingSources& s = auto_painting_sources();
+  s.playing.SetValue(true);
+  Behavior().playing = true;
+  undo_or_redo_done();
+  EXPECT_TRUE(s.playing.GetValue());
+  Behavior().playing = false;
+  undo_or_redo_done();
+  EXPECT_FALSE(s.playing.GetValue());
 }
 
 }  // namespace
