@@ -310,6 +310,11 @@ void score_card_object::palette_shown(bool shown) {
 
 bool score_card_object::click(const pf::EventRecord& event, int32_t h, int32_t v) {
   if (hidden) return false;
+  // While the custom-palette picker waits for a menu choice the palettes
+  // are locked: the layer and channel cards and the toolbox's bars take the
+  // click and do nothing with it.
+  const bool locked = Quarn::Brushwerk::Menus::menu_flags().command_pick_mode;
+  if (locked && (card_id == kLockedLayersCard || card_id == kLockedChannelsCard)) return true;
   if (!collapsed) {
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
       palette_obj_base* child = it->get();
@@ -320,6 +325,7 @@ bool score_card_object::click(const pf::EventRecord& event, int32_t h, int32_t v
   }
   if (!in_rect(bounds_, h, v)) return false;
   for (const auto& child : children) child->end_text_editing(true);
+  if (locked && palette_ != nullptr && palette_->id == kToolboxPaletteId) return true;
   const score_card_areas a = score_card_areas_of(bounds_);
   legacy_palette* palette = palette_;
   if (in_rect(a.disclosure_hit, h, v)) {

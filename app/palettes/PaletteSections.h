@@ -57,6 +57,10 @@ inline constexpr uint32_t kCardPressedTriangle = 0x00FF00;
 inline constexpr int16_t kCardDragCursor = 205;
 inline constexpr int16_t kCardBarCursor = 140;
 inline constexpr uint16_t kCardShiftKey = 0x0200;
+// The cards that swallow every click while the custom-palette picker waits
+// for a menu choice (the palettes' lock, menu_flags().command_pick_mode).
+inline constexpr int16_t kLockedLayersCard = 30;
+inline constexpr int16_t kLockedChannelsCard = 31;
 
 // A card's children keep window coordinates under its bar whether it is
 // open or closed: moving the card moves them, and a closed card neither
@@ -73,7 +77,9 @@ class score_card_object : public palette_obj_base {
   // An open body's children first (last drawn first), then the bar's
   // parts: the disclosure triangle (tracked; with Shift every card of the
   // palette), the title (opens this card alone, or closes it), the menu
-  // triangle and the close box. Nothing while hidden.
+  // triangle and the close box. Nothing while hidden. While the palettes
+  // are locked the locked cards take every click and ignore it, and so do
+  // the bars of the toolbox's cards.
   bool click(const bw::platform::EventRecord& event, int32_t h, int32_t v) override;
   bool label_hits() const override { return true; }
   // The card over its bar; an open body's child under the point; none

@@ -114,7 +114,11 @@ void compiled_palette_click(window_object* self, const EventRecord& event) {
   // as it does to every window object.
   const int32_t h = event.h, v = event.v;
   feed_palette_tooltip_tracker(p, h, v, true);
-  const bool panels_only = p->id == kToolboxPaletteId && compiled().brush_busy;
+  // The toolbox's panels alone take clicks while the brush is busy and
+  // while the custom-palette picker waits for a menu choice.
+  const bool panels_only =
+      p->id == kToolboxPaletteId &&
+      (compiled().brush_busy || Quarn::Brushwerk::Menus::menu_flags().command_pick_mode);
   palette_obj_base* field = active_legacy_text_field();
   const bool option_to_field = (event.modifiers & kOptionModifier) != 0 &&
                                (p->flags & kPaletteHasPanels) != 0 && field != nullptr &&

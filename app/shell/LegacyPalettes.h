@@ -103,8 +103,9 @@ void relayout_compiled_palettes();
 
 // Clicks in a compiled palette go to its objects, then to those of its
 // current panel, the topmost (last) first, each only when it takes clicks
-// and its hit test holds, until one takes it; while the brush is busy the
-// toolbox's panels alone take clicks and its cursor is kBusyCursorId.
+// and its hit test holds, until one takes it; while the brush is busy (its
+// cursor then kBusyCursorId) and while the custom-palette picker waits for
+// a menu choice the toolbox's panels alone take clicks.
 // Connected to the brush tool's brush_click_busy from the shell's wiring.
 void note_brush_click_busy(bool busy);
 

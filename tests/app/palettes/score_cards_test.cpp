@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/menus/CommandTable.h"
 #include "app/menus/PaletteCommands.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/palettes_wiring.h"
@@ -158,6 +159,27 @@ TEST_F(Cards, OpeningMovesTheLaterCardsAndAClosedBodyIsNeitherDrawnNorHit) {
   cards[0]->show_contents(true);
   cards[0]->collapse(true);
   EXPECT_EQ(probe(0)->state_id, -1);
+}
+
+// While the custom-palette picker waits for a menu choice, the layer and
+// channel cards take every click and do nothing; other cards go on as
+// before, and once the picker is done the locked ones answer again.
+TEST_F(Cards, TheLockedCardsSwallowClicksWhileTheCommandPickerWaits) {
+  namespace menus = Quarn::Brushwerk::Menus;
+  cards[0]->card_id = kLockedLayersCard;
+  cards[1]->card_id = kLockedChannelsCard;
+  menus::menu_flags().command_pick_mode = true;
+  for (int i : {0, 1, 2}) {
+    const score_card_areas a = score_card_areas_of(cards[size_t(i)]->bounds_);
+    EXPECT_TRUE(Click(cards[size_t(i)], a.disclosure_hit.left + 5, a.disclosure_hit.top + 5));
+  }
+  EXPECT_TRUE(cards[0]->collapsed);
+  EXPECT_TRUE(cards[1]->collapsed);
+  EXPECT_FALSE(cards[2]->collapsed) << "not a locked card";
+  menus::menu_flags().command_pick_mode = false;
+  const score_card_areas a = score_card_areas_of(cards[0]->bounds_);
+  EXPECT_TRUE(Click(cards[0], a.disclosure_hit.left + 5, a.disclosure_hit.top + 5));
+  EXPECT_FALSE(cards[0]->collapsed);
 }
 
 TEST_F(Cards, TheTitleBarsClicksOpenCloseAndHide) {
