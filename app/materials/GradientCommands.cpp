@@ -90,7 +90,9 @@ bool play_gradation(const uint8_t* bytes, size_t size, const ScriptPlayback& pla
   }
   refresh_gradient_selector();
   CGradSelector& selector = GetGradSelector();
-  if (!selector.SelectByName(name)) {
+  std::string reference;
+  if (!selector.SelectByName(name) &&
+      !(gradient_name_reference(name, &reference) && selector.SelectByName(reference))) {
     show_status(Status::alert_with(kGradientNotInLibraryAlert, name));
     selector.SetSelection(0);
   }

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/colour/ColourPicker.h"
 #include "app/document/compositing/PixelBlocks.h"
 #include "app/materials/GradientLibrary.h"
 #include "app/materials/GradientRamp.h"
+#include "app/materials/GradientRender.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/services/DataSourceBridge.h"
@@ -110,6 +112,71 @@ bool track_angle_ring(palette_obj* object, const bp::EventRecord& event) {
   return true;
 }
 
+// The palette's ramp strip and preview square draw into their rectangle's
+// pixel block in the pixel phase. They draw the gradient as it is: making
+// the default one here would publish the previews again from their own
+// drawing.
+constexpr int16_t kPixelPhase = 2;
+constexpr int32_t kPreviewThumbnailSide = 64;
+constexpr int32_t kSpinStep = 3072;
+
+PixelBlockRef item_pixels(palette_obj* object, int16_t phase, bool* dimmed) {
+  if (dimmed != nullptr) *dimmed = false;
+  auto* item = dynamic_cast<ColourPickerItem*>(object);
+  if (item == nullptr || phase != kPixelPhase) return {};
+  const PixelBlockRef block = item->picker_item_pixels();
+  if (block.data == nullptr || block.bounds.right <= block.bounds.left ||
+      block.bounds.bottom <= block.bounds.top)
+    return {};
+  return block;
+}
+
+void draw_ramp_strip(palette_obj* object, const QDRect&, int16_t phase, bool* dimmed) {
+  const PixelBlockRef block = item_pixels(object, phase, dimmed);
+  if (block.data == nullptr) return;
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the block's pixel words
+  draw_gradient_strip(reinterpret_cast<uint32_t*>(block.data),
+                      block.bounds.right - block.bounds.left,
+                      block.bounds.bottom - block.bounds.top);
+}
+
+// The thumbnail is made at its own size (64 wide, 64 or 32 high by the
+// rectangle's shape) and fitted to the rectangle by the nearest pixel.
+void draw_preview_square(palette_obj* object, const QDRect&, int16_t phase, bool* dimmed) {
+  const PixelBlockRef block = item_pixels(object, phase, dimmed);
+  if (block.data == nullptr) return;
+  const int32_t w = block.bounds.right - block.bounds.left;
+  const int32_t h = block.bounds.bottom - block.bounds.top;
+  const int32_t th = 2 * h <= w ? kPreviewThumbnailSide / 2 : kPreviewThumbnailSide;
+  std::vector<uint32_t> thumbnail(size_t(kPreviewThumbnailSide) * size_t(th), 0xFFFFFFFFu);
+  render_gradient_thumbnail(thumbnail.data(), kPreviewThumbnailSide, th);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t p = thumbnail[size_t(y * th / h) * kPreviewThumbnailSide +
+                                   size_t(x * kPreviewThumbnailSide / w)];
+      std::memcpy(block.data + (size_t(y) * size_t(w) + size_t(x)) * 4, &p, 4);
+    }
+}
+
+// While the button stays down on the preview the gradient turns by its
+// spirality, a step a tick (a button held still turns it too); on release
+// the angle is as before.
+bool spin_gradient_preview(palette_obj*, const bp::EventRecord&) {
+  const int32_t kept = gradient_options().angle;
+  const auto step = int32_t(int64_t(gradient_options().spirality) * kSpinStep / 65536);
+  int32_t angle = kept;
+  int32_t h = 0, v = 0;
+  uint16_t modifiers = 0;
+  while (bp::TrackMouseLocationWithTimeout(&h, &v, &modifiers, 1) != bp::kMouseTrackReleased) {
+    angle += step;
+    set_gradient_angle(angle);
+    notify_data_source_flag(kRingGradPreview, true);
+  }
+  set_gradient_angle(kept);
+  notify_data_source_flag(kRingGradPreview, true);
+  return true;
+}
+
 void place_knob(palette_obj* object) {
   auto* item = dynamic_cast<ColourPickerItem*>(object);
   if (item == nullptr || item->picker_item_marker() == nullptr) return;
@@ -156,4 +223,7 @@ void bind_gradient_palette_procedures() {
   namespace menus = Quarn::Brushwerk::Menus;
   menus::masked_24_bit_click_table().bind("Grad Angle Ring", &track_angle_ring);
   menus::masked_24_bit_refresh_table().bind("Grad Angle Ring", &place_knob);
+  menus::rect_program_draw_table().bind("Linear Grad", &draw_ramp_strip);
+  menus::rect_program_draw_table().bind("Current Grad", &draw_preview_square);
+  menus::rect_program_click_table().bind("Animate Grad Square", &spin_gradient_preview);
 }

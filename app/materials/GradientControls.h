@@ -26,5 +26,9 @@ int32_t gradient_angle_degrees(int32_t angle);
 // Where the knob's centre lies on a ring of that rectangle.
 QDPoint angle_knob_centre(const QDRect& ring, int32_t angle);
 
-// Binds the ring's click and knob procedures by their palette name.
+// Binds the ring's click and knob procedures by their palette name, the
+// ramp strip ("Linear Grad") and preview square ("Current Grad") drawings,
+// and the preview's spin ("Animate Grad Square"): held down, the preview
+// turns by the spirality, 3072/65536 of it a tick, and turns back on
+// release.
 void bind_gradient_palette_procedures();

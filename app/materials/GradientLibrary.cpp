@@ -684,6 +684,13 @@ void write_gradient_options_record(record_stream* stream) {
   write_gradient_record(stream, options_record());
 }
 
+bool gradient_name_reference(const std::string& name, std::string* reference) {
+  reference->clear();
+  CStringSubstitution* strings = GetStringSubstitution();
+  return strings != nullptr && strings->IsFileOpen() &&
+         FindStringTableReference(*strings, name, kGradientNamesTable, reference);
+}
+
 Result<bool> ensure_gradient_in_library(bool check_only, const std::string& library_name,
                                         const std::string& name, const std::vector<uint8_t>* data) {
   const KeepCurrentResourceFile keep;
@@ -722,12 +729,18 @@ Result<bool> ensure_gradient_in_library(bool check_only, const std::string& libr
   }
   TVXResourceMap* map = gradient_map_of(file);
   Result<bool> answer = false;
-  if (map != nullptr && gradient_map_has(map, kGradientItemType, name)) {
+  // A name that is a text of the gradients' substitution table stands for
+  // its reference too: an item stored under the reference is the one, and
+  // a missing one is added under it.
+  std::string stored = name;
+  if (map != nullptr && !gradient_map_has(map, kGradientItemType, name))
+    if (std::string reference; gradient_name_reference(name, &reference)) stored = reference;
+  if (map != nullptr && gradient_map_has(map, kGradientItemType, stored)) {
     answer = true;
   } else if (!check_only && map != nullptr && data != nullptr) {
     const int16_t id = fresh_script_gradient_id(map);
     const Status added =
-        id == -1 ? Status::from_code(kVXErrIO, name) : add_gradient_ramp(map, id, name, *data);
+        id == -1 ? Status::from_code(kVXErrIO, stored) : add_gradient_ramp(map, id, stored, *data);
     answer = added.ok() ? Result<bool>(true) : Result<bool>(added);
     if (added.ok() && file == gradient_library_file()) {
       update_gradient_icons();

@@ -78,6 +78,11 @@ std::string current_gradient_display_name();
 // which becomes the default gradient: from the background colour to the
 // current colour, named by entry 339 of string table 1.
 void ensure_current_gradient();
+// The string-substitution table whose texts name gradients.
+inline constexpr int16_t kGradientNamesTable = 17503;
+// The reference ("<str t=17503 i=NNN>") of a name that is a text of that
+// table; false (and empty) when it is none or no substitution file is open.
+bool gradient_name_reference(const std::string& name, std::string* reference);
 // The fill options' type and order controls: stored in the current ramp
 // (the type also in the options), published and recorded.
 void set_gradient_type(int16_t type);

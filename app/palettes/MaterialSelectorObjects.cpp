@@ -88,7 +88,7 @@ class CMaterialCell : public CDropDownListControl::CellInfo {
   int32_t main_index = -1;
 };
 
-std::array<std::unique_ptr<CMaterialSelectorView>, 5>& views() {
+std::array<std::unique_ptr<CMaterialSelectorView>, 5>& selector_views() {
   static std::array<std::unique_ptr<CMaterialSelectorView>, 5> v;
   return v;
 }
@@ -175,7 +175,7 @@ int16_t click_fill_swatch(MaterialKind kind, const tools::FillSelectorCell& cell
 }
 
 template <MaterialKind Kind>
-tools::FillSelectorSource fill_source() {
+tools::FillSelectorSource fill_swatch_source() {
   return tools::FillSelectorSource{
       [](const tools::FillSelectorCell& cell, int32_t, uint16_t) {
         return draw_fill_swatch(Kind, cell);
@@ -244,13 +244,13 @@ const std::string& CMaterialSelectorView::GetContentKind() const {
 }
 
 CMaterialSelectorView& material_selector_view(MaterialKind kind) {
-  std::unique_ptr<CMaterialSelectorView>& view = views()[size_t(kind)];
+  std::unique_ptr<CMaterialSelectorView>& view = selector_views()[size_t(kind)];
   if (!view) view = std::make_unique<CMaterialSelectorView>(kind);
   return *view;
 }
 
 void dispose_material_selector_views() {
-  for (auto& view : views()) view.reset();
+  for (auto& view : selector_views()) view.reset();
 }
 
 void draw_pattern_selector_object(palette_obj* object, const QDRect& area, int16_t mode,
@@ -285,8 +285,9 @@ void register_material_selector_objects() {
   menus::quickdraw_rect_draw_table().bind("Fill Selector", &draw_fill_selector);
   menus::quickdraw_rect_click_table().bind("Fill Selector", &click_fill_selector);
   tools::register_fill_selector_source(tools::kFillWithGradient,
-                                       fill_source<MaterialKind::kGradient>());
-  tools::register_fill_selector_source(tools::kFillWithWeave, fill_source<MaterialKind::kWeave>());
+                                       fill_swatch_source<MaterialKind::kGradient>());
+  tools::register_fill_selector_source(tools::kFillWithWeave,
+                                       fill_swatch_source<MaterialKind::kWeave>());
 }
 
 }  // namespace palettes

@@ -12,26 +12,34 @@
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
+#include "app/colour/ColourPicker.h"
+#include "app/databinding/PaletteServices.h"
+#include "app/document/compositing/PixelBlocks.h"
 #include "app/materials/GradientControls.h"
 #include "app/materials/GradientEditor.h"
 #include "app/materials/GradientRamp.h"
 #include "app/materials/LibraryScriptRecords.h"
 #include "app/materials/LibrarySelectors.h"
 #include "app/materials/materials_wiring.h"
+#include "app/menus/PaletteProcedures.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "app/services/UpdateFlags.h"
+#include "app/services/resource_files.h"
 #include "app/tools/tool_fixture.h"
 #include "app/workspace/ContentsManager.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/os/clock.h"
 #include "platform/os/endian.h"
 #include "platform/os/paths.h"
+#include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
@@ -135,6 +143,66 @@ class GradientLibraryTest : public tooltest::ToolFixture {
     return material_scripts::choice_record(bw::scriptcore::kRecordGradation, library, name);
   }
 };
+
+// A palette rectangle as the gradient's procedures see it: its pixel block,
+// and the angle each "Grad Preview" redraw found.
+struct GradientItem : Quarn::Brushwerk::DataBinding::PaletteValueObject, ColourPickerItem {
+  GradientItem(int16_t h, int16_t w)
+      : pixels(size_t(h) * size_t(w), 0x12345678u), rect{0, 0, h, w} {}
+  QDRect picker_item_rect() const override { return rect; }
+  PixelBlockRef picker_item_pixels() override { return pixel_record(rect, pixels.data()); }
+  void Refresh(bool) override { angles.push_back(gradient_options().angle); }
+  uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(y * rect.right + x)]; }
+  std::vector<uint32_t> pixels;
+  QDRect rect;
+  std::vector<int32_t> angles;
+};
+
+// The palette's ramp strip and preview square show the current gradient;
+// held down, the preview turns by the spirality a step at a time and turns
+// back on release.
+TEST_F(GradientLibraryTest, ThePalettesStripAndPreviewShowTheGradientAndThePreviewSpins) {
+  namespace menus = Quarn::Brushwerk::Menus;
+  namespace bp = bw::platform;
+  bind_gradient_palette_procedures();
+  ensure_current_gradient();
+  GradientItem strip(6, 40);
+  const menus::RectDrawProc draw_strip = menus::rect_program_draw_proc("Linear Grad");
+  ASSERT_NE(draw_strip, nullptr);
+  draw_strip(&strip, strip.rect, 3, nullptr);
+  EXPECT_EQ(strip.at(0, 0), 0x12345678u) << "nothing outside the pixel phase";
+  draw_strip(&strip, strip.rect, 2, nullptr);
+  EXPECT_NE(strip.at(0, 3), 0x12345678u);
+  EXPECT_NE(strip.at(0, 3) & 0xFFFFFF, strip.at(39, 3) & 0xFFFFFF) << "the ramp runs across";
+  EXPECT_EQ(strip.at(5, 0), strip.at(5, 5)) << "every row alike";
+
+  GradientItem square(32, 32);
+  menus::rect_program_draw_proc("Current Grad")(&square, square.rect, 2, nullptr);
+  int32_t untouched = 0;
+  for (uint32_t p : square.pixels) untouched += p == 0x12345678u ? 1 : 0;
+  EXPECT_EQ(untouched, 0);
+
+  const int32_t angle = gradient_options().angle;
+  gradient_options().spirality = 2 * 65536;
+  register_data_source_listener(true, 207, &square);
+  square.angles.clear();
+  // Held still for four ticks of the virtual clock, then released.
+  bp::SetVirtualTickCount(1000);
+  bp::PointerEvent up;
+  up.kind = bp::kMouseUp;
+  up.hasLocation = true;
+  up.timeSeconds = 1004 / 60.0;
+  bp::PostPointerEvent(up);
+  const menus::RectClickProc spin = menus::rect_program_click_proc("Animate Grad Square");
+  ASSERT_NE(spin, nullptr);
+  EXPECT_TRUE(spin(&square, bp::EventRecord{}));
+  register_data_source_listener(false, 207, &square);
+  bp::ClearVirtualTickCount();
+  bp::reset_events_for_tests();
+  EXPECT_EQ(square.angles,
+            (std::vector<int32_t>{angle + 6144, angle + 12288, angle + 18432, angle}));
+  EXPECT_EQ(gradient_options().angle, angle);
+}
 
 TEST_F(GradientLibraryTest, TheShippedLibraryOpensWithAnIconPerGradient) {
   TVXResourceMap* map = Map();
@@ -366,6 +434,48 @@ TEST_F(GradientLibraryTest, ABodyTravelsBeforeTheChoiceAndMakesAMissingGradient)
   ASSERT_TRUE(Play(choice));
   EXPECT_EQ(current_gradient_name(), "Body");
   EXPECT_EQ(current_gradient_ramp()->colours.size(), 17u);
+}
+
+// A gradient named in a script by a text of the gradients' substitution
+// table is the library's item stored under that text's reference; a body
+// of such a name that the library lacks is added under the reference.
+TEST_F(GradientLibraryTest, AGradientNamedByATextOfItsTableIsTheItemOfItsReference) {
+  namespace fs = std::filesystem;
+  const fs::path copy = bwtest::FreshDir("gradient_names") / "resources";
+  fs::copy(bwtest::SourceResources(), copy, fs::copy_options::recursive);
+  {
+    const std::string strings = (copy / "Brushwerk.rsrc").string();
+    const int16_t file = OpenResFileAtPath(TVXStringUTF8(strings.c_str()), kResPermReadWrite, true);
+    ASSERT_GT(file, 0);
+    const std::string table = svctest::str_list({"Dawn", "Dusk"});
+    ASSERT_TRUE(put_resource_bytes(ResourceMapOf(file), bw::platform::FourCC("STR#"), 17503,
+                                   TVXString255(), table.data(), uint32_t(table.size())));
+    CloseResFile(file);
+  }
+  setenv("BRUSHWERK_RESOURCES", copy.c_str(), 1);
+  reset_string_tables_for_tests();
+  ASSERT_TRUE(IsStringSubstitutionAvailable());
+
+  GradientRamp two;
+  two.kind = 1;
+  two.count = 2;
+  two.colours = {0x102030, 0x405060};
+  const std::vector<uint8_t> bytes = write_gradient_resource(two);
+  TVXString255 title;
+  title = std::string("<str t=17503 i=002>");
+  ASSERT_TRUE(put_resource_bytes(Map(), kGradientItemType, 600, title, bytes.data(),
+                                 uint32_t(bytes.size())));
+  const std::string library = bw::platform::NameOfPath(get_gradient_library_path());
+  EXPECT_TRUE(ensure_gradient_in_library(true, library, "Dusk", nullptr).value());
+  EXPECT_FALSE(ensure_gradient_in_library(true, library, "Dawn", nullptr).value());
+  EXPECT_TRUE(ensure_gradient_in_library(false, library, "Dawn", &bytes).value());
+  EXPECT_TRUE(ensure_gradient_in_library(true, library, "<str t=17503 i=001>", nullptr).value());
+  TVXResource* r = nullptr;
+  title = std::string("Dawn");
+  EXPECT_NE(Map()->GetByName(kGradientItemType, title, &r, false), kVXNoErr);
+
+  setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 1);
+  reset_string_tables_for_tests();
 }
 
 TEST_F(GradientLibraryTest, GradientsAScriptBringsGetIdsFrom1024) {
