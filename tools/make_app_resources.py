@@ -1150,7 +1150,17 @@ def dialog_resources():
                      (STATIC_TEXT, (224, 236, 242, 472), "Current Color")] +
                     [(STATIC_TEXT, (18 + 28 * i, 128, 36 + 28 * i, 232), text)
                      for i, text in enumerate(["Width", "Length", "Pressure", "Grout"])])
+    # Make Tessellation (306): 1 OK, 2 the number of points, 3 the display
+    # pop-up's label, 4 the display pop-up (triangles, Voronoi cells,
+    # centroid cells), 5 the actions pop-up. No Cancel: Escape presses 2.
+    tessellation_items = [(BUTTON, (84, 228, 104, 308), "OK"),
+                          (STATIC_TEXT, (16, 16, 34, 308), "0"),
+                          (STATIC_TEXT, (44, 16, 62, 80), "Display:"),
+                          (USER_ITEM, (42, 84, 62, 308), ""),
+                          (USER_ITEM, (84, 16, 104, 200), "")]
     return [(b"DLOG", 79, dialog_template((0, 0, 232, 424), 79, "EPS Options")),
+            (b"DLOG", 306, dialog_template((0, 0, 120, 324), 306, "Make Tessellation")),
+            (b"DITL", 306, item_list(tessellation_items)),
             (b"DLOG", 41, dialog_template((0, 0, 328, 548), 41, "Growth")),
             (b"DLOG", 301, dialog_template((0, 0, 304, 488), 301, "Mosaic")),
             (b"DITL", 301, item_list(mosaic_items)),

@@ -207,6 +207,7 @@ void draw_view_overlays(EditArea* area, canvas* c, uint32_t* band, const QDRect&
                                         QDRect{0, 0, c->height, c->width});
   OverlayRecord record{area, c, band, band_rect};
   draw_grids(&record, rect, &draw_view_line);
+  effect_overlay_drawing(c, &record, &draw_view_line_precise);
   if (area != nullptr)
     area->overlay_fresh = qd_rect_empty(area->overlay_fresh)
                               ? band_rect

@@ -78,6 +78,11 @@ using PreciseLine = void (*)(void* record, DoublePoint a, DoublePoint b, uint32_
 // each is emitted, with the band's record and the line routine to draw
 // with, while the overlays of a band are drawn and that grid is on.
 inline bw::signals::Signal<canvas*, void*, PreciseLine> layout_grid_drawing{"layout_grid_drawing"};
+// Emitted for every band after the grids: an effect whose dialog shows its
+// own guides over the document (the tessellation's triangulation) draws
+// them while it listens.
+inline bw::signals::Signal<canvas*, void*, PreciseLine> effect_overlay_drawing{
+    "effect_overlay_drawing"};
 inline bw::signals::Signal<canvas*, void*, PreciseLine> golden_grid_drawing{"golden_grid_drawing"};
 using OverlayLine = void (*)(OverlayRecord* record, LongPoint a, LongPoint b, uint32_t colour,
                              int32_t width);

@@ -8,6 +8,7 @@
 #include "app/effects/dialogs/FocusFilter.h"
 #include "app/effects/dialogs/FractalPattern.h"
 #include "app/effects/dialogs/Growth.h"
+#include "app/effects/dialogs/MakeTessellation.h"
 #include "app/effects/dialogs/MosaicDialog.h"
 #include "app/effects/dialogs/MosaicLaying.h"
 #include "app/effects/dialogs/QuickWarp.h"
@@ -22,6 +23,7 @@ void install_effectsdialogs_services() {
   bw::effectsdialogs::register_fractal_pattern();
   bw::effectsdialogs::register_growth();
   bw::effectsdialogs::register_auto_clone();
+  bw::effectsdialogs::register_make_tessellation();
 }
 
 void reset_effectsdialogs_for_tests() {
@@ -35,4 +37,5 @@ void reset_effectsdialogs_for_tests() {
   bw::effectsdialogs::reset_fractal_pattern_for_tests();
   bw::effectsdialogs::reset_growth_for_tests();
   bw::effectsdialogs::reset_auto_clone_for_tests();
+  bw::effectsdialogs::reset_make_tessellation_for_tests();
 }
