@@ -14,6 +14,7 @@
 #include "app/materials/LibraryRecordFile.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/scriptcore/SessionDataFile.h"
+#include "app/scripts/ScriptLibrary.h"
 #include "app/services/Alerts.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
@@ -45,7 +46,9 @@ constexpr uint32_t fourcc(const char (&s)[5]) {
 // A file without a type of its own (or a row's unused second type).
 constexpr uint32_t kNoFileType = 0;
 constexpr uint32_t kPresetsType = fourcc("QPRE");
-constexpr uint32_t kScriptRecordsType = fourcc("Q4SD");
+// The session data files' own type: a library the dialog makes must be one
+// it lists.
+constexpr uint32_t kScriptRecordsType = fourcc("K4SD");
 constexpr uint32_t kLibraryCreatorCode = fourcc("QZPC");
 constexpr int16_t kTitleTable = 400;
 constexpr int16_t kPromptTable = 1;
@@ -208,6 +211,44 @@ void read_stored_icon(const TVXResource& r, bp::PictureCell* cell) {
   cell->picture_height = height;
 }
 
+// A script's stored preview: 64 x 64 pixels (the older 16-bit form too).
+void read_script_preview(const TVXResource& r, bp::PictureCell* cell) {
+  std::vector<uint32_t> pixels;
+  if (!read_stored_preview(static_cast<const uint8_t*>(r.Data()), r.Size(), &pixels)) return;
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  cell->pixels = std::move(pixels);
+  cell->picture_width = cell->picture_height = kPreviewSide;
+}
+
+// Where an item's picture is kept beside it, by the item's type: the
+// papers' icon of the same name, the stored selections' and the scripts'
+// preview of the same id. The looks and the lighting presets keep none.
+struct ItemPicture {
+  uint32_t item_type;
+  uint32_t picture_type;
+  bool by_name;
+  void (*read)(const TVXResource& r, bp::PictureCell* cell);
+};
+constexpr ItemPicture kItemPictures[] = {
+    {fourcc("QZPG"), fourcc("QZPI"), true, &read_stored_icon},
+    {fourcc("QZKT"), fourcc("QZPI"), false, &read_stored_icon},
+    {fourcc("RECS"), fourcc("SESP"), false, &read_script_preview},
+};
+
+void read_item_picture(TVXResourceMap* map, const TVXResource& item, bp::PictureCell* cell) {
+  for (const ItemPicture& row : kItemPictures) {
+    if (row.item_type != item.Type()) continue;
+    TVXResource* picture = nullptr;
+    const int32_t found = row.by_name
+                              ? map->GetByName(row.picture_type, item.Name(), &picture, true)
+                              : map->Get(row.picture_type, item.Id(), &picture, true);
+    if (found != kVXNoErr || picture == nullptr) return;
+    row.read(*picture, cell);
+    picture->Release();
+    return;
+  }
+}
+
 std::vector<bp::PictureCell> resource_cells(int16_t file, uint32_t item_type) {
   std::vector<bp::PictureCell> cells;
   TVXResourceMap* map = ResourceMapOf(file);
@@ -220,10 +261,42 @@ std::vector<bp::PictureCell> resource_cells(int16_t file, uint32_t item_type) {
     bp::PictureCell cell;
     const TVXString255& name = r->Name();
     cell.name = system_to_utf8(std::string(name.Buffer(), name.ByteLength()));
-    if (icons) read_stored_icon(*r, &cell);
+    if (icons)
+      read_stored_icon(*r, &cell);
+    else
+      read_item_picture(map, *r, &cell);
     r->Release();
     cells.push_back(std::move(cell));
   }
+  return cells;
+}
+
+// A script session file's scripts in use, each with its stored preview. A
+// file the application holds open is read where it is and left open.
+std::vector<bp::PictureCell> session_cells(const std::string& path) {
+  std::vector<bp::PictureCell> cells;
+  const std::vector<SessionDataFile*>& pool = session_file_pool();
+  const bool held = std::any_of(pool.begin(), pool.end(),
+                                [&](const SessionDataFile* f) { return f->path == path; });
+  SessionDataFile* file = open_session_data_file(path, SessionAccess::kRead);
+  if (file == nullptr) return cells;
+  const int16_t count = session_entry_count(file);
+  for (int16_t n = 0; n < count; ++n) {
+    const int16_t index = session_entry_by_number(file, n);
+    uint8_t stored[32] = {};
+    if (index < 0 || !get_session_entry_name(file, index, stored)) continue;
+    bp::PictureCell cell;
+    cell.name = system_to_utf8(
+        std::string(reinterpret_cast<const char*>(stored + 1), std::min<size_t>(stored[0], 31)));
+    SessionPreview preview;
+    if (session_entry_has_preview(file, index) && read_session_preview(file, index, &preview)) {
+      cell.pixels.assign(preview.pixels.begin(), preview.pixels.end());
+      for (uint32_t& p : cell.pixels) p &= 0xFFFFFF;
+      cell.picture_width = cell.picture_height = 64;
+    }
+    cells.push_back(std::move(cell));
+  }
+  if (!held) close_session_data_file(file);
   return cells;
 }
 
@@ -259,7 +332,9 @@ void show_in_grid(GridState& s, const std::string& path) {
         show_alert(kCannotOpenAlert);
       else
         cells = record_cells(*f);
-    } else if (!record) {
+    } else if (record) {
+      cells = session_cells(path);
+    } else {
       const int16_t ref = open_library_resource_file_at(path);
       if (ref < 0) {
         show_alert(kCannotOpenAlert);

@@ -5,11 +5,13 @@
 // kind, the other opening the application's web page.
 //
 // Kinds: 1 papers, 2 selections, 3 looks, 4 scripts, 5 images, 6 gradients,
-// 7 weaves, 8 lighting presets, 9 patterns, 10 nozzles. Kinds 4 ('Q4SD'),
-// 5, 9 and 10 are record files; the others resource files. A cell shows an
-// item's stored thumbnail (record files) or icon (gradients, weaves); the
-// cells of the other kinds, and of an item whose picture is missing or
-// damaged, are light grey.
+// 7 weaves, 8 lighting presets, 9 patterns, 10 nozzles. Kinds 5, 9 and 10
+// are record files, scripts are session data files ('K4SD', the type such
+// files are made with) or resource files ('VURE'), the others resource
+// files. A cell shows an item's stored thumbnail (record files), icon
+// (papers, gradients, weaves) or preview (selections, scripts); the cells
+// of looks and lighting presets, and of an item whose picture is missing
+// or damaged, are light grey.
 //
 // It sits with the libraries because its grid reads their files (and uses
 // the ones the application holds open rather than a second copy of them):
@@ -23,6 +25,8 @@
 
 inline constexpr int16_t kFirstLibraryKind = 1;
 inline constexpr int16_t kLastLibraryKind = 10;
+inline constexpr int16_t kLibraryKindPapers = 1;
+inline constexpr int16_t kLibraryKindSelections = 2;
 inline constexpr int16_t kLibraryKindScripts = 4;
 inline constexpr int16_t kLibraryKindImages = 5;
 inline constexpr int16_t kLibraryKindGradients = 6;

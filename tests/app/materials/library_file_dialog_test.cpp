@@ -16,8 +16,10 @@
 #include "app/materials/LibraryRecordFile.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/materials_wiring.h"
+#include "app/scriptcore/SessionDataFile.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/os/endian.h"
 #include "platform/os/finderinfo.h"
 #include "platform/os/url.h"
 #include "platform/toolbox/cell_grid.h"
@@ -195,6 +197,108 @@ TEST_F(LibraryFileDialog, GradientCellsShowTheirStoredIcons) {
   ASSERT_EQ(seen[0].pixels.size(), size_t(kLibraryIconSide * kLibraryIconSide));
   EXPECT_EQ(seen[0].pixels[17], 0x336699u);
   EXPECT_TRUE(seen[1].pixels.empty()) << "a damaged icon is a grey cell";
+}
+
+// The papers show their icon of the same name, the stored selections
+// their preview of the same id, the scripts of a resource file theirs; an
+// item whose picture is missing is a grey cell.
+TEST_F(LibraryFileDialog, PaperSelectionAndScriptCellsShowThePicturesKeptBesideThem) {
+  std::vector<uint32_t> pixels(64 * 64, 0x00336699);
+  const std::vector<uint8_t> icon = shrink_to_stored_icon(pixels, 64, kLibraryIconSide);
+  std::vector<uint8_t> preview(8 + 64 * 64 * 4, 0);
+  bw::platform::StoreBE16(preview.data() + 4, 64);
+  bw::platform::StoreBE16(preview.data() + 6, 64);
+  for (size_t i = 0; i < 64 * 64; ++i)
+    bw::platform::StoreBE32(preview.data() + 8 + 4 * i, 0x00996633);
+  const std::vector<uint8_t> item(16, 1);
+  struct Case {
+    const char* file;
+    uint32_t type;
+    int16_t kind;
+    uint32_t item_type, picture_type;
+    const std::vector<uint8_t>* picture;
+    bool by_name;
+    int32_t side;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {"Papers.pap", 0x515A5050, kLibraryKindPapers, 0x515A5047, 0x515A5049, &icon, true,
+       kLibraryIconSide, 0x336699},  // 'QZPP': 'QZPG' with 'QZPI'
+      {"Outlines.sel", 0x515A5046, kLibraryKindSelections, 0x515A4B54, 0x515A5049, &icon, false,
+       kLibraryIconSide, 0x336699},  // 'QZPF': 'QZKT' with 'QZPI'
+      {"Scripts.scr", 0x56555245, kLibraryKindScripts, 0x52454353, 0x53455350, &preview, false, 64,
+       0x996633},  // 'VURE': 'RECS' with 'SESP'
+  };
+  for (const Case& c : cases) {
+    const fs::path path = root_ / c.file;
+    TVXStringUTF8 p;
+    p.SetUTF8(path.c_str());
+    ASSERT_TRUE(create_resource_file(p, c.type, 0x51505043));
+    const int16_t file = OpenResFileAtPath(p, kResPermReadWrite, true);
+    ASSERT_GT(file, 0);
+    int16_t id = 130;
+    ASSERT_TRUE(write_resource_bytes(file, uint32_t(item.size()), item.data(), c.item_type, &id,
+                                     "Shown", false));
+    id = c.by_name ? 300 : 130;
+    ASSERT_TRUE(write_resource_bytes(file, uint32_t(c.picture->size()), c.picture->data(),
+                                     c.picture_type, &id, c.by_name ? "Shown" : "", false));
+    id = 131;
+    ASSERT_TRUE(write_resource_bytes(file, uint32_t(item.size()), item.data(), c.item_type, &id,
+                                     "Bare", false));
+    CloseResFile(file);
+
+    g_select = path.string();
+    static std::vector<bp::PictureCell> seen;
+    seen.clear();
+    bp::SetFileDialog([](const bp::FileDialogRequest& request, bp::FileDialogReply*) {
+      request.selection_changed(g_select);
+      seen = request.grid->cells;
+      return bp::FileDialogOutcome::kCancelled;
+    });
+    EXPECT_FALSE(choose_library_file(c.kind, nullptr)) << c.file;
+    ASSERT_EQ(seen.size(), 2u) << c.file;
+    const bp::PictureCell& shown = seen[0].name == "Shown" ? seen[0] : seen[1];
+    const bp::PictureCell& bare = seen[0].name == "Shown" ? seen[1] : seen[0];
+    EXPECT_EQ(shown.picture_width, c.side) << c.file;
+    ASSERT_EQ(shown.pixels.size(), size_t(c.side * c.side)) << c.file;
+    EXPECT_EQ(shown.pixels[17], c.colour) << c.file;
+    EXPECT_TRUE(bare.pixels.empty()) << c.file;
+  }
+}
+
+// A script library the dialog makes is a session data file, which the
+// scripts' kind lists; its scripts show their 64 x 64 previews.
+TEST_F(LibraryFileDialog, ASessionScriptLibraryListsItsScriptsWithTheirPreviews) {
+  const fs::path path = root_ / "Session.ssd";
+  ASSERT_TRUE(create_session_data_file(path.string()));
+  EXPECT_TRUE(library_kind_accepts(kLibraryKindScripts, path.string()));
+  SessionDataFile* file = open_session_data_file(path.string(), SessionAccess::kReadWrite);
+  ASSERT_NE(file, nullptr);
+  const int16_t index = new_session_entry(file);
+  ASSERT_GE(index, 0);
+  const uint8_t name[] = "\x05Swirl";
+  ASSERT_TRUE(rename_session_entry(file, index, name));
+  SessionPreview preview;
+  preview.frame[2] = preview.frame[3] = 64;
+  preview.pixels.fill(0x00114477);
+  ASSERT_TRUE(write_session_preview(file, index, preview));
+  close_session_data_file(file);
+
+  g_select = path.string();
+  static std::vector<bp::PictureCell> seen;
+  seen.clear();
+  bp::SetFileDialog([](const bp::FileDialogRequest& request, bp::FileDialogReply*) {
+    request.selection_changed(g_select);
+    seen = request.grid->cells;
+    return bp::FileDialogOutcome::kCancelled;
+  });
+  EXPECT_FALSE(choose_library_file(kLibraryKindScripts, nullptr));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].name, "Swirl");
+  EXPECT_EQ(seen[0].picture_width, 64);
+  ASSERT_EQ(seen[0].pixels.size(), size_t(64 * 64));
+  EXPECT_EQ(seen[0].pixels[100], 0x114477u);
+  EXPECT_TRUE(session_file_pool().empty()) << "the grid closes a file it opened";
 }
 
 }  // namespace
