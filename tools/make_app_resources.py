@@ -1143,7 +1143,7 @@ def dialog_resources():
                     [(USER_ITEM, (16 + 30 * i, 16, 42 + 30 * i, 104), "") for i in range(4)] +
                     [(USER_ITEM, (156, 64, 180, 104), ""),
                      (STATIC_TEXT, (132, 128, 150, 300), "Options"),
-                     (STATIC_TEXT, (160, 16, 176, 60), "Grout"),
+                     (STATIC_TEXT, (160, 8, 176, 62), "Grout"),
                      (STATIC_TEXT, (160, 128, 178, 300), "Page"),
                      (STATIC_TEXT, (192, 128, 210, 300), "Tiles:"),
                      (CHECK_BOX, (224, 16, 242, 200), "Clone Color"),

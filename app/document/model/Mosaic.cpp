@@ -317,6 +317,15 @@ void translate_tile_polygon(TilePolygon* p, int32_t dx, int32_t dy) {
   p->bounds[3] += dy;
 }
 
+void translate_mosaic(canvas* c, int32_t dx, int32_t dy) {
+  if (dx == 0 && dy == 0) return;
+  ListLinks* tiles = &c->mosaic_lists[kMosaicTileRing];
+  for (ListLinks* l = tiles->next; l != tiles; l = l->next) {
+    if (tile_of(l)->shape != nullptr) translate_tile_polygon(tile_of(l)->shape, dx, dy);
+    if (tile_of(l)->outline != nullptr) translate_tile_polygon(tile_of(l)->outline, dx, dy);
+  }
+}
+
 void free_mosaic_lists(canvas* c) {
   ListLinks* tiles = &c->mosaic_lists[kMosaicTileRing];
   while (!list_is_empty(tiles)) {

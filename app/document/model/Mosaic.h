@@ -125,6 +125,9 @@ bool alloc_tile_coverage(canvas* c);
 void scale_mosaic(canvas* c, int32_t old_height, int32_t old_width, int32_t new_height,
                   int32_t new_width);
 void translate_tile_polygon(TilePolygon* p, int32_t dx, int32_t dy);
+// Every tile's shape and outline moved by (dx, dy) (16.16): the canvas grew
+// or shrank at its top or left, and the tiles keep their place on the image.
+void translate_mosaic(canvas* c, int32_t dx, int32_t dy);
 // Tiles, styles and the coverage picture go; the rings are left empty.
 void free_mosaic_lists(canvas* c);
 

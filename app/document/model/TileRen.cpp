@@ -132,6 +132,15 @@ void flush_row(canvas* c, TileRenderer* r, int16_t y, int32_t w0, int32_t w1, Re
   std::fill(k + w0, k + w1, int16_t(0));
 }
 
+// The coverage picture, made again when the canvas outgrew it (Canvas Size).
+bool coverage_ready(canvas* c) {
+  const TilePicture* p = c->mosaic_coverage;
+  if (p != nullptr && int32_t(p->tiles_across) * kTileSize >= c->width &&
+      int32_t(p->tiles_down) * kTileSize >= c->height)
+    return true;
+  return alloc_tile_coverage(c);
+}
+
 int64_t ceil_sub(int64_t v) {  // 16.16 sub-pixels up to a whole one
   return (v + 0xFFFF) >> 16;
 }
@@ -164,7 +173,7 @@ QDRect tile_bounds_rect(const int32_t bounds[4]) {
 bool render_tile_coverage(canvas* c, const TilePolygon* shape, QDRect* out_rect) {
   *out_rect = {0, 0, 0, 0};
   if (c == nullptr || shape == nullptr || shape->n < 2) return false;
-  if (c->mosaic_coverage == nullptr && !alloc_tile_coverage(c)) return false;
+  if (!coverage_ready(c)) return false;
   TileRenderer scratch;
   TileRenderer* r = &g_renderer;
   if (!tile_renderer_ready(c)) {
@@ -319,7 +328,7 @@ void rerender_tiles(canvas* c, const QDRect& area, bool with_progress) {
   QDRect rect{std::max<int16_t>(area.top, 0), std::max<int16_t>(area.left, 0),
               std::min(area.bottom, c->height), std::min(area.right, c->width)};
   if (rect.bottom <= rect.top || rect.right <= rect.left) return;
-  if (c->mosaic_coverage == nullptr && !alloc_tile_coverage(c)) return;
+  if (!coverage_ready(c)) return;
   if (TilePicture* pixels = colour_plane_of(c)) {
     const int32_t width = rect.right - rect.left;
     std::vector<uint32_t> row(static_cast<size_t>(width));

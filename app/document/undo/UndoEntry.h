@@ -329,6 +329,8 @@ class undo_stack_entry : public base_undo_stack_entry {
   int32_t saved_word = 0;
   float saved_resolution = 0;
   ListLinks mosaic_records;  // the mosaic code's records
+  // kUndoResize: how far the canvas's tiles moved with it (16.16, x then y).
+  int32_t mosaic_offset[2] = {0, 0};
   ListLinks mosaic_changes;
   UndoChannelAttributes saved_channel_attributes;
   uint8_t saved_channel_flag = 0;

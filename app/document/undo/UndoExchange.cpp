@@ -578,6 +578,15 @@ void swap_snapshot_item(UndoSnapshotItem* item) {
   }
 }
 
+// The tiles go back (or forward again) with a canvas that grew or shrank
+// at its top or left.
+void swap_mosaic_offset(undo_stack_entry* e) {
+  if (e->document == nullptr) return;
+  translate_mosaic(e->document, -e->mosaic_offset[0], -e->mosaic_offset[1]);
+  e->mosaic_offset[0] = -e->mosaic_offset[0];
+  e->mosaic_offset[1] = -e->mosaic_offset[1];
+}
+
 void snapshot_exchange(undo_stack_entry* e) {
   canvas* doc = e->document;
   bool view_moved = false;
@@ -586,6 +595,7 @@ void snapshot_exchange(undo_stack_entry* e) {
     swap_snapshot_item(item);
     view_moved = view_moved || item->view_kept;
   }
+  swap_mosaic_offset(e);
   composition_grids_changed();
   if (!list_is_empty(&e->change_records) || !list_is_empty(&e->shape_outlines)) {
     // Replayed newest first both ways: the list turns round for the next
@@ -624,6 +634,7 @@ void resize_exchange(undo_stack_entry* e) {  // kUndoResize
     list_reverse(&e->change_records);
   }
   update_all_group_bounds(&doc->children);
+  swap_mosaic_offset(e);
   std::swap(doc->resolution, e->saved_resolution);
   rebuild_channel_list();
   document_layout_changed(doc);

@@ -10,6 +10,7 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/GroupQueries.h"
+#include "app/document/model/Mosaic.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UndoKinds.h"
@@ -183,6 +184,10 @@ Status resize_document(undo_stack_entry* entry, canvas* doc, const CanvasAmounts
   doc->plane_rect = QDRect{0, 0, doc->height, doc->width};
   if (Status s = resize_channels(entry, doc, a, row); !s.ok()) return s;
   move_layers(doc, a);
+  // The mosaic's tiles keep their place on the image, as the layers do.
+  entry->mosaic_offset[0] = int32_t(a.left) * 65536;
+  entry->mosaic_offset[1] = int32_t(a.top) * 65536;
+  translate_mosaic(doc, entry->mosaic_offset[0], entry->mosaic_offset[1]);
   if (doc->has_marquee != 0 || doc->selection_active != 0)
     doc->marquee_rect = QDRect{0, 0, doc->height, doc->width};
   if (!a.any_positive()) {

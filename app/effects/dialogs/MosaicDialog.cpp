@@ -147,10 +147,11 @@ void sync_items(DialogState& s) {
   if (bp::DialogChoice* action = d.FindChoice(kActionItem))
     action->chosen = std::clamp<int16_t>(g_state.colour_action, 1, 5) - 1;
   if (bp::DialogChoice* options = d.FindChoice(kOptionsItem)) {
-    options->chosen = -1;
-    options->texts[3] =
+    // The pop-up shows its title; its entries are commands, not a state.
+    options->chosen = 0;
+    options->texts[kOptionPointedStart] =
         std::string(mosaic_options().pointed_start ? "\u2713 " : "") + "Pointed Stroke Start";
-    options->texts[4] =
+    options->texts[kOptionRespectEdge] =
         std::string(mosaic_options().respect_edge ? "\u2713 " : "") + "Respect Edge";
   }
 }
@@ -208,8 +209,8 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
     grout_clicked(*s);
   } else if (item == kOptionsItem) {
     if (const bp::DialogChoice* options = dialog.FindChoice(kOptionsItem);
-        options != nullptr && options->chosen >= 0)
-      run_mosaic_option(c, int16_t(options->chosen + 1));
+        options != nullptr && options->chosen > 0)
+      run_mosaic_option(c, int16_t(options->chosen));
   } else if (item == kPageItem) {
     if (const bp::DialogChoice* page = dialog.FindChoice(kPageItem); page != nullptr)
       g_state.page = int16_t(std::clamp<int32_t>(page->chosen, 0, 1) + 1);
@@ -284,7 +285,9 @@ void follow_drag(canvas* c, const DocEventContext& press, Each&& each) {
       bp::TakePendingMouseEvent(bp::kMouseDragged);
       if (!ev->hasLocation) continue;
       s.at = picture_point(c, ev->h - oh, ev->v - ov);
-      s.pressure = ev->hasPoint ? int32_t(std::lround(ev->point.pressure * 65536.0f)) : kOne;
+      // A mouse has no pressure: only a pen's samples narrow the tiles.
+      const bool pen = ev->hasPoint && ev->tabletEventType == bp::kTabletPoint;
+      s.pressure = pen ? int32_t(std::lround(ev->point.pressure * 65536.0f)) : kOne;
       s.ticks = TickCount();
       if (!each(s)) return;
       continue;
@@ -758,9 +761,16 @@ Status make_mosaic(int16_t h, int16_t v) {
   }
   bw::platform::DialogChoice options;
   options.number = mdd::kOptionsItem;
-  options.texts = {"Clear All Tiles",          "Re-render Mosaic", "Make Mask from Tiles",
-                   "Pointed Stroke Start",     "Respect Edge",     "Tile Selection Edge",
+  options.texts = {"Options",
+                   "Clear All Tiles",
+                   "Re-render Mosaic",
+                   "Make Mask from Tiles",
+                   "Pointed Stroke Start",
+                   "Respect Edge",
+                   "Tile Selection Edge",
                    "Fill Selection with Tiles"};
+  options.enabled.assign(options.texts.size(), true);
+  options.enabled[0] = false;
   dialog.choices.push_back(options);
   bw::platform::DialogChoice page;
   page.number = mdd::kPageItem;

@@ -13,6 +13,7 @@
 #include "app/document/model/VlrStore.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "app/effects/classic/CanvasSize.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
 #include "app/effects/dialogs/MosaicDialog.h"
 #include "app/effects/dialogs/MosaicLaying.h"
@@ -297,6 +298,28 @@ TEST_F(MosaicCommandsTest, InitAndResetWithoutTilesFillWithTheGrout) {
   EXPECT_EQ(Recorded(), Line("init_mosaic grout_color red 0 green 128 blue 0\n"));
   undo_command(false);
   EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), 7, 7), 0xFFFFFFFFu);
+}
+
+TEST_F(MosaicCommandsTest, CanvasSizeMovesTheTilesWithTheImage) {
+  ASSERT_GT(Stroke(5, 60, 25), 0);
+  finish_undo_entry();
+  const int32_t x0 = Tiles()[0]->shape->bounds[0], y0 = Tiles()[0]->outline->bounds[1];
+  ASSERT_TRUE(bw::effectsclassic::change_canvas_size({7, 11, 0, 0}).ok());
+  finish_undo_entry();
+  EXPECT_EQ(Tiles()[0]->shape->bounds[0], x0 + 11 * kPx);
+  EXPECT_EQ(Tiles()[0]->outline->bounds[1], y0 + 7 * kPx);
+  // The painted tiles and the model agree after the move: a re-render
+  // changes no pixel.
+  const TilePoint at = tile_location(Tiles()[0]);
+  const uint32_t before =
+      GetPicturePixel(colour_plane_of(doc_), int16_t(at.y >> 16), int16_t(at.x >> 16));
+  rerender_all_tiles(doc_, false);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(doc_), int16_t(at.y >> 16), int16_t(at.x >> 16)),
+            before);
+  undo_command(false);
+  EXPECT_EQ(Tiles()[0]->shape->bounds[0], x0);
+  redo_command();
+  EXPECT_EQ(Tiles()[0]->outline->bounds[1], y0 + 7 * kPx);
 }
 
 // --- The dialog, driven without a display -------------------------------------
