@@ -1095,7 +1095,32 @@ bool KeepOnHeldTiles(const PlaneRequest& request) {
   return true;
 }
 
+// Asks for the lines of a list's next `ahead` slots (within its room) to be
+// written. A run's lists were last read by the painters many runs ago (see
+// kSpareRuns) and are long out of the placing thread's cache: without this
+// each dab waited for its slots' lines one after another, a good part of
+// what the placing costs with a team (prefetchw, which the processors
+// without it run as a no-op, takes the line for writing).
+// g++ drops a write prefetch for processors it cannot assume have one, so
+// the instruction is spelt out.
+template <class T>
+void ClaimNextSlots(const std::vector<T>& list, size_t ahead) {
+  const size_t from = list.size(), to = std::min(list.capacity(), from + ahead);
+  if (to <= from) return;
+  const auto* p = reinterpret_cast<const char*>(list.data() + from);
+  const auto* end = reinterpret_cast<const char*>(list.data() + to);
+  for (; p < end; p += 64) {
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*p));
+#else
+    __builtin_prefetch(p, 1, 3);
+#endif
+  }
+}
+
 void Keep(const pen_image* pen, uint32_t position, PaintTarget* target, dab_state* state) {
+  ClaimNextSlots(g_run.dabs, 3);
+  ClaimNextSlots(g_run.views, 8);
   QDRect rect;
   if (!OpenStamp(pen, position, target, state, kTargetLayer, &rect)) return;
   engine_painting_state& e = engine_state();
