@@ -199,8 +199,10 @@ bool narrow_slider_object::draw(PaletteDrawTarget& target, const QDRect& area, i
     const QDRect buffer_area{pf::clamp_to_int16(target.top), pf::clamp_to_int16(target.left),
                              pf::clamp_to_int16(int64_t{target.top} + target.buffer->height()),
                              pf::clamp_to_int16(int64_t{target.left} + target.buffer->width())};
+    // Only inside the part being drawn again: elsewhere the shadow is on
+    // the pixels already, and would darken them twice.
     palettes::shade_soft_rect(thumb_rect, shadow.dh, shadow.dv, shadow.size, 0x8000,
-                              palettes::shade_buffer_of(*target.buffer), buffer_area, false);
+                              palettes::shade_buffer_of(*target.buffer), buffer_area, false, &area);
     return true;
   }
   if (phase != kPalettePixelPhase) return false;

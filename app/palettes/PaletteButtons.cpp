@@ -288,7 +288,7 @@ bool mini_btn_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_
                disabled ? PictureBlend::kHalf : PictureBlend::kCopy);
   if (pressed)
     shade_edge_bands(bounds_, shadow_settings().size, 0x8000, shade_buffer_of(*target.buffer),
-                     button_buffer_area(target), false);
+                     button_buffer_area(target), false, &clip);
   return true;
 }
 

@@ -50,9 +50,12 @@ QDRect writable(const QDRect& region, const PixelBlockRef& buffer, const QDRect&
 
 // Calls op(x, y, pixel) for every writable pixel of `region` (window
 // coordinates), row by row, and stores the pixel with its top byte clear.
+// With `clip`, only the pixels inside it.
 template <class Op>
-void for_each_pixel(const QDRect& region, const PixelBlockRef& buffer, const QDRect& area, Op op) {
-  const QDRect w = writable(region, buffer, area);
+void for_each_pixel(const QDRect& region, const PixelBlockRef& buffer, const QDRect& area,
+                    const QDRect* clip, Op op) {
+  const QDRect w =
+      writable(clip != nullptr ? rect_intersection(region, *clip) : region, buffer, area);
   if (w.bottom <= w.top || w.right <= w.left) return;
   const int32_t width = buffer.bounds.right - buffer.bounds.left;
   for (int32_t y = w.top; y < w.bottom; ++y) {
@@ -66,6 +69,11 @@ void for_each_pixel(const QDRect& region, const PixelBlockRef& buffer, const QDR
       std::memcpy(row, &p, 4);
     }
   }
+}
+
+template <class Op>
+void for_each_pixel(const QDRect& region, const PixelBlockRef& buffer, const QDRect& area, Op op) {
+  for_each_pixel(region, buffer, area, nullptr, op);
 }
 
 uint32_t shade_pixel(uint32_t p, int32_t f, bool lighten) {
@@ -132,7 +140,8 @@ QDRect emboss_bounds(const QDRect& rect, int16_t dh, int16_t dv, int16_t size) {
 }
 
 void shade_soft_rect(const QDRect& rect, int16_t dh, int16_t dv, int16_t size, int32_t strength,
-                     const PixelBlockRef& buffer, const QDRect& area, bool lighten) {
+                     const PixelBlockRef& buffer, const QDRect& area, bool lighten,
+                     const QDRect* clip) {
   if (size <= 0) return;
   const QDRect r = shadow_bounds(rect, dh, dv, size);
   const int32_t c = size, d = strength;
@@ -155,7 +164,7 @@ void shade_soft_rect(const QDRect& rect, int16_t dh, int16_t dv, int16_t size, i
                              {q(B - c, R - c, B, R), false, false}};
   for (const Corner& k : corners) {
     if (rect_empty(k.region)) continue;
-    for_each_pixel(k.region, buffer, area, [&](int32_t x, int32_t y, uint32_t p) {
+    for_each_pixel(k.region, buffer, area, clip, [&](int32_t x, int32_t y, uint32_t p) {
       const int32_t ky = k.inner_below ? k.region.bottom - 1 - y : y - k.region.top;
       const int32_t kx = k.inner_right ? k.region.right - 1 - x : x - k.region.left;
       const int32_t g = (int32_t{band.at(ky)} * band.at(kx)) >> 12;
@@ -173,7 +182,7 @@ void shade_soft_rect(const QDRect& rect, int16_t dh, int16_t dv, int16_t size, i
                          {q(T + c, R - c, B - c, R), Side::kRight}};
   for (const Edge& e : edges) {
     if (rect_empty(e.region)) continue;
-    for_each_pixel(e.region, buffer, area, [&](int32_t x, int32_t y, uint32_t p) {
+    for_each_pixel(e.region, buffer, area, clip, [&](int32_t x, int32_t y, uint32_t p) {
       int32_t k = 0;
       switch (e.side) {
         case Side::kTop:
@@ -195,14 +204,15 @@ void shade_soft_rect(const QDRect& rect, int16_t dh, int16_t dv, int16_t size, i
   if (R - L > 2 * c && B - T > 2 * c) {
     const uint32_t m = lighten ? 0xFFu : 0u;
     const auto keep = static_cast<uint32_t>(0x10000 - d);
-    for_each_pixel(q(T + c, L + c, B - c, R - c), buffer, area, [&](int32_t, int32_t, uint32_t p) {
-      uint32_t out = 0;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t ch = ((p >> shift) & 0xFFu) ^ m;
-        out |= ((((ch * keep) >> 16) ^ m) & 0xFFu) << shift;
-      }
-      return out;
-    });
+    for_each_pixel(q(T + c, L + c, B - c, R - c), buffer, area, clip,
+                   [&](int32_t, int32_t, uint32_t p) {
+                     uint32_t out = 0;
+                     for (int shift = 0; shift <= 16; shift += 8) {
+                       const uint32_t ch = ((p >> shift) & 0xFFu) ^ m;
+                       out |= ((((ch * keep) >> 16) ^ m) & 0xFFu) << shift;
+                     }
+                     return out;
+                   });
   }
 }
 
@@ -214,15 +224,16 @@ void emboss_soft_rect(const QDRect& rect, int16_t dh, int16_t dv, int16_t size, 
 }
 
 void shade_edge_bands(const QDRect& rect, int16_t size, int32_t strength,
-                      const PixelBlockRef& buffer, const QDRect& area, bool lighten) {
+                      const PixelBlockRef& buffer, const QDRect& area, bool lighten,
+                      const QDRect* clip) {
   if (size <= 0 || rect_empty(rect)) return;
   const Band band(size);
   const QDRect top{rect.top, rect.left, static_cast<int16_t>(rect.top + size), rect.right};
-  for_each_pixel(top, buffer, area, [&](int32_t, int32_t y, uint32_t p) {
+  for_each_pixel(top, buffer, area, clip, [&](int32_t, int32_t y, uint32_t p) {
     return shade_pixel(p, factor_of(strength, band.at(y - rect.top)), lighten);
   });
   const QDRect left{rect.top, rect.left, rect.bottom, static_cast<int16_t>(rect.left + size)};
-  for_each_pixel(left, buffer, area, [&](int32_t x, int32_t, uint32_t p) {
+  for_each_pixel(left, buffer, area, clip, [&](int32_t x, int32_t, uint32_t p) {
     return shade_pixel(p, factor_of(strength, band.at(x - rect.left)), lighten);
   });
 }

@@ -65,8 +65,11 @@ QDRect emboss_bounds(const QDRect& rect, int16_t dh, int16_t dv, int16_t size);
 // The soft shadow (or, lightening, the glow) of `rect` moved by (dh, dv):
 // full strength from size / 2 inside its edges inwards, nothing size / 2
 // outside, the corners' two falloffs multiplied.
+// With `clip`, only its pixels change: an object drawn again over part of
+// a palette shades only that part, whose pixels were drawn afresh.
 void shade_soft_rect(const QDRect& rect, int16_t dh, int16_t dv, int16_t size, int32_t strength,
-                     const PixelBlockRef& buffer, const QDRect& area, bool lighten);
+                     const PixelBlockRef& buffer, const QDRect& area, bool lighten,
+                     const QDRect* clip = nullptr);
 // Light on the (dh, dv) side, shadow on the other.
 void emboss_soft_rect(const QDRect& rect, int16_t dh, int16_t dv, int16_t size, int32_t strength,
                       const PixelBlockRef& buffer, const QDRect& area);
@@ -74,7 +77,8 @@ void emboss_soft_rect(const QDRect& rect, int16_t dh, int16_t dv, int16_t size, 
 // strongest at the edge (the pressed look); the corner square lies in both
 // and is shaded twice.
 void shade_edge_bands(const QDRect& rect, int16_t size, int32_t strength,
-                      const PixelBlockRef& buffer, const QDRect& area, bool lighten);
+                      const PixelBlockRef& buffer, const QDRect& area, bool lighten,
+                      const QDRect* clip = nullptr);
 // Darkens from full strength at the top row (left column) to nothing at the
 // bottom (right).
 void shade_vertical_gradient(const QDRect& rect, int32_t strength, const PixelBlockRef& buffer,

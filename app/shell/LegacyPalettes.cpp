@@ -86,10 +86,24 @@ void refresh_palette_condition(int16_t id) {
 
 // ---- The slots of wk_compiled_palette ---------------------------------------
 
+// Draws what the update asks for: an object that changed invalidates its
+// own rectangle, and a layer thumbnail or a button's redraw during a stroke
+// must not draw every other object of the palette again (their text and
+// pictures were a good part of a played script's time on the main thread).
+// An update without a region (the window shown or moved) draws it all.
 void compiled_palette_update(window_object* self, const EventRecord&) {
   pf::BeginUpdate(self->window);
-  if (legacy_palette* p = compiled_palette_of(self))
-    draw_legacy_window(p, window_structure_bounds(self->window));
+  if (legacy_palette* p = compiled_palette_of(self)) {
+    const pf::RegionRect structure = window_structure_bounds(self->window);
+    pf::RegionRect update = structure;
+    if (!self->window->update_region.empty()) {
+      const pf::RegionRect asked = self->window->update_region.bounds();
+      update = {std::max(asked.left, structure.left), std::max(asked.top, structure.top),
+                std::min(asked.right, structure.right), std::min(asked.bottom, structure.bottom)};
+      if (update.right <= update.left || update.bottom <= update.top) update = structure;
+    }
+    draw_legacy_window(p, update);
+  }
   pf::EndUpdate(self->window);
 }
 

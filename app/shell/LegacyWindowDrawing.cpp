@@ -48,18 +48,29 @@ struct RootTables {
 
 }  // namespace
 
-bool draw_legacy_window(legacy_palette* palette, const pf::RegionRect& update) {
+bool draw_legacy_window(legacy_palette* palette, const pf::RegionRect& asked) {
   if (palette == nullptr || palette->window == nullptr || !pf::IsWindowVisible(palette->window))
     return false;
   const pf::RegionRect structure = window_structure_bounds(palette->window);
   const int32_t w = structure.right - structure.left, h = structure.bottom - structure.top;
-  if (palette->surface == nullptr || palette->surface->width() != w ||
-      palette->surface->height() != h)
-    palette->surface = std::make_unique<pf::Surface>(w, h);
-  pf::Surface& s = *palette->surface;
   const pf::RegionRect& c = palette->window->bounds;
   const pf::RegionRect content{c.left - structure.left, c.top - structure.top,
                                c.right - structure.left, c.bottom - structure.top};
+  const int32_t cw = content.right - content.left, ch = content.bottom - content.top;
+  // New pixels (a first draw, a new size) hold nothing yet: all of them are
+  // drawn, whatever part was asked for.
+  pf::RegionRect update = asked;
+  if (palette->surface == nullptr || palette->surface->width() != w ||
+      palette->surface->height() != h) {
+    palette->surface = std::make_unique<pf::Surface>(w, h);
+    update = structure;
+  }
+  if (palette->content_pixels == nullptr || palette->content_pixels->width() != cw ||
+      palette->content_pixels->height() != ch) {
+    palette->content_pixels = std::make_unique<pf::Surface>(cw, ch);
+    update = structure;
+  }
+  pf::Surface& s = *palette->surface;
   const pf::RegionRect local{update.left - structure.left, update.top - structure.top,
                              update.right - structure.left, update.bottom - structure.top};
   if (!inside(local, content)) {
@@ -76,10 +87,6 @@ bool draw_legacy_window(legacy_palette* palette, const pf::RegionRect& update) {
   }
   const pf::RegionRect clip = intersect(local, content);
   if (clip.right <= clip.left || clip.bottom <= clip.top) return true;
-  const int32_t cw = content.right - content.left, ch = content.bottom - content.top;
-  if (palette->content_pixels == nullptr || palette->content_pixels->width() != cw ||
-      palette->content_pixels->height() != ch)
-    palette->content_pixels = std::make_unique<pf::Surface>(cw, ch);
   // The objects draw into the window's own pixels, phase by phase, the
   // palette's own in list order, then those of the panel it shows, so that
   // the panels that draw through the window port (the colour wheel, the
@@ -94,12 +101,18 @@ bool draw_legacy_window(legacy_palette* palette, const pf::RegionRect& update) {
     PaletteDrawTarget target{&pixels, 0, 0};
     const QDRect area{pf::clamp_to_int16(inner.top), pf::clamp_to_int16(inner.left),
                       pf::clamp_to_int16(inner.bottom), pf::clamp_to_int16(inner.right)};
-    pixels.SetClip(inner.left, inner.top, inner.right, inner.bottom);
+    // Each object starts from the update's clip: some leave the clip open
+    // when they are done, and the next would draw outside the part being
+    // drawn again, over pixels nobody cleared.
+    const auto draw = [&](palette_obj_base& o, int16_t phase) {
+      pixels.SetClip(inner.left, inner.top, inner.right, inner.bottom);
+      o.draw(target, area, phase);
+    };
     compiled_palette& c = *palette->content;
     for (const int16_t phase : {kPaletteShadowPhase, kPalettePixelPhase, kPaletteDrawPhase}) {
-      for (const auto& o : c.objects) o->draw(target, area, phase);
+      for (const auto& o : c.objects) draw(*o, phase);
       if ((palette->flags & kPaletteHasPanels) != 0 && c.current_state != nullptr)
-        for (const auto& o : c.current_state->objects) o->draw(target, area, phase);
+        for (const auto& o : c.current_state->objects) draw(*o, phase);
     }
     pixels.ClearClip();
   }

@@ -158,6 +158,24 @@ TEST_F(NarrowSlider, NoShadowWhileDraggingAndTheThumbDrawsInThePixelPhase) {
   EXPECT_LT(shadow.pixel(14, 30) & 0xFF, 0xFFu);
 }
 
+// A palette drawn again over part of it (an object's own rectangle) has
+// only that part cleared: the shadow outside it is there already and must
+// not darken twice.
+TEST_F(NarrowSlider, TheShadowShadesOnlyTheAreaDrawnAgain) {
+  bp::Surface shadow{30, 100};
+  PaletteDrawTarget under{&shadow, 0, 0};
+  slider.position = 1;
+  const QDRect whole{0, 0, 100, 30};
+  ASSERT_TRUE(slider.draw(under, whole, kPaletteShadowPhase));
+  const uint32_t once = shadow.pixel(14, 30);
+  ASSERT_LT(once & 0xFF, 0xFFu);
+  const QDRect top_rows{0, 0, 26, 30};  // the thumb's shadow reaches 20 .. 45
+  const uint32_t above = shadow.pixel(14, 24);
+  ASSERT_TRUE(slider.draw(under, top_rows, kPaletteShadowPhase));
+  EXPECT_EQ(shadow.pixel(14, 30), once);
+  EXPECT_LT(shadow.pixel(14, 24) & 0xFF, above & 0xFF);  // inside it does shade
+}
+
 TEST_F(NarrowSlider, ADamagedNotchCountOrShortTrackDividesByNothing) {
   slider.notch_count = 0;
   EXPECT_EQ(slider.notches(), 2);
