@@ -288,8 +288,12 @@ InkBatch& Batch() {
   return batch;
 }
 
-// Dab pixels below which waking the team costs more than it gains.
-constexpr int64_t kTeamInkPixels = 1024;
+// Dab pixels below which waking the team costs more than it gains (a
+// point's batch of a few small dabs took longer on eight threads than on
+// one), and the fewest rows a band is given: bands of a row or two share
+// every tile's lines and use stamps among all the threads.
+constexpr int64_t kTeamInkPixels = int64_t(24) * 1024;
+constexpr int64_t kInkRowsPerBand = 8;
 std::atomic<int64_t> g_team_ink_batches{0};
 
 // The types whose dabs read nothing but the pixels they write (no softening).
@@ -584,9 +588,10 @@ void paint_liquid_ink_batch() {
   b.open = false;
   if (!b.dabs.empty()) {
     const int32_t team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
-    const int32_t bands = team >= 2 && b.area >= kTeamInkPixels && !bristle_team::helpers_paused()
-                              ? int32_t(std::min<int64_t>(team, (int64_t(b.bottom) - b.top) / 2))
-                              : 1;
+    const int32_t bands =
+        team >= 2 && b.area >= kTeamInkPixels && !bristle_team::helpers_paused()
+            ? int32_t(std::min<int64_t>(team, (int64_t(b.bottom) - b.top) / kInkRowsPerBand))
+            : 1;
     InkBands work{&b, std::max(bands, 1)};
     if (work.bands >= 2) {
       bristle_team::run_judged_jobs(work.bands, &PaintInkBand, &work);
