@@ -371,6 +371,9 @@ struct BandWork {
   const std::vector<PlaneTileView>* views = nullptr;
   const std::vector<Band>* bands = nullptr;
   int16_t width = 0, height = 0;  // the target's size (RowPictureScope)
+  // The undo copies each band makes of its own rows before it paints
+  // them, when a team paints the run at once; null when they are made.
+  const std::vector<DeferredTileCopy>* copies = nullptr;
 };
 
 struct DabRun {
@@ -652,6 +655,15 @@ void PaintDabRows(const BandWork& work, const PlaneTileView* views, const KeptDa
   }
 }
 
+// Lets go the tiles of undo copies whose pixels are made.
+void ReleaseCopies(std::vector<DeferredTileCopy>* copies) {
+  for (const DeferredTileCopy& c : *copies) {
+    UnlockTile(c.to);
+    UnlockTile(c.from);
+  }
+  copies->clear();
+}
+
 // Makes the undo copies the kept run's walk left, on the calling thread.
 void MakeKeptCopies() {
   for (const DeferredTileCopy& c : g_run.copies) finish_deferred_tile_copy(c);
@@ -701,7 +713,10 @@ void PaintBand(const BandWork& work, const Band& band) {
 // runs after every band is painted, has nothing left to do.
 void PaintBandJob(void* user, int32_t job, int32_t) {
   const auto& work = *static_cast<const BandWork*>(user);
-  if (job >= 0 && size_t(job) < work.bands->size()) PaintBand(work, (*work.bands)[size_t(job)]);
+  if (job < 0 || size_t(job) >= work.bands->size()) return;
+  const Band& band = (*work.bands)[size_t(job)];
+  if (work.copies != nullptr) CopyOwnerRows(*work.copies, band.owner, band.of);
+  PaintBand(work, band);
 }
 
 // Paints owner `owner`'s rows of run `k` when nobody is painting that
@@ -792,11 +807,7 @@ void ReleaseOldest() {
   ++s.released;
   for (Tile* t : r.held) UnlockTile(t);
   r.held.clear();
-  for (const DeferredTileCopy& c : r.copies) {
-    UnlockTile(c.to);
-    UnlockTile(c.from);
-  }
-  r.copies.clear();
+  ReleaseCopies(&r.copies);
   r.dabs.clear();
   r.views.clear();
   s.spare.push_back(RunLists{std::move(r.dabs), std::move(r.views)});
@@ -993,9 +1004,13 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
       }
     }
     FinishBehind();
-    MakeKeptCopies();
     const auto count = int32_t(bands.size());
     const int threads = std::min(team, count);
+    // A team's bands make the undo copies of their own rows, as the runs
+    // painted behind do: on the calling thread they were a good part of
+    // what it did alone while the team painted.
+    const bool team_copies = threads > 1 && bands.front().of == count;
+    if (!team_copies) MakeKeptCopies();
     const auto start = std::chrono::steady_clock::now();
     // The bands go to the calling thread and the engine's standing helpers,
     // each free thread taking the next band; which thread paints a band does
@@ -1003,10 +1018,12 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
     // begun, and no team is started or ended per run: a run's set-up is a
     // few atomic operations, where a parallel region's start and join cost
     // more than a band of a small run.
-    const BandWork band_work{g_run.target, g_run.row, g_run.merge, &g_run.dabs,
-                             &g_run.views, &bands,    width,       height};
+    const BandWork band_work{g_run.target, g_run.row,    g_run.merge,
+                             &g_run.dabs,  &g_run.views, &bands,
+                             width,        height,       team_copies ? &g_run.copies : nullptr};
     if (threads > 1) {
       bristle_team::run_judged_jobs(count, &PaintBandJob, const_cast<BandWork*>(&band_work));
+      if (team_copies) ReleaseCopies(&g_run.copies);
     } else {
       for (const Band& band : bands) PaintBand(band_work, band);
     }

@@ -405,9 +405,10 @@ TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
   EXPECT_EQ(paint(kDabRunsTeam, 8, true), oracle) << "behind";
 }
 
-// The stroke's undo copies, made by the painters of runs painted behind
-// (each its own rows) or by the calling thread before a run painted at once,
-// hold every tile as it was before the stroke first touched it.
+// The stroke's undo copies, made by the painters of a team's runs (each its
+// own rows, painted behind or at once) or by the calling thread before a
+// run it paints alone, hold every tile as it was before the stroke first
+// touched it.
 TilePicture* g_undo_copy = nullptr;
 TEST_F(DabRunTest, UndoCopiesHoldThePixelsBeforeTheStroke) {
   host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row,
@@ -424,8 +425,8 @@ TEST_F(DabRunTest, UndoCopiesHoldThePixelsBeforeTheStroke) {
     bool behind;
   };
   for (const auto& [mode, threads, behind] :
-       {Way{kDabRunsOff, 1, false}, Way{kDabRunsTeam, 8, false}, Way{kDabRunsTeam, 8, true},
-        Way{kDabRunsTeam, 5, true}}) {
+       {Way{kDabRunsOff, 1, false}, Way{kDabRunsTeam, 8, false}, Way{kDabRunsTeam, 3, false},
+        Way{kDabRunsTeam, 8, true}, Way{kDabRunsTeam, 5, true}}) {
     SCOPED_TRACE(::testing::Message() << threads << " threads, behind " << behind);
     g_undo_copy = CreateTilePicture(kWidth, kHeight, 0x5A5A5A5A, kPixelARGB, 0, 0);
     painted_behind_ = 0;
