@@ -185,8 +185,15 @@ bool make_sliders(DialogState& s, bp::ModalDialog& dialog) {
     height = std::max(height, item.bounds.bottom);
   }
   s.port = std::make_unique<LegacyPort>(width, height);
-  const int32_t label_width =
+  // The column holds entry 59 and every label our tables give, whichever
+  // is wider, so that no title is cut.
+  int32_t label_width =
       text_width(localized_string_or(kLabelTable, kLabelColumnEntry, "Opacity").ToStdString(), 3);
+  for (const SliderSpec& spec : kSliders)
+    label_width = std::max(
+        label_width,
+        text_width(localized_string_or(kLabelTable, spec.label, spec.fallback).ToStdString(), 3));
+  label_width += 8;
   const int32_t value_width = text_width("99.00", 4);
   for (size_t i = 0; i < kSliders.size(); ++i) {
     const SliderSpec& spec = kSliders[i];
