@@ -11,6 +11,12 @@
 //                                positions (one repetition, no painting):
 //                                their count and points, and with --out the
 //                                strokes drawn black on white
+//   apcli match DST.png SRC.png [--weights LW,LS,CW,CS,AMOUNT] --out OUT.png
+//                                DST's colours moved towards SRC's colour
+//                                statistics as Match Palette moves them
+//                                (weights 0..1, spreads -1..1, amount 0..1;
+//                                the dialog's defaults 0,0,0,0,1 without
+//                                --weights), written to OUT
 //   apcli --help | --version
 //
 // A folder or file that cannot be read is one line on stderr,
@@ -22,12 +28,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
 #include "app/autopaint/AutoPaintingSettings.h"
+#include "app/autopaint/ColorMatching.h"
 #include "app/autopaint/SmartStrokes.h"
 #include "app/autopaint/StyleFiles.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/services/Progress.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
@@ -44,6 +54,7 @@ constexpr char kUsage[] =
     "usage: apcli styles DIR [--smart]\n"
     "       apcli settings FILE\n"
     "       apcli plan SRC.png [--smoothing R] [--size S] [--out OUT.png] [--json]\n"
+    "       apcli match DST.png SRC.png [--weights LW,LS,CW,CS,AMOUNT] --out OUT.png\n"
     "       apcli --help | --version\n";
 
 double real(int32_t fixed) {
@@ -239,6 +250,100 @@ int plan_strokes(const std::vector<std::string>& args) {
   return 0;
 }
 
+// A layer holding the picture's pixels (the top byte 0: nothing kept).
+layer* picture_layer(const std::vector<uint8_t>& rgba, int32_t w, int32_t h) {
+  layer* l = new_layer(h, w, 0);
+  if (l == nullptr) return nullptr;
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* p = rgba.data() + size_t(y) * size_t(w) * 4;
+    for (int32_t x = 0; x < w; ++x, p += 4)
+      row[size_t(x)] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    WritePictureRow(l->colour_plane.GetPicture(), y, 0, w, row.data());
+  }
+  return l;
+}
+
+// Five numbers, each in its range: weights and the amount 0..1, spreads
+// -1..1.
+bool read_weights(const std::string& text, double out[5]) {
+  const char* at = text.c_str();
+  for (int i = 0; i < 5; ++i) {
+    char* end = nullptr;
+    out[i] = std::strtod(at, &end);
+    const double least = (i == 1 || i == 3) ? -1.0 : 0.0;
+    if (end == at || !(out[i] >= least && out[i] <= 1.0)) return false;
+    at = end;
+    if (i < 4 && *at++ != ',') return false;
+  }
+  return *at == 0;
+}
+
+int match_colours(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  std::string out;
+  double w[5] = {0.0, 0.0, 0.0, 0.0, 1.0};
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--out" && has_value) {
+      out = args[++i];
+    } else if (a == "--weights" && has_value) {
+      if (!read_weights(args[i + 1], w)) {
+        std::fprintf(stderr, "apcli: %s: not five numbers LW,LS,CW,CS,AMOUNT in range\n",
+                     args[i + 1].c_str());
+        return 2;
+      }
+      ++i;
+    } else if (a[0] != '-' && files.size() < 2) {
+      files.push_back(a);
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (files.size() != 2 || out.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  int32_t dw = 0, dh = 0, sw = 0, sh = 0;
+  std::vector<uint8_t> destination, source;
+  for (const auto& [path, pw, ph, pixels] :
+       {std::tuple{&files[0], &dw, &dh, &destination}, std::tuple{&files[1], &sw, &sh, &source}})
+    if (!read_png_rgba(*path, pw, ph, pixels)) {
+      std::fprintf(stderr, "apcli: %s: not a PNG picture that can be read\n", path->c_str());
+      return 1;
+    }
+  set_progress_suppressed(true);
+  layer* target = picture_layer(destination, dw, dh);
+  layer* colours = picture_layer(source, sw, sh);
+  if (target == nullptr || colours == nullptr) {
+    if (target != nullptr) release_layer(target);
+    if (colours != nullptr) release_layer(colours);
+    std::fprintf(stderr, "apcli: %s: too large a picture, or no memory for it\n", files[0].c_str());
+    return 1;
+  }
+  match_picture_colors(colours, target, QDRect{0, 0, int16_t(dh), int16_t(dw)}, false, nullptr,
+                       w[0], w[1], w[2], w[3], w[4]);
+  std::vector<uint8_t> rgb(size_t(dw) * size_t(dh) * 3);
+  std::vector<uint32_t> row(static_cast<size_t>(dw));
+  for (int32_t y = 0; y < dh; ++y) {
+    ReadPictureRow(target->colour_plane.GetPicture(), y, 0, dw, row.data());
+    for (int32_t x = 0; x < dw; ++x)
+      for (int c = 0; c < 3; ++c)
+        rgb[(size_t(y) * size_t(dw) + size_t(x)) * 3 + size_t(c)] =
+            uint8_t(row[size_t(x)] >> (16 - 8 * c));
+  }
+  release_layer(target);
+  release_layer(colours);
+  if (!bw_tools::write_png_file(out, dw, dh, 3, rgb.data())) {
+    std::fprintf(stderr, "apcli: %s: cannot be written\n", out.c_str());
+    return 1;
+  }
+  std::printf("matched=%dx%d\n", dw, dh);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,6 +356,7 @@ int main(int argc, char** argv) {
     return list_styles(args[1], args.size() == 3);
   if (args.size() == 2 && args[0] == "settings") return show_settings(args[1]);
   if (!args.empty() && args[0] == "plan") return plan_strokes(args);
+  if (!args.empty() && args[0] == "match") return match_colours(args);
   std::fputs(kUsage, stderr);
   return 2;
 }
