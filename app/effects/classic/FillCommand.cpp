@@ -247,13 +247,14 @@ bool run_fill_dialog() {
   for (;;) {
     d::bp::ModalDialog dialog = d::build_dialog(source, d::state().opacity);
     if (d::bp::RunModalDialog(dialog) != d::bp::ModalDialogResult::kConfirmed) break;
-    double percent = 0.0;
-    // An opacity that is not a number in 0..100 is told and the dialog stays.
-    if (!get_dialog_item_float(dialog.Find(d::kOpacityItem), &percent, 0.0, 100.0, true)) continue;
+    // The source chosen stays chosen when the dialog shows again.
     for (int16_t i = 0; i < d::kSourceCount; ++i)
       if (const d::bp::DialogItem* box = dialog.Find(int16_t(d::kFirstSourceItem + i));
           box != nullptr && box->checked && box->enabled)
         source = i;
+    double percent = 0.0;
+    // An opacity that is not a number in 0..100 is told and the dialog stays.
+    if (!get_dialog_item_float(dialog.Find(d::kOpacityItem), &percent, 0.0, 100.0, true)) continue;
     d::state().opacity = percent / 100.0;
     d::tools::set_fill_source(source);
     confirmed = true;
