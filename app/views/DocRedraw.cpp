@@ -11,7 +11,9 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/LayerTransform.h"
+#include "app/document/model/Mosaic.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/render/RulerDrawing.h"
 #include "app/document/render/ViewDraw.h"
 #include "app/document/selection/FrisketDisplay.h"
@@ -247,6 +249,45 @@ void draw_corner_brackets(BwrkEditArea& area, const QDRect& box) {
   invert_vline(area, right, bottom - 6, bottom);
 }
 
+void draw_mosaic_outlines(BwrkEditArea& area) {
+  canvas* d = area.document;
+  bp::Surface* s = area.surface;
+  if (d == nullptr || s == nullptr || d->mosaic_lists[kMosaicTileRing].next == nullptr) return;
+  const QDRect& clip = area.visible;
+  const auto plot = [&](int32_t h, int32_t v) {
+    if (h < clip.left || h >= clip.right || v < clip.top || v >= clip.bottom) return;
+    if (h < 0 || v < 0 || h >= s->width() || v >= s->height()) return;
+    s->pixels()[size_t(v) * size_t(s->width()) + size_t(h)] = 0xFFFF0000u;
+  };
+  ListLinks* head = &d->mosaic_lists[kMosaicTileRing];
+  for (ListLinks* l = head->next; l != head; l = l->next) {
+    const MosaicTile* t = tile_of(l);
+    if ((t->flags & 1) == 0 || t->shape == nullptr) continue;
+    const TilePoint* v = tile_vertices(t->shape);
+    for (int16_t i = 0; i < t->shape->n; ++i) {
+      const QDPoint a = canvas_picture_fixed_to_view(d, LongPoint{v[i].x, v[i].y});
+      const QDPoint b = canvas_picture_fixed_to_view(d, LongPoint{v[i + 1].x, v[i + 1].y});
+      // Bresenham from a to b, both ends drawn.
+      int32_t x = a.h, y = a.v;
+      const int32_t dx = std::abs(b.h - a.h), dy = -std::abs(b.v - a.v);
+      const int32_t sx = a.h < b.h ? 1 : -1, sy = a.v < b.v ? 1 : -1;
+      for (int32_t err = dx + dy;;) {
+        plot(x, y);
+        if (x == b.h && y == b.v) break;
+        const int32_t e2 = 2 * err;
+        if (e2 >= dy) {
+          err += dy;
+          x += sx;
+        }
+        if (e2 <= dx) {
+          err += dx;
+          y += sy;
+        }
+      }
+    }
+  }
+}
+
 void draw_layer_boxes(BwrkEditArea& area, cruiser* parent) {
   // The layers the adjuster drags are drawn where they go at the release.
   if (parent == nullptr || layer_adjuster_dragging_layers()) return;
@@ -279,6 +320,7 @@ void draw_document_window(BwrkEditArea& area) {
   } else {
     draw_picture_view(&area, nullptr, nullptr);
   }
+  draw_mosaic_outlines(area);
   if (get_current_picture() == d) {
     // The handles are drawn only on the current document's view, and the
     // whole picture just drawn covers them; left counted as shown, the

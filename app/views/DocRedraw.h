@@ -55,6 +55,9 @@ void redraw_document_window(BwrkEditArea& area);
 // than two layers are selected. Nothing while the layer adjuster drags
 // layers.
 void draw_layer_boxes(BwrkEditArea& area, cruiser* parent);
+// The selected tiles of the area's document's mosaic outlined red through
+// their vertices (the Mosaic dialog's select mode shows its choice so).
+void draw_mosaic_outlines(BwrkEditArea& area);
 // The handle around a view point and the four brackets of a box; both
 // invert pixels of the area's surface inside its visible rectangle.
 void draw_handle(BwrkEditArea& area, int32_t h, int32_t v);

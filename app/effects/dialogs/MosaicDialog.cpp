@@ -35,6 +35,7 @@
 #include "app/tools/SelectionToolClasses.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocEventContexts.h"
+#include "app/views/DocRedraw.h"
 #include "foundation/VXToolbox.h"
 #include "platform/os/clock.h"
 #include "platform/toolbox/events.h"
@@ -307,6 +308,12 @@ void follow_drag(canvas* c, const DocEventContext& press, Each&& each) {
   each(s);
 }
 
+// The selected tiles' red outlines are drawn with the whole view.
+void show_tile_selection(canvas* c) {
+  if (BwrkEditArea* area = c != nullptr ? AsBwrkEditArea(c->edit_area) : nullptr)
+    redraw_document_window(*area);
+}
+
 // Hue (0..255 round the circle), lightness and saturation (0..255) of a colour.
 struct Hls {
   int hue, lightness, saturation;
@@ -560,7 +567,7 @@ void MosaicEventDelegate::Select(const DocEventContext& context) {
       }
     }
     set_arrow_cursor();
-    inval_picture_rect(c, QDRect{0, 0, c->height, c->width});
+    mdd::show_tile_selection(c);
     return;
   }
   MosaicTile* first = find_tile_at_point(c, at);
@@ -568,10 +575,10 @@ void MosaicEventDelegate::Select(const DocEventContext& context) {
   mdd::follow_drag(c, context, [&](const MosaicSample& s) {
     if (MosaicTile* t = find_tile_at_point(c, s.at)) {
       t->flags = selecting ? uint16_t(t->flags | 1) : uint16_t(t->flags & ~1u);
-      inval_picture_rect(c, tile_shape_rect(t));
     }
     return true;
   });
+  mdd::show_tile_selection(c);
 }
 
 bool mosaic_dialog_key(canvas* c, char key) {
@@ -584,7 +591,7 @@ bool mosaic_dialog_key(canvas* c, char key) {
         MosaicTile* t = tile_of(l);
         t->flags = key == 'a' ? uint16_t(t->flags | 1) : uint16_t(t->flags & ~1u);
       }
-      inval_picture_rect(c, QDRect{0, 0, c->height, c->width});
+      mdd::show_tile_selection(c);
       return true;
     case 'c':
     case 'v':
