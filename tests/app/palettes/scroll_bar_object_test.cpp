@@ -178,7 +178,8 @@ TEST_F(ScrollBarObject, TheControlFollowsGrowingMovingAndAnotherPalette) {
   const pf::ControlRef old = bar->control;
   bar->attach(second);
   ASSERT_NE(bar->control, nullptr);
-  EXPECT_FALSE(pf::IsValidControlHandle(old));
+  // The old control is gone; its address may come back as the new one's.
+  EXPECT_TRUE(!pf::IsValidControlHandle(old) || old == bar->control);
   EXPECT_EQ(bar->control->owner, second->window);
   EXPECT_EQ(pf::GetControl32BitMinimum(bar->control), -3);
   EXPECT_EQ(pf::GetControl32BitMaximum(bar->control), 70000);
