@@ -5,6 +5,7 @@
 
 #include "BrushEngine/dabs/PlaceDab.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/DabTypes.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/host/PaintContext.h"
 #include "app/brushes/CloneState.h"
@@ -49,6 +50,8 @@ constexpr uint32_t kRefreshTicks = 60;
 constexpr int32_t kLastPlottedDabType = 4;
 // "the brush can clone automatically"
 constexpr int16_t kConditionCloneBrushMode = 74;
+// "the current variant is painted by a brush model" (not one dab at a time)
+constexpr int16_t kConditionBrushModelVariant = 77;
 constexpr int16_t kAlertNoStrokeTarget = 606;
 
 AutoCloneLimits g_limits;
@@ -355,6 +358,12 @@ void register_auto_clone() {
                    v->dab_type <= acd::kLastPlottedDabType
                ? 1
                : 0;
+  });
+  // Auto Clone's menu rule also asks this; nothing else answered it, and
+  // unanswered it would keep the item disabled.
+  menus::set_condition_provider(acd::kConditionBrushModelVariant, []() -> int16_t {
+    const brush_variant* v = acd::variant();
+    return v != nullptr && is_brush_model_dab_type(v->dab_type) ? 1 : 0;
   });
   bw::scriptcore::register_script_command_decl(acd::kCommand);
 }
