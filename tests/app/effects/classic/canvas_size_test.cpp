@@ -243,6 +243,12 @@ TEST_F(CanvasSizeTest, TheCurrentLayerOrEachMemberOfAGroupIsFramedOnItsOwnBounds
   EXPECT_EQ(Sides(l->bounds), Sides({10, 11, 30, 39}));
   EXPECT_EQ(Sides(other->bounds), Sides({5, 51, 15, 69}));
   EXPECT_EQ(Sides(g->bounds), Sides({5, 11, 30, 69}));
+  // A shape has no pixels to frame: nothing changes, nothing is recorded.
+  const size_t recorded = Recorded().size();
+  SetCurrentFloater(doc_, doctest::add_shape(doc_, "outline"));
+  EXPECT_TRUE(change_canvas_size(CanvasAmounts{5, 5, 5, 5}).ok());
+  EXPECT_EQ(doc_->width, kW);
+  EXPECT_EQ(Recorded().size(), recorded);
   // A layer cut away entirely is refused and left as it was.
   SetCurrentFloater(doc_, l);
   EXPECT_FALSE(change_canvas_size(CanvasAmounts{-10, 0, -10, 0}).ok());
