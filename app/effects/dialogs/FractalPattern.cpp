@@ -564,8 +564,8 @@ void fft_1d(float* values, int32_t n, int direction) {
     for (; (j & bit) != 0; bit >>= 1) j ^= bit;
     j |= bit;
     if (i < j) {
-      std::swap(values[2 * i], values[2 * j]);
-      std::swap(values[2 * i + 1], values[2 * j + 1]);
+      std::swap(values[2 * size_t(i)], values[2 * size_t(j)]);
+      std::swap(values[2 * size_t(i) + 1], values[2 * size_t(j) + 1]);
     }
   }
   const int32_t offset = direction > 0 ? 3 * n / 4 : n / 4;
@@ -577,8 +577,8 @@ void fft_1d(float* values, int32_t n, int direction) {
         const int32_t k = j * stride;
         const float m = c.table[size_t(k)];
         const float o = c.table[size_t((k + offset) % n)];
-        float* r = &values[2 * (start + j)];
-        float* q = &values[2 * (start + j + half)];
+        float* r = &values[2 * size_t(start + j)];
+        float* q = &values[2 * size_t(start + j + half)];
         const float t = q[0], u = q[1];
         const float w_re = (t + u) * m - (m + o) * u;
         const float w_im = (m + o) * u + (t - u) * o;
@@ -604,7 +604,7 @@ uint32_t fractal_edges_offered(int64_t available) {
 Status synthesize_fractal(int32_t n, TilePicture* target, bool preview, float power, float feature,
                           float angle, float thinness, float softness, uint32_t* buffer,
                           int16_t output_type) {
-  const Status no_memory = Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+  Status no_memory = Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   if (!frd::power_of_two(n) || n > 16384 || (preview ? buffer == nullptr : target == nullptr))
     return no_memory;
   const float e = power - 0.5f;
@@ -657,9 +657,9 @@ Status create_fractal_document() {
     set_arrow_cursor();
     return Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
   }
-  const Status made = synthesize_fractal(n, colour_plane_of(document), false, float(v.power),
-                                         float(v.feature_size), float(v.angle), float(v.thinness),
-                                         float(v.softness), nullptr, v.output_type);
+  Status made = synthesize_fractal(n, colour_plane_of(document), false, float(v.power),
+                                   float(v.feature_size), float(v.angle), float(v.thinness),
+                                   float(v.softness), nullptr, v.output_type);
   set_arrow_cursor();
   if (!made.ok()) {
     release_picture(document);
@@ -674,7 +674,7 @@ Status create_fractal_document() {
 
 Status make_fractal_pattern(bool replaying) {
   if (!replaying && !frd::run_dialog()) return Status::from_code(kVXErrUserCancelled);
-  const Status made = create_fractal_document();
+  Status made = create_fractal_document();
   // Only a document made is recorded: a replay of a cancelled or failed run
   // would make one the user never had.
   if (made.ok()) frd::record_make_fractal_pattern();

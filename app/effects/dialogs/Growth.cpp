@@ -237,10 +237,10 @@ void draw_item(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& can
   const bp::RegionRect& r = canvas.bounds;
   for (int32_t y = 0; y < kGrowthPreviewSide && r.top + y < r.bottom; ++y)
     for (int32_t x = 0; x < kGrowthPreviewSide && r.left + x < r.right;) {
-      const uint32_t p = picture[size_t(y * kGrowthPreviewSide + x)] & 0xFFFFFFu;
+      const uint32_t p = picture[size_t(y) * kGrowthPreviewSide + size_t(x)] & 0xFFFFFFu;
       int32_t end = x + 1;
       while (end < kGrowthPreviewSide &&
-             (picture[size_t(y * kGrowthPreviewSide + end)] & 0xFFFFFFu) == p)
+             (picture[size_t(y) * kGrowthPreviewSide + size_t(end)] & 0xFFFFFFu) == p)
         ++end;
       bp::FillDialogRect(canvas, {r.left + x, r.top + y, r.left + end, r.top + y + 1}, p);
       x = end;

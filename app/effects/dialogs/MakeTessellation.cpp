@@ -81,8 +81,9 @@ bool inside_triangle(const DelaunayPoint& p) {
 
 DelaunayPoint candidate() {
   const int64_t r1 = random16(), r2 = random16();
-  return {double((int64_t(g_state.width + 40) * r1 - 20 * 65536)) / 65536.0,
-          double((int64_t(g_state.height + 40) * r2 - 20 * 65536)) / 65536.0};
+  constexpr int64_t kMargin = int64_t(20) << 16;
+  return {double(int64_t(g_state.width + 40) * r1 - kMargin) / 65536.0,
+          double(int64_t(g_state.height + 40) * r2 - kMargin) / 65536.0};
 }
 
 // The smallest squared distance from p to the corners of its triangle; false
