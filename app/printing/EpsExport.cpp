@@ -430,9 +430,15 @@ Status write_eps_files(canvas& document, OutputTarget& main, const std::string& 
   // place puts back the plates it would have replaced.
   if (auto* file = dynamic_cast<FileOutputTarget*>(&main)) {
     for (auto& p : o.plates) file->AddCompanion(std::move(p));
-    // The preview goes with them, as the main file's resource fork; a set
-    // whose preview cannot be made is written without it.
+    // The preview goes with them, as the main file's resource fork. A set
+    // whose preview cannot be made (a strip wider than a picture can be)
+    // is written without it, and the user is told so once the save ends:
+    // the note goes to the save's scope, which passes it on with a save
+    // that succeeded.
     const std::vector<uint8_t> fork = preview_resource_fork(document, sizes);
+    if (fork.empty())
+      report_failure(
+          Status::keyed("Error Messages", "EPS Preview Not Made", kVXErrGeneral, main_name));
     if (!fork.empty()) {
       std::unique_ptr<FileOutputTarget> sidecar =
           FileOutputTarget::Open(bw::platform::ResourceForkPath(file->target()));

@@ -74,7 +74,10 @@ std::string eps_plate_name(const std::string& main_name, int plate);
 // written, kVXErrUserCancelled for a cancel at the progress (no plate is
 // left then). With a file's target, the preview picture (the picture
 // sampled to the preview size, 'PICT' 256, its frame the pixel size) goes
-// with them as the main file's resource fork.
+// with them as the main file's resource fork; a preview that cannot be made
+// leaves the set without it, still a success, with the note "Error
+// Messages|EPS Preview Not Made" reported (report_failure) for the save's
+// caller to tell.
 Status write_eps_files(canvas& document, OutputTarget& main, const std::string& main_path,
                        const EpsOptions& options);
 

@@ -191,6 +191,35 @@ TEST_F(EpsExport, ThePreviewIsPicture256OfTheMainFilesResourceFork) {
   UseResFile(resources_);
 }
 
+// A strip wider than a picture can be has no preview: the set is saved
+// without the resource fork, and the save says so once, as a note beside
+// its success rather than as a failure.
+TEST_F(EpsExport, APreviewThatCannotBeMadeIsANoteNotAFailure) {
+  bwtest::CanvasPtr c(NewPicture(1, kPictMaxWidth + 1, "", 0xFFFFFFFFu, false));
+  c->resolution = 72.0f;
+  FailureScope told;
+  ASSERT_TRUE(Save(*c, EpsOptions{}).ok());
+  EXPECT_EQ(Files(), (std::vector<std::string>{"Art.eps", "Art.eps.C", "Art.eps.K", "Art.eps.M",
+                                               "Art.eps.Y"}));
+  const std::vector<Status> notes = told.take_all();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].key, "Error Messages|EPS Preview Not Made");
+  EXPECT_EQ(notes[0].detail, "Art.eps");
+  EXPECT_NE(status_text(notes[0]).find("without their preview"), std::string::npos)
+      << status_text(notes[0]);
+
+  // The save through the format's registry keeps the success and passes
+  // the note on.
+  const std::string path = (folder_ / "Strip.eps").string();
+  auto main = FileOutputTarget::Open(path);
+  ASSERT_NE(main, nullptr);
+  FormatSaveOptions options;
+  options.path = path;
+  EXPECT_TRUE(save_with_format(eps_image_format(), *c, *main, options).ok());
+  EXPECT_EQ(main->Commit(), 0);
+  EXPECT_EQ(told.take_all().size(), 1u);
+}
+
 TEST_F(EpsExport, WithoutSeparationsTheSaveSaysTheTableIsMissing) {
   release_separation_resources();
   bwtest::CanvasPtr c(Picture(72));
