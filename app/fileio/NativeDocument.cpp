@@ -16,6 +16,7 @@
 #include "BrushEngine/dabs/WetPaint.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/engine/EngineHostServices.h"
+#include "app/document/model/Annotations.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/DocumentColour.h"
 #include "app/document/model/Floater.h"
@@ -163,6 +164,23 @@ void append_note_chunks(const TVXStringUTF8& note, std::vector<DocumentSideChunk
   const auto* bytes = reinterpret_cast<const uint8_t*>(utf8);
   out->push_back({chunk::kNoteUnicode, 0, "Note Text",
                   std::vector<uint8_t>(bytes, bytes + std::strlen(utf8) + 1)});
+}
+
+// 'ANNO' (the 40-byte records) and 'ANOU' (the full texts), nothing for a
+// host without annotations of its own.
+void append_annotation_chunks(const picture* host, std::vector<DocumentSideChunk>* out) {
+  std::vector<uint8_t> records = pack_annotation_records(host);
+  if (records.empty()) return;
+  out->push_back({chunk::kAnnotations, 0, "Annotations", std::move(records)});
+  out->push_back({chunk::kAnnotationText, 0, "Annotations", pack_annotation_texts(host)});
+}
+
+void read_annotation_chunks(RiffReader* r, picture* host) {
+  auto records = find_riff_chunk(r, chunk::kAnnotations, 0);
+  if (!records) return;
+  auto texts = find_riff_chunk(r, chunk::kAnnotationText, 0);
+  unpack_annotations(host, records->data.data(), records->data.size(),
+                     texts ? texts->data.data() : nullptr, texts ? texts->data.size() : 0);
 }
 
 bool write_side_chunks(RiffWriter* w, const std::vector<DocumentSideChunk>& chunks) {
@@ -755,6 +773,11 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
       write_riff_chunk(w.get(), chunk::kFriskets, 0, "Friskets", block.data(),
                        int32_t(block.size()));
   }
+  if (l != nullptr && as_liquid_ink_layer(f) == nullptr) {
+    std::vector<DocumentSideChunk> notes;
+    append_annotation_chunks(l, &notes);
+    write_side_chunks(w.get(), notes);
+  }
   write_note_chunks(w.get(), f->note);
   end_riff_chunk_list(w.get());
   (void)doc;
@@ -931,6 +954,7 @@ bool read_canvas_records(RiffReader* r, canvas* c) {
     c->wrap_mode = int16_t(LoadLE16(w->data.data() + 2));
     c->wrap_shift = int16_t(LoadLE16(w->data.data() + 4));
   }
+  read_annotation_chunks(r, c);
   if (auto note = read_note_chunks(r)) c->note = *note;
   return read_grid_records(r, c);
 }
@@ -966,6 +990,8 @@ bool read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on
   }
   if (auto name = find_riff_chunk(r, chunk::kUnicodeName, 0)) f->name = utf8_text(name->data);
   if (auto note = read_note_chunks(r)) f->note = *note;
+  if (auto* l = dynamic_cast<layer*>(f); l != nullptr && as_liquid_ink_layer(f) == nullptr)
+    read_annotation_chunks(r, l);
   // Older files keep a 53-byte record with every value little-endian.
   if (liquid_ink_layer_record* ink = as_liquid_ink_layer(f)) {
     if (auto lipr = find_riff_chunk(r, chunk::kLiquidInk, 0)) {
@@ -1239,6 +1265,7 @@ std::vector<DocumentSideChunk> write_document_side_data(canvas* doc, RiffWriter*
   StoreBE32(paper.data(), doc->paper_colour);
   chunks.push_back({chunk::kPaperColour, 0, "Paper Color", std::move(paper)});
   append_paper_texture(doc, &chunks);
+  append_annotation_chunks(doc, &chunks);
   append_note_chunks(doc->note, &chunks);
   if (writer != nullptr) write_side_chunks(writer, chunks);
   return chunks;

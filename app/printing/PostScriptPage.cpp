@@ -16,6 +16,7 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/Annotations.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/formats/FormatAlerts.h"
@@ -134,6 +135,33 @@ bool PSWriter::EndDocument() {
 }
 
 // ---- Text ------------------------------------------------------------------
+
+std::vector<std::string> annotation_postscript_lines(canvas* c, double scale) {
+  std::vector<std::string> lines;
+  if (c == nullptr || !has_annotations(c) || !(scale > 0.0)) return lines;
+  lines.push_back("0 setgray\r");
+  lines.push_back("0.5 setlinewidth\r");
+  lines.push_back("currentfont 0.75 fact div scalefont setfont\r");
+  for_each_annotation_host(c, [&](picture* host) {
+    if (host->annotations.next == nullptr) return;
+    const QDPoint o = annotation_host_origin(host);
+    for (ListLinks* l = host->annotations.next; l != &host->annotations; l = l->next) {
+      const auto* a = reinterpret_cast<const PictureAnnotation*>(l);
+      const QDPoint s{int16_t(a->rect.top + o.v), int16_t(a->rect.left + o.h)};
+      const QDPoint d{int16_t(a->rect.bottom + o.v), int16_t(a->rect.right + o.h)};
+      lines.push_back(ps_format("newpath %d %d moveto\r", s.h, s.v));
+      lines.push_back(ps_format("%d %d lineto stroke\r", d.h, d.v));
+      unsigned char p[256];
+      if (!a->text.ToPascalString(p)) p[0] = 0;
+      const auto width = int32_t(std::trunc(interface_text_width(p) * 3.0 / scale * 0.67));
+      const QDRect r = annotation_label_rect(width, s, d);
+      lines.push_back(ps_format("%d %d moveto\r", r.left + 2, r.top + 9));
+      lines.push_back(ps_format("gsave %d %d translate 1 -1 scale (%s) show grestore\r", r.left + 2,
+                                r.top + 9, ps_escape_string(a->text.UTF8CString()).c_str()));
+    }
+  });
+  return lines;
+}
 
 std::string ps_escape_string(const std::string& text) {
   std::string out;
@@ -506,6 +534,21 @@ bool print_image_page(PrintPageJob* job, int plate, bool marks_margin, int16_t p
         writer->Write(font.UTF8CString(), -1);
       } else if (show_alerts) {
         std::fputs("Printer font missing from STR#31, id 3\n", stderr);
+      }
+      if (annotations_shown()) {
+        const std::vector<std::string> notes = annotation_postscript_lines(c, l.h_points_per_pixel);
+        if (!notes.empty()) {
+          emit_fragment(writer, 23,
+                        {PsArg::Int(l.page_height), PsArg::Int(l.left), PsArg::Int(l.top)});
+          const std::string place =
+              ps_format("%d %d translate %f %f scale\r", int(l.left), int(l.top),
+                        l.h_points_per_pixel, l.v_points_per_pixel);
+          writer->Write(place.data(), int32_t(place.size()));
+          for (const std::string& line : notes) writer->Write(line.data(), int32_t(line.size()));
+          emit_fragment(writer, 39,
+                        {PsArg::Int(l.left), PsArg::Int(l.top), PsArg::Int(l.page_height)});
+          emit_fragment(writer, 24, {});
+        }
       }
       if (type == kPrintSeparations) {
         const bw::platform::PrintRect printable{l.printable_top, l.printable_left,

@@ -73,6 +73,13 @@ class PSWriter : public IPSWriter {
 // Text for a PostScript string: "(", ")" and "\" escaped, bytes outside
 // printable ASCII as \ddd (octal).
 std::string ps_escape_string(const std::string& text);
+// The annotations of the canvas and of its image layers as PostScript, in
+// canvas pixels (the caller maps pixels to the page), each line ended by a
+// carriage return: the pen and font set up, then per annotation its line
+// and its label placed as on screen, the label's width measured in the
+// interface font and brought to the page by 3.0 / scale x 0.67 (scale:
+// points per pixel). Nothing for a canvas without annotations.
+std::vector<std::string> annotation_postscript_lines(canvas* c, double scale);
 
 // Fragment n of the PostScript fragment table (empty when missing).
 std::string ps_fragment(int16_t n);

@@ -554,6 +554,21 @@ bool BelowLatinLetters(const PlatformString& text) {
   return true;
 }
 
+std::string DecomposedUTF8Within(const std::string& utf8, size_t max_bytes) {
+  const PlatformString text = Decomposed(icu::UnicodeString::fromUTF8(utf8));
+  std::string out;
+  // Whole code points only, so a cut never leaves half a sequence.
+  for (int32_t i = 0; i < text.length();) {
+    const UChar32 c = text.char32At(i);
+    std::string one;
+    icu::UnicodeString(c).toUTF8String(one);
+    if (out.size() + one.size() > max_bytes) break;
+    out += one;
+    i += U16_LENGTH(c);
+  }
+  return out;
+}
+
 bool CanonicallyEqual(const PlatformString& a, const PlatformString& b) {
   if (a.isBogus() || b.isBogus()) return a.isBogus() && b.isBogus();
   if (a == b) return true;

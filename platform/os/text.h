@@ -90,6 +90,10 @@ std::string EscapeMarkupText(const std::string& text);
 bool CanonicallyEqual(const PlatformString& a, const PlatformString& b);
 // The same, ignoring case (full case folding of the NFD forms).
 bool CanonicallyEqualIgnoringCase(const PlatformString& a, const PlatformString& b);
+// The canonical decomposition (NFD) of UTF-8 text as UTF-8, cut after the
+// last whole character that keeps it within `max_bytes` (a character's bytes
+// are never split). Bytes that are not valid UTF-8 become U+FFFD first.
+std::string DecomposedUTF8Within(const std::string& utf8, size_t max_bytes);
 
 // The user's locale for case mapping and collation (see UserLocaleName in
 // platform/os/locale.h; the root locale when none is set).

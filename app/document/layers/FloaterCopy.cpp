@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "app/document/layers/LayerControls.h"
+#include "app/document/model/Annotations.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/ClassicEffectSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/Frisket.h"
@@ -104,11 +104,8 @@ class PlaneCopier {
 void copy_friskets_and_annotations(layer* copy, layer* source, int16_t dh, int16_t dv) {
   if (copy_frisket_list(copy, source) && (dh != 0 || dv != 0))
     translate_selected_friskets(copy, int32_t(dh) * 65536, int32_t(dv) * 65536);
-  if (document_classic_effect_services().copy_layer_annotations) {
-    document_classic_effect_services().copy_layer_annotations(copy, source);
-    if (document_classic_effect_services().offset_layer_annotations && (dh != 0 || dv != 0))
-      document_classic_effect_services().offset_layer_annotations(copy, dh, dv);
-  }
+  // The copy starts without annotations, so only its own are moved.
+  if (copy_annotations(copy, source) && (dh != 0 || dv != 0)) offset_annotations(copy, dh, dv);
 }
 
 enum class Build { kNew, kInto, kToCurrent };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/document/model/CanvasBinding.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/ResourceFileHelpers.h"
@@ -452,4 +453,86 @@ void xor_origin_crosshair(canvas* c, LongPoint origin) {
   const QDPoint right = picture_fixed_to_view_int(t, LongPoint{w, origin.y});
   pen.line(top.h, top.v, bottom.h, bottom.v);
   pen.line(left.h, left.v, right.h, right.v);
+}
+
+// --- Annotations ---
+
+int32_t annotation_text_width(const PictureAnnotation& a) {
+  using namespace ruler_drawing_detail;
+  DialogFontScope font;
+  return text_width(a.text.ToStdString(), font.font());
+}
+
+void annotation_view_points(const canvas* c, const picture* host, const PictureAnnotation& a,
+                            QDPoint* source, QDPoint* destination) {
+  const QDPoint o = annotation_host_origin(host);
+  const auto view = [&](int32_t v, int32_t h) {
+    return picture_fixed_to_view_int(c->view_transform,
+                                     LongPoint{(h + o.h) * 65536, (v + o.v) * 65536});
+  };
+  *source = view(a.rect.top, a.rect.left);
+  *destination = view(a.rect.bottom, a.rect.right);
+}
+
+QDRect annotation_label_view_rect(const canvas* c, const picture* host,
+                                  const PictureAnnotation& a) {
+  QDPoint s{}, d{};
+  annotation_view_points(c, host, a, &s, &d);
+  return annotation_label_rect(annotation_text_width(a), s, d);
+}
+
+QDRect annotation_redraw_rect(const canvas* c, const picture* host, const PictureAnnotation& a) {
+  QDPoint s{}, d{};
+  annotation_view_points(c, host, a, &s, &d);
+  const QDRect label = annotation_label_rect(annotation_text_width(a), s, d);
+  return QDRect{int16_t(std::min({label.top, s.v, d.v}) - 1),
+                int16_t(std::min({label.left, s.h, d.h}) - 1),
+                int16_t(std::max({label.bottom, int16_t(s.v + 1), int16_t(d.v + 1)}) + 1),
+                int16_t(std::max({label.right, int16_t(s.h + 1), int16_t(d.h + 1)}) + 1)};
+}
+
+void invalidate_annotation(canvas* c, const picture* host, const PictureAnnotation& a) {
+  if (c != nullptr) inval_view_rect(c, annotation_redraw_rect(c, host, a));
+}
+
+SelectedAnnotation hit_test_annotation_labels(canvas* c, QDPoint q) {
+  SelectedAnnotation hit;
+  if (c == nullptr) return hit;
+  for_each_annotation_host(c, [&](picture* host) {
+    if (hit.annotation != nullptr || host->annotations.next == nullptr) return;
+    for (ListLinks* l = host->annotations.next; l != &host->annotations; l = l->next) {
+      auto* a = reinterpret_cast<PictureAnnotation*>(l);
+      const QDRect r = annotation_label_view_rect(c, host, *a);
+      if (q.v >= r.top && q.v < r.bottom && q.h >= r.left && q.h < r.right) {
+        hit = SelectedAnnotation{a, host};
+        return;
+      }
+    }
+  });
+  return hit;
+}
+
+void draw_annotations(EditArea* area) {
+  using namespace ruler_drawing_detail;
+  if (!drawable(area) || !annotations_shown()) return;
+  canvas* c = area->document;
+  DialogFontScope font;
+  const SelectedAnnotation selected = selected_annotation();
+  for_each_annotation_host(c, [&](picture* host) {
+    if (host->annotations.next == nullptr) return;
+    for (ListLinks* l = host->annotations.next; l != &host->annotations; l = l->next) {
+      const auto* a = reinterpret_cast<const PictureAnnotation*>(l);
+      QDPoint s{}, d{};
+      annotation_view_points(c, host, *a, &s, &d);
+      Pen pen(area->surface, c->view_bounds, GuidePen::kColour, kBlack);
+      pen.line(s.h, s.v, d.h, d.v);
+      const std::string text = a->text.ToStdString();
+      const QDRect r = annotation_label_rect(text_width(text, font.font()), s, d);
+      draw_text(pen, text, r.left + 2, r.top + 9, font.font());
+      if (selected.annotation == a) {
+        Pen invert(area->surface, c->view_bounds, GuidePen::kInvert, 0);
+        invert.fill(r.left, r.top, r.right, r.bottom);
+      }
+    }
+  });
 }

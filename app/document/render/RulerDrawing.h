@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/document/model/Annotations.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/Rulers.h"
 
@@ -59,6 +60,29 @@ void draw_guide(EditArea* area, const Guide* guide, bool vertical,
 // The guide's triangle marker in its ruler strip `ruler`.
 void draw_guide_marker(EditArea* area, const Guide* guide, bool vertical, const QDRect& ruler,
                        GuidePen pen = GuidePen::kColour);
+
+// --- Annotations (Annotations.h), drawn over the view like the guides ---
+
+struct PictureAnnotation;
+class picture;
+// The label's width: its text in the interface font.
+int32_t annotation_text_width(const PictureAnnotation& a);
+// Both points in view pixels (host coordinates plus a layer's origin, then
+// the document's picture-to-view mapping).
+void annotation_view_points(const canvas* c, const picture* host, const PictureAnnotation& a,
+                            QDPoint* source, QDPoint* destination);
+QDRect annotation_label_view_rect(const canvas* c, const picture* host, const PictureAnnotation& a);
+// The label's rectangle united with the line's, grown by one pixel.
+QDRect annotation_redraw_rect(const canvas* c, const picture* host, const PictureAnnotation& a);
+// Draws that rectangle of the view again.
+void invalidate_annotation(canvas* c, const picture* host, const PictureAnnotation& a);
+// The first annotation (the canvas's, then its image layers' depth first)
+// whose label holds the view point; {null, null} when none.
+SelectedAnnotation hit_test_annotation_labels(canvas* c, QDPoint view_point);
+// Every annotation of the canvas and its image layers: a black line from
+// the source to the destination and the text at the label, the selected
+// annotation's label inverted. Nothing unless annotations are shown.
+void draw_annotations(EditArea* area);
 
 // The drag feedback of the ruler mouse: each call inverts the guide's line
 // (and its marker while the rulers are shown), or the crosshair through the

@@ -418,7 +418,10 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
   }
   // 12. Clip wide open; guides.
   if (area->surface) area->surface->ClearClip();
-  if (!v.autopaint) draw_guides(area);
+  if (!v.autopaint) {
+    draw_guides(area);
+    draw_annotations(area);
+  }
   if (v.marker) v.toggle_marker(area);
   return failed;
 }

@@ -8,8 +8,6 @@
 
 // What the document model and its commands needs of the classic effect commands.
 struct DocumentClassicEffectServices {
-  void (*copy_layer_annotations)(picture* copy, const picture* source) = nullptr;
-  void (*offset_layer_annotations)(picture* p, int16_t dh, int16_t dv) = nullptr;
   // Canvas Size; target 0 applies it to the current layer. False when
   // nothing changed (cancelled or refused).
   bool (*change_canvas_size)(int16_t target) = nullptr;
@@ -17,8 +15,7 @@ struct DocumentClassicEffectServices {
   // (not built yet). Null: the canvas keeps its pixels.
   void (*fill_with_paper)(canvas* document) = nullptr;
 };
-BW_SEAM_TABLE(DocumentClassicEffectServices, copy_layer_annotations, offset_layer_annotations,
-              change_canvas_size, fill_with_paper)
+BW_SEAM_TABLE(DocumentClassicEffectServices, change_canvas_size, fill_with_paper)
 inline const DocumentClassicEffectServices& document_classic_effect_services() {
   return bw::seams::current<DocumentClassicEffectServices>();
 }

@@ -4,6 +4,7 @@
 #include "app/effects/classic/AdjustColors.h"
 #include "app/effects/classic/AdjustSelectedColors.h"
 #include "app/effects/classic/Align.h"
+#include "app/effects/classic/Annotate.h"
 #include "app/effects/classic/ApplyScreen.h"
 #include "app/effects/classic/BrightnessContrast.h"
 #include "app/effects/classic/CanvasSize.h"
@@ -45,9 +46,9 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_fill_command();
   bw::effectsclassic::register_convert_to_shape();
   bw::effectsclassic::register_align();
+  bw::effectsclassic::register_annotations();
   // The pattern shift is not built yet: its member stays unset.
   bw::seams::install(ToolClassicEffectServices{.commit_crop = &bw::effectsclassic::crop_canvas_to});
-  // The annotations are not built yet: their members stay unset.
   bw::seams::install(DocumentClassicEffectServices{
       .change_canvas_size =
           [](int16_t) { return bw::effectsclassic::ask_and_change_canvas_size(); },
@@ -73,4 +74,5 @@ void reset_effectsclassic_for_tests() {
   bw::effectsclassic::reset_pop_art_for_tests();
   bw::effectsclassic::reset_fill_command_for_tests();
   bw::effectsclassic::reset_align_for_tests();
+  bw::effectsclassic::reset_annotate_for_tests();
 }

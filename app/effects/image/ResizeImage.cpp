@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/document/layers/DynamicLayerConfirm.h"
+#include "app/document/model/Annotations.h"
 #include "app/document/model/CanvasMargin.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
@@ -152,19 +153,6 @@ bool resample_plane(const TilePictureRef& from, const TilePictureRef& to, int16_
                        mask ? &read_next_mask_row : &read_next_picture_row, &in,
                        mask ? &write_next_mask_row : &write_next_picture_row, &out, false, method,
                        GetPictureRangeMin(source), GetPictureRangeMax(source)) == 0;
-}
-
-// The annotations' rectangles, each value placed in proportion to the new
-// size (integer arithmetic, about the middle of a pixel).
-void scale_annotations(picture* p, int16_t old_h, int16_t old_w, int16_t new_h, int16_t new_w) {
-  const auto by = [](int32_t v, int32_t from, int32_t to) {
-    return int16_t((from / 2 + to * v) / from);
-  };
-  for (ListLinks* l = p->annotations.next; l != nullptr && l != &p->annotations; l = l->next) {
-    QDRect& r = reinterpret_cast<PictureAnnotation*>(l)->rect;
-    r = QDRect{by(r.top, old_h, new_h), by(r.left, old_w, new_w), by(r.bottom, old_h, new_h),
-               by(r.right, old_w, new_w)};
-  }
 }
 
 bool copy_annotations(ListLinks* to, const ListLinks* from) {

@@ -11,6 +11,7 @@
 #include "BrushEngine/dabs/WetPaint.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/engine/EngineHostServices.h"
+#include "app/document/model/Annotations.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Mosaic.h"
@@ -410,6 +411,39 @@ TEST_F(NativeDocumentTest, GridRecordsComeBack) {
   uint8_t layout_back[kLayoutGridRecordBytes];
   ASSERT_TRUE(get_layout_grid_settings(back.get(), layout_back));
   EXPECT_EQ(0, std::memcmp(layout_back, expected, 74));
+  EXPECT_EQ(Write(back.get()), file);
+}
+
+// The canvas's and an image layer's annotations come back with their full
+// texts ('ANOU'), in their hosts' own coordinates.
+TEST_F(NativeDocumentTest, AnnotationsComeBackWithTheirFullTexts) {
+  CanvasPtr c(NewPicture(40, 50, "notes", 0, false));
+  const std::string long_text =
+      "Cadmium Orange Deep \xC3\xA9"
+      "clat, a name longer than 31 bytes";
+  const auto add = [](picture* host, QDRect r, const std::string& text) {
+    PictureAnnotation* a = annotation_init();
+    a->rect = r;
+    a->text.SetUTF8(text.c_str());
+    add_annotation(host, a);
+  };
+  add(c.get(), QDRect{1, 2, 30, 40}, long_text);
+  layer* l = AddLayer(c.get(), c.get(), QDRect{5, 5, 25, 25}, 4, "Labelled");
+  add(l, QDRect{-3, 4, 5, 6}, "Red");
+
+  const std::vector<uint8_t> file = Write(c.get());
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  ASSERT_FALSE(list_is_empty(&back->annotations));
+  const auto* a = reinterpret_cast<PictureAnnotation*>(back->annotations.next);
+  EXPECT_EQ(std::string(a->text.UTF8CString()), long_text);
+  EXPECT_EQ(a->rect.bottom, 30);
+  auto* l2 = dynamic_cast<layer*>(last_child(back.get()));
+  ASSERT_NE(l2, nullptr);
+  ASSERT_FALSE(list_is_empty(&l2->annotations));
+  const auto* b = reinterpret_cast<PictureAnnotation*>(l2->annotations.next);
+  EXPECT_EQ(std::string(b->text.UTF8CString()), "Red");
+  EXPECT_EQ(b->rect.top, -3);
   EXPECT_EQ(Write(back.get()), file);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/Annotations.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/printing/PostScriptPage.h"
@@ -427,3 +428,31 @@ TEST_F(PrintTest, PostScriptRendersWithGhostscript) {
 }
 
 }  // namespace
+
+namespace print_test_annotations {
+
+// The annotations print as a line and a label placed in canvas pixels, the
+// label's text escaped so that "\", "(" and ")" stay inside its string, a
+// layer's annotation placed by the layer's origin.
+TEST(AnnotationPostScript, LinesAndEscapedLabelsInCanvasPixels) {
+  set_text_width_function(
+      [](const unsigned char*, int32_t length, InterfaceFont) { return length * 6; });
+  canvas* c = NewPicture(40, 60, "notes", 0, false);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(annotation_postscript_lines(c, 1.0).empty());
+  PictureAnnotation* a = annotation_init();
+  a->rect = QDRect{10, 5, 12, 30};  // going right
+  a->text.SetUTF8("Red (warm) \\ x");
+  add_annotation(c, a);
+  const std::vector<std::string> lines = annotation_postscript_lines(c, 1.0);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "0 setgray\r");
+  EXPECT_EQ(lines[3], "newpath 5 10 moveto\r");
+  EXPECT_EQ(lines[4], "30 12 lineto stroke\r");
+  EXPECT_EQ(lines[5], "32 12 moveto\r");  // left = 30 + 2, top = 12 - 9 + 9
+  EXPECT_EQ(lines[6], "gsave 32 12 translate 1 -1 scale (Red \\(warm\\) \\\\ x) show grestore\r");
+  set_text_width_function(nullptr);
+  release_picture(c);
+}
+
+}  // namespace print_test_annotations
