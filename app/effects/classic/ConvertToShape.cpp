@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/document/layers/LayerControls.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ScriptSeams.h"

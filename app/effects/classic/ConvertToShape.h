@@ -18,11 +18,11 @@
 namespace bw::effectsclassic {
 
 inline constexpr int16_t kConvertToShapeCommand = 75;
-inline constexpr int16_t kAlertOutOfMemory = 11;
 
 // The command. Success also when there is nothing to convert (then nothing
 // is recorded); alert 11 after a conversion some outline of which ran out
-// of memory (the rest was converted and recorded).
+// of memory (the rest was converted and recorded; kAlertOutOfMemory,
+// DocumentAlerts.h).
 Status convert_selection_to_shape();
 
 // The menu's entry point and the script command.

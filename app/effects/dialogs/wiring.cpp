@@ -9,6 +9,7 @@
 #include "app/effects/dialogs/FractalPattern.h"
 #include "app/effects/dialogs/Growth.h"
 #include "app/effects/dialogs/MakeTessellation.h"
+#include "app/effects/dialogs/Maze.h"
 #include "app/effects/dialogs/MosaicDialog.h"
 #include "app/effects/dialogs/MosaicLaying.h"
 #include "app/effects/dialogs/QuickWarp.h"
@@ -24,6 +25,7 @@ void install_effectsdialogs_services() {
   bw::effectsdialogs::register_growth();
   bw::effectsdialogs::register_auto_clone();
   bw::effectsdialogs::register_make_tessellation();
+  bw::effectsdialogs::register_maze();
 }
 
 void reset_effectsdialogs_for_tests() {
@@ -38,4 +40,5 @@ void reset_effectsdialogs_for_tests() {
   bw::effectsdialogs::reset_growth_for_tests();
   bw::effectsdialogs::reset_auto_clone_for_tests();
   bw::effectsdialogs::reset_make_tessellation_for_tests();
+  bw::effectsdialogs::reset_maze_for_tests();
 }
