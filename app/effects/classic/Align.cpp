@@ -136,7 +136,7 @@ void record_align(int16_t h, int16_t v) {
 
 constexpr ScriptField kFields[] = {
     {.name = "h_just", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 3, .label = 106},
-    {.name = "v_just", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 3}};
+    {.name = "v_just", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 3, .label = 106}};
 
 bool play_align(const uint8_t* bytes, size_t size, const bw::scriptcore::ScriptPlayback&) {
   if (bytes == nullptr || size < 12) return false;
