@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "app/document/model/DocumentCursor.h"
@@ -38,34 +39,31 @@ void UpdateProgress(PassProgress& p) {
   if (omp_get_thread_num() == 0) (void)p.report(now);
 }
 
-// Four float pictures of the picture's size, every tile made (fetched for
-// writing) before the first region, so that the regions only read and
-// write tiles that exist. They are not kept pinned: under a budget too
-// small for all of them the store pages them through its scratch file
-// (serialised there), which costs time and never changes a pixel.
-class WorkPictures {
- public:
-  bool Create(const picture* like) {
-    for (TilePictureRef& ref : refs_) {
-      ref.Create(nullptr, like->width, like->height, int32_t(0xFF000000u), kPixelARGB, 1, 0.0, 0.0);
-      TilePicture* p = ref.GetPicture();
-      if (p == nullptr) return false;
-      for (int16_t r = 0; r < GetTilesDown(p); ++r)
-        for (int16_t c = 0; c < GetTilesAcross(p); ++c) {
-          Tile* t = FetchTile(p, c, r, true, false);
-          if (t == nullptr) return false;
-          UnlockTile(t);
-        }
+// The four float work planes of the rectangle's size, in plain memory, a
+// row of the rectangle after another. Every pass reads and writes each of
+// their pixels: through the tile store each row crossed a row of tiles on
+// every pass (pins, modified marks, and paging once the planes outgrew the
+// budget), which cost far more than the arithmetic and serialised threads
+// on the store. Static row chunks keep each thread's rows contiguous.
+struct Planes {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<float> y, gx, gy, dy;
+
+  bool Create(int32_t w, int32_t h) {
+    width = w;
+    height = h;
+    const size_t n = size_t(w) * size_t(h);
+    try {
+      y.resize(n);
+      gx.resize(n);
+      gy.resize(n);
+      dy.resize(n);
+    } catch (const std::bad_alloc&) {
+      return false;
     }
     return true;
   }
-  ~WorkPictures() {
-    for (TilePictureRef& ref : refs_) ref.Free();
-  }
-  TilePicture* operator[](int i) const { return refs_[i].GetPicture(); }
-
- private:
-  TilePictureRef refs_[4];
 };
 
 struct Span {
@@ -75,42 +73,46 @@ struct Span {
   int32_t width = 0;
 };
 
-void read_floats(TilePicture* p, int32_t y, const Span& s, float* out) {
-  (void)ReadPictureRow(p, y, s.left, s.width, reinterpret_cast<uint32_t*>(out));
+float* row_of(std::vector<float>& plane, const Span& s, int32_t y) {
+  return plane.data() + size_t(y - s.top) * size_t(s.width);
 }
-void write_floats(TilePicture* p, int32_t y, const Span& s, const float* in) {
-  (void)WritePictureRow(p, y, s.left, s.width, reinterpret_cast<const uint32_t*>(in));
+const float* row_of(const std::vector<float>& plane, const Span& s, int32_t y) {
+  return plane.data() + size_t(y - s.top) * size_t(s.width);
 }
 
-void ConvertRGB2Y(TilePicture* source, TilePicture* y_plane, const Span& s, PassProgress& p) {
+void ConvertRGB2Y(TilePicture* source, std::vector<float>& y_plane, const Span& s,
+                  PassProgress& p) {
 #pragma omp parallel
   {
     std::vector<uint32_t> in(size_t(s.width));
-    std::vector<float> out(size_t(s.width));
 #pragma omp for schedule(static)
     for (int32_t y = s.top; y < s.bottom; ++y) {
       (void)ReadPictureRow(source, y, s.left, s.width, in.data());
+      float* out = row_of(y_plane, s, y);
       for (int32_t x = 0; x < s.width; ++x) {
         const uint32_t v = in[size_t(x)];
         const float r = channel_fraction((v >> 16) & 0xFF);
         const float g = channel_fraction((v >> 8) & 0xFF);
         const float b = channel_fraction(v & 0xFF);
-        out[size_t(x)] = float(65.481 * double(r) + 128.553 * double(g) + 24.966 * double(b));
+        out[x] = float(65.481 * double(r) + 128.553 * double(g) + 24.966 * double(b));
       }
-      write_floats(y_plane, y, s, out.data());
       UpdateProgress(p);
     }
   }
 }
 
-void GradientX(TilePicture* source, TilePicture* destination, const Span& s, PassProgress& p) {
+// source and destination may be one plane: each row is differenced from a
+// copy.
+void GradientX(std::vector<float>& source, std::vector<float>& destination, const Span& s,
+               PassProgress& p) {
 #pragma omp parallel
   {
     std::vector<float> v(size_t(s.width));
-    std::vector<float> out(size_t(s.width));
 #pragma omp for schedule(static)
     for (int32_t y = s.top; y < s.bottom; ++y) {
-      read_floats(source, y, s, v.data());
+      const float* in = row_of(source, s, y);
+      std::copy(in, in + s.width, v.begin());
+      float* out = row_of(destination, s, y);
       const int32_t w = s.width;
       if (w == 1) {
         out[0] = 0.0f;
@@ -119,80 +121,61 @@ void GradientX(TilePicture* source, TilePicture* destination, const Span& s, Pas
         for (size_t c = 1; c + 1 < size_t(w); ++c) out[c] = (v[c + 1] - v[c - 1]) * 0.5f;
         out[size_t(w - 1)] = v[size_t(w - 1)] - v[size_t(w - 2)];
       }
-      write_floats(destination, y, s, out.data());
       UpdateProgress(p);
     }
   }
 }
 
-void GradientY(TilePicture* source, TilePicture* destination, const Span& s, PassProgress& p) {
+// source and destination are different planes.
+void GradientY(const std::vector<float>& source, std::vector<float>& destination, const Span& s,
+               PassProgress& p) {
   const int32_t h = s.bottom - s.top;
-#pragma omp parallel
-  {
-    std::vector<float> above(size_t(s.width));
-    std::vector<float> below(size_t(s.width));
-    std::vector<float> out(size_t(s.width));
-#pragma omp for schedule(static)
-    for (int32_t y = s.top; y < s.bottom; ++y) {
-      if (h == 1) {
-        std::fill(out.begin(), out.end(), 0.0f);
-      } else {
-        const bool first = y == s.top;
-        const bool last = y == s.bottom - 1;
-        read_floats(source, first ? y : y - 1, s, above.data());
-        read_floats(source, last ? y : y + 1, s, below.data());
-        for (int32_t x = 0; x < s.width; ++x) {
-          const float d = below[size_t(x)] - above[size_t(x)];
-          out[size_t(x)] = first || last ? d : d * 0.5f;
-        }
-      }
-      write_floats(destination, y, s, out.data());
-      UpdateProgress(p);
-    }
-  }
-}
-
-void Normalise(TilePicture* gx_plane, TilePicture* gy_plane, const Span& s, PassProgress& p) {
-#pragma omp parallel
-  {
-    std::vector<float> gx(size_t(s.width));
-    std::vector<float> gy(size_t(s.width));
-#pragma omp for schedule(static)
-    for (int32_t y = s.top; y < s.bottom; ++y) {
-      read_floats(gx_plane, y, s, gx.data());
-      read_floats(gy_plane, y, s, gy.data());
+#pragma omp parallel for schedule(static)
+  for (int32_t y = s.top; y < s.bottom; ++y) {
+    float* out = row_of(destination, s, y);
+    if (h == 1) {
+      std::fill(out, out + s.width, 0.0f);
+    } else {
+      const bool first = y == s.top;
+      const bool last = y == s.bottom - 1;
+      const float* above = row_of(source, s, first ? y : y - 1);
+      const float* below = row_of(source, s, last ? y : y + 1);
       for (int32_t x = 0; x < s.width; ++x) {
-        const float a = gx[size_t(x)];
-        const float b = gy[size_t(x)];
-        const float m = a * a + b * b;
-        const float e = m > 0.0f ? 1.0f / (std::sqrt(m) + 0.000001f) : 1.0f;
-        gx[size_t(x)] = a * e;
-        gy[size_t(x)] = b * e;
+        const float d = below[x] - above[x];
+        out[x] = first || last ? d : d * 0.5f;
       }
-      write_floats(gx_plane, y, s, gx.data());
-      write_floats(gy_plane, y, s, gy.data());
-      UpdateProgress(p);
     }
+    UpdateProgress(p);
   }
 }
 
-void Update(TilePicture* y_plane, TilePicture* gx_plane, TilePicture* dy_plane, float lambda,
-            const Span& s, PassProgress& p) {
-#pragma omp parallel
-  {
-    std::vector<float> v(size_t(s.width));
-    std::vector<float> gx(size_t(s.width));
-    std::vector<float> dy(size_t(s.width));
-#pragma omp for schedule(static)
-    for (int32_t y = s.top; y < s.bottom; ++y) {
-      read_floats(y_plane, y, s, v.data());
-      read_floats(gx_plane, y, s, gx.data());
-      read_floats(dy_plane, y, s, dy.data());
-      for (int32_t x = 0; x < s.width; ++x)
-        v[size_t(x)] = v[size_t(x)] + lambda * (gx[size_t(x)] + dy[size_t(x)]);
-      write_floats(y_plane, y, s, v.data());
-      UpdateProgress(p);
+void Normalise(std::vector<float>& gx_plane, std::vector<float>& gy_plane, const Span& s,
+               PassProgress& p) {
+#pragma omp parallel for schedule(static)
+  for (int32_t y = s.top; y < s.bottom; ++y) {
+    float* gx = row_of(gx_plane, s, y);
+    float* gy = row_of(gy_plane, s, y);
+    for (int32_t x = 0; x < s.width; ++x) {
+      const float a = gx[x];
+      const float b = gy[x];
+      const float m = a * a + b * b;
+      const float e = m > 0.0f ? 1.0f / (std::sqrt(m) + 0.000001f) : 1.0f;
+      gx[x] = a * e;
+      gy[x] = b * e;
     }
+    UpdateProgress(p);
+  }
+}
+
+void Update(std::vector<float>& y_plane, const std::vector<float>& gx_plane,
+            const std::vector<float>& dy_plane, float lambda, const Span& s, PassProgress& p) {
+#pragma omp parallel for schedule(static)
+  for (int32_t y = s.top; y < s.bottom; ++y) {
+    float* v = row_of(y_plane, s, y);
+    const float* gx = row_of(gx_plane, s, y);
+    const float* dy = row_of(dy_plane, s, y);
+    for (int32_t x = 0; x < s.width; ++x) v[x] = v[x] + lambda * (gx[x] + dy[x]);
+    UpdateProgress(p);
   }
 }
 
@@ -201,16 +184,16 @@ int32_t nearest(float v) {
   return double_to_int_rounded(double(v));
 }
 
-void ConvertYCbCr2RGB(TilePicture* source, TilePicture* y_plane, const Span& s, PassProgress& p) {
+void ConvertYCbCr2RGB(TilePicture* source, const std::vector<float>& y_plane,
+                      TilePicture* destination, const Span& s, PassProgress& p) {
 #pragma omp parallel
   {
     std::vector<uint32_t> in(size_t(s.width));
-    std::vector<float> yv(size_t(s.width));
     std::vector<uint32_t> out(size_t(s.width));
 #pragma omp for schedule(static)
     for (int32_t y = s.top; y < s.bottom; ++y) {
       (void)ReadPictureRow(source, y, s.left, s.width, in.data());
-      read_floats(y_plane, y, s, yv.data());
+      const float* yv = row_of(y_plane, s, y);
       for (int32_t x = 0; x < s.width; ++x) {
         const uint32_t v = in[size_t(x)];
         const float r = channel_fraction((v >> 16) & 0xFF);
@@ -218,17 +201,32 @@ void ConvertYCbCr2RGB(TilePicture* source, TilePicture* y_plane, const Span& s, 
         const float b = channel_fraction(v & 0xFF);
         const float cb = -37.797f * r - 74.203f * g + 112.0f * b;
         const float cr = 112.0f * r - 93.786f * g - 18.214f * b;
-        const float l = yv[size_t(x)] * 0.00456621f;
+        const float l = yv[x] * 0.00456621f;
         auto byte = [](float f) { return uint32_t(std::clamp(nearest(f * 255.0f), 0, 255)); };
         const uint32_t rr = byte(0.00625893f * cr + l);
         const uint32_t gg = byte(l - 0.00153632f * cb - 0.00318811f * cr);
         const uint32_t bb = byte(0.00791071f * cb + l);
         out[size_t(x)] = (v & 0xFF000000u) | (rr << 16) | (gg << 8) | bb;
       }
-      (void)WritePictureRow(y_plane, y, s.left, s.width, out.data());
+      (void)WritePictureRow(destination, y, s.left, s.width, out.data());
       UpdateProgress(p);
     }
   }
+}
+
+// The blurred colours for the write-back, a picture of the target's size
+// with every tile made before the region that fills it.
+bool CreateResult(TilePictureRef* ref, const picture* like) {
+  ref->Create(nullptr, like->width, like->height, int32_t(0xFF000000u), kPixelARGB, 1, 0.0, 0.0);
+  TilePicture* p = ref->GetPicture();
+  if (p == nullptr) return false;
+  for (int16_t r = 0; r < GetTilesDown(p); ++r)
+    for (int16_t c = 0; c < GetTilesAcross(p); ++c) {
+      Tile* t = FetchTile(p, c, r, true, false);
+      if (t == nullptr) return false;
+      UnlockTile(t);
+    }
+  return true;
 }
 
 }  // namespace
@@ -268,12 +266,14 @@ void SmartBlur(picture* target, const QDRect& rect, bool blendInSelection, bool 
     }
   } closer{progress};
 
-  WorkPictures work;
-  if (!work.Create(target)) return;
-  TilePicture* Y = work[0];
-  TilePicture* GX = work[1];
-  TilePicture* GY = work[2];
-  TilePicture* DY = work[3];
+  Planes work;
+  if (!work.Create(s.width, s.bottom - s.top)) return;
+  struct Result {
+    TilePictureRef ref;
+    ~Result() { ref.Free(); }
+  } result;
+  if (!CreateResult(&result.ref, target)) return;
+  TilePicture* rgb = result.ref.GetPicture();
 
   fximage::StageProgress& stage = fximage::progress_stage();
   stage.scale = 1.0f / float(6 * rounds + 3);
@@ -284,26 +284,26 @@ void SmartBlur(picture* target, const QDRect& rect, bool blendInSelection, bool 
     pass.total = 0.0f;
   };
 
-  ConvertRGB2Y(plane, Y, s, pass);
+  ConvertRGB2Y(plane, work.y, s, pass);
   advance();
   for (int32_t n = 0; n < rounds; ++n) {
-    GradientX(Y, GX, s, pass);
+    GradientX(work.y, work.gx, s, pass);
     advance();
-    GradientY(Y, GY, s, pass);
+    GradientY(work.y, work.gy, s, pass);
     advance();
-    Normalise(GX, GY, s, pass);
+    Normalise(work.gx, work.gy, s, pass);
     advance();
-    GradientX(GX, GX, s, pass);
+    GradientX(work.gx, work.gx, s, pass);
     advance();
-    GradientY(GY, DY, s, pass);
+    GradientY(work.gy, work.dy, s, pass);
     advance();
-    Update(Y, GX, DY, lambda, s, pass);
+    Update(work.y, work.gx, work.dy, lambda, s, pass);
     advance();
   }
-  ConvertYCbCr2RGB(plane, Y, s, pass);
+  ConvertYCbCr2RGB(plane, work.y, rgb, s, pass);
   advance();
   const QDRect r{int16_t(s.top), int16_t(s.left), int16_t(s.bottom), int16_t(s.left + s.width)};
-  write_back_rows(Y, target, nullptr, r, blendInSelection, report, pass.step);
+  write_back_rows(rgb, target, nullptr, r, blendInSelection, report, pass.step);
   advance();
 }
 

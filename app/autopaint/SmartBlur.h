@@ -8,9 +8,11 @@
 // a conversion to luminance and back: 6N + 3 passes in all, each one
 // parallel region over the rectangle's rows (static schedule), each thread
 // reading and writing whole rows of its own. The work is in four float
-// pictures of the picture's size whose tiles are all made before the first
-// region, so the regions never make a tile. The same pixels come out at
-// any thread count; strength 0 gives the input back.
+// planes of the rectangle's size in plain memory (16 bytes a pixel while
+// the blur runs), so that no pass goes through the tile store; only the
+// result goes back through a picture whose tiles are all made before the
+// last region. The same pixels come out at any thread count; strength 0
+// gives the input back.
 //
 // Progress: the bar fills in 6N + 3 equal shares (fximage::progress_stage,
 // scale 1 / (6N + 3)), each row by row; only the team's first thread (the

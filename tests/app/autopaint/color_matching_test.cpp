@@ -145,6 +145,33 @@ TEST(SmartBlur, SamePixelsAtAnyThreadCount) {
   for (int x = 0; x < 150; ++x) EXPECT_EQ(results[0][size_t(x)], o[size_t(x)]);
 }
 
+// The blur's exact pixels, pinned: over a rectangle that crosses tile
+// borders both ways and off the picture's origin, and one narrow strip.
+TEST(SmartBlur, PinnedPixels) {
+  auto fnv = [](const std::vector<uint32_t>& px) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t p : px)
+      for (int i = 0; i < 4; ++i) h = (h ^ ((p >> (8 * i)) & 0xFF)) * 1099511628211ull;
+    return h;
+  };
+  struct Case {
+    int32_t w, h;
+    QDRect rect;
+    float strength;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {500, 260, QDRect{5, 3, 255, 497}, 0.25f, 0x78747de76bdddfcaull},
+      {150, 97, QDRect{3, 7, 90, 140}, 0.5f, 0x312eb47309bb5823ull},
+      {30, 300, QDRect{0, 2, 300, 5}, 1.0f, 0x45483fe608577a66ull},
+  };
+  for (const Case& k : cases) {
+    bwtest::CanvasPtr c = Noise(k.w, k.h, 21);
+    SmartBlur(c.get(), k.rect, false, false, k.strength);
+    EXPECT_EQ(fnv(bwtest::PicturePixels(c.get())), k.hash) << k.w << " x " << k.h;
+  }
+}
+
 // A one-pixel-wide rectangle has no x gradient: over vertical stripes
 // (no change along y) it stays as it was.
 TEST(SmartBlur, OnePixelWideRectangleHasNoXGradient) {
