@@ -495,8 +495,8 @@ Status do_maze(bool replaying) {
   const int32_t width = t.rect.right - t.rect.left, height = t.rect.bottom - t.rect.top;
   Maze maze;
   Status solution;
-  const Status built = build_maze(s, maze_cells(height, s.thickness),
-                                  maze_cells(width, s.thickness), &maze, &solution);
+  Status built = build_maze(s, maze_cells(height, s.thickness), maze_cells(width, s.thickness),
+                            &maze, &solution);
   if (!built.ok()) return built;
   const int32_t row_pixels = maze.block_cols() * s.thickness;
   std::vector<uint32_t> pattern_row, target_row;
@@ -514,7 +514,8 @@ Status do_maze(bool replaying) {
   for (int32_t i = 0; i < maze.block_rows(); ++i) {
     for (int32_t j = 0; j < maze.block_cols(); ++j) {
       const uint32_t colour = maze.block(i, j) ? s.colour1 : s.colour2;
-      for (int32_t k = 0; k < s.thickness; ++k) pattern_row[size_t(j * s.thickness + k)] = colour;
+      for (int32_t k = 0; k < s.thickness; ++k)
+        pattern_row[size_t(j) * size_t(s.thickness) + size_t(k)] = colour;
     }
     for (int32_t k = 0; k < s.thickness; ++k) {
       const int32_t y = t.rect.top + i * s.thickness + k;
