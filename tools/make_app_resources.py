@@ -117,10 +117,11 @@ rebuilt byte for byte:
             application tints with the current colour; entry 2 (the last,
             never tinted) is the black outline. The
             progress cursors 300-307 are the frames of a turning wheel.
-  'Z7PA' 1, 3, 6, 7, 9, 32, 33, 34  the toolbox (one button per tool), the
+  'Z7PA' 1, 3, 6, 7, 9, 32-38  the toolbox (one button per tool), the
             brush's property bar, the colour wheel, the brush selectors with
-            the recent brushes, the layers, the script list and the two
-            portfolios (the stored selections' and the images' lists) as
+            the recent brushes, the layers, the script list, the two
+            portfolios (the stored selections' and the images' lists) and
+            the papers, gradients, patterns and weaves (each its selector) as
             compiled palettes, read with the feature
             "CompiledInterfaces" (on in the full product): a 146-byte header (id at 8, object count at
             34, state count at 44, radio group count at 54, current state id
@@ -1808,6 +1809,40 @@ def script_palette():
     return [simple_palette(32, "Scripts", strip[3] + 4, top + 24, objects)]
 
 
+# The art-material palettes: the palette number the Window menu knows each
+# by, its record, name, selector and the buttons of its own menu's first
+# commands. Records 35 to 38 are free below the custom palettes' (47 on).
+MATERIAL_PALETTES = [
+    (35, "Papers", "Current Paper", [("Capture", "MenuPapersPal|Capture_Paper"),
+                                     ("Make", "MenuPapersPal|Make_Paper")]),
+    (36, "Gradients", "Current Grad", [("Edit", "MenuGradientsPal|Edit_Gradient"),
+                                       ("Capture", "MenuGradientsPal|Capture_Gradient")]),
+    (37, "Patterns", "Current Pattern", [("Capture", "MenuPatternPal|Capture_Pattern"),
+                                         ("Fractal", "MenuPatternPal|Make_Fractal_Pattern")]),
+    (38, "Weaves", "Current Weave", [("Edit", "MenuWeavePal|Edit_Weave"),
+                                     ("Get Set", "MenuWeavePal|Get_Color_Set")]),
+]
+
+
+def material_palettes():
+    """Each material palette: its selector (the current item's picture
+    beside the menu button, pressed for the library's list), then a row of
+    buttons under it."""
+    palettes = []
+    for pid, name, selector, buttons in MATERIAL_PALETTES:
+        rect = (4, 4, 44, 156)
+        record = struct.pack(">h", -1) + counted("", 64) + counted(selector, 64)
+        record += counted("", 64) + counted(selector, 64)
+        objects = [palette_object(pid * 100 + 1, 20, TAKES_CLICKS | STAYS_PUT, rect, selector,
+                                  record)]
+        top = rect[2] + 4
+        objects += [push_button(pid * 100 + 2 + i, (top, 4 + 78 * i, top + 20, 78 + 78 * i),
+                                label, command)
+                    for i, (label, command) in enumerate(buttons)]
+        palettes.append(simple_palette(pid, name, 160, top + 24, objects))
+    return palettes
+
+
 def panel_template_resources():
     """'DLOG' 21, the general preferences panel: its rectangle is where the
     Preferences dialog's panels first open (below the menu bar, clear of the
@@ -1920,7 +1955,8 @@ def main():
             dialog_resources() + autopaint_dialog_resources() + cursor_resources() +
             menu_resources() +
             frame_window_resources() + toolbox_palette() + painter_palettes() +
-            portfolio_palettes() + script_palette() + palette_art_resources() +
+            portfolio_palettes() + script_palette() + material_palettes() +
+            palette_art_resources() +
             panel_template_resources())))
 
 

@@ -223,15 +223,17 @@ namespace palette_menu_commands_detail {
 
 // The shipped palettes that are windows of their own rather than cards of
 // a drawer (the painter's Colors and Layers, the script list, the two
-// portfolios; see
+// portfolios, the papers, gradients, patterns and weaves; see
 // tools/make_app_resources.py): the palette number the menu knows them by
 // and their record. While no card of that number exists, the menu shows
-// and hides the window.
+// and hides the window. A shipped palette missing here is one the menu
+// cannot open, so the two lists change together.
 struct StandalonePalette {
   int16_t number;
   int16_t record;
 };
-constexpr StandalonePalette kStandalonePalettes[] = {{1, 6}, {30, 9}, {32, 32}, {33, 33}, {34, 34}};
+constexpr StandalonePalette kStandalonePalettes[] = {{1, 6},  {30, 9}, {32, 32}, {33, 33}, {34, 34},
+                                                     {3, 35}, {4, 36}, {5, 37},  {6, 38}};
 
 legacy_palette* standalone_palette(int16_t number) {
   if (get_palette_object_by_id(number) != nullptr) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandTable.h"
 #include "app/palettes/CompiledPalette.h"
+#include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/NarrowSliderObject.h"
 #include "app/palettes/PopupObject.h"
 #include "app/palettes/WindowList.h"
@@ -313,6 +315,39 @@ TEST_F(CompiledPalettes, TheShippedToolboxLoadsAndItsButtonsRunTheirCommands) {
     EXPECT_NE(scope.status().detail.find("compiled palette 1"), std::string::npos);
   }
   EXPECT_EQ(get_palette_record(kToolboxPaletteId), toolbox);
+  CloseResFile(file);
+}
+
+// Each Window > Palettes item whose palette ships as a window of its own
+// shows that window and hides it again.
+TEST_F(CompiledPalettes, TheShippedPalettesOpenFromTheWindowMenu) {
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(file, 0);
+  for (const char* feature : {"CompiledInterfaces", "SelectionPortfolio", "ImagePortfolio"})
+    Quarn::Brushwerk::enable_feature_for_run(feature);
+  shell_globals().interface_res_file = file;
+  ASSERT_TRUE(load_compiled_palettes(file));
+  const struct {
+    const char* key;
+    int16_t record;
+  } cases[] = {
+      {"MenuWindow|ShowHide_Colors", 6},           {"MenuWindow|ShowHide_Layers", 9},
+      {"MenuWindow|ShowHide_Scripts", 32},         {"MenuWindow|S_H_Selection_Portfolio", 33},
+      {"MenuWindow|ShowHide_Image_Portfolio", 34}, {"MenuWindow|ShowHide_Papers", 35},
+      {"MenuWindow|ShowHide_Gradients", 36},       {"MenuWindow|ShowHide_Patterns", 37},
+      {"MenuWindow|ShowHide_Weaves", 38}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    legacy_palette* p = get_palette_record(c.record);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->window, nullptr);
+    set_palette_record_visible(p, false, true, true);
+    ASSERT_TRUE(menus::ExecuteCommandByKey(c.key));
+    EXPECT_TRUE(pf::IsWindowVisible(p->window));
+    ASSERT_TRUE(menus::ExecuteCommandByKey(c.key));
+    EXPECT_FALSE(pf::IsWindowVisible(p->window));
+  }
   CloseResFile(file);
 }
 

@@ -85,8 +85,9 @@ TEST(ShippedPalettes, EveryPaletteReadsWholeAndItsControlsNameWhatTheProgramHas)
       for (const auto& o : state->objects) check_object(*o);
   }
   // The toolbox, the property bar, the colours, the brushes, the layers, the
-  // two portfolios and the script list, in the file's order.
-  EXPECT_EQ(ids, (std::vector<int16_t>{1, 3, 6, 7, 9, 33, 34, 32}));
+  // two portfolios, the script list and the papers, gradients, patterns and
+  // weaves, in the file's order.
+  EXPECT_EQ(ids, (std::vector<int16_t>{1, 3, 6, 7, 9, 33, 34, 32, 35, 36, 37, 38}));
 }
 
 }  // namespace
