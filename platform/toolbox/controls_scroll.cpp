@@ -6,6 +6,8 @@
 #include "platform/os/clock.h"
 #include "platform/toolbox/controls.h"
 #include "platform/toolbox/controls_data.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window.h"
 
 namespace bw::platform {
 
@@ -56,6 +58,13 @@ QDPoint window_point(Window* window, int32_t h, int32_t v) {
 void track_thumb(ControlRef control, QDPoint where, ControlActionProc action) {
   const ScrollBarGeometry start = scroll_bar_geometry(control);
   const int32_t grip = along(control, start, where) - start.thumb_start;
+  // The mouse is at the press point: a release read before any movement
+  // gives the last location the queue knew, which a press that came by
+  // another path (a played or posted click) left elsewhere, and the thumb
+  // jumped there.
+  int32_t pressed_h = where.h, pressed_v = where.v;
+  LocalToGlobal(control->owner, &pressed_h, &pressed_v);
+  set_last_mouse_location(pressed_h, pressed_v);
   HiliteControl(control, kControlIndicatorPart);
   for (;;) {
     int32_t h = 0, v = 0;

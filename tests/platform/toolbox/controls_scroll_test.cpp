@@ -4,6 +4,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/toolbox/controls.h"
+#include "platform/toolbox/events.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
@@ -135,6 +136,17 @@ TEST_F(ScrollBar, TheThumbFollowsTheMouseAndReportsEachChange) {
   Post(kMouseUp, 15, 140);
   TrackControl(bar, QDPoint{110, 15}, nullptr);
   EXPECT_EQ(GetControlValue(bar), 0);
+}
+
+TEST_F(ScrollBar, AThumbPressedAndReleasedInPlaceKeepsItsValue) {
+  g_parts = &parts;
+  // The last known mouse location is somewhere else (another window's
+  // click): a press with no movement reads the press point, not that.
+  set_last_mouse_location(250, 380);
+  SetControl32BitValue(bar, 35);
+  EXPECT_EQ(TrackControl(bar, QDPoint{75, 15}, RecordPart), kControlIndicatorPart);
+  EXPECT_EQ(GetControlValue(bar), 35);
+  EXPECT_TRUE(parts.empty()) << "no change, nothing reported";
 }
 
 TEST_F(ScrollBar, DrawsIntoABufferAtItsPlaceAndShowsNoThumbWhenInactive) {
