@@ -62,6 +62,13 @@ constexpr ScriptField kFields[] = {
     {.name = "source", .type = ScriptFieldType::kPoint, .minimum = 1, .maximum = 0, .label = 4},
     {.name = "dest", .type = ScriptFieldType::kPoint, .minimum = 1, .maximum = 0, .label = 6}};
 
+void select(canvas* document, SelectedAnnotation chosen) {
+  SelectedAnnotation& s = selected_annotation();
+  if (s.annotation != nullptr) invalidate_annotation(document, s.host, *s.annotation);
+  s = chosen;
+  if (s.annotation != nullptr) invalidate_annotation(document, s.host, *s.annotation);
+}
+
 bool play_annotation(const uint8_t* bytes, size_t size, const bw::scriptcore::ScriptPlayback&) {
   if (bytes == nullptr || size < 16) return false;
   int32_t sh = int16_t(bp::LoadBE16(bytes + 8)), sv = int16_t(bp::LoadBE16(bytes + 10));
@@ -74,21 +81,15 @@ bool play_annotation(const uint8_t* bytes, size_t size, const bw::scriptcore::Sc
   if (document->current_floater != nullptr)
     host = dynamic_cast<picture*>(document->current_floater);
   // A current layer that is no image layer takes no annotation.
-  if (host != nullptr)
-    create_annotation(document, host, QDPoint{int16_t(sv), int16_t(sh)},
-                      QDPoint{int16_t(dv), int16_t(dh)});
+  if (host != nullptr && create_annotation(document, host, QDPoint{int16_t(sv), int16_t(sh)},
+                                           QDPoint{int16_t(dv), int16_t(dh)}) != nullptr)
+    // A selection lives only while the Annotate dialog runs.
+    select(document, {});
   return true;
 }
 
 constexpr bw::scriptcore::ScriptCommandDecl kCommand =
     bw::scriptcore::script_command(kRecordAnnotation, kFields, {.play = &play_annotation});
-
-void select(canvas* document, SelectedAnnotation chosen) {
-  SelectedAnnotation& s = selected_annotation();
-  if (s.annotation != nullptr) invalidate_annotation(document, s.host, *s.annotation);
-  s = chosen;
-  if (s.annotation != nullptr) invalidate_annotation(document, s.host, *s.annotation);
-}
 
 // --- the dialog ---
 

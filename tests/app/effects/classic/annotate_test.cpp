@@ -122,8 +122,8 @@ TEST_F(AnnotateTest, LabelsAreNamedFromTheNearestColourSetColour) {
     both.insert(both.end(), second.begin(), second.end());
     return both;
   }());
-  // The last one made is the selected one.
-  EXPECT_EQ(selected_annotation().host, doc_);
+  // Outside the dialog nothing stays selected.
+  EXPECT_EQ(selected_annotation().annotation, nullptr);
 }
 
 // A layer keeps its annotations in its own coordinates; a shape or other
