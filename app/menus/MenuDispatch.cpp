@@ -225,8 +225,10 @@ int32_t zoomed_out_scale(int32_t scale) {
 void handle_menu_selection(int32_t choice, uint16_t modifiers, palette_obj* palette) {
   const int16_t menu_id = int16_t(uint32_t(choice) >> 16);
   const int16_t item = int16_t(choice & 0xFFFF);
-  dispatch(menu_id, item, modifiers, palette);
+  // Out before the command runs: a dialog it opens would show the title
+  // lit above it until it closed.
   bw::platform::HiliteMenu(0);
+  dispatch(menu_id, item, modifiers, palette);
   draw_menu_bar_if_dirty();
   reserve_tile_memory();
 }

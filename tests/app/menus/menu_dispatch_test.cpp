@@ -36,6 +36,8 @@ int32_t selection(int16_t menu, int16_t item) {
 
 struct MenuDispatchTest : ::testing::Test {
   static inline std::vector<std::string> ran;
+  // The title lit while the last command ran (a dialog it shows sits under it).
+  static inline int16_t lit_while_running = -1;
 
   void SetUp() override {
     reset_menus_for_tests();
@@ -45,8 +47,12 @@ struct MenuDispatchTest : ::testing::Test {
     ran.clear();
     for (const char* key : {"MenuHelp|CheckForUpdates", "MenuHelp|Welcome",
                             "MenuPreferences|General", "MenuFile|Close", "MenuFile|Save"})
-      register_command_record(
-          {key, 0, [](const CommandCall& c) { ran.emplace_back(c.name); }, nullptr});
+      register_command_record({key, 0,
+                               [](const CommandCall& c) {
+                                 ran.emplace_back(c.name);
+                                 lit_while_running = pm::hilited_menu();
+                               },
+                               nullptr});
   }
   void TearDown() override {
     set_current_edit_area(nullptr);
@@ -166,6 +172,13 @@ TEST_F(MenuDispatchTest, EverySelectionUnhighlightsAndRedrawsADirtyBar) {
   const uint32_t draws = pm::menu_bar_draw_count();
   handle_menu_selection(selection(500, 1), 0);
   EXPECT_EQ(pm::menu_bar_draw_count(), draws);
+
+  // The title goes out before the command runs, not after its dialog.
+  menu(kAppMenuId, {"About", "-", "Preferences"});
+  pm::HiliteMenu(kAppMenuId);
+  handle_menu_selection(selection(kAppMenuId, 3), 0);
+  EXPECT_EQ(ran, (std::vector<std::string>{"MenuPreferences|General"}));
+  EXPECT_EQ(lit_while_running, 0);
 }
 
 TEST_F(MenuDispatchTest, HelpItemsTakeTheLaterKeyOfAnIndex) {
