@@ -247,9 +247,13 @@ void map_channel_statistics(TilePicture* work, const QDRect& rect, const bool fl
   }
 }
 
-void write_back_rows(TilePicture* work, picture* destination, PreviewCursor* preview,
-                     const QDRect& rect, bool blendInSelection, RowProgress progress, float step) {
-  if (work == nullptr || destination == nullptr || rect_empty(rect)) return;
+namespace {
+
+// The write-back of rows handed over by `fetch(y, row)`.
+template <class Fetch>
+void write_back_with(Fetch fetch, picture* destination, PreviewCursor* preview, const QDRect& rect,
+                     bool blendInSelection, RowProgress progress, float step) {
+  if (destination == nullptr || rect_empty(rect)) return;
   TilePicture* d = destination->colour_plane.GetPicture();
   if (d == nullptr) return;
   const int32_t width = rect.right - rect.left;
@@ -258,7 +262,7 @@ void write_back_rows(TilePicture* work, picture* destination, PreviewCursor* pre
   if (!row_buffer(&row, width) || !row_buffer(&old, width)) return;
   float done = 0.0f;
   for (int32_t y = rect.top; y < rect.bottom; ++y) {
-    (void)ReadPictureRow(work, y, rect.left, width, row.data());
+    fetch(y, row.data());
     if (blendInSelection) {
       (void)ReadPictureRow(d, y, rect.left, width, old.data());
       (void)blend_row_in_selection(destination, int16_t(y), rect.left, int16_t(width), row.data(),
@@ -277,6 +281,29 @@ void write_back_rows(TilePicture* work, picture* destination, PreviewCursor* pre
       preview->at += preview->width;
     }
   }
+}
+
+}  // namespace
+
+void write_back_rows(TilePicture* work, picture* destination, PreviewCursor* preview,
+                     const QDRect& rect, bool blendInSelection, RowProgress progress, float step) {
+  if (work == nullptr) return;
+  const int32_t width = rect.right - rect.left;
+  write_back_with(
+      [&](int32_t y, uint32_t* row) { (void)ReadPictureRow(work, y, rect.left, width, row); },
+      destination, preview, rect, blendInSelection, progress, step);
+}
+
+void write_back_rows(const uint32_t* rows, picture* destination, const QDRect& rect,
+                     bool blendInSelection, RowProgress progress, float step) {
+  if (rows == nullptr) return;
+  const size_t width = size_t(rect.right - rect.left);
+  write_back_with(
+      [&](int32_t y, uint32_t* row) {
+        const uint32_t* from = rows + size_t(y - rect.top) * width;
+        std::copy(from, from + width, row);
+      },
+      destination, nullptr, rect, blendInSelection, progress, step);
 }
 
 void match_picture_colors(picture* source, picture* destination, const QDRect& rect,

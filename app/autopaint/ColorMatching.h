@@ -77,6 +77,10 @@ using RowProgress = bool (*)(float fraction);
 // selection when `blendInSelection`, or into the preview.
 void write_back_rows(TilePicture* work, picture* destination, PreviewCursor* preview,
                      const QDRect& rect, bool blendInSelection, RowProgress progress, float step);
+// The same from rows in memory, one after another, (right - left) words a
+// row from the rectangle's top.
+void write_back_rows(const uint32_t* rows, picture* destination, const QDRect& rect,
+                     bool blendInSelection, RowProgress progress, float step);
 
 // Match Palette's core: the weights and spreads scaled by `amount`.
 void match_picture_colors(picture* source, picture* destination, const QDRect& rect,

@@ -15,7 +15,6 @@
 #include "app/services/StringTables.h"
 #include "rip/FixedMath.h"
 #include "rip/PicDB.h"
-#include "rip/TilePictureRef.h"
 
 namespace bw::autopaint {
 
@@ -39,7 +38,7 @@ void UpdateProgress(PassProgress& p) {
   if (omp_get_thread_num() == 0) (void)p.report(now);
 }
 
-// The four float work planes of the rectangle's size, in plain memory, a
+// The rectangle's colours and four float work planes of its size, in plain memory, a
 // row of the rectangle after another. Every pass reads and writes each of
 // their pixels: through the tile store each row crossed a row of tiles on
 // every pass (pins, modified marks, and paging once the planes outgrew the
@@ -49,6 +48,7 @@ struct Planes {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<float> y, gx, gy, dy;
+  std::vector<uint32_t> rgb;  // the rectangle's colours, then the result
 
   bool Create(int32_t w, int32_t h) {
     width = w;
@@ -59,6 +59,7 @@ struct Planes {
       gx.resize(n);
       gy.resize(n);
       dy.resize(n);
+      rgb.resize(n);
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -80,24 +81,22 @@ const float* row_of(const std::vector<float>& plane, const Span& s, int32_t y) {
   return plane.data() + size_t(y - s.top) * size_t(s.width);
 }
 
-void ConvertRGB2Y(TilePicture* source, std::vector<float>& y_plane, const Span& s,
-                  PassProgress& p) {
-#pragma omp parallel
-  {
-    std::vector<uint32_t> in(size_t(s.width));
-#pragma omp for schedule(static)
-    for (int32_t y = s.top; y < s.bottom; ++y) {
-      (void)ReadPictureRow(source, y, s.left, s.width, in.data());
-      float* out = row_of(y_plane, s, y);
-      for (int32_t x = 0; x < s.width; ++x) {
-        const uint32_t v = in[size_t(x)];
-        const float r = channel_fraction((v >> 16) & 0xFF);
-        const float g = channel_fraction((v >> 8) & 0xFF);
-        const float b = channel_fraction(v & 0xFF);
-        out[x] = float(65.481 * double(r) + 128.553 * double(g) + 24.966 * double(b));
-      }
-      UpdateProgress(p);
+// Reads the rectangle's colours once, into memory, beside their luminance.
+void ConvertRGB2Y(TilePicture* source, std::vector<uint32_t>& rgb, std::vector<float>& y_plane,
+                  const Span& s, PassProgress& p) {
+#pragma omp parallel for schedule(static)
+  for (int32_t y = s.top; y < s.bottom; ++y) {
+    uint32_t* in = rgb.data() + size_t(y - s.top) * size_t(s.width);
+    (void)ReadPictureRow(source, y, s.left, s.width, in);
+    float* out = row_of(y_plane, s, y);
+    for (int32_t x = 0; x < s.width; ++x) {
+      const uint32_t v = in[x];
+      const float r = channel_fraction((v >> 16) & 0xFF);
+      const float g = channel_fraction((v >> 8) & 0xFF);
+      const float b = channel_fraction(v & 0xFF);
+      out[x] = float(65.481 * double(r) + 128.553 * double(g) + 24.966 * double(b));
     }
+    UpdateProgress(p);
   }
 }
 
@@ -184,49 +183,29 @@ int32_t nearest(float v) {
   return double_to_int_rounded(double(v));
 }
 
-void ConvertYCbCr2RGB(TilePicture* source, const std::vector<float>& y_plane,
-                      TilePicture* destination, const Span& s, PassProgress& p) {
-#pragma omp parallel
-  {
-    std::vector<uint32_t> in(size_t(s.width));
-    std::vector<uint32_t> out(size_t(s.width));
-#pragma omp for schedule(static)
-    for (int32_t y = s.top; y < s.bottom; ++y) {
-      (void)ReadPictureRow(source, y, s.left, s.width, in.data());
-      const float* yv = row_of(y_plane, s, y);
-      for (int32_t x = 0; x < s.width; ++x) {
-        const uint32_t v = in[size_t(x)];
-        const float r = channel_fraction((v >> 16) & 0xFF);
-        const float g = channel_fraction((v >> 8) & 0xFF);
-        const float b = channel_fraction(v & 0xFF);
-        const float cb = -37.797f * r - 74.203f * g + 112.0f * b;
-        const float cr = 112.0f * r - 93.786f * g - 18.214f * b;
-        const float l = yv[x] * 0.00456621f;
-        auto byte = [](float f) { return uint32_t(std::clamp(nearest(f * 255.0f), 0, 255)); };
-        const uint32_t rr = byte(0.00625893f * cr + l);
-        const uint32_t gg = byte(l - 0.00153632f * cb - 0.00318811f * cr);
-        const uint32_t bb = byte(0.00791071f * cb + l);
-        out[size_t(x)] = (v & 0xFF000000u) | (rr << 16) | (gg << 8) | bb;
-      }
-      (void)WritePictureRow(destination, y, s.left, s.width, out.data());
-      UpdateProgress(p);
+// The colours in `rgb` take the blurred luminance, in place.
+void ConvertYCbCr2RGB(std::vector<uint32_t>& rgb, const std::vector<float>& y_plane, const Span& s,
+                      PassProgress& p) {
+#pragma omp parallel for schedule(static)
+  for (int32_t y = s.top; y < s.bottom; ++y) {
+    uint32_t* row = rgb.data() + size_t(y - s.top) * size_t(s.width);
+    const float* yv = row_of(y_plane, s, y);
+    for (int32_t x = 0; x < s.width; ++x) {
+      const uint32_t v = row[x];
+      const float r = channel_fraction((v >> 16) & 0xFF);
+      const float g = channel_fraction((v >> 8) & 0xFF);
+      const float b = channel_fraction(v & 0xFF);
+      const float cb = -37.797f * r - 74.203f * g + 112.0f * b;
+      const float cr = 112.0f * r - 93.786f * g - 18.214f * b;
+      const float l = yv[x] * 0.00456621f;
+      auto byte = [](float f) { return uint32_t(std::clamp(nearest(f * 255.0f), 0, 255)); };
+      const uint32_t rr = byte(0.00625893f * cr + l);
+      const uint32_t gg = byte(l - 0.00153632f * cb - 0.00318811f * cr);
+      const uint32_t bb = byte(0.00791071f * cb + l);
+      row[x] = (v & 0xFF000000u) | (rr << 16) | (gg << 8) | bb;
     }
+    UpdateProgress(p);
   }
-}
-
-// The blurred colours for the write-back, a picture of the target's size
-// with every tile made before the region that fills it.
-bool CreateResult(TilePictureRef* ref, const picture* like) {
-  ref->Create(nullptr, like->width, like->height, int32_t(0xFF000000u), kPixelARGB, 1, 0.0, 0.0);
-  TilePicture* p = ref->GetPicture();
-  if (p == nullptr) return false;
-  for (int16_t r = 0; r < GetTilesDown(p); ++r)
-    for (int16_t c = 0; c < GetTilesAcross(p); ++c) {
-      Tile* t = FetchTile(p, c, r, true, false);
-      if (t == nullptr) return false;
-      UnlockTile(t);
-    }
-  return true;
 }
 
 }  // namespace
@@ -268,12 +247,6 @@ void SmartBlur(picture* target, const QDRect& rect, bool blendInSelection, bool 
 
   Planes work;
   if (!work.Create(s.width, s.bottom - s.top)) return;
-  struct Result {
-    TilePictureRef ref;
-    ~Result() { ref.Free(); }
-  } result;
-  if (!CreateResult(&result.ref, target)) return;
-  TilePicture* rgb = result.ref.GetPicture();
 
   fximage::StageProgress& stage = fximage::progress_stage();
   stage.scale = 1.0f / float(6 * rounds + 3);
@@ -284,7 +257,7 @@ void SmartBlur(picture* target, const QDRect& rect, bool blendInSelection, bool 
     pass.total = 0.0f;
   };
 
-  ConvertRGB2Y(plane, work.y, s, pass);
+  ConvertRGB2Y(plane, work.rgb, work.y, s, pass);
   advance();
   for (int32_t n = 0; n < rounds; ++n) {
     GradientX(work.y, work.gx, s, pass);
@@ -300,10 +273,10 @@ void SmartBlur(picture* target, const QDRect& rect, bool blendInSelection, bool 
     Update(work.y, work.gx, work.dy, lambda, s, pass);
     advance();
   }
-  ConvertYCbCr2RGB(plane, work.y, rgb, s, pass);
+  ConvertYCbCr2RGB(work.rgb, work.y, s, pass);
   advance();
   const QDRect r{int16_t(s.top), int16_t(s.left), int16_t(s.bottom), int16_t(s.left + s.width)};
-  write_back_rows(rgb, target, nullptr, r, blendInSelection, report, pass.step);
+  write_back_rows(work.rgb.data(), target, r, blendInSelection, report, pass.step);
   advance();
 }
 

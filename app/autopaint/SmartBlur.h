@@ -7,12 +7,11 @@
 // gradients, normalisation, the derivatives, the update by o / N), between
 // a conversion to luminance and back: 6N + 3 passes in all, each one
 // parallel region over the rectangle's rows (static schedule), each thread
-// reading and writing whole rows of its own. The work is in four float
-// planes of the rectangle's size in plain memory (16 bytes a pixel while
-// the blur runs), so that no pass goes through the tile store; only the
-// result goes back through a picture whose tiles are all made before the
-// last region. The same pixels come out at any thread count; strength 0
-// gives the input back.
+// reading and writing whole rows of its own. The work is in the
+// rectangle's colours and four float planes of its size in plain memory
+// (20 bytes a pixel while the blur runs): the picture is read once and
+// written once, and no pass goes through the tile store. The same pixels
+// come out at any thread count; strength 0 gives the input back.
 //
 // Progress: the bar fills in 6N + 3 equal shares (fximage::progress_stage,
 // scale 1 / (6N + 3)), each row by row; only the team's first thread (the
