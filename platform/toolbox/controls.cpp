@@ -465,6 +465,10 @@ OSStatus standard_window_event_handler(EventHandlerCallRef, EventRef event, void
     TrackControl(control, where, control->action);
     return kNoErr;
   }
+  if (status != kNoErr && control->kind == ControlKind::kEditText) {
+    click_edit_text(window, control);
+    return kNoErr;
+  }
   const bool button =
       control->kind == ControlKind::kPushButton || control->kind == ControlKind::kBevelButton;
   if (status == kNoErr) return status;

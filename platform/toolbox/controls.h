@@ -154,6 +154,10 @@ int16_t HandleControlKey(Control* control, int16_t key_code, uint16_t char_code,
 OSStatus SetKeyboardFocus(Window* window, Control* control, int16_t part);
 OSStatus ClearKeyboardFocus(Window* window);
 OSStatus GetKeyboardFocus(Window* window, Control** out);
+// A click in an edit field: it takes the window's keyboard focus (the field
+// that had it loses it and commits) with its whole text selected; a click in
+// the focused field changes nothing.
+void click_edit_text(Window* window, Control* control);
 // A key of the window goes to its focused control; 0 without one.
 int16_t handle_keyboard_focus_key(Window* window, int16_t key_code, uint16_t char_code,
                                   uint32_t modifiers);

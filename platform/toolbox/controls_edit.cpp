@@ -246,6 +246,20 @@ OSStatus ClearKeyboardFocus(Window* window) {
   return SetKeyboardFocus(window, nullptr, kControlFocusNoPart);
 }
 
+void click_edit_text(Window* window, Control* control) {
+  if (!is_edit(control)) return;
+  Control* current = nullptr;
+  GetKeyboardFocus(window, &current);
+  if (current == control) return;
+  // Without this no click ever gave a field the keys: a field of a palette
+  // or a layout dialog took typing only when it was focused from code. The
+  // focusing click selects the whole value, so typing replaces it.
+  SetKeyboardFocus(window, control, kControlEditTextPart);
+  control->selection_start = 0;
+  control->selection_end = control->title.size();
+  ++control->redraw_requests;
+}
+
 int16_t handle_keyboard_focus_key(Window* window, int16_t key_code, uint16_t char_code,
                                   uint32_t modifiers) {
   Control* focus = nullptr;

@@ -15,6 +15,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/framework_wiring.h"
+#include "app/framework/mac/MaskedEditPeer.h"
 #include "app/framework/mac/frameworkmac_wiring.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Group.h"
@@ -171,6 +172,40 @@ TEST_F(DialogTest, AClickOnARowButtonEndsTheRunAsItsKeyWould) {
     bp::PostEvent(up);
     EXPECT_EQ(dialog->DoModal(), pressed) << (ok ? "OK" : "Cancel");
   }
+  bp::SetModalOtherEventRouter(nullptr);
+}
+
+// The user's road into a field: a click gives it the keys (a click alone,
+// no focus set from code), the typing replaces the value it showed, and
+// Return commits it with OK.
+TEST_F(DialogTest, AClickedFieldTakesTheTypingThatOKKeeps) {
+  install_frameworkmac_services();
+  db::DataSource<std::wstring> name{"dialog-test-typed", L"800", false};
+  Write("Typed.xml",
+        "<dialog ok-button=\"true default\" cancel-button=\"true\">"
+        "<masked-edit data-source=\"dialog-test-typed\" width=\"90\" height=\"22\"/></dialog>");
+  bp::SetModalOtherEventRouter(&PressInDialog);
+  const auto dialog = Load("Typed");
+  ASSERT_NE(dialog, nullptr);
+  fw::Mac::MaskedEdit* field = nullptr;
+  for (fw::IFrameworkObject* child : dialog->GetChildren())
+    if (auto* edit = dynamic_cast<fw::Mac::MaskedEdit*>(child)) field = edit;
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(field->GetControl(), nullptr);
+  QDRect bounds{};
+  bp::GetControlBounds(field->GetControl(), &bounds);
+  const bp::RegionRect& content = dialog->GetWindowRef()->bounds;
+  bp::EventRecord down;
+  down.what = bp::kMouseDownEvent;
+  down.h = int16_t(content.left + (bounds.left + bounds.right) / 2);
+  down.v = int16_t(content.top + (bounds.top + bounds.bottom) / 2);
+  bp::PostEvent(down);
+  bp::EventRecord up = down;
+  up.what = bp::kMouseUpEvent;
+  bp::PostEvent(up);
+  for (const char c : std::string("1200\r")) PostKey(uint8_t(c));
+  EXPECT_EQ(dialog->DoModal(), dialog->GetDefaultButton());
+  EXPECT_EQ(name.GetValue(), L"1200");
   bp::SetModalOtherEventRouter(nullptr);
 }
 
