@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +56,12 @@ TEST_F(ShippedStrings, NamesHaveTheFormsTheirCallersFillIn) {
   for (const char* key : {"Hide Layer Indicators", "Show Layer Indicators"})
     EXPECT_TRUE(lookup_string("General", key, &text)) << key;
   EXPECT_TRUE(lookup_string("Canvas", "Source Image", &text));
+  // The unit words of the number formatters: a missing one showed as
+  // "800 ~Pixels~" cut to the field.
+  for (const auto& [section, key] :
+       {std::pair{"General", "Pixels"}, std::pair{"General", "DPI"},
+        std::pair{"General", "Degrees"}, std::pair{"NTS_General", "Percent"}})
+    EXPECT_TRUE(lookup_string(section, key, &text)) << section << "|" << key;
   // Joined to a file name's base: "Sketch.png" becomes "Sketch Painting.png".
   EXPECT_EQ(painting_suffix(), " Painting");
 }
