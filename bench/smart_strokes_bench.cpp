@@ -21,13 +21,19 @@
 #include "app/document/model/PictureCreation.h"
 #include "rip/PicDB.h"
 #include "rip/SoftenRect.h"
+#include "rip/Tiles.h"
 
 namespace {
 
 using namespace bw::autopaint;
 
 // A photograph-like picture: smooth gradients with edges and some noise.
+// The tile store gets the budget start-up gives it (once: it forgets the
+// scratch file's positions); without it the store holds a handful of tiles
+// and every row measures the scratch file rather than the work.
 canvas* Photo(int32_t w, int32_t h) {
+  static const bool started = StartRasterLibrary();
+  (void)started;
   canvas* c = NewPicture(h, w, "", 0xFF000000u, false);
   if (c == nullptr) return nullptr;
   std::vector<uint32_t> row(static_cast<size_t>(w));
