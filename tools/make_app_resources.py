@@ -1830,16 +1830,17 @@ def material_palettes():
     buttons under it."""
     palettes = []
     for pid, name, selector, buttons in MATERIAL_PALETTES:
-        rect = (4, 4, 44, 156)
+        # Low enough that the four fit the right-hand column of an 800-pixel display.
+        rect = (4, 4, 28, 156)
         record = struct.pack(">h", -1) + counted("", 64) + counted(selector, 64)
         record += counted("", 64) + counted(selector, 64)
         objects = [palette_object(pid * 100 + 1, 20, TAKES_CLICKS | STAYS_PUT, rect, selector,
                                   record)]
         top = rect[2] + 4
-        objects += [push_button(pid * 100 + 2 + i, (top, 4 + 78 * i, top + 20, 78 + 78 * i),
+        objects += [push_button(pid * 100 + 2 + i, (top, 4 + 78 * i, top + 18, 78 + 78 * i),
                                 label, command)
                     for i, (label, command) in enumerate(buttons)]
-        palettes.append(simple_palette(pid, name, 160, top + 24, objects))
+        palettes.append(simple_palette(pid, name, 160, top + 22, objects))
     return palettes
 
 
