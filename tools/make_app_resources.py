@@ -1844,6 +1844,20 @@ def material_palettes():
     return palettes
 
 
+def autopaint_palette():
+    """The Auto-Painting palette (record 39; the Window menu knows it as
+    42): a run starts and stops from it, and its last button opens the
+    custom-strokes dialog. The buttons run the legacy commands by name."""
+    buttons = [("Play", "AP Play Script"), ("Stop", "AP Stop Script"),
+               ("Custom Strokes", "Custom Strokes")]
+    widths = [56, 56, 108]
+    objects, left = [], 4
+    for i, ((label, command), width) in enumerate(zip(buttons, widths)):
+        objects.append(push_button(3901 + i, (4, left, 24, left + width), label, command))
+        left += width + 4
+    return [simple_palette(39, "Auto-Painting", left, 28, objects)]
+
+
 def panel_template_resources():
     """'DLOG' 21, the general preferences panel: its rectangle is where the
     Preferences dialog's panels first open (below the menu bar, clear of the
@@ -1957,6 +1971,7 @@ def main():
             menu_resources() +
             frame_window_resources() + toolbox_palette() + painter_palettes() +
             portfolio_palettes() + script_palette() + material_palettes() +
+            autopaint_palette() +
             palette_art_resources() +
             panel_template_resources())))
 

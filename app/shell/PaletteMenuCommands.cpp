@@ -223,7 +223,8 @@ namespace palette_menu_commands_detail {
 
 // The shipped palettes that are windows of their own rather than cards of
 // a drawer (the painter's Colors and Layers, the script list, the two
-// portfolios, the papers, gradients, patterns and weaves; see
+// portfolios, the papers, gradients, patterns and weaves, the auto-painting
+// controls; see
 // tools/make_app_resources.py): the palette number the menu knows them by
 // and their record. While no card of that number exists, the menu shows
 // and hides the window. A shipped palette missing here is one the menu
@@ -232,8 +233,8 @@ struct StandalonePalette {
   int16_t number;
   int16_t record;
 };
-constexpr StandalonePalette kStandalonePalettes[] = {{1, 6},  {30, 9}, {32, 32}, {33, 33}, {34, 34},
-                                                     {3, 35}, {4, 36}, {5, 37},  {6, 38}};
+constexpr StandalonePalette kStandalonePalettes[] = {
+    {1, 6}, {30, 9}, {32, 32}, {33, 33}, {34, 34}, {3, 35}, {4, 36}, {5, 37}, {6, 38}, {42, 39}};
 
 legacy_palette* standalone_palette(int16_t number) {
   if (get_palette_object_by_id(number) != nullptr) return nullptr;

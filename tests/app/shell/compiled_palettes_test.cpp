@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,7 +15,9 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/menus/CommandIds.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/PaletteControlCommands.h"
 #include "app/palettes/CompiledPalette.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/NarrowSliderObject.h"
@@ -336,7 +339,7 @@ TEST_F(CompiledPalettes, TheShippedPalettesOpenFromTheWindowMenu) {
       {"MenuWindow|ShowHide_Scripts", 32},         {"MenuWindow|S_H_Selection_Portfolio", 33},
       {"MenuWindow|ShowHide_Image_Portfolio", 34}, {"MenuWindow|ShowHide_Papers", 35},
       {"MenuWindow|ShowHide_Gradients", 36},       {"MenuWindow|ShowHide_Patterns", 37},
-      {"MenuWindow|ShowHide_Weaves", 38}};
+      {"MenuWindow|ShowHide_Weaves", 38},          {"MenuWindow|ShowHide_Auto-Painting", 39}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     legacy_palette* p = get_palette_record(c.record);
@@ -347,6 +350,51 @@ TEST_F(CompiledPalettes, TheShippedPalettesOpenFromTheWindowMenu) {
     EXPECT_TRUE(pf::IsWindowVisible(p->window));
     ASSERT_TRUE(menus::ExecuteCommandByKey(c.key));
     EXPECT_FALSE(pf::IsWindowVisible(p->window));
+  }
+  CloseResFile(file);
+}
+
+// The shipped Auto-Painting palette's buttons run their commands by name:
+// the run's Play and Stop, and Custom Strokes the dialog's command (828).
+TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteButtonsRunTheirCommands) {
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(file, 0);
+  Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
+  shell_globals().interface_res_file = file;
+  ASSERT_TRUE(load_compiled_palettes(file));
+  legacy_palette* p = get_palette_record(39);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->content, nullptr);
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|ShowHide_Auto-Painting"));
+  ASSERT_TRUE(pf::IsWindowVisible(p->window));
+  // The real cases open a modal dialog or start a run: stand-ins record
+  // which command each press reached.
+  std::vector<std::string> ran;
+  const struct {
+    const char* label;
+    const char* command;
+    int32_t id;
+  } cases[] = {{"Play", "AP Play Script", 750},
+               {"Stop", "AP Stop Script", 751},
+               {"Custom Strokes", "Custom Strokes", 828}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(menus::command_name_to_id(c.command), c.id);
+    ASSERT_TRUE(menus::register_palette_control_case(
+        c.command, [&ran, &c](const menus::PaletteControlValue&) { ran.emplace_back(c.command); }));
+  }
+  ASSERT_EQ(p->content->objects.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    const auto* button = dynamic_cast<push_btn_object*>(p->content->objects[i].get());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(button->name + 1), button->name[0]),
+              cases[i].label);
+    EXPECT_EQ(button->CommandName(), cases[i].command);
+    const QDRect r = button->frame;
+    ran.clear();
+    click(p, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(ran, std::vector<std::string>{cases[i].command});
   }
   CloseResFile(file);
 }

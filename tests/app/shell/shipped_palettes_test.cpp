@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/menus/CommandIds.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/PaletteControlCommands.h"
 #include "app/palettes/CompiledPalette.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/services/DataSourceIds.h"
@@ -48,9 +50,15 @@ void check_object(const palette_obj_base& o) {
   SCOPED_TRACE("object " + std::to_string(o.id));
   if (o.kind == kPushButtonKind) {
     const auto& button = dynamic_cast<const push_btn_object&>(o);
-    const Quarn::Brushwerk::Menus::CommandRecord* command =
-        Quarn::Brushwerk::Menus::find_command_record(button.CommandName());
-    ASSERT_NE(command, nullptr) << button.CommandName();
+    namespace menus = Quarn::Brushwerk::Menus;
+    // A button runs a menu command by key, or a legacy command by name
+    // whose case some area has bound.
+    const menus::CommandRecord* command = menus::find_command_record(button.CommandName());
+    if (command == nullptr) {
+      const int32_t id = menus::command_name_to_id(button.CommandName());
+      EXPECT_TRUE(id >= 0 && menus::palette_control_case_bound(id)) << button.CommandName();
+      return;
+    }
     EXPECT_TRUE(command->handler) << button.CommandName();
   } else if (o.kind == kPanelHostKind) {
     std::vector<uint8_t> record;
@@ -85,9 +93,9 @@ TEST(ShippedPalettes, EveryPaletteReadsWholeAndItsControlsNameWhatTheProgramHas)
       for (const auto& o : state->objects) check_object(*o);
   }
   // The toolbox, the property bar, the colours, the brushes, the layers, the
-  // two portfolios, the script list and the papers, gradients, patterns and
-  // weaves, in the file's order.
-  EXPECT_EQ(ids, (std::vector<int16_t>{1, 3, 6, 7, 9, 33, 34, 32, 35, 36, 37, 38}));
+  // two portfolios, the script list, the papers, gradients, patterns and
+  // weaves and the auto-painting controls, in the file's order.
+  EXPECT_EQ(ids, (std::vector<int16_t>{1, 3, 6, 7, 9, 33, 34, 32, 35, 36, 37, 38, 39}));
 }
 
 }  // namespace
