@@ -184,6 +184,8 @@ struct NumberedSequenceChoice {
       take_next = on && first.empty();
       return false;
     };
+    // The button shows whether the sequence is being chosen.
+    setup->button_on = [this](size_t) { return on; };
     setup->selection_changed = [this](const std::string& path) {
       struct stat st {};
       const bool file = !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -20,7 +20,7 @@ bp::FileDialogOutcome run_open_dialog(const OpenDialogSetup& setup,
   dialog.SetFolder(UTF8ToWString(setup.folder));
   dialog.SetLocationKey(setup.location_key);
   dialog.SetAllowSeveral(setup.several);
-  if (!setup.buttons.empty()) dialog.SetButtons(setup.buttons, setup.button_hit);
+  if (!setup.buttons.empty()) dialog.SetButtons(setup.buttons, setup.button_hit, setup.button_on);
   if (setup.selection_changed) dialog.SetSelectionChanged(setup.selection_changed);
   if (!dialog.Run(nullptr)) return dialog.GetOutcome();
   paths->clear();

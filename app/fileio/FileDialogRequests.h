@@ -23,9 +23,11 @@ struct OpenDialogSetup {
   std::string location_key;
   bool several = false;
   // The caller's own buttons (true from `button_hit` ends the dialog as
-  // cancelled) and what it is told of the selection in the list.
+  // cancelled), which of them are toggles that are on (null: none) and
+  // what it is told of the selection in the list.
   std::vector<std::string> buttons;
   std::function<bool(size_t index)> button_hit;
+  std::function<bool(size_t index)> button_on;
   std::function<void(const std::string& path)> selection_changed;
 };
 

@@ -95,6 +95,7 @@ bool FileOpenDialog::Run(Object* /*parent*/) {
   request.filter = &FileOpenDialog::FilterItem;
   request.custom_buttons = button_titles_;
   request.custom_button_hit = button_hit_;
+  request.custom_button_on = button_on_;
   request.selection_changed = selection_changed_;
   bp::FileDialogReply reply;
   outcome_ = bp::RunFileDialog(request, &reply);

@@ -89,12 +89,15 @@ class FileOpenDialog : public CommonFileDialog {
   // the answer, the others' full paths are here.
   void SetAllowSeveral(bool several) { several_ = several; }
   const std::vector<std::string>& GetOtherFiles() const { return others_; }
-  // The caller's own buttons beside Open and Cancel, and what a click on
-  // one does (true ends the dialog as cancelled); told the entry selected
-  // in the list whenever the selection changes.
-  void SetButtons(std::vector<std::string> titles, std::function<bool(size_t index)> hit) {
+  // The caller's own buttons beside Open and Cancel, what a click on one
+  // does (true ends the dialog as cancelled) and, for toggles, whether one
+  // is on (null: plain buttons); told the entry selected in the list
+  // whenever the selection changes.
+  void SetButtons(std::vector<std::string> titles, std::function<bool(size_t index)> hit,
+                  std::function<bool(size_t index)> on = {}) {
     button_titles_ = std::move(titles);
     button_hit_ = std::move(hit);
+    button_on_ = std::move(on);
   }
   void SetSelectionChanged(std::function<void(const std::string& path)> changed) {
     selection_changed_ = std::move(changed);
@@ -105,6 +108,7 @@ class FileOpenDialog : public CommonFileDialog {
   std::vector<std::string> others_;
   std::vector<std::string> button_titles_;
   std::function<bool(size_t)> button_hit_;
+  std::function<bool(size_t)> button_on_;
   std::function<void(const std::string&)> selection_changed_;
 };
 

@@ -35,6 +35,8 @@ constexpr int32_t kCheckSide = 12;
 constexpr uint32_t kFocusColour = 0x3D7BD9;
 constexpr uint32_t kSelectionColour = 0xB4D5FE;
 constexpr uint32_t kDimmedText = 0x9A9A9A;
+// A toggle button that is on: held in, a shade no other control has.
+constexpr uint32_t kButtonOnColour = 0xB9CCE8;
 // The toolbox's movable modal class: the window stacks with the dialogs.
 constexpr int16_t kMovableModalWindowClass = 4;
 // How long one wait lasts with a window system, in ticks.
@@ -214,9 +216,12 @@ void draw_item(cg::Context& c, const ModalDialog& dialog, const Placed& p) {
   switch (p.shape) {
     case Shape::kButton: {
       const bool is_default = p.number == 1 && enabled;
+      const bool on = !is_default && item != nullptr && item->checked;
       fill(c, r, kEdgeColour);
       fill(c, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1},
-           is_default ? kDefaultButtonColour : kButtonColour);
+           is_default ? kDefaultButtonColour
+           : on       ? kButtonOnColour
+                      : kButtonColour);
       const std::string caption = button_caption(dialog, p.number);
       const int32_t left = r.left + (r.right - r.left - text_width(wide(caption))) / 2;
       text_at(c, caption, left, r, room, is_default ? 0xFFFFFF : ink);

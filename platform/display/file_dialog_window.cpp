@@ -554,6 +554,14 @@ void press_scroll_bar(State& s, ListScrollPart part, int32_t v, const RegionRect
   }
 }
 
+// The caller's toggles as they stand: a click on one may switch others too.
+void show_button_states(const State& s, ModalDialog& dialog) {
+  if (!s.request->custom_button_on) return;
+  for (size_t i = 0; i < s.request->custom_buttons.size(); ++i)
+    if (DialogItem* button = dialog.Find(int16_t(kFirstCustomButtonItem + i)))
+      button->checked = s.request->custom_button_on(i);
+}
+
 bool mouse_down(State& s, ModalDialog& dialog, const EventRecord& event, int16_t* hit) {
   WindowRef window = shown_dialog_window();
   if (window == nullptr) return false;
@@ -566,6 +574,7 @@ bool mouse_down(State& s, ModalDialog& dialog, const EventRecord& event, int16_t
     const DialogItem* button = dialog.Find(int16_t(kFirstCustomButtonItem + i));
     if (button == nullptr || !inside(button->bounds, h, v)) continue;
     *hit = s.request->custom_button_hit && s.request->custom_button_hit(i) ? 2 : 0;
+    show_button_states(s, dialog);
     return true;
   }
   if (PictureCellGrid* g = s.request->grid; g != nullptr && dialog.Find(kGridItem) != nullptr &&
@@ -860,6 +869,7 @@ FileDialogOutcome run_desktop_file_dialog(const FileDialogRequest& request,
   ModalDialog dialog;
   s.dialog = &dialog;
   d::build(s, dialog);
+  d::show_button_states(s, dialog);
   dialog.item_hit = &d::item_hit;
   dialog.item_hit_data = &s;
   dialog.filter = &d::filter;

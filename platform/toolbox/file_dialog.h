@@ -61,6 +61,10 @@ struct FileDialogRequest {
   // caller knows why). A script's answer presses none.
   std::vector<std::string> custom_buttons;
   std::function<bool(size_t index)> custom_button_hit;
+  // Whether button `index` is a toggle that is on, asked when the dialog
+  // opens and after every click on one of them, which it shows held in
+  // (null: plain buttons).
+  std::function<bool(size_t index)> custom_button_on;
   // Open: told the path of the entry selected in the list (a file or a
   // folder; empty for none) whenever the selection changes.
   std::function<void(const std::string& path)> selection_changed;

@@ -63,8 +63,9 @@ void DrawDialogGroupBox(DialogCanvas& canvas, const RegionRect& rect, const std:
 struct DialogItem {
   int16_t number = 0;
   DialogItemKind kind = DialogItemKind::kStaticText;
-  std::string text;          // UTF-8
-  bool checked = false;      // check boxes
+  std::string text;  // UTF-8
+  // Check boxes: ticked. Buttons: a toggle that is on, drawn held in.
+  bool checked = false;
   bool select_text = false;  // edit text: the whole text starts selected
   bool enabled = true;       // false: shown dimmed, takes no hits
   // Where the item lies in the dialog's content (pixels from its top-left

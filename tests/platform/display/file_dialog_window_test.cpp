@@ -339,6 +339,50 @@ TEST_F(FileDialogWindow, TheGridBesideTheListFollowsTheSelection) {
   EXPECT_EQ(pf::grid_columns(grid), 4);
 }
 
+// A toggle among the caller's buttons shows whether it is on: held in
+// after a click that switched it on, plain again after the next; a toggle
+// already on when the dialog opens shows so at once.
+TEST_F(FileDialogWindow, AToggleButtonShowsWhetherItIsOn) {
+  pf::SetDisplayDriver(&kStepDriver);
+  bool on = false;
+  std::vector<std::pair<bool, uint32_t>> seen;  // the item's state, its fill
+  const auto look = [&] {
+    const pf::RegionRect b = ShownItem(200);
+    const pf::RegionRect w = pf::shown_dialog_window()->bounds;
+    const uint32_t fill =
+        pf::shown_dialog_window()->surface->pixel(b.left - w.left + 4, b.top - w.top + 4);
+    seen.emplace_back(on, fill & 0xFFFFFF);
+  };
+  const auto click = [] {
+    const pf::RegionRect b = ShownItem(200);
+    PostClick(b.left + 4, b.top + 4);
+  };
+  Steps() = {look, click, look, click, look};
+  pf::FileDialogRequest request = Open();
+  request.custom_buttons = {"Numbered", "Plain"};
+  request.custom_button_hit = [&](size_t i) {
+    if (i == 0) on = !on;
+    return false;
+  };
+  request.custom_button_on = [&](size_t i) { return i == 0 && on; };
+  EXPECT_EQ(pf::run_desktop_file_dialog(request, nullptr), pf::FileDialogOutcome::kCancelled);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_FALSE(seen[0].first);
+  EXPECT_TRUE(seen[1].first);
+  EXPECT_FALSE(seen[2].first);
+  EXPECT_NE(seen[1].second, seen[0].second) << "the button on looks as it did off";
+  EXPECT_EQ(seen[2].second, seen[0].second);
+
+  // On from the start.
+  const uint32_t on_fill = seen[1].second;
+  seen.clear();
+  on = true;
+  Steps() = {look};
+  EXPECT_EQ(pf::run_desktop_file_dialog(request, nullptr), pf::FileDialogOutcome::kCancelled);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].second, on_fill);
+}
+
 // The mouse: a click selects (and names the file to save), a double click
 // opens a folder, Up comes back, the format pop-up renames, OK saves.
 TEST_F(FileDialogWindow, ClicksSelectOpenAndSave) {
