@@ -14,7 +14,8 @@
 #    document without a question;
 #  - Command-O opens an ImageMagick PNG by its path typed into the open
 #    dialog, then a PSD (run-length compressed) and the native file by
-#    type-ahead in the folder the dialog remembers; each shows its pixels,
+#    type-ahead in the folder the dialog remembers (its Open Numbered Files
+#    toggle held in by a click and let out by the next); each shows its pixels,
 #    and the native one shows exactly as the document did when it was saved;
 #  - a stroke on it, then closing the X window asks about the change, and
 #    Escape keeps the program running with the stroke on screen; Command-Q
@@ -217,6 +218,17 @@ if [[ "${1:-}" == "--inside" ]]; then
   # The next open dialog starts in the folder of the last file opened.
   xdotool key ctrl+o
   shot_when open-dialog-remembers-folder "$last"
+  # "Open Numbered Files" is a toggle: a click holds it in (a shade only a
+  # toggle that is on has), the next lets it out, and the dialog then opens
+  # one file as before. The dialog is centred: the button is at its left.
+  xdotool mousemove 360 624 click 1
+  shot_when numbered-files-on "$last"
+  held=$("$xprobe" count b9cce8)
+  [[ $held -ge 1000 ]] || fail "Open Numbered Files does not show that it is on ($held pixels)"
+  xdotool mousemove 360 624 click 1
+  shot_when numbered-files-off "$last"
+  held=$("$xprobe" count b9cce8)
+  [[ $held -eq 0 ]] || fail "Open Numbered Files still shows on after a second click"
   xdotool type --delay 30 "circ"
   xdotool key Return
   shot_when opened-psd "$last"
