@@ -229,6 +229,9 @@ if [[ "${1:-}" == "--inside" ]]; then
   shot_when numbered-files-off "$last"
   held=$("$xprobe" count b9cce8)
   [[ $held -eq 0 ]] || fail "Open Numbered Files still shows on after a second click"
+  # The pointer goes back where the painting left it: the canvas draws the
+  # brush's outline under it, and the reopened document is compared whole.
+  xdotool mousemove 600 300
   xdotool type --delay 30 "circ"
   xdotool key Return
   shot_when opened-psd "$last"
