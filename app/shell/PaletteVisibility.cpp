@@ -198,22 +198,24 @@ void show_legacy_palettes(int16_t n, const pf::RegionRect* given) {
   }
   for (int16_t object : kHiddenByDefaultObjects)
     set_palette_record_visible(palette_holding_object(object), false, true, true);
-  int32_t x = area.right, y = band.bottom + 1, w = 0;
-  bool first_column = true;
+  // Columns from the right edge inwards: a palette that would run past the
+  // display's bottom starts the next column to the left of the widest one
+  // so far, so every palette shipped stays on the display.
+  const int32_t column_top = band.bottom + 1;
+  int32_t x = area.right, y = column_top, w = 0;
   for (int16_t id = kFirstColumnPaletteId; id < legacy_palette_table_size(); ++id) {
     legacy_palette* p = get_palette_record(id);
     if (p == nullptr || p->window == nullptr) continue;
     const pf::RegionRect s = window_structure_bounds(p->window);
     const int32_t width = s.right - s.left, height = s.bottom - s.top;
-    if (y + height > area.bottom && first_column) {
+    if (y + height > area.bottom && y > column_top) {
       x = x - w + 1;
-      y = band.bottom + 1;
+      y = column_top;
       w = 0;
-      first_column = false;
     }
     move_window_structure(p->window, x - width - 1, y);
     y += height + 1;
-    if (first_column) w = std::max(w, width);
+    w = std::max(w, width);
   }
   update_all_palette_menu_checks();
   refresh_palettes_hidden();
