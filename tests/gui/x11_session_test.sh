@@ -50,9 +50,10 @@ if [[ "${1:-}" == "--inside" ]]; then
       exit 1
     fi
     capture_showing "$out/opened.png" "$work/headless.png"
-    xdotool mousemove 900 700 click 1
+    # Empty desktop, clear of the document and of every palette.
+    xdotool mousemove 600 900 click 1
     xdotool key a
-    xdotool mousemove 910 720
+    xdotool mousemove 610 920
     capture_showing "$out/after_input.png" "$work/headless.png"
     # Command-N (Ctrl) asks for the new document's settings; Return takes
     # them, and the new document window opens in front.
@@ -85,9 +86,9 @@ if [[ "${1:-}" == "--inside" ]]; then
     done
     presenter=MIT-SHM
     [[ $mode == plain ]] && presenter=XPutImage
-    for line in "input: pointer down 900 700" "input: pointer up 900 700" \
+    for line in "input: pointer down 600 900" "input: pointer up 600 900" \
       "input: key down code 0 char 97 modifiers 0x0" "input: key up code 0 char 97" \
-      "input: pointer move 910 720" "input: close" \
+      "input: pointer move 610 920" "input: close" \
       "x11 display: $presenter, XInput2;" "; X errors 0" "documents opened 1"; do
       if ! grep -qF -- "$line" "$out/stdout.txt"; then
         echo "$mode: no line '$line' in the run's output"
