@@ -133,7 +133,7 @@ TEST_F(Palettes, TheHidePalettesCommandTogglesTheFlagAndItsLabel) {
   EXPECT_TRUE(hidden_flag());
 }
 
-TEST_F(Palettes, DefaultArrangementFillsOneColumnThenASecond) {
+TEST_F(Palettes, DefaultArrangementFillsColumnsThatStayOnTheDisplay) {
   pf::SetHeadlessDisplays({{{0, 0, 1280, 800}, {}, 0, 0, 1.0f, true}});
   legacy_palette* bar = palette(kPropertyBarPaletteId, 10, 300, 600, 40);
   legacy_palette* toolbox = palette(kToolboxPaletteId, 400, 400, 60, 300);
@@ -154,14 +154,16 @@ TEST_F(Palettes, DefaultArrangementFillsOneColumnThenASecond) {
   EXPECT_EQ(structure(column[1]).right, 1280 - 1);
   EXPECT_EQ(structure(column[1]).top, top + 301);
   // The third would pass the bottom: the second column starts left of the
-  // widest of the first (200) and runs on past the display's bottom.
+  // widest of the first (200); its own third would pass the bottom too, so
+  // a third column starts left of the second's widest, and none runs off
+  // the display.
   const int32_t second_right = 1280 - 200 + 1 - 1;
   EXPECT_EQ(structure(column[2]).right, second_right);
   EXPECT_EQ(structure(column[2]).top, top);
   EXPECT_EQ(structure(column[3]).top, top + 301);
-  EXPECT_EQ(structure(column[4]).right, second_right);
-  EXPECT_EQ(structure(column[4]).top, top + 602);
-  EXPECT_GT(structure(column[4]).bottom, 800);
+  EXPECT_EQ(structure(column[4]).right, second_right - 200 + 1);
+  EXPECT_EQ(structure(column[4]).top, top);
+  for (legacy_palette* p : column) EXPECT_LE(structure(p).bottom, 800);
   EXPECT_FALSE(hidden_flag());
 }
 
