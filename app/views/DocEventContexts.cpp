@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/views/BwrkEditArea.h"
+#include "app/views/EventDelegate.h"
 #include "app/views/WindowRegistry.h"
 #include "platform/os/clock.h"
 
@@ -116,4 +117,18 @@ bp::EventRecord DocEventToEventRecord(const DocEventContext& context, bool use_l
   record.when = context.when;
   record.modifiers = static_cast<uint16_t>(context.modifiers);
   return record;
+}
+
+bool DeliverDocumentPress(IEventDelegate* delegate, const bp::EventRecord& event) {
+  if (event.what != bp::kMouseDownEvent || delegate == nullptr || delegate->edit_area() == nullptr)
+    return false;
+  bp::WindowRef window = nullptr;
+  if (bp::FindWindow(event.h, event.v, &window) != bp::kInContent || window == nullptr ||
+      window != GetViewWindow(*delegate->edit_area()))
+    return false;
+  DocEventContext context;
+  DocEventInit(&context, event, false, false);
+  if (context.document == nullptr) return false;
+  delegate->HandleEvent(context);
+  return true;
 }

@@ -17,6 +17,7 @@
 #include "platform/toolbox/window.h"
 
 class BwrkEditArea;
+class IEventDelegate;
 
 bw::platform::WindowRef doc_event_platform_window(const DocEventContext& context);
 
@@ -39,3 +40,8 @@ void DocEventSetPoints(DocEventContext* context, DocEventPosition point, bool po
 // A null event at the record's local or global point, with its time and
 // modifiers.
 bw::platform::EventRecord DocEventToEventRecord(const DocEventContext& context, bool use_local);
+// A press in the content of the document window `delegate` is attached to,
+// while a modal dialog runs: the delegate takes it and the answer is true.
+// Any other event, a delegate attached nowhere or a press elsewhere (the
+// dialog's own items) does nothing and answers false.
+bool DeliverDocumentPress(IEventDelegate* delegate, const bw::platform::EventRecord& event);

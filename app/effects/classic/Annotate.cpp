@@ -157,15 +157,7 @@ bool filter(void* data, bp::ModalDialog&, const bp::EventRecord& event, int16_t*
     }
     return false;
   }
-  if (event.what != bp::kMouseDownEvent || s->delegate->edit_area() == nullptr) return false;
-  bp::WindowRef window = nullptr;
-  if (bp::FindWindow(event.h, event.v, &window) != bp::kInContent || window == nullptr ||
-      window != GetViewWindow(*s->delegate->edit_area()))
-    return false;
-  DocEventContext context;
-  DocEventInit(&context, event, false, false);
-  if (context.document == nullptr) return false;
-  s->delegate->HandleEvent(context);
+  if (!DeliverDocumentPress(s->delegate, event)) return false;
   *item = 0;
   return true;
 }

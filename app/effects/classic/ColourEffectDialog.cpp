@@ -249,16 +249,7 @@ bool document_click_filter(void* data, bp::ModalDialog&, const bp::EventRecord& 
                            int16_t* item) {
   auto* s = static_cast<DialogState*>(data);
   IEventDelegate* delegate = s->spec->delegate;
-  if (event.what != bp::kMouseDownEvent || delegate == nullptr || delegate->edit_area() == nullptr)
-    return false;
-  bp::WindowRef window = nullptr;
-  if (bp::FindWindow(event.h, event.v, &window) != bp::kInContent || window == nullptr ||
-      window != GetViewWindow(*delegate->edit_area()))
-    return false;
-  DocEventContext context;
-  DocEventInit(&context, event, false, false);
-  if (context.document == nullptr) return false;
-  delegate->HandleEvent(context);
+  if (!DeliverDocumentPress(delegate, event)) return false;
   *item = 0;
   return true;
 }

@@ -263,16 +263,7 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
 bool document_click(void* data, bp::ModalDialog&, const bp::EventRecord& event, int16_t* item) {
   auto* state = static_cast<DialogState*>(data);
   IEventDelegate* delegate = state->delegate;
-  if (event.what != bp::kMouseDownEvent || delegate == nullptr || delegate->edit_area() == nullptr)
-    return false;
-  bp::WindowRef window = nullptr;
-  if (bp::FindWindow(event.h, event.v, &window) != bp::kInContent || window == nullptr ||
-      window != GetViewWindow(*delegate->edit_area()))
-    return false;
-  DocEventContext context;
-  DocEventInit(&context, event, false, false);
-  if (context.document == nullptr) return false;
-  delegate->HandleEvent(context);
+  if (!DeliverDocumentPress(delegate, event)) return false;
   *item = 0;
   return true;
 }

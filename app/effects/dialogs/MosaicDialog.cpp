@@ -248,16 +248,7 @@ bool dialog_filter(void* data, bp::ModalDialog&, const bp::EventRecord& event, i
     return true;
   }
   IEventDelegate* delegate = s->delegate;
-  if (event.what != bp::kMouseDownEvent || delegate == nullptr || delegate->edit_area() == nullptr)
-    return false;
-  bp::WindowRef window = nullptr;
-  if (bp::FindWindow(event.h, event.v, &window) != bp::kInContent || window == nullptr ||
-      window != GetViewWindow(*delegate->edit_area()))
-    return false;
-  DocEventContext context;
-  DocEventInit(&context, event, false, false);
-  if (context.document == nullptr) return false;
-  delegate->HandleEvent(context);
+  if (!DeliverDocumentPress(delegate, event)) return false;
   sync_items(*s);
   *item = 0;
   return true;
