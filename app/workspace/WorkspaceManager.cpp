@@ -471,6 +471,10 @@ bool CWorkspaceManager::OpenWorkspaceSettings() {
       return false;  // the items were never set up
     }
   }
+  if (IsFeatureEnabled("BrushwerkPresets") &&
+      !open_presets_file(contents.GetSettingsFile(), IsFeatureEnabled("UserContent"),
+                         IsFeatureEnabled("Hashing")))
+    return false;
   return true;
 }
 

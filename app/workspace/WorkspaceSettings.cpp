@@ -10,7 +10,9 @@
 #include "app/services/MessageBoxes.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
+#include "app/tools/StrokeLibrary.h"
 #include "app/tools/SubstitutedTools.h"
+#include "app/workspace/ContentDigests.h"
 #include "foundation/VXResourceFiles.h"
 
 namespace {
@@ -75,5 +77,41 @@ bool open_workspace_settings(ResourceFile& primary) {
   if (status != 0 || primary.GetRefNum() <= 0) return false;
   set_substituted_variant_file(primary.GetRefNum());
   set_variant_digest_file(primary.GetRefNum());
+  return true;
+}
+
+bool open_presets_file(ResourceFile& settings, bool user_content, bool check_digest) {
+  const TVXStringUTF8 name = ContentFolders::GetContentPath(kContentGradientAndWeaveFolder, 0);
+  if (name.Length() == 0) return false;
+  int16_t status = 0;
+  try {
+    if (user_content) {
+      status = settings.Open(name, kContentsOpenUserCopy, kWorkspaceSettingsType);
+    } else {
+      TVXStringUTF8 folder;
+      std::error_code ec;
+      // Only an application copy that is there is opened: a missing one is
+      // not made inside the application's own folder.
+      if (!settings.GetAppFolderPath(folder) ||
+          !fs::is_regular_file(std::string(folder.UTF8CString()) + name.UTF8CString(), ec)) {
+        set_stroke_settings_file(-1);
+        return true;
+      }
+      if (check_digest) {
+        TVXStringUTF8 path = folder;
+        path += name;
+        // The same words as the other shipped files' digest checks.
+        if (!file_digest_matches(name, path)) {
+          (void)ShowAlertByKey("Error Messages|Hashing Mismatch", kMessageBoxInfo);
+          return false;
+        }
+      }
+      status = settings.Open(name, kContentsOpenInHome);
+    }
+  } catch (const char*) {
+    return false;  // the contents manager never set its items up
+  }
+  if (status != 0 || settings.GetRefNum() <= 0) return false;
+  set_stroke_settings_file(settings.GetRefNum());
   return true;
 }

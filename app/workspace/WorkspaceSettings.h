@@ -32,3 +32,15 @@ inline constexpr const char kDamagedSettingsSuffix[] = ".damaged";
 // to the substituted tools and the variant digests. False when it can be
 // neither opened nor made: the workspace cannot be used then.
 bool open_workspace_settings(ResourceFile& primary);
+
+// The presets file ("Brushwerk Libraries"), the contents manager's settings
+// item, where the named presets of the effects, the grids and the recorded
+// strokes are kept. With the user's own content it is the user's copy in
+// the workspace folder, read and write, made empty when there is none;
+// without it, the application's own copy, read only and checked against
+// its digest when digests are on. The stroke library and the presets are
+// handed its number. False when the user's copy can be neither opened nor
+// made, or the application's copy fails its digest; a missing application
+// copy leaves the presets without a file (nothing can be kept), since the
+// application's copy could never be written anyway.
+bool open_presets_file(ResourceFile& settings, bool user_content, bool check_digest);

@@ -41,6 +41,7 @@
 #include "app/shell/HeadlessRunner.h"
 #include "app/shell/Quit.h"
 #include "app/text/FontCache.h"
+#include "app/tools/GridPresets.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "app/views/ScreenGeometry.h"
@@ -50,6 +51,7 @@
 #include "platform/toolbox/desktop.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/menus.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
@@ -217,6 +219,58 @@ TEST_F(Startup, AChangedGeneralPreferenceSurvivesARestart) {
   reset_general_preferences_for_tests();
   ASSERT_TRUE(start_and_end());
   EXPECT_EQ(general_preferences().i32(gp::kTileMemoryPercent), 65);
+}
+
+// The effects' named presets live in the workspace's presets file, which
+// start-up opens (or makes) and quit closes: a preset saved in one run is
+// in the pop-up of the next, with its bytes, and a second run that saves
+// nothing leaves it as it was.
+TEST_F(Startup, AnEffectPresetSurvivesARestart) {
+  namespace fs = std::filesystem;
+  namespace tools = Quarn::Brushwerk::Tools;
+  constexpr uint32_t kWoodcutPresets = 0x57435053;  // 'WCPS'
+  constexpr int16_t kPopup = 531;
+  const fs::path file =
+      fs::path(std::getenv("XDG_DATA_HOME")) / "brushwerk/Workspaces/Default/Brushwerk Libraries";
+  ASSERT_FALSE(fs::exists(file));
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  ASSERT_TRUE(fs::is_regular_file(file));
+  ASSERT_GT(GetContentsManager().GetSettingsFile().GetRefNum(), 0);
+  EXPECT_EQ(stroke_settings_file(), GetContentsManager().GetSettingsFile().GetRefNum());
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& d) {
+    if (d.resource_id != tools::kPresetNameDialog)
+      return bw::platform::ModalDialogResult::kCancelled;
+    d.Find(3)->text = "Heavy";
+    return bw::platform::ModalDialogResult::kConfirmed;
+  });
+  std::string name;
+  ASSERT_TRUE(tools::save_named_preset(
+      kPopup, kWoodcutPresets, 24,
+      [](void* block, size_t size) { std::fill_n(static_cast<uint8_t*>(block), size, 7); }, &name));
+  bw::platform::SetModalDialogRunner(nullptr);
+  LoopGlobals& loop = loop_globals();
+  loop.loop_waiting = true;
+  EXPECT_TRUE(request_quit());
+  loop.loop_waiting = loop.quit_flag = loop.quit_in_progress = false;
+  end_application(false);
+  EXPECT_EQ(stroke_settings_file(), 0);
+
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    tools::reset_grid_presets_for_tests();
+    ASSERT_TRUE(InitToolbox());
+    ASSERT_TRUE(StartApplication());
+    tools::rebuild_preset_menu(kPopup, kWoodcutPresets, nullptr);
+    EXPECT_EQ(tools::preset_menu(kPopup).items, std::vector<std::string>{"Heavy"});
+    static std::vector<uint8_t> loaded;
+    loaded.clear();
+    EXPECT_TRUE(tools::load_named_preset(kWoodcutPresets, "Heavy", 24, [](const void* d, size_t n) {
+      loaded.assign(static_cast<const uint8_t*>(d), static_cast<const uint8_t*>(d) + n);
+    }));
+    EXPECT_EQ(loaded, std::vector<uint8_t>(24, 7));
+    end_application(false);
+  }
 }
 
 TEST_F(Startup, ThePaperComesFromTheUsersPaperLibraryWithItsAdjustments) {
