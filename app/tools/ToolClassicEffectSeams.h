@@ -17,8 +17,7 @@ struct ToolClassicEffectServices {
   bool (*commit_crop)(canvas* document, const QDRect& rect) = nullptr;
   // The wrap-around pattern mode's drag of the image (Shift with the hand
   // tool): the picture shifted while the button is down, then recorded;
-  // false when the document is not in that mode (the shift comes with
-  // Shift Pattern, not built yet).
+  // false when the document is not in that mode.
   bool (*track_shift_pattern)(const DocEventContext* event) = nullptr;
 };
 BW_SEAM_TABLE(ToolClassicEffectServices, commit_crop, track_shift_pattern)

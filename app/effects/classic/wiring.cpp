@@ -13,6 +13,7 @@
 #include "app/effects/classic/ColorSelect.h"
 #include "app/effects/classic/ConvertToShape.h"
 #include "app/effects/classic/DyeConcentration.h"
+#include "app/effects/classic/EnforcePrintables.h"
 #include "app/effects/classic/Equalize.h"
 #include "app/effects/classic/Fade.h"
 #include "app/effects/classic/FillCommand.h"
@@ -21,6 +22,7 @@
 #include "app/effects/classic/Negative.h"
 #include "app/effects/classic/PopArt.h"
 #include "app/effects/classic/Posterize.h"
+#include "app/effects/classic/ShiftPattern.h"
 #include "app/effects/classic/SuperSoften.h"
 #include "app/effects/classic/ToneTables.h"
 #include "app/tools/ToolClassicEffectSeams.h"
@@ -47,8 +49,12 @@ void install_effectsclassic_services() {
   bw::effectsclassic::register_convert_to_shape();
   bw::effectsclassic::register_align();
   bw::effectsclassic::register_annotations();
-  // The pattern shift is not built yet: its member stays unset.
-  bw::seams::install(ToolClassicEffectServices{.commit_crop = &bw::effectsclassic::crop_canvas_to});
+  bw::effectsclassic::register_shift_pattern();
+  bw::effectsclassic::register_enforce_printables();
+  bw::seams::install(ToolClassicEffectServices{
+      .commit_crop = &bw::effectsclassic::crop_canvas_to,
+      .track_shift_pattern = &bw::effectsclassic::track_shift_pattern,
+  });
   bw::seams::install(DocumentClassicEffectServices{
       .change_canvas_size =
           [](int16_t) { return bw::effectsclassic::ask_and_change_canvas_size(); },
