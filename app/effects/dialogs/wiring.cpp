@@ -13,6 +13,7 @@
 #include "app/effects/dialogs/MosaicDialog.h"
 #include "app/effects/dialogs/MosaicLaying.h"
 #include "app/effects/dialogs/QuickWarp.h"
+#include "app/effects/dialogs/VideoLegal.h"
 
 void install_effectsdialogs_services() {
   bw::effectsdialogs::register_focus_commands();
@@ -41,4 +42,5 @@ void reset_effectsdialogs_for_tests() {
   bw::effectsdialogs::reset_auto_clone_for_tests();
   bw::effectsdialogs::reset_make_tessellation_for_tests();
   bw::effectsdialogs::reset_maze_for_tests();
+  bw::effectsdialogs::reset_video_legal_for_tests();
 }
