@@ -562,20 +562,16 @@ int32_t FlipProgramResource(int direction, uint32_t type, int32_t length, void* 
       f.S64(0, 6);
       break;
     case Code("GRST"):
-      // Fields 36..49 as 32, 16, 16, 16, 32 bits and a 32-bit field at 62:
-      // each byte is swapped by exactly one field, so the flip is its own
-      // inverse.
+      // The display grid (five floats, two colours, four 16-bit fields),
+      // the perspective grid (two bytes, four points, two bytes, two 16-bit
+      // fields, two colours, two 16-bit fields) and the trailing word.
       f.S32(0, 7);
       f.S16(28, 4);
-      f.S32(36);
-      f.S16(40);
-      f.S16(42);
-      f.S16(44);
-      f.S32(46);
-      f.S16(50);
+      f.S16(38, 4);
+      f.S16(48, 2);
       f.S32(52, 2);
-      f.S16(60);
-      f.S32(62);
+      f.S16(60, 2);
+      f.S32(64);
       break;
     case Code("P5LB"):
       // Two 32-bit fields.

@@ -8,6 +8,7 @@
 #include "BrushEngine/EngineHost.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/view/GridRecord.h"
 #include "app/menus/CommandConditions.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
@@ -153,7 +154,8 @@ bool save_general_preferences(uint32_t type, const GeneralPreferences& r) {
 }
 
 bool save_general_preferences_and_grid() {
-  return save_general_preferences(kGeneralPreferencesType, record());
+  const bool saved = save_general_preferences(kGeneralPreferencesType, record());
+  return save_current_grid() && saved;
 }
 
 void toggle_auto_build_brush() {

@@ -16,6 +16,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/GridRecord.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/palettes/BrushSelectors.h"
 #include "app/palettes/CustomPalettes.h"
@@ -53,8 +54,7 @@ bool put_quit_setting(TVXResourceMap* map, uint32_t type, int16_t id, const char
 }  // namespace
 
 bool save_shell_settings_to(int16_t file) {
-  // The file dialogs' saved state belongs to an area not in this build; the
-  // grid goes with the grids' owner.
+  // The file dialogs' saved state belongs to an area not in this build.
   TVXResourceMap* map = ResourceMapOf(file);
   if (map == nullptr) return false;
   bool ok = true;
@@ -65,6 +65,7 @@ bool save_shell_settings_to(int16_t file) {
   ok &= put_quit_setting(map, kUndoLevelsResourceType, 0, "Undo Max Level", &undo_max, 1);
   ok &= map->Update() == kVXNoErr;
   ok &= save_general_preferences_to(file, kGeneralPreferencesType, general_preferences());
+  ok &= save_current_grid_to(file);
   // The shape settings keep the defaults the property bar changed since.
   if (shape_preferences_loaded()) ok &= save_shape_preferences_to(file);
   const std::string& category = current_brush_category_name();

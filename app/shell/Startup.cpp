@@ -21,6 +21,7 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/selectionops/documentselectionops_wiring.h"
 #include "app/document/undo/UndoSpaceHandler.h"
+#include "app/document/view/GridRecord.h"
 #include "app/effects/classic/StartupEffectsclassic.h"
 #include "app/effects/dialogs/StartupEffectsdialogs.h"
 #include "app/effects/image/BrushTracking.h"
@@ -266,6 +267,8 @@ bool menu_bars() {
 bool read_general_preferences() {
   load_general_preferences();
   load_shape_defaults();
+  // The grid as the last run left it; none stored keeps the defaults.
+  load_current_grid();
   if (IsFeatureEnabled("Hashing") && !check_shipped_content_digests()) return false;
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
+#include "app/document/view/GridRecord.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/GridPresets.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr uint32_t kGoldenPresetType = bw::platform::FourCC("GGPS");
 constexpr uint32_t kLayoutPresetType = bw::platform::FourCC("LGPS");
+constexpr uint32_t kPerspectivePresetType = bw::platform::FourCC("PGPS");
 constexpr double kAngleUnits = 205888.0;  // 16.16 units of pi
 
 struct GridControlsState {
@@ -143,6 +145,37 @@ void ApplyLayoutPreset(const void* data, size_t size) {
   LayoutGridParam p = current_layout_grid();
   std::memcpy(&p, data, std::min(size, kLayoutPresetBytes));
   set_current_layout_grid(p);
+}
+
+// A perspective preset is nine 32-bit words (host order; the resource
+// layer stores them big-endian): point a's second and first coordinates,
+// point b's, the two line switches, the spacing and the two colours.
+void FillPerspectivePreset(void* block, size_t size) {
+  const PerspectiveGridRecord& p = perspective_grid_record();
+  const int32_t words[9] = {p.a_second,
+                            p.a_first,
+                            p.b_second,
+                            p.b_first,
+                            p.show_horizontal,
+                            p.show_vertical,
+                            p.spacing,
+                            int32_t(p.horizontal_colour),
+                            int32_t(p.vertical_colour)};
+  std::memcpy(block, words, std::min(size, sizeof words));
+}
+void ApplyPerspectivePreset(const void* data, size_t size) {
+  int32_t w[9] = {};
+  std::memcpy(w, data, std::min(size, sizeof w));
+  PerspectiveGridRecord& p = perspective_grid_record();
+  p.a_second = int16_t(w[0]);
+  p.a_first = int16_t(w[1]);
+  p.b_second = int16_t(w[2]);
+  p.b_first = int16_t(w[3]);
+  p.show_horizontal = w[4] != 0 ? 1 : 0;
+  p.show_vertical = w[5] != 0 ? 1 : 0;
+  p.spacing = int16_t(std::clamp<int32_t>(w[6], 0, 32767));
+  p.horizontal_colour = uint32_t(w[7]) & 0x00FFFFFFu;
+  p.vertical_colour = uint32_t(w[8]) & 0x00FFFFFFu;
 }
 
 void LayoutLines(bool LayoutGridParam::*flag, int32_t swatch, int32_t state, bool on) {
@@ -277,6 +310,25 @@ const std::vector<GridMenuCommand> kCommands = {
      [](const GridCommandValue&) {
        delete_named_preset(kLayoutPresetsPopup, kLayoutPresetType);
        clear_preset_choice(kLayoutPresetsPopup);
+     }},
+    {"Grid Presets Popup", 701,
+     [](const GridCommandValue& v) {
+       if (!load_named_preset(kPerspectivePresetType, PresetName(kPerspectivePresetsPopup, v),
+                              kPerspectivePresetBytes, &ApplyPerspectivePreset))
+         return;
+       publish_perspective_grid();
+       if (grid_settings().shown != 0) RedrawCurrentView();
+       choose_preset_item(kPerspectivePresetsPopup, v.number);
+     }},
+    {"Grid Add Preset", 679,
+     [](const GridCommandValue&) {
+       save_named_preset(kPerspectivePresetsPopup, kPerspectivePresetType, kPerspectivePresetBytes,
+                         &FillPerspectivePreset, nullptr);
+     }},
+    {"Grid Delete Preset", 680,
+     [](const GridCommandValue&) {
+       delete_named_preset(kPerspectivePresetsPopup, kPerspectivePresetType);
+       clear_preset_choice(kPerspectivePresetsPopup);
      }},
     {"Set Layout Grid Vertical", 807,
      [](const GridCommandValue& v) { LayoutCount(v.fixed, true); }},
@@ -499,7 +551,17 @@ const std::vector<GridMenuCommand>& grid_menu_commands() {
   return kCommands;
 }
 
+void publish_perspective_grid() {
+  const PerspectiveGridRecord& p = perspective_grid_record();
+  notify_data_source(kSourceShowHorizontalGrid, p.show_horizontal, false);
+  notify_data_source(kSourceShowVerticalGrid, p.show_vertical, false);
+  notify_data_source(kSourcePerspectiveSpacing, int32_t(p.spacing) << 16, false);
+  notify_data_source(kSourceGridVerticalColour, int32_t(p.vertical_colour), false);
+  notify_data_source(kSourceGridHorizontalColour, int32_t(p.horizontal_colour), false);
+}
+
 void rebuild_grid_preset_menus() {
+  rebuild_preset_menu(kPerspectivePresetsPopup, kPerspectivePresetType, nullptr);
   rebuild_preset_menu(kGoldenPresetsPopup, kGoldenPresetType, nullptr);
   rebuild_preset_menu(kLayoutPresetsPopup, kLayoutPresetType, nullptr);
 }

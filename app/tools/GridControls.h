@@ -28,6 +28,19 @@ namespace Quarn::Brushwerk::Tools {
 
 inline constexpr int16_t kGoldenPresetsPopup = 441;
 inline constexpr int16_t kLayoutPresetsPopup = 455;
+// The perspective grid's presets ('PGPS', 36 bytes) fill pop-up 386; the
+// record's switches, spacing (16.16) and colours are published to these
+// data sources.
+inline constexpr int16_t kPerspectivePresetsPopup = 386;
+inline constexpr size_t kPerspectivePresetBytes = 36;
+inline constexpr int32_t kSourceShowVerticalGrid = 349;
+inline constexpr int32_t kSourceShowHorizontalGrid = 350;
+inline constexpr int32_t kSourcePerspectiveSpacing = 383;
+inline constexpr int32_t kSourceGridVerticalColour = 384;
+inline constexpr int32_t kSourceGridHorizontalColour = 385;
+// Tells the perspective record's switches, spacing and colours to their
+// data sources.
+void publish_perspective_grid();
 
 // The record commands edit: the current document's, or the application's.
 GoldenGridParam current_golden_grid();

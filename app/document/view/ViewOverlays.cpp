@@ -8,6 +8,7 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/GridRecord.h"
 #include "platform/toolbox/surface.h"
 
 namespace {
@@ -32,6 +33,7 @@ PerspectiveGridSettings& perspective_grid_settings() {
 void reset_grid_settings_for_tests() {
   grid_settings() = GridSettings();
   perspective_grid_settings() = PerspectiveGridSettings();
+  reset_grid_record_for_tests();
 }
 
 void draw_band_line(uint32_t* pixels, int32_t width, int32_t height, float x1, float y1, float x2,

@@ -21,17 +21,26 @@ enum : int16_t {
   kGridDots = 4,        // a point at every crossing
 };
 
+// The settings record of a rectangular grid: the display grid's and Grid
+// Paper's (which paints one into the picture) have this one form.
 struct GridSettings {
   uint8_t shown = 0;
   float origin_h = 0.0f;  // picture pixels
   float origin_v = 0.0f;
   float spacing_h = 12.0f;
   float spacing_v = 12.0f;
+  float thickness = 1.0f;  // pixels
   // The vertical lines' (and the dots') colour, and the horizontal lines'.
-  uint32_t colour = 0x00A0A0FF;
-  uint32_t horizontal_colour = 0x00A0A0FF;
+  uint32_t colour = 0x008080FF;
+  uint32_t horizontal_colour = 0x008080FF;
+  uint32_t background = 0x00FFFFFF;
   int16_t type = kGridLines;
+  // The unit codes the Grid Options dialog shows spacing x, spacing y and
+  // the thickness in.
+  int16_t units[3] = {1, 1, 1};
   uint8_t perspective = 0;
+  // Grid Paper only: paint the lines alone, not the background.
+  uint8_t transparent = 0;
 };
 
 struct PerspectiveGridSettings {

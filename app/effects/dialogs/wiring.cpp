@@ -7,6 +7,7 @@
 #include "app/effects/dialogs/FocusCommands.h"
 #include "app/effects/dialogs/FocusFilter.h"
 #include "app/effects/dialogs/FractalPattern.h"
+#include "app/effects/dialogs/GridOptions.h"
 #include "app/effects/dialogs/Growth.h"
 #include "app/effects/dialogs/MakeTessellation.h"
 #include "app/effects/dialogs/Maze.h"
@@ -27,6 +28,7 @@ void install_effectsdialogs_services() {
   bw::effectsdialogs::register_auto_clone();
   bw::effectsdialogs::register_make_tessellation();
   bw::effectsdialogs::register_maze();
+  bw::effectsdialogs::register_grid_options();
 }
 
 void reset_effectsdialogs_for_tests() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/view/GridSnapping.h"
@@ -26,6 +28,14 @@ TEST(GridSnapping, NearestLineTiesTowardZeroOnTheConstrainedAxes) {
     snap_point_to_grid(&x, &y);
     EXPECT_EQ(x, k.snapped) << k.v;
     EXPECT_EQ(y, k.snapped) << k.v;
+  }
+  // Fractions: a tie (1.5 spacings) goes toward zero, just past it away.
+  for (const auto& [v, snapped] :
+       {std::pair{14.75, 12}, std::pair{18.0, 12}, std::pair{18.01, 24}, std::pair{-18.01, -24}}) {
+    x = int32_t(v * 65536);
+    y = 0;
+    snap_point_to_grid(&x, &y);
+    EXPECT_NEAR(x, snapped * 65536, 1) << v;
   }
   // Vertical lines only: y stays; the origin moves the lines.
   grid_settings().type = kGridVertical;
