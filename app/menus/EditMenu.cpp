@@ -8,6 +8,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuModel.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/StringTables.h"
 #include "platform/toolbox/menus.h"
 
@@ -108,6 +109,12 @@ std::wstring undo_operation_name(const undo_stack_entry& entry) {
         n = r.label;
         break;
       }
+  }
+  // A painted or played stroke is recorded as its script's first record,
+  // whose name ("Stroke start") means nothing to a painter in the menu.
+  if (n == bw::scriptcore::kRecordStrokeStart) {
+    std::wstring text;
+    if (get_menu_text("UndoPaste|Brush_Stroke", text)) return text;
   }
   return menu_text("ScriptExtName|" + std::to_string(n));
 }

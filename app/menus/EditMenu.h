@@ -20,7 +20,7 @@ void update_edit_menu();
 // The name an undo entry goes by in the Edit menu: its own label, else its
 // description (the name of the group it was made in), else the menu text of
 // "ScriptExtName|<operation>" (some operations renumbered, by the entry's
-// label flags).
+// label flags); a stroke goes by "UndoPaste|Brush_Stroke".
 std::wstring undo_operation_name(const undo_stack_entry& entry);
 
 }  // namespace Quarn::Brushwerk::Menus

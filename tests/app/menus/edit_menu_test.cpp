@@ -11,6 +11,7 @@
 #include "app/menus/CommandBindings.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/menus_wiring.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/tools_wiring.h"
@@ -119,6 +120,19 @@ TEST_F(EditMenuTest, UndoAndRedoNameTheirOperations) {
   named->label = nullptr;
   update_edit_menu();
   EXPECT_EQ(text(1), "Undo Group");
+  set_current_picture(nullptr);
+}
+
+// Painted and played strokes push their script's first record as the
+// operation; the menu once read "Undo Stroke start".
+TEST_F(EditMenuTest, AStrokeIsUndoneAsABrushStroke) {
+  canvas document;
+  set_current_picture(&document);
+  push(&document.redo_list, bw::scriptcore::kRecordStrokeStart);
+  push(&document.undo_list, bw::scriptcore::kRecordStrokeStart);
+  update_edit_menu();
+  EXPECT_EQ(text(1), "Undo Brush Stroke");
+  EXPECT_EQ(text(2), "Redo Brush Stroke");
   set_current_picture(nullptr);
 }
 
