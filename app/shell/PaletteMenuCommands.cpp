@@ -138,20 +138,31 @@ void set_text(const menus::CommandEnableRecord& record, const wchar_t* key) {
 struct BarItem {
   const char* key;
   int16_t record;
+  // The shipped palette that stands for the bar when its own record is
+  // not made (-1: none): the Brushes palette is record 7, and no side
+  // bar (record 2) ships, so the item toggled nothing.
+  int16_t shipped;
   int16_t framework;
   int16_t condition;  // published after a toggle; -1: none
   int16_t state;      // the command state that answers whether it is shown
   const wchar_t* hide;
   const wchar_t* show;
 };
+constexpr int16_t kBrushesPaletteRecord = 7;
 constexpr BarItem kBarItems[] = {
-    {"MenuWindow|ShowHide_Toolbox", kToolboxPaletteId, 131, 59, 59, L"Hide Toolbox",
+    {"MenuWindow|ShowHide_Toolbox", kToolboxPaletteId, -1, 131, 59, 59, L"Hide Toolbox",
      L"Show Toolbox"},
-    {"MenuWindow|ShowHide_Brush_Selector", kSideBarPaletteId, 132, 60, 60,
+    {"MenuWindow|ShowHide_Brush_Selector", kSideBarPaletteId, kBrushesPaletteRecord, 132, 60, 60,
      L"Hide Brush Selector Bar", L"Show Brush Selector Bar"},
-    {"MenuWindow|ShowHide_Property_Bar", kPropertyBarPaletteId, 0, -1, 61, L"Hide Property Bar",
+    {"MenuWindow|ShowHide_Property_Bar", kPropertyBarPaletteId, -1, 0, -1, 61, L"Hide Property Bar",
      L"Show Property Bar"},
 };
+
+legacy_palette* bar_record(const BarItem& b) {
+  legacy_palette* record = get_palette_record(b.record);
+  if (record == nullptr && b.shipped >= 0) record = get_palette_record(b.shipped);
+  return record;
+}
 
 // The command states of the framework's Layers and Sketch Pad palettes,
 // asked without the feature test.
@@ -184,7 +195,7 @@ std::optional<bool> colour_set_palette_shown() {
 
 void toggle_bar(const BarItem& b) {
   if (simplified_interface()) toggle_framework_palette(b.framework);
-  legacy_palette* record = get_palette_record(b.record);
+  legacy_palette* record = bar_record(b);
   toggle_legacy_palette(record);
   if (record != nullptr && b.condition >= 0)
     menus::UpdateCommandControls(b.condition, legacy_palette_visible(record) ? 1 : 0);
@@ -192,13 +203,13 @@ void toggle_bar(const BarItem& b) {
 
 bool bar_shown(const BarItem& b) {
   if (simplified_interface()) return framework_palette_visible(b.framework);
-  return legacy_palette_visible(get_palette_record(b.record));
+  return legacy_palette_visible(bar_record(b));
 }
 
 // Without the simplified interface, a bar with no palette record keeps
 // its label as it is.
 bool bar_known(const BarItem& b) {
-  return simplified_interface() || get_palette_record(b.record) != nullptr;
+  return simplified_interface() || bar_record(b) != nullptr;
 }
 
 bool palettes_hidden_now() {
@@ -246,6 +257,14 @@ legacy_palette* standalone_palette(int16_t number) {
                : nullptr;
   }
   return nullptr;
+}
+
+// An item whose palette is neither made nor the framework's would answer
+// a choice with nothing: it is greyed instead (most of the older
+// palettes and the brush-control panels ship no window).
+bool palette_item_reaches_a_palette(const PaletteMenuRow& r) {
+  if (simplified_interface() && r.framework >= 0) return true;
+  return palette_number_window(r.palette) != nullptr;
 }
 
 }  // namespace palette_menu_commands_detail
@@ -315,7 +334,8 @@ void register_palette_menu_commands() {
       toggle_palette(r.palette);
     };
     if (std::string_view(r.key) == pmc::kLayersKey) {
-      record.enabler = [](menus::CommandEnableRecord& e) {
+      record.enabler = [r](menus::CommandEnableRecord& e) {
+        e.enable = pmc::palette_item_reaches_a_palette(r);
         if (pmc::simplified_interface())
           pmc::set_text(e, pmc::framework_palette_visible(pmc::kLayersFrameworkPalette)
                                ? L"Hide Layers"
@@ -324,9 +344,10 @@ void register_palette_menu_commands() {
           pmc::set_check(e, palette_shown_state(150));
       };
     } else {
-      record.enabler = [state = r.state](menus::CommandEnableRecord& e) {
+      record.enabler = [r](menus::CommandEnableRecord& e) {
+        e.enable = pmc::palette_item_reaches_a_palette(r);
         std::string label;
-        pmc::set_check(e, palette_menu_item_state(state, &label));
+        pmc::set_check(e, palette_menu_item_state(r.state, &label));
         if (!label.empty() && pmc::item_menu(e) != nullptr)
           menus::set_record_item_text(e, TVXStringUTF8(label.c_str()).ToWString());
       };

@@ -10,7 +10,10 @@
 // card) fills in the sections table (PaletteSections.h). It is shown while
 // the window that holds its section is visible and the section is not
 // hidden; toggling it shows or hides that window (showing also unhides the
-// section). A number without a section toggles nothing and is never shown.
+// section). A number without a section toggles nothing and is never shown;
+// its item is greyed (unless the framework's palette stands for it under
+// "Scriblo-UI"). The Brushes bar item falls back to the shipped Brushes
+// palette (record 7) while no side bar (record 2) is made.
 // The menu's states 126 to 169 map to the palette numbers by a fixed
 // table; 164 and 168 name no older palette.
 //

@@ -12,6 +12,7 @@
 #include "app/shell/MenuBars.h"
 #include "app/shell/PaletteLayoutMenu.h"
 #include "app/shell/PaletteLayouts.h"
+#include "app/shell/PaletteMenuCommands.h"
 #include "app/shell/PaletteTooltips.h"
 #include "app/views/FrameworkPaletteStates.h"
 #include "app/workspace/ContentsManager.h"
@@ -155,8 +156,10 @@ void toggle_legacy_palette(legacy_palette* palette) {
     layout_legacy_palettes();
 }
 
-int32_t show_legacy_palette(int16_t id, bool show, bool bring_forward) {
-  legacy_palette* palette = find_legacy_palette(id);
+int32_t show_legacy_palette(int16_t number, bool show, bool bring_forward) {
+  // The callers name palettes by number (3 papers ... 6 weaves, 9 the colour
+  // set); read as record ids they showed the property bar and the colours.
+  legacy_palette* palette = Quarn::Brushwerk::Shell::palette_number_window(number);
   if (palette == nullptr || palette->window == nullptr) return 0;
   // Toggling goes through the window object, which also leaves the
   // palettes-hidden state when one palette opens.

@@ -66,11 +66,12 @@ void toggle_palettes();
 
 // Opens or closes one palette (the Window menu's palette items).
 void toggle_legacy_palette(legacy_palette* palette);
-// Shows (or hides) the palette of that id and, when shown and asked, brings
-// it forward: the library commands' "show_legacy_palette" entry point, which
+// Shows (or hides) the window of palette `number` (the Window menu's
+// numbers: palette_number_window) and, when shown and asked, brings it
+// forward: the library commands' "show_legacy_palette" entry point, which
 // answers 1 when there was such a palette with a window and 0 otherwise. A
 // palette already in the asked state is not toggled.
-int32_t show_legacy_palette(int16_t id, bool show, bool bring_forward);
+int32_t show_legacy_palette(int16_t number, bool show, bool bring_forward);
 
 // With n > 0 the saved layout of the Arrange Palettes menu's n-th layout
 // item (app/shell/PaletteLayoutMenu.h); otherwise the

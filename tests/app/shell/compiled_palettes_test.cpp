@@ -25,6 +25,7 @@
 #include "app/palettes/WindowList.h"
 #include "app/services/Status.h"
 #include "app/shell/LegacyPalettes.h"
+#include "app/shell/PaletteMenuCommands.h"
 #include "app/shell/Startup.h"
 #include "app/shell/shell_wiring.h"
 #include "app/tools/BrushTool.h"
@@ -351,6 +352,81 @@ TEST_F(CompiledPalettes, TheShippedPalettesOpenFromTheWindowMenu) {
     ASSERT_TRUE(menus::ExecuteCommandByKey(c.key));
     EXPECT_FALSE(pf::IsWindowVisible(p->window));
   }
+  CloseResFile(file);
+}
+
+// Every Window > Palettes item (and the bars' items) is greyed or shows a
+// window: most items named palettes no file ships and did nothing. The
+// Brushes item shows the shipped Brushes palette, and the libraries'
+// Launch commands the material palettes they name, by palette number.
+TEST_F(CompiledPalettes, EveryEnabledPaletteItemShowsAWindow) {
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(file, 0);
+  for (const char* feature : {"CompiledInterfaces", "SelectionPortfolio", "ImagePortfolio"})
+    Quarn::Brushwerk::enable_feature_for_run(feature);
+  shell_globals().interface_res_file = file;
+  ASSERT_TRUE(load_compiled_palettes(file));
+  const auto hide_all = [] {
+    for (legacy_palette* p : legacy_palette_list())
+      if (p->window != nullptr) set_palette_record_visible(p, false, true, true);
+  };
+  const auto shown = [] {
+    std::vector<int16_t> ids;
+    for (legacy_palette* p : legacy_palette_list())
+      if (p->window != nullptr && pf::IsWindowVisible(p->window)) ids.push_back(p->id);
+    return ids;
+  };
+  constexpr int16_t kMenu = 42;
+  pf::MenuRef menu = pf::NewMenu(kMenu, "Palettes");
+  pf::AppendMenuItemText(menu, "x");
+  pf::InsertMenu(menu, 0);
+
+  std::vector<std::string> keys = {"MenuWindow|ShowHide_Toolbox",
+                                   "MenuWindow|ShowHide_Brush_Selector",
+                                   "MenuWindow|ShowHide_Property_Bar"};
+  for (const auto& row : Quarn::Brushwerk::Shell::palette_menu_rows()) keys.emplace_back(row.key);
+  std::vector<std::pair<std::string, std::vector<int16_t>>> enabled;
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    hide_all();
+    menus::CommandEnableRecord r{true, kMenu, 1, key};
+    ASSERT_TRUE(menus::run_command_enabler(r));
+    if (!pf::IsMenuItemEnabled(menu, 1)) continue;
+    ASSERT_TRUE(menus::ExecuteCommandByKey(key));
+    enabled.emplace_back(key, shown());
+    ASSERT_TRUE(menus::ExecuteCommandByKey(key));
+    EXPECT_TRUE(shown().empty());
+  }
+  using Shown = std::vector<std::pair<std::string, std::vector<int16_t>>>;
+  EXPECT_EQ(enabled, (Shown{{"MenuWindow|ShowHide_Toolbox", {1}},
+                            {"MenuWindow|ShowHide_Brush_Selector", {7}},
+                            {"MenuWindow|ShowHide_Property_Bar", {3}},
+                            {"MenuWindow|ShowHide_Colors", {6}},
+                            {"MenuWindow|ShowHide_Layers", {9}},
+                            {"MenuWindow|ShowHide_Papers", {35}},
+                            {"MenuWindow|ShowHide_Gradients", {36}},
+                            {"MenuWindow|ShowHide_Patterns", {37}},
+                            {"MenuWindow|ShowHide_Weaves", {38}},
+                            {"MenuWindow|ShowHide_Image_Portfolio", {34}},
+                            {"MenuWindow|S_H_Selection_Portfolio", {33}},
+                            {"MenuWindow|ShowHide_Scripts", {32}},
+                            {"MenuWindow|ShowHide_Auto-Painting", {39}}}));
+
+  const struct {
+    const char* key;
+    int16_t record;
+  } launches[] = {{"MenuUnknown|LaunchPaperPal", 35},
+                  {"MenuUnknown|LaunchGradPal", 36},
+                  {"MenuUnknown|LaunchPatternPal", 37},
+                  {"MenuUnknown|LaunchWeavePal", 38}};
+  for (const auto& c : launches) {
+    SCOPED_TRACE(c.key);
+    hide_all();
+    ASSERT_TRUE(menus::ExecuteCommandByKey(c.key));
+    EXPECT_EQ(shown(), std::vector<int16_t>{c.record});
+  }
+  pf::DeleteMenu(kMenu);
   CloseResFile(file);
 }
 

@@ -274,9 +274,13 @@ TEST_F(Palettes, ClosingAndCollapsingAPalette) {
   EXPECT_FALSE(o->open || o->shown);
 }
 
+// The entry point names palettes by number: 4 the gradients (record 36), 3
+// the papers (record 35); read as record ids, 3 was the property bar.
 TEST_F(Palettes, TheLaunchEntryPointShowsOnePaletteAndBringsItForward) {
-  legacy_palette* gradients = palette(4, 100, 100);
-  legacy_palette* other = palette(7, 300, 100);
+  legacy_palette* gradients = palette(36, 100, 100);
+  legacy_palette* other = palette(35, 300, 100);
+  legacy_palette* bar = palette(kPropertyBarPaletteId, 0, 20);
+  get_window_object(bar->window)->close(get_window_object(bar->window));
   get_window_object(gradients->window)->close(get_window_object(gradients->window));
   hide_palettes();
   ASSERT_TRUE(menus::named_entry_point_bound("show_legacy_palette"));
@@ -286,7 +290,8 @@ TEST_F(Palettes, TheLaunchEntryPointShowsOnePaletteAndBringsItForward) {
   EXPECT_FALSE(hidden_flag());
   EXPECT_EQ(pf::FrontWindow(), gradients->window);
   // Shown already: it stays shown and comes forward again.
-  show_legacy_palette(7, true, false);
+  show_legacy_palette(3, true, false);
+  EXPECT_FALSE(visible(bar));
   EXPECT_EQ(menus::run_named_entry_point("show_legacy_palette", {4}), 1);
   EXPECT_TRUE(visible(gradients) && visible(other));
   EXPECT_EQ(pf::FrontWindow(), gradients->window);
