@@ -55,6 +55,7 @@
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MarqueeHelpers.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskTracing.h"
 #include "app/document/selection/SelectionCommands.h"
@@ -174,6 +175,7 @@ void reset_document_for_tests() {
   reset_dynamic_layer_confirm_for_tests();
   reset_document_data_sources_for_tests();
   reset_frisket_walks_for_tests();
+  reset_marquee_helpers_for_tests();
   reset_selection_library_for_tests();
   reset_selection_commands_for_tests();
   reset_shape_creation_for_tests();

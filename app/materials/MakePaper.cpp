@@ -9,6 +9,7 @@
 #include "app/fileio/FileHelpers.h"
 #include "app/materials/DialogSliders.h"
 #include "app/materials/LibrarySelectors.h"
+#include "app/materials/PaperCellShapes.h"
 #include "app/materials/PaperCommands.h"
 #include "app/materials/PaperLibraryFiles.h"
 #include "app/materials/paper/PaperGrain.h"
@@ -39,43 +40,6 @@ constexpr int32_t kLargestSpacing = 100 << 16;
 constexpr int32_t kLargestAngle = 205888;
 constexpr int32_t kDegreesDivisor = 1143;
 
-float sine(float x) {
-  return float(std::sin(double(x)));
-}
-
-// The eight spot functions over a cell's place (E, F), each in [-1, 1].
-float spot_round_sine(float e, float f) {
-  return (sine(kPi * e) + sine(kPi * f)) / 2.0f;
-}
-float spot_round_square(float e, float f) {
-  const float r = std::sqrt(e * e + f * f) - 1.0f;
-  if (r <= -0.1f) return r;
-  const float de = 1.0f - std::fabs(e), df = 1.0f - std::fabs(f);
-  return 1.1f - std::sqrt(de * de + df * df);
-}
-float spot_line(float, float f) {
-  return 1.0f - std::fabs(f);
-}
-float spot_diamond(float e, float f) {
-  return 1.0f - (std::fabs(e) + std::fabs(f)) * 0.5f;
-}
-float spot_cross(float e, float f) {
-  return 1.0f - std::min(std::fabs(e), std::fabs(f));
-}
-float spot_round(float e, float f) {
-  return 1.0f - std::sqrt(e * e + f * f);
-}
-float spot_ellipse(float e, float f) {
-  return (0.9f * sine(kPi * e) + 1.1f * sine(kPi * f)) / 2.0f;
-}
-float spot_ramp(float e, float f) {
-  return e + f;
-}
-
-constexpr SpotFunction kSpotFunctions[] = {spot_round_sine, spot_round_square, spot_line,
-                                           spot_diamond,    spot_cross,        spot_round,
-                                           spot_ellipse,    spot_ramp};
-
 struct Lattice {
   int32_t a = 1, b = 0;
   int64_t n = 1, g = 1, p = 1;
@@ -97,30 +61,6 @@ int64_t floor_div64(int64_t x, int64_t y) {
   return (x % y != 0 && (x < 0) != (y < 0)) ? q - 1 : q;
 }
 
-struct ClassRecord {
-  int32_t klass = 0;
-  float value = 0, angle = 0;
-};
-
-// Values descending; a run of values each within 0.001 of the one before
-// is ordered by angle, then by class: a total order, which std::sort needs.
-void rank_classes(std::vector<ClassRecord>& records) {
-  std::sort(records.begin(), records.end(), [](const ClassRecord& x, const ClassRecord& y) {
-    if (x.value != y.value) return x.value > y.value;
-    return x.klass < y.klass;
-  });
-  size_t start = 0;
-  for (size_t i = 1; i <= records.size(); ++i) {
-    if (i < records.size() && records[i - 1].value - records[i].value <= 0.001f) continue;
-    std::sort(records.begin() + ptrdiff_t(start), records.begin() + ptrdiff_t(i),
-              [](const ClassRecord& x, const ClassRecord& y) {
-                if (x.angle != y.angle) return x.angle > y.angle;
-                return x.klass < y.klass;
-              });
-    start = i;
-  }
-}
-
 // One try at the request's angle; empty when the memory cannot be had.
 std::vector<uint8_t> synthesize_once(const screen_request& r, SpotFunction f) {
   const Lattice l = lattice_of(r.spacing, r.angle);
@@ -134,7 +74,7 @@ std::vector<uint8_t> synthesize_once(const screen_request& r, SpotFunction f) {
   const auto side = size_t(2 * reach + 1);
   std::vector<int32_t> pixel_class, place_class;
   std::vector<int16_t> places;
-  std::vector<ClassRecord> records;
+  std::vector<PaperCellRecord> records;
   std::vector<uint8_t> grey;
   try {
     pixel_class.resize(p * p);
@@ -173,12 +113,12 @@ std::vector<uint8_t> synthesize_once(const screen_request& r, SpotFunction f) {
     const double u = places[2 * k] + 0.5, v = places[2 * k + 1] + 0.5;
     const float e = 2.0f * float(u * c - v * s) - 1.0f;
     const float fv = 2.0f * float(u * s + v * c) - 1.0f;
-    records[k] = {int32_t(k), f(e, fv), (e == 0.0f && fv == 0.0f) ? 0.0f : std::atan2(fv, e)};
+    records[k] = {uint32_t(k), f(e, fv), (e == 0.0f && fv == 0.0f) ? 0.0f : std::atan2(fv, e)};
   }
-  rank_classes(records);
+  sort_paper_cells(records);
   std::vector<uint8_t> rank_grey(n);
   for (size_t r = 0; r < n; ++r)
-    rank_grey[size_t(records[r].klass)] = uint8_t(256 * int64_t(r + 1) / int64_t(n + 1));
+    rank_grey[size_t(records[r].index)] = uint8_t(256 * int64_t(r + 1) / int64_t(n + 1));
   std::vector<uint8_t> values(p * p);
   for (size_t i = 0; i < p * p; ++i) values[i] = rank_grey[size_t(pixel_class[i])];
   return make_paper_grain_item(int16_t(l.p), int16_t(l.p), values);
@@ -281,8 +221,7 @@ make_paper_settings& make_paper_state() {
 }
 
 SpotFunction spot_function(int16_t function) {
-  if (function < kFirstSpotFunction || function > kLastSpotFunction) return nullptr;
-  return kSpotFunctions[function - 1];
+  return paper_cell_shape(function);
 }
 
 int16_t round_half_away(double x) {

@@ -10,11 +10,12 @@
 // give 17 N + 5 P^2 + 128,000 bytes, the angle falls back towards 0 or a
 // right angle, where P is the spacing itself.
 //
-// Ranks: the classes are sorted by value, the larger first; a run of values
-// each within 0.001 of the one before is one group, ordered by the angle of
-// the place in its cell, the larger first, then by class, so that the order
-// is total and the same on every run. Rank r gets the grey
-// floor(256 (r + 1) / (N + 1)).
+// Ranks: the classes are put in the order of compare_paper_cells
+// (PaperCellShapes.h: the larger value first, values within 0.001 by the
+// angle of the place in its cell, the larger first) by a stable merge sort
+// from class order, so that the order is the same on every run. Rank r gets
+// the grey floor(256 (r + 1) / (N + 1)). The spot functions are the paper
+// cell shapes.
 //
 // Main thread only.
 #pragma once

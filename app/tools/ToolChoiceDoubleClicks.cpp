@@ -1,9 +1,12 @@
 #include "app/tools/ToolChoiceDoubleClicks.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/SelectionCommands.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/ModifierClicks.h"
@@ -26,9 +29,23 @@ canvas* front_view_canvas() {
 
 }  // namespace
 
-// Deselecting, or selecting the whole picture, waits for the selection
-// commands.
-void onSelectionDoubleClick() {}
+void onSelectionDoubleClick() {
+  EditArea* area = current_edit_area();
+  canvas* c = area != nullptr ? area->document : nullptr;
+  if (c == nullptr) return;
+  if (has_active_selection(c, nullptr)) {
+    deselect_document(c);
+    return;
+  }
+  // What the view shows of the canvas becomes the selection.
+  QDRect r = canvas_view_rect_to_picture(c, area->visible);
+  r.top = std::max<int16_t>(r.top, 0);
+  r.left = std::max<int16_t>(r.left, 0);
+  r.bottom = std::min(r.bottom, c->height);
+  r.right = std::min(r.right, c->width);
+  if (r.bottom <= r.top || r.right <= r.left) return;
+  select_rect_plain(c, r, true);
+}
 
 void onMagnifyDoubleClick() {
   canvas* c = front_view_canvas();

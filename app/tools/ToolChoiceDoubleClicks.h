@@ -1,5 +1,6 @@
 // The toolbox's double-click actions: a double click on a tool's button
-// runs that tool's action (drop or make the selection, zoom to 1:1, fit the
+// runs that tool's action (drop the selection, or select what the view
+// shows of the canvas, undoably; zoom to 1:1, fit the
 // picture, straighten the view, the paint bucket's options, the brush
 // selector). The toolbox names a button by its tool number (tool id - 1) or
 // by the simplified interface's tool name. The view actions work on the view

@@ -12,6 +12,7 @@
 #include "app/databinding/PaletteServices.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/FillTool.h"
@@ -390,6 +391,33 @@ TEST_F(PaintBucketFillTest, OptionsDialogStoresOnOkOnly) {
   EXPECT_FALSE(tools::run_fill_options_dialog());
   EXPECT_EQ(tools::paint_bucket_state().mask_threshold, 32768);
   bw::platform::SetModalDialogRunner(nullptr);
+}
+
+// The selection tools' double click selects what the view shows of the
+// canvas (clipped to it) and, with a selection, drops it.
+TEST_F(PaintBucketFillTest, TheSelectionToolsDoubleClickSelectsTheViewOrDropsTheSelection) {
+  canvas* c = Canvas(200, 100);
+  EditArea& area = edit_area_stand_in();
+  area.document = c;
+  c->edit_area = &area;
+  // At 100 % from the picture's origin, a view wider than the picture.
+  area.visible = QDRect{0, 0, 60, 300};
+  bool is_rect = false;
+  tools::tool_double_click(3);
+  ASSERT_TRUE(has_active_selection(c, &is_rect));
+  EXPECT_TRUE(is_rect);
+  const QDRect& r = c->target_rect;
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.left, 0);
+  // The view's rows, to the pixel that covers its edge; the columns
+  // clipped to the canvas.
+  EXPECT_GE(r.bottom, 60);
+  EXPECT_LE(r.bottom, 61);
+  EXPECT_EQ(r.right, 200);
+  tools::tool_double_click(4);
+  EXPECT_FALSE(has_active_selection(c, nullptr));
+  c->edit_area = nullptr;
+  area.document = nullptr;
 }
 
 // The toolbox's double clicks dispatch by number (remapped in the compact
