@@ -23,7 +23,10 @@
 // (a yield would give the processor away for a whole slice at each look).
 //
 // The dab runs (BrushEngine/dabs/PaintTargets.h) hand their row bands to
-// the same helpers, through run_judged_jobs.
+// the same helpers, through run_judged_jobs, as do the document view's
+// tiles and impasto shading (app/document/render) and the watercolour
+// display (app/wetmedia): one fixed team, so that no refresh starts or ends
+// threads and none waits for a member the machine has not yet run.
 //
 // Points are posted from outside any region (see paint_bristles_in_parallel),
 // one at a time: a thread posting while another's point is painted runs its
@@ -98,6 +101,10 @@ class HelperPace {
   static constexpr int32_t kLossShare = 32;
   enum Kind : uint8_t { kPaint = 0, kApply = 1 };
 
+  // The threads the process may paint with: a pause or gains earned with
+  // another number say nothing of this one, which is judged afresh (the
+  // calling thread's own costs are kept).
+  void for_threads(int32_t threads);
   // Whether the next point runs on the calling thread alone (counting it).
   bool alone();
   // A job of `work` units the calling thread ran in `ns`; returns the time
@@ -127,7 +134,8 @@ class HelperPace {
   int32_t window_points_ = 0;
   uint32_t alone_left_ = 0;
   uint32_t next_gap_ = kFirstGap;
-  bool waking_ = true;  // the next point with helpers is the first after a pause
+  bool waking_ = true;   // the next point with helpers is the first after a pause
+  int32_t threads_ = 0;  // for_threads' last; 0 before any
 };
 
 // For a caller that can paint a point more cheaply without its split into

@@ -127,6 +127,14 @@ int32_t BristleTeamChoice::team_size(int32_t count, int32_t most) {
   return 1;
 }
 
+void BristleTeamChoice::for_threads(int32_t threads) {
+  if (threads == threads_) return;
+  const bool first = threads_ == 0;
+  threads_ = threads;
+  if (first) return;
+  for (SizeClass& c : classes_) c = SizeClass{};
+}
+
 void BristleTeamChoice::note_alone(int32_t count, int64_t ns) {
   if (count <= 0 || ns < 0) return;
   const double sample = double(ns) / double(count);
@@ -180,6 +188,18 @@ void BristleTeamChoice::note_team(int32_t count, int32_t size, int64_t ns) {
 // --- The helpers (BristleTeam.h) ---------------------------------------------
 
 namespace bristle_team {
+
+void HelperPace::for_threads(int32_t threads) {
+  if (threads == threads_) return;
+  const bool first = threads_ == 0;
+  threads_ = threads;
+  if (first) return;
+  credit_ = 0;
+  window_points_ = 0;
+  alone_left_ = 0;
+  next_gap_ = kFirstGap;
+  waking_ = true;
+}
 
 bool HelperPace::alone() {
   if (alone_left_ == 0) return false;
@@ -542,6 +562,7 @@ void RunPoint(int32_t bands, int32_t members, job_proc_t proc, void* user, int64
   // A caller that judges the team itself leaves the pace alone: its jobs
   // are not the bristles' and would skew what the pace learns of them.
   OwnJobs* const timed = paced ? &own : nullptr;
+  if (paced) t.pace.for_threads(omp_get_max_threads());
   if (paced && !t.always.load(std::memory_order_relaxed) && t.pace.alone()) {
     for (int32_t job = 0; job < 2 * bands; ++job) RunJob(t, job, bands, 0, timed);
     t.posting.store(false, std::memory_order_release);
@@ -604,6 +625,7 @@ bool take_alone_point() {
   if (!t.running.load(std::memory_order_acquire) || t.always.load(std::memory_order_relaxed) ||
       t.posting.exchange(true, std::memory_order_acquire))
     return false;
+  t.pace.for_threads(omp_get_max_threads());
   const bool alone = t.pace.alone();
   t.posting.store(false, std::memory_order_release);
   return alone;
@@ -614,6 +636,7 @@ bool helpers_paused() {
   if (!t.running.load(std::memory_order_acquire) || t.always.load(std::memory_order_relaxed) ||
       t.posting.exchange(true, std::memory_order_acquire))
     return false;
+  t.pace.for_threads(omp_get_max_threads());
   const bool paused = t.pace.alone_left() > 0;
   t.posting.store(false, std::memory_order_release);
   return paused;

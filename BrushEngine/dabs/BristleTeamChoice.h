@@ -56,6 +56,13 @@ class BristleTeamChoice {
   // for the calling thread alone. May start a trial. Every point given more
   // than 1 must be followed by note_team with that size.
   int32_t team_size(int32_t count, int32_t most);
+  // The threads the process may paint with (the team size the user set).
+  // What the classes learnt holds for one such number: a class that lost
+  // its trials with two threads, or climbed only to two, says nothing of
+  // eight, and would otherwise keep painting alone or climb a rung a
+  // window for most of a stroke. A new number starts every class afresh;
+  // the calling thread's own cost a segment is kept.
+  void for_threads(int32_t threads);
   // What a point painted on the calling thread took.
   void note_alone(int32_t count, int64_t ns);
   // What a point painted by a team of `size` took.
@@ -91,5 +98,6 @@ class BristleTeamChoice {
   void go_alone(SizeClass& c, int64_t alone, int64_t loss) const;
 
   double alone_ns_per_segment_ = 0.0;
+  int32_t threads_ = 0;  // for_threads' last; 0 before any
   SizeClass classes_[kClasses];
 };

@@ -971,6 +971,7 @@ void PaintRun(RunEnd end = RunEnd::kNow) {
     std::vector<Band>& bands = g_run.bands;
     bands.clear();
     TeamPace& pace = g_run.pace;
+    pace.ForTeam(team);
     const bool serial =
         team == 1 ||
         (g_run.mode != kDabRunsTeam &&

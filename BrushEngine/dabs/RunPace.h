@@ -51,6 +51,23 @@ struct TeamPace {
   double alone_ns_per_work = 0.0;
   int32_t stream_pause = kFirstStreamPause;
 
+  // What the team's runs taught holds for one team size: a pause earned by
+  // a team of two on a loaded machine, or a team's rate, says nothing of a
+  // team of eight. A new size is judged afresh; the calling thread's own
+  // rates are kept.
+  int32_t team = 0;  // the size judged, 0 before any
+  void ForTeam(int32_t size) {
+    if (size == team) return;
+    const bool first = team == 0;
+    team = size;
+    if (first) return;
+    team_ns_per_work = behind_ns_per_work = 0.0;
+    serial_runs_left = 0;
+    trial_runs_left = kTrialRuns;
+    pause = kFirstPause;
+    stream_pause = kFirstStreamPause;
+  }
+
   static double Mix(double average, double sample) {
     return average <= 0.0 ? sample : 0.75 * average + 0.25 * sample;
   }

@@ -3,8 +3,10 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/merge/WetLookupTables.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WetTiles.h"
@@ -67,22 +69,42 @@ int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool sa
   const int32_t threads = omp_in_parallel() || pixels < kTeamDisplayPixels
                               ? 1
                               : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
-  // Per thread: its deposit, pigment and colour rows.
+  // Per slice of rows: its deposit, pigment and colour rows.
   std::vector<uint32_t> scratch(size_t(threads) * 3 * count);
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
-  for (int32_t y = area.top; y < area.bottom; ++y) {
-    uint32_t* const d = scratch.data() + size_t(omp_get_thread_num()) * 3 * count;
+  const std::function<void(int32_t)> slice = [&](int32_t job) {
+    uint32_t* const d = scratch.data() + size_t(job) * 3 * count;
     uint32_t* const w = d + count;
     uint32_t* const out = w + count;
-    tiles.for_each_run(y, [&](int32_t left, int32_t right) {
-      const int16_t x0 = int16_t(left), n = int16_t(right - left);
-      std::fill_n(d, n, 0u);
-      std::fill_n(w, n, 0u);
-      ReadPictureRowClipped(deposit, int16_t(y), x0, n, d);
-      ReadPictureRowClipped(pigment, int16_t(y), x0, n, w);
-      for (int16_t i = 0; i < n; ++i) out[i] = watercolor_display_pixel(d[i], w[i], absorption);
-      PutPictureRow(colour, int16_t(y), x0, n, out);
-    });
+    const int32_t rows = area.bottom - area.top;
+    const int32_t y0 = area.top + int32_t(int64_t(rows) * job / threads);
+    const int32_t y1 = area.top + int32_t(int64_t(rows) * (job + 1) / threads);
+    for (int32_t y = y0; y < y1; ++y) {
+      tiles.for_each_run(y, [&](int32_t left, int32_t right) {
+        const int16_t x0 = int16_t(left), n = int16_t(right - left);
+        std::fill_n(d, n, 0u);
+        std::fill_n(w, n, 0u);
+        ReadPictureRowClipped(deposit, int16_t(y), x0, n, d);
+        ReadPictureRowClipped(pigment, int16_t(y), x0, n, w);
+        for (int16_t i = 0; i < n; ++i) out[i] = watercolor_display_pixel(d[i], w[i], absorption);
+        PutPictureRow(colour, int16_t(y), x0, n, out);
+      });
+    }
+  };
+  if (threads > 1) {
+    // The slices go to the engine's standing helpers, whichever thread is
+    // free taking the next; the calling thread waits only for slices begun.
+    struct Slices {
+      const std::function<void(int32_t)>* slice;
+      int32_t threads;
+      static void run(void* user, int32_t job, int32_t) {
+        const Slices& s = *static_cast<const Slices*>(user);
+        if (job < s.threads) (*s.slice)(job);  // (nothing to apply)
+      }
+    };
+    Slices slices{&slice, threads};
+    bristle_team::run_judged_jobs(threads, &Slices::run, &slices);
+  } else {
+    slice(0);
   }
   return 1;
 }

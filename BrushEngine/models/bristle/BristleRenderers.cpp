@@ -727,6 +727,7 @@ BristleTeamState& TeamState() {
 int32_t TeamSize(int32_t count, int32_t most) {
   BristleTeamState& s = TeamState();
   std::lock_guard<std::mutex> hold(s.lock);
+  s.choice.for_threads(omp_get_max_threads());
   return s.always ? most : s.choice.team_size(count, most);
 }
 

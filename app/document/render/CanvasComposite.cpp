@@ -6,11 +6,14 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/layers/Flatten.h"
 #include "app/document/model/DocumentDataSources.h"
@@ -682,6 +685,29 @@ std::vector<std::unique_ptr<PlanStorage>>& spare_plan_storage() {
   return spare;
 }
 
+// A band's view tiles shared by the engine's standing helpers, each job
+// taking the next tile not yet taken (which thread draws a tile changes none
+// of its pixels). An OpenMP region here started and ended a team for every
+// refresh: its join waited for a member the machine had not yet run, and a
+// refresh asking fewer threads than the last let the runtime end the others,
+// to be made again by the next larger one, several times a stroke.
+struct TileJobs {
+  const std::function<void(size_t)>* draw;
+  size_t count;
+  int32_t jobs;
+  std::atomic<size_t> next{0};
+  TileJobs(const std::function<void(size_t)>* d, size_t n, int32_t j)
+      : draw(d), count(n), jobs(j) {}
+  // (the second half of the jobs has nothing to apply)
+  static void run(void* user, int32_t job, int32_t) {
+    auto& t = *static_cast<TileJobs*>(user);
+    if (job >= t.jobs) return;
+    for (size_t i = t.next.fetch_add(1, std::memory_order_relaxed); i < t.count;
+         i = t.next.fetch_add(1, std::memory_order_relaxed))
+      (*t.draw)(i);
+  }
+};
+
 class BandPlan {
  public:
   explicit BandPlan(const Band& b)
@@ -789,9 +815,8 @@ class BandPlan {
     }
     const int64_t most = std::min<int64_t>({int64_t(band_threads(b_.cv->view_scale)),
                                             int64_t(busy.size()), work / kBandPixelsPerThread});
-    const int threads = serial ? 1 : int(std::max<int64_t>(1, most));
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-    for (size_t i = 0; i < busy.size(); ++i) {
+    const int threads = serial || omp_in_parallel() ? 1 : int(std::max<int64_t>(1, most));
+    const std::function<void(size_t)> draw = [&](size_t i) {
       ThreadScratch* ts = thread_scratch();
       const size_t index = size_t(busy[i]);
       // Covered by the canvas copy: the paper goes only where a canvas tile
@@ -828,6 +853,12 @@ class BandPlan {
         }
       }
       if (in_own) write_out(own);
+    };
+    if (threads > 1) {
+      TileJobs jobs{&draw, busy.size(), threads};
+      bristle_team::run_judged_jobs(threads, &TileJobs::run, &jobs);
+    } else {
+      for (size_t i = 0; i < busy.size(); ++i) draw(i);
     }
     passes_.clear();
     for (auto& t : tiles_) t.clear();

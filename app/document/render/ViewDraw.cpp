@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/EmbeddedSource.h"
 #include "app/document/model/FloaterKinds.h"
@@ -99,7 +100,6 @@ constexpr int32_t kShadeRowsPerThread = 8;
 // slice writes only its own band rows, and a pixel depends only on the
 // depth and its own band pixel, so any team gives the same band).
 void shade_rows(const ViewRowsCall& call) {
-  const fixed_xform& to_picture = call.to_picture;
   const int32_t rows = call.span.bottom - call.span.top;
   int threads =
       omp_in_parallel() ? 1 : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
@@ -108,19 +108,30 @@ void shade_rows(const ViewRowsCall& call) {
     draw_view_rows(call);
     return;
   }
-#pragma omp parallel for schedule(static) num_threads(threads)
-  for (int t = 0; t < threads; ++t) {
-    const int32_t r0 = int32_t(int64_t(rows) * t / threads);
-    const int32_t r1 = int32_t(int64_t(rows) * (t + 1) / threads);
-    if (r1 <= r0) continue;
-    ViewRowsCall part = call;
-    part.span.top = int16_t(call.span.top + r0);
-    part.span.bottom = int16_t(call.span.top + r1);
-    // The position steps as the row loop steps it from the span's top.
-    part.position.x = static_cast<int32_t>(call.position.x + int64_t(r0) * to_picture.c);
-    part.position.y = static_cast<int32_t>(call.position.y + int64_t(r0) * to_picture.d);
-    draw_view_rows(part);
-  }
+  // The slices go to the engine's standing helpers, whichever thread is
+  // free taking the next; the calling thread waits only for slices begun.
+  struct Slices {
+    const ViewRowsCall* call;
+    int32_t rows, threads;
+    static void run(void* user, int32_t t, int32_t) {
+      const Slices& w = *static_cast<const Slices*>(user);
+      if (t >= w.threads) return;  // (nothing to apply)
+      const ViewRowsCall& call = *w.call;
+      const fixed_xform& to_picture = call.to_picture;
+      const int32_t r0 = int32_t(int64_t(w.rows) * t / w.threads);
+      const int32_t r1 = int32_t(int64_t(w.rows) * (t + 1) / w.threads);
+      if (r1 <= r0) return;
+      ViewRowsCall part = call;
+      part.span.top = int16_t(call.span.top + r0);
+      part.span.bottom = int16_t(call.span.top + r1);
+      // The position steps as the row loop steps it from the span's top.
+      part.position.x = static_cast<int32_t>(call.position.x + int64_t(r0) * to_picture.c);
+      part.position.y = static_cast<int32_t>(call.position.y + int64_t(r0) * to_picture.d);
+      draw_view_rows(part);
+    }
+  };
+  Slices slices{&call, rows, threads};
+  bristle_team::run_judged_jobs(threads, &Slices::run, &slices);
 }
 
 // Step 10.2: the impasto lighting of one band.

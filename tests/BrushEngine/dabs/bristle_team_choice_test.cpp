@@ -176,6 +176,23 @@ TEST(BristleTeamChoice, ABusyMachineSettlesOnASmallTeamAndClimbsWhenFree) {
   EXPECT_EQ(PaintChoice(six, 100, 500, free, 6).points.at(6), 100);
 }
 
+// A new thread count is judged afresh: what two threads learnt on a loaded
+// machine (a lost trial, then points alone for a long gap) does not keep
+// eight from their own trial at once; the same count again changes nothing.
+TEST(BristleTeamChoice, ANewThreadCountStartsEveryClassAfresh) {
+  constexpr int32_t kCount = 10 * Choice::kTrialSegmentsPerThread;
+  Choice c;
+  c.for_threads(2);
+  c.note_alone(kCount, 100 * int64_t(kCount));
+  const ChoiceRun two = PaintChoice(c, 16, kCount, FlatMachine(1'000'000'000), 2);
+  ASSERT_EQ(two.points.at(1), 15) << "the stalled trial sends the class alone";
+  c.for_threads(2);
+  EXPECT_EQ(c.team_size(kCount, 2), 1);
+  c.for_threads(8);
+  EXPECT_EQ(c.team_size(kCount, 8), 8);
+  EXPECT_GT(c.alone_ns_per_segment(), 0.0) << "the calling thread's cost is kept";
+}
+
 // The helpers' pace, driven without a clock: points of 100 units in 2 bands,
 // each job 2,500 ns on the calling thread (10,000 ns a point alone).
 using Pace = bristle_team::HelperPace;
@@ -242,6 +259,22 @@ TEST(HelperPace, ALosingTeamRunsAloneForLongerAndLongerAndAWinResetsTheGap) {
   }
   EXPECT_EQ(PacePoints(pace, 1 + 4 * Pace::kWindowPoints, [](int) { return 6'000; }), 0);
   EXPECT_EQ(NextPause(pace, 10'000, 10'100), Pace::kFirstGap);
+}
+
+// A pause earned with two threads ends when the thread count changes: the
+// helpers are asked again at once; the same count keeps it.
+TEST(HelperPace, ANewThreadCountEndsAPause) {
+  Pace pace;
+  pace.for_threads(2);
+  PacePoints(pace, 40, [](int) { return 6'000; });
+  PacePoints(pace, 1, [](int) { return 4'000'000; });
+  ASSERT_GT(pace.alone_left(), 0u);
+  pace.for_threads(2);
+  EXPECT_GT(pace.alone_left(), 0u);
+  pace.for_threads(8);
+  EXPECT_EQ(pace.alone_left(), 0u);
+  EXPECT_FALSE(pace.alone());
+  EXPECT_GT(pace.ns_per_work(Pace::kPaint), 0.0) << "the calling thread's cost is kept";
 }
 
 TEST(HelperPace, AStallPausesAtOnceForLongEnoughToPayItBack) {

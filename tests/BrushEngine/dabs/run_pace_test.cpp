@@ -56,4 +56,22 @@ TEST(RunPace, SmallStretchesDecideNothing) {
   EXPECT_EQ(p.alone_ns_per_work, 0.0);
 }
 
+// A pause and a team rate earned by one team size do not hold for another:
+// a new size is tried again at once, with the calling thread's rate kept;
+// the same size again keeps the pause.
+TEST(RunPace, ANewTeamSizeIsJudgedAfresh) {
+  TeamPace p;
+  p.ForTeam(2);
+  p.Note(false, 1000.0, TeamPace::kMeasured);
+  for (int i = 0; i <= TeamPace::kTrialRuns; ++i) p.Note(true, 4000.0, TeamPace::kMeasured);
+  ASSERT_EQ(p.serial_runs_left, TeamPace::kFirstPause);
+  p.ForTeam(2);
+  EXPECT_EQ(p.serial_runs_left, TeamPace::kFirstPause);
+  p.ForTeam(8);
+  EXPECT_EQ(p.serial_runs_left, 0);
+  EXPECT_EQ(p.trial_runs_left, TeamPace::kTrialRuns);
+  EXPECT_EQ(p.team_ns_per_work, 0.0);
+  EXPECT_GT(p.serial_ns_per_work, 0.0);
+}
+
 }  // namespace

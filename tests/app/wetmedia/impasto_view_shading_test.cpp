@@ -179,14 +179,15 @@ TEST_F(ImpastoViewShadingTest, TheRowPathAndAnyTeamGiveTheGeneralWalksBytes) {
   EXPECT_EQ(shade(false, true), walked);
   EXPECT_EQ(shade(false, false), walked);
 
-  // The whole view: one thread and four give the same picture.
+  // The whole view: one thread and any team give the same picture.
   const int team = omp_get_max_threads();
   omp_set_num_threads(1);
   const std::vector<uint32_t> one = Draw(true);
-  omp_set_num_threads(4);
-  const std::vector<uint32_t> four = Draw(true);
+  for (int threads : {2, 3, 4, 8}) {
+    omp_set_num_threads(threads);
+    EXPECT_EQ(Draw(true), one) << threads << " threads";
+  }
   omp_set_num_threads(team);
-  EXPECT_EQ(four, one);
   EXPECT_NE(one, Draw(false));
 }
 

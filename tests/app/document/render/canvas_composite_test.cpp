@@ -425,7 +425,7 @@ TEST_F(CanvasCompositeTest, SameBandAtAnyThreadCount) {
       set_view(doc_, scale);
       std::vector<std::vector<uint32_t>> results;
       std::vector<std::vector<uint32_t>> depths;
-      for (int threads : {1, 2, 8}) {
+      for (int threads : {1, 2, 3, 8}) {
         free_view_scratch();
         omp_set_num_threads(threads);
         results.push_back(render(band));
@@ -678,7 +678,7 @@ TEST_F(CanvasCompositeTest, EveryPassKindSameAtAnyThreadCount) {
       set_canvas_view_transform(doc_);
       const QDRect band{3, 7, 403, 667};
       std::vector<std::vector<uint32_t>> results;
-      for (int threads : {1, 2, 8}) {
+      for (int threads : {1, 2, 3, 8}) {
         free_view_scratch();
         omp_set_num_threads(threads);
         results.push_back(render(band));
