@@ -31,6 +31,10 @@ rebuilt byte for byte:
   'STR#' 5, 31  string tables 5 (the PostScript fragments of printed pages)
             and 31 (entry 3, the printer font line): a 16-bit count, then the
             entries as length-prefixed texts; from resources/ps/fragments.ps.
+  'STR#' 17000-17999  the substitution tables: the names of the items of
+            the application's own libraries that stored names refer to as
+            "<str t=TTTTT i=III>"; from the entries of those tables in
+            resources/StringData.xml (section "Str#"), as table 5.
   'SCRE' -1  the halftone spot function of separation plates, lines ended by
             carriage returns; from resources/ps/fragments.ps.
 
@@ -152,6 +156,7 @@ import math
 import os
 import struct
 import sys
+import xml.etree.ElementTree as ET
 
 
 def park_miller(state):
@@ -722,6 +727,34 @@ def postscript_resources(root):
             payload += struct.pack(">B", len(data)) + data
         out.append((b"STR#", table, payload))
     return out + others
+
+
+def string_table_resource(table, entries):
+    """A 'STR#': a 16-bit count, then the entries 1 to count as
+    length-prefixed Mac Roman texts (a missing entry is empty)."""
+    count = max(entries)
+    payload = struct.pack(">H", count)
+    for i in range(1, count + 1):
+        data = entries.get(i, "").encode("mac_roman")
+        if len(data) > 255:
+            raise SystemExit(f"StringData.xml: {table}_{i} is longer than 255 bytes")
+        payload += struct.pack(">B", len(data)) + data
+    return (b"STR#", table, payload)
+
+
+def substitution_tables(root):
+    """The 'STR#' tables 17000-17999 from the numbered strings of
+    resources/StringData.xml."""
+    tables = {}
+    tree = ET.parse(os.path.join(root, "resources", "StringData.xml"))
+    for category in tree.getroot().iter("category"):
+        if category.get("key") != "Str#":
+            continue
+        for entry in category.iter("string"):
+            table, _, index = entry.get("key", "").partition("_")
+            if table.isdigit() and index.isdigit() and 17000 <= int(table) <= 17999:
+                tables.setdefault(int(table), {})[int(index)] = entry.get("value", "")
+    return [string_table_resource(t, tables[t]) for t in sorted(tables)]
 
 
 def alert_resources():
@@ -1684,19 +1717,41 @@ TOOLBOX_TOOLS = [("Brush", "Toolbox|Brush"), ("Eraser", "Toolbox|Eraser"),
                  ("Hand", "Toolbox|Grabber"), ("Zoom", "Toolbox|Magnifier")]
 
 
+# The art materials' selectors under the toolbox's tools, two to a row in
+# this order; each shows its current item as a framed 30 x 30 swatch.
+TOOLBOX_MATERIALS = ["Current Paper", "Current Grad", "Current Pattern", "Current Nozzle",
+                     "Current Weave"]
+
+
+def material_swatches(first_id, top):
+    """The toolbox's material selectors from `top`, and the bottom of their
+    last row."""
+    objects = []
+    for i, selector in enumerate(TOOLBOX_MATERIALS):
+        row, column = divmod(i, 2)
+        y, x = top + 36 * row, 6 + 36 * column
+        record = struct.pack(">h", -1) + counted("", 64) + counted(selector, 64)
+        record += counted("", 64) + counted(selector, 64)
+        objects.append(palette_object(first_id + i, 20, TAKES_CLICKS | STAYS_PUT,
+                                      (y, x, y + 32, x + 32), selector, record))
+    return objects, top + 36 * ((len(TOOLBOX_MATERIALS) + 1) // 2) - 4
+
+
 def toolbox_palette():
     """Palette 1: two buttons above a panel of a divider and a list host,
-    then one button per tool."""
+    then one button per tool, then the art materials' selectors."""
     tools = button_column(101, 124, 4, 72, TOOLBOX_TOOLS)
     objects = [push_button(1, (4, 4, 24, 76), "Hide", "MenuWindow|Hide_Palettes"),
                push_button(2, (28, 4, 48, 76), "Default", "MenuWindow|Default", disabled=True)]
     objects += tools
+    swatches, bottom = material_swatches(151, 124 + 22 * len(TOOLBOX_TOOLS) + 4)
+    objects += swatches
     state_objects = [palette_object(3, 4, STAYS_PUT, (52, 40, 120, 41), "", state_id=1),
                      palette_object(4, 20, TAKES_CLICKS | STAYS_PUT, (52, 4, 120, 38), "List",
                                     b"\0" * 258, state_id=1)]
     group = struct.pack(">iihhhHiIh", 0, 0, -1, 3, 2, 1, 0, 0, 0)
     group += counted("", 64) + counted("", 64)
-    header = palette_header(1, "Toolbox", 80, 124 + 22 * len(TOOLBOX_TOOLS) + 2, len(objects),
+    header = palette_header(1, "Toolbox", 80, bottom + 4, len(objects),
                             state_count=1, current_state=1)
     state = bytearray(120)
     struct.pack_into(">h", state, 8, 1)
@@ -1966,7 +2021,8 @@ def main():
         lambda: resource_file(separate_item_lists(
             [(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
             list_icon_resources() +
-            new_picture_resources() + pop_art_screen_resources() + postscript_resources(root) + alert_resources() +
+            new_picture_resources() + pop_art_screen_resources() + postscript_resources(root) + substitution_tables(root) +
+            alert_resources() +
             dialog_resources() + autopaint_dialog_resources() + cursor_resources() +
             menu_resources() +
             frame_window_resources() + toolbox_palette() + painter_palettes() +

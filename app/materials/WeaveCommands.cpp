@@ -31,6 +31,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "app/services/StringTables.h"
 #include "app/services/UpdateFlags.h"
 #include "app/tools/PaintBucket.h"
 #include "app/workspace/ContentsManager.h"
@@ -343,6 +344,13 @@ void record_weave_selection(const std::string& library_path, const std::string& 
   mark_update_flags(kWeaveSelectionRecorded);
 }
 
+bool weave_name_reference(const std::string& name, std::string* reference) {
+  reference->clear();
+  CStringSubstitution* strings = GetStringSubstitution();
+  return strings != nullptr && strings->IsFileOpen() &&
+         FindStringTableReference(*strings, name, kWeaveNamesTable, reference);
+}
+
 Result<bool> ensure_weave_in_library(bool check_only, const std::string& library_name,
                                      const std::string& name, const std::vector<uint8_t>* data) {
   const KeepCurrentResourceFile keep;
@@ -367,7 +375,13 @@ Result<bool> ensure_weave_in_library(bool check_only, const std::string& library
   }
   TVXResourceMap* map = ResourceMapOf(file);
   Result<bool> answer = false;
-  if (map != nullptr && weave_map_has(map, name)) {
+  // A name that is a text of the weaves' substitution table stands for its
+  // reference too: an item stored under the reference is the one, and a
+  // missing one is added under it.
+  std::string stored = name;
+  if (map != nullptr && !weave_map_has(map, name))
+    if (std::string reference; weave_name_reference(name, &reference)) stored = reference;
+  if (map != nullptr && weave_map_has(map, stored)) {
     answer = true;
   } else if (!check_only && map != nullptr && data != nullptr) {
     // Ids below 1024 are the application's.
@@ -375,7 +389,7 @@ Result<bool> ensure_weave_in_library(bool check_only, const std::string& library
     for (int i = 0; i < 65536 && id >= 0 && id < kFirstScriptWeaveId; ++i)
       id = map->UniqueId(kWeaveItemType);
     TVXString255 title;
-    title = name;
+    title = stored;
     if (put_resource_bytes(map, kWeaveItemType, id, title, data->data(), uint32_t(data->size()))) {
       answer = true;
       if (file == weave_library_file()) {
@@ -383,7 +397,7 @@ Result<bool> ensure_weave_in_library(bool check_only, const std::string& library
         refresh_weave_selector();
       }
     } else {
-      answer = Status::from_code(kVXErrIO, name);
+      answer = Status::from_code(kVXErrIO, stored);
     }
   }
   if (opened_here) CloseResFile(file);

@@ -49,8 +49,14 @@ void record_weave_selection(const std::string& library_path, const std::string& 
 // The library names of weave scripts: entries 34 to 37 of string table 3.
 std::string canonical_weave_library_name(const std::string& file_name);
 std::string local_weave_library_name(const std::string& recorded);
+// The string-substitution table whose texts name weaves.
+inline constexpr int16_t kWeaveNamesTable = 17504;
+// The reference ("<str t=17504 i=NNN>") of a name that is a text of that
+// table; false (and empty) when it is none or no substitution file is open.
+bool weave_name_reference(const std::string& name, std::string* reference);
 // True when the library `library_name` (a plain file name in the current
-// library's folder) holds weave `name`; otherwise, unless `check_only`,
+// library's folder) holds weave `name` (or, when it is a text of the weaves'
+// table, the item stored under its reference); otherwise, unless `check_only`,
 // `data` (a 'WEAV' block as stored) is added there under an id outside 0 to
 // 1023, the file made when missing.
 Result<bool> ensure_weave_in_library(bool check_only, const std::string& library_name,

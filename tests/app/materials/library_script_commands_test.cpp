@@ -27,6 +27,8 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
 #include "app/services/resource_files.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
@@ -299,6 +301,79 @@ TEST_F(LibraryScriptCommands, BodyLinesPrintAndReadBack) {
   std::vector<uint8_t> back;
   ASSERT_TRUE(decl->entries.parse(&line, 0, &back)) << line.error;
   EXPECT_EQ(back, record);
+}
+
+// The texts of a substitution table of the shipped substitution file, from
+// entry 1 to the first missing one.
+std::vector<std::string> ShippedTable(int16_t table) {
+  std::vector<std::string> texts;
+  CStringSubstitution* strings = GetStringSubstitution();
+  if (strings == nullptr || !strings->IsFileOpen()) return texts;
+  unsigned char text[256] = {0};
+  for (int16_t i = 1; strings->GetIndexedPString(table, i, nullptr, text) && text[0] != 0; ++i)
+    texts.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
+  return texts;
+}
+
+// A script names a shipped pattern or nozzle by its reference into the
+// application's own tables: every entry chooses the item of its text in the
+// shipped library.
+TEST_F(LibraryScriptCommands, ShippedItemsAreChosenByTheirReference) {
+  reset_string_tables_for_tests();
+  reset_materials_for_tests();
+  const fs::path user = root_ / "shipped-user";
+  for (const char* kind : {"Brushwerk Floaters", "Brushwerk Images"})
+    fs::create_directories(user / kind);
+  const std::string app = bwtest::SourceResources().string() + "/";
+  ASSERT_TRUE(open_default_libraries_in(PortfolioKind::kPatterns, app, user.string() + "/",
+                                        "Brushwerk Floaters"));
+  ASSERT_TRUE(open_default_libraries_in(PortfolioKind::kNozzles, app, user.string() + "/",
+                                        "Brushwerk Images"));
+  const struct {
+    int16_t table;
+    int16_t record;
+    std::string library;
+    const std::string& (*current)();
+  } cases[] = {{17001, kRecordPatternChange, get_pattern_library_path(), &get_current_pattern_name},
+               {17000, kRecordNozzleChange, get_nozzle_library_path(), &get_current_nozzle_name}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::vector<std::string> texts = ShippedTable(c.table);
+    ASSERT_FALSE(texts.empty());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const std::string reference = CStringSubstitution::MakeReference(c.table, int16_t(i + 1));
+      ASSERT_TRUE(Play(material_scripts::choice_record(c.record, c.library, reference)))
+          << reference;
+      EXPECT_EQ(c.current(), texts[i]);
+    }
+  }
+}
+
+// The tables of the resource libraries name items their shipped files hold.
+TEST_F(LibraryScriptCommands, TheShippedTablesNameTheShippedResourceItems) {
+  const struct {
+    int16_t table;
+    const char* file;
+    uint32_t type;
+  } cases[] = {{17500, "Brushwerk Papers", 0x515A5047},  // 'QZPG'
+               {17503, "Gradients", 0x515A5241},         // 'QZRA'
+               {17504, "Weaves", 0x57454156}};           // 'WEAV'
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<std::string> texts = ShippedTable(c.table);
+    ASSERT_FALSE(texts.empty());
+    const std::string path = (bwtest::SourceResources() / c.file).string();
+    const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+    ASSERT_GT(file, 0);
+    for (const std::string& text : texts) {
+      TVXString255 title;
+      title = text;
+      TVXResource* r = nullptr;
+      EXPECT_EQ(ResourceMapOf(file)->GetByName(c.type, title, &r, false), kVXNoErr) << text;
+      if (r != nullptr) r->Release();
+    }
+    CloseResFile(file);
+  }
 }
 
 // Placing a portfolio item: the layer lands with its corner on the point

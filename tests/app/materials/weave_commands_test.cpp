@@ -200,6 +200,38 @@ TEST_F(WeaveCommandsTest, ScalesAndThicknessGiveTheThreadSizes) {
   EXPECT_EQ(current_weave()->style, kWeaveShaded);
 }
 
+// A weave whose name is a text of the weaves' substitution table is the
+// item stored under its reference too: a missing one is added under the
+// reference, which a search by the text then finds.
+TEST_F(WeaveCommandsTest, AWeaveNamedByATableTextIsStoredUnderItsReference) {
+  std::string reference;
+  ASSERT_TRUE(weave_name_reference("Tartan", &reference));
+  EXPECT_EQ(reference, "<str t=17504 i=004>");
+  std::string none = "kept?";
+  EXPECT_FALSE(weave_name_reference("Brought", &none));
+  EXPECT_TRUE(none.empty());
+
+  TVXResourceMap* map = ResourceMapOf(weave_library_file());
+  TVXString255 title;
+  title = std::string("Tartan");
+  TVXResource* tartan = nullptr;
+  ASSERT_EQ(map->GetByName(kWeaveItemType, title, &tartan, false), kVXNoErr);
+  const std::vector<uint8_t> data(static_cast<const uint8_t*>(tartan->Data()),
+                                  static_cast<const uint8_t*>(tartan->Data()) + tartan->Size());
+  map->Remove(tartan);
+  tartan->Release();
+  EXPECT_FALSE(ensure_weave_in_library(true, "Brushwerk Weaves", "Tartan", nullptr).value());
+  Result<bool> added = ensure_weave_in_library(false, "Brushwerk Weaves", "Tartan", &data);
+  ASSERT_TRUE(added.ok() && added.value());
+  title = reference;
+  TVXResource* stored = nullptr;
+  ASSERT_EQ(ResourceMapOf(weave_library_file())->GetByName(kWeaveItemType, title, &stored, false),
+            kVXNoErr);
+  EXPECT_GE(stored->Id(), 1024);
+  stored->Release();
+  EXPECT_TRUE(ensure_weave_in_library(true, "Brushwerk Weaves", "Tartan", nullptr).value());
+}
+
 TEST_F(WeaveCommandsTest, ChoicesRecordCanonicallyAndOnlyPlainNamesArePlayed) {
   record_stream* s = create_record_stream(StreamMedium::kMemory);
   s->flags |= kStreamWriting | kStreamRecording;

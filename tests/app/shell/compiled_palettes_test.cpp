@@ -19,8 +19,11 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/palettes/CompiledPalette.h"
+#include "app/palettes/DropDownList.h"
 #include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/MaterialSelectorObjects.h"
 #include "app/palettes/NarrowSliderObject.h"
+#include "app/palettes/PaletteRects.h"
 #include "app/palettes/PopupObject.h"
 #include "app/palettes/WindowList.h"
 #include "app/services/Status.h"
@@ -427,6 +430,50 @@ TEST_F(CompiledPalettes, EveryEnabledPaletteItemShowsAWindow) {
     EXPECT_EQ(shown(), std::vector<int16_t>{c.record});
   }
   pf::DeleteMenu(kMenu);
+  CloseResFile(file);
+}
+
+// The shipped toolbox carries the art materials' selectors under its tools,
+// inside the palette; a press on each opens that material's list.
+TEST_F(CompiledPalettes, TheShippedToolboxOpensEachMaterialsListFromItsSwatch) {
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(file, 0);
+  Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
+  shell_globals().interface_res_file = file;
+  ASSERT_TRUE(load_compiled_palettes(file));
+  legacy_palette* toolbox = get_palette_record(kToolboxPaletteId);
+  ASSERT_NE(toolbox, nullptr);
+  ASSERT_NE(toolbox->content, nullptr);
+  pf::ShowWindow(toolbox->window);
+  const int32_t height = toolbox->window->bounds.bottom - toolbox->window->bounds.top;
+  using palettes::MaterialKind;
+  const struct {
+    const char* name;
+    MaterialKind kind;
+  } cases[] = {{"Current Paper", MaterialKind::kPaper},
+               {"Current Grad", MaterialKind::kGradient},
+               {"Current Pattern", MaterialKind::kPattern},
+               {"Current Nozzle", MaterialKind::kNozzle},
+               {"Current Weave", MaterialKind::kWeave}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const palettes::quickdraw_rect_object* swatch = nullptr;
+    for (const auto& o : toolbox->content->objects)
+      if (const auto* r = dynamic_cast<const palettes::quickdraw_rect_object*>(o.get());
+          r != nullptr && std::string(reinterpret_cast<const char*>(r->draw_source + 1),
+                                      r->draw_source[0]) == c.name)
+        swatch = r;
+    ASSERT_NE(swatch, nullptr);
+    const QDRect r = swatch->frame;
+    EXPECT_GE(r.left, 0);
+    EXPECT_LE(r.right, 80);
+    EXPECT_LE(r.bottom, height);
+    click(toolbox, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_TRUE(palettes::material_selector_view(c.kind).is_open());
+    palettes::reset_drop_down_window_for_tests();
+  }
+  palettes::dispose_material_selector_views();
   CloseResFile(file);
 }
 
