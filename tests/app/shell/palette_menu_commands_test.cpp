@@ -12,6 +12,7 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandBindings.h"
+#include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/NamedEntryPoints.h"
@@ -24,6 +25,7 @@
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/PaletteVisibility.h"
+#include "app/shell/Startup.h"
 #include "app/shell/shell_wiring.h"
 #include "app/views/FrameworkPaletteStates.h"
 #include "platform/toolbox/menus.h"
