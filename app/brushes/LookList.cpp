@@ -62,6 +62,7 @@ void LookList::Refresh() {
   const int16_t selected = LookIdAt(selection_);
   LoadItems();
   if (selected != 0) SelectById(selected);
+  looks_library_refreshed();
 }
 
 LookList& look_list() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/brushes/LooksLibrary.h"
+#include "platform/os/signals.h"
 
 class LookList {
  public:
@@ -45,6 +46,10 @@ class LookList {
 
 // The palette's look list, made on first use.
 LookList& look_list();
+
+// Told by every Refresh (another library opened, a look stored): the
+// workspace rebuilds its group of the looks, which lies above the brushes.
+inline bw::signals::Signal<> looks_library_refreshed{"looks_library_refreshed"};
 
 // The look picture of the current paint target over its whole area, sampled
 // through the host's averaging layer reader; false without a target or a

@@ -8,8 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "app/brushes/LooksLibrary.h"
 #include "app/databinding/FileTypes.h"
 #include "app/fileio/SavedDialogFolders.h"
+#include "app/formats/pict/PictFiles.h"
 #include "app/materials/FloaterRecords.h"
 #include "app/materials/LibraryRecordFile.h"
 #include "app/materials/PatternLibraries.h"
@@ -220,9 +222,70 @@ void read_script_preview(const TVXResource& r, bp::PictureCell* cell) {
   cell->picture_width = cell->picture_height = kPreviewSide;
 }
 
-// Where an item's picture is kept beside it, by the item's type: the
-// papers' icon of the same name, the stored selections' and the scripts'
-// preview of the same id. The looks and the lighting presets keep none.
+// A picture larger than the cell's square shrinks to it, each cell pixel
+// the average of the pixels it covers, so that the whole picture shows.
+void shrink_to_cell(bp::PictureCell* cell) {
+  constexpr int32_t kSide = 30;
+  const int32_t w = cell->picture_width, h = cell->picture_height;
+  if (w <= kSide && h <= kSide) return;
+  const int32_t cw = std::min(w, kSide), ch = std::min(h, kSide);
+  std::vector<uint32_t> out(size_t(cw) * size_t(ch));
+  for (int32_t y = 0; y < ch; ++y) {
+    const int32_t y0 = y * h / ch, y1 = std::max(y0 + 1, (y + 1) * h / ch);
+    for (int32_t x = 0; x < cw; ++x) {
+      const int32_t x0 = x * w / cw, x1 = std::max(x0 + 1, (x + 1) * w / cw);
+      uint32_t r = 0, g = 0, b = 0, n = 0;
+      for (int32_t sy = y0; sy < y1; ++sy)
+        for (int32_t sx = x0; sx < x1; ++sx) {
+          const uint32_t p = cell->pixels[size_t(sy) * size_t(w) + size_t(sx)];
+          r += (p >> 16) & 0xFF;
+          g += (p >> 8) & 0xFF;
+          b += p & 0xFF;
+          ++n;
+        }
+      out[size_t(y) * size_t(cw) + size_t(x)] =
+          (r + n / 2) / n << 16 | (g + n / 2) / n << 8 | (b + n / 2) / n;
+    }
+  }
+  cell->pixels = std::move(out);
+  cell->picture_width = cw;
+  cell->picture_height = ch;
+}
+
+// A look's stored picture: 65 x 64 pixels, shrunk to the cell.
+void read_look_picture(const TVXResource& r, bp::PictureCell* cell) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(kLookPixelCount));
+  if (!decode_look_pixels(static_cast<const uint8_t*>(r.Data()), r.Size(), pixels.data())) return;
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  cell->pixels = std::move(pixels);
+  cell->picture_width = kLookPictureWidth;
+  cell->picture_height = kLookPictureHeight;
+  shrink_to_cell(cell);
+}
+
+// A picture resource (no file header) drawn at its frame's size on white,
+// shrunk to the cell; one that cannot be drawn leaves the cell grey.
+void read_picture_resource(const TVXResource& r, bp::PictureCell* cell) {
+  const auto* bytes = static_cast<const uint8_t*>(r.Data());
+  if (bytes == nullptr || r.Size() < 10) return;
+  const int32_t height = int16_t(bp::LoadBE16(bytes + 6)) - int16_t(bp::LoadBE16(bytes + 2));
+  const int32_t width = int16_t(bp::LoadBE16(bytes + 8)) - int16_t(bp::LoadBE16(bytes + 4));
+  // The previews are small: a frame beyond a screen's size is damage.
+  if (width <= 0 || height <= 0 || width > 1024 || height > 1024) return;
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0x00FFFFFFu);
+  if (!draw_pict_band(bytes, r.Size(), 0, height, pixels.data(), width)) return;
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  cell->pixels = std::move(pixels);
+  cell->picture_width = width;
+  cell->picture_height = height;
+  shrink_to_cell(cell);
+}
+
+// Where an item's picture is kept beside it, by the item's type, in the
+// order tried: the papers' icon of the same name, the stored selections'
+// and the scripts' preview of the same id, the looks' picture of the same
+// name (its older picture form when it has none), and the lighting
+// presets' picture of the same name.
 struct ItemPicture {
   uint32_t item_type;
   uint32_t picture_type;
@@ -233,6 +296,9 @@ constexpr ItemPicture kItemPictures[] = {
     {fourcc("QZPG"), fourcc("QZPI"), true, &read_stored_icon},
     {fourcc("QZKT"), fourcc("QZPI"), false, &read_stored_icon},
     {fourcc("RECS"), fourcc("SESP"), false, &read_script_preview},
+    {kLookScriptType, kLookPixelsType, true, &read_look_picture},
+    {kLookScriptType, kLookPictureType, true, &read_picture_resource},
+    {fourcc("LITE"), fourcc("LITP"), true, &read_picture_resource},
 };
 
 void read_item_picture(TVXResourceMap* map, const TVXResource& item, bp::PictureCell* cell) {
@@ -242,10 +308,10 @@ void read_item_picture(TVXResourceMap* map, const TVXResource& item, bp::Picture
     const int32_t found = row.by_name
                               ? map->GetByName(row.picture_type, item.Name(), &picture, true)
                               : map->Get(row.picture_type, item.Id(), &picture, true);
-    if (found != kVXNoErr || picture == nullptr) return;
+    if (found != kVXNoErr || picture == nullptr) continue;
     row.read(*picture, cell);
     picture->Release();
-    return;
+    if (!cell->pixels.empty()) return;
   }
 }
 

@@ -27,10 +27,12 @@ inline constexpr int16_t kFirstLibraryKind = 1;
 inline constexpr int16_t kLastLibraryKind = 10;
 inline constexpr int16_t kLibraryKindPapers = 1;
 inline constexpr int16_t kLibraryKindSelections = 2;
+inline constexpr int16_t kLibraryKindLooks = 3;
 inline constexpr int16_t kLibraryKindScripts = 4;
 inline constexpr int16_t kLibraryKindImages = 5;
 inline constexpr int16_t kLibraryKindGradients = 6;
 inline constexpr int16_t kLibraryKindWeaves = 7;
+inline constexpr int16_t kLibraryKindLighting = 8;
 inline constexpr int16_t kLibraryKindPatterns = 9;
 inline constexpr int16_t kLibraryKindNozzles = 10;
 // The custom area's item list: its two buttons (new library, the web page).

@@ -215,6 +215,10 @@ void refresh_workspace_element(const std::string& tag) {
   if (CWorkspaceManager::HasInstance()) CWorkspaceManager::GetInstance().RefreshElement(tag);
 }
 
+void refresh_workspace_looks() {
+  refresh_workspace_element("looks");
+}
+
 bool CWorkspaceManager::SaveCurrentWorkspace() {
   if (auto save = workspace_shell_services().save_application_state; save != nullptr && !save())
     return false;

@@ -143,6 +143,8 @@ class CWorkspaceManager {
 // ("papers", "patterns", ... "imageportfolio") rebuilt. Nothing while no
 // manager is made (before start-up made it, or after quit destroyed it).
 void refresh_workspace_element(const std::string& tag);
+// The looks group's refresh, after the looks library's.
+void refresh_workspace_looks();
 
 // The default workspace's name (string 1 of table 1006, "Default" without
 // one).

@@ -1,5 +1,6 @@
 #include "app/workspace/workspace_wiring.h"
 
+#include "app/brushes/LookList.h"
 #include "app/workspace/ContentDigests.h"
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/SplashMessages.h"
@@ -12,6 +13,8 @@
 // installs.
 void install_workspace_services() {
   bw::seams::register_table<WorkspaceShellServices>("WorkspaceShellServices", "shell");
+  looks_library_refreshed.disconnect(&refresh_workspace_looks);
+  looks_library_refreshed.connect(&refresh_workspace_looks);
 }
 
 void reset_workspace_for_tests() {

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "app/brushes/LooksLibrary.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/formats/pict/PictFiles.h"
 #include "app/materials/FloaterRecords.h"
 #include "app/materials/LibraryIcons.h"
 #include "app/materials/LibraryRecordFile.h"
@@ -210,6 +213,18 @@ TEST_F(LibraryFileDialog, PaperSelectionAndScriptCellsShowThePicturesKeptBesideT
   bw::platform::StoreBE16(preview.data() + 6, 64);
   for (size_t i = 0; i < 64 * 64; ++i)
     bw::platform::StoreBE32(preview.data() + 8 + 4 * i, 0x00996633);
+  // A look's picture is 65 x 64 and a lighting preset's a picture of its
+  // own size: both show shrunk to the cell's 30 x 30.
+  std::vector<uint32_t> look_pixels(size_t(kLookPixelCount), 0x00224466);
+  const std::vector<uint8_t> look = encode_look_pixels(look_pixels.data());
+  std::vector<uint8_t> lit;
+  ASSERT_TRUE(encode_pict_rows(
+      45, 60,
+      [](void*, int32_t, uint32_t* row) {
+        std::fill_n(row, 60, 0x00AA5511u);
+        return true;
+      },
+      nullptr, &lit));
   const std::vector<uint8_t> item(16, 1);
   struct Case {
     const char* file;
@@ -228,6 +243,10 @@ TEST_F(LibraryFileDialog, PaperSelectionAndScriptCellsShowThePicturesKeptBesideT
        kLibraryIconSide, 0x336699},  // 'QZPF': 'QZKT' with 'QZPI'
       {"Scripts.scr", 0x56555245, kLibraryKindScripts, 0x52454353, 0x53455350, &preview, false, 64,
        0x996633},  // 'VURE': 'RECS' with 'SESP'
+      {"Looks.lks", kLooksFileType, kLibraryKindLooks, kLookScriptType, kLookPixelsType, &look,
+       true, 30, 0x224466},  // 'QZBL': 'BLKS' with 'PIKT'
+      {"Lights.lit", 0x515A4C5A, kLibraryKindLighting, 0x4C495445, 0x4C495450, &lit, true, 30,
+       0xAA5511},  // 'QZLZ': 'LITE' with 'LITP'
   };
   for (const Case& c : cases) {
     const fs::path path = root_ / c.file;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/brushes/LookList.h"
 #include "app/databinding/PreferencesContents.h"
 #include "app/databinding/StringPreferences.h"
 #include "app/services/Alerts.h"
@@ -18,6 +19,7 @@
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/WorkspaceOrder.h"
 #include "app/workspace/WorkspaceSeams.h"
+#include "app/workspace/workspace_wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXResourceFiles.h"
@@ -39,6 +41,7 @@ struct ShellLog {
   int interface_reloads = 0;
   bool libraries_open = true;
   std::vector<std::string> patterns;
+  std::vector<std::string> looks;
 };
 ShellLog& shell_log() {
   static ShellLog log;
@@ -64,6 +67,10 @@ void install_fake_shell() {
   shell.list_library_items = [](const char* tag, std::vector<std::string>* names) {
     if (std::string(tag) == "patterns") {
       *names = shell_log().patterns;
+      return true;
+    }
+    if (std::string(tag) == "looks") {
+      *names = shell_log().looks;
       return true;
     }
     if (std::string(tag) != "papers") return false;
@@ -412,6 +419,21 @@ TEST_F(WorkspaceManagerTest, ARefreshListsALibrarysGroupAgainUnderTheFilesState)
   CWorkspaceManager::DestroyInstance();
   refresh_workspace_element("patterns");
   EXPECT_FALSE(CWorkspaceManager::HasInstance());
+}
+
+// The looks library's refresh (another library opened, a look stored)
+// lists the workspace's looks again, once the area is installed.
+TEST_F(WorkspaceManagerTest, TheLooksLibrarysRefreshListsTheLooksGroupAgain) {
+  install_workspace_services();
+  shell_log().looks = {"Chalk"};
+  ASSERT_EQ(manager().GetRootElement().Find("looks", "")->GetChildCount(), 1u);
+  shell_log().looks = {"Chalk", "Ink Wash"};
+  look_list().Refresh();
+  CWSMElement* looks = manager().GetRootElement().Find("looks", "");
+  ASSERT_NE(looks, nullptr);
+  ASSERT_EQ(looks->GetChildCount(), 2u);
+  EXPECT_EQ(looks->GetChild(1)->GetKey(), "Ink Wash");
+  reset_look_list_for_tests();
 }
 
 }  // namespace
