@@ -8,6 +8,7 @@
 #include "app/effects/dialogs/FocusFilter.h"
 #include "app/effects/dialogs/FractalPattern.h"
 #include "app/effects/dialogs/GridOptions.h"
+#include "app/effects/dialogs/GridPaper.h"
 #include "app/effects/dialogs/Growth.h"
 #include "app/effects/dialogs/MakeTessellation.h"
 #include "app/effects/dialogs/Maze.h"
@@ -29,6 +30,7 @@ void install_effectsdialogs_services() {
   bw::effectsdialogs::register_make_tessellation();
   bw::effectsdialogs::register_maze();
   bw::effectsdialogs::register_grid_options();
+  bw::effectsdialogs::register_grid_paper();
 }
 
 void reset_effectsdialogs_for_tests() {
@@ -44,5 +46,6 @@ void reset_effectsdialogs_for_tests() {
   bw::effectsdialogs::reset_auto_clone_for_tests();
   bw::effectsdialogs::reset_make_tessellation_for_tests();
   bw::effectsdialogs::reset_maze_for_tests();
+  bw::effectsdialogs::reset_grid_paper_for_tests();
   bw::effectsdialogs::reset_video_legal_for_tests();
 }
