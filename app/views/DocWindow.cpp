@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/DocButtons.h"
@@ -360,6 +361,8 @@ bool& doc_window_shows_scroll_bars() {
 
 void CreateDocWindowViews(BwrkDocWindow& w, canvas* document, bool panel_layout) {
   w.panelLayout = panel_layout;
+  w.pictureWidth = document != nullptr ? document->width : 0;
+  w.pictureHeight = document != nullptr ? document->height : 0;
   const LongRect b = *w.GetBounds();
   const Insets& in = insets_of(w);
   auto* area = new BwrkPlatformEditArea(
@@ -490,6 +493,52 @@ void RelayoutDocWindowChildren(BwrkDocWindow& w, bool show_bars) {
 void UpdateDocScrollBars(BwrkDocWindow& w) {
   if (w.verticalScrollBar != nullptr) UpdateScrollBar(*w.verticalScrollBar);
   if (w.horizontalScrollBar != nullptr) UpdateScrollBar(*w.horizontalScrollBar);
+}
+
+void FollowDocWindowPictureSize(BwrkDocWindow& w) {
+  if (w.editArea == nullptr || w.editArea->document == nullptr) return;
+  canvas& c = *w.editArea->document;
+  const int32_t old_w = w.pictureWidth, old_h = w.pictureHeight;
+  if (old_w == c.width && old_h == c.height) return;
+  w.pictureWidth = c.width;
+  w.pictureHeight = c.height;
+  bp::WindowRef window = w.window();
+  if (window == nullptr || w.fittedToDisplay || old_w <= 0 || old_h <= 0 || c.rotation != 0 ||
+      c.view_scale <= 0)
+    return;
+  const auto at_zoom = [&](int32_t side) {
+    return int32_t((int64_t(side) * c.view_scale + 0xFFFF) >> 16);
+  };
+  // A side the window showed whole (the new window is the picture's size,
+  // its scroll bars' strip over the picture's edge) moves by the picture's
+  // change; a side the user scrolls over stays.
+  const bp::RegionRect b = window->bounds;
+  const bool follow_w = b.right - b.left >= at_zoom(old_w);
+  const bool follow_h = b.bottom - b.top >= at_zoom(old_h);
+  const int32_t dw = follow_w ? at_zoom(c.width) - at_zoom(old_w) : 0;
+  const int32_t dh = follow_h ? at_zoom(c.height) - at_zoom(old_h) : 0;
+  if (dw != 0 || dh != 0) {
+    // The display that holds the window's top-left corner, else the main one.
+    const std::vector<bp::DisplayInfo>& displays = bp::Displays();
+    bp::RegionRect area = b;
+    if (!displays.empty()) area = displays[size_t(bp::MainDisplayIndex())].work_area;
+    for (const bp::DisplayInfo& d : displays)
+      if (b.left >= d.bounds.left && b.left < d.bounds.right && b.top >= d.bounds.top &&
+          b.top < d.bounds.bottom)
+        area = d.work_area;
+    constexpr int32_t kSmallestSide = 32;
+    const bp::RegionRect to{b.left, b.top,
+                            b.left + std::clamp(b.right - b.left + dw, kSmallestSide,
+                                                std::max(kSmallestSide, area.right - b.left)),
+                            b.top + std::clamp(b.bottom - b.top + dh, kSmallestSide,
+                                               std::max(kSmallestSide, area.bottom - b.top))};
+    SetDocWindowBounds(w, to);
+  }
+  // The whole picture stays in view along a side that follows it, wherever
+  // the change added or cut.
+  if (follow_w) c.picture_centre.x = c.width * 32768;
+  if (follow_h) c.picture_centre.y = c.height * 32768;
+  set_canvas_view_transform(&c);
 }
 
 // --- The controls ----------------------------------------------------------------

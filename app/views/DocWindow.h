@@ -95,6 +95,13 @@ void LayoutDocWindowEditArea(BwrkDocWindow& window);
 // the window less the insets (and the bars' strips when shown).
 void RelayoutDocWindowChildren(BwrkDocWindow& window, bool show_bars);
 void UpdateDocScrollBars(BwrkDocWindow& window);
+// The picture changed size (Canvas Size, a crop, a resize or its undo): a
+// window whose side showed the whole old picture side grows or shrinks by
+// what the picture did at the view's zoom, its top-left kept and within the
+// work area of its display, and the view centres the picture along it; a
+// side scrolled over a larger picture keeps its size and its view. Nothing
+// for a window fitted to its display or a rotated view.
+void FollowDocWindowPictureSize(BwrkDocWindow& window);
 void UpdateScrollBar(BwrkDocScrollBar& bar);
 // The tracking action while the user holds a part of the bar: moves the
 // bar and scrolls the edit area by as many units.

@@ -131,6 +131,9 @@ class BwrkDocWindow : public BwrkWindow {
   // The modifier keys of the last modifiers-changed event.
   uint16_t lastModifiers = 0;
   bool panelLayout = false;
+  // The picture size the window last followed (FollowDocWindowPictureSize).
+  int32_t pictureWidth = 0;
+  int32_t pictureHeight = 0;
   BwrkDocScrollBar* verticalScrollBar = nullptr;
   BwrkDocScrollBar* horizontalScrollBar = nullptr;
   BwrkEditArea* editArea = nullptr;

@@ -131,6 +131,7 @@ void follow_tracing_paper(bool) {
 void follow_view_fields(canvas* document) {
   if (document == nullptr) return;
   if (BwrkEditArea* area = AsBwrkEditArea(document->edit_area)) {
+    if (BwrkDocWindow* w = FindViewDocWindow(*area)) FollowDocWindowPictureSize(*w);
     EditAreaUpdateTransform(*area);
     UpdateDocWindowTitle(*area);
     if (BwrkDocWindow* w = FindViewDocWindow(*area)) UpdateDocScrollBars(*w);

@@ -22,12 +22,16 @@
 #include "app/document/view/EditArea.h"
 #include "app/effects/classic/CanvasSize.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/menus/EffectCommands.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "app/views/views_wiring.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/display.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
@@ -38,6 +42,7 @@ namespace {
 using namespace bw::effectsclassic;
 using namespace bw::scriptcore;
 namespace bp = bw::platform;
+namespace bv = bw::views;
 
 constexpr int16_t kW = 100, kH = 50;
 
@@ -343,6 +348,70 @@ TEST_F(CanvasSizeTest, TheDialogAsksTheAmountsAndKeepsOneRow) {
   CanvasAmounts got;
   EXPECT_FALSE(run_canvas_size_dialog(&got));
   reset_feature_set_for_tests();
+}
+
+// A window that showed its whole picture shows the whole grown canvas (and
+// the cropped one), within the display; one scrolled over a larger picture
+// keeps its size. The window once kept its old size and the view its old
+// picture.
+class CanvasSizeWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_effectsclassic_services();
+    install_views_services();
+    bp::SetHeadlessDisplays({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}, 0, 0, 1.0f, true}});
+  }
+  void TearDown() override {
+    bv::reset_document_windows_for_tests();
+    reset_views_for_tests();
+    bp::reset_windows_for_tests();
+  }
+  static canvas* Open(int16_t width, int16_t height) {
+    NewDocumentSettings s;
+    s.width = width;
+    s.height = height;
+    canvas* c = bv::create_document(s, 0xFFFFFFFFu, 0, "grow.rif");
+    EXPECT_NE(c, nullptr);
+    return c;
+  }
+  static bp::RegionRect Bounds(canvas* c) {
+    return reinterpret_cast<bp::WindowRef>(c->document_window)->bounds;
+  }
+  // The picture rectangle the view shows, in picture pixels.
+  static QDRect Shown(canvas* c) { return canvas_view_rect_to_picture(c, c->view_bounds); }
+};
+
+TEST_F(CanvasSizeWindowTest, TheWindowFollowsTheCanvasItShowedWhole) {
+  canvas* c = Open(300, 200);
+  ASSERT_NE(c, nullptr);
+  const bp::RegionRect before = Bounds(c);
+  const QDRect shown_before = Shown(c);
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{100, 100, 100, 100}).ok());
+  ASSERT_EQ(c->width, 500);
+  const bp::RegionRect after = Bounds(c);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.right - after.left, before.right - before.left + 200);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 200);
+  const QDRect shown = Shown(c);
+  EXPECT_EQ(shown.left - shown_before.left, 0) << "the whole canvas is in view";
+  EXPECT_EQ(shown.right - shown.left, shown_before.right - shown_before.left + 200);
+  // Cropped back, the window fits the picture again.
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{-100, -100, -100, -100}).ok());
+  EXPECT_EQ(Bounds(c), before);
+  // Grown on the right only, the view still starts at the picture's left.
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{0, 0, 0, 100}).ok());
+  EXPECT_EQ(Bounds(c).right - Bounds(c).left, before.right - before.left + 100);
+  EXPECT_EQ(Shown(c).left, shown_before.left);
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{0, 0, 0, -100}).ok());
+  // Grown past the display, the window stops at its edge.
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{0, 0, 2000, 2000}).ok());
+  EXPECT_LE(Bounds(c).right, 1280);
+  EXPECT_LE(Bounds(c).bottom, 1024);
+  const bp::RegionRect big = Bounds(c);
+  // Scrolled over a picture larger than it, the window keeps its size.
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{0, 0, 100, 100}).ok());
+  EXPECT_EQ(Bounds(c), big);
 }
 
 }  // namespace
