@@ -101,28 +101,36 @@ bool dry_watercolor_layer() {
     return !wet_cell_constant(water_plane, c, r, &v) || std::bit_cast<float>(v) != 0.0f;
   });
   if (!save_planes(document, l, kRecordDryWaterColorLayer, tiles)) return false;
-  std::vector<uint32_t> deposit(size_t(std::max<int16_t>(l->width, 1))), pigment(deposit.size()),
-      water(deposit.size());
-  for (int16_t y = 0; y < l->height; ++y) {
-    tiles.for_each_run(y, [&](int32_t left, int32_t right) {
-      const int16_t x0 = int16_t(left), w = int16_t(right - left);
-      GetPictureRow(deposit_plane, y, x0, w, deposit.data());
-      GetPictureRow(pigment_plane, y, x0, w, pigment.data());
-      GetPictureRow(water_plane, y, x0, w, water.data());
-      for (int16_t x = 0; x < w; ++x) {
-        if (std::bit_cast<float>(water[size_t(x)]) == 0.0f) continue;  // a NaN is not 0
-        const uint32_t d = deposit[size_t(x)], p = pigment[size_t(x)];
-        deposit[size_t(x)] = pack_10bit_triple(std::min(density_red(d) + density_red(p), 1023),
-                                               std::min(density_green(d) + density_green(p), 1023),
-                                               std::min(density_blue(d) + density_blue(p), 1023));
-        pigment[size_t(x)] = 0;
-        water[size_t(x)] = 0;
-      }
-      PutPictureRow(water_plane, y, x0, w, water.data());
-      PutPictureRow(pigment_plane, y, x0, w, pigment.data());
-      PutPictureRow(deposit_plane, y, x0, w, deposit.data());
-    });
-  }
+  // Each pixel moves only its own pigment: slices of rows are independent.
+  const size_t width = size_t(std::max<int16_t>(l->width, 1));
+  const int32_t slices = wet_row_slices(int64_t(l->width) * l->height);
+  std::vector<uint32_t> scratch(size_t(slices) * 3 * width);
+  run_wet_row_slices(0, l->height, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
+    uint32_t* const deposit = scratch.data() + size_t(slice) * 3 * width;
+    uint32_t* const pigment = deposit + width;
+    uint32_t* const water = pigment + width;
+    for (int32_t row = y0; row < y1; ++row) {
+      const auto y = int16_t(row);
+      tiles.for_each_run(y, [&](int32_t left, int32_t right) {
+        const int16_t x0 = int16_t(left), w = int16_t(right - left);
+        GetPictureRow(deposit_plane, y, x0, w, deposit);
+        GetPictureRow(pigment_plane, y, x0, w, pigment);
+        GetPictureRow(water_plane, y, x0, w, water);
+        for (int16_t x = 0; x < w; ++x) {
+          if (std::bit_cast<float>(water[x]) == 0.0f) continue;  // a NaN is not 0
+          const uint32_t d = deposit[x], p = pigment[x];
+          deposit[x] = pack_10bit_triple(std::min(density_red(d) + density_red(p), 1023),
+                                         std::min(density_green(d) + density_green(p), 1023),
+                                         std::min(density_blue(d) + density_blue(p), 1023));
+          pigment[x] = 0;
+          water[x] = 0;
+        }
+        PutPictureRow(water_plane, y, x0, w, water);
+        PutPictureRow(pigment_plane, y, x0, w, pigment);
+        PutPictureRow(deposit_plane, y, x0, w, deposit);
+      });
+    }
+  });
   finish_pass(document, l, kRecordDryWaterColorLayer);
   return true;
 }

@@ -1,25 +1,13 @@
 #include "app/wetmedia/WaterColorDisplay.h"
 
-#include <omp.h>
-
 #include <algorithm>
-#include <functional>
 #include <vector>
 
-#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/merge/WetLookupTables.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WetTiles.h"
-#include "platform/os/threads.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"
-
-namespace {
-
-// Display pixels below which a team costs more than it saves.
-constexpr int64_t kTeamDisplayPixels = int64_t{64} * 1024;
-
-}  // namespace
 
 uint32_t watercolor_display_pixel(uint32_t deposit, uint32_t pigment, const uint8_t* absorption) {
   // Each sum is at most 2046, well inside the table.
@@ -65,19 +53,13 @@ int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool sa
   // Rows are independent (each reads its own deposit and pigment rows and
   // writes its own colour row), so a large area is shared by rows among the
   // team; a stroke's small refreshes stay on the calling thread.
-  const int64_t pixels = int64_t(count) * (area.bottom - area.top);
-  const int32_t threads = omp_in_parallel() || pixels < kTeamDisplayPixels
-                              ? 1
-                              : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  const int32_t slices = wet_row_slices(int64_t(count) * (area.bottom - area.top));
   // Per slice of rows: its deposit, pigment and colour rows.
-  std::vector<uint32_t> scratch(size_t(threads) * 3 * count);
-  const std::function<void(int32_t)> slice = [&](int32_t job) {
-    uint32_t* const d = scratch.data() + size_t(job) * 3 * count;
+  std::vector<uint32_t> scratch(size_t(slices) * 3 * count);
+  run_wet_row_slices(area.top, area.bottom, slices, [&](int32_t slice, int32_t y0, int32_t y1) {
+    uint32_t* const d = scratch.data() + size_t(slice) * 3 * count;
     uint32_t* const w = d + count;
     uint32_t* const out = w + count;
-    const int32_t rows = area.bottom - area.top;
-    const int32_t y0 = area.top + int32_t(int64_t(rows) * job / threads);
-    const int32_t y1 = area.top + int32_t(int64_t(rows) * (job + 1) / threads);
     for (int32_t y = y0; y < y1; ++y) {
       tiles.for_each_run(y, [&](int32_t left, int32_t right) {
         const int16_t x0 = int16_t(left), n = int16_t(right - left);
@@ -89,22 +71,6 @@ int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool sa
         PutPictureRow(colour, int16_t(y), x0, n, out);
       });
     }
-  };
-  if (threads > 1) {
-    // The slices go to the engine's standing helpers, whichever thread is
-    // free taking the next; the calling thread waits only for slices begun.
-    struct Slices {
-      const std::function<void(int32_t)>* slice;
-      int32_t threads;
-      static void run(void* user, int32_t job, int32_t) {
-        const Slices& s = *static_cast<const Slices*>(user);
-        if (job < s.threads) (*s.slice)(job);  // (nothing to apply)
-      }
-    };
-    Slices slices{&slice, threads};
-    bristle_team::run_judged_jobs(threads, &Slices::run, &slices);
-  } else {
-    slice(0);
-  }
+  });
   return 1;
 }

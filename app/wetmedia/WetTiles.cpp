@@ -1,10 +1,36 @@
 #include "app/wetmedia/WetTiles.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <bit>
 
+#include "BrushEngine/dabs/BristleTeam.h"
 #include "BrushEngine/dabs/LockedTiles.h"
+#include "platform/os/threads.h"
 #include "rip/PicDB.h"
+
+namespace {
+
+// Pixels below which a pass stays on the calling thread: a stroke's
+// refreshes are drawn sooner alone than by a team that must be woken.
+constexpr int64_t kTeamRowPixels = int64_t{64} * 1024;
+
+struct RowSlices {
+  const std::function<void(int32_t, int32_t, int32_t)>* rows;
+  int32_t top, bottom, slices;
+  // (the second half of the jobs has nothing to apply)
+  static void run(void* user, int32_t job, int32_t) {
+    const RowSlices& w = *static_cast<const RowSlices*>(user);
+    if (job >= w.slices) return;
+    const int64_t height = int64_t(w.bottom) - w.top;
+    const int32_t y0 = w.top + int32_t(height * job / w.slices);
+    const int32_t y1 = w.top + int32_t(height * (job + 1) / w.slices);
+    if (y1 > y0) (*w.rows)(job, y0, y1);
+  }
+};
+
+}  // namespace
 
 WetTileMap::WetTileMap(const QDRect& area, int32_t height, int32_t width)
     : height_(height), width_(width) {
@@ -93,4 +119,20 @@ bool wet_cell_holds(const TilePicture* plane, int32_t column, int32_t row, uint3
 bool wet_cell_may_hold_water(const TilePicture* water, int32_t column, int32_t row) {
   uint32_t v = 0;
   return !wet_cell_constant(water, column, row, &v) || std::bit_cast<float>(v) > 0.0f;
+}
+
+int32_t wet_row_slices(int64_t pixels) {
+  if (omp_in_parallel() || pixels < kTeamRowPixels) return 1;
+  return std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+}
+
+void run_wet_row_slices(int32_t top, int32_t bottom, int32_t slices,
+                        const std::function<void(int32_t, int32_t, int32_t)>& rows) {
+  if (bottom <= top) return;
+  RowSlices w{&rows, top, bottom, std::max(slices, 1)};
+  if (w.slices == 1) {
+    rows(0, top, bottom);
+    return;
+  }
+  bristle_team::run_judged_jobs(w.slices, &RowSlices::run, &w);
 }

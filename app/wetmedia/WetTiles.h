@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/document/model/Picture.h"
@@ -96,3 +97,13 @@ bool wet_cell_holds(const TilePicture* plane, int32_t column, int32_t row, uint3
 // Whether the cell of the water plane at (column, row) may hold water (a
 // pixel above 0): false only for a constant cell whose value is not above 0.
 bool wet_cell_may_hold_water(const TilePicture* water, int32_t column, int32_t row);
+
+// The slices of rows a pass over `pixels` pixels whose rows are independent
+// (each reads and writes only its own rows) is shared in: 1 (the calling
+// thread) for a stroke's small refresh or inside a region, else the team.
+int32_t wet_row_slices(int64_t pixels);
+// Runs rows(slice, top, bottom) for `slices` even slices of rows top ..
+// bottom - 1, on the engine's standing helpers when more than one, the
+// calling thread waiting only for slices a helper has begun. Main thread.
+void run_wet_row_slices(int32_t top, int32_t bottom, int32_t slices,
+                        const std::function<void(int32_t, int32_t, int32_t)>& rows);
