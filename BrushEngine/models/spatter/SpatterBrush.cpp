@@ -196,6 +196,9 @@ struct SpatterBatch {
   std::vector<SpatterJob> jobs;
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   int64_t area = 0;  // the droplets' pixels, by which a team is judged
+  // A team's undo copies of the tiles under it, each band copying its own
+  // rows before it paints them (kept from batch to batch).
+  std::vector<DeferredTileCopy> copies;
 };
 
 SpatterBatch& Batch() {
@@ -212,7 +215,24 @@ constexpr int64_t kSpreadTiles = 4;
 struct BatchBands {
   const SpatterBatch* batch;
   int32_t bands;
+  bool copies;  // the bands make the batch's undo copies
 };
+
+// Copies into each undo copy of the batch the picture rows top .. bottom - 1
+// of its tile: the rows a band paints, and for the first and last band
+// those of the tiles above and below the batch, so that every row of every
+// copy is made once, by the band that may write it, before it writes it.
+void CopyBandRows(const std::vector<DeferredTileCopy>& copies, int32_t top, int32_t bottom) {
+  for (const DeferredTileCopy& c : copies) {
+    if (c.from == nullptr || c.to == nullptr) continue;
+    const int32_t first = int32_t(c.row) * kTileSize;
+    const int32_t r0 = std::clamp(top - first, 0, kTileSize);
+    const int32_t r1 = std::clamp(bottom - first, 0, kTileSize);
+    if (r1 <= r0) continue;
+    const ptrdiff_t at = ptrdiff_t(r0) * kTileSize;
+    std::memcpy(c.to->pixels + at, c.from->pixels + at, size_t(r1 - r0) * kTileByteRow);
+  }
+}
 
 // Band `job` of a batch (bristle_team::run_judged_jobs): the first half of
 // the jobs are the bands; the second half has nothing to apply.
@@ -223,6 +243,8 @@ void PaintBatchBand(void* user, int32_t job, int32_t) {
   const int64_t rows = int64_t(b.all.bottom) - b.all.top;
   const int32_t top = b.all.top + int32_t(rows * job / w.bands);
   const int32_t bottom = b.all.top + int32_t(rows * (job + 1) / w.bands);
+  if (w.copies)
+    CopyBandRows(b.copies, job == 0 ? INT32_MIN : top, job == w.bands - 1 ? INT32_MAX : bottom);
   for (const SpatterJob& d : b.jobs) {
     if (d.box.bottom <= top || d.box.top >= bottom) continue;
     SpatterJob band = d;
@@ -286,14 +308,25 @@ void PaintBatch() {
   const engine_host_callbacks& cb = engine_state().callbacks;
   const undo_saved_planes saved =
       cb.top_undo_entry ? cb.top_undo_entry(engine_stroke_canvas()) : undo_saved_planes{};
+  // A team's tiles are copied for undo by its bands (the copies and the
+  // first touch of the new tiles' memory were a good part of what the
+  // calling thread did alone before the bands began).
+  b.copies.clear();
+  if (bands >= 2) set_deferred_tile_copies(&b.copies);
   lock_plane_tiles(&lock, saved);
-  BatchBands work{&b, bands};
+  set_deferred_tile_copies(nullptr);
+  BatchBands work{&b, bands, bands >= 2};
   if (bands >= 2) {
     bristle_team::run_judged_jobs(bands, &PaintBatchBand, &work);
     g_team_batches.fetch_add(1, std::memory_order_relaxed);
   } else {
     PaintBatchBand(&work, 0, 0);
   }
+  for (const DeferredTileCopy& c : b.copies) {
+    UnlockTile(c.to);
+    UnlockTile(c.from);
+  }
+  b.copies.clear();
   unlock_plane_tiles(&lock);
   b.jobs.clear();
   b.all = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};

@@ -169,6 +169,65 @@ TEST_F(SpatterBrushTest, ATeamPaintsASegmentsDropletsAsOneThreadDoes) {
   omp_set_num_threads(kept);
 }
 
+TilePicture* g_spatter_undo = nullptr;
+
+// A team's bands make the batch's undo copies, each its own rows before it
+// paints them and the first and last band the tiles' rows beyond the
+// droplets: at every team size each saved tile holds every pixel as it was
+// before the segment (a row copied late, twice from the painted picture or
+// not at all shows), and the picture is one thread's.
+TEST_F(SpatterBrushTest, ATeamsUndoCopiesHoldThePictureBeforeTheSegment) {
+  host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row,
+                                          bool save, TilePicture*) -> int16_t {
+    if (save) CopyPictureTile(plane, g_spatter_undo, column, row);
+    return 0;
+  };
+  host_.Install();
+  v().flow = 3000.0f;
+  v().radius = 60.0f;  // across the tile edge at x 240
+  v().feature_size = 6.0f;
+  v().opacity = 0.5f;
+  const int kept = omp_get_max_threads();
+  std::vector<uint32_t> one;
+  for (const int threads : {1, 2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    std::vector<uint32_t> row(500);
+    for (int16_t y = 0; y < 300; ++y) {
+      for (size_t x = 0; x < row.size(); ++x) row[x] = 0x00FFFFFFu - uint32_t(y) * 0x010101u - x;
+      PutPictureRow(Colour(), y, 0, int16_t(row.size()), row.data());
+    }
+    const std::vector<uint32_t> before = Picture();
+    g_spatter_undo = CreateTilePicture(500, 300, 0x5A5A5A5A, kPixelARGB, 0, 0);
+    context_.random->Reseed(7);
+    const int64_t teams = spatter_batches_painted_by_teams();
+    CSpatterBrush brush(2, &context_);
+    Spatter(brush);
+    EXPECT_EQ(spatter_batches_painted_by_teams() > teams, threads > 1);
+    int saved = 0;
+    size_t differ = 0;
+    for (int32_t r = 0; r * kTileSize < 300; ++r) {
+      for (int32_t c = 0; c * kTileSize < 500; ++c) {
+        if (!(GetTileSlot(g_spatter_undo, r * 3 + c)->flags.load() & kSlotSaved)) continue;
+        ++saved;
+        for (int y = r * kTileSize; y < std::min(300, (r + 1) * kTileSize); ++y)
+          for (int x = c * kTileSize; x < std::min(500, (c + 1) * kTileSize); ++x)
+            differ += GetPicturePixel(g_spatter_undo, int16_t(y), int16_t(x)) !=
+                      before[size_t(y * 500 + x)];
+      }
+    }
+    EXPECT_GE(saved, 2) << "the droplets cross a tile edge";
+    EXPECT_EQ(differ, 0u);
+    FreeTilePicture(g_spatter_undo);
+    g_spatter_undo = nullptr;
+    if (threads == 1)
+      one = Picture();
+    else
+      EXPECT_EQ(Picture(), one);
+  }
+  omp_set_num_threads(kept);
+}
+
 // Before a streak's depth pass a smoothing dab state samples the streak:
 // the sample holds the picture's colour, and the picture is the same as
 // without the sampling pass.
