@@ -180,6 +180,7 @@ bool FileOutputTarget::Finish() {
 int FileOutputTarget::Commit() {
   if (!Finish()) {
     companions_.clear();
+    removed_.clear();
     return error_ != 0 ? error_ : EIO;
   }
   // What each companion replaced is kept until this file is in place too.
@@ -188,6 +189,26 @@ int FileOutputTarget::Commit() {
     for (auto at = kept.rbegin(); at != kept.rend(); ++at)
       (void)bw::platform::RestoreReplacedFile(at->first, at->second);
   };
+  for (const std::string& path : removed_) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) continue;
+    std::string keep;
+    int failed = bw::platform::KeepReplacedFile(path, &keep);
+    if (failed == 0) {
+      kept.emplace_back(path, keep);
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT) failed = errno;
+    }
+    if (failed != 0) {
+      undo();
+      companions_.clear();
+      removed_.clear();
+      Discard();
+      error_ = failed;
+      set_failed();
+      return failed;
+    }
+  }
+  removed_.clear();
   for (std::unique_ptr<FileOutputTarget>& companion : companions_) {
     std::string keep;
     int failed = bw::platform::KeepReplacedFile(companion->target(), &keep);
@@ -226,8 +247,13 @@ void FileOutputTarget::AddCompanion(std::unique_ptr<FileOutputTarget> companion)
   if (companion != nullptr) companions_.push_back(std::move(companion));
 }
 
+void FileOutputTarget::AddRemovedCompanion(const std::string& path) {
+  removed_.push_back(path);
+}
+
 void FileOutputTarget::Discard() {
   companions_.clear();
+  removed_.clear();
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

@@ -110,6 +110,11 @@ class FileOutputTarget final : public OutputTarget {
   // undone (the file it replaced put back, a new one removed). A
   // companion not committed is discarded with this target.
   void AddCompanion(std::unique_ptr<FileOutputTarget> companion);
+  // A file beside this one that the set no longer has (the resource fork
+  // of an earlier save with a preview): it goes as the companions go into
+  // place and comes back when the set cannot be. Only a regular file or a
+  // link there is removed; anything else is left alone.
+  void AddRemovedCompanion(const std::string& path);
 
   // The file the save replaces or creates: the end of the name's links.
   const std::string& target() const { return target_; }
@@ -125,6 +130,7 @@ class FileOutputTarget final : public OutputTarget {
   std::string target_, temp_;
   uint32_t type_ = 0, creator_ = 0;
   std::vector<std::unique_ptr<FileOutputTarget>> companions_;
+  std::vector<std::string> removed_;
 };
 
 // The free bytes of the volume holding `folder`; false when unknown.

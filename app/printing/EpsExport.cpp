@@ -436,9 +436,13 @@ Status write_eps_files(canvas& document, OutputTarget& main, const std::string& 
     // the note goes to the save's scope, which passes it on with a save
     // that succeeded.
     const std::vector<uint8_t> fork = preview_resource_fork(document, sizes);
-    if (fork.empty())
+    if (fork.empty()) {
       report_failure(
           Status::keyed("Error Messages", "EPS Preview Not Made", kVXErrGeneral, main_name));
+      // The fork an earlier save left would show its old picture as this
+      // file's preview.
+      file->AddRemovedCompanion(bw::platform::ResourceForkPath(file->target()));
+    }
     if (!fork.empty()) {
       std::unique_ptr<FileOutputTarget> sidecar =
           FileOutputTarget::Open(bw::platform::ResourceForkPath(file->target()));

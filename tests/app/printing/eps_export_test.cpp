@@ -195,9 +195,28 @@ TEST_F(EpsExport, ThePreviewIsPicture256OfTheMainFilesResourceFork) {
 // without the resource fork, and the save says so once, as a note beside
 // its success rather than as a failure.
 TEST_F(EpsExport, APreviewThatCannotBeMadeIsANoteNotAFailure) {
+  // An earlier save with its preview: its fork goes with the new set, which
+  // has none (it once stayed, showing the old picture).
+  {
+    bwtest::CanvasPtr previewed(Picture(72));
+    ASSERT_TRUE(Save(*previewed, EpsOptions{}).ok());
+    ASSERT_TRUE(fs::exists(folder_ / "._Art.eps"));
+  }
   bwtest::CanvasPtr c(NewPicture(1, kPictMaxWidth + 1, "", 0xFFFFFFFFu, false));
   c->resolution = 72.0f;
   FailureScope told;
+  // A set that cannot be put in place keeps the old fork with the old files.
+  {
+    bp::SetSaveFaults(bp::SaveFaults{0, 0, nullptr, EIO, 4});
+    const std::string path = (folder_ / "Art.eps").string();
+    auto main = FileOutputTarget::Open(path);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(write_eps_files(*c, *main, path, EpsOptions{}).ok());
+    EXPECT_EQ(main->Commit(), EIO);
+    bp::ClearSaveFaults();
+    EXPECT_TRUE(fs::exists(folder_ / "._Art.eps"));
+    told.take_all();
+  }
   ASSERT_TRUE(Save(*c, EpsOptions{}).ok());
   EXPECT_EQ(Files(), (std::vector<std::string>{"Art.eps", "Art.eps.C", "Art.eps.K", "Art.eps.M",
                                                "Art.eps.Y"}));
