@@ -1,3 +1,4 @@
+#include "app/effects/image/FlipDocument.h"
 #include "app/effects/image/effectsimage_wiring.h"
 
 #include "app/brushes/VariantSaving.h"
@@ -68,6 +69,7 @@ void install_effectsimage_services() {
   bw::seams::install(BrushCaptureServices{&fximage_wiring_detail::resample_for_brushes});
   fximage::register_resize_image();
   fximage::register_rotate_commands();
+  fximage::register_flip_document();
   fximage::register_image_processor();
   fximage::register_scale_selection();
   fximage::register_surface_texture_commands();
@@ -90,6 +92,7 @@ void install_effectsimage_services() {
 void reset_effectsimage_for_tests() {
   fximage::reset_picture_rects_for_tests();
   fximage::reset_rotation_for_tests();
+  fximage::reset_flip_document_for_tests();
   fximage::reset_pixel_filters_for_tests();
   fximage::reset_float_filters_for_tests();
   fximage::reset_color_affinity_for_tests();
