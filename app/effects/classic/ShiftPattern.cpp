@@ -243,7 +243,7 @@ Status replay_shift_pattern(int16_t dx, int16_t dy) {
   const QDRect whole{0, 0, int16_t(h), int16_t(w)};
   if (!save_rect_for_undo(document, whole, bw::scriptcore::kRecordShiftPattern))
     return Status::alert(kAlertUndoFailed, kVXErrNoMemory);
-  const Status done = spd::shift_document(document, x, y);
+  Status done = spd::shift_document(document, x, y);
   finish_undo_entry();
   if (!done.ok()) return done;
   inval_picture_rect(document, whole);
