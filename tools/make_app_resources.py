@@ -1723,6 +1723,14 @@ TOOLBOX_MATERIALS = ["Current Paper", "Current Grad", "Current Pattern", "Curren
                      "Current Weave"]
 
 
+def selector_record(selector):
+    """A material selector's rectangle (kind 20): pressed, listening to and
+    drawn by its data source's name, so that it shows the item chosen
+    anywhere (another palette, a script) as soon as that is told."""
+    return (struct.pack(">h", -1) + counted("", 64) + counted(selector, 64) +
+            counted(selector, 64) + counted(selector, 64))
+
+
 def material_swatches(first_id, top):
     """The toolbox's material selectors from `top`, and the bottom of their
     last row."""
@@ -1730,8 +1738,7 @@ def material_swatches(first_id, top):
     for i, selector in enumerate(TOOLBOX_MATERIALS):
         row, column = divmod(i, 2)
         y, x = top + 36 * row, 6 + 36 * column
-        record = struct.pack(">h", -1) + counted("", 64) + counted(selector, 64)
-        record += counted("", 64) + counted(selector, 64)
+        record = selector_record(selector)
         objects.append(palette_object(first_id + i, 20, TAKES_CLICKS | STAYS_PUT,
                                       (y, x, y + 32, x + 32), selector, record))
     return objects, top + 36 * ((len(TOOLBOX_MATERIALS) + 1) // 2) - 4
@@ -1887,8 +1894,7 @@ def material_palettes():
     for pid, name, selector, buttons in MATERIAL_PALETTES:
         # Low enough that the four fit the right-hand column of an 800-pixel display.
         rect = (4, 4, 28, 156)
-        record = struct.pack(">h", -1) + counted("", 64) + counted(selector, 64)
-        record += counted("", 64) + counted(selector, 64)
+        record = selector_record(selector)
         objects = [palette_object(pid * 100 + 1, 20, TAKES_CLICKS | STAYS_PUT, rect, selector,
                                   record)]
         top = rect[2] + 4

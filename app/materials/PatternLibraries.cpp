@@ -398,6 +398,11 @@ bool restore_default_nozzle_library() {
 bool open_pattern_and_nozzle_libraries_at_start() {
   const bool patterns = open_libraries_at_start(PortfolioKind::kPatterns);
   const bool nozzles = open_libraries_at_start(PortfolioKind::kNozzles);
+  // The selectors list what the pairs hold now, their first items current:
+  // a selector made before the pairs opened (a palette drawn early) would
+  // otherwise stay empty until the user restored a library.
+  if (patterns) GetPatternSelector().LoadItems();
+  if (nozzles) GetNozzleSelector().LoadItems();
   return patterns && nozzles;
 }
 

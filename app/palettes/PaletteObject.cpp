@@ -140,7 +140,9 @@ bool palette_obj_base::redraw_rect(bool now, const QDRect& rect) {
   if (palette_ == nullptr || palette_->window == nullptr) return false;
   const int16_t shown_state =
       palette_->content != nullptr ? palette_->content->header.current_section_id : int16_t{0};
-  if (state_id != shown_state) return false;
+  // An object of no state (0) is drawn whatever state shows, as the window
+  // drawing draws it: only another state's objects wait.
+  if (state_id != 0 && state_id != shown_state) return false;
   if (now) {
     palette_object_draw_now(palette_, rect);
     return true;

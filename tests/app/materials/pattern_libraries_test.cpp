@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/StringPreferences.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -240,6 +242,35 @@ TEST_F(PatternLibraries, OpeningALibraryReplacesTheFirstOnlyWhenTheFileIsOne) {
   EXPECT_EQ(GetPatternSelector().GetItemCount(), 2);
   bw::platform::reset_file_dialogs_for_tests();
   db::reset_string_preferences_for_tests();
+}
+
+// At start the selectors list the libraries just opened, the first item of
+// each current, even when a palette made them before (empty) while the
+// libraries were still closed.
+TEST_F(PatternLibraries, AtStartTheSelectorsListTheLibrariesOpened) {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  MakeLibrary(root_ / "Start.ptl", kPatternLibraryKind, {"s1", "s2"});
+  MakeLibrary(root_ / "Start.nzl", kNozzleLibraryKind, {"n1"});
+  db::DeclareProgramStringPreferences();
+  for (const auto& [key, file] : {std::pair{"UserLibraries/pattern_file", "Start.ptl"},
+                                  std::pair{"UserLibraries/nozzle_file", "Start.nzl"}}) {
+    TVXStringUTF8 path;
+    path.SetUTF8((root_ / file).c_str());
+    db::SetStringPreference(*db::FindStringPreference(key), path);
+  }
+  for (const char* feature : {"PatternLibrary", "NozzleLibrary"})
+    ASSERT_TRUE(Quarn::Brushwerk::enable_feature_for_run(feature));
+  ASSERT_EQ(GetPatternSelector().GetItemCount(), 0);
+  ASSERT_EQ(GetNozzleSelector().GetItemCount(), 0);
+
+  ASSERT_TRUE(open_pattern_and_nozzle_libraries_at_start());
+  EXPECT_EQ(GetPatternSelector().GetItemCount(), 2);
+  // A library lists its newest item first.
+  EXPECT_EQ(get_current_pattern_name(), "s2");
+  EXPECT_EQ(GetNozzleSelector().GetItemCount(), 1);
+  EXPECT_EQ(get_current_nozzle_name(), "n1");
+  db::reset_string_preferences_for_tests();
+  reset_feature_set_for_tests();
 }
 
 }  // namespace

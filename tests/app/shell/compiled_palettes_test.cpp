@@ -18,6 +18,7 @@
 #include "app/menus/CommandIds.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/PaletteControlCommands.h"
+#include "app/menus/PaletteProcedures.h"
 #include "app/palettes/CompiledPalette.h"
 #include "app/palettes/DropDownList.h"
 #include "app/palettes/LegacyPaletteTable.h"
@@ -26,6 +27,8 @@
 #include "app/palettes/PaletteRects.h"
 #include "app/palettes/PopupObject.h"
 #include "app/palettes/WindowList.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/DataSourceIds.h"
 #include "app/services/Status.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/PaletteMenuCommands.h"
@@ -474,6 +477,20 @@ TEST_F(CompiledPalettes, TheShippedToolboxOpensEachMaterialsListFromItsSwatch) {
     palettes::reset_drop_down_window_for_tests();
   }
   palettes::dispose_material_selector_views();
+
+  // An item chosen anywhere is told through the kind's data source: the
+  // swatch listens to it and draws again, though it belongs to none of the
+  // toolbox's states.
+  static int draws = 0;
+  draws = 0;
+  menus::quickdraw_rect_draw_table().bind("Current Nozzle",
+                                          [](palette_obj*, const QDRect&, int16_t, bool* drawn) {
+                                            ++draws;
+                                            if (drawn != nullptr) *drawn = true;
+                                          });
+  notify_data_source_flag(ds_name_to_id("Current Nozzle"), true);
+  EXPECT_EQ(draws, 1);
+  palettes::register_material_selector_objects();
   CloseResFile(file);
 }
 
