@@ -135,17 +135,17 @@ void deposit_step(water_color_layer* l) {
       !tiles.save_for_undo(l, water))
     return;
   const WetDepositInputs in{v->pickup, v->evaporation_threshold, v->dry_rate, v->grain_soak_in};
-  // Per thread: the inclusive box of its wet pixels ({top, left} above
-  // {bottom, right} while empty).
+  // Per slice of rows (each with its scratch rows): the inclusive box of
+  // its wet pixels ({top, left} above {bottom, right} while empty).
   std::vector<QDRect> boxes(size_t(threads), QDRect{INT16_MAX, INT16_MAX, INT16_MIN, INT16_MIN});
-#pragma omp parallel for schedule(static) num_threads(threads)
-  for (int32_t row = r.top; row < r.bottom; ++row) {
-    const int32_t thread = omp_get_thread_num();
-    tiles.for_each_run(row, [&](int32_t left, int32_t right) {
-      WetDepositRow(deposit, pigment, water, l, int16_t(row), int16_t(left), int16_t(right - left),
-                    thread, in, &boxes[size_t(thread)]);
-    });
-  }
+  run_wet_row_slices(r.top, r.bottom, threads, [&](int32_t slice, int32_t top, int32_t bottom) {
+    for (int32_t row = top; row < bottom; ++row) {
+      tiles.for_each_run(row, [&](int32_t left, int32_t right) {
+        WetDepositRow(deposit, pigment, water, l, int16_t(row), int16_t(left),
+                      int16_t(right - left), slice, in, &boxes[size_t(slice)]);
+      });
+    }
+  });
   l->wet_rect = kDryWetRect;
   l->dry = 1;
   for (const QDRect& b : boxes) {
