@@ -184,8 +184,13 @@ owned_pen_image round_preview_image(const brush_variant& v, const CapturedDab& c
       if (angle == 0) {
         request.mapping = pen_mapping::thinness;
       } else {
-        const int32_t* g = ghost_inverse_matrix();
-        std::copy(g, g + 4, request.inverse);
+        // The transform of the asked angle at rest: the builder's last one
+        // (ghost_inverse_matrix) is the last angle step of its table, or
+        // the stroke's, and showed the ghost tilted after a stroke.
+        PenSteps steps;
+        steps.thinness = request.thinness;
+        const PenTransform t = pen_angle_transform(steps, angle, 0x10000, 0x10000);
+        std::copy(t.inverse, t.inverse + 4, request.inverse);
         request.mapping = pen_mapping::matrix;
       }
     }
@@ -245,8 +250,9 @@ void render_variant_outline_rings(const brush_variant& v, uint32_t* pixels, int3
     tilt_squeezes(v, outer_r, &sx, &sy);
     map = outline_map_for_squeeze(v.base_angle, sx, sy);
   } else {
-    const int32_t* g = ghost_inverse_matrix();
-    for (int k = 0; k < 4; ++k) map.m[k] = g != nullptr ? g[k] / 65536.0 : (k == 0 || k == 3);
+    // At rest, as the single outline: never the last dab the builder or a
+    // stroke turned.
+    map = outline_map_for_thinness(v.base_angle, v.thinness);
   }
   const Outline outer{map, outer_r}, inner{map, inner_r};
   draw(pixels, rows, columns, row_bytes, false, outer_r == inner_r ? Form::single : Form::ring,

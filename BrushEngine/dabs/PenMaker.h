@@ -181,8 +181,10 @@ struct PenTransform {
 };
 PenTransform pen_angle_transform(const PenSteps& steps, int32_t theta, int32_t sx, int32_t sy);
 
-// The inverse matrix of the last angle transform the builder computed (the
-// brush outline uses it); the single-dab preview of a squeezed dab sets it.
+// The inverse matrix of the last angle transform the builder computed; the
+// single-dab preview of a squeezed dab sets it. The ghost and the outlines
+// compute their resting transform instead: this one is the last angle step
+// of a table, or a stroke's.
 const int32_t* ghost_inverse_matrix();
 void set_ghost_inverse_matrix(const int32_t inverse[4]);
 

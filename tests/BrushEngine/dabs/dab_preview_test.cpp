@@ -161,6 +161,33 @@ TEST(DabPreview, ThinnessAtAngleZeroHalvesTheHeightWhateverTheGhostMatrix) {
   EXPECT_NEAR(e.height * 2, e.width, 2);
 }
 
+// What the last stroke or pen build left in the ghost matrix (a turned,
+// squeezed dab) never reaches the resting ghost: a thin dab at a quarter
+// turn is tall and narrow, and the outline rings follow the base angle.
+TEST(DabPreview, TheGhostAtRestIgnoresTheLastBuiltTransform) {
+  const int32_t tilted[4] = {0xB505, -0xB505, 0x16A0A, 0x16A0A};  // 45 degrees, thinness 0.5
+  set_ghost_inverse_matrix(tilted);
+  brush_variant v = Dab(8.0f);
+  v.thinness = 0.5f;
+  v.base_angle = 1.5707963f;
+  PreviewImage img;
+  Preview(v, 8 << 16, 102944, &img);  // a quarter turn in 16.16 radians
+  const Extent e = DarkExtent(img);
+  EXPECT_GT(e.height, 10);
+  EXPECT_NEAR(e.width * 2, e.height, 2) << e.width;
+
+  // A round pen built last leaves the identity: the rings of a thin dab
+  // are still half as high as wide.
+  const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
+  set_ghost_inverse_matrix(identity);
+  v = RoundPreviewVariant(10.0f);
+  v.thinness = 0.5f;
+  PreviewImage rings;
+  render_variant_outline_rings(v, rings.px.data(), kSize, kSize, kSize * 4, 0x10000);
+  EXPECT_EQ(rings.at(8, 0), 0u);
+  EXPECT_EQ(rings.at(0, 8), kUntouched);
+}
+
 TEST(DabPreview, BrushModelFamiliesPreviewWithTheirOwnThinnessAcrossTheBearing) {
   struct Case {
     int32_t dab_type;
