@@ -1301,7 +1301,9 @@ def frame_window_resources():
         for i in range(6):
             left = 100 + 26 * i
             items.append((USER_ITEM, (106, left, 129, left + 24), ""))
-        items.append((USER_ITEM, (136, 10, 152, width - 10), ""))
+        # The rate slider draws its title beside its left end and its value
+        # beside its right end: both keep their room inside the window.
+        items.append((USER_ITEM, (136, 46, 152, width - 55), ""))
         for k in range(n):
             left = 10 + 100 * k
             items += [(USER_ITEM, (10, left, 81, left + 93), ""),

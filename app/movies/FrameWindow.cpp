@@ -36,6 +36,8 @@ constexpr int16_t kFloatingWindowDefinition = 1057;
 constexpr int16_t kRateTitleTable = 400;
 constexpr int16_t kRateTitleEntry = 230;
 constexpr int16_t kRateFormatEntry = 231;
+// Beside the rate slider's right end: its value ("30 fps") and a margin.
+constexpr int32_t kRateValueRoom = 50;
 // Previous and Next repeat while held, once 12 ticks have passed.
 constexpr uint32_t kRepeatDelayTicks = 12;
 
@@ -132,8 +134,9 @@ void present() {
   if (port.texts.empty()) return;
   pf::DialogCanvas canvas{&surface, pf::RegionRect{0, 0, width, height}};
   for (const LegacyPort::DrawnText& text : port.texts) {
-    // The rate slider puts its title and value beside its ends, outside
-    // this window: a text the window cannot hold whole is not shown cut.
+    // The rate slider puts its title and value beside its ends, which the
+    // layout leaves room for; a text the window still cannot hold whole (a
+    // longer title) is not shown cut.
     const std::wstring line = SystemStringToWString(text.text);
     int32_t w = 0, h = 0;
     if (pf::GetThemeTextDimensions(line, kLabelTextSize, &w, &h) != pf::kNoErr || text.x < 0 ||
@@ -327,6 +330,9 @@ void update_frame_stack_window() {
     width = std::max(width, item.bounds.right + 10);
     height = std::max(height, item.bounds.bottom + 8);
   }
+  // The rate slider's value is drawn beside its right end, outside its item.
+  if (const pf::DialogItem* rate = layout.Find(kItemRate))
+    width = std::max(width, rate->bounds.right + d::kRateValueRoom);
   auto dialog = std::make_unique<LegacyDialog>();
   for (const pf::DialogItem& item : layout.items) {
     LegacyDialogItem li;

@@ -155,6 +155,34 @@ TEST_F(FrameWindow, LabelsShowTheFramesAroundTheCurrentOneAndTheNewFrameAfterThe
   EXPECT_EQ(frame_window_dialog()->items.size(), 15u);
 }
 
+// The rate slider's title ("Rate") and value ("30 fps") lie beside its
+// ends: every layout leaves them room inside the window, where they were
+// once cut off and not shown at all.
+TEST_F(FrameWindow, TheRateSlidersTitleAndValueShowInsideTheWindow) {
+  for (int16_t shown = 2; shown <= 5; ++shown) {
+    SCOPED_TRACE(shown);
+    canvas* c = Movie(("rate" + std::to_string(shown) + ".frm").c_str(), shown, shown);
+    set_current_picture(c);
+    frame_window_follow_document(c);
+    ASSERT_NE(frame_window_dialog(), nullptr);
+    const pf::Surface* surface = frame_window_dialog()->window->surface;
+    ASSERT_NE(surface, nullptr);
+    const LegacyDialogItem* rate = find_dialog_item(*frame_window_dialog(), kItemRate);
+    ASSERT_NE(rate, nullptr);
+    const auto dark_between = [&](int32_t left, int32_t right) {
+      int dark = 0;
+      for (int32_t y = rate->rect.top; y < rate->rect.bottom; ++y)
+        for (int32_t x = std::max(left, 0); x < std::min(right, surface->width()); ++x)
+          if ((surface->pixels()[size_t(y) * size_t(surface->width()) + size_t(x)] & 0xFF) < 0x80)
+            ++dark;
+      return dark;
+    };
+    EXPECT_GT(dark_between(0, rate->rect.left), 3) << "the title";
+    EXPECT_GT(dark_between(rate->rect.right + 3, surface->width()), 3) << "the value";
+    frame_window_follow_document(nullptr);
+  }
+}
+
 TEST_F(FrameWindow, AShortClickOnNextStepsOnceAndASlotClickGoesToItsFrame) {
   canvas* c = Movie("click.frm", 4, 3);
   set_current_picture(c);
