@@ -9,6 +9,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/Frisket.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/classic/ShiftPattern.h"
@@ -21,6 +22,8 @@
 #include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/tablet.h"
+#include "rip/Lists.h"
+#include "rip/PicDB.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
 
@@ -123,6 +126,11 @@ TEST_F(ShiftPatternTest, AReplayedLineIsNormalisedDoneUnderUndoAndRecordedAgain)
   const std::vector<uint8_t> line = bwtest::ImportScriptText("shift_pattern dx -20 dy 5\n", &ok);
   ASSERT_TRUE(ok);
   ASSERT_EQ(line, (std::vector<uint8_t>{0, 144, 0, 0, 0, 0, 0, 12, 0xFF, 0xEC, 0, 5}));
+  // The outlines no longer fit the moved image and go; the mask in the
+  // top byte moves with the pixels.
+  append_frisket(&doc_->friskets, frisket_init());
+  const uint32_t marked = GetPicturePixel(colour_plane_of(doc_), 0, 0) & 0x00FFFFFFu;
+  ASSERT_TRUE(WritePictureRow(colour_plane_of(doc_), 0, 0, 1, &marked));
   const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
   const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordShiftPattern);
   ASSERT_NE(decl, nullptr);
@@ -133,7 +141,8 @@ TEST_F(ShiftPatternTest, AReplayedLineIsNormalisedDoneUnderUndoAndRecordedAgain)
   EXPECT_EQ(int16_t(bp::LoadBE16(again.data() + 10)), 5);
   EXPECT_EQ(bwtest::ExportScriptText(again), "shift_pattern dx 180 dy 5\n");
   const std::vector<uint32_t> after = bwtest::PicturePixels(doc_);
-  EXPECT_EQ(after[size_t(wrap(5, kH) * kW + wrap(180, kW))], before[0]);
+  EXPECT_EQ(after[size_t(wrap(5, kH) * kW + wrap(180, kW))], marked);
+  EXPECT_TRUE(list_is_empty(&doc_->friskets));
   undo_command(false);
   EXPECT_EQ(bwtest::PicturePixels(doc_), before);
 }
