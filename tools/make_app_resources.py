@@ -71,7 +71,8 @@ rebuilt byte for byte:
             height, ranks and the three rank counts, 10-20 their labels.
             Dialogs 194 and 196 are the GIF and JPEG save options, 79 the
             EPS options (their items are listed where they are made), 301
-            the Mosaic dialog.
+            the Mosaic dialog, 128, 542 and 543 the layer attributes of a
+            layer, a liquid-ink and a watercolour layer.
   'DLOG' 164-167, 'DITL' 164-167  the frame window of a movie showing 5, 4,
             3 or 2 frames (n): 1 the current frame number, 2 the frame
             count, 3-8 the buttons First, Previous, Stop, Play, Next, Last
@@ -834,7 +835,7 @@ def alert_resources():
     # Adding the current pattern to the user's library: a name longer than a
     # library item's 31 characters, and a name the library holds already.
     own += [
-        (335, ["OK"], "The name is too long: a library item's name has at most 31 characters."),
+        (335, ["OK"], "The name is too long: a name has at most 31 characters."),
         (134, ["Replace", "Cancel"],
          "The pattern library holds a pattern of that name already. Replace it?"),
     ]
@@ -1241,6 +1242,48 @@ def dialog_resources():
             (b"DITL", 32, item_list(editor_items)),
             (b"DLOG", 38, dialog_template((0, 0, 296, 304), 38, "Express in Image")),
             (b"DITL", 38, item_list(express_items))]
+
+
+def layer_attribute_dialog_resources():
+    """The layer attributes dialogs: 128 any layer or group, 543 a
+    watercolour layer (the same items), 542 a liquid-ink layer (with its
+    two settings). Items: 1 OK, 2 Cancel, 3 the name, 4 top, 5 left, 6 the
+    link text, 7 the image-map region box, 8-10 the region's shape, 11-14
+    the labels of 3-6 (the application sets 14's text), 15 the shape's
+    label, 16 the layer mask's label, 17 the position's unit, 18-20 the
+    layer mask's mode (off, on, shown); 542 adds 21-24, the threshold's
+    and the amount's labels and fields."""
+    def items(bottom, extra):
+        return ([(BUTTON, (bottom - 36, 300, bottom - 16, 380), "OK"),
+                 (BUTTON, (bottom - 36, 208, bottom - 16, 288), "Cancel"),
+                 (EDIT_TEXT, (16, 100, 32, 380), ""),
+                 (EDIT_TEXT, (46, 100, 62, 160), ""),
+                 (EDIT_TEXT, (46, 240, 62, 300), ""),
+                 (EDIT_TEXT, (108, 100, 124, 380), ""),
+                 (CHECK_BOX, (78, 16, 96, 380), "Image map region"),
+                 (RADIO_BUTTON, (136, 100, 154, 190), "Rectangle"),
+                 (RADIO_BUTTON, (136, 196, 154, 280), "Oval"),
+                 (RADIO_BUTTON, (136, 286, 154, 380), "Polygon"),
+                 (STATIC_TEXT, (16, 16, 32, 96), "Name:"),
+                 (STATIC_TEXT, (46, 16, 62, 96), "Top:"),
+                 (STATIC_TEXT, (46, 176, 62, 236), "Left:"),
+                 (STATIC_TEXT, (108, 16, 124, 96), "Note:"),
+                 (STATIC_TEXT, (136, 16, 154, 96), "Region:"),
+                 (STATIC_TEXT, (168, 16, 186, 96), "Layer mask:"),
+                 (STATIC_TEXT, (46, 308, 62, 380), "pixels"),
+                 (RADIO_BUTTON, (168, 100, 186, 190), "Off"),
+                 (RADIO_BUTTON, (168, 196, 186, 280), "On"),
+                 (RADIO_BUTTON, (168, 286, 186, 380), "Shown")] + extra)
+    ink = [(STATIC_TEXT, (200, 16, 216, 96), "Threshold"),
+           (EDIT_TEXT, (200, 100, 216, 180), ""),
+           (STATIC_TEXT, (228, 16, 244, 96), "Amount"),
+           (EDIT_TEXT, (228, 100, 244, 180), "")]
+    return [(b"DLOG", 128, dialog_template((0, 0, 240, 396), 128, "Layer Attributes")),
+            (b"DITL", 128, item_list(items(240, []))),
+            (b"DLOG", 543, dialog_template((0, 0, 240, 396), 543, "Watercolor Layer Attributes")),
+            (b"DITL", 543, item_list(items(240, []))),
+            (b"DLOG", 542, dialog_template((0, 0, 300, 396), 542, "Liquid Ink Layer Attributes")),
+            (b"DITL", 542, item_list(items(300, ink)))]
 
 
 def autopaint_dialog_resources():
@@ -2031,7 +2074,8 @@ def main():
             list_icon_resources() +
             new_picture_resources() + pop_art_screen_resources() + postscript_resources(root) + substitution_tables(root) +
             alert_resources() +
-            dialog_resources() + autopaint_dialog_resources() + cursor_resources() +
+            dialog_resources() + autopaint_dialog_resources() + layer_attribute_dialog_resources() +
+            cursor_resources() +
             menu_resources() +
             frame_window_resources() + toolbox_palette() + painter_palettes() +
             portfolio_palettes() + script_palette() + material_palettes() +

@@ -18,6 +18,7 @@
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/menus/CommandConditionTable.h"
+#include "app/menus/LayerAttributesDialogs.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteControlCommands.h"
@@ -95,8 +96,9 @@ const LayerRule kLayerRules[] = {
 };
 
 // The options of a layer belong to its kind's owner: a shape's are its
-// attributes dialog (the shapes sit above the menus), a plug-in layer's
-// and a liquid-ink layer's dialogs are not built yet.
+// attributes dialog (the shapes sit above the menus), a plug-in layer's its
+// plug-in's, a liquid-ink layer's its attributes dialog
+// (LayerAttributesDialogs.h).
 constexpr std::string_view kShapeLayerOptions = "shape_layer_options";
 constexpr std::string_view kPluginLayerOptions = "plugin_layer_options";
 constexpr std::string_view kLiquidInkLayerOptions = "liquid_ink_layer_options";
@@ -164,6 +166,11 @@ const LayerRecordHandler kLayerRecordHandlers[] = {
     {"MenuLayers|Drop", false, &drop_selected_layers_command},
     {"MenuLayers|Duplicate_Layer", false, &duplicate_selected_layers_command},
     {"MenuLayers|Options", true, &run_layer_options},
+    {"MenuLayers|Layer_Attributes", false,
+     [] {
+       if (canvas* document = get_current_picture())
+         run_attributes_dialog_for(document, document->current_floater);
+     }},
 };
 
 // The composite methods' menu, item n + 1 for method n. The pop-ups get a
@@ -232,6 +239,7 @@ void register_layer_menu_commands() {
     register_command_record(std::move(r));
   }
   declare_named_entry_points(kLayerOptionsEntryPoints);
+  register_layer_attribute_dialogs();
   for (const LayerRecordHandler& h : kLayerRecordHandlers) {
     CommandRecord r;
     r.key = h.key;

@@ -26,6 +26,7 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionChannels.h"
@@ -36,6 +37,7 @@
 #include "app/palettes/ContextMenus.h"
 #include "app/palettes/LayerListClicks.h"
 #include "app/palettes/ThumbLists.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/shapes/ShapeAttributesDialog.h"
 #include "app/shapes/ShapeSelection.h"
 #include "platform/toolbox/events.h"
@@ -50,6 +52,7 @@ namespace pf = bw::platform;
 constexpr int16_t kEyeColumnWidth = 19;
 constexpr int16_t kLockBoxInset = 16;
 constexpr uint16_t kContextModifiers = 0x1B00;
+constexpr int32_t kMaskListSource = 222;  // "Mask List"
 
 bool inside(const QDRect& r, LongPoint p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -112,6 +115,24 @@ LongPoint track_to_release(pf::WindowRef window, void (*step)(LongPoint, void*),
   }
 }
 
+// A selected layer with a mask: a click on the box of the part not being
+// edited makes it the edited one (the layer's own box: its pixels; the
+// mask's box: the mask), selected in the channel list.
+void choose_mask_target(canvas* document, cruiser* floater, const QDRect& row, LongPoint where) {
+  const auto* l = dynamic_cast<const layer*>(floater);
+  if (l == nullptr) return;
+  rebuild_channel_list(document);
+  const bool mask_edited = is_layer_mask_selected(document, l);
+  channel_entry* target = nullptr;
+  if (mask_edited && inside(layer_box_rect(floater, row), where))
+    target = get_channel_entry_at(document, 0);
+  else if (!mask_edited && inside(mask_box_rect(floater, row), where))
+    target = entry_for_mask(document, floater->mask_entry);
+  if (target == nullptr) return;
+  select_channel(document, target);
+  notify_data_source_flag(kMaskListSource, false);
+}
+
 }  // namespace
 }  // namespace layer_list_clicks_detail
 
@@ -141,19 +162,9 @@ bool load_transparency_as_selection(canvas* document, cruiser* clicked, int16_t 
     if (l == nullptr) return false;
     return load_selection_from_layer_transparency(document, l, operation).ok();
   }
-  // Several layers: their combined transparency (the union of their
-  // opacities). Replacing and adding take the first with the operation
-  // and add the others; subtracting takes each away in turn, which is
-  // taking their union away.
-  constexpr int16_t kReplace = 0, kAdd = 1, kSubtract = 2;
-  bool ok = true;
-  for (size_t i = 0; i < chosen.size(); ++i) {
-    int16_t op = operation;
-    if (i > 0 && (operation == kReplace || operation == kAdd)) op = kAdd;
-    if (operation != kReplace && operation != kAdd && operation != kSubtract) op = operation;
-    ok = load_selection_from_layer_transparency(document, chosen[i], op).ok() && ok;
-  }
-  return ok;
+  // Several layers: their combined transparency, taken with the operation
+  // once.
+  return load_selection_from_layers_transparency(document, chosen, operation).ok();
 }
 
 namespace layer_list_clicks_detail {
@@ -291,6 +302,8 @@ int32_t CFloThumbList::Click(void* window_ref, const QDRect& bounds, LongPoint w
       floater->expanded = floater->expanded != 0 ? 0 : 1;
       if (floater->expanded == 0) update_group_bounds(floater);
       disclosure_changed = true;
+    } else if (floater->selected != 0 && floater->mask_entry != nullptr) {
+      llc::choose_mask_target(document, floater, row_rect, where);
     }
   }
 

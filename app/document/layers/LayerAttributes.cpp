@@ -316,7 +316,8 @@ namespace {
 // A kUndoLayerAttributes entry that gives the floater back its name and moves it back by
 // (left, top); everything else it exchanges is stored as it stands, so the
 // exchange leaves it alone.
-bool push_name_and_position_entry(canvas* document, cruiser* floater, int16_t top, int16_t left) {
+bool push_name_and_position_entry(canvas* document, cruiser* floater, int16_t top, int16_t left,
+                                  bool with_link) {
   base_undo_stack_entry* base = nullptr;
   if (!push_layer_undo_entry(document, kUndoLayerAttributes, kRecordNameAndOptions, &base))
     return false;
@@ -332,13 +333,18 @@ bool push_name_and_position_entry(canvas* document, cruiser* floater, int16_t to
   }
   if (const TVXStringUTF8* second = floater_kind(floater->kind).second_text(floater))
     e->saved_second_name = *second;
+  if (with_link) {
+    e->link_saved = true;
+    e->saved_link = floater->url;
+    e->saved_map_flags = floater->flags & kFloaterMapBits;
+  }
   return true;
 }
 
 }  // namespace
 
 bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int16_t top,
-                                int16_t left, int16_t method) {
+                                int16_t left, int16_t method, const LayerMapLink* link) {
   if (floater == nullptr) return false;
   canvas* document = get_current_picture();
   layer* l = is_pixel_kind(floater) ? dynamic_cast<layer*>(floater) : nullptr;
@@ -346,9 +352,13 @@ bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int
       l != nullptr && method != l->composite_method && method >= 0 && method <= 25;
   // Name and position in one entry; a new method in a second one, pushed
   // before anything changes so that a refused entry changes nothing.
-  if (!push_name_and_position_entry(document, floater, top, left)) return false;
+  if (!push_name_and_position_entry(document, floater, top, left, link != nullptr)) return false;
   if (method_changed && !push_method_entry(document, l)) return false;
   floater->name = name;
+  if (link != nullptr) {
+    floater->url = link->url;
+    floater->flags = (floater->flags & ~kFloaterMapBits) | (link->map_flags & kFloaterMapBits);
+  }
   if (top != 0 || left != 0 || method_changed) {
     invalidate_floater(document, floater);
     // Moved the way undo moves it back.

@@ -93,8 +93,14 @@ bool set_mask_view_mode(cruiser* floater, int16_t value);
 // (kUndoCompositeMethod) for a new
 // method. False, with nothing changed, when a document that keeps undo
 // could not make them.
+// With `link`, the floater also takes its link text and image-map bits
+// (kFloaterMapBits), which the same entry gives back.
+struct LayerMapLink {
+  TVXStringUTF8 url;
+  uint32_t map_flags = 0;
+};
 bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int16_t top,
-                                int16_t left, int16_t method);
+                                int16_t left, int16_t method, const LayerMapLink* link = nullptr);
 
 // The current liquid-ink layer's threshold and amount, then reshaded over
 // its whole area. False when the current floater is no liquid-ink layer.

@@ -465,6 +465,8 @@ void rerecord(const Decoded& d) {
   const Shape shape = d.command->shape;
   if (shape == Shape::kValue) write(&d.values[0], 2, 1);
   if (shape == Shape::kFixed) write(&d.fixed, 4, 3);
+  if (shape == Shape::kLiquidInk)
+    for (const float& f : d.floats) write(&f, 4, 4);
   if (shape == Shape::kNameOptions)
     for (const int16_t& v : d.values) write(&v, 2, 1);
   if (shape == Shape::kSelect || shape == Shape::kNameOptions) {
@@ -716,4 +718,34 @@ bool play_layer_script_record(const uint8_t* bytes, size_t size, const LayerScri
   Decoded d;
   if (!decode(bytes, size, &d)) return false;
   return play(d, state);
+}
+
+namespace {
+
+void record_shaped(int16_t type, const std::function<void(Decoded*)>& fill) {
+  Decoded d;
+  for (const Command& c : commands())
+    if (c.type == type) d.command = &c;
+  if (d.command == nullptr) return;
+  fill(&d);
+  rerecord(d);
+}
+
+}  // namespace
+
+void record_layer_attributes(int16_t top, int16_t left, int16_t mode, const std::string& name) {
+  record_shaped(kRecordNameAndOptions, [&](Decoded* d) {
+    d->values[0] = top;
+    d->values[1] = left;
+    d->values[2] = mode;
+    // A counted text holds at most 255 bytes; the dialogs allow 31 characters.
+    d->name = name.substr(0, 255);
+  });
+}
+
+void record_liquid_ink_options(float threshold, float amount) {
+  record_shaped(kRecordLiquidInkOptions, [&](Decoded* d) {
+    d->floats[0] = threshold;
+    d->floats[1] = amount;
+  });
 }

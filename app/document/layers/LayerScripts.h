@@ -76,3 +76,10 @@ struct LayerScriptPlayback {
 // Operation 3: plays a stored record. False for a malformed record or
 // when the operation was refused (nothing changes then).
 bool play_layer_script_record(const uint8_t* bytes, size_t size, const LayerScriptPlayback& state);
+
+// The records of the layer attributes dialogs, to the script being
+// recorded (nothing without one): record 91 (the layer moved down by top
+// and right by left, its composite mode, its name) and the liquid-ink
+// settings (record 325, two floats).
+void record_layer_attributes(int16_t top, int16_t left, int16_t mode, const std::string& name);
+void record_liquid_ink_options(float threshold, float amount);

@@ -88,6 +88,8 @@ constexpr uint32_t kFloaterInImageMap = 0x400;
 constexpr uint32_t kFloaterMapRectangle = 0x800;
 constexpr uint32_t kFloaterMapOval = 0x1000;
 constexpr uint32_t kFloaterMapPolygon = 0x2000;
+constexpr uint32_t kFloaterMapBits =
+    kFloaterInImageMap | kFloaterMapRectangle | kFloaterMapOval | kFloaterMapPolygon;
 constexpr uint32_t kFloaterCloneSource = 0x4000;  // clone-source image
 constexpr uint32_t kFloaterLocked = 0x40000;
 constexpr int kShapeMethodShift = 20;  // shape composite method, bits 20-25

@@ -361,27 +361,52 @@ Status load_selection_from_channel(canvas* document, channel_entry* entry, int16
 }
 
 Status load_selection_from_layer_transparency(canvas* document, layer* l, int16_t operation) {
-  if (document == nullptr || l == nullptr || load_kernel(operation) == nullptr)
+  layer* one[] = {l};
+  return load_selection_from_layers_transparency(document, one, operation);
+}
+
+Status load_selection_from_layers_transparency(canvas* document, std::span<layer* const> layers,
+                                               int16_t operation) {
+  if (document == nullptr || layers.empty() || load_kernel(operation) == nullptr)
     return nothing_done();
-  TilePicture* lp = colour_plane_of(l);
-  if (lp == nullptr) return nothing_done();
-  const int32_t top = l->bounds.top - l->content_v, left = l->bounds.left - l->content_h;
-  const QDRect covered = qd_rect_intersect(l->bounds, channels_whole(document));
-  if (qd_rect_empty(covered)) return nothing_done();
+  struct Source {
+    TilePicture* plane;
+    int32_t top, left;
+    QDRect covered;
+  };
+  std::vector<Source> sources;
+  int32_t widest = 0;
+  for (layer* l : layers) {
+    TilePicture* lp = l != nullptr ? colour_plane_of(l) : nullptr;
+    if (lp == nullptr) continue;
+    const QDRect covered = qd_rect_intersect(l->bounds, channels_whole(document));
+    if (qd_rect_empty(covered)) continue;
+    sources.push_back({lp, l->bounds.top - l->content_v, l->bounds.left - l->content_h, covered});
+    widest = std::max<int32_t>(widest, covered.right - covered.left);
+  }
+  if (sources.empty()) return nothing_done();
   std::vector<uint32_t> layer_row;
   try {
-    layer_row.resize(size_t(covered.right - covered.left));
+    layer_row.resize(size_t(widest));
   } catch (const std::bad_alloc&) {
     return Status::alert(kAlertOutOfMemory);
   }
+  // Several layers make one channel, their union (the smaller byte is the
+  // more opaque), combined once: intersecting with each in turn would keep
+  // only where they all overlap.
   Status loaded = load_document_rows(document, operation, [&](int16_t y, uint8_t* row) {
     std::fill(row, row + document->width, uint8_t(255));
-    if (y < covered.top || y >= covered.bottom) return;
-    const int16_t n = int16_t(covered.right - covered.left);
-    if (!ReadPictureRowClipped(lp, channels_clamp16(y - top), channels_clamp16(covered.left - left),
-                               n, layer_row.data()))
-      return;
-    for (int16_t i = 0; i < n; ++i) row[covered.left + i] = channels_top_byte(layer_row[size_t(i)]);
+    for (const Source& s : sources) {
+      if (y < s.covered.top || y >= s.covered.bottom) continue;
+      const int16_t n = int16_t(s.covered.right - s.covered.left);
+      if (!ReadPictureRowClipped(s.plane, channels_clamp16(y - s.top),
+                                 channels_clamp16(s.covered.left - s.left), n, layer_row.data()))
+        continue;
+      for (int16_t i = 0; i < n; ++i) {
+        uint8_t& b = row[s.covered.left + i];
+        b = std::min(b, channels_top_byte(layer_row[size_t(i)]));
+      }
+    }
   });
   if (loaded.ok()) record_load_selection_from_layer(operation);
   return loaded;

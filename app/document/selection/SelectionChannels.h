@@ -16,6 +16,7 @@
 #include "app/services/Status.h"
 
 #include <cstdint>
+#include <span>
 
 #include "rip/GeometryTypes.h"
 
@@ -73,6 +74,11 @@ Status load_selection_from_channel(canvas* document, channel_entry* entry, int16
 // the selection; records load_selection_from_layer. Message 11 when the rows
 // cannot be had.
 Status load_selection_from_layer_transparency(canvas* document, layer* l, int16_t operation);
+// The union of several layers' opacities as one channel, combined once with
+// the operation (one undo entry, one record); layers without pixels on the
+// document are passed over. Nothing done when none has any.
+Status load_selection_from_layers_transparency(canvas* document, std::span<layer* const> layers,
+                                               int16_t operation);
 // The current layer's layer mask loaded with replace; a failure without one.
 Status load_layer_mask_as_selection(canvas* document);
 

@@ -323,6 +323,11 @@ class undo_stack_entry : public base_undo_stack_entry {
   ListLinks shape_attributes;  // UndoShapeItem
   TVXStringUTF8 saved_name;
   TVXStringUTF8 saved_second_name;
+  // kUndoLayerAttributes from the attributes dialogs: the layer's link and
+  // its image-map bits, exchanged only when link_saved.
+  TVXStringUTF8 saved_link;
+  uint32_t saved_map_flags = 0;
+  bool link_saved = false;
   int16_t saved_value_1 = 0;
   int16_t saved_value_2 = 0;  // pixel/selection kinds: marquee_shown
   int16_t saved_value_3 = 0;  // pixel/selection kinds: selection_draw_mode

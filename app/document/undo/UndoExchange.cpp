@@ -474,6 +474,12 @@ void layer_attributes(undo_stack_entry* e) {  // kUndoLayerAttributes
     e->saved_width = static_cast<int16_t>(-dh);
   }
   std::swap(f->name, e->saved_name);
+  if (e->link_saved) {
+    std::swap(f->url, e->saved_link);
+    const uint32_t bits = f->flags & kFloaterMapBits;
+    f->flags = (f->flags & ~kFloaterMapBits) | (e->saved_map_flags & kFloaterMapBits);
+    e->saved_map_flags = bits;
+  }
   if (TVXStringUTF8* second = floater_kind(f->kind).second_text(f)) {
     if (second->Length() == 0) {
       *second = e->saved_second_name;

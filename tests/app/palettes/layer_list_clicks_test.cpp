@@ -8,6 +8,8 @@
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/document/picture_fixture.h"
+#include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
@@ -148,6 +150,38 @@ TEST_F(LayerListClicks, DoubleClicksOpenTheLayersDialogButNotATextLayers) {
   click(at(1, 100), 0, 200);
   click(at(1, 100), 0, 201);
   EXPECT_EQ(g_attribute_runs, 1);
+}
+
+TEST_F(LayerListClicks, ASelectedLayersBoxesChooseWhetherItsMaskIsEdited) {
+  doctest::set_bounds(a_, 0, 0, 40, 60);
+  ASSERT_TRUE(create_layer_mask(a_, a_->bounds, a_->bounds, 255));
+  rebuild_channel_list(doc_);
+  // Clicks far apart in time: none pairs into a double click.
+  uint32_t tick = 1000;
+  const auto apart = [&] { bp::SetVirtualTickCount(tick += 1000); };
+  const QDRect row{0, 0, int16_t(h_), int16_t(bounds_.right - 1)};
+  const auto centre = [](const QDRect& r) {
+    return LongPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const LongPoint mask = centre(mask_box_rect(a_, row));
+  const LongPoint own = centre(layer_box_rect(a_, row));
+  // Not selected: the mask's box only selects the layer.
+  apart();
+  click(mask);
+  EXPECT_EQ(a_->selected, 1);
+  EXPECT_FALSE(is_layer_mask_selected(doc_, a_));
+  apart();
+  click(mask);
+  EXPECT_TRUE(is_layer_mask_selected(doc_, a_));
+  // The mask's box again changes nothing; the layer's own box goes back.
+  apart();
+  click(mask);
+  EXPECT_TRUE(is_layer_mask_selected(doc_, a_));
+  apart();
+  click(own);
+  EXPECT_FALSE(is_layer_mask_selected(doc_, a_));
+  EXPECT_EQ(g_attribute_runs, 0);
+  bp::ClearVirtualTickCount();
 }
 
 TEST_F(LayerListClicks, ARowDraggedToTheCanvasGoesToTheBottomWithOneUndoEntry) {

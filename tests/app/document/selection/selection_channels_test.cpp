@@ -223,6 +223,29 @@ TEST_F(SelectionChannels, LayerTransparencySelectsExactlyTheOpaquePixels) {
   EXPECT_FALSE(load_selection_from_layer_transparency(c, l, kCombineReplace).ok());
 }
 
+TEST_F(SelectionChannels, SeveralLayersCombineAsTheirUnionOnce) {
+  // Two opaque layers side by side, overlapping in columns 40..59.
+  const auto opaque_layer = [&](const char* name, int16_t left, int16_t right) {
+    auto* l = doctest::add_layer(c, name, true);
+    l->kind = kFloaterPixel;
+    doctest::set_bounds(l, 0, left, kH, right);
+    l->width = int16_t(right - left);
+    l->height = kH;
+    EXPECT_TRUE(l->colour_plane.Create(l, l->width, kH, 0, kPixelARGB, 0, 0.0, 0.0));
+    return l;
+  };
+  layer* layers[] = {opaque_layer("left", 0, 60), opaque_layer("right", 40, 100)};
+  // Everything selected, then intersected with the pair: their union stays
+  // (each in turn would keep only the overlap).
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) set_s(x, y, 0);
+  recorded().clear();
+  ASSERT_TRUE(load_selection_from_layers_transparency(c, layers, kCombineIntersect).ok());
+  for (int x : {0, 39, 40, 59, 60, 99, 100, kW - 1}) EXPECT_EQ(s_at(x, 1), x < 100 ? 0 : 255) << x;
+  // One record for the whole load.
+  EXPECT_EQ(recorded(), (std::vector<uint8_t>{0x01, 0x4D, 0, 0, 0, 0, 0, 10, 0, 3}));
+}
+
 TEST_F(SelectionChannels, ALayerMaskCombinesWithTheOperationByItsRectangle) {
   auto* l = doctest::add_layer(c, "masked", true);
   l->kind = kFloaterPixel;
