@@ -240,7 +240,9 @@ Status grid_paper_command(bool replaying) {
   }
   gp::fx::EffectTarget t;
   Status status;
-  if (!gp::fx::resolve_effect_target(!replaying, &t, &status)) return status;
+  // Nothing to paint (no view, a group): nothing is recorded.
+  if (!gp::fx::resolve_effect_target(!replaying, &t, &status))
+    return status.ok() ? Status::from_code(kVXErrUserCancelled) : status;
   const int32_t width = t.rect.right - t.rect.left, height = t.rect.bottom - t.rect.top;
   if (width <= 0 || height <= 0) return Status::success();
   std::vector<uint32_t> row, grid;

@@ -1,5 +1,7 @@
 #include "app/effects/image/FlipDocument.h"
 
+#include "app/effects/classic/EffectFrame.h"
+
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UndoKinds.h"
+#include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketGeometry.h"
@@ -46,6 +49,11 @@ constexpr int16_t kProgressVertical = 49;
 
 struct Mirror {
   bool h = false, v = false;
+  // A whole-document flip moves each layer to its mirrored place; a target
+  // flip mirrors each inside its own bounds.
+  bool move = true;
+  // Twice the mirror axes of shape points (16.16).
+  int32_t across = 0, down = 0;
   canvas* document = nullptr;
   undo_stack_entry* entry = nullptr;
   int32_t rows_done = 0, rows_total = 1;
@@ -236,8 +244,8 @@ Status mirror_pixel_layer(Mirror& m, layer* l) {
   release_layer(made.value());
   if (!s.ok()) return s;
   // The layer lands where its mirror image lies in the document.
-  const auto dx = int16_t(m.h ? m.document->width - b.left - b.right : 0);
-  const auto dy = int16_t(m.v ? m.document->height - b.top - b.bottom : 0);
+  const auto dx = int16_t(m.h && m.move ? m.document->width - b.left - b.right : 0);
+  const auto dy = int16_t(m.v && m.move ? m.document->height - b.top - b.bottom : 0);
   l->origin_h = int16_t(l->origin_h + dx);
   l->origin_v = int16_t(l->origin_v + dy);
   l->bounds = QDRect{int16_t(b.top + dy), int16_t(b.left + dx), int16_t(b.bottom + dy),
@@ -250,7 +258,7 @@ void mirror_shape(const Mirror& m, shape* s) {
   if (s == nullptr || !shape_has_points(s)) return;
   save_shape_outline(s);
   const bool locked = lock_layer_update(s);
-  const int32_t across = m.document->width * 65536, down = m.document->height * 65536;
+  const int32_t across = m.across, down = m.down;
   ShapeOutlinePoint* points = shape_points(s);
   for (int16_t i = 0; i < s->point_count; ++i) {
     ShapeOutlinePoint& p = points[i];
@@ -327,6 +335,74 @@ Status mirror_document(Mirror& m) {
   return mirror_floaters(m, &doc->children);
 }
 
+// The current mask's samples inside `r` (channel coordinates) mirrored in
+// place; its tiles were saved for undo before.
+Status mirror_mask_in_place(const Mirror& m, TilePicture* plane, const QDRect& r) {
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  if (plane == nullptr || w <= 0 || h <= 0) return Status::success();
+  std::vector<uint8_t> a, b;
+  try {
+    a.resize(size_t(w));
+    b.resize(size_t(w));
+  } catch (const std::bad_alloc&) {
+    return no_room();
+  }
+  const auto get = [&](int32_t y, std::vector<uint8_t>& row) {
+    GetPictureRowBytes(plane, int16_t(y), r.left, int16_t(w), row.data(), false);
+    if (m.h) std::reverse(row.begin(), row.end());
+  };
+  const auto put = [&](int32_t y, const std::vector<uint8_t>& row) {
+    PutPictureRowBytes(plane, int16_t(y), r.left, int16_t(w), row.data());
+  };
+  if (!m.v) {
+    for (int32_t y = r.top; y < r.bottom; ++y) get(y, a), put(y, a);
+    return Status::success();
+  }
+  // Rows change places in pairs; an odd count's middle row stays (mirrored
+  // across when horizontal too).
+  for (int32_t i = r.top, j = r.bottom - 1; i <= j; ++i, --j) {
+    get(i, a);
+    get(j, b);
+    put(i, b);
+    if (i != j) put(j, a);
+  }
+  return Status::success();
+}
+
+// The selected layers (or the current one) each mirrored inside its own
+// bounds; shapes about the centre of the selected layers' bounds together.
+Status mirror_selected(Mirror& m, cruiser* current) {
+  std::vector<cruiser*> chosen;
+  selected_floaters(&m.document->children, false, &chosen);
+  if (chosen.empty() && current != nullptr) chosen.push_back(current);
+  QDRect all{0, 0, 0, 0};
+  bool first = true;
+  for (cruiser* f : chosen) {
+    const QDRect& b = f->bounds;
+    if (first) {
+      all = b;
+      first = false;
+    } else {
+      all = QDRect{std::min(all.top, b.top), std::min(all.left, b.left),
+                   std::max(all.bottom, b.bottom), std::max(all.right, b.right)};
+    }
+    if (f->kind == kFloaterPixel) m.rows_total += b.bottom - b.top;
+  }
+  m.across = (all.left + all.right) * 65536;
+  m.down = (all.top + all.bottom) * 65536;
+  for (cruiser* f : chosen) {
+    Status s = Status::success();
+    if (f->kind == kFloaterPixel)
+      s = mirror_pixel_layer(m, static_cast<layer*>(f));
+    else if (f->kind == kFloaterShape)
+      mirror_shape(m, static_cast<shape*>(f));
+    if (!s.ok()) return s;
+  }
+  for (cruiser* f : chosen)
+    if (f->kind == kFloaterGroup) update_group_bounds(f);
+  return Status::success();
+}
+
 void record_flip(bool horizontal) {
   ::record_simple_command(horizontal ? bw::scriptcore::kRecordFlipCanvasHorizontal
                                      : bw::scriptcore::kRecordFlipCanvasVertical);
@@ -343,6 +419,21 @@ bool play_horizontal(const uint8_t*, size_t, const bw::scriptcore::ScriptPlaybac
 bool play_vertical(const uint8_t*, size_t, const bw::scriptcore::ScriptPlayback&) {
   return play_flip(false);
 }
+
+bool play_target(bool horizontal) {
+  return played_ok(flip_target(horizontal, true));
+}
+bool play_target_horizontal(const uint8_t*, size_t, const bw::scriptcore::ScriptPlayback&) {
+  return play_target(true);
+}
+bool play_target_vertical(const uint8_t*, size_t, const bw::scriptcore::ScriptPlayback&) {
+  return play_target(false);
+}
+
+constexpr bw::scriptcore::ScriptCommandDecl kTargetHorizontalDecl = bw::scriptcore::script_command(
+    bw::scriptcore::kRecordFlipHorizontal, {}, {.play = &play_target_horizontal});
+constexpr bw::scriptcore::ScriptCommandDecl kTargetVerticalDecl = bw::scriptcore::script_command(
+    bw::scriptcore::kRecordFlipVertical, {}, {.play = &play_target_vertical});
 
 constexpr bw::scriptcore::ScriptCommandDecl kHorizontalDecl = bw::scriptcore::script_command(
     bw::scriptcore::kRecordFlipCanvasHorizontal, {}, {.play = &play_horizontal});
@@ -368,6 +459,8 @@ Status flip_document(bool horizontal, bool vertical, bool interactive) {
   m.h = horizontal;
   m.v = vertical;
   m.document = doc;
+  m.across = doc->width * 65536;
+  m.down = doc->height * 65536;
   m.entry = top_undo_entry(doc);
   if (m.entry == nullptr) return fd::no_room();
   m.rows_total = std::max(1, doc->height + fd::pixel_rows(&doc->children));
@@ -392,10 +485,103 @@ Status flip_document(bool horizontal, bool vertical, bool interactive) {
   return Status::success();
 }
 
+Status flip_target(bool horizontal, bool replaying) {
+  namespace fd = flip_document_detail;
+  namespace fx = bw::effectsclassic;
+  const int16_t kind =
+      horizontal ? bw::scriptcore::kRecordFlipHorizontal : bw::scriptcore::kRecordFlipVertical;
+  fx::EffectTarget t;
+  Status status;
+  // Nothing to flip (no document or view, a group): nothing is recorded.
+  if (!fx::resolve_effect_target(!replaying, &t, &status))
+    return status.ok() ? fd::cancelled() : status;
+  canvas* doc = t.document;
+  fd::Mirror m;
+  m.h = horizontal;
+  m.v = !horizontal;
+  m.move = false;
+  m.document = doc;
+  if (t.mode == fx::ChannelMode::kChannel) {
+    // Only the mask being edited, inside the target.
+    if (!save_rect_for_undo_ex(doc, t.canvas_rect, true, kind)) return fd::no_room();
+    const QDRect r{int16_t(t.rect.top - t.channel_v), int16_t(t.rect.left - t.channel_h),
+                   int16_t(t.rect.bottom - t.channel_v), int16_t(t.rect.right - t.channel_h)};
+    if (Status s = fd::mirror_mask_in_place(m, t.channel_plane, r); !s.ok()) {
+      undo_command(true);
+      return s;
+    }
+    finish_undo_entry();
+    MarkDocumentChanged(doc, true);
+    inval_picture_rect(doc, QDRect{0, 0, doc->height, doc->width});
+    ::record_simple_command(kind);
+    return Status::success();
+  }
+  cruiser* current = t.as_layer;
+  if (current == nullptr && !t.whole) {
+    // A selection on the canvas is lifted into a layer of its own, which
+    // is what flips.
+    const bool recording = suspend_script_recording();
+    Status floated = float_selection_to_layer(doc, doc, false, false, false, true);
+    restore_script_recording(recording);
+    if (!floated.ok()) return floated;
+    current = doc->current_floater;
+    if (current == nullptr) return Status::success();
+  }
+  const bool changed = doc->change_marker.changed != 0;
+  if (!push_undo_entry(doc, kUndoWholePicture3, kind, false)) return fd::no_room();
+  m.entry = top_undo_entry(doc);
+  if (m.entry == nullptr) return fd::no_room();
+  begin_progress(localized_string_or(fd::kProgressTable,
+                                     horizontal ? fd::kProgressHorizontal : fd::kProgressVertical,
+                                     "Flipping"));
+  Status done = Status::success();
+  if (current != nullptr) {
+    done = fd::mirror_selected(m, current);
+  } else {
+    m.rows_total = std::max<int32_t>(1, doc->height);
+    Result<layer*> made = fd::mirrored_copy(m, doc);
+    done = made.ok() ? replace_picture_planes(m.entry, doc, made.value()) : made.status();
+    if (made.ok()) release_layer(made.value());
+    if (done.ok() && !list_is_empty(&doc->friskets)) update_mask_from_friskets(doc);
+    for (ListLinks* l = doc->channels.next; done.ok() && l != nullptr && l != &doc->channels;
+         l = l->next) {
+      auto* c = static_cast<mask_channel*>(l);
+      if (c->is_layer_mask == 0) done = fd::mirror_channel(m, c, nullptr);
+    }
+  }
+  end_progress();
+  if (!done.ok()) {
+    undo_command(true);
+    MarkDocumentChanged(doc, changed);
+    return done;
+  }
+  MarkDocumentChanged(doc, true);
+  finish_undo_entry();
+  if (current == nullptr) rebuild_channel_list();
+  inval_picture_rect(doc, QDRect{0, 0, doc->height, doc->width});
+  ::record_simple_command(kind);
+  return Status::success();
+}
+
 void register_flip_document() {
   namespace fd = flip_document_detail;
   using Quarn::Brushwerk::Menus::EffectArguments;
   using Quarn::Brushwerk::Menus::EntryOutcome;
+  bw::scriptcore::register_script_command_decl(fd::kTargetHorizontalDecl);
+  bw::scriptcore::register_script_command_decl(fd::kTargetVerticalDecl);
+  for (const bool horizontal : {true, false}) {
+    Quarn::Brushwerk::Menus::register_effect_entry_point(
+        horizontal ? "flip_horizontal_command" : "flip_vertical_command",
+        [horizontal](const EffectArguments&) {
+          const Status done = flip_target(horizontal, false);
+          if (done.cancelled()) return EntryOutcome::kCancelled;
+          if (!done.ok()) {
+            show_status(done);
+            return EntryOutcome::kCancelled;
+          }
+          return EntryOutcome::kDone;
+        });
+  }
   bw::scriptcore::register_script_command_decl(fd::kHorizontalDecl);
   bw::scriptcore::register_script_command_decl(fd::kVerticalDecl);
   const auto answer = [](const Status& done) {

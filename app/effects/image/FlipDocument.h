@@ -1,4 +1,4 @@
-// Flipping a whole document: Canvas > Flip Horizontal and Flip Vertical
+// Flipping the whole document or the current target: Canvas > Flip Horizontal and Flip Vertical
 // (effect entry points "flip_canvas_horizontal" and "flip_canvas_vertical",
 // records "flip_canvas_horizontal" 337 and "flip_canvas_vertical" 338) and
 // the half turn of Canvas > 180.
@@ -30,6 +30,16 @@ namespace fximage {
 // Cancelled when the user refused a conversion or cancelled the progress;
 // nothing changes and nothing is recorded then.
 Status flip_document(bool horizontal, bool vertical, bool interactive);
+
+// Image > Orientation > Flip Horizontal and Flip Vertical (entry points
+// "flip_horizontal_command" and "flip_vertical_command", records
+// "flip_horizontal" 46 and "flip_vertical" 45): the mask being edited
+// inside the target; else the selected layers, each inside its own bounds
+// (shapes together about their combined bounds' centre); else the whole
+// canvas as a canvas flip does it, without moving the layers. A selection
+// on the canvas is first lifted into a layer of its own (its own undo
+// step), which then flips. One undo step; recorded unless cancelled.
+Status flip_target(bool horizontal, bool replaying);
 
 void register_flip_document();
 void reset_flip_document_for_tests();

@@ -15,6 +15,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/menus/EffectCommands.h"
 #include "app/scriptcore/RecordStream.h"
@@ -57,6 +58,9 @@ class FlipDocument : public ::testing::Test {
     doc_ = NewPicture(kH, kW, "flip", 0xFFFFFFFF, false);
     ASSERT_NE(doc_, nullptr);
     set_current_picture(doc_);
+    view_.document = doc_;
+    view_.visible = QDRect{0, 0, kH, kW};
+    doc_->edit_area = &view_;
     fill(doc_->colour_plane.GetPicture(), kH, kW, 3);
     layer_ = new_layer(20, 50, 0xFF000000);
     layer_->origin_v = 5;
@@ -77,6 +81,7 @@ class FlipDocument : public ::testing::Test {
     close_record_stream(stream_);
     delete stream_;
     set_current_picture(nullptr);
+    doc_->edit_area = nullptr;
     release_picture(doc_);
     reset_effectsimage_for_tests();
   }
@@ -93,6 +98,7 @@ class FlipDocument : public ::testing::Test {
   layer* layer_ = nullptr;
   mask_channel* channel_ = nullptr;
   record_stream* stream_ = nullptr;
+  EditArea view_;
 };
 
 TEST_F(FlipDocument, HorizontalMirrorsEverythingAndOneUndoGivesItBack) {
@@ -163,6 +169,36 @@ TEST_F(FlipDocument, TheHalfTurnIsOneStepRecordedAsARotation) {
   EXPECT_TRUE(same(layer_->bounds, QDRect{5, 10, 25, 60}));
   // A second step alone finds no turn made.
   EXPECT_EQ(run_effect_entry_point("flip_canvas_vertical", {1}), EntryOutcome::kCancelled);
+}
+
+TEST_F(FlipDocument, TargetFlipsMirrorTheCurrentLayerInPlaceOrTheCanvasAlone) {
+  const auto canvas_before = pixels(doc_->colour_plane.GetPicture(), kH, kW);
+  const auto layer_before = pixels(layer_->colour_plane.GetPicture(), 20, 50);
+  // No current layer: the canvas flips, the layers stay.
+  ASSERT_EQ(run_effect_entry_point("flip_vertical_command", {}), EntryOutcome::kDone);
+  EXPECT_TRUE(same(layer_->bounds, QDRect{5, 10, 25, 60}));
+  EXPECT_EQ(pixels(layer_->colour_plane.GetPicture(), 20, 50), layer_before);
+  std::vector<uint32_t> row(kW);
+  ReadPictureRow(doc_->colour_plane.GetPicture(), 0, 0, kW, row.data());
+  EXPECT_EQ(row[7] & 0xFFFFFF, canvas_before[size_t(50 * kW + 7)] & 0xFFFFFF);
+  EXPECT_EQ(bp::LoadBE16(Recorded().data()), bw::scriptcore::kRecordFlipVertical);
+  undo_command(false);
+  EXPECT_EQ(pixels(doc_->colour_plane.GetPicture(), kH, kW), canvas_before);
+
+  // The current layer flips inside its own bounds.
+  doc_->current_floater = layer_;
+  ASSERT_EQ(run_effect_entry_point("flip_horizontal_command", {}), EntryOutcome::kDone);
+  EXPECT_TRUE(same(layer_->bounds, QDRect{5, 10, 25, 60}));
+  EXPECT_EQ(pixels(doc_->colour_plane.GetPicture(), kH, kW), canvas_before);
+  const int32_t lx = layer_->bounds.left - layer_->origin_h;
+  const int32_t ly = layer_->bounds.top - layer_->origin_v;
+  std::vector<uint32_t> lrow(50);
+  ReadPictureRow(layer_->colour_plane.GetPicture(), ly, lx, 50, lrow.data());
+  EXPECT_EQ(lrow[0], layer_before[49]);
+  EXPECT_EQ(lrow[49], layer_before[0]);
+  undo_command(false);
+  EXPECT_EQ(pixels(layer_->colour_plane.GetPicture(), 20, 50), layer_before);
+  doc_->current_floater = nullptr;
 }
 
 }  // namespace
