@@ -170,35 +170,6 @@ bool custom_palette_shown(const score_card_object* p) {
 
 }  // namespace custom_palettes_detail
 
-// ---- rect_picture_object --------------------------------------------------
-
-rect_picture_object::rect_picture_object() {
-  kind = kPictureButtonKind;
-  flags_ = kCustomPictureButtonFlagWord;
-}
-
-rect_picture_object::~rect_picture_object() {
-  if (picture != nullptr) pf::DisposeHandle(picture);
-}
-
-bool rect_picture_object::click(const pf::EventRecord& event, int32_t h, int32_t v) {
-  // While the command picker waits, palette buttons take no clicks.
-  if (Quarn::Brushwerk::Menus::menu_flags().command_pick_mode) return true;
-  int32_t gh = event.h, gv = event.v;
-  bool inside = pf::qd_rect_contains(bounds_, h, v);
-  for (;;) {
-    uint16_t modifiers = 0;
-    const int16_t answer = pf::TrackMouseLocation(&gh, &gv, &modifiers);
-    int32_t lh = gh, lv = gv;
-    if (palette_ != nullptr && palette_->window != nullptr)
-      pf::GlobalToLocal(palette_->window, &lh, &lv);
-    inside = pf::qd_rect_contains(bounds_, lh, lv);
-    if (answer == pf::kMouseTrackReleased) break;
-  }
-  if (inside && attached_command != nullptr) attached_command->Execute();
-  return true;
-}
-
 score_card_object* custom_palette_of_button(const palette_obj_base* button) {
   if (button == nullptr) return nullptr;
   for (score_card_object* card : custom_palettes())
@@ -443,7 +414,7 @@ rect_picture_object* AddIconButton(score_card_object* palette,
   auto button = std::make_unique<rect_picture_object>();
   rect_picture_object* made = button.get();
   button->id = int16_t(palette->children.size());
-  button->picture = picture;
+  button->picture.adopt(picture, -1);
   const QDRect r = handle_rect(picture);
   const auto dh = int16_t(palette->bounds_.left + kCustomCellInset);
   const auto dv = int16_t(palette->bounds_.bottom + kCustomCellInset);

@@ -37,6 +37,7 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/palettes/PaletteSections.h"
+#include "app/palettes/PictureButtons.h"
 #include "platform/toolbox/menus.h"
 #include "platform/toolbox/qd.h"
 
@@ -50,24 +51,9 @@ inline constexpr int16_t kCustomCellInset = 10;
 inline constexpr int16_t kCustomTitleHeight = 16;
 inline constexpr int16_t kCustomBodyHeight = 64;
 inline constexpr int16_t kCustomNameMost = 32;
-inline constexpr int16_t kPictureButtonKind = 19;
 // The base name of a new palette: entry 74 of string table 400.
 inline constexpr int16_t kCustomPaletteNameTable = 400;
 inline constexpr int16_t kCustomPaletteNameEntry = 74;
-
-// Kind 19: a picture that runs its attached command when a press is
-// released inside it. The picture (a pixel handle) is owned.
-class rect_picture_object : public palette_obj_base {
- public:
-  rect_picture_object();
-  ~rect_picture_object() override;
-  bool click(const bw::platform::EventRecord& event, int32_t h, int32_t v) override;
-  std::string CommandName() const override { return "Use Command"; }
-  std::string help_field() const override { return help_label; }
-
-  bw::platform::Handle picture = nullptr;
-  std::string help_label;
-};
 
 struct CustomCell {
   int16_t row = -1;

@@ -5,8 +5,8 @@
 // registered for the object's data source puts in it when the object has
 // no picture resource. The value is the current item (0 the first).
 //
-// Picture buttons (kind 19) are the custom palettes' rect_picture_object
-// (app/palettes/CustomPalettes.h).
+// Picture buttons (kind 19) are rect_picture_object
+// (app/palettes/PictureButtons.h).
 //
 // Main thread only.
 #pragma once

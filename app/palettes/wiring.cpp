@@ -90,6 +90,7 @@ void register_palette_object_kinds() {
   register_palette_object_kind(palettes::kIconAlternativeKind,
                                &make_kind<palettes::rect_rb_icon_X_object>);
   register_palette_object_kind(kRadioButtonKind, &make_kind<radio_btn_object>);
+  register_palette_object_kind(kPictureButtonKind, &make_kind<rect_picture_object>);
   register_palette_object_kind(kMenuBarKind, &make_kind<menu_bar_object>);
   register_palette_object_kind(kNarrowSliderKind, &make_kind<narrow_slider_object>);
   register_palette_object_kind(kScrollBarKind, &make_kind<scroll_bar_object>);

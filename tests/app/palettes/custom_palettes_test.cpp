@@ -101,8 +101,8 @@ TEST_F(CustomPalettes, ADropOnEmptyScreenMakesAPaletteAboveAndLeftOfThePoint) {
   EXPECT_EQ(button->bounds_.left, 10 + 1);
   EXPECT_EQ(button->bounds_.top, 16 + 10 + 1);
   uint32_t corner = 0, inner = 0;
-  std::memcpy(&corner, *button->picture + 8, 4);
-  std::memcpy(&inner, *button->picture + 8 + 4 * (5 * 42 + 5), 4);
+  std::memcpy(&corner, *button->picture.handle() + 8, 4);
+  std::memcpy(&inner, *button->picture.handle() + 8 + 4 * (5 * 42 + 5), 4);
   EXPECT_EQ(corner, 0xFFFFFFFFu);
   EXPECT_EQ(inner, 0x00112233u);
 }
