@@ -14,10 +14,11 @@
 //   (resources/scripts/first_strokes.txt: watercolour, airbrush, bristle,
 //   oils, knife, impasto, spatter, image, pencil, chalk and liquid-ink
 //   strokes on 1,200 x 800) through the event loop with 1, 2, 8 and 15
-//   threads, real time, "x1" as above. Its new document is made and its
-//   saves are left out: bench/first_strokes_bench.cpp times the whole
-//   program with them, whose start-up and saves (about 0.3 s) do not get
-//   faster with painting threads and bound that program's speed-up.
+//   threads, real time, "x1" as above, after one untimed play (the first
+//   makes the categories' previews and files). Its new document is made
+//   and its saves are left out: bench/first_strokes_bench.cpp times the
+//   whole program with them, whose start-up and saves (about 0.3 s) do not
+//   get faster with painting threads and bound that program's speed-up.
 // - BM_PathSameDabs: the classic dab path alone (the layer stamp, the plain
 //   row procedure and the opacity merge of dab_path_bench's
 //   BM_PathPaintOpacity, undo copies made) on the very dab centres the
@@ -324,6 +325,19 @@ void BM_FirstStrokesThreads(benchmark::State& state) {
     return;
   }
   omp_set_num_threads(threads);
+  // The script's first play selects each of its brush categories for the
+  // first time in this home, making their previews and files: whichever
+  // row came first paid for that (up to a second), and its speed-up then
+  // said more of the disk than of the threads. One untimed play first.
+  static const bool warmed = [&] {
+    const bool played = Play(script.new_document) && PlayInEventLoop(script.painting);
+    return CloseDocuments() && played;
+  }();
+  if (!warmed) {
+    omp_set_num_threads(kept);
+    state.SkipWithError("the shipped script did not play");
+    return;
+  }
   double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
