@@ -4,6 +4,8 @@
 
 #include "app/palettes/BrushSelectors.h"
 #include "app/palettes/DropDownList.h"
+#include "app/palettes/LookSelector.h"
+#include "app/palettes/ScriptSelector.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/qd.h"
 #include "platform/toolbox/window.h"
@@ -12,13 +14,22 @@ namespace palettes {
 
 namespace bp = bw::platform;
 
-CDropDownListControl& CBrushSelectorPanel::selector() const {
-  if (which_ == Which::kCategory) return get_brush_category_selector();
-  return get_brush_variant_selector();
+CDropDownListControl& CSelectorPanel::selector() const {
+  switch (which_) {
+    case Which::kCategory:
+      return get_brush_category_selector();
+    case Which::kVariant:
+      return get_brush_variant_selector();
+    case Which::kLook:
+      return get_look_selector();
+    case Which::kScript:
+      break;
+  }
+  return GetScriptSelector();
 }
 
-int32_t CBrushSelectorPanel::Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
-                                   uint16_t modifiers) {
+int32_t CSelectorPanel::Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                              uint16_t modifiers) {
   auto* w = static_cast<bp::WindowRef>(window);
   if (w == nullptr) return 0;
   // The drop-down opens below the control in global coordinates, where the
@@ -42,23 +53,29 @@ int32_t CBrushSelectorPanel::Click(void* window, const QDRect& rect, LongPoint w
   return 1;
 }
 
-void CBrushSelectorPanel::Draw(void* window, const QDRect& rect) {
+void CSelectorPanel::Draw(void* window, const QDRect& rect) {
   auto* w = static_cast<bp::WindowRef>(window);
   if (w != nullptr) selector().DrawIn(&w, rect);
 }
 
-bool CBrushSelectorPanel::GetHelpText(LongPoint /*where*/, std::string* text) {
+bool CSelectorPanel::GetHelpText(LongPoint /*where*/, std::string* text) {
   if (text == nullptr) return false;
   CDropDownListControl& control = selector();
   *text = control.GetItemLabel(control.SelectedIndex());
   return true;
 }
 
-std::unique_ptr<CPalettedBuddy> make_brush_selector_panel(std::string_view data_source) {
-  if (data_source == "Current Brush")
-    return std::make_unique<CBrushSelectorPanel>(CBrushSelectorPanel::Which::kCategory);
-  if (data_source == "Current Variant")
-    return std::make_unique<CBrushSelectorPanel>(CBrushSelectorPanel::Which::kVariant);
+std::unique_ptr<CPalettedBuddy> make_selector_panel(std::string_view data_source) {
+  using Which = CSelectorPanel::Which;
+  constexpr struct {
+    std::string_view source;
+    Which which;
+  } kPanels[] = {{"Current Brush", Which::kCategory},
+                 {"Current Variant", Which::kVariant},
+                 {"Current Brush Look", Which::kLook},
+                 {"Current Script", Which::kScript}};
+  for (const auto& p : kPanels)
+    if (data_source == p.source) return std::make_unique<CSelectorPanel>(p.which);
   return nullptr;
 }
 

@@ -118,10 +118,12 @@ std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
   if (is("Selection List")) return make_list<CSelectionBuddy>(true, rect);
   if (is("Image List")) return make_list<CImageListBuddy>(true, rect);
   if (is("Tracker")) return make_list<CTrackerListBuddy>();
-  // The brush selectors: the palettes' way to choose a category and a
-  // variant, which the older palettes left to menus of their own.
-  if (is("Current Brush")) return palettes::make_brush_selector_panel("Current Brush");
-  if (is("Current Variant")) return palettes::make_brush_selector_panel("Current Variant");
+  // The library selectors: the palettes' way to choose a category, a
+  // variant, a look or a script, which the older palettes left to menus of
+  // their own.
+  for (const char* source :
+       {"Current Brush", "Current Variant", "Current Brush Look", "Current Script"})
+    if (is(source)) return palettes::make_selector_panel(source);
   if (is("Color Bucket Tool")) return make_selector<CColorSelector>();
   if (is("PB Text Color Selector")) return make_selector<CTextColorSelector>();
   if (is("PB Shape Fill Color")) return make_selector<CShapeFillColorSelector>();

@@ -16,6 +16,7 @@
 #include "app/palettes/LayerListClicks.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/ListScrollBars.h"
+#include "app/palettes/LookSelector.h"
 #include "app/palettes/MaskedPictureObject.h"
 #include "app/palettes/MaterialSelectorObjects.h"
 #include "app/palettes/MenuBarObject.h"
@@ -116,6 +117,7 @@ void install_palettes_services() {
   register_palette_menus();
   palettes::register_brush_selectors();
   palettes::register_script_selector();
+  palettes::register_look_selector();
   palettes::register_material_selector_objects();
   palettes::register_context_menu_entry_points();
   declare_layer_list_entry_points();
@@ -142,6 +144,7 @@ void reset_palettes_for_tests() {
   reset_palette_windows_for_tests();
   palettes::dispose_brush_selectors();
   palettes::dispose_script_selector();
+  palettes::dispose_look_selector();
   palettes::dispose_material_selector_views();
   palettes::reset_drop_down_window_for_tests();
   palettes::reset_drop_down_hover_for_tests();

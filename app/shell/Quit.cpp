@@ -21,6 +21,7 @@
 #include "app/palettes/BrushSelectors.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/LookSelector.h"
 #include "app/palettes/MaterialSelectorObjects.h"
 #include "app/palettes/ScriptSelector.h"
 #include "app/scripts/RecordingSessions.h"
@@ -131,6 +132,7 @@ bool request_quit() {
   // while the windows live, not after them among the exit's destructors.
   palettes::dispose_brush_selectors();
   palettes::dispose_script_selector();
+  palettes::dispose_look_selector();
   palettes::dispose_material_selector_views();
   if (feature_switch_on("Scripting")) stop_script();
   // The current tool finishes its work as the hand tool takes over.

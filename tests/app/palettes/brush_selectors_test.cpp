@@ -61,10 +61,9 @@ TEST(BrushSelectors, TheVariantPanelShowsTheCurrentVariant) {
   a.small_picture.assign(30 * 30, 0xFF102030u);
   variants.items() = {a};
   variants.select_item(0);
-  const std::unique_ptr<CPalettedBuddy> panel =
-      palettes::make_brush_selector_panel("Current Variant");
+  const std::unique_ptr<CPalettedBuddy> panel = palettes::make_selector_panel("Current Variant");
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(palettes::make_brush_selector_panel("Tracker"), nullptr);
+  EXPECT_EQ(palettes::make_selector_panel("Tracker"), nullptr);
   bp::WindowRef w = bp::NewWindow({0, 0, 120, 40}, "", false, 0, false, false, 0);
   bp::Surface pixels(120, 40);
   for (int32_t i = 0; i < 120 * 40; ++i) pixels.pixels()[i] = 0xFFFFFFFFu;

@@ -36,8 +36,10 @@ TEST(PaletteBuddies, TheDataSourceNameChoosesTheBuddy) {
       {"Color Bucket Tool", typeid(CColorSelector)},
       {"PB Default Shape Stroke Color", typeid(CShapeDefaultStrokeColorSelector)},
       {"Grid Vertical Color", typeid(CGridVerticalColorSelector)},
-      {"Current Brush", typeid(palettes::CBrushSelectorPanel)},
-      {"Current Variant", typeid(palettes::CBrushSelectorPanel)},
+      {"Current Brush", typeid(palettes::CSelectorPanel)},
+      {"Current Variant", typeid(palettes::CSelectorPanel)},
+      {"Current Brush Look", typeid(palettes::CSelectorPanel)},
+      {"Current Script", typeid(palettes::CSelectorPanel)},
   };
   for (const Case& c : cases) {
     const std::unique_ptr<CPalettedBuddy> buddy = create_palette_buddy(&rect, c.name);
