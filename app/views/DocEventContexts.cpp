@@ -6,6 +6,7 @@
 #include "app/views/EventDelegate.h"
 #include "app/views/WindowRegistry.h"
 #include "platform/os/clock.h"
+#include "platform/toolbox/modal_dialog.h"
 
 namespace bp = bw::platform;
 
@@ -130,5 +131,16 @@ bool DeliverDocumentPress(IEventDelegate* delegate, const bp::EventRecord& event
   DocEventInit(&context, event, false, false);
   if (context.document == nullptr) return false;
   delegate->HandleEvent(context);
+  return true;
+}
+
+bool RouteOtherWindowPress(const bp::EventRecord& event) {
+  if (event.what != bp::kMouseDownEvent) return false;
+  bp::WindowRef window = nullptr;
+  const bp::WindowRef dialog = bp::FrontWindow();
+  if (bp::FindWindow(event.h, event.v, &window) != bp::kInContent || window == nullptr ||
+      window == dialog)
+    return false;
+  bp::RouteModalOtherEvent(event, dialog);
   return true;
 }

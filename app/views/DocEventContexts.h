@@ -45,3 +45,8 @@ bw::platform::EventRecord DocEventToEventRecord(const DocEventContext& context, 
 // Any other event, a delegate attached nowhere or a press elsewhere (the
 // dialog's own items) does nothing and answers false.
 bool DeliverDocumentPress(IEventDelegate* delegate, const bw::platform::EventRecord& event);
+// A press in the content of another window than the dialog in front (a
+// palette whose colour the user changes) while a modal dialog runs: the
+// dialog runner takes only presses on the dialog, so this hands it to the
+// application's routing and answers true. Anything else answers false.
+bool RouteOtherWindowPress(const bw::platform::EventRecord& event);

@@ -340,6 +340,7 @@ int16_t click_item(ModalDialog& dialog, const Layout& layout, const EventRecord&
     if (item != nullptr && !item->enabled) return 0;
     dialog.click_h = h;
     dialog.click_v = v;
+    dialog.click_modifiers = event.modifiers;
     switch (p.shape) {
       case Shape::kCheckBox:
         item->checked = !item->checked;

@@ -133,6 +133,9 @@ struct ModalDialog {
   // top-left corner), for a user item's item_hit.
   int32_t click_h = 0;
   int32_t click_v = 0;
+  // The modifier keys held at that click (kModifierCommand ...), for an
+  // item whose click means more with a key held.
+  uint16_t click_modifiers = 0;
   // The item with that number, or null.
   DialogItem* Find(int16_t number);
   const DialogItem* Find(int16_t number) const;

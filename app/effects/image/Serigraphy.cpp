@@ -38,6 +38,7 @@
 #include "app/services/StringTables.h"
 #include "app/tools/DocEventContext.h"
 #include "app/views/BwrkEditArea.h"
+#include "app/views/DocEventContexts.h"
 #include "app/views/EventDelegate.h"
 #include "platform/os/endian.h"
 #include "rip/PackedColour.h"
@@ -304,6 +305,7 @@ struct DialogState {
   int passes = 0;
   std::vector<uint32_t> applied;              // the inks applied since the dialog opened
   std::vector<std::vector<uint8_t>> records;  // the passes', written on OK
+  IEventDelegate* delegate = nullptr;         // takes the presses on the document
 };
 
 DialogState*& open_dialog() {
@@ -393,6 +395,29 @@ class ColorAffinityEventDelegate : public IEventDelegate {
   }
 };
 
+// A press on the document picks both colours (the delegate); a press on
+// another window goes to it, and a current colour it changed there (a
+// colour palette) becomes the ink. Either way the dialog's items are not
+// hit; the runner draws the swatches and the preview again.
+bool dialog_filter(void* data, bw::platform::ModalDialog&, const bw::platform::EventRecord& event,
+                   int16_t* item) {
+  auto* state = static_cast<DialogState*>(data);
+  if (DeliverDocumentPress(state->delegate, event)) {
+    *item = 0;
+    return true;
+  }
+  const uint32_t before = current_colour_slot().rgb & 0x00FFFFFFu;
+  if (!RouteOtherWindowPress(event)) return false;
+  const uint32_t now = current_colour_slot().rgb & 0x00FFFFFFu;
+  if (now != before) {
+    settings().ink = now;
+    state->stale = true;
+    state->changed = true;
+  }
+  *item = 0;
+  return true;
+}
+
 // The passes of one dialog run; the status the command ends with.
 Status run_dialog(const EffectTarget& t) {
   namespace bp = bw::platform;
@@ -419,6 +444,8 @@ Status run_dialog(const EffectTarget& t) {
   state.target = t;
   dialog.item_hit = &dialog_hit;
   dialog.item_hit_data = &state;
+  dialog.filter = &dialog_filter;
+  state.delegate = &delegate;
   open_dialog() = &state;
   canvas* document = t.document;
   delegate.Attach(document != nullptr ? AsBwrkEditArea(document->edit_area) : nullptr,

@@ -10,7 +10,8 @@
 // "serigraphy_command") and the "spot_color" script command (record type
 // 306, 40 bytes). The dialog (533) stays open for any number of Apply
 // passes, all under one undo entry: OK keeps them, Cancel undoes them all.
-// A click on the document while it runs picks the spot and ink colour.
+// A click on the document while it runs picks the spot and ink colour; a
+// colour chosen in a palette meanwhile becomes the ink.
 //
 // A pass whose pixels cannot be made (no memory) or that the user cancels
 // leaves no layer behind and records nothing; every pass that made its

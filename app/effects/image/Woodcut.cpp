@@ -24,7 +24,9 @@
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "app/tools/GridPresets.h"
+#include "app/views/DocEventContexts.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/tablet.h"
 #include "rip/PicDB.h"
 
 namespace fximage {
@@ -416,6 +418,28 @@ void select_cell(DialogState& state, int16_t cell) {
   state.current = current_colour_slot().rgb & 0x00FFFFFFu;
 }
 
+// The colour picker edits the selected cell's fill colour: a current colour
+// changed since it was last seen becomes that fill colour.
+bool take_current_colour(DialogState& state) {
+  const uint32_t current = current_colour_slot().rgb & 0x00FFFFFFu;
+  if (current == state.current) return false;
+  state.current = current;
+  if (state.cell < 0) return false;
+  tables().fill[size_t(state.cell)] = current;
+  return true;
+}
+
+// A press on another window (a colour palette) goes to it while the dialog
+// is up; the colour it changes there edits the selected cell.
+bool dialog_filter(void* data, bw::platform::ModalDialog&, const bw::platform::EventRecord& event,
+                   int16_t* item) {
+  auto* state = static_cast<DialogState*>(data);
+  if (!RouteOtherWindowPress(event)) return false;
+  if (take_current_colour(*state)) state->stale = true;
+  *item = 0;
+  return true;
+}
+
 void dialog_hit(void* data, bw::platform::ModalDialog& dialog, int16_t item) {
   auto* state = static_cast<DialogState*>(data);
   WoodcutSettings& s = settings();
@@ -458,11 +482,13 @@ void dialog_hit(void* data, bw::platform::ModalDialog& dialog, int16_t item) {
       if (s.output_color) select_cell(*state, cell_at(dialog.click_h, dialog.click_v));
       break;
     case kPreviewItem: {
-      // The eyedropper: the fill colour nearest the preview pixel clicked.
+      // The eyedropper, a Command-click: the fill colour nearest the
+      // preview pixel clicked. A plain click picks nothing.
       const EffectPreview& p = state->shown;
       const int32_t x = dialog.click_h - kPreviewBounds.left,
                     y = dialog.click_v - kPreviewBounds.top;
-      if (s.output_color && x >= 0 && y >= 0 && x < p.width && y < p.height)
+      const bool command = (dialog.click_modifiers & bw::platform::kModifierCommand) != 0;
+      if (command && s.output_color && x >= 0 && y >= 0 && x < p.width && y < p.height)
         select_cell(*state, int16_t(nearest(p.pixels[size_t(y) * size_t(p.width) + size_t(x)],
                                             tables().fill.data(), s.color_count)));
       break;
@@ -470,12 +496,7 @@ void dialog_hit(void* data, bw::platform::ModalDialog& dialog, int16_t item) {
     default:
       break;
   }
-  // The colour picker edits the selected cell's fill colour.
-  const uint32_t current = current_colour_slot().rgb & 0x00FFFFFFu;
-  if (state->cell >= 0 && current != state->current) {
-    tables().fill[size_t(state->cell)] = current;
-    state->current = current;
-  }
+  take_current_colour(*state);
   if (recompute) compute_woodcut_palette(state->target, state->target.rect, false);
   sync_items(dialog, *state);
   state->stale = true;
@@ -543,6 +564,7 @@ bool run_dialog(const EffectTarget& t) {
   sync_items(dialog, state);
   dialog.item_hit = &dialog_hit;
   dialog.item_hit_data = &state;
+  dialog.filter = &dialog_filter;
   if (bp::RunModalDialog(dialog) != bp::ModalDialogResult::kConfirmed) {
     // The colour tables stay as edited: only the settings go back.
     s = before;

@@ -149,7 +149,7 @@ TEST_F(DialogWindow, TheFilterSeesKeysFirst) {
 
 // A user item is drawn by its procedure into the window's surface, again
 // after the click that hit it changed what it shows; the click's point is
-// told in the dialog's own coordinates.
+// told in the dialog's own coordinates, with the keys held at it.
 TEST_F(DialogWindow, UserItemsDrawThroughTheirProcedureAndTakeClicks) {
   pf::ModalDialog d;
   d.resource_id = 501;
@@ -160,6 +160,7 @@ TEST_F(DialogWindow, UserItemsDrawThroughTheirProcedureAndTakeClicks) {
     uint32_t drawn = 0;
     uint32_t seen_before_click = 0;
     int32_t click_h = 0;
+    uint16_t click_modifiers = 0;
   } state;
   swatch.draw = [](void* data, pf::ModalDialog&, int16_t item, pf::DialogCanvas& canvas) {
     auto* s = static_cast<Swatch*>(data);
@@ -174,6 +175,7 @@ TEST_F(DialogWindow, UserItemsDrawThroughTheirProcedureAndTakeClicks) {
     auto* s = static_cast<Swatch*>(data);
     if (item != 6) return;
     s->click_h = dialog.click_h;
+    s->click_modifiers = dialog.click_modifiers;
     const pf::Surface* surface = pf::shown_dialog_window()->surface;
     s->seen_before_click = surface->pixel(30, 30) & 0xFFFFFF;
     EXPECT_EQ(surface->pixel(20, 20) & 0xFFFFFF, 0u);         // the frame
@@ -192,10 +194,11 @@ TEST_F(DialogWindow, UserItemsDrawThroughTheirProcedureAndTakeClicks) {
   d.positioned = true;
   d.left = 100;
   d.top = 120;
-  PostClick(100 + 30, 120 + 30);
+  PostClick(100 + 30, 120 + 30, pf::kModifierCommand | pf::kModifierShift);
   EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kConfirmed);
   EXPECT_EQ(state.seen_before_click, 0xFF0000u);
   EXPECT_EQ(state.click_h, 30);
+  EXPECT_EQ(state.click_modifiers, pf::kModifierCommand | pf::kModifierShift);
   EXPECT_GE(state.drawn, 2u);
   EXPECT_EQ(d.left, 100);
 }

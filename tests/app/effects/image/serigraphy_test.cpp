@@ -168,5 +168,23 @@ TEST_F(Serigraphy, ApplyingTheSameSpotTwiceAsksFirst) {
   EXPECT_TRUE(Layers().empty());
 }
 
+// A colour chosen in a palette while the dialog is up becomes the ink (the
+// spot stays): the next Apply fills with it.
+TEST_F(Serigraphy, APaletteColourChosenDuringTheDialogIsTheNewInk) {
+  stylise_test::PaletteBehindDialog palette;
+  set_current_color(0x336699, false);
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    stylise_test::PaletteBehindDialog::PressBoth(d);
+    EXPECT_EQ(fximage::spot_color_settings().ink, stylise_test::PaletteBehindDialog::colour);
+    EXPECT_EQ(fximage::spot_color_settings().spot, 0x336699u);
+    bp::NotifyDialogItemHit(d, 12);
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  ASSERT_TRUE(fximage::run_spot_color(true).ok());
+  ASSERT_EQ(Layers().size(), 1u);
+  for (uint32_t p : stylise_test::plane_pixels(Layers()[0]))
+    ASSERT_EQ(p & 0x00FFFFFFu, stylise_test::PaletteBehindDialog::colour);
+}
+
 }  // namespace
 }  // namespace serigraphy_test

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/colour/CurrentColours.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
@@ -17,6 +18,9 @@
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
 
@@ -81,6 +85,47 @@ class StyliseDocument : public ::testing::Test {
   canvas* doc_ = nullptr;
   EditArea view_;
   record_stream* stream_ = nullptr;
+};
+
+// A colour palette behind a dialog's window: a press on the palette,
+// routed as the shell routes the other windows' events while a dialog is
+// up, makes `colour` the current colour.
+struct PaletteBehindDialog {
+  static constexpr uint32_t colour = 0x00AA55;
+  bw::platform::WindowRef palette = nullptr;
+  bw::platform::WindowRef dialog = nullptr;
+  PaletteBehindDialog() {
+    palette = bw::platform::NewWindow({300, 300, 400, 400}, "Colors", true, 0, false, false, 0);
+    dialog = bw::platform::NewWindow({0, 0, 200, 200}, "Dialog", true, 0, true, false, 0);
+    bw::platform::SelectWindow(dialog);
+    bw::platform::SetModalOtherEventRouter(
+        [](const bw::platform::EventRecord& event, bw::platform::WindowRef) {
+          if (event.what == bw::platform::kMouseDownEvent) set_current_color(colour, false);
+        });
+  }
+  ~PaletteBehindDialog() {
+    bw::platform::SetModalOtherEventRouter(nullptr);
+    bw::platform::DisposeWindow(dialog);
+    bw::platform::DisposeWindow(palette);
+  }
+  PaletteBehindDialog(const PaletteBehindDialog&) = delete;
+  PaletteBehindDialog& operator=(const PaletteBehindDialog&) = delete;
+  // A press at the global point, as the dialog's filter sees it.
+  static bw::platform::EventRecord Press(int32_t h, int32_t v) {
+    bw::platform::EventRecord e;
+    e.what = bw::platform::kMouseDownEvent;
+    e.h = h;
+    e.v = v;
+    return e;
+  }
+  // The dialog's filter on a press on the palette, then on the dialog: the
+  // first is taken without an item, the second left to the dialog.
+  static void PressBoth(bw::platform::ModalDialog& d) {
+    int16_t item = -1;
+    EXPECT_TRUE(d.filter(d.item_hit_data, d, Press(350, 350), &item));
+    EXPECT_EQ(item, 0);
+    EXPECT_FALSE(d.filter(d.item_hit_data, d, Press(50, 50), &item));
+  }
 };
 
 }  // namespace stylise_test

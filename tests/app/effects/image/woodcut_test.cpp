@@ -20,6 +20,8 @@
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
 #include "stylise_fixture.h"
 #include "support/app_alerts.h"
 #include "support/test_env.h"
@@ -287,6 +289,48 @@ TEST_F(Woodcut, APresetSavedInTheDialogLoadsBackAllSixSliders) {
   r->Release();
   // Cancel put the settings back as they were before the dialog.
   EXPECT_EQ(fximage::woodcut_settings().black_edge, 30.0f);
+}
+
+// In the preview only a Command-click is the eyedropper: it selects the
+// cell of the fill colour nearest the pixel clicked and makes that colour
+// current. A colour then chosen in a palette while the dialog is up edits
+// that cell, and Cancel keeps the edit (only the settings go back).
+TEST_F(Woodcut, ACommandClickPicksTheCellAPaletteColourEditsIt) {
+  stylise_test::PaletteBehindDialog palette;
+  fximage::WoodcutSettings& s = fximage::woodcut_settings();
+  s.output_black = false;
+  s.output_color = true;
+  s.color_source = 2;
+  s.color_count = 2;
+  fximage::WoodcutTables& t = fximage::woodcut_tables();
+  t.match[0] = 0x000000;
+  t.match[1] = 0xFFFFFF;
+  t.fill[0] = 0xFF0000;
+  t.fill[1] = 0x0000FF;
+  set_current_color(0x123456, false);
+  static int picked = -1;
+  picked = -1;
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    bp::Surface surface(300, 200);
+    bp::DialogCanvas canvas{&surface, d.Find(3)->bounds};
+    d.Find(3)->draw(d.item_hit_data, d, 3, canvas);
+    const uint32_t shown = surface.pixel(20, 20) & 0x00FFFFFFu;
+    d.click_h = d.click_v = 20;
+    d.click_modifiers = 0;
+    bp::NotifyDialogItemHit(d, 3);
+    EXPECT_EQ(current_colour_slot().rgb & 0x00FFFFFFu, 0x123456u);
+    d.click_modifiers = bp::kModifierCommand;
+    bp::NotifyDialogItemHit(d, 3);
+    picked = shown == fximage::woodcut_tables().fill[0] ? 0 : 1;
+    EXPECT_EQ(fximage::woodcut_tables().fill[size_t(picked)], shown);
+    EXPECT_EQ(current_colour_slot().rgb & 0x00FFFFFFu, shown);
+    stylise_test::PaletteBehindDialog::PressBoth(d);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(fximage::run_woodcut(true).cancelled());
+  ASSERT_GE(picked, 0);
+  EXPECT_EQ(t.fill[size_t(picked)], stylise_test::PaletteBehindDialog::colour);
+  EXPECT_EQ(t.fill[size_t(1 - picked)], picked == 0 ? 0x0000FFu : 0xFF0000u);
 }
 
 }  // namespace
