@@ -23,6 +23,7 @@
 #include "app/effects/classic/EffectFrame.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/EffectCommands.h"
+#include "app/scriptcore/FieldDescriptions.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -688,12 +689,20 @@ bool play_path_blur(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   return played_ok(run_path_blur(false));
 }
 
-constexpr ScriptCommandDecl kPathBlurDecl =
-    script_command(kRecordPathBlur, {},
-                   {.parse = &parse_path_blur,
-                    .print = &print_path_blur,
-                    .describe = [](const uint8_t*, size_t, int32_t) { return true; },
-                    .play = &play_path_blur});
+// The bias alone: the path's bytes are not the editor's.
+bool describe_path_blur(const uint8_t* bytes, size_t size, int32_t base) {
+  double bias = 0;
+  int32_t data_size = 0;
+  if (!read_record(bytes, size, &bias, &data_size)) return false;
+  bw::scriptcore::describe_extended(134, base + 8, 0.0, 1.0);
+  return true;
+}
+
+constexpr ScriptCommandDecl kPathBlurDecl = script_command(kRecordPathBlur, {},
+                                                           {.parse = &parse_path_blur,
+                                                            .print = &print_path_blur,
+                                                            .describe = &describe_path_blur,
+                                                            .play = &play_path_blur});
 
 }  // namespace path_blur_detail
 

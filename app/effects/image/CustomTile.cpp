@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "BrushEngine/dabs/TextureFetch.h"
+#include "app/colour/CurrentColours.h"
 #include "app/document/compositing/SelectionRows.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
@@ -17,9 +19,11 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/effects/classic/EffectFrame.h"
+#include "app/effects/image/StylisePasses.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/EffectCommands.h"
+#include "app/scriptcore/FieldDescriptions.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -425,6 +429,7 @@ bool threshold_outline(const CustomTileSettings& s, const EffectTarget& t, const
   }
   std::vector<uint8_t> grey(static_cast<size_t>(w));
   std::vector<uint32_t> lanes(static_cast<size_t>(w));
+  const bool clone = s.pattern == kCloneSource && engine_clone_source() != nullptr;
   for (int32_t y = 0; y < h; ++y) {
     if (s.pattern == kPaperGrain) {
       get_grain_row(int16_t(r.top + y + dv), int16_t(r.left + dh), int16_t(w), grey.data());
@@ -433,9 +438,18 @@ bool threshold_outline(const CustomTileSettings& s, const EffectTarget& t, const
       ReadByteRowIntoChannel(channel, int16_t(r.top + y + dv), int16_t(r.left + dh), int16_t(w),
                              lanes.data(), 0, false);
       for (int32_t x = 0; x < w; ++x) grey[size_t(x)] = uint8_t(lanes[size_t(x)]);
+    } else if (clone) {
+      // The clone source under the row, as the brushes' clone mapping
+      // places it; its grey is (R + 2G + B) / 4.
+      std::fill(lanes.begin(), lanes.end(), 0u);
+      FetchTextureRow(int16_t(r.top + y + dv), int16_t(r.left + dh), int16_t(w), lanes.data());
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t p = lanes[size_t(x)];
+        grey[size_t(x)] = uint8_t((((p >> 16) & 0xFF) + 2 * ((p >> 8) & 0xFF) + (p & 0xFF)) >> 2);
+      }
     } else {
-      // The clone source's threshold needs a clone source this run cannot
-      // read; its own transparency stands in.
+      // A channel that has gone, or no clone source: the row's own bits
+      // 24-31 are the grey.
       for (int32_t x = 0; x < w; ++x)
         grey[size_t(x)] = uint8_t(pixels[size_t(y) * size_t(w) + size_t(x)] >> 24);
     }
@@ -603,12 +617,30 @@ bool play_custom_tile(const uint8_t* bytes, size_t size, const ScriptPlayback&) 
   return played_ok(run_custom_tile(false));
 }
 
-constexpr ScriptCommandDecl kCustomTileDecl =
-    script_command(kRecordCustomTile, {},
-                   {.parse = &parse_custom_tile,
-                    .print = &print_custom_tile,
-                    .describe = [](const uint8_t*, size_t, int32_t) { return true; },
-                    .play = &play_custom_tile});
+// The script editor's view of the record, in its order.
+bool describe_custom_tile(const uint8_t* bytes, size_t size, int32_t base) {
+  CustomTileSettings s;
+  if (!load_record(bytes, size, &s)) return false;
+  namespace sc = bw::scriptcore;
+  sc::describe_menu_item(527, base + 8, 0);
+  sc::describe_colour(414, base + 10, 0);
+  sc::describe_integer16(415, base + 14, 0, 1);
+  sc::describe_integer16(416, base + 16, 1, 20);
+  sc::describe_integer16(417, base + 18, 0, 5);
+  sc::describe_integer16(418, base + 20, 1, 20);
+  sc::describe_integer16(419, base + 22, 2, 100);
+  sc::describe_integer16(420, base + 24, 2, 100);
+  sc::describe_fixed_step(55, base + 26, 0, 180 << 16, 1 << 16, 1);
+  sc::describe_fixed_step(231, base + 30, 1 << 16, 100 << 16, 6554, 2);
+  sc::describe_integer16(297, base + 34, 1, 255);
+  return true;
+}
+
+constexpr ScriptCommandDecl kCustomTileDecl = script_command(kRecordCustomTile, {},
+                                                             {.parse = &parse_custom_tile,
+                                                              .print = &print_custom_tile,
+                                                              .describe = &describe_custom_tile,
+                                                              .play = &play_custom_tile});
 
 // --- The dialog --------------------------------------------------------------------
 
@@ -618,14 +650,197 @@ using Kind = bp::DialogItemKind;
 constexpr int16_t kPatternItem = 4, kRadiusItem = 5, kPassesItem = 6, kGroutItem = 7,
                   kThicknessItem = 12, kFirstVariableItem = 13;
 
+constexpr int16_t kPreviewItem = 3, kSwatchItem = 8, kFirstLabelItem = 23;
+constexpr int32_t kPreviewSide = 128;
+constexpr bp::RegionRect kPreviewBounds{16, 16, 16 + kPreviewSide, 16 + kPreviewSide};
+constexpr bp::RegionRect kSwatchBounds{160, 16, 200, 40};
+
 std::string whole(int32_t fixed) {
   return std::to_string(rounded(fixed));
 }
 
-// The settings from the dialog, each field read into a copy: Cancel, or a
-// field refused, changes nothing.
-bool run_dialog(canvas* document) {
+// The two variable fields follow the pattern: bricks their size, the
+// tilings angle and scale (squares' scale in tenths), the threshold
+// patterns one threshold.
+enum class VariableSet { kBricks, kTiling, kSquares, kThreshold };
+VariableSet variable_set(int16_t pattern) {
+  if (pattern == kBricks) return VariableSet::kBricks;
+  if (pattern == kSquares) return VariableSet::kSquares;
+  if (pattern >= kCloneSource) return VariableSet::kThreshold;
+  return VariableSet::kTiling;
+}
+
+struct VariableField {
+  int16_t label = 0;  // entry of string table 2
+  const char* fallback = "";
+  double minimum = 0, maximum = 0;
+  int32_t CustomTileSettings::*value = nullptr;
+};
+
+// Items 13 and 14 for the set (the second has no value for thresholds).
+std::pair<VariableField, VariableField> variable_fields(VariableSet set) {
+  switch (set) {
+    case VariableSet::kBricks:
+      return {{139, "Brick Width", 2, 100, &CustomTileSettings::brick_width},
+              {140, "Brick Height", 2, 100, &CustomTileSettings::brick_height}};
+    case VariableSet::kThreshold:
+      return {{116, "Threshold", 1, 255, &CustomTileSettings::threshold}, {}};
+    case VariableSet::kTiling:
+    case VariableSet::kSquares:
+      break;
+  }
+  return {{102, "Angle", 0, 180, &CustomTileSettings::angle},
+          {25, "Scale", 1, 100, &CustomTileSettings::scale}};
+}
+
+std::string variable_text(VariableSet set, int item, int32_t fixed) {
+  if (set == VariableSet::kSquares && item == 1) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%4.1f", double(fixed) / 65536.0);
+    return text;
+  }
+  return whole(fixed);
+}
+
+// Labels and values of the variable fields for the settings' pattern.
+void show_variable_fields(bp::ModalDialog& d, const CustomTileSettings& s) {
+  const VariableSet set = variable_set(s.pattern);
+  const auto [first, second] = variable_fields(set);
+  int item = 0;
+  for (const VariableField* f : {&first, &second}) {
+    bp::DialogItem* label = d.Find(int16_t(kFirstLabelItem + item));
+    bp::DialogItem* field = d.Find(int16_t(kFirstVariableItem + item));
+    const bool used = f->value != nullptr;
+    label->hidden = field->hidden = !used;
+    label->text = used ? localized_string_or(2, f->label, f->fallback).ToStdString() : "";
+    field->text = used ? variable_text(set, item, s.*(f->value)) : "";
+    ++item;
+  }
+}
+
+// A field's number in its range; squares' scale keeps tenths, the others
+// are whole. With `alert` a refused text is told (alerts 87, 13); without,
+// it is not (while the dialog is up the text may be half typed).
+bool field_value(const bp::ModalDialog& d, int16_t item, double minimum, double maximum,
+                 bool tenths, bool alert, int32_t* fixed) {
+  const bp::DialogItem* field = d.Find(item);
+  double v = 0;
+  if (field == nullptr || field->hidden ||
+      !parse_number_in_range(field->text, &v, minimum, maximum, alert))
+    return false;
+  v = tenths ? std::round(v * 10.0) / 10.0 : std::round(v);
+  *fixed = int32_t(std::lround(v * 65536.0));
+  return true;
+}
+
+// Every field whose text is a number in its range goes into `s`; false
+// when any is not (with `alert`, the first refused is told and the rest
+// are not read).
+bool read_fields(const bp::ModalDialog& d, CustomTileSettings* s, bool alert) {
+  bool all = field_value(d, kRadiusItem, 1, 20, false, alert, &s->blur_radius);
+  all = (!alert || all) && field_value(d, kPassesItem, 0, 5, false, alert, &s->blur_passes) && all;
+  all =
+      (!alert || all) && field_value(d, kThicknessItem, 1, 20, false, alert, &s->thickness) && all;
+  const VariableSet set = variable_set(s->pattern);
+  const auto [first, second] = variable_fields(set);
+  int item = 0;
+  for (const VariableField* f : {&first, &second}) {
+    if (f->value != nullptr && (!alert || all))
+      all = field_value(d, int16_t(kFirstVariableItem + item), f->minimum, f->maximum,
+                        set == VariableSet::kSquares && item == 1, alert, &(s->*(f->value))) &&
+            all;
+    ++item;
+  }
+  return all;
+}
+
+// The preview: the effect on the square at the middle of the target,
+// computed on a copy (the target is not written).
+void preview_tile(const CustomTileSettings& s, const EffectTarget& t, EffectPreview* out) {
+  *out = {};
+  const QDRect r = preview_square(t.rect, kPreviewSide);
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return;
+  try {
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y)
+      ReadPictureRow(colour_plane_of(t.target), r.top + y, r.left, w,
+                     pixels.data() + size_t(y) * size_t(w));
+    CustomTileSettings use = s;
+    if (use.pattern > kFirstChannel &&
+        canvas_channel_at(t.document, use.pattern - kFirstChannel - 1) == nullptr)
+      use.pattern = kBricks;
+    std::vector<uint8_t> bits = custom_tile_outline(use, r.left, r.top, w, h);
+    if (bits.empty()) threshold_outline(use, t, r, pixels, &bits);
+    if (!custom_tile_pixels(use, bits, pixels, w, h, false)) return;
+    for (uint32_t& p : pixels) p &= 0x00FFFFFFu;
+    out->width = w;
+    out->height = h;
+    out->pixels = std::move(pixels);
+  } catch (const std::bad_alloc&) {
+    *out = {};  // no preview shown
+  }
+}
+
+struct DialogState {
+  EffectTarget target;
+  EffectPreview shown;
+  bool stale = true;
+};
+
+void draw_item(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& canvas) {
+  auto* state = static_cast<DialogState*>(data);
+  if (state == nullptr) return;
+  if (item == kSwatchItem) {
+    const bp::RegionRect& r = kSwatchBounds;
+    bp::FillDialogRect(canvas, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1},
+                       settings().grout & 0x00FFFFFFu);
+    bp::FrameDialogRect(canvas, r, 0x000000);
+    return;
+  }
+  if (item != kPreviewItem) return;
+  if (state->stale) {
+    preview_tile(settings(), state->target, &state->shown);
+    state->stale = false;
+  }
+  draw_preview_pixels(canvas, kPreviewBounds, state->shown);
+}
+
+// A live dialog: every change reaches the settings at once, so the preview
+// shows it.
+void dialog_hit(void* data, bp::ModalDialog& d, int16_t item) {
+  auto* state = static_cast<DialogState*>(data);
   CustomTileSettings& s = settings();
+  if (item == kPatternItem) {
+    const bp::DialogChoice* chosen = d.FindChoice(kPatternItem);
+    // Item 10 is the separator: channel n is item 10 + n, pattern 10 + n.
+    const int32_t index = chosen != nullptr ? chosen->chosen : 0;
+    if (index + 1 != kFirstChannel) s.pattern = int16_t(std::max(index, 0) + 1);
+    show_variable_fields(d, s);
+  } else if (item == kGroutItem) {
+    s.use_grout = d.Find(kGroutItem)->checked;
+  } else if (item == kSwatchItem) {
+    uint32_t chosen = 0;
+    if (!run_system_color_picker(s.grout & 0x00FFFFFFu, &chosen,
+                                 localized_string_or(1, 385, "Choose a color").ToStdString()))
+      return;
+    s.grout = chosen & 0x00FFFFFFu;
+  } else {
+    (void)read_fields(d, &s, false);
+  }
+  state->stale = true;
+}
+
+// Cancel, or closing the dialog otherwise, puts back every setting of the
+// dialog's start; OK keeps them once every field holds a number in its
+// range (a field refused says so and the dialog stays).
+bool run_dialog(const EffectTarget& t) {
+  CustomTileSettings& s = settings();
+  const CustomTileSettings before = s;
+  canvas* document = t.document;
+  if (s.pattern > kFirstChannel &&
+      canvas_channel_at(document, s.pattern - kFirstChannel - 1) == nullptr)
+    s.pattern = kBricks;
   bp::ModalDialog d;
   d.resource_id = 156;
   d.title = "Custom Tile";
@@ -638,53 +853,45 @@ bool run_dialog(canvas* document) {
     if (patterns.texts.size() == 9) patterns.texts.push_back("-");
     patterns.texts.push_back("Channel " + std::to_string(i + 1));
   }
-  if (s.pattern > kFirstChannel) patterns.chosen = s.pattern - 1;
+  if (patterns.texts.size() > 9) {
+    patterns.enabled.assign(patterns.texts.size(), true);
+    patterns.enabled[9] = false;
+  }
   d.choices = {patterns};
   d.items = {{1, Kind::kButton, "OK"},
              {2, Kind::kButton, "Cancel"},
              {10, Kind::kStaticText, "Using:"},
-             {20, Kind::kStaticText, "Blur Radius"},
+             {20, Kind::kStaticText, localized_string_or(2, 142, "Blur Radius").ToStdString()},
              {kRadiusItem, Kind::kEditText, whole(s.blur_radius)},
-             {21, Kind::kStaticText, "Blur Passes"},
+             {21, Kind::kStaticText, localized_string_or(2, 138, "Blur Passes").ToStdString()},
              {kPassesItem, Kind::kEditText, whole(s.blur_passes)},
-             {22, Kind::kStaticText, "Thickness"},
+             {22, Kind::kStaticText, localized_string_or(2, 108, "Thickness").ToStdString()},
              {kThicknessItem, Kind::kEditText, whole(s.thickness)},
              {kGroutItem, Kind::kCheckBox, "Use Grout", s.use_grout},
-             {23, Kind::kStaticText, "Brick Width / Angle"},
-             {kFirstVariableItem, Kind::kEditText,
-              s.pattern == kBricks ? whole(s.brick_width) : whole(s.angle)},
-             {24, Kind::kStaticText, "Brick Height / Scale / Threshold"},
-             {kFirstVariableItem + 1, Kind::kEditText,
-              s.pattern == kBricks        ? whole(s.brick_height)
-              : s.pattern >= kCloneSource ? whole(s.threshold)
-                                          : whole(s.scale)}};
+             {kFirstLabelItem, Kind::kStaticText, ""},
+             {kFirstVariableItem, Kind::kEditText, ""},
+             {kFirstLabelItem + 1, Kind::kStaticText, ""},
+             {kFirstVariableItem + 1, Kind::kEditText, ""}};
+  for (const auto& [item, bounds] :
+       {std::pair{kPreviewItem, kPreviewBounds}, std::pair{kSwatchItem, kSwatchBounds}}) {
+    bp::DialogItem user = bp::make_dialog_item(item, Kind::kUserItem);
+    user.bounds = bounds;
+    user.draw = &draw_item;
+    d.items.push_back(user);
+  }
+  show_variable_fields(d, s);
+  DialogState state;
+  state.target = t;
+  d.item_hit = &dialog_hit;
+  d.item_hit_data = &state;
   for (;;) {
-    if (bp::RunModalDialog(d) != bp::ModalDialogResult::kConfirmed) return false;
-    CustomTileSettings next = s;
-    const bp::DialogChoice* chosen = d.FindChoice(kPatternItem);
-    const int32_t index = chosen != nullptr ? chosen->chosen : 0;
-    // Item 10 is the separator: channel n is item 10 + n, pattern 10 + n.
-    next.pattern = int16_t(std::max(index, 0) + 1);
-    int16_t radius = 0, passes = 0, thickness = 0, first = 0, second = 0;
-    if (!get_dialog_item_short(d.Find(kRadiusItem), &radius, 1, 20) ||
-        !get_dialog_item_short(d.Find(kPassesItem), &passes, 0, 5) ||
-        !get_dialog_item_short(d.Find(kThicknessItem), &thickness, 1, 20) ||
-        !get_dialog_item_short(d.Find(kFirstVariableItem), &first, 0, 180) ||
-        !get_dialog_item_short(d.Find(kFirstVariableItem + 1), &second, 1, 255))
-      continue;
-    next.blur_radius = radius << 16;
-    next.blur_passes = passes << 16;
-    next.thickness = thickness << 16;
-    next.use_grout = d.Find(kGroutItem)->checked;
-    if (next.pattern == kBricks) {
-      next.brick_width = std::clamp<int32_t>(first, 2, 100) << 16;
-      next.brick_height = std::clamp<int32_t>(second, 2, 100) << 16;
-    } else if (next.pattern >= kCloneSource) {
-      next.threshold = second << 16;
-    } else {
-      next.angle = first << 16;
-      next.scale = std::clamp<int32_t>(second, 1, 100) << 16;
+    if (bp::RunModalDialog(d) != bp::ModalDialogResult::kConfirmed) {
+      s = before;
+      return false;
     }
+    CustomTileSettings next = s;
+    if (!read_fields(d, &next, true)) continue;
+    next.use_grout = d.Find(kGroutItem)->checked;
     s = next;
     return true;
   }
@@ -698,7 +905,7 @@ Status run_custom_tile(bool interactive) {
   Status status;
   if (!bw::effectsclassic::resolve_effect_target(interactive, &t, &status))
     return status.ok() ? Status::from_code(kVXErrUserCancelled) : status;
-  if (interactive && !run_dialog(t.document)) return Status::from_code(kVXErrUserCancelled);
+  if (interactive && !run_dialog(t)) return Status::from_code(kVXErrUserCancelled);
   clear_user_cancelled();
   const bool recording = suspend_script_recording();
   Status done = apply_tile(settings(), t);

@@ -3,12 +3,16 @@
 // rectangle grown by 20 pixels) into tiles: a brick wall, one of six
 // periodic polygon tilings (hexagons, squares, triangles, crosses and two
 // dodecagon tilings) stamped from a lattice, or a threshold of the paper
-// grain or of a mask channel. The outlines are thickened and optionally
+// grain, of the clone source (its grey as the brushes' clone mapping
+// places it; without a clone source the target's own bits 24-31) or of a
+// mask channel. The outlines are thickened and optionally
 // painted in a grout colour; every tile (a connected area free of outline)
 // takes the average colour of its own pixels; smoothing passes replace the
 // outline pixels by a cone-weighted mean of their neighbours. Reached from
 // "MenuEsoterica|Custom_Tile" (entry point "custom_tile_command", dialog
-// 156) and the "custom_tile" script command (record 276).
+// 156, live: a preview of the middle of the target and the grout swatch
+// follow every change, and Cancel puts the settings back) and the
+// "custom_tile" script command (record 276).
 //
 // The work happens on a copy of the rectangle, written back once; a run
 // that cannot get its memory, or that is cancelled, undoes itself and

@@ -27,6 +27,7 @@
 #include "app/effects/classic/EffectFrame.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/EffectCommands.h"
+#include "app/scriptcore/FieldDescriptions.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -375,12 +376,27 @@ bool play_drop_shadow(const uint8_t* bytes, size_t size, const ScriptPlayback&) 
   return played_ok(run_drop_shadow(false));
 }
 
-constexpr ScriptCommandDecl kDropShadowDecl =
-    script_command(kRecordCreateDropShadow, {},
-                   {.parse = &parse_drop_shadow,
-                    .print = &print_drop_shadow,
-                    .describe = [](const uint8_t*, size_t, int32_t) { return true; },
-                    .play = &play_drop_shadow});
+// The record's fields for the script editor; the offsets have no range
+// (any placement is a shadow) and the opacity is the stored 16-bit share.
+bool describe_drop_shadow(const uint8_t* bytes, size_t size, int32_t base) {
+  DropShadowSettings s;
+  if (!load_record(bytes, size, &s)) return false;
+  namespace sc = bw::scriptcore;
+  sc::describe_integer16(259, base + 8, 1, 0);
+  sc::describe_integer16(260, base + 10, 1, 0);
+  sc::describe_boolean16(261, base + 12);
+  sc::describe_integer16(262, base + 14, 1, 0);
+  sc::describe_float(263, base + 16, 0.0, 1000.0);
+  sc::describe_float(264, base + 20, 0.0, 2.0 * 3.14159265358979323846);
+  sc::describe_float(265, base + 24, 0.01, 1.0);
+  return true;
+}
+
+constexpr ScriptCommandDecl kDropShadowDecl = script_command(kRecordCreateDropShadow, {},
+                                                             {.parse = &parse_drop_shadow,
+                                                              .print = &print_drop_shadow,
+                                                              .describe = &describe_drop_shadow,
+                                                              .play = &play_drop_shadow});
 
 }  // namespace drop_shadow_detail
 

@@ -16,6 +16,7 @@
 #include "app/effects/classic/EffectFrame.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/EffectCommands.h"
+#include "app/scriptcore/FieldDescriptions.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -400,6 +401,10 @@ bool fail_line(ScriptLineContext* line, ScriptTextError fallback) {
 // 8-bit count would hold, and its scripts must read back.
 constexpr int16_t kMaxFields = 32767;
 
+// What a "vector_field" line takes for x, y, dx, dy and radius.
+constexpr double kLow[5] = {-1.0, -1.0, -2.0, -2.0, 0.0};
+constexpr double kHigh[5] = {2.0, 2.0, 2.0, 2.0, 3.0};
+
 bool parse_image_warp(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
   script_parse_state().error = 0;
   const std::string first = line->line + '\r';
@@ -412,8 +417,6 @@ bool parse_image_warp(ScriptLineContext* line, int16_t, std::vector<uint8_t>* re
   StoreBE32(r.data() + 4, uint32_t(10 + kFieldBytes * size_t(count)));
   StoreBE16(r.data() + 8, uint16_t(count));
   static constexpr const char* kKeys[5] = {"x", "y", "dx", "dy", "radius"};
-  static constexpr double kLow[5] = {-1.0, -1.0, -2.0, -2.0, 0.0};
-  static constexpr double kHigh[5] = {2.0, 2.0, 2.0, 2.0, 3.0};
   std::string text;
   for (int16_t i = 0; i < count; ++i) {
     if (!line->next_line || !line->next_line(&text))
@@ -489,12 +492,28 @@ bool play_image_warp(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   return played_ok(run_image_warp(false));
 }
 
-constexpr ScriptCommandDecl kImageWarpDecl =
-    script_command(kRecordImageWarp, {},
-                   {.parse = &parse_image_warp,
-                    .print = &print_image_warp,
-                    .describe = [](const uint8_t*, size_t, int32_t) { return true; },
-                    .play = &play_image_warp});
+// The count, then each field's falloff type (one of four) and its five values,
+// offered over the ranges a "vector_field" line takes.
+bool describe_image_warp(const uint8_t* bytes, size_t size, int32_t base) {
+  std::vector<WarpField> fields;
+  if (!read_fields(bytes, size, &fields)) return false;
+  namespace sc = bw::scriptcore;
+  sc::describe_integer16(148, base + 8, 0, kMaxFields);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const int32_t at = base + 10 + int32_t(kFieldBytes * i);
+    sc::describe_integer16(149, at, 0, 3);
+    for (int k = 0; k < 5; ++k)
+      sc::describe_integer32(int16_t(152 + k), at + 2 + 4 * k, warp_to_fixed(kLow[k]),
+                             warp_to_fixed(kHigh[k]));
+  }
+  return true;
+}
+
+constexpr ScriptCommandDecl kImageWarpDecl = script_command(kRecordImageWarp, {},
+                                                            {.parse = &parse_image_warp,
+                                                             .print = &print_image_warp,
+                                                             .describe = &describe_image_warp,
+                                                             .play = &play_image_warp});
 
 }  // namespace image_warp_detail
 

@@ -14,13 +14,17 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "app/effects/image/StylisePasses.h"
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
 #include "rip/PicDB.h"
+#include "support/app_alerts.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
 
@@ -123,6 +127,7 @@ class CustomTile : public ::testing::Test {
     stream_->flags |= kStreamWriting | kStreamRecording;
   }
   void TearDown() override {
+    bp::SetModalDialogRunner(nullptr);
     close_record_stream(stream_);
     delete stream_;
     set_current_picture(nullptr);
@@ -161,6 +166,82 @@ TEST_F(CustomTile, TheRecordReadsPrintsAndReplays) {
             record);
   undo_command(false);
   EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+}
+
+// The dialog is live: its preview shows the tiling of the dialog's values
+// (the grout on the outlines) and its swatch the grout colour; the pattern
+// pop-up switches the variable fields (squares' scale in tenths, one
+// threshold for the threshold patterns); Cancel puts every setting back.
+TEST_F(CustomTile, TheDialogPreviewsItsValuesAndCancelPutsThemBack) {
+  CustomTileSettings& s = fximage::custom_tile_settings();
+  s.grout = 0x00FF00;
+  s.blur_passes = 0;
+  const CustomTileSettings before = s;
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    CustomTileSettings& now = fximage::custom_tile_settings();
+    bp::Surface surface(300, 300);
+    for (int16_t item : {3, 8}) {
+      bp::DialogCanvas canvas{&surface, d.Find(item)->bounds};
+      d.Find(item)->draw(d.item_hit_data, d, item, canvas);
+    }
+    const QDRect r = fximage::preview_square(QDRect{0, 0, 30, 30}, 128);
+    // Inside the preview's frame.
+    for (int32_t y = r.top + 1; y < r.bottom; ++y) {
+      const bool outline = y % 6 == 0;
+      const uint32_t shown = surface.pixel(16 + 3, 16 + (y - r.top)) & 0x00FFFFFFu;
+      EXPECT_EQ(shown == 0x00FF00u, outline) << y;
+    }
+    EXPECT_EQ(surface.pixel(170, 20) & 0x00FFFFFFu, 0x00FF00u);  // the swatch
+    EXPECT_EQ(d.Find(13)->text, "12");
+    EXPECT_EQ(d.Find(14)->text, "6");
+
+    d.FindChoice(4)->chosen = 2;  // squares
+    bp::NotifyDialogItemHit(d, 4);
+    EXPECT_EQ(now.pattern, 3);
+    EXPECT_EQ(d.Find(14)->text, "10.0");
+    d.Find(14)->text = "12.5";
+    bp::NotifyDialogItemHit(d, 14);
+    EXPECT_EQ(now.scale, int32_t(12.5 * 65536));
+    d.Find(5)->text = "4";
+    bp::NotifyDialogItemHit(d, 5);
+    EXPECT_EQ(now.blur_radius, 4 << 16);
+    d.Find(7)->checked = false;
+    bp::NotifyDialogItemHit(d, 7);
+    EXPECT_FALSE(now.use_grout);
+
+    d.FindChoice(4)->chosen = 7;  // the clone source's threshold
+    bp::NotifyDialogItemHit(d, 4);
+    EXPECT_EQ(d.Find(13)->text, "128");
+    EXPECT_TRUE(d.Find(14)->hidden);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(fximage::run_custom_tile(true).cancelled());
+  EXPECT_EQ(s.pattern, before.pattern);
+  EXPECT_EQ(s.scale, before.scale);
+  EXPECT_EQ(s.blur_radius, before.blur_radius);
+  EXPECT_EQ(s.use_grout, before.use_grout);
+  EXPECT_EQ(stream_->write_position, 0);
+}
+
+// OK with a field beyond its range says so and the dialog stays; once the
+// fields are good the values are the settings and the run is recorded.
+TEST_F(CustomTile, OkWithAFieldOutOfRangeAsksAgain) {
+  bwtest::AppAlerts alerts;
+  static int runs = 0;
+  runs = 0;
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    ++runs;
+    d.Find(5)->text = runs == 1 ? "50" : "3";
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  ASSERT_TRUE(fximage::run_custom_tile(true).ok());
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(alerts.messages, std::vector<int16_t>{13});
+  EXPECT_EQ(fximage::custom_tile_settings().blur_radius, 3 << 16);
+  EXPECT_NE(bwtest::PicturePixels(doc_), before);
+  ASSERT_EQ(stream_->write_position, 36);
+  EXPECT_EQ(bp::LoadBE16(stream_->block.data() + 16), 3);
 }
 
 }  // namespace
