@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -242,6 +243,32 @@ TEST_F(CustomTile, OkWithAFieldOutOfRangeAsksAgain) {
   EXPECT_NE(bwtest::PicturePixels(doc_), before);
   ASSERT_EQ(stream_->write_position, 36);
   EXPECT_EQ(bp::LoadBE16(stream_->block.data() + 16), 3);
+}
+
+// The clone-source pattern thresholds the clone source's grey, not the
+// target's own bits 24-31: where the source is black the target is
+// outline (here in grout), where it is white it is tile.
+TEST_F(CustomTile, TheCloneSourcePatternThresholdsTheCloneSource) {
+  ASSERT_TRUE(register_engine_globals());  // the clone source reaches the brushes' fetch
+  canvas* source = NewPicture(30, 30, "/docs/art/source.rif", 0xFFFFFFFFu, false);
+  ASSERT_NE(source, nullptr);
+  std::vector<uint32_t> row(30);
+  for (int32_t x = 0; x < 30; ++x) row[size_t(x)] = x < 15 ? 0xFF000000u : 0xFFFFFFFFu;
+  for (int32_t y = 0; y < 30; ++y) WritePictureRow(colour_plane_of(source), y, 0, 30, row.data());
+  picture_globals().clone_source = source;
+  CustomTileSettings& s = fximage::custom_tile_settings();
+  s.pattern = 8;
+  s.grout = 0x00FF00;
+  s.blur_passes = 0;
+  const Status done = fximage::run_custom_tile(false);
+  picture_globals().clone_source = nullptr;
+  release_picture(source);
+  ASSERT_TRUE(done.ok());
+  const std::vector<uint32_t> after = bwtest::PicturePixels(doc_);
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 30; ++x)
+      ASSERT_EQ((after[size_t(y) * 30 + size_t(x)] & 0x00FFFFFFu) == 0x00FF00u, x < 15)
+          << x << "," << y;
 }
 
 }  // namespace
