@@ -341,6 +341,7 @@ int16_t click_item(ModalDialog& dialog, const Layout& layout, const EventRecord&
     dialog.click_h = h;
     dialog.click_v = v;
     dialog.click_modifiers = event.modifiers;
+    dialog.click_when = event.when;
     switch (p.shape) {
       case Shape::kCheckBox:
         item->checked = !item->checked;

@@ -134,8 +134,10 @@ struct ModalDialog {
   int32_t click_h = 0;
   int32_t click_v = 0;
   // The modifier keys held at that click (kModifierCommand ...), for an
-  // item whose click means more with a key held.
+  // item whose click means more with a key held, and its tick stamp (to
+  // pair the press with a tablet's stream).
   uint16_t click_modifiers = 0;
+  uint32_t click_when = 0;
   // The item with that number, or null.
   DialogItem* Find(int16_t number);
   const DialogItem* Find(int16_t number) const;

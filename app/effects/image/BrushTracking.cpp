@@ -55,6 +55,9 @@ constexpr int16_t kTestArea = 3;
 constexpr int16_t kFirstValueItem = 4;  // 4..7: velocity scale and power, pressure scale and power
 constexpr int16_t kPanelsItem = 11;
 constexpr bp::RegionRect kTestBounds{16, 16, 336, 136};
+// How long the stroke waits for the pointer's next event before it looks
+// at the pen again (ticks).
+constexpr uint32_t kTrackWaitTicks = 2;
 
 std::string value_text(int32_t v) {
   char text[32];
@@ -88,22 +91,49 @@ struct Panel {
     }
   }
   // A test stroke in the test area, measured raw: the stroke input's own
-  // pressure curve is put aside while it is drawn.
+  // pressure curve is put aside while it is drawn. While a pen is down its
+  // samples are the stroke (their places, pressures and times); the
+  // pointer's events only tell when the button goes up. A mouse's stroke
+  // is the pointer's drags, at the mouse's stand-in pressure.
   void test_stroke() {
     take_fields();
     StrokeInput& input = get_stroke_input();
     const int32_t scale = input.pressure_scale, power = input.pressure_power;
     set_brush_tracking_pressure(65536, 65536);
     std::vector<TrackingSample> samples;
-    bp::MouseTrack track;
     bp::WindowRef window = bp::FrontWindow();
-    samples.push_back(
-        TrackingSample{dialog.click_h, dialog.click_v, input.mouse_pressure, bp::TickCount()});
-    while (bp::track_mouse_location(&track)) {
-      int32_t h = track.h, v = track.v;
-      if (window != nullptr) bp::GlobalToLocal(window, &h, &v);
-      samples.push_back(TrackingSample{h, v, input.mouse_pressure, bp::TickCount()});
-      if (track.released) break;
+    int32_t gh = dialog.click_h, gv = dialog.click_v;
+    if (window != nullptr) bp::LocalToGlobal(window, &gh, &gv);
+    Quarn::Brushwerk::Tools::stroke_input_sample(input, gh, gv, dialog.click_when);
+    const bool pen = input.tablet != nullptr && !input.pen_up;
+    const auto take_pen = [&] {
+      Quarn::Brushwerk::Tools::StrokePoint p;
+      while (Quarn::Brushwerk::Tools::stroke_input_tablet_sample(input, &p)) {
+        int32_t h = p.x >> 16, v = p.y >> 16;
+        if (window != nullptr) bp::GlobalToLocal(window, &h, &v);
+        samples.push_back(TrackingSample{h, v, p.pressure, uint32_t(p.time)});
+      }
+    };
+    if (!pen)
+      samples.push_back(
+          TrackingSample{dialog.click_h, dialog.click_v, input.mouse_pressure, bp::TickCount()});
+    for (;;) {
+      if (pen) {
+        take_pen();
+        if (input.pen_up) break;
+      }
+      int32_t h = 0, v = 0;
+      uint16_t modifiers = 0;
+      const int16_t r = bp::TrackMouseLocationWithTimeout(&h, &v, &modifiers, kTrackWaitTicks);
+      const bool released = r == bp::kMouseTrackReleased;
+      if (!pen && (r == bp::kMouseTrackDragged || released)) {
+        if (window != nullptr) bp::GlobalToLocal(window, &h, &v);
+        samples.push_back(TrackingSample{h, v, input.mouse_pressure, bp::TickCount()});
+      }
+      if (released) {
+        if (pen) take_pen();
+        break;
+      }
     }
     set_brush_tracking_pressure(scale, power);
     fit_brush_tracking(samples, record);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,11 @@
 #include "app/views/dialogs/PreferencesDialog.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/os/clock.h"
 #include "platform/os/endian.h"
 #include "platform/os/seams.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/tablet.h"
 
 namespace brush_tracking_test {
 namespace {
@@ -117,6 +120,72 @@ TEST_F(BrushTracking, CancelLeavesTheCurrentValues) {
   fximage::get_brush_tracking_settings(&after);
   EXPECT_EQ(after.velocity_scale, 9 * 65536);
   bw::platform::SetModalDialogRunner(nullptr);
+}
+
+// A tablet that hands out queued samples (global pixels).
+class QueueTablet : public TVXTablet {
+ public:
+  QueueTablet() { pressureLevels_ = 4096; }
+  bool SyncToMouseDown(uint32_t, int32_t, int32_t) override { return true; }
+  bool NextPacket(TVXTabletSample* sample) override {
+    if (queue.empty()) return false;
+    *sample = queue.front();
+    queue.pop_front();
+    return true;
+  }
+  bool HoverPacket(TVXTabletSample*) override { return false; }
+  void push(int32_t x, uint16_t pressure, uint32_t ticks, bool down = true) {
+    TVXTabletSample s;
+    s.device = kTabletDeviceTablet;
+    s.buttonDown = down;
+    s.x = x;
+    s.y = 50;
+    s.eventTicks = ticks;
+    s.pressureValid = true;
+    s.pressure = pressure;
+    queue.push_back(s);
+  }
+  std::deque<TVXTabletSample> queue;
+};
+
+// With a pen down the test stroke is the pen's samples: their pressure, read
+// raw, fits the pressure pair (mean half the maximum: power 1, the scale the
+// maximum). A mouse's stroke has one pressure and leaves the pair alone.
+TEST_F(BrushTracking, TheTestStrokeTakesThePensPressure) {
+  namespace menus = Quarn::Brushwerk::Menus;
+  bw::platform::SetVirtualTickCount(1000);
+  static std::string scale, power;
+  for (const bool with_pen : {true, false}) {
+    SCOPED_TRACE(with_pen);
+    fximage::load_brush_tracking_settings();
+    QueueTablet tablet;
+    if (with_pen) {
+      // The first sample only starts the measurement; then full, none, half
+      // and half pressure, one tick apart, and the pen lifted.
+      const uint16_t levels[] = {4095, 4095, 0, 2048, 2047};
+      for (uint32_t i = 0; i < 5; ++i) tablet.push(100 + 5 * int32_t(i), levels[i], 1000 + i);
+      tablet.push(130, 0, 1006, false);
+      Quarn::Brushwerk::Tools::set_stroke_input_tablet(&tablet);
+    }
+    menus::run_named_entry_point(bw::views::kBrushTrackingPanelEntry, {bw::views::kPanelEntryTake});
+    bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& d) {
+      d.click_h = 40;
+      d.click_v = 40;
+      d.click_when = 1000;
+      bw::platform::NotifyDialogItemHit(d, 3);
+      scale = d.Find(6)->text;
+      power = d.Find(7)->text;
+      return bw::platform::ModalDialogResult::kCancelled;
+    });
+    menus::run_named_entry_point(bw::views::kBrushTrackingPanelEntry, {bw::views::kPanelEntryRun});
+    EXPECT_EQ(scale, with_pen ? "1.00" : "0.28");
+    EXPECT_EQ(power, with_pen ? "1.00" : "2.23");
+    EXPECT_TRUE(tablet.queue.empty());
+    bw::platform::SetModalDialogRunner(nullptr);
+    Quarn::Brushwerk::Tools::set_stroke_input_tablet(nullptr);
+    Quarn::Brushwerk::Tools::reset_stroke_input_for_tests();
+  }
+  bw::platform::ClearVirtualTickCount();
 }
 
 // Mean pressure half the maximum gives power 1; constant speed leaves the
