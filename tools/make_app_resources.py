@@ -1558,6 +1558,10 @@ FIELD_MENUS = {
     121: ("Using", USING_SOURCES),
     # Distress's texture sources 1-2.
     530: ("Using", ["Paper Grain", "Clone Source"]),
+    # Custom Tile's patterns 1-9 (the document's mask channels follow at run
+    # time from item 11, after a separator).
+    527: ("Using", ["Bricks", "Hexagons", "Squares", "Triangles", "Crosses", "Dodecagons",
+                   "Divided Dodecagons", "Clone Source", "Paper Grain"]),
     # Apply Screen's and Express Texture's sources 1-4: no uniform choice.
     123: ("Using", USING_SOURCES[1:]),
     # Pop Art Fill's sources 1-4.

@@ -622,7 +622,7 @@ bool describe_custom_tile(const uint8_t* bytes, size_t size, int32_t base) {
   CustomTileSettings s;
   if (!load_record(bytes, size, &s)) return false;
   namespace sc = bw::scriptcore;
-  sc::describe_menu_item(527, base + 8, 0);
+  sc::describe_menu_item(527, base + 8, 9);
   sc::describe_colour(414, base + 10, 0);
   sc::describe_integer16(415, base + 14, 0, 1);
   sc::describe_integer16(416, base + 16, 1, 20);

@@ -229,6 +229,26 @@ std::string one_decimal(double v) {
   return text;
 }
 
+// A click on a label selects the whole text of its field, ready to be typed
+// over.
+void label_hit(void*, bp::ModalDialog& dialog, int16_t item) {
+  struct LabelField {
+    int16_t label, field;
+  };
+  static constexpr LabelField kLabels[] = {
+      {10, kDxItem},    {12, kDxItem},       {11, kDyItem},
+      {13, kDyItem},    {14, kRadiusItem},   {15, kRadiusItem},
+      {16, kAngleItem}, {17, kThinnessItem}, {18, kOpacityItem}};
+  for (const LabelField& l : kLabels) {
+    if (l.label != item) continue;
+    if (bp::DialogItem* field = dialog.Find(l.field); field != nullptr && field->enabled) {
+      dialog.focus = l.field;
+      field->select_text = true;
+    }
+    return;
+  }
+}
+
 // The settings from the dialog, each field read into a copy: only when all
 // of them pass do the settings change, so Cancel after a refused field
 // keeps what they were.
@@ -255,6 +275,7 @@ bool run_dialog() {
       {kThinnessItem, Kind::kEditText,
        std::to_string(int32_t(std::trunc(double(s.thinness) * 100.0 + 0.5)))},
       {kCollapseItem, Kind::kCheckBox, "Collapse to one layer", s.collapse}};
+  dialog.item_hit = &label_hit;
   for (;;) {
     if (bp::RunModalDialog(dialog) != bp::ModalDialogResult::kConfirmed) return false;
     DropShadowSettings next = s;

@@ -191,9 +191,10 @@ TEST(DescribeLabels, EveryDescribedFieldOfEveryCommandHasItsLabel) {
   }
   // The save formats, the expressions, the nozzle ranks, the composite and
   // depth methods, the volume expressions, the colour effects' weighting
-  // sources (121, 123, 525) and distress's texture sources (530) are all
-  // walked.
-  EXPECT_EQ(menus_checked, (std::set<int16_t>{6, 100, 102, 121, 123, 132, 212, 525, 530, 533}));
+  // sources (121, 123, 525), distress's texture sources (530) and custom
+  // tile's patterns (527) are all walked.
+  EXPECT_EQ(menus_checked,
+            (std::set<int16_t>{6, 100, 102, 121, 123, 132, 212, 525, 527, 530, 533}));
   for (const auto& [id, fault] : bad_menus) {
     std::string names;
     for (const std::string& name : fault.second) names += " " + name;

@@ -23,6 +23,7 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
@@ -246,6 +247,28 @@ TEST_F(DropShadow, ReplayedRecordsCollapseAndTakeLargeRadii) {
   undo_command(false);
   ASSERT_EQ(Children(nullptr).size(), 1u);
   EXPECT_EQ(Children(nullptr)[0], s);
+}
+
+// A click on a label puts the keyboard in its field with the whole text
+// selected; a click on any other item leaves the focus where it was.
+TEST_F(DropShadow, ALabelsClickSelectsItsField) {
+  layer* l = Square(QDRect{10, 10, 20, 20});
+  doc_->current_floater = l;
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& d) {
+    struct Case {
+      int16_t label, field;
+    };
+    for (const Case& c : {Case{10, 3}, Case{11, 4}, Case{18, 5}, Case{14, 6}, Case{16, 7},
+                          Case{17, 8}, Case{9, 8}}) {
+      for (bw::platform::DialogItem& item : d.items) item.select_text = false;
+      bw::platform::NotifyDialogItemHit(d, c.label);
+      EXPECT_EQ(d.focus, c.field) << c.label;
+      EXPECT_EQ(d.Find(c.field)->select_text, c.label != 9) << c.label;
+    }
+    return bw::platform::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(fximage::run_drop_shadow(true).cancelled());
+  bw::platform::SetModalDialogRunner(nullptr);
 }
 
 }  // namespace
