@@ -15,6 +15,7 @@
 #include "app/effects/image/ImageWarp.h"
 #include "app/effects/image/PictureRects.h"
 #include "app/effects/image/PixelFilters.h"
+#include "app/effects/image/PlaceElements.h"
 #include "app/effects/image/ResampleRows.h"
 #include "app/effects/image/ResizeImage.h"
 #include "app/effects/image/RotateDocument.h"
@@ -83,6 +84,7 @@ void install_effectsimage_services() {
   fximage::register_custom_tile();
   fximage::register_woodcut();
   fximage::register_distort();
+  fximage::register_place_elements();
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(
@@ -108,4 +110,5 @@ void reset_effectsimage_for_tests() {
   fximage::free_text();
   fximage::reset_brush_tracking_for_tests();
   fximage::reset_custom_tile_for_tests();
+  fximage::reset_place_elements_for_tests();
 }
