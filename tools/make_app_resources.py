@@ -102,7 +102,8 @@ rebuilt byte for byte:
             expressions, nozzle-rank expressions, composite methods, depth
             methods and volume expressions: item i stands for the i-th
             code); the other older menus the legacy palettes and pop-ups
-            fill at run time are made here empty. Every menu carries its
+            fill at run time are made here empty; 1521 and 1522 are the
+            script and colour selectors' options menus. Every menu carries its
             title as its resource name too: the script editor labels a
             menu field with its menu's name.
   'CURS' n  a plain cursor: 16 rows of image, 16 rows of mask, the hot spot
@@ -1620,6 +1621,21 @@ CONTEXT_MENUS = [
 ]
 
 
+# The selectors' options menus: items 1 and 2 choose the list and the
+# picture view; the others name their commands after the "|" (bound as a
+# command menu when the menu first pops up).
+SELECTOR_OPTIONS_MENUS = [
+    (1521, "Script Options", ["List View", "Picture View", "(-",
+                              "Playback Script|Playback Script",
+                              "Record Script|Record Script",
+                              "New Script\u2026|New Script"]),
+    (1522, "Color Options", ["List View", "Picture View", "(-",
+                             "New Color Set|New Color Set",
+                             "New Color Set from Image|Make Image Color Set",
+                             "Open Color Set\u2026|Open Color Set"]),
+]
+
+
 def menu_resources():
     """(type, id, data, name): a menu's name is its title."""
     menus = [(1, "Brushwerk", ())]
@@ -1627,7 +1643,7 @@ def menu_resources():
         title, items = FIELD_MENUS.get(rid, ("Menu %d" % rid, ()))
         menus.append((rid, title, items))
     menus += [TRACING_PAPER_MENU, COLOUR_MANAGEMENT_MENU, BLEND_MENU]
-    menus += CONTEXT_MENUS
+    menus += CONTEXT_MENUS + SELECTOR_OPTIONS_MENUS
     menus += [(rid, title, items) for rid, (title, items) in sorted(FIELD_MENUS.items())
               if rid not in LEGACY_MENU_IDS]
     return [(b"MENU", rid, menu(rid, title, items), title) for rid, title, items in menus]

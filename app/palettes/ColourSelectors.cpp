@@ -70,6 +70,7 @@ std::optional<ColourSwatchRecord> colour_swatch_record(const std::vector<uint8_t
 
 CBaseColorSelector::CBaseColorSelector(uint32_t* target) : target_(target) {
   set_state_resource(kStateResource);
+  set_options_menu_id(palettes::kColourSelectorOptionsMenu);
   SetDefaultMetrics();
   ResetLayout();
   set_item_count(0);

@@ -9,6 +9,7 @@
 #include "app/palettes/SelectorDrawing.h"
 #include "app/palettes/WindowList.h"
 #include "app/palettes/WorkspaceOrdering.h"
+#include "app/services/DialogPopup.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/ServiceSeams.h"
@@ -20,6 +21,7 @@
 #include "foundation/TVXStringUTF8.h"
 #include "platform/os/clock.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/menus.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window_classes.h"
 
@@ -324,6 +326,9 @@ int32_t CDropDownListControl::SetViewMode(int32_t mode) {
   if (mode != kCurrentView && mode == view_mode_) return mode;
   if (mode == kCurrentView) mode = view_mode_;
   if (list_ == nullptr) {
+    // Closed, only the two views are modes: any other options-menu item is
+    // a command and must not become the view.
+    if (mode != kListView && mode != kPictureView) return 0;
     view_mode_ = mode;
     return mode;
   }
@@ -580,14 +585,27 @@ void CDropDownListControl::TrackResize(const bp::EventRecord& event) {
   SaveState();
 }
 
+bp::MenuRef selector_options_menu(int16_t id) {
+  namespace menus = Quarn::Brushwerk::Menus;
+  bp::MenuRef menu = bp::FindMenu(id);
+  if (menu != nullptr && menus::find_command_menu(id) != nullptr) return menu;
+  // Binding takes the commands out of the item texts: a menu whose binding
+  // went (the command menus were reset) is read again.
+  if (menu != nullptr) bp::DisposeMenu(menu);
+  menu = load_menu_resource(id);
+  if (menu != nullptr) menus::bind_menu_commands(menu);
+  return menu;
+}
+
 void CDropDownListControl::RunOptionsMenu(const bp::EventRecord& event) {
-  if (options_menu_ == nullptr) return;
+  bp::MenuRef menu = options_menu_;
+  if (menu == nullptr && options_menu_id_ > 0) menu = selector_options_menu(options_menu_id_);
+  if (menu == nullptr) return;
   DrawMenuButton(true);
-  const uint16_t count = bp::CountMenuItems(options_menu_);
+  const uint16_t count = bp::CountMenuItems(menu);
   for (uint16_t i = 1; i <= count; ++i)
-    bp::CheckMenuItem(options_menu_, i, int32_t(i) - first_mode_item_ == view_mode_);
-  const int32_t choice =
-      bp::PopUpMenuSelect(options_menu_, event.v, event.h, int16_t(count > 0 ? 1 : 0));
+    bp::CheckMenuItem(menu, i, int32_t(i) - first_mode_item_ == view_mode_);
+  const int32_t choice = bp::PopUpMenuSelect(menu, event.v, event.h, int16_t(count > 0 ? 1 : 0));
   DrawMenuButton(false);
   const auto item = int16_t(choice & 0xFFFF);
   if (item <= 0) return;

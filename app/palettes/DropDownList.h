@@ -185,6 +185,10 @@ class CDropDownListControl : public CSelectorWindow,
   void set_item_count(uint32_t count) { item_count_ = count; }
   void set_state_resource(int16_t id) { state_resource_ = id; }
   void set_first_mode_item(int16_t item) { first_mode_item_ = item; }
+  // The options menu by its 'MENU' id, found (or read and bound to its
+  // commands) each time it pops up; an options menu given at construction
+  // comes first.
+  void set_options_menu_id(int16_t id) { options_menu_id_ = id; }
   int32_t view_mode() const { return view_mode_; }
   bool is_open() const { return open_; }
   bool disabled() const { return disabled_; }
@@ -219,6 +223,7 @@ class CDropDownListControl : public CSelectorWindow,
   uint32_t selection_ = 0;
   bw::platform::MenuRef options_menu_ = nullptr;
   int16_t first_mode_item_ = 0;
+  int16_t options_menu_id_ = 0;
   int32_t view_mode_ = 1;
   QDRect bounds_{0, 0, 0, 0};
   bw::platform::WindowRef host_window_ = nullptr;
@@ -241,5 +246,13 @@ class CDropDownListControl : public CSelectorWindow,
 // below it, else to its right, else to its left, always inside the
 // display the control is on.
 QDRect place_drop_down(const QDRect& control, int16_t width, int16_t height);
+
+// The options menus of the selectors: items 1 and 2 the list and the
+// picture view, then commands named by their item texts ("Open...|Open
+// Script Library"), bound as a command menu. Read from its 'MENU' on first
+// use and read again once its binding is gone; null without the resource.
+inline constexpr int16_t kScriptSelectorOptionsMenu = 1521;
+inline constexpr int16_t kColourSelectorOptionsMenu = 1522;
+bw::platform::MenuRef selector_options_menu(int16_t id);
 
 }  // namespace palettes

@@ -69,6 +69,7 @@ namespace ssd = script_selector_detail;
 
 CScriptSelector::CScriptSelector() {
   set_state_resource(kStateResource);
+  set_options_menu_id(kScriptSelectorOptionsMenu);
   LoadSavedState();
 }
 
