@@ -177,6 +177,7 @@ BENCHMARK(BM_ApplyMarbling)
     ->Args({2000, 2})
     ->Args({2000, 4})
     ->Args({400, 2})
+    ->Args({400, 4})
     ->Unit(benchmark::kMillisecond);
 
 void BM_Distort(benchmark::State& state) {

@@ -1,5 +1,7 @@
 #include "app/effects/dialogs/ApplyMarbling.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "app/scriptcore/ScriptTextReaders.h"
 #include "app/services/InterfaceState.h"
 #include "platform/os/endian.h"
+#include "platform/os/threads.h"
 #include "rip/PicDB.h"
 #include "rip/SubpixelSampling.h"
 
@@ -55,6 +58,8 @@ struct Run {
   // Per column, the mapped point of the row above (quality 3 and 4).
   std::vector<double> above_x, above_y;
   bool first_row = true;
+  // The mapped centres of the row being made.
+  std::vector<double> centre_x, centre_y;
 };
 
 // The source point (pixels from the rectangle's corner) of fractions (u, v).
@@ -81,58 +86,85 @@ uint32_t sample(const Run& r, double x, double y, bool bilinear) {
   return GetPicturePixel(r.source.colour, py, px);
 }
 
+// The colour of column i of the row at v, whose centre maps to (sx, sy).
+// Quality 3 and 4 judge the stretch from the mapped centres of the pixel
+// before (i > 0) and of the pixel above (has_above).
+uint32_t pixel_colour(const Run& r, int32_t rx, double v, double sx, double sy, bool has_before,
+                      double before_x, double before_y, bool has_above, double above_x,
+                      double above_y) {
+  if (r.quality <= 2) return sample(r, sx, sy, r.quality == 2);
+  double fx_ = 0, fy_ = 0;
+  if (has_before) {
+    fx_ = std::fabs(sx - before_x);
+    fy_ = std::fabs(sy - before_y);
+  }
+  if (has_above) {
+    fx_ = std::max(fx_, std::fabs(sx - above_x));
+    fy_ = std::max(fy_, std::fabs(sy - above_y));
+  }
+  const int32_t nx = int32_t(std::clamp(std::isfinite(fx_) ? fx_ : 1.0, 1.0, 8.0));
+  const int32_t ny = int32_t(std::clamp(std::isfinite(fy_) ? fy_ : 1.0, 1.0, 8.0));
+  if (nx == 1 && ny == 1) return sample(r, sx, sy, true);
+  const double u = (rx + 0.5) / r.width;
+  const bool bilinear = r.quality == 4;
+  uint32_t sums[3] = {};
+  for (int32_t j = 0; j < ny; ++j)
+    for (int32_t k = 0; k < nx; ++k) {
+      const double su = u + (1.0 / (2 * nx) - 0.5) / r.width + double(k) / (nx * r.width);
+      const double sv = v + (1.0 / (2 * ny) - 0.5) / r.height + double(j) / (ny * r.height);
+      double qx = 0, qy = 0;
+      map_point(r, su, sv, &qx, &qy);
+      const uint32_t p = sample(r, qx, qy, bilinear);
+      sums[0] += (p >> 16) & 0xFF;
+      sums[1] += (p >> 8) & 0xFF;
+      sums[2] += p & 0xFF;
+    }
+  const auto n = uint32_t(nx * ny);
+  return ((sums[0] + n / 2) / n) << 16 | ((sums[1] + n / 2) / n) << 8 | (sums[2] + n / 2) / n;
+}
+
+int team_size(int32_t count) {
+  if (omp_in_parallel()) return 1;
+  const int threads = std::clamp(omp_get_max_threads(), 1, bp::kMaxTeamThreads);
+  return std::max(1, std::min<int>(threads, count));
+}
+
+// Every pixel of a row depends only on the mapped centres of its own row and
+// of the row above, so the centres are mapped first and the pixels then
+// shared among the team in any order: the row is the same at any team size.
 void apply_row(void* data, uint32_t* row, int32_t count, fx::ChannelMode, int16_t y, int16_t x) {
   Run& r = *static_cast<Run*>(data);
   const int32_t ry = y - r.top;
+  const int32_t x0 = x - r.left;
   const double v = (ry + 0.5) / r.height;
-  double prev_x = 0, prev_y = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t rx = x - r.left + i;
-    const double u = (rx + 0.5) / r.width;
-    double sx = 0, sy = 0;
-    map_point(r, u, v, &sx, &sy);
-    uint32_t colour;
-    if (r.quality <= 2) {
-      colour = sample(r, sx, sy, r.quality == 2);
-    } else {
-      double fx_ = 0, fy_ = 0;
-      if (i > 0) {
-        fx_ = std::fabs(sx - prev_x);
-        fy_ = std::fabs(sy - prev_y);
-      }
-      if (!r.first_row) {
-        fx_ = std::max(fx_, std::fabs(sx - r.above_x[size_t(rx)]));
-        fy_ = std::max(fy_, std::fabs(sy - r.above_y[size_t(rx)]));
-      }
-      const int32_t nx = int32_t(std::clamp(std::isfinite(fx_) ? fx_ : 1.0, 1.0, 8.0));
-      const int32_t ny = int32_t(std::clamp(std::isfinite(fy_) ? fy_ : 1.0, 1.0, 8.0));
-      if (nx == 1 && ny == 1) {
-        colour = sample(r, sx, sy, true);
-      } else {
-        const bool bilinear = r.quality == 4;
-        uint32_t sums[3] = {};
-        for (int32_t j = 0; j < ny; ++j)
-          for (int32_t k = 0; k < nx; ++k) {
-            const double su = u + (1.0 / (2 * nx) - 0.5) / r.width + double(k) / (nx * r.width);
-            const double sv = v + (1.0 / (2 * ny) - 0.5) / r.height + double(j) / (ny * r.height);
-            double qx = 0, qy = 0;
-            map_point(r, su, sv, &qx, &qy);
-            const uint32_t p = sample(r, qx, qy, bilinear);
-            sums[0] += (p >> 16) & 0xFF;
-            sums[1] += (p >> 8) & 0xFF;
-            sums[2] += p & 0xFF;
-          }
-        const auto n = uint32_t(nx * ny);
-        colour =
-            ((sums[0] + n / 2) / n) << 16 | ((sums[1] + n / 2) / n) << 8 | (sums[2] + n / 2) / n;
-      }
-      r.above_x[size_t(rx)] = sx;
-      r.above_y[size_t(rx)] = sy;
+  r.centre_x.resize(size_t(std::max(count, 0)));
+  r.centre_y.resize(size_t(std::max(count, 0)));
+  double* cx = r.centre_x.data();
+  double* cy = r.centre_y.data();
+  const Run& run = r;
+  const int team = team_size(count);
+#pragma omp parallel num_threads(team)
+  {
+#pragma omp for schedule(static)
+    for (int32_t i = 0; i < count; ++i)
+      map_point(run, (x0 + i + 0.5) / run.width, v, &cx[i], &cy[i]);
+      // A stretched pixel costs up to 64 mapped samples: hand them out in
+      // small runs so no member waits on a neighbour's stretch.
+#pragma omp for schedule(dynamic, 16)
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t rx = x0 + i;
+      const bool has_above = !run.first_row;
+      const uint32_t colour = pixel_colour(
+          run, rx, v, cx[i], cy[i], i > 0, i > 0 ? cx[i - 1] : 0, i > 0 ? cy[i - 1] : 0, has_above,
+          has_above ? run.above_x[size_t(rx)] : 0, has_above ? run.above_y[size_t(rx)] : 0);
+      row[i] = (row[i] & 0xFF000000u) | (colour & 0x00FFFFFFu);
     }
-    prev_x = sx;
-    prev_y = sy;
-    row[i] = (row[i] & 0xFF000000u) | (colour & 0x00FFFFFFu);
   }
+  if (r.quality >= 3)
+    for (int32_t i = 0; i < count; ++i) {
+      r.above_x[size_t(x0) + size_t(i)] = cx[i];
+      r.above_y[size_t(x0) + size_t(i)] = cy[i];
+    }
   r.first_row = false;
 }
 

@@ -21,7 +21,7 @@
 // waviness, wavelength, phase int32 16.16, quality int16}, 36 bytes,
 // needing a document. The dialog with its animated preview and the stored
 // recipes ('P5RE') are not in this build: only scripts marble.
-// Main thread only.
+// Main thread only (a row's pixels are shared among an OpenMP team).
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 // lines and records.
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -502,6 +504,36 @@ TEST_F(SurfaceDialogEffectsTest, MarblingWithoutDragKeepsThePictureAndADragUndoe
   EXPECT_EQ(bwtest::PicturePixels(doc_), before);
   ASSERT_TRUE(Play(Recorded()));
   EXPECT_EQ(bwtest::PicturePixels(doc_), marbled);
+}
+
+// The whole map at every quality, pinned by a digest of the pixels: the
+// kernel's speed work must not move a byte, at any team size.
+TEST_F(SurfaceDialogEffectsTest, MarblingPixelsHoldAtEveryQualityAndThreadCount) {
+  MarblingRecipe recipe;
+  for (int k = 0; k < 3; ++k) {
+    MarblingStep s;
+    s.horizontal = k != 1;
+    s.pull = k == 2 ? -2.0f : 1.5f;
+    s.waviness = 0.5f + float(k);
+    s.spacing = 0.3f;
+    recipe.steps.push_back(s);
+  }
+  constexpr uint64_t kDigests[4] = {2359188509554490987ull, 6665937083842076897ull,
+                                    3733056870746552469ull, 17177243430356864139ull};
+  const int before = omp_get_max_threads();
+  for (int quality = 1; quality <= 4; ++quality) {
+    recipe.quality = int16_t(quality);
+    for (const int threads : {1, 3, 4}) {
+      omp_set_num_threads(threads);
+      ASSERT_TRUE(do_apply_marbling(recipe).ok());
+      uint64_t digest = 1469598103934665603ull;
+      for (const uint32_t p : bwtest::PicturePixels(doc_))
+        for (int b = 0; b < 32; b += 8) digest = (digest ^ ((p >> b) & 0xFF)) * 1099511628211ull;
+      EXPECT_EQ(digest, kDigests[quality - 1]) << "quality " << quality << " threads " << threads;
+      undo_command(false);
+    }
+  }
+  omp_set_num_threads(before);
 }
 
 }  // namespace
