@@ -194,6 +194,9 @@ void organizer_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
       const size_t n = std::min<size_t>(chosen[0]->title.size(), sizeof chosen[0]->name - 1);
       chosen[0]->name[0] = uint8_t(n);
       std::copy_n(chosen[0]->title.begin(), n, chosen[0]->name + 1);
+      if (legacy_palette* record = chosen[0]->palette();
+          record != nullptr && record->window != nullptr)
+        record->window->title = chosen[0]->title;
       chosen[0]->redraw(false);
       fill_palette_list(list);
       RebuildCustomPaletteMenu();

@@ -266,6 +266,7 @@ legacy_palette* new_palette_record(const QDRect& rect, int16_t id) {
   // A drawer like the others: its cards scroll when the window cannot
   // show them all.
   add_palette_scroll_bar(added);
+  palette_record_made(added);
   return added;
 }
 
@@ -311,6 +312,8 @@ score_card_object* CreateCustomPalette(const QDRect& rect, int16_t id, const std
   score_card_object* made = card.get();
   set_legacy_palette_entry(uint32_t(id), made);
   if (record != nullptr) {
+    // The title bar names the palette, as it does the others.
+    record->window->title = title;
     card->window_id = record->id;
     card->palette_obj_base::attach(record);
     card->id = int16_t(record->content->objects.size());
@@ -677,6 +680,7 @@ void toggle_custom_palette(score_card_object* palette) {
     if (record == nullptr) return;
     std::unique_ptr<score_card_object> card = std::move(held->second);
     state().windowless.erase(held);
+    record->window->title = card->title;
     card->window_id = record->id;
     card->id = int16_t(record->content->objects.size());
     card->palette_obj_base::attach(record);

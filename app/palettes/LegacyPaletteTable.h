@@ -113,6 +113,12 @@ void update_all_palette_menu_checks();
 // shell's; it listens.
 inline bw::signals::Signal<legacy_palette*, bool> palette_record_shown{"palette_record_shown"};
 
+// Announced by new_palette_record (a custom palette's window, a card moved
+// to a window of its own) once the record and its window are in the table:
+// the shell hangs on it the window object that draws it, takes its clicks
+// and closes it, as it does for the compiled palettes it builds itself.
+inline bw::signals::Signal<legacy_palette*> palette_record_made{"palette_record_made"};
+
 // Announced by remove_legacy_palette and dispose_legacy_palettes for each
 // record whose window is about to be disposed: whatever hangs on the
 // window (the shell's window objects) lets go of it first.

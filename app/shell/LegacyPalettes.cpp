@@ -347,6 +347,13 @@ legacy_palette* new_compiled_palette(int16_t id, const pf::RegionRect& content, 
   record->expanded_width = static_cast<int16_t>(content.right - content.left);
   record->expanded_height = static_cast<int16_t>(content.bottom - content.top);
   legacy_palette* p = add_legacy_palette(std::move(record));
+  give_palette_window_object(p);
+  return p;
+}
+
+void give_palette_window_object(legacy_palette* p) {
+  if (p == nullptr || p->window == nullptr || get_window_object(p->window) != nullptr) return;
+  pf::WindowRef window = p->window;
   auto object = std::make_unique<window_object>();
   init_window_kind(object.get(), wk_compiled_palette);
   object->attach(object.get(), window);
@@ -360,8 +367,9 @@ legacy_palette* new_compiled_palette(int16_t id, const pf::RegionRect& content, 
   object->palette = p;
   object->menu_item = 0;
   object->menu = nullptr;
+  // What the window shows already (a custom palette is made shown).
+  object->shown = object->open = pf::IsWindowVisible(window);
   compiled().objects.push_back(std::move(object));
-  return p;
 }
 
 legacy_palette* compiled_palette_of(const window_object* object) {

@@ -62,6 +62,10 @@ void apply_desk_margins(bw::platform::RegionRect& rect);
 // or the table holds the id already.
 legacy_palette* new_compiled_palette(int16_t id, const bw::platform::RegionRect& content,
                                      bool side_title);
+// The window object of a compiled palette (drawing, clicks, close, drag,
+// grow and zoom) hung on a record the palettes made with its window (a
+// custom palette: palette_record_made); nothing when it has one already.
+void give_palette_window_object(legacy_palette* palette);
 // The palette of a compiled palette's window object; null for other kinds.
 legacy_palette* compiled_palette_of(const window_object* object);
 

@@ -114,6 +114,7 @@ void install_shell_services() {
   register_tooltip_commands();
   register_layout_commands();
   palette_record_shown.connect(&follow_palette_record_shown);
+  palette_record_made.connect(&give_palette_window_object);
   palette_record_disposing.connect(&forget_compiled_palette_window);
   palette_object_draw_now.connect(&draw_palette_rect_now);
   palettes::palette_resize_from_object.connect(&start_palette_resize);

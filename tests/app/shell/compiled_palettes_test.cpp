@@ -20,6 +20,7 @@
 #include "app/menus/PaletteControlCommands.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/palettes/CompiledPalette.h"
+#include "app/palettes/CustomPalettes.h"
 #include "app/palettes/DropDownList.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/MaterialSelectorObjects.h"
@@ -492,6 +493,28 @@ TEST_F(CompiledPalettes, TheShippedToolboxOpensEachMaterialsListFromItsSwatch) {
   EXPECT_EQ(draws, 1);
   palettes::register_material_selector_objects();
   CloseResFile(file);
+}
+
+// A custom palette's window is a palette window like the shipped ones: its
+// title bar names it and its window object draws it, takes its presses and
+// closes it. It once had none: an empty title, a blank body and a close
+// box that did nothing.
+TEST_F(CompiledPalettes, ACustomPalettesWindowIsNamedAndHasItsWindowObject) {
+  score_card_object* card = CreateCustomPalette({100, 100, 300, 164}, -1, "Mine", 64, true);
+  ASSERT_NE(card, nullptr);
+  legacy_palette* record = card->palette();
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(record->window, nullptr);
+  EXPECT_EQ(record->window->title, "Mine");
+  window_object* o = get_window_object(record->window);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(compiled_palette_of(o), record);
+  EXPECT_TRUE(pf::IsWindowVisible(record->window));
+  EXPECT_TRUE(o->shown);
+  o->close(o);
+  EXPECT_FALSE(pf::IsWindowVisible(record->window));
+  EXPECT_FALSE(o->shown);
+  DeleteAllCustomPalettes();
 }
 
 // The shipped Auto-Painting palette's buttons run their commands by name:
