@@ -79,7 +79,7 @@ void decode_grid_settings(const uint8_t* b, GridSettings* g) {
   g->horizontal_colour = g->colour;
   g->background = grid_record_detail::LoadBE32(b + 24) & 0x00FFFFFFu;
   g->type = grid_record_detail::get16(b + 28);
-  for (int i = 0; i < 3; ++i) g->units[i] = grid_record_detail::get16(b + 30 + 2 * i);
+  for (size_t i = 0; i < 3; ++i) g->units[i] = grid_record_detail::get16(b + 30 + 2 * i);
 }
 
 std::array<uint8_t, kCurrentGridBytes> encode_current_grid() {

@@ -113,16 +113,19 @@ bp::ModalDialog build_dialog(const GridSettings& g, DialogState* s) {
   d.choices = {kinds};
   for (int16_t f = 0; f < 3; ++f)
     d.choices.push_back(unit_choice(int16_t(kGridFirstUnitItem + f), s->units[f]));
+  // Each label goes before its field, so that a runner placing the items
+  // in order shows them together.
   d.items = {{1, Kind::kButton, "OK"},
              {2, Kind::kButton, "Cancel"},
-             {kGridSpacingXItem, Kind::kEditText, ""},
-             {kGridSpacingYItem, Kind::kEditText, ""},
-             {kGridThicknessItem, Kind::kEditText, ""},
-             {kGridLineColourItem, Kind::kUserItem, "Line Color"},
-             {kGridBackgroundItem, Kind::kUserItem, "Background Color"},
              {12, Kind::kStaticText, "Horizontal Spacing:"},
+             {kGridSpacingXItem, Kind::kEditText, ""},
              {13, Kind::kStaticText, "Vertical Spacing:"},
-             {14, Kind::kStaticText, "Thickness:"}};
+             {kGridSpacingYItem, Kind::kEditText, ""},
+             {14, Kind::kStaticText, "Thickness:"},
+             {kGridThicknessItem, Kind::kEditText, ""},
+             {15, Kind::kStaticText, "Line Color and Background:"},
+             {kGridLineColourItem, Kind::kUserItem, "Line Color"},
+             {kGridBackgroundItem, Kind::kUserItem, "Background Color"}};
   const double pixels[3] = {g.spacing_h, g.spacing_v, g.thickness};
   for (int16_t f = 0; f < 3; ++f)
     set_dialog_item_unit_value(d.Find(int16_t(kGridSpacingXItem + f)), s->units[f],

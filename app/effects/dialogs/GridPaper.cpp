@@ -58,7 +58,7 @@ std::vector<uint8_t> make_record(const GridSettings& g) {
   bp::StoreBE32(b + 28, g.colour & 0x00FFFFFFu);
   bp::StoreBE32(b + 32, g.background & 0x00FFFFFFu);
   bp::StoreBE16(b + 36, uint16_t(g.type));
-  for (int i = 0; i < 3; ++i) bp::StoreBE16(b + 38 + 2 * i, uint16_t(g.units[i]));
+  for (size_t i = 0; i < 3; ++i) bp::StoreBE16(b + 38 + 2 * i, uint16_t(g.units[i]));
   bp::StoreBE16(b + 44, g.transparent != 0 ? 1 : 0);
   return r;
 }
@@ -74,7 +74,7 @@ bool read_record(const uint8_t* b, size_t size, GridSettings* g) {
   g->horizontal_colour = g->colour;
   g->background = bp::LoadBE32(b + 32) & 0x00FFFFFFu;
   g->type = int16_t(bp::LoadBE16(b + 36));
-  for (int i = 0; i < 3; ++i) g->units[i] = int16_t(bp::LoadBE16(b + 38 + 2 * i));
+  for (size_t i = 0; i < 3; ++i) g->units[i] = int16_t(bp::LoadBE16(b + 38 + 2 * i));
   g->transparent = bp::LoadBE16(b + 44) != 0 ? 1 : 0;
   return true;
 }

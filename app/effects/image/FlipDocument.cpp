@@ -467,7 +467,7 @@ Status flip_document(bool horizontal, bool vertical, bool interactive) {
   begin_progress(localized_string_or(fd::kProgressTable,
                                      horizontal ? fd::kProgressHorizontal : fd::kProgressVertical,
                                      "Flipping"));
-  const Status done = fd::mirror_document(m);
+  Status done = fd::mirror_document(m);
   end_progress();
   if (!done.ok()) {
     // What was mirrored goes back, and no undo step is left for it.
