@@ -3,6 +3,7 @@
 
 #include "app/brushes/VariantSaving.h"
 #include "app/document/seams/ImageEffectSeams.h"
+#include "app/effects/image/AutoVanGogh.h"
 #include "app/effects/image/BrushTracking.h"
 #include "app/effects/image/CameraMotionBlur.h"
 #include "app/effects/image/ColorAffinity.h"
@@ -85,6 +86,7 @@ void install_effectsimage_services() {
   fximage::register_woodcut();
   fximage::register_distort();
   fximage::register_place_elements();
+  fximage::register_auto_vev_uver();
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(
@@ -111,4 +113,5 @@ void reset_effectsimage_for_tests() {
   fximage::reset_brush_tracking_for_tests();
   fximage::reset_custom_tile_for_tests();
   fximage::reset_place_elements_for_tests();
+  fximage::reset_auto_vev_uver_for_tests();
 }
