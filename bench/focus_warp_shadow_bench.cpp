@@ -1,8 +1,11 @@
 // Camera Motion Blur, Image Warp and the drop shadow's blur over whole
 // pictures. Targets: a straight 50-point motion path on 12 Mpx under 5 s
 // (one bilinear 12-bit sample per point and pixel, at least 150 M samples/s);
-// 10 warp fields on 12 Mpx at least 40 Mpx/s; the elliptical shadow blur at
-// radius 10, thinness 0.45 on a 2000 x 2000 layer under 0.4 s.
+// 10 warp fields on 12 Mpx at least 40 Mpx/s; one new field moving the
+// warp dialog's 256 x 256 preview grid under 3 ms; the elliptical shadow
+// blur at radius 10, thinness 0.45 on a 2000 x 2000 layer under 0.4 s;
+// Custom Tile's bricks on 12 Mpx with 2 smoothing passes of radius 2 under
+// 1.5 s, and its tile fills alone (no smoothing), which dominate.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/image/CameraMotionBlur.h"
+#include "app/effects/image/CustomTile.h"
 #include "app/effects/image/DropShadow.h"
 #include "app/effects/image/ImageWarp.h"
 #include "rip/PicDB.h"
@@ -113,6 +117,53 @@ BENCHMARK(BM_ImageWarp)
     ->ArgNames({"w", "h"})
     ->Args({4000, 3000})
     ->Args({256, 192})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_WarpPreviewGrid(benchmark::State& state) {
+  const auto side = int32_t(state.range(0));
+  const fximage::WarpFrame frame = fximage::warp_frame(side, side);
+  std::vector<float> grid = fximage::warp_preview_grid(frame, {}, side, side);
+  using fximage::warp_to_fixed;
+  const fximage::WarpField field =
+      fximage::new_warp_field(1, warp_to_fixed(0.5), warp_to_fixed(0.5), warp_to_fixed(0.02),
+                              warp_to_fixed(-0.01), warp_to_fixed(0.25));
+  for (auto _ : state) {
+    fximage::warp_grid_apply_field(&grid, field);
+    benchmark::DoNotOptimize(grid.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * side * side);
+}
+BENCHMARK(BM_WarpPreviewGrid)->ArgNames({"side"})->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// The command on the whole canvas (passes 2) or the engine's tile fills on
+// the same pixels without the smoothing (passes 0).
+void BM_CustomTileBricks(benchmark::State& state) {
+  const auto width = int32_t(state.range(0)), height = int32_t(state.range(1));
+  const auto passes = int32_t(state.range(2));
+  Document d(width, height);
+  if (d.c == nullptr) {
+    state.SkipWithError("no canvas");
+    return;
+  }
+  fximage::CustomTileSettings& s = fximage::custom_tile_settings();
+  s = fximage::CustomTileSettings{};
+  s.blur_passes = passes << 16;
+  s.blur_radius = 2 << 16;
+  for (auto _ : state) {
+    if (!fximage::run_custom_tile(false).ok()) {
+      state.SkipWithError("the tiling failed");
+      break;
+    }
+    undo_command(true);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+  fximage::reset_custom_tile_for_tests();
+}
+BENCHMARK(BM_CustomTileBricks)
+    ->ArgNames({"w", "h", "passes"})
+    ->Args({4000, 3000, 2})
+    ->Args({4000, 3000, 0})
+    ->Args({256, 192, 2})
     ->Unit(benchmark::kMillisecond);
 
 void BM_ShadowBlur(benchmark::State& state) {

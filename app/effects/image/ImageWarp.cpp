@@ -201,28 +201,6 @@ struct DialogState {
   bp::DialogCanvas last_canvas;
 };
 
-void init_grid(DialogState& s) {
-  const WarpFrame& f = s.frame;
-  s.grid.assign(size_t(s.columns) * size_t(s.rows) * 2, 0.0f);
-  for (int32_t i = 0; i < s.rows; ++i)
-    for (int32_t j = 0; j < s.columns; ++j) {
-      double x = f.x_min + j * f.sx / s.columns, y = f.y_max - i * f.sy / s.rows;
-      warp_point(settings().fields, &x, &y);
-      const size_t at = 2 * (size_t(i) * size_t(s.columns) + size_t(j));
-      s.grid[at] = float(x);
-      s.grid[at + 1] = float(y);
-    }
-}
-
-void grid_apply_field(DialogState& s, const WarpField& field) {
-  for (size_t at = 0; at < s.grid.size(); at += 2) {
-    double ox = 0, oy = 0;
-    if (!warp_field_offset(field, s.grid[at], s.grid[at + 1], &ox, &oy)) continue;
-    s.grid[at] = float(s.grid[at] + ox);
-    s.grid[at + 1] = float(s.grid[at + 1] + oy);
-  }
-}
-
 void draw_preview(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& canvas) {
   auto* s = static_cast<DialogState*>(data);
   if (item != kPreviewItem || s == nullptr) return;
@@ -303,7 +281,7 @@ void track_drag(DialogState& s, bp::ModalDialog& dialog, int32_t h0, int32_t v0)
                                            warp_to_fixed((x0 - x1) * scale),
                                            warp_to_fixed((y0 - y1) * scale), warp_to_fixed(radius));
     w.fields.push_back(field);
-    grid_apply_field(s, field);
+    warp_grid_apply_field(&s.grid, field);
   }
   redraw(s, dialog);
 }
@@ -354,7 +332,7 @@ bool run_dialog(const EffectTarget& t) {
                kPreviewItemBounds.left + (spare_h + 1) / 2 + s.columns,
                kPreviewItemBounds.top + (spare_v + 1) / 2 + s.rows};
   try {
-    init_grid(s);
+    s.grid = warp_preview_grid(s.frame, settings().fields, s.columns, s.rows);
   } catch (const std::bad_alloc&) {
     show_status(Status::alert(kAlertOutOfMemory, kVXErrNoMemory));
     return false;
@@ -530,6 +508,29 @@ WarpFrame warp_frame(int32_t width, int32_t height) {
   f.x_max = f.x_min + f.sx;
   f.y_max = f.y_min + f.sy;
   return f;
+}
+
+std::vector<float> warp_preview_grid(const WarpFrame& f, const std::vector<WarpField>& fields,
+                                     int32_t columns, int32_t rows) {
+  std::vector<float> grid(size_t(std::max(columns, 0)) * size_t(std::max(rows, 0)) * 2, 0.0f);
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < columns; ++j) {
+      double x = f.x_min + j * f.sx / columns, y = f.y_max - i * f.sy / rows;
+      warp_point(fields, &x, &y);
+      const size_t at = 2 * (size_t(i) * size_t(columns) + size_t(j));
+      grid[at] = float(x);
+      grid[at + 1] = float(y);
+    }
+  return grid;
+}
+
+void warp_grid_apply_field(std::vector<float>* grid, const WarpField& field) {
+  for (size_t at = 0; at + 1 < grid->size(); at += 2) {
+    double ox = 0, oy = 0;
+    if (!warp_field_offset(field, (*grid)[at], (*grid)[at + 1], &ox, &oy)) continue;
+    (*grid)[at] = float((*grid)[at] + ox);
+    (*grid)[at + 1] = float((*grid)[at + 1] + oy);
+  }
 }
 
 int32_t warp_to_fixed(double v) {

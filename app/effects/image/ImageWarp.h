@@ -65,6 +65,14 @@ bool warp_field_offset(const WarpField& f, double x, double y, double* ox, doubl
 // ones before left it; false when none moved it (or there are none).
 bool warp_point(const std::vector<WarpField>& fields, double* x, double* y);
 
+// The dialog's preview grid: the warped frame position (x, y pairs, as
+// floats) of each of `columns` x `rows` preview pixels, row by row from the
+// frame's top. A new field moves only the grid points (warp_grid_apply_field)
+// instead of evaluating every field again.
+std::vector<float> warp_preview_grid(const WarpFrame& frame, const std::vector<WarpField>& fields,
+                                     int32_t columns, int32_t rows);
+void warp_grid_apply_field(std::vector<float>* grid, const WarpField& field);
+
 struct ImageWarpSettings {
   int16_t type = 1;               // given to new fields
   double drag_scale = 0.5;        // 0.001..1
