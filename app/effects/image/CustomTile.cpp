@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <set>
 #include <string>
@@ -872,6 +873,20 @@ bool run_dialog(const EffectTarget& t) {
              {kFirstVariableItem, Kind::kEditText, ""},
              {kFirstLabelItem + 1, Kind::kStaticText, ""},
              {kFirstVariableItem + 1, Kind::kEditText, ""}};
+  // A row each under the preview: the label, then its value beside it (as
+  // the other effect dialogs lay their values out); the runner places the
+  // pop-up and the check box below.
+  constexpr int32_t kTop = 160, kPitch = 26, kHeight = 20;
+  const std::pair<int16_t, int16_t> rows[] = {{20, kRadiusItem},
+                                              {21, kPassesItem},
+                                              {22, kThicknessItem},
+                                              {kFirstLabelItem, kFirstVariableItem},
+                                              {kFirstLabelItem + 1, kFirstVariableItem + 1}};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const int32_t y = kTop + int32_t(i) * kPitch;
+    d.Find(rows[i].first)->bounds = {16, y, 176, y + kHeight};
+    d.Find(rows[i].second)->bounds = {184, y, 280, y + kHeight};
+  }
   for (const auto& [item, bounds] :
        {std::pair{kPreviewItem, kPreviewBounds}, std::pair{kSwatchItem, kSwatchBounds}}) {
     bp::DialogItem user = bp::make_dialog_item(item, Kind::kUserItem);
