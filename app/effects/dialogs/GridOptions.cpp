@@ -113,8 +113,8 @@ bp::ModalDialog build_dialog(const GridSettings& g, DialogState* s) {
   d.choices = {kinds};
   for (int16_t f = 0; f < 3; ++f)
     d.choices.push_back(unit_choice(int16_t(kGridFirstUnitItem + f), s->units[f]));
-  // Each label goes before its field, so that a runner placing the items
-  // in order shows them together.
+  // The labels are numbered before their fields, as the dialog's resource
+  // lists them.
   d.items = {{1, Kind::kButton, "OK"},
              {2, Kind::kButton, "Cancel"},
              {12, Kind::kStaticText, "Horizontal Spacing:"},
