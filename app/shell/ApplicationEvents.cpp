@@ -46,9 +46,45 @@ int32_t handle_menu_event(const ApplicationEvent& event) {
   return kEventNotHandledErr;
 }
 
-int32_t enable_command_menu_items(Menu* menu) {
+namespace {
+
+bool update_command_items(Menu* menu, int depth);
+
+bool has_command(Menu* menu, uint16_t item) {
   namespace menus = Quarn::Brushwerk::Menus;
-  if (terminating_flag()) return kEventNotHandledErr;
+  std::array<uint8_t, 4> bytes{};
+  uint32_t size = 0;
+  return GetMenuItemProperty(menu, item, menus::kCommandPropertyCreator, menus::kCommandPropertyTag,
+                             bytes, &size) == kMenuNoErr &&
+         size == bytes.size();
+}
+
+// A submenu whose every entry is greyed would open onto nothing to choose:
+// its item is greyed too. Its entries are brought up to date first (their
+// enablers run now, not only when the submenu opens). An empty submenu is
+// left alone, since some are filled only as they open; an item whose own
+// command greyed it stays greyed, one without a command is enabled again
+// once an entry is.
+void follow_submenu_states(Menu* menu, int depth) {
+  const uint16_t count = CountMenuItems(menu);
+  for (uint16_t item = 1; item <= count; ++item) {
+    const int16_t id = GetMenuItemHierarchicalID(menu, item);
+    if (id == 0) continue;
+    MenuRef sub = GetMenuHandle(id);
+    // A submenu naming itself or an ancestor would recurse forever.
+    if (sub == nullptr || sub == menu || depth > 8) continue;
+    if (CountMenuItems(sub) == 0) continue;
+    if (!update_command_items(sub, depth + 1))
+      DisableMenuItem(menu, item);
+    else if (!has_command(menu, item))
+      EnableMenuItem(menu, item);
+  }
+}
+
+// Runs the enablers of the menu's command items and follows its submenus;
+// answers whether any item is left enabled.
+bool update_command_items(Menu* menu, int depth) {
+  namespace menus = Quarn::Brushwerk::Menus;
   const uint16_t count = CountMenuItems(menu);
   for (uint16_t item = 1; item <= count; ++item) {
     std::array<uint8_t, 4> bytes{};
@@ -69,6 +105,17 @@ int32_t enable_command_menu_items(Menu* menu) {
                                       std::string(record->key)};
     menus::run_command_enabler(enable);
   }
+  if (!menus::menu_flags().command_pick_mode) follow_submenu_states(menu, depth);
+  for (uint16_t item = 1; item <= count; ++item)
+    if (IsMenuItemEnabled(menu, item)) return true;
+  return false;
+}
+
+}  // namespace
+
+int32_t enable_command_menu_items(Menu* menu) {
+  if (terminating_flag()) return kEventNotHandledErr;
+  update_command_items(menu, 0);
   // Not consumed, so that the platform's own handling runs too.
   return kEventNotHandledErr;
 }

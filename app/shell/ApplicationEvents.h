@@ -1,6 +1,6 @@
 // The application's own event handler: menus brought up to date as they
-// open, the mouse wheel's events, which zoom, scroll or rotate the
-// current document's view (app/views/ViewZoom.h), consumed once their
+// open (a submenu's item greyed while every entry of it is), the mouse wheel's events, which zoom,
+// scroll or rotate the current document's view (app/views/ViewZoom.h), consumed once their
 // parameters are read, and changes of the displays.
 //
 // install_application_event_handler (a start-up phase) installs

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
 #include "app/services/Status.h"
+#include "app/shell/ApplicationEvents.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/PaletteMenuCommands.h"
 #include "app/shell/Startup.h"
@@ -363,7 +365,8 @@ TEST_F(CompiledPalettes, TheShippedPalettesOpenFromTheWindowMenu) {
 }
 
 // Every Window > Palettes item (and the bars' items) is greyed or shows a
-// window: most items named palettes no file ships and did nothing. The
+// window: most items named palettes no file ships and did nothing. A
+// submenu item whose entries are all greyed is greyed as its menu opens. The
 // Brushes item shows the shipped Brushes palette, and the libraries'
 // Launch commands the material palettes they name, by palette number.
 TEST_F(CompiledPalettes, EveryEnabledPaletteItemShowsAWindow) {
@@ -419,6 +422,37 @@ TEST_F(CompiledPalettes, EveryEnabledPaletteItemShowsAWindow) {
                             {"MenuWindow|S_H_Selection_Portfolio", {33}},
                             {"MenuWindow|ShowHide_Scripts", {32}},
                             {"MenuWindow|ShowHide_Auto-Painting", {39}}}));
+
+  // No brush-control panel ships, so the item of their submenu is greyed
+  // as its menu opens; a submenu with one reachable entry keeps its item.
+  constexpr int16_t kSub = 43;
+  std::vector<std::string> panels;
+  bool in_panels = false;
+  for (const auto& row : Quarn::Brushwerk::Shell::palette_menu_rows()) {
+    in_panels = in_panels || std::string_view(row.key) == "MenuWindow|ShowHide_General";
+    if (in_panels) panels.emplace_back(row.key);
+  }
+  ASSERT_EQ(panels.size(), 18U);
+  const auto submenu_item_enabled = [&](const std::vector<std::string>& entries) {
+    pf::MenuRef sub = pf::NewMenu(kSub, "Brush Control Panels");
+    for (const std::string& key : entries) {
+      pf::AppendMenuItemText(sub, key);
+      menus::tag_menu_item_with_command(sub, pf::CountMenuItems(sub), key);
+    }
+    pf::InsertMenu(sub, pf::kInsertHierarchicalMenu);
+    pf::SetMenuItemHierarchicalID(menu, 1, kSub);
+    hide_all();
+    // The enablers above left the item as its last key wanted.
+    pf::EnableMenuItem(menu, 1);
+    Quarn::Brushwerk::Shell::enable_command_menu_items(menu);
+    const bool enabled = pf::IsMenuItemEnabled(menu, 1);
+    pf::SetMenuItemHierarchicalID(menu, 1, 0);
+    pf::DeleteMenu(kSub);
+    return enabled;
+  };
+  EXPECT_FALSE(submenu_item_enabled(panels));
+  panels.emplace_back("MenuWindow|ShowHide_Colors");
+  EXPECT_TRUE(submenu_item_enabled(panels));
 
   const struct {
     const char* key;
