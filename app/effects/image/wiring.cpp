@@ -26,6 +26,7 @@
 #include "app/effects/image/SurfaceTexture.h"
 #include "app/effects/image/SurfaceTextureCommand.h"
 #include "app/effects/image/TextFileReader.h"
+#include "app/effects/image/VideoLegalColors.h"
 #include "app/effects/image/Woodcut.h"
 #include "platform/os/seams.h"
 
@@ -87,6 +88,7 @@ void install_effectsimage_services() {
   fximage::register_distort();
   fximage::register_place_elements();
   fximage::register_auto_vev_uver();
+  fximage::register_video_legal();
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(
@@ -114,4 +116,5 @@ void reset_effectsimage_for_tests() {
   fximage::reset_custom_tile_for_tests();
   fximage::reset_place_elements_for_tests();
   fximage::reset_auto_vev_uver_for_tests();
+  fximage::reset_video_legal_colors_for_tests();
 }
