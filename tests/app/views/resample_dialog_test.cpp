@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/framework/widgets/ComboBox.h"
+#include "app/framework/widgets/Label.h"
+#include "app/services/StringTables.h"
 #include "app/views/dialog_fixture.h"
 #include "app/windows/Dialog.h"
 #include "support/canvas_ptr.h"
@@ -163,6 +168,40 @@ TEST_F(ResampleDialog, TheShippedLayoutsFieldsFollowTheUnitPopUp) {
   EXPECT_EQ(width->GetFormatter(), &data.widthPercentFormatter);
   EXPECT_EQ(width->GetText(), L"100.00");
   dialog.reset();
+}
+
+// The widest current size (5100 pixels square at 600 pixels per inch): every
+// label of the layout shows its whole text within its width.
+TEST_F(ResampleDialog, TheShippedLayoutsLabelsShowTheirWholeText) {
+  namespace fw = Quarn::Brushwerk::Framework;
+  install_frameworkmac_services();  // the native peers measure the text
+  // The unit words as the application's string tables give them.
+  fw::FormatterServices units;
+  units.lookupString = [](const std::wstring& section, const std::wstring& key) {
+    return GetStringTables().Lookup(section, key);
+  };
+  bw::seams::install(units);
+  ResampleDialogData data(5100, 5100, 600);
+  std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout("Resample Dialog"));
+  ASSERT_NE(dialog, nullptr);
+  std::vector<fw::Label*> labels;
+  const std::function<void(fw::IFrameworkObject*)> collect = [&](fw::IFrameworkObject* object) {
+    if (auto* label = dynamic_cast<fw::Label*>(object)) labels.push_back(label);
+    for (fw::IFrameworkObject* child : object->GetChildren()) collect(child);
+  };
+  collect(dialog.get());
+  ASSERT_GE(labels.size(), 7U);
+  bool resolution_shown = false;
+  for (fw::Label* label : labels) {
+    const std::wstring text = label->GetCaption();
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    EXPECT_FALSE(text.empty());
+    resolution_shown = resolution_shown || text == L"600 dpi";
+    EXPECT_LE(label->GetCaptionSize().x, label->Width().Resolve());
+  }
+  EXPECT_TRUE(resolution_shown);
+  dialog.reset();
+  bw::seams::install(fw::FormatterServices{});
 }
 
 }  // namespace
