@@ -1667,10 +1667,11 @@ def palette_object(oid, kind, flags, rect, name, record=b"", state_id=0):
     return head + record
 
 
-def push_button(oid, rect, name, command, disabled=False):
+def push_button(oid, rect, name, command, disabled=False, data_source=""):
     record = struct.pack(">hhBBBBhhh", -1, -1, 0, 1 if disabled else 0, 0, 0, -1, -1, 9)
-    record += counted("", 64) + counted(command, 64) + counted("", 64)
-    return palette_object(oid, 12, TAKES_CLICKS | STAYS_PUT, rect, name, record)
+    record += counted("", 64) + counted(command, 64) + counted(data_source, 64)
+    flags = TAKES_CLICKS | STAYS_PUT | (LISTENS_TO_SOURCE if data_source else 0)
+    return palette_object(oid, 12, flags, rect, name, record)
 
 
 def slider(oid, rect, field, name, command, data_source, value, minimum, maximum, step,
@@ -1707,6 +1708,22 @@ def popup(oid, rect, name, menu_id, command, data_source, disabled=False):
                          1 if disabled else 0)
     record += counted("", 64) + counted(command, 64) + counted(data_source, 64)
     return palette_object(oid, 9, TAKES_CLICKS | STAYS_PUT | LISTENS_TO_SOURCE, rect, name, record)
+
+
+def caption(oid, rect, name):
+    """A fixed caption (kind 11), its name: no source, no format. The
+    rectangle is as wide as the text may be, so reading it changes nothing."""
+    record = struct.pack(">BBhhhi", 0, 0, 0, 0, 0, 0) + counted("", 64) + counted("", 64)
+    return palette_object(oid, 11, STAYS_PUT, rect, name, record)
+
+
+def check_box(oid, rect, name, command, data_source):
+    """A check box (kind 23) labelled with its name, unchecked: the check,
+    disabled, pressed and kept bytes, three kept words, then help, command
+    and data source, 64 bytes each."""
+    record = struct.pack(">BBBBhhh", 0, 0, 0, 0, -1, -1, 9)
+    record += counted("", 64) + counted(command, 64) + counted(data_source, 64)
+    return palette_object(oid, 23, TAKES_CLICKS | STAYS_PUT | LISTENS_TO_SOURCE, rect, name, record)
 
 
 def narrow_slider(oid, rect, name, notches, command, data_source):
@@ -1972,16 +1989,63 @@ def material_palettes():
 
 def autopaint_palette():
     """The Auto-Painting palette (record 39; the Window menu knows it as
-    42): a run starts and stops from it, and its last button opens the
-    custom-strokes dialog. The buttons run the legacy commands by name."""
-    buttons = [("Play", "AP Play Script"), ("Stop", "AP Stop Script"),
-               ("Custom Strokes", "Custom Strokes")]
+    42): the style, colour-scheme and stroke pop-ups, the smart-stroke
+    switches, the random-stroke sliders (pressure, length and rotation each
+    with its randomise switch at its left), the speed, and the buttons that
+    start and stop a run and open the custom-strokes dialog. Every control
+    runs its legacy command by name and follows the data source the
+    behaviour publishes its value to. The pop-ups' menus come from the
+    installers of their data sources (menu 0: none of their own)."""
+    width, column = 240, 84
+    objects = []
+    for i, (title, source) in enumerate([("Style", "Auto Painting Style"),
+                                         ("Color", "Auto Painting Color"),
+                                         ("Stroke", "AutoPaint Stroke")]):
+        top = 4 + 24 * i
+        objects.append(caption(3921 + i, (top + 3, 4, top + 17, column - 4), title))
+        objects.append(popup(3904 + i, (top, column, top + 20, width - 4), title, 0, source,
+                             source))
+    objects += [check_box(3907, (76, 4, 96, 200), "Smart Stroke Painting",
+                          "AP Enable Smart Stroke", "AP Enable Smart Stroke"),
+                check_box(3908, (98, 4, 118, 200), "Smart Settings", "AP Enable Smart Settings",
+                          "AP Enable Smart Settings")]
+    # Rows of sliders: (name, its randomise switch's command and source,
+    # command, source, value, minimum, maximum, step, format), at the
+    # settings' defaults. The rotation spans a turn in one-degree steps,
+    # shown in radians; the rest show percentages.
+    rows = [("Randomness", None, "AutoPaint Randomness", "AutoPaint Randomness Slider",
+             52429, 0, 65536, 655, 7),
+            ("Pressure", ("AutoPaint Pres Rnd", "AutoPaint Pres Rnd Update"),
+             "AutoPaint Pressure", "AutoPaint Pressure Slider", 55706, 0, 65536, 655, 7),
+            ("Length", ("AutoPaint Length Rnd", "AutoPaint Length Rnd Update"),
+             "AutoPaint Length", "AutoPaint Length Slider", 49152, 0, 65536, 655, 7),
+            ("Rotation", ("AutoPaint Direction Rnd", "AutoPaint Direction Rnd Update"),
+             "AutoPaint Direction", "AutoPaint Direction Slider", 205888, 0, 411776, 1143, 4),
+            ("Brush Size", None, "AutoPaint Size", "AutoPaint Size Slider",
+             49152, 655, 65536, 655, 7),
+            ("Speed", None, "AP Speed", "AP Speed", 65536, 0, 65536, 655, 7)]
+    for i, (name, switch, command, source, value, low, high, step, fmt) in enumerate(rows):
+        top = 124 + 22 * i
+        label = name
+        if switch:
+            objects.append(check_box(3909 + 2 * i, (top, 4, top + 20, column - 4), name, *switch))
+            label = ""
+        objects.append(slider(3910 + 2 * i, (top + 4, column, top + 16, width - 56),
+                              (top + 2, width - 52, top + 18, width - 4), label, command, source,
+                              value, low, high, step, fmt))
+    top = 124 + 22 * len(rows) + 6
+    # Play and Stop follow the run's sources: a run takes no clicks, and
+    # looks for a press on the buttons of "AP Script Stopping" to stop.
+    buttons = [("Play", "AP Play Script", "AP Script Playing"),
+               ("Stop", "AP Stop Script", "AP Script Stopping"),
+               ("Custom Strokes", "Custom Strokes", "")]
     widths = [56, 56, 108]
-    objects, left = [], 4
-    for i, ((label, command), width) in enumerate(zip(buttons, widths)):
-        objects.append(push_button(3901 + i, (4, left, 24, left + width), label, command))
-        left += width + 4
-    return [simple_palette(39, "Auto-Painting", left, 28, objects)]
+    left = 4
+    for i, ((label, command, source), w) in enumerate(zip(buttons, widths)):
+        objects.append(push_button(3901 + i, (top, left, top + 20, left + w), label, command,
+                                   data_source=source))
+        left += w + 4
+    return [simple_palette(39, "Auto-Painting", width, top + 24, objects)]
 
 
 def panel_template_resources():

@@ -117,8 +117,13 @@ bool strings_equal(const char* field, const std::string& name) {
 }
 
 // The framework button whose tool tip is the localised "Stop_Tooltip"
-// holds the global point.
+// holds the global point, or one of the older palettes' Stop buttons (they
+// follow "AP Script Stopping") does: the run takes no clicks, so the Stop
+// of the Auto-Painting palette would otherwise stop nothing.
 bool stop_button_contains(QDPoint where) {
+  for (palette_obj_ref* o = next_data_source_listener(nullptr, int16_t(kSourceStopping));
+       o != nullptr; o = next_data_source_listener(o, int16_t(kSourceStopping)))
+    if (!o->IsDisabled() && o->ShownAtGlobalPoint(where.h, where.v)) return true;
   namespace fw = Quarn::Brushwerk::Framework;
   const std::wstring tip = GetStringTables().Lookup(L"AutoPainting", L"Stop_Tooltip");
   if (tip.empty()) return false;

@@ -45,6 +45,11 @@ void install_colour_menu(DialogPopup* popup) {
     if (panel == nullptr) return;
     id = panel->GetColorSchemeMenu();
     if (popup->menu == nullptr) popup->menu = pf::GetMenuHandle(id);
+    // The menus of the palettes are read before any other asks for this
+    // one: it comes from its resource then.
+    if (popup->menu == nullptr && (popup->menu = load_menu_resource(id)) != nullptr)
+      pf::InsertMenu(popup->menu, pf::kInsertHierarchicalMenu);
+    dialog_popup_update(popup, false);
   }
   BindColorPopup(id);
 }
@@ -87,8 +92,10 @@ void RefreshStrokeMenuCheck() {
 }
 
 void BindStrokePopup(DialogPopup* popup) {
-  AutoPainting* b = stroke_menu_owner();
-  if (b == nullptr || popup == nullptr) return;
+  // The palettes are built before the auto-painting's start-up phase: the
+  // pop-up makes the behaviour, whose stroke menu it shows.
+  AutoPainting* b = popup != nullptr ? GetAutoPaintingBehavior() : nullptr;
+  if (b == nullptr || b->strokeMenu == nullptr) return;
   TVXStringUTF8 name;
   if (localized_string(kDefaultStrokeTable, kDefaultStrokeIndex, &name)) {
     const std::string wanted = name.ToStdString();

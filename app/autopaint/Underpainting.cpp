@@ -15,6 +15,7 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/selection/SelectionCommands.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentFiles.h"
@@ -611,8 +612,9 @@ void reset_underpainting_command() {
 
 namespace {
 
-// The commit before a document is left, closed or saved: the pending
-// change is then one undo step of that document and is in its file.
+// The commit before a document is left, closed or saved, or its selection
+// changes without an undo entry: the pending change is then one undo step
+// of that document, is in its file, and keeps the selection it was made in.
 void commit_current(canvas* document) {
   if (document != nullptr && document == get_current_picture()) commit_underpainting();
 }
@@ -629,6 +631,7 @@ void register_underpainting_commands() {
   bw::views::current_document_leaving.connect(&commit_current);
   bw::views::document_window_closing.connect(&commit_closing);
   bw::fileio::document_saving.connect(&commit_current);
+  selection_changing.connect(&commit_current);
   menus::modal_state_broadcast.connect(&modal_state_changed);
   menus::window_menu_documents_rebuilt.connect([] {
     if (UnderpaintingUI* panel = GetUnderpaintingUI()) panel->RebuildColorSchemeMenu();

@@ -104,6 +104,11 @@ class PaletteValueObject {
   virtual void SetCommandLabel(const std::string& /*name*/, const std::string& /*short_label*/) {}
   // The command name the control carries.
   virtual std::string CommandName() const { return {}; }
+
+  // The object is shown on the screen and holds the global point (h, v):
+  // a loop that takes no events (a running auto-painting) finds out whether
+  // the pointer presses it. The base lies in no window.
+  virtual bool ShownAtGlobalPoint(int32_t /*h*/, int32_t /*v*/) const { return false; }
 };
 
 }  // namespace Quarn::Brushwerk::DataBinding

@@ -136,6 +136,16 @@ void palette_obj_base::offset(int16_t dh, int16_t dv) {
   for (QDRect* r : {&bounds_, &frame, &label_rect, &extra_rect}) move(*r, dh, dv);
 }
 
+bool palette_obj_base::ShownAtGlobalPoint(int32_t h, int32_t v) const {
+  if (palette_ == nullptr || palette_->window == nullptr || !pf::IsWindowVisible(palette_->window))
+    return false;
+  const int16_t shown_state =
+      palette_->content != nullptr ? palette_->content->header.current_section_id : int16_t{0};
+  if (state_id != shown_state) return false;
+  pf::GlobalToLocal(palette_->window, &h, &v);
+  return hit_test(h, v);
+}
+
 bool palette_obj_base::redraw_rect(bool now, const QDRect& rect) {
   if (palette_ == nullptr || palette_->window == nullptr) return false;
   const int16_t shown_state =

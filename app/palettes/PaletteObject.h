@@ -181,6 +181,8 @@ class palette_obj_base : public palette_object,
   int16_t LeftEdge() const override { return bounds_.left; }
   void Offset(int16_t dh, int16_t dv) override { offset(dh, dv); }
   int16_t ItemId() const override { return id; }
+  // On the palette's shown state in a visible window, and hit there.
+  bool ShownAtGlobalPoint(int32_t h, int32_t v) const override;
 
   // Kinds 8 and 27: the fields that take the keyboard.
   bool is_text_field() const { return kind == kSliderKind || kind == kEditTextKind; }

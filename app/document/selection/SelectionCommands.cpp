@@ -262,6 +262,7 @@ void select_all(bool drop_first) {
 
 void select_none(canvas* c) {
   if (c != nullptr && has_active_selection(c, nullptr)) {
+    selection_changing(c);
     auto& slot = saved_selections()[c];
     slot = std::make_unique<SavedSelection>();
     save_selection(slot.get(), c, false);
@@ -294,7 +295,9 @@ bool give_back_saved_selection(canvas* c) {
 }  // namespace
 
 void reselect_selection(canvas* c) {
-  if (c == nullptr || !give_back_saved_selection(c)) return;
+  if (c == nullptr) return;
+  selection_changing(c);
+  if (!give_back_saved_selection(c)) return;
   apply_frisket_draw_mode(c, 2);
   write_header_record(kRecordReselect, 0);
 }

@@ -25,12 +25,18 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/services/Status.h"
+#include "platform/os/signals.h"
 #include "rip/GeometryTypes.h"
 #include "rip/Lists.h"
 
 class canvas;
 struct EditArea;
 struct frisket;
+
+// Before Select None and Reselect change a document's selection. They open
+// no undo entry, whose opening would otherwise settle first what waits on
+// the selection as it is (a pending underpainting, blended inside it).
+inline bw::signals::Signal<canvas*> selection_changing{"selection_changing"};
 
 // The record types the commands write (also the undo ids of Invert and
 // Transform Selection).

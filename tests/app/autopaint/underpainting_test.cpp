@@ -12,6 +12,8 @@
 
 #include "app/autopaint/Underpainting.h"
 #include "app/autopaint/autopaint_wiring.h"
+#include "app/document/selection/SelectionCommands.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/effects/classic/BrightnessContrastApply.h"
@@ -370,6 +372,36 @@ TEST_F(UnderpaintingTest, LeavingClosingOrSavingCommitsThePendingChange) {
     EXPECT_FALSE(b->hasSavedCopy);
     EXPECT_EQ(list_count(&d->undo_list), entries + 1);
     set_underpainting_hue(0);
+  }
+}
+
+// Select None and Reselect open no undo entry: the pending change becomes
+// its own undo step before either changes the selection, and stays as
+// processed inside the selection it was made in.
+TEST_F(UnderpaintingTest, SelectNoneAndReselectCommitThePendingChangeFirst) {
+  canvas* d = Gradient(24, 20);
+  set_current_picture(d);
+  UnderpaintingBehavior* b = GetUnderpaintingBehavior();
+  ASSERT_TRUE(make_rect_selection(d, QDRect{2, 3, 12, 15}, 0, false));
+  const std::vector<std::pair<const char*, void (*)(canvas*)>> steps = {
+      {"select none", &select_none}, {"reselect", &reselect_selection}};
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    set_underpainting_brightness(0x6000);
+    ASSERT_TRUE(b->hasSavedCopy);
+    // The colour only: the top bytes are the mask the step changes.
+    const auto colours = [d] {
+      std::vector<uint32_t> p = bwtest::PicturePixels(d);
+      for (uint32_t& px : p) px &= 0x00FFFFFFu;
+      return p;
+    };
+    const std::vector<uint32_t> processed = colours();
+    const int32_t entries = list_count(&d->undo_list);
+    step(d);
+    EXPECT_FALSE(b->hasSavedCopy);
+    EXPECT_EQ(list_count(&d->undo_list), entries + 1);
+    EXPECT_EQ(current_undo_entry(d)->command_id, 341);
+    EXPECT_EQ(colours(), processed);
   }
 }
 

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/autopaint/AutoPainting.h"
+#include "app/autopaint/StyleSelection.h"
+#include "app/autopaint/Underpainting.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/FeatureSwitches.h"
@@ -26,8 +29,10 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/MaterialSelectorObjects.h"
 #include "app/palettes/NarrowSliderObject.h"
+#include "app/palettes/PaletteButtons.h"
 #include "app/palettes/PaletteRects.h"
 #include "app/palettes/PopupObject.h"
+#include "app/palettes/SliderObject.h"
 #include "app/palettes/WindowList.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
@@ -42,6 +47,8 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/cursor.h"
 #include "platform/toolbox/display.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/tablet.h"
 #include "support/picture_pixels.h"
 #include "support/test_env.h"
 
@@ -126,6 +133,19 @@ class CompiledPalettes : public ::testing::Test {
     window_object* o = get_window_object(p->window);
     o->click(o, down);
     pf::TakePendingMouseEvent(pf::kMouseUp);
+  }
+  // The object of the palette's shown state named `name` (or running
+  // `command`); null when none is.
+  static palette_obj_base* object_named(legacy_palette* p, const std::string& name) {
+    for (auto& o : p->content->objects)
+      if (std::string(reinterpret_cast<const char*>(o->name + 1), o->name[0]) == name)
+        return o.get();
+    return nullptr;
+  }
+  static palette_obj_base* object_running(legacy_palette* p, const std::string& command) {
+    for (auto& o : p->content->objects)
+      if (o->CommandName() == command) return o.get();
+    return nullptr;
   }
   static int16_t cursor_at(legacy_palette* p, int32_t h, int32_t v) {
     pf::EventRecord e;
@@ -580,19 +600,110 @@ TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteButtonsRunTheirCommands) {
     ASSERT_TRUE(menus::register_palette_control_case(
         c.command, [&ran, &c](const menus::PaletteControlValue&) { ran.emplace_back(c.command); }));
   }
-  ASSERT_EQ(p->content->objects.size(), std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].label);
-    const auto* button = dynamic_cast<push_btn_object*>(p->content->objects[i].get());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto* button = dynamic_cast<const push_btn_object*>(object_named(p, c.label));
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(button->name + 1), button->name[0]),
-              cases[i].label);
-    EXPECT_EQ(button->CommandName(), cases[i].command);
+    EXPECT_EQ(button->CommandName(), c.command);
     const QDRect r = button->frame;
     ran.clear();
     click(p, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    EXPECT_EQ(ran, std::vector<std::string>{cases[i].command});
+    EXPECT_EQ(ran, std::vector<std::string>{c.command});
   }
+  CloseResFile(file);
+}
+
+// The rest of the shipped Auto-Painting palette reaches the behaviour's
+// settings through the real commands and follows what the behaviour
+// publishes: each slider, each switch, the three pop-ups' menus, and a
+// press on Stop during a run (which takes no clicks).
+TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteControlsFollowAndSetTheSettings) {
+  namespace ap = bw::autopaint;
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(file, 0);
+  Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
+  shell_globals().interface_res_file = file;
+  ASSERT_TRUE(load_compiled_palettes(file));
+  legacy_palette* p = get_palette_record(39);
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|ShowHide_Auto-Painting"));
+  ap::AutoPainting* b = ap::GetAutoPaintingBehavior();
+  ASSERT_NE(b, nullptr);
+  ap::AutoPaintingSettings& s = b->settings;
+
+  const struct {
+    const char* command;
+    int32_t ap::AutoPaintingSettings::*field;
+  } sliders[] = {{"AutoPaint Randomness", &ap::AutoPaintingSettings::randomness},
+                 {"AutoPaint Pressure", &ap::AutoPaintingSettings::pressure},
+                 {"AutoPaint Length", &ap::AutoPaintingSettings::length},
+                 {"AutoPaint Direction", &ap::AutoPaintingSettings::rotation},
+                 {"AutoPaint Size", &ap::AutoPaintingSettings::brushSize},
+                 {"AP Speed", &ap::AutoPaintingSettings::speed}};
+  for (const auto& c : sliders) {
+    SCOPED_TRACE(c.command);
+    auto* slider = dynamic_cast<slider_object*>(object_running(p, c.command));
+    ASSERT_NE(slider, nullptr);
+    s.*c.field = 30000;
+    b->PublishAutoPaintingControls(true);
+    EXPECT_EQ(slider->GetFixedValue(), 30000);
+    slider->SetFixedValue(12345, 0);
+    ASSERT_TRUE(menus::execute_command_by_name(c.command, slider, 0, 0));
+    EXPECT_EQ(s.*c.field, 12345);
+  }
+
+  const struct {
+    const char* command;
+    bool ap::AutoPaintingSettings::*field;
+  } switches[] = {{"AP Enable Smart Stroke", &ap::AutoPaintingSettings::smartStrokes},
+                  {"AP Enable Smart Settings", &ap::AutoPaintingSettings::useSmartSettings},
+                  {"AutoPaint Pres Rnd", &ap::AutoPaintingSettings::randomPressure},
+                  {"AutoPaint Length Rnd", &ap::AutoPaintingSettings::randomLength},
+                  {"AutoPaint Direction Rnd", &ap::AutoPaintingSettings::randomRotation}};
+  for (const auto& c : switches) {
+    SCOPED_TRACE(c.command);
+    auto* box = dynamic_cast<palettes::check_box_object*>(object_running(p, c.command));
+    ASSERT_NE(box, nullptr);
+    s.*c.field = true;
+    b->PublishAutoPaintingControls(true);
+    EXPECT_TRUE(box->check_state);
+    // Enabled as with a document open.
+    box->SetEnabled(true, 0);
+    const QDRect r = box->frame;
+    click(p, r.left + 6, (r.top + r.bottom) / 2);
+    EXPECT_FALSE(box->check_state);
+    EXPECT_FALSE(s.*c.field);
+  }
+
+  // The pop-ups show the behaviour's menus: the stroke menu (202), the
+  // style menu and the underpainting's colour schemes.
+  auto* stroke = dynamic_cast<popup_object*>(object_running(p, "AutoPaint Stroke"));
+  auto* style = dynamic_cast<popup_object*>(object_running(p, "Auto Painting Style"));
+  auto* colour = dynamic_cast<popup_object*>(object_running(p, "Auto Painting Color"));
+  ASSERT_TRUE(stroke != nullptr && style != nullptr && colour != nullptr);
+  EXPECT_EQ(stroke->dialog_popup.menu, b->strokeMenu);
+  EXPECT_EQ(style->dialog_popup.menu, ap::style_menu());
+  ap::UnderpaintingUI* panel = ap::GetUnderpaintingUI();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(colour->dialog_popup.menu, nullptr);
+  EXPECT_EQ(colour->dialog_popup.menu, pf::GetMenuHandle(panel->GetColorSchemeMenu()));
+
+  // A press on Stop counts while a run polls; elsewhere it does not.
+  const auto* stop = dynamic_cast<const push_btn_object*>(object_named(p, "Stop"));
+  ASSERT_NE(stop, nullptr);
+  const_cast<push_btn_object*>(stop)->SetEnabled(true, false);
+  int32_t h = (stop->frame.left + stop->frame.right) / 2;
+  int32_t v = (stop->frame.top + stop->frame.bottom) / 2;
+  pf::LocalToGlobal(p->window, &h, &v);
+  pf::SetMouseButtonDown(true);
+  pf::set_last_mouse_location(h, v);
+  EXPECT_TRUE(b->IsStopButtonPressed());
+  pf::set_last_mouse_location(h, v + 40);
+  EXPECT_FALSE(b->IsStopButtonPressed());
+  pf::SetMouseButtonDown(false);
+  pf::set_last_mouse_location(h, v);
+  EXPECT_FALSE(b->IsStopButtonPressed());
   CloseResFile(file);
 }
 

@@ -39,6 +39,7 @@
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/HeadlessRunner.h"
+#include "app/shell/PaletteVisibility.h"
 #include "app/shell/Quit.h"
 #include "app/text/FontCache.h"
 #include "app/tools/GridPresets.h"
@@ -501,7 +502,9 @@ TEST_F(Startup, ANewDocumentIsOfThePaperColourTheNewDialogShows) {
   uint32_t row[1] = {};
   ASSERT_TRUE(ReadPictureRow(colour_plane_of(made), made->height / 2, made->width / 2, 1, row));
   EXPECT_EQ(row[0] & 0x00FFFFFFu, 0x00FFFFFFu);
-  // The loop draws the window; its middle shows the canvas.
+  // The loop draws the window; its middle shows the canvas (the palettes,
+  // which may float over it on a small display, put away).
+  hide_floating_palettes(false);
   pf::EventRecord event;
   for (int pass = 0; pass < 200; ++pass) {
     pf::wait_next_event(pf::kEveryEvent, 0, nullptr, &event);
