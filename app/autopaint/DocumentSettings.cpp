@@ -61,12 +61,18 @@ bool decode_document_settings(canvas* document, const uint8_t* data, size_t size
 }
 
 void front_document_settings_changed(canvas* document) {
+  // Not made here: windows closing after the behaviour's teardown at quit
+  // would make another one.
+  if (!auto_painting_behavior_made()) return;
   AutoPainting* behavior = GetAutoPaintingBehavior();
   if (behavior == nullptr) return;
   if (AutoPaintObject* left = FrontRecord()) left->settings = behavior->CaptureStrokeShapeName();
   FrontRecord() = document != nullptr ? document->auto_paint_object : nullptr;
   if (FrontRecord() != nullptr) behavior->RestoreSettings(FrontRecord()->settings);
   behavior->RefreshState();
+  // The palette's controls need a document: they follow whether one is in
+  // front now (a restored record published them with its values already).
+  if (FrontRecord() == nullptr) behavior->PublishAutoPaintingControls(false);
 }
 
 void refresh_after_undo() {

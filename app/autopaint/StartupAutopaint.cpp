@@ -32,6 +32,8 @@ bool start_auto_painting() {
   AutoPainting* behavior = GetAutoPaintingBehavior();
   if (behavior == nullptr) return false;
   behavior->ReloadStyles();
+  // The palette, built before this phase, shows the settings from the start.
+  behavior->PublishAutoPaintingControls(true);
   install_preset_responder();
   // The underpainting's objects and its controls.
   if (GetUnderpaintingBehavior() != nullptr && GetUnderpaintingUI() != nullptr) {
