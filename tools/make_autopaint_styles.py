@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the auto-painting styles the application ships:
 resources/Auto Painting Styles/*.xml (one style a file, numbered by the
-sorted file names, hence the two-digit prefixes) and
+sorted file names, hence the two-digit prefixes), their preset pictures
+resources/Auto Painting Presets/*.png (named as the style files) and
 resources/Smart Stroke Styles/*.xml (the painting passes of the smart-stroke
 planner), in the layout the custom style writer uses
 (app/autopaint/StyleFiles.h).
@@ -14,12 +15,23 @@ Run it after changing it and commit what it writes; --check compares the
 files with what it would write (the content test) and fails on any file
 in the two folders that it does not make."""
 
+import math
 import os
+import struct
 import sys
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_poof_png import chunk  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STYLES = os.path.join(ROOT, "resources", "Auto Painting Styles")
 SMART = os.path.join(ROOT, "resources", "Smart Stroke Styles")
+# One preview picture a style, named as its style file (the presets are
+# matched to the styles by file name), drawn here: a small landscape painted
+# over with strokes shaped as the style shapes them.
+PRESETS = os.path.join(ROOT, "resources", "Auto Painting Presets")
+PREVIEW_W, PREVIEW_H = 96, 72
 
 
 def real(value):
@@ -131,10 +143,77 @@ def smart_text(row):
     return "\n".join(lines) + "\n"
 
 
+def scene(x, y):
+    """The landscape the previews are painted from: sky, sun, two hills."""
+    w, h = PREVIEW_W, PREVIEW_H
+    if (x - 70) ** 2 + (y - 16) ** 2 < 81:
+        return (250, 214, 96)
+    far = h * 0.55 + 6 * math.sin(x / 11.0)
+    near = h * 0.72 + 5 * math.sin(x / 7.0 + 1.0)
+    if y > near:
+        return (64 + y % 7, 118 - (y - int(near)), 48)
+    if y > far:
+        return (92, 140, 116)
+    t = y / far
+    return (int(120 + 90 * t), int(170 + 60 * t), 235)
+
+
+SCHEME_TINTS = {0: (1.0, 1.0, 1.0), 1: (1.1, 0.95, 0.8), 2: (1.05, 0.85, 0.6)}
+
+
+def preview_png(row):
+    """The style's preview: the scene, its colours by the style's scheme,
+    then (unless the style copies the source) strokes at random places,
+    their count, length, width and direction from the style's fields."""
+    (name, blur, edge, scheme, paper, category, variant, mode, smart, detail, shape,
+     randomness, rnd_pressure, pressure, rnd_length, length, rnd_rotation, rotation, size,
+     strokes) = row
+    w, h = PREVIEW_W, PREVIEW_H
+    tint = SCHEME_TINTS.get(scheme, (1.0, 1.0, 1.0))
+
+    def colour(x, y):
+        r, g, b = scene(min(max(x, 0), w - 1), min(max(y, 0), h - 1))
+        return tuple(min(255, int(c * t)) for c, t in zip((r, g, b), tint))
+    pixels = [[(255, 255, 255) if mode != 1 else colour(x, y) for x in range(w)]
+              for y in range(h)]
+    state = [sum(map(ord, name)) * 7919 + 1]
+
+    def rand():
+        state[0] = (state[0] * 1103515245 + 12345) & 0x7FFFFFFF
+        return state[0] / 0x7FFFFFFF
+    if mode != 1:
+        count = int(120 + 900 * strokes * (0.5 + detail))
+        for _ in range(count):
+            x0, y0 = rand() * w, rand() * h
+            spread = randomness if rnd_length else 0.0
+            reach = 2 + 10 * length * (1 - spread + 2 * spread * rand()) * (1.2 - 0.6 * detail)
+            turn = rotation if mode == 3 else 90.0
+            angle = math.radians(turn * (rand() if rnd_rotation else 0.5)) + (
+                0.0 if mode == 3 else rand() * math.pi)
+            radius = max(0.6, size * (2.6 - 1.6 * detail))
+            shade = pressure * (0.75 + 0.25 * rand()) if rnd_pressure else pressure
+            c = colour(int(x0), int(y0))
+            c = tuple(int(255 - (255 - v) * min(1.0, shade + 0.2)) for v in c)
+            steps = max(1, int(reach))
+            for k in range(steps + 1):
+                px = x0 + math.cos(angle) * reach * k / steps
+                py = y0 + math.sin(angle) * reach * k / steps
+                for yy in range(int(py - radius), int(py + radius) + 1):
+                    for xx in range(int(px - radius), int(px + radius) + 1):
+                        if 0 <= xx < w and 0 <= yy < h and \
+                                (xx - px) ** 2 + (yy - py) ** 2 <= radius * radius:
+                            pixels[yy][xx] = c
+    raw = b"".join(b"\0" + bytes(v for p in line for v in p) for line in pixels)
+    header = struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def files():
     out = {}
     for i, row in enumerate(STYLE_ROWS, 1):
         out[os.path.join(STYLES, "%02d %s.xml" % (i, row[0]))] = style_text(row).encode()
+        out[os.path.join(PRESETS, "%02d %s.png" % (i, row[0]))] = preview_png(row)
     for i, row in enumerate(SMART_ROWS, 1):
         out[os.path.join(SMART, "%02d %s.xml" % (i, row[0]))] = smart_text(row).encode()
     return out
@@ -148,7 +227,7 @@ def main():
     wanted = files()
     if args == ["--check"]:
         failed = False
-        for folder in (STYLES, SMART):
+        for folder in (STYLES, SMART, PRESETS):
             present = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
             for name in present:
                 path = os.path.join(folder, name)
@@ -167,7 +246,7 @@ def main():
                       file=sys.stderr)
                 failed = True
         return 1 if failed else 0
-    for folder in (STYLES, SMART):
+    for folder in (STYLES, SMART, PRESETS):
         os.makedirs(folder, exist_ok=True)
         for name in os.listdir(folder):
             if os.path.join(folder, name) not in wanted:

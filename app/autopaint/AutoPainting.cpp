@@ -435,7 +435,7 @@ void AutoPainting::RunAutoPainting() {
     ForceCloneColor();
     if (selected) SetRunBrushSize(size);
     const bool deformable = variant_deformable_brush_on(current_brush_variant());
-    if (deformable) set_deformable_brush(false);
+    if (deformable) set_deformable_brush_flag(false);
 
     set_data_source_value(kSourcePlaying, 0, true);
     set_data_source_value(kSourceStopping, 1, true);
@@ -466,7 +466,7 @@ void AutoPainting::RunAutoPainting() {
       current_brush_variant().radius = size_before_custom;
       activate_current_variant(true);
     }
-    if (deformable) set_deformable_brush(true);
+    if (deformable) set_deformable_brush_flag(true);
     std::copy(previous.begin(), previous.end(), list.points.begin());
     list.count = previous_count;
     strokeTemplate.clear();

@@ -469,7 +469,7 @@ int32_t RunStylePass(SmartStrokePlan& plan, const SmartStrokeStyle& style, int32
   }
   if (deformable_before || variant_deformable_brush_on(variant())) {
     if (variant_deformable_brush_on(variant())) {
-      set_deformable_brush(false);
+      set_deformable_brush_flag(false);
       deformable_off = true;
     }
   }
@@ -496,7 +496,7 @@ int32_t RunStylePass(SmartStrokePlan& plan, const SmartStrokeStyle& style, int32
       double(style.sampling[i]) / 65536.0);
   *stopped = r.stopped;
   if (colour_changed) set_current_color(colour, true);
-  if (deformable_off) set_deformable_brush(true);
+  if (deformable_off) set_deformable_brush_flag(true);
   if (selected) {
     (void)select_category_by_name(category);
     (void)select_variant_by_name(category, variant_name);

@@ -1027,6 +1027,11 @@ void set_deformable_brush(bool on) {
   apply_deformable(on, true);
 }
 
+void set_deformable_brush_flag(bool on) {
+  using namespace control_members;
+  apply_deformable(on, false);
+}
+
 // --- Bindings and live setters ---
 
 int32_t* brush_control_cell(int16_t index) {

@@ -65,6 +65,9 @@ void apply_color_variability_type(int16_t type, bool record);
 void set_multiple_bristles(bool on);
 void set_new_brush_model(bool on);
 void set_deformable_brush(bool on);
+// The same without the script record: an auto-painting run switches it off
+// around its strokes, which a script records as the run alone.
+void set_deformable_brush_flag(bool on);
 
 // The menu and keyboard commands that set or step opacity and grain: the
 // current value is the substituted tool's when one is active, else the

@@ -134,3 +134,35 @@ TEST_F(Presets, WithoutStylesAClickNamesNoStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped presets: one picture for each shipped style, matched to it
+// by file name, named from the string tables, and each decodes.
+TEST(ShippedPresets, EachStyleHasItsPictureAndName) {
+  reset_style_files_for_tests();
+  {
+    bwtest::ContentFoldersForTest folders(bwtest::SourceResources());
+    ASSERT_TRUE(GetStringTables().ReadFile((bwtest::SourceResources() / "StringData.xml").string(),
+                                           false, false));
+    ASSERT_TRUE(ReadAutoPaintingStyles());
+    AutopaintingPresetsPreviews previews;
+    const PresetPromises& list = previews.Source().GetValue();
+    ASSERT_EQ(list.size(), size_t(GetStyleTable().count));
+    for (int16_t n = 1; n <= int16_t(list.size()); ++n) {
+      const std::wstring key = list[size_t(n - 1)].GetKey();
+      SCOPED_TRACE(fs::path(key).filename().string());
+      EXPECT_EQ(preset_path_for_style(n), key);
+      EXPECT_EQ(style_for_preset_path(key), n);
+      const std::wstring name = previews.GetName(key);
+      EXPECT_EQ(name.find(L'~'), std::wstring::npos);
+      Quarn::Brushwerk::Utility::NativePicturePromise promise = list[size_t(n - 1)];
+      EXPECT_NE(promise.Get(), nullptr);
+    }
+  }
+  release_preset_responder();
+  reset_auto_painting_sources_for_tests();
+  reset_style_files_for_tests();
+}
+
+}  // namespace

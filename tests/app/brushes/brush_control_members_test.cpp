@@ -438,6 +438,15 @@ TEST_F(BrushControlMembers, DeformableSwitch) {
   PlayRecord(Record16(179, 0));
   EXPECT_EQ(V().behavior_flags & 0x400000u, 0u);
   EXPECT_EQ(seen().records, std::vector<Rec>{R16(179, 0)});
+
+  // An auto-painting run's switch around its strokes: the state, no record.
+  seen().records.clear();
+  set_deformable_brush_flag(true);
+  EXPECT_EQ(V().behavior_flags & 0x400000u, 0x400000u);
+  EXPECT_TRUE(seen().states[432]);
+  set_deformable_brush_flag(false);
+  EXPECT_EQ(V().behavior_flags & 0x400000u, 0u);
+  EXPECT_TRUE(seen().records.empty());
 }
 
 TEST_F(BrushControlMembers, DeformableAmountsResetOnlyWhileTheSwitchCounts) {
