@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/stroke/VariantPredicates.h"
@@ -283,6 +284,13 @@ int32_t AutoPainting::PaintSmartStrokes() {
 
 bool AutoPainting::IsStopButtonPressed() {
   const bool down = pf::StillDown() || pf::IsMouseButtonDown();
+  // A run takes no clicks: a press on Stop waits in the input with the
+  // place it was made at, while the pointer's last known place is older.
+  if (const std::optional<pf::PointerEvent> press =
+          pf::PeekPendingMouseEvent(pf::kMouseDown, pf::kMouseDown);
+      press && press->hasLocation &&
+      stop_button_contains(QDPoint{pf::clamp_to_int16(press->v), pf::clamp_to_int16(press->h)}))
+    return true;
   if (!down) return false;
   QDPoint where{};
   pf::GetGlobalMouse(&where);

@@ -704,6 +704,21 @@ TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteControlsFollowAndSetTheSet
   pf::SetMouseButtonDown(false);
   pf::set_last_mouse_location(h, v);
   EXPECT_FALSE(b->IsStopButtonPressed());
+  // A press the run has not taken counts where it was made, wherever the
+  // pointer was last seen.
+  pf::set_last_mouse_location(h, v + 40);
+  pf::PointerEvent press;
+  press.kind = pf::kMouseDown;
+  press.hasLocation = true;
+  press.h = h;
+  press.v = v;
+  pf::PostPointerEvent(press);
+  EXPECT_TRUE(b->IsStopButtonPressed());
+  (void)pf::TakePendingMouseEvent(pf::kMouseDown);
+  press.v = v + 40;
+  pf::PostPointerEvent(press);
+  EXPECT_FALSE(b->IsStopButtonPressed());
+  (void)pf::TakePendingMouseEvent(pf::kMouseDown);
   CloseResFile(file);
 }
 
