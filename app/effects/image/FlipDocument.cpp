@@ -78,28 +78,6 @@ void keep(undo_stack_entry* entry, UndoSnapshotItem* item) {
   list_insert_after(entry->snapshots.previous, &item->link);
 }
 
-// The kinds a flip cannot mirror as pixels, refused before anything
-// changes.
-bool flippable(const ListLinks* list) {
-  for (const ListLinks* l = list->next; l != list; l = l->next) {
-    auto* f = floater_of(const_cast<ListLinks*>(l));
-    switch (f->kind) {
-      case kFloaterText:
-      case kFloaterWaterColour:
-      case kFloaterLiquidInk:
-        return false;
-      case kFloaterPixel:
-        if (static_cast<layer*>(f)->reference_kind != 0) return false;
-        break;
-      default:
-        break;
-    }
-    if (ListLinks* children = child_list(f); children != nullptr && !flippable(children))
-      return false;
-  }
-  return true;
-}
-
 // One 32-bit plane's rows [top, top + h) from column `left`, w wide,
 // mirrored into the other plane at (to_top, to_left). With `keep_top`
 // every pixel keeps its own byte 3 (the canvas's selection) in place.
@@ -448,7 +426,7 @@ Status flip_document(bool horizontal, bool vertical, bool interactive) {
   if (doc == nullptr) return Status::from_code(kVXErrNotFound);
   if (!horizontal && !vertical) return Status::success();
   if (!convert_plugin_layers(&doc->children, interactive)) return fd::cancelled();
-  if (!fd::flippable(&doc->children))
+  if (!layers_move_as_pixels(&doc->children))
     return Status::alert(kAlertConversionFailed, kVXErrNotSupported);
   const bool changed = doc->change_marker.changed != 0;
   const int16_t kind = horizontal && vertical ? bw::scriptcore::kRecordCanvasRotate

@@ -75,28 +75,6 @@ struct Turn {
   }
 };
 
-// What a rotation refuses before anything changes: layers that would have
-// to be rebuilt from what they draw rather than turned as pixels.
-bool turnable(const ListLinks* list) {
-  for (const ListLinks* l = list->next; l != list; l = l->next) {
-    auto* f = floater_of(const_cast<ListLinks*>(l));
-    switch (f->kind) {
-      case kFloaterText:
-      case kFloaterWaterColour:
-      case kFloaterLiquidInk:
-        return false;
-      case kFloaterPixel:
-        if (static_cast<layer*>(f)->reference_kind != 0) return false;
-        break;
-      default:
-        break;
-    }
-    if (ListLinks* children = child_list(f); children != nullptr && !turnable(children))
-      return false;
-  }
-  return true;
-}
-
 void move_all(ListLinks* to, ListLinks* from) {
   while (!list_is_empty(from)) {
     ListLinks* n = from->next;
@@ -111,6 +89,27 @@ void keep(undo_stack_entry* entry, UndoSnapshotItem* item) {
 }
 
 }  // namespace rotate_document_detail
+
+bool layers_move_as_pixels(const ListLinks* list) {
+  for (const ListLinks* l = list->next; l != list; l = l->next) {
+    auto* f = floater_of(const_cast<ListLinks*>(l));
+    switch (f->kind) {
+      case kFloaterText:
+      case kFloaterWaterColour:
+      case kFloaterLiquidInk:
+        return false;
+      case kFloaterPixel:
+        if (static_cast<layer*>(f)->reference_kind != 0) return false;
+        break;
+      default:
+        break;
+    }
+    if (ListLinks* children = child_list(f);
+        children != nullptr && !layers_move_as_pixels(children))
+      return false;
+  }
+  return true;
+}
 
 Status replace_picture_planes(undo_stack_entry* entry, picture* p, layer* turned) {
   using namespace rotate_document_detail;
@@ -470,7 +469,8 @@ Status rotate_document(double degrees, bool interactive) {
     return Status::alert(kAlertUndoFailed, kVXErrParameter);
   if (!convert_plugin_layers(&doc->children, interactive))
     return Status::from_code(kVXErrUserCancelled);
-  if (!turnable(&doc->children)) return Status::alert(kAlertConversionFailed, kVXErrNotSupported);
+  if (!layers_move_as_pixels(&doc->children))
+    return Status::alert(kAlertConversionFailed, kVXErrNotSupported);
   set_rotation_angle(float(degrees));
   const bool changed = doc->change_marker.changed != 0;
   const bool recording = suspend_script_recording();

@@ -60,6 +60,12 @@ void register_rotate_commands();
 
 void reset_rotation_for_tests();
 
+// Whether every layer of the list (and of its groups) can be turned or
+// mirrored as pixels: text, watercolour, liquid-ink and reference layers
+// would have to be rebuilt from what they draw, so a rotation or a flip
+// refuses them before anything changes.
+bool layers_move_as_pixels(const ListLinks* list);
+
 // What the layer commands that replace a layer's pixels share: the picture
 // takes `replacement`'s planes, size, place and friskets, and its old ones
 // join the undo entry as one snapshot (Undo swaps them back). The
