@@ -545,6 +545,38 @@ for n, (_, block) in enumerate(WEAVES):
     seed("weave", "weave_%d.bin" % n, block)
 seed("weave", "short.bin", WEAVES[0][1][:4200])
 
+# Stored gradients: the shipped library's, one cut short and one whose
+# count claims more colours than it holds.
+from make_gradient_library import GRADIENTS  # noqa: E402
+for n, (_, block) in enumerate(GRADIENTS):
+    seed("gradient", "gradient_%d.bin" % n, block)
+seed("gradient", "short.bin", GRADIENTS[2][1][:30])
+seed("gradient", "count_beyond.bin", GRADIENTS[1][1][:4] + struct.pack(">h", 40) + GRADIENTS[1][1][6:])
+
+
+# Movie files: a 20-byte header (count, height, width, byte-order mark,
+# depth, header size, frame size) and the frames; little- and big-endian,
+# and headers that disagree with their frames.
+def frame_stack(count, height, width, depth, big=False, frame_size=None, header_size=20,
+                frames=None):
+    bpp = {1: 4, 2: 2, 3: 1, 4: 1}.get(depth, 1)
+    frame_size = height * width * bpp if frame_size is None else frame_size
+    order = ">" if big else "<"
+    head = struct.pack(order + "ihhhhii", count, height, width, 0 if big else -1, depth,
+                       header_size, frame_size)
+    body = bytes((i * 37) & 0xFF for i in range(height * width * bpp * count)) if frames is None else frames
+    return head + body
+
+
+seed("frame_stack", "word_le.bin", frame_stack(2, 3, 4, 1))
+seed("frame_stack", "grey_be.bin", frame_stack(3, 2, 5, 4, big=True))
+seed("frame_stack", "rgb555_le.bin", frame_stack(1, 4, 4, 2))
+seed("frame_stack", "cube_le.bin", frame_stack(2, 3, 3, 3))
+seed("frame_stack", "frame_size_disagrees.bin", frame_stack(2, 3, 4, 1, frame_size=7))
+seed("frame_stack", "frames_missing.bin", frame_stack(5, 3, 4, 1, frames=bytes(10)))
+seed("frame_stack", "too_many_frames.bin", frame_stack(40000, 1, 1, 4, frames=b""))
+seed("frame_stack", "short_header.bin", frame_stack(1, 1, 1, 1)[:12])
+
 # The selectors' stored bytes: byte 0 picks a 'PIKT' (0) or a 'DDSS' (1).
 seed("selector_records", "pikt_2x3.bin", bytes([0]) + struct.pack(">hhhh", 0, 0, 2, 3) +
      b"".join(struct.pack(">I", 0x00FF0000 + i) for i in range(6)))
