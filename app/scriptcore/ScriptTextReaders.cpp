@@ -407,6 +407,19 @@ bool read_short_arg(const char** cursor, const char* keyword, int16_t* out, int1
   return true;
 }
 
+bool read_rgb_args(const char** cursor, const char* const (*words)[3], int count,
+                   uint32_t* colours) {
+  for (int c = 0; c < count; ++c) {
+    colours[c] = 0;
+    for (int part = 0; part < 3; ++part) {
+      int16_t v = 0;
+      if (!read_short_arg(cursor, words[c][part], &v, 0, 255)) return false;
+      colours[c] = colours[c] << 8 | uint32_t(v);
+    }
+  }
+  return true;
+}
+
 bool read_int32_arg(const char** cursor, const char* keyword, int32_t* out, int32_t minimum,
                     int32_t maximum) {
   if (!text_value_start(cursor, keyword)) return false;

@@ -165,6 +165,11 @@ bool read_short_arg(const char** cursor, const char* keyword, int16_t* out, int1
                     int16_t maximum);
 bool read_int32_arg(const char** cursor, const char* keyword, int32_t* out, int32_t minimum,
                     int32_t maximum);
+// `count` colours written as three keyword-named parts each (0 to 255,
+// clamped), red first, as `words[c]` names them; each packed 0xRRGGBB into
+// `colours[c]`. False at the first part that does not read.
+bool read_rgb_args(const char** cursor, const char* const (*words)[3], int count,
+                   uint32_t* colours);
 // A real stored as 16.16; the limits are reals converted the same way.
 bool read_number_arg(const char** cursor, const char* keyword, int32_t* out, double minimum,
                      double maximum);

@@ -97,12 +97,7 @@ bool parse_apply_screen(ScriptLineContext* line, int16_t, std::vector<uint8_t>* 
       !read_double_arg(&p, "threshold2", &t2, 1, 0))
     return false;
   uint32_t colours[3] = {};
-  for (int c = 0; c < 3; ++c)
-    for (int part = 0; part < 3; ++part) {
-      int16_t v = 0;
-      if (!read_short_arg(&p, kColourWords[c][part], &v, 0, 255)) return false;
-      colours[c] = colours[c] << 8 | uint32_t(v);
-    }
+  if (!read_rgb_args(&p, kColourWords, 3, colours)) return false;
   if (!expect_end_of_line(&p)) return false;
   line->cursor = size_t(p - text.c_str());
   if (records == nullptr) return true;

@@ -194,12 +194,7 @@ bool parse_pop_art(ScriptLineContext* line, int16_t, std::vector<uint8_t>* recor
       !read_double_arg(&p, "scale", &scale, 0.25, 2.0))
     return false;
   uint32_t colours[2] = {};
-  for (int c = 0; c < 2; ++c)
-    for (int part = 0; part < 3; ++part) {
-      int16_t v = 0;
-      if (!read_short_arg(&p, kColourWords[c][part], &v, 0, 255)) return false;
-      colours[c] = colours[c] << 8 | uint32_t(v);
-    }
+  if (!read_rgb_args(&p, kColourWords, 2, colours)) return false;
   if (!read_short_arg(&p, "inverted", &inverted, 0, 1) ||
       !read_double_arg(&p, "contrast", &contrast, 0.0, 4.0) || !expect_end_of_line(&p))
     return false;

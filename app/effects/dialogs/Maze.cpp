@@ -33,6 +33,7 @@ namespace fx = bw::effectsclassic;
 using bw::scriptcore::expect_end_of_line;
 using bw::scriptcore::kRecordMaze;
 using bw::scriptcore::read_int32_arg;
+using bw::scriptcore::read_rgb_args;
 using bw::scriptcore::read_short_arg;
 using bw::scriptcore::ScriptField;
 using bw::scriptcore::ScriptFieldType;
@@ -202,12 +203,7 @@ bool parse_maze(bw::scriptcore::ScriptLineContext* line, int16_t, std::vector<ui
       !read_short_arg(&p, "thickness", &thickness, 1, 32))
     return false;
   uint32_t colours[2] = {};
-  for (int c = 0; c < 2; ++c)
-    for (int part = 0; part < 3; ++part) {
-      int16_t v = 0;
-      if (!read_short_arg(&p, kColourWords[c][part], &v, 0, 255)) return false;
-      colours[c] = colours[c] << 8 | uint32_t(v);
-    }
+  if (!read_rgb_args(&p, kColourWords, 2, colours)) return false;
   if (!expect_end_of_line(&p)) return false;
   line->cursor = size_t(p - text.c_str());
   if (records == nullptr) return true;
