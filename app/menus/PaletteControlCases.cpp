@@ -1,7 +1,7 @@
 // The cases of the named palette-control commands that the menus answer
 // themselves: the view resets, the tool resets, the tool choice, the
-// transform tool's mode and reference reset, and the tracing paper's
-// opacity from the clone palette.
+// transform tool's mode and reference reset, the crop tool's ratio
+// settings, and the tracing paper's opacity from the clone palette.
 #include <algorithm>
 
 #include "app/brushes/BrushWetControls.h"
@@ -16,6 +16,7 @@
 #include "app/menus/OilSliderCommands.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/menus/PaletteProcedures.h"
+#include "app/tools/CropTool.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
@@ -105,6 +106,17 @@ void register_palette_control_commands() {
   register_palette_control_case("Set Tool", &pcd::set_tool);
   register_palette_control_case("Set BL Tool", &pcd::set_tool);
   register_palette_control_case("CS Tracing Paper Opacity", &pcd::set_tracing_paper_from_index);
+  register_palette_control_case("Toggle Crop Aspect Ratio", [](const PaletteControlValue& v) {
+    Tools::set_crop_constrain(v.state);
+  });
+  register_palette_control_case("Set Crop Ratio Width", [](const PaletteControlValue& v) {
+    Tools::set_crop_ratio_width(v.number);
+  });
+  register_palette_control_case("Set Crop Ratio Height", [](const PaletteControlValue& v) {
+    Tools::set_crop_ratio_height(v.number);
+  });
+  register_palette_control_case("Reset Crop",
+                                [](const PaletteControlValue&) { Tools::reset_crop_settings(); });
   register_oil_control_commands();
   // A slider of a logarithmic value (the brush size) shows the size itself,
   // as the brush controls' other logarithmic read-outs do.

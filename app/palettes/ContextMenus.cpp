@@ -36,6 +36,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePoints.h"
 #include "app/shapes/ShapeSelectionConversion.h"
+#include "app/tools/CropTool.h"
 #include "app/tools/GridControls.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/ToolManager.h"
@@ -252,19 +253,12 @@ class CRotateContextMenu : public CResourceMenu {
 
 // --- Crop and bucket ---
 
-// The crop tool's two operations belong to the crop command's owner.
-constexpr std::string_view kCropFirst = "crop_context_first";
-constexpr std::string_view kCropSecond = "crop_context_second";
-
 class CCropContextMenu : public CResourceMenu {
  public:
   CCropContextMenu() : CResourceMenu(kCropMenu) {}
   void HandleItem(const ContextClick& click, int16_t item) override {
-    if (item != 1 && item != 2) return;
-    menus::EntryArguments arguments;
-    arguments.numbers = {click.event.h, click.event.v, int32_t(click.event.modifiers)};
-    arguments.document = document_of(click);
-    menus::run_named_entry_point(item == 1 ? kCropFirst : kCropSecond, arguments);
+    if (item == 1) tools::commit_crop(document_of(click));
+    if (item == 2) tools::clear_crop_rect_command(document_of(click));
   }
 };
 
@@ -848,8 +842,6 @@ double next_quarter_turn(double angle) {
 }
 
 void register_context_menu_entry_points() {
-  static constexpr std::string_view kCalled[] = {kCropFirst, kCropSecond};
-  Quarn::Brushwerk::Menus::declare_named_entry_points(kCalled);
   Quarn::Brushwerk::Menus::register_named_entry_point(
       kToolContextMenuEntry, [](const Quarn::Brushwerk::Menus::EntryArguments& arguments) {
         ContextClick click;

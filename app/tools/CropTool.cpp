@@ -219,7 +219,8 @@ int32_t crop_extension(int32_t view_scale) {
 }
 
 bool commit_crop(canvas* document) {
-  if (document == nullptr) return false;
+  // A movie's frames share one size.
+  if (document == nullptr || document->frame_stack != nullptr) return false;
   const QDRect r = crop_rect_of(document);
   clear_crop_rect(document);
   draw_drag_outline(document->edit_area, QDRect{0, 0, 0, 0}, true, kOutlineViewRect);
@@ -228,6 +229,14 @@ bool commit_crop(canvas* document) {
   if (empty(r) || commit == nullptr) return false;
   drop_selection_and_layer(document);
   return commit(document, r);
+}
+
+bool clear_crop_rect_command(canvas* document) {
+  if (document == nullptr || document->frame_stack != nullptr) return false;
+  drop_selection_and_layer(document);
+  clear_crop_rect(document);
+  draw_drag_outline(document->edit_area, QDRect{0, 0, 0, 0}, true, kOutlineViewRect);
+  return true;
 }
 
 bool track_crop_rect(const DocEventContext& event) {

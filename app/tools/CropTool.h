@@ -80,6 +80,9 @@ bool track_crop_rect(const DocEventContext& event);
 // Commits the document's crop rectangle (nothing for an empty one) and
 // empties it; false when nothing was cropped.
 bool commit_crop(canvas* document);
+// The context menu's "Clear Crop Rectangle": the rectangle and its outline
+// go, nothing is cropped. False without a document or for a movie.
+bool clear_crop_rect_command(canvas* document);
 
 void reset_crop_tool_for_tests();
 

@@ -21,6 +21,7 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/menus_wiring.h"
+#include "app/tools/CropTool.h"
 #include "platform/toolbox/menus.h"
 #include "support/menu_data_records.h"
 
@@ -177,6 +178,35 @@ TEST_F(PaletteControlCommands, TheCloneTracingPaperFollowsTheChosenStep) {
   Choice half(5);
   execute_command_by_name("CS Tracing Paper Opacity", &half, 0, 0);
   EXPECT_FLOAT_EQ(tracing_paper_opacity(), 0.0f);
+}
+
+TEST_F(PaletteControlCommands, TheCropControlsSetTheRatioAndReset) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  tools::reset_crop_tool_for_tests();
+  struct Number : palette_obj {
+    explicit Number(int32_t v) : v(v) {}
+    bool HasFixedValue() override { return true; }
+    int32_t GetFixedValue() override { return v; }
+    int32_t v;
+  };
+  CheckBox on;
+  Number three(3 * 65536), two(2 * 65536), zero(0);
+  EXPECT_TRUE(execute_command_by_name("Toggle Crop Aspect Ratio", &on, 0, 0));
+  EXPECT_TRUE(execute_command_by_name("Set Crop Ratio Width", &three, 0, 0));
+  EXPECT_TRUE(execute_command_by_name("Set Crop Ratio Height", &two, 0, 0));
+  EXPECT_TRUE(tools::crop_settings().constrain);
+  EXPECT_DOUBLE_EQ(tools::crop_settings().aspect, 1.5);
+  // A control without the value changes nothing.
+  EXPECT_FALSE(execute_command_by_name("Set Crop Ratio Width", nullptr, 0, 0));
+  EXPECT_DOUBLE_EQ(tools::crop_settings().ratio_width, 3.0);
+  // A height of 0 leaves the ratio square rather than infinite.
+  EXPECT_TRUE(execute_command_by_name("Set Crop Ratio Height", &zero, 0, 0));
+  EXPECT_DOUBLE_EQ(tools::crop_settings().aspect, 1.0);
+  EXPECT_TRUE(execute_command_by_name("Reset Crop", nullptr, 0, 0));
+  EXPECT_FALSE(tools::crop_settings().constrain);
+  EXPECT_DOUBLE_EQ(tools::crop_settings().ratio_width, 1.0);
+  EXPECT_DOUBLE_EQ(tools::crop_settings().ratio_height, 1.0);
+  tools::reset_crop_tool_for_tests();
 }
 
 TEST_F(PaletteControlCommands, TheViewResetsWorkOnTheCurrentEditArea) {
