@@ -71,6 +71,41 @@ void for_each_pixel(const QDRect& region, const PixelBlockRef& buffer, const QDR
   }
 }
 
+// Calls op(y, row, n) for every writable row of `region`: `row` points at
+// its first writable pixel, `n` pixels follow. For the shading that is the
+// same along a row, so the inner loop carries no per-pixel band lookup.
+template <class Op>
+void for_each_row(const QDRect& region, const PixelBlockRef& buffer, const QDRect& area,
+                  const QDRect* clip, Op op) {
+  const QDRect w =
+      writable(clip != nullptr ? rect_intersection(region, *clip) : region, buffer, area);
+  if (w.bottom <= w.top || w.right <= w.left) return;
+  const int32_t width = buffer.bounds.right - buffer.bounds.left;
+  for (int32_t y = w.top; y < w.bottom; ++y)
+    op(y,
+       buffer.data + (static_cast<size_t>(y - area.top) * static_cast<size_t>(width) +
+                      static_cast<size_t>(w.left - area.left)) *
+                         4,
+       w.right - w.left);
+}
+
+// One factor over a run of pixels: each channel (flipped first when
+// lightening) times `f`, shifted down, flipped back; the top byte cleared.
+// The same unsigned arithmetic as shade_pixel, written so the loop
+// vectorises: the bytes must not change.
+template <int Shift>
+void scale_run(uint8_t* row, int32_t n, uint32_t f, uint32_t m) {
+  for (int32_t i = 0; i < n; ++i, row += 4) {
+    uint32_t p = 0;
+    std::memcpy(&p, row, 4);
+    const uint32_t c0 = (p & 0xFFu) ^ m, c1 = ((p >> 8) & 0xFFu) ^ m, c2 = ((p >> 16) & 0xFFu) ^ m;
+    const uint32_t out = ((((c0 * f) >> Shift) ^ m) & 0xFFu) |
+                         (((((c1 * f) >> Shift) ^ m) & 0xFFu) << 8) |
+                         (((((c2 * f) >> Shift) ^ m) & 0xFFu) << 16);
+    std::memcpy(row, &out, 4);
+  }
+}
+
 template <class Op>
 void for_each_pixel(const QDRect& region, const PixelBlockRef& buffer, const QDRect& area, Op op) {
   for_each_pixel(region, buffer, area, nullptr, op);
@@ -180,39 +215,26 @@ void shade_soft_rect(const QDRect& rect, int16_t dh, int16_t dv, int16_t size, i
                          {q(B - c, L + c, B, R - c), Side::kBottom},
                          {q(T + c, L, B - c, L + c), Side::kLeft},
                          {q(T + c, R - c, B - c, R), Side::kRight}};
+  const uint32_t m = lighten ? 0xFFu : 0u;
   for (const Edge& e : edges) {
     if (rect_empty(e.region)) continue;
-    for_each_pixel(e.region, buffer, area, clip, [&](int32_t x, int32_t y, uint32_t p) {
-      int32_t k = 0;
-      switch (e.side) {
-        case Side::kTop:
-          k = e.region.bottom - 1 - y;
-          break;
-        case Side::kBottom:
-          k = y - e.region.top;
-          break;
-        case Side::kLeft:
-          k = e.region.right - 1 - x;
-          break;
-        case Side::kRight:
-          k = x - e.region.left;
-          break;
-      }
+    if (e.side == Side::kTop || e.side == Side::kBottom) {
+      // Across a top or bottom edge the band runs down the rows only.
+      for_each_row(e.region, buffer, area, clip, [&](int32_t y, uint8_t* row, int32_t n) {
+        const int32_t k = e.side == Side::kTop ? e.region.bottom - 1 - y : y - e.region.top;
+        scale_run<12>(row, n, static_cast<uint32_t>(factor_of(d, band.at(k))), m);
+      });
+      continue;
+    }
+    for_each_pixel(e.region, buffer, area, clip, [&](int32_t x, int32_t, uint32_t p) {
+      const int32_t k = e.side == Side::kLeft ? e.region.right - 1 - x : x - e.region.left;
       return shade_pixel(p, factor_of(d, band.at(k)), lighten);
     });
   }
   if (R - L > 2 * c && B - T > 2 * c) {
-    const uint32_t m = lighten ? 0xFFu : 0u;
     const auto keep = static_cast<uint32_t>(0x10000 - d);
-    for_each_pixel(q(T + c, L + c, B - c, R - c), buffer, area, clip,
-                   [&](int32_t, int32_t, uint32_t p) {
-                     uint32_t out = 0;
-                     for (int shift = 0; shift <= 16; shift += 8) {
-                       const uint32_t ch = ((p >> shift) & 0xFFu) ^ m;
-                       out |= ((((ch * keep) >> 16) ^ m) & 0xFFu) << shift;
-                     }
-                     return out;
-                   });
+    for_each_row(q(T + c, L + c, B - c, R - c), buffer, area, clip,
+                 [&](int32_t, uint8_t* row, int32_t n) { scale_run<16>(row, n, keep, m); });
   }
 }
 
@@ -229,8 +251,9 @@ void shade_edge_bands(const QDRect& rect, int16_t size, int32_t strength,
   if (size <= 0 || rect_empty(rect)) return;
   const Band band(size);
   const QDRect top{rect.top, rect.left, static_cast<int16_t>(rect.top + size), rect.right};
-  for_each_pixel(top, buffer, area, clip, [&](int32_t, int32_t y, uint32_t p) {
-    return shade_pixel(p, factor_of(strength, band.at(y - rect.top)), lighten);
+  const uint32_t m = lighten ? 0xFFu : 0u;
+  for_each_row(top, buffer, area, clip, [&](int32_t y, uint8_t* row, int32_t n) {
+    scale_run<12>(row, n, static_cast<uint32_t>(factor_of(strength, band.at(y - rect.top))), m);
   });
   const QDRect left{rect.top, rect.left, rect.bottom, static_cast<int16_t>(rect.left + size)};
   for_each_pixel(left, buffer, area, clip, [&](int32_t x, int32_t, uint32_t p) {
@@ -242,8 +265,8 @@ void shade_vertical_gradient(const QDRect& rect, int32_t strength, const PixelBl
                              const QDRect& area) {
   if (rect_empty(rect)) return;
   const Band band(rect.bottom - rect.top);
-  for_each_pixel(rect, buffer, area, [&](int32_t, int32_t y, uint32_t p) {
-    return shade_pixel(p, factor_of(strength, band.at(y - rect.top)), false);
+  for_each_row(rect, buffer, area, nullptr, [&](int32_t y, uint8_t* row, int32_t n) {
+    scale_run<12>(row, n, static_cast<uint32_t>(factor_of(strength, band.at(y - rect.top))), 0u);
   });
 }
 

@@ -136,6 +136,39 @@ TEST(Shading, NoBandOrNoRectangleDrawsNothing) {
     for (int32_t x = 0; x < 20; ++x) ASSERT_EQ(s.pixel(x, y), 0xFFFFFFu);
 }
 
+// The shaded pixels of every routine over a noisy buffer, across band
+// sizes, strengths (beyond the usual range too), both directions, clips and
+// areas that start off the buffer's origin, folded into one digest that was
+// taken from the plain per-pixel form: a faster form must write the same
+// bytes.
+TEST(Shading, EveryRoutineWritesTheSameBytesAsThePlainForm) {
+  uint64_t digest = 1469598103934665603ull;
+  uint32_t seed = 12345;
+  const QDRect area{-7, 5, 73, 125};
+  bp::Surface s(120, 80);
+  const QDRect clips[] = {{-7, 5, 73, 125}, {0, 20, 33, 71}, {15, 60, 16, 61}};
+  for (const int16_t size : {int16_t{1}, int16_t{2}, int16_t{5}, int16_t{6}, int16_t{13}})
+    for (const int32_t strength : {0x10000, 0xC000, 0x8000, 0x1234, 0, -0x3000, 0x14000})
+      for (const bool lighten : {false, true})
+        for (const QDRect& clip : clips) {
+          for (int32_t i = 0; i < 120 * 80; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            s.pixels()[i] = seed;
+          }
+          const PixelBlockRef b = shade_buffer_of(s);
+          palettes::shade_soft_rect({2, 12, 44, 110}, 3, -2, size, strength, b, area, lighten,
+                                    &clip);
+          palettes::shade_soft_rect({30, 40, 37, 52}, -4, 5, size, strength, b, area, !lighten);
+          palettes::emboss_soft_rect({50, 20, 66, 90}, 2, 2, size, strength, b, area);
+          palettes::shade_edge_bands({-3, 8, 20, 60}, size, strength, b, area, lighten, &clip);
+          palettes::shade_vertical_gradient({40, 90, 70, 118}, strength, b, area);
+          palettes::shade_horizontal_gradient({20, 100, 60, 124}, strength, b, area);
+          for (int32_t i = 0; i < 120 * 80; ++i)
+            digest = (digest ^ s.pixels()[i]) * 1099511628211ull;
+        }
+  EXPECT_EQ(digest, 12638204997290602488ull);
+}
+
 TEST(Shading, TheShadowSettingsStartAtThreeThreeAndSix) {
   palettes::shadow_settings().size = 9;
   palettes::reset_shading_for_tests();
