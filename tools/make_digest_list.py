@@ -12,9 +12,11 @@ The file (all integers little-endian):
 Keys: a brush variant file of the application's brush library
 (resources/Brushes/Brushwerk Brushes/<category>/<file>.xml) is
 "<category>_<file>.xml"; an XML file of the resources subfolder
-(resources/Support) or of its "Dialogs" subfolder is its file name, and so is
-the menu data's "ItemData.xml" among the bundle resources. Only files
-whose extension, upper-cased, is "XML" take part, as the checks walk them.
+(resources/Support) or of its "Dialogs" subfolder is its file name, and so are
+the menu data's "ItemData.xml" and the settings file's application copy
+"Brushwerk Libraries" among the bundle resources (opened in place, without a
+workspace copy, it is checked by name). Of the folders, only files whose
+extension, upper-cased, is "XML" take part, as the checks walk them.
 
 A file of more than 524,288 bytes is digested by its first 1,024 bytes only, as
 the application digests it. Records are sorted by key so the file is rebuilt
@@ -32,9 +34,9 @@ RESOURCES = os.path.join(ROOT, "resources")
 LIST = os.path.join(RESOURCES, "Brushwerk Keys.keys")
 BRUSHES = os.path.join(RESOURCES, "Brushes", "Brushwerk Brushes")
 SUPPORT = os.path.join(RESOURCES, "Support")
-# The menu data file whose digest the menus ask for (the other two are not
-# checked).
-MENU_DATA = ("ItemData.xml",)
+# The bundle files checked by name: the menu data file whose digest the menus
+# ask for (the other two are not checked) and the settings file's copy.
+NAMED_FILES = ("ItemData.xml", "Brushwerk Libraries")
 
 WHOLE_FILE_LIMIT = 524288
 BLOCK = 1024
@@ -72,7 +74,7 @@ def records():
     for folder in (SUPPORT, os.path.join(SUPPORT, "Dialogs")):
         for name in xml_files(folder):
             out[name] = digest(os.path.join(folder, name))
-    for name in MENU_DATA:
+    for name in NAMED_FILES:
         out[name] = digest(os.path.join(RESOURCES, name))
     for key in out:
         if len(key.encode("utf-8")) >= NAME_BYTES:

@@ -35,6 +35,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/StringTables.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
@@ -45,6 +46,7 @@
 #include "foundation/VXToolbox.h"
 #include "platform/os/clock.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/menus.h"
 #include "platform/toolbox/tablet.h"
 #include "rip/Random.h"
 #include "support/feature_rule.h"
@@ -545,6 +547,81 @@ TEST_F(AutoPaintRun, ADocumentKeepsItsSettingsAcrossSavesAndWindowSwitches) {
   front_document_settings_changed(second);
   EXPECT_EQ(b->settings.speed, 777);
   EXPECT_EQ(first->auto_paint_object->settings.speed, 55);
+}
+
+}  // namespace
+
+namespace {
+
+// The strokes the application ships in its settings file: each one the
+// library lists loads within the point list, centred as a recorded stroke
+// is stored, and a random-strokes run plays it; the first is the default
+// stroke the strings name. (The content test runs these.)
+class ShippedStrokes : public AutoPaintRun {
+ protected:
+  void SetUp() override {
+    AutoPaintRun::SetUp();
+    InstallResourceFlippers();  // as start-up does: the points arrive in host order
+    const std::string path = (bwtest::SourceResources() / "Brushwerk Libraries").string();
+    file_ = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+    ASSERT_GT(file_, 0) << path;
+    set_stroke_settings_file(file_);
+    Tools::rebuild_strokes_menu();
+  }
+  void TearDown() override {
+    set_stroke_settings_file(0);
+    if (file_ > 0) CloseResFile(file_);
+    AutoPaintRun::TearDown();
+  }
+  ResFileRefNum file_ = 0;
+};
+
+TEST_F(ShippedStrokes, EveryStrokeLoadsAndPlays) {
+  const std::vector<std::string> names = Tools::stroke_library_state().items;
+  ASSERT_GE(names.size(), 2u);  // the shipped styles use shapes 1 and 2
+  EXPECT_EQ(names[0], "Default Stroke");
+  TVXStringUTF8 default_name;
+  if (localized_string(1004, 9, &default_name)) {
+    EXPECT_EQ(default_name.ToStdString(), names[0]);
+  }
+
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    ASSERT_TRUE(Tools::load_stroke_named(names[i]));
+    const Tools::CapturedPointList& list = Tools::captured_point_list();
+    ASSERT_GE(list.count, 2);
+    int32_t min_x = INT32_MAX, max_x = INT32_MIN, min_y = INT32_MAX, max_y = INT32_MIN;
+    for (int16_t k = 0; k < list.count; ++k) {
+      const stroke_point& p = list.points[size_t(k)];
+      EXPECT_GT(p.pressure, 0);
+      EXPECT_LE(p.pressure, 65536);
+      min_x = std::min(min_x, p.x);
+      max_x = std::max(max_x, p.x);
+      min_y = std::min(min_y, p.y);
+      max_y = std::max(max_y, p.y);
+    }
+    EXPECT_LE(std::abs(int64_t(min_x) + max_x), 65536);
+    EXPECT_LE(std::abs(int64_t(min_y) + max_y), 65536);
+
+    bw::platform::SetVirtualTickCount(5000);
+    canvas* d = Photo(120, 90);
+    AutoPainting* b = GetAutoPaintingBehavior();
+    ASSERT_EQ(bw::platform::CountMenuItems(b->strokeMenu), names.size());
+    b->SelectStrokeShape(int16_t(i));
+    b->settings.smartStrokes = false;
+    b->settings.speed = 65536;
+    b->settings.strokeCount = 200;  // 120 x 90 x 0.05 x 0.003: one stroke
+    RunAutoPainting();
+    const std::vector<uint32_t> painted = Pixels(d);
+    EXPECT_GT(std::count(painted.begin(), painted.end(), 0xFF0000FFu) +
+                  std::count(painted.begin(), painted.end(), 0xFF00FF00u),
+              0);
+    undo_command(false);
+    Tools::choose_tool(kBrushToolId);
+    reset_autopaint_for_tests();
+    install_autopaint_services();
+    SetUpEngine();
+  }
 }
 
 }  // namespace
