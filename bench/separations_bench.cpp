@@ -1,7 +1,8 @@
 // The CMYK separations over the shipped tables (resources/Brushwerk
 // Separations, four inks, 16 primaries): RGB rows to ink words on
 // photographic data, where neighbouring pixels differ so the one-entry memo
-// never hits (bound: 60 Mpx/s), ink rows back to RGB (bound: 30 Mpx/s), one
+// never hits (bound: 60 Mpx/s), ink rows back to RGB (bound: 30 Mpx/s; the
+// vector form runs near 150 on one core of a loaded machine), one
 // plate, and building the tables from the resources (bound: 20 ms).
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,9 @@
-// The RGB-to-ink rows; see app/printing/SeparationRows.h. This file is
+// The separation rows; see app/printing/SeparationRows.h. This file is
 // compiled once per processor target through Highway's foreach_target.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "app/printing/SeparationRows.cpp"
+#include <algorithm>
+
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -58,10 +60,75 @@ void RowTarget(const GridView& g, const uint32_t* source, uint32_t* destination,
   *last_colour = last;
   *last_result = result;
 }
+
+// Ink to RGB, one pixel a lane. Every step is the scalar form's integer
+// arithmetic (products stay below 2^31: areas and multipliers are at most
+// 0x8000, primaries 16-bit), so the lanes give its bytes exactly; the
+// arithmetic shift of a negative primary's product floors as >> does.
+void InkRowTarget(const InkView& g, const uint32_t* source, uint32_t* destination, int32_t count) {
+  const hn::ScalableTag<int32_t> d;
+  const hn::RebindToUnsigned<decltype(d)> du;
+  using V = hn::Vec<decltype(d)>;
+  const int32_t lanes = int32_t(hn::Lanes(d));
+  const V byte_mask = hn::Set(d, 255), full = hn::Set(d, 0x7FFF);
+  const int areas = g.four_inks ? 16 : 8;
+  V pr[48];
+  for (int i = 0; i < 3 * areas; ++i) pr[i] = hn::Set(d, g.primaries[i]);
+  const auto split = [](V area, V multiplier) {
+    return hn::ShiftRight<15>(hn::Mul(area, multiplier));
+  };
+  int32_t i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    const V ink = hn::BitCast(d, hn::LoadU(du, source + i));
+    const V c = hn::BitCast(d, hn::ShiftRight<24>(hn::BitCast(du, ink)));
+    const V m = hn::And(hn::ShiftRight<16>(ink), byte_mask);
+    const V y = hn::And(hn::ShiftRight<8>(ink), byte_mask);
+    const V k = hn::And(ink, byte_mask);
+    const V yellow = hn::GatherIndex(d, g.yellow_cover, y);
+    const V mm = hn::GatherIndex(d, g.magenta_split, m);
+    const V mc = hn::GatherIndex(d, g.cyan_split, c);
+    V area[16];
+    area[0] = hn::Sub(full, yellow);
+    area[4] = yellow;
+    for (int a : {0, 4}) {
+      area[a | 2] = split(area[a], mm);
+      area[a] = hn::Sub(area[a], area[a | 2]);
+    }
+    for (int a : {0, 2, 4, 6}) {
+      area[a | 1] = split(area[a], mc);
+      area[a] = hn::Sub(area[a], area[a | 1]);
+    }
+    if (g.four_inks) {
+      const V mk = hn::GatherIndex(d, g.black_split, k);
+      for (int a = 0; a < 8; ++a) {
+        area[a | 8] = split(area[a], mk);
+        area[a] = hn::Sub(area[a], area[a | 8]);
+      }
+    }
+    V r = hn::Zero(d), gr = hn::Zero(d), b = hn::Zero(d);
+    for (size_t a = 0; a < size_t(areas); ++a) {
+      r = hn::Add(r, split(area[a], pr[3 * a]));
+      gr = hn::Add(gr, split(area[a], pr[3 * a + 1]));
+      b = hn::Add(b, split(area[a], pr[3 * a + 2]));
+    }
+    const V top = hn::Set(d, 1023), zero = hn::Zero(d), scale = hn::Set(d, 255);
+    const auto out = [&](V sum) {
+      const V index = hn::Min(hn::ShiftRight<10>(hn::Max(hn::Mul(sum, scale), zero)), top);
+      return hn::GatherIndex(d, g.output, index);
+    };
+    const V word = hn::Or(hn::Or(hn::ShiftLeft<16>(out(r)), hn::ShiftLeft<8>(out(gr))), out(b));
+    hn::StoreU(hn::BitCast(du, word), du, destination + i);
+  }
+  if (i < count) ink_to_rgb_row_scalar(g, source + i, destination + i, count - i);
+}
 #else
 void RowTarget(const GridView& g, const uint32_t* source, uint32_t* destination, int32_t count,
                int32_t* last_colour, uint32_t* last_result) {
   rgb_to_ink_row_scalar(g, source, destination, count, last_colour, last_result);
+}
+
+void InkRowTarget(const InkView& g, const uint32_t* source, uint32_t* destination, int32_t count) {
+  ink_to_rgb_row_scalar(g, source, destination, count);
 }
 #endif
 
@@ -73,6 +140,7 @@ HWY_AFTER_NAMESPACE();
 namespace separation_rows {
 
 HWY_EXPORT(RowTarget);
+HWY_EXPORT(InkRowTarget);
 
 namespace {
 
@@ -105,6 +173,46 @@ uint32_t ink_word_scalar(const GridView& g, uint32_t rgb) {
   return word;
 }
 
+uint32_t rgb_word_scalar(const InkView& g, uint32_t ink) {
+  const uint32_t cb = ink >> 24, mb = (ink >> 16) & 255, yb = (ink >> 8) & 255, kb = ink & 255;
+  const auto split = [](int32_t area, int32_t multiplier) { return (area * multiplier) >> 15; };
+  int32_t area[16] = {};
+  area[0] = 0x7FFF - g.yellow_cover[yb];
+  area[4] = g.yellow_cover[yb];
+  // Split by M (bit 1), then C (bit 0), then K (bit 3).
+  const int32_t mm = g.magenta_split[mb], mc = g.cyan_split[cb];
+  for (int i : {0, 4}) {
+    area[i | 2] = split(area[i], mm);
+    area[i] -= area[i | 2];
+  }
+  for (int i : {0, 2, 4, 6}) {
+    area[i | 1] = split(area[i], mc);
+    area[i] -= area[i | 1];
+  }
+  const int count = g.four_inks ? 16 : 8;
+  if (g.four_inks) {
+    const int32_t mk = g.black_split[kb];
+    for (int i = 0; i < 8; ++i) {
+      area[i | 8] = split(area[i], mk);
+      area[i] -= area[i | 8];
+    }
+  }
+  int32_t sum[3] = {0, 0, 0};
+  const int16_t* p = g.primaries;
+  for (int i = 0; i < count; ++i, p += 3) {
+    sum[0] += split(area[i], p[0]);
+    sum[1] += split(area[i], p[1]);
+    sum[2] += split(area[i], p[2]);
+  }
+  uint32_t word = 0;
+  for (int32_t s : sum) {
+    const int32_t scaled = s * 255;
+    const int32_t index = scaled < 0 ? 0 : std::min(scaled >> 10, 1023);
+    word = (word << 8) | uint32_t(g.output[index]);
+  }
+  return word;
+}
+
 }  // namespace
 
 void rgb_to_ink_row_scalar(const GridView& g, const uint32_t* source, uint32_t* destination,
@@ -127,6 +235,17 @@ void rgb_to_ink_row(const GridView& view, const uint32_t* source, uint32_t* dest
                     int32_t count, int32_t* last_colour, uint32_t* last_result) {
   if (count <= 0) return;
   HWY_DYNAMIC_DISPATCH(RowTarget)(view, source, destination, count, last_colour, last_result);
+}
+
+void ink_to_rgb_row_scalar(const InkView& g, const uint32_t* source, uint32_t* destination,
+                           int32_t count) {
+  for (int32_t i = 0; i < count; ++i) destination[i] = rgb_word_scalar(g, source[i]);
+}
+
+void ink_to_rgb_row(const InkView& view, const uint32_t* source, uint32_t* destination,
+                    int32_t count) {
+  if (count <= 0) return;
+  HWY_DYNAMIC_DISPATCH(InkRowTarget)(view, source, destination, count);
 }
 
 }  // namespace separation_rows

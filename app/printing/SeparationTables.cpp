@@ -72,6 +72,10 @@ struct SeparationState {
   std::vector<int16_t> fraction;
   std::vector<uint8_t> output;  // 1025 entries
   std::array<std::vector<int16_t>, 4> dots;
+  // What the ink rows read, resolved from the dot tables and the output
+  // table (separation_rows::InkView): 4 x 256 ink entries, 1024 bytes.
+  std::vector<int32_t> ink_tables;
+  std::vector<int32_t> output_words;
   // The memos: -1 none.
   int32_t cmyk_colour = -1;
   uint32_t cmyk_result = 0;
@@ -374,6 +378,8 @@ void free_tables(SeparationState& s) {
   s.fraction = {};
   s.output = {};
   for (auto& d : s.dots) d = {};
+  s.ink_tables = {};
+  s.output_words = {};
   s.grid = {};
 }
 
@@ -386,6 +392,8 @@ bool allocate_tables(SeparationState& s) {
     s.fraction.assign(256, 0);
     s.output.assign(1025, 0);
     for (auto& d : s.dots) d.assign(256, 0);
+    s.ink_tables.assign(size_t{4} * 256, 0);
+    s.output_words.assign(1024, 0);
     s.grid.resize((s.table.size() - kTableGrid) / 2);
   } catch (const std::bad_alloc&) {
     free_tables(s);
@@ -400,6 +408,40 @@ int grid_size_of(const std::vector<uint8_t>& table) {
   if (t < 2 || t > kMaxGridSize) return 0;
   const size_t need = kTableGrid + size_t(t) * size_t(t) * size_t(t) * 8;
   return table.size() >= need ? t : 0;
+}
+
+inline int32_t coverage(const SeparationState& s, int table, size_t ink) {
+  return std::clamp<int32_t>(s.dots[size_t(table)][ink], 0, kCoverageFull);
+}
+
+// Full ink takes the whole area: its coverage 0x7FFF multiplies as 0x8000,
+// so the split is exact at both ends without a branch.
+inline int32_t multiplier_of(int32_t cover) {
+  return cover == kCoverageFull ? kCoverageFull + 1 : cover;
+}
+
+// The dot table each ink reads: one for all, one each, or with three inks
+// C through table Y and Y through table C.
+void resolve_ink_tables(SeparationState& s) {
+  std::array<int, 4> table{0, 0, 0, 0};
+  if (s.curve_per_ink)
+    table = s.inks == 4 ? std::array<int, 4>{0, 1, 2, 3} : std::array<int, 4>{2, 1, 0, 0};
+  int32_t* yellow = s.ink_tables.data();
+  int32_t* magenta = yellow + 256;
+  int32_t* cyan = magenta + 256;
+  int32_t* black = cyan + 256;
+  for (size_t v = 0; v < 256; ++v) {
+    yellow[v] = coverage(s, table[2], v);
+    magenta[v] = multiplier_of(coverage(s, table[1], v));
+    cyan[v] = multiplier_of(coverage(s, table[0], v));
+    black[v] = s.inks == 4 ? multiplier_of(coverage(s, table[3], v)) : 0;
+  }
+  for (size_t i = 0; i < 1024; ++i) s.output_words[i] = s.output[i];
+}
+
+separation_rows::InkView ink_view(const SeparationState& s) {
+  const int32_t* t = s.ink_tables.data();
+  return {t, t + 256, t + 512, t + 768, s.primaries.data(), s.output_words.data(), s.inks == 4};
 }
 
 bool build_separation_tables(SeparationState& s) {
@@ -426,6 +468,7 @@ bool build_separation_tables(SeparationState& s) {
         s.dots[k][i] = read16(s.setup, kSetupDots + kDotBytes * k + 2 * i);
   std::memcpy(s.grid.data(), s.table.data() + kTableGrid, s.grid.size() * 2);
   apply_curves_to_grid(s, t, limits);
+  resolve_ink_tables(s);
   s.red_stride = t * t * 4;
   s.green_stride = t * 4;
   clear_memos(s);
@@ -466,75 +509,6 @@ inline const int16_t* cell_of(const SeparationState& s, uint32_t rgb, int32_t* f
 separation_rows::GridView grid_view(const SeparationState& s) {
   return {s.grid.data(),     s.red_index.data(), s.green_index.data(), s.blue_index.data(),
           s.fraction.data(), s.red_stride,       s.green_stride,       s.inks == 4};
-}
-
-inline int32_t coverage(const SeparationState& s, int table, uint32_t ink) {
-  return std::clamp<int32_t>(s.dots[size_t(table)][ink], 0, kCoverageFull);
-}
-
-// The share of an area an ink of that coverage takes. Full ink takes the
-// whole area: its coverage 0x7FFF multiplies as 0x8000, so the split is
-// exact at both ends without a branch.
-inline int32_t covered(int32_t area, int32_t multiplier) {
-  return (area * multiplier) >> 15;
-}
-
-inline int32_t multiplier_of(int32_t cover) {
-  return cover == kCoverageFull ? kCoverageFull + 1 : cover;
-}
-
-uint32_t convert_to_rgb(const SeparationState& s, uint32_t ink) {
-  const uint32_t cb = ink >> 24, mb = (ink >> 16) & 255, yb = (ink >> 8) & 255, kb = ink & 255;
-  int32_t c = 0, m = 0, y = 0, k = 0;
-  if (!s.curve_per_ink) {
-    c = coverage(s, 0, cb);
-    m = coverage(s, 0, mb);
-    y = coverage(s, 0, yb);
-    k = coverage(s, 0, kb);
-  } else if (s.inks == 4) {
-    c = coverage(s, 0, cb);
-    m = coverage(s, 1, mb);
-    y = coverage(s, 2, yb);
-    k = coverage(s, 3, kb);
-  } else {
-    // Three inks take C through dot table Y and Y through table C.
-    c = coverage(s, 2, cb);
-    m = coverage(s, 1, mb);
-    y = coverage(s, 0, yb);
-  }
-  int32_t area[16] = {};
-  area[0] = kCoverageFull - y;
-  area[4] = y;
-  // Split by M (bit 1), then C (bit 0), then K (bit 3).
-  const int32_t mm = multiplier_of(m), mc = multiplier_of(c), mk = multiplier_of(k);
-  for (int i : {0, 4}) {
-    area[i | 2] = covered(area[i], mm);
-    area[i] -= area[i | 2];
-  }
-  for (int i : {0, 2, 4, 6}) {
-    area[i | 1] = covered(area[i], mc);
-    area[i] -= area[i | 1];
-  }
-  const int count = s.inks == 4 ? 16 : 8;
-  if (s.inks == 4)
-    for (int i = 0; i < 8; ++i) {
-      area[i | 8] = covered(area[i], mk);
-      area[i] -= area[i | 8];
-    }
-  int32_t sum[3] = {0, 0, 0};
-  const int16_t* p = s.primaries.data();
-  for (int i = 0; i < count; ++i, p += 3) {
-    sum[0] += (area[i] * p[0]) >> 15;
-    sum[1] += (area[i] * p[1]) >> 15;
-    sum[2] += (area[i] * p[2]) >> 15;
-  }
-  uint32_t word = 0;
-  for (int ch = 0; ch < 3; ++ch) {
-    const int32_t scaled = sum[ch] * 255;
-    const int32_t index = scaled < 0 ? 0 : std::min(scaled >> 10, 1023);
-    word = (word << 8) | s.output[size_t(index)];
-  }
-  return word;
 }
 
 }  // namespace separation_tables_detail
@@ -676,8 +650,8 @@ void cmyk_to_rgb_row(const uint32_t* source, uint32_t* destination, int32_t coun
     std::fill(destination, destination + std::max(count, 0), 0u);
     return;
   }
-  for (int32_t i = 0; i < count; ++i)
-    destination[i] = separation_tables_detail::convert_to_rgb(s, source[i]);
+  separation_rows::ink_to_rgb_row(separation_tables_detail::ink_view(s), source, destination,
+                                  count);
 }
 
 uint32_t printable_separation_colour(uint32_t rgb) {

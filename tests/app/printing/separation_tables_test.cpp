@@ -4,6 +4,7 @@
 #include "app/printing/SeparationTables.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <array>
 #include <cstdlib>
@@ -52,8 +53,11 @@ struct Resources {
   int16_t t = 2;
   std::vector<int16_t> grid = std::vector<int16_t>(2 * 2 * 2 * 4, 0);
   std::string table_name = "Grid";
+  // Y, x, y of each ink primary: paper white, every ink combination black.
+  std::array<std::array<double, 3>, 16> primaries{};
 
   Resources() {
+    for (size_t i = 0; i < 16; ++i) primaries[i] = {i == 0 ? 1.0 : 0.0, 0.3127, 0.3290};
     for (auto& d : dots)
       for (int v = 0; v < 256; ++v) d[size_t(v)] = int16_t((v * 0x7FFF + 127) / 255);
   }
@@ -82,11 +86,8 @@ struct Resources {
     put16(b, 2, t);
     const double monitor[4][3] = {
         {0.2126, 0.64, 0.33}, {0.7152, 0.30, 0.60}, {0.0722, 0.15, 0.06}, {1, 0.3127, 0.3290}};
-    for (size_t i = 0; i < 16; ++i) {
-      put_real(b, 204 + 36 * i, i == 0 ? 1.0 : 0.0);
-      put_real(b, 204 + 36 * i + 12, 0.3127);
-      put_real(b, 204 + 36 * i + 24, 0.3290);
-    }
+    for (size_t i = 0; i < 16; ++i)
+      for (size_t c = 0; c < 3; ++c) put_real(b, 204 + 36 * i + 12 * c, primaries[i][c]);
     for (size_t p = 0; p < 4; ++p)
       for (size_t c = 0; c < 3; ++c) put_real(b, 780 + 36 * p + 12 * c, monitor[p][c]);
     put_real(b, 932, 2.2);
@@ -238,6 +239,76 @@ TEST_F(SeparationTables, EveryInkOfARowEqualsItsPlate) {
   for (size_t i = 0; i < row.size(); ++i) {
     ASSERT_EQ(inks[i] & 255, 0u);
     ASSERT_EQ(inks[i] >> 24, cyan[i]) << i;
+  }
+}
+
+// Ink rows back to RGB must keep every byte they gave when they were first
+// measured against the press: the sums below pin a large varied input (every
+// byte of each ink swept alone, then noise, over a row that starts unaligned
+// and ends off any vector width) for tables that reach each path: the shipped
+// four inks, one dot table for all, three inks with their swapped tables,
+// coverages beyond both ends, primaries outside the monitor's gamut and a
+// gamma output table.
+TEST_F(SeparationTables, InkRowsBackToRgbKeepTheirPinnedBytes) {
+  std::vector<uint32_t> inks;
+  for (int shift : {24, 16, 8, 0})
+    for (uint32_t v = 0; v < 256; ++v)
+      inks.push_back(v << shift | (0x40302010u & ~(255u << shift)));
+  uint32_t noise = 7;
+  while (inks.size() < (1u << 18) + 3) {
+    noise = noise * 1103515245u + 12345u;
+    const uint32_t hi = noise >> 16;
+    noise = noise * 1103515245u + 12345u;
+    inks.push_back(hi << 16 | noise >> 16);
+  }
+  // The sum on every processor target this build carries (the scalar form
+  // among them) must be the one pinned.
+  const auto row_sum = [&inks] {
+    uint64_t first = 0;
+    for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+      hwy::SetSupportedTargetsForTest(target);
+      std::vector<uint32_t> out(inks.size() + 1, 0xDEADBEEFu);
+      cmyk_to_rgb_row(inks.data() + 1, out.data() + 1, int32_t(inks.size() - 1));
+      uint64_t h = 1469598103934665603ull;  // FNV-1a over the output bytes
+      for (uint32_t w : out)
+        for (int b = 0; b < 4; ++b) h = (h ^ ((w >> (8 * b)) & 255)) * 1099511628211ull;
+      if (first == 0) first = h;
+      EXPECT_EQ(h, first) << hwy::TargetName(target);
+    }
+    hwy::SetSupportedTargetsForTest(0);
+    return first;
+  };
+  const auto odd_dots = [](Resources& r) {
+    for (size_t k = 0; k < 4; ++k)
+      for (size_t v = 0; v < 256; ++v)
+        r.dots[k][v] = int16_t(int(v * v * (k + 1)) / 2 - 1200 + int(k) * 300);
+  };
+  const auto odd_primaries = [](Resources& r) {
+    for (size_t i = 0; i < 16; ++i)
+      r.primaries[i] = {1.0 - 0.06 * double(i), 0.15 + 0.03 * double(i), 0.06 + 0.04 * double(i)};
+  };
+  struct Case {
+    const char* what;
+    int16_t setup_flags, table_flags;
+    bool dots, primaries;
+    uint64_t sum;
+  };
+  const Case cases[] = {
+      {"one dot table for all inks", 0x08, 0x04, true, false, 16147829835176339547ull},
+      {"three inks, a table each", 0x10, 0x14, true, true, 3228962479483772445ull},
+      {"four inks, a table each, unscaled", 0x18, 0x00, true, true, 17030418488855662443ull},
+      {"four inks, gamut-scaled primaries", 0x18, 0x06, false, true, 10070348404970780252ull},
+  };
+  ASSERT_TRUE(bwtest::LoadShippedSeparations());
+  EXPECT_EQ(row_sum(), 11310192966569480867ull) << "the shipped tables";
+  for (const Case& c : cases) {
+    Resources r;
+    r.setup_flags = c.setup_flags;
+    r.table_flags = c.table_flags;
+    if (c.dots) odd_dots(r);
+    if (c.primaries) odd_primaries(r);
+    ASSERT_TRUE(r.adopt()) << c.what;
+    EXPECT_EQ(row_sum(), c.sum) << c.what;
   }
 }
 
