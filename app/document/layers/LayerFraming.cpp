@@ -4,12 +4,14 @@
 #include <new>
 #include <vector>
 
+#include "app/document/model/Annotations.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -59,11 +61,32 @@ bool sized_row(std::vector<uint32_t>& row, int32_t length) {
   return true;
 }
 
+// The layer mask is refitted to the new bounds (its rectangles, and its
+// plane when it must grow): the step keeps it as it was, or Undo would give
+// the layer its old bounds under a mask fitted to the new ones, and the
+// next move of the layer would leave the mask behind.
+Status keep_layer_mask(undo_stack_entry* entry, layer* l) {
+  auto* mask = static_cast<LayerMask*>(l->mask_entry);
+  if (mask == nullptr || !mask->plane.IsValid()) return Status::success();
+  auto* item = new (std::nothrow) UndoSnapshotItem;
+  if (item == nullptr) return no_room();
+  item->channel = static_cast<channel_object*>(mask);
+  item->planes[kSavedColour] = mask->plane;
+  item->channel_geometry = true;
+  item->channel_width = mask->width;
+  item->channel_height = mask->height;
+  item->mask_layer_bounds = mask->layer_bounds;
+  item->mask_rect = mask->mask_rect;
+  list_insert_after(entry->snapshots.previous, &item->link);
+  return Status::success();
+}
+
 // Puts the new frame in place on a layer: its pixels stay where they were on
 // the canvas.
 Status frame_layer_planes(undo_stack_entry* entry, canvas* document, layer* l,
                           const PlaneFrame& frame, bool refit_margins) {
   invalidate_layer(document, l);
+  if (Status s = keep_layer_mask(entry, l); !s.ok()) return s;
   if (Status s = frame_picture_planes(entry, l, frame, nullptr); !s.ok()) return s;
   l->origin_h = int16_t(l->origin_h + frame.left);
   l->origin_v = int16_t(l->origin_v + frame.top);
@@ -136,6 +159,13 @@ Status frame_picture_planes(undo_stack_entry* entry, picture* p, const PlaneFram
   }
   auto* item = new (std::nothrow) UndoSnapshotItem;
   if (item == nullptr) return no_room();
+  // The annotations point at the pixels: the step keeps them where they
+  // were, the picture's own move with its content.
+  if (!copy_annotation_list(&item->annotations, &p->annotations)) {
+    free_undo_snapshot_item(item);
+    return no_room();
+  }
+  item->annotations_kept = true;
   item->target = p;
   for (int i = 0; i < kSavedPlaneCount; ++i) {
     item->planes[i] = *live[i];
@@ -157,6 +187,7 @@ Status frame_picture_planes(undo_stack_entry* entry, picture* p, const PlaneFram
     translate_frisket(frisket_of(l), by);
     compute_frisket_bounds(frisket_of(l));
   }
+  offset_annotations(p, int16_t(-frame.left), int16_t(-frame.top));
   p->width = new_w;
   p->height = new_h;
   return Status::success();

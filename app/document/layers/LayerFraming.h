@@ -8,7 +8,7 @@
 // A frame is a rectangle in the old planes' pixels: what lies inside is
 // kept, what lies outside is cut, and the part of the frame beyond the old
 // planes is new (the canvas's paper colour, or the plane's own empty value).
-// Friskets move with the pixels. Main thread only.
+// Friskets and annotations move with the pixels. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -51,6 +51,18 @@ bool copy_annotations(picture* destination, const picture* source) {
   return true;
 }
 
+bool copy_annotation_list(ListLinks* to, const ListLinks* from) {
+  for (const ListLinks* l = from->next; l != nullptr && l != from; l = l->next) {
+    const auto* a = reinterpret_cast<const PictureAnnotation*>(l);
+    auto* copy = new (std::nothrow) PictureAnnotation;
+    if (copy == nullptr) return false;
+    copy->rect = a->rect;
+    copy->text = a->text;
+    list_insert_after(to->previous, &copy->link);
+  }
+  return true;
+}
+
 namespace {
 
 template <class Fn>

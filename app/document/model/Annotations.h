@@ -36,6 +36,10 @@ bool copy_annotations(picture* destination, const picture* source);
 void scale_annotations(picture* host, int32_t old_height, int32_t old_width, int32_t new_height,
                        int32_t new_width);
 void offset_annotations(picture* host, int16_t dh, int16_t dv);
+// Appends a copy of every record of the list `from` to the list `to` (an
+// undo step's own list, say); false when memory ran out (the copies made so
+// far stay, owned by `to`).
+bool copy_annotation_list(ListLinks* to, const ListLinks* from);
 
 // 'ANNO' in file order: 40 bytes per annotation, the four points as
 // big-endian int16 (source v, source h, destination v, destination h), then

@@ -593,6 +593,21 @@ void swap_mosaic_offset(undo_stack_entry* e) {
   e->mosaic_offset[1] = -e->mosaic_offset[1];
 }
 
+// Some exchanges replay their records newest first both ways and turn the
+// list round for the next one. A move must turn round as well, or the redo
+// would take the layers back the way the undo did.
+void replay_change_records_both_ways(undo_stack_entry* e) {
+  run_change_records(e, true);
+  list_reverse(&e->change_records);
+  for (ListLinks* l = e->change_records.next; l != &e->change_records; l = l->next) {
+    UndoChangeRecord* r = record_of(l);
+    if (r->record_kind != kRecordOffset && r->record_kind != kRecordMove) continue;
+    auto* move = static_cast<UndoOffsetRecord*>(r);
+    move->a = -move->a;
+    move->b = -move->b;
+  }
+}
+
 void snapshot_exchange(undo_stack_entry* e) {
   canvas* doc = e->document;
   bool view_moved = false;
@@ -604,10 +619,7 @@ void snapshot_exchange(undo_stack_entry* e) {
   swap_mosaic_offset(e);
   composition_grids_changed();
   if (!list_is_empty(&e->change_records) || !list_is_empty(&e->shape_outlines)) {
-    // Replayed newest first both ways: the list turns round for the next
-    // exchange.
-    run_change_records(e, true);
-    list_reverse(&e->change_records);
+    replay_change_records_both_ways(e);
   }
   layer_thumbnails_invalidated(doc);
   notify(kDataSourceDocumentGeometry);
@@ -635,10 +647,7 @@ void resize_exchange(undo_stack_entry* e) {  // kUndoResize
   }
   swap_shape_outlines(e);
   // A resized text layer keeps its old state as a change record.
-  if (!list_is_empty(&e->change_records)) {
-    run_change_records(e, true);
-    list_reverse(&e->change_records);
-  }
+  if (!list_is_empty(&e->change_records)) replay_change_records_both_ways(e);
   update_all_group_bounds(&doc->children);
   swap_mosaic_offset(e);
   std::swap(doc->resolution, e->saved_resolution);
@@ -1000,8 +1009,7 @@ void undo_stack_entry::exchange() {
       pixel_exchange(this);
       if (kind == kUndoPixels &&
           (command_id == kRecordFlipVertical || command_id == kRecordFlipHorizontal)) {
-        run_change_records(this, true);
-        list_reverse(&change_records);
+        replay_change_records_both_ways(this);
       }
       break;
     case kUndoSelection:

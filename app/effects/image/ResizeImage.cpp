@@ -155,18 +155,6 @@ bool resample_plane(const TilePictureRef& from, const TilePictureRef& to, int16_
                        GetPictureRangeMin(source), GetPictureRangeMax(source)) == 0;
 }
 
-bool copy_annotations(ListLinks* to, const ListLinks* from) {
-  for (const ListLinks* l = from->next; l != nullptr && l != from; l = l->next) {
-    const auto* a = reinterpret_cast<const PictureAnnotation*>(l);
-    auto* copy = new (std::nothrow) PictureAnnotation;
-    if (copy == nullptr) return false;
-    copy->rect = a->rect;
-    copy->text = a->text;
-    list_insert_after(to->previous, &copy->link);
-  }
-  return true;
-}
-
 // The picture's five planes, resampled together; the old ones, its size,
 // position, friskets and annotations kept in one record.
 Status resize_planes(picture* p, double scale, bool watercolour, Records* records) {
@@ -199,7 +187,7 @@ Status resize_planes(picture* p, double scale, bool watercolour, Records* record
   }
   if (!done ||
       (!list_is_empty(&p->friskets) && !copy_frisket_list(&item->friskets, &p->friskets)) ||
-      !copy_annotations(&item->annotations, &p->annotations)) {
+      !copy_annotation_list(&item->annotations, &p->annotations)) {
     free_frisket_list(&item->friskets);
     while (!list_is_empty(&item->annotations)) {
       ListLinks* a = item->annotations.next;

@@ -10,12 +10,14 @@
 
 #include "BrushEngine/host/ChannelKinds.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/Annotations.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/undo/UndoStack.h"
@@ -258,6 +260,98 @@ TEST_F(CanvasSizeTest, TheCurrentLayerOrEachMemberOfAGroupIsFramedOnItsOwnBounds
   SetCurrentFloater(doc_, l);
   EXPECT_FALSE(change_canvas_size(CanvasAmounts{-10, 0, -10, 0}).ok());
   EXPECT_EQ(Sides(l->bounds), Sides({10, 11, 30, 39}));
+}
+
+// Mask bytes over a canvas rectangle, one value per place, so that a mask
+// shifted by a pixel reads differently.
+void PatternMask(layer* l, const QDRect& r) {
+  LayerMask* m = static_cast<LayerMask*>(l->mask_entry);
+  const QDRect at = channel_origin(m);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const auto v = uint8_t((y * 7 + x * 3) % 250);
+      write_channel_bytes(m, int16_t(y - at.top), int16_t(x - at.left), 1, &v);
+    }
+}
+
+std::vector<uint8_t> MaskBytes(layer* l, const QDRect& r) {
+  std::vector<uint8_t> out;
+  LayerMask* m = static_cast<LayerMask*>(l->mask_entry);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) out.push_back(layer_mask_value(m, x, y));
+  return out;
+}
+
+TEST_F(CanvasSizeTest, ALayerMaskKeepsItsPlaceOnTheImageThroughEveryReframeAndUndo) {
+  const QDRect block{10, 10, 30, 40};
+  layer* l = BlockLayer(doc_, block);
+  ASSERT_TRUE(create_layer_mask(l, l->bounds, l->bounds, 255));
+  PatternMask(l, block);
+  const QDRect probe{8, 8, 32, 42};
+  const std::vector<uint8_t> before = MaskBytes(l, probe);
+  auto* m = static_cast<LayerMask*>(l->mask_entry);
+  const std::array<int, 4> layer_bounds = Sides(m->layer_bounds), mask_rect = Sides(m->mask_rect);
+  // The layer framed: grown on two edges, cut on the others.
+  SetCurrentFloater(doc_, l);
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{3, -2, -4, 5}).ok());
+  EXPECT_EQ(MaskBytes(l, probe), before);
+  undo_command(false);
+  EXPECT_EQ(MaskBytes(l, probe), before);
+  EXPECT_EQ(Sides(m->layer_bounds), layer_bounds);
+  EXPECT_EQ(Sides(m->mask_rect), mask_rect);
+  // The canvas grown: the layer and its mask move by (left, top) together
+  // (the mask may grow over the canvas as it moves, its bytes stay).
+  SetCurrentFloater(doc_, nullptr);
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{6, 4, 0, 0}).ok());
+  EXPECT_EQ(MaskBytes(l, QDRect{14, 12, 38, 46}), before);
+  undo_command(false);
+  EXPECT_EQ(MaskBytes(l, probe), before);
+}
+
+PictureAnnotation* Annotate(picture* host, const QDRect& points) {
+  PictureAnnotation* a = annotation_init();
+  a->rect = points;
+  a->text = TVXStringUTF8("note");
+  add_annotation(host, a);
+  return a;
+}
+
+std::array<int, 4> FirstAnnotation(const picture* host) {
+  if (list_is_empty(&host->annotations)) return {};
+  return Sides(reinterpret_cast<const PictureAnnotation*>(host->annotations.next)->rect);
+}
+
+TEST_F(CanvasSizeTest, AnnotationsStayOnThePixelsTheyPointAtThroughUndoAndRedo) {
+  Annotate(doc_, QDRect{5, 6, 40, 90});
+  layer* l = BlockLayer(doc_, QDRect{10, 10, 30, 40});
+  // In the layer's own coordinates: canvas (12, 15) to (20, 30).
+  Annotate(l, QDRect{int16_t(12 - l->origin_v), int16_t(15 - l->origin_h),
+                     int16_t(20 - l->origin_v), int16_t(30 - l->origin_h)});
+  const auto on_canvas = [&] {
+    const std::array<int, 4> r = FirstAnnotation(l);
+    return std::array<int, 4>{r[0] + l->origin_v, r[1] + l->origin_h, r[2] + l->origin_v,
+                              r[3] + l->origin_h};
+  };
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{10, 20, 30, 40}).ok());
+  EXPECT_EQ(FirstAnnotation(doc_), (std::array<int, 4>{15, 26, 50, 110}));
+  EXPECT_EQ(on_canvas(), (std::array<int, 4>{22, 35, 30, 50}));
+  undo_command(false);
+  EXPECT_EQ(FirstAnnotation(doc_), (std::array<int, 4>{5, 6, 40, 90}));
+  EXPECT_EQ(on_canvas(), (std::array<int, 4>{12, 15, 20, 30}));
+  // Redo moves the layer (and so its note) forward again, not back once more.
+  redo_command();
+  EXPECT_EQ(FirstAnnotation(doc_), (std::array<int, 4>{15, 26, 50, 110}));
+  EXPECT_EQ(on_canvas(), (std::array<int, 4>{22, 35, 30, 50}));
+  EXPECT_EQ(Sides(l->bounds), Sides({20, 30, 40, 60}));
+  undo_command(false);
+  EXPECT_EQ(on_canvas(), (std::array<int, 4>{12, 15, 20, 30}));
+  // A layer framed keeps its note on the same canvas pixels.
+  SetCurrentFloater(doc_, l);
+  ASSERT_TRUE(change_canvas_size(CanvasAmounts{-1, -2, 0, 3}).ok());
+  EXPECT_EQ(on_canvas(), (std::array<int, 4>{12, 15, 20, 30}));
+  EXPECT_EQ(FirstAnnotation(doc_), (std::array<int, 4>{5, 6, 40, 90}));
+  undo_command(false);
+  EXPECT_EQ(on_canvas(), (std::array<int, 4>{12, 15, 20, 30}));
 }
 
 TEST_F(CanvasSizeTest, TheCropToolsRectangleCutsTheCanvasAndAnEmptyOneNothing) {
