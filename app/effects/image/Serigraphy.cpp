@@ -306,6 +306,10 @@ struct DialogState {
   std::vector<uint32_t> applied;              // the inks applied since the dialog opened
   std::vector<std::vector<uint8_t>> records;  // the passes', written on OK
   IEventDelegate* delegate = nullptr;         // takes the presses on the document
+  bw::platform::ModalDialog* dialog = nullptr;
+  // Where the preview and the swatches were last drawn, to show them again
+  // while a press on the document is dragged.
+  bw::platform::DialogCanvas preview_canvas{}, spot_canvas{}, ink_canvas{};
 };
 
 DialogState*& open_dialog() {
@@ -359,6 +363,7 @@ void draw_item(void* data, bw::platform::ModalDialog&, int16_t item,
   if (state == nullptr) return;
   const SpotColorSettings& s = settings();
   if (item == kSpotSwatchItem || item == kInkSwatchItem) {
+    (item == kSpotSwatchItem ? state->spot_canvas : state->ink_canvas) = canvas;
     const bw::platform::RegionRect& r = item == kSpotSwatchItem ? kSpotBounds : kInkBounds;
     bw::platform::FrameDialogRect(canvas, r, 0x000000);
     bw::platform::FillDialogRect(canvas, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1},
@@ -366,6 +371,7 @@ void draw_item(void* data, bw::platform::ModalDialog&, int16_t item,
     return;
   }
   if (item != kPreviewItem) return;
+  state->preview_canvas = canvas;
   if (state->stale) {
     state->shown = {};
     spot_color_apply(state->target, nullptr, preview_square(state->target.rect, kPreviewSide),
@@ -375,25 +381,23 @@ void draw_item(void* data, bw::platform::ModalDialog&, int16_t item,
   draw_preview_pixels(canvas, kPreviewBounds, state->shown);
 }
 
-// A click on the document while the dialog runs: the colour under it
-// becomes the spot and the ink colour, and the colour being edited.
-class ColorAffinityEventDelegate : public IEventDelegate {
- public:
-  void HandleEvent(const DocEventContext& context) override {
-    DialogState* state = open_dialog();
-    SetCursorById(kPreviewPickCursorId, false, nullptr);
-    canvas* document = context.document != nullptr ? context.document : get_current_picture();
-    if (document == nullptr || state == nullptr) return;
-    const auto h = int16_t(context.picture_where.h);
-    const auto v = int16_t(context.picture_where.v);
-    if (h < 0 || v < 0 || h >= document->width || v >= document->height) return;
-    const uint32_t rgb = get_composite_pixel(document, h, v) & 0x00FFFFFFu;
-    set_current_color(rgb, false);
-    settings().spot = settings().ink = rgb;
-    state->stale = true;
-    state->changed = true;
-  }
-};
+// One sample of a press on the document: the colour there becomes the
+// spot, the ink and the current colour, shown at once in the dialog.
+void pick_document_colour(DialogState& state, canvas* document, DocEventPosition where) {
+  if (where.h < 0 || where.v < 0 || where.h >= document->width || where.v >= document->height)
+    return;
+  const uint32_t rgb =
+      get_composite_pixel(document, int16_t(where.h), int16_t(where.v)) & 0x00FFFFFFu;
+  state.changed = true;
+  if (rgb == settings().spot && rgb == settings().ink && !state.stale) return;
+  set_current_color(rgb, false);
+  settings().spot = settings().ink = rgb;
+  state.stale = true;
+  if (state.dialog == nullptr) return;
+  redraw_dialog_item(*state.dialog, kSpotSwatchItem, state.spot_canvas);
+  redraw_dialog_item(*state.dialog, kInkSwatchItem, state.ink_canvas);
+  redraw_dialog_item(*state.dialog, kPreviewItem, state.preview_canvas);
+}
 
 // A press on the document picks both colours (the delegate); a press on
 // another window goes to it, and a current colour it changed there (a
@@ -446,6 +450,8 @@ Status run_dialog(const EffectTarget& t) {
   dialog.item_hit_data = &state;
   dialog.filter = &dialog_filter;
   state.delegate = &delegate;
+  state.dialog = &dialog;
+  const uint32_t current = current_colour_slot().rgb & 0x00FFFFFFu;
   open_dialog() = &state;
   canvas* document = t.document;
   delegate.Attach(document != nullptr ? AsBwrkEditArea(document->edit_area) : nullptr,
@@ -473,6 +479,9 @@ Status run_dialog(const EffectTarget& t) {
     s.hue_weighting = before.hue_weighting;
     s.sat_weighting = before.sat_weighting;
     s.lum_weighting = before.lum_weighting;
+    // The colour picked on the document or in a palette meanwhile goes
+    // back with the rest.
+    set_current_color(current, false);
     if (state.prepared) {
       undo_command(true);
       update_layer_commands(true);
@@ -489,6 +498,36 @@ Status run_dialog(const EffectTarget& t) {
 }
 
 }  // namespace serigraphy_detail
+
+void ColorAffinityEventDelegate::HandleEvent(const DocEventContext& context) {
+  using namespace serigraphy_detail;
+  DialogState* state = open_dialog();
+  canvas* document = context.document != nullptr ? context.document : get_current_picture();
+  if (document == nullptr || state == nullptr) return;
+  SetCursorById(kPreviewPickCursorId, false, nullptr);
+  SpotColorSettings& s = settings();
+  const uint32_t spot = s.spot, ink = s.ink;
+  const uint32_t current = current_colour_slot().rgb & 0x00FFFFFFu;
+  const bool changed = state->changed;
+  pick_document_colour(*state, document, context.picture_where);
+  DocEventContext at = context;
+  bw::platform::MouseTrack track;
+  while (bw::platform::track_mouse_location(&track)) {
+    if (drag_cancel_pending()) {
+      while (!track.released && bw::platform::track_mouse_location(&track)) {
+      }
+      s.spot = spot;
+      s.ink = ink;
+      set_current_color(current, false);
+      state->changed = changed;
+      state->stale = true;
+      return;
+    }
+    DocEventSetPoints(&at, DocEventPosition{track.v, track.h}, false);
+    pick_document_colour(*state, document, at.picture_where);
+    if (track.released) break;
+  }
+}
 
 SpotColorSettings& spot_color_settings() {
   return serigraphy_detail::settings();

@@ -10,8 +10,9 @@
 // "serigraphy_command") and the "spot_color" script command (record type
 // 306, 40 bytes). The dialog (533) stays open for any number of Apply
 // passes, all under one undo entry: OK keeps them, Cancel undoes them all.
-// A click on the document while it runs picks the spot and ink colour; a
-// colour chosen in a palette meanwhile becomes the ink.
+// A press on the document while it runs picks the spot and ink colour,
+// following the pointer to the release; a colour chosen in a palette
+// meanwhile becomes the ink.
 //
 // A pass whose pixels cannot be made (no memory) or that the user cancels
 // leaves no layer behind and records nothing; every pass that made its
@@ -25,6 +26,7 @@
 
 #include "app/effects/image/StylisePasses.h"
 #include "app/services/Status.h"
+#include "app/views/EventDelegate.h"
 
 class layer;
 
@@ -57,6 +59,16 @@ bool spot_color_apply(const bw::effectsclassic::EffectTarget& t, layer* into, co
 
 // The script line of the current settings (the ink layers' note).
 std::string spot_color_line();
+
+// The dialog's pick on the document (attached while it runs; nothing
+// without an open dialog): until the release the colour under the pointer
+// becomes the spot and the ink colour and the colour being edited, the
+// swatches and the preview following it. Escape during the drag gives
+// back the colours of before the press.
+class ColorAffinityEventDelegate : public IEventDelegate {
+ public:
+  void HandleEvent(const DocEventContext& context) override;
+};
 
 // The effect on the current target: `interactive` runs the dialog and its
 // passes; a replay makes one pass.

@@ -21,6 +21,8 @@
 #include "app/scriptcore/ScriptRecord.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextReaders.h"
+#include "app/services/CursorManager.h"
+#include "app/services/EffectPreview.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "app/tools/GridPresets.h"
@@ -350,6 +352,11 @@ struct DialogState {
   uint32_t current = 0;  // the current colour as last seen
   // The sliders' working copies of the two whole settings.
   float erosion_time = 0, color_count = 0;
+  // How far the preview's square is moved from the target's middle.
+  int32_t pan_h = 0, pan_v = 0;
+  // Where the preview and the grid were last drawn, to show them again
+  // during a drag.
+  bw::platform::DialogCanvas preview_canvas{}, grid_canvas{};
 };
 
 ValueField* dialog_fields(DialogState& state) {
@@ -440,6 +447,66 @@ bool dialog_filter(void* data, bw::platform::ModalDialog&, const bw::platform::E
   return true;
 }
 
+// The eyedropper, a Command-press in the preview: until the release the
+// cell of the fill colour nearest the preview pixel under the pointer is
+// selected and its colour made current. Escape during the drag gives back
+// the cell and the colour of before the press.
+void track_eyedropper(bw::platform::ModalDialog& dialog, DialogState& state) {
+  const int16_t cell = state.cell;
+  const uint32_t colour = current_colour_slot().rgb & 0x00FFFFFFu;
+  SetCursorById(kPreviewPickCursorId, false, nullptr);
+  const bool kept = track_dialog_press(dialog, [&](int32_t h, int32_t v) {
+    const EffectPreview& p = state.shown;
+    const int32_t x = h - kPreviewBounds.left, y = v - kPreviewBounds.top;
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
+    const auto picked = int16_t(nearest(p.pixels[size_t(y) * size_t(p.width) + size_t(x)],
+                                        tables().fill.data(), settings().color_count));
+    if (picked == state.cell) return;
+    select_cell(state, picked);
+    redraw_dialog_item(dialog, kGridItem, state.grid_canvas);
+  });
+  if (!kept) {
+    state.cell = cell;
+    set_current_color(colour, false);
+    state.current = colour;
+  }
+  SetCursorById(kArrowCursorId, false, nullptr);
+}
+
+// A plain press in the preview moves the part of the target it shows: the
+// target's own pixels follow the pointer, and the woodcut of the new part
+// is worked out on release. Escape puts the square back.
+void track_preview_pan(bw::platform::ModalDialog& dialog, DialogState& state) {
+  const int32_t pan_h = state.pan_h, pan_v = state.pan_v;
+  int32_t last_h = dialog.click_h, last_v = dialog.click_v;
+  SetCursorById(kPreviewDragCursorId, false, nullptr);
+  const bool kept = track_dialog_press(dialog, [&](int32_t h, int32_t v) {
+    if (h == last_h && v == last_v) return;
+    state.pan_h -= h - last_h;
+    state.pan_v -= v - last_v;
+    last_h = h;
+    last_v = v;
+    unprocessed_preview(state.target,
+                        preview_square(state.target.rect, kPreviewSide, &state.pan_h, &state.pan_v),
+                        &state.shown);
+    state.stale = false;
+    redraw_dialog_item(dialog, kPreviewItem, state.preview_canvas);
+  });
+  if (!kept) {
+    state.pan_h = pan_h;
+    state.pan_v = pan_v;
+  }
+  SetCursorById(kArrowCursorId, false, nullptr);
+}
+
+void track_preview_press(bw::platform::ModalDialog& dialog, DialogState& state) {
+  const bool command = (dialog.click_modifiers & bw::platform::kModifierCommand) != 0;
+  if (command && settings().output_color)
+    track_eyedropper(dialog, state);
+  else if (!command)
+    track_preview_pan(dialog, state);
+}
+
 void dialog_hit(void* data, bw::platform::ModalDialog& dialog, int16_t item) {
   auto* state = static_cast<DialogState*>(data);
   WoodcutSettings& s = settings();
@@ -481,18 +548,9 @@ void dialog_hit(void* data, bw::platform::ModalDialog& dialog, int16_t item) {
     case kGridItem:
       if (s.output_color) select_cell(*state, cell_at(dialog.click_h, dialog.click_v));
       break;
-    case kPreviewItem: {
-      // The eyedropper, a Command-click: the fill colour nearest the
-      // preview pixel clicked. A plain click picks nothing.
-      const EffectPreview& p = state->shown;
-      const int32_t x = dialog.click_h - kPreviewBounds.left,
-                    y = dialog.click_v - kPreviewBounds.top;
-      const bool command = (dialog.click_modifiers & bw::platform::kModifierCommand) != 0;
-      if (command && s.output_color && x >= 0 && y >= 0 && x < p.width && y < p.height)
-        select_cell(*state, int16_t(nearest(p.pixels[size_t(y) * size_t(p.width) + size_t(x)],
-                                            tables().fill.data(), s.color_count)));
+    case kPreviewItem:
+      track_preview_press(dialog, *state);
       break;
-    }
     default:
       break;
   }
@@ -508,6 +566,7 @@ void draw_item(void* data, bw::platform::ModalDialog&, int16_t item,
   if (state == nullptr) return;
   const WoodcutSettings& s = settings();
   if (item == kGridItem) {
+    state->grid_canvas = canvas;
     const bw::platform::RegionRect& r = kGridBounds;
     bw::platform::FillDialogRect(canvas, r, 0xFFFFFF);
     if (!s.output_color) return;
@@ -524,9 +583,12 @@ void draw_item(void* data, bw::platform::ModalDialog&, int16_t item,
     return;
   }
   if (item != kPreviewItem) return;
+  state->preview_canvas = canvas;
   if (state->stale) {
     state->shown = {};
-    woodcut_apply(state->target, preview_square(state->target.rect, kPreviewSide), &state->shown);
+    woodcut_apply(state->target,
+                  preview_square(state->target.rect, kPreviewSide, &state->pan_h, &state->pan_v),
+                  &state->shown);
     state->stale = false;
   }
   draw_preview_pixels(canvas, kPreviewBounds, state->shown);
@@ -541,6 +603,7 @@ bool run_dialog(const EffectTarget& t) {
   DialogState state;
   state.target = t;
   state.current = current_colour_slot().rgb & 0x00FFFFFFu;
+  const uint32_t colour = state.current;
   bp::ModalDialog dialog;
   dialog.resource_id = 530;
   dialog.title = "Woodcut";
@@ -566,8 +629,10 @@ bool run_dialog(const EffectTarget& t) {
   dialog.item_hit_data = &state;
   dialog.filter = &dialog_filter;
   if (bp::RunModalDialog(dialog) != bp::ModalDialogResult::kConfirmed) {
-    // The colour tables stay as edited: only the settings go back.
+    // The colour tables stay as edited: only the settings go back, and
+    // the current colour that the cells' picks made.
     s = before;
+    set_current_color(colour, false);
     return false;
   }
   read_value_fields(dialog, dialog_fields(state), 6);

@@ -7,10 +7,12 @@
 // Either pass can be off; with both on the colour is multiplied by the
 // cut. Reached from "MenuSurfaceControl|Woodcut" (entry point
 // "woodcut_command"), its dialog (530: preview, fill-colour grid, named
-// presets 'WCPS' in pop-up 531; a Command-click in the preview selects the
-// cell of the nearest fill colour, and a colour chosen in a palette while
-// the dialog is up becomes the selected cell's) and the multi-line "woodcut" script
-// command (record type 303, 34 + 8 x colours bytes).
+// presets 'WCPS' in pop-up 531; a Command-drag in the preview selects the
+// cell of the fill colour nearest the pixel under the pointer until the
+// release, a plain drag moves the part of the target the preview shows,
+// and a colour chosen in a palette while the dialog is up becomes the
+// selected cell's) and the multi-line "woodcut" script command (record
+// type 303, 34 + 8 x colours bytes).
 //
 // The target is never written before the result is whole: the pass works
 // on copies, so a preview leaves the document as it was. A failed or

@@ -15,7 +15,10 @@
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/StringTables.h"
+#include "app/views/BwrkEditArea.h"
+#include "app/views/DocEventContexts.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/window.h"
 #include "stylise_fixture.h"
 #include "support/app_alerts.h"
 
@@ -184,6 +187,54 @@ TEST_F(Serigraphy, APaletteColourChosenDuringTheDialogIsTheNewInk) {
   ASSERT_EQ(Layers().size(), 1u);
   for (uint32_t p : stylise_test::plane_pixels(Layers()[0]))
     ASSERT_EQ(p & 0x00FFFFFFu, stylise_test::PaletteBehindDialog::colour);
+}
+
+// A press on the document follows the pointer to the release: the colour
+// under the last point is the spot, the ink and the current colour. Escape
+// during the drag gives back the colours of before the press; Cancel gives
+// back the current colour of before the dialog.
+TEST_F(Serigraphy, ADocumentPressFollowsTheDragAndEscapeTakesItBack) {
+  set_current_color(0x336699, false);
+  bp::WindowRef window = bp::NewWindow({100, 80, 300, 280}, "", true, 0, true, true, 0);
+  static BwrkEditArea* area = nullptr;
+  area = new BwrkEditArea(LongRect{0, 0, 200, 200}, doc_, window, false);
+  static std::vector<uint32_t> pixels;
+  pixels = bwtest::PicturePixels(doc_);
+  bp::SetModalDialogRunner([](bp::ModalDialog&) {
+    // Two global points over the document and the colours there.
+    DocEventContext press;
+    DocEventInitFromWindow(&press, area->platform_window(), DocEventPosition{0, 0}, true, 0);
+    std::pair<int32_t, int32_t> at[2];
+    uint32_t colour[2];
+    for (int k = 0; k < 2; ++k) {
+      DocEventContext c = press;
+      for (int32_t g = 0; g < 400; ++g) {
+        DocEventSetPoints(&c, DocEventPosition{80 + g / 2, 100 + g / 2 + 7 * k}, false);
+        if (c.picture_where.h > 3 + 10 * k && c.picture_where.v > 3 + 10 * k) break;
+      }
+      at[k] = {c.global_where.h, c.global_where.v};
+      colour[k] = pixels[size_t(c.picture_where.v) * 50 + size_t(c.picture_where.h)] & 0xFFFFFFu;
+      if (k == 0) press = c;
+    }
+    EXPECT_NE(colour[0], colour[1]);
+    fximage::ColorAffinityEventDelegate pick;
+    stylise_test::QueueDrag({at[1], at[1]});
+    pick.HandleEvent(press);
+    EXPECT_EQ(fximage::spot_color_settings().spot, colour[1]);
+    EXPECT_EQ(fximage::spot_color_settings().ink, colour[1]);
+    EXPECT_EQ(current_colour_slot().rgb & 0xFFFFFFu, colour[1]);
+    stylise_test::QueueEscape();
+    stylise_test::QueueDrag({at[1], at[1]});
+    pick.HandleEvent(press);
+    EXPECT_EQ(fximage::spot_color_settings().spot, colour[1]);
+    EXPECT_EQ(current_colour_slot().rgb & 0xFFFFFFu, colour[1]);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(fximage::run_spot_color(true).cancelled());
+  EXPECT_EQ(current_colour_slot().rgb & 0xFFFFFFu, 0x336699u);
+  delete area;
+  area = nullptr;
+  bp::DisposeWindow(window);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "app/colour/CurrentColours.h"
@@ -20,6 +21,7 @@
 #include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
@@ -57,6 +59,8 @@ class StyliseDocument : public ::testing::Test {
     doc_->edit_area = nullptr;
     release_picture(doc_);
     reset_effectsimage_for_tests();
+    bw::platform::reset_pointer_events_for_tests();
+    bw::platform::FlushEvents(0xFFFF);
   }
   std::vector<std::vector<uint8_t>> Records() const {
     std::vector<std::vector<uint8_t>> out;
@@ -81,6 +85,21 @@ class StyliseDocument : public ::testing::Test {
       WritePictureRow(l->colour_plane.GetPicture(), y, 0, l->width, row.data());
     }
     return l;
+  }
+  // Another noise document in place of the fixture's (a preview moves
+  // only over a target larger than it).
+  void UseNoiseDocument(int32_t height, int32_t width) {
+    set_current_picture(nullptr);
+    doc_->edit_area = nullptr;
+    release_picture(doc_);
+    doc_ = bwtest::NoisePicture(height, width, "/docs/art/stylise.rif", 5);
+    ASSERT_NE(doc_, nullptr);
+    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+    view_.document = doc_;
+    view_.visible = QDRect{0, 0, int16_t(height), int16_t(width)};
+    doc_->edit_area = &view_;
+    set_current_picture(doc_);
   }
   canvas* doc_ = nullptr;
   EditArea view_;
@@ -127,5 +146,27 @@ struct PaletteBehindDialog {
     EXPECT_FALSE(d.filter(d.item_hit_data, d, Press(50, 50), &item));
   }
 };
+
+// A press's drag queued for its tracking: through the points, released at
+// the last.
+inline void QueueDrag(const std::vector<std::pair<int32_t, int32_t>>& path) {
+  bw::platform::SetMouseCoalescingEnabled(false);
+  for (size_t i = 0; i < path.size(); ++i) {
+    bw::platform::PointerEvent e;
+    e.kind = i + 1 == path.size() ? bw::platform::kMouseUp : bw::platform::kMouseDragged;
+    e.hasLocation = true;
+    e.h = path[i].first;
+    e.v = path[i].second;
+    bw::platform::PostPointerEvent(e);
+  }
+}
+
+// Escape typed during a drag.
+inline void QueueEscape() {
+  bw::platform::EventRecord e;
+  e.what = bw::platform::kKeyDownEvent;
+  e.message = 27;
+  bw::platform::PostEvent(e);
+}
 
 }  // namespace stylise_test

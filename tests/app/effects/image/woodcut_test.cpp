@@ -333,5 +333,103 @@ TEST_F(Woodcut, ACommandClickPicksTheCellAPaletteColourEditsIt) {
   EXPECT_EQ(t.fill[size_t(1 - picked)], picked == 0 ? 0x0000FFu : 0xFF0000u);
 }
 
+// The eyedropper follows a Command-press to its release: the cell under
+// the last point is the one selected and its colour current. Escape during
+// the drag gives back the cell and the colour of before the press (a
+// palette colour then edits that cell again).
+TEST_F(Woodcut, TheEyedropperFollowsTheDragAndEscapeTakesItBack) {
+  stylise_test::PaletteBehindDialog palette;
+  fximage::WoodcutSettings& s = fximage::woodcut_settings();
+  s.output_black = false;
+  s.output_color = true;
+  s.color_source = 2;
+  s.color_count = 2;
+  fximage::WoodcutTables& t = fximage::woodcut_tables();
+  t.match[0] = 0x000000;
+  t.match[1] = 0xFFFFFF;
+  t.fill[0] = 0xFF0000;
+  t.fill[1] = 0x0000FF;
+  set_current_color(0x123456, false);
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    bp::Surface surface(300, 200);
+    bp::DialogCanvas canvas{&surface, d.Find(3)->bounds};
+    d.Find(3)->draw(d.item_hit_data, d, 3, canvas);
+    // A point shown in each fill colour.
+    std::pair<int32_t, int32_t> at[2] = {{-1, -1}, {-1, -1}};
+    for (int32_t y = 17; y < 55; ++y)
+      for (int32_t x = 17; x < 65; ++x)
+        for (int k = 0; k < 2; ++k)
+          if (at[k].first < 0 &&
+              (surface.pixel(x, y) & 0xFFFFFFu) == fximage::woodcut_tables().fill[size_t(k)])
+            at[k] = {x, y};
+    EXPECT_GE(at[0].first, 0);
+    EXPECT_GE(at[1].first, 0);
+    d.click_modifiers = bp::kModifierCommand;
+    d.click_h = at[0].first;
+    d.click_v = at[0].second;
+    stylise_test::QueueDrag({at[0], at[1], at[1]});
+    bp::NotifyDialogItemHit(d, 3);
+    EXPECT_EQ(current_colour_slot().rgb & 0xFFFFFFu, 0x0000FFu);
+    // Pressed on the red cell, then Escape: blue and its cell again.
+    stylise_test::QueueEscape();
+    stylise_test::QueueDrag({at[1], at[1]});
+    bp::NotifyDialogItemHit(d, 3);
+    EXPECT_EQ(current_colour_slot().rgb & 0xFFFFFFu, 0x0000FFu);
+    stylise_test::PaletteBehindDialog::PressBoth(d);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(fximage::run_woodcut(true).cancelled());
+  EXPECT_EQ(t.fill[1], stylise_test::PaletteBehindDialog::colour);
+  EXPECT_EQ(t.fill[0], 0xFF0000u);
+  // Cancel gives back the colour of before the dialog too.
+  EXPECT_EQ(current_colour_slot().rgb & 0xFFFFFFu, 0x123456u);
+}
+
+// A plain press in the preview moves the part of the target it shows: the
+// target's own pixels follow the drag, and the woodcut of the part shown is
+// worked out again afterwards; Escape leaves the square where it was.
+TEST_F(Woodcut, APlainDragInThePreviewMovesThePartShown) {
+  UseNoiseDocument(200, 240);
+  static std::vector<uint32_t> target;
+  target = bwtest::PicturePixels(doc_);
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    bp::Surface surface(300, 200);
+    bp::DialogCanvas canvas{&surface, d.Find(3)->bounds};
+    const auto shown = [&] {
+      std::vector<uint32_t> out;
+      for (int32_t y = 17; y < 143; ++y)
+        for (int32_t x = 17; x < 143; ++x) out.push_back(surface.pixel(x, y) & 0xFFFFFFu);
+      return out;
+    };
+    d.Find(3)->draw(d.item_hit_data, d, 3, canvas);
+    const std::vector<uint32_t> middle = shown();
+    d.click_modifiers = 0;
+    d.click_h = d.click_v = 40;
+    stylise_test::QueueDrag({{30, 34}, {30, 34}});
+    bp::NotifyDialogItemHit(d, 3);
+    // The square (56, 36) of 128 moved by (10, 6): its own pixels shown.
+    for (int32_t y = 1; y < 127; y += 25)
+      for (int32_t x = 1; x < 127; x += 25)
+        EXPECT_EQ(surface.pixel(16 + x, 16 + y) & 0xFFFFFFu,
+                  target[size_t(36 + 6 + y) * 240 + size_t(56 + 10 + x)] & 0xFFFFFFu);
+    d.Find(3)->draw(d.item_hit_data, d, 3, canvas);
+    EXPECT_NE(shown(), middle);
+    d.click_h = 30;
+    d.click_v = 34;
+    stylise_test::QueueDrag({{40, 40}, {40, 40}});
+    bp::NotifyDialogItemHit(d, 3);
+    d.Find(3)->draw(d.item_hit_data, d, 3, canvas);
+    EXPECT_EQ(shown(), middle);
+    stylise_test::QueueEscape();
+    stylise_test::QueueDrag({{0, 0}, {0, 0}});
+    bp::NotifyDialogItemHit(d, 3);
+    d.Find(3)->draw(d.item_hit_data, d, 3, canvas);
+    EXPECT_EQ(shown(), middle);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(fximage::run_woodcut(true).cancelled());
+  EXPECT_EQ(bwtest::PicturePixels(doc_), target);
+}
+
 }  // namespace
 }  // namespace woodcut_test
