@@ -18,6 +18,7 @@
 #include "app/document/commands/FloaterTreeWalk.h"
 #include "app/document/layers/CommitCollapse.h"
 #include "app/document/layers/LayerControls.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/layers/LayerPaths.h"
 #include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/CurrentFloater.h"
@@ -26,6 +27,7 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
+#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
@@ -33,16 +35,24 @@
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/LayerMaskCommands.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/palettes/ContextMenus.h"
 #include "app/palettes/LayerListClicks.h"
+#include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/ThumbLists.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/shapes/ShapeAttributesDialog.h"
 #include "app/shapes/ShapeSelection.h"
+#include "app/shapes/ShapeSelectionPath.h"
+#include "app/text/TextLayer.h"
+#include "app/text/TextToolSettings.h"
+#include "app/views/BwrkEditArea.h"
+#include "app/views/WindowRegistry.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
+#include "rip/QDRects.h"
 
 namespace layer_list_clicks_detail {
 namespace {
@@ -117,10 +127,11 @@ LongPoint track_to_release(pf::WindowRef window, void (*step)(LongPoint, void*),
 
 // A selected layer with a mask: a click on the box of the part not being
 // edited makes it the edited one (the layer's own box: its pixels; the
-// mask's box: the mask), selected in the channel list.
-void choose_mask_target(canvas* document, cruiser* floater, const QDRect& row, LongPoint where) {
+// mask's box: the mask), selected in the channel list. True when a mask
+// shown in the channel list became the edited one (the view must redraw).
+bool choose_mask_target(canvas* document, cruiser* floater, const QDRect& row, LongPoint where) {
   const auto* l = dynamic_cast<const layer*>(floater);
-  if (l == nullptr) return;
+  if (l == nullptr) return false;
   rebuild_channel_list(document);
   const bool mask_edited = is_layer_mask_selected(document, l);
   channel_entry* target = nullptr;
@@ -128,15 +139,50 @@ void choose_mask_target(canvas* document, cruiser* floater, const QDRect& row, L
     target = get_channel_entry_at(document, 0);
   else if (!mask_edited && inside(mask_box_rect(floater, row), where))
     target = entry_for_mask(document, floater->mask_entry);
-  if (target == nullptr) return;
+  if (target == nullptr) return false;
   select_channel(document, target);
   notify_data_source_flag(kMaskListSource, false);
+  return !mask_edited && floater->mask_entry->visible != 0;
 }
+
+// The selection as a click found it or left it: the union of the selected
+// floaters' view rectangles and the first of them.
+struct SelectionSummary {
+  bool any = false;
+  QDRect rect{0, 0, 0, 0};
+  cruiser* first = nullptr;
+};
+SelectionSummary take_selection_summary() {
+  SelectionSummary s;
+  int16_t count = 0;
+  s.any = get_selected_floaters_bounds(&s.rect, &count, &s.first) && s.first != nullptr;
+  return s;
+}
+
+QDRect joined(const QDRect& a, const SelectionSummary& before) {
+  return before.any ? qd_rect_union(a, before.rect) : a;
+}
+
+void invalidate_view(const QDRect& rect) {
+  if (BwrkEditArea* view = AsBwrkEditArea(GetCurrentEditArea())) InvalidateViewRect(*view, rect);
+}
+
+void invalidate_dynamic_layers(canvas* document, const cruiser* floater) {
+  if (const auto invalidate = document_plugin_host_services().invalidate_dynamic_layers_in_rect)
+    invalidate(document, floater->bounds);
+}
+
+// The controls of a layer's own settings, which mean nothing without a
+// selected layer.
+constexpr int32_t kLayerSettingSources[] = {279, 274, 185, 186, 195};
+constexpr int16_t kLayerAdjusterTool = 2;
+constexpr int16_t kLayersPaletteRecord = 3;
 
 }  // namespace
 }  // namespace layer_list_clicks_detail
 
 namespace llc = layer_list_clicks_detail;
+namespace menus = Quarn::Brushwerk::Menus;
 
 int16_t transparency_click_operation(uint16_t modifiers, const QDRect* row, const QDRect& bounds,
                                      LongPoint where) {
@@ -188,7 +234,6 @@ void declare_layer_list_entry_points() {
 
 // A double click's dialog, by the floater's kind: a text layer has none.
 void open_layer_dialog(canvas* document, cruiser* floater) {
-  namespace menus = Quarn::Brushwerk::Menus;
   menus::EntryArguments arguments;
   arguments.document = document;
   arguments.layer = floater;
@@ -235,6 +280,7 @@ int32_t CFloThumbList::Click(void* window_ref, const QDRect& bounds, LongPoint w
     row_rect = QDRect{top, list.left, int16_t(top + row_height), list.right};
   }
   ToolSuspendScope suspension;
+  const llc::SelectionSummary before = llc::take_selection_summary();
   const bool may_drag = get_current_tool_id() != 3;
   const bool shift = (modifiers & pf::kModifierShift) != 0;
   const auto finish = [&] {
@@ -274,6 +320,7 @@ int32_t CFloThumbList::Click(void* window_ref, const QDRect& bounds, LongPoint w
   }
 
   bool eye_changed = false, lock_changed = false, disclosure_changed = false;
+  bool shown_mask_targeted = false;
   if (floater != nullptr) {
     const QDRect eye{row_rect.top, row_rect.left, row_rect.bottom,
                      int16_t(row_rect.left + llc::kEyeColumnWidth)};
@@ -303,7 +350,7 @@ int32_t CFloThumbList::Click(void* window_ref, const QDRect& bounds, LongPoint w
       if (floater->expanded == 0) update_group_bounds(floater);
       disclosure_changed = true;
     } else if (floater->selected != 0 && floater->mask_entry != nullptr) {
-      llc::choose_mask_target(document, floater, row_rect, where);
+      shown_mask_targeted = llc::choose_mask_target(document, floater, row_rect, where);
     }
   }
 
@@ -347,34 +394,86 @@ int32_t CFloThumbList::Click(void* window_ref, const QDRect& bounds, LongPoint w
       open_layer_dialog(document, floater);
     } else if (floater != document && !(floater->kind == kFloaterGroup && floater->expanded != 0) &&
                may_drag && !shift) {
-      DragRow(document, floater, line, list, row_height, visible_lines, window);
+      DragRow(document, floater, line, bounds, row_height, visible_lines, window);
     }
-    cruiser* current = nullptr;
-    for (cruiser* f : layer_list_rows(document))
-      if (f->selected != 0) {
-        current = f;
-        break;
-      }
-    if (current != nullptr && suspension.suspend_for_change()) SetCurrentFloater(document, current);
   }
+
+  // What the click changed reaches the view, the current floater and the
+  // layer controls.
+  const llc::SelectionSummary after = llc::take_selection_summary();
+  const bool whole_view =
+      shown_mask_targeted || (before.first != nullptr && before.first->mask_entry != nullptr &&
+                              before.first->mask_entry->visible != 0);
+  BwrkEditArea* view = AsBwrkEditArea(GetCurrentEditArea());
+  if (after.any && !eye_changed) {
+    cruiser* first = after.first;
+    if (first != document && suspension.suspend_for_change()) {
+      SetCurrentFloater(document, first);
+      record_shape_selection_path();
+      if (get_current_tool_id() == llc::kLayerAdjusterTool)
+        redraw_palette_objects(get_palette_record(llc::kLayersPaletteRecord));
+      if (first->kind == kFloaterText && first->selected != 0) {
+        publish_text_layer_settings(static_cast<text_cruiser*>(first));
+        if (get_current_tool_id() == llc::kLayerAdjusterTool) set_show_layer_indicators(true);
+      }
+    }
+    if (first != document) {
+      llc::invalidate_dynamic_layers(document, first);
+      llc::invalidate_view(llc::joined(after.rect, before));
+    }
+  }
+  if (eye_changed) {
+    cruiser* shown = floater;
+    if (cruiser* parent = find_layer_parent(document, floater);
+        parent != nullptr && parent != document && parent->kind == kFloaterPixel)
+      shown = parent;
+    QDRect r{0, 0, 0, 0};
+    if (shown != document && view != nullptr && picture_rect_to_view_bounds(view, shown, &r)) {
+      llc::invalidate_dynamic_layers(document, shown);
+      llc::invalidate_view(llc::joined(r, before));
+    }
+  }
+  if (!after.any && !eye_changed) {
+    for (const int32_t id : llc::kLayerSettingSources) enable_data_source(false, id, true);
+    record_shape_selection_path();
+  } else if (changed_state) {
+    if (disclosure_changed) {
+      fit_layer_list_scroll(document);
+      notify_data_source_flag(menus::kSourceLayerThumbnails, false);
+    }
+    const bool single = floater != document && !is_container(floater);
+    if ((eye_changed || lock_changed) && single) invalidate_layer(document, floater);
+  }
+  // A mask shown over the picture (before the click or made the edited
+  // one by it) redraws the whole picture.
+  if (whole_view && view != nullptr) view->Invalidate();
   return finish();
 }
 
-void CFloThumbList::DragRow(canvas* document, cruiser* floater, int16_t line, const QDRect& list,
+void CFloThumbList::DragRow(canvas* document, cruiser* floater, int16_t line, const QDRect& bounds,
                             int16_t row_height, int16_t visible_lines, void* window_ref) {
   auto* window = static_cast<pf::WindowRef>(window_ref);
+  const QDRect list{bounds.top, bounds.left, int16_t(bounds.bottom - 1), int16_t(bounds.right - 1)};
   struct Drag {
+    CFloThumbList* self;
+    void* window;
     canvas* document;
-    QDRect list;
+    QDRect bounds, list;
     int16_t row_height, visible_lines, target;
-  } drag{document, list, row_height, visible_lines, line};
+  } drag{this, window_ref, document, bounds, list, row_height, visible_lines, line};
   const auto step = [](LongPoint at, void* data) {
     auto& d = *static_cast<Drag*>(data);
     const int16_t lines = count_layer_lines(d.document);
     int16_t& first = d.document->first_list_row;
-    // Past the bottom or the top the list scrolls one line at a time.
+    // Past the bottom or the top the list scrolls one line at a time, and
+    // the rows shown follow at once.
+    const int16_t was = first;
     if (at.y >= d.list.bottom && first + d.visible_lines < lines) ++first;
     if (at.y < d.list.top && first > 0) --first;
+    if (first != was) {
+      notify_data_source_flag(menus::kSourceLayerThumbnails, false);
+      if (d.window != nullptr) d.self->Draw(d.window, d.bounds);
+    }
     int32_t t = first + (at.y - d.list.top) / d.row_height;
     t = std::clamp<int32_t>(t, first, first + d.visible_lines - 1);
     // Never the canvas's line: at or past it is the bottom layer's.

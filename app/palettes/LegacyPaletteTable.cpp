@@ -68,6 +68,18 @@ legacy_palette* get_palette_record(int16_t id) {
   return t.by_id[static_cast<size_t>(id)].get();
 }
 
+void redraw_palette_objects(legacy_palette* p) {
+  if (p == nullptr || p->window == nullptr) return;
+  if (p->content != nullptr) {
+    compiled_palette& c = *p->content;
+    auto& objects = (p->flags & kPaletteHasPanels) != 0 && c.current_state != nullptr
+                        ? c.current_state->objects
+                        : c.objects;
+    for (const auto& o : objects) o->redraw(false);
+  }
+  bw::platform::InvalWindowRegion(p->window, bw::platform::Region(p->window->bounds));
+}
+
 int16_t legacy_palette_table_size() {
   return static_cast<int16_t>(table().by_id.size());
 }

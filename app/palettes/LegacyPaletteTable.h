@@ -87,6 +87,9 @@ std::unique_ptr<legacy_palette> set_palette_record(int16_t id,
 void remove_legacy_palette(int16_t id);
 // The record of an id; null for an id without one and past the table's end.
 legacy_palette* get_palette_record(int16_t id);
+// Asks every object of the palette (of its current panel, when it has
+// panels) to draw again and invalidates its window; nothing without one.
+void redraw_palette_objects(legacy_palette* palette);
 // One more than the highest id the table holds (0 when empty).
 int16_t legacy_palette_table_size();
 // Every record, in the order added.

@@ -461,14 +461,16 @@ bool CFloThumbList::RowNeedsRefresh(int16_t row) {
 void CFloThumbList::SetViewHeight(int16_t height) {
   if (height == layer_list_height()) return;
   set_layer_list_height(height);
-  canvas* document = get_current_picture();
-  if (document != nullptr) {
-    int32_t minimum = 0, maximum = 0, value = 0, page = 0;
-    get_layer_list_scroll_info(&minimum, &maximum, &value, &page);
-    if (page > maximum - value)
-      document->first_list_row = int16_t(maximum >= page ? maximum - page : 0);
-  }
+  fit_layer_list_scroll(get_current_picture());
   notify_data_source_flag(menus::kSourceLayerThumbnails, false);
+}
+
+void fit_layer_list_scroll(canvas* document) {
+  if (document == nullptr || document != get_current_picture()) return;
+  int32_t minimum = 0, maximum = 0, value = 0, page = 0;
+  get_layer_list_scroll_info(&minimum, &maximum, &value, &page);
+  if (page > maximum - value)
+    document->first_list_row = int16_t(maximum >= page ? maximum - page : 0);
 }
 
 int16_t CFloThumbList::KindIcon(cruiser* f) {

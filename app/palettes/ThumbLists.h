@@ -180,7 +180,7 @@ class CFloThumbList : public CThumbListBrushwerk {
  private:
   // Restacks the floater of `line` by a drag to the line it is released
   // on (LayerListClicks.cpp).
-  void DragRow(canvas* document, cruiser* floater, int16_t line, const QDRect& list,
+  void DragRow(canvas* document, cruiser* floater, int16_t line, const QDRect& bounds,
                int16_t row_height, int16_t visible_lines, void* window);
   void DrawLayerRow(canvas* document, cruiser* floater, const QDRect& r, void* window);
   void DrawGroupRow(cruiser* group, const QDRect& r, void* window);
@@ -212,6 +212,10 @@ int16_t count_layer_lines(canvas* document);
 QDRect layer_box_rect(const cruiser* floater, const QDRect& row);
 QDRect mask_box_rect(const cruiser* floater, const QDRect& row);
 
+// When fewer lines are left below the first visible one than fit in the
+// list, scrolls back so the last line shows (after rows went away or a
+// group closed).
+void fit_layer_list_scroll(canvas* document);
 // The scroll information of the list's scroll bar: 0 ... lines, the first
 // visible line, and the lines that fit.
 void get_layer_list_scroll_info(int32_t* minimum, int32_t* maximum, int32_t* value, int32_t* page);

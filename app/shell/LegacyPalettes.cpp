@@ -417,14 +417,7 @@ legacy_palette* add_compiled_palette(std::unique_ptr<compiled_palette> content) 
 
 void redraw_legacy_window(legacy_palette* p, bool resize) {
   if (p == nullptr || p->window == nullptr) return;
-  if (p->content != nullptr) {
-    compiled_palette& c = *p->content;
-    auto& objects = (p->flags & kPaletteHasPanels) != 0 && c.current_state != nullptr
-                        ? c.current_state->objects
-                        : c.objects;
-    for (const auto& o : objects) o->redraw(false);
-  }
-  pf::InvalWindowRegion(p->window, pf::Region(p->window->bounds));
+  redraw_palette_objects(p);
   if (!resize) return;
   const bool collapsed = p->collapsed && (p->flags & kPaletteHasCollapsedSize) != 0 &&
                          p->collapsed_width > 0 && p->collapsed_height > 0;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/document/layers/CommitCollapse.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/document/picture_fixture.h"
@@ -16,6 +17,7 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/palettes/LayerListClicks.h"
 #include "app/palettes/ThumbLists.h"
+#include "app/services/DataSourceBridge.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/tablet.h"
 
@@ -197,6 +199,68 @@ TEST_F(LayerListClicks, ARowDraggedToTheCanvasGoesToTheBottomWithOneUndoEntry) {
   // Back up to the top.
   click(at(2, 140), at(0, 100));
   EXPECT_EQ(children(doc_), (std::vector<cruiser*>{c_, b_, a_}));
+}
+
+// A control bound to a data source that notes what the list asks of it.
+struct ControlProbe : palette_obj_ref {
+  void SetEnabled(bool enable, bool) override { enabled = enable ? 1 : 0; }
+  void Refresh(bool) override { ++refreshes; }
+  int enabled = -1;
+  int refreshes = 0;
+};
+
+// With no layer selected any more, the controls of a layer's own settings
+// are switched off; selecting one switches them on.
+TEST_F(LayerListClicks, DeselectingEveryLayerSwitchesOffTheLayerControls) {
+  ControlProbe probes[5];
+  const int16_t ids[5] = {279, 274, 185, 186, 195};
+  for (int i = 0; i < 5; ++i) register_data_source_listener(true, ids[i], &probes[i]);
+  click(at(0, 100));
+  for (const ControlProbe& p : probes) EXPECT_EQ(p.enabled, 1);
+  click(at(5, 100));
+  for (const ControlProbe& p : probes) EXPECT_EQ(p.enabled, 0);
+  for (int i = 0; i < 5; ++i) register_data_source_listener(false, ids[i], &probes[i]);
+}
+
+// Closing a group while the list is scrolled to its end scrolls back so
+// the list stays full, and the list is asked to redraw (with a layer
+// selected: with none, the click only switches the layer controls off).
+TEST_F(LayerListClicks, ClosingAGroupNearTheEndScrollsBackToFillTheList) {
+  ControlProbe list_probe;
+  register_data_source_listener(true, 192, &list_probe);
+  set_layer_list_height(int16_t(h_ * 3));
+  bounds_ = QDRect{0, 0, int16_t(h_ * 3), 200};
+  cruiser_group* g = add_group(doc_, "G", true);
+  add_layer(g, "G1");
+  add_layer(g, "G2");
+  ASSERT_TRUE(move_floater_after(g, doc_));
+  // Lines: A, B, C, G, G2, G1, canvas; G on the first line shown.
+  ASSERT_EQ(count_layer_lines(doc_), 7);
+  click(at(0, 100));  // A selected
+  doc_->first_list_row = 3;
+  const QDRect row{0, 0, int16_t(h_), int16_t(bounds_.right - 1)};
+  const QDRect box = layer_box_rect(g, row);
+  click(LongPoint{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+  ASSERT_EQ(g->expanded, 0);
+  // Five lines are left: the last three show.
+  EXPECT_EQ(doc_->first_list_row, 2);
+  EXPECT_GT(list_probe.refreshes, 0);
+  register_data_source_listener(false, 192, &list_probe);
+}
+
+// Dragging a row past the list's bottom scrolls a line at a time and has
+// the list redrawn at each step; the row lands on a line that was out of
+// sight when the drag began.
+TEST_F(LayerListClicks, DraggingPastTheBottomScrollsAndRedrawsTheList) {
+  ControlProbe list_probe;
+  register_data_source_listener(true, 192, &list_probe);
+  set_layer_list_height(int16_t(h_ * 2));
+  bounds_ = QDRect{0, 0, int16_t(h_ * 2), 200};
+  click(at(0, 120), LongPoint{100, h_ * 2 + 5});
+  EXPECT_EQ(doc_->first_list_row, 2);
+  EXPECT_GE(list_probe.refreshes, 2);
+  EXPECT_EQ(children(doc_), (std::vector<cruiser*>{a_, c_, b_}));
+  register_data_source_listener(false, 192, &list_probe);
 }
 
 TEST(TransparencyClick, CommandPicksTheOperationRightOfTheEye) {
