@@ -16,12 +16,15 @@
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/LegacyDialog.h"
 #include "app/services/LegacyPort.h"
 #include "app/services/NumberedDialogs.h"
 #include "app/services/StringTables.h"
+#include "app/views/dialogs/SavePreviewCtrls.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/display/dialog_window.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
 
 namespace save_options_detail {
 
@@ -232,10 +235,7 @@ bool GifOptionsDialog::confirm(GifSaveOptions* out, int16_t* bad_item) const {
   return true;
 }
 
-void GifOptionsDialog::refresh_preview(int32_t area_width, int32_t area_height) {
-  preview_ = SavePreviewArea{};
-  if (!has_preview_ || document_ == nullptr) return;
-  preview_ = centred_save_preview(document_->width, document_->height, area_width, area_height);
+GifPreviewSettings GifOptionsDialog::preview_settings() const {
   GifPreviewSettings s;
   s.bits = options_.use_colour_set ? 9 : options_.colour_bits;
   s.use_colour_set = options_.use_colour_set;
@@ -244,11 +244,7 @@ void GifOptionsDialog::refresh_preview(int32_t area_width, int32_t area_height) 
   s.transparency = transparency_effective();
   s.grey_transparent_colour = options_.grey_transparent_colour;
   s.transparency_threshold = options_.transparency_threshold;
-  // A palette that cannot be made leaves the preview empty.
-  if (!map_gif_preview_rows(document_, s, preview_.source_top, preview_.height,
-                            preview_.source_left, preview_.width, &preview_.pixels)
-           .ok())
-    preview_.pixels.clear();
+  return s;
 }
 
 // --- JPEG.
@@ -324,18 +320,6 @@ bool JpegOptionsDialog::checked(int16_t item) const {
   }
 }
 
-void JpegOptionsDialog::refresh_preview(int32_t area_width, int32_t area_height) {
-  preview_ = SavePreviewArea{};
-  if (document_ == nullptr) return;
-  preview_ = centred_save_preview(document_->width, document_->height, area_width, area_height);
-  // The file's own compression artefacts; a preview that cannot be coded
-  // stays empty.
-  if (!jpeg_round_trip_rows(document_, confirm(), preview_.source_top, preview_.height,
-                            preview_.source_left, preview_.width, &preview_.pixels)
-           .ok())
-    preview_.pixels.clear();
-}
-
 // --- Running them.
 
 namespace save_options_detail {
@@ -347,17 +331,23 @@ struct Slider {
 };
 
 // What a live dialog's procedures share: the model (one of the two), its
-// sliders over a port of the dialog's size, and the preview item.
+// sliders over a port of the dialog's size, and the preview item with the
+// control bound to it. The control works on the older dialogs' records:
+// `legacy` mirrors the items' rectangles over the same port.
 struct Host {
   GifOptionsDialog* gif = nullptr;
   JpegOptionsDialog* jpeg = nullptr;
   std::unique_ptr<LegacyPort> port;
   std::vector<Slider> sliders;
   int16_t preview_item = 0;
+  CSavePreviewCtrl* preview = nullptr;
+  LegacyDialog legacy;
   int16_t tracking = 0;
   bp::DialogCanvas last_canvas{};
 
   ~Host() {
+    // The preview goes with the dialog; the control stays for the next.
+    if (preview != nullptr) preview->Reset();
     for (Slider& s : sliders) dispose_slider(s.slider);
   }
   Slider* find(int16_t item) {
@@ -378,13 +368,63 @@ void store_slider(Host& host, int16_t item, int32_t value) {
   if (host.jpeg != nullptr && item == kJpegItemSmoothing) host.jpeg->set_smoothing_slider(value);
 }
 
-void refresh_preview(Host& host, const bp::ModalDialog& dialog) {
-  const bp::DialogItem* area = dialog.Find(host.preview_item);
-  if (area == nullptr) return;
-  const int32_t w = area->bounds.right - area->bounds.left;
-  const int32_t h = area->bounds.bottom - area->bounds.top;
-  if (host.gif != nullptr) host.gif->refresh_preview(w, h);
-  if (host.jpeg != nullptr) host.jpeg->refresh_preview(w, h);
+void refresh_preview(Host& host) {
+  if (host.preview == nullptr) return;
+  if (host.gif != nullptr) {
+    const GifPreviewSettings s = host.gif->preview_settings();
+    gif_preview_ctrl().SetPreviewOptions(s.bits, s.use_colour_set, s.histogram_bits, s.dither,
+                                         s.transparency, s.grey_transparent_colour,
+                                         s.transparency_threshold);
+  }
+  if (host.jpeg != nullptr) {
+    const JpegSaveOptions o = host.jpeg->confirm();
+    jpeg_preview_ctrl().SetPreviewOptions(o.quality, o.smoothing);
+  }
+}
+
+// The port's rectangle onto the window's pixels (the same coordinates).
+void copy_port(const LegacyPort& port, bp::Surface& surface, const bp::RegionRect& r) {
+  const int32_t right = std::min({r.right, port.width, surface.width()});
+  const int32_t bottom = std::min({r.bottom, port.height, surface.height()});
+  for (int32_t y = std::max(0, r.top); y < bottom; ++y)
+    for (int32_t x = std::max(0, r.left); x < right; ++x)
+      surface.pixels()[size_t(y) * size_t(surface.width()) + size_t(x)] =
+          port.pixels[size_t(y) * size_t(port.width) + size_t(x)] & 0xFFFFFF;
+}
+
+// The control draws the visible part into the port (white around a
+// picture smaller than the view); the item shows that part, framed.
+void draw_preview(Host& host, bp::DialogCanvas& canvas) {
+  constexpr uint32_t kOutside = 0xFFFFFF, kFrame = 0x000000;
+  const bp::RegionRect& b = canvas.bounds;
+  if (host.port == nullptr || canvas.surface == nullptr) return;
+  port_paint_rect(*host.port,
+                  QDRect{int16_t(b.top), int16_t(b.left), int16_t(b.bottom), int16_t(b.right)},
+                  kOutside);
+  host.preview->Draw();
+  copy_port(*host.port, *canvas.surface, b);
+  bp::FrameDialogRect(canvas, b, kFrame);
+}
+
+// A press in the preview pans it while the button is down.
+void press_preview(Host& host, const bp::ModalDialog& dialog) {
+  if (host.preview == nullptr) return;
+  host.legacy.window = bp::shown_dialog_window();
+  bp::EventRecord event;
+  event.what = bp::kMouseDownEvent;
+  event.h = dialog.click_h;
+  event.v = dialog.click_v;
+  if (host.legacy.window != nullptr) bp::LocalToGlobal(host.legacy.window, &event.h, &event.v);
+  // While it pans the control draws into the port: each step goes onto
+  // the window's pixels too, which the display shows as the mouse moves.
+  bp::WindowRef window = host.legacy.window;
+  LegacyPort* port = host.port.get();
+  host.preview->SetDrawnHook([window, port](const QDRect& d) {
+    if (window != nullptr && window->surface != nullptr && port != nullptr)
+      copy_port(*port, *window->surface, bp::RegionRect{d.left, d.top, d.right, d.bottom});
+  });
+  host.preview->TrackClick(event);
+  host.preview->SetDrawnHook(nullptr);
 }
 
 void slider_moved() {
@@ -396,8 +436,8 @@ void slider_moved() {
 void draw_item(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& canvas) {
   auto* host = static_cast<Host*>(data);
   host->last_canvas = canvas;
-  if (item == host->preview_item) {
-    draw_save_preview(host->gif != nullptr ? host->gif->preview() : host->jpeg->preview(), canvas);
+  if (item == host->preview_item && host->preview != nullptr) {
+    draw_preview(*host, canvas);
     return;
   }
   if (Slider* s = host->find(item); s != nullptr && host->port != nullptr)
@@ -443,7 +483,9 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t number) {
   const bp::DialogItem* item = dialog.Find(number);
   if (item == nullptr) return;
   bool preview_changes = false;
-  if (Slider* s = host->find(number)) {
+  if (number == host->preview_item && host->preview != nullptr) {
+    press_preview(*host, dialog);
+  } else if (Slider* s = host->find(number)) {
     press_slider(*host, *s, dialog);
     preview_changes = true;
   } else if (host->gif != nullptr) {
@@ -456,7 +498,7 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t number) {
     preview_changes = number >= kJpegItemPresetFirst && number <= kJpegItemSmoothing;
   }
   show(*host, dialog);
-  if (preview_changes) refresh_preview(*host, dialog);
+  if (preview_changes) refresh_preview(*host);
 }
 
 // The dialog's extent: what its items cover.
@@ -502,12 +544,33 @@ bool make_sliders(Host& host, bp::ModalDialog& dialog,
   return true;
 }
 
-void bind_preview(Host& host, bp::ModalDialog& dialog, int16_t item) {
-  host.preview_item = item;
-  if (bp::DialogItem* area = dialog.Find(item)) {
-    area->kind = bp::DialogItemKind::kUserItem;
-    area->draw = &draw_item;
+// Binds `control` to the preview item and the document: the older
+// dialog's mirror holds every item's rectangle (the view is the item's
+// inside, within its frame) over the sliders' port.
+void bind_preview(Host& host, bp::ModalDialog& dialog, int16_t item, CSavePreviewCtrl& control,
+                  canvas* document) {
+  bp::DialogItem* area = dialog.Find(item);
+  if (area == nullptr || host.port == nullptr) return;
+  area->kind = bp::DialogItemKind::kUserItem;
+  area->draw = &draw_item;
+  int16_t last = 0;
+  for (const bp::DialogItem& d : dialog.items) last = std::max(last, d.number);
+  host.legacy.port = host.port.get();
+  host.legacy.items.assign(size_t(last), LegacyDialogItem{});
+  for (const bp::DialogItem& d : dialog.items) {
+    if (d.number < 1) continue;
+    const bp::RegionRect& r = d.bounds;
+    host.legacy.items[size_t(d.number - 1)].rect =
+        QDRect{int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
   }
+  LegacyDialogItem& view = host.legacy.items[size_t(item - 1)];
+  view.kind = LegacyItemKind::kUserItem;
+  view.rect = outset_rect(view.rect, -1);
+  control.Reset();
+  if (control.AttachToDialogItem(&host.legacy, item) < 0) return;
+  control.SetDocument(document);
+  host.preview_item = item;
+  host.preview = &control;
 }
 
 bp::ModalDialogResult run(bp::ModalDialog& dialog) {
@@ -529,7 +592,8 @@ int16_t run_gif(canvas* document, GifSaveOptions& options, bool animation) {
   if (!make_sliders(host, dialog, {{kGifItemThreshold, kThresholdLabel}},
                     kGifThresholdSliderMaximum, &threshold_text))
     return kOptionsCancelled;
-  if (model.has_preview()) bind_preview(host, dialog, kGifItemPreview);
+  if (model.has_preview())
+    bind_preview(host, dialog, kGifItemPreview, gif_preview_ctrl(), document);
   for (bp::DialogItem& item : dialog.items) {
     const bool animation_item =
         (item.number >= kGifItemDelayLabel && item.number <= kGifItemLoopLabel) ||
@@ -541,7 +605,7 @@ int16_t run_gif(canvas* document, GifSaveOptions& options, bool animation) {
   dialog.item_hit = &item_hit;
   dialog.item_hit_data = &host;
   show(host, dialog);
-  refresh_preview(host, dialog);
+  refresh_preview(host);
   for (;;) {
     if (run(dialog) != bp::ModalDialogResult::kConfirmed) return kOptionsCancelled;
     if (const bp::DialogItem* delay = dialog.Find(kGifItemDelay)) model.set_delay_text(delay->text);
@@ -583,11 +647,12 @@ int16_t run_jpeg_options_dialog(canvas* document, JpegSaveOptions& options) {
     show_alert(kAlertOutOfMemory);
     return kOptionsCancelled;
   }
-  if (document != nullptr) sod::bind_preview(host, dialog, kJpegItemPreview);
+  if (document != nullptr)
+    sod::bind_preview(host, dialog, kJpegItemPreview, jpeg_preview_ctrl(), document);
   dialog.item_hit = &sod::item_hit;
   dialog.item_hit_data = &host;
   sod::show(host, dialog);
-  sod::refresh_preview(host, dialog);
+  sod::refresh_preview(host);
   if (sod::run(dialog) != bp::ModalDialogResult::kConfirmed) return kOptionsCancelled;
   options = model.confirm();
   return kOptionsOk;

@@ -7,7 +7,9 @@
 //
 // Each dialog is a model the item hits drive (GifOptionsDialog,
 // JpegOptionsDialog), shown through a numbered dialog whose sliders are
-// legacy sliders and whose preview is a user item.
+// legacy sliders and whose preview is a user item drawn by the one preview
+// control of its kind (SavePreviewCtrls.h: GIF item 3, JPEG item 15),
+// which a press in it pans.
 //
 // Main thread only.
 #pragma once
@@ -16,7 +18,6 @@
 #include <memory>
 #include <string>
 
-#include "app/formats/SavePreview.h"
 #include "app/formats/gif/GifFiles.h"
 #include "app/formats/jpeg/JpegFiles.h"
 
@@ -102,10 +103,9 @@ class GifOptionsDialog {
   const std::string& delay_text() const { return delay_text_; }
   const std::string& loop_text() const { return loop_text_; }
 
-  // The preview for an area of that size, mapped with the current choices;
-  // empty without a preview or when the palette cannot be made.
-  void refresh_preview(int32_t area_width, int32_t area_height);
-  const SavePreviewArea& preview() const { return preview_; }
+  // What the preview maps with: the current choices, the transparency as
+  // the file would get it, histogram bits 5.
+  GifPreviewSettings preview_settings() const;
 
  private:
   // The transparency as the file would get it: only with a selection in
@@ -118,7 +118,6 @@ class GifOptionsDialog {
   bool has_preview_;
   int32_t threshold_slider_;
   std::string delay_text_, loop_text_;
-  SavePreviewArea preview_;
 };
 
 class JpegOptionsDialog {
@@ -138,16 +137,12 @@ class JpegOptionsDialog {
   int32_t quality_slider() const { return quality_slider_; }
   int32_t smoothing_slider() const { return smoothing_slider_; }
 
-  void refresh_preview(int32_t area_width, int32_t area_height);
-  const SavePreviewArea& preview() const { return preview_; }
-
  private:
   canvas* document_;
   JpegSaveOptions options_;
   int32_t quality_slider_;
   int32_t smoothing_slider_;
   int16_t preset_;
-  SavePreviewArea preview_;
 };
 
 // The dialogs over the shared settings: kOptionsOk, kOptionsCancelled (also

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "app/document/model/Picture.h"
@@ -14,11 +17,15 @@
 #include "app/formats/gif/GifFormat.h"
 #include "app/formats/jpeg/JpegFormat.h"
 #include "app/formats/registry/FormatRegistry.h"
+#include "app/views/dialogs/SavePreviewCtrls.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/tablet.h"
 #include "rip/PicDB.h"
 #include "support/canvas_ptr.h"
+#include "support/picture_pixels.h"
 #include "support/test_env.h"
 
 namespace save_options_dialogs_test {
@@ -31,6 +38,28 @@ canvas* Picture(int32_t w, int32_t h, uint32_t colour) {
   for (int32_t y = 0; y < h && c != nullptr; ++y)
     WritePictureRow(colour_plane_of(c), y, 0, w, row.data());
   return c;
+}
+
+// Every pixel a different colour: red along, green down, blue both ways.
+canvas* Ramp(int32_t w, int32_t h) {
+  canvas* c = NewPicture(h, w, "", 0xFFFFFFFFu, false);
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int32_t y = 0; y < h && c != nullptr; ++y) {
+    for (int32_t x = 0; x < w; ++x)
+      row[size_t(x)] = 0xFF000000u | uint32_t(x * 255 / w) << 16 | uint32_t(y * 255 / h) << 8 |
+                       uint32_t((x + y) * 255 / (w + h));
+    WritePictureRow(colour_plane_of(c), y, 0, w, row.data());
+  }
+  return c;
+}
+
+void PostMouse(uint32_t kind, int32_t h, int32_t v) {
+  bp::PointerEvent e;
+  e.kind = kind;
+  e.hasLocation = true;
+  e.h = h;
+  e.v = v;
+  bp::PostPointerEvent(e);
 }
 
 TEST(GifThresholdSlider, EndsAndSteps) {
@@ -79,11 +108,13 @@ class SaveOptionsDialogs : public ::testing::Test {
   }
   void TearDown() override {
     bp::SetModalDialogRunner(nullptr);
+    Then() = nullptr;
     document_.reset();
     if (resources_ > 0) CloseResFile(resources_);
     reset_formatregistry_for_tests();
     reset_gif_files_for_tests();
     reset_jpeg_files_for_tests();
+    reset_save_preview_ctrls_for_tests();
   }
   // What the person does: the items hit in turn (texts typed first), then
   // OK (1) or Cancel (2); each run of the dialog takes the next list.
@@ -92,6 +123,11 @@ class SaveOptionsDialogs : public ::testing::Test {
     std::vector<std::pair<int16_t, std::string>> texts;
     int16_t end = 1;
   };
+  // What the person does after the items of the next visit (null: nothing).
+  static std::function<void(bp::ModalDialog&)>& Then() {
+    static std::function<void(bp::ModalDialog&)> then;
+    return then;
+  }
   static std::vector<Visit>& Hits() {
     static std::vector<Visit> hits;
     return hits;
@@ -111,6 +147,7 @@ class SaveOptionsDialogs : public ::testing::Test {
       if (d->kind == bp::DialogItemKind::kCheckBox) d->checked = !d->checked;
       bp::NotifyDialogItemHit(dialog, item);
     }
+    if (Then()) std::exchange(Then(), nullptr)(dialog);
     Seen().push_back(dialog);
     return visit.end == 1 ? bp::ModalDialogResult::kConfirmed : bp::ModalDialogResult::kCancelled;
   }
@@ -220,19 +257,120 @@ TEST_F(SaveOptionsDialogs, GifAnimationDialogStaysOnABadNumber) {
   EXPECT_EQ(options.loop_count, 4);
 }
 
-TEST_F(SaveOptionsDialogs, GifPreviewShowsThePaletteMappedPicture) {
-  GifOptionsDialog model(document_.get(), GifSaveOptions{}, false);
-  ASSERT_TRUE(model.has_preview());
-  model.refresh_preview(282, 282);
-  const SavePreviewArea& p = model.preview();
-  EXPECT_EQ(p.width, 40);
-  EXPECT_EQ(p.height, 30);
-  ASSERT_EQ(p.pixels.size(), 40u * 30u);
-  // One colour: the palette holds it, at the histogram's 5-bit precision,
-  // and every pixel takes it.
+// Colour bits and dithering decide what the GIF preview shows: the palette
+// has at most 2^bits colours, dithering mixes them differently, and a
+// single colour comes back at the histogram's 5-bit precision.
+TEST_F(SaveOptionsDialogs, GifPreviewFollowsItsOptions) {
+  bwtest::CanvasPtr ramp(Ramp(64, 48));
+  CGIFPreviewCtrl& ctrl = gif_preview_ctrl();
+  ctrl.SetPreviewOptions(8, false, 5, false, false, true, 0x01000000u);
+  EXPECT_FALSE(ctrl.has_preview()) << "no document";
+  ctrl.SetDocument(ramp.get());
+  const auto colours = [&ctrl] {
+    std::set<uint32_t> seen(ctrl.preview_pixels().begin(), ctrl.preview_pixels().end());
+    return seen.size();
+  };
+  ctrl.SetPreviewOptions(1, false, 5, false, false, true, 0x01000000u);
+  ASSERT_EQ(ctrl.preview_pixels().size(), 64u * 48u);
+  EXPECT_LE(colours(), 2u);
+  ctrl.SetPreviewOptions(8, false, 5, false, false, true, 0x01000000u);
+  EXPECT_GT(colours(), 16u);
+  EXPECT_EQ(ctrl.colour_bits(), 8);
+  ctrl.SetPreviewOptions(2, false, 5, false, false, true, 0x01000000u);
+  const std::vector<uint32_t> nearest = ctrl.preview_pixels();
+  ctrl.SetPreviewOptions(2, false, 5, true, false, true, 0x01000000u);
+  EXPECT_TRUE(ctrl.dither());
+  EXPECT_LE(colours(), 4u);
+  EXPECT_NE(ctrl.preview_pixels(), nearest) << "dithering mixes the four colours";
+
+  ctrl.SetDocument(document_.get());
+  EXPECT_FALSE(ctrl.has_preview()) << "a new document waits for its options";
+  ctrl.SetPreviewOptions(6, false, 5, false, false, true, 0x01000000u);
   for (int shift : {16, 8, 0})
-    EXPECT_NEAR(int((p.pixels[0] >> shift) & 0xFF), int((0x336699u >> shift) & 0xFF), 4);
-  EXPECT_EQ(p.pixels.front(), p.pixels.back());
+    EXPECT_NEAR(int((ctrl.preview_pixel(0, 0) >> shift) & 0xFF), int((0x336699u >> shift) & 0xFF),
+                4);
+  EXPECT_EQ(ctrl.preview_pixel(0, 0), ctrl.preview_pixel(39, 29));
+  EXPECT_EQ(ctrl.preview_pixel(40, 0), 0xFFFFFFFFu) << "outside the picture";
+}
+
+// The JPEG preview comes back through the codec at the control's quality:
+// a high one stays much closer to the picture than a low one, and the
+// shared settings are left as they were.
+TEST_F(SaveOptionsDialogs, JpegPreviewFollowsItsQuality) {
+  bwtest::CanvasPtr ramp(Ramp(64, 48));
+  const std::vector<uint32_t> source = bwtest::PicturePixels(ramp.get());
+  CJPEGPreviewCtrl& ctrl = jpeg_preview_ctrl();
+  ctrl.SetDocument(ramp.get());
+  const auto error = [&] {
+    int64_t sum = 0;
+    EXPECT_EQ(ctrl.preview_pixels().size(), source.size());
+    for (size_t i = 0; i < source.size() && i < ctrl.preview_pixels().size(); ++i)
+      for (int shift : {16, 8, 0})
+        sum += std::abs(int((source[i] >> shift) & 255) -
+                        int((ctrl.preview_pixels()[i] >> shift) & 255));
+    return sum;
+  };
+  ctrl.SetPreviewOptions(1.0f, 0.0f);
+  const int64_t fine = error();
+  ctrl.SetPreviewOptions(0.02f, 0.0f);
+  const int64_t coarse = error();
+  EXPECT_LT(fine * 3, coarse) << fine << " " << coarse;
+  EXPECT_FLOAT_EQ(ctrl.quality(), 0.02f);
+  EXPECT_FLOAT_EQ(jpeg_save_options().quality, 0.65f);
+}
+
+// Each dialog binds its one control to its preview item and the document;
+// a press in the preview pans a picture larger than it, and the dialog's
+// end lets the control go.
+TEST_F(SaveOptionsDialogs, TheDialogsShowTheirControlsWhichADragPans) {
+  bwtest::CanvasPtr large(Ramp(900, 700));
+  bp::reset_pointer_events_for_tests();
+  bp::SetMouseCoalescingEnabled(false);
+  struct Bound {
+    const CPreviewCtrl* bound = nullptr;
+    int16_t item = 0;
+    bool previewed = false;
+    int32_t scroll_before = 0, scroll_after = 0;
+  };
+  const auto drag = [](CSavePreviewCtrl& ctrl, Bound* seen) {
+    return [&ctrl, seen](bp::ModalDialog& dialog) {
+      seen->bound = ctrl.dialog() != nullptr ? &ctrl : nullptr;
+      seen->item = ctrl.item();
+      seen->previewed = ctrl.has_preview();
+      seen->scroll_before = ctrl.scroll_h();
+      const QDRect& view = ctrl.view_rect();
+      dialog.click_h = (view.left + view.right) / 2;
+      dialog.click_v = (view.top + view.bottom) / 2;
+      PostMouse(bp::kMouseDragged, dialog.click_h + 40, dialog.click_v);
+      PostMouse(bp::kMouseUp, dialog.click_h + 40, dialog.click_v);
+      bp::NotifyDialogItemHit(dialog, ctrl.item());
+      seen->scroll_after = ctrl.scroll_h();
+    };
+  };
+  Bound gif, jpeg;
+  GifSaveOptions options;
+  Hits() = {Visit{{}, {}, 1}};
+  Then() = drag(gif_preview_ctrl(), &gif);
+  ASSERT_EQ(run_gif_options_dialog(large.get(), options), kOptionsOk);
+  EXPECT_EQ(gif.bound, &gif_preview_ctrl());
+  EXPECT_EQ(gif.item, kGifItemPreview);
+  EXPECT_TRUE(gif.previewed);
+  EXPECT_EQ(gif.scroll_after, gif.scroll_before + 40) << "dragged right by 40";
+  EXPECT_EQ(gif_preview_ctrl().dialog(), nullptr) << "let go with the dialog";
+  EXPECT_FALSE(gif_preview_ctrl().has_preview());
+  EXPECT_EQ(gif_preview_ctrl().document(), nullptr);
+
+  JpegSaveOptions jpeg_options;
+  Hits() = {Visit{{}, {}, 2}};
+  Then() = drag(jpeg_preview_ctrl(), &jpeg);
+  ASSERT_EQ(run_jpeg_options_dialog(large.get(), jpeg_options), kOptionsCancelled);
+  EXPECT_EQ(jpeg.bound, &jpeg_preview_ctrl());
+  EXPECT_EQ(jpeg.item, kJpegItemPreview);
+  EXPECT_TRUE(jpeg.previewed);
+  EXPECT_EQ(jpeg.scroll_after, jpeg.scroll_before + 40);
+  EXPECT_EQ(jpeg_preview_ctrl().document(), nullptr);
+  bp::SetMouseCoalescingEnabled(true);
+  bp::reset_pointer_events_for_tests();
 }
 
 TEST_F(SaveOptionsDialogs, JpegPresetsSlidersAndOk) {
@@ -252,18 +390,6 @@ TEST_F(SaveOptionsDialogs, JpegPresetsSlidersAndOk) {
   model.set_smoothing_slider(70000);
   EXPECT_FLOAT_EQ(model.confirm().smoothing, 1.0f);
   EXPECT_FLOAT_EQ(model.confirm().quality, 0.5f);
-}
-
-TEST_F(SaveOptionsDialogs, JpegPreviewComesBackThroughTheCodec) {
-  JpegSaveOptions options;
-  options.quality = 0.9f;
-  JpegOptionsDialog model(document_.get(), options);
-  model.refresh_preview(282, 282);
-  const SavePreviewArea& p = model.preview();
-  ASSERT_EQ(p.pixels.size(), 40u * 30u);
-  const uint32_t v = p.pixels[size_t(15) * 40 + 20];
-  for (int shift : {16, 8, 0})
-    EXPECT_NEAR(int((v >> shift) & 0xFF), int((0x336699u >> shift) & 0xFF), 4) << shift;
 }
 
 TEST_F(SaveOptionsDialogs, SaveAsFindsTheDialogsOnTheFormats) {

@@ -1,4 +1,4 @@
-#include "app/palettes/PreviewCtrl.h"
+#include "app/views/dialogs/PreviewCtrl.h"
 
 #include <algorithm>
 
@@ -51,6 +51,12 @@ int32_t CPreviewCtrl::AttachToDialogItem(LegacyDialog* dialog, int16_t item) {
   view_width_ = int32_t(view_.right) - view_.left;
   view_height_ = int32_t(view_.bottom) - view_.top;
   return view_height_;
+}
+
+void CPreviewCtrl::DetachFromDialog() {
+  dialog_ = nullptr;
+  item_ = -1;
+  item_handle_ = nullptr;
 }
 
 void CPreviewCtrl::SetPicture(picture* p) {

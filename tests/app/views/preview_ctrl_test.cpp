@@ -1,4 +1,4 @@
-#include "app/palettes/PreviewCtrl.h"
+#include "app/views/dialogs/PreviewCtrl.h"
 
 #include <gtest/gtest.h>
 

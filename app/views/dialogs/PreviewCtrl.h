@@ -52,6 +52,8 @@ class CPreviewCtrl : public virtual IPreviewCtrl {
   // (-1 when the dialog has no such item, which leaves the control as it
   // was).
   int32_t AttachToDialogItem(LegacyDialog* dialog, int16_t item);
+  // Forgets the dialog and its item (a dialog that ends takes them away).
+  void DetachFromDialog();
   // Shows `p`, taking over one reference the caller holds; a different
   // picture held before is released first (so that a second SetPicture
   // does not leak the first). Sizes come from the picture's planes.
