@@ -5,6 +5,7 @@
 #include "app/effects/dialogs/ApplyLighting.h"
 #include "app/effects/dialogs/ApplyMarbling.h"
 #include "app/effects/dialogs/AutoClone.h"
+#include "app/effects/dialogs/Blobs.h"
 #include "app/effects/dialogs/CloneMarker.h"
 #include "app/effects/dialogs/ExpressTexture.h"
 #include "app/effects/dialogs/FocusCommands.h"
@@ -34,6 +35,7 @@ void install_effectsdialogs_services() {
   bw::effectsdialogs::register_maze();
   bw::effectsdialogs::register_grid_options();
   bw::effectsdialogs::register_grid_paper();
+  bw::effectsdialogs::register_blobs();
   bw::effectsdialogs::install_clone_marker();
   // The view drawing takes the clone-source marker off and puts it back.
   bw::seams::install(DocumentDialogEffectServices{&bw::effectsdialogs::toggle_clone_marker});
@@ -53,6 +55,7 @@ void reset_effectsdialogs_for_tests() {
   bw::effectsdialogs::reset_make_tessellation_for_tests();
   bw::effectsdialogs::reset_maze_for_tests();
   bw::effectsdialogs::reset_grid_paper_for_tests();
+  bw::effectsdialogs::reset_blobs_for_tests();
   bw::effectsdialogs::reset_clone_marker_for_tests();
   bw::effectsdialogs::reset_video_legal_for_tests();
 }
