@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/menus/CommandBindings.h"
+#include "app/menus/CommandTable.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/SelectorDrawing.h"
 #include "app/palettes/WindowList.h"
@@ -210,6 +211,9 @@ std::unique_ptr<CDropDownListControl::CellInfo> CDropDownListControl::CellInfo::
   std::memcpy(copy->label, label, sizeof label);
   copy->icon = icon != nullptr ? duplicate_pixel_block(icon) : nullptr;
   copy->view_picture = view_picture != nullptr ? duplicate_pixel_block(view_picture) : nullptr;
+  if (native_picture != nullptr)
+    copy->native_picture =
+        std::make_unique<Quarn::Brushwerk::Utility::NativePicture>(native_picture.get());
   return copy;
 }
 
@@ -519,7 +523,8 @@ bool CDropDownListControl::ShowItemTip(QDPoint local) {
 }
 
 void CDropDownListControl::Idle(const bp::EventRecord& event) {
-  if (!tooltips_enabled()) return;
+  // A modal operation holds every tooltip back, as the palettes' own do.
+  if (!tooltips_enabled() || Quarn::Brushwerk::Menus::menu_flags().menus_disabled) return;
   Hover& state = hover();
   const DocWindowShellServices& tips = doc_window_shell_services();
   const bool pressed = event.what == bp::kMouseDownEvent;
@@ -705,6 +710,13 @@ bool CDropDownListControl::SetSelection(uint32_t n) {
   if (n >= item_count_) return false;
   selection_ = n;
   return true;
+}
+
+std::unique_ptr<Quarn::Brushwerk::Utility::NativePicture> CDropDownListControl::CopyItemPicture(
+    uint32_t n) const {
+  const CellInfo* item = GetItem(n);
+  if (item == nullptr || item->native_picture == nullptr) return nullptr;
+  return std::make_unique<Quarn::Brushwerk::Utility::NativePicture>(item->native_picture.get());
 }
 
 std::unique_ptr<Quarn::Brushwerk::Commands::CCommand> CDropDownListControl::MakeItemCommand(

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framework/NativePicture.h"
 #include "app/menus/PaletteCommands.h"
 #include "app/palettes/ListPanel.h"
 #include "platform/toolbox/events.h"
@@ -96,13 +97,16 @@ class CDropDownListControl : public CSelectorWindow,
   class CellInfo : public CListItem {
    public:
     CellInfo() = default;
-    // Disposes the small and the view picture.
+    // Disposes the small and the view picture (the image goes with the
+    // cell).
     ~CellInfo() override;
     void SetLabel(const std::string& /*label*/) override {}
     virtual std::unique_ptr<CellInfo> Clone() const;
 
     bw::platform::Handle view_picture = nullptr;
     unsigned char label[256] = {0};
+    // The item's own image, when its owner has one (owned; may be null).
+    std::unique_ptr<Quarn::Brushwerk::Utility::NativePicture> native_picture;
   };
 
   explicit CDropDownListControl(int16_t list_rows = 0);
@@ -160,6 +164,9 @@ class CDropDownListControl : public CSelectorWindow,
   int32_t FindItemByLabel(const unsigned char* label) const;
   bool SelectByName(const unsigned char* name);
   bool SetSelection(uint32_t n);
+  // A copy of item n's own image for the caller to keep; null out of range
+  // or for an item without one.
+  std::unique_ptr<Quarn::Brushwerk::Utility::NativePicture> CopyItemPicture(uint32_t n) const;
   std::string GetSelectedItemName() const { return GetItemName(int32_t(selection_)); }
 
   void OpenDropDown(const QDRect& control_global);

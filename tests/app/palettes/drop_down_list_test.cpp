@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/framework/NativePicture.h"
+#include "app/menus/CommandTable.h"
 #include "app/palettes/DropDownList.h"
 #include "app/palettes/WindowList.h"
 #include "app/services/GeneralPreferencesRecord.h"
@@ -388,6 +390,11 @@ TEST_F(DropDownList, HoverShowsTheCellLabelAfterElevenTicks) {
   for (int i = 0; i < 3; ++i) s.Idle(idle);  // a new point, then the wait starts
   EXPECT_TRUE(g_tip.empty());
   idle.when = 111;
+  // While a modal operation holds the menus, resting shows nothing.
+  Quarn::Brushwerk::Menus::menu_flags().menus_disabled = true;
+  s.Idle(idle);
+  EXPECT_TRUE(g_tip.empty());
+  Quarn::Brushwerk::Menus::menu_flags().menus_disabled = false;
   s.Idle(idle);
   EXPECT_EQ(g_tip, L"a");
   idle.h += 5;  // moved
@@ -397,6 +404,32 @@ TEST_F(DropDownList, HoverShowsTheCellLabelAfterElevenTicks) {
   reset_general_preferences_record_for_tests();
   palettes::reset_drop_down_hover_for_tests();
   bp::ClearVirtualTickCount();
+}
+
+// An item's own image is copied for the caller, and a cloned cell has its
+// own copy; no item, or an item without an image, gives none.
+TEST_F(DropDownList, AnItemsImageIsCopiedNeverShared) {
+  namespace ut = Quarn::Brushwerk::Utility;
+  Selector s;
+  s.Add("plain");
+  s.Add("pictured");
+  const uint32_t pixels[6] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u,
+                              0xFF000000u, 0xFFFFFFFFu, 0x80808080u};
+  s.items()[1]->native_picture.reset(
+      ut::NativePicture::FromData(pixels, sizeof pixels, 3, 2, 3, true, false));
+  ASSERT_NE(s.items()[1]->native_picture, nullptr);
+  EXPECT_EQ(s.CopyItemPicture(0), nullptr);
+  EXPECT_EQ(s.CopyItemPicture(2), nullptr);
+  std::unique_ptr<ut::NativePicture> copy = s.CopyItemPicture(1);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy.get(), s.items()[1]->native_picture.get());
+  EXPECT_EQ(copy->GetWidth(), 3);
+  EXPECT_EQ(copy->GetHeight(), 2);
+  std::unique_ptr<palettes::CDropDownListControl::CellInfo> clone = s.items()[1]->Clone();
+  ASSERT_NE(clone->native_picture, nullptr);
+  EXPECT_NE(clone->native_picture.get(), s.items()[1]->native_picture.get());
+  s.items()[1]->native_picture.reset();
+  EXPECT_EQ(clone->native_picture->GetWidth(), 3) << "the clone's image outlives the item's";
 }
 
 }  // namespace drop_down_list_test

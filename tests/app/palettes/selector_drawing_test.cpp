@@ -15,8 +15,11 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/workspace/ShadingBlend.h"
+#include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
+#include "platform/os/text.h"
+#include "platform/toolbox/controls.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/surface.h"
@@ -227,6 +230,31 @@ TEST_F(SelectorDrawing, BrushNameLabelKeepsTextsAndDrawsItsMiddleLine) {
   EXPECT_EQ(At(20, 15), 0xFFFFFFu);
   palettes::dispose_brush_name_label();
   EXPECT_EQ(palettes::get_brush_name_label()->value, 0);
+}
+
+// With a two-byte system script a name is read as two-byte characters (not
+// byte by byte), and a name too wide for its box is cut between whole
+// characters.
+TEST_F(SelectorDrawing, ThemeTextReadsTwoByteNamesAsWholeCharacters) {
+  ASSERT_TRUE(bp::SetSystemEncoding("SHIFT_JIS"));
+  reset_text_encoding_for_tests();
+  ASSERT_TRUE(IsDoubleByteScript());
+  // Three katakana, two bytes each.
+  const unsigned char name[] = {6, 0x83, 0x65, 0x83, 0x58, 0x83, 0x67};
+  int32_t width = 0, height = 0;
+  ASSERT_EQ(bp::GetThemeTextDimensions(L"\u30C6\u30B9\u30C8",
+                                       palettes::theme_font_pixels(palettes::kThemeLabelFont),
+                                       &width, &height),
+            bp::kNoErr);
+  EXPECT_EQ(palettes::theme_text_width(name, palettes::kThemeLabelFont).width, width);
+  bp::Surface s(40, 20);
+  const palettes::TextExtent shown =
+      palettes::draw_theme_text_centered(&s, 0, 0, name, QDRect{0, 0, 20, int16_t(width - 1)},
+                                         palettes::kThemeLabelFont, palettes::kJustifyLeft, 0);
+  EXPECT_GT(shown.width, 0);
+  EXPECT_LT(shown.width, width);
+  ASSERT_TRUE(bp::SetSystemEncoding("MACINTOSH"));
+  reset_text_encoding_for_tests();
 }
 
 }  // namespace selector_drawing_test
