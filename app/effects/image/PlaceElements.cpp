@@ -21,6 +21,7 @@
 #include "app/effects/classic/EffectFrame.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/EffectCommands.h"
+#include "app/scriptcore/FieldDescriptions.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -284,11 +285,29 @@ bool play_place_elements(const uint8_t* bytes, size_t size, const ScriptPlayback
   return played_ok(run_place_elements(true, std::move(list)));
 }
 
+// The settings; the size and the element bytes are not the editor's.
+bool describe_place_elements(const uint8_t* bytes, size_t size, int32_t base) {
+  namespace sc = bw::scriptcore;
+  RecordFields f;
+  if (!read_fixed(bytes, size, &f)) return false;
+  sc::describe_integer16(392, base + 8, 0, 1000);
+  sc::describe_integer16(393, base + 10, 4, 1000);
+  sc::describe_integer16(394, base + 12, 1, 3);
+  sc::describe_extended(395, base + 14, 0.0, 2.0);
+  sc::describe_extended(396, base + 26, 0.0, 10.0);
+  sc::describe_extended(397, base + 38, 0.0, 2.0);
+  sc::describe_integer16(398, base + 50, 0, 10);
+  sc::describe_boolean16(399, base + 52);
+  sc::describe_integer16(400, base + 54, 0, 30);
+  sc::describe_boolean16(401, base + 56);
+  return true;
+}
+
 constexpr ScriptCommandDecl kPlaceElementsDecl =
     script_command(kRecordPlaceElements, {},
                    {.parse = &parse_place_elements,
                     .print = &print_place_elements,
-                    .describe = [](const uint8_t*, size_t, int32_t) { return true; },
+                    .describe = &describe_place_elements,
                     .play = &play_place_elements});
 
 // --- The dialog --------------------------------------------------------------------
@@ -334,6 +353,22 @@ bool run_dialog() {
                   {kLevelsItem, Kind::kEditText, std::to_string(s.nlevels)},
                   {kShowItem, Kind::kCheckBox, "Show iterations", s.display_iterations != 0},
                   {kCullItem, Kind::kCheckBox, "Cull interiors", s.cull_interiors != 0}};
+  // Each value beside its label, the two switches below them: the runner
+  // would stack the items in number order, every label after the fields.
+  constexpr int32_t kTop = 16, kPitch = 26, kHeight = 20;
+  const std::pair<int16_t, int16_t> rows[] = {
+      {6, kIterationsItem}, {20, kPointsItem}, {21, kRadiusItem}, {22, kWindowItem},
+      {23, kAmbientItem},   {24, kDelayItem},  {25, kLevelsItem}};
+  int32_t y = kTop;
+  for (const auto& [label_item, field_item] : rows) {
+    dialog.Find(label_item)->bounds = {16, y, 136, y + kHeight};
+    dialog.Find(field_item)->bounds = {144, y, 264, y + kHeight};
+    y += kPitch;
+  }
+  for (const int16_t item : {kShowItem, kCullItem}) {
+    dialog.Find(item)->bounds = {16, y, 264, y + kHeight};
+    y += kPitch;
+  }
   for (;;) {
     if (bp::RunModalDialog(dialog) != bp::ModalDialogResult::kConfirmed) return false;
     PlaceElementsSettings next = s;

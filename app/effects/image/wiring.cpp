@@ -18,6 +18,7 @@
 #include "app/effects/image/PixelFilters.h"
 #include "app/effects/image/PlaceElements.h"
 #include "app/effects/image/ResampleRows.h"
+#include "app/effects/image/ReshadeLiquidInk.h"
 #include "app/effects/image/ResizeImage.h"
 #include "app/effects/image/RotateDocument.h"
 #include "app/effects/image/ScaleLayers.h"
@@ -28,6 +29,7 @@
 #include "app/effects/image/TextFileReader.h"
 #include "app/effects/image/VideoLegalColors.h"
 #include "app/effects/image/Woodcut.h"
+#include "app/wetmedia/ImpastoLightingDialog.h"
 #include "platform/os/seams.h"
 
 namespace fximage_wiring_detail {
@@ -89,6 +91,7 @@ void install_effectsimage_services() {
   fximage::register_place_elements();
   fximage::register_auto_vev_uver();
   fximage::register_video_legal();
+  impasto_lighting_changed.connect(&fximage::reshade_liquid_ink_layers_of);
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
   bw::seams::install(

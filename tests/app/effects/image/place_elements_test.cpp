@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BrushEngine/brushengine_wiring.h"
@@ -30,6 +31,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/endian.h"
 #include "platform/os/extended_number.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/progress_watch.h"
 #include "support/script_text_bytes.h"
 
@@ -348,6 +350,29 @@ TEST_F(PlaceElementsReplay, ACancelUndoesTheDabsAndRecordsNothing) {
   EXPECT_FALSE(Play(Record(list, 0.7)));
   EXPECT_EQ(dabs_.size(), 1u);
   EXPECT_EQ(RedPixels(), 0);
+  EXPECT_TRUE(Recorded().empty());
+}
+
+// Every value stands on its label's row, right of it, and no two rows
+// meet: the runner would otherwise stack the labels after all the fields.
+TEST_F(PlaceElementsReplay, TheDialogShowsEachValueBesideItsLabel) {
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    const std::pair<int16_t, int16_t> rows[] = {{6, 3},   {20, 8},  {21, 9}, {22, 10},
+                                                {23, 11}, {24, 12}, {25, 13}};
+    int32_t above = 0;
+    for (const auto& [label, field] : rows) {
+      const bp::RegionRect& l = d.Find(label)->bounds;
+      const bp::RegionRect& f = d.Find(field)->bounds;
+      EXPECT_EQ(l.top, f.top) << label;
+      EXPECT_LE(l.right, f.left) << label;
+      EXPECT_GE(l.top, above) << label;
+      above = l.bottom;
+    }
+    for (const int16_t box : {4, 5}) EXPECT_GE(d.Find(box)->bounds.top, above) << box;
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(fximage::run_place_elements(false).cancelled());
+  bp::SetModalDialogRunner(nullptr);
   EXPECT_TRUE(Recorded().empty());
 }
 
