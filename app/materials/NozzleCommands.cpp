@@ -337,12 +337,20 @@ bool play_use_brush_grid(const uint8_t* bytes, size_t size, const ScriptPlayback
   return true;
 }
 
+// Read, printed and recorded as use_brush_grid is; playing it changes
+// nothing (the switch it stood for is gone).
+bool play_add_to_mask(const uint8_t*, size_t size, const ScriptPlayback&) {
+  return size == kHeaderBytes + 2;
+}
+
 constexpr ScriptField kUseBrushGridFields[] = {{.type = ScriptFieldType::kCheck, .label = 232}};
+constexpr ScriptField kAddToMaskFields[] = {{.type = ScriptFieldType::kCheck, .label = 266}};
 
 constexpr ScriptCommandDecl kLoadNozzle[] = {script_command(kRecordLoadNozzle)};
 constexpr int16_t kUseBrushGridParameter = 55;
 constexpr ScriptCommandDecl kUseBrushGrid[] = {
     parameter_command(kUseBrushGridParameter, kUseBrushGridFields)};
+constexpr ScriptCommandDecl kAddToMask[] = {parameter_command(56, kAddToMaskFields)};
 
 }  // namespace nozzles_detail
 
@@ -646,6 +654,7 @@ void register_nozzle_commands() {
       kLoadNozzle,
       {.parse = &parse_load_nozzle, .print = &print_load_nozzle, .play = &play_load_nozzle});
   register_script_commands(kUseBrushGrid, {.play = &play_use_brush_grid});
+  register_script_commands(kAddToMask, {.play = &play_add_to_mask});
 }
 
 void reset_current_nozzle_for_tests() {

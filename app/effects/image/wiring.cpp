@@ -14,6 +14,7 @@
 #include "app/effects/image/FloatFilters.h"
 #include "app/effects/image/ImageProcessor.h"
 #include "app/effects/image/ImageWarp.h"
+#include "app/effects/image/NozzleScale.h"
 #include "app/effects/image/PictureRects.h"
 #include "app/effects/image/PixelFilters.h"
 #include "app/effects/image/PlaceElements.h"
@@ -91,6 +92,7 @@ void install_effectsimage_services() {
   fximage::register_place_elements();
   fximage::register_auto_vev_uver();
   fximage::register_video_legal();
+  fximage::register_nozzle_scale();
   impasto_lighting_changed.connect(&fximage::reshade_liquid_ink_layers_of);
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
