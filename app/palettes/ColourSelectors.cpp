@@ -9,6 +9,8 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapePropertyBar.h"
+#include "app/text/TextAttributes.h"
+#include "app/text/TextToolSettings.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/GridMenuCommands.h"
 #include "app/views/WindowRegistry.h"
@@ -201,11 +203,23 @@ void CMainColorSelector::OnColorChosen(uint32_t rgb) {
   csd::make_main_colour(rgb);
 }
 
+// The text tool edits the text's own colours (mode 0: the main colour is
+// the text colour) or its shadow's (mode 1): the selector shows and sets
+// the colour of the set being edited.
 uint32_t CTextColorSelector::RefreshedColor() {
-  return current_colour_slot().rgb & 0x00FFFFFFu;
+  text_cruiser* layer = nullptr;
+  const bool has_layer =
+      get_current_text_layer(nullptr, &layer) && layer->text_attributes != nullptr;
+  if (get_text_settings_for() == 0)
+    return has_layer ? layer->text_attributes->textColor & 0x00FFFFFFu
+                     : current_colour_slot().rgb & 0x00FFFFFFu;
+  return has_layer ? layer->text_attributes->shadowColor & 0x00FFFFFFu : 0u;
 }
 void CTextColorSelector::OnColorChosen(uint32_t rgb) {
-  csd::make_main_colour(rgb);
+  if (get_text_settings_for() == 0)
+    csd::make_main_colour(rgb);
+  else
+    apply_colour_to_text_shadow(rgb);
   notify_data_source_flag(csd::kTextColorSource, false);
 }
 

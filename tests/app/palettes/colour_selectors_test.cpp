@@ -18,6 +18,8 @@
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/shape_fixture.h"
+#include "app/text/TextAttributes.h"
+#include "app/text/text_tool_fixture.h"
 #include "app/views/GridMenuCommands.h"
 #include "app/views/ScreenGeometry.h"
 #include "platform/toolbox/display.h"
@@ -110,6 +112,44 @@ TEST_F(ColourSelectors, TheTextSelectorShowsAndSetsTheMainColour) {
   main_color_selector().SetSelection(0);
   main_color_selector().OnItemChosen();
   EXPECT_EQ(current_colour_slot().rgb & 0xFFFFFF, 0xFF0000u);
+}
+
+// Over a current text layer the selector follows the set the text tool
+// edits: the text's colour (a choice becomes the main colour) or, with the
+// shadow set, the shadow's colour (a choice sets it on the layer).
+class TextColourSelector : public text_tool_fixture::TextToolTest {
+ protected:
+  void TearDown() override {
+    set_text_settings_for(0);
+    palettes::reset_drop_down_window_for_tests();
+    reset_color_set_for_tests();
+    reset_current_colours_for_tests();
+    text_tool_fixture::TextToolTest::TearDown();
+  }
+};
+
+TEST_F(TextColourSelector, FollowsTheTextOrTheShadowSetOfTheCurrentTextLayer) {
+  if (IsSkipped()) return;
+  ColorSetContents set;
+  ColorSetEntry e;
+  e.colour = 0x00AA00;
+  ASSERT_TRUE(append_color_set_entry(&set, "Leaf", e));
+  replace_color_set(std::move(set));
+  std::unique_ptr<CColorSelector> text = made_for("PB Text Color Selector");
+  ASSERT_NE(text, nullptr);
+  set_current_and_background_colors(0x123456, 0xFFFFFF);
+  layer_->text_attributes->SetTextColor(0x00335577);
+  layer_->text_attributes->SetShadowColor(0x00112233);
+  EXPECT_EQ(text->RefreshedColor(), 0x335577u);
+  set_text_settings_for(1);
+  EXPECT_EQ(text->RefreshedColor(), 0x112233u);
+  text->SetSelection(0);
+  text->OnItemChosen();
+  EXPECT_EQ(layer_->text_attributes->shadowColor & 0xFFFFFFu, 0x00AA00u);
+  EXPECT_EQ(current_colour_slot().rgb & 0xFFFFFF, 0x123456u) << "the main colour stays";
+  // Without a text layer the shadow set shows nothing.
+  doc_->current_floater = nullptr;
+  EXPECT_EQ(text->RefreshedColor(), 0u);
 }
 
 TEST_F(ColourSelectors, TheGridSelectorsSetTheGridsLineColours) {

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <string>
 
+#include "app/brushes/VariantSaving.h"
 #include "app/menus/PaletteCommands.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
+#include "platform/os/seams.h"
 #include "support/data_source_log.h"
 #include "support/raw_resource_file.h"
 
@@ -119,6 +121,46 @@ TEST_F(ScriptSelector, ScriptsListWithPreviewsAndTheChoiceFollowsAReload) {
   EXPECT_EQ(s.SelectedIndex(), 0);
   EXPECT_EQ(current_name(), "Alpha");
   EXPECT_EQ(log.refreshed.back(), 146);
+}
+
+// Nearest rows and columns: enough to show the preview reaches the list at
+// the list's size.
+bool nearest_resample(int32_t src_width, int32_t src_height, int32_t dst_width, int32_t dst_height,
+                      int16_t, bool (*read_row)(void* user, int32_t row, uint32_t* pixels),
+                      void (*append_row)(void* user, const uint32_t* pixels), void* user) {
+  std::vector<std::vector<uint32_t>> rows(static_cast<size_t>(src_height),
+                                          std::vector<uint32_t>(static_cast<size_t>(src_width)));
+  for (int32_t y = 0; y < src_height; ++y)
+    if (!read_row(user, y, rows[size_t(y)].data())) return false;
+  std::vector<uint32_t> out(static_cast<size_t>(dst_width));
+  for (int32_t y = 0; y < dst_height; ++y) {
+    for (int32_t x = 0; x < dst_width; ++x)
+      out[size_t(x)] = rows[size_t(y * src_height / dst_height)][size_t(x * src_width / dst_width)];
+    append_row(user, out.data());
+  }
+  return true;
+}
+
+// With the application's resampler a stored 64 x 64 preview reaches the
+// list at 30 x 30, its colours kept.
+TEST_F(ScriptSelector, StoredPreviewsAreShrunkToTheListsSize) {
+  bw::seams::install(BrushCaptureServices{&nearest_resample});
+  Library({{"RECS", 128, std::string(16, '\0')}, {"SESP", 128, preview_bytes(0x00336699)}},
+          {"Alpha", ""});
+  palettes::CScriptSelector s;
+  s.LoadItems();
+  ASSERT_EQ(s.GetItemCount(), 1);
+  pf::Handle h = s.GetItemData(0);
+  ASSERT_NE(h, nullptr);
+  int16_t size[2] = {};
+  std::memcpy(size, *h + 4, 4);
+  EXPECT_EQ(size[0], 30);
+  EXPECT_EQ(size[1], 30);
+  EXPECT_EQ(pf::GetHandleSize(h), pf::Size(8 + 30 * 30 * 4));
+  uint32_t last = 0;
+  std::memcpy(&last, *h + 8 + 4 * (30 * 30 - 1), 4);
+  EXPECT_EQ(last & 0xFFFFFF, 0x336699u);
+  bw::seams::clear<BrushCaptureServices>();
 }
 
 }  // namespace
