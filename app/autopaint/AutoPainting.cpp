@@ -193,6 +193,7 @@ void AutoPainting::ReloadStyles() {
 
 void AutoPainting::MarkPlaying() {
   stopRequested = false;
+  runPress = RunPress{};
   AutoPaintingSources& s = auto_painting_sources();
   s.enabled.SetValue(false);
   s.playing.SetValue(true);
@@ -265,8 +266,7 @@ bool AutoPainting::PaceStroke() {
       while (TickCount() < deadline) {
         if (ShouldStop()) return false;
         // The wait advances a virtual clock, so a headless run ends.
-        pf::EventRecord none;
-        pf::wait_next_event(0, 1, nullptr, &none);
+        (void)TakeRunEvent(0, 1);
       }
     }
   }
@@ -282,7 +282,23 @@ int32_t AutoPainting::PaintSmartStrokes() {
   return painted;
 }
 
+bool AutoPainting::TakeRunEvent(uint16_t mask, uint32_t ticks) {
+  constexpr uint16_t kPressMask = 1u << pf::kMouseDownEvent;
+  pf::EventRecord event;
+  if (!pf::wait_next_event(uint16_t(mask | kPressMask), ticks, nullptr, &event)) return false;
+  if (event.what == pf::kMouseDownEvent) {
+    runPress = RunPress{true, event.h, event.v};
+    return true;
+  }
+  if (event.what == pf::kUpdateEvent && (mask & (1u << pf::kUpdateEvent)) != 0)
+    if (auto dispatch = services_shell_services().dispatch_event) dispatch(event);
+  return false;
+}
+
 bool AutoPainting::IsStopButtonPressed() {
+  if (runPress.seen &&
+      stop_button_contains(QDPoint{pf::clamp_to_int16(runPress.v), pf::clamp_to_int16(runPress.h)}))
+    return true;
   const bool down = pf::StillDown() || pf::IsMouseButtonDown();
   // A run takes no clicks: a press on Stop waits in the input with the
   // place it was made at, while the pointer's last known place is older.
@@ -530,11 +546,13 @@ void AutoPaintingDefaultBehavior::Play() {
 
 bool AutoPaintingDefaultBehavior::ShouldStop() {
   if (stopRequested) return true;
+  // The button as it is now: the input that came since is read.
+  if (!runPress.seen) (void)TakeRunEvent(0, 0);
   ProcessSerialNumber front;
   ProcessSerialNumber self;
   bool same = false;
   if (GetFrontProcess(&front) == 0 && GetCurrentProcess(&self) == 0 &&
-      SameProcess(&front, &self, &same) == 0 && same && pf::IsMouseButtonDown())
+      SameProcess(&front, &self, &same) == 0 && same && (pf::IsMouseButtonDown() || runPress.seen))
     return true;
   return user_cancel_pending();
 }
@@ -580,10 +598,7 @@ void AutoPaintingCloneBehavior::GetColorSchemeMenuName(std::string& out) {
 }
 
 void AutoPaintingCloneBehavior::ProcessPendingEvent() {
-  constexpr uint16_t kUpdateMask = 1u << pf::kUpdateEvent;
-  pf::EventRecord event;
-  if (pf::wait_next_event(kUpdateMask, 0, nullptr, &event) && event.what != pf::kNullEvent)
-    if (auto dispatch = services_shell_services().dispatch_event) dispatch(event);
+  (void)TakeRunEvent(uint16_t(1u << pf::kUpdateEvent), 0);
 }
 
 bool AutoPaintingCloneBehavior::EnsureDocument() {

@@ -110,6 +110,11 @@ class AutoPainting : public Quarn::Brushwerk::Tools::AutoPlaybackBehavior {
   void StopOrRefresh();
   void ResetPlayStopStates();
   bool IsStopButtonPressed();
+  // The run's own waits for events (`mask`, up to `ticks`): a press they
+  // come upon is kept in `runPress` rather than lost, since the toolbox's
+  // waits take pointer input in order whatever the mask. True when a press
+  // was kept; an update event is handed to the shell.
+  bool TakeRunEvent(uint16_t mask, uint32_t ticks);
 
   // --- The palette's commands ---
   void SetSmartStrokesEnabled(bool on);
@@ -131,6 +136,12 @@ class AutoPainting : public Quarn::Brushwerk::Tools::AutoPlaybackBehavior {
   // The preset pictures the panel shows.
   std::unique_ptr<AutopaintingPresetsPreviews> presets;
   bool stopRequested = false;
+  // A press that came while the run played (global place), cleared as a
+  // run starts.
+  struct RunPress {
+    bool seen = false;
+    int32_t h = 0, v = 0;
+  } runPress;
 
  protected:
   // Fills the template from the stroke menu's checked item and makes the

@@ -95,6 +95,7 @@ bool open_presets_file(ResourceFile& settings, bool user_content, bool check_dig
       if (!settings.GetAppFolderPath(folder) ||
           !fs::is_regular_file(std::string(folder.UTF8CString()) + name.UTF8CString(), ec)) {
         set_stroke_settings_file(-1);
+        Quarn::Brushwerk::Tools::reset_stroke_library();
         return true;
       }
       if (check_digest) {
@@ -113,5 +114,7 @@ bool open_presets_file(ResourceFile& settings, bool user_content, bool check_dig
   }
   if (status != 0 || settings.GetRefNum() <= 0) return false;
   set_stroke_settings_file(settings.GetRefNum());
+  // The strokes menus list what this file holds.
+  Quarn::Brushwerk::Tools::reset_stroke_library();
   return true;
 }

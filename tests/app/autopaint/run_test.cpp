@@ -492,6 +492,18 @@ TEST_F(AutoPaintRun, AClickStopsOnlyTheDefaultBehaviour) {
   bw::platform::SetMouseButtonDown(false);
   clone.RequestStop();
   EXPECT_TRUE(clone.ShouldStop());
+  // A click come and gone since the last poll (press and release waiting in
+  // the input) stops the default behaviour too.
+  EXPECT_FALSE(plain.ShouldStop());
+  bw::platform::PointerEvent click;
+  click.kind = bw::platform::kMouseDown;
+  bw::platform::PostPointerEvent(click);
+  click.kind = bw::platform::kMouseUp;
+  bw::platform::PostPointerEvent(click);
+  EXPECT_TRUE(plain.ShouldStop());
+  plain.MarkPlaying();
+  (void)plain.TakeRunEvent(0, 0);  // the release
+  EXPECT_FALSE(plain.ShouldStop());
 }
 
 // The menu's Auto Playback with nothing to paint from leaves no undo step

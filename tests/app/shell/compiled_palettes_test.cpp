@@ -719,6 +719,20 @@ TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteControlsFollowAndSetTheSet
   pf::PostPointerEvent(press);
   EXPECT_FALSE(b->IsStopButtonPressed());
   (void)pf::TakePendingMouseEvent(pf::kMouseDown);
+  // A whole click on Stop that the run's event handling between strokes
+  // reads (press and release) still stops it; a click elsewhere does not.
+  for (const int32_t at : {v + 40, v}) {
+    b->runPress = {};
+    press.kind = pf::kMouseDown;
+    press.v = at;
+    pf::PostPointerEvent(press);
+    press.kind = pf::kMouseUp;
+    pf::PostPointerEvent(press);
+    b->ProcessPendingEvent();
+    EXPECT_EQ(b->IsStopButtonPressed(), at == v) << at;
+    b->ProcessPendingEvent();  // the release
+  }
+  b->runPress = {};
   CloseResFile(file);
 }
 

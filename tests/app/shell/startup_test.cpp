@@ -239,6 +239,9 @@ TEST_F(Startup, AnEffectPresetSurvivesARestart) {
   ASSERT_TRUE(fs::is_regular_file(file));
   ASSERT_GT(GetContentsManager().GetSettingsFile().GetRefNum(), 0);
   EXPECT_EQ(stroke_settings_file(), GetContentsManager().GetSettingsFile().GetRefNum());
+  // The fresh workspace's copy brings the shipped strokes, listed at once.
+  ASSERT_FALSE(tools::stroke_library_state().items.empty());
+  EXPECT_EQ(tools::stroke_library_state().items.front(), "Default Stroke");
   bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& d) {
     if (d.resource_id != tools::kPresetNameDialog)
       return bw::platform::ModalDialogResult::kCancelled;
