@@ -1796,7 +1796,8 @@ def button_column(first_id, top, left, width, rows):
 TOOLBOX_TOOLS = [("Brush", "Toolbox|Brush"), ("Eraser", "Toolbox|Eraser"),
                  ("Dropper", "Toolbox|Dropper"), ("Select", "Toolbox|Rectangular_Selection"),
                  ("Shape", "Toolbox|Rectangular_Shape"), ("Text", "Toolbox|Text"),
-                 ("Hand", "Toolbox|Grabber"), ("Zoom", "Toolbox|Magnifier")]
+                 ("Hand", "Toolbox|Grabber"), ("Zoom", "Toolbox|Magnifier"),
+                 ("Crop", "Toolbox|Crop")]
 
 
 # The art materials' selectors under the toolbox's tools, two to a row in

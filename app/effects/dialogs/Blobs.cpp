@@ -162,7 +162,7 @@ constexpr sc::ScriptField kFields[] = {
      .type = sc::ScriptFieldType::kInt16,
      .minimum = 1,
      .maximum = 3,
-     .label = 2,
+     .label = 99,
      .shown = sc::ScriptFieldShown::kChoices,
      .choices = 2},
     {.name = "seed", .type = sc::ScriptFieldType::kInt32, .label = 246},

@@ -66,7 +66,7 @@ TEST(CompiledPalette, TheShippedToolboxReadsAndPacksBackByteForByte) {
   EXPECT_EQ(p.header.id, 1);
   EXPECT_EQ(counted_text(p.header.name, sizeof p.header.name), "Toolbox");
   // Hide and Default, a button per tool, then the five material selectors.
-  ASSERT_EQ(p.objects.size(), 15u);
+  ASSERT_EQ(p.objects.size(), 16u);
   const auto* hide = dynamic_cast<const push_btn_object*>(p.objects[0].get());
   const auto* dflt = dynamic_cast<const push_btn_object*>(p.objects[1].get());
   ASSERT_TRUE(hide != nullptr && dflt != nullptr);

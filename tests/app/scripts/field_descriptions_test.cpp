@@ -41,7 +41,7 @@ class FieldDescriptions : public ::testing::Test {
 
 TEST_F(FieldDescriptions, ItemsCarryTheirLabelLimitsAndNumber) {
   describe_integer16(7, 40, -5, 5);
-  describe_fixed_step(11, 44, 0, 65536, 655, 2);
+  describe_fixed_step(249, 44, 0, 65536, 655, 2);
   ASSERT_EQ(reported.size(), 2u);
   const FieldDescriptionItem& a = reported[0].item;
   EXPECT_EQ(a.label[0], 63);  // a 70-character label is cut
