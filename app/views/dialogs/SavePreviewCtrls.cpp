@@ -6,7 +6,21 @@
 #include "app/document/model/Picture.h"
 #include "app/formats/gif/GifFiles.h"
 #include "app/formats/jpeg/JpegFiles.h"
+#include "app/services/CursorManager.h"
 #include "app/services/LegacyPort.h"
+
+namespace save_preview_ctrls_detail {
+
+// Mapping a large picture takes a moment: the watch shows meanwhile, back
+// to the arrow the dialogs use.
+struct BusyCursor {
+  BusyCursor() { SetCursorById(kWatchCursorId, false, nullptr); }
+  ~BusyCursor() { SetCursorById(kArrowCursorId, false, nullptr); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace save_preview_ctrls_detail
 
 CSavePreviewCtrl::~CSavePreviewCtrl() {
   ReleasePreview();
@@ -106,6 +120,7 @@ void CGIFPreviewCtrl::SetPreviewOptions(int16_t bits, bool use_colour_set, int16
   s.transparency = transparency;
   s.grey_transparent_colour = grey_transparent_colour;
   s.transparency_threshold = threshold;
+  const save_preview_ctrls_detail::BusyCursor busy;
   std::vector<uint32_t> pixels;
   // A palette that cannot be made leaves the preview empty.
   if (map_gif_preview_rows(c, s, 0, c->height, 0, c->width, &pixels).ok())
@@ -127,6 +142,7 @@ void refresh_jpeg_preview(CJPEGPreviewCtrl& control) {
   JpegSaveOptions options = jpeg_save_options();
   options.quality = control.quality();
   options.smoothing = control.smoothing();
+  const save_preview_ctrls_detail::BusyCursor busy;
   std::vector<uint32_t> pixels;
   if (jpeg_round_trip_rows(c, options, 0, c->height, 0, c->width, &pixels).ok())
     control.SetPreviewPixels(std::move(pixels));
