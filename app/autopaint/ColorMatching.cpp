@@ -1,5 +1,7 @@
 #include "app/autopaint/ColorMatching.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -257,30 +259,57 @@ void write_back_with(Fetch fetch, picture* destination, PreviewCursor* preview, 
   TilePicture* d = destination->colour_plane.GetPicture();
   if (d == nullptr) return;
   const int32_t width = rect.right - rect.left;
-  std::vector<uint32_t> row;
-  std::vector<uint32_t> old;
-  if (!row_buffer(&row, width) || !row_buffer(&old, width)) return;
-  float done = 0.0f;
-  for (int32_t y = rect.top; y < rect.bottom; ++y) {
-    fetch(y, row.data());
+  // The new row (blended with the old one inside the selection).
+  auto compose = [&](int32_t y, uint32_t* row, uint32_t* old) {
+    fetch(y, row);
     if (blendInSelection) {
-      (void)ReadPictureRow(d, y, rect.left, width, old.data());
-      (void)blend_row_in_selection(destination, int16_t(y), rect.left, int16_t(width), row.data(),
-                                   old.data(), false);
+      (void)ReadPictureRow(d, y, rect.left, width, old);
+      (void)blend_row_in_selection(destination, int16_t(y), rect.left, int16_t(width), row, old,
+                                   false);
     }
-    if (preview == nullptr || preview->at == nullptr) {
-      (void)WritePictureRow(d, y, rect.left, width, row.data());
-      if (progress != nullptr) {
-        done += step;
-        (void)progress(done);
-      }
-    } else {
+  };
+  if (preview != nullptr && preview->at != nullptr) {
+    std::vector<uint32_t> row;
+    std::vector<uint32_t> old;
+    if (!row_buffer(&row, width) || !row_buffer(&old, width)) return;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+      compose(y, row.data(), old.data());
       const int32_t n = std::min(width, preview->width);
       std::copy(row.begin(), row.begin() + n, preview->at);
       std::fill(preview->at + n, preview->at + preview->width, 0xFFFFFFFFu);
       preview->at += preview->width;
     }
+    return;
   }
+  // Each row depends on nothing but itself, so the rows go out on the team:
+  // a band of one row of tiles to a thread, so that no two threads write
+  // one tile. Every thread's two rows are had before any is written.
+  const int threads = std::max(1, omp_get_max_threads());
+  std::vector<uint32_t> buffers;
+  if (!row_buffer(&buffers, 2 * width * threads)) return;
+  const int32_t first_band = rect.top / kTileSize;
+  const int32_t bands = (rect.bottom - 1) / kTileSize - first_band + 1;
+  float done = 0.0f;
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (int32_t band = 0; band < bands; ++band) {
+    uint32_t* row = buffers.data() + 2 * size_t(width) * size_t(omp_get_thread_num());
+    uint32_t* old = row + width;
+    const int32_t top = std::max<int32_t>(rect.top, (first_band + band) * kTileSize);
+    const int32_t bottom = std::min<int32_t>(rect.bottom, (first_band + band + 1) * kTileSize);
+    for (int32_t y = top; y < bottom; ++y) {
+      compose(y, row, old);
+      (void)WritePictureRow(d, y, rect.left, width, row);
+      if (progress != nullptr) {
+        float now = 0.0f;
+#pragma omp atomic capture
+        now = done += step;
+        // The reporter draws: only the first thread (the caller's) calls it.
+        if (omp_get_thread_num() == 0) (void)progress(now);
+      }
+    }
+  }
+  // The first thread's rows may not be the last done.
+  if (progress != nullptr) (void)progress(done);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -38,32 +39,37 @@ void UpdateProgress(PassProgress& p) {
   if (omp_get_thread_num() == 0) (void)p.report(now);
 }
 
-// The rectangle's colours and four float work planes of its size, in plain memory, a
+// The rectangle's colours and three float work planes of its size, in plain memory, a
 // row of the rectangle after another. Every pass reads and writes each of
 // their pixels: through the tile store each row crossed a row of tiles on
 // every pass (pins, modified marks, and paging once the planes outgrew the
 // budget), which cost far more than the arithmetic and serialised threads
 // on the store. Static row chunks keep each thread's rows contiguous.
+// The planes are not cleared: the first pass that writes each one does so
+// on the team (a cleared 240 MB at 12 MP was a serial tenth of the run).
+template <typename T>
+struct Plane {
+  std::unique_ptr<T[]> words;
+  T* data() { return words.get(); }
+  const T* data() const { return words.get(); }
+};
+
 struct Planes {
   int32_t width = 0;
   int32_t height = 0;
-  std::vector<float> y, gx, gy, dy;
-  std::vector<uint32_t> rgb;  // the rectangle's colours, then the result
+  Plane<float> y, gx, gy;
+  Plane<uint32_t> rgb;  // the rectangle's colours, then the result
 
   bool Create(int32_t w, int32_t h) {
     width = w;
     height = h;
     const size_t n = size_t(w) * size_t(h);
-    try {
-      y.resize(n);
-      gx.resize(n);
-      gy.resize(n);
-      dy.resize(n);
-      rgb.resize(n);
-    } catch (const std::bad_alloc&) {
-      return false;
+    for (Plane<float>* p : {&y, &gx, &gy}) {
+      p->words.reset(new (std::nothrow) float[n]);
+      if (!p->words) return false;
     }
-    return true;
+    rgb.words.reset(new (std::nothrow) uint32_t[n]);
+    return rgb.words != nullptr;
   }
 };
 
@@ -74,16 +80,16 @@ struct Span {
   int32_t width = 0;
 };
 
-float* row_of(std::vector<float>& plane, const Span& s, int32_t y) {
+float* row_of(Plane<float>& plane, const Span& s, int32_t y) {
   return plane.data() + size_t(y - s.top) * size_t(s.width);
 }
-const float* row_of(const std::vector<float>& plane, const Span& s, int32_t y) {
+const float* row_of(const Plane<float>& plane, const Span& s, int32_t y) {
   return plane.data() + size_t(y - s.top) * size_t(s.width);
 }
 
 // Reads the rectangle's colours once, into memory, beside their luminance.
-void ConvertRGB2Y(TilePicture* source, std::vector<uint32_t>& rgb, std::vector<float>& y_plane,
-                  const Span& s, PassProgress& p) {
+void ConvertRGB2Y(TilePicture* source, Plane<uint32_t>& rgb, Plane<float>& y_plane, const Span& s,
+                  PassProgress& p) {
 #pragma omp parallel for schedule(static)
   for (int32_t y = s.top; y < s.bottom; ++y) {
     uint32_t* in = rgb.data() + size_t(y - s.top) * size_t(s.width);
@@ -100,63 +106,49 @@ void ConvertRGB2Y(TilePicture* source, std::vector<uint32_t>& rgb, std::vector<f
   }
 }
 
-// source and destination may be one plane: each row is differenced from a
-// copy.
-void GradientX(std::vector<float>& source, std::vector<float>& destination, const Span& s,
-               PassProgress& p) {
-#pragma omp parallel
-  {
-    std::vector<float> v(size_t(s.width));
-#pragma omp for schedule(static)
-    for (int32_t y = s.top; y < s.bottom; ++y) {
-      const float* in = row_of(source, s, y);
-      std::copy(in, in + s.width, v.begin());
-      float* out = row_of(destination, s, y);
-      const int32_t w = s.width;
-      if (w == 1) {
-        out[0] = 0.0f;
-      } else {
-        out[0] = v[1] - v[0];
-        for (size_t c = 1; c + 1 < size_t(w); ++c) out[c] = (v[c + 1] - v[c - 1]) * 0.5f;
-        out[size_t(w - 1)] = v[size_t(w - 1)] - v[size_t(w - 2)];
-      }
-      UpdateProgress(p);
-    }
+// The x difference of one row (central inside, one-sided at the ends, 0 for
+// a single column); `out` is another row.
+void DifferenceX(const float* v, float* out, int32_t w) {
+  if (w == 1) {
+    out[0] = 0.0f;
+    return;
   }
+  out[0] = v[1] - v[0];
+  for (int32_t c = 1; c + 1 < w; ++c) out[c] = (v[c + 1] - v[c - 1]) * 0.5f;
+  out[w - 1] = v[w - 1] - v[w - 2];
 }
 
-// source and destination are different planes.
-void GradientY(const std::vector<float>& source, std::vector<float>& destination, const Span& s,
-               PassProgress& p) {
-  const int32_t h = s.bottom - s.top;
-#pragma omp parallel for schedule(static)
-  for (int32_t y = s.top; y < s.bottom; ++y) {
-    float* out = row_of(destination, s, y);
-    if (h == 1) {
-      std::fill(out, out + s.width, 0.0f);
-    } else {
-      const bool first = y == s.top;
-      const bool last = y == s.bottom - 1;
-      const float* above = row_of(source, s, first ? y : y - 1);
-      const float* below = row_of(source, s, last ? y : y + 1);
-      for (int32_t x = 0; x < s.width; ++x) {
-        const float d = below[x] - above[x];
-        out[x] = first || last ? d : d * 0.5f;
-      }
-    }
-    UpdateProgress(p);
-  }
+// The rows around row y for its y differences, and their factor: one-sided
+// (1) on the first and last rows, central (0.5) inside; null for a single
+// row, whose differences are 0. d x 1 is d exactly, so one loop serves
+// every row.
+struct Around {
+  const float* above = nullptr;
+  const float* below = nullptr;
+  float factor = 0.5f;
+};
+Around RowsAround(const Plane<float>& plane, const Span& s, int32_t y) {
+  if (s.bottom - s.top == 1) return {};
+  const bool first = y == s.top;
+  const bool last = y == s.bottom - 1;
+  return {row_of(plane, s, first ? y : y - 1), row_of(plane, s, last ? y : y + 1),
+          first || last ? 1.0f : 0.5f};
 }
 
-void Normalise(std::vector<float>& gx_plane, std::vector<float>& gy_plane, const Span& s,
-               PassProgress& p) {
+// The first half of a round: the luminance's gradient, made a unit vector
+// (gx, gy). One pass over the planes instead of three: the passes are
+// bound by memory, and each row needs only its neighbours in y.
+void Directions(const Plane<float>& y_plane, Plane<float>& gx_plane, Plane<float>& gy_plane,
+                const Span& s, PassProgress& p) {
 #pragma omp parallel for schedule(static)
   for (int32_t y = s.top; y < s.bottom; ++y) {
     float* gx = row_of(gx_plane, s, y);
     float* gy = row_of(gy_plane, s, y);
+    DifferenceX(row_of(y_plane, s, y), gx, s.width);
+    const Around r = RowsAround(y_plane, s, y);
     for (int32_t x = 0; x < s.width; ++x) {
       const float a = gx[x];
-      const float b = gy[x];
+      const float b = r.above != nullptr ? (r.below[x] - r.above[x]) * r.factor : 0.0f;
       const float m = a * a + b * b;
       const float e = m > 0.0f ? 1.0f / (std::sqrt(m) + 0.000001f) : 1.0f;
       gx[x] = a * e;
@@ -166,15 +158,27 @@ void Normalise(std::vector<float>& gx_plane, std::vector<float>& gy_plane, const
   }
 }
 
-void Update(std::vector<float>& y_plane, const std::vector<float>& gx_plane,
-            const std::vector<float>& dy_plane, float lambda, const Span& s, PassProgress& p) {
-#pragma omp parallel for schedule(static)
-  for (int32_t y = s.top; y < s.bottom; ++y) {
-    float* v = row_of(y_plane, s, y);
-    const float* gx = row_of(gx_plane, s, y);
-    const float* dy = row_of(dy_plane, s, y);
-    for (int32_t x = 0; x < s.width; ++x) v[x] = v[x] + lambda * (gx[x] + dy[x]);
-    UpdateProgress(p);
+// The second half: the luminance moves by lambda times the directions'
+// divergence. Reads the directions of the rows around, so it follows the
+// whole first half.
+void Step(Plane<float>& y_plane, const Plane<float>& gx_plane, const Plane<float>& gy_plane,
+          float lambda, const Span& s, PassProgress& p) {
+#pragma omp parallel
+  {
+    std::vector<float> dx(size_t(s.width));
+#pragma omp for schedule(static)
+    for (int32_t y = s.top; y < s.bottom; ++y) {
+      DifferenceX(row_of(gx_plane, s, y), dx.data(), s.width);
+      float* v = row_of(y_plane, s, y);
+      const Around r = RowsAround(gy_plane, s, y);
+      if (r.above == nullptr) {
+        for (int32_t x = 0; x < s.width; ++x) v[x] = v[x] + lambda * (dx[size_t(x)] + 0.0f);
+      } else {
+        for (int32_t x = 0; x < s.width; ++x)
+          v[x] = v[x] + lambda * (dx[size_t(x)] + (r.below[x] - r.above[x]) * r.factor);
+      }
+      UpdateProgress(p);
+    }
   }
 }
 
@@ -184,7 +188,7 @@ int32_t nearest(float v) {
 }
 
 // The colours in `rgb` take the blurred luminance, in place.
-void ConvertYCbCr2RGB(std::vector<uint32_t>& rgb, const std::vector<float>& y_plane, const Span& s,
+void ConvertYCbCr2RGB(Plane<uint32_t>& rgb, const Plane<float>& y_plane, const Span& s,
                       PassProgress& p) {
 #pragma omp parallel for schedule(static)
   for (int32_t y = s.top; y < s.bottom; ++y) {
@@ -259,19 +263,17 @@ void SmartBlur(picture* target, const QDRect& rect, bool blendInSelection, bool 
 
   ConvertRGB2Y(plane, work.rgb, work.y, s, pass);
   advance();
+  // Each half of a round does the work of three of the stages counted.
+  PassProgress halves{report, 3.0f / float(s.bottom - s.top), 0.0f};
+  auto advance_half = [&] {
+    for (int k = 0; k < 3; ++k) advance();
+    halves.total = 0.0f;
+  };
   for (int32_t n = 0; n < rounds; ++n) {
-    GradientX(work.y, work.gx, s, pass);
-    advance();
-    GradientY(work.y, work.gy, s, pass);
-    advance();
-    Normalise(work.gx, work.gy, s, pass);
-    advance();
-    GradientX(work.gx, work.gx, s, pass);
-    advance();
-    GradientY(work.gy, work.dy, s, pass);
-    advance();
-    Update(work.y, work.gx, work.dy, lambda, s, pass);
-    advance();
+    Directions(work.y, work.gx, work.gy, s, halves);
+    advance_half();
+    Step(work.y, work.gx, work.gy, lambda, s, halves);
+    advance_half();
   }
   ConvertYCbCr2RGB(work.rgb, work.y, s, pass);
   advance();

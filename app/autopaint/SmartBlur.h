@@ -3,19 +3,21 @@
 // normalised gradient, which flattens textures and keeps edges; the chroma
 // of every pixel stays as it was.
 //
-// o = 32 x strength, N = max(4, ceil(o)) rounds of six passes (two
-// gradients, normalisation, the derivatives, the update by o / N), between
-// a conversion to luminance and back: 6N + 3 passes in all, each one
-// parallel region over the rectangle's rows (static schedule), each thread
-// reading and writing whole rows of its own. The work is in the
-// rectangle's colours and four float planes of its size in plain memory
-// (20 bytes a pixel while the blur runs): the picture is read once and
+// o = 32 x strength, N = max(4, ceil(o)) rounds (two gradients,
+// normalisation, the derivatives, the update by o / N), between a
+// conversion to luminance and back. A round is two parallel regions over
+// the rectangle's rows (static schedule): the unit gradient, then the
+// update, each thread reading and writing whole rows of its own; the write
+// back into the picture goes a row of tiles to a thread. The work is in the
+// rectangle's colours and three float planes of its size in plain memory
+// (16 bytes a pixel while the blur runs): the picture is read once and
 // written once, and no pass goes through the tile store. The same pixels
 // come out at any thread count; strength 0 gives the input back.
 //
 // Progress: the bar fills in 6N + 3 equal shares (fximage::progress_stage,
-// scale 1 / (6N + 3)), each row by row; only the team's first thread (the
-// calling thread) reports. A cancel is not asked during the blur.
+// scale 1 / (6N + 3)), a half round taking three, row by row; only the
+// team's first thread (the calling thread) reports. A cancel is not asked
+// during the blur.
 #pragma once
 
 #include <cstdint>

@@ -131,14 +131,15 @@ TEST(SmartBlur, SamePixelsAtAnyThreadCount) {
   std::vector<std::vector<uint32_t>> results;
   for (int threads : {1, 2, 8}) {
     omp_set_num_threads(threads);
-    bwtest::CanvasPtr c = Noise(150, 97, 5);
-    SmartBlur(c.get(), QDRect{3, 7, 90, 140}, false, false, 0.5f);
+    // Rows past the first row of tiles: the write-back shares them out.
+    bwtest::CanvasPtr c = Noise(150, 297, 5);
+    SmartBlur(c.get(), QDRect{3, 7, 290, 140}, false, false, 0.5f);
     results.push_back(bwtest::PicturePixels(c.get()));
   }
   omp_set_num_threads(4);
   EXPECT_EQ(results[0], results[1]);
   EXPECT_EQ(results[0], results[2]);
-  bwtest::CanvasPtr original = Noise(150, 97, 5);
+  bwtest::CanvasPtr original = Noise(150, 297, 5);
   EXPECT_NE(results[0], bwtest::PicturePixels(original.get()));
   // Outside the rectangle nothing moved.
   const std::vector<uint32_t> o = bwtest::PicturePixels(original.get());
@@ -199,12 +200,15 @@ bool Record(float f) {
   return false;
 }
 
-TEST(SmartBlur, ProgressFillsInOneShareAPass) {
+// 6N + 3 shares (N = 16 here): the conversions one each, each half round
+// three; the bar only grows and ends full.
+TEST(SmartBlur, ProgressFillsInItsSharesAndEndsFull) {
   bwtest::CanvasPtr c = Noise(40, 25, 3);
   reports().clear();
   offsets().clear();
   SmartBlur(c.get(), QDRect{0, 0, 25, 40}, false, false, 0.5f, &Record);
-  EXPECT_EQ(offsets().size(), 99u);
+  EXPECT_EQ(offsets().size(), 2u * 16u + 3u);
+  EXPECT_NEAR(fximage::progress_stage().scale, 1.0f / 99.0f, 1e-9f);
   ASSERT_FALSE(reports().empty());
   EXPECT_NEAR(reports().back(), 1.0f, 1e-6f);
   for (size_t i = 1; i < reports().size(); ++i) EXPECT_GE(reports()[i], reports()[i - 1] - 1e-6f);
