@@ -527,11 +527,14 @@ int32_t FlipProgramResource(int direction, uint32_t type, int32_t length, void* 
       f.S32(12);
       break;
     case Code("BLSE"):
-      f.S16(0);
-      f.S16(4);
-      f.S32(8);
+      // The Brush Creator's settings record (and the palette layouts kept
+      // under the same type, which pass through the same swaps both ways):
+      // version, tab and the randomizer's amount, the window bounds, the
+      // background colour, the panel count, twenty panel ids and the shown
+      // panel as whole words; the two name blocks from 112 on are text.
+      f.S32(0, 3);
       f.Rect(12);
-      for (int64_t o = 20; o <= 108; o += 4) f.S16(o);
+      f.S32(20, 23);
       break;
     case Code("DDSS"):
       f.S16(0);

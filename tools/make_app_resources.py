@@ -23,6 +23,19 @@ rebuilt byte for byte:
             mask, 141 a layer nested in a pixel layer, 142/143 a group closed
             and open, 158 the clone source.
 
+  'PIKT' 800, 801  the Brush Creator's slider pictures, as the list icons:
+            800 the brush size (two dots, small and large), 801 the scratch
+            pad's zoom (a magnifier).
+
+  'STRK' 1-4  the strokes the brush previews play: a 16-bit count n, then n
+            points of eight 32-bit fields (x, y in 16.16 pixels about the
+            stroke's centre, time in ticks, pressure 16.16, tilt, bearing,
+            wheel, rotation). 1 the randomizer's cells, 2 the transposer's, 3
+            the Brush Creator's main preview (277 x 88), 4 the brush library's
+            and the tracker's previews (151 x 24 and 135 x 24): each an S-curve
+            that fits its preview with room for the brush, its pressure
+            rising from the start and falling towards the end.
+
   'NEWP' 0  the new-picture record: two 32-bit and two 16-bit reserved
             values, a 32-bit and a 16-bit reserved value, then at offset 18 the
             paper colour (0x00RRGGBB) that opened layered files put under
@@ -657,6 +670,65 @@ def list_icon(art):
             else:
                 out.append(struct.pack(">I", LIST_ICON_COLOURS[ch]))
     return b"".join(out)
+
+
+SLIDER_PICTURES = {
+    800: [  # the brush size
+        "..........",
+        "......###.",
+        ".....#####",
+        "..#..#####",
+        ".###.#####",
+        "..#..#####",
+        "......###.",
+        "..........",
+    ],
+    801: [  # the zoom
+        "..###.....",
+        ".#...#....",
+        "#.....#...",
+        "#.....#...",
+        "#.....#...",
+        ".#...#....",
+        "..#####...",
+        "......###.",
+        ".......###",
+        "........#.",
+    ],
+}
+
+
+def slider_picture_resources():
+    return [(b"PIKT", rid, list_icon(art)) for rid, art in sorted(SLIDER_PICTURES.items())]
+
+
+# Each preview stroke: id -> (points, half width, half height) in pixels.
+PREVIEW_STROKES = {1: (90, 62.0, 11.0), 2: (90, 62.0, 11.0), 3: (240, 118.0, 26.0),
+                   4: (120, 58.0, 6.0)}
+
+
+def preview_stroke(count, half_width, half_height):
+    """One S-curve left to right about the centre: a sine's full period,
+    the points evenly spaced in x, 2 ticks apart; the pressure ramps from
+    0.3 to full over the first fifth and back to 0.4 over the last."""
+    out = [struct.pack(">h", count)]
+    for i in range(count):
+        t = i / (count - 1)
+        x = (2 * t - 1) * half_width
+        y = -math.sin(2 * math.pi * t) * half_height
+        if t < 0.2:
+            pressure = 0.3 + 0.7 * t / 0.2
+        elif t > 0.8:
+            pressure = 1.0 - 0.6 * (t - 0.8) / 0.2
+        else:
+            pressure = 1.0
+        fixed = lambda v: int(round(v * 65536))
+        out.append(struct.pack(">8i", fixed(x), fixed(y), 2 * i, fixed(pressure), 0, 0, 0, 0))
+    return b"".join(out)
+
+
+def preview_stroke_resources():
+    return [(b"STRK", rid, preview_stroke(*shape)) for rid, shape in sorted(PREVIEW_STROKES.items())]
 
 
 def list_icon_resources():
@@ -2156,7 +2228,7 @@ def main():
         "make_app_resources.py", os.path.join(root, "resources", "Brushwerk.rsrc"),
         lambda: resource_file(separate_item_lists(
             [(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
-            list_icon_resources() +
+            list_icon_resources() + slider_picture_resources() + preview_stroke_resources() +
             new_picture_resources() + pop_art_screen_resources() + postscript_resources(root) + substitution_tables(root) +
             alert_resources() +
             dialog_resources() + autopaint_dialog_resources() + layer_attribute_dialog_resources() +

@@ -5,7 +5,8 @@
 
 // The brush engine's "a pen is being made for the current brush" reaches
 // the Brush Creator's controller; every document window's edit area gets
-// its brush ghost, which follows the brush's changes.
+// its brush ghost, which follows the brush's changes; the brush library's
+// variant previews are painted by the stroke preview.
 void install_brushcreator_services();
 
 // Puts the area's process-wide state back as it was at start (tests only):

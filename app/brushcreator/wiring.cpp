@@ -3,11 +3,14 @@
 #include "BrushEngine/dabs/PenMaker.h"
 #include "app/brushcreator/BLBrushController.h"
 #include "app/brushcreator/BLView.h"
+#include "app/brushcreator/StrokePreview.h"
 #include "app/brushcreator/ghost/GhostKeeper.h"
 
 void install_brushcreator_services() {
   pen_brush_changed.connect(&notify_brush_creator_variant_change);
   Quarn::Brushwerk::BrushCreator::install_brush_ghosts();
+  bw::seams::install(
+      BrushPreviewServices{&Quarn::Brushwerk::BrushCreator::render_stroke_preview_file});
 }
 
 void reset_brushcreator_for_tests() {

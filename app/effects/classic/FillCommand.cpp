@@ -317,6 +317,31 @@ void draw_checkerboard(picture* p, uint32_t a, uint32_t b, int32_t d) {
   }
 }
 
+bool fill_checkerboard(picture* p, int16_t plane, uint32_t a, uint32_t b, int32_t d) {
+  if (p == nullptr || d < 1 || p->width < 1) return false;
+  TilePictureRef* const planes[] = {&p->colour_plane, &p->wet_plane, &p->depth_plane,
+                                    &p->wet_paint_plane, &p->wet_paint_plane_2};
+  if (plane < 0 || plane > 4 || !planes[plane]->IsValid()) return false;
+  TilePicture* tiles = planes[plane]->GetPicture();
+  const bool keep_mask = plane == 0 && dynamic_cast<canvas*>(p) != nullptr;
+  const int32_t width = p->width;
+  std::vector<uint32_t> row(static_cast<size_t>(width));
+  // Cells counted from the content corner; floor division keeps a margin's
+  // cells in step with those inside.
+  auto parity = [d](int32_t at) { return int32_t(std::floor(double(at + 1) / d)) & 1; };
+  for (int32_t y = 0; y < p->height; ++y) {
+    if (keep_mask && !ReadPictureRow(tiles, y, 0, width, row.data())) return false;
+    const int32_t q = parity(y - p->content_v);
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t colour = parity(x - p->content_h) == q ? a : b;
+      uint32_t& out = row[size_t(x)];
+      out = keep_mask ? ((out & 0xFF000000u) | (colour & 0x00FFFFFFu)) : colour;
+    }
+    if (!WritePictureRow(tiles, y, 0, width, row.data())) return false;
+  }
+  return true;
+}
+
 void register_fill_command() {
   namespace menus = Quarn::Brushwerk::Menus;
   menus::register_effect_entry_point("do_fill_command", [](const menus::EffectArguments& args) {

@@ -48,6 +48,14 @@ void fill_with_paper(canvas* document);
 // agree and b elsewhere, so the first row and column of cells are d - 1
 // wide. Into the colour plane of `p`.
 void draw_checkerboard(picture* p, uint32_t a, uint32_t b, int32_t d);
+// The same into one plane of `p`: 0 colour, 1 wet, 2 depth, 3 wet paint, 4
+// the markers' wet paint (a plane never made is left alone). The cells are
+// counted from the picture's content corner, so a margin layer's squares
+// meet the canvas's. On a canvas's colour plane the top byte of every pixel,
+// its selection mask, is kept; elsewhere the values are written whole.
+// False when nothing was filled (no plane, a size below 1, a tile that could
+// not be written).
+bool fill_checkerboard(picture* p, int16_t plane, uint32_t a, uint32_t b, int32_t d);
 
 void register_fill_command();
 void reset_fill_command_for_tests();

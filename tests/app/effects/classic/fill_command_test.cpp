@@ -180,5 +180,34 @@ TEST(Checkerboard, TheFirstCellIsOnePixelShort) {
   release_cruiser(l);
 }
 
+// One plane at a time: a canvas keeps its selection mask under the
+// squares, a margin layer counts them from its content corner, and a plane
+// the picture lacks (or a size below 1) fills nothing.
+TEST(Checkerboard, OnePlaneKeepsTheMaskAndFollowsTheContentCorner) {
+  canvas* c = NewPicture(30, 30, "/docs/art/check.rif", 0x80FFFFFFu, false);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(fill_checkerboard(c, 0, 0xE6E6E6u, 0xCCCCCCu, 11));
+  EXPECT_EQ(GetPicturePixel(c->colour_plane.GetPicture(), 0, 0), 0x80E6E6E6u);
+  EXPECT_EQ(GetPicturePixel(c->colour_plane.GetPicture(), 0, 10), 0x80CCCCCCu);
+  EXPECT_FALSE(fill_checkerboard(c, 1, 0, 0, 11));  // no wet plane
+  EXPECT_FALSE(fill_checkerboard(c, 5, 0, 0, 11));
+  EXPECT_FALSE(fill_checkerboard(c, 0, 0, 0, 0));
+  release_picture(c);
+
+  layer* l = new_layer(30, 30, 0xFF000000u);
+  ASSERT_NE(l, nullptr);
+  l->content_h = 5;
+  l->content_v = 5;
+  EXPECT_TRUE(fill_checkerboard(l, 0, 0xE6E6E6u, 0xCCCCCCu, 11));
+  auto at = [l](int y, int x) {
+    return GetPicturePixel(l->colour_plane.GetPicture(), int16_t(y), int16_t(x));
+  };
+  EXPECT_EQ(at(5, 5), 0xE6E6E6u);   // the content corner's square
+  EXPECT_EQ(at(5, 15), 0xCCCCCCu);  // 10 pixels in: the next square
+  EXPECT_EQ(at(5, 3), 0xCCCCCCu);   // in the margin: the square before
+  EXPECT_EQ(at(3, 3), 0xE6E6E6u);
+  release_cruiser(l);
+}
+
 }  // namespace
 }  // namespace fill_command_test
