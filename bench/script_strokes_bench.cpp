@@ -19,6 +19,10 @@
 //   and its saves are left out: bench/first_strokes_bench.cpp times the
 //   whole program with them, whose start-up and saves (about 0.3 s) do not
 //   get faster with painting threads and bound that program's speed-up.
+// - BM_FirstStrokesPassages: the same painting at 1 and 8 threads, each
+//   passage (from one variant line to the next) timed apart, one counter a
+//   passage in milliseconds by its variant's name: which passages keep the
+//   script's speed-up down.
 // - BM_PathSameDabs: the classic dab path alone (the layer stamp, the plain
 //   row procedure and the opacity merge of dab_path_bench's
 //   BM_PathPaintOpacity, undo copies made) on the very dab centres the
@@ -368,6 +372,89 @@ BENCHMARK(BM_FirstStrokesThreads)
     ->Arg(2)
     ->Arg(8)
     ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The shipped script's painting in its passages (each from one variant
+// line to the next), played one after another on one document and timed
+// apart: which passages keep the script's speed-up down. Counters are each
+// passage's milliseconds an iteration, by its variant's name.
+struct Passage {
+  std::string name;
+  std::vector<uint8_t> records;
+};
+const std::vector<Passage>& FirstStrokesPassages() {
+  static const std::vector<Passage> passages = [] {
+    std::vector<Passage> out;
+    const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+    std::ifstream in(here / "resources" / "scripts" / "first_strokes.txt");
+    std::string name = "start", text;
+    bool first = true;
+    auto flush = [&] {
+      if (!text.empty()) out.push_back({name, Records(text)});
+      text.clear();
+    };
+    for (std::string line; std::getline(in, line);) {
+      if (first && line.rfind("new ", 0) == 0) {
+        first = false;
+        continue;
+      }
+      if (line.rfind("save_as ", 0) == 0) continue;
+      if (line.rfind("variant ", 0) == 0) {
+        flush();
+        const size_t end = line.find_last_of('"');
+        const size_t begin = end == std::string::npos ? end : line.find_last_of('"', end - 1);
+        name = begin == std::string::npos ? line : line.substr(begin + 1, end - begin - 1);
+        for (char& c : name)
+          if (c == ' ') c = '_';
+      }
+      text += line + "\n";
+    }
+    flush();
+    return out;
+  }();
+  return passages;
+}
+
+void BM_FirstStrokesPassages(benchmark::State& state) {
+  const int kept = omp_get_max_threads();
+  Application& app = App();
+  const ShippedScript& script = FirstStrokes();
+  const std::vector<Passage>& passages = FirstStrokesPassages();
+  if (!app.started || script.new_document.empty() || passages.empty()) {
+    state.SkipWithError("the application did not start or the shipped script did not import");
+    return;
+  }
+  omp_set_num_threads(int(state.range(0)));
+  std::vector<double> seconds(passages.size(), 0.0);
+  bool ok = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ok = Play(script.new_document);
+    state.ResumeTiming();
+    for (size_t k = 0; ok && k < passages.size(); ++k) {
+      const auto start = std::chrono::steady_clock::now();
+      ok = PlayInEventLoop(passages[k].records);
+      seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.PauseTiming();
+    ok = CloseDocuments() && ok;
+    state.ResumeTiming();
+    if (!ok) break;
+  }
+  omp_set_num_threads(kept);
+  if (!ok) {
+    state.SkipWithError("the shipped script did not play");
+    return;
+  }
+  const double n = double(std::max<int64_t>(1, int64_t(state.iterations())));
+  for (size_t k = 0; k < passages.size(); ++k)
+    state.counters[passages[k].name] += 1000.0 * seconds[k] / n;
+}
+BENCHMARK(BM_FirstStrokesPassages)
+    ->ArgNames({"threads"})
+    ->Arg(1)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

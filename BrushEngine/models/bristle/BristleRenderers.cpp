@@ -759,10 +759,13 @@ constexpr IntRect kNoRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 // records never share a cache line.
 struct alignas(64) ThreadWrites {
   std::vector<std::vector<BristleWrite>> lists;
-  std::vector<uint8_t> segment_band;  // the band that paints each segment
-  std::vector<uint8_t> row_owners;    // the band that owns each row
+  std::vector<uint8_t> row_owners;  // the band that owns each row
   std::vector<int32_t> row_counts;
   std::vector<int32_t> band_counts;  // segments of each band
+  // Each band's segments in segment order: band b's are
+  // band_segments[band_starts[b] .. band_starts[b + 1] - 1], or without
+  // band_segments (bands of runs) those numbers themselves.
+  std::vector<int32_t> band_segments, band_starts;
   // The calling thread's: the writes each band of a team's point records,
   // one list for every band that owns some of them.
   std::vector<std::vector<std::vector<BristleWrite>>> band_lists;
@@ -788,14 +791,25 @@ constexpr int32_t kBandsPerThread = 4;
 // Rows a point may span before its split falls back to bands by address.
 constexpr int32_t kMostPlanRows = 1 << 16;
 
-// Splits a point among `bands` bands: with the rows lock_bristle_tiles
-// noted, band b paints the segments about the b-th share of the rows (so
-// that most of its writes fall on rows it owns and stay in its own cache)
-// and owns those rows; otherwise band b paints the b-th run of segments and
-// pixels are owned by address. Returns whether rows own the pixels.
+// Splits a point among bands: with the rows lock_bristle_tiles noted,
+// `bands` bands, band b painting the segments about the b-th share of the
+// rows (so that most of its writes fall on rows it owns and stay in its
+// own cache) and owning those rows; otherwise band b paints the b-th run
+// of segments and pixels are owned by address. Returns whether rows own
+// the pixels. This runs on the calling thread while the helpers wait, so
+// it passes over the segments as few times as it can: a crowded point is
+// judged from the rows' counts alone.
 bool PlanBands(const std::vector<int32_t>& rows, int32_t count, int32_t bands, ThreadWrites& plan,
                int32_t* top) {
-  plan.segment_band.resize(size_t(count));
+  std::vector<int32_t>& starts = plan.band_starts;
+  std::vector<int32_t>& segments = plan.band_segments;
+  starts.assign(size_t(bands) + 1, 0);
+  segments.clear();
+  // (runs leave `segments` empty: band b's are band_starts[b] on)
+  const auto runs = [&] {
+    for (int32_t b = 0; b <= bands; ++b) starts[size_t(b)] = int32_t(int64_t(count) * b / bands);
+    return false;
+  };
   int32_t lo = INT32_MAX, hi = INT32_MIN, placed = 0;
   if (rows.size() == size_t(count)) {
     for (int32_t r : rows) {
@@ -805,41 +819,43 @@ bool PlanBands(const std::vector<int32_t>& rows, int32_t count, int32_t bands, T
       ++placed;
     }
   }
-  if (placed == 0 || int64_t(hi) - lo >= kMostPlanRows) {
-    for (int32_t i = 0; i < count; ++i)
-      plan.segment_band[size_t(i)] = uint8_t(int64_t(i) * bands / count);
-    return false;
-  }
+  if (placed == 0 || int64_t(hi) - lo >= kMostPlanRows) return runs();
   const int32_t height = hi - lo + 1;
   plan.row_counts.assign(size_t(height), 0);
   for (int32_t r : rows)
     if (r != INT32_MIN) ++plan.row_counts[size_t(r - lo)];
-  // A row goes to the band of the first segment on it in row order.
+  // A row goes to the band of the first segment on it in row order; a
+  // segment that paints nothing to the band of its place in the point.
   plan.row_owners.resize(size_t(height));
+  std::vector<int32_t>& counts = plan.band_counts;
+  counts.assign(size_t(bands), 0);
   int64_t before = 0;
   for (int32_t k = 0; k < height; ++k) {
-    plan.row_owners[size_t(k)] = uint8_t(std::min<int64_t>(before * bands / placed, bands - 1));
+    const auto band = uint8_t(std::min<int64_t>(before * bands / placed, bands - 1));
+    plan.row_owners[size_t(k)] = band;
+    counts[band] += plan.row_counts[size_t(k)];
     before += plan.row_counts[size_t(k)];
   }
-  plan.band_counts.assign(size_t(bands), 0);
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t r = rows[size_t(i)];
-    const uint8_t band =
-        r == INT32_MIN ? uint8_t(int64_t(i) * bands / count) : plan.row_owners[size_t(r - lo)];
-    plan.segment_band[size_t(i)] = band;
-    ++plan.band_counts[band];
-  }
+  const int32_t unplaced = count - placed;
+  if (unplaced > 0)
+    for (int32_t i = 0; i < count; ++i)
+      if (rows[size_t(i)] == INT32_MIN) ++counts[size_t(int64_t(i) * bands / count)];
+  const int32_t largest = *std::max_element(counts.begin(), counts.end());
   // A point over few rows (a flat brush dragged along them) puts a whole
   // row's crowd of bristles in one band and leaves other bands empty; the
   // largest band then holds the point back long after the others are done.
   // There the bands take runs of segments, as even as they come, and
   // pixels are owned by address.
-  const int32_t largest = *std::max_element(plan.band_counts.begin(), plan.band_counts.end());
-  if (int64_t(largest) * 2 * bands > int64_t(count) * 3 + int64_t(2) * bands) {
-    for (int32_t i = 0; i < count; ++i)
-      plan.segment_band[size_t(i)] = uint8_t(int64_t(i) * bands / count);
-    return false;
-  }
+  if (int64_t(largest) * 2 * bands > int64_t(count) * 3 + int64_t(2) * bands) return runs();
+  // Each band's segments in segment order (a counting sort by band).
+  const auto band_of = [&](int32_t i) {
+    const int32_t r = rows[size_t(i)];
+    return r == INT32_MIN ? int32_t(int64_t(i) * bands / count) : plan.row_owners[size_t(r - lo)];
+  };
+  for (int32_t b = 0; b < bands; ++b) starts[size_t(b) + 1] = starts[size_t(b)] + counts[size_t(b)];
+  counts.assign(starts.begin(), starts.end() - 1);
+  segments.resize(size_t(count));
+  for (int32_t i = 0; i < count; ++i) segments[size_t(counts[size_t(band_of(i))]++)] = i;
   *top = lo;
   return true;
 }
@@ -886,7 +902,8 @@ struct TeamPoint {
   int32_t count;
   bristle_segment_proc_t proc;
   void* user_data;
-  const uint8_t* segment_band;
+  const int32_t* band_segments;
+  const int32_t* band_starts;
   const uint8_t* row_owners;
   int32_t top, row_count;
   int32_t bands;
@@ -906,14 +923,15 @@ void RunTeamJob(void* user, int32_t job, int32_t member) {
   // this one goes without it; the calling thread's is busy already.
   ThreadWrites* tw = member == 0 ? nullptr : CurrentThreadWrites();
   if (tw != nullptr) tw->busy = true;
+  for (int32_t k = 0; k < p.bands; ++k) p.lists[job][k].clear();
   ctx->deferred = p.lists[job];
   ctx->deferred_lists = p.bands;
   ctx->row_owners = p.row_owners;
   ctx->row_owners_top = p.top;
   ctx->row_owners_count = p.row_count;
   IntRect local = kNoRect;
-  for (int32_t i = 0; i < p.count; ++i) {
-    if (p.segment_band[i] != job) continue;
+  for (int32_t k = p.band_starts[job]; k < p.band_starts[job + 1]; ++k) {
+    const int32_t i = p.band_segments != nullptr ? p.band_segments[k] : k;
     ctx->sequence = uint32_t(i);
     p.proc(p.user_data, ctx, i, &local);
   }
@@ -1006,9 +1024,9 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
   // and a member that starts late leaves only its first band to the others.
   const int32_t bands = std::min<int32_t>(threads * kBandsPerThread, bw::platform::kMaxTeamThreads);
   int32_t top = 0;
-  const bool by_rows = PlanBands(main != nullptr ? main->segment_rows : std::vector<int32_t>{},
-                                 count, bands, *own, &top);
-  const uint8_t* const segment_band = own->segment_band.data();
+  static const std::vector<int32_t> kNoRows;
+  const bool by_rows =
+      PlanBands(main != nullptr ? main->segment_rows : kNoRows, count, bands, *own, &top);
   const uint8_t* const row_owners = by_rows ? own->row_owners.data() : nullptr;
   const int32_t row_count = by_rows ? int32_t(own->row_owners.size()) : 0;
   // Each band's writes, one list for every band that owns some of them, and
@@ -1016,15 +1034,27 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
   own->busy = true;
   if (own->band_lists.size() < size_t(bands)) own->band_lists.resize(size_t(bands));
   std::vector<std::vector<BristleWrite>*> lists(size_t(bands), nullptr);
+  // (each band's painter clears its lists: the last point's applying read
+  // them on other processors, and clearing them all here cost the calling
+  // thread a cache miss a list)
   for (int32_t b = 0; b < bands; ++b) {
     std::vector<std::vector<BristleWrite>>& to = own->band_lists[size_t(b)];
     if (to.size() < size_t(bands)) to.resize(size_t(bands));
-    for (int32_t k = 0; k < bands; ++k) to[size_t(k)].clear();
     lists[size_t(b)] = to.data();
   }
   std::vector<IntRect> rects(size_t(bands), kNoRect);
-  TeamPoint point{contexts, count,     proc,  user_data,    segment_band, row_owners,
-                  top,      row_count, bands, lists.data(), rects.data()};
+  TeamPoint point{contexts,
+                  count,
+                  proc,
+                  user_data,
+                  by_rows ? own->band_segments.data() : nullptr,
+                  own->band_starts.data(),
+                  row_owners,
+                  top,
+                  row_count,
+                  bands,
+                  lists.data(),
+                  rects.data()};
   bristle_team::run_point(bands, &RunTeamJob, &point, count, threads);
   own->busy = false;
   NoteTeam(count, threads, NowNs() - start);
