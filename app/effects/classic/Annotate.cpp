@@ -1,5 +1,7 @@
 #include "app/effects/classic/Annotate.h"
 
+#include <algorithm>
+
 #include "app/colour/ColorSet.h"
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/model/Annotations.h"
@@ -8,6 +10,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
+#include "app/document/render/DragOutlines.h"
 #include "app/document/render/RulerDrawing.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/ViewState.h"
@@ -19,9 +22,12 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/CursorManager.h"
 #include "app/tools/DocEventContext.h"
+#include "app/tools/Tool.h"
+#include "app/tools/ToolManager.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocEventContexts.h"
 #include "app/views/EventDelegate.h"
+#include "app/views/ViewZoom.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -98,27 +104,55 @@ constexpr int16_t kHintItem = 2;
 constexpr uint8_t kDeleteKey = 127;
 constexpr uint8_t kBackspaceKey = 8;
 constexpr uint8_t kEscapeKey = 27;
+constexpr int32_t kSmallestScale = 65536 / 100;  // 1/100 in 16.16
+constexpr int32_t kLargestScale = 16 * 65536;
 
-class AnnotateEventDelegate : public IEventDelegate {
- public:
-  explicit AnnotateEventDelegate(bool* changed) : changed_(changed) {}
-  void HandleEvent(const DocEventContext& context) override;
+// With the space bar held the view moves: Command zooms in by a ninth,
+// Command-Option out by a tenth (from 1/100 to 16 times), alone the hand
+// tool takes the press for as long as it lasts.
+void space_bar_press(canvas* document, const DocEventContext& e) {
+  BwrkEditArea* area = AsBwrkEditArea(e.view != nullptr ? e.view : document->edit_area);
+  if ((e.modifiers & bp::kModifierCommand) == 0) {
+    Quarn::Brushwerk::Tools::ToolManager& tools = Quarn::Brushwerk::Tools::GetToolManager();
+    if (!tools.push_temporary_tool(Quarn::Brushwerk::Tools::kHandTool)) return;
+    if (Quarn::Brushwerk::Tools::CTool* tool = Quarn::Brushwerk::Tools::get_current_tool_object())
+      tool->MouseDown(e);
+    tools.pop_temporary_tool();
+    return;
+  }
+  if (area == nullptr) return;
+  const int32_t s = document->view_scale;
+  int32_t next = s;
+  if ((e.modifiers & bp::kModifierOption) != 0) {
+    if (s > kSmallestScale) next = std::max<int32_t>(int32_t(int64_t(s) * 9 / 10), kSmallestScale);
+  } else if (s < kLargestScale) {
+    next = std::min<int32_t>(int32_t(int64_t(s) * 10 / 9), kLargestScale);
+  }
+  if (next == s) return;
+  bw::views::set_view_scale(next, area, true, nullptr, false);
+  area->Invalidate();
+}
 
- private:
-  bool* changed_;
-};
+}  // namespace annotate_detail
 
 void AnnotateEventDelegate::HandleEvent(const DocEventContext& e) {
+  namespace and_ = annotate_detail;
+  namespace bp = bw::platform;
   canvas* document = e.document != nullptr ? e.document : get_current_picture();
   if (document == nullptr) return;
+  if (bp::KeyIsDown(bp::kSpaceBarKeyCode)) {
+    and_::space_bar_press(document, e);
+    return;
+  }
   const QDPoint view_point{int16_t(e.where.v), int16_t(e.where.h)};
   if (const SelectedAnnotation hit = hit_test_annotation_labels(document, view_point);
       hit.annotation != nullptr) {
-    select(document, hit);
+    and_::select(document, hit);
     return;
   }
-  // The pointer to its release; a press released where it began makes
-  // nothing.
+  // A rubber-band line follows the pointer to its release; a press released
+  // where it began makes nothing.
+  const EditArea* view = e.view != nullptr ? e.view : document->edit_area;
   const int32_t dh = e.global_where.h - e.where.h, dv = e.global_where.v - e.where.v;
   QDPoint end_view = view_point;
   for (;;) {
@@ -127,7 +161,10 @@ void AnnotateEventDelegate::HandleEvent(const DocEventContext& e) {
     const int16_t r = bp::TrackMouseLocation(&h, &v, &modifiers);
     end_view = QDPoint{int16_t(v - dv), int16_t(h - dh)};
     if (r == bp::kMouseTrackReleased) break;
+    draw_drag_outline(view, QDRect{view_point.v, view_point.h, end_view.v, end_view.h}, false,
+                      kOutlineLine);
   }
+  draw_drag_outline(view, QDRect{0, 0, 0, 0}, true, kOutlineLine);
   if (end_view == view_point) return;
   const QDPoint start = canvas_view_to_picture(document, view_point);
   const QDPoint end = canvas_view_to_picture(document, end_view);
@@ -135,6 +172,8 @@ void AnnotateEventDelegate::HandleEvent(const DocEventContext& e) {
       changed_ != nullptr)
     *changed_ = true;
 }
+
+namespace annotate_detail {
 
 struct DialogState {
   AnnotateEventDelegate* delegate = nullptr;
@@ -229,7 +268,7 @@ void run_annotate() {
   // Only a window's edit area takes clicks; the keys work without one.
   BwrkEditArea* area = AsBwrkEditArea(document->edit_area);
   bool changed = false;
-  and_::AnnotateEventDelegate delegate(&changed);
+  AnnotateEventDelegate delegate(&changed);
   and_::DialogState state{&delegate, &changed};
   bp::ModalDialog dialog;
   dialog.resource_id = kAnnotateDialog;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/views/EventDelegate.h"
 #include "platform/toolbox/qd.h"
 
 class canvas;
@@ -45,6 +46,20 @@ picture* annotation_host_at(canvas* document, QDPoint point);
 // Removes the selected annotation and clears the selection; false when
 // none is selected.
 bool delete_selected_annotation(canvas* document);
+
+// What the dialog's clicks in the document do: with the space bar held the
+// view zooms (Command in, Command-Option out) or the hand tool takes the
+// press; a press on a label selects it; any other press draws a rubber-band
+// line to the release and, when the pointer moved, makes an annotation
+// there on the host under its start and sets *changed.
+class AnnotateEventDelegate : public IEventDelegate {
+ public:
+  explicit AnnotateEventDelegate(bool* changed) : changed_(changed) {}
+  void HandleEvent(const DocEventContext& context) override;
+
+ private:
+  bool* changed_;
+};
 
 // The dialog (nothing without a current edit area).
 void run_annotate();

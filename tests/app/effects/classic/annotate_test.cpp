@@ -12,6 +12,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/render/DragOutlines.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/classic/Annotate.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
@@ -19,9 +20,13 @@
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRegistry.h"
+#include "app/tools/DocEventContext.h"
+#include "app/views/BwrkEditArea.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
@@ -176,6 +181,86 @@ TEST_F(AnnotateTest, TheDialogKeepsEscapeAndDeletesWithDelete) {
   EXPECT_TRUE(DocumentIsChanged(doc_));
   EXPECT_FALSE(has_annotations(doc_));
   EXPECT_FALSE(delete_selected_annotation(doc_));
+}
+
+void PostPointer(uint32_t kind, int v, int h) {
+  bp::PointerEvent p;
+  p.kind = kind;
+  p.hasLocation = true;
+  p.v = v;
+  p.h = h;
+  bp::PostPointerEvent(p);
+}
+
+TEST_F(AnnotateTest, ADragDrawsItsRubberBandAndMakesOneAnnotationAStillClickNone) {
+  bp::set_key_down(bp::kSpaceBarKeyCode, false);
+  reset_drag_outlines_for_tests();
+  DocEventContext press;
+  press.document = doc_;
+  press.view = &view_;
+  press.where = DocEventPosition{5, 6};
+  press.global_where = press.where;
+  bool changed = false;
+  AnnotateEventDelegate delegate(&changed);
+  PostPointer(bp::kMouseDragged, 9, 12);
+  PostPointer(bp::kMouseUp, 20, 25);
+  delegate.HandleEvent(press);
+  ASSERT_EQ(texts(doc_).size(), 1u);
+  const QDRect r = reinterpret_cast<PictureAnnotation*>(doc_->annotations.next)->rect;
+  EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), (std::vector<int>{5, 6, 20, 25}));
+  EXPECT_TRUE(changed);
+  // The band followed the pointer and is gone after the release.
+  const QDRect band = drag_outline_state().last_outline;
+  EXPECT_EQ((std::vector<int>{band.top, band.left, band.bottom, band.right}),
+            (std::vector<int>{5, 6, 9, 12}));
+  EXPECT_EQ(drag_outline_state().shown, 0);
+  const size_t recorded = Recorded().size();
+  EXPECT_EQ(recorded, 16u);
+
+  // Released where it was pressed (away from the label): nothing is made.
+  changed = false;
+  press.where = DocEventPosition{30, 40};
+  press.global_where = press.where;
+  PostPointer(bp::kMouseUp, 30, 40);
+  delegate.HandleEvent(press);
+  EXPECT_EQ(texts(doc_).size(), 1u);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(Recorded().size(), recorded);
+}
+
+TEST_F(AnnotateTest, WithTheSpaceBarCommandZoomsInAndOptionOutWithinTheirLimits) {
+  canvas* picture = NewPicture(40, 60, nullptr, 0xFFFFFFFFu, false);
+  ASSERT_NE(picture, nullptr);
+  bp::WindowRef w = bp::NewWindow({0, 40, 200, 240}, "doc", true, 0, true, true, 0);
+  {
+    BwrkEditArea area(LongRect{0, 0, 200, 200}, picture, w, false);
+    bool changed = false;
+    AnnotateEventDelegate delegate(&changed);
+    DocEventContext press;
+    press.document = picture;
+    press.view = &area;
+    bp::set_key_down(bp::kSpaceBarKeyCode, true);
+    struct Case {
+      int32_t scale;
+      uint32_t modifiers;
+      int32_t expected;
+    };
+    for (const Case c : {Case{65536, kModifierCommand, 72817},                    // x 10 / 9
+                         Case{65536, kModifierCommand | kModifierOption, 58982},  // x 9 / 10
+                         Case{16 * 65536, kModifierCommand, 16 * 65536},
+                         Case{700, kModifierCommand | kModifierOption, 655},  // held at 1/100
+                         Case{655, kModifierCommand | kModifierOption, 655}}) {
+      picture->view_scale = c.scale;
+      press.modifiers = c.modifiers;
+      delegate.HandleEvent(press);
+      EXPECT_EQ(picture->view_scale, c.expected) << c.scale << " " << c.modifiers;
+    }
+    bp::set_key_down(bp::kSpaceBarKeyCode, false);
+    EXPECT_FALSE(changed);
+    EXPECT_FALSE(has_annotations(picture));
+  }
+  bp::DisposeWindow(w);
+  release_picture(picture);
 }
 
 TEST_F(AnnotateTest, TheShownFlagTogglesThroughItsEntryPoints) {
