@@ -9,6 +9,7 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteRecordBytes.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/tools/StrokeLibrary.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/menus.h"
 #include "platform/toolbox/surface.h"
@@ -46,8 +47,11 @@ void rect_picture_menu_object::read_record(std::span<const uint8_t> stored) {
   take_field(command_, p + 4);
   take_field(data_source, p + 68);
   *value_ = 0;
-  new_dialog_popup(&popup, CurResFile(), nullptr, -1, -1, menu_id,
-                   menu_id >= 1 ? bp::GetMenuHandle(menu_id) : nullptr, value_.get(), nullptr,
+  // The record keeps its id (written back as read); the menu is the one the
+  // older palettes' id map names.
+  const int16_t shown_menu = Quarn::Brushwerk::Tools::remap_legacy_id(menu_id);
+  new_dialog_popup(&popup, CurResFile(), nullptr, -1, -1, shown_menu,
+                   shown_menu >= 1 ? bp::GetMenuHandle(shown_menu) : nullptr, value_.get(), nullptr,
                    false);
   popup.box = bounds_;
   popup.host = palette_ != nullptr ? palette_->window : nullptr;

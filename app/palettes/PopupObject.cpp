@@ -9,6 +9,7 @@
 #include "app/palettes/SelectorDrawing.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
+#include "app/tools/StrokeLibrary.h"
 #include "app/views/DocWindowSeams.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
@@ -136,7 +137,8 @@ void popup_object::read_record(std::span<const uint8_t> stored) {
   title_item_word = d::load16(p + 2);
   dialog_popup.box = d::load_rect(p + 4);
   dialog_popup.label_box = d::load_rect(p + 12);
-  const int16_t menu_id = d::load16(p + 20);
+  stored_menu_id = d::load16(p + 20);
+  const int16_t menu_id = Quarn::Brushwerk::Tools::remap_legacy_id(stored_menu_id);
   control_mode = p[23];
   handler_word = d::load16(p + 24);
   show_title = p[26] != 0;
@@ -194,6 +196,7 @@ std::unique_ptr<popup_object> popup_object::copy_of(const popup_object& source,
   copy->dialog_popup.box = source.dialog_popup.box;
   copy->dialog_popup.label_box = source.dialog_popup.label_box;
   copy->set_up_menu(source.dialog_popup.menu_id, nullptr);
+  copy->stored_menu_id = source.stored_menu_id;
   copy->dialog_popup.box = source.dialog_popup.box;
   copy->dialog_popup.box.right =
       static_cast<int16_t>(copy->dialog_popup.box.left + kCopiedButtonWidth);
@@ -205,7 +208,7 @@ void popup_object::write_record(std::vector<uint8_t>& out) const {
   d::append16(out, title_item_word);
   d::append_rect(out, dialog_popup.box);
   d::append_rect(out, dialog_popup.label_box);
-  d::append16(out, dialog_popup.menu_id);
+  d::append16(out, stored_menu_id);
   out.push_back(ready ? 1 : 0);
   out.push_back(control_mode);
   d::append16(out, handler_word);

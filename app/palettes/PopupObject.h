@@ -72,6 +72,9 @@ class popup_object : public palette_obj_base {
   std::string CommandName() const override { return counted_text(command_, sizeof command_); }
 
   DialogPopup dialog_popup{};
+  // The menu id as the record holds it, written back as read: the pop-up
+  // itself uses it through the older palettes' id map (map_legacy_menu_id).
+  int16_t stored_menu_id = -1;
   std::unique_ptr<int16_t> value_cell;
   bool ready = false;
   uint8_t control_mode = 0;

@@ -215,6 +215,30 @@ TEST_F(PaletteKindsTest, APopupReadFromARecordKeepsItAndItsCopyIs100Wide) {
   EXPECT_EQ(installed, 2) << "the copy's menu is filled by the installer too";
 }
 
+// A record's menu id goes through the older palettes' id map to find its
+// menu (26 is 16; an id the map does not list is itself), and the record is
+// written back with the id it held.
+TEST_F(PaletteKindsTest, APopupsMenuIdIsMappedButWrittenBackAsRead) {
+  legacy_palette* p = Palette();
+  ASSERT_NE(p, nullptr);
+  const struct { int16_t stored, shown; } cases[] = {{26, 16}, {304, 304}};
+  for (const auto& c : cases) {
+    pf::MenuRef menu = filled_menu(c.shown);
+    pf::InsertMenu(menu, pf::kInsertHierarchicalMenu);
+    std::vector<uint8_t> written;
+    {
+      popup_object popup;
+      popup.attach(p);
+      const std::vector<uint8_t> stored = popup_record({5, 60, 25, 90}, c.stored, -1, "Set Size");
+      popup.read_record(stored);
+      EXPECT_EQ(popup.dialog_popup.menu, menu) << c.stored;
+      EXPECT_EQ(popup.dialog_popup.menu_id, c.shown);
+      popup.write_record(written);
+      EXPECT_EQ(pf::LoadBE16(written.data() + 20), uint16_t(c.stored));
+    }
+  }
+}
+
 TEST_F(PaletteKindsTest, ADisabledPopupOrOneDuringAPickIgnoresClicks) {
   legacy_palette* p = Palette();
   auto* popup = Make<popup_object>(p, kPopupKind, {10, 10, 30, 130});
