@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/colour/MixerPalette.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/palettes/CompiledPalette.h"
+#include "app/palettes/LayerListClicks.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteRecordBytes.h"
@@ -350,6 +352,15 @@ int16_t quickdraw_rect_object::cursor_id(const bp::EventRecord& event) const {
   if (palette_ != nullptr && palette_->window != nullptr)
     bp::GlobalToLocal(palette_->window, &h, &v);
   if (hit_test(h, v) && in_resize_strip(v)) return kResizeStripCursor;
+  const std::string source = rect_text(data_source);
+  if (source == "Floater List") {
+    // The cursor tells what a Command-click would do with the layer's
+    // transparency: replace, add, subtract or intersect.
+    const int16_t operation =
+        transparency_click_operation(event.modifiers, nullptr, bounds_, LongPoint{h, v});
+    return operation != 4 ? int16_t(kTransparencyCursor + operation) : int16_t{-1};
+  }
+  if (source == "Mixer Palette Update") return int16_t(mixer_adjust_cursor(event.modifiers, false));
   return -1;
 }
 

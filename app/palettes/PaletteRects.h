@@ -37,6 +37,9 @@ inline constexpr int16_t kFlatColourKind = 18;
 inline constexpr uint32_t kObjectSkipsPixels = 0x2000000;
 // Cursor of the bottom strip by which a list resizes its palette.
 inline constexpr int16_t kResizeStripCursor = 119;
+// Over the Layers list with Command held: this plus the selection
+// operation a click would do (0 replace .. 3 intersect).
+inline constexpr int16_t kTransparencyCursor = 407;
 
 // Kind 18: `color` (0xRRGGBB), or while on (flag kObjectPressed) `on_color`
 // left of `split` and `color` from it (-1: no split, all `on_color`).

@@ -309,6 +309,43 @@ TEST_F(PaletteRects, AHostWithoutPanelDrawsOnlyInTheLastPhase) {
   EXPECT_EQ(host.help_field(), "(none)");
 }
 
+// Over the Layers list's host the cursor shows what a Command-click would
+// do with the layer's transparency; the resize strip keeps its own.
+TEST_F(PaletteRects, TheLayerListHostsCursorTellsTheCommandClicksOperation) {
+  quickdraw_rect_object host;
+  place(host, {0, 0, 100, 80});
+  set_text(host.data_source, "Floater List");
+  const uint16_t command = uint16_t(bp::kModifierCommand), shift = uint16_t(bp::kModifierShift),
+                 option = uint16_t(bp::kModifierOption);
+  const struct {
+    int16_t h, v;
+    uint16_t modifiers;
+    int16_t cursor;
+  } cases[] = {
+      {40, 50, 0, -1},
+      {40, 50, command, 407},
+      {40, 50, uint16_t(command | shift), 408},
+      {40, 50, uint16_t(command | option), 409},
+      {40, 50, uint16_t(command | shift | option), 410},
+      {10, 50, command, -1},  // over the eye column
+      {40, 98, command, 119},
+  };
+  for (const auto& c : cases) {
+    bp::EventRecord e;
+    e.h = c.h;
+    e.v = c.v;
+    e.modifiers = c.modifiers;
+    EXPECT_EQ(host.cursor_id(e), c.cursor) << c.h << "," << c.v << " " << c.modifiers;
+  }
+  quickdraw_rect_object plain;
+  place(plain, {0, 0, 100, 80});
+  bp::EventRecord e;
+  e.h = 40;
+  e.v = 50;
+  e.modifiers = command;
+  EXPECT_EQ(plain.cursor_id(e), -1);
+}
+
 TEST(PaletteRectKinds, EachKindReadsIntoItsClassOnceInstalled) {
   reset_palettes_for_tests();
   install_palettes_services();
