@@ -1,11 +1,14 @@
 #include "app/views/dialogs/SavePreviewCtrls.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "app/document/model/Picture.h"
+#include "app/document/seams/ColourSeams.h"
 #include "app/formats/gif/GifFiles.h"
 #include "app/formats/jpeg/JpegFiles.h"
+#include "app/menus/CanvasColourSeams.h"
 #include "app/services/CursorManager.h"
 #include "app/services/LegacyPort.h"
 
@@ -71,21 +74,30 @@ void CSavePreviewCtrl::DrawPreviewRows(LegacyPort& port, const QDRect& source,
   const int32_t width = document_->width;
   const int32_t rows =
       std::min(int32_t(source.bottom) - source.top, int32_t(destination.bottom) - destination.top);
-  const int32_t columns =
-      std::min(int32_t(source.right) - source.left, int32_t(destination.right) - destination.left);
+  // The columns shown: inside the picture, the port and its clip.
+  int32_t first = std::max({0, -int32_t(source.left), -int32_t(destination.left)});
+  int32_t end =
+      std::min({int32_t(source.right) - source.left, int32_t(destination.right) - destination.left,
+                width - source.left, int32_t(port.width) - destination.left});
+  if (port.clipped) {
+    first = std::max(first, int32_t(port.clip.left) - destination.left);
+    end = std::min(end, int32_t(port.clip.right) - destination.left);
+  }
+  if (end <= first) return;
+  std::vector<uint32_t> row(size_t(end - first));
   for (int32_t r = 0; r < rows; ++r) {
     const int32_t sy = source.top + r, dy = destination.top + r;
     if (sy < 0 || sy >= document_->height || dy < 0 || dy >= port.height) continue;
     if (port.clipped && (dy < port.clip.top || dy >= port.clip.bottom)) continue;
-    for (int32_t c = 0; c < columns; ++c) {
-      const int32_t sx = source.left + c, dx = destination.left + c;
-      if (sx < 0 || sx >= width || dx < 0 || dx >= port.width) continue;
-      if (port.clipped && (dx < port.clip.left || dx >= port.clip.right)) continue;
-      port.pixels[size_t(dy) * size_t(port.width) + size_t(dx)] =
-          preview_[size_t(sy) * size_t(width) + size_t(sx)] & 0xFFFFFFu;
-    }
+    const uint32_t* from = &preview_[size_t(sy) * size_t(width) + size_t(source.left + first)];
+    std::copy(from, from + row.size(), row.begin());
+    MatchRow(row.data(), int32_t(row.size()));
+    uint32_t* to = &port.pixels[size_t(dy) * size_t(port.width) + size_t(destination.left + first)];
+    for (size_t i = 0; i < row.size(); ++i) to[i] = row[i] & 0xFFFFFFu;
   }
 }
+
+void CSavePreviewCtrl::MatchRow(uint32_t* /*row*/, int32_t /*count*/) {}
 
 void CSavePreviewCtrl::DrawPicture(LegacyPort& port, const QDRect& source,
                                    const QDRect& destination) {
@@ -127,6 +139,51 @@ void CGIFPreviewCtrl::SetPreviewOptions(int16_t bits, bool use_colour_set, int16
     SetPreviewPixels(std::move(pixels));
 }
 
+CJPEGPreviewCtrl::~CJPEGPreviewCtrl() {
+  ReleasePreview();
+}
+
+void CJPEGPreviewCtrl::ColourStateDeleter::operator()(canvas* c) const {
+  release_picture(c);
+}
+
+void CJPEGPreviewCtrl::ReleasePreview() {
+  colour_state_.reset();
+  CSavePreviewCtrl::ReleasePreview();
+}
+
+void CJPEGPreviewCtrl::TakeColourState(const canvas* document) {
+  colour_state_.reset();
+  const DocumentColourManagementServices& cms = document_colour_management_services();
+  if (document == nullptr || document->colour_management == nullptr ||
+      cms.copy_colour_management == nullptr || cms.release_colour_management == nullptr)
+    return;
+  ColourManagement* copy = cms.copy_colour_management(document->colour_management);
+  if (copy == nullptr) return;
+  // A bare canvas: the colour services reach a colour state through its
+  // canvas, and the preview needs no planes of its own.
+  std::unique_ptr<canvas, ColourStateDeleter> holder(new (std::nothrow) canvas());
+  if (holder == nullptr) {
+    cms.release_colour_management(copy);
+    return;
+  }
+  if (holder->colour_management != nullptr)
+    cms.release_colour_management(holder->colour_management);
+  holder->colour_management = copy;
+  // The decoded file carries its profile as embedded, never the default
+  // flag, and a preview is never proofed.
+  if (const auto set_proofing = canvas_proofing_services().set_proofing; set_proofing != nullptr)
+    set_proofing(holder.get(), false);
+  if (cms.set_uses_default_profile != nullptr) cms.set_uses_default_profile(holder.get(), false);
+  colour_state_ = std::move(holder);
+}
+
+void CJPEGPreviewCtrl::MatchRow(uint32_t* row, int32_t count) {
+  const auto match = document_colour_management_services().match_display_rows;
+  if (colour_state_ == nullptr || match == nullptr || count < 1) return;
+  match(colour_state_.get(), row, size_t(count) * sizeof(uint32_t), 1);
+}
+
 void CJPEGPreviewCtrl::SetPreviewOptions(float quality, float smoothing) {
   quality_ = quality;
   smoothing_ = smoothing;
@@ -144,8 +201,10 @@ void refresh_jpeg_preview(CJPEGPreviewCtrl& control) {
   options.smoothing = control.smoothing();
   const save_preview_ctrls_detail::BusyCursor busy;
   std::vector<uint32_t> pixels;
-  if (jpeg_round_trip_rows(c, options, 0, c->height, 0, c->width, &pixels).ok())
+  if (jpeg_round_trip_rows(c, options, 0, c->height, 0, c->width, &pixels).ok()) {
     control.SetPreviewPixels(std::move(pixels));
+    if (control.has_preview()) control.TakeColourState(c);
+  }
 }
 
 CGIFPreviewCtrl& gif_preview_ctrl() {

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -62,7 +63,7 @@ class CSavePreviewCtrl : public CPreviewCtrl {
   void SetPreviewPixels(std::vector<uint32_t> pixels);
 
   // Copies the rows of `source` (picture coordinates) onto `destination`
-  // of the port; nothing without a preview.
+  // of the port, each through MatchRow; nothing without a preview.
   void DrawPreviewRows(LegacyPort& port, const QDRect& source, const QDRect& destination);
   void DrawPicture(LegacyPort& port, const QDRect& source, const QDRect& destination) override;
 
@@ -75,6 +76,11 @@ class CSavePreviewCtrl : public CPreviewCtrl {
   // The document let go, the preview dropped and the dialog item and hook
   // forgotten (a dialog's end, tests).
   void Reset();
+
+ protected:
+  // A row on its way to the port (0x00RRGGBB words), changed in place; the
+  // plain preview shows its pixels as they are.
+  virtual void MatchRow(uint32_t* row, int32_t count);
 
  private:
   DrawnHook drawn_;
@@ -114,9 +120,15 @@ class CGIFPreviewCtrl : public CSavePreviewCtrl, public virtual IGIFPreviewCtrl 
 
 // The JPEG preview codes in memory (jpeg_round_trip_rows): no temporary file
 // is written, so the control keeps no path of one.
+//
+// What it shows is matched to the display as the decoded file would be: by
+// the colour state a read of that file carries, the document's profile (its
+// effective one, the default RGB profile while untagged, as the save embeds
+// it) with proofing off. An unmanaged document's preview is shown as it is,
+// like the document.
 class CJPEGPreviewCtrl : public CSavePreviewCtrl, public virtual IJPEGPreviewCtrl {
  public:
-  ~CJPEGPreviewCtrl() override = default;
+  ~CJPEGPreviewCtrl() override;
 
   // Stores the quality and smoothing (0 to 1) and recomputes the preview
   // (refresh_jpeg_preview).
@@ -125,7 +137,25 @@ class CJPEGPreviewCtrl : public CSavePreviewCtrl, public virtual IJPEGPreviewCtr
   float quality() const { return quality_; }
   float smoothing() const { return smoothing_; }
 
+  // Drops the pixels and their colour state.
+  void ReleasePreview() override;
+  // The preview's colour state, as the colour services take it: a canvas
+  // holding only its colour management (no planes). Null without a preview,
+  // or when the document has no colour state or colour management is not in
+  // this process.
+  canvas* preview_colour_state() const { return colour_state_.get(); }
+  // The decoded picture's colour state: the document's, proofing and the
+  // default-profile flag off. Kept only while there is a preview.
+  void TakeColourState(const canvas* document);
+
+ protected:
+  void MatchRow(uint32_t* row, int32_t count) override;
+
  private:
+  struct ColourStateDeleter {
+    void operator()(canvas* c) const;
+  };
+  std::unique_ptr<canvas, ColourStateDeleter> colour_state_;
   float quality_ = 0.65f;
   float smoothing_ = 0.0f;
 };
