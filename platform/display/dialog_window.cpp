@@ -293,6 +293,14 @@ void draw(ModalDialog& dialog, const Layout& layout, Surface* surface) {
   }
 }
 
+// The items kept but not shown, by number.
+std::vector<int16_t> hidden_items(const ModalDialog& dialog) {
+  std::vector<int16_t> out;
+  for (const DialogItem& item : dialog.items)
+    if (item.hidden) out.push_back(item.number);
+  return out;
+}
+
 // Tells where the shown items lie on the desktop.
 void publish(Shown& shown, const Layout& layout) {
   shown.items.clear();
@@ -397,6 +405,7 @@ ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog) {
     if (DialogItem* item = dialog.Find(p.number); item != nullptr && d::empty(item->bounds))
       item->bounds = p.bounds;
   dialog.end_item = 0;
+  std::vector<int16_t> hidden = d::hidden_items(dialog);
   d::draw(dialog, layout, surface.get());
 
   // Other windows' updates go to the application's routing once a pass
@@ -444,6 +453,15 @@ ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog) {
       break;
     }
     if (outcome == DialogHitOutcome::kCancelled) break;
+    if (d::hidden_items(dialog) != hidden) {
+      // An item_hit showed or hid items (a dialog of several modes): they
+      // are placed again where the window lies, on its surface.
+      hidden = d::hidden_items(dialog);
+      d::Layout next = d::lay_out(dialog);
+      next.bounds = layout.bounds;
+      layout = next;
+      d::publish(shown, layout);
+    }
     d::draw(dialog, layout, surface.get());
   }
   dialog.left = int16_t(window->bounds.left);
@@ -535,6 +553,50 @@ void DrawDialogGroupBox(DialogCanvas& canvas, const RegionRect& rect, const std:
   FillDialogRect(canvas, {rect.left + 6, rect.top, rect.left + 10 + width, rect.top + line},
                  d::kFaceColour);
   DrawDialogText(canvas, title, rect.left + 8, rect.top, 0x000000);
+}
+
+}  // namespace bw::platform
+
+namespace bw::platform {
+
+bool drag_cancel_pending() {
+  EventRecord event;
+  return take_posted_event(
+      uint16_t(1u << kKeyDownEvent),
+      [](const EventRecord& e) {
+        const uint16_t c = key_character(e);
+        return c == 27 || (c == '.' && (e.modifiers & kModifierCommand) != 0);
+      },
+      &event);
+}
+
+bool track_dialog_press(const ModalDialog& dialog,
+                        const std::function<void(int32_t h, int32_t v)>& at) {
+  at(dialog.click_h, dialog.click_v);
+  const WindowRef window = shown_dialog_window();
+  MouseTrack track;
+  while (track_mouse_location(&track)) {
+    if (drag_cancel_pending()) {
+      // The rest of the drag is the cancelled press's.
+      while (!track.released && track_mouse_location(&track)) {
+      }
+      return false;
+    }
+    int32_t h = track.h, v = track.v;
+    if (window != nullptr) GlobalToLocal(window, &h, &v);
+    at(h, v);
+    if (track.released) break;
+  }
+  return true;
+}
+
+void redraw_dialog_item(ModalDialog& dialog, int16_t item, DialogCanvas canvas) {
+  const DialogItem* it = dialog.Find(item);
+  if (canvas.surface == nullptr || it == nullptr || it->draw == nullptr) return;
+  canvas.surface->SetClip(canvas.bounds.left, canvas.bounds.top, canvas.bounds.right,
+                          canvas.bounds.bottom);
+  it->draw(dialog.item_hit_data, dialog, item, canvas);
+  canvas.surface->ClearClip();
 }
 
 }  // namespace bw::platform

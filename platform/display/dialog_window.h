@@ -10,7 +10,8 @@
 // OK and Cancel buttons, unless a user item holds the number (a preview
 // area that any click ends the dialog on). Standard items are drawn by the runner, user items
 // through their draw procedures, again after every event that reached the
-// dialog, so an item_hit's changes show at once.
+// dialog, so an item_hit's changes show at once (items it hides or shows
+// too: the items are placed again, the window staying where it is).
 //
 // Items without bounds are placed by the runner below those with bounds:
 // one column top down, then the buttons in rows left to right, and OK and
@@ -27,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/toolbox/modal_dialog.h"
@@ -46,5 +48,22 @@ struct ShownDialogItem {
 std::vector<ShownDialogItem> shown_dialog_items();
 // The shown dialog's window (null while none is shown).
 WindowRef shown_dialog_window();
+
+// --- Drags inside a live dialog's item_hit ---------------------------------------
+
+// A press on a dialog item followed to the release: `at` gets the press
+// (the dialog's click point) and then every point the pointer is dragged
+// to, local to the dialog's content (the shown dialog's window says where
+// that lies; with none shown the tracked points are taken as local).
+// Escape (or Command-period) pressed during the drag ends it and answers
+// false, for the caller to take back what the drag did; a release answers
+// true.
+bool track_dialog_press(const ModalDialog& dialog,
+                        const std::function<void(int32_t h, int32_t v)>& at);
+// Escape or Command-period waiting in the queue during a drag (taken).
+bool drag_cancel_pending();
+// Draws a user item again on the canvas it was last drawn on, during a
+// drag (the runner draws the whole dialog only after the hit).
+void redraw_dialog_item(ModalDialog& dialog, int16_t item, DialogCanvas canvas);
 
 }  // namespace bw::platform

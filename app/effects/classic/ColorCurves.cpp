@@ -12,6 +12,7 @@
 #include "app/effects/classic/BrightnessContrast.h"
 #include "app/effects/classic/EffectFrame.h"
 #include "app/effects/classic/ToneTables.h"
+#include "app/menus/EffectCommands.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
@@ -339,7 +340,18 @@ Status apply_gamma_contrast_correction(int16_t gamma, int16_t contrast) {
   return done;
 }
 
+void copy_correct_colors_tables(uint8_t out[4 * 256]) {
+  for (int t = 0; t < 4; ++t)
+    std::memcpy(out + size_t(t) * ccd::kTableBytes, ccd::table_of(t), ccd::kTableBytes);
+}
+
 void register_correct_colors() {
+  namespace menus = Quarn::Brushwerk::Menus;
+  menus::register_effect_entry_point("correct_colors_command", [](const menus::EffectArguments&) {
+    const Status done = correct_colors_command();
+    if (!done.ok() && !done.cancelled()) show_status(done);
+    return done.ok() ? menus::EntryOutcome::kDone : menus::EntryOutcome::kCancelled;
+  });
   bw::scriptcore::register_script_command_decl(ccd::kCommand);
 }
 

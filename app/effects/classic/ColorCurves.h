@@ -8,6 +8,9 @@
 // colour's table is its curve followed by the master curve, and the master
 // curve alone maps the mask byte.
 //
+// Dialog 307 (CorrectColorsDialog.cpp) edits the curves while the document
+// previews them.
+//
 // Script: "correct_colors" followed by 32 "hex_data" lines of 32 bytes, the
 // four tables red, green, blue and master (record type 220, 1032 bytes,
 // needing a document); played back, the tables map the paint target.
@@ -24,6 +27,10 @@
 namespace bw::effectsclassic {
 
 inline constexpr int kCurveRed = 0, kCurveGreen = 1, kCurveBlue = 2, kCurveMaster = 3;
+// The editor's modes: gamma and contrast, a bend of the grabbed curve,
+// freehand drawing, the five-knot spline.
+inline constexpr int16_t kCurveModeGammaContrast = 1, kCurveModeBend = 2, kCurveModeFreehand = 3,
+                         kCurveModeSpline = 4;
 
 struct ColorCurve {
   int16_t gamma = 50;     // 0..100, 50 neutral
@@ -34,7 +41,7 @@ struct ColorCurve {
 };
 
 struct CurveEditorState {
-  int16_t mode = 1;                 // 1..4
+  int16_t mode = kCurveModeGammaContrast;
   int16_t channel = kCurveMaster;   // 0..3
   int16_t bend_width = 128;         // 1..256
   uint32_t black_point = 0x000000;  // 0xRRGGBB
@@ -44,6 +51,10 @@ struct CurveEditorState {
   int16_t bend_first = 0, bend_last = 0;
   int16_t bend_start_level = 0;
   int32_t bend_copy[256] = {};
+  // The last freehand point, which a Shift-press joins by a line (none
+  // until one is set; kept from one run to the next).
+  bool freehand_known = false;
+  int16_t freehand_in = 0, freehand_out = 0;
 };
 
 ColorCurve* color_curves();  // the four
@@ -81,7 +92,21 @@ void update_curves_identity_flag();
 // mapped without undo or progress. The tables are the identity afterwards.
 Status apply_gamma_contrast_correction(int16_t gamma, int16_t contrast);
 
-// The script command.
+// The four tone tables as the record holds them: red, green, blue, then
+// the master curve's, 256 bytes each.
+void copy_correct_colors_tables(uint8_t out[4 * 256]);
+
+inline constexpr int16_t kCorrectColorsDialog = 307;
+// The menu's entry (entry point "correct_colors_command"): dialog 307 edits
+// the curves in one of four modes (gamma and contrast, a bend with the
+// black and white points, freehand, a five-knot spline) while the document
+// previews them; OK maps the paint target through them as one undo step
+// and records "correct_colors"; Cancel changes nothing. Success also when
+// nothing was to be done; cancelled() on Cancel or a cancelled run;
+// otherwise the failure, for the caller to show once.
+Status correct_colors_command();
+
+// The script command and the menu's entry point.
 void register_correct_colors();
 void reset_color_curves_for_tests();
 

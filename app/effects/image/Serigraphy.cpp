@@ -40,6 +40,7 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocEventContexts.h"
 #include "app/views/EventDelegate.h"
+#include "platform/display/dialog_window.h"
 #include "platform/os/endian.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -394,9 +395,9 @@ void pick_document_colour(DialogState& state, canvas* document, DocEventPosition
   settings().spot = settings().ink = rgb;
   state.stale = true;
   if (state.dialog == nullptr) return;
-  redraw_dialog_item(*state.dialog, kSpotSwatchItem, state.spot_canvas);
-  redraw_dialog_item(*state.dialog, kInkSwatchItem, state.ink_canvas);
-  redraw_dialog_item(*state.dialog, kPreviewItem, state.preview_canvas);
+  bw::platform::redraw_dialog_item(*state.dialog, kSpotSwatchItem, state.spot_canvas);
+  bw::platform::redraw_dialog_item(*state.dialog, kInkSwatchItem, state.ink_canvas);
+  bw::platform::redraw_dialog_item(*state.dialog, kPreviewItem, state.preview_canvas);
 }
 
 // A press on the document picks both colours (the delegate); a press on
@@ -513,7 +514,7 @@ void ColorAffinityEventDelegate::HandleEvent(const DocEventContext& context) {
   DocEventContext at = context;
   bw::platform::MouseTrack track;
   while (bw::platform::track_mouse_location(&track)) {
-    if (drag_cancel_pending()) {
+    if (bw::platform::drag_cancel_pending()) {
       while (!track.released && bw::platform::track_mouse_location(&track)) {
       }
       s.spot = spot;

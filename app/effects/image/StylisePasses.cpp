@@ -19,11 +19,6 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
-#include "platform/display/dialog_window.h"
-#include "platform/toolbox/events.h"
-#include "platform/toolbox/surface.h"
-#include "platform/toolbox/tablet.h"
-#include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
 
 namespace fximage {
@@ -105,51 +100,6 @@ void unprocessed_preview(const bw::effectsclassic::EffectTarget& t, const QDRect
     ReadPictureRow(source, int16_t(square.top + y), square.left, int16_t(out->width),
                    out->pixels.data() + size_t(y) * size_t(out->width));
   for (uint32_t& p : out->pixels) p &= 0x00FFFFFFu;
-}
-
-bool drag_cancel_pending() {
-  namespace bp = bw::platform;
-  bp::EventRecord event;
-  return bp::take_posted_event(
-      uint16_t(1u << bp::kKeyDownEvent),
-      [](const bp::EventRecord& e) {
-        const uint16_t c = bp::key_character(e);
-        return c == 27 || (c == '.' && (e.modifiers & bp::kModifierCommand) != 0);
-      },
-      &event);
-}
-
-bool track_dialog_press(const bw::platform::ModalDialog& dialog,
-                        const std::function<void(int32_t h, int32_t v)>& at) {
-  namespace bp = bw::platform;
-  at(dialog.click_h, dialog.click_v);
-  // The tracked points are global; the dialog shown on the desktop says
-  // where its content lies (none headless: the points are the dialog's).
-  const bp::WindowRef window = bp::shown_dialog_window();
-  bp::MouseTrack track;
-  while (bp::track_mouse_location(&track)) {
-    if (drag_cancel_pending()) {
-      // The rest of the drag is the cancelled press's.
-      while (!track.released && bp::track_mouse_location(&track)) {
-      }
-      return false;
-    }
-    int32_t h = track.h, v = track.v;
-    if (window != nullptr) bp::GlobalToLocal(window, &h, &v);
-    at(h, v);
-    if (track.released) break;
-  }
-  return true;
-}
-
-void redraw_dialog_item(bw::platform::ModalDialog& dialog, int16_t item,
-                        bw::platform::DialogCanvas canvas) {
-  const bw::platform::DialogItem* it = dialog.Find(item);
-  if (canvas.surface == nullptr || it == nullptr || it->draw == nullptr) return;
-  canvas.surface->SetClip(canvas.bounds.left, canvas.bounds.top, canvas.bounds.right,
-                          canvas.bounds.bottom);
-  it->draw(dialog.item_hit_data, dialog, item, canvas);
-  canvas.surface->ClearClip();
 }
 
 bool write_rows_to_target(const bw::effectsclassic::EffectTarget& t, TilePicture* work,

@@ -65,20 +65,6 @@ QDRect preview_square(const QDRect& r, int32_t side, int32_t* pan_h, int32_t* pa
 void unprocessed_preview(const bw::effectsclassic::EffectTarget& t, const QDRect& square,
                          EffectPreview* out);
 
-// A press on a dialog item followed to the release: `at` gets the press
-// (the dialog's click point) and then every point the pointer is dragged
-// to, local to the dialog's content. Escape (or Command-period) pressed
-// during the drag ends it and answers false, for the caller to take back
-// what the drag did; a release answers true.
-bool track_dialog_press(const bw::platform::ModalDialog& dialog,
-                        const std::function<void(int32_t h, int32_t v)>& at);
-// Escape or Command-period waiting in the queue during a drag (taken).
-bool drag_cancel_pending();
-// Draws a user item again where the dialog last drew it, during a drag
-// (the runner draws the whole dialog only after the hit).
-void redraw_dialog_item(bw::platform::ModalDialog& dialog, int16_t item,
-                        bw::platform::DialogCanvas canvas);
-
 // Row by row over r: the work picture's row (the new colours) goes into
 // the target, through the selection mask when one limits the target (the
 // colour bytes only), always keeping the target's own bits 24-31 (a

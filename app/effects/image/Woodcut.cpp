@@ -27,6 +27,7 @@
 #include "app/services/StringTables.h"
 #include "app/tools/GridPresets.h"
 #include "app/views/DocEventContexts.h"
+#include "platform/display/dialog_window.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/tablet.h"
 #include "rip/PicDB.h"
@@ -455,7 +456,7 @@ void track_eyedropper(bw::platform::ModalDialog& dialog, DialogState& state) {
   const int16_t cell = state.cell;
   const uint32_t colour = current_colour_slot().rgb & 0x00FFFFFFu;
   SetCursorById(kPreviewPickCursorId, false, nullptr);
-  const bool kept = track_dialog_press(dialog, [&](int32_t h, int32_t v) {
+  const bool kept = bw::platform::track_dialog_press(dialog, [&](int32_t h, int32_t v) {
     const EffectPreview& p = state.shown;
     const int32_t x = h - kPreviewBounds.left, y = v - kPreviewBounds.top;
     if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
@@ -463,7 +464,7 @@ void track_eyedropper(bw::platform::ModalDialog& dialog, DialogState& state) {
                                         tables().fill.data(), settings().color_count));
     if (picked == state.cell) return;
     select_cell(state, picked);
-    redraw_dialog_item(dialog, kGridItem, state.grid_canvas);
+    bw::platform::redraw_dialog_item(dialog, kGridItem, state.grid_canvas);
   });
   if (!kept) {
     state.cell = cell;
@@ -480,7 +481,7 @@ void track_preview_pan(bw::platform::ModalDialog& dialog, DialogState& state) {
   const int32_t pan_h = state.pan_h, pan_v = state.pan_v;
   int32_t last_h = dialog.click_h, last_v = dialog.click_v;
   SetCursorById(kPreviewDragCursorId, false, nullptr);
-  const bool kept = track_dialog_press(dialog, [&](int32_t h, int32_t v) {
+  const bool kept = bw::platform::track_dialog_press(dialog, [&](int32_t h, int32_t v) {
     if (h == last_h && v == last_v) return;
     state.pan_h -= h - last_h;
     state.pan_v -= v - last_v;
@@ -490,7 +491,7 @@ void track_preview_pan(bw::platform::ModalDialog& dialog, DialogState& state) {
                         preview_square(state.target.rect, kPreviewSide, &state.pan_h, &state.pan_v),
                         &state.shown);
     state.stale = false;
-    redraw_dialog_item(dialog, kPreviewItem, state.preview_canvas);
+    bw::platform::redraw_dialog_item(dialog, kPreviewItem, state.preview_canvas);
   });
   if (!kept) {
     state.pan_h = pan_h;

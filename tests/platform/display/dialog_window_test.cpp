@@ -335,6 +335,45 @@ TEST_F(DialogWindow, EndItemAndQuitRequestsEndTheRun) {
   EXPECT_EQ(pf::PendingEventCount(), 2u);
 }
 
+// An item_hit that hides one item and shows another (a dialog of several
+// modes): the shown one is placed, told and hit where its bounds say, the
+// hidden one is none of these.
+TEST_F(DialogWindow, ItemsAnItemHitShowsAreHitAndTheOnesItHidesAreNot) {
+  pf::ModalDialog d;
+  d.resource_id = 502;
+  pf::DialogItem mode = Item(6, pf::DialogItemKind::kButton, "Mode");
+  mode.bounds = {20, 20, 100, 40};
+  pf::DialogItem first = Item(7, pf::DialogItemKind::kUserItem);
+  first.bounds = {20, 60, 60, 90};
+  pf::DialogItem second = first;
+  second.number = 8;
+  second.hidden = true;
+  d.items = {mode, first, second};
+  static std::vector<int16_t> hits;
+  static std::vector<int16_t> shown_at_hit;
+  hits.clear();
+  shown_at_hit.clear();
+  d.item_hit = [](void*, pf::ModalDialog& dialog, int16_t item) {
+    hits.push_back(item);
+    if (item == 6) {
+      dialog.Find(7)->hidden = true;
+      dialog.Find(8)->hidden = false;
+    } else {
+      for (const pf::ShownDialogItem& i : pf::shown_dialog_items()) shown_at_hit.push_back(i.item);
+      PostKey(13);
+    }
+  };
+  d.positioned = true;
+  d.left = 100;
+  d.top = 120;
+  PostClick(100 + 30, 120 + 30);
+  PostClick(100 + 40, 120 + 75);
+  EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kConfirmed);
+  EXPECT_EQ(hits, (std::vector<int16_t>{6, 8}));
+  EXPECT_NE(std::find(shown_at_hit.begin(), shown_at_hit.end(), 8), shown_at_hit.end());
+  EXPECT_EQ(std::find(shown_at_hit.begin(), shown_at_hit.end(), 7), shown_at_hit.end());
+}
+
 // A press on the title bar drags the dialog: its items' places move with
 // it (a click where an item was misses, one where it went now hits), the
 // filter never sees the press, and the dialog tells where it ended.
