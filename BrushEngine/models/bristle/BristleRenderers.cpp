@@ -785,29 +785,33 @@ void ClearLists(ThreadWrites& tw, size_t lists) {
   for (size_t k = 0; k < lists; ++k) tw.lists[k].clear();
 }
 
-// The bands of a team's point for each of its threads.
+// The bands of a team's point for each of its threads: that own its
+// pixels (and paint it, by rows), and that paint it by runs.
 constexpr int32_t kBandsPerThread = 4;
+constexpr int32_t kRunBandsPerThread = 8;
 
 // Rows a point may span before its split falls back to bands by address.
 constexpr int32_t kMostPlanRows = 1 << 16;
 
-// Splits a point among bands: with the rows lock_bristle_tiles noted,
-// `bands` bands, band b painting the segments about the b-th share of the
-// rows (so that most of its writes fall on rows it owns and stay in its
-// own cache) and owning those rows; otherwise band b paints the b-th run
-// of segments and pixels are owned by address. Returns whether rows own
-// the pixels. This runs on the calling thread while the helpers wait, so
-// it passes over the segments as few times as it can: a crowded point is
-// judged from the rows' counts alone.
-bool PlanBands(const std::vector<int32_t>& rows, int32_t count, int32_t bands, ThreadWrites& plan,
-               int32_t* top) {
+// Splits a point among bands to paint (*painters of them) and bands that
+// own its pixels (`bands`): with the rows lock_bristle_tiles noted, band b
+// paints the segments about the b-th share of the rows (so that most of
+// its writes fall on rows it owns and stay in its own cache) and owns
+// those rows; otherwise `run_bands` bands paint a run of segments each
+// and pixels are owned by address. Returns whether rows own the pixels. This runs on the calling
+// thread while the helpers wait, so it passes over the segments as few times as it can: a crowded
+// point is judged from the rows' counts alone.
+bool PlanBands(const std::vector<int32_t>& rows, int32_t count, int32_t bands, int32_t run_bands,
+               ThreadWrites& plan, int32_t* top, int32_t* painters) {
   std::vector<int32_t>& starts = plan.band_starts;
   std::vector<int32_t>& segments = plan.band_segments;
-  starts.assign(size_t(bands) + 1, 0);
   segments.clear();
   // (runs leave `segments` empty: band b's are band_starts[b] on)
   const auto runs = [&] {
-    for (int32_t b = 0; b <= bands; ++b) starts[size_t(b)] = int32_t(int64_t(count) * b / bands);
+    starts.resize(size_t(run_bands) + 1);
+    for (int32_t b = 0; b <= run_bands; ++b)
+      starts[size_t(b)] = int32_t(int64_t(count) * b / run_bands);
+    *painters = run_bands;
     return false;
   };
   int32_t lo = INT32_MAX, hi = INT32_MIN, placed = 0;
@@ -847,6 +851,8 @@ bool PlanBands(const std::vector<int32_t>& rows, int32_t count, int32_t bands, T
   // There the bands take runs of segments, as even as they come, and
   // pixels are owned by address.
   if (int64_t(largest) * 2 * bands > int64_t(count) * 3 + int64_t(2) * bands) return runs();
+  starts.assign(size_t(bands) + 1, 0);
+  *painters = bands;
   // Each band's segments in segment order (a counting sort by band).
   const auto band_of = [&](int32_t i) {
     const int32_t r = rows[size_t(i)];
@@ -906,16 +912,16 @@ struct TeamPoint {
   const int32_t* band_starts;
   const uint8_t* row_owners;
   int32_t top, row_count;
-  int32_t bands;
-  std::vector<BristleWrite>* const* lists;  // [band][owning band]
+  int32_t painters, owners;                 // bands that paint, bands that own pixels
+  std::vector<BristleWrite>* const* lists;  // [painting band][owning band]
   IntRect* rects;
 };
 
 void RunTeamJob(void* user, int32_t job, int32_t member) {
   const TeamPoint& p = *static_cast<const TeamPoint*>(user);
-  if (job >= p.bands) {
+  if (job >= p.painters) {
     // (every write of the point is recorded)
-    ApplyBand(p.lists, p.bands, job - p.bands);
+    if (job - p.painters < p.owners) ApplyBand(p.lists, p.painters, job - p.painters);
     return;
   }
   bristle_paint_context* ctx = p.contexts[member];
@@ -923,9 +929,9 @@ void RunTeamJob(void* user, int32_t job, int32_t member) {
   // this one goes without it; the calling thread's is busy already.
   ThreadWrites* tw = member == 0 ? nullptr : CurrentThreadWrites();
   if (tw != nullptr) tw->busy = true;
-  for (int32_t k = 0; k < p.bands; ++k) p.lists[job][k].clear();
+  for (int32_t k = 0; k < p.owners; ++k) p.lists[job][k].clear();
   ctx->deferred = p.lists[job];
-  ctx->deferred_lists = p.bands;
+  ctx->deferred_lists = p.owners;
   ctx->row_owners = p.row_owners;
   ctx->row_owners_top = p.top;
   ctx->row_owners_count = p.row_count;
@@ -1023,26 +1029,31 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
   // bands' costs differ (a row crossed by many bristles stays in one band),
   // and a member that starts late leaves only its first band to the others.
   const int32_t bands = std::min<int32_t>(threads * kBandsPerThread, bw::platform::kMaxTeamThreads);
-  int32_t top = 0;
+  // Bands of runs cost the same for the same segments, so they are made
+  // smaller: a point's last band, which the others wait for, is then
+  // shorter, without more lists to write to.
+  const int32_t run_bands =
+      std::min<int32_t>(threads * kRunBandsPerThread, bw::platform::kMaxTeamThreads);
+  int32_t top = 0, painters = bands;
   static const std::vector<int32_t> kNoRows;
-  const bool by_rows =
-      PlanBands(main != nullptr ? main->segment_rows : kNoRows, count, bands, *own, &top);
+  const bool by_rows = PlanBands(main != nullptr ? main->segment_rows : kNoRows, count, bands,
+                                 run_bands, *own, &top, &painters);
   const uint8_t* const row_owners = by_rows ? own->row_owners.data() : nullptr;
   const int32_t row_count = by_rows ? int32_t(own->row_owners.size()) : 0;
   // Each band's writes, one list for every band that owns some of them, and
   // its dirty rectangle: kept by the band, not by the thread that paints it.
   own->busy = true;
-  if (own->band_lists.size() < size_t(bands)) own->band_lists.resize(size_t(bands));
-  std::vector<std::vector<BristleWrite>*> lists(size_t(bands), nullptr);
+  if (own->band_lists.size() < size_t(painters)) own->band_lists.resize(size_t(painters));
+  std::vector<std::vector<BristleWrite>*> lists(size_t(painters), nullptr);
   // (each band's painter clears its lists: the last point's applying read
   // them on other processors, and clearing them all here cost the calling
   // thread a cache miss a list)
-  for (int32_t b = 0; b < bands; ++b) {
+  for (int32_t b = 0; b < painters; ++b) {
     std::vector<std::vector<BristleWrite>>& to = own->band_lists[size_t(b)];
     if (to.size() < size_t(bands)) to.resize(size_t(bands));
     lists[size_t(b)] = to.data();
   }
-  std::vector<IntRect> rects(size_t(bands), kNoRect);
+  std::vector<IntRect> rects(size_t(painters), kNoRect);
   TeamPoint point{contexts,
                   count,
                   proc,
@@ -1052,10 +1063,11 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
                   row_owners,
                   top,
                   row_count,
+                  painters,
                   bands,
                   lists.data(),
                   rects.data()};
-  bristle_team::run_point(bands, &RunTeamJob, &point, count, threads);
+  bristle_team::run_point(painters, &RunTeamJob, &point, count, threads);
   own->busy = false;
   NoteTeam(count, threads, NowNs() - start);
   if (dirty != nullptr)
