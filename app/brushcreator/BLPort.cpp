@@ -163,4 +163,33 @@ void BLPort::BlendArgb(const uint32_t* argb, int32_t width, int32_t height, int3
   });
 }
 
+void BLPort::CopyMasked(const uint32_t* pixels, int32_t row_pixels, int32_t width, int32_t height,
+                        int32_t left, int32_t top, const uint32_t* mask, int32_t mask_row_pixels) {
+  if (pixels == nullptr || width <= 0 || height <= 0) return;
+  const QDRect area{pf::clamp_to_int16(top), pf::clamp_to_int16(left),
+                    pf::clamp_to_int16(int64_t(top) + height),
+                    pf::clamp_to_int16(int64_t(left) + width)};
+  each_clip_rect(area, [&](const pf::RegionRect& r) {
+    const int32_t x0 = std::max(r.left, 0), x1 = std::min(r.right, legacy_.width);
+    const int32_t y0 = std::max(r.top, 0), y1 = std::min(r.bottom, legacy_.height);
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) {
+        const uint32_t s = pixels[size_t(y - top) * size_t(row_pixels) + size_t(x - left)];
+        uint32_t& d = legacy_.pixels[size_t(y) * size_t(legacy_.width) + x];
+        if (mask == nullptr) {
+          d = s & 0xFFFFFFu;
+          continue;
+        }
+        const uint32_t m = mask[size_t(y - top) * size_t(mask_row_pixels) + size_t(x - left)];
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+          const uint32_t mc = (m >> shift) & 0xFF;
+          out |= ((sc * (255 - mc) + dc * mc + 127) / 255) << shift;
+        }
+        d = out;
+      }
+  });
+}
+
 }  // namespace Quarn::Brushwerk::BrushCreator

@@ -83,6 +83,12 @@ class BLPort {
   // Alpha-blends `width` x `height` straight ARGB pixels (alpha in the top
   // byte) with their top-left at (left, top).
   void BlendArgb(const uint32_t* argb, int32_t width, int32_t height, int32_t left, int32_t top);
+  // Copies `width` x `height` pixels (rows of `row_pixels`) with their
+  // top-left at (left, top) through a mask of the same size (rows of
+  // `mask_row_pixels`): per channel, black shows the source, white keeps
+  // what the port holds, a grey mixes the two. A null mask copies whole.
+  void CopyMasked(const uint32_t* pixels, int32_t row_pixels, int32_t width, int32_t height,
+                  int32_t left, int32_t top, const uint32_t* mask, int32_t mask_row_pixels);
 
  private:
   // Calls draw() with the legacy port clipped to each rectangle of the

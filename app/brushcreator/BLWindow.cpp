@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/brushcreator/BLPreviewButton.h"
 #include "platform/toolbox/window_classes.h"
 #include "platform/toolbox/window_content.h"
 
@@ -86,6 +87,9 @@ void BLWindow::DrawUpdate() {
   local.offset(-window_->bounds.left, -window_->bounds.top);
   Draw(&local);
   pf::EndUpdate(window_);
+  // Previews are rendered between updates, one per timer firing; each
+  // render refreshes its button, whose update starts the next timer.
+  if (IsActive()) BLPreviewButton::StartRenderTimer();
 }
 
 void BLWindow::Show(const pf::RegionRect& area) {

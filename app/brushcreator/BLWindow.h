@@ -35,7 +35,8 @@ class BLWindow : public BLView {
   void ResizeBySelf(int16_t dw, int16_t dh) override;
 
   // Draws the window's pending update region (local) and ends its update;
-  // what an update event asks for.
+  // what an update event asks for. An active window then starts the
+  // preview render timer (BLPreviewButton.h).
   void DrawUpdate();
 
  private:

@@ -2,6 +2,7 @@
 
 #include "BrushEngine/dabs/PenMaker.h"
 #include "app/brushcreator/BLBrushController.h"
+#include "app/brushcreator/BLPreviewButton.h"
 #include "app/brushcreator/BLView.h"
 #include "app/brushcreator/StrokePreview.h"
 #include "app/brushcreator/ghost/GhostKeeper.h"
@@ -16,5 +17,6 @@ void install_brushcreator_services() {
 void reset_brushcreator_for_tests() {
   Quarn::Brushwerk::BrushCreator::BLBrushController::GetInstance().ResetForTests();
   Quarn::Brushwerk::BrushCreator::BLView::ResetForTests();
+  Quarn::Brushwerk::BrushCreator::BLPreviewButton::ResetForTests();
   Quarn::Brushwerk::BrushCreator::reset_brush_ghosts_for_tests();
 }

@@ -18,9 +18,15 @@
 #include "BrushEngine/host/PenTypes.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/pen_fixture.h"
+#include "app/brushcreator/BLBrushController.h"
+#include "app/brushcreator/BLPreviewButton.h"
+#include "app/brushcreator/BLSliders.h"
+#include "app/brushcreator/BLWindow.h"
 #include "app/brushes/BrushControls.h"
 #include "app/document/commands/FloaterTreeWalk.h"
+#include "app/document/compositing/PixelBlocks.h"
 #include "app/document/document_wiring.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/services/PixelMaps.h"
 #include "app/services/ResourceFileHelpers.h"
@@ -33,6 +39,8 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/clock.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
 #include "support/test_env.h"
@@ -43,6 +51,7 @@ namespace {
 namespace bc = Quarn::Brushwerk::BrushCreator;
 namespace tools = Quarn::Brushwerk::Tools;
 namespace fs = std::filesystem;
+namespace pf = bw::platform;
 
 constexpr uint32_t kRed = 0x00FF0000;
 constexpr uint32_t kStrk = bw::platform::FourCC("STRK");
@@ -316,6 +325,95 @@ TEST_F(StrokePreviewTest, WetVariantsGetTheirLayer) {
               0xCCCCCCu);
   }
   v.dab_type = 0;
+}
+
+// The main preview renders only when the variant would paint differently
+// (sizes from 14 up paint alike), paints its dab image with the shaded
+// divider, and leaves the user's variant as it was.
+TEST_F(StrokePreviewTest, TheMainPreviewRendersOnlyForAVariantThatPaintsDifferently) {
+  PutStroke(5, Stroke(40, 40, 100));
+  ASSERT_NE(Document(40, 40), nullptr);
+  pf::WindowRef window =
+      pf::NewWindow(pf::RegionRect{0, 0, 400, 600}, "creator", true, 0, true, false, 0);
+  auto* root = new bc::BLWindow(window);
+  root->SetActive(true, false);
+  auto* main = new bc::BLMainPreview(QDRect{486, 10, 576, 369});
+  root->AddSubview(main);
+  ASSERT_NE(main->Preview(), nullptr);
+  main->Preview()->SetStroke(5, file_, nullptr, true, 1);
+  auto run = [root] {
+    for (int i = 0; i < 10; ++i) {
+      root->DrawUpdate();
+      if (pf::pending_event_loop_timer_count() == 0) break;
+      pf::fire_due_event_loop_timers();
+    }
+  };
+  brush_variant& current = *engine_host_store().current_variant;
+  current.radius = 40.0f;
+  main->RequestPreview();
+  EXPECT_EQ(bc::BLPreviewButton::RenderQueue().size(), 1u);
+  run();
+  EXPECT_TRUE(bc::BLPreviewButton::RenderQueue().empty());
+  EXPECT_EQ(current.radius, 40.0f);
+  EXPECT_EQ(main->Variant().radius, 40.0f);
+  ASSERT_NE(main->Preview()->GetPixmap(), nullptr);
+  EXPECT_EQ(main->Preview()->GetPixmap()->bounds.right, 277);
+  EXPECT_TRUE(main->Preview()->Painted());
+  const PixelBlockRef dab = pixel_block_of(main->DabImage(), 4);
+  ASSERT_NE(dab.data, nullptr);
+  EXPECT_EQ(dab.bounds.right, 80);
+  const auto* dab_pixels = reinterpret_cast<const uint32_t*>(dab.data);
+  EXPECT_EQ(dab_pixels[79], 0x999999u);
+  EXPECT_EQ(dab_pixels[87 * 80 + 79], 0x999999u + (81 * 87 / 88) * 0x010101u);
+
+  current.radius = 60.0f;
+  main->RequestPreview();
+  EXPECT_TRUE(bc::BLPreviewButton::RenderQueue().empty());
+  current.radius = 10.0f;
+  main->RequestPreview();
+  EXPECT_EQ(bc::BLPreviewButton::RenderQueue().size(), 1u);
+  delete root;
+  pf::DisposeWindow(window);
+  bc::BLPreviewButton::ResetForTests();
+  bc::BLBrushController::GetInstance().ResetForTests();
+}
+
+// One drag of the Brush Creator's size slider that changes the size tells
+// the brush-control palette's size control, sets the variant's size and
+// records exactly one size command.
+TEST_F(StrokePreviewTest, ASizeSliderDragRecordsOneSizeCommand) {
+  static int size_records = 0;
+  size_records = 0;
+  DocumentScriptServices recording;
+  recording.write_script_field = [](const void* data, int32_t size, int16_t kind) {
+    if (kind != 6 || size != 8) return;
+    int16_t flags = 0;
+    std::memcpy(&flags, static_cast<const uint8_t*>(data) + 2, 2);
+    if (flags == bc::kBrushSizeCommand) ++size_records;
+  };
+  bw::seams::install(recording);
+  pf::WindowRef window =
+      pf::NewWindow(pf::RegionRect{100, 200, 500, 400}, "creator", true, 0, true, false, 0);
+  auto* root = new bc::BLWindow(window);
+  auto* slider = new bc::BLBrushSizeSlider(QDRect{10, 20, 30, 320});
+  root->AddSubview(slider);
+  ASSERT_NE(slider->GetLegacySlider(), nullptr);
+  EXPECT_EQ(slider->GetBoundValue(), &brush_control_state().size);
+  brush_control_state().size = 0;
+  const QDRect& track = slider->GetLegacySlider()->track;
+  const QDPoint at{int16_t((track.top + track.bottom) / 2), int16_t(track.right - 2)};
+  pf::set_last_mouse_location(100 + at.h, 200 + at.v);
+  pf::EventRecord press;
+  press.what = pf::kMouseDown;
+  press.h = at.h;
+  press.v = at.v;
+  EXPECT_TRUE(root->Click(press));
+  EXPECT_GT(brush_control_state().size, 0);
+  EXPECT_EQ(size_records, 1);
+  EXPECT_GT(engine_host_store().current_variant->radius, 1.0f);
+  delete root;
+  pf::DisposeWindow(window);
+  bw::seams::install(DocumentScriptServices{});
 }
 
 // The shipped strokes fit the previews that play them, with room for the
