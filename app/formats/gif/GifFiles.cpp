@@ -90,7 +90,7 @@ struct GifPalette {
 };
 
 bool uses_colour_set(const GifSaveOptions& o, size_t set_colours) {
-  return (o.use_colour_set || o.colour_bits == 9) && set_colours > 1;
+  return gif_uses_colour_set(o.colour_bits, o.use_colour_set, set_colours);
 }
 
 // The composite rows a save writes and which of their pixels the
@@ -149,31 +149,12 @@ struct FramePicture {
   picture* frame;
 };
 
-// The colour set's colours (0x00RRGGBB), from the block the colour area
-// shares with the brush engine: entries of 28 bytes, the colour at 4.
-std::vector<uint32_t> colour_set_colours() {
-  constexpr size_t kEntryBytes = 28;
-  const engine_host_variables& host = engine_host_store();
-  std::vector<uint32_t> colours;
-  if (host.colour_set == nullptr || *host.colour_set == nullptr) return colours;
-  colours.resize(size_t(std::max<int16_t>(host.colour_set_index, 0)));
-  for (size_t i = 0; i < colours.size(); ++i)
-    std::memcpy(&colours[i], *host.colour_set + i * kEntryBytes + 4, sizeof(uint32_t));
-  return colours;
-}
-
 // The bits of a save: from the colour set's size when the set makes the
-// palette (stored back into the settings), else 1 to 8. Bits 9 without a
-// set of two colours give 8: the screen block describes no larger table.
+// palette (stored back into the settings), else 1 to 8.
 int16_t save_bits(GifSaveOptions& o, size_t set_colours) {
-  if (uses_colour_set(o, set_colours)) {
-    int16_t bits = 1;
-    while (bits < 8 && (size_t{1} << bits) < set_colours) ++bits;
-    if (set_colours > 2 && bits < 2) bits = 2;
-    o.colour_bits = bits;
-    return bits;
-  }
-  return std::clamp<int16_t>(o.colour_bits, 1, 8);
+  const int16_t bits = gif_palette_bits(o.colour_bits, o.use_colour_set, set_colours);
+  if (uses_colour_set(o, set_colours)) o.colour_bits = bits;
+  return bits;
 }
 
 void set_entry(ColorTable* table, int32_t i, uint32_t rgb) {
@@ -552,7 +533,7 @@ Status write_gif_file(canvas* c, OutputTarget& out, bool with_alpha, bool with_e
   if (Status started = begin_raster_write(c); !started.ok()) return started;
   GifSaveOptions& o = d::options();
   const int32_t w = c->width, h = c->height;
-  const std::vector<uint32_t> set = d::colour_set_colours();
+  const std::vector<uint32_t> set = gif_colour_set_colours();
   const int16_t bits = d::save_bits(o, set.size());
   const d::GifRows rows(c, with_alpha, o);
   d::GifPalette palette;
@@ -598,7 +579,7 @@ Status write_animated_gif(canvas* c, OutputTarget& out) {
   if (frames < 1) return Status::alert(kAlertNoPixels);
   GifSaveOptions& o = d::options();
   const int32_t w = fs->header.width, h = fs->header.height;
-  const std::vector<uint32_t> set = d::colour_set_colours();
+  const std::vector<uint32_t> set = gif_colour_set_colours();
   const int16_t bits = d::save_bits(o, set.size());
   const d::FramePicture frame(fs);
   d::GifPalette palette;
@@ -698,15 +679,38 @@ void end_gif_histogram() {
   gif_files_detail::options().accumulated_histogram_present = false;
 }
 
+// --- Palette size ------------------------------------------------------------
+
+// From the block the colour area shares with the brush engine: entries of
+// 28 bytes, the colour at 4.
+std::vector<uint32_t> gif_colour_set_colours() {
+  constexpr size_t kEntryBytes = 28;
+  const engine_host_variables& host = engine_host_store();
+  std::vector<uint32_t> colours;
+  if (host.colour_set == nullptr || *host.colour_set == nullptr) return colours;
+  colours.resize(size_t(std::max<int16_t>(host.colour_set_index, 0)));
+  for (size_t i = 0; i < colours.size(); ++i)
+    std::memcpy(&colours[i], *host.colour_set + i * kEntryBytes + 4, sizeof(uint32_t));
+  return colours;
+}
+
+bool gif_uses_colour_set(int16_t bits, bool use_colour_set, size_t set_colours) {
+  return (use_colour_set || bits == 9) && set_colours > 1;
+}
+
+int16_t gif_palette_bits(int16_t bits, bool use_colour_set, size_t set_colours) {
+  if (!gif_uses_colour_set(bits, use_colour_set, set_colours))
+    return std::clamp<int16_t>(bits, 1, 8);
+  // 2 colours take 1 bit; more take at least 2, since 3 do not fit in 2.
+  int16_t set_bits = 1;
+  while (set_bits < 8 && (size_t{1} << set_bits) < set_colours) ++set_bits;
+  return set_bits;
+}
+
 // --- Palette preview ----------------------------------------------------------
 
 int32_t gif_preview_palette_size(const GifPreviewSettings& s, size_t set_colours) {
-  if ((s.use_colour_set || s.bits == 9) && set_colours >= 2) {
-    int32_t size = 2;
-    while (size < 256 && size_t(size) < set_colours) size *= 2;
-    return size;
-  }
-  return 1 << std::clamp<int16_t>(s.bits, 1, 8);
+  return 1 << gif_palette_bits(s.bits, s.use_colour_set, set_colours);
 }
 
 Status map_gif_preview_rows(canvas* c, const GifPreviewSettings& s, int32_t top, int32_t height,
@@ -720,7 +724,7 @@ Status map_gif_preview_rows(canvas* c, const GifPreviewSettings& s, int32_t top,
   o.transparency = s.transparency;
   o.grey_transparent_colour = s.grey_transparent_colour;
   o.transparency_threshold = s.transparency_threshold;
-  const std::vector<uint32_t> set = d::colour_set_colours();
+  const std::vector<uint32_t> set = gif_colour_set_colours();
   reset_composite_cache();
   const d::GifRows rows(c, false, o);
   d::GifPalette p;

@@ -101,9 +101,18 @@ struct GifPreviewSettings {
   bool grey_transparent_colour = true;
   uint32_t transparency_threshold = 0x40000000;
 };
-// The palette's size: 2^bits; from a colour set of 2 to 255 colours the
-// smallest power of two from 2 that holds them, 256 for more. Bits 9
-// without such a set give 256: no file describes a larger table.
+// The current colour set's colours (0x00RRGGBB), in the set's order;
+// empty without a set.
+std::vector<uint32_t> gif_colour_set_colours();
+// Whether the colour set makes the palette: asked for (or bits 9) and of
+// at least two colours.
+bool gif_uses_colour_set(int16_t bits, bool use_colour_set, size_t set_colours);
+// The palette's bits, the one rule of the saves and the previews: from a
+// colour set that makes the palette, 8 for 256 colours or more, 1 for 2,
+// else the fewest from 2 that hold them; otherwise `bits` within 1 to 8
+// (bits 9 without such a set give 8: no file describes a larger table).
+int16_t gif_palette_bits(int16_t bits, bool use_colour_set, size_t set_colours);
+// The palette's size: 2^gif_palette_bits.
 int32_t gif_preview_palette_size(const GifPreviewSettings& s, size_t set_colours);
 // Rows [top, top + height) and columns [left, left + width) of the
 // picture's composite as a save with the settings would write them, in the

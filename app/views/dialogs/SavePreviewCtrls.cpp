@@ -114,7 +114,12 @@ void CSavePreviewCtrl::Reset() {
 void CGIFPreviewCtrl::SetPreviewOptions(int16_t bits, bool use_colour_set, int16_t histogram_bits,
                                         bool dither, bool transparency,
                                         bool grey_transparent_colour, uint32_t threshold) {
-  colour_bits_ = bits;
+  // A colour set that makes the palette decides its size, and the bits
+  // shown follow it, as a save stores them back.
+  const size_t set_colours = gif_colour_set_colours().size();
+  colour_bits_ = gif_uses_colour_set(bits, use_colour_set, set_colours)
+                     ? gif_palette_bits(bits, use_colour_set, set_colours)
+                     : bits;
   use_colour_set_ = use_colour_set;
   histogram_bits_ = histogram_bits;
   dither_ = dither;

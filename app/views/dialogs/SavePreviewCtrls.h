@@ -96,7 +96,8 @@ class CGIFPreviewCtrl : public CSavePreviewCtrl, public virtual IGIFPreviewCtrl 
   // the save would build (2^bits colours, or the colour set), nearest or
   // dithered, the transparent pixels (selection byte at least the
   // threshold) as a grid of the transparent colour. A palette that cannot
-  // be made leaves the preview empty.
+  // be made leaves the preview empty. With a colour set of two colours or
+  // more making the palette, colour_bits() becomes the bits of its size.
   void SetPreviewOptions(int16_t bits, bool use_colour_set, int16_t histogram_bits, bool dither,
                          bool transparency, bool grey_transparent_colour, uint32_t threshold);
 

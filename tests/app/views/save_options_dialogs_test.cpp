@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/gif/GifFormat.h"
@@ -291,6 +293,54 @@ TEST_F(SaveOptionsDialogs, GifPreviewFollowsItsOptions) {
                 4);
   EXPECT_EQ(ctrl.preview_pixel(0, 0), ctrl.preview_pixel(39, 29));
   EXPECT_EQ(ctrl.preview_pixel(40, 0), 0xFFFFFFFFu) << "outside the picture";
+}
+
+// A colour set of two colours or more that makes the palette decides its
+// size, and the control's bits follow it (with no document too); the
+// preview then holds no more colours than that palette.
+TEST_F(SaveOptionsDialogs, GifPreviewBitsFollowTheColourSet) {
+  struct Case {
+    size_t set_colours;
+    int16_t bits;
+  };
+  std::vector<uint8_t> block;
+  uint8_t* address = nullptr;
+  const auto use_set = [&](size_t n) {
+    block.assign(28 * n, 0);
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t colour = uint32_t(i * 997u) & 0xFFFFFFu;
+      std::memcpy(block.data() + 28 * i + 4, &colour, 4);
+    }
+    address = block.data();
+    engine_host_store().colour_set = &address;
+    engine_host_store().colour_set_index = int16_t(n);
+  };
+  bwtest::CanvasPtr ramp(Ramp(64, 48));
+  CGIFPreviewCtrl& ctrl = gif_preview_ctrl();
+  for (const Case& c :
+       {Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{5, 3}, Case{17, 5}, Case{256, 8}, Case{300, 8}}) {
+    SCOPED_TRACE(c.set_colours);
+    use_set(c.set_colours);
+    ctrl.SetDocument(nullptr);
+    ctrl.SetPreviewOptions(9, true, 5, false, false, true, 0x01000000u);
+    EXPECT_EQ(ctrl.colour_bits(), c.bits) << "without a document";
+    ctrl.SetDocument(ramp.get());
+    ctrl.SetPreviewOptions(9, true, 5, false, false, true, 0x01000000u);
+    EXPECT_EQ(ctrl.colour_bits(), c.bits);
+    const std::set<uint32_t> seen(ctrl.preview_pixels().begin(), ctrl.preview_pixels().end());
+    EXPECT_FALSE(seen.empty());
+    EXPECT_LE(seen.size(), size_t{1} << c.bits);
+  }
+  // Without the set asked for, or with a set too small to make a palette,
+  // the bits stay as chosen.
+  use_set(5);
+  ctrl.SetPreviewOptions(6, false, 5, false, false, true, 0x01000000u);
+  EXPECT_EQ(ctrl.colour_bits(), 6);
+  use_set(1);
+  ctrl.SetPreviewOptions(9, true, 5, false, false, true, 0x01000000u);
+  EXPECT_EQ(ctrl.colour_bits(), 9);
+  engine_host_store().colour_set = nullptr;
+  engine_host_store().colour_set_index = 0;
 }
 
 // The JPEG preview comes back through the codec at the control's quality:
