@@ -475,7 +475,7 @@ Status blobs_command(bool replaying) {
   routine.apply_at = &bd::apply_row;
   routine.data = &run;
   routine.colour_only = true;
-  const Status done = bd::fx::run_effect_kernel(bd::kRecordBlobs, bd::kProgressEntry, routine);
+  Status done = bd::fx::run_effect_kernel(bd::kRecordBlobs, bd::kProgressEntry, routine);
   FreeTilePicture(copy);
   if (done.cancelled()) clear_user_cancelled();
   if (!done.ok()) return done;
