@@ -201,8 +201,8 @@ if [[ "${1:-}" == "--inside" ]]; then
   sleep 0.5
   xdotool mousemove 650 94
   shot_when tonal-control "$last"
-  # Negative is the sixth item, after Match Palette.
-  xdotool mousemove 650 184 click 1
+  # Negative is the seventh item, after Match Palette.
+  xdotool mousemove 650 202 click 1
   # The watercolour layer draws itself: a question to convert it first,
   # whose default answer goes on. The negative shows on the layer's stroke.
   answered=0
