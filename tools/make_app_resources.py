@@ -2003,6 +2003,19 @@ def portfolio_palettes():
                             drawn_rect(3403, preview, "Image Preview", "Current Image")])]
 
 
+def info_palette():
+    """The Info palette (record 40; Window > Palettes > Info shows and hides
+    it): the document's preview and its size and resolution side
+    by side, then the pointer's position and the dragged rectangle's size,
+    then its corners (or, with the dropper, the current colour's HSV and
+    RGB). Each pane is drawn by the read-out bound to its data source."""
+    panes = [((4, 4, 84, 84), "Info Preview"), ((4, 88, 84, 196), "Info Docinfo"),
+             ((88, 4, 124, 98), "Info XY"), ((88, 102, 124, 196), "Info WH"),
+             ((128, 4, 172, 98), "Info TL"), ((128, 102, 172, 196), "Info BR")]
+    objects = [drawn_rect(4001 + i, rect, source, source) for i, (rect, source) in enumerate(panes)]
+    return [simple_palette(40, "Info", 200, 176, objects)]
+
+
 def script_palette():
     """The Scripts palette (32): the script list, eight 20-pixel rows and
     the line under the last, drawn and pressed through the procedures of
@@ -2235,7 +2248,7 @@ def main():
             cursor_resources() +
             menu_resources() +
             frame_window_resources() + toolbox_palette() + painter_palettes() +
-            portfolio_palettes() + script_palette() + material_palettes() +
+            portfolio_palettes() + script_palette() + material_palettes() + info_palette() +
             autopaint_palette() +
             palette_art_resources() +
             panel_template_resources())))

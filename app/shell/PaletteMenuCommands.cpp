@@ -244,8 +244,9 @@ struct StandalonePalette {
   int16_t number;
   int16_t record;
 };
-constexpr StandalonePalette kStandalonePalettes[] = {
-    {1, 6}, {30, 9}, {32, 32}, {33, 33}, {34, 34}, {3, 35}, {4, 36}, {5, 37}, {6, 38}, {42, 39}};
+constexpr StandalonePalette kStandalonePalettes[] = {{1, 6},   {30, 9},  {32, 32}, {33, 33},
+                                                     {34, 34}, {3, 35},  {4, 36},  {5, 37},
+                                                     {6, 38},  {42, 39}, {36, 40}};
 
 legacy_palette* standalone_palette(int16_t number) {
   if (get_palette_object_by_id(number) != nullptr) return nullptr;

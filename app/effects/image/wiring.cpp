@@ -14,6 +14,7 @@
 #include "app/effects/image/FloatFilters.h"
 #include "app/effects/image/ImageProcessor.h"
 #include "app/effects/image/ImageWarp.h"
+#include "app/effects/image/InfoPalette.h"
 #include "app/effects/image/NozzleScale.h"
 #include "app/effects/image/PictureRects.h"
 #include "app/effects/image/PixelFilters.h"
@@ -28,6 +29,7 @@
 #include "app/effects/image/SurfaceTexture.h"
 #include "app/effects/image/SurfaceTextureCommand.h"
 #include "app/effects/image/TextFileReader.h"
+#include "app/effects/image/VideoCapture.h"
 #include "app/effects/image/VideoLegalColors.h"
 #include "app/effects/image/Woodcut.h"
 #include "app/wetmedia/ImpastoLightingDialog.h"
@@ -93,6 +95,8 @@ void install_effectsimage_services() {
   fximage::register_auto_vev_uver();
   fximage::register_video_legal();
   fximage::register_nozzle_scale();
+  fximage::register_info_palette();
+  fximage::register_video_capture();
   impasto_lighting_changed.connect(&fximage::reshade_liquid_ink_layers_of);
   // Trimming and making a layer of a picture belong to other owners; this
   // area fills only its own member.
@@ -122,4 +126,6 @@ void reset_effectsimage_for_tests() {
   fximage::reset_place_elements_for_tests();
   fximage::reset_auto_vev_uver_for_tests();
   fximage::reset_video_legal_colors_for_tests();
+  fximage::reset_info_palette_for_tests();
+  fximage::reset_video_capture_for_tests();
 }

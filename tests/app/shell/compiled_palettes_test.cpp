@@ -434,6 +434,7 @@ TEST_F(CompiledPalettes, EveryEnabledPaletteItemShowsAWindow) {
                             {"MenuWindow|ShowHide_Property_Bar", {3}},
                             {"MenuWindow|ShowHide_Colors", {6}},
                             {"MenuWindow|ShowHide_Layers", {9}},
+                            {"MenuWindow|ShowHide_Info", {40}},
                             {"MenuWindow|ShowHide_Papers", {35}},
                             {"MenuWindow|ShowHide_Gradients", {36}},
                             {"MenuWindow|ShowHide_Patterns", {37}},

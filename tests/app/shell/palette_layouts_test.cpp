@@ -433,7 +433,7 @@ TEST_F(PaletteLayouts, TheShippedPalettesComeBackWhereThePainterLeftThem) {
   start_with_shipped_palettes(file);
   ASSERT_TRUE(default_palette_layout_was_built());
   const std::vector<int16_t> shipped = {
-      kToolboxPaletteId, kPropertyBarPaletteId, 6, 7, 9, 33, 34, 32, 35, 36, 37, 38, 39};
+      kToolboxPaletteId, kPropertyBarPaletteId, 6, 7, 9, 33, 34, 32, 35, 36, 37, 38, 40, 39};
   ASSERT_EQ(legacy_palette_list().size(), shipped.size());
   for (int16_t id : shipped) {
     SCOPED_TRACE(id);

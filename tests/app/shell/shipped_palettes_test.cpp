@@ -95,7 +95,7 @@ TEST(ShippedPalettes, EveryPaletteReadsWholeAndItsControlsNameWhatTheProgramHas)
   // The toolbox, the property bar, the colours, the brushes, the layers, the
   // two portfolios, the script list, the papers, gradients, patterns and
   // weaves and the auto-painting controls, in the file's order.
-  EXPECT_EQ(ids, (std::vector<int16_t>{1, 3, 6, 7, 9, 33, 34, 32, 35, 36, 37, 38, 39}));
+  EXPECT_EQ(ids, (std::vector<int16_t>{1, 3, 6, 7, 9, 33, 34, 32, 35, 36, 37, 38, 40, 39}));
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+// The Info palette's read-outs: the colour texts in the three modes, the
+// modes and the menu checks they drive, the icons and panes after a tool
+// change, and the page-layout preview's geometry.
+#include "app/effects/image/InfoPalette.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/effects/image/effectsimage_wiring.h"
+#include "app/menus/CommandConditions.h"
+#include "app/menus/NamedEntryPoints.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/tools/ToolChoice.h"
+#include "platform/os/seams.h"
+#include "rip/PicDB.h"
+#include "support/data_source_log.h"
+
+namespace info_palette_test {
+namespace {
+
+namespace menus = Quarn::Brushwerk::Menus;
+
+TEST(InfoReadouts, ColourTextsInEachMode) {
+  struct Case {
+    uint8_t value;
+    int16_t mode;
+    const char* text;
+  };
+  const Case cases[] = {
+      {255, fximage::kInfoPercentage, "100%"}, {128, fximage::kInfoPercentage, "50%"},
+      {1, fximage::kInfoPercentage, "0%"},     {10, fximage::kInfoHexadecimal, "A"},
+      {255, fximage::kInfoHexadecimal, "FF"},  {200, fximage::kInfoActualValues, "200"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(fximage::format_info_colour_byte(c.value, c.mode), c.text)
+        << int(c.value) << " in mode " << c.mode;
+  // The hue counts 256 steps, saturation and value 255.
+  const fximage::InfoHsvTexts t = fximage::format_info_hsv(0xFFFFFF00u);
+  EXPECT_EQ(t.hue, "99%");
+  EXPECT_EQ(t.saturation, "100%");
+  EXPECT_EQ(t.value, "100%");
+  EXPECT_EQ(fximage::format_info_coordinate(144, 1, 72.0), "144");
+  EXPECT_EQ(fximage::format_info_coordinate(144, 2, 72.0), "2.00");
+}
+
+// An icon element: keeps the state word it is given.
+class Icon : public Quarn::Brushwerk::DataBinding::PaletteValueObject {
+ public:
+  void SetShortValue(int16_t value, int32_t) override { word = value; }
+  int16_t word = 7;
+};
+
+int16_t g_tool = 0;
+
+class InfoPalette : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_effectsimage_services();
+    DocumentToolServices tools;
+    tools.current_tool = [] { return static_cast<void*>(&g_tool); };
+    tools.tool_id = [](void* tool) { return *static_cast<int16_t*>(tool); };
+    bw::seams::install(tools);
+    g_tool = 1;
+  }
+  void TearDown() override {
+    bw::seams::install(DocumentToolServices{});
+    reset_effectsimage_for_tests();
+  }
+};
+
+TEST_F(InfoPalette, TheModesTellTheirPanesOnceAndDriveTheMenuChecks) {
+  bwtest::DataSourceLog sources;
+  ASSERT_TRUE(menus::run_named_entry_point("set_info_value_mode", {2}).has_value());
+  EXPECT_EQ(fximage::get_info_color_mode(), fximage::kInfoHexadecimal);
+  EXPECT_EQ(sources.refreshed, (std::vector<int32_t>{360}));
+  EXPECT_EQ(menus::IsCommandAvailable(121), 0);
+  EXPECT_EQ(menus::IsCommandAvailable(123), 1);
+  sources.clear();
+  fximage::set_info_color_mode(fximage::kInfoHexadecimal);  // the same again
+  fximage::set_info_color_mode(5);                          // no such mode
+  EXPECT_TRUE(sources.refreshed.empty());
+  EXPECT_EQ(fximage::get_info_color_mode(), fximage::kInfoHexadecimal);
+
+  ASSERT_TRUE(menus::run_named_entry_point("set_info_preview_mode", {1}).has_value());
+  EXPECT_EQ(fximage::get_info_page_preview(), 1);
+  EXPECT_EQ(sources.refreshed, (std::vector<int32_t>{355}));
+  EXPECT_EQ(menus::IsCommandAvailable(124), 0);
+  EXPECT_EQ(menus::IsCommandAvailable(125), 1);
+}
+
+// With the dropper the corner icons give way to the colour icons; every
+// pane is redrawn after each tool change.
+TEST_F(InfoPalette, AToolChangeSetsTheIconsAndRedrawsEveryPane) {
+  std::map<int16_t, Icon> icons;
+  for (int16_t id : {361, 362, 363, 364}) register_data_source_listener(true, id, &icons[id]);
+  bwtest::DataSourceLog sources;
+  for (const int16_t tool : {int16_t(29), int16_t(4)}) {
+    SCOPED_TRACE(tool);
+    g_tool = tool;
+    sources.clear();
+    Quarn::Brushwerk::Tools::tool_chosen();
+    const bool dropper = tool == 29;
+    EXPECT_EQ(icons[363].word, dropper ? -1 : 0);
+    EXPECT_EQ(icons[364].word, dropper ? -1 : 0);
+    EXPECT_EQ(icons[361].word, dropper ? 0 : -1);
+    EXPECT_EQ(icons[362].word, dropper ? 0 : -1);
+    EXPECT_EQ(sources.refreshed, (std::vector<int32_t>{355, 356, 357, 358, 359, 360}));
+  }
+  for (auto& [id, icon] : icons) register_data_source_listener(false, id, &icon);
+}
+
+// At 72 pixels per inch without fit to page the image is its printed size
+// on the page, centred on the printable area of the paper.
+TEST_F(InfoPalette, ThePagePreviewShowsThePrintedSizeCentred) {
+  canvas* doc = NewPicture(144, 72, "/docs/art/info.rif", 0xFFFFFFFFu, false);
+  ASSERT_NE(doc, nullptr);
+  doc->resolution = 72.0f;
+  bw::platform::PageFormat letter;  // 612 x 792 points
+  const bw::platform::PrintRect paper = letter.PaperRect();
+  const bw::platform::PrintRect page = letter.PrintableRect();
+  const int16_t pane = 396;  // half a point a pixel
+  const fximage::InfoPageRects r = fximage::info_page_layout_rects(doc, pane, pane, letter, false);
+  EXPECT_EQ(r.paper.bottom, pane);
+  EXPECT_EQ(r.paper.right, 306);
+  EXPECT_EQ(r.image.bottom - r.image.top, 72);  // 144 points
+  EXPECT_EQ(r.image.right - r.image.left, 36);  // 72 points
+  // Centred on the printable area, which the paper's margins place.
+  const double centre_v = (page.bottom / 2.0 - paper.top) / 2.0;
+  const double centre_h = (page.right / 2.0 - paper.left) / 2.0;
+  EXPECT_NEAR((r.image.top + r.image.bottom) / 2.0, centre_v, 1.0);
+  EXPECT_NEAR((r.image.left + r.image.right) / 2.0, centre_h, 1.0);
+  // Fit to page fills the printable area's height.
+  const fximage::InfoPageRects fit = fximage::info_page_layout_rects(doc, pane, pane, letter, true);
+  EXPECT_NEAR(fit.image.bottom - fit.image.top, (page.bottom - page.top) / 2.0, 1.0);
+  EXPECT_EQ(fximage::info_page_layout_rects(nullptr, pane, pane, letter, false).paper.bottom, 0);
+  release_picture(doc);
+}
+
+}  // namespace
+}  // namespace info_palette_test
