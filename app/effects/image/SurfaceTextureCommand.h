@@ -3,17 +3,26 @@
 // light_direction, using, shiny) replays with one white light from one of
 // eight directions. The run is one undo step; a cancelled or failed run
 // undoes itself and records nothing, a finished one records the record it
-// played. The dialog and the "new_apply_surface_texture" lines are not built
-// yet.
+// played. The current script command "new_apply_surface_texture" (record
+// 156: a header line, a line per light, "end_apply_surface_texture") carries
+// the whole light set; its older, shorter record (no reflection, softness or
+// inverse) still reads and plays. The dialog is not built yet.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/services/Status.h"
 
 namespace fximage {
 
 inline constexpr int32_t kOldSurfaceTextureRecordBytes = 16;
+// The header of a "new_apply_surface_texture" record; 30 bytes a light follow.
+inline constexpr int32_t kNewSurfaceTextureHeaderBytes = 34;
+
+// The current settings and light set as a full "new_apply_surface_texture"
+// record, as every run of the command records it.
+std::vector<uint8_t> surface_texture_record();
 
 // The current settings and light set over the current target, without a
 // dialog; `record` (record_size bytes) is appended to the recording sessions
