@@ -475,12 +475,15 @@ bool make_sliders(DialogState& s) {
   s.bend_width =
       new_dialog_slider(inset_by_one(kUpperSlider), 1 << 16, 256 << 16, &s.bend_width_value,
                         s.port.get(), &bend_width_moved, width.c_str(), &whole_number, 1 << 16);
+  // Steps of 0.01 rounded up: at 655 the first step's half unit fell just
+  // short of rounding to a whole setting, so an arrow click did nothing.
+  constexpr int32_t kStep = 656;
   s.contrast =
       new_dialog_slider(inset_by_one(kUpperSlider), -65536, 65536, &s.contrast_value, s.port.get(),
-                        &gamma_contrast_moved, contrast.c_str(), &two_decimals, 655);
+                        &gamma_contrast_moved, contrast.c_str(), &two_decimals, kStep);
   s.gamma =
       new_dialog_slider(inset_by_one(kLowerSlider), -65536, 65536, &s.gamma_value, s.port.get(),
-                        &gamma_contrast_moved, gamma.c_str(), &two_decimals, 655);
+                        &gamma_contrast_moved, gamma.c_str(), &two_decimals, kStep);
   return s.bend_width != nullptr && s.contrast != nullptr && s.gamma != nullptr;
 }
 

@@ -240,6 +240,35 @@ TEST_F(CorrectColorsDialogTest, FreehandAndKnotDragsDrawTheCurveUnderThePointer)
   EXPECT_TRUE(tone_tables_identity());
 }
 
+// Mode 1: the contrast slider sets the current channel's contrast and
+// its curve (the master stays); choosing another channel shows its own.
+TEST_F(CorrectColorsDialogTest, TheContrastSliderShapesTheCurrentChannelOnly) {
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    bp::NotifyDialogItemHit(d, kRedSwatch);
+    d.click_h = 520;  // near the right end of the contrast slider's track
+    d.click_v = 121;
+    QueueDrag({{520, 121}});
+    bp::NotifyDialogItemHit(d, 17);
+    const ColorCurve& r = color_curves()[kCurveRed];
+    EXPECT_GT(r.contrast, 80);
+    EXPECT_EQ(r.gamma, 50);
+    EXPECT_LT(r.level[40], 40);
+    EXPECT_GT(r.level[215], 215);
+    EXPECT_EQ(color_curves()[kCurveMaster].level[40], 40);
+    EXPECT_FALSE(tone_tables_identity());
+    bp::NotifyDialogItemHit(d, kRedSwatch + 1);
+    d.click_h = 294;
+    d.click_v = 151;  // the gamma slider's left arrow: one step down
+    QueueDrag({{294, 151}});
+    bp::NotifyDialogItemHit(d, 18);
+    EXPECT_EQ(color_curves()[kCurveGreen].contrast, 50);
+    EXPECT_LT(color_curves()[kCurveGreen].gamma, 50);
+    EXPECT_GT(color_curves()[kCurveRed].contrast, 80);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(correct_colors_command().cancelled());
+}
+
 // The point buttons: a click takes the current colour as the point and
 // makes the colour curves from both points; an Option-click makes the
 // point's colour current instead.
