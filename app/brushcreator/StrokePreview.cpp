@@ -273,6 +273,8 @@ void StrokePreview::CreateDocument() {
   const uint32_t paper = paper_colour_ & 0x00FFFFFFu;
   document_ = NewPicture(height_, width_, name.c_str(), 0xFF000000u | paper, false);
   if (document_ == nullptr) return;
+  // A preview is never undone: its strokes save no tiles.
+  document_->undo_disabled = 1;
   document_->paper_colour = paper;
   document_->resolution = resolution_;
   document_->picture_centre = LongPoint{width_ * 32768, height_ * 32768};
