@@ -14,7 +14,9 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/effects/classic/EffectFrame.h"
+#include "app/effects/image/StylisePasses.h"
 #include "app/effects/image/SurfaceTexture.h"
+#include "app/effects/image/SurfaceTextureDialog.h"
 #include "app/menus/CommandConditions.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
@@ -349,8 +351,7 @@ bool play_new(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
     lights.add_light(real_at(bytes, at), direction, colour, field(bytes, at + 4));
   }
   lights.compute_map();
-  const std::vector<uint8_t> record = surface_texture_record();
-  const Status done = run_apply_surface_texture(int32_t(record.size()), record.data());
+  const Status done = run_apply_surface_texture(0, nullptr);
   if (done.ok() || done.cancelled()) return true;
   show_status(done);
   return false;
@@ -418,8 +419,15 @@ Status run_apply_surface_texture(int32_t record_size, const uint8_t* record) {
     return Status::from_code(kVXErrNotSupported, "this height source is not available");
   }
   if (opened) finish_undo_entry();
-  if (record != nullptr && record_size > 0)
+  if (record != nullptr && record_size > 0) {
     WriteScriptField(record, record_size, bw::scriptcore::kSwapRaw);
+  } else {
+    // The run's own normaliser goes into the record, so that the replay
+    // shades as this run did.
+    s.slope_normaliser = mean;
+    const std::vector<uint8_t> current = surface_texture_record();
+    WriteScriptField(current.data(), int32_t(current.size()), bw::scriptcore::kSwapRaw);
+  }
   inval_picture_rect(t.document, t.as_layer != nullptr ? t.as_layer->bounds : t.canvas_rect);
   MarkDocumentChanged(t.document, true);
   Quarn::Brushwerk::Menus::update_menus();
@@ -451,6 +459,7 @@ std::vector<uint8_t> surface_texture_record() {
 void register_surface_texture_commands() {
   bw::scriptcore::register_script_command_decl(surface_command_detail::kOldCommand);
   bw::scriptcore::register_script_command_decl(surface_command_detail::kNewCommand);
+  register_stylise_entry_point("apply_surface_texture_command", &apply_surface_texture_command);
 }
 
 }  // namespace fximage

@@ -6,7 +6,7 @@
 // played. The current script command "new_apply_surface_texture" (record
 // 156: a header line, a line per light, "end_apply_surface_texture") carries
 // the whole light set; its older, shorter record (no reflection, softness or
-// inverse) still reads and plays. The dialog is not built yet.
+// inverse) still reads and plays. The dialog is SurfaceTextureDialog.h.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,9 @@ std::vector<uint8_t> surface_texture_record();
 
 // The current settings and light set over the current target, without a
 // dialog; `record` (record_size bytes) is appended to the recording sessions
-// when the run finishes.
+// when the run finishes, or without one the current state as a full
+// "new_apply_surface_texture" record, its slope normaliser the one the run
+// used.
 Status run_apply_surface_texture(int32_t record_size, const uint8_t* record);
 
 void register_surface_texture_commands();

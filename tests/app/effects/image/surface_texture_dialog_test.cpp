@@ -1,0 +1,169 @@
+// The Apply Surface Texture dialog: the light sphere's projection both
+// ways, adding, deleting and moving lights within the light set's limits,
+// Cancel putting everything back, and OK applying one undo step that
+// records the lights it used.
+#include "app/effects/image/SurfaceTextureDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/effects/image/SurfaceTexture.h"
+#include "app/effects/image/effectsimage_wiring.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptRegistry.h"
+#include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "support/picture_pixels.h"
+
+namespace surface_texture_dialog_test {
+namespace {
+
+namespace bp = bw::platform;
+
+constexpr bp::RegionRect kSphere{16, 16, 176, 176};
+
+TEST(SurfaceLightSphere, ProjectionBothWays) {
+  int32_t h = 0, v = 0;
+  const float viewer[3] = {0, 0, 1};
+  fximage::surface_marker_centre(viewer, kSphere, &h, &v);
+  EXPECT_EQ(h, 16 + 159 / 2);
+  EXPECT_EQ(v, 16 + 159 / 2);
+  // A press goes to a direction whose marker lands where it was pressed.
+  for (const auto& [ph, pv] : {std::pair{40, 60}, std::pair{130, 50}, std::pair{96, 170}}) {
+    float d[3];
+    fximage::surface_sphere_direction(ph, pv, kSphere, d);
+    EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1.0, 1e-5);
+    fximage::surface_marker_centre(d, kSphere, &h, &v);
+    EXPECT_NEAR(h, ph, 1) << ph << "," << pv;
+    EXPECT_NEAR(v, pv, 1) << ph << "," << pv;
+  }
+  // Outside the disc: the rim at radius 0.99, towards the press.
+  float d[3];
+  fximage::surface_sphere_direction(16 + 159 + 40, 16 + 159 / 2, kSphere, d);
+  EXPECT_NEAR(std::sin(std::acos(double(d[2])) / 2.0), 0.99, 1e-5);
+  EXPECT_GT(d[0], 0.0f);
+  EXPECT_NEAR(d[1], 0.0f, 1e-2);
+}
+
+TEST(SurfaceLightSphere, LightEditsKeepTheSetWithinItsLimits) {
+  Renderer::CEmap lights;
+  lights.init_lightvec();
+  int16_t selected = 0;
+  const float up[3] = {0, 1, 1};
+  ASSERT_TRUE(fximage::add_surface_light(lights, up, &selected));
+  EXPECT_FALSE(fximage::delete_surface_light(lights, &selected));  // the last light stays
+  EXPECT_EQ(lights.light_count, 1);
+  while (lights.light_count < Renderer::kMaxEmapLights)
+    ASSERT_TRUE(fximage::add_surface_light(lights, up, &selected));
+  EXPECT_FALSE(fximage::add_surface_light(lights, up, &selected));
+  EXPECT_EQ(selected, Renderer::kMaxEmapLights - 1);
+  ASSERT_TRUE(fximage::delete_surface_light(lights, &selected));
+  EXPECT_EQ(selected, lights.light_count - 1);  // the selection moves to the new last
+
+  lights.init_lightvec();
+  const float warm[3] = {1.0f, 0.5f, 0.25f};
+  lights.add_light(0.8f, up, warm, 9);
+  lights.add_light(1.0f, up, warm, 2);
+  selected = 0;
+  fximage::set_surface_light_preset(lights, &selected, 2);  // right
+  ASSERT_EQ(lights.light_count, 2);
+  EXPECT_EQ(selected, 1);
+  EXPECT_FLOAT_EQ(lights.lights[1].brightness, 0.8f);
+  EXPECT_EQ(lights.lights[1].concentration, 9);
+  EXPECT_FLOAT_EQ(lights.lights[1].colour[2], 0.25f);
+  // The set keeps the preset's direction as given, (4, 0, 4).
+  EXPECT_FLOAT_EQ(lights.lights[1].direction[0], lights.lights[1].direction[2]);
+  EXPECT_FLOAT_EQ(lights.lights[1].direction[1], 0.0f);
+  EXPECT_EQ(lights.lights[0].concentration, 2);
+}
+
+class SurfaceTextureDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_effectsimage_services();
+    ASSERT_TRUE(InitScriptEngine());
+    doc_ = bwtest::NoisePicture(24, 30, "/docs/art/std.rif", 7);
+    ASSERT_NE(doc_, nullptr);
+    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+    view_.document = doc_;
+    view_.visible = QDRect{0, 0, 24, 30};
+    doc_->edit_area = &view_;
+    set_current_picture(doc_);
+    stream_ = create_record_stream(StreamMedium::kMemory);
+    ASSERT_NE(stream_, nullptr);
+    stream_->flags |= kStreamWriting | kStreamRecording;
+    fximage::surface_texture_settings().source = fximage::kSurfaceFromLuminance;
+  }
+  void TearDown() override {
+    bp::SetModalDialogRunner(nullptr);
+    close_record_stream(stream_);
+    delete stream_;
+    set_current_picture(nullptr);
+    doc_->edit_area = nullptr;
+    release_picture(doc_);
+    reset_effectsimage_for_tests();
+  }
+  canvas* doc_ = nullptr;
+  EditArea view_;
+  record_stream* stream_ = nullptr;
+};
+
+TEST_F(SurfaceTextureDialog, CancelPutsTheLightsAndSettingsBack) {
+  const Renderer::CEmap before = fximage::surface_light_set();
+  const fximage::SurfaceTextureSettings settings = fximage::surface_texture_settings();
+  const std::vector<uint32_t> pixels = bwtest::PicturePixels(doc_);
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    d.click_h = 30;  // off every marker: a new light
+    d.click_v = 100;
+    bp::NotifyDialogItemHit(d, 12);
+    bp::NotifyDialogItemHit(d, 22);  // a preset moves it
+    d.Find(15)->text = "0.50";       // exposure
+    bp::NotifyDialogItemHit(d, 15);
+    d.Find(8)->text = "1.50";  // amount
+    bp::NotifyDialogItemHit(d, 8);
+    EXPECT_EQ(fximage::surface_light_set().light_count, 2);
+    EXPECT_FLOAT_EQ(fximage::surface_light_set().exposure, 0.5f);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(fximage::apply_surface_texture_command(true).cancelled());
+  const Renderer::CEmap& after = fximage::surface_light_set();
+  ASSERT_EQ(after.light_count, before.light_count);
+  EXPECT_EQ(std::memcmp(after.lights, before.lights, sizeof before.lights), 0);
+  EXPECT_EQ(after.exposure, before.exposure);
+  EXPECT_EQ(fximage::surface_texture_settings().amount, settings.amount);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), pixels);
+  EXPECT_EQ(stream_->write_position, 0);
+}
+
+TEST_F(SurfaceTextureDialog, OkAppliesOneStepAndRecordsTheLightsUsed) {
+  const std::vector<uint32_t> pixels = bwtest::PicturePixels(doc_);
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    bp::NotifyDialogItemHit(d, 21);  // the one light from the right
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  ASSERT_TRUE(fximage::apply_surface_texture_command(true).ok());
+  EXPECT_NE(bwtest::PicturePixels(doc_), pixels);
+  ASSERT_EQ(stream_->write_position, 30 + 34);
+  const uint8_t* r = stream_->block.data();
+  EXPECT_EQ(bw::platform::LoadBE16(r), 156);
+  EXPECT_NE(bw::platform::LoadBE32(r + 16), 0u);  // the measured normaliser, not 0
+  const auto real = [r](size_t at) { return std::bit_cast<float>(bw::platform::LoadBE32(r + at)); };
+  EXPECT_GT(real(34 + 6), 0.0f);  // from the right
+  EXPECT_FLOAT_EQ(real(34 + 6), real(34 + 14));
+  EXPECT_FLOAT_EQ(real(34 + 10), 0.0f);
+  undo_command(false);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), pixels);
+}
+
+}  // namespace
+}  // namespace surface_texture_dialog_test
