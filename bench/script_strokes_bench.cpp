@@ -319,6 +319,19 @@ const ShippedScript& FirstStrokes() {
 
 double g_first_strokes_one_thread = 0;
 
+// The script's first play selects each of its brush categories for the
+// first time in this home, making their previews and files: whichever row
+// came first paid for that (up to a second), and its speed-up then said
+// more of the disk than of the threads. One untimed play first; whether it
+// played.
+bool WarmFirstStrokes(const ShippedScript& script) {
+  static const bool warmed = [&] {
+    const bool played = Play(script.new_document) && PlayInEventLoop(script.painting);
+    return CloseDocuments() && played;
+  }();
+  return warmed;
+}
+
 void BM_FirstStrokesThreads(benchmark::State& state) {
   const int kept = omp_get_max_threads();
   const int threads = int(state.range(0));
@@ -329,15 +342,7 @@ void BM_FirstStrokesThreads(benchmark::State& state) {
     return;
   }
   omp_set_num_threads(threads);
-  // The script's first play selects each of its brush categories for the
-  // first time in this home, making their previews and files: whichever
-  // row came first paid for that (up to a second), and its speed-up then
-  // said more of the disk than of the threads. One untimed play first.
-  static const bool warmed = [&] {
-    const bool played = Play(script.new_document) && PlayInEventLoop(script.painting);
-    return CloseDocuments() && played;
-  }();
-  if (!warmed) {
+  if (!WarmFirstStrokes(script)) {
     omp_set_num_threads(kept);
     state.SkipWithError("the shipped script did not play");
     return;
@@ -426,6 +431,11 @@ void BM_FirstStrokesPassages(benchmark::State& state) {
     return;
   }
   omp_set_num_threads(int(state.range(0)));
+  if (!WarmFirstStrokes(script)) {
+    omp_set_num_threads(kept);
+    state.SkipWithError("the shipped script did not play");
+    return;
+  }
   std::vector<double> seconds(passages.size(), 0.0);
   bool ok = true;
   for (auto _ : state) {
