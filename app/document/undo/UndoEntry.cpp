@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/document/layers/ReferenceLayers.h"
+#include "app/document/model/Annotations.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"
@@ -73,6 +74,11 @@ void free_change_record(UndoChangeRecord* record) {
       // The removed item belongs to the record, unless it is the record's
       // associated floater (held elsewhere).
       if (r->object != nullptr && r->object != r->associated) release_item(r->object);
+      break;
+    }
+    case kRecordAnnotationRemoval: {
+      auto* r = static_cast<UndoAnnotationRecord*>(record);
+      if (r->unlinked) destroy_annotation(r->annotation);
       break;
     }
     case kRecordPlugin: {
@@ -507,6 +513,20 @@ void new_undo_queue_record(queue* item, cruiser* associated) {
   if (item->link.next != nullptr) list_remove(&item->link);
   item->link.next = nullptr;
   item->link.previous = nullptr;
+}
+
+bool new_undo_annotation_removal(canvas* document, PictureAnnotation* annotation) {
+  if (annotation == nullptr || annotation->link.next == nullptr) return false;
+  auto* r = append_record<UndoAnnotationRecord>(current_undo_entry(document),
+                                                kRecordAnnotationRemoval, nullptr);
+  if (r == nullptr) return false;
+  r->annotation = annotation;
+  r->predecessor = annotation->link.previous;
+  list_remove(&annotation->link);
+  annotation->link.next = nullptr;
+  annotation->link.previous = nullptr;
+  r->unlinked = true;
+  return true;
 }
 
 void new_undo_insert_record(queue* item) {

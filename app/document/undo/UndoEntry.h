@@ -106,6 +106,7 @@ enum : int16_t {
   kRecordTextState = 11,
   kRecordTextStyle = 12,
   kRecordFloaterFlags = 13,
+  kRecordAnnotationRemoval = 14,
 };
 
 struct UndoChangeRecord;
@@ -146,6 +147,16 @@ struct UndoOffsetRecord : UndoChangeRecord {
   using UndoChangeRecord::UndoChangeRecord;
   int32_t a = 0;
   int32_t b = 0;
+};
+
+// Kind 14: an annotation taken off its picture's list (held by the record,
+// which frees it when the step goes) or put back after its predecessor;
+// each exchange does the other.
+struct UndoAnnotationRecord : UndoChangeRecord {
+  using UndoChangeRecord::UndoChangeRecord;
+  PictureAnnotation* annotation = nullptr;
+  ListLinks* predecessor = nullptr;
+  bool unlinked = false;
 };
 
 // Kind 5: a reference layer's transform, flag byte and two values.
@@ -391,6 +402,9 @@ void discard_undo_entry(base_undo_stack_entry* entry);
 void new_undo_change_record(queue* item, cruiser* associated, canvas* document);
 // Remembers the item's predecessor, then unlinks the item.
 void new_undo_queue_record(queue* item, cruiser* associated);
+// Takes the annotation off its list into the top entry of `document`;
+// false (nothing changed) without an entry or memory.
+bool new_undo_annotation_removal(canvas* document, PictureAnnotation* annotation);
 // Before the item moves: remembers its predecessor.
 void new_undo_insert_record(queue* item);
 void new_undo_shape_record(cruiser* floater, int16_t dh, int16_t dv);

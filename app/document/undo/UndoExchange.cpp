@@ -7,6 +7,7 @@
 
 #include "app/document/layers/LayerControls.h"
 #include "app/document/layers/ReferenceLayers.h"
+#include "app/document/model/Annotations.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"
@@ -839,6 +840,25 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
       list_insert_after(r->predecessor, &item->link);
       r->predecessor = nullptr;
       r->record_kind = kRecordInserted;
+      break;
+    }
+    case kRecordAnnotationRemoval: {
+      auto* r = static_cast<UndoAnnotationRecord*>(rec);
+      PictureAnnotation* a = r->annotation;
+      if (r->unlinked) {
+        list_insert_after(r->predecessor, &a->link);
+      } else {
+        r->predecessor = a->link.previous;
+        list_remove(&a->link);
+        a->link.next = nullptr;
+        a->link.previous = nullptr;
+        // A label taken away again is no longer the one selected.
+        if (selected_annotation().annotation == a) selected_annotation() = {};
+      }
+      r->unlinked = !r->unlinked;
+      if (e->document != nullptr)
+        picture_rect_invalidated(e->document,
+                                 QDRect{0, 0, e->document->height, e->document->width});
       break;
     }
     case kRecordMoved: {

@@ -13,6 +13,8 @@
 #include "app/document/render/DragOutlines.h"
 #include "app/document/render/RulerDrawing.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/effects/classic/EffectFrame.h"
 #include "app/menus/CommandConditions.h"
@@ -256,7 +258,11 @@ bool delete_selected_annotation(canvas* document) {
   invalidate_annotation(document, s.host, *s.annotation);
   PictureAnnotation* a = s.annotation;
   s = {};
-  destroy_annotation(a);
+  // Undo puts it back; without an undo step (undo switched off, no memory)
+  // it goes for good, as asked.
+  if (prepare_undo(bw::scriptcore::kRecordAnnotation, document) == nullptr ||
+      !new_undo_annotation_removal(document, a))
+    destroy_annotation(a);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/render/DragOutlines.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/classic/Annotate.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
@@ -181,6 +182,14 @@ TEST_F(AnnotateTest, TheDialogKeepsEscapeAndDeletesWithDelete) {
   EXPECT_TRUE(DocumentIsChanged(doc_));
   EXPECT_FALSE(has_annotations(doc_));
   EXPECT_FALSE(delete_selected_annotation(doc_));
+  // The deletion is one undo step: Undo gives the label back where it was,
+  // Redo takes it away again.
+  undo_command(false);
+  EXPECT_EQ(texts(doc_).size(), 1u);
+  redo_command();
+  EXPECT_FALSE(has_annotations(doc_));
+  undo_command(false);
+  EXPECT_EQ(texts(doc_).size(), 1u);
 }
 
 void PostPointer(uint32_t kind, int v, int h) {
