@@ -176,7 +176,8 @@ void print_input_line(const std::string& line) {
   print_trace_line("input: " + line);
 }
 
-// Points the user's folders (XDG) below `home`, creating it.
+}  // namespace
+
 bool use_home(const std::string& home, std::string* error) {
   if (!bw::platform::MakeDirs(home)) {
     *error = "cannot make the home folder " + home;
@@ -190,6 +191,8 @@ bool use_home(const std::string& home, std::string* error) {
   unsetenv("XDG_DOCUMENTS_DIR");
   return true;
 }
+
+namespace {
 
 // Whether the file's bytes can be a session data file: its head begins with
 // big-endian counts whose high bytes are zero (the head is at most 100

@@ -85,6 +85,10 @@ bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* o
 // The usage text.
 const char* runner_usage();
 
+// Points the user's folders (XDG) below `home`, creating it; false with
+// `error` set when it cannot be made.
+bool use_home(const std::string& home, std::string* error);
+
 // Runs the program as main does and answers its exit status; lines of the
 // trace and the summary go to stdout, errors to stderr.
 int run_application(const RunnerOptions& options);

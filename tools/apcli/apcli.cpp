@@ -17,13 +17,27 @@
 //                                (weights 0..1, spreads -1..1, amount 0..1;
 //                                the dialog's defaults 0,0,0,0,1 without
 //                                --weights), written to OUT
+//   apcli paint SRC [--style N] [--mode copy|smart|random] --out OUT.png [--json]
+//                                an auto-painting run over the picture (any
+//                                format the application opens), as the
+//                                Auto-Painting palette's Play runs it: the
+//                                style N of the shipped styles (else the
+//                                first), its stroke mode or the one given;
+//                                the painted document written as PNG
 //   apcli --help | --version
+//
+// paint starts the application headless, in a home folder of its own that
+// is removed afterwards, so that the user's settings are neither read nor
+// changed.
 //
 // A folder or file that cannot be read is one line on stderr,
 // "apcli: FILE: reason". Exit status: 0 on success, 1 when nothing could be
 // read, 2 on a usage error.
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,16 +46,28 @@
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
+#include "app/autopaint/AutoPainting.h"
+#include "app/autopaint/AutoPaintingControls.h"
 #include "app/autopaint/AutoPaintingSettings.h"
 #include "app/autopaint/ColorMatching.h"
 #include "app/autopaint/SmartStrokes.h"
 #include "app/autopaint/StyleFiles.h"
+#include "app/autopaint/StyleSelection.h"
+#include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/fileio/SaveTransaction.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
+#include "app/shell/AppleEventHandlers.h"
+#include "app/shell/FileCommands.h"
+#include "app/shell/HeadlessRunner.h"
+#include "app/shell/Startup.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/paths.h"
+#include "platform/toolbox/appleevents.h"
 #include "rip/PicDB.h"
 #include "tools/png_file.h"
 #include "tools/tool_options.h"
@@ -55,6 +81,7 @@ constexpr char kUsage[] =
     "       apcli settings FILE\n"
     "       apcli plan SRC.png [--smoothing R] [--size S] [--out OUT.png] [--json]\n"
     "       apcli match DST.png SRC.png [--weights LW,LS,CW,CS,AMOUNT] --out OUT.png\n"
+    "       apcli paint SRC [--style N] [--mode copy|smart|random] --out OUT.png [--json]\n"
     "       apcli --help | --version\n";
 
 double real(int32_t fixed) {
@@ -344,6 +371,166 @@ int match_colours(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The application started headless in a home folder of its own, removed
+// with it; the documents it opens are its own.
+class HeadlessApplication {
+ public:
+  HeadlessApplication() = default;
+  HeadlessApplication(const HeadlessApplication&) = delete;
+  HeadlessApplication& operator=(const HeadlessApplication&) = delete;
+  ~HeadlessApplication() {
+    if (started_) end_application(false);
+    std::error_code ec;
+    if (!home_.empty()) std::filesystem::remove_all(home_, ec);
+  }
+
+  // False, with the reason on stderr, when it cannot start.
+  bool Start() {
+    std::string folder = (std::filesystem::temp_directory_path() / "apcli-XXXXXX").string();
+    std::string error;
+    if (mkdtemp(folder.data()) == nullptr || !use_home(folder, &error)) {
+      std::fprintf(stderr, "apcli: %s: no private home folder can be made\n", folder.c_str());
+      return false;
+    }
+    home_ = folder;
+    (void)Quarn::Brushwerk::choose_configuration_for_run(Quarn::Brushwerk::Configuration::kFull);
+    // Nobody answers a question here: alerts are logged, never shown.
+    set_startup_alert_log(true, "");
+    InstallResourceFlippers();
+    set_progress_suppressed(true);
+    started_ = InitToolbox() && StartApplication();
+    if (!started_) {
+      std::fprintf(stderr, "apcli: the application does not start (start-up phase failed)\n");
+      return false;
+    }
+    return true;
+  }
+
+  // The picture opened as the current document; null, with the reason on
+  // stderr, when it cannot be.
+  canvas* Open(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      std::fprintf(stderr, "apcli: %s: no such file\n", path.c_str());
+      return nullptr;
+    }
+    const int32_t not_opened = apple_event_shell_state().documents_not_opened;
+    const int32_t damaged = file_command_state().documents_damaged;
+    bw::platform::AppleEvent open;
+    open.event_class = bw::platform::FourCharCode("aevt");
+    open.event_id = kOpenDocumentsEvent;
+    bw::platform::AEPutParamDesc(&open, bw::platform::kAEDirectObject,
+                                 bw::platform::MakeFileListDesc({path}));
+    bw::platform::AEDispatch(open, nullptr);
+    canvas* document = get_current_picture();
+    if (apple_event_shell_state().documents_not_opened != not_opened ||
+        file_command_state().documents_damaged != damaged || document == nullptr) {
+      std::fprintf(stderr, "apcli: %s: not a picture the application opens\n", path.c_str());
+      return nullptr;
+    }
+    return document;
+  }
+
+ private:
+  std::string home_;
+  bool started_ = false;
+};
+
+// The current document written as PNG; false with the reason on stderr.
+bool save_png(const std::string& out) {
+  canvas* document = get_current_picture();
+  if (document == nullptr) {
+    std::fprintf(stderr, "apcli: %s: no document to write\n", out.c_str());
+    return false;
+  }
+  bw::fileio::DocumentSaveRequest request;
+  request.path = out;
+  request.format = kSavePng;
+  const Status saved = bw::fileio::save_document_to(*document, request);
+  if (saved.ok()) return true;
+  std::fprintf(stderr, "%s\n", status_line("apcli", out, saved).c_str());
+  return false;
+}
+
+// A number of the command line in [least, most]; false (said on stderr)
+// when it is not one.
+bool read_number(const std::string& text, double least, double most, double* out) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != 0 || !(v >= least && v <= most)) {
+    std::fprintf(stderr, "apcli: %s: not a number from %g to %g\n", text.c_str(), least, most);
+    return false;
+  }
+  *out = v;
+  return true;
+}
+
+int paint_picture(const std::vector<std::string>& args) {
+  std::string source;
+  std::string out;
+  std::string mode;
+  double style = 0.0;
+  bool json = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--json") {
+      json = true;
+    } else if (a == "--out" && has_value) {
+      out = args[++i];
+    } else if (a == "--mode" && has_value) {
+      mode = args[++i];
+      if (mode != "copy" && mode != "smart" && mode != "random") {
+        std::fprintf(stderr, "apcli: %s: not a stroke mode (copy, smart or random)\n",
+                     mode.c_str());
+        return 2;
+      }
+    } else if (a == "--style" && has_value) {
+      if (!read_number(args[++i], 1, kMaxStyles, &style) || style != std::trunc(style)) return 2;
+    } else if (source.empty() && a[0] != '-') {
+      source = a;
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (source.empty() || out.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  HeadlessApplication app;
+  if (!app.Start()) return 1;
+  canvas* document = app.Open(source);
+  if (document == nullptr) return 1;
+  AutoPainting* b = GetAutoPaintingBehavior();
+  if (b == nullptr) {
+    std::fprintf(stderr, "apcli: auto-painting is not part of this configuration\n");
+    return 1;
+  }
+  if (style > 0.0) {
+    auto_painting_sources().style.SetValue(int16_t(style));
+    ApplyAutoPaintingStyle(false);
+  }
+  if (!mode.empty()) {
+    b->settings.copySource = mode == "copy";
+    b->SetSmartStrokesEnabled(mode == "smart");
+  }
+  // Nobody watches: the strokes are not paced.
+  b->settings.speed = 65536;
+  b->RunAutoPainting();
+  canvas* painted = get_current_picture();
+  if (painted == nullptr || !save_png(out)) return 1;
+  const char* ran = b->settings.copySource ? "copy" : b->settings.smartStrokes ? "smart" : "random";
+  if (json)
+    std::printf("{\"width\": %d, \"height\": %d, \"style\": %d, \"mode\": \"%s\"}\n",
+                painted->width, painted->height, int(auto_painting_sources().style.GetValue()),
+                ran);
+  else
+    std::printf("painted=%dx%d style=%d mode=%s\n", painted->width, painted->height,
+                int(auto_painting_sources().style.GetValue()), ran);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -357,6 +544,7 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "settings") return show_settings(args[1]);
   if (!args.empty() && args[0] == "plan") return plan_strokes(args);
   if (!args.empty() && args[0] == "match") return match_colours(args);
+  if (!args.empty() && args[0] == "paint") return paint_picture(args);
   std::fputs(kUsage, stderr);
   return 2;
 }

@@ -1,10 +1,13 @@
-// apcli's plan command as a user runs it: the smart strokes traced over a
-// picture from the shipped seed positions, the same on every run, and the
-// errors of a file that is no picture and of a bad number.
+// apcli as a user runs it. plan: the smart strokes traced over a picture
+// from the shipped seed positions, the same on every run, and the errors of
+// a file that is no picture and of a bad number. match and paint:
+// the pictures they write and their errors.
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,6 +104,72 @@ TEST(ApcliMatch, MovesThePictureTowardsTheSourcesColours) {
       "apcli", "match " + dark + " " + bright + " --weights 2,0,0,0,1 --out " + out);
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("apcli: 2,0,0,0,1: "), std::string::npos) << bad.err;
+}
+
+// The picture's colours (0xRRGGBB) as the PNG library reads the file.
+std::vector<uint32_t> Pixels(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<uint32_t> out;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return out;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) return out;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+    out.push_back(uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
+  return out;
+}
+
+// A run over a picture file, as the palette's Play runs it: copying the
+// source gives the picture back; random strokes paint the source's colours
+// over the white paper; a file that is not there and a mode of no name are
+// errors that write nothing.
+TEST(ApcliPaint, RunsOverAPictureFileAndWritesThePainting) {
+  const fs::path dir = bwtest::FreshDir("apcli_paint");
+  const fs::path src_path = dir / "halves.png";
+  // Written by the PNG library itself: two halves, blue and orange.
+  std::vector<uint8_t> rgb(12 * 16 * 3);
+  for (size_t i = 0; i < 12 * 16; ++i) {
+    const uint32_t colour = i % 16 < 8 ? 0x2040C0u : 0xE0A020u;
+    for (size_t k = 0; k < 3; ++k) rgb[3 * i + k] = uint8_t(colour >> (16 - 8 * k));
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 16;
+  image.height = 12;
+  image.format = PNG_FORMAT_RGB;
+  ASSERT_NE(png_image_write_to_file(&image, src_path.c_str(), 0, rgb.data(), 0, nullptr), 0);
+  const std::vector<uint32_t> source = Pixels(src_path);
+  ASSERT_EQ(source.size(), 12u * 16u);
+  const std::string src = bwtest::shell_quoted(src_path.string());
+  const std::string out = bwtest::shell_quoted((dir / "out.png").string());
+
+  const bwtest::ToolRun copy =
+      bwtest::run_tool("apcli", "paint " + src + " --mode copy --json --out " + out);
+  ASSERT_EQ(copy.status, 0) << copy.err;
+  EXPECT_NE(copy.out.find("\"mode\": \"copy\""), std::string::npos) << copy.out;
+  EXPECT_EQ(Pixels(dir / "out.png"), source);
+
+  const bwtest::ToolRun random =
+      bwtest::run_tool("apcli", "paint " + src + " --out " + out + " --mode random --style 1");
+  ASSERT_EQ(random.status, 0) << random.err;
+  const std::vector<uint32_t> painted = Pixels(dir / "out.png");
+  ASSERT_EQ(painted.size(), source.size());
+  EXPECT_NE(painted, source);
+  EXPECT_NE(
+      std::count_if(painted.begin(), painted.end(), [](uint32_t p) { return p != 0xFFFFFFu; }), 0);
+
+  fs::remove(dir / "out.png");
+  const bwtest::ToolRun missing = bwtest::run_tool("apcli", "paint " + src + "x --out " + out);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("apcli: " + (dir / "halves.pngx").string() + ": no such file"),
+            std::string::npos)
+      << missing.err;
+  const bwtest::ToolRun mode =
+      bwtest::run_tool("apcli", "paint " + src + " --mode oil --out " + out);
+  EXPECT_EQ(mode.status, 2);
+  EXPECT_NE(mode.err.find("apcli: oil: not a stroke mode"), std::string::npos) << mode.err;
+  EXPECT_FALSE(fs::exists(dir / "out.png"));
 }
 
 }  // namespace
