@@ -1,6 +1,7 @@
 #include "app/menus/MoviePrefsCommands.h"
 #include "app/workspace/WorkspaceManager.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/services/Alerts.h"
+#include "platform/os/clock.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/menus.h"
 
@@ -83,9 +85,24 @@ MovieState& movie_state() {
   return s;
 }
 
-// The next click or key press within `ticks`; false when none came.
+// The next click or key press within `ticks`; false when none came. The
+// event loop's timers keep running meanwhile (the capture window's live
+// picture is one), so the wait goes in slices up to the next timer.
 bool wait_for_event(uint16_t mask, uint32_t ticks, bw::platform::EventRecord* event) {
-  return bw::platform::wait_next_event(mask, ticks, nullptr, event);
+  namespace pm = bw::platform;
+  const uint32_t start = pm::TickCount();
+  for (;;) {
+    const uint32_t waited = pm::TickCount() - start;
+    if (waited >= ticks) {
+      *event = pm::EventRecord{};
+      return false;
+    }
+    // At least a tick, so that a timer due again at once cannot spin this.
+    const uint32_t slice =
+        std::clamp<uint32_t>(pm::ticks_until_next_event_loop_timer(), 1, ticks - waited);
+    if (pm::wait_next_event(mask, slice, nullptr, event)) return true;
+    pm::fire_due_event_loop_timers();
+  }
 }
 
 constexpr uint16_t mask_of(uint16_t what) {

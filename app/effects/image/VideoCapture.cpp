@@ -17,6 +17,7 @@
 #include "app/services/StringTables.h"
 #include "platform/os/video_capture.h"
 #include "platform/toolbox/clipboard.h"
+#include "platform/toolbox/events.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
@@ -35,6 +36,8 @@ struct State {
   bp::WindowRef window = nullptr;
   std::unique_ptr<bp::Surface> surface;
   VideoWindowSize size;
+  int32_t divisor = 1;
+  bp::EventLoopTimerRef refresh = 0;
 };
 State& state() {
   static State s;
@@ -44,7 +47,9 @@ State& state() {
 // The live picture in the capture window: every divisor-th pixel.
 void show_frame(const bp::VideoFrame& frame, int32_t divisor) {
   State& s = state();
-  if (s.surface == nullptr || divisor <= 0) return;
+  if (s.surface == nullptr || divisor <= 0 || frame.width < 1 || frame.height < 1 ||
+      frame.pixels.size() < size_t(frame.width) * size_t(frame.height))
+    return;
   const int32_t w = s.size.width, h = s.size.height;
   std::vector<uint32_t> rows(size_t(w) * size_t(h));
   for (int32_t y = 0; y < h; ++y)
@@ -57,8 +62,21 @@ void show_frame(const bp::VideoFrame& frame, int32_t divisor) {
   s.surface->Blit(rows.data(), w * 4, 0, 0, w, h);
 }
 
+// The preview follows the source while the window is up: the event loop's
+// timers run while the grab waits for its click.
+void refresh_preview(void*) {
+  State& s = state();
+  if (s.source == nullptr || s.surface == nullptr) return;
+  bp::VideoFrame frame;
+  std::string error;
+  // A frame that does not come leaves the last one showing.
+  if (s.source->grab(&frame, &error)) show_frame(frame, s.divisor);
+}
+
 void close_window() {
   State& s = state();
+  bp::RemoveEventLoopTimer(s.refresh);
+  s.refresh = 0;
   if (s.window != nullptr) {
     s.window->surface = nullptr;
     bp::DisposeWindow(s.window);
@@ -100,8 +118,12 @@ bool start_video_capture(int16_t divisor) {
     s.surface = std::make_unique<bw::platform::Surface>(s.size.width, s.size.height);
     s.window->surface = s.surface.get();
     bw::platform::VideoFrame frame;
+    s.divisor = d;
     if (s.source->grab(&frame, &error)) vcd::show_frame(frame, d);
     bw::platform::ShowWindow(s.window);
+    constexpr double kRefreshSeconds = double(kVideoPreviewTicks) / 60.0;
+    s.refresh = bw::platform::InstallEventLoopTimer(kRefreshSeconds, kRefreshSeconds,
+                                                    &vcd::refresh_preview, nullptr);
   }
   return true;
 }

@@ -1,6 +1,8 @@
 // Video capture ("MenuMacOther|Grab_Video_1" and "_2", through the menus'
 // grab_video): the named entry points "start_video_capture" (the divisor:
-// the preview window shows the live video at its size / divisor),
+// the preview window shows the live video at its size / divisor, a new
+// frame every kVideoPreviewTicks by an event-loop timer until the window
+// closes),
 // "grab_video_frame" and "end_video_capture". The source is the platform's
 // (platform/os/video_capture.h).
 //
@@ -26,6 +28,7 @@ namespace fximage {
 inline constexpr int32_t kVideoStripBytes = 128000;
 inline constexpr int64_t kLargestVideoFramePixels = 16000000;
 inline constexpr int32_t kLargestVideoFrameSide = 16382;
+inline constexpr uint32_t kVideoPreviewTicks = 4;  // 15 frames a second
 
 // Whether a frame of that size may become a document.
 bool video_frame_size_accepted(int32_t height, int32_t width);

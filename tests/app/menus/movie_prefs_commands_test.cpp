@@ -163,7 +163,13 @@ TEST_F(MoviePrefsCommandsTest, GrabVideoEndsWithoutInputOrASource) {
   EXPECT_TRUE(ends->empty());
   // A source that starts, and no click ever comes: the wait has an end.
   register_named_entry_point("start_video_capture", [](const EntryArguments&) { return 0; });
+  // The event loop's timers (the live picture) keep running meanwhile.
+  int ticked = 0;
+  const pm::EventLoopTimerRef timer = pm::InstallEventLoopTimer(
+      1.0, 1.0, [](void* count) { ++*static_cast<int*>(count); }, &ticked);
   EXPECT_EQ(grab_video(1), VideoGrabResult::kCancelled);
+  pm::RemoveEventLoopTimer(timer);
+  EXPECT_EQ(ticked, int(kVideoPressWaitTicks / 60));
   EXPECT_TRUE(grabs->empty());
   EXPECT_EQ(ends->size(), 1u);
   // A key press cancels at once.

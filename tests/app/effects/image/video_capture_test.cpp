@@ -16,7 +16,11 @@
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/menus/MoviePrefsCommands.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "platform/os/clock.h"
 #include "platform/os/video_capture.h"
+#include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/window.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
 
@@ -41,7 +45,26 @@ class VideoCapture : public ::testing::Test {
     clear_clipboard(get_clipboard());
     reset_effectsimage_for_tests();
     menus::video_capture_aborted() = false;
+    bp::ClearVirtualTickCount();
   }
+};
+
+// Frames of one grey, one step lighter at each grab, counted.
+class CountingSource : public bp::VideoSource {
+ public:
+  explicit CountingSource(int* grabs) : grabs_(grabs) {}
+  int32_t width() const override { return 64; }
+  int32_t height() const override { return 48; }
+  bool grab(bp::VideoFrame* frame, std::string*) override {
+    ++*grabs_;
+    frame->width = 64;
+    frame->height = 48;
+    frame->pixels.assign(64 * 48, 0x010101u * uint32_t(*grabs_));
+    return true;
+  }
+
+ private:
+  int* grabs_;
 };
 
 TEST(VideoFrames, TheBoundsAndTheStrips) {
@@ -75,6 +98,33 @@ TEST_F(VideoCapture, GrabVideo2ShowsHalfSizeAndTheDocumentHasTheFullFrame) {
   EXPECT_EQ(GetPicturePixel(colour_plane_of(grabbed), 10, 630) & 0xFFFFFFu, 0x000000u);
   ASSERT_EQ(menus::run_named_entry_point("end_video_capture"), 0);
   EXPECT_EQ(fximage::video_capture_window_size().width, 0);
+}
+
+// The capture window follows the source on the event loop's timer until it
+// closes; closing leaves no timer behind.
+TEST_F(VideoCapture, ThePreviewFollowsTheSourceUntilTheWindowCloses) {
+  int grabs = 0;
+  bp::set_video_source_opener(
+      [&grabs](std::string*) { return std::make_unique<CountingSource>(&grabs); });
+  bp::SetVirtualTickCount(1000);
+  const size_t timers_before = bp::pending_event_loop_timer_count();
+  ASSERT_TRUE(fximage::start_video_capture(2));
+  bp::WindowRef window = bp::FrontWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->surface, nullptr);
+  ASSERT_EQ(window->surface->width(), 32);
+  EXPECT_EQ(window->surface->pixel(5, 5) & 0xFFFFFFu, 0x010101u);
+  for (uint32_t frame = 2; frame <= 4; ++frame) {
+    bp::SetVirtualTickCount(bp::TickCount() + fximage::kVideoPreviewTicks);
+    bp::fire_due_event_loop_timers();
+    EXPECT_EQ(window->surface->pixel(31, 23) & 0xFFFFFFu, 0x010101u * frame);
+  }
+  fximage::end_video_capture();
+  EXPECT_EQ(bp::pending_event_loop_timer_count(), timers_before);
+  const int grabbed = grabs;
+  bp::SetVirtualTickCount(bp::TickCount() + 10 * fximage::kVideoPreviewTicks);
+  bp::fire_due_event_loop_timers();
+  EXPECT_EQ(grabs, grabbed);
 }
 
 // No source (nothing to open, or a device that is not there): the start is
