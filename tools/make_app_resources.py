@@ -124,8 +124,14 @@ rebuilt byte for byte:
             205 the grab hand of scrolling a drawer palette by dragging;
             140 the view's rotation (a turning arrow), 204 sampling colour
             from a document behind (a dropper), 208 and 209 zooming in and
-            out (a lens with a plus or a minus), each masked one pixel round
-            its image.
+            out (a lens with a plus or a minus), 119 resizing the Layers
+            list's strip (two rules with arrows up and down), 148 reading
+            the levels over the Correct Colors graph (an open cross-hair),
+            224 dragging a layer or a curve (the arrow with a four-way
+            cross), 407-410 what a Command-click in the Layers list does
+            with a layer's transparency (the arrow with a mask square:
+            replace, then with a plus, a minus and a cross for add,
+            subtract and intersect), each masked one pixel round its image.
   'crsr' n  a colour cursor: a 96-byte header (type 0x8001, the offsets of the
             pixel map and of the pixels, the one-bit image, mask and hot spot
             at 20), a 50-byte pixel map at 96 (4 bits per pixel, row bytes 8,
@@ -336,6 +342,69 @@ def lens_cursor(plus):
     return outlined_cursor(sorted(points), (6, 6))
 
 
+def arrow_points():
+    """The pointer arrow at the top left, its tip the hot spot (1, 1), leaving
+    the right and bottom of the cursor for a badge."""
+    points = {(x, y) for y in range(1, 8) for x in range(1, y + 1)}
+    points |= {(x, 8) for x in range(1, 5)}
+    points |= {(1, 9), (2, 9), (4, 9), (5, 9), (5, 10), (6, 10), (5, 11), (6, 11)}
+    return points
+
+
+def badged_arrow_cursor(badge):
+    return outlined_cursor(sorted(arrow_points() | badge), (1, 1))
+
+
+def mask_square_points():
+    """A small frame round a solid core: a layer's transparency as a mask."""
+    points = {(x, y) for x in range(9, 15) for y in (9, 14)}
+    points |= {(x, y) for x in (9, 14) for y in range(9, 15)}
+    points |= {(x, y) for x in (11, 12) for y in (11, 12)}
+    return points
+
+
+# The signs of what a Command-click does with the selection: replace (none),
+# add, subtract, intersect; drawn above the mask square.
+SELECTION_SIGNS = [
+    set(),
+    {(12, y) for y in range(2, 7)} | {(x, 4) for x in range(10, 15)},
+    {(x, 4) for x in range(10, 15)},
+    {(10 + i, 2 + i) for i in range(5)} | {(14 - i, 2 + i) for i in range(5)},
+]
+
+
+def transparency_cursor(operation):
+    return badged_arrow_cursor(mask_square_points() | SELECTION_SIGNS[operation])
+
+
+def move_cursor():
+    """The arrow with a four-way cross: something under it can be dragged."""
+    cross = {(x, 12) for x in range(9, 16)} | {(12, y) for y in range(9, 16)}
+    cross |= {(10, 11), (10, 13), (14, 11), (14, 13), (11, 10), (13, 10), (11, 14), (13, 14)}
+    return badged_arrow_cursor(cross)
+
+
+def strip_resize_cursor():
+    """Two rules with arrows up and down: dragging a strip's edge."""
+    points = {(x, y) for x in range(2, 13) for y in (6, 9)}
+    for y in list(range(1, 6)) + list(range(10, 15)):  # the shafts
+        points.add((7, y))
+    for k in (1, 2):  # the heads
+        for g in range(-k, k + 1):
+            points.add((7 + g, 1 + k))
+            points.add((7 + g, 14 - k))
+    return outlined_cursor(sorted(points), (7, 7))
+
+
+def probe_cursor():
+    """A cross-hair open round its centre dot: reading the levels under it."""
+    points = {(7, 7)}
+    for i in list(range(1, 5)) + list(range(10, 14)):
+        points.add((i, 7))
+        points.add((7, i))
+    return outlined_cursor(sorted(points), (7, 7))
+
+
 def colour_cursor(pixels, hot, table):
     """pixels: 16 rows of 16 colour-table indices, None for transparent."""
     data, mask, rows = [], [], b""
@@ -454,7 +523,10 @@ def cursor_resources():
            (b"CURS", 140, rotate_cursor()), (b"CURS", 154, ring_cursor(True)),
            (b"CURS", 204, dropper_cursor()), (b"CURS", 208, lens_cursor(True)),
            (b"CURS", 205, grab_cursor()), (b"CURS", 209, lens_cursor(False)),
-           (b"CURS", 216, resize_cursor())]
+           (b"CURS", 216, resize_cursor()), (b"CURS", 119, strip_resize_cursor()),
+           (b"CURS", 148, probe_cursor()), (b"CURS", 224, move_cursor())]
+    for operation in range(4):
+        out.append((b"CURS", 407 + operation, transparency_cursor(operation)))
     for rid, shape in BRUSH_SHAPES.items():
         out.append((b"crsr", rid, brush_cursor(shape)))
     for rid, shape in KIND_SHAPES.items():

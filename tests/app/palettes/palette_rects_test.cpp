@@ -310,8 +310,14 @@ TEST_F(PaletteRects, AHostWithoutPanelDrawsOnlyInTheLastPhase) {
 }
 
 // Over the Layers list's host the cursor shows what a Command-click would
-// do with the layer's transparency; the resize strip keeps its own.
+// do with the layer's transparency; the resize strip keeps its own. Each
+// cursor it names has its art among the shipped resources, or the user
+// would see the plain arrow.
 TEST_F(PaletteRects, TheLayerListHostsCursorTellsTheCommandClicksOperation) {
+  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum app_resources =
+      OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  ASSERT_GT(app_resources, 0);
   quickdraw_rect_object host;
   place(host, {0, 0, 100, 80});
   set_text(host.data_source, "Floater List");
@@ -336,7 +342,13 @@ TEST_F(PaletteRects, TheLayerListHostsCursorTellsTheCommandClicksOperation) {
     e.v = c.v;
     e.modifiers = c.modifiers;
     EXPECT_EQ(host.cursor_id(e), c.cursor) << c.h << "," << c.v << " " << c.modifiers;
+    if (c.cursor < 0) continue;
+    bp::Handle art = Get1Resource(bp::LoadBE32("CURS"), c.cursor);
+    ASSERT_NE(art, nullptr) << "no art for cursor " << c.cursor;
+    EXPECT_EQ(bp::GetHandleSize(art), bp::Size(68)) << c.cursor;
+    ReleaseResource(art);
   }
+  CloseResFile(app_resources);
   quickdraw_rect_object plain;
   place(plain, {0, 0, 100, 80});
   bp::EventRecord e;
