@@ -296,7 +296,8 @@ bool AutoPainting::TakeRunEvent(uint16_t mask, uint32_t ticks) {
 }
 
 bool AutoPainting::IsStopButtonPressed() {
-  if (runPress.seen &&
+  // A press kept by an earlier run's waits is that run's only.
+  if (playing && runPress.seen &&
       stop_button_contains(QDPoint{pf::clamp_to_int16(runPress.v), pf::clamp_to_int16(runPress.h)}))
     return true;
   const bool down = pf::StillDown() || pf::IsMouseButtonDown();
@@ -546,13 +547,15 @@ void AutoPaintingDefaultBehavior::Play() {
 
 bool AutoPaintingDefaultBehavior::ShouldStop() {
   if (stopRequested) return true;
-  // The button as it is now: the input that came since is read.
-  if (!runPress.seen) (void)TakeRunEvent(0, 0);
+  // While a run plays, the button as it is now: the input that came since
+  // is read (the menu's playback outside a run asks the button alone).
+  if (playing && !runPress.seen) (void)TakeRunEvent(0, 0);
   ProcessSerialNumber front;
   ProcessSerialNumber self;
   bool same = false;
   if (GetFrontProcess(&front) == 0 && GetCurrentProcess(&self) == 0 &&
-      SameProcess(&front, &self, &same) == 0 && same && (pf::IsMouseButtonDown() || runPress.seen))
+      SameProcess(&front, &self, &same) == 0 && same &&
+      (pf::IsMouseButtonDown() || (playing && runPress.seen)))
     return true;
   return user_cancel_pending();
 }

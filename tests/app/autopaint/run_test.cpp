@@ -493,7 +493,8 @@ TEST_F(AutoPaintRun, AClickStopsOnlyTheDefaultBehaviour) {
   clone.RequestStop();
   EXPECT_TRUE(clone.ShouldStop());
   // A click come and gone since the last poll (press and release waiting in
-  // the input) stops the default behaviour too.
+  // the input) stops the default behaviour's run too, and that run only.
+  plain.playing = true;
   EXPECT_FALSE(plain.ShouldStop());
   bw::platform::PointerEvent click;
   click.kind = bw::platform::kMouseDown;
@@ -501,9 +502,13 @@ TEST_F(AutoPaintRun, AClickStopsOnlyTheDefaultBehaviour) {
   click.kind = bw::platform::kMouseUp;
   bw::platform::PostPointerEvent(click);
   EXPECT_TRUE(plain.ShouldStop());
+  plain.playing = false;
+  EXPECT_FALSE(plain.ShouldStop());
+  plain.playing = true;
   plain.MarkPlaying();
   (void)plain.TakeRunEvent(0, 0);  // the release
   EXPECT_FALSE(plain.ShouldStop());
+  plain.playing = false;
 }
 
 // The menu's Auto Playback with nothing to paint from leaves no undo step

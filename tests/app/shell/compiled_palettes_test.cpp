@@ -721,7 +721,9 @@ TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteControlsFollowAndSetTheSet
   EXPECT_FALSE(b->IsStopButtonPressed());
   (void)pf::TakePendingMouseEvent(pf::kMouseDown);
   // A whole click on Stop that the run's event handling between strokes
-  // reads (press and release) still stops it; a click elsewhere does not.
+  // reads (press and release) still stops it; a click elsewhere does not;
+  // once the run is over the click is forgotten.
+  b->playing = true;
   for (const int32_t at : {v + 40, v}) {
     b->runPress = {};
     press.kind = pf::kMouseDown;
@@ -733,6 +735,8 @@ TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteControlsFollowAndSetTheSet
     EXPECT_EQ(b->IsStopButtonPressed(), at == v) << at;
     b->ProcessPendingEvent();  // the release
   }
+  b->playing = false;
+  EXPECT_FALSE(b->IsStopButtonPressed());
   b->runPress = {};
   CloseResFile(file);
 }
