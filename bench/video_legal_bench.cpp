@@ -1,7 +1,9 @@
 // Video Legal Colors: the limiter's row routine over rows in memory, and the
 // whole command (replayed, so no dialog) through the effect frame over a
 // canvas of noise, which every system darkens somewhere. Target: at least
-// 150 Mpx/s (items per second below).
+// 150 Mpx/s (items per second below). The row case limits one row over and
+// over, so the processor learns its branches; the canvas case's rows all
+// differ, as a picture's do, and is the figure that counts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -70,29 +70,37 @@ void build_video_legal_tables(int16_t mode) {
 void limit_video_legal_row(const uint32_t* source, uint32_t* destination, int16_t count) {
   const vld::State& s = vld::state();
   if (s.block == nullptr || count <= 0) return;
-  const int16_t *yr = vld::table(0), *yg = vld::table(1), *yb = vld::table(2);
-  const int16_t *ar = vld::table(3), *ag = vld::table(4), *ab = vld::table(5);
-  const int16_t *br = vld::table(6), *bg = vld::table(7), *bb = vld::table(8);
+  // One base with fixed offsets, and the limits held locally: nine table
+  // pointers would not stay in registers through the loop.
+  const int16_t* t = vld::table(0);
+  constexpr int kE = vld::kEntries;
+  const int32_t y_max = s.y_max, c_max = s.c_max, c_max_squared = s.c_max_squared;
   for (int16_t i = 0; i < count; ++i) {
     const uint32_t p = source[i];
     const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    const auto y = int16_t(yr[r] + yg[g] + yb[b]);
-    const auto c1 = int16_t(ar[r] + ag[g] + ab[b]);
-    const auto c2 = int16_t(br[r] + bg[g] + bb[b]);
+    const auto y = int16_t(t[r] + t[kE + g] + t[2 * kE + b]);
+    const auto c1 = int16_t(t[3 * kE + r] + t[4 * kE + g] + t[5 * kE + b]);
+    const auto c2 = int16_t(t[6 * kE + r] + t[7 * kE + g] + t[8 * kE + b]);
     const int32_t c_squared = int32_t(c1) * c1 + int32_t(c2) * c2;
-    const int32_t headroom = int32_t(s.y_max) - y;
+    const int32_t headroom = y_max - y;
     const int32_t d = headroom * headroom;
+    // Near the top (d below the chroma limit) the composite amplitude is the
+    // limit, else the chroma: either way nothing changes unless the chroma
+    // exceeds the smaller bound. Both comparisons are made and joined bit by
+    // bit, so legal pixels take one branch that is seldom taken; a branch on
+    // which case applies is a coin toss over a varied picture.
+    const bool over = (c_squared > d) | (c_squared > c_max_squared);
+    if (!over) {
+      destination[i] = p;
+      continue;
+    }
+    const int16_t c = table_isqrt(c_squared);
     int32_t ratio = 0;
-    if (d < s.c_max_squared) {
-      // Near the top the composite amplitude is the limit.
-      if (c_squared > d) {
-        const int16_t c = table_isqrt(c_squared);
-        const auto peak = int16_t(y + c);
-        if (peak > s.y_max) ratio = fix_ratio(s.y_max, peak);
-      }
-    } else if (c_squared > s.c_max_squared) {
-      const int16_t c = table_isqrt(c_squared);
-      if (c > s.c_max) ratio = fix_ratio(s.c_max, c);
+    if (d < c_max_squared) {
+      const auto peak = int16_t(y + c);
+      if (peak > y_max) ratio = fix_ratio(s.y_max, peak);
+    } else if (c > c_max) {
+      ratio = fix_ratio(s.c_max, c);
     }
     if (ratio == 0) {
       destination[i] = p;

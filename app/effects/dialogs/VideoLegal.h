@@ -29,7 +29,8 @@ bool alloc_video_legal_tables();
 // Mode 2 builds PAL, any other NTSC. Nothing without a block.
 void build_video_legal_tables(int16_t mode);
 // `count` packed pixels (red in bits 16-23) from source to destination,
-// which may be the same buffer; nothing without a block or for count <= 0.
+// which may be the same buffer; bits 24-31 pass unchanged. Nothing without
+// a block or for count <= 0.
 void limit_video_legal_row(const uint32_t* source, uint32_t* destination, int16_t count);
 void free_video_legal_tables();
 bool video_legal_tables_exist();

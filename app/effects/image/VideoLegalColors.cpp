@@ -1,7 +1,6 @@
 #include "app/effects/image/VideoLegalColors.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
@@ -40,17 +39,11 @@ State& state() {
   return s;
 }
 
-// The limited colour, the pixel's own top byte.
-void legalise(uint32_t* row, int32_t count) {
-  std::vector<uint32_t> limited(row, row + count);
-  vl::limit_video_legal_row(row, limited.data(), int16_t(count));
-  for (int32_t i = 0; i < count; ++i)
-    row[i] = (row[i] & 0xFF000000u) | (limited[size_t(i)] & 0x00FFFFFFu);
-}
-
+// In place: the limiter keeps each pixel's top byte.
 void apply_row(void*, uint32_t* row, int32_t count, bw::effectsclassic::ChannelMode) {
   // The limiter takes at most 32767 pixels a call.
-  for (int32_t at = 0; at < count; at += 32767) legalise(row + at, std::min(count - at, 32767));
+  for (int32_t at = 0; at < count; at += 32767)
+    vl::limit_video_legal_row(row + at, row + at, int16_t(std::min(count - at, 32767)));
 }
 
 void choice_changed() {

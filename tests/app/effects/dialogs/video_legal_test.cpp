@@ -3,8 +3,10 @@
 // but PAL is NTSC, and without tables nothing is touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "app/effects/dialogs/VideoLegal.h"
@@ -81,6 +83,30 @@ TEST_F(VideoLegalTest, WithoutTablesTheRowIsLeftAlone) {
   EXPECT_EQ(out[0], 0xDEADBEEFu);
   free_video_legal_tables();
   EXPECT_EQ(Limit(red)[0], 0xDEADBEEFu);
+}
+
+// Every colour, with top bytes that vary, through both systems in rows of
+// the longest count and in place: the bytes are pinned by a digest, so a
+// faster limiter must give exactly these.
+TEST_F(VideoLegalTest, EveryColourGivesTheSameBytes) {
+  ASSERT_TRUE(alloc_video_legal_tables());
+  constexpr int32_t kRow = 32767;
+  std::vector<uint32_t> row(kRow);
+  for (const auto& [mode, digest] : {std::pair{kVideoLegalNtsc, UINT64_C(16449490459899165449)},
+                                     std::pair{kVideoLegalPal, UINT64_C(7327846421689639200)}}) {
+    build_video_legal_tables(mode);
+    uint64_t hash = UINT64_C(14695981039346656037);
+    for (uint32_t first = 0; first < (1u << 24); first += kRow) {
+      const auto n = int32_t(std::min<uint32_t>(kRow, (1u << 24) - first));
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t colour = first + uint32_t(i);
+        row[size_t(i)] = (colour * 2654435761u) << 24 | colour;
+      }
+      limit_video_legal_row(row.data(), row.data(), int16_t(n));
+      for (int32_t i = 0; i < n; ++i) hash = (hash ^ row[size_t(i)]) * UINT64_C(1099511628211);
+    }
+    EXPECT_EQ(hash, digest) << mode;
+  }
 }
 
 TEST(TableIsqrt, TruncatedRootsAndNothingBelowOne) {
