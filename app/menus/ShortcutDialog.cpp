@@ -119,11 +119,11 @@ void click_rows(Run& run, const pf::ModalDialog& d) {
   e.SelectRow(run.selected);
 }
 
-// Keys: Return, Enter and Escape are the runner's (OK and Cancel); an
+// Keys: clicks, idle events, Return, Enter and Escape are the runner's (OK and Cancel); an
 // auto-repeat is passed over; a key-down while a row captures is its new
 // shortcut.
 bool filter_keys(void* data, pf::ModalDialog& d, const pf::EventRecord& event, int16_t*) {
-  if (event.what == pf::kMouseDownEvent) return false;
+  if (event.what == pf::kMouseDownEvent || event.what == pf::kNullEvent) return false;
   const auto c = uint8_t(event.message & 0xFF);
   if (event.what == pf::kKeyDownEvent && (c == 13 || c == 3 || c == 27)) return false;
   if (event.what != pf::kKeyDownEvent) return true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/display/panel_look.h"
+#include "platform/os/clock.h"
 #include "platform/os/text.h"
 #include "platform/toolbox/cg/context.h"
 #include "platform/toolbox/controls.h"
@@ -423,6 +424,24 @@ ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog) {
     RouteModalUpdates(window);
     EventRecord event;
     if (!wait_next_event(kMask, driver != nullptr ? d::kWaitTicks : 0, nullptr, &event)) {
+      // Idle: the filter sees a null event where the pointer rests (hover
+      // feedback), once per wait with a display and once at the end of the
+      // queued input without one; it takes it when what it shows changed.
+      EventRecord idle;
+      LastMouseLocation(&idle.h, &idle.v);
+      idle.when = TickCount();
+      idle.modifiers = uint16_t(GetCurrentKeyModifiers());
+      int16_t filtered = 0;
+      if (dialog.filter != nullptr &&
+          dialog.filter(dialog.item_hit_data, dialog, idle, &filtered)) {
+        const DialogHitOutcome outcome = ApplyDialogHit(dialog, filtered);
+        if (outcome == DialogHitOutcome::kConfirmed) {
+          result = ModalDialogResult::kConfirmed;
+          break;
+        }
+        if (outcome == DialogHitOutcome::kCancelled) break;
+        d::draw(dialog, layout, surface.get());
+      }
       if (driver == nullptr) break;
       continue;
     }

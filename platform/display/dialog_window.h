@@ -13,6 +13,11 @@
 // dialog, so an item_hit's changes show at once (items it hides or shows
 // too: the items are placed again, the window staying where it is).
 //
+// While no input waits the filter is given a null event (kNullEvent, the
+// pointer's global place and the modifiers held), for feedback that
+// follows the pointer without a press; true redraws the dialog (and a
+// non-zero *item is a hit, as for any event).
+//
 // Items without bounds are placed by the runner below those with bounds:
 // one column top down, then the buttons in rows left to right, and OK and
 // Cancel in the last row, OK rightmost. The window sits in

@@ -43,7 +43,10 @@ using DialogItemDrawProc = void (*)(void* data, ModalDialog& dialog, int16_t ite
 // (key-up events included; a press on the dialog window's title bar,
 // which drags it, aside): true takes the event; a non-zero *item then
 // counts as a hit on that item (1 confirms, 2 cancels). False leaves the
-// event to the runner. Gets the dialog's item_hit_data.
+// event to the runner. While no input waits it also gets null events
+// (kNullEvent, the pointer's global place) for hover feedback: true there
+// asks for the dialog to be drawn again; a filter ignores what it does not
+// handle. Gets the dialog's item_hit_data.
 using DialogEventFilter = bool (*)(void* data, ModalDialog& dialog, const EventRecord& event,
                                    int16_t* item);
 

@@ -34,9 +34,11 @@
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "platform/display/dialog_window.h"
+#include "platform/toolbox/cursor.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/modal_updates.h"
 #include "platform/toolbox/tablet.h"
+#include "platform/toolbox/window.h"
 
 namespace bw::effectsclassic {
 namespace correct_colors_dialog_detail {
@@ -397,6 +399,53 @@ void read_knot_fields(const bp::ModalDialog& dialog) {
   compute_spline_curves(-1);
 }
 
+constexpr int32_t kOnCurveCursorId = 224;
+constexpr int32_t kFreehandCursorId = 148;
+
+bool contains(const bp::RegionRect& r, int32_t h, int32_t v) {
+  return h >= r.left && h < r.right && v >= r.top && v < r.bottom;
+}
+
+// The pointer resting over the dialog: the cursor tells what a press on
+// the graph would do there, and in freehand mode the read-out follows the
+// pointer. True when the read-out changed (the dialog is drawn again).
+bool hover(DialogState& s, const bp::EventRecord& event) {
+  int32_t h = event.h, v = event.v;
+  if (bp::WindowRef window = bp::shown_dialog_window(); window != nullptr)
+    bp::GlobalToLocal(window, &h, &v);
+  if (!contains({0, 0, kContentWidth, kContentHeight}, h, v)) return false;
+  const CurveEditorState& e = editor();
+  const int channel = std::clamp<int16_t>(e.channel, 0, 3);
+  const int32_t in = input_at(h), out = output_at(v);
+  int32_t cursor = kArrowCursorId;
+  bool changed = false;
+  if (contains(kGraphBounds, h, v)) {
+    if (e.mode == kCurveModeFreehand) {
+      cursor = kFreehandCursorId;
+      const int32_t shown_in = std::clamp(in, 0, 255), shown_out = std::clamp(out, 0, 255);
+      changed = shown_in != s.readout_in || shown_out != s.readout_out;
+      s.readout_in = shown_in;
+      s.readout_out = shown_out;
+    } else if (e.mode == kCurveModeBend) {
+      cursor = on_curve(color_curves()[channel], in, out) ? kOnCurveCursorId : kCrossCursorId;
+    } else if (e.mode == kCurveModeSpline) {
+      // Only where a press grabs a knot.
+      const bool grabs =
+          channel != kCurveMaster && on_curve(color_curves()[channel], in, out) && knot_at(in) >= 0;
+      cursor = grabs ? kOnCurveCursorId : kCrossCursorId;
+    }
+  }
+  if (cursor != bp::CurrentCursorId()) SetCursorById(cursor, false, nullptr);
+  return changed;
+}
+
+// Idle events are the hover's; every other event is the runner's.
+bool dialog_filter(void* data, bp::ModalDialog&, const bp::EventRecord& event, int16_t* item) {
+  if (event.what != bp::kNullEvent || data == nullptr) return false;
+  *item = 0;
+  return hover(*static_cast<DialogState*>(data), event);
+}
+
 void item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
   auto* s = static_cast<DialogState*>(data);
   CurveEditorState& e = editor();
@@ -530,6 +579,7 @@ bp::ModalDialog build_dialog(DialogState& s) {
   dialog.choices.push_back(modes);
   dialog.item_hit = &item_hit;
   dialog.item_hit_data = &s;
+  dialog.filter = &dialog_filter;
   // The knot fields take the keyboard only in mode 4.
   dialog.focus = bp::kFocusOutsideText;
   return dialog;

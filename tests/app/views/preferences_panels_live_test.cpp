@@ -62,7 +62,8 @@ bool looking_filter(void* data, bp::ModalDialog& d, const bp::EventRecord& e, in
 }
 
 bp::ModalDialogResult run_live(bp::ModalDialog& d) {
-  g_filter = d.filter;
+  // A dialog run again keeps its own filter (it also sees idle events).
+  if (d.filter != &looking_filter) g_filter = d.filter;
   d.filter = &looking_filter;
   return bp::run_desktop_modal_dialog(d);
 }

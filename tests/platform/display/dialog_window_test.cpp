@@ -203,6 +203,55 @@ TEST_F(DialogWindow, UserItemsDrawThroughTheirProcedureAndTakeClicks) {
   EXPECT_EQ(d.left, 100);
 }
 
+// Once the queued input is spent the filter gets a null event where the
+// pointer rests (hover feedback); its true draws the dialog again, and
+// item 1 from it confirms like any hit.
+TEST_F(DialogWindow, TheFilterSeesTheRestingPointerAndItsAnswerRedraws) {
+  pf::ModalDialog d;
+  d.resource_id = 502;
+  pf::DialogItem area = Item(6, pf::DialogItemKind::kUserItem);
+  area.bounds = {20, 20, 60, 50};
+  struct Hover {
+    std::vector<uint16_t> whats;
+    int32_t h = 0, v = 0;
+    uint32_t drawn = 0;
+    int16_t answer = 0;
+  } state;
+  area.draw = [](void* data, pf::ModalDialog&, int16_t, pf::DialogCanvas&) {
+    ++static_cast<Hover*>(data)->drawn;
+  };
+  d.items = {area};
+  d.item_hit_data = &state;
+  d.filter = [](void* data, pf::ModalDialog&, const pf::EventRecord& e, int16_t* item) {
+    auto* s = static_cast<Hover*>(data);
+    s->whats.push_back(e.what);
+    if (e.what != pf::kNullEvent) return false;
+    s->h = e.h;
+    s->v = e.v;
+    *item = s->answer;
+    return true;
+  };
+  d.positioned = true;
+  d.left = 100;
+  d.top = 120;
+  pf::PointerEvent move;
+  move.kind = pf::kMouseMoved;
+  move.hasLocation = true;
+  move.h = 135;
+  move.v = 140;
+  pf::PostPointerEvent(move);
+  PostKey('a');
+  EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kCancelled);
+  EXPECT_EQ(state.whats, (std::vector<uint16_t>{pf::kKeyDownEvent, pf::kNullEvent}));
+  EXPECT_EQ(state.h, 135);
+  EXPECT_EQ(state.v, 140);
+  EXPECT_EQ(state.drawn, 3u);  // opening, after the key, after the hover
+
+  state = Hover{};
+  state.answer = 1;
+  EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kConfirmed);
+}
+
 // A live preview: what an item's change invalidates in the window behind
 // is drawn by the application's routing while the dialog is still up, the
 // pending click is not taken on the way, a window whose draw leaves it
