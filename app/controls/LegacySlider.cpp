@@ -602,7 +602,36 @@ LegacySlider* new_slider(const QDRect& rect, int32_t minimum, int32_t maximum, i
 LegacySlider* new_dialog_slider(const QDRect& rect, int32_t minimum, int32_t maximum,
                                 int32_t* value, LegacyPort* dialog, SliderChangeProc change,
                                 const char* title, SliderFormatter formatter, int32_t step) {
-  return new_slider(rect, minimum, maximum, value, dialog, change, title, formatter, step, true);
+  // A dialog shows a slider only inside its item: the bar makes room
+  // there for the title at its left and the widest value at its right,
+  // which beside a bar filling the item fell outside it and never showed.
+  QDRect bar = rect;
+  {
+    SliderFontScope font;
+    const InterfaceFont f = current_text_font();
+    int32_t title_room = 0;
+    if (title != nullptr && *title != 0) {
+      unsigned char text[32] = {};
+      text[0] = uint8_t(std::min<size_t>(std::strlen(title), 31));
+      std::memcpy(text + 1, title, text[0]);
+      title_room = pstring_width_in_font(text, f.font, f.size) + 8;
+    }
+    int32_t value_room = 0;
+    if (formatter != nullptr) {
+      for (const int32_t v : {minimum, maximum}) {
+        unsigned char text[256] = {};
+        formatter(v, text, true);
+        value_room = std::max(value_room, pstring_width_in_font(text, f.font, f.size) + 10);
+      }
+    }
+    // A bar too short to drag keeps the whole item instead.
+    const int32_t keep = 3 * (rect.bottom - rect.top);
+    if (rect.right - rect.left - title_room - value_room >= keep) {
+      bar.left = int16_t(rect.left + title_room);
+      bar.right = int16_t(rect.right - value_room);
+    }
+  }
+  return new_slider(bar, minimum, maximum, value, dialog, change, title, formatter, step, true);
 }
 
 void dispose_slider(LegacySlider* slider) {

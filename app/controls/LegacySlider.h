@@ -79,7 +79,9 @@ enum class SliderArrow { kLeft = 0, kRight = 1 };
 LegacySlider* new_slider(const QDRect& rect, int32_t minimum, int32_t maximum, int32_t* value,
                          LegacyPort* window, SliderChangeProc change, const char* title,
                          SliderFormatter formatter, int32_t step, bool show_value);
-// The same in a dialog's window, with the value shown.
+// The same in a dialog's window, with the value shown, title and value
+// inside `rect` (the bar shortened to leave them room) where a dialog
+// draws its items.
 LegacySlider* new_dialog_slider(const QDRect& rect, int32_t minimum, int32_t maximum,
                                 int32_t* value, LegacyPort* dialog, SliderChangeProc change,
                                 const char* title, SliderFormatter formatter, int32_t step);

@@ -364,9 +364,10 @@ void update_frame_stack_window() {
   s.object->attach(s.object.get(), s.dialog->window);
   const std::string title =
       localized_string_or(d::kRateTitleTable, d::kRateTitleEntry, "Rate").UTF8CString();
+  // The window leaves the title and value their room beside the item.
   s.slider =
-      new_dialog_slider(d::item_rect(kItemRate), kMinimumRate, kMaximumRate, &playback_rate(),
-                        s.port.get(), &d::rate_changed, title.c_str(), &d::rate_formatter, 0x10000);
+      new_slider(d::item_rect(kItemRate), kMinimumRate, kMaximumRate, &playback_rate(),
+                 s.port.get(), &d::rate_changed, title.c_str(), &d::rate_formatter, 0x10000, true);
   s.built_for = fs->shown_count;
   pf::ShowWindow(s.dialog->window);
   s.object->shown = true;

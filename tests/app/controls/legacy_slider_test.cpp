@@ -11,6 +11,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/clock.h"
 #include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/theme.h"
 #include "support/raw_resource_file.h"
@@ -78,8 +79,8 @@ class LegacySliderTest : public ::testing::Test {
 
   // Frame {11, 21, 22, 219}: h 11, track 33 .. 207, range 174.
   LegacySlider* make(int32_t minimum, int32_t maximum, SliderChangeProc change = &count_change) {
-    g_slider = new_dialog_slider(QDRect{10, 20, 26, 220}, minimum, maximum, &value_, &port_, change,
-                                 "Size", &format_plain, 5);
+    g_slider = new_slider(QDRect{10, 20, 26, 220}, minimum, maximum, &value_, &port_, change,
+                          "Size", &format_plain, 5, true);
     return g_slider;
   }
 
@@ -264,6 +265,36 @@ TEST_F(LegacySliderTest, DrawsTrackFillArrowsAndTitle) {
   invalidate_slider(s);
   ASSERT_EQ(port_.invalid.size(), 3u);
   EXPECT_EQ(port_.invalid[0].left, s->frame.left);
+}
+
+// A dialog shows a slider only inside its item: the bar leaves the title
+// and the widest value their room there, so both show on the item's
+// canvas; an item too short for that keeps the whole bar.
+TEST_F(LegacySliderTest, ADialogSlidersTitleAndValueShowInsideItsItem) {
+  value_ = 100;
+  LegacySlider* s = new_dialog_slider(QDRect{10, 20, 26, 220}, -100, 100, &value_, &port_,
+                                      &count_change, "Size", &format_plain, 5);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->frame.left, 20 + 4 * 6 + 8 + 1);     // "Size"
+  EXPECT_EQ(s->frame.right, 220 - 4 * 6 - 10 - 1);  // "-100"
+  bw::platform::Surface surface(300, 60);
+  bw::platform::DialogCanvas canvas{&surface, {20, 10, 220, 26}};
+  draw_slider_on_dialog(s, port_, canvas);
+  const auto dark_between = [&](int32_t left, int32_t right) {
+    int dark = 0;
+    for (int32_t y = 10; y < 26; ++y)
+      for (int32_t x = left; x < right; ++x)
+        if ((surface.pixel(x, y) & 0xFF) < 0x80) ++dark;
+    return dark;
+  };
+  EXPECT_GT(dark_between(20, s->frame.left), 3) << "the title";
+  EXPECT_GT(dark_between(s->frame.right + 1, 220), 3) << "the value";
+
+  LegacySlider* narrow = new_dialog_slider(QDRect{40, 20, 56, 80}, -100, 100, &value_, &port_,
+                                           &count_change, "Size", &format_plain, 5);
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_EQ(narrow->frame.left, 21);
+  EXPECT_EQ(narrow->frame.right, 79);
 }
 
 // A version 2 picture of one row, red then blue: a direct pixel map of

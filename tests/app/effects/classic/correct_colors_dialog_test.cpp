@@ -25,8 +25,10 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/cursor.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
@@ -245,9 +247,11 @@ TEST_F(CorrectColorsDialogTest, FreehandAndKnotDragsDrawTheCurveUnderThePointer)
 TEST_F(CorrectColorsDialogTest, TheContrastSliderShapesTheCurrentChannelOnly) {
   bp::SetModalDialogRunner([](bp::ModalDialog& d) {
     bp::NotifyDialogItemHit(d, kRedSwatch);
-    d.click_h = 520;  // near the right end of the contrast slider's track
+    // Near the right end of the contrast slider's track (the bar leaves
+    // its title and value room inside the item).
+    d.click_h = 485;
     d.click_v = 121;
-    QueueDrag({{520, 121}});
+    QueueDrag({{485, 121}});
     bp::NotifyDialogItemHit(d, 17);
     const ColorCurve& r = color_curves()[kCurveRed];
     EXPECT_GT(r.contrast, 80);
@@ -257,9 +261,9 @@ TEST_F(CorrectColorsDialogTest, TheContrastSliderShapesTheCurrentChannelOnly) {
     EXPECT_EQ(color_curves()[kCurveMaster].level[40], 40);
     EXPECT_FALSE(tone_tables_identity());
     bp::NotifyDialogItemHit(d, kRedSwatch + 1);
-    d.click_h = 294;
+    d.click_h = 341;
     d.click_v = 151;  // the gamma slider's left arrow: one step down
-    QueueDrag({{294, 151}});
+    QueueDrag({{341, 151}});
     bp::NotifyDialogItemHit(d, 18);
     EXPECT_EQ(color_curves()[kCurveGreen].contrast, 50);
     EXPECT_LT(color_curves()[kCurveGreen].gamma, 50);
@@ -306,6 +310,82 @@ TEST_F(CorrectColorsDialogTest, TheMenuEntryPointOpensTheDialog) {
   EXPECT_EQ(menus::run_effect_entry_point("correct_colors_command", menus::EffectArguments{}),
             menus::EntryOutcome::kCancelled);
   EXPECT_EQ(shown, 1);
+}
+
+}  // namespace
+}  // namespace correct_colors_dialog_test
+
+namespace correct_colors_dialog_test {
+namespace {
+
+// The pointer resting at (h, v) of the dialog, as the runner tells it
+// when no input waits: whether the dialog asked to be drawn again.
+bool Rest(bp::ModalDialog& d, std::pair<int32_t, int32_t> at) {
+  bp::EventRecord idle;
+  idle.h = at.first;
+  idle.v = at.second;
+  int16_t item = -1;
+  EXPECT_NE(d.filter, nullptr);
+  const bool redraw = d.filter(d.item_hit_data, d, idle, &item);
+  if (redraw) {
+    EXPECT_EQ(item, 0);
+  }
+  return redraw;
+}
+
+std::vector<uint32_t> DrawnReadout(bp::ModalDialog& d) {
+  bp::Surface surface(564, 330);
+  bp::DialogItem* readout = d.Find(15);
+  bp::DialogCanvas canvas{&surface, readout->bounds};
+  readout->draw(d.item_hit_data, d, 15, canvas);
+  std::vector<uint32_t> pixels;
+  for (int32_t v = readout->bounds.top; v < readout->bounds.bottom; ++v)
+    for (int32_t h = readout->bounds.left; h < readout->bounds.right; ++h)
+      pixels.push_back(surface.pixel(h, v));
+  return pixels;
+}
+
+// With no button held the cursor says what a press would do: on the
+// curve (bend, or a knot of a colour curve) or off it, freehand over the
+// graph, the arrow elsewhere; in freehand mode the read-out follows the
+// pointer. Other events stay the runner's.
+TEST_F(CorrectColorsDialogTest, TheRestingPointerSetsTheCursorAndFreehandReadout) {
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    bp::EventRecord key;
+    key.what = bp::kKeyDownEvent;
+    key.message = 13;
+    int16_t item = 0;
+    EXPECT_FALSE(d.filter(d.item_hit_data, d, key, &item));
+    ChooseMode(d, 2);
+    const struct {
+      std::pair<int32_t, int32_t> at;
+      int32_t cursor;
+    } bend[] = {{At(100, 101), 224}, {At(100, 160), 2}, {{400, 300}, -1}, {At(257, 255), 224}};
+    for (const auto& c : bend) {
+      EXPECT_FALSE(Rest(d, c.at));
+      EXPECT_EQ(bp::CurrentCursorId(), c.cursor) << c.at.first << "," << c.at.second;
+    }
+    ChooseMode(d, 4);
+    Rest(d, At(64, 64));  // the master's knots are not grabbed
+    EXPECT_EQ(bp::CurrentCursorId(), 2);
+    bp::NotifyDialogItemHit(d, kRedSwatch);
+    Rest(d, At(64, 64));
+    EXPECT_EQ(bp::CurrentCursorId(), 224);
+    Rest(d, At(100, 100));  // on the curve, no knot near
+    EXPECT_EQ(bp::CurrentCursorId(), 2);
+    ChooseMode(d, 3);
+    const std::vector<uint32_t> empty = DrawnReadout(d);
+    EXPECT_TRUE(Rest(d, At(40, 200)));
+    EXPECT_EQ(bp::CurrentCursorId(), 148);
+    const std::vector<uint32_t> shown = DrawnReadout(d);
+    EXPECT_NE(shown, empty);
+    EXPECT_FALSE(Rest(d, At(40, 200)));  // nothing new to draw
+    EXPECT_TRUE(Rest(d, At(41, 200)));
+    EXPECT_NE(DrawnReadout(d), shown);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(correct_colors_command().cancelled());
+  EXPECT_TRUE(tone_tables_identity());
 }
 
 }  // namespace
