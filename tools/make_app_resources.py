@@ -131,7 +131,16 @@ rebuilt byte for byte:
             cross), 407-410 what a Command-click in the Layers list does
             with a layer's transparency (the arrow with a mask square:
             replace, then with a plus, a minus and a cross for add,
-            subtract and intersect), each masked one pixel round its image.
+            subtract and intersect), 116, 117, 120 and 121 dragging a
+            top-right, top-left, bottom-left or bottom-right handle (a
+            diagonal double arrow), 118 a left or right edge's handle (119
+            turned on its side), 122 and 123 skewing along a vertical or
+            horizontal edge (a rule between arrows pointing apart), 217 rotating at a handle (as 140), 220
+            and 221 the lasso adding or subtracting (a loop and rope with a
+            plus or a minus), 402 dragging a layer's copy (the arrow with two
+            overlapping frames), 405 subtracting from the selection (the
+            arrow with a dotted marquee and a minus), each masked one pixel
+            round its image.
   'crsr' n  a colour cursor: a 96-byte header (type 0x8001, the offsets of the
             pixel map and of the pixels, the one-bit image, mask and hot spot
             at 20), a 50-byte pixel map at 96 (4 bits per pixel, row bytes 8,
@@ -384,8 +393,9 @@ def move_cursor():
     return badged_arrow_cursor(cross)
 
 
-def strip_resize_cursor():
-    """Two rules with arrows up and down: dragging a strip's edge."""
+def strip_resize_cursor(vertical=True):
+    """Two rules with arrows up and down (or left and right): dragging a
+    strip's edge or a box's edge handle."""
     points = {(x, y) for x in range(2, 13) for y in (6, 9)}
     for y in list(range(1, 6)) + list(range(10, 15)):  # the shafts
         points.add((7, y))
@@ -393,6 +403,8 @@ def strip_resize_cursor():
         for g in range(-k, k + 1):
             points.add((7 + g, 1 + k))
             points.add((7 + g, 14 - k))
+    if not vertical:
+        points = {(y, x) for x, y in points}
     return outlined_cursor(sorted(points), (7, 7))
 
 
@@ -403,6 +415,60 @@ def probe_cursor():
         points.add((i, 7))
         points.add((7, i))
     return outlined_cursor(sorted(points), (7, 7))
+
+
+def diagonal_resize_cursor(rising):
+    """A double-headed arrow along a diagonal: dragging a corner handle,
+    rising (bottom left to top right) or falling (top left to bottom right)."""
+    def at(x, y):
+        return (x, 14 - y) if rising else (x, y)
+    points = {at(i, i) for i in range(1, 14)}
+    for k in range(1, 4):  # the heads along both edges of each end
+        points |= {at(1 + k, 1), at(1, 1 + k), at(13 - k, 13), at(13, 13 - k)}
+    return outlined_cursor(sorted(points), (7, 7))
+
+
+def skew_cursor(vertical):
+    """A rule between two arrows pointing apart along it: sliding one edge
+    of the box past the other (a skew)."""
+    points = set()
+    for i in range(1, 14):
+        points |= {(7, i), (4, i), (10, i)}
+    for k in (1, 2):
+        points |= {(4 - k, 1 + k), (4 + k, 1 + k), (10 - k, 13 - k), (10 + k, 13 - k)}
+    if not vertical:
+        points = {(y, x) for x, y in points}
+    return outlined_cursor(sorted(points), (7, 7))
+
+
+def lasso_cursor(plus):
+    """A lasso's loop and rope with a plus (adding to the selection) or a
+    minus (taking from it) beside the loop; the rope's end is the hot spot."""
+    points = {(int(round(6 + 4.5 * math.cos(math.radians(a)))),
+               int(round(5 - 2.5 * math.sin(math.radians(a))))) for a in range(0, 360, 6)}
+    points |= {(4, 8), (3, 9), (3, 10), (4, 11), (3, 12), (2, 13), (1, 14)}  # the rope
+    points |= {(x, 12) for x in range(10, 15)}
+    if plus:
+        points |= {(12, y) for y in range(10, 15)}
+    return outlined_cursor(sorted(points), (1, 14))
+
+
+def duplicate_cursor():
+    """The arrow with two overlapping layer frames: dragging a copy."""
+    frames = {(x, y) for x in range(8, 13) for y in (8, 12)}
+    frames |= {(x, y) for x in (8, 12) for y in range(8, 13)}
+    # The copy behind, down and to the right, shows only outside the front.
+    frames |= {(x, 15) for x in range(11, 16)} | {(15, y) for y in range(11, 16)}
+    frames |= {(x, 11) for x in range(13, 16)} | {(11, y) for y in range(13, 16)}
+    return badged_arrow_cursor(frames)
+
+
+def selection_subtract_cursor():
+    """The arrow with a dotted marquee and a minus: taking from the selection."""
+    marquee = {(x, y) for x in range(9, 16, 2) for y in (9, 15)}
+    marquee |= {(x, y) for x in (9, 15) for y in range(9, 16, 2)}
+    marquee |= {(x, 4) for x in range(10, 15)}
+    return badged_arrow_cursor(marquee)
 
 
 def colour_cursor(pixels, hot, table):
@@ -524,7 +590,16 @@ def cursor_resources():
            (b"CURS", 204, dropper_cursor()), (b"CURS", 208, lens_cursor(True)),
            (b"CURS", 205, grab_cursor()), (b"CURS", 209, lens_cursor(False)),
            (b"CURS", 216, resize_cursor()), (b"CURS", 119, strip_resize_cursor()),
-           (b"CURS", 148, probe_cursor()), (b"CURS", 224, move_cursor())]
+           (b"CURS", 148, probe_cursor()), (b"CURS", 224, move_cursor()),
+           (b"CURS", 116, diagonal_resize_cursor(True)),
+           (b"CURS", 117, diagonal_resize_cursor(False)),
+           (b"CURS", 118, strip_resize_cursor(False)),
+           (b"CURS", 120, diagonal_resize_cursor(True)),
+           (b"CURS", 121, diagonal_resize_cursor(False)),
+           (b"CURS", 122, skew_cursor(True)), (b"CURS", 123, skew_cursor(False)),
+           (b"CURS", 217, rotate_cursor()), (b"CURS", 220, lasso_cursor(True)),
+           (b"CURS", 221, lasso_cursor(False)), (b"CURS", 402, duplicate_cursor()),
+           (b"CURS", 405, selection_subtract_cursor())]
     for operation in range(4):
         out.append((b"CURS", 407 + operation, transparency_cursor(operation)))
     for rid, shape in BRUSH_SHAPES.items():

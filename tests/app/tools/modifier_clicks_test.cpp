@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/document/model/CurrentFloater.h"
@@ -16,8 +17,11 @@
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/Tool.h"
 #include "app/tools/tools_wiring.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/toolbox/cursor.h"
 #include "platform/toolbox/tablet.h"
+#include "support/test_env.h"
 
 namespace modifierclickstest {
 
@@ -227,6 +231,26 @@ TEST_F(ModifierClicksTest, OptionClickSamplesOnlyWithOptionAlone) {
   EXPECT_TRUE(option_click_samples_colour(&tool, With(kModifierOption | kModifierCapsLock)));
   EXPECT_EQ(seen().samples, 1);
   EXPECT_EQ(tool.tracking, 1);
+}
+
+// Each handle and click-mode cursor has its art among the shipped resources,
+// or the user would see the plain arrow over a handle.
+TEST_F(ModifierClicksTest, EveryHandleAndClickCursorHasArt) {
+  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum app_resources =
+      OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  ASSERT_GT(app_resources, 0);
+  for (int16_t id : {kCursorResizeTopRight, kCursorResizeTopLeft, kCursorResizeHorizontal,
+                     kCursorResizeVertical, kCursorResizeBottomLeft, kCursorResizeBottomRight,
+                     kCursorSkewVertical, kCursorSkewHorizontal, kCursorSampleColour,
+                     kCursorSelection, kCursorRotate, kCursorLassoAdd, kCursorLassoSubtract,
+                     kCursorLayerAdjuster, kCursorLayerDuplicate, kCursorSelectionSubtract}) {
+    bw::platform::Handle art = Get1Resource(bw::platform::LoadBE32("CURS"), id);
+    ASSERT_NE(art, nullptr) << "no art for cursor " << id;
+    EXPECT_EQ(bw::platform::GetHandleSize(art), bw::platform::Size(68)) << id;
+    ReleaseResource(art);
+  }
+  CloseResFile(app_resources);
 }
 
 TEST_F(ModifierClicksTest, HandleCursorTables) {
