@@ -45,6 +45,7 @@
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/file_dialog.h"
+#include "platform/toolbox/overlay.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
 #include "rip/Tiles.h"
@@ -488,6 +489,9 @@ int run_application(const RunnerOptions& options) {
     Quarn::Brushwerk::choose_configuration_for_run(options.configuration);
   }
   pf::SetSoftCursor(options.soft_cursor);
+  // Drag outlines show on the desktop picture, on the X display and in a
+  // headless run's screenshots alike.
+  pf::SetOutlineOverlay(&pf::DesktopOutlineOverlay());
   if (options.screen_width > 0)
     pf::SetHeadlessScreen({0, 0, options.screen_width, options.screen_height}, 0);
   std::string error;

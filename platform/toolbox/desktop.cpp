@@ -16,6 +16,7 @@
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/help.h"
 #include "platform/toolbox/menus.h"
+#include "platform/toolbox/overlay.h"
 #include "platform/toolbox/window.h"
 #include "platform/toolbox/window_classes.h"
 #include "platform/toolbox/window_content.h"
@@ -413,6 +414,46 @@ void draw_title(const Painter& p, WindowRef w, int32_t title, bool front) {
          w->bounds.top - title);
 }
 
+// The window's outline (overlay.h) inverted over its content, each pixel
+// once even where the path crosses itself or a corner joins two edges, so
+// the outline shows on light and dark pictures alike.
+void draw_window_outline(const Painter& p, WindowRef w) {
+  const WindowOutlineOverlay::Held* held = DesktopOutlineOverlay().Find(w);
+  if (held == nullptr) return;
+  const RegionRect& b = w->bounds;
+  const int32_t left = std::max(held->clip.left, 0), top = std::max(held->clip.top, 0);
+  const int32_t right = std::min(held->clip.right, b.right - b.left);
+  const int32_t bottom = std::min(held->clip.bottom, b.bottom - b.top);
+  if (right <= left || bottom <= top) return;
+  const int32_t width = right - left;
+  std::vector<uint8_t> done(size_t(width) * size_t(bottom - top), 0);
+  auto invert = [&](int32_t x, int32_t y) {
+    if (x < left || x >= right || y < top || y >= bottom) return;
+    uint8_t& seen = done[size_t(y - top) * size_t(width) + size_t(x - left)];
+    if (seen != 0) return;
+    seen = 1;
+    const int32_t fx = b.left - p.origin_h + x, fy = b.top - p.origin_v + y;
+    if (fx < 0 || fy < 0 || fx >= p.frame->width() || fy >= p.frame->height()) return;
+    p.frame->pixels()[size_t(fy) * size_t(p.frame->width()) + size_t(fx)] ^= 0x00FFFFFFu;
+  };
+  const OverlayOutline& o = held->outline;
+  if (o.kind == OverlayOutline::Kind::kFrame) {
+    const OverlayRect& f = o.frame;
+    if (f.right <= f.left || f.bottom <= f.top) return;
+    for_each_line_pixel(f.left, f.top, f.right - 1, f.top, invert);
+    for_each_line_pixel(f.left, f.bottom - 1, f.right - 1, f.bottom - 1, invert);
+    for_each_line_pixel(f.left, f.top, f.left, f.bottom - 1, invert);
+    for_each_line_pixel(f.right - 1, f.top, f.right - 1, f.bottom - 1, invert);
+    return;
+  }
+  const size_t n = o.points.size();
+  if (n == 1) invert(o.points[0].x, o.points[0].y);
+  for (size_t i = 0; i + 1 < n; ++i)
+    for_each_line_pixel(o.points[i].x, o.points[i].y, o.points[i + 1].x, o.points[i + 1].y, invert);
+  if (o.kind == OverlayOutline::Kind::kPolygon && n > 2)
+    for_each_line_pixel(o.points[n - 1].x, o.points[n - 1].y, o.points[0].x, o.points[0].y, invert);
+}
+
 void draw_window(const Painter& p, WindowRef w, bool front) {
   if (w->window_class == kOverlayWindowClass) {
     draw_overlay(p, w);
@@ -447,6 +488,7 @@ void draw_window(const Painter& p, WindowRef w, bool front) {
   if (width <= 0 || height <= 0) return;
   p.frame->Blit(s->pixels(), s->row_bytes(), b.left - p.origin_h, b.top - p.origin_v, width,
                 height);
+  draw_window_outline(p, w);
   // A palette that resizes shows where: three ridges in its grow box (a
   // document window draws its own corner).
   const bool panel =

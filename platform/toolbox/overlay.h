@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace bw::platform {
@@ -48,6 +49,28 @@ class OutlineOverlay {
   // Empties the window's overlay.
   virtual void Clear(void* window) = 0;
 };
+
+// The desktop's own overlay: it keeps each window's outline, and the
+// desktop picture (desktop.h) inverts the pixels along it over the window's
+// content, so an outline shows on any picture and leaves nothing behind.
+class WindowOutlineOverlay : public OutlineOverlay {
+ public:
+  struct Held {
+    OverlayRect clip;
+    OverlayOutline outline;
+  };
+  void Show(void* window, const OverlayRect& clip, const OverlayOutline& outline) override;
+  void Clear(void* window) override;
+  // The window's outline, or null while it holds none.
+  const Held* Find(const void* window) const;
+  void Forget(const void* window) { Clear(const_cast<void*>(window)); }
+  void ClearAll();
+
+ private:
+  std::vector<std::pair<const void*, Held>> held_;
+};
+// The one the window system installs (the application's start-up).
+WindowOutlineOverlay& DesktopOutlineOverlay();
 
 // Installs the overlay (not owned; null uninstalls it).
 void SetOutlineOverlay(OutlineOverlay* overlay);

@@ -7,6 +7,7 @@
 #include "platform/toolbox/controls.h"
 #include "platform/toolbox/desktop.h"
 #include "platform/toolbox/display.h"
+#include "platform/toolbox/overlay.h"
 #include "platform/toolbox/port_context.h"
 #include "platform/toolbox/theme.h"
 #include "platform/toolbox/window_classes.h"
@@ -125,6 +126,8 @@ WindowRef NewWindow(const RegionRect& bounds, const std::string& title, bool vis
 void DisposeWindow(WindowRef window) {
   dispose_window_controls(window);
   forget_window_content(window);
+  // A later window at the same address must not show this one's outline.
+  DesktopOutlineOverlay().Forget(window);
   WindowManager& m = manager();
   std::erase(m.order, window);
   std::erase_if(m.owned, [window](const auto& w) { return w.get() == window; });

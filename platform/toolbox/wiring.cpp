@@ -31,4 +31,5 @@ void reset_toolbox_for_tests() {
   SetModalDialogRunner(nullptr);
   reset_modal_dialogs_for_tests();
   SetOutlineOverlay(nullptr);
+  DesktopOutlineOverlay().ClearAll();
 }

@@ -6,6 +6,7 @@
 #include "platform/toolbox/controls.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/help.h"
+#include "platform/toolbox/overlay.h"
 #include "platform/toolbox/window.h"
 
 namespace pf = bw::platform;
@@ -59,6 +60,53 @@ TEST_F(Desktop, ComposesMenuBarFramesAndContentBackToFront) {
   EXPECT_EQ(at(again, 100, 70), 0xFFFFFFu);
   EXPECT_EQ(at(again, 100, 25), pf::kFrontTitleBarColour);
   front->surface = nullptr;
+}
+
+// The rubber band of a selection or crop drag: what the desktop's overlay
+// holds is inverted over the window's pixels, only inside its clip, each
+// pixel once (a corner shared by two edges stays inverted), and clearing it
+// gives back the window's pixels.
+TEST_F(Desktop, ShowsTheWindowsOutlineOverItsContentUntilCleared) {
+  pf::SetHeadlessScreen({0, 0, 200, 150}, 0);
+  pf::WindowRef w = pf::NewWindow({20, 40, 180, 140}, "doc", true, 0, true, false, 0);
+  pf::Surface pixels(160, 100);
+  for (int32_t i = 0; i < 160 * 100; ++i) pixels.pixels()[i] = 0x123456;
+  w->surface = &pixels;
+  const pf::Surface before = pf::compose_desktop();
+  pf::WindowOutlineOverlay& overlay = pf::DesktopOutlineOverlay();
+  constexpr uint32_t kInverted = 0x123456u ^ 0xFFFFFFu;
+
+  pf::OverlayOutline frame;
+  frame.kind = pf::OverlayOutline::Kind::kFrame;
+  frame.frame = {10, 10, 30, 20};
+  overlay.Show(w, {0, 0, 25, 100}, frame);
+  const pf::Surface shown = pf::compose_desktop();
+  EXPECT_EQ(at(shown, 30, 50), kInverted) << "top-left corner";
+  EXPECT_EQ(at(shown, 40, 50), kInverted) << "top edge";
+  EXPECT_EQ(at(shown, 30, 59), kInverted) << "bottom-left corner";
+  EXPECT_EQ(at(shown, 35, 55), 0x123456u) << "inside the frame";
+  EXPECT_EQ(at(shown, 46, 50), 0x123456u) << "past the clip";
+
+  pf::OverlayOutline triangle;
+  triangle.kind = pf::OverlayOutline::Kind::kPolygon;
+  triangle.points = {{10, 10}, {30, 10}, {10, 30}};
+  overlay.Show(w, {0, 0, 160, 100}, triangle);
+  const pf::Surface replaced = pf::compose_desktop();
+  EXPECT_EQ(at(replaced, 30, 50), kInverted) << "the vertex two edges share";
+  EXPECT_EQ(at(replaced, 40, 60), kInverted) << "on the closing edge";
+  EXPECT_EQ(at(replaced, 30, 59), kInverted) << "on the left edge";
+  EXPECT_EQ(at(replaced, 49, 50), kInverted);
+  EXPECT_EQ(at(replaced, 40, 59), 0x123456u) << "the frame shown before is gone";
+
+  overlay.Clear(w);
+  const pf::Surface cleared = pf::compose_desktop();
+  EXPECT_EQ(pf::changed_rectangles(before, cleared).size(), 0u);
+
+  // A window that goes takes its outline with it.
+  overlay.Show(w, {0, 0, 160, 100}, frame);
+  w->surface = nullptr;
+  pf::DisposeWindow(w);
+  EXPECT_EQ(overlay.Find(w), nullptr);
 }
 
 TEST_F(Desktop, LeavesWhatNoDisplayCoversBlackAndRefusesAFrameOfAnotherSize) {
