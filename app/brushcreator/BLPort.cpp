@@ -69,6 +69,21 @@ void BLPort::each_clip_rect(const QDRect& area, Draw&& draw) {
   legacy_.clipped = kept_clipped;
 }
 
+template <class Pixel>
+void BLPort::each_block_pixel(int32_t left, int32_t top, int32_t width, int32_t height,
+                              Pixel&& pixel) {
+  const QDRect area{pf::clamp_to_int16(top), pf::clamp_to_int16(left),
+                    pf::clamp_to_int16(int64_t(top) + height),
+                    pf::clamp_to_int16(int64_t(left) + width)};
+  each_clip_rect(area, [&](const pf::RegionRect& r) {
+    const int32_t x0 = std::max(r.left, 0), x1 = std::min(r.right, legacy_.width);
+    const int32_t y0 = std::max(r.top, 0), y1 = std::min(r.bottom, legacy_.height);
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x)
+        pixel(x - left, y - top, legacy_.pixels[size_t(y) * size_t(legacy_.width) + x]);
+  });
+}
+
 void BLPort::EraseRect(const QDRect& r) {
   each_clip_rect(r, [&](const pf::RegionRect&) { port_paint_rect(legacy_, r, back_); });
 }
@@ -141,54 +156,36 @@ void BLPort::DrawControl(pf::ControlRef control) {
 void BLPort::BlendArgb(const uint32_t* argb, int32_t width, int32_t height, int32_t left,
                        int32_t top) {
   if (argb == nullptr || width <= 0 || height <= 0) return;
-  const QDRect area{pf::clamp_to_int16(top), pf::clamp_to_int16(left),
-                    pf::clamp_to_int16(int64_t(top) + height),
-                    pf::clamp_to_int16(int64_t(left) + width)};
-  each_clip_rect(area, [&](const pf::RegionRect& r) {
-    const int32_t x0 = std::max(r.left, 0), x1 = std::min(r.right, legacy_.width);
-    const int32_t y0 = std::max(r.top, 0), y1 = std::min(r.bottom, legacy_.height);
-    for (int32_t y = y0; y < y1; ++y)
-      for (int32_t x = x0; x < x1; ++x) {
-        const uint32_t s = argb[size_t(y - top) * size_t(width) + size_t(x - left)];
-        uint32_t& d = legacy_.pixels[size_t(y) * size_t(legacy_.width) + x];
-        const uint32_t a = s >> 24;
-        uint32_t out = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-          const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-          // Rounded: a full alpha copies the source exactly.
-          out |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
-        }
-        d = out;
-      }
+  each_block_pixel(left, top, width, height, [&](int32_t col, int32_t row, uint32_t& d) {
+    const uint32_t s = argb[size_t(row) * size_t(width) + size_t(col)];
+    const uint32_t a = s >> 24;
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+      // Rounded: a full alpha copies the source exactly.
+      out |= ((sc * a + dc * (255 - a) + 127) / 255) << shift;
+    }
+    d = out;
   });
 }
 
 void BLPort::CopyMasked(const uint32_t* pixels, int32_t row_pixels, int32_t width, int32_t height,
                         int32_t left, int32_t top, const uint32_t* mask, int32_t mask_row_pixels) {
   if (pixels == nullptr || width <= 0 || height <= 0) return;
-  const QDRect area{pf::clamp_to_int16(top), pf::clamp_to_int16(left),
-                    pf::clamp_to_int16(int64_t(top) + height),
-                    pf::clamp_to_int16(int64_t(left) + width)};
-  each_clip_rect(area, [&](const pf::RegionRect& r) {
-    const int32_t x0 = std::max(r.left, 0), x1 = std::min(r.right, legacy_.width);
-    const int32_t y0 = std::max(r.top, 0), y1 = std::min(r.bottom, legacy_.height);
-    for (int32_t y = y0; y < y1; ++y)
-      for (int32_t x = x0; x < x1; ++x) {
-        const uint32_t s = pixels[size_t(y - top) * size_t(row_pixels) + size_t(x - left)];
-        uint32_t& d = legacy_.pixels[size_t(y) * size_t(legacy_.width) + x];
-        if (mask == nullptr) {
-          d = s & 0xFFFFFFu;
-          continue;
-        }
-        const uint32_t m = mask[size_t(y - top) * size_t(mask_row_pixels) + size_t(x - left)];
-        uint32_t out = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-          const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-          const uint32_t mc = (m >> shift) & 0xFF;
-          out |= ((sc * (255 - mc) + dc * mc + 127) / 255) << shift;
-        }
-        d = out;
-      }
+  each_block_pixel(left, top, width, height, [&](int32_t col, int32_t row, uint32_t& d) {
+    const uint32_t s = pixels[size_t(row) * size_t(row_pixels) + size_t(col)];
+    if (mask == nullptr) {
+      d = s & 0xFFFFFFu;
+      return;
+    }
+    const uint32_t m = mask[size_t(row) * size_t(mask_row_pixels) + size_t(col)];
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+      const uint32_t mc = (m >> shift) & 0xFF;
+      out |= ((sc * (255 - mc) + dc * mc + 127) / 255) << shift;
+    }
+    d = out;
   });
 }
 

@@ -95,6 +95,11 @@ class BLPort {
   // clip that meets `area`; the legacy clip is put back afterwards.
   template <class Draw>
   void each_clip_rect(const QDRect& area, Draw&& draw);
+  // Calls pixel(column, row, port pixel) for each port pixel of the
+  // width x height block at (left, top) that is inside the clip; column and
+  // row count from the block's corner.
+  template <class Pixel>
+  void each_block_pixel(int32_t left, int32_t top, int32_t width, int32_t height, Pixel&& pixel);
 
   LegacyPort legacy_;
   bw::platform::Region clip_;
