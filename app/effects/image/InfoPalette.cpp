@@ -28,6 +28,7 @@
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "app/tools/ToolChoice.h"
+#include "platform/toolbox/events.h"
 #include "platform/toolbox/surface.h"
 #include "rip/CompositeHelpers.h"
 
@@ -47,6 +48,9 @@ struct State {
   int16_t colour_mode = kInfoActualValues;
   int16_t page_preview = 0;
   LayerThumbnailCache* thumbnails = nullptr;
+  // A change marked since the preview last followed; its redraw waits for
+  // this timer.
+  bw::platform::EventLoopTimerRef marked_refresh = 0;
 };
 State& state() {
   static State s;
@@ -366,9 +370,20 @@ void set_icon_state(int16_t id, int16_t word) {
 void document_shown(canvas*) {
   for (int16_t id = kPreview; id <= kBR; ++id) notify_data_source_flag(id, false);
 }
-void document_marked(canvas*, bool) {
+// Every stroke marks its document changed, and the preview is the whole
+// document's thumbnail built again: it follows the marks at most a few
+// times a second instead of once a mark on the painting thread.
+constexpr double kMarkedRefreshSeconds = 0.25;
+void marked_refresh_due(void*) {
+  state().marked_refresh = 0;
   notify_data_source_flag(kPreview, false);
   notify_data_source_flag(kDocinfo, false);
+}
+void document_marked(canvas*, bool) {
+  State& s = state();
+  if (s.marked_refresh != 0) return;
+  s.marked_refresh =
+      bw::platform::InstallEventLoopTimer(kMarkedRefreshSeconds, &marked_refresh_due, nullptr);
 }
 void colour_changed(bool) {
   notify_data_source_flag(kTL, false);
@@ -501,6 +516,7 @@ void register_info_palette() {
 
 void reset_info_palette_for_tests() {
   ipd::State& s = ipd::state();
+  bw::platform::RemoveEventLoopTimer(s.marked_refresh);
   LayerThumbnailCache::Destroy(s.thumbnails);
   s = ipd::State{};
 }

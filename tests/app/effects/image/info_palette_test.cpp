@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ToolSeams.h"
@@ -17,7 +18,9 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/ToolChoice.h"
+#include "platform/os/clock.h"
 #include "platform/os/seams.h"
+#include "platform/toolbox/events.h"
 #include "rip/PicDB.h"
 #include "support/data_source_log.h"
 
@@ -112,6 +115,29 @@ TEST_F(InfoPalette, AToolChangeSetsTheIconsAndRedrawsEveryPane) {
     EXPECT_EQ(sources.refreshed, (std::vector<int32_t>{355, 356, 357, 358, 359, 360}));
   }
   for (auto& [id, icon] : icons) register_data_source_listener(false, id, &icon);
+}
+
+// Strokes mark their document changed one after another; the preview and
+// the document's details follow them once, a quarter second after the
+// first, not once a mark.
+TEST_F(InfoPalette, MarkedChangesRedrawThePreviewOnceAfterAPause) {
+  canvas* doc = NewPicture(40, 30, "/docs/art/marks.rif", 0xFFFFFFFFu, false);
+  ASSERT_NE(doc, nullptr);
+  bw::platform::SetVirtualTickCount(100);
+  bwtest::DataSourceLog sources;
+  for (int i = 0; i < 5; ++i) MarkDocumentChanged(doc, true);
+  bw::platform::fire_due_event_loop_timers();
+  EXPECT_TRUE(sources.refreshed.empty());
+  bw::platform::SetVirtualTickCount(100 + 15);
+  bw::platform::fire_due_event_loop_timers();
+  EXPECT_EQ(sources.refreshed, (std::vector<int32_t>{355, 356}));
+  sources.clear();
+  MarkDocumentChanged(doc, true);
+  bw::platform::SetVirtualTickCount(100 + 30);
+  bw::platform::fire_due_event_loop_timers();
+  EXPECT_EQ(sources.refreshed, (std::vector<int32_t>{355, 356}));
+  bw::platform::ClearVirtualTickCount();
+  release_picture(doc);
 }
 
 // At 72 pixels per inch without fit to page the image is its printed size
