@@ -5,7 +5,13 @@
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
+#include "BrushEngine/dabs/DabStamp.h"
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/PenMaker.h"
+#include "BrushEngine/dabs/RowProcs.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/host/PenTypes.h"
+#include "BrushEngine/merge/MergeProcs.h"
 
 namespace enginetest {
 
@@ -50,6 +56,38 @@ struct OneRoundPenTable {
     h.pen_size_count = h.pen_angle_count = h.pen_squeeze_count = h.pen_count = 1;
   }
 };
+
+// A merge that paints the dab's colour wherever the pen covers, keeping each
+// pixel's top byte.
+inline void PaintCovered(merge_run* run, dab_state* state) {
+  auto* pixels = reinterpret_cast<uint32_t*>(run->destination);
+  for (int i = 0; i < run->count; ++i)
+    if (run->coverage[i] != 0)
+      pixels[i] = (pixels[i] & 0xFF000000u) | (state->dab_colour & 0xFFFFFFu);
+}
+
+// The host's brush as the stroke tests paint with it: an opaque round pen of
+// radius 3 from `pens` in `colour`, stamped on the layer through the plain
+// row procedure and PaintCovered (the dab spacing is left as it is). False
+// when the dab threads' state cannot be made.
+inline bool InstallRoundPenBrush(OneRoundPenTable& pens, EnginePixel colour) {
+  engine_host_variables& h = engine_host_store();
+  brush_variant& v = h.variant;
+  v.pen_type = kPenOpacity;
+  v.opacity = v.grain = v.max_grain = v.resat = v.thinness = 1.0f;
+  v.radius = 3.0f;
+  v.min_radius_fraction = 1.0f;
+  h.current_colour = colour;
+  h.dab.dab_colour = colour;
+  h.dab.z_drawing_mask = 1;
+  h.dab_proc = stamp_dab_on_layer;
+  h.stroke_plane_flag = 1;
+  pens.InstallIn(h);
+  if (!alloc_dab_thread_state()) return false;
+  engine_state().row_proc = row_proc_plain;
+  engine_state().merge_proc = PaintCovered;
+  return true;
+}
 
 // A dab position: the column in the high half, the row in the low half.
 inline uint32_t Pos(int32_t h, int32_t v) {

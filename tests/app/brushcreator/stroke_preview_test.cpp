@@ -57,13 +57,6 @@ constexpr uint32_t kRed = 0x00FF0000;
 constexpr uint32_t kStrk = bw::platform::FourCC("STRK");
 
 // Paints the dab's colour wherever it covers, keeping the top byte.
-void PaintCovered(merge_run* run, dab_state* state) {
-  auto* pixels = reinterpret_cast<uint32_t*>(run->destination);
-  for (int i = 0; i < run->count; ++i)
-    if (run->coverage[i] != 0)
-      pixels[i] = (pixels[i] & 0xFF000000u) | (state->dab_colour & 0xFFFFFFu);
-}
-
 // A 'STRK' of `count` points on a horizontal line through the centre,
 // `declared` in its count word.
 std::vector<uint8_t> Stroke(int16_t declared, int32_t count, int32_t half_width) {
@@ -90,26 +83,8 @@ class StrokePreviewTest : public tooltest::ToolFixture {
     install_document_services();
     install_brushengine_services();
     install_tools_services();
-    engine_host_variables& h = engine_host_store();
-    brush_variant& v = h.variant;
-    v.pen_type = kPenOpacity;
-    v.opacity = 1.0f;
-    v.grain = 1.0f;
-    v.max_grain = 1.0f;
-    v.resat = 1.0f;
-    v.thinness = 1.0f;
-    v.radius = 3.0f;
-    v.min_radius_fraction = 1.0f;
-    v.advance = 0.1f;
-    h.current_colour = kRed;
-    h.dab.dab_colour = kRed;
-    h.dab.z_drawing_mask = 1;
-    h.dab_proc = stamp_dab_on_layer;
-    h.stroke_plane_flag = 1;
-    pens_.InstallIn(h);
-    ASSERT_TRUE(alloc_dab_thread_state());
-    engine_state().row_proc = row_proc_plain;
-    engine_state().merge_proc = PaintCovered;
+    engine_host_store().variant.advance = 0.1f;
+    ASSERT_TRUE(enginetest::InstallRoundPenBrush(pens_, kRed));
     take_dab_build_snapshot();
     ASSERT_TRUE(tools::alloc_point_list());
 

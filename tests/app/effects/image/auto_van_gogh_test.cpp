@@ -91,13 +91,6 @@ TEST(AutoVanGoghSmoothing, TheDiscKeepsFlatAreasAndSpreadsAPeakSymmetrically) {
 
 constexpr EnginePixel kRed = 0x00FF0000;
 
-void PaintCovered(merge_run* run, dab_state* state) {
-  auto* pixels = reinterpret_cast<uint32_t*>(run->destination);
-  for (int i = 0; i < run->count; ++i)
-    if (run->coverage[i] != 0)
-      pixels[i] = (pixels[i] & 0xFF000000u) | (state->dab_colour & 0xFFFFFFu);
-}
-
 // A 60 x 40 white canvas whose selection-mask byte holds a pattern, a grey
 // clone source, a round red pen through the engine and a recording session.
 class AutoVanGogh : public tooltest::ToolFixture {
@@ -110,21 +103,7 @@ class AutoVanGogh : public tooltest::ToolFixture {
     install_effectsclassic_services();
     install_effectsimage_services();
     ASSERT_TRUE(InitScriptEngine());
-    engine_host_variables& h = engine_host_store();
-    brush_variant& v = h.variant;
-    v.pen_type = kPenOpacity;
-    v.opacity = v.grain = v.max_grain = v.resat = v.thinness = 1.0f;
-    v.radius = 3.0f;
-    v.min_radius_fraction = 1.0f;
-    h.current_colour = kRed;
-    h.dab.dab_colour = kRed;
-    h.dab.z_drawing_mask = 1;
-    h.dab_proc = stamp_dab_on_layer;
-    h.stroke_plane_flag = 1;
-    pens_.InstallIn(h);
-    ASSERT_TRUE(alloc_dab_thread_state());
-    engine_state().row_proc = row_proc_plain;
-    engine_state().merge_proc = PaintCovered;
+    ASSERT_TRUE(enginetest::InstallRoundPenBrush(pens_, kRed));
     document_ = Document(60, 40);
     ASSERT_NE(document_, nullptr);
     std::vector<uint32_t> row(60);
