@@ -17,16 +17,13 @@
 #include "app/effects/image/VideoLegalColors.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "shown_canvas.h"
 
 namespace {
 
 namespace vl = bw::effectsdialogs;
 
-std::vector<uint32_t> noise_row(int32_t width, uint32_t* seed) {
-  std::vector<uint32_t> row(static_cast<size_t>(width));
-  for (uint32_t& p : row) p = ((*seed = *seed * 1664525u + 1013904223u) >> 8);
-  return row;
-}
+using bench_canvas::noise_row;
 
 void BM_VideoLegalRow(benchmark::State& state) {
   const auto width = int32_t(state.range(0));
@@ -49,22 +46,13 @@ BENCHMARK(BM_VideoLegalRow)->ArgNames({"w", "system"})->Args({4000, 1})->Args({4
 
 void BM_VideoLegalCanvas(benchmark::State& state) {
   const auto width = int32_t(state.range(0)), height = int32_t(state.range(1));
-  GetTileManager()->max_tiles = 2000;
-  canvas* c = NewPicture(height, width, "/bench/video_legal.rif", 0xFF000000u, false);
-  if (c == nullptr) {
+  bench_canvas::ShownCanvas shown(width, height, "/bench/video_legal.rif");
+  if (shown.get() == nullptr) {
     state.SkipWithError("no canvas");
     return;
   }
-  uint32_t seed = 1;
-  for (int32_t y = 0; y < height; ++y)
-    WritePictureRow(colour_plane_of(c), y, 0, width, noise_row(width, &seed).data());
-  static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
-  set_view_transform(&c->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
-  EditArea view;
-  view.document = c;
-  view.visible = QDRect{0, 0, int16_t(height), int16_t(width)};
-  c->edit_area = &view;
-  set_current_picture(c);
+  shown.FillWithNoise();
+  shown.Show();
   fximage::video_legal_system() = vl::kVideoLegalNtsc;
   for (auto _ : state) {
     if (!fximage::run_video_legal(true).ok()) {
@@ -74,9 +62,6 @@ void BM_VideoLegalCanvas(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
   fximage::reset_video_legal_colors_for_tests();
-  set_current_picture(nullptr);
-  c->edit_area = nullptr;
-  release_picture(c);
 }
 BENCHMARK(BM_VideoLegalCanvas)
     ->ArgNames({"w", "h"})
