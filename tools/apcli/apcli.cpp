@@ -24,9 +24,19 @@
 //                                style N of the shipped styles (else the
 //                                first), its stroke mode or the one given;
 //                                the painted document written as PNG
+//   apcli underpaint SRC [--hue H] [--sat S] [--val V] [--bc B,C]
+//                    [--smart-blur X] [--scheme N] [--edge TYPE,AMOUNT]
+//                    [--threads N] --out OUT.png [--json]
+//                                the picture underpainted as a run's clone
+//                                source is, written as PNG: hue, saturation
+//                                and value shifts -1..1, brightness and
+//                                contrast 0..100 (50 neutral), smart blur
+//                                0..1, colour scheme 0..7 (0 none), edge
+//                                none, rectangular, oval or jagged with an
+//                                amount 0..1; N painting threads
 //   apcli --help | --version
 //
-// paint starts the application headless, in a home folder of its own that
+// paint and underpaint start the application headless, in a home folder of its own that
 // is removed afterwards, so that the user's settings are neither read nor
 // changed.
 //
@@ -34,8 +44,10 @@
 // "apcli: FILE: reason". Exit status: 0 on success, 1 when nothing could be
 // read, 2 on a usage error.
 
+#include <omp.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +55,7 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
@@ -53,6 +66,7 @@
 #include "app/autopaint/SmartStrokes.h"
 #include "app/autopaint/StyleFiles.h"
 #include "app/autopaint/StyleSelection.h"
+#include "app/autopaint/Underpainting.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
@@ -67,6 +81,7 @@
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/paths.h"
+#include "platform/os/threads.h"
 #include "platform/toolbox/appleevents.h"
 #include "rip/PicDB.h"
 #include "tools/png_file.h"
@@ -82,6 +97,9 @@ constexpr char kUsage[] =
     "       apcli plan SRC.png [--smoothing R] [--size S] [--out OUT.png] [--json]\n"
     "       apcli match DST.png SRC.png [--weights LW,LS,CW,CS,AMOUNT] --out OUT.png\n"
     "       apcli paint SRC [--style N] [--mode copy|smart|random] --out OUT.png [--json]\n"
+    "       apcli underpaint SRC [--hue H] [--sat S] [--val V] [--bc B,C] [--smart-blur X]\n"
+    "                        [--scheme N] [--edge TYPE,AMOUNT] [--threads N] --out OUT.png "
+    "[--json]\n"
     "       apcli --help | --version\n";
 
 double real(int32_t fixed) {
@@ -531,6 +549,139 @@ int paint_picture(const std::vector<std::string>& args) {
   return 0;
 }
 
+// "B,C": two numbers from 0 to 100; false (said on stderr) otherwise.
+bool read_pair(const std::string& text, double* first, double* second) {
+  const size_t comma = text.find(',');
+  char* end = nullptr;
+  if (comma != std::string::npos) {
+    const std::string a = text.substr(0, comma);
+    const std::string b = text.substr(comma + 1);
+    *first = std::strtod(a.c_str(), &end);
+    const bool first_ok = end != a.c_str() && *end == 0 && *first >= 0.0 && *first <= 100.0;
+    *second = std::strtod(b.c_str(), &end);
+    if (first_ok && end != b.c_str() && *end == 0 && *second >= 0.0 && *second <= 100.0)
+      return true;
+  }
+  std::fprintf(stderr, "apcli: %s: not two numbers B,C from 0 to 100\n", text.c_str());
+  return false;
+}
+
+// "TYPE,AMOUNT": an edge effect by name and its amount 0..1.
+bool read_edge(const std::string& text, int32_t* type, double* amount) {
+  static constexpr std::pair<const char*, int32_t> kTypes[] = {{"none", kEdgeNone},
+                                                               {"rectangular", kEdgeRectangular},
+                                                               {"oval", kEdgeOval},
+                                                               {"jagged", kEdgeJagged}};
+  const size_t comma = text.find(',');
+  const std::string name = text.substr(0, comma);
+  for (const auto& [known, code] : kTypes) {
+    if (name != known) continue;
+    if (comma == std::string::npos) {
+      *type = code;
+      return true;
+    }
+    const std::string value = text.substr(comma + 1);
+    char* end = nullptr;
+    *amount = std::strtod(value.c_str(), &end);
+    if (end != value.c_str() && *end == 0 && *amount >= 0.0 && *amount <= 1.0) {
+      *type = code;
+      return true;
+    }
+    break;
+  }
+  std::fprintf(stderr,
+               "apcli: %s: not an edge TYPE,AMOUNT (none, rectangular, oval or jagged; 0 to 1)\n",
+               text.c_str());
+  return false;
+}
+
+int underpaint_picture(const std::vector<std::string>& args) {
+  std::string source;
+  std::string out;
+  UnderpaintingSettings wanted;
+  int32_t edge = kEdgeNone;
+  double edge_amount = 0.25;
+  double scheme = 0.0;
+  double threads = 0.0;
+  bool json = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    struct Shift {
+      const char* option;
+      double* field;
+      double least;
+    };
+    const Shift shifts[] = {{"--hue", &wanted.hue, -1.0},
+                            {"--sat", &wanted.saturation, -1.0},
+                            {"--val", &wanted.value, -1.0},
+                            {"--smart-blur", &wanted.smartBlur, 0.0}};
+    const Shift* shift = nullptr;
+    for (const Shift& s : shifts)
+      if (a == s.option) shift = &s;
+    if (a == "--json") {
+      json = true;
+    } else if (!has_value && a[0] == '-') {
+      std::fputs(kUsage, stderr);
+      return 2;
+    } else if (shift != nullptr) {
+      if (!read_number(args[++i], shift->least, 1.0, shift->field)) return 2;
+    } else if (a == "--out") {
+      out = args[++i];
+    } else if (a == "--bc") {
+      if (!read_pair(args[++i], &wanted.brightness, &wanted.contrast)) return 2;
+    } else if (a == "--scheme") {
+      if (!read_number(args[++i], 0, kColorSchemeSlots, &scheme) || scheme != std::trunc(scheme))
+        return 2;
+    } else if (a == "--edge") {
+      if (!read_edge(args[++i], &edge, &edge_amount)) return 2;
+    } else if (a == "--threads") {
+      if (!read_number(args[++i], 1, bw::platform::kMaxTeamThreads, &threads) ||
+          threads != std::trunc(threads))
+        return 2;
+    } else if (source.empty() && a[0] != '-') {
+      source = a;
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (source.empty() || out.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  HeadlessApplication app;
+  if (!app.Start()) return 1;
+  if (threads > 0.0) omp_set_num_threads(int(threads));
+  canvas* document = app.Open(source);
+  if (document == nullptr) return 1;
+  AutoPainting* run = GetAutoPaintingBehavior();
+  UnderpaintingBehavior* underpainting = GetUnderpaintingBehavior();
+  if (run == nullptr || underpainting == nullptr) {
+    std::fprintf(stderr, "apcli: auto-painting is not part of this configuration\n");
+    return 1;
+  }
+  // The settings all at once, as a style leaves them for the next run: the
+  // run's flattened copy of the picture, its clone source, is underpainted
+  // with them as it is made, and copying the source paints it back.
+  underpainting->current = wanted;
+  underpainting->colorScheme = int32_t(scheme);
+  underpainting->edgeType = edge;
+  underpainting->edgeAmount = edge_amount;
+  underpainting_sliders().edgeAmount = int32_t(std::trunc(edge_amount * 65536.0 + 0.5));
+  run->settings.copySource = true;
+  run->RunAutoPainting();
+  canvas* painted = get_current_picture();
+  if (painted == nullptr || !save_png(out)) return 1;
+  if (json)
+    std::printf("{\"width\": %d, \"height\": %d, \"threads\": %d}\n", painted->width,
+                painted->height, omp_get_max_threads());
+  else
+    std::printf("underpainted=%dx%d threads=%d\n", painted->width, painted->height,
+                omp_get_max_threads());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -545,6 +696,7 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "plan") return plan_strokes(args);
   if (!args.empty() && args[0] == "match") return match_colours(args);
   if (!args.empty() && args[0] == "paint") return paint_picture(args);
+  if (!args.empty() && args[0] == "underpaint") return underpaint_picture(args);
   std::fputs(kUsage, stderr);
   return 2;
 }

@@ -1,7 +1,7 @@
 // apcli as a user runs it. plan: the smart strokes traced over a picture
 // from the shipped seed positions, the same on every run, and the errors of
-// a file that is no picture and of a bad number. match and paint:
-// the pictures they write and their errors.
+// a file that is no picture and of a bad number. match, paint and
+// underpaint: the pictures they write and their errors.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -170,6 +170,96 @@ TEST(ApcliPaint, RunsOverAPictureFileAndWritesThePainting) {
   EXPECT_EQ(mode.status, 2);
   EXPECT_NE(mode.err.find("apcli: oil: not a stroke mode"), std::string::npos) << mode.err;
   EXPECT_FALSE(fs::exists(dir / "out.png"));
+}
+
+// A picture of graded colours, written by the PNG library itself.
+bool WriteGraded(const fs::path& path, uint32_t w, uint32_t h) {
+  std::vector<uint8_t> rgb(size_t(w) * h * 3);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+      p[0] = uint8_t(40 + x * 4);
+      p[1] = uint8_t(30 + y * 5);
+      p[2] = uint8_t((x * 7 + y * 3) % 200);
+    }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = w;
+  image.height = h;
+  image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+// The underpainting of a run's clone source, as the run copies it back: no
+// settings give the picture back, brightness lightens every pixel, the
+// edge fades the corners to the white paper and keeps the middle, the
+// smart blur paints the same at one thread and at three; a bad value or
+// file is an error that writes nothing.
+TEST(ApcliUnderpaint, UnderpaintsTheClonesSourceAndWritesIt) {
+  const fs::path dir = bwtest::FreshDir("apcli_underpaint");
+  ASSERT_TRUE(WriteGraded(dir / "graded.png", 40, 30));
+  const std::vector<uint32_t> source = Pixels(dir / "graded.png");
+  ASSERT_EQ(source.size(), 40u * 30u);
+  const std::string src = bwtest::shell_quoted((dir / "graded.png").string());
+  const fs::path out_path = dir / "out.png";
+  const std::string out = bwtest::shell_quoted(out_path.string());
+  auto underpaint = [&](const std::string& options) {
+    const bwtest::ToolRun run = bwtest::run_tool("apcli", "underpaint " + src + " " + options);
+    EXPECT_EQ(run.status, 0) << options << ": " << run.err;
+    return Pixels(out_path);
+  };
+  auto channel = [](uint32_t p, int c) { return int(p >> (16 - 8 * c) & 0xFF); };
+
+  EXPECT_EQ(underpaint("--out " + out), source);
+
+  const std::vector<uint32_t> bright = underpaint("--bc 80,50 --out " + out);
+  ASSERT_EQ(bright.size(), source.size());
+  int lighter = 0;
+  for (size_t i = 0; i < source.size(); ++i)
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_GE(channel(bright[i], c), channel(source[i], c)) << i;
+      lighter += channel(bright[i], c) > channel(source[i], c);
+    }
+  EXPECT_GT(lighter, int(source.size()));
+
+  const std::vector<uint32_t> edged = underpaint("--edge rectangular,0.5 --out " + out);
+  ASSERT_EQ(edged.size(), source.size());
+  EXPECT_EQ(edged[0], 0xFFFFFFu);
+  EXPECT_EQ(edged.back(), 0xFFFFFFu);
+  const size_t middle = 15 * 40 + 20;
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(channel(edged[middle], c), channel(source[middle], c), 1) << c;
+
+  const std::vector<uint32_t> one = underpaint("--smart-blur 0.5 --threads 1 --out " + out);
+  EXPECT_NE(one, source);
+  EXPECT_EQ(underpaint("--smart-blur 0.5 --threads 3 --out " + out), one);
+
+  fs::remove(out_path);
+  const struct {
+    std::string options;
+    int status;
+    std::string said;
+  } errors[] = {
+      {"--edge square,1", 2, "apcli: square,1: not an edge"},
+      {"--edge oval,2", 2, "apcli: oval,2: not an edge"},
+      {"--bc 120,50", 2, "apcli: 120,50: not two numbers"},
+      {"--hue 3", 2, "apcli: 3: not a number from -1 to 1"},
+      {"--scheme 8", 2, "apcli: 8: not a number from 0 to 7"},
+      {"--threads 0", 2, "apcli: 0: not a number from 1 to"},
+  };
+  for (const auto& e : errors) {
+    const bwtest::ToolRun run =
+        bwtest::run_tool("apcli", "underpaint " + src + " " + e.options + " --out " + out);
+    EXPECT_EQ(run.status, e.status) << e.options;
+    EXPECT_NE(run.err.find(e.said), std::string::npos) << e.options << ": " << run.err;
+  }
+  const bwtest::ToolRun missing = bwtest::run_tool(
+      "apcli", "underpaint " + bwtest::shell_quoted((dir / "none.png").string()) + " --out " + out);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("apcli: " + (dir / "none.png").string() + ": no such file"),
+            std::string::npos)
+      << missing.err;
+  EXPECT_FALSE(fs::exists(out_path));
 }
 
 }  // namespace
