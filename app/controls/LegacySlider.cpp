@@ -9,8 +9,10 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/PixelMaps.h"
 #include "app/services/Primitives.h"
+#include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/clock.h"
+#include "platform/toolbox/controls.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/theme.h"
@@ -112,10 +114,27 @@ void update_slider_thumb_rect(LegacySlider* s) {
                     int16_t(x + 4)};
 }
 
-// The width of a length-prefixed text in the slider's current font, or
-// through the owner's drawer.
+// A dialog slider's texts (UTF-8) as draw_slider_on_dialog draws them:
+// in the theme's face at the slider size.
+int32_t dialog_text_width(const unsigned char* text) {
+  const std::wstring line =
+      UTF8ToWString(std::string(reinterpret_cast<const char*>(text + 1), text[0]));
+  int32_t width = 0, height = 0;
+  if (bw::platform::GetThemeTextDimensions(line, slider_text_size(), &width, &height) !=
+      bw::platform::kNoErr)
+    return 0;
+  return width;
+}
+
+// The width of a length-prefixed text as the slider draws it: through the
+// owner's drawer, on a dialog in the dialog's text, else in the current
+// font. A dialog slider must not take the port's current font, which the
+// drawing of the title itself leaves at another face and size: measured
+// wider than drawn, the title began left of its item and lost its first
+// letters there.
 int32_t text_width(const LegacySlider& s, const unsigned char* text) {
   if (s.text_drawer != nullptr) return s.text_drawer(nullptr, nullptr, 1, 0, 0, text, 0);
+  if (s.on_dialog != 0) return dialog_text_width(text);
   const InterfaceFont font = current_text_font();
   return pstring_width_in_font(text, font.font, font.size);
 }
@@ -553,6 +572,30 @@ bool slider_arrow_pressed(SliderArrow side) {
   return state().pressed[int(side)];
 }
 
+namespace {
+
+// The track and thumb of a bar over `frame`, the position from the bound
+// value as it stands.
+void lay_out_bar(LegacySlider* s, const QDRect& frame) {
+  s->frame = frame;
+  const int16_t h = int16_t(frame.bottom - frame.top);
+  s->track = frame;
+  s->track.left = int16_t(frame.left + h + 1);
+  s->track.right = int16_t(frame.right - h - 1);
+  s->range = int16_t(s->track.right - s->track.left);
+  s->position = s->value != nullptr ? slider_value_to_position(*s, *s->value)
+                                    : clamp_position(*s, (s->minimum + 0x8000) >> 16);
+  update_slider_thumb_rect(s);
+}
+
+// A bar too short to drag: it keeps the whole item rather than shrink
+// for its texts.
+bool too_short_to_drag(int32_t left, int32_t right, int32_t item_height) {
+  return right - left < 3 * item_height;
+}
+
+}  // namespace
+
 LegacySlider* new_slider(const QDRect& rect, int32_t minimum, int32_t maximum, int32_t* value,
                          LegacyPort* window, SliderChangeProc change, const char* title,
                          SliderFormatter formatter, int32_t step, bool show_value) {
@@ -562,21 +605,13 @@ LegacySlider* new_slider(const QDRect& rect, int32_t minimum, int32_t maximum, i
   ensure_slider_list();
   state().list->push_back(s);
 
-  const QDRect r = outset_rect(rect, -1);
-  s->frame = r;
-  s->frame.bottom = int16_t(s->frame.bottom - 3);
-  const int16_t h = int16_t(s->frame.bottom - s->frame.top);
-  s->track = s->frame;
-  s->track.left = int16_t(s->frame.left + h + 1);
-  s->track.right = int16_t(s->frame.right - h - 1);
-  s->range = int16_t(s->track.right - s->track.left);
+  QDRect frame = outset_rect(rect, -1);
+  frame.bottom = int16_t(frame.bottom - 3);
   s->minimum = minimum;
   s->maximum = maximum;
   s->span = int32_t(std::clamp<int64_t>(int64_t(maximum) - minimum, INT32_MIN, INT32_MAX));
   s->value = value;
-  s->position = value != nullptr ? slider_value_to_position(*s, *value)
-                                 : clamp_position(*s, (minimum + 0x8000) >> 16);
-  update_slider_thumb_rect(s);
+  lay_out_bar(s, frame);
   s->window = window;
   s->change = change;
   s->step = step;
@@ -606,32 +641,47 @@ LegacySlider* new_dialog_slider(const QDRect& rect, int32_t minimum, int32_t max
   // there for the title at its left and the widest value at its right,
   // which beside a bar filling the item fell outside it and never showed.
   QDRect bar = rect;
-  {
-    SliderFontScope font;
-    const InterfaceFont f = current_text_font();
-    int32_t title_room = 0;
-    if (title != nullptr && *title != 0) {
-      unsigned char text[32] = {};
-      text[0] = uint8_t(std::min<size_t>(std::strlen(title), 31));
-      std::memcpy(text + 1, title, text[0]);
-      title_room = pstring_width_in_font(text, f.font, f.size) + 8;
-    }
-    int32_t value_room = 0;
-    if (formatter != nullptr) {
-      for (const int32_t v : {minimum, maximum}) {
-        unsigned char text[256] = {};
-        formatter(v, text, true);
-        value_room = std::max(value_room, pstring_width_in_font(text, f.font, f.size) + 10);
-      }
-    }
-    // A bar too short to drag keeps the whole item instead.
-    const int32_t keep = 3 * (rect.bottom - rect.top);
-    if (rect.right - rect.left - title_room - value_room >= keep) {
-      bar.left = int16_t(rect.left + title_room);
-      bar.right = int16_t(rect.right - value_room);
+  int32_t title_room = 0;
+  if (title != nullptr && *title != 0) {
+    unsigned char text[32] = {};
+    text[0] = uint8_t(std::min<size_t>(std::strlen(title), 31));
+    std::memcpy(text + 1, title, text[0]);
+    title_room = dialog_text_width(text) + 8;
+  }
+  int32_t value_room = 0;
+  if (formatter != nullptr) {
+    for (const int32_t v : {minimum, maximum}) {
+      unsigned char text[256] = {};
+      formatter(v, text, true);
+      value_room = std::max(value_room, dialog_text_width(text) + 10);
     }
   }
-  return new_slider(bar, minimum, maximum, value, dialog, change, title, formatter, step, true);
+  if (!too_short_to_drag(rect.left + title_room, rect.right - value_room, rect.bottom - rect.top)) {
+    bar.left = int16_t(rect.left + title_room);
+    bar.right = int16_t(rect.right - value_room);
+  }
+  LegacySlider* s =
+      new_slider(bar, minimum, maximum, value, dialog, change, title, formatter, step, true);
+  if (s == nullptr) return nullptr;
+  s->on_dialog = 1;
+  static const unsigned char kM[] = {1, 'M'};
+  s->m_width = dialog_text_width(kM);
+  return s;
+}
+
+void align_dialog_slider_bars(std::initializer_list<LegacySlider*> sliders) {
+  int16_t left = INT16_MIN;
+  for (const LegacySlider* s : sliders)
+    if (s != nullptr) left = std::max(left, s->frame.left);
+  for (LegacySlider* s : sliders) {
+    if (s == nullptr || s->frame.left == left) continue;
+    // The item's height, as new_dialog_slider judged it.
+    const int32_t item_height = s->frame.bottom - s->frame.top + 5;
+    if (too_short_to_drag(left - 1, s->frame.right + 1, item_height)) continue;
+    QDRect frame = s->frame;
+    frame.left = left;
+    lay_out_bar(s, frame);
+  }
 }
 
 void dispose_slider(LegacySlider* slider) {

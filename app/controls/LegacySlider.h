@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "app/services/LegacyPort.h"
@@ -69,6 +70,9 @@ struct LegacySlider {
   uint8_t dimmed = 0;  // set by the owner; invalidate_slider afterwards
   SliderValueFilter value_filter = nullptr;
   int32_t m_width = 0;  // the width of "M" in the slider font
+  // Made by new_dialog_slider: its texts are measured as
+  // draw_slider_on_dialog draws them.
+  uint8_t on_dialog = 0;
 };
 
 enum class SliderArrow { kLeft = 0, kRight = 1 };
@@ -81,10 +85,15 @@ LegacySlider* new_slider(const QDRect& rect, int32_t minimum, int32_t maximum, i
                          SliderFormatter formatter, int32_t step, bool show_value);
 // The same in a dialog's window, with the value shown, title and value
 // inside `rect` (the bar shortened to leave them room) where a dialog
-// draws its items.
+// draws its items. Its texts are measured in the dialog's text at the
+// slider size, as draw_slider_on_dialog draws them.
 LegacySlider* new_dialog_slider(const QDRect& rect, int32_t minimum, int32_t maximum,
                                 int32_t* value, LegacyPort* dialog, SliderChangeProc change,
                                 const char* title, SliderFormatter formatter, int32_t step);
+// Dialog sliders stacked in one column, their bars started where the
+// widest title leaves room, so the bars line up; the values keep. A bar
+// that would grow too short to drag stays as it was.
+void align_dialog_slider_bars(std::initializer_list<LegacySlider*> sliders);
 void dispose_slider(LegacySlider* slider);
 
 // True when the point (local) lies in the frame or the thumb.

@@ -166,6 +166,7 @@ bool make_sliders(DialogState& s) {
       new_dialog_slider(inset_by_one(kBrightnessBounds), -kBrightnessContrastLimit,
                         kBrightnessContrastLimit, &v.brightness, s.port.get(), &slider_moved,
                         brightness.c_str(), &value_text, kBrightnessContrastStep);
+  align_dialog_slider_bars({s.contrast, s.brightness});
   return s.contrast != nullptr && s.brightness != nullptr;
 }
 

@@ -533,6 +533,7 @@ bool make_sliders(DialogState& s) {
   s.gamma =
       new_dialog_slider(inset_by_one(kLowerSlider), -65536, 65536, &s.gamma_value, s.port.get(),
                         &gamma_contrast_moved, gamma.c_str(), &two_decimals, kStep);
+  align_dialog_slider_bars({s.contrast, s.gamma});
   return s.bend_width != nullptr && s.contrast != nullptr && s.gamma != nullptr;
 }
 

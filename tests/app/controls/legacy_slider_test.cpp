@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "app/quickdraw/PictDecode.h"
@@ -10,6 +12,7 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/clock.h"
+#include "platform/toolbox/controls.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
@@ -267,34 +270,85 @@ TEST_F(LegacySliderTest, DrawsTrackFillArrowsAndTitle) {
   EXPECT_EQ(port_.invalid[0].left, s->frame.left);
 }
 
+// A port font of the size the title's own drawing leaves current (12)
+// measures twice as wide as the slider size: what a dialog slider's title
+// must not be placed by.
+int32_t wider_at_twelve(const unsigned char*, int32_t length, InterfaceFont font) {
+  return (font.size >= 12 ? 12 : 6) * length;
+}
+
+int32_t theme_width(const std::wstring& text) {
+  int32_t width = 0, height = 0;
+  EXPECT_EQ(bw::platform::GetThemeTextDimensions(text, slider_text_size(), &width, &height),
+            bw::platform::kNoErr);
+  return width;
+}
+
 // A dialog shows a slider only inside its item: the bar leaves the title
-// and the widest value their room there, so both show on the item's
-// canvas; an item too short for that keeps the whole bar.
-TEST_F(LegacySliderTest, ADialogSlidersTitleAndValueShowInsideItsItem) {
+// and the widest value their room there, measured in the text the canvas
+// draws, so the whole title shows from near the item's left edge however
+// often it is drawn; an item too short for that keeps the whole bar.
+TEST_F(LegacySliderTest, ADialogSlidersTitleAndValueShowWholeInsideItsItem) {
+  set_text_width_function(&wider_at_twelve);
   value_ = 100;
   LegacySlider* s = new_dialog_slider(QDRect{10, 20, 26, 220}, -100, 100, &value_, &port_,
                                       &count_change, "Size", &format_plain, 5);
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->frame.left, 20 + 4 * 6 + 8 + 1);     // "Size"
-  EXPECT_EQ(s->frame.right, 220 - 4 * 6 - 10 - 1);  // "-100"
+  EXPECT_EQ(s->frame.left, 20 + theme_width(L"Size") + 8 + 1);
+  EXPECT_EQ(s->frame.right, 220 - theme_width(L"-100") - 10 - 1);
   bw::platform::Surface surface(300, 60);
   bw::platform::DialogCanvas canvas{&surface, {20, 10, 220, 26}};
-  draw_slider_on_dialog(s, port_, canvas);
-  const auto dark_between = [&](int32_t left, int32_t right) {
-    int dark = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    draw_slider_on_dialog(s, port_, canvas);
+    int32_t first = -1, last = -1, value_dark = 0;
     for (int32_t y = 10; y < 26; ++y)
-      for (int32_t x = left; x < right; ++x)
-        if ((surface.pixel(x, y) & 0xFF) < 0x80) ++dark;
-    return dark;
-  };
-  EXPECT_GT(dark_between(20, s->frame.left), 3) << "the title";
-  EXPECT_GT(dark_between(s->frame.right + 1, 220), 3) << "the value";
+      for (int32_t x = 20; x < 220; ++x) {
+        if ((surface.pixel(x, y) & 0xFF) >= 0x80) continue;
+        if (x < s->frame.left - 1) {
+          first = first < 0 ? x : std::min(first, x);
+          last = std::max(last, x);
+        } else if (x > s->frame.right) {
+          ++value_dark;
+        }
+      }
+    EXPECT_GT(first, 20) << "pass " << pass << ": the title begins inside the item";
+    EXPECT_LE(first, 28) << "pass " << pass << ": with its first letter";
+    EXPECT_LT(last, s->frame.left - 3) << "pass " << pass << ": clear of the bar";
+    EXPECT_GT(value_dark, 3) << "pass " << pass << ": the value";
+  }
 
   LegacySlider* narrow = new_dialog_slider(QDRect{40, 20, 56, 80}, -100, 100, &value_, &port_,
                                            &count_change, "Size", &format_plain, 5);
   ASSERT_NE(narrow, nullptr);
   EXPECT_EQ(narrow->frame.left, 21);
   EXPECT_EQ(narrow->frame.right, 79);
+}
+
+// Sliders stacked in a column start their bars together, after the
+// widest title, and keep their values; a bar that would grow too short
+// stays whole.
+TEST_F(LegacySliderTest, AlignedDialogSlidersStartTheirBarsTogether) {
+  int32_t a = 50, b = 50;
+  LegacySlider* shorter = new_dialog_slider(QDRect{10, 20, 26, 220}, -100, 100, &a, &port_, nullptr,
+                                            "Gamma", &format_plain, 5);
+  LegacySlider* longer = new_dialog_slider(QDRect{30, 20, 46, 220}, -100, 100, &b, &port_, nullptr,
+                                           "Brightness", &format_plain, 5);
+  ASSERT_NE(shorter, nullptr);
+  ASSERT_NE(longer, nullptr);
+  const int16_t start = longer->frame.left;
+  ASSERT_LT(shorter->frame.left, start);
+  align_dialog_slider_bars({shorter, nullptr, longer});
+  EXPECT_EQ(shorter->frame.left, start);
+  EXPECT_EQ(longer->frame.left, start);
+  EXPECT_EQ(shorter->track.left, longer->track.left);
+  EXPECT_EQ(shorter->thumb.left, longer->thumb.left) << "equal values, one place";
+  EXPECT_EQ(a, 50);
+
+  LegacySlider* narrow = new_dialog_slider(QDRect{50, 20, 66, 80}, -100, 100, &a, &port_, nullptr,
+                                           "Size", &format_plain, 5);
+  ASSERT_NE(narrow, nullptr);
+  align_dialog_slider_bars({narrow, longer});
+  EXPECT_EQ(narrow->frame.left, 21);
 }
 
 // A version 2 picture of one row, red then blue: a direct pixel map of

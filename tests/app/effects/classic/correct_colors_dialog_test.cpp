@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/colour/CurrentColours.h"
+#include "app/controls/LegacySlider.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -247,11 +248,17 @@ TEST_F(CorrectColorsDialogTest, FreehandAndKnotDragsDrawTheCurveUnderThePointer)
 TEST_F(CorrectColorsDialogTest, TheContrastSliderShapesTheCurrentChannelOnly) {
   bp::SetModalDialogRunner([](bp::ModalDialog& d) {
     bp::NotifyDialogItemHit(d, kRedSwatch);
-    // Near the right end of the contrast slider's track (the bar leaves
-    // its title and value room inside the item).
-    d.click_h = 485;
-    d.click_v = 121;
-    QueueDrag({{485, 121}});
+    // The sliders in the order the dialog makes them: bend width,
+    // contrast, gamma.
+    EXPECT_EQ(slider_list().size(), 3u);
+    if (slider_list().size() < 3) return bp::ModalDialogResult::kCancelled;
+    const LegacySlider& contrast = *slider_list()[1];
+    const LegacySlider& gamma = *slider_list()[2];
+    EXPECT_EQ(contrast.track.left, gamma.track.left) << "the two bars line up";
+    // Near the right end of the contrast slider's track.
+    d.click_h = int16_t(contrast.track.right - 6);
+    d.click_v = int16_t(contrast.track.top + 2);
+    QueueDrag({{d.click_h, d.click_v}});
     bp::NotifyDialogItemHit(d, 17);
     const ColorCurve& r = color_curves()[kCurveRed];
     EXPECT_GT(r.contrast, 80);
@@ -261,9 +268,11 @@ TEST_F(CorrectColorsDialogTest, TheContrastSliderShapesTheCurrentChannelOnly) {
     EXPECT_EQ(color_curves()[kCurveMaster].level[40], 40);
     EXPECT_FALSE(tone_tables_identity());
     bp::NotifyDialogItemHit(d, kRedSwatch + 1);
-    d.click_h = 341;
-    d.click_v = 151;  // the gamma slider's left arrow: one step down
-    QueueDrag({{341, 151}});
+    // The gamma slider's left arrow: one step down.
+    const QDRect arrow = slider_arrow_box(gamma, SliderArrow::kLeft);
+    d.click_h = int16_t((arrow.left + arrow.right) / 2);
+    d.click_v = int16_t((arrow.top + arrow.bottom) / 2);
+    QueueDrag({{d.click_h, d.click_v}});
     bp::NotifyDialogItemHit(d, 18);
     EXPECT_EQ(color_curves()[kCurveGreen].contrast, 50);
     EXPECT_LT(color_curves()[kCurveGreen].gamma, 50);
