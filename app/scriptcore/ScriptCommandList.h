@@ -31,7 +31,13 @@ inline constexpr ScriptCommandDecl kScriptCommandList[] = {
     {.name = "adjust_dye_concentration",
      .type = kRecordAdjustDyeConcentration,
      .flags = kRecordNeedsDocument},
-    {.name = "annotation", .type = kRecordAnnotation, .flags = kRecordNeedsDocument},
+    // The pair name, flags 1, removes the annotation between the two points
+    // (the Annotate dialog's Delete), so that a replay keeps in step.
+    {.name = "annotation",
+     .second_name = "delete_annotation",
+     .second_variant = true,
+     .type = kRecordAnnotation,
+     .flags = kRecordNeedsDocument},
     {.name = "apply_screen", .type = kRecordApplyScreen, .flags = kRecordNeedsDocument},
     {.name = "blobs", .type = kRecordBlobs, .flags = kRecordNeedsDocument},
     {.name = "variant", .type = kRecordVariant, .flags = kRecordFlag1 | kRecordFlag200},

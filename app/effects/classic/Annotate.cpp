@@ -19,8 +19,10 @@
 #include "app/effects/classic/EffectFrame.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecord.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/CursorManager.h"
 #include "app/tools/DocEventContext.h"
@@ -55,13 +57,47 @@ std::string first_characters(const std::string& utf8, size_t count) {
   return utf8.substr(0, at);
 }
 
-void record_annotation(QDPoint source, QDPoint destination) {
-  uint8_t payload[8];
-  bp::StoreBE16(payload, uint16_t(source.h));
-  bp::StoreBE16(payload + 2, uint16_t(source.v));
-  bp::StoreBE16(payload + 4, uint16_t(destination.h));
-  bp::StoreBE16(payload + 6, uint16_t(destination.v));
-  write_effect_record(kRecordAnnotation, payload, 8);
+// Header flags of the record: 0 makes the annotation, 1 (the pair name
+// "delete_annotation") removes the one between the same two points.
+constexpr uint16_t kRecordMakes = 0;
+constexpr uint16_t kRecordDeletes = 1;
+
+void record_annotation(QDPoint source, QDPoint destination, uint16_t flags) {
+  uint8_t record[16] = {};
+  bp::StoreBE16(record, uint16_t(kRecordAnnotation));
+  bp::StoreBE16(record + 2, flags);
+  bp::StoreBE32(record + 4, uint32_t(sizeof record));
+  bp::StoreBE16(record + 8, uint16_t(source.h));
+  bp::StoreBE16(record + 10, uint16_t(source.v));
+  bp::StoreBE16(record + 12, uint16_t(destination.h));
+  bp::StoreBE16(record + 14, uint16_t(destination.v));
+  WriteScriptField(record, int32_t(sizeof record), bw::scriptcore::kSwapRaw);
+}
+
+// The annotation's two points in canvas pixels.
+void canvas_points(const picture* host, const PictureAnnotation& a, QDPoint* source,
+                   QDPoint* destination) {
+  const QDPoint o = annotation_host_origin(host);
+  *source = QDPoint{int16_t(a.rect.top + o.v), int16_t(a.rect.left + o.h)};
+  *destination = QDPoint{int16_t(a.rect.bottom + o.v), int16_t(a.rect.right + o.h)};
+}
+
+// The first annotation (the canvas's, then its image layers' depth first)
+// running between the two canvas points. A replayed label may sit on
+// another host than the one first drawn on (a played annotation goes to the
+// current layer), so the points, not the host, name it.
+SelectedAnnotation annotation_between(canvas* document, QDPoint source, QDPoint destination) {
+  SelectedAnnotation found;
+  for_each_annotation_host(document, [&](picture* host) {
+    for (ListLinks* l = host->annotations.next;
+         found.annotation == nullptr && l != nullptr && l != &host->annotations; l = l->next) {
+      auto* a = reinterpret_cast<PictureAnnotation*>(l);
+      QDPoint s{}, d{};
+      canvas_points(host, *a, &s, &d);
+      if (s == source && d == destination) found = SelectedAnnotation{a, host};
+    }
+  });
+  return found;
 }
 
 // Coordinates as recorded, unclamped (the range's minimum lies above its
@@ -84,6 +120,16 @@ bool play_annotation(const uint8_t* bytes, size_t size, const bw::scriptcore::Sc
   playback_transform_point(&sh, &sv);
   playback_transform_point(&dh, &dv);
   canvas* document = get_current_picture();
+  if (document != nullptr && (bp::LoadBE16(bytes + 2) & 1) == kRecordDeletes) {
+    const SelectedAnnotation gone = annotation_between(document, QDPoint{int16_t(sv), int16_t(sh)},
+                                                       QDPoint{int16_t(dv), int16_t(dh)});
+    // An annotation no longer there leaves nothing to remove.
+    if (gone.annotation != nullptr) {
+      selected_annotation() = gone;
+      delete_selected_annotation(document);
+    }
+    return true;
+  }
   if (document == nullptr || document->edit_area == nullptr) return true;
   picture* host = document;
   if (document->current_floater != nullptr)
@@ -230,7 +276,7 @@ PictureAnnotation* create_annotation(canvas* document, picture* host, QDPoint so
   a->text.SetUTF8(annotation_label_for(rgb).c_str());
   add_annotation(host, a);
   if (annotations_shown()) invalidate_annotation(document, host, *a);
-  and_::record_annotation(source, destination);
+  and_::record_annotation(source, destination, and_::kRecordMakes);
   and_::select(document, SelectedAnnotation{a, host});
   return a;
 }
@@ -257,7 +303,10 @@ bool delete_selected_annotation(canvas* document) {
   if (s.annotation == nullptr) return false;
   invalidate_annotation(document, s.host, *s.annotation);
   PictureAnnotation* a = s.annotation;
+  QDPoint source{}, destination{};
+  and_::canvas_points(s.host, *a, &source, &destination);
   s = {};
+  and_::record_annotation(source, destination, and_::kRecordDeletes);
   // Undo puts it back; without an undo step (undo switched off, no memory)
   // it goes for good, as asked.
   if (prepare_undo(bw::scriptcore::kRecordAnnotation, document) == nullptr ||

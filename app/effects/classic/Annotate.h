@@ -43,8 +43,10 @@ PictureAnnotation* create_annotation(canvas* document, picture* host, QDPoint so
 // canvas.
 picture* annotation_host_at(canvas* document, QDPoint point);
 
-// Removes the selected annotation and clears the selection; false when
-// none is selected.
+// Removes the selected annotation (one undo step) and clears the
+// selection; false when none is selected. The removal is recorded as
+// "delete_annotation" with the label's two canvas points, which a replay
+// looks for on the canvas and its image layers.
 bool delete_selected_annotation(canvas* document);
 
 // What the dialog's clicks in the document do: with the space bar held the

@@ -192,6 +192,48 @@ TEST_F(AnnotateTest, TheDialogKeepsEscapeAndDeletesWithDelete) {
   EXPECT_EQ(texts(doc_).size(), 1u);
 }
 
+// A recorded session that makes three labels and deletes one (on a layer
+// whose origin is not the canvas's) plays back to the same labels: the
+// deletion is a "delete_annotation" line of the label's canvas points.
+TEST_F(AnnotateTest, ARecordedDeletionReplaysOnTheLabelBetweenTheSamePoints) {
+  layer* l = new_layer_for_rect(doc_, QDRect{10, 20, 30, 50}, 0x00000000u);
+  append_child(doc_, l);
+  l->bounds = QDRect{10, 20, 30, 50};
+  ASSERT_NE(create_annotation(doc_, doc_, QDPoint{1, 1}, QDPoint{10, 10}), nullptr);
+  PictureAnnotation* on_layer = create_annotation(doc_, l, QDPoint{15, 25}, QDPoint{18, 40});
+  ASSERT_NE(on_layer, nullptr);
+  ASSERT_NE(create_annotation(doc_, doc_, QDPoint{2, 3}, QDPoint{20, 30}), nullptr);
+  selected_annotation() = SelectedAnnotation{on_layer, l};
+  ASSERT_TRUE(delete_selected_annotation(doc_));
+  const std::vector<uint8_t> session = Recorded();
+  ASSERT_EQ(session.size(), 4u * 16);
+  const std::vector<uint8_t> deletion(session.end() - 16, session.end());
+  EXPECT_EQ(bwtest::ExportScriptText(deletion),
+            "delete_annotation source x 25 y 15 dest x 40 y 18\n");
+  EXPECT_EQ(Line("delete_annotation source x 25 y 15 dest x 40 y 18\n"), deletion);
+
+  // Played on a fresh copy of the picture every label goes to the current
+  // layer (the canvas), and the deletion still finds its label there.
+  release_picture(doc_);
+  doc_ = bwtest::NoisePicture(40, 60, "/docs/art/anno.rif", 9);
+  ASSERT_NE(doc_, nullptr);
+  doc_->edit_area = &view_;
+  view_.document = doc_;
+  set_current_picture(doc_);
+  for (size_t at = 0; at < session.size(); at += 16)
+    ASSERT_TRUE(
+        Play(std::vector<uint8_t>(session.begin() + long(at), session.begin() + long(at) + 16)));
+  std::vector<std::vector<int>> points;
+  for (ListLinks* a = doc_->annotations.next; a != &doc_->annotations; a = a->next) {
+    const QDRect r = reinterpret_cast<PictureAnnotation*>(a)->rect;
+    points.push_back({r.top, r.left, r.bottom, r.right});
+  }
+  EXPECT_EQ(points, (std::vector<std::vector<int>>{{1, 1, 10, 10}, {2, 3, 20, 30}}));
+  // A deletion whose label is gone changes nothing.
+  ASSERT_TRUE(Play(deletion));
+  EXPECT_EQ(texts(doc_).size(), 2u);
+}
+
 void PostPointer(uint32_t kind, int v, int h) {
   bp::PointerEvent p;
   p.kind = kind;
