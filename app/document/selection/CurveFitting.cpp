@@ -415,6 +415,12 @@ void fit_frisket_curves(frisket* f, canvas* document, bool strict) {
   if (f->group || !f->control_points.empty()) reset_draw_mode_if_no_selection(true);
 }
 
+void fit_frisket_outline(frisket* f, canvas* document, bool strict) {
+  if (f == nullptr || f->group) return;
+  cf::fit_one(f, document, strict);
+  if (!f->control_points.empty()) reset_draw_mode_if_no_selection(true);
+}
+
 bool curve_fit_ran_out_of_memory() {
   return cf::out_of_memory();
 }

@@ -37,6 +37,11 @@ struct frisket;
 // lies when a view shows it.
 void fit_frisket_curves(frisket* f, canvas* document, bool strict);
 
+// Fits the frisket's own polygon only, its children as they are: for a
+// caller that has fitted each child itself (the outline widening fits every
+// hole in strict mode as it offsets it).
+void fit_frisket_outline(frisket* f, canvas* document, bool strict);
+
 // The mark set by a fit that ran out of memory, kept until cleared; the
 // conversion commands report it once as alert 11.
 bool curve_fit_ran_out_of_memory();

@@ -10,6 +10,7 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/selection/CurveFitting.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketGeometry.h"
@@ -366,6 +367,15 @@ int32_t widen_frisket(frisket* f, int32_t d) {
   }
   while (f->points.size() > 4 && cut_one_loop(&f->points))
     f->point_count = int16_t(f->points.size() - 1);
+  // The new outline is fitted in strict mode (only kinks of 2 pixels on both
+  // sides stay corners, so the mitres do) once its loops are cut: a curve
+  // fitted to the outline before the cut would bring the loops back when the
+  // command flattens it. Each hole was fitted by its own call above.
+  fit_frisket_outline(f, get_current_picture(), true);
+  // The outline stays a selection: its points, which the command replaces
+  // by the flattened curve, are what the mask is rendered from (a curved
+  // frisket is a path the mask leaves out).
+  f->flags &= uint16_t(~kFrisketCurved);
   compute_frisket_bounds(f);
   return f->point_count <= 0 && f->control_points.empty() ? kWidenVanished : 0;
 }

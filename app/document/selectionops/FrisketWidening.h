@@ -26,10 +26,11 @@ inline constexpr int32_t kWidenMostCoordinate = 1073741823;
 // Offsets the frisket by d (16.16): a positive d moves every edge to its
 // right-hand side (the side of (vy, -vx) for an edge direction v, y down),
 // which is outwards once the frisket has orientation 0. 0 done (the points
-// replaced; control points, which described the old outline, dropped),
+// replaced; control points, which described the old outline, refitted),
 // kWidenOutOfRange when memory is short or a point would leave
 // +-kWidenMostCoordinate (the frisket as it was), kWidenVanished when every
-// edge reversed. A hole that vanishes is removed.
+// edge reversed. A hole that vanishes is removed. The offset outline and
+// each hole are fitted with curves in strict mode.
 int32_t widen_frisket(frisket* f, int32_t d);
 
 // Applies the mode with its stored distance to every active frisket of the

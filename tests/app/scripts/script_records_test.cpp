@@ -84,8 +84,8 @@ class ScriptEngine : public ::testing::Test {
 TEST_F(ScriptEngine, SetUpRegistersTheWholeCommandTableWithoutAlerts) {
   EXPECT_TRUE(script_engine_ready());
   EXPECT_TRUE(g_alerts.empty()) << testing::PrintToString(g_alerts);
-  // 494 names of the table and Copy Merged, which the Edit commands add.
-  EXPECT_EQ(script_command_name_count(), 495);
+  // 495 names of the table and Copy Merged, which the Edit commands add.
+  EXPECT_EQ(script_command_name_count(), 496);
   const CommandNameEntry* playback = find_command_by_name("stroke_playback");
   ASSERT_NE(playback, nullptr);
   EXPECT_EQ(playback->handler, record_type_entry(71)->handler);

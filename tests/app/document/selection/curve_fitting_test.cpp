@@ -1,5 +1,5 @@
 // The outline fitter: simplification, straight sides, circles split at their
-// extremes and held within tolerance, groups and holes.
+// extremes and held within tolerance, strict mode, groups and holes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,6 +124,31 @@ TEST_F(CurveFittingTest, CircleIsSplitAtItsExtremesAndStaysOnTheCircle) {
   for (const LongPoint& p : flat)
     EXPECT_NEAR(std::hypot(p.x / double(kPx) - kCx, p.y / double(kPx) - kCy), kR, 1.5);
   free_frisket(f);
+}
+
+// A staircase of 3-pixel steps (every step deviating 3 pixels on both
+// sides) closed by two long sides: strict mode makes each step a key point,
+// so every step edge is a straight line record; normal mode, which wants the
+// two deviations to differ, fits the steps as cubic spans instead.
+TEST_F(CurveFittingTest, StrictModeKeepsStepsOfTwoPixelsOrMoreStraight) {
+  constexpr int kSteps = 20, kStep = 3;
+  std::vector<LongPoint> points;
+  for (int k = 0; k < kSteps; ++k) {
+    points.push_back({k * kStep * kPx, k * kStep * kPx});
+    points.push_back({(k + 1) * kStep * kPx, k * kStep * kPx});
+  }
+  points.push_back({kSteps * kStep * kPx, kSteps * kStep * kPx});
+  points.push_back({0, kSteps * kStep * kPx});
+  for (const bool strict : {true, false}) {
+    SCOPED_TRACE(strict ? "strict" : "normal");
+    frisket* f = fixed_path(points);
+    fit_frisket_curves(f, d.doc, strict);
+    ASSERT_EQ(f->control_points.size(), points.size());
+    // The middle steps, away from where the long sides join.
+    for (size_t i = 4; i + 4 < 2 * kSteps; ++i)
+      EXPECT_EQ(is_straight(f->control_points[i], f->control_points[i + 1]), strict) << i;
+    free_frisket(f);
+  }
 }
 
 // A group's own points are never fitted; its members and their holes are,

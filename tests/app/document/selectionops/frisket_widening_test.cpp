@@ -3,6 +3,7 @@
 // command with its dialog.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,16 @@ TEST(WidenFrisket, CutsReversedNotchesAndTheirLoops) {
   EXPECT_EQ(f->bounds[1], -5 * kPx);
   EXPECT_EQ(f->bounds[2], 105 * kPx);
   EXPECT_EQ(f->bounds[3], 105 * kPx);
+  // The curve is fitted to the outline left after the cut, so flattening it
+  // (as the command does) does not bring the loop back: four straight sides.
+  ASSERT_EQ(f->control_points.size(), 4u);
+  // (A negative coordinate rounds toward zero, as every fitted point does.)
+  for (const ShapeControlPoint& c : f->control_points) {
+    EXPECT_TRUE(std::abs(std::abs(c.x - 50 * kPx) - 55 * kPx) <= 1) << c.x;
+    EXPECT_TRUE(std::abs(std::abs(c.y - 50 * kPx) - 55 * kPx) <= 1) << c.y;
+    EXPECT_EQ(c.c1x, c.x);
+    EXPECT_EQ(c.c1y, c.y);
+  }
   free_frisket(f);
 }
 
