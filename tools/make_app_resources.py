@@ -176,6 +176,9 @@ rebuilt byte for byte:
             command at 80, the data source at 144). The Layers palette's
             pop-up shows the current layer's composite method (menu 132),
             its slider the layer's opacity in tenths ("layer-opacity").
+  'Z7PC' 3901, 3902  the Auto-Painting palette's Play and Stop pictures
+            (its picture buttons of kind 17 show them), pixel handles as
+            'PIKT', opaque.
   'Z7BB' 1-4  the palette art as pixel handles (as 'PIKT'): 1-3 the ends
             and middle of a level bar (kept for the chain: an image loads
             only when those before it did), 4 the notched slider's thumb.
@@ -1929,6 +1932,17 @@ def popup(oid, rect, name, menu_id, command, data_source, disabled=False):
     return palette_object(oid, 9, TAKES_CLICKS | STAYS_PUT | LISTENS_TO_SOURCE, rect, name, record)
 
 
+def mini_button(oid, rect, name, picture_id, command, data_source):
+    """A picture that acts as a button (kind 17): the 'Z7PC' id of its
+    picture, the disabled and pressed bytes, the source word (-1: it
+    listens to its data source), then help, command and data source, 64
+    bytes each. Its name is its help tag."""
+    record = struct.pack(">hBBh", picture_id, 0, 0, -1)
+    record += counted("", 64) + counted(command, 64) + counted(data_source, 64)
+    flags = TAKES_CLICKS | STAYS_PUT | LISTENS_TO_SOURCE
+    return palette_object(oid, 17, flags, rect, name, record)
+
+
 def caption(oid, rect, name):
     """A fixed caption (kind 11), its name: no source, no format. The
     rectangle is as wide as the text may be, so reading it changes nothing."""
@@ -2267,18 +2281,53 @@ def autopaint_palette():
                               (top + 2, width - 52, top + 18, width - 4), label, command, source,
                               value, low, high, step, fmt))
     top = 124 + 22 * len(rows) + 6
-    # Play and Stop follow the run's sources: a run takes no clicks, and
-    # looks for a press on the buttons of "AP Script Stopping" to stop.
-    buttons = [("Play", "AP Play Script", "AP Script Playing"),
-               ("Stop", "AP Stop Script", "AP Script Stopping"),
-               ("Custom Strokes", "Custom Strokes", "")]
-    widths = [56, 56, 108]
-    left = 4
-    for i, ((label, command, source), w) in enumerate(zip(buttons, widths)):
-        objects.append(push_button(3901 + i, (top, left, top + 20, left + w), label, command,
-                                   data_source=source))
-        left += w + 4
+    # Play and Stop are pictures ('Z7PC' of their ids) that follow the run's
+    # sources: a run takes no clicks, and looks for a press on the buttons
+    # of "AP Script Stopping" to stop.
+    for i, (label, command, source) in enumerate([("Play", "AP Play Script", "AP Script Playing"),
+                                                  ("Stop", "AP Stop Script", "AP Script Stopping")]):
+        left = 4 + (TRANSPORT_SIZE[1] + 4) * i
+        rect = (top, left, top + TRANSPORT_SIZE[0], left + TRANSPORT_SIZE[1])
+        objects.append(mini_button(3901 + i, rect, label, 3901 + i, command, source))
+    objects.append(push_button(3903, (top, width - 112, top + 20, width - 4), "Custom Strokes",
+                               "Custom Strokes"))
     return [simple_palette(39, "Auto-Painting", width, top + 24, objects)]
+
+
+# The Auto-Painting palette's Play and Stop pictures: (height, width).
+TRANSPORT_SIZE = (20, 32)
+
+
+def transport_picture(glyph):
+    """A raised button face as the palette's push buttons draw it (the
+    outline, a light inner top and left edge, the face), bearing a play
+    triangle or a stop square, as a pixel handle (as 'PIKT'), every pixel
+    opaque."""
+    height, width = TRANSPORT_SIZE
+    outline, light, face = 0x555555, 0xFFFFFF, 0xDDDDDD
+    marks = {"play": 0x2F7A2F, "stop": 0xA83232}
+    cx, cy = width / 2.0, height / 2.0
+    out = [struct.pack(">4h", 0, 0, height, width)]
+    for y in range(height):
+        for x in range(width):
+            colour = face
+            if x in (0, width - 1) or y in (0, height - 1):
+                colour = outline
+            elif x == 1 or y == 1:
+                colour = light
+            # Pixel centres: a triangle 10 high pointing right, or a square 9 wide.
+            px, py = x + 0.5, y + 0.5
+            if glyph == "play" and cx - 4 <= px and abs(py - cy) <= 5 - (px - (cx - 4)) * 5 / 9:
+                colour = marks[glyph]
+            elif glyph == "stop" and abs(px - cx) <= 4.5 and abs(py - cy) <= 4.5:
+                colour = marks[glyph]
+            out.append(struct.pack(">I", colour))
+    return b"".join(out)
+
+
+def transport_picture_resources():
+    return [(b"Z7PC", 3901, transport_picture("play"), "Play"),
+            (b"Z7PC", 3902, transport_picture("stop"), "Stop")]
 
 
 def panel_template_resources():
@@ -2396,7 +2445,7 @@ def main():
             menu_resources() +
             frame_window_resources() + toolbox_palette() + painter_palettes() +
             portfolio_palettes() + script_palette() + material_palettes() + info_palette() +
-            autopaint_palette() +
+            autopaint_palette() + transport_picture_resources() +
             palette_art_resources() +
             panel_template_resources())))
 

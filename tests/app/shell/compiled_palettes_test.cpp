@@ -573,7 +573,8 @@ TEST_F(CompiledPalettes, ACustomPalettesWindowIsNamedAndHasItsWindowObject) {
 }
 
 // The shipped Auto-Painting palette's buttons run their commands by name:
-// the run's Play and Stop, and Custom Strokes the dialog's command (828).
+// the run's Play and Stop (pictures, each with its own), and Custom Strokes
+// the dialog's command (828).
 TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteButtonsRunTheirCommands) {
   const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
   const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
@@ -603,8 +604,13 @@ TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteButtonsRunTheirCommands) {
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const auto* button = dynamic_cast<const push_btn_object*>(object_named(p, c.label));
+    const palette_obj_base* button = object_named(p, c.label);
     ASSERT_NE(button, nullptr);
+    if (c.id != 828) {
+      const auto* pictured = dynamic_cast<const palettes::mini_btn_object*>(button);
+      ASSERT_NE(pictured, nullptr);
+      EXPECT_TRUE(pictured->picture);
+    }
     EXPECT_EQ(button->CommandName(), c.command);
     const QDRect r = button->frame;
     ran.clear();
@@ -691,9 +697,9 @@ TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteControlsFollowAndSetTheSet
   EXPECT_EQ(colour->dialog_popup.menu, pf::GetMenuHandle(panel->GetColorSchemeMenu()));
 
   // A press on Stop counts while a run polls; elsewhere it does not.
-  const auto* stop = dynamic_cast<const push_btn_object*>(object_named(p, "Stop"));
+  const auto* stop = dynamic_cast<const palettes::mini_btn_object*>(object_named(p, "Stop"));
   ASSERT_NE(stop, nullptr);
-  const_cast<push_btn_object*>(stop)->SetEnabled(true, false);
+  const_cast<palettes::mini_btn_object*>(stop)->SetEnabled(true, false);
   int32_t h = (stop->frame.left + stop->frame.right) / 2;
   int32_t v = (stop->frame.top + stop->frame.bottom) / 2;
   pf::LocalToGlobal(p->window, &h, &v);

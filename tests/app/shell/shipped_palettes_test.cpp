@@ -12,6 +12,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/palettes/CompiledPalette.h"
+#include "app/palettes/PaletteButtons.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/services/DataSourceIds.h"
 #include "app/shell/shell_wiring.h"
@@ -48,18 +49,20 @@ std::vector<ShippedPalette> shipped_palettes() {
 
 void check_object(const palette_obj_base& o) {
   SCOPED_TRACE("object " + std::to_string(o.id));
-  if (o.kind == kPushButtonKind) {
-    const auto& button = dynamic_cast<const push_btn_object&>(o);
+  if (o.kind == kPushButtonKind || o.kind == palettes::kMiniButtonKind) {
     namespace menus = Quarn::Brushwerk::Menus;
     // A button runs a menu command by key, or a legacy command by name
-    // whose case some area has bound.
-    const menus::CommandRecord* command = menus::find_command_record(button.CommandName());
+    // whose case some area has bound; a picture button shows its picture.
+    if (o.kind == palettes::kMiniButtonKind) {
+      EXPECT_TRUE(dynamic_cast<const palettes::mini_btn_object&>(o).picture) << o.CommandName();
+    }
+    const menus::CommandRecord* command = menus::find_command_record(o.CommandName());
     if (command == nullptr) {
-      const int32_t id = menus::command_name_to_id(button.CommandName());
-      EXPECT_TRUE(id >= 0 && menus::palette_control_case_bound(id)) << button.CommandName();
+      const int32_t id = menus::command_name_to_id(o.CommandName());
+      EXPECT_TRUE(id >= 0 && menus::palette_control_case_bound(id)) << o.CommandName();
       return;
     }
-    EXPECT_TRUE(command->handler) << button.CommandName();
+    EXPECT_TRUE(command->handler) << o.CommandName();
   } else if (o.kind == kPanelHostKind) {
     std::vector<uint8_t> record;
     o.write_record(record);
