@@ -247,7 +247,10 @@ std::vector<score_card_object*> custom_palettes() {
 
 legacy_palette* new_palette_record(const QDRect& rect, int16_t id) {
   using namespace custom_palettes_detail;
-  const pf::RegionRect bounds{rect.left, rect.top, rect.right, rect.bottom};
+  // The scroll bar goes beside the cards, not over their right edge, where
+  // the title bars keep their menu triangles and the grid its last column.
+  const pf::RegionRect bounds{rect.left, rect.top, rect.right + kPaletteScrollBarWidth,
+                              rect.bottom};
   auto record = std::make_unique<legacy_palette>();
   record->id = id;
   record->flags = kPaletteHasPanels;
@@ -301,7 +304,7 @@ score_card_object* CreateCustomPalette(const QDRect& rect, int16_t id, const std
   }
   auto card = std::make_unique<score_card_object>();
   card->set_flags(kCustomPaletteFlagWord);
-  card->bounds_ = card->frame = QDRect{0, 0, kCustomTitleHeight, 200};
+  card->bounds_ = card->frame = QDRect{0, 0, kCustomTitleHeight, kCustomCardWidth};
   const std::string title = name.empty() ? base_name(id) : name.substr(0, kCustomNameMost);
   card->title = title;
   set_counted(card->name, sizeof card->name, title);
@@ -470,7 +473,8 @@ score_card_object* AddMenuCommandToPalette(int32_t menu_item, score_card_object*
   if (name.empty()) name = pf::GetMenuItemText(menu, item);
   name = name.substr(0, 31);
   if (palette == nullptr)
-    palette = CreateCustomPalette(QDRect{100, 100, 200, 200}, -1, "", kCustomBodyHeight, true);
+    palette = CreateCustomPalette(QDRect{100, 100, 200, int16_t(100 + kCustomCardWidth)}, -1, "",
+                                  kCustomBodyHeight, true);
   if (palette == nullptr) return nullptr;
   push_btn_object* button = AddMenuCommandButton(palette, name, name, std::string(record->key));
   if (button == nullptr) return nullptr;

@@ -49,6 +49,8 @@ inline constexpr uint32_t kCustomPictureButtonFlagWord = 0x8010a00;
 inline constexpr int16_t kCustomCellSize = 44;
 inline constexpr int16_t kCustomCellInset = 10;
 inline constexpr int16_t kCustomTitleHeight = 16;
+// A new palette's card, and the cards' part of its window.
+inline constexpr int16_t kCustomCardWidth = 200;
 inline constexpr int16_t kCustomBodyHeight = 64;
 inline constexpr int16_t kCustomNameMost = 32;
 // The base name of a new palette: entry 74 of string table 400.
@@ -64,9 +66,10 @@ struct CustomCell {
 std::vector<score_card_object*> custom_palettes();
 bool is_custom_palette(const palette_object* object);
 
-// A palette window record for the rectangle (top, left, bottom, right,
-// global) under `id`, in a new palette window (PaletteWindows.h); null when
-// no window can be had.
+// A palette window record for the cards' rectangle (top, left, bottom,
+// right, global) under `id`, in a new palette window (PaletteWindows.h)
+// wider by the drawer's scroll bar at its right edge; null when no window
+// can be had.
 legacy_palette* new_palette_record(const QDRect& rect, int16_t id);
 // Disposes of the record's window and takes it out of the table.
 void dispose_palette_record(legacy_palette* record);

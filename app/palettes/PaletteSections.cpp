@@ -35,6 +35,13 @@ std::vector<palette_object*>& section_entries() {
   return table;
 }
 
+// Drawers whose last card was dragged out, by palette id, waiting to be
+// disposed of once the press that emptied them has returned.
+std::vector<int16_t>& emptied_drawers() {
+  static std::vector<int16_t> ids;
+  return ids;
+}
+
 }  // namespace
 
 palette_object* set_legacy_palette_entry(uint32_t n, palette_object* section) {
@@ -825,8 +832,12 @@ int16_t first_free_drawer_id() {
 
 void lay_out_drawer(legacy_palette* palette) {
   if (!relayout_palette_window(palette, true)) {
-    // The press that emptied it may still be in its window's hands.
+    // The press that emptied it is still in its window's hands: the window
+    // goes out of sight now and is disposed of at the next idle pass.
     if (palette->window != nullptr) set_palette_record_visible(palette, false, true, false);
+    std::vector<int16_t>& emptied = emptied_drawers();
+    if (std::find(emptied.begin(), emptied.end(), palette->id) == emptied.end())
+      emptied.push_back(palette->id);
     return;
   }
   resize_palette_window(palette);
@@ -914,6 +925,16 @@ bool move_card_to(score_card_object* card, score_card_object* target, bool befor
   update_subpalette_menu_checks(source);
   if (destination != source) update_subpalette_menu_checks(destination);
   return true;
+}
+
+void dispose_emptied_drawers() {
+  std::vector<int16_t> ids;
+  ids.swap(emptied_drawers());
+  for (const int16_t id : ids) {
+    legacy_palette* palette = get_palette_record(id);
+    // A card may have come back since (a drop, a restored layout).
+    if (palette != nullptr && palette_cards(palette).empty()) dispose_palette_record(palette);
+  }
 }
 
 bool drag_card(score_card_object* card, int32_t h, int32_t v) {
@@ -1173,4 +1194,5 @@ void clear_legacy_palette_entries() {
 
 void reset_palette_sections_for_tests() {
   section_entries().clear();
+  emptied_drawers().clear();
 }

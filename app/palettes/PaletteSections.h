@@ -237,9 +237,10 @@ score_card_object* card_drop_target(const score_card_object* dragged, bool* befo
 // drawer at `frame_global`, the card's frame where it was dropped): after
 // the target, or after the card before it when the drop goes before the
 // first card. Both drawers are laid out, sized, scrolled into range and
-// drawn again; a drawer left without a card hides (its record stays, as
-// the press that emptied it may still be in its window's hands). False,
-// and nothing changed, for a drop on the card itself or when no new
+// drawn again; a drawer left without a card hides at once and is disposed
+// of by dispose_emptied_drawers (the press that emptied it may still be in
+// its window's hands), which frees its palette id for the next new drawer.
+// False, and nothing changed, for a drop on the card itself or when no new
 // drawer can be made.
 bool move_card_to(score_card_object* card, score_card_object* target, bool before,
                   const QDRect& frame_global);
@@ -248,6 +249,9 @@ bool move_card_to(score_card_object* card, score_card_object* target, bool befor
 // release off the desktop changes nothing. The press is at (h, v) in the
 // card's window. True when the card moved.
 bool drag_card(score_card_object* card, int32_t h, int32_t v);
+// The idle step's: disposes of the drawers move_card_to left without a
+// card and that are still without one.
+void dispose_emptied_drawers();
 bool swap_small_colors_section(bool fit);
 // The two colour commands: false when the palette already shows that
 // section or the swap fails; the colour-section state follows a swap.

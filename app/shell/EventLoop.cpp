@@ -17,6 +17,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/EditMenu.h"
 #include "app/menus/MenuDispatch.h"
+#include "app/palettes/PaletteSections.h"
 #include "app/palettes/WindowList.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/shell/FunctionKeys.h"
@@ -112,6 +113,8 @@ void idle_part_b(const pf::EventRecord& event, LoopState* state) {
   }
   // Thumbnails dropped by changes are shown again once the button is up.
   refresh_thumbnails_when_idle(pf::IsMouseButtonDown());
+  // A drawer whose last card was dragged out goes once the press is over.
+  dispose_emptied_drawers();
   // The marquee's dashes move while the front view's selection is active.
   EditArea* area = current_edit_area();
   if (area != nullptr && has_active_selection(area->document, nullptr)) animate_marquee(area, true);

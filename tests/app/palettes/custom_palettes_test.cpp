@@ -193,6 +193,8 @@ TEST_F(CustomPalettes, AMenuItemIsKnownByItsCommandNumberAndStartsANewPalette) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->palette()->window->bounds.top, 100);
   EXPECT_EQ(p->palette()->window->bounds.left, 100);
+  // The whole card shows, its close box too, and the scroll bar beside it.
+  EXPECT_EQ(p->palette()->window->bounds.right, 100 + p->bounds_.right + kPaletteScrollBarWidth);
   auto* command = dynamic_cast<cmd::CCmdMenuCmd*>(command_at(p, 0));
   ASSERT_NE(command, nullptr);
   EXPECT_EQ(command->menu_key, "MenuFile|Save");

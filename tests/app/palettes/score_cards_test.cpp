@@ -242,7 +242,7 @@ std::vector<int16_t> card_ids(legacy_palette* palette) {
 // A card dragged by its bar goes after the card whose lower half it is
 // released over, before one whose upper half, in its own drawer or
 // another; released over no drawer it gets a drawer of its own there. The
-// drawer it left without a card hides.
+// drawer it left without a card hides, and goes at the next idle pass.
 TEST_F(Cards, ACardDraggedByItsBarMovesBetweenDrawersOrIntoANewOne) {
   auto p = std::make_unique<legacy_palette>();
   p->id = 41;
@@ -283,7 +283,27 @@ TEST_F(Cards, ACardDraggedByItsBarMovesBetweenDrawersOrIntoANewOne) {
   EXPECT_NE(made, other);
   EXPECT_EQ(card_ids(made), (std::vector<int16_t>{2}));
   EXPECT_TRUE(pf::IsWindowVisible(made->window));
+  EXPECT_EQ(made->id, 6) << "the first free palette id from 6";
+  // Its scroll bar stands beside the card, not over its bar's right end.
+  const pf::RegionRect& w = made->window->bounds;
+  EXPECT_EQ(w.right - w.left, 200 + kPaletteScrollBarWidth);
+  ASSERT_NE(find_scroll_bar_object(made), nullptr);
+  EXPECT_EQ(find_scroll_bar_object(made)->bounds_.left, cards[1]->bounds_.right);
   EXPECT_FALSE(pf::IsWindowVisible(drawer->window)) << "left without a card";
+
+  // The emptied drawer goes once the press is over, and a new drawer takes
+  // the id a disposed one left.
+  dispose_emptied_drawers();
+  EXPECT_EQ(get_palette_record(40), nullptr);
+  ASSERT_TRUE(DragBar(cards[1], 450, 100 + 3));
+  EXPECT_EQ(card_ids(other), (std::vector<int16_t>{2, 3, 4, 1}));
+  dispose_emptied_drawers();
+  EXPECT_EQ(get_palette_record(6), nullptr);
+  ASSERT_TRUE(DragBar(cards[0], 820, 620));
+  EXPECT_EQ(cards[0]->palette()->id, 6);
+  // A drawer with a card is never disposed of.
+  dispose_emptied_drawers();
+  EXPECT_EQ(card_ids(get_palette_record(6)), (std::vector<int16_t>{1}));
 }
 
 TEST_F(Cards, AWindowWhoseCardsAreAllHiddenIsHiddenAtLayout) {
