@@ -207,11 +207,14 @@ void invalidate_card_palette(legacy_palette* palette) {
     pf::InvalWindowRegion(palette->window, pf::Region(palette->window->bounds));
 }
 
-// After a card changed: the palette takes its new layout and size.
-void card_changed_layout(score_card_object* card) {
+// After a card changed: the palette takes its new layout and size, keeps
+// `keep` in view, and its scroll bar follows (content that now ends above
+// the window's bottom scrolls back down).
+void card_changed_layout(score_card_object* card, const score_card_object* keep) {
   legacy_palette* palette = card->palette();
   if (palette == nullptr) return;
-  relayout_palette_window(palette, true);
+  relayout_palette_window(palette, true, keep);
+  update_palette_scroll_bar(palette, true);
   invalidate_card_palette(palette);
 }
 
@@ -416,7 +419,7 @@ bool score_card_object::expand(bool now) {
   label_rect = rect16(bounds_.bottom, bounds_.left, bounds_.bottom + body_height, bounds_.right);
   frame = rect16(bounds_.top, bounds_.left, bounds_.bottom + body_height, bounds_.right);
   for (const auto& child : children) show_child(child.get(), true);
-  if (now) card_changed_layout(this);
+  if (now) card_changed_layout(this, this);
   return true;
 }
 
@@ -437,7 +440,7 @@ bool score_card_object::collapse(bool now) {
   label_rect = QDRect{0, 0, 0, 0};
   frame = bounds_;
   for (const auto& child : children) show_child(child.get(), false);
-  if (now) card_changed_layout(this);
+  if (now) card_changed_layout(this, nullptr);
   return true;
 }
 
@@ -446,7 +449,7 @@ bool score_card_object::hide_contents(bool now) {
   for (const auto& child : children) show_child(child.get(), false);
   hidden = true;
   state_id = 1;
-  if (now) card_changed_layout(this);
+  if (now) card_changed_layout(this, nullptr);
   update_palette_menu_check(card_id);
   return true;
 }
@@ -456,7 +459,7 @@ bool score_card_object::show_contents(bool now) {
   for (const auto& child : children) show_child(child.get(), !collapsed);
   hidden = false;
   state_id = 0;
-  if (now) card_changed_layout(this);
+  if (now) card_changed_layout(this, nullptr);
   update_palette_menu_check(card_id);
   return true;
 }
@@ -509,7 +512,8 @@ void set_cards_open(legacy_palette* palette, score_card_object* only, bool open)
       card->collapse(false);
   }
   if (palette == nullptr) return;
-  relayout_palette_window(palette, true);
+  relayout_palette_window(palette, true, only);
+  update_palette_scroll_bar(palette, true);
   invalidate_card_palette(palette);
 }
 
@@ -531,7 +535,7 @@ score_card_object* get_palette_object_by_id(int32_t id) {
   return dynamic_cast<score_card_object*>(legacy_palette_entry(id));
 }
 
-bool relayout_palette_window(legacy_palette* palette, bool fit) {
+bool relayout_palette_window(legacy_palette* palette, bool fit, const palette_obj_base* keep) {
   object_list* objects = window_objects(palette);
   if (objects == nullptr) return false;
   bool any = false, shown = false, open = false;
@@ -563,7 +567,7 @@ bool relayout_palette_window(legacy_palette* palette, bool fit) {
       set_palette_record_visible(palette, false, true, false);
     return true;
   }
-  if (fit) resize_palette_window(palette);
+  if (fit) resize_palette_window(palette, keep);
   return true;
 }
 
@@ -586,7 +590,7 @@ PaletteRoom palette_available_size(legacy_palette* palette) {
   return room;
 }
 
-void resize_palette_window(legacy_palette* palette) {
+void resize_palette_window(legacy_palette* palette, const palette_obj_base* keep) {
   if (window_objects(palette) == nullptr || palette->window == nullptr) return;
   pf::RegionRect& r = palette->window->bounds;
   // A window moved up for its content goes back first, then moves up again
@@ -615,6 +619,13 @@ void resize_palette_window(legacy_palette* palette) {
     }
   }
   palette->expanded_height = int16_t(r.bottom - r.top);
+  if (keep == nullptr) return;
+  const PaletteContentMetrics m = palette_content_metrics(palette);
+  if (m.total <= m.visible) return;
+  // Down until the bottom shows, but never past the top.
+  int32_t by = std::max(0, keep->frame.bottom - m.visible);
+  by = std::min<int32_t>(by, keep->frame.top);
+  if (by != 0) scroll_palette_to(palette, m.scroll + by);
 }
 
 PaletteContentMetrics palette_content_metrics(legacy_palette* palette) {
@@ -770,7 +781,15 @@ bool grab_scroll_palette(legacy_palette* palette, const pf::EventRecord& event) 
     uint16_t modifiers = 0;
     const int16_t answer = pf::TrackMouseLocation(&h, &v, &modifiers);
     // Dragging down pulls the content down: toward its top.
-    moved = scroll_palette_to(palette, start - (v - start_v)) || moved;
+    if (scroll_palette_to(palette, start - (v - start_v))) {
+      moved = true;
+      update_palette_scroll_bar(palette, false);
+      if (palette->window != nullptr) {
+        const pf::RegionRect& w = palette->window->bounds;
+        palette_object_draw_now(palette,
+                                QDRect{0, 0, int16_t(w.bottom - w.top), int16_t(w.right - w.left)});
+      }
+    }
     if (answer == pf::kMouseTrackReleased) break;
   }
   SetCursorById(kArrowCursorId, false, nullptr);

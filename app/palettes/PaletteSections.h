@@ -150,13 +150,17 @@ score_card_object* get_palette_object_by_id(int32_t id);
 // Stacks the window's shown sections from its top in list order; with
 // `fit` the window then takes the content's height (resize_palette_window).
 // False when the window holds no section.
-bool relayout_palette_window(legacy_palette* palette, bool fit);
+bool relayout_palette_window(legacy_palette* palette, bool fit,
+                             const palette_obj_base* keep = nullptr);
 // Sizes the window's content to its stacked sections (at least
 // kMinimumContentHeight) within its room (palette_available_size): it
 // grows down as far as the room below allows, then moves up as far as the
 // room above allows (remembered in moved_up) and goes back down once its
 // content no longer needs it; content that still does not fit scrolls.
-void resize_palette_window(legacy_palette* palette);
+// With `keep` (the card just opened), overflowing content scrolls so that
+// the object's frame lies in view, its top first when it is taller than
+// the window.
+void resize_palette_window(legacy_palette* palette, const palette_obj_base* keep = nullptr);
 // How far a palette window may grow, in global pixels: its structure's top
 // may rise to just under the menu bar of the desktop and its bottom fall to
 // the desktop's bottom (`below_display`), and a visible palette window in
@@ -213,8 +217,11 @@ inline constexpr int16_t kPaletteScrollDownArrow = 21;
 inline constexpr int16_t kPaletteScrollPageUp = 22;
 inline constexpr int16_t kPaletteScrollPageDown = 23;
 int32_t palette_scroll_step(int16_t part);
-// Follows the pressed mouse, the content moving with its vertical motion
-// within 0 ... the limit, under the grab hand; true when it moved.
+// Follows the pressed mouse (the press in global coordinates), the content
+// moving with its vertical motion within 0 ... the limit and drawn at each
+// change, the scroll bar following, under the grab hand; true when it
+// moved. The palette window's click runs it on a drawer for a press that
+// no object takes and an option-press that no object claims.
 bool grab_scroll_palette(legacy_palette* palette, const bw::platform::EventRecord& event);
 
 // Moves the section of place `a` into place `b`'s window and place, and

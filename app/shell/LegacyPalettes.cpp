@@ -147,8 +147,22 @@ void compiled_palette_click(window_object* self, const EventRecord& event) {
   if (field != nullptr && (field->palette() != p || !field->hit_test(h, v)))
     commit_active_edit_field();
   compiled_palette& c = *p->content;
-  if (!click_objects(c.objects, panels_only, event, h, v) && c.current_state != nullptr)
-    click_objects(c.current_state->objects, panels_only, event, h, v);
+  // A drawer scrolls by dragging its content for an option-press that no
+  // object claims and for a press that no object takes.
+  const bool drawer = (p->flags & kPaletteHasPanels) != 0 && !panels_only;
+  EventRecord global = event;
+  pf::LocalToGlobal(self->window, &global.h, &global.v);
+  if (drawer && (event.modifiers & kOptionModifier) != 0 &&
+      std::none_of(c.objects.begin(), c.objects.end(),
+                   [&](const auto& o) { return o->claims_option_click(global); })) {
+    grab_scroll_palette(p, global);
+    return;
+  }
+  if (click_objects(c.objects, panels_only, event, h, v)) return;
+  if (c.current_state != nullptr &&
+      click_objects(c.current_state->objects, panels_only, event, h, v))
+    return;
+  if (drawer) grab_scroll_palette(p, global);
 }
 
 void compiled_palette_adjust_cursor(window_object* self, const EventRecord& event) {

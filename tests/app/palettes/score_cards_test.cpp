@@ -16,6 +16,7 @@
 #include "app/menus/PaletteCommands.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/palettes_wiring.h"
+#include "platform/toolbox/controls.h"
 #include "platform/toolbox/display.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/surface.h"
@@ -366,6 +367,65 @@ TEST_F(Cards, PalettesInTheSameColumnBoundTheRoomAndTheRestScrolls) {
   EXPECT_EQ(drawer->moved_up, 10);
   // An open card counts one pixel less.
   EXPECT_EQ(palette_scroll_limit(drawer), 130 - 110);
+}
+
+// In a drawer that cannot grow enough, the card just opened scrolls into
+// view with the bar's range following; closing it brings the content back
+// in range; dragging the content scrolls it within 0 ... the limit.
+TEST_F(Cards, AnOpenedCardScrollsIntoViewAndTheContentDragsWithinItsRange) {
+  drawer->window->bounds = pf::RegionRect{100, 100, 300, 151};
+  for (pf::RegionRect r : {pf::RegionRect{100, 160, 300, 200}, pf::RegionRect{100, 30, 300, 100}}) {
+    auto p = std::make_unique<legacy_palette>();
+    p->id = int16_t(41 + r.top / 100);
+    p->content = std::make_unique<compiled_palette>();
+    p->window = pf::NewWindow(r, "", true, 0, true, false, 0);
+    p->visible = true;
+    add_legacy_palette(std::move(p));
+  }
+  register_palette_scroll_procedures();
+  scroll_bar_object* bar = add_palette_scroll_bar(drawer);
+  ASSERT_NE(bar, nullptr);
+
+  ASSERT_TRUE(cards[2]->expand(true));
+  EXPECT_EQ(drawer->window->bounds.bottom, 160) << "grown into the room below";
+  EXPECT_EQ(palette_scroll_limit(drawer), 150 - 60);
+  EXPECT_EQ(drawer->scroll_position, 34) << "its bar at the window's top";
+  EXPECT_EQ(cards[2]->bounds_.top, 0);
+  EXPECT_EQ(pf::GetControl32BitMaximum(bar->control), 90);
+  EXPECT_EQ(pf::GetControl32BitValue(bar->control), 34);
+
+  const auto grab = [&](int32_t dv) {
+    for (uint32_t kind : {pf::kMouseDragged, pf::kMouseUp}) {
+      pf::PointerEvent e;
+      e.kind = kind;
+      e.hasLocation = true;
+      e.h = 150;
+      e.v = 130 + dv;
+      pf::PostPointerEvent(e);
+    }
+    pf::EventRecord down;
+    down.what = pf::kMouseDownEvent;
+    down.h = 150;
+    down.v = 130;
+    const bool moved = grab_scroll_palette(drawer, down);
+    pf::TakePendingMouseEvent(pf::kMouseDragged);
+    pf::TakePendingMouseEvent(pf::kMouseUp);
+    return moved;
+  };
+  struct Case {
+    int32_t dv, at;
+  };
+  for (const Case& c : {Case{20, 14}, Case{-200, 90}, Case{0, 90}, Case{500, 0}}) {
+    grab(c.dv);
+    EXPECT_EQ(drawer->scroll_position, c.at) << c.dv;
+    EXPECT_EQ(pf::GetControl32BitValue(bar->control), c.at) << c.dv;
+  }
+
+  grab(-60);
+  ASSERT_TRUE(cards[2]->collapse(true));
+  EXPECT_EQ(drawer->scroll_position, 0) << "kept in range";
+  EXPECT_EQ(cards[0]->bounds_.top, 0);
+  EXPECT_EQ(pf::GetControl32BitMaximum(bar->control), 0);
 }
 
 TEST_F(Cards, ACustomCardsGridPlacesCommandsByTheirCells) {

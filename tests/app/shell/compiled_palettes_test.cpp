@@ -572,6 +572,46 @@ TEST_F(CompiledPalettes, ACustomPalettesWindowIsNamedAndHasItsWindowObject) {
   DeleteAllCustomPalettes();
 }
 
+// A press on a drawer that no object takes, and an option-press that no
+// object claims, drag its content: dragging up scrolls toward the bottom.
+TEST_F(CompiledPalettes, ADrawersContentDragsWhereNoObjectTakesThePress) {
+  score_card_object* card = CreateCustomPalette({100, 100, 300, 164}, -1, "Tall", 3000, true);
+  ASSERT_NE(card, nullptr);
+  legacy_palette* record = card->palette();
+  ASSERT_NE(record, nullptr);
+  record->window->bounds.bottom = record->window->bounds.top + 200;
+  update_palette_scroll_bar(record, true);
+  ASSERT_GT(palette_scroll_limit(record), 100);
+  const auto drag = [&](int32_t dv, uint16_t modifiers) {
+    int32_t gh = 50, gv = 150;
+    pf::LocalToGlobal(record->window, &gh, &gv);
+    for (uint32_t kind : {pf::kMouseDragged, pf::kMouseUp}) {
+      pf::PointerEvent e;
+      e.kind = kind;
+      e.hasLocation = true;
+      e.h = gh;
+      e.v = gv + dv;
+      pf::PostPointerEvent(e);
+    }
+    pf::EventRecord down;
+    down.what = pf::kMouseDownEvent;
+    down.h = 50;
+    down.v = 150;
+    down.modifiers = modifiers;
+    window_object* o = get_window_object(record->window);
+    o->click(o, down);
+    pf::TakePendingMouseEvent(pf::kMouseDragged);
+    pf::TakePendingMouseEvent(pf::kMouseUp);
+  };
+  drag(-40, 0);
+  EXPECT_EQ(record->scroll_position, 40);
+  drag(-10, 0x800);
+  EXPECT_EQ(record->scroll_position, 50);
+  drag(80, 0);
+  EXPECT_EQ(record->scroll_position, 0);
+  DeleteAllCustomPalettes();
+}
+
 // The shipped Auto-Painting palette's buttons run their commands by name:
 // the run's Play and Stop (pictures, each with its own), and Custom Strokes
 // the dialog's command (828).
