@@ -356,8 +356,11 @@ int16_t click_item(ModalDialog& dialog, const Layout& layout, const EventRecord&
         item->checked = !item->checked;
         return p.number;
       case Shape::kEditText:
+        // The click that gives a field the keyboard selects its whole
+        // text, so typing replaces the number (as the palettes' fields
+        // do); a click in the field that has it already leaves the caret.
+        item->select_text = dialog.focus != p.number;
         dialog.focus = p.number;
-        item->select_text = false;
         return p.number;
       case Shape::kChoice: {
         DialogChoice* choice = dialog.FindChoice(p.number);

@@ -3,15 +3,17 @@
 // fills it. Every key goes through HandleDialogKey (the dialog's filter,
 // then Return/Enter, Escape/Command-period, Tab and the focused text's
 // editing); a click hits the item under it: a check box toggles, an edit
-// text takes the focus, a pop-up of choices pops its menu up, a button or a
-// user item answers with its item. A press on the window's title bar
-// drags the window on the desktop (the filter does not see it), and the
-// items' global places move with it. Items 1 and 2 are always shown as the
-// OK and Cancel buttons, unless a user item holds the number (a preview
-// area that any click ends the dialog on). Standard items are drawn by the runner, user items
-// through their draw procedures, again after every event that reached the
-// dialog, so an item_hit's changes show at once (items it hides or shows
-// too: the items are placed again, the window staying where it is).
+// text takes the focus (the click that gives it selects its whole text, a
+// click in the focused text leaves the caret at its end), a pop-up of
+// choices pops its menu up, a button or a user item answers with its item.
+// A press on the window's title bar drags the window on the desktop (the
+// filter does not see it), and the items' global places move with it.
+// Items 1 and 2 are always shown as the OK and Cancel buttons, unless a
+// user item holds the number (a preview area that any click ends the
+// dialog on). Standard items are drawn by the runner, user items through
+// their draw procedures, again after every event that reached the dialog,
+// so an item_hit's changes show at once (items it hides or shows too: the
+// items are placed again, the window staying where it is).
 //
 // While no input waits the filter is given a null event (kNullEvent, the
 // pointer's global place and the modifiers held), for feedback that

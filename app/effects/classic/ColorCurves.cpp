@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/view/ViewState.h"
 #include "app/effects/classic/BrightnessContrast.h"
@@ -17,7 +18,9 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextReaders.h"
+#include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/Progress.h"
 #include "platform/os/endian.h"
 #include "rip/PicDB.h"
 
@@ -217,28 +220,42 @@ void curves_from_black_white_points() {
   build_tone_tables_from_curves();
 }
 
-bool find_black_white_points() {
+bool find_black_white_points(Status* status) {
   EffectTarget t;
   Status ignored;
-  if (!resolve_effect_target(false, &t, &ignored)) return false;
+  if (status == nullptr) status = &ignored;
+  if (!resolve_effect_target(false, &t, status)) return false;
   const int32_t width = t.rect.right - t.rect.left;
+  const int32_t height = t.rect.bottom - t.rect.top;
   std::vector<uint32_t> row;
   try {
     row.resize(size_t(std::max(width, 0)));
   } catch (const std::bad_alloc&) {
+    *status = Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
     return false;
   }
   int64_t counts[3][256] = {};
   int64_t n = 0;
   TilePicture* pixels = colour_plane_of(t.target);
-  for (int32_t y = t.rect.top; y < t.rect.bottom; ++y) {
-    if (!ReadPictureRow(pixels, y, t.rect.left, width, row.data())) return false;
+  // A large target takes a while: the watch, and the progress dialog
+  // whose cancel does not stop a scan that changes nothing.
+  SetCursorById(kWatchCursorId, false, nullptr);
+  ProgressScope progress(localized_string_or(1, kFindPointsProgressEntry, "").ToStdString());
+  bool served = true;
+  for (int32_t y = t.rect.top; y < t.rect.bottom && served; ++y) {
+    served = ReadPictureRow(pixels, y, t.rect.left, width, row.data());
+    if (!served) break;
     for (uint32_t p : row) {
       ++counts[0][(p >> 16) & 0xFF];
       ++counts[1][(p >> 8) & 0xFF];
       ++counts[2][p & 0xFF];
     }
     n += width;
+    progress.update(int64_t(y) - t.rect.top + 1, int64_t(height), false);
+  }
+  if (!served) {
+    *status = Status::alert(kAlertOutOfMemory, kVXErrNoMemory);
+    return false;
   }
   if (n == 0) return false;
   // Below 200 pixels the 0.5 % threshold would be 0, which no level passes

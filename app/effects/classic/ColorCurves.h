@@ -31,6 +31,8 @@ inline constexpr int kCurveRed = 0, kCurveGreen = 1, kCurveBlue = 2, kCurveMaste
 // freehand drawing, the five-knot spline.
 inline constexpr int16_t kCurveModeGammaContrast = 1, kCurveModeBend = 2, kCurveModeFreehand = 3,
                          kCurveModeSpline = 4;
+// The progress message of the black and white points' scan (table 1).
+inline constexpr int16_t kFindPointsProgressEntry = 167;
 
 struct ColorCurve {
   int16_t gamma = 50;     // 0..100, 50 neutral
@@ -74,9 +76,12 @@ void set_curve_segment(int channel, int32_t x0, int32_t y0, int32_t x1, int32_t 
 void curves_from_black_white_points();
 // The black-point and white-point colours from the target's pixels: the
 // levels inside which all but 0.5 % of them lie, per channel. A target of
-// fewer than 200 pixels takes its darkest and lightest levels. False
-// without a target or its rows (the colours unchanged).
-bool find_black_white_points();
+// fewer than 200 pixels takes its darkest and lightest levels. The scan
+// shows the watch cursor and a progress dialog (entry 167 of table 1)
+// that cannot cancel it; the cursor is left for the caller to set again.
+// False without a target or its rows, the colours unchanged; *status, when
+// given, says why (out of memory when the rows cannot be held or read).
+bool find_black_white_points(Status* status = nullptr);
 // The bend: grabbing the channel's curve at `level`, then moving it toward
 // `target_level` with a smooth falloff over the bend width.
 void start_curve_bend(int16_t level, int channel);

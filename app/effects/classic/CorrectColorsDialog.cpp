@@ -471,7 +471,15 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
     press_slider(*s, item == kContrastItem ? s->contrast : s->gamma, dialog);
     gamma_contrast_moved();
   } else if (item == kAutoPointsItem) {
-    if (find_black_white_points()) curves_from_black_white_points();
+    Status status;
+    const bool found = find_black_white_points(&status);
+    // The scan's watch gives way to the cursor over the button.
+    set_arrow_cursor();
+    if (found) {
+      curves_from_black_white_points();
+    } else if (!status.ok() && !status.cancelled()) {
+      show_status(status);
+    }
     refresh_preview();
   } else if (item == kBlackPointItem || item == kWhitePointItem) {
     uint32_t& point = item == kBlackPointItem ? e.black_point : e.white_point;
@@ -638,6 +646,9 @@ Status correct_colors_command() {
   // The tables as applied: the kernel's end puts them back to the identity.
   uint8_t tables[4 * 256];
   copy_correct_colors_tables(tables);
+  // Mapping a large picture takes a while; the idle loop gives the tool's
+  // cursor back afterwards.
+  SetCursorById(kWatchCursorId, false, nullptr);
   Status done = brightness_contrast_kernel(bw::scriptcore::kRecordCorrectColors);
   // A cancelled run was undone by the kernel; it is not recorded, and the
   // request is spent.

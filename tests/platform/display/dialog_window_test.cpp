@@ -318,6 +318,41 @@ TEST_F(DialogWindow, WindowsBehindAreUpdatedWhileTheDialogIsUp) {
   }
 }
 
+// A click into a field that does not have the keyboard selects its whole
+// number, so typing replaces it; a second click there leaves the caret,
+// so typing adds to it.
+TEST_F(DialogWindow, TheClickThatFocusesAFieldSelectsItsText) {
+  pf::ModalDialog d = TwoFields();
+  // Keys and clicks wait in queues of their own: each step is posted once
+  // the one before it reached the filter ('c' asks for a click, which the
+  // filter leaves to the runner and follows with its text).
+  static int presses;
+  presses = 0;
+  d.filter = [](void*, pf::ModalDialog&, const pf::EventRecord& e, int16_t*) {
+    if (e.what == pf::kMouseDownEvent) {
+      ++presses;
+      if (presses == 1) {
+        PostText("7");  // replaces the selected "20"
+        PostKey('c');
+      } else {
+        PostText("5");  // after the caret
+        PostKey(13);
+      }
+      return false;
+    }
+    if (e.what != pf::kKeyDownEvent || (e.message & 0xFF) != 'c') return false;
+    for (const pf::ShownDialogItem& i : pf::shown_dialog_items())
+      if (i.item == 4)
+        PostClick((i.bounds.left + i.bounds.right) / 2, (i.bounds.top + i.bounds.bottom) / 2);
+    return true;
+  };
+  PostKey('c');
+  EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kConfirmed);
+  EXPECT_EQ(presses, 2);
+  EXPECT_EQ(d.Find(4)->text, "75");
+  EXPECT_EQ(d.Find(3)->text, "10");
+}
+
 // Clicks: a check box toggles, a pop-up of choices takes the queued menu
 // choice, a disabled item takes nothing, and the Cancel button cancels.
 TEST_F(DialogWindow, ClicksToggleChooseAndCancel) {

@@ -20,7 +20,10 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
+#include "app/services/CursorManager.h"
+#include "app/services/Progress.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/cursor.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
@@ -198,7 +201,15 @@ TEST_F(CorrectColorsTest, ABadDigitOrASurplusByteFailsTheLine) {
 
 TEST_F(CorrectColorsTest, ThePointsOfASmallTargetAreItsDarkestAndLightestLevels) {
   // 240 pixels: noise, so the extremes lie near the ends; then one colour.
+  // The scan is one progress level, ended, under the watch (or the
+  // progress's own busy cursor once it turns).
+  const uint32_t begun = progress_begin_count();
   ASSERT_TRUE(find_black_white_points());
+  EXPECT_EQ(progress_begin_count(), begun + 1);
+  EXPECT_EQ(progress_depth(), 0);
+  const int32_t cursor = bw::platform::CurrentCursorId();
+  EXPECT_TRUE(cursor == kWatchCursorId || (cursor >= kProgressFirstCursor && cursor < 308))
+      << cursor;
   std::vector<uint32_t> row(20, 0xFF405080u);
   for (int32_t y = 0; y < 12; ++y) WritePictureRow(colour_plane_of(doc_), y, 0, 20, row.data());
   ASSERT_TRUE(find_black_white_points());
