@@ -58,6 +58,9 @@ int16_t palette_number_for_state(int16_t state);
 bool palette_shown_state(int16_t state);
 // The window record that holds palette `number`'s section; null for none.
 legacy_palette* palette_number_window(int16_t number);
+// Shows palette `number` (its card open, with its body, its window shown)
+// when it is not shown, else hides it: the card alone while another card
+// of its drawer stays shown, else the window.
 void toggle_palette(int16_t number);
 // Whether the palette of a state is shown, and its item's text: entry
 // 2k + 2 (shown) or 2k + 1 (hidden) of string table 402, k = state - 126.

@@ -134,6 +134,56 @@ TEST_F(PaletteMenuCommandsTest, AnItemShowsAndHidesItsPaletteAndItsCheckFollowsU
   EXPECT_FALSE(checked("MenuWindow|ShowHide_Mixer"));
 }
 
+// In a drawer of two cards the item hides its card alone, and shows it
+// again open with its body, also after its close box hid it.
+TEST_F(PaletteMenuCommandsTest, AnItemHidesOnlyItsCardInASharedDrawerAndShowsItWithItsBody) {
+  legacy_palette* drawer = new_compiled_palette(10, {100, 100, 300, 200}, false);
+  ASSERT_NE(drawer, nullptr);
+  drawer->content = std::make_unique<compiled_palette>();
+  drawer->flags |= kPaletteHasPanels;
+  pf::ShowWindow(drawer->window);
+  drawer->visible = true;
+  std::vector<score_card_object*> made;
+  for (int16_t number : {1, 2}) {
+    auto card = std::make_unique<score_card_object>();
+    card->card_id = number;
+    card->window_id = drawer->id;
+    card->collapsed = true;
+    card->body_height = 40;
+    card->bounds_ = card->frame = QDRect{0, 0, kSectionTitleHeight, 200};
+    auto child = std::make_unique<palette_obj_base>();
+    child->bounds_ = child->frame = QDRect{20, 10, 40, 60};
+    child->state_id = 1;
+    child->attach(drawer);
+    card->children.push_back(std::move(child));
+    card->attach(drawer);
+    set_legacy_palette_entry(uint32_t(number), card.get());
+    made.push_back(card.get());
+    drawer->content->objects.push_back(std::move(card));
+  }
+  ASSERT_TRUE(relayout_palette_window(drawer, true));
+  score_card_object* colours = made[0];
+
+  shell::toggle_palette(1);  // shown: hidden, its drawer stays
+  EXPECT_TRUE(colours->hidden);
+  EXPECT_TRUE(pf::IsWindowVisible(drawer->window));
+  EXPECT_FALSE(shell::palette_shown_state(126));
+  shell::toggle_palette(1);
+  EXPECT_FALSE(colours->hidden);
+  EXPECT_FALSE(colours->collapsed) << "shown open";
+  EXPECT_EQ(colours->children[0]->state_id, 0) << "with its body";
+  EXPECT_TRUE(shell::palette_shown_state(126));
+
+  ASSERT_TRUE(colours->hide_contents(true));  // its close box
+  shell::toggle_palette(1);
+  EXPECT_EQ(colours->children[0]->state_id, 0);
+  // The last shown card takes its window with it.
+  made[1]->hide_contents(true);
+  shell::toggle_palette(1);
+  EXPECT_FALSE(pf::IsWindowVisible(drawer->window));
+  EXPECT_FALSE(shell::palette_shown_state(126));
+}
+
 // The palettes shipped as windows of their own (the image portfolio, 34;
 // Layers, record 9 under number 30) are shown and hidden by their items
 // while no card has their number.
