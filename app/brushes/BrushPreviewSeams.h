@@ -72,16 +72,6 @@ inline const BrushFrameworkServices& brush_framework_services() {
   return bw::seams::current<BrushFrameworkServices>();
 }
 
-// What playing a brush asks of the cloning.
-struct BrushCloneServices {
-  // True when a clone source is set. Null: taken as set.
-  bool (*has_clone_source)() = nullptr;
-};
-BW_SEAM_TABLE(BrushCloneServices, has_clone_source)
-inline const BrushCloneServices& brush_clone_services() {
-  return bw::seams::current<BrushCloneServices>();
-}
-
 // Menus of the brush controls for enable_menu_item (BrushControlGroups.h): the dab-type menu
 // (items numbered dab type + 1; it has no resource number of its own) and
 // the method, brush-source and stroke-type pop-ups.

@@ -18,6 +18,7 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/document/layers/LayerScripts.h"
+#include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/formats/LibraryItemDialog.h"
@@ -191,8 +192,7 @@ bool play_variant(const VariantScriptRecord& r, VariantScriptPlayback* state) {
   const brush_variant& v = current_brush_variant();
   current_clone_type_changed(v.clone_type, true, true);
   if (method_category() == kMethodCategoryClone || v.clone_sample != 0) {
-    auto has_source = brush_clone_services().has_clone_source;
-    if (has_source != nullptr && !has_source()) {
+    if (static_cast<picture*>(picture_globals().clone_source) == nullptr) {
       report_failure(Status::alert_with(kAlertVariantNeedsCloneSource));
       state->aborted = true;
       return false;

@@ -36,7 +36,6 @@ void install_brushes_services() {
   register_table<BrushToolServices>("BrushToolServices", "tools");
   register_table<BrushWindowServices>("BrushWindowServices", "windows");
   register_table<BrushFrameworkServices>("BrushFrameworkServices", "framework");
-  register_table<BrushCloneServices>("BrushCloneServices", "effectsdialogs");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
   register_table<BrushCaptureServices>("BrushCaptureServices", "effectsimage");

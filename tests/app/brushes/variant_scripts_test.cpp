@@ -17,6 +17,8 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantXml.h"
 #include "app/document/layers/LayerScripts.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
@@ -281,9 +283,7 @@ TEST_F(VariantPlayback, SlashesReadAsHyphensAndOldScriptsLookInOldLibraries) {
 // A cloning variant with no clone source stops the playback with alert
 // 114 as its reason: the script player keeps it and shows it once.
 TEST_F(VariantPlayback, ACloningVariantWithoutASourceIsThePlaybacksReason) {
-  BrushCloneServices clones;
-  clones.has_clone_source = [] { return false; };
-  bw::seams::install(clones);
+  picture_globals().clone_source = nullptr;
   brush_variant file = current_brush_variant();
   file.clone_sample = 1;
   // Every variant of the category is a readable file, so that only the
@@ -303,7 +303,17 @@ TEST_F(VariantPlayback, ACloningVariantWithoutASourceIsThePlaybacksReason) {
     playback.pass_on();
   }
   EXPECT_EQ(alert_numbers(), std::vector<int16_t>{kAlertVariantNeedsCloneSource});
-  bw::seams::install(BrushCloneServices{});
+
+  // With a source the same variant plays.
+  canvas* source = NewPicture(4, 4, "/docs/art/clone-source.rif", 0xFFFFFFFFu, false);
+  ASSERT_NE(source, nullptr);
+  picture_globals().clone_source = source;
+  VariantScriptPlayback again;
+  again.version = 7;
+  EXPECT_TRUE(play(variant("Lib", "Pens", "Cloner"), &again));
+  EXPECT_FALSE(again.aborted);
+  release_picture(source);
+  EXPECT_EQ(static_cast<picture*>(picture_globals().clone_source), nullptr);
 }
 
 TEST_F(VariantPlayback, MethodSetsThePenTypeAndPopups) {
