@@ -22,6 +22,10 @@ bool tooltips_enabled() {
   return record().u8(gp::kTooltips) != 0;
 }
 
+bool keep_mask_byte_flag() {
+  return record().u8(gp::kKeepMaskByte) != 0;
+}
+
 void reset_general_preferences_record_for_tests() {
   record() = GeneralPreferences();
 }

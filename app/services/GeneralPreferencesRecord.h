@@ -91,5 +91,10 @@ int16_t general_unit_preference();
 // Whether the older half of the interface shows tooltips (field 653).
 bool tooltips_enabled();
 
+// Byte 663: pixel writes keep the destination's mask byte (the brush engine
+// has its copy; the effects read it here: a soften then leaves a layer's
+// transparency and bounds alone).
+bool keep_mask_byte_flag();
+
 // Tests: the record back to all zero.
 void reset_general_preferences_record_for_tests();

@@ -166,10 +166,6 @@ void toggle_auto_build_brush() {
   save_general_preferences_and_grid();
 }
 
-bool keep_mask_byte_flag() {
-  return record().u8(gp::kKeepMaskByte) != 0;
-}
-
 void apply_general_preferences() {
   const GeneralPreferences& r = record();
   namespace db = Quarn::Brushwerk::DataBinding;

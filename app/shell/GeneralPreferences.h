@@ -49,9 +49,6 @@ bool save_general_preferences_and_grid();
 // elements bound to condition 71 with the new state and stores the record.
 void toggle_auto_build_brush();
 
-// Byte 663: pixel writes keep the destination's mask byte.
-bool keep_mask_byte_flag();
-
 // Hands the record's tile-store settings to the tile store and its engine
 // bytes (70, 663) to the brush engine's host variables.
 void apply_general_preferences();

@@ -195,6 +195,7 @@ void UndoSnapshotItem::keep_geometry_of(const picture& p) {
   origin_h = p.origin_h;
   origin_v = p.origin_v;
   bounds = p.bounds;
+  plane_rect = p.plane_rect;
 }
 
 void free_undo_snapshot_item(UndoSnapshotItem* item) {

@@ -226,6 +226,9 @@ struct UndoSnapshotItem {
   int16_t height = 0, width = 0, content_h = 0, content_v = 0;
   int16_t origin_h = 0, origin_v = 0;
   QDRect bounds{0, 0, 0, 0};
+  // The layer's selection bounds in its planes, which a turn or a scaling
+  // of the planes moves with them.
+  QDRect plane_rect{0, 0, 0, 0};
   ListLinks friskets;
   // A resize also keeps what changes with the size: a channel's size in
   // samples (with a layer mask's two rectangles), and a picture's
@@ -249,7 +252,7 @@ struct UndoSnapshotItem {
 
   UndoSnapshotItem();
   // Takes the picture's size and placement (height, width, content and
-  // origin offsets, bounds), which the exchange gives back.
+  // origin offsets, bounds, plane rectangle), which the exchange gives back.
   void keep_geometry_of(const picture& p);
 };
 

@@ -574,6 +574,7 @@ void swap_snapshot_item(UndoSnapshotItem* item) {
   std::swap(p->origin_h, item->origin_h);
   std::swap(p->origin_v, item->origin_v);
   std::swap(p->bounds, item->bounds);
+  std::swap(p->plane_rect, item->plane_rect);
   swap_lists(&p->friskets, &item->friskets);
   if (item->annotations_kept) swap_lists(&p->annotations, &item->annotations);
   if (auto* c = dynamic_cast<canvas*>(p); c != nullptr && item->view_kept)

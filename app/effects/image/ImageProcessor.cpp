@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/document/compositing/SelectionRows.h"
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
@@ -22,8 +23,10 @@
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecord.h"
 #include "app/services/DialogFields.h"
+#include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -146,6 +149,14 @@ bool copy_rows(const Work& w, TilePicture* from, TilePicture* to) {
   return true;
 }
 
+// A soften blurs a layer's transparency with its colour (and grows the
+// layer) unless the layer is told to keep it or the preference keeps every
+// mask byte.
+bool transparency_changes(const EffectTarget& t) {
+  return t.as_layer != nullptr && t.mode == ChannelMode::kColour &&
+         layer_switches().preserve_transparency == 0 && !keep_mask_byte_flag();
+}
+
 bool run_kernel(const ImageProcessorSettings& s, const EffectTarget& t, Work& w, bool soft_layer) {
   PixelFilterState state;
   TilePicture* scratch = w.scratch.GetPicture();
@@ -238,11 +249,13 @@ void grow_layer(EffectTarget& t, int16_t margin, QDRect* work) {
   l->bounds = grown(l->bounds, margin, placed.bottom, placed.right);
   l->bounds.top = std::max(l->bounds.top, placed.top);
   l->bounds.left = std::max(l->bounds.left, placed.left);
+  if (l->plane_rect.bottom > l->plane_rect.top && l->plane_rect.right > l->plane_rect.left)
+    l->plane_rect = grown(l->plane_rect, margin, planes.bottom, planes.right);
 }
 
 Status apply(const ImageProcessorSettings& s, EffectTarget& t) {
   QDRect rect = t.rect;
-  const bool soft_layer = t.as_layer != nullptr && t.mode == ChannelMode::kColour;
+  const bool soft_layer = transparency_changes(t);
   if (s.operation == kSoften && (soft_layer || t.mode == ChannelMode::kTransparency) &&
       t.as_layer != nullptr) {
     grow_layer(t, blur_margin(s.amount), &rect);
@@ -357,7 +370,7 @@ bool preview_pixels(const ImageProcessorSettings& s, const EffectTarget& t, int3
   work.bounds = FilterBounds{int16_t(ch), int16_t(cw), false};
   work.rect = QDRect{int16_t(top - around.top), int16_t(left - around.left),
                      int16_t(top - around.top + h), int16_t(left - around.left + w)};
-  const bool soft_layer = t.as_layer != nullptr && t.mode == ChannelMode::kColour;
+  const bool soft_layer = transparency_changes(t);
   if (!copy_rows(work, work.source, work.keep.GetPicture()) || !run_kernel(s, t, work, soft_layer))
     return false;
   out->width = w;
@@ -530,26 +543,42 @@ bool run_dialog(int16_t operation) {
 
 // --- The script command ------------------------------------------------------------
 
+// Older recorders declared 32 bytes and wrote 30.
+constexpr size_t kOldRecordBytes = 30;
+
+int16_t record_word(const uint8_t* bytes, size_t at) {
+  return int16_t(bw::platform::LoadBE16(bytes + at));
+}
+
+// A stored real held to its range; one that is no number reads as the
+// range's start.
+float record_real(const uint8_t* bytes, size_t at, float low, float high) {
+  const float v = std::bit_cast<float>(bw::platform::LoadBE32(bytes + at));
+  return !(v >= low) ? low : std::min(v, high);
+}
+
+// The record's operation, aperture and three reals into the settings;
+// false (nothing changed) for a record of another length or operation.
+bool read_main_values(const uint8_t* bytes, size_t size, ImageProcessorSettings* s) {
+  if (size != size_t(kImageProcessorRecordBytes) && size != kOldRecordBytes) return false;
+  const int16_t operation = record_word(bytes, 8);
+  if (operation < kSoften || operation > kHighPass) return false;
+  s->operation = operation;
+  s->aperture_type = record_word(bytes, 10) != 0 ? 1 : 0;
+  s->amount = record_real(bytes, 12, 0.0f, 100.0f);
+  s->highlight = record_real(bytes, 16, 0.0f, 1.0f);
+  s->shadow = record_real(bytes, 20, 0.0f, 1.0f);
+  return true;
+}
+
 bool play_image_processor(const uint8_t* bytes, size_t size,
                           const bw::scriptcore::ScriptPlayback&) {
-  // Older recorders declared 32 bytes and wrote 30.
-  if (size != size_t(kImageProcessorRecordBytes) && size != 30) return false;
   ImageProcessorSettings& s = settings();
-  const auto word = [bytes](size_t at) { return int16_t(bw::platform::LoadBE16(bytes + at)); };
-  const auto real = [bytes](size_t at) {
-    return std::bit_cast<float>(bw::platform::LoadBE32(bytes + at));
-  };
-  const int16_t operation = word(8);
-  if (operation < kSoften || operation > kHighPass) return false;
-  s.operation = operation;
-  s.aperture_type = word(10) != 0 ? 1 : 0;
-  s.amount = std::clamp(real(12), 0.0f, 100.0f);
-  s.highlight = std::clamp(real(16), 0.0f, 1.0f);
-  s.shadow = std::clamp(real(20), 0.0f, 1.0f);
-  s.sharpen_red = word(24) != 0;
-  s.sharpen_green = word(26) != 0;
-  s.sharpen_blue = word(28) != 0;
-  return played_ok(run_image_processor(operation, false));
+  if (!read_main_values(bytes, size, &s)) return false;
+  s.sharpen_red = record_word(bytes, 24) != 0;
+  s.sharpen_green = record_word(bytes, 26) != 0;
+  s.sharpen_blue = record_word(bytes, 28) != 0;
+  return played_ok(run_image_processor(s.operation, false));
 }
 
 using bw::scriptcore::ScriptFieldType;
@@ -602,8 +631,22 @@ constexpr bw::scriptcore::ScriptField kFields[] = {
     {.type = ScriptFieldType::kUnwrittenInt16, .shown = bw::scriptcore::ScriptFieldShown::kHidden},
 };
 
+constexpr bw::scriptcore::ScriptCommandDecl kDescribedFields =
+    bw::scriptcore::script_command(bw::scriptcore::kRecordImageProcessor, kFields);
+
+// Describing a record in the script list also makes its operation,
+// aperture, amount, highlight and shadow the current settings, so that the
+// dialog opened from the list starts from them; the channel flags stay.
+bool describe_image_processor(const uint8_t* bytes, size_t size, int32_t base_position) {
+  if (!bw::scriptcore::describe_script_fields(kDescribedFields, bytes, size, base_position))
+    return false;
+  read_main_values(bytes, size, &settings());
+  return true;
+}
+
 constexpr bw::scriptcore::ScriptCommandDecl kImageProcessorDecl = bw::scriptcore::script_command(
-    bw::scriptcore::kRecordImageProcessor, kFields, {.play = &play_image_processor});
+    bw::scriptcore::kRecordImageProcessor, kFields,
+    {.describe = &describe_image_processor, .play = &play_image_processor});
 
 }  // namespace image_processor_detail
 

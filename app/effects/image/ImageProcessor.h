@@ -10,7 +10,11 @@
 // kernels reach that far), under one undo entry; with a mask selection each
 // row is mixed with its old value through the mask. Softening a layer that
 // carries its own transparency blurs that too, and the layer's bounds grow
-// by the soften's margin so the blur has room to spread.
+// by the soften's margin so the blur has room to spread; a layer told to
+// preserve its transparency, or any layer while the preference keeps every
+// mask byte, keeps its transparency and bounds. Describing a record for the
+// script list makes its operation, aperture, amount, highlight and shadow
+// the current settings.
 //
 // A failed or cancelled run undoes what it did and records nothing; a
 // successful one records itself once (also when played back).

@@ -142,6 +142,15 @@ Status replace_picture_planes(undo_stack_entry* entry, picture* p, layer* turned
   return Status::success();
 }
 
+ContentOffset ContentOffset::of(const picture& p) {
+  return ContentOffset{p.content_h, p.content_v};
+}
+
+void ContentOffset::put_back(picture* p) const {
+  p->content_h = h;
+  p->content_v = v;
+}
+
 namespace rotate_document_detail {
 
 // One 8-bit channel turned, its old picture and size kept.
@@ -261,7 +270,9 @@ Status turn_pixel_layer(const DocumentTurn& t, layer* l) {
   int32_t cx = ((b.left + b.right) * 65536) / 2, cy = ((b.top + b.bottom) * 65536) / 2;
   t.turn.apply(cx, cy);
   TurnCentres centres;
+  const ContentOffset before = ContentOffset::of(*l);
   Result<layer*> turned = rotate_layer_by_shears(l, t.radians, t.document, 0, &centres);
+  before.put_back(l);
   if (!turned.ok()) return turned.status();
   layer* r = turned.value();
   const int32_t own_x = r->origin_h * 65536 + centres.result_x;

@@ -72,6 +72,14 @@ bool layers_move_as_pixels(const ListLinks* list);
 // replacement keeps nothing the picture needs; its caller releases it.
 Status replace_picture_planes(undo_stack_entry* entry, picture* p, layer* replacement);
 
+// The content offset a layer had before an engine rewrote it to read its
+// bounds: the undo step keeps the layer as it was, offset and all.
+struct ContentOffset {
+  int16_t h = 0, v = 0;
+  static ContentOffset of(const picture& p);
+  void put_back(picture* p) const;
+};
+
 // The floaters of the list that are selected, or inside a selected group,
 // in list order (groups before their members).
 void selected_floaters(ListLinks* list, bool inside_selected, std::vector<cruiser*>* out);

@@ -226,7 +226,9 @@ Status scale_pixel_layers(canvas* doc, cruiser* current, const std::vector<cruis
     if (b.right <= b.left || b.bottom <= b.top) continue;
     const double cx = fixed_midpoint(b.left * 65536, b.right * 65536);
     const double cy = fixed_midpoint(b.top * 65536, b.bottom * 65536);
+    const ContentOffset offset = ContentOffset::of(*l);
     Result<layer*> scaled = scale_layer_by_resampling(l, fx, fy);
+    offset.put_back(l);
     if (!scaled.ok()) {
       done = scaled.status();
       break;

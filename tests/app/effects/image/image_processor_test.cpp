@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BrushEngine/host/ChannelKinds.h"
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
@@ -20,13 +23,19 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/dialogs/FocusFilter.h"
+#include "app/effects/image/RotateDocument.h"
+#include "app/effects/image/ScaleLayers.h"
 #include "app/effects/image/effectsimage_wiring.h"
+#include "app/scriptcore/FieldDescriptions.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/GeneralPreferencesRecord.h"
 #include "platform/os/endian.h"
+#include "rip/CubicWeightTable.h"
 #include "rip/PicDB.h"
+#include "support/described_fields.h"
 #include "support/picture_pixels.h"
 #include "support/progress_watch.h"
 
@@ -179,23 +188,163 @@ TEST_F(ImageProcessor, ASoftLayerGrowsByTheMargin) {
   EXPECT_EQ(edge & 0x00FFFFFFu, 0x00336699u);
 }
 
+// The bounds a soften grew are the layer's own: a rotation or a scaling
+// of the grown layer is undone to exactly those bounds, place and pixels,
+// and redone and undone again the same.
+TEST_F(ImageProcessor, AGrownLayerComesBackWholeFromATurnOrAScaling) {
+  build_cubic_weight_table();
+  const QDRect bounds{10, 12, 30, 40};
+  layer* l = new_layer_for_rect(doc_, bounds, kTransparentFill);
+  ASSERT_NE(l, nullptr);
+  l->bounds = bounds;
+  append_child(doc_, l);
+  l->selected = 1;
+  doc_->current_floater = l;
+  fill_layer_rect(l,
+                  QDRect{int16_t(bounds.top - l->origin_v), int16_t(bounds.left - l->origin_h),
+                         int16_t(bounds.bottom - l->origin_v), int16_t(bounds.right - l->origin_h)},
+                  0x00336699u, true, false);
+  fximage::image_processor_settings().amount = 3.0f;
+  ASSERT_TRUE(fximage::run_image_processor(0, false).ok());
+  struct Shape {
+    QDRect bounds, plane_rect;
+    int16_t height, width, origin_h, origin_v, content_h, content_v;
+    std::vector<uint32_t> pixels;
+    bool operator==(const Shape& o) const {
+      const auto same = [](const QDRect& a, const QDRect& b) {
+        return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+      };
+      return same(bounds, o.bounds) && same(plane_rect, o.plane_rect) && height == o.height &&
+             width == o.width && origin_h == o.origin_h && origin_v == o.origin_v &&
+             content_h == o.content_h && content_v == o.content_v && pixels == o.pixels;
+    }
+  };
+  const auto shape_of = [l] {
+    return Shape{l->bounds,   l->plane_rect, l->height,    l->width,       l->origin_h,
+                 l->origin_v, l->content_h,  l->content_v, plane_pixels(l)};
+  };
+  const Shape grown = shape_of();
+  ASSERT_EQ(grown.bounds.top, 6);
+  ASSERT_EQ(grown.bounds.right, 44);
+  const std::pair<const char*, std::function<Status()>> changes[] = {
+      {"turn", [] { return fximage::rotate_selected_layers(30.0); }},
+      {"scale", [] { return fximage::scale_selected_layers(150.0f, 50.0f); }},
+      {"canvas turn", [] { return fximage::rotate_document(90.0, false); }},
+  };
+  for (const auto& [name, change] : changes) {
+    ASSERT_TRUE(change().ok()) << name;
+    EXPECT_FALSE(shape_of() == grown) << name;
+    undo_command(false);
+    EXPECT_TRUE(shape_of() == grown) << name;
+    redo_command();
+    undo_command(false);
+    EXPECT_TRUE(shape_of() == grown) << name;
+  }
+}
+
 // The focus aperture hands the rows to the elliptical-kernel engine: a
-// soften equals the engine's own over the picture, under one undo entry,
-// and is recorded once.
+// soften or a sharpen equals the engine's own over the picture, under one
+// undo entry, and is recorded once. Its sharpen changes all three colour
+// channels whatever the channel boxes say.
 TEST_F(ImageProcessor, TheFocusApertureRunsTheEllipticalKernel) {
+  namespace fxd = bw::effectsdialogs;
   const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
   fximage::ImageProcessorSettings& s = fximage::image_processor_settings();
   s.aperture_type = 1;
   s.amount = 2.0f;
-  ASSERT_TRUE(fximage::run_image_processor(0, false).ok());
-  bw::effectsdialogs::FocusRun run;
-  run.radius = 2.0f;
-  std::vector<uint32_t> want;
-  ASSERT_TRUE(bw::effectsdialogs::focus_filter_image(run, before, 50, 40, &want));
-  EXPECT_EQ(bwtest::PicturePixels(doc_), want);
-  EXPECT_EQ(Records().size(), 1u);
-  undo_command(false);
-  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  s.sharpen_red = s.sharpen_green = s.sharpen_blue = false;
+  size_t recorded = 0;
+  for (const auto& [operation, mode] : {std::pair<int16_t, int16_t>{0, fxd::kFocusSoften},
+                                        std::pair<int16_t, int16_t>{1, fxd::kFocusSharpen}}) {
+    SCOPED_TRACE(operation);
+    ASSERT_TRUE(fximage::run_image_processor(operation, false).ok());
+    fxd::FocusRun run;
+    run.mode = mode;
+    run.radius = 2.0f;
+    std::vector<uint32_t> want;
+    ASSERT_TRUE(fxd::focus_filter_image(run, before, 50, 40, &want));
+    const std::vector<uint32_t> got = bwtest::PicturePixels(doc_);
+    EXPECT_EQ(got, want);
+    for (uint32_t channel : {0x00FF0000u, 0x0000FF00u, 0x000000FFu}) {
+      size_t changed = 0;
+      for (size_t i = 0; i < got.size(); ++i)
+        changed += (got[i] & channel) != (before[i] & channel);
+      EXPECT_GT(changed, got.size() / 4) << std::hex << channel;
+    }
+    EXPECT_EQ(Records().size(), ++recorded);
+    undo_command(false);
+    EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  }
+}
+
+// Describing a record for the script list makes its operation, aperture,
+// amount, highlight and shadow current and leaves the channel flags; each
+// field is described at its place.
+TEST_F(ImageProcessor, DescribingARecordMakesItsFiveValuesCurrent) {
+  std::vector<uint8_t> record;
+  ASSERT_EQ(sc::parse_script_fields(*Decl(),
+                                    "image_processor operation 2 aperture_type 1 amount 7.5 "
+                                    "highlight 0.25 shadow 0.5 sharpen_red 0 sharpen_green 0 "
+                                    "sharpen_blue 0",
+                                    &record),
+            sc::ScriptTextError::kNone);
+  ASSERT_NE(Decl()->entries.describe, nullptr);
+  static std::vector<sc::ScriptFieldDescription> seen;
+  bwtest::capture_described_fields([](const sc::ScriptFieldDescription& f) { seen.push_back(f); });
+  seen.clear();
+  fximage::image_processor_settings() = {};
+  ASSERT_TRUE(Decl()->entries.describe(record.data(), record.size(), 100));
+  const fximage::ImageProcessorSettings& s = fximage::image_processor_settings();
+  EXPECT_EQ(s.operation, 2);
+  EXPECT_EQ(s.aperture_type, 1);
+  EXPECT_EQ(s.amount, 7.5f);
+  EXPECT_EQ(s.highlight, 0.25f);
+  EXPECT_EQ(s.shadow, 0.5f);
+  EXPECT_TRUE(s.sharpen_red && s.sharpen_green && s.sharpen_blue);
+  const std::vector<std::pair<int16_t, int32_t>> want = {{460, 108}, {472, 110}, {459, 112},
+                                                         {466, 116}, {467, 120}, {473, 124},
+                                                         {474, 126}, {475, 128}};
+  std::vector<std::pair<int16_t, int32_t>> got;
+  for (const auto& f : seen) got.emplace_back(f.label, f.position);
+  EXPECT_EQ(got, want);
+  // A record of another length describes nothing and changes nothing.
+  fximage::image_processor_settings() = {};
+  EXPECT_FALSE(Decl()->entries.describe(record.data(), 28, 100));
+  EXPECT_EQ(fximage::image_processor_settings().operation, 0);
+  bwtest::capture_described_fields(nullptr);
+}
+
+// The layer's transparency and bounds stay when the layer is told to keep
+// its transparency or the preference keeps every mask byte.
+TEST_F(ImageProcessor, AKeptTransparencyNeitherBlursNorGrows) {
+  const QDRect bounds{10, 12, 30, 40};
+  layer* l = new_layer_for_rect(doc_, bounds, kTransparentFill);
+  ASSERT_NE(l, nullptr);
+  l->bounds = bounds;
+  append_child(doc_, l);
+  doc_->current_floater = l;
+  fill_layer_rect(l,
+                  QDRect{int16_t(bounds.top - l->origin_v), int16_t(bounds.left - l->origin_h),
+                         int16_t(bounds.bottom - l->origin_v), int16_t(bounds.right - l->origin_h)},
+                  0x00336699u, true, false);
+  const std::vector<uint32_t> before = plane_pixels(l);
+  struct Case {
+    bool preference, preserve;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(c.preference);
+    general_preferences().set_u8(gp::kKeepMaskByte, c.preference ? 1 : 0);
+    layer_switches().preserve_transparency = c.preserve ? 1 : 0;
+    fximage::image_processor_settings().amount = 3.0f;
+    ASSERT_TRUE(fximage::run_image_processor(0, false).ok());
+    EXPECT_EQ(l->bounds.top, bounds.top);
+    EXPECT_EQ(l->bounds.right, bounds.right);
+    const std::vector<uint32_t> after = plane_pixels(l);
+    for (size_t i = 0; i < after.size(); ++i) ASSERT_EQ(after[i] >> 24, before[i] >> 24) << i;
+    undo_command(false);
+  }
+  reset_general_preferences_record_for_tests();
+  reset_layer_switches_for_tests();
 }
 
 // The preview works on copies: the target stays byte for byte in every
