@@ -698,7 +698,11 @@ Status run_image_processor(int16_t operation, bool interactive) {
   Status done = apply(s, t);
   restore_script_recording(recording);
   clear_user_cancelled();
-  if (done.ok()) record_image_processor();
+  if (done.ok()) {
+    record_image_processor();
+    // The operation is the command's for its length only.
+    s.operation = before.operation;
+  }
   Quarn::Brushwerk::Menus::update_menus();
   return done;
 }

@@ -135,6 +135,8 @@ TEST_F(ImageProcessor, EachOperationIsOneUndoStepAndOneRecord) {
     undo_command(false);
     EXPECT_EQ(bwtest::PicturePixels(doc_), before) << operation;
   }
+  // The remembered operation is each run's for its length only.
+  EXPECT_EQ(fximage::image_processor_settings().operation, 0);
   const auto records = Records();
   ASSERT_EQ(records.size(), 3u);
   for (int16_t i = 0; i < 3; ++i) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/colour/CurrentColours.h"
@@ -23,6 +24,8 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/shapes/ShapePoints.h"
+#include "app/shapes/shape_fixture.h"
 #include "app/tools/TransformDialogs.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -358,6 +361,63 @@ TEST_F(Rotate, TheDialogBringsTheAngleIntoAHalfTurnEitherWay) {
   EXPECT_EQ(fximage::rotation_angle(), -90.0f);
   EXPECT_EQ(c->width, 200);
   EXPECT_EQ(c->height, 300);
+}
+
+// Selected pixel layers turn about the current layer's centre, each keeping
+// its size; selected shapes turn by their points about the mean of their
+// centres. Playing "rotate" turns them and records itself once.
+TEST_F(Rotate, SelectedLayersTurnAboutTheCurrentLayersCentre) {
+  canvas* c = Document(300, 400);
+  ASSERT_NE(c, nullptr);
+  layer* current = AddLayer(c, 100, 100, 20, 40);  // centre (120, 110)
+  layer* other = AddLayer(c, 100, 200, 10, 10);    // centre (205, 105)
+  fill_rect(current->colour_plane.GetPicture(), 0, 0, 20, 40, 4);
+  fill_rect(other->colour_plane.GetPicture(), 0, 0, 10, 10, 6);
+  current->selected = other->selected = 1;
+  c->current_floater = current;
+  const auto centre = [](const layer* l) {
+    return std::pair<double, double>{(l->bounds.left + l->bounds.right) / 2.0,
+                                     (l->bounds.top + l->bounds.bottom) / 2.0};
+  };
+  ASSERT_TRUE(fximage::rotate_selected_layers(90).ok());
+  EXPECT_NEAR(centre(current).first, 120, 1);
+  EXPECT_NEAR(centre(current).second, 110, 1);
+  EXPECT_NEAR(current->bounds.bottom - current->bounds.top, 40, 1);
+  // (85, -5) from the centre turns to (-5, -85).
+  EXPECT_NEAR(centre(other).first, 115, 1);
+  EXPECT_NEAR(centre(other).second, 25, 1);
+  undo_command(false);
+  EXPECT_EQ(centre(other).first, 205);
+  EXPECT_EQ(centre(current).second, 110);
+
+  using shapes_test::px;
+  shape* a = shapes_test::add_shape_layer(
+      c, shapes_test::polygon({{20, 10}, {40, 10}, {40, 30}, {20, 30}}, false));
+  shape* b = shapes_test::add_shape_layer(
+      c, shapes_test::polygon({{60, 30}, {80, 30}, {80, 50}, {60, 50}}, false));
+  current->selected = other->selected = 0;
+  a->selected = b->selected = 1;
+  c->current_floater = a;
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  ASSERT_NE(s, nullptr);
+  s->flags |= kStreamWriting | kStreamRecording;
+  std::vector<uint8_t> record;
+  const bw::scriptcore::ScriptCommandDecl* decl =
+      bw::scriptcore::script_command_decl_of_type(bw::scriptcore::kRecordRotate);
+  ASSERT_EQ(bw::scriptcore::parse_script_fields(*decl, "rotate 90", &record),
+            bw::scriptcore::ScriptTextError::kNone);
+  EXPECT_TRUE(decl->entries.play(record.data(), record.size(), {}));
+  const std::vector<uint8_t> recorded(s->block.begin(), s->block.begin() + s->write_position);
+  finish_record_stream(s);
+  delete s;
+  EXPECT_EQ(recorded, record);
+  // About (50, 30): the corner at (20, 10) goes to (30, 60), within the
+  // rounding of the turn's 16.16 products.
+  EXPECT_NEAR(shape_points(a)[0].x, px(30), 2);
+  EXPECT_NEAR(shape_points(a)[0].y, px(60), 2);
+  EXPECT_NEAR(shape_points(b)[2].x, px(70), 2);
+  EXPECT_NEAR(shape_points(b)[2].y, px(0), 2);
+  EXPECT_EQ(centre(other).first, 205);
 }
 
 }  // namespace
