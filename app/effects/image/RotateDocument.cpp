@@ -8,12 +8,15 @@
 
 #include "BrushEngine/dabs/WetPaint.h"
 #include "app/colour/CurrentColours.h"
+#include "app/document/layers/DynamicLayerConfirm.h"
+#include "app/document/layers/LayerCreation.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
+#include "app/document/model/FloaterWalk.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
@@ -86,6 +89,35 @@ void move_all(ListLinks* to, ListLinks* from) {
 // The old state of what turned goes to the open undo step.
 void keep(undo_stack_entry* entry, UndoSnapshotItem* item) {
   list_insert_after(entry->snapshots.previous, &item->link);
+}
+
+// A layer that would have to be rebuilt from what it draws: text, wet
+// media, a plug-in or a reference layer.
+bool must_become_pixels(const cruiser* f) {
+  switch (f->kind) {
+    case kFloaterText:
+    case kFloaterWaterColour:
+    case kFloaterLiquidInk:
+    case kFloaterPlugin:
+      return true;
+    case kFloaterPixel:
+      return static_cast<const layer*>(f)->reference_kind != 0;
+    default:
+      return false;
+  }
+}
+
+// One question for all of them (naming the last met), then each becomes
+// pixels in its place; false when the user declines, with nothing changed.
+bool convert_layers_for_turning(canvas* doc, bool interactive) {
+  std::vector<cruiser*> found;
+  for_each_layer_and_group(doc, [&found](cruiser* f) {
+    if (must_become_pixels(f)) found.push_back(f);
+  });
+  if (found.empty()) return true;
+  if (!confirm_commit_dynamic_layer(interactive, found.back()->name.ToStdString())) return false;
+  for (cruiser* f : found) commit_floater_to_pixels(f);
+  return true;
 }
 
 }  // namespace rotate_document_detail
@@ -478,8 +510,7 @@ Status rotate_document(double degrees, bool interactive) {
   if (size.width < 1 || size.height < 1 || size.width > kLargestPictureSide ||
       size.height > kLargestPictureSide)
     return Status::alert(kAlertUndoFailed, kVXErrParameter);
-  if (!convert_plugin_layers(&doc->children, interactive))
-    return Status::from_code(kVXErrUserCancelled);
+  if (!convert_layers_for_turning(doc, interactive)) return Status::from_code(kVXErrUserCancelled);
   if (!layers_move_as_pixels(&doc->children))
     return Status::alert(kAlertConversionFailed, kVXErrNotSupported);
   set_rotation_angle(float(degrees));

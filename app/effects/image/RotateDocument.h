@@ -11,9 +11,11 @@
 //
 // The layers keep their objects: each takes its turned planes, and the undo
 // step keeps the old planes, sizes and positions, so Undo gives back every
-// plane byte for byte. Layers that draw themselves are turned into pixels
-// first (plug-in layers); text, watercolour and liquid-ink layers and
-// reference layers are refused before anything changes.
+// plane byte for byte. Text, watercolour, liquid-ink, plug-in and reference
+// layers would have to be rebuilt from what they draw: after one question
+// (none when a script plays) each becomes a pixel layer first, as an undo
+// step of its own before the turn's; declining changes nothing. Shapes turn
+// by their points.
 //
 // Main thread only.
 #pragma once
@@ -33,10 +35,10 @@ struct ListLinks;
 namespace fximage {
 
 // The current document turned by `degrees`. `interactive` asks before
-// turning plug-in layers into pixels. Fails, with nothing changed and no
-// undo step left, without a document, for a turned size beyond 16382 (alert
-// 249), for layers that cannot be turned, when memory runs out or when the
-// user cancels. Records "canvas_rotate" on success.
+// turning layers into pixels. Fails, with nothing changed and no undo step
+// of the turn left, without a document, for a turned size beyond 16382
+// (alert 249), for layers that could not become pixels, when memory runs
+// out or when the user cancels. Records "canvas_rotate" on success.
 Status rotate_document(double degrees, bool interactive);
 
 // The selected pixel layers turned by `degrees` about the centre of the

@@ -5,13 +5,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/colour/CurrentColours.h"
+#include "app/document/layers/DynamicLayerConfirm.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/MaskChannels.h"
@@ -418,6 +421,58 @@ TEST_F(Rotate, SelectedLayersTurnAboutTheCurrentLayersCentre) {
   EXPECT_NEAR(shape_points(b)[2].x, px(70), 2);
   EXPECT_NEAR(shape_points(b)[2].y, px(0), 2);
   EXPECT_EQ(centre(other).first, 205);
+}
+
+// A text layer drawn into a pixel layer in its place, as the text area's
+// conversion does.
+struct PixelText : TextKind {
+  bool convert_to_pixels(cruiser* f) override {
+    canvas* c = get_current_picture();
+    layer* l = new_layer_for_rect(c, f->bounds, kTransparentFill);
+    if (l == nullptr) return false;
+    l->bounds = f->bounds;
+    fill_layer_rect(
+        l,
+        QDRect{int16_t(f->bounds.top - l->origin_v), int16_t(f->bounds.left - l->origin_h),
+               int16_t(f->bounds.bottom - l->origin_v), int16_t(f->bounds.right - l->origin_h)},
+        0x00112233u, true, false);
+    insert_child_after(c, f, l);
+    unlink_floater(f);
+    release_cruiser(f);
+    return true;
+  }
+};
+
+// A text layer is asked about and becomes pixels before the document
+// turns; declining the question leaves everything as it was.
+TEST_F(Rotate, TextBecomesPixelsBeforeTheDocumentTurns) {
+  register_text_kind(std::make_unique<PixelText>());
+  canvas* c = Document(200, 300);
+  ASSERT_NE(c, nullptr);
+  auto* text = new text_cruiser();
+  text->bounds = QDRect{0, 0, 20, 30};
+  append_child(c, text);
+  static bool asked = false;
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog&) {
+    asked = true;
+    return bw::platform::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(fximage::rotate_document(90, true).cancelled());
+  bw::platform::SetModalDialogRunner(nullptr);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(c->width, 300);
+  EXPECT_EQ(first_child(c), text);
+
+  ASSERT_TRUE(fximage::rotate_document(90, false).ok());
+  EXPECT_EQ(c->width, 200);
+  cruiser* turned = first_child(c);
+  ASSERT_NE(turned, nullptr);
+  EXPECT_EQ(turned->kind, kFloaterPixel);
+  EXPECT_EQ(turned->bounds.bottom - turned->bounds.top, 30);
+  EXPECT_LE(turned->bounds.left, 2);
+  EXPECT_GE(turned->bounds.bottom, 298);
+  reset_floater_kinds_for_tests();
+  reset_dynamic_layer_confirm_for_tests();
 }
 
 }  // namespace
