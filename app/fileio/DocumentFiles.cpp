@@ -6,12 +6,15 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CanvasBinding.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/document/selection/CurveFitting.h"
+#include "app/document/selection/PathConversion.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
@@ -29,6 +32,7 @@
 #include "app/formats/framestack/FrameStackFiles.h"
 #include "app/formats/gif/GifFiles.h"
 #include "app/formats/jpeg/JpegFiles.h"
+#include "app/formats/psd/PsdReader.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
@@ -198,6 +202,26 @@ struct NumberedSequenceChoice {
   }
 };
 
+// The vector paths a native or "psd" file brought: the reader applied the
+// remembered answer when told to reuse it, else they came back as the
+// document's outlines and the question is asked here, where the user is
+// talked to. False when the answer cancels the open. A conversion short of
+// memory is told once (alert 11) and the open goes on.
+bool settle_read_paths(canvas* picture, int16_t format, const OpenDocumentOptions& options) {
+  if (options.ask_about_paths && !options.reuse_answer &&
+      (format == kSaveNative || format == kSavePhotoshop) && !list_is_empty(&picture->friskets)) {
+    const int16_t answer = ask_convert_paths_to_shapes();
+    (format == kSaveNative ? native_document_state().paths_answer : psd_paths_answer()) = answer;
+    set_paths_answer(answer);
+    if (!apply_paths_answer(picture, answer)) return false;
+  }
+  if (curve_fit_ran_out_of_memory()) {
+    clear_curve_fit_out_of_memory();
+    report_failure(Status::alert(kAlertOutOfMemory, kVXErrNoMemory));
+  }
+  return true;
+}
+
 }  // namespace
 
 canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, std::string* name_out,
@@ -283,12 +307,18 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
   bw::platform::RemoveSaveLeftovers(*path);
   canvas* picture = nullptr;
   int16_t format = 0;
+  // The fitter's mark then tells of this open's conversion alone.
+  clear_curve_fit_out_of_memory();
   if (!open_image_file(*path, read, &picture, &format)) {
     discard_opened_picture(picture);
     return nullptr;
   }
   if (picture == nullptr) {
     report_failure(Status::alert(kAlertUnknownFormat, kVXErrNotSupported));
+    return nullptr;
+  }
+  if (!settle_read_paths(picture, format, options)) {
+    discard_opened_picture(picture);
     return nullptr;
   }
   // A file of another format keeps the current paper colour (a movie its

@@ -29,6 +29,7 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/PathConversion.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selectionops/NativeMaskRecords.h"
 #include "app/document/view/Rulers.h"
@@ -1034,12 +1035,7 @@ bool read_canvas_paths(RiffReader* r, canvas* c, const RiffReadOptions& options)
   auto block = find_riff_chunk(r, chunk::kFriskets, 0);
   if (!block || !load_friskets_from_block(c, block->data)) return true;
   if (list_is_empty(&c->friskets) || !options.ask_about_paths || !options.reuse_answer) return true;
-  const int16_t answer = native_document_state().paths_answer;
-  if (answer == 0 || answer == 2) {
-    free_frisket_list(c);
-    c->frisket_outlines_shown = 0;
-  }
-  return answer != 2;
+  return apply_paths_answer(c, native_document_state().paths_answer);
 }
 
 bool valid_rect(int32_t top, int32_t left, int32_t rows, int32_t columns) {

@@ -6,6 +6,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/selection/CurveFitting.h"
 #include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/ShapeCreation.h"
 #include "app/services/MessageBoxes.h"
 
@@ -65,7 +66,19 @@ int32_t convert_paths_to_shapes(ListLinks* list, canvas* document) {
   return int32_t(made.size());
 }
 
+bool apply_paths_answer(canvas* document, int16_t answer) {
+  if (document == nullptr) return answer != 2;
+  if (answer != 0 && answer != 2) {
+    clear_curve_fit_out_of_memory();
+    convert_paths_to_shapes(&document->friskets, document);
+  }
+  free_frisket_list(document);
+  document->frisket_outlines_shown = 0;
+  return answer != 2;
+}
+
 int16_t ask_convert_paths_to_shapes() {
-  const int16_t answer = ShowAlertByKey("Convert Paths To Shapes", kMessageBoxYesNo);
-  return answer == 1 ? 1 : answer == 3 ? 0 : 2;
+  // Three buttons: Cancel (the third answer) gives up the open.
+  const int16_t answer = ShowAlertByKey("Convert Paths To Shapes", kMessageBoxYesNoCancel);
+  return answer == 1 ? 1 : answer == 2 ? 0 : 2;
 }

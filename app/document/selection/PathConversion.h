@@ -28,6 +28,15 @@ shape* shape_from_fitted_frisket(canvas* document, const frisket* f);
 // stays in the list. Answers how many shapes were made.
 int32_t convert_paths_to_shapes(ListLinks* list, canvas* document);
 
-// "Convert Paths To Shapes" as a Yes / No message box: 1 Yes, 0 No, 2 for
-// any other answer. The readers convert a file's paths on 1.
+// What an answer to the paths question does with the outlines a read
+// document brought: 0 drops them, 2 drops them and answers false (the open
+// is cancelled, nothing to tell), any other converts them into shape
+// layers (convert_paths_to_shapes) and drops those it could not convert.
+// A conversion that ran short of memory leaves the fitter's mark
+// (curve_fit_ran_out_of_memory) for the layer that tells the user.
+bool apply_paths_answer(canvas* document, int16_t answer);
+
+// "Convert Paths To Shapes" as a Yes / No / Cancel message box: 1 Yes, 0
+// No, 2 Cancel (or any other answer). Asked by the open command, never by a
+// reader; the paths are converted on 1.
 int16_t ask_convert_paths_to_shapes();

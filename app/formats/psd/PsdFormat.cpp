@@ -14,7 +14,9 @@ void probe_psd(const std::string& path, int16_t* height, int16_t* width) {
 }
 
 FormatOpenResult open_psd(const std::string& path, const FormatOpenOptions& options) {
-  return open_format_file(path, options, &read_psd_for_dispatch);
+  return open_format_file(
+      path, options,
+      options.reuse_answer ? &read_psd_reusing_paths_answer : &read_psd_for_dispatch);
 }
 
 // The registry's saves write PackBits channels.

@@ -19,6 +19,7 @@
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/PathConversion.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/formats/FormatAlerts.h"
@@ -77,6 +78,9 @@ constexpr uint32_t kMaxUnicodeNameUnits = 254;
 
 struct PsdReaderState {
   std::string last_failure;
+  // The last answer to the paths question, which a read told to reuse it
+  // takes instead of the question.
+  int16_t paths_answer = 1;
 };
 PsdReaderState& reader_state() {
   static PsdReaderState s;
@@ -270,11 +274,12 @@ void cmyk_row_to_pixels(uint32_t* px, int32_t w, uint32_t start, bool alpha_seen
 
 class PsdRead {
  public:
-  PsdRead(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
-          bool cm_current_picture, bool interactive)
+  PsdRead(TVXiostream& stream, const char* path, bool reuse_canvas, bool reuse_paths_answer,
+          bool clear_top_byte, bool cm_current_picture, bool interactive)
       : in_(stream),
         path_(path != nullptr ? path : ""),
         reuse_canvas_(reuse_canvas),
+        reuse_paths_answer_(reuse_paths_answer),
         clear_top_byte_(clear_top_byte),
         cm_current_picture_(cm_current_picture),
         interactive_(interactive) {
@@ -346,6 +351,7 @@ class PsdRead {
   PsdCursor in_;
   std::string path_;
   bool reuse_canvas_;
+  bool reuse_paths_answer_;
   bool clear_top_byte_;
   bool cm_current_picture_;
   bool interactive_;
@@ -507,8 +513,12 @@ bool PsdRead::ReadResource(uint32_t type, uint16_t id, int64_t size, const std::
     }
     default:
       if (id >= 2000 && id <= 2998) {
+        // With the remembered answer taken, 2 ends the read at the first path
+        // and 0 passes the paths over.
+        if (reuse_paths_answer_ && reader_state().paths_answer == 2) return Quiet();
         std::vector<uint8_t> records(static_cast<size_t>(size));
         if (!in_.Read(records.data(), size)) return Damaged();
+        if (reuse_paths_answer_ && reader_state().paths_answer == 0) return true;
         if (!read_psd_path_records(records.data(), records.size(), name, width_, height_, &paths_))
           return Damaged();
       }
@@ -609,6 +619,9 @@ bool PsdRead::MakePicture() {
     list_remove(first);
     append_frisket(&picture_->friskets, frisket_of(first));
   }
+  // The paths become shapes below the file's layers, read next.
+  if (reuse_paths_answer_ && !list_is_empty(&picture_->friskets))
+    apply_paths_answer(picture_, reader_state().paths_answer);
   for (const GuideRecord& g : guides_) add_guide(picture_, g.position, g.vertical);
   if (!guides_.empty() && picture_->guides != nullptr) picture_->guides->shown = 1;
   if (has_resolution_) {
@@ -1151,10 +1164,8 @@ Result<canvas*> read_photoshop_file(TVXiostream& stream, const char* path, bool 
                                     bool reuse_paths_answer, bool clear_top_byte,
                                     bool cm_current_picture, bool interactive) {
   assert(!omp_in_parallel());
-  // Path resources are not converted yet, so there is no paths answer to
-  // keep.
-  (void)reuse_paths_answer;
-  PsdRead read(stream, path, reuse_canvas, clear_top_byte, cm_current_picture, interactive);
+  PsdRead read(stream, path, reuse_canvas, reuse_paths_answer, clear_top_byte, cm_current_picture,
+               interactive);
   return read.Run();
 }
 
@@ -1163,6 +1174,17 @@ Result<canvas*> read_psd_for_dispatch(TVXiostream& stream, const char* path, boo
                                       bool interactive) {
   return read_photoshop_file(stream, path, reuse_canvas, false, clear_top_byte, cm_current_picture,
                              interactive);
+}
+
+Result<canvas*> read_psd_reusing_paths_answer(TVXiostream& stream, const char* path,
+                                              bool reuse_canvas, bool clear_top_byte,
+                                              bool cm_current_picture, bool interactive) {
+  return read_photoshop_file(stream, path, reuse_canvas, true, clear_top_byte, cm_current_picture,
+                             interactive);
+}
+
+int16_t& psd_paths_answer() {
+  return reader_state().paths_answer;
 }
 
 void probe_photoshop_file(TVXiostream& stream, int16_t* height, int16_t* width) {

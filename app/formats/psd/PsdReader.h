@@ -28,15 +28,25 @@ class canvas;
 // before the failure is released; a question declined or the read
 // cancelled answers kVXErrUserCancelled). Questions are asked only when
 // `interactive`. `clear_top_byte`: the top bytes of composite pixels are 0
-// instead of 255. `reuse_paths_answer` keeps the remembered answer to the
-// paths question. `cm_current_picture` is for the colour decisions.
+// instead of 255. `reuse_paths_answer` applies the remembered answer to the
+// paths question (psd_paths_answer): 1 makes the paths shape layers below
+// the file's layers, 0 passes them over, 2 ends the read at the first path
+// (kVXErrUserCancelled); without it the paths become the document's
+// outlines and the open command asks. `cm_current_picture` is for the
+// colour decisions.
 Result<canvas*> read_photoshop_file(TVXiostream& stream, const char* path, bool reuse_canvas,
                                     bool reuse_paths_answer, bool clear_top_byte,
                                     bool cm_current_picture, bool interactive);
-// The dispatch's reader entry (the paths answer asked afresh).
+// The dispatch's reader entries: the paths left for the open command to
+// ask about, or the remembered answer applied.
 Result<canvas*> read_psd_for_dispatch(TVXiostream& stream, const char* path, bool reuse_canvas,
                                       bool clear_top_byte, bool cm_current_picture,
                                       bool interactive);
+Result<canvas*> read_psd_reusing_paths_answer(TVXiostream& stream, const char* path,
+                                              bool reuse_canvas, bool clear_top_byte,
+                                              bool cm_current_picture, bool interactive);
+// The last answer to the paths question (1 until one is given).
+int16_t& psd_paths_answer();
 
 // The size of a "psd" file; 0 x 0 for any other file or a size no document
 // can have.
@@ -47,9 +57,8 @@ void probe_photoshop_file(TVXiostream& stream, int16_t* height, int16_t* width);
 // silent end (the user declined a question).
 const char* psd_last_failure();
 
-// The lost-features question and the paths question are asked through the
-// alert runner; without `interactive`, or without a runner, each takes its
-// default answer (go on; convert).
+// The lost-features question is asked through the alert runner; without
+// `interactive`, or without a runner, it takes its default answer (go on).
 inline constexpr const char* kPsdLostFeaturesKey = "Str#|1_642";
 
 void reset_psd_reader_for_tests();

@@ -19,6 +19,7 @@
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selectionops/NativeMaskRecords.h"
+#include "app/fileio/DocumentFiles.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/NativeImageFormat.h"
@@ -27,6 +28,7 @@
 #include "app/fileio/fileio_wiring.h"
 #include "platform/os/endian.h"
 #include "platform/os/seams.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/feature_rule.h"
 
 // Mask channels (the document's and a layer's) and layer masks in a native
@@ -35,6 +37,14 @@
 namespace {
 
 using CanvasPtr = std::unique_ptr<canvas, void (*)(canvas*)>;
+
+int shape_layers(canvas* c) {
+  int n = 0;
+  ListLinks* head = child_list(c);
+  for (ListLinks* l = head->next; l != head; l = l->next)
+    if (floater_of(l)->kind == kFloaterShape) ++n;
+  return n;
+}
 
 CanvasPtr Hold(canvas* c) {
   return CanvasPtr(c, [](canvas* p) { release_picture(p); });
@@ -269,10 +279,11 @@ TEST_F(NativeMasks, CanvasPathsFollowTheRememberedAnswer) {
     bool ask, reuse;
     int16_t answer;
     bool opens, keeps;
+    int shapes;
   };
-  for (const Case& k : {Case{false, false, 2, true, true}, Case{true, false, 2, true, true},
-                        Case{true, true, 0, true, false}, Case{true, true, 1, true, true},
-                        Case{true, true, 2, false, false}}) {
+  for (const Case& k : {Case{false, false, 2, true, true, 0}, Case{true, false, 2, true, true, 0},
+                        Case{true, true, 0, true, false, 0}, Case{true, true, 1, true, false, 1},
+                        Case{true, true, 2, false, false, 0}}) {
     SCOPED_TRACE(std::to_string(k.ask) + std::to_string(k.reuse) + std::to_string(k.answer));
     bw::fileio::native_document_state().paths_answer = k.answer;
     bw::fileio::RiffReadOptions options;
@@ -286,6 +297,7 @@ TEST_F(NativeMasks, CanvasPathsFollowTheRememberedAnswer) {
       // Kept paths come back as the document's outlines, not rendered.
       EXPECT_EQ(back->frisket_outlines_shown, k.keeps ? 1 : 0);
       EXPECT_EQ(back->marquee_shown, 0);
+      EXPECT_EQ(shape_layers(back.get()), k.shapes);
     }
   }
   // The open dispatch hands the question's options to the reader.
@@ -308,6 +320,41 @@ TEST_F(NativeMasks, CanvasPathsFollowTheRememberedAnswer) {
   CanvasPtr kept = Hold(opened);
   ASSERT_NE(kept, nullptr);
   EXPECT_FALSE(list_is_empty(&kept->friskets));
+  kept.reset();
+
+  // Without a remembered answer the open command asks, and remembers the
+  // answer: Yes makes the path a shape layer, No drops it, Cancel gives up
+  // the open.
+  static const char* press = nullptr;
+  bw::platform::SetAlertRunner([](bw::platform::Alert& alert) -> int16_t {
+    for (const bw::platform::AlertItem& item : alert.items)
+      if (item.type == bw::platform::kAlertButtonItem && press != nullptr && item.text == press)
+        return item.number;
+    return -1;
+  });
+  struct Asked {
+    const char* press;
+    int16_t answer;
+    bool opens;
+    int shapes;
+  };
+  for (const Asked& a :
+       {Asked{"Yes", 1, true, 1}, Asked{"No", 0, true, 0}, Asked{"Cancel", 2, false, 0}}) {
+    SCOPED_TRACE(a.press);
+    press = a.press;
+    bw::fileio::OpenDocumentOptions asking;
+    asking.ask_about_paths = true;
+    std::string where = path;
+    bw::fileio::OpenOutcome outcome = bw::fileio::OpenOutcome::kNothing;
+    CanvasPtr asked = Hold(bw::fileio::DoOpenDocument(&where, asking, nullptr, &outcome));
+    EXPECT_EQ(asked != nullptr, a.opens);
+    EXPECT_EQ(bw::fileio::native_document_state().paths_answer, a.answer);
+    if (asked) {
+      EXPECT_TRUE(list_is_empty(&asked->friskets));
+      EXPECT_EQ(shape_layers(asked.get()), a.shapes);
+    }
+  }
+  bw::platform::SetAlertRunner(nullptr);
   std::remove(path.c_str());
   rmdir(dir);
   bw::fileio::reset_native_document_for_tests();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/document/document_wiring.h"
+#include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/Frisket.h"
 #include "app/formats/psd/PsdPaths.h"
@@ -49,7 +50,7 @@ std::vector<frisket*> Friskets(canvas* c) {
 class PsdPaths : public ::testing::Test {
  protected:
   void SetUp() override { install_document_services(); }
-  canvas* OpenWith(const std::vector<psdtest::Resource>& resources) {
+  canvas* OpenWith(const std::vector<psdtest::Resource>& resources, bool reuse_answer = false) {
     psdtest::File f;
     f.width = 200;
     f.height = 100;
@@ -59,7 +60,7 @@ class PsdPaths : public ::testing::Test {
     TVXstrstream s(reinterpret_cast<char*>(bytes_.data()), int32_t(bytes_.size()),
                    TVXiostream::kRead);
     return bwtest::ShownOnFailure(
-        read_photoshop_file(s, "/x/paths.psd", false, false, false, false, false));
+        read_photoshop_file(s, "/x/paths.psd", false, reuse_answer, false, false, false));
   }
   std::vector<uint8_t> bytes_;
 };
@@ -97,6 +98,38 @@ TEST_F(PsdPaths, ClosedRectangleAndHole) {
   EXPECT_EQ(fs[2]->name.UTF8CString(), std::string("Rule"));
   EXPECT_EQ(fs[0]->flags & kFrisketInverted, 0);
   release_picture(c);
+}
+
+// Told to reuse the remembered answer, the reader makes the paths shape
+// layers (1), passes them over (0) or ends the read without a message (2).
+TEST_F(PsdPaths, TheRememberedAnswerConvertsDropsOrCancels) {
+  psdtest::Bytes ring;
+  Rectangle(&ring, 0.1, 0.1, 0.9, 0.9);
+  Rectangle(&ring, 0.3, 0.3, 0.6, 0.6);
+  struct Case {
+    int16_t answer;
+    bool opens;
+    int shapes;
+  };
+  for (const Case& k : {Case{1, true, 2}, Case{0, true, 0}, Case{2, false, 0}}) {
+    SCOPED_TRACE(k.answer);
+    psd_paths_answer() = k.answer;
+    canvas* c = OpenWith({{2000, ring.v, "Ring"}}, true);
+    ASSERT_EQ(c != nullptr, k.opens);
+    if (c == nullptr) {
+      EXPECT_STREQ(psd_last_failure(), "");
+      continue;
+    }
+    EXPECT_TRUE(list_is_empty(&c->friskets));
+    int shapes = 0;
+    ListLinks* head = child_list(c);
+    for (ListLinks* l = head->next; l != head; l = l->next)
+      if (floater_of(l)->kind == kFloaterShape) ++shapes;
+    // Each outline, the inner one too, is a shape layer of its own.
+    EXPECT_EQ(shapes, k.shapes);
+    release_picture(c);
+  }
+  reset_psd_reader_for_tests();
 }
 
 TEST_F(PsdPaths, RecordsOutOfOrderAreRefused) {
