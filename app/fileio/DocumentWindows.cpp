@@ -19,6 +19,7 @@
 #include "app/fileio/MovieDocuments.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/formats/framestack/FrameStackFiles.h"
+#include "app/formats/psd/PsdReader.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
@@ -422,9 +423,15 @@ bool close_all_documents(bool ask, bool quitting) {
   return true;
 }
 
-bool open_file_in_window(const std::string& path) {
+bool open_file_in_window(const std::string& path, int16_t paths_answer) {
   std::string chosen = path;
   bw::fileio::OpenDocumentOptions options;
+  if (paths_answer >= 0) {
+    bw::fileio::native_document_state().paths_answer = paths_answer;
+    psd_paths_answer() = paths_answer;
+    options.ask_about_paths = true;
+    options.reuse_answer = true;
+  }
   bw::fileio::OpenOutcome outcome = bw::fileio::OpenOutcome::kNothing;
   canvas* document = bw::fileio::DoOpenDocument(&chosen, options, nullptr, &outcome);
   if (outcome == bw::fileio::OpenOutcome::kAlreadyOpen) return true;

@@ -195,8 +195,10 @@ void make_current(canvas* document);
 void replace_document(canvas* old, canvas* fresh);
 
 // Reads the file and shows it in a window of its own; true when it opened
-// or was open already.
-bool open_file_in_window(const std::string& path);
+// or was open already. With `paths_answer` (0 to 2) the vector paths of a
+// native or "psd" file are settled by it without asking, as a played
+// "open" record settles them by the answer it was recorded with.
+bool open_file_in_window(const std::string& path, int16_t paths_answer = -1);
 // Reads the current document's file into a new document, which takes the
 // old one's window only when the read worked; false without a current
 // document or when the read failed.

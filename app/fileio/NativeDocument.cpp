@@ -1618,7 +1618,11 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
   const StoredColour colour = read_colour_chunks(r.get());
   if (options.read_records) {
     if (!read_canvas_records(r.get(), c)) return nullptr;
-    if (!read_canvas_paths(r.get(), c, options)) return nullptr;
+    if (!read_canvas_paths(r.get(), c, options)) {
+      // The answer gave up the open: nothing to tell.
+      if (options.declined != nullptr) *options.declined = true;
+      return nullptr;
+    }
   }
   c->marquee_rect = QDRect{0, 0, r->rows, r->columns};
   c->marquee_shown = 0;

@@ -53,8 +53,8 @@ void install_fileio_services() {
   // The played document file records: Open, Revert and Close on the
   // document windows, the rest on the document files.
   DocumentWindowScriptServices windows;
-  windows.play_open = [](const std::string& path, int16_t /*paths_answer*/) {
-    return bw::views::open_file_in_window(path);
+  windows.play_open = [](const std::string& path, int16_t paths_answer) {
+    return bw::views::open_file_in_window(path, paths_answer);
   };
   windows.revert_current_document = &bw::views::revert_current_document;
   windows.close_current_document = &bw::views::close_current_document;

@@ -7,19 +7,27 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CanvasBinding.h"
 #include "app/document/model/EmbeddedSource.h"
+#include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ImageEffectSeams.h"
+#include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selectionops/MagicWand.h"
+#include "app/document/selectionops/NativeMaskRecords.h"
+#include "app/fileio/DocumentFiles.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/fileio/NativeDocument.h"
+#include "app/fileio/NativeFormat.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/PlaceDialogWindow.h"
+#include "app/fileio/RiffCodec.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
@@ -41,6 +49,7 @@
 #include "app/windows/windows_wiring.h"
 #include "platform/os/seams.h"
 #include "platform/toolbox/file_dialog.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "support/test_env.h"
 
 using namespace bw::scriptcore;
@@ -240,6 +249,84 @@ TEST_F(FileCommands, AnOpenThatCannotReadIsAFailure) {
   EXPECT_EQ(Windows(), 1u);
   EXPECT_FALSE(open_document_with_options(folder_ + "gone.rif", true, nullptr, nullptr, 0, false));
   EXPECT_EQ(Windows(), 1u);
+}
+
+// A file holding a path: File Open asks and records the answer; a played
+// "open" settles the paths by its recorded answer without asking, and one
+// whose answer gave up the open says nothing.
+TEST_F(FileCommands, OpenAsksAboutPathsAndAPlayedOpenTakesItsRecordedAnswer) {
+  // The writer keeps no paths in the canvas section; files of other
+  // programs do, so the file is written by hand.
+  canvas* scratch = NewPicture(8, 8, nullptr, 0x00FFFFFF, false);
+  ASSERT_NE(scratch, nullptr);
+  layer* source = new_layer_for_rect(scratch, QDRect{0, 0, 8, 8}, 0);
+  const LongPoint pts[5] = {{1 << 16, 1 << 16},
+                            {6 << 16, 1 << 16},
+                            {6 << 16, 6 << 16},
+                            {1 << 16, 6 << 16},
+                            {1 << 16, 1 << 16}};
+  ASSERT_NE(add_outline_frisket(source, pts, "Path"), nullptr);
+  const std::vector<uint8_t> block = pack_native_friskets(source);
+  release_cruiser(source);
+  release_picture(scratch);
+  ASSERT_FALSE(block.empty());
+  const std::string path = folder_ + "paths.rif";
+  {
+    std::ofstream out(path, std::ios::binary);
+    auto w = bw::fileio::open_riff_writer(&out, 4, 4, bw::fileio::kRiffPixels32, 5, true, 0);
+    ASSERT_NE(w, nullptr);
+    w->header.flags |= bw::fileio::kRiffCanvas;
+    bw::fileio::write_riff_section_start(w.get());
+    const uint32_t row[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    bw::fileio::begin_riff_stream(w.get(), bw::fileio::kRiffPixels32, 0);
+    for (int i = 0; i < 4; ++i) bw::fileio::encode_riff_row(w.get(), row);
+    bw::fileio::write_riff_chunk(w.get(), bw::fileio::chunk::kFriskets, 0, "Friskets", block.data(),
+                                 int32_t(block.size()));
+    bw::fileio::end_riff_chunk_list(w.get());
+    ASSERT_TRUE(bw::fileio::finish_riff_writer(std::move(w), false));
+  }
+  static int asked = 0;
+  asked = 0;
+  bp::SetAlertRunner([](bp::Alert& alert) -> int16_t {
+    ++asked;
+    for (const bp::AlertItem& item : alert.items)
+      if (item.type == bp::kAlertButtonItem && item.text == "Yes") return item.number;
+    return -1;
+  });
+  const auto shapes = [](canvas* doc) {
+    int n = 0;
+    ListLinks* head = child_list(doc);
+    for (ListLinks* l = head->next; l != head; l = l->next)
+      n += floater_of(l)->kind == kFloaterShape;
+    return n;
+  };
+  ASSERT_TRUE(open_document_with_options(path, true, nullptr, nullptr, 0, false));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(paths_answer(), 1);
+  canvas* opened = Opened("paths.rif");
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(list_is_empty(&opened->friskets));
+  EXPECT_EQ(shapes(opened), 1);
+  ASSERT_TRUE(bw::views::close_document(opened, false));
+
+  struct Played {
+    int16_t answer;
+    bool opens;
+    int shapes;
+  };
+  for (const Played& k : {Played{0, true, 0}, Played{1, true, 1}, Played{2, false, 0}}) {
+    SCOPED_TRACE(k.answer);
+    EXPECT_EQ(bw::views::open_file_in_window(path, k.answer), k.opens);
+    canvas* played = Opened("paths.rif");
+    ASSERT_EQ(played != nullptr, k.opens);
+    if (played == nullptr) continue;
+    EXPECT_TRUE(list_is_empty(&played->friskets));
+    EXPECT_EQ(shapes(played), k.shapes);
+    ASSERT_TRUE(bw::views::close_document(played, false));
+  }
+  EXPECT_EQ(asked, 1);
+  bp::SetAlertRunner(nullptr);
+  bw::fileio::reset_native_document_for_tests();
 }
 
 TEST_F(FileCommands, RevertThatCannotReadKeepsTheDocument) {
