@@ -409,6 +409,9 @@ void frisket_to_selection(canvas* c, frisket* f, int16_t style) {
     append_frisket(&c->friskets, f);
     update_mask_from_friskets(c);
   }
+  // The ants are drawn from the traced outline, not from the friskets:
+  // without it a rectangle, an oval or a lasso would show no marquee.
+  update_marquee_bounds(c, nullptr);
   c->marquee_shown = 1;
   mark_document_changed(c);
   invalidate_picture_rect(c, c->marquee_rect);

@@ -114,7 +114,8 @@ void select_all_layers_or_points();
 // rectangle, selected and flattened; null when memory runs out.
 frisket* shape_outline_frisket(const QDRect& rect, int16_t kind);
 // Makes the frisket the selection combined by style (0 replace, 1 add,
-// 2 subtract); the document takes it.
+// 2 subtract) and traces the marquee's outline of the new mask; the
+// document takes it.
 void frisket_to_selection(canvas* document, frisket* f, int16_t style);
 // The rectangle selection: with save_undo undoable (25); replacing leaves
 // rect_selection set and target_rect the rectangle, adding or subtracting

@@ -343,8 +343,9 @@ class undo_stack_entry : public base_undo_stack_entry {
   uint32_t saved_map_flags = 0;
   bool link_saved = false;
   int16_t saved_value_1 = 0;
-  int16_t saved_value_2 = 0;  // pixel/selection kinds: marquee_shown
-  int16_t saved_value_3 = 0;  // pixel/selection kinds: selection_draw_mode
+  int16_t saved_value_2 = 0;      // pixel/selection kinds: marquee_shown
+  int16_t saved_value_3 = 0;      // pixel/selection kinds: selection_draw_mode
+  uint8_t saved_has_marquee = 0;  // pixel/selection kinds: has_marquee
   int32_t saved_word = 0;
   float saved_resolution = 0;
   ListLinks mosaic_records;  // the mosaic code's records

@@ -166,6 +166,9 @@ void selection_exchange(undo_stack_entry* e, bool in_pixels, bool save_flags) {
   if (save_flags) {
     e->saved_value_2 = doc->marquee_shown;
     e->saved_value_3 = doc->selection_draw_mode;
+    // A selection made from friskets has a marquee too: undone, it must
+    // not leave one behind to keep the selection active.
+    std::swap(e->saved_has_marquee, doc->has_marquee);
   }
   bool entry_had = !list_is_empty(&e->friskets);
   swap_lists(&e->friskets, &target->friskets);
@@ -1037,6 +1040,9 @@ void undo_stack_entry::exchange() {
       if (doc == nullptr) break;
       selection_exchange(this, false, true);
       swap_marquee(this);
+      // The ants follow the mask the exchange gave back.
+      if (doc->has_marquee != 0 && (target == nullptr || target == doc))
+        update_marquee_bounds(doc, nullptr);
       break;
     case kUndoFloaterAdded:
       floater_out(this);

@@ -150,6 +150,7 @@ void keep_selection_flags(undo_stack_entry* e, canvas* doc) {
   e->saved_plane_rect = doc->plane_rect;
   e->saved_value_3 = doc->selection_draw_mode;
   e->saved_value_2 = doc->marquee_shown;
+  e->saved_has_marquee = doc->has_marquee;
 }
 
 int16_t tile_row(int v) {

@@ -3,7 +3,9 @@
 // rectangle and oval drags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/render/MarqueeAnts.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ShapeSeams.h"
@@ -31,7 +34,9 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/selection/RectSelection.h"
+#include "platform/os/clock.h"
 #include "platform/toolbox/events.h"
+#include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "rip/PicDB.h"
 #include "support/described_fields.h"
@@ -629,6 +634,67 @@ TEST_F(SelectionCommandsTest, ReselectWholePictureSelectsEverythingUnrecorded) {
   EXPECT_EQ(mask_at(63, 47), 0u);
   EXPECT_TRUE(recorded().empty());
   EXPECT_EQ(current_undo_entry(c), nullptr);
+}
+
+}  // namespace selection_commands_test
+
+namespace selection_commands_test {
+
+// What the painter sees: the ants drawn on a grey view after each way of
+// making a selection, and again after Select None and Reselect.
+TEST_F(SelectionCommandsTest, EveryWayOfSelectingShowsTheAnts) {
+  bw::platform::Surface surface{64, 48};
+  view.surface = &surface;
+  view.drawing = view.visible;
+  // The border pixel looked at (view = picture at 100 %) and one inside.
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    int border_x, border_y, inside_x, inside_y;
+  };
+  const std::vector<Case> cases = {
+      {"rectangle drag",
+       [&] {
+         drag({10, 10}, {{{30, 25}, 0}}, 0);
+       },
+       10, 10, 20, 18},
+      {"adding a rectangle",
+       [&] {
+         drag({40, 30}, {{{50, 40}, 0}}, 1);
+       },
+       40, 30, 45, 35},
+      {"oval drag",
+       [&] {
+         drag({10, 10}, {{{40, 40}, 0}}, 0, true);
+       },
+       25, 10, 25, 25},
+      {"select all", [&] { select_all(false); }, 0, 0, 30, 20},
+      {"whole picture", [&] { reselect_whole_picture(c); }, 0, 20, 30, 20},
+  };
+  const auto shows_ants = [&](const Case& k, const char* when) {
+    std::fill(surface.pixels(), surface.pixels() + 64 * 48, 0x00808080u);
+    bw::platform::SetVirtualTickCount(5000);
+    request_marquee_frame();
+    animate_marquee(&view, true);
+    bw::platform::ClearVirtualTickCount();
+    EXPECT_EQ(c->has_marquee, 1) << k.name << when;
+    EXPECT_GT(marquee_segment_count(c), 0) << k.name << when;
+    EXPECT_NE(surface.pixel(k.border_x, k.border_y) & 0xFFFFFF, 0x808080u) << k.name << when;
+    EXPECT_EQ(surface.pixel(k.inside_x, k.inside_y) & 0xFFFFFF, 0x808080u) << k.name << when;
+  };
+  for (const Case& k : cases) {
+    reset_marquee_ants_for_tests();
+    k.make();
+    ASSERT_TRUE(has_active_selection(c, nullptr)) << k.name;
+    shows_ants(k, "");
+    select_none(c);
+    ASSERT_TRUE(reselect_available(c)) << k.name;
+    reselect_selection(c);
+    ASSERT_TRUE(has_active_selection(c, nullptr)) << k.name << " reselected";
+    shows_ants(k, " reselected");
+    select_none(c);
+  }
+  view.surface = nullptr;
 }
 
 }  // namespace selection_commands_test
