@@ -255,15 +255,15 @@ bool popup_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_t p
     d::draw_text(canvas, d::wide_of(text),
                  local({static_cast<int16_t>(b.top + 2), static_cast<int16_t>(b.left + 6),
                         static_cast<int16_t>(b.bottom - 2), static_cast<int16_t>(b.right - 22)}),
-                 palettes::kJustifyLeft, d::kText);
+                 palettes::kJustifyLeft, disabled ? d::kDimmedText : d::kText);
   }
   return true;
 }
 
 bool popup_object::shows_item_text() const {
   const QDRect& b = dialog_popup.box;
-  return dialog_popup.menu != nullptr && ready && !disabled &&
-         b.bottom - b.top < b.right - b.left - 5;
+  // A disabled pop-up still says what is chosen, greyed like its title.
+  return dialog_popup.menu != nullptr && ready && b.bottom - b.top < b.right - b.left - 5;
 }
 
 bool popup_object::click(const pf::EventRecord& event, int32_t /*h*/, int32_t /*v*/) {

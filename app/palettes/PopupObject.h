@@ -50,8 +50,8 @@ class popup_object : public palette_obj_base {
   void offset(int16_t dh, int16_t dv) override;
   void grow(int16_t dh, int16_t dv) override;
   void fit_to_label();
-  // The chosen item's text is drawn: a menu, set up and enabled, and a
-  // button wider than high by more than 5 pixels.
+  // The chosen item's text is drawn (greyed when disabled): a menu, set
+  // up, and a button wider than high by more than 5 pixels.
   bool shows_item_text() const;
   void attach(legacy_palette* palette) override;
   std::string help_field() const override { return counted_text(help_text, sizeof help_text); }

@@ -142,7 +142,7 @@ TEST_F(PaletteKindsTest, APopupsValueDrawsAtOnceOnlyWhenItChanges) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Large");
 }
 
-TEST_F(PaletteKindsTest, APopupShowsItemTextOnlyWhenWideEnoughAndNotDisabled) {
+TEST_F(PaletteKindsTest, APopupShowsItemTextWhenWideEnoughGreyedWhenDisabled) {
   popup_object popup;
   popup.dialog_popup.menu = filled_menu(301);
   popup.ready = true;
@@ -155,7 +155,7 @@ TEST_F(PaletteKindsTest, APopupShowsItemTextOnlyWhenWideEnoughAndNotDisabled) {
       {{0, 0, 20, 24}, false, false},  // 20 < 24 - 5 is false
       {{0, 0, 20, 26}, false, true},   // 20 < 21
       {{0, 0, 20, 120}, false, true},
-      {{0, 0, 20, 120}, true, false},  // disabled: no item text
+      {{0, 0, 20, 120}, true, true},  // disabled: the text greyed
   };
   for (const Case& c : cases) {
     popup.dialog_popup.box = c.box;
@@ -163,7 +163,7 @@ TEST_F(PaletteKindsTest, APopupShowsItemTextOnlyWhenWideEnoughAndNotDisabled) {
     EXPECT_EQ(popup.shows_item_text(), c.text) << c.box.right << " " << c.disabled;
   }
   // Drawn 120 wide, the chosen item's text is black inside the button; an
-  // inactive button draws no black at all.
+  // inactive button draws it grey, and no black at all.
   popup.dialog_popup.box = popup.frame = {0, 0, 20, 120};
   popup.disabled = false;
   pf::Surface buffer(130, 30);
@@ -176,6 +176,10 @@ TEST_F(PaletteKindsTest, APopupShowsItemTextOnlyWhenWideEnoughAndNotDisabled) {
   PaletteDrawTarget dimmed_target{&dimmed, 0, 0};
   ASSERT_TRUE(popup.draw(dimmed_target, {0, 0, 30, 130}, kPaletteDrawPhase));
   EXPECT_FALSE(has_dark_pixel(dimmed, {3, 6, 17, 96}));
+  int grey = 0;
+  for (int32_t y = 3; y < 17; ++y)
+    for (int32_t x = 6; x < 96; ++x) grey += ((dimmed.pixel(x, y) >> 16) & 0xFF) < 0xC8;
+  EXPECT_GT(grey, 10) << "the chosen item is still shown";
 }
 
 TEST_F(PaletteKindsTest, APopupReadFromARecordKeepsItAndItsCopyIs100Wide) {
