@@ -169,7 +169,10 @@ int16_t run_desktop_alert(Alert& alert) {
   window->surface = surface.get();
   // Other windows' updates wait for the answer; taking them here would
   // lose them, and leaving them in the mask would never let this wait.
-  constexpr uint16_t kMask = (1u << kMouseDownEvent) | (1u << kKeyDownEvent);
+  // The releases are taken too, and pass: left queued, they would reach
+  // the application after the answer.
+  constexpr uint16_t kMask =
+      (1u << kMouseDownEvent) | (1u << kMouseUpEvent) | (1u << kKeyDownEvent);
   publish_alert_buttons(layout);
   int16_t answer = 0;
   for (;;) {
@@ -180,6 +183,7 @@ int16_t run_desktop_alert(Alert& alert) {
       if (driver == nullptr) break;
       continue;
     }
+    if (event.what == kMouseUpEvent) continue;
     if (event.what == kMouseDownEvent && window_part_at(window, event.h, event.v) == kInDrag) {
       // The title bar moves the alert, and its buttons with it.
       track_window_drag(window, QDPoint{clamp_to_int16(event.v), clamp_to_int16(event.h)});

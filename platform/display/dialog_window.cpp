@@ -415,8 +415,10 @@ ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog) {
   // Other windows' updates go to the application's routing once a pass
   // (a live preview redraws the document behind the dialog), never through
   // the wait: a window that stays invalid would never let it wait.
-  constexpr uint16_t kMask =
-      (1u << kMouseDownEvent) | (1u << kKeyDownEvent) | (1u << kAutoKeyEvent) | (1u << kKeyUpEvent);
+  // The releases are taken too, and pass: left queued, they would reach
+  // the application after the dialog.
+  constexpr uint16_t kMask = (1u << kMouseDownEvent) | (1u << kMouseUpEvent) |
+                             (1u << kKeyDownEvent) | (1u << kAutoKeyEvent) | (1u << kKeyUpEvent);
   ModalDialogResult result = ModalDialogResult::kCancelled;
   for (;;) {
     const DisplayDriver* driver = CurrentDisplayDriver();
@@ -448,6 +450,7 @@ ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog) {
       if (driver == nullptr) break;
       continue;
     }
+    if (event.what == kMouseUpEvent) continue;
     int16_t item = 0;
     if (event.what == kMouseDownEvent &&
         window_part_at(window, event.h, event.v) == WindowPart::kInDrag) {

@@ -66,11 +66,35 @@ EventRecord stamped(uint16_t what, uintptr_t message) {
   return e;
 }
 
+// The event kind a press or release makes; kNullEvent for any other
+// pointer input.
+uint16_t click_kind(const PointerEvent& p) {
+  if (p.eventClass != PointerEventClass::Mouse) return kNullEvent;
+  if (p.kind == kMouseDown) return kMouseDownEvent;
+  if (p.kind == kMouseUp) return kMouseUpEvent;
+  return kNullEvent;
+}
+
+// Which pending pointer event a wait for `mask` takes. A press or release
+// outside the mask stays queued for a later wait, and the input behind it
+// waits with it, so that the mouse position and the handlers follow the
+// input in order; only a press or release of the mask is taken from behind
+// it (a wait for clicks still gets the click behind a release it leaves).
+std::optional<size_t> pointer_event_to_take(uint16_t mask) {
+  for (size_t i = 0;; ++i) {
+    const std::optional<PointerEvent> p = PeekPointerEventAt(i);
+    if (!p) return std::nullopt;
+    const uint16_t click = click_kind(*p);
+    if (click != kNullEvent ? in_mask(mask, click) : i == 0) return i;
+  }
+}
+
 // One pending pointer event, after its handlers saw it: true with the
-// event it makes, false when it makes none (or none was pending).
+// event it makes, false when it makes none (or none was to be taken).
 bool take_pointer_event(uint16_t mask, const Region* mouse_region, EventRecord* out, bool* took) {
   *took = false;
-  const std::optional<PointerEvent> p = TakeNextPointerEvent();
+  const std::optional<size_t> index = pointer_event_to_take(mask);
+  const std::optional<PointerEvent> p = index ? TakePointerEventAt(*index) : std::nullopt;
   if (!p) return false;
   *took = true;
   if (p->eventClass != PointerEventClass::Mouse) return false;
@@ -169,7 +193,8 @@ bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_re
     std::unique_lock<std::mutex> hold(q.lock);
     if (q.events.empty())
       q.posted.wait_for(hold, std::chrono::microseconds(int64_t(rest) * 1000000 / 60));
-    if (q.events.empty() && PendingPointerEventCount() == 0 && TickCount() - start >= sleep_ticks)
+    // Pointer input left for a later wait does not keep this one awake.
+    if (q.events.empty() && !pointer_event_to_take(mask) && TickCount() - start >= sleep_ticks)
       break;
   }
   // A loop that never waits still shows what it changed.

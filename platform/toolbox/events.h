@@ -96,7 +96,8 @@ void PostEvent(const EventRecord& event);
 // The next event of a kind in `mask`, waiting at most `sleep_ticks`:
 // posted events first, then pending pointer input (a down or up becomes
 // mouse-down/up; a move that leaves `mouse_region`, when given, comes back
-// as the mouse-moved event), then the update of the frontmost visible
+// as the mouse-moved event; a down or up outside the mask stays queued for a
+// later wait, with the moves behind it), then the update of the frontmost visible
 // window whose update region is not empty (platform/toolbox/window.h). False with a null event when
 // the time ran out. Under the virtual clock the wait advances the clock instead of sleeping.
 bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_region,

@@ -1,5 +1,6 @@
 #include "platform/toolbox/tablet.h"
 
+#include <cstddef>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -92,10 +93,21 @@ bool DispatchNextPointerEvent() {
 }
 
 std::optional<PointerEvent> TakeNextPointerEvent() {
-  auto& s = PointerGlobals();
-  if (s.pending.empty()) return std::nullopt;
-  PointerEvent e = std::move(s.pending.front());
-  s.pending.pop_front();
+  return TakePointerEventAt(0);
+}
+
+std::optional<PointerEvent> PeekPointerEventAt(size_t index) {
+  const auto& pending = PointerGlobals().pending;
+  if (index >= pending.size()) return std::nullopt;
+  return pending[index];
+}
+
+std::optional<PointerEvent> TakePointerEventAt(size_t index) {
+  auto& pending = PointerGlobals().pending;
+  if (index >= pending.size()) return std::nullopt;
+  const auto at = pending.begin() + std::ptrdiff_t(index);
+  PointerEvent e = std::move(*at);
+  pending.erase(at);
   DispatchPointerEvent(e);
   return e;
 }

@@ -124,6 +124,13 @@ std::optional<PointerEvent> TakeNextPointerEvent();
 // Hands an event to every handler without queueing it.
 void DispatchPointerEvent(const PointerEvent& event);
 
+// The pending event at `index` (0 the oldest), left in the queue; nothing
+// past the end.
+std::optional<PointerEvent> PeekPointerEventAt(size_t index);
+// Takes the pending event at `index`, hands it to every handler and answers
+// it; nothing past the end.
+std::optional<PointerEvent> TakePointerEventAt(size_t index);
+
 // The first pending mouse event of either kind, left in the queue.
 std::optional<PointerEvent> PeekPendingMouseEvent(uint32_t kindA, uint32_t kindB);
 // The first pending mouse event of `kind`, taken out of the queue.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/os/clock.h"
@@ -80,6 +81,41 @@ TEST(MouseTracking, TakenEventsReachTheHandlersAndTheLastSeenState) {
     EXPECT_EQ(h, still_down ? 9 : 11) << still_down;
     EXPECT_EQ(CurrentModifiers(), still_down ? kModifierOption : 0) << still_down;
   }
+  reset_pointer_events_for_tests();
+  reset_events_for_tests();
+}
+
+// A wait hands out only the kinds it asks for: the pointer input it leaves
+// is there, in order, for the next wait.
+TEST(MaskedWaits, LeavePressesAndReleasesOutsideTheMaskForTheNextWait) {
+  reset_pointer_events_for_tests();
+  reset_events_for_tests();
+  SetMouseCoalescingEnabled(false);
+  SetVirtualTickCount(100);
+  Post(kMouseMoved, 1, 1);
+  Post(kMouseDown, 2, 2);
+  Post(kMouseDragged, 3, 3);
+  Post(kMouseUp, 4, 4);
+  Post(kMouseDown, 5, 5);
+  EventRecord e;
+  // Nothing asked for: the move in front is read, the rest stays.
+  EXPECT_FALSE(wait_next_event(0, 2, nullptr, &e));
+  EXPECT_EQ(PendingPointerEventCount(), 4u);
+  // Releases only: the one behind the press it leaves.
+  ASSERT_TRUE(wait_next_event(1u << kMouseUpEvent, 0, nullptr, &e));
+  EXPECT_EQ(e.what, kMouseUpEvent);
+  EXPECT_EQ(e.h, 4);
+  // Everything: the press, the drag and the second press, in order.
+  std::vector<std::pair<uint16_t, int32_t>> taken;
+  while (wait_next_event(kEveryEvent, 0, nullptr, &e)) taken.emplace_back(e.what, e.h);
+  EXPECT_EQ(taken, (std::vector<std::pair<uint16_t, int32_t>>{{kMouseDownEvent, 2},
+                                                              {kMouseDownEvent, 5}}));
+  EXPECT_EQ(PendingPointerEventCount(), 0u);
+  int32_t h = 0, v = 0;
+  LastMouseLocation(&h, &v);
+  EXPECT_EQ(h, 5);
+  ClearVirtualTickCount();
+  SetMouseCoalescingEnabled(true);
   reset_pointer_events_for_tests();
   reset_events_for_tests();
 }
