@@ -249,8 +249,10 @@ void document_mouse_moved(const DocEventContext& context) {
   CTool* tool = get_current_tool_object();
   if (area == nullptr || tool == nullptr) return;
   if (area == AsBwrkEditArea(GetCurrentEditArea())) {
-    // Only the highlighted (front) window follows the pointer.
-    if (area->platform_window() != bp::FrontWindow()) return;
+    // Only the front document follows the pointer; a palette clicked last
+    // floats above it and leaves it the pointer (its ghost and cursor), as
+    // the idle pass and the tool's press do.
+    if (area->platform_window() != bp::FrontNonFloatingWindow()) return;
     current_area_moved(*area, context, *tool);
   } else {
     background_area_moved(*area, context);

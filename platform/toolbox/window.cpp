@@ -200,6 +200,17 @@ WindowRef FrontWindow() {
   return nullptr;
 }
 
+WindowRef FrontNonFloatingWindow() {
+  for (WindowRef w : manager().order) {
+    // A see-through overlay (the enhanced ghost's) shows, but is no window
+    // of its own to the user.
+    if (!w->visible || w->window_class == kOverlayWindowClass) continue;
+    const WindowLayer layer = window_layer(w);
+    if (layer == kDocumentLayer || layer == kModalLayer) return w;
+  }
+  return nullptr;
+}
+
 WindowRef GetNextWindow(WindowRef window) {
   const auto& order = manager().order;
   auto it = std::find(order.begin(), order.end(), window);

@@ -145,6 +145,10 @@ void SetWindowProxyCreatorAndType(WindowRef window, uint32_t creator, uint32_t t
 // in the order of selection: a palette shown after a document does not
 // become the front window of the document keys and tools.
 WindowRef FrontWindow();
+// The frontmost visible window of the document and modal layers: a
+// palette, flyout or help tag selected after it floats above it without
+// taking the pointer's feedback (the brush ghost, the tool's cursor) away.
+WindowRef FrontNonFloatingWindow();
 WindowRef GetNextWindow(WindowRef window);
 // Every window, front to back.
 const std::vector<WindowRef>& WindowOrder();

@@ -32,6 +32,7 @@
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
+#include "platform/toolbox/window_classes.h"
 #include "tests/support/data_source_log.h"
 
 namespace bp = bw::platform;
@@ -234,6 +235,30 @@ TEST_F(EditAreaMouseTest, TheInfoPositionIsPublishedOncePerPictureMove) {
   bv::document_mouse_moved(At(area, 195, 30));
   EXPECT_EQ(published(), 2);
   EXPECT_EQ(bp::CurrentCursorId(), -1);
+}
+
+// A palette clicked after the document (the toolbox, to choose the brush)
+// leaves the document following the pointer; a dialog in front does not.
+TEST_F(EditAreaMouseTest, TheDocumentUnderAPaletteFollowsThePointer) {
+  BwrkPlatformEditArea& area = Area();
+  UseTool(tools::kBrushTool);
+  bp::SelectWindow(area.platform_window());
+  struct Case {
+    int16_t window_class;
+    bool follows;
+  };
+  for (const Case& k :
+       {Case{bp::kFloatingWindowClass, true}, Case{bp::kMovableModalWindowClass, false}}) {
+    bp::WindowRef in_front =
+        bp::NewWindow(bp::RegionRect{600, 400, 700, 500}, "", true, 0, true, true, 0);
+    bp::SetWindowClass(in_front, k.window_class);
+    bp::SelectWindow(in_front);
+    ASSERT_EQ(bp::FrontWindow(), in_front);
+    const int before = cursors_;
+    bv::document_mouse_moved(At(area, 40, 30));
+    EXPECT_EQ(cursors_ - before, k.follows ? 1 : 0) << k.window_class;
+    bp::DisposeWindow(in_front);
+  }
 }
 
 TEST_F(EditAreaMouseTest, ABackgroundDocumentShowsTheSamplingCursorForSamplingKeys) {
