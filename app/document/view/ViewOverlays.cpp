@@ -39,9 +39,9 @@ void reset_grid_settings_for_tests() {
 void draw_band_line(uint32_t* pixels, int32_t width, int32_t height, float x1, float y1, float x2,
                     float y2, float line_width, uint32_t colour) {
   if (!pixels || width <= 0 || height <= 0) return;
-  const float dx = x2 - x1, dy = y2 - y1;
-  const float length = std::max(std::fabs(dx), std::fabs(dy));
-  const int32_t steps = std::min<int32_t>(int32_t(std::ceil(std::min(length, 1.0e6f))), 1 << 20);
+  const double run_x = double(x2) - double(x1), run_y = double(y2) - double(y1);
+  const double length = std::max(std::fabs(run_x), std::fabs(run_y));
+  const int32_t steps = std::min<int32_t>(int32_t(std::ceil(std::min(length, 1.0e6))), 1 << 20);
   const int32_t w = std::max(1, int32_t(std::lround(line_width)));
   const int32_t half = (w - 1) / 2;
   // Nothing to do when the line lies wholly outside the buffer.
@@ -49,11 +49,15 @@ void draw_band_line(uint32_t* pixels, int32_t width, int32_t height, float x1, f
       std::min(y1, y2) > height + w) {
     return;
   }
-  // The end point is not drawn, so a line one unit long is one pixel.
+  // The end point is not drawn, so a line one unit long is one pixel. The
+  // steps are placed in double precision, the product before the quotient:
+  // a float fraction i / steps times the length falls just short of a whole
+  // pixel now and then, and a straight line one unit a step would skip it
+  // (the grid's lines came out broken at some zooms).
+  const double parts = double(std::max(steps, 1));
   for (int32_t i = 0; i < std::max(steps, 1); ++i) {
-    const float t = steps ? float(i) / float(steps) : 0.0f;
-    const int32_t cx = int32_t(std::floor(x1 + dx * t)) - half;
-    const int32_t cy = int32_t(std::floor(y1 + dy * t)) - half;
+    const int32_t cx = int32_t(std::floor(double(x1) + run_x * double(i) / parts)) - half;
+    const int32_t cy = int32_t(std::floor(double(y1) + run_y * double(i) / parts)) - half;
     for (int32_t y = std::max(cy, 0); y < std::min(cy + w, height); ++y)
       for (int32_t x = std::max(cx, 0); x < std::min(cx + w, width); ++x)
         pixels[int64_t(y) * width + x] = colour;

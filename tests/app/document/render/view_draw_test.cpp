@@ -2,6 +2,7 @@
 // paper, overlays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/document/compositing/CompositeKernelChoice.h"
@@ -217,6 +218,64 @@ TEST_F(ViewDrawTest, NoImpastoWhileTracingPaperIsShown) {
   picture_globals().clone_source = nullptr;
   release_picture(clone);
   f_.doc->emap = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of the shown grid are whole at every zoom and however the view is
+// redrawn in parts, and the cells between them keep the picture.
+TEST_F(ViewDrawTest, GridLinesAreWholeAtEveryZoomAndTheCellsUntouched) {
+  GridSettings& grid = grid_settings();
+  grid.shown = 1;
+  grid.type = kGridLines;
+  grid.spacing_h = grid.spacing_v = 8.0f;
+  grid.colour = grid.horizontal_colour = 0x00FF00FF;
+  const auto on_grid = [&](int x, int y) { return f_.surface.pixel(x, y) == 0x00FF00FFu; };
+  for (const int32_t scale : {0x10000, 0x18000, 0x20000, 0x30000, 0x8000}) {
+    // Each zoom on a document of its own, as a newly opened one.
+    end_view_fixture(f_.doc);
+    begin_view_fixture(200);
+    f_.doc = make_view_fixture_canvas(64, 0x00204060, &f_.area, &f_.surface);
+    f_.doc->view_scale = scale;
+    set_canvas_view_transform(f_.doc);
+    draw_picture_view(&f_.area, nullptr, nullptr);
+    // The picture's part of the surface, and the lines expected in it.
+    const int shown = std::min(64, int(64LL * scale >> 16));
+    const int lines = (std::min(64, int((64LL << 16) / scale)) + 7) / 8;
+    std::vector<int> columns, rows;
+    for (int x = 0; x < shown; ++x) {
+      bool whole = true;
+      for (int y = 0; y < shown; ++y) whole = whole && on_grid(x, y);
+      if (whole) columns.push_back(x);
+    }
+    for (int y = 0; y < shown; ++y) {
+      bool whole = true;
+      for (int x = 0; x < shown; ++x) whole = whole && on_grid(x, y);
+      if (whole) rows.push_back(y);
+    }
+    EXPECT_EQ(int(columns.size()), lines) << std::hex << scale;
+    EXPECT_EQ(int(rows.size()), lines) << std::hex << scale;
+    for (int y = 0; y < shown; ++y)
+      for (int x = 0; x < shown; ++x) {
+        const bool line = std::find(columns.begin(), columns.end(), x) != columns.end() ||
+                          std::find(rows.begin(), rows.end(), y) != rows.end();
+        if (!line) {
+          ASSERT_EQ(f_.surface.pixel(x, y), 0x00204060u) << x << "," << y;
+        }
+      }
+    // Redrawn in parts (a band's first and last rows, a row alone), every
+    // line stays whole.
+    for (const QDRect& part : {QDRect{5, 7, 33, 29}, QDRect{17, 1, 18, 63}, QDRect{30, 2, 45, 60}})
+      draw_picture_view(&f_.area, &part, nullptr);
+    int broken = 0;
+    for (int i = 0; i < shown; ++i)
+      for (const int at : columns) broken += !on_grid(at, i);
+    for (int i = 0; i < shown; ++i)
+      for (const int at : rows) broken += !on_grid(i, at);
+    EXPECT_EQ(broken, 0) << std::hex << scale;
+  }
 }
 
 }  // namespace
