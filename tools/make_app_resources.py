@@ -135,9 +135,9 @@ rebuilt byte for byte:
             top-right, top-left, bottom-left or bottom-right handle (a
             diagonal double arrow), 118 a left or right edge's handle (119
             turned on its side), 122 and 123 skewing along a vertical or
-            horizontal edge (a rule between arrows pointing apart), 217 rotating at a handle (as 140), 220
-            and 221 the lasso adding or subtracting (a loop and rope with a
-            plus or a minus), 402 dragging a layer's copy (the arrow with two
+            horizontal edge (a rule between arrows pointing apart), 217 rotating at a handle (as 140), 212
+            the plain lasso (a loop and rope), 220 and 221 the lasso adding
+            or subtracting (with a plus or a minus), 402 dragging a layer's copy (the arrow with two
             overlapping frames), 405 subtracting from the selection (the
             arrow with a dotted marquee and a minus), each masked one pixel
             round its image.
@@ -444,14 +444,16 @@ def skew_cursor(vertical):
     return outlined_cursor(sorted(points), (7, 7))
 
 
-def lasso_cursor(plus):
-    """A lasso's loop and rope with a plus (adding to the selection) or a
-    minus (taking from it) beside the loop; the rope's end is the hot spot."""
+def lasso_cursor(plus, badge=True):
+    """A lasso's loop and rope, with a plus (adding to the selection) or a
+    minus (taking from it) beside the loop unless `badge` is off (the plain
+    lasso); the rope's end is the hot spot."""
     points = {(int(round(6 + 4.5 * math.cos(math.radians(a)))),
                int(round(5 - 2.5 * math.sin(math.radians(a))))) for a in range(0, 360, 6)}
     points |= {(4, 8), (3, 9), (3, 10), (4, 11), (3, 12), (2, 13), (1, 14)}  # the rope
-    points |= {(x, 12) for x in range(10, 15)}
-    if plus:
+    if badge:
+        points |= {(x, 12) for x in range(10, 15)}
+    if badge and plus:
         points |= {(12, y) for y in range(10, 15)}
     return outlined_cursor(sorted(points), (1, 14))
 
@@ -600,7 +602,8 @@ def cursor_resources():
            (b"CURS", 120, diagonal_resize_cursor(True)),
            (b"CURS", 121, diagonal_resize_cursor(False)),
            (b"CURS", 122, skew_cursor(True)), (b"CURS", 123, skew_cursor(False)),
-           (b"CURS", 217, rotate_cursor()), (b"CURS", 220, lasso_cursor(True)),
+           (b"CURS", 217, rotate_cursor()), (b"CURS", 212, lasso_cursor(False, False)),
+           (b"CURS", 220, lasso_cursor(True)),
            (b"CURS", 221, lasso_cursor(False)), (b"CURS", 402, duplicate_cursor()),
            (b"CURS", 405, selection_subtract_cursor())]
     for operation in range(4):

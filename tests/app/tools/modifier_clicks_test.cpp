@@ -15,6 +15,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/selection/LayerAdjuster.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/SelectionToolRules.h"
 #include "app/tools/Tool.h"
 #include "app/tools/tools_wiring.h"
 #include "foundation/TVXResourceMap.h"
@@ -240,11 +241,12 @@ TEST_F(ModifierClicksTest, EveryHandleAndClickCursorHasArt) {
   const ResFileRefNum app_resources =
       OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
   ASSERT_GT(app_resources, 0);
-  for (int16_t id : {kCursorResizeTopRight, kCursorResizeTopLeft, kCursorResizeHorizontal,
-                     kCursorResizeVertical, kCursorResizeBottomLeft, kCursorResizeBottomRight,
-                     kCursorSkewVertical, kCursorSkewHorizontal, kCursorSampleColour,
-                     kCursorSelection, kCursorRotate, kCursorLassoAdd, kCursorLassoSubtract,
-                     kCursorLayerAdjuster, kCursorLayerDuplicate, kCursorSelectionSubtract}) {
+  for (int16_t id :
+       {int16_t(kCursorLassoPlain), kCursorResizeTopRight, kCursorResizeTopLeft,
+        kCursorResizeHorizontal, kCursorResizeVertical, kCursorResizeBottomLeft,
+        kCursorResizeBottomRight, kCursorSkewVertical, kCursorSkewHorizontal, kCursorSampleColour,
+        kCursorSelection, kCursorRotate, kCursorLassoAdd, kCursorLassoSubtract,
+        kCursorLayerAdjuster, kCursorLayerDuplicate, kCursorSelectionSubtract}) {
     bw::platform::Handle art = Get1Resource(bw::platform::LoadBE32("CURS"), id);
     ASSERT_NE(art, nullptr) << "no art for cursor " << id;
     EXPECT_EQ(bw::platform::GetHandleSize(art), bw::platform::Size(68)) << id;
