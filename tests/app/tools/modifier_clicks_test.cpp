@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -241,13 +242,13 @@ TEST_F(ModifierClicksTest, EveryHandleAndClickCursorHasArt) {
   const ResFileRefNum app_resources =
       OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
   ASSERT_GT(app_resources, 0);
-  for (int16_t id :
-       {int16_t(kCursorLassoPlain), kCursorResizeTopRight, kCursorResizeTopLeft,
-        kCursorResizeHorizontal, kCursorResizeVertical, kCursorResizeBottomLeft,
-        kCursorResizeBottomRight, kCursorSkewVertical, kCursorSkewHorizontal, kCursorSampleColour,
-        kCursorSelection, kCursorRotate, kCursorLassoAdd, kCursorLassoSubtract,
-        kCursorLayerAdjuster, kCursorLayerDuplicate, kCursorSelectionSubtract}) {
-    bw::platform::Handle art = Get1Resource(bw::platform::LoadBE32("CURS"), id);
+  for (const int32_t id : std::initializer_list<int32_t>{
+           kCursorLassoPlain, kCursorResizeTopRight, kCursorResizeTopLeft, kCursorResizeHorizontal,
+           kCursorResizeVertical, kCursorResizeBottomLeft, kCursorResizeBottomRight,
+           kCursorSkewVertical, kCursorSkewHorizontal, kCursorSampleColour, kCursorSelection,
+           kCursorRotate, kCursorLassoAdd, kCursorLassoSubtract, kCursorLayerAdjuster,
+           kCursorLayerDuplicate, kCursorSelectionSubtract}) {
+    bw::platform::Handle art = Get1Resource(bw::platform::LoadBE32("CURS"), int16_t(id));
     ASSERT_NE(art, nullptr) << "no art for cursor " << id;
     EXPECT_EQ(bw::platform::GetHandleSize(art), bw::platform::Size(68)) << id;
     ReleaseResource(art);
