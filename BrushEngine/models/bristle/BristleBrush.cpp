@@ -897,10 +897,10 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
     bristle_paint_context* main = renderer_pointers_[0];
     lock_bristle_tiles(main, set_.bristles.get(), count, sizeof(Bristle), false,
                        in_order ? nullptr : +prepare, &preparing);
-    // Each bristle's painting moves its own start to its end
-    // (PaintOneBristle).
-    paint_bristles_in_parallel(renderer_pointers_.data(), int32_t(renderer_pointers_.size()), count,
-                               &CBristleBrush::PaintOneBristle, this, affected);
+    // Each bristle reads what lies under its path and moves its own start
+    // to its end (ReadOneBristle); its painting reads nothing.
+    paint_bristles_reading_first(renderer_pointers_.data(), int32_t(renderer_pointers_.size()),
+                                 count, &CBristleBrush::ReadOneBristle, this, affected);
     unlock_bristle_tiles(main);
     painting_to_ = nullptr;
     return;
@@ -912,10 +912,11 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
   }
 }
 
-// One bristle of the colour path, on any thread of the region: reads the
-// picture as it stood before the point and writes only its own record.
-void CBristleBrush::PaintOneBristle(void* user, bristle_paint_context* ctx, int32_t index,
-                                    IntRect* dirty) {
+// One bristle of the colour path, on any thread of the team: reads the
+// picture as it stood before the point and writes only its own record and
+// the segment it paints.
+void CBristleBrush::ReadOneBristle(void* user, bristle_paint_context* ctx, int32_t index,
+                                   bristle_segment* out) {
   auto* self = static_cast<CBristleBrush*>(user);
   Bristle& b = self->set_.bristles[size_t(index)];
   const PointInputs& in = self->inputs_[size_t(index)];
@@ -924,7 +925,7 @@ void CBristleBrush::PaintOneBristle(void* user, bristle_paint_context* ctx, int3
   ctx->result = &pickup;
   ctx->previous_segment = nullptr;
   const bool found = paint_bristle_segment(ctx, b.prev_x, b.prev_y, in.w_from, 0, b.x, b.y, in.w_to,
-                                           0, dirty, true, false, true);
+                                           0, nullptr, true, false, true);
   if (!found) {
     // Nothing under the path: the pixel under the bristle itself.
     engine_painting_state& e = engine_state();
@@ -946,10 +947,20 @@ void CBristleBrush::PaintOneBristle(void* user, bristle_paint_context* ctx, int3
     }
   }
   b.paint_color = lerp_rgb_float(b.carried_color, in.base, in.resat);
-  ctx->previous_segment = b.has_last_segment ? b.last_segment : nullptr;
-  paint_bristle_segment(ctx, b.prev_x, b.prev_y, in.w_from, old, b.x, b.y, in.w_to, b.paint_color,
-                        dirty, self->painting_sample_ != 0, false, true);
-  ctx->previous_segment = nullptr;
+  if (self->painting_sample_ != 0) {
+    // A sampling point's second pass picks up again, along the joined
+    // segment, what the bleed then takes; it paints nothing.
+    ctx->previous_segment = b.has_last_segment ? b.last_segment : nullptr;
+    paint_bristle_segment(ctx, b.prev_x, b.prev_y, in.w_from, old, b.x, b.y, in.w_to, b.paint_color,
+                          nullptr, true, false, true);
+    ctx->previous_segment = nullptr;
+  } else {
+    *out = bristle_segment{b.prev_x, b.prev_y, in.w_from, b.x, b.y, in.w_to, old, b.paint_color};
+    if (b.has_last_segment)
+      std::copy(std::begin(b.last_segment), std::end(b.last_segment), out->previous);
+    out->has_previous = b.has_last_segment != 0;
+    out->paints = true;
+  }
   ctx->result = nullptr;
   b.last_segment[0] = b.prev_x;
   b.last_segment[1] = b.prev_y;

@@ -163,8 +163,8 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
     float resat = 1;  // toward the base colour; 1 takes the base as it is
     float bleed = 0;  // toward the pick-up; 0 keeps the paint colour
   };
-  static void PaintOneBristle(void* user, bristle_paint_context* context, int32_t index,
-                              IntRect* dirty);
+  static void ReadOneBristle(void* user, bristle_paint_context* context, int32_t index,
+                             bristle_segment* out);
   void PaintLiquidInk(const stroke_point* to, IntRect* affected);
 
   // The points a layout accepted, in layout order, and what they came from

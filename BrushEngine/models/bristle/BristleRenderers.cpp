@@ -138,6 +138,9 @@ struct RenderArgs {
   int32_t offset_x, offset_y;
   int32_t tile_top;  // the tile's first row in the picture
   PaintTarget* mask;
+  // The context's owned stripe in tile coordinates, columns or rows.
+  int32_t own_lo, own_hi;
+  bool own_columns;
 };
 
 struct EndPoint {
@@ -169,10 +172,17 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
   if (!(dm > 0.0f)) return;
   const double length = std::sqrt(double(dm) * dm + double(dn) * dn);
   const int32_t w = std::max<int32_t>(ToFixedClamped(0.5 * length / dm), 0x8000);
-  const int32_t major_lo = xmajor ? ctx->clip.left : ctx->clip.top;
-  const int32_t major_hi = xmajor ? ctx->clip.right : ctx->clip.bottom;
-  const int32_t minor_lo = xmajor ? ctx->clip.top : ctx->clip.left;
-  const int32_t minor_hi = xmajor ? ctx->clip.bottom : ctx->clip.right;
+  // Pixels outside the owned stripe are another band's: a row or column
+  // left out changes nothing in those painted, which depend on the ends alone.
+  const bool own_major = xmajor == args.own_columns;
+  const int32_t major_lo =
+      std::max(xmajor ? ctx->clip.left : ctx->clip.top, own_major ? args.own_lo : INT32_MIN);
+  const int32_t major_hi =
+      std::min(xmajor ? ctx->clip.right : ctx->clip.bottom, own_major ? args.own_hi : INT32_MAX);
+  const int32_t minor_lo =
+      std::max(xmajor ? ctx->clip.top : ctx->clip.left, own_major ? INT32_MIN : args.own_lo);
+  const int32_t minor_hi =
+      std::min(xmajor ? ctx->clip.bottom : ctx->clip.right, own_major ? INT32_MAX : args.own_hi);
   const int32_t first = int32_t(std::floor(p0.m));
   const int32_t last = int32_t(std::ceil(p1.m)) - 1;
   const int32_t r0 = std::max(first, major_lo), r1 = std::min(last, major_hi - 1);
@@ -390,25 +400,57 @@ bool SaveWrittenTiles(PaintTarget* target, PlaneTileView* view, int16_t kind) {
   }
 }
 
-int32_t RenderTile(PlaneRequest* request, PlaneTileView* view, bool locked) {
-  const SegmentJob* job = static_cast<const SegmentJob*>(request->dab_source);
-  bristle_paint_context* ctx = job->ctx;
-  PaintTarget* target = request->target;
-  if (!SetViews(ctx, view, job->kind)) return 0;
-  if (!locked && !job->pickup && !SaveWrittenTiles(target, view, job->kind)) return 0;
+// What a segment's painting on one tile reads besides the segment: the
+// context's views and clip, and the render arguments.
+struct TileSetup {
+  EnginePixel* pixels = nullptr;
+  float* wet_view = nullptr;
+  uint8_t* mask_view = nullptr;
+  uint8_t mask_in_top_byte = 0;
+  IntRect clip{0, 0, 0, 0};
+  RenderArgs args{};
+  float x_origin = 0, y_origin = 0;
+};
+
+// Sets the context's views and clip for a tile and works out the render
+// arguments; false when the tile cannot be drawn.
+bool SetUpTile(bristle_paint_context* ctx, PaintTarget* target, PlaneTileView* view, int16_t kind,
+               bool pickup, bool depth, bool locked, RenderArgs* out) {
+  if (!SetViews(ctx, view, kind)) return false;
+  if (!locked && !pickup && !SaveWrittenTiles(target, view, kind)) return false;
   ctx->clip =
       tile_clip_in_picture(*view, target->target_facts().width, target->target_facts().height);
-  if (ctx->clip.right <= 0 || ctx->clip.bottom <= 0) return 0;
+  if (ctx->clip.right <= 0 || ctx->clip.bottom <= 0) return false;
   const dab_state* dab = engine_state().dab;
-  RenderArgs args;
-  args.pickup = job->pickup;
-  args.depth = job->depth;
+  RenderArgs& args = *out;
+  args.pickup = pickup;
+  args.depth = depth;
   args.offset_x = view->x_origin + target->target_facts().origin_h;
   args.offset_y = view->y_origin + target->target_facts().origin_v;
   args.tile_top = view->y_origin;
+  {
+    const int64_t origin = ctx->owned_columns ? view->x_origin : view->y_origin;
+    auto local = [origin](int32_t v) {
+      return v == INT32_MIN || v == INT32_MAX
+                 ? v
+                 : int32_t(std::clamp<int64_t>(v - origin, INT32_MIN + 1, INT32_MAX - 1));
+    };
+    args.own_lo = local(ctx->owned_lo);
+    args.own_hi = local(ctx->owned_hi);
+    args.own_columns = ctx->owned_columns;
+  }
   const bool masked = dab != nullptr && is_masked_mode(dab->mask_mode);
-  args.mask = (masked && !job->pickup && target != engine_stroke_canvas()) ? engine_stroke_canvas()
-                                                                           : nullptr;
+  args.mask =
+      (masked && !pickup && target != engine_stroke_canvas()) ? engine_stroke_canvas() : nullptr;
+  return true;
+}
+
+int32_t RenderTile(PlaneRequest* request, PlaneTileView* view, bool locked) {
+  const SegmentJob* job = static_cast<const SegmentJob*>(request->dab_source);
+  bristle_paint_context* ctx = job->ctx;
+  RenderArgs args;
+  if (!SetUpTile(ctx, request->target, view, job->kind, job->pickup, job->depth, locked, &args))
+    return 0;
   const float ox = float(view->x_origin), oy = float(view->y_origin);
   const ClipPoint a{job->x0 - ox, job->y0 - oy, ToFixedClamped(job->a0), job->c0, 0.0f};
   const ClipPoint b{job->x1 - ox, job->y1 - oy, ToFixedClamped(job->a1), job->c1, 1.0f};
@@ -424,6 +466,29 @@ void ClearPickupSums(bristle_paint_context* ctx) {
 int32_t SegmentMajorSign(float dx, float dy, bool* xmajor) {
   *xmajor = std::fabs(dx) > std::fabs(dy);
   return 0;
+}
+
+// Joint correction at a turn between the axes, so that the pixel a segment
+// shares with the last one (`previous`: start x, y, end x, y) is not
+// painted twice.
+void CorrectJoint(const float* previous, float* x0, float* y0, float x1, float y1) {
+  const float* prev = previous;
+  if (prev == nullptr || prev[2] != *x0 || prev[3] != *y0) return;
+  const float pdx = prev[2] - prev[0], pdy = prev[3] - prev[1];
+  const float dx = x1 - *x0, dy = y1 - *y0;
+  bool prev_x = false, now_x = false;
+  SegmentMajorSign(pdx, pdy, &prev_x);
+  SegmentMajorSign(dx, dy, &now_x);
+  if (prev_x && !now_x && dy != 0.0f &&
+      ((pdx > 0 && pdy < 0 && dx > 0 && dy < 0) || (pdx < 0 && pdy > 0 && dx < 0 && dy > 0))) {
+    *x0 += dx / dy;
+    *y0 += 1.0f;
+  } else if (!prev_x && now_x && dx != 0.0f &&
+             ((pdx < 0 && pdy > 0 && dx < 0 && dy > 0) ||
+              (pdx > 0 && pdy < 0 && dx > 0 && dy < 0))) {
+    *y0 += dy / dx;
+    *x0 += 1.0f;
+  }
 }
 
 }  // namespace
@@ -443,6 +508,10 @@ void init_bristle_paint_context(bristle_paint_context* context) {
   context->lock_rect = {0, 0, 0, 0};
   InitPlaneRequest(&context->lock_request);
   context->segment_rows.clear();
+  context->segment_columns.clear();
+  context->owned_lo = INT32_MIN;
+  context->owned_hi = INT32_MAX;
+  context->owned_columns = true;
   context->deferred = nullptr;
   context->deferred_lists = 0;
   context->row_owners = nullptr;
@@ -501,7 +570,7 @@ struct SliceJobs {
 
 // Below this many bristles a pass runs on the calling thread; each job
 // takes at least this many.
-constexpr int32_t kBristlesPerSliceJob = 2048;
+constexpr int32_t kBristlesPerSliceJob = 1024;
 
 int32_t SliceBegin(int32_t count, int32_t slices, int32_t slice) {
   return int32_t(int64_t(count) * slice / slices);
@@ -542,6 +611,7 @@ struct SegmentBoxJobs {
   const unsigned char* records = nullptr;
   size_t record_size = 0;
   int32_t* rows = nullptr;
+  int32_t* columns = nullptr;
   IntRect* unions = nullptr;  // one a slice
   bristle_slice_proc_t prepare = nullptr;
   void* prepare_user = nullptr;
@@ -558,6 +628,7 @@ void SegmentBoxSlice(void* user, int32_t begin, int32_t end, int32_t slice) {
     if (box.right <= box.left) continue;
     union_int_rect(&all, box);
     w.rows[i] = box.top + (box.bottom - box.top) / 2;
+    w.columns[i] = box.left + (box.right - box.left) / 2;
   }
   w.unions[slice] = all;
 }
@@ -580,6 +651,7 @@ void lock_bristle_tiles(bristle_paint_context* context, const void* records, int
   const unsigned char* p = static_cast<const unsigned char*>(records);
   std::vector<int32_t>& rows = context->segment_rows;
   rows.assign(p != nullptr ? size_t(std::max(count, 0)) : 0, INT32_MIN);
+  context->segment_columns.assign(rows.size(), INT32_MIN);
   if (p != nullptr && count > 0) {
     // The boxes of a large point (and the caller's preparation of its
     // records) are the part of its set-up on the calling thread that has no
@@ -587,7 +659,9 @@ void lock_bristle_tiles(bristle_paint_context* context, const void* records, int
     // unless the helpers' pace keeps points on this thread.
     const int32_t slices = SliceCount(count);
     std::array<IntRect, bw::platform::kMaxTeamThreads> unions{};
-    SegmentBoxJobs jobs{context, p, record_size, rows.data(), unions.data(), prepare, prepare_user};
+    SegmentBoxJobs jobs{
+        context,       p,       record_size, rows.data(), context->segment_columns.data(),
+        unions.data(), prepare, prepare_user};
     RunSlices(count, slices, &SegmentBoxSlice, &jobs);
     for (int32_t k = 0; k < slices; ++k) union_int_rect(&all, unions[size_t(k)]);
   } else if (prepare != nullptr && count > 0) {
@@ -622,27 +696,7 @@ bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, f
                            IntRect* dirty, bool pickup, bool depth, bool locked) {
   bristle_paint_context* ctx = context;
   if (ctx == nullptr || ctx->target == nullptr) return !pickup;
-  // Joint correction at a turn between the axes, so that the shared pixel
-  // is not painted twice.
-  if (const float* prev = ctx->previous_segment) {
-    if (prev[2] == x0 && prev[3] == y0) {
-      const float pdx = prev[2] - prev[0], pdy = prev[3] - prev[1];
-      const float dx = x1 - x0, dy = y1 - y0;
-      bool prev_x = false, now_x = false;
-      SegmentMajorSign(pdx, pdy, &prev_x);
-      SegmentMajorSign(dx, dy, &now_x);
-      if (prev_x && !now_x && dy != 0.0f &&
-          ((pdx > 0 && pdy < 0 && dx > 0 && dy < 0) || (pdx < 0 && pdy > 0 && dx < 0 && dy > 0))) {
-        x0 += dx / dy;
-        y0 += 1.0f;
-      } else if (!prev_x && now_x && dx != 0.0f &&
-                 ((pdx < 0 && pdy > 0 && dx < 0 && dy > 0) ||
-                  (pdx > 0 && pdy < 0 && dx > 0 && dy < 0))) {
-        y0 += dy / dx;
-        x0 += 1.0f;
-      }
-    }
-  }
+  CorrectJoint(ctx->previous_segment, &x0, &y0, x1, y1);
   const int16_t kind = bristle_target_kind(ctx, depth);
   if (pickup) ClearPickupSums(ctx);
   SegmentJob job{ctx, x0, y0, a0, x1, y1, a1, c0, c1, pickup, depth, kind};
@@ -769,6 +823,13 @@ struct alignas(64) ThreadWrites {
   // The calling thread's: the writes each band of a team's point records,
   // one list for every band that owns some of them.
   std::vector<std::vector<std::vector<BristleWrite>>> band_lists;
+  // The calling thread's, for a point painted in place: each bristle's
+  // segment, the picture columns (or rows) it may touch, lo .. hi - 1, and
+  // the stripes' first columns (or rows).
+  std::vector<bristle_segment> read_segments;
+  std::vector<IntRect> read_boxes;
+  std::vector<int32_t> reach_lo, reach_hi;
+  std::vector<int32_t> stripe_starts, stripe_counts;
   bool busy = false;
 };
 // One record per team slot rather than per thread: a thread_local record
@@ -1070,6 +1131,282 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
   bristle_team::run_point(painters, &RunTeamJob, &point, count, threads);
   own->busy = false;
   NoteTeam(count, threads, NowNs() - start);
+  if (dirty != nullptr)
+    for (const IntRect& r : rects) union_int_rect(dirty, r);
+}
+
+namespace {
+
+// Stripes of a point painted in place for each of its threads: each
+// stripe's band passes over the reaches of all the point's segments, and a
+// segment crossing stripes is set up in each.
+constexpr int32_t kStripesPerThread = 2;
+
+void PaintReadSegment(bristle_paint_context* ctx, const bristle_segment& s, IntRect* dirty) {
+  ctx->previous_segment = s.has_previous ? s.previous : nullptr;
+  paint_bristle_segment(ctx, s.x0, s.y0, s.a0, s.c0, s.x1, s.y1, s.a1, s.c1, dirty, false, false,
+                        true);
+  ctx->previous_segment = nullptr;
+}
+
+// A point painted in place: its bristles' segments and, unless copies round
+// a wrapping canvas are painted too (`boxed` false), each segment joined
+// to its last already, its box and its reach along the stripes' axis
+// (box columns or rows lo .. hi - 1).
+struct InPlacePoint {
+  bristle_paint_context* const* contexts;
+  int32_t count;
+  bristle_read_proc_t read;
+  void* user_data;
+  int32_t stripes;
+  bool columns;           // stripes of columns, else rows
+  bool boxed;             // whether segments carry their boxes
+  const int32_t* starts;  // stripes + 1: the first column (or row) of each
+  bristle_segment* segments;
+  IntRect* boxes;
+  int32_t *lo, *hi;
+  IntRect* rects;  // one a reading job (boxed), or a stripe
+};
+
+// Reads bristles begin .. end - 1 and, when boxed, joins and boxes their
+// segments, the boxes' union going to `dirty`.
+void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t begin, int32_t end,
+                  IntRect* dirty) {
+  for (int32_t i = begin; i < end; ++i) {
+    bristle_segment& s = p.segments[size_t(i)];
+    s = bristle_segment{};
+    p.read(p.user_data, ctx, i, &s);
+    if (!p.boxed || !s.paints) continue;
+    CorrectJoint(s.has_previous ? s.previous : nullptr, &s.x0, &s.y0, s.x1, s.y1);
+    s.has_previous = false;
+    const IntRect box = segment_box(ctx, s.x0, s.y0, s.x1, s.y1);
+    if (box.right <= box.left) {
+      s.paints = false;
+      continue;
+    }
+    p.boxes[size_t(i)] = box;
+    p.lo[size_t(i)] = p.columns ? box.left : box.top;
+    p.hi[size_t(i)] = p.columns ? box.right : box.bottom;
+    union_int_rect(dirty, box);
+  }
+}
+
+// The tiles a stripe's segments may paint, set up once for all of them.
+struct StripeTiles {
+  bristle_paint_context* ctx = nullptr;
+  int16_t kind = 0;
+  std::vector<TileSetup> setups;
+  std::vector<IntRect> cells;  // picture pixels of each tile
+};
+
+int32_t CollectStripeTile(PlaneRequest* request, PlaneTileView* view) {
+  auto& st = *static_cast<StripeTiles*>(const_cast<void*>(request->dab_source));
+  TileSetup t;
+  if (!SetUpTile(st.ctx, request->target, view, st.kind, false, false, true, &t.args)) return 0;
+  t.pixels = st.ctx->pixels;
+  t.wet_view = st.ctx->wet_view;
+  t.mask_view = st.ctx->mask_view;
+  t.mask_in_top_byte = st.ctx->mask_in_top_byte;
+  t.clip = st.ctx->clip;
+  t.x_origin = float(view->x_origin);
+  t.y_origin = float(view->y_origin);
+  st.setups.push_back(t);
+  st.cells.push_back({view->x_origin, view->y_origin, view->x_origin + view->tile_width,
+                      view->y_origin + view->tile_height});
+  return 0;
+}
+
+// Paints, in segment order, the boxed segments that reach the stripe the
+// context owns, on the tiles their boxes meet: what paint_bristle_segment
+// does for each, less the set-up it shares.
+void PaintBoxedStripe(const InPlacePoint& p, bristle_paint_context* ctx) {
+  const int32_t own_lo = ctx->owned_lo, own_hi = ctx->owned_hi;
+  const bristle_paint_context& main = *p.contexts[0];
+  // The lock's box, widened by the pixel a joint may move a segment's start.
+  IntRect rect{main.lock_rect.left - 2, main.lock_rect.top - 2, main.lock_rect.right + 2,
+               main.lock_rect.bottom + 2};
+  int32_t& rect_lo = p.columns ? rect.left : rect.top;
+  int32_t& rect_hi = p.columns ? rect.right : rect.bottom;
+  rect_lo = std::max(rect_lo, own_lo);
+  rect_hi = std::min(rect_hi, own_hi);
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  thread_local StripeTiles tiles;
+  tiles.ctx = ctx;
+  tiles.kind = bristle_target_kind(ctx, false);
+  tiles.setups.clear();
+  tiles.cells.clear();
+  const QDRect qd = clamped_qd_rect(rect);
+  dab_state scratch{};
+  PlaneRequest req;
+  InitPlaneRequest(&req);
+  req.target = ctx->target;
+  req.kind = tiles.kind;
+  req.rect = &qd;
+  req.dab = &scratch;
+  req.dab_source = &tiles;
+  walk_locked_plane_tiles(&req, &CollectStripeTile);
+  const size_t n = tiles.setups.size();
+  if (n == 0) return;
+  for (int32_t i = 0; i < p.count; ++i) {
+    if (p.lo[size_t(i)] >= own_hi || p.hi[size_t(i)] <= own_lo) continue;
+    const bristle_segment& s = p.segments[size_t(i)];
+    if (!s.paints) continue;
+    const IntRect& box = p.boxes[size_t(i)];
+    for (size_t k = 0; k < n; ++k) {
+      const IntRect& cell = tiles.cells[k];
+      if (box.left >= cell.right || box.right <= cell.left || box.top >= cell.bottom ||
+          box.bottom <= cell.top)
+        continue;
+      const TileSetup& t = tiles.setups[k];
+      ctx->pixels = t.pixels;
+      ctx->wet_view = t.wet_view;
+      ctx->mask_view = t.mask_view;
+      ctx->mask_in_top_byte = t.mask_in_top_byte;
+      ctx->clip = t.clip;
+      const ClipPoint a{s.x0 - t.x_origin, s.y0 - t.y_origin, ToFixedClamped(s.a0), s.c0, 0.0f};
+      const ClipPoint b{s.x1 - t.x_origin, s.y1 - t.y_origin, ToFixedClamped(s.a1), s.c1, 1.0f};
+      ClipAndRender(ctx, a, b, t.args);
+    }
+  }
+}
+
+void PaintStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t own_lo, int32_t own_hi,
+                 IntRect* dirty) {
+  ctx->owned_columns = p.columns;
+  ctx->owned_lo = own_lo;
+  ctx->owned_hi = own_hi;
+  if (p.boxed) {
+    PaintBoxedStripe(p, ctx);
+  } else {
+    for (int32_t i = 0; i < p.count; ++i)
+      if (p.segments[size_t(i)].paints) PaintReadSegment(ctx, p.segments[size_t(i)], dirty);
+  }
+  ctx->owned_lo = INT32_MIN;
+  ctx->owned_hi = INT32_MAX;
+  ctx->owned_columns = true;
+}
+
+// A team's jobs (bristle_team::run_point): 0 .. stripes - 1 read slices of
+// the bristles, the rest paint a stripe each.
+void RunInPlaceJob(void* user, int32_t job, int32_t member) {
+  const InPlacePoint& p = *static_cast<const InPlacePoint*>(user);
+  bristle_paint_context* ctx = p.contexts[member];
+  if (job < p.stripes) {
+    const auto begin = int32_t(int64_t(p.count) * job / p.stripes);
+    const auto end = int32_t(int64_t(p.count) * (job + 1) / p.stripes);
+    IntRect local = kNoRect;
+    ReadSegments(p, ctx, begin, end, &local);
+    if (p.boxed) p.rects[job] = local;
+    return;
+  }
+  const int32_t stripe = job - p.stripes;
+  if (stripe >= p.stripes || p.starts[stripe + 1] <= p.starts[stripe]) return;
+  IntRect local = kNoRect;
+  PaintStripe(p, ctx, p.starts[stripe], p.starts[stripe + 1], &local);
+  if (!p.boxed) p.rects[stripe] = local;
+}
+
+// Splits the point's extent along its longer side into `stripes` stripes
+// holding about as many segment centres each (the rows and columns
+// lock_bristle_tiles noted); false when it noted none.
+bool PlanStripes(const bristle_paint_context& main, int32_t count, int32_t stripes,
+                 ThreadWrites& plan, bool* columns) {
+  const QDRect& box = main.lock_rect;
+  *columns = box.right - box.left >= box.bottom - box.top;
+  const std::vector<int32_t>& centres = *columns ? main.segment_columns : main.segment_rows;
+  const int32_t lo = *columns ? box.left : box.top, hi = *columns ? box.right : box.bottom;
+  if (centres.size() != size_t(count) || hi <= lo || int64_t(hi) - lo >= kMostPlanRows)
+    return false;
+  std::vector<int32_t>& counts = plan.stripe_counts;
+  counts.assign(size_t(hi - lo), 0);
+  int32_t placed = 0;
+  for (const int32_t c : centres) {
+    if (c < lo || c >= hi) continue;
+    ++counts[size_t(c - lo)];
+    ++placed;
+  }
+  if (placed == 0) return false;
+  std::vector<int32_t>& starts = plan.stripe_starts;
+  starts.assign(size_t(stripes) + 1, hi);
+  starts[0] = INT32_MIN;
+  int32_t stripe = 1, before = 0;
+  for (int32_t k = 0; k < hi - lo && stripe < stripes; ++k) {
+    // A stripe starts at the first column with its share of centres before it.
+    while (stripe < stripes && int64_t(before) * stripes >= int64_t(placed) * stripe)
+      starts[size_t(stripe++)] = lo + k;
+    before += counts[size_t(k)];
+  }
+  starts[size_t(stripes)] = INT32_MAX;
+  return true;
+}
+
+}  // namespace
+
+void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_t context_count,
+                                  int32_t count, bristle_read_proc_t read, void* user_data,
+                                  IntRect* dirty) {
+  if (contexts == nullptr || context_count <= 0 || count <= 0 || read == nullptr ||
+      contexts[0] == nullptr)
+    return;
+  const int32_t most = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
+                                             int32_t(bw::platform::kMaxTeamThreads)}));
+  ThreadWrites* own = CurrentThreadWrites();
+  const bool may_team =
+      most > 1 && !omp_in_parallel() && own != nullptr && !own->busy &&
+      std::all_of(contexts, contexts + most, [](auto* c) { return c != nullptr; });
+  const int32_t threads = may_team ? std::clamp(TeamSize(count, most), 1, most) : 1;
+  const bool paced_alone = threads > 1 && bristle_team::take_alone_point();
+  ThreadWrites slotless;
+  ThreadWrites& tw = own != nullptr && !own->busy ? *own : slotless;
+  tw.busy = true;
+  const bristle_paint_context& main = *contexts[0];
+  const bool boxed = (main.canvas == nullptr || main.canvas->target_facts().wrap_on == 0) &&
+                     main.row_colour_callback == nullptr;
+  auto fit = [count](auto& v) {
+    if (v.size() < size_t(count)) v.resize(size_t(count));
+  };
+  fit(tw.read_segments);
+  if (boxed) {
+    fit(tw.read_boxes);
+    fit(tw.reach_lo);
+    fit(tw.reach_hi);
+  }
+  const int64_t start = NowNs();
+  bool columns = true;
+  const bool team = threads > 1 && !paced_alone;
+  const int32_t stripes =
+      team ? std::min<int32_t>(threads * kStripesPerThread, bw::platform::kMaxTeamThreads) : 1;
+  const bool planned = team && PlanStripes(main, count, stripes, tw, &columns);
+  static const int32_t kWhole[2] = {INT32_MIN, INT32_MAX};
+  std::vector<IntRect> rects(size_t(planned ? stripes : 1), kNoRect);
+  InPlacePoint point{contexts,
+                     count,
+                     read,
+                     user_data,
+                     planned ? stripes : 1,
+                     columns,
+                     boxed,
+                     planned ? tw.stripe_starts.data() : kWhole,
+                     tw.read_segments.data(),
+                     boxed ? tw.read_boxes.data() : nullptr,
+                     boxed ? tw.reach_lo.data() : nullptr,
+                     boxed ? tw.reach_hi.data() : nullptr,
+                     rects.data()};
+  if (planned) {
+    bristle_team::run_point(stripes, &RunInPlaceJob, &point, count, threads);
+    NoteTeam(count, threads, NowNs() - start);
+  } else {
+    // (the jobs of a one-stripe point, on the calling thread)
+    RunInPlaceJob(&point, 0, 0);
+    RunInPlaceJob(&point, 1, 0);
+    const int64_t ns = NowNs() - start;
+    if (paced_alone)
+      NoteTeam(count, threads, ns);
+    else
+      NoteAlone(count, ns);
+    if (may_team) bristle_team::note_alone_point(count, ns);
+  }
+  tw.busy = false;
   if (dirty != nullptr)
     for (const IntRect& r : rects) union_int_rect(dirty, r);
 }

@@ -22,7 +22,10 @@
 // segment order, by the one thread that owns the pixel. The picture
 // therefore comes out byte-identical at any thread count. Pick-ups read the
 // picture as it was before the point. A point too small to gain from a team
-// is painted the same way on the calling thread, without a region.
+// is painted the same way on the calling thread, without a region. A model
+// whose bristles read before they paint (paint_bristles_reading_first)
+// records nothing: all read first, then each thread paints a stripe of the
+// picture it alone writes.
 #pragma once
 
 #include <cstddef>
@@ -69,10 +72,17 @@ struct alignas(64) bristle_paint_context {
   QDRect lock_rect{0, 0, 0, 0};
   PlaneRequest lock_request{};
 
-  // Set by lock_bristle_tiles: the picture row about which each of its
-  // segments lies (INT32_MIN for one that paints nothing), from which a team
-  // splits the point into bands of rows.
+  // Set by lock_bristle_tiles: the picture row and column about which each
+  // of its segments lies (INT32_MIN for one that paints nothing), from which
+  // a team splits the point into bands of rows (or columns).
   std::vector<int32_t> segment_rows;
+  std::vector<int32_t> segment_columns;
+
+  // The picture columns (with `owned_columns`, else rows) owned_lo ..
+  // owned_hi - 1 are the only ones this context writes: a team painting a
+  // point in place gives each band its own stripe.
+  int32_t owned_lo = INT32_MIN, owned_hi = INT32_MAX;
+  bool owned_columns = true;
 
   // Set by paint_bristles_in_parallel while the context paints a point:
   // `deferred_lists` lists of writes, one for each band of the team, the
@@ -144,6 +154,34 @@ using bristle_segment_proc_t = void (*)(void* user_data, bristle_paint_context* 
 void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t context_count,
                                 int32_t count, bristle_segment_proc_t proc, void* user_data,
                                 IntRect* dirty);
+// One bristle's segment of a point as the reading pass of
+// paint_bristles_reading_first leaves it for the painting pass (of the
+// colour, not the depth): what paint_bristle_segment is given, and the
+// bristle's last segment (start x, y, end x, y) for the joint correction.
+struct bristle_segment {
+  float x0 = 0, y0 = 0, a0 = 0, x1 = 0, y1 = 0, a1 = 0;
+  EnginePixel c0 = 0, c1 = 0;
+  float previous[4] = {0, 0, 0, 0};
+  bool has_previous = false;
+  bool paints = false;  // false: the bristle paints nothing at this point
+};
+// A bristle's reading pass: (user data, the thread's context, bristle
+// number, its segment to paint). It may read the picture (pick-ups) and
+// change its own bristle's records, nothing else.
+using bristle_read_proc_t = void (*)(void* user_data, bristle_paint_context* context, int32_t index,
+                                     bristle_segment* out);
+// As paint_bristles_in_parallel, for a model whose bristles read the
+// picture before they paint and whose painting depends on nothing it reads
+// meanwhile: `read` runs for every bristle first (shared out by bristle),
+// and then the segments are painted in place, in bristle order, a stripe
+// of the picture's columns or rows each band (split from the rows and
+// columns lock_bristle_tiles noted), so that no write is recorded and every
+// pixel is written by one thread in segment order: the picture is the one
+// paint_bristles_in_parallel paints, at any thread count. Main thread,
+// between lock and unlock (segments painted `locked`).
+void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_t context_count,
+                                  int32_t count, bristle_read_proc_t read, void* user_data,
+                                  IntRect* dirty);
 // Tests: with `always`, every point with more than one context is painted by
 // a team, however small or however the last teams fared, and the team's
 // helpers are asked for every point; with `paced` too, the helpers are

@@ -2,7 +2,9 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -333,6 +335,125 @@ TEST_F(BristleRenderersTest, APointPaintsTheSameAtAnyThreadCount) {
       }
     }
     use_bristle_teams_always_for_tests(false);
+    EXPECT_EQ(locked_plane_sets(), 0);
+  }
+}
+
+// Bristles that pick up what lies under their path and then paint a colour
+// taken from it, each segment joined to its bristle's last: painted in
+// place after every bristle has read (a stripe of columns or rows each
+// band) they give the picture and the dirty rectangle of the recorded
+// writes applied in segment order, at any team size, for a point crowded
+// into a few rows or columns (a flat brush dragged along them) and for one
+// spread across the corner of four tiles.
+struct ReadingPoint {
+  std::vector<float> segs;      // x0 y0 x1 y1 per bristle
+  std::vector<float> previous;  // the bristle's last segment, ending at x0 y0
+  std::vector<EnginePixel> colours;
+};
+
+bristle_segment ReadingSegment(const ReadingPoint& p, bristle_paint_context* ctx, int32_t i) {
+  const float* s = &p.segs[size_t(i) * 4];
+  EnginePixel picked = 0;
+  ctx->result = &picked;
+  const bool found = paint_bristle_segment(ctx, s[0], s[1], 1.0f, 0, s[2], s[3], 1.0f, 0, nullptr,
+                                           true, false, true);
+  ctx->result = nullptr;
+  const EnginePixel colour =
+      found ? lerp_pixel(p.colours[size_t(i)], picked, 128, false) : p.colours[size_t(i)];
+  bristle_segment out{s[0], s[1], 0.9f, s[2], s[3], 0.5f, colour, p.colours[size_t(i)]};
+  std::copy_n(&p.previous[size_t(i) * 4], 4, out.previous);
+  out.has_previous = i % 3 != 0;
+  out.paints = i % 17 != 5;
+  return out;
+}
+
+void ReadThenPaintRecorded(void* user, bristle_paint_context* ctx, int32_t i, IntRect* dirty) {
+  const auto& p = *static_cast<const ReadingPoint*>(user);
+  const bristle_segment s = ReadingSegment(p, ctx, i);
+  if (!s.paints) return;
+  ctx->previous_segment = s.has_previous ? s.previous : nullptr;
+  paint_bristle_segment(ctx, s.x0, s.y0, s.a0, s.c0, s.x1, s.y1, s.a1, s.c1, dirty, false, false,
+                        true);
+  ctx->previous_segment = nullptr;
+}
+
+void ReadOnly(void* user, bristle_paint_context* ctx, int32_t i, bristle_segment* out) {
+  *out = ReadingSegment(*static_cast<const ReadingPoint*>(user), ctx, i);
+}
+
+TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint) {
+  enum Shape { kFewRows, kFewColumns, kSpread };
+  for (const Shape shape : {kFewRows, kFewColumns, kSpread}) {
+    SCOPED_TRACE(shape);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> along(200.0f, 280.0f), across(236.0f, 240.0f),
+        step(-3.0f, 3.0f);
+    ReadingPoint point;
+    constexpr int kSegments = 6000;
+    for (int i = 0; i < kSegments; ++i) {
+      const float a = along(rng), b = shape == kSpread ? along(rng) : across(rng);
+      const float x = shape == kFewColumns ? b : a, y = shape == kFewColumns ? a : b;
+      // Short segments along the point's long side (across it too when
+      // spread), the last one along the other axis: half of them turn
+      // the way a joint is corrected.
+      const float dl = step(rng), dc = (shape == kSpread ? 1.0f : 0.3f) * step(rng);
+      const float dx = shape == kFewColumns ? dc : dl, dy = shape == kFewColumns ? dl : dc;
+      point.segs.insert(point.segs.end(), {x, y, x + dx, y + dy});
+      const bool xmajor = std::fabs(dx) > std::fabs(dy);
+      const float px = xmajor ? 0.3f * dx : (dx >= 0 ? 2.0f : -2.0f);
+      const float py = xmajor ? (dy >= 0 ? 2.0f : -2.0f) : 0.3f * dy;
+      point.previous.insert(point.previous.end(), {x - px, y - py, x, y});
+      point.colours.push_back(EnginePixel(rng() & 0xFFFFFF));
+    }
+    const int max_threads = std::max(8, omp_get_max_threads());
+    std::vector<bristle_paint_context> contexts(static_cast<size_t>(max_threads));
+    std::vector<bristle_paint_context*> pointers;
+    for (auto& c : contexts) {
+      init_bristle_paint_context(&c);
+      c.target = layer_;
+      c.bounds = ctx_.bounds;
+      pointers.push_back(&c);
+    }
+    const int saved = omp_get_max_threads();
+    std::vector<uint32_t> expected;
+    IntRect expected_rect = Empty();
+    // First the recorded writes on one thread, then the painting in place.
+    for (const int threads : {0, 1, 2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      omp_set_num_threads(std::max(threads, 1));
+      use_bristle_teams_always_for_tests(true);
+      layer_->colour_plane.Release();
+      // A picture to pick up from: stripes of colour.
+      layer_->colour_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+      for (int16_t y = 180; y < 300; y += 7) {
+        std::vector<uint32_t> row(500);
+        for (size_t x = 0; x < row.size(); ++x) row[x] = uint32_t(x * 0x010203u + y) & 0xFFFFFF;
+        PutPictureRow(Colour(), y, 0, 500, row.data());
+      }
+      IntRect dirty = Empty();
+      lock_bristle_tiles(pointers[0], point.segs.data(), kSegments, 4 * sizeof(float), false);
+      if (threads == 0)
+        paint_bristles_in_parallel(pointers.data(), 1, kSegments, ReadThenPaintRecorded, &point,
+                                   &dirty);
+      else
+        paint_bristles_reading_first(pointers.data(), threads, kSegments, ReadOnly, &point, &dirty);
+      unlock_bristle_tiles(pointers[0]);
+      const std::vector<uint32_t> picture = Rows(150, 300);
+      if (threads == 0) {
+        expected = picture;
+        expected_rect = dirty;
+        continue;
+      }
+      EXPECT_EQ(picture, expected);
+      EXPECT_EQ(dirty.left, expected_rect.left);
+      EXPECT_EQ(dirty.top, expected_rect.top);
+      EXPECT_EQ(dirty.right, expected_rect.right);
+      EXPECT_EQ(dirty.bottom, expected_rect.bottom);
+    }
+    omp_set_num_threads(saved);
+    use_bristle_teams_always_for_tests(false);
+    EXPECT_GT(expected_rect.right, expected_rect.left);
     EXPECT_EQ(locked_plane_sets(), 0);
   }
 }
