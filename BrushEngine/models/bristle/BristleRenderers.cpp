@@ -194,16 +194,19 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
     if (!(bottom > top)) continue;
     const float s = 0.5f * (top + bottom) - p0.m;
     const float f = s / dm;
+    const int32_t centre = ToFixedClamped(double(p0.n) + double(dn) * f);
+    const int32_t e0 = centre - w, e1 = centre + w;
+    const int32_t px0 = FloorFixed(e0);
+    const int32_t px1 = FloorFixed(e1 + 0xFFFF) - 1;
+    // A span wholly outside the clip (or another band's stripe) has nothing
+    // to work out, unless a row callback must see every row.
+    if ((px1 < minor_lo || px0 >= minor_hi) && ctx->row_colour_callback == nullptr) continue;
     int32_t opacity = p0.a + int32_t(exact_lround(double(p1.a - p0.a) * f));
     EnginePixel colour = r == first ? p0.c : ColourAt(p0.c, p1.c, f, args.depth);
     if (ctx->row_colour_callback)
       ctx->row_colour_callback(ctx->row_user_data, p0.t + (p1.t - p0.t) * f, &colour, &opacity,
                                args.depth);
     if (opacity <= 0 && !args.pickup) continue;
-    const int32_t centre = ToFixedClamped(double(p0.n) + double(dn) * f);
-    const int32_t e0 = centre - w, e1 = centre + w;
-    const int32_t px0 = FloorFixed(e0);
-    const int32_t px1 = FloorFixed(e1 + 0xFFFF) - 1;
     const int32_t count = px1 - px0 + 1;
     const int32_t L = ((e0 & 0xFFFF) == 0 ? 65536 : 65536 - (e0 & 0xFFFF)) >> 9;
     const int32_t R = (((e1 - 1) & 0xFFFF) + 1) >> 9;
@@ -1139,8 +1142,9 @@ namespace {
 
 // Stripes of a point painted in place for each of its threads: each
 // stripe's band passes over the reaches of all the point's segments, and a
-// segment crossing stripes is set up in each.
-constexpr int32_t kStripesPerThread = 2;
+// segment crossing stripes is set up in each, which for a crowded point of
+// short segments costs more than finer stripes gain in balance.
+constexpr int32_t kStripesPerThread = 1;
 
 void PaintReadSegment(bristle_paint_context* ctx, const bristle_segment& s, IntRect* dirty) {
   ctx->previous_segment = s.has_previous ? s.previous : nullptr;
@@ -1306,23 +1310,33 @@ void RunInPlaceJob(void* user, int32_t job, int32_t member) {
   if (!p.boxed) p.rects[stripe] = local;
 }
 
-// Splits the point's extent along its longer side into `stripes` stripes
-// holding about as many segment centres each (the rows and columns
-// lock_bristle_tiles noted); false when it noted none.
+// Column stripes start on multiples of this many pixels: two threads
+// writing pixels of one cache line (16 of a colour plane's, 64 of a byte
+// plane's) would take the line from each other at every write.
+constexpr int32_t kStripeColumnStep = 64;
+
+// Splits the point into `stripes` stripes of rows, or of columns where its
+// box is many cache lines wide and only a few rows high, holding about as
+// many segment centres each (the rows and columns lock_bristle_tiles
+// noted); false when it noted none.
 bool PlanStripes(const bristle_paint_context& main, int32_t count, int32_t stripes,
                  ThreadWrites& plan, bool* columns) {
   const QDRect& box = main.lock_rect;
-  *columns = box.right - box.left >= box.bottom - box.top;
+  const int32_t width = box.right - box.left, height = box.bottom - box.top;
+  *columns = width / kStripeColumnStep > height;
+  const int32_t step = *columns ? kStripeColumnStep : 1;
   const std::vector<int32_t>& centres = *columns ? main.segment_columns : main.segment_rows;
   const int32_t lo = *columns ? box.left : box.top, hi = *columns ? box.right : box.bottom;
   if (centres.size() != size_t(count) || hi <= lo || int64_t(hi) - lo >= kMostPlanRows)
     return false;
+  // Steps from the one holding `lo` (picture coordinates are not negative).
+  const int32_t first = lo / step, steps = (hi - 1) / step - first + 1;
   std::vector<int32_t>& counts = plan.stripe_counts;
-  counts.assign(size_t(hi - lo), 0);
+  counts.assign(size_t(steps), 0);
   int32_t placed = 0;
   for (const int32_t c : centres) {
     if (c < lo || c >= hi) continue;
-    ++counts[size_t(c - lo)];
+    ++counts[size_t(c / step - first)];
     ++placed;
   }
   if (placed == 0) return false;
@@ -1330,10 +1344,10 @@ bool PlanStripes(const bristle_paint_context& main, int32_t count, int32_t strip
   starts.assign(size_t(stripes) + 1, hi);
   starts[0] = INT32_MIN;
   int32_t stripe = 1, before = 0;
-  for (int32_t k = 0; k < hi - lo && stripe < stripes; ++k) {
-    // A stripe starts at the first column with its share of centres before it.
+  for (int32_t k = 0; k < steps && stripe < stripes; ++k) {
+    // A stripe starts at the first step with its share of centres before it.
     while (stripe < stripes && int64_t(before) * stripes >= int64_t(placed) * stripe)
-      starts[size_t(stripe++)] = lo + k;
+      starts[size_t(stripe++)] = (first + k) * step;
     before += counts[size_t(k)];
   }
   starts[size_t(stripes)] = INT32_MAX;

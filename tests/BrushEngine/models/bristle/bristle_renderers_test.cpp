@@ -387,8 +387,11 @@ TEST_F(BristleRenderersTest, BristlesReadFirstPaintWhatTheirRecordedWritesPaint)
   for (const Shape shape : {kFewRows, kFewColumns, kSpread}) {
     SCOPED_TRACE(shape);
     std::mt19937 rng(11);
-    std::uniform_real_distribution<float> along(200.0f, 280.0f), across(236.0f, 240.0f),
-        step(-3.0f, 3.0f);
+    // Along a few rows the point is many cache lines wide: its stripes are
+    // of columns.
+    const bool wide = shape == kFewRows;
+    std::uniform_real_distribution<float> along(wide ? 20.0f : 200.0f, wide ? 480.0f : 280.0f),
+        across(wide ? 238.0f : 236.0f, wide ? 239.0f : 240.0f), step(-3.0f, 3.0f);
     ReadingPoint point;
     constexpr int kSegments = 6000;
     for (int i = 0; i < kSegments; ++i) {
