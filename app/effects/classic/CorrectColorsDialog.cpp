@@ -33,7 +33,9 @@
 #include "app/services/LegacyPort.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
+#include "foundation/TextEncoding.h"
 #include "platform/display/dialog_window.h"
+#include "platform/toolbox/controls.h"
 #include "platform/toolbox/cursor.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/modal_updates.h"
@@ -200,11 +202,25 @@ void draw_swatch(int channel, bp::DialogCanvas& canvas) {
   }
 }
 
-void draw_item(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& canvas) {
+// The knot labels are the dialog's own text boxes, in the dialog font
+// rather than the runner's larger face for its static texts.
+// Each sits level with the fields' text beside or below it.
+void draw_label(const bp::DialogItem& item, bp::DialogCanvas& canvas) {
+  const int16_t size = dialog_font().size;
+  int32_t width = 0, height = 0;
+  if (bp::GetThemeTextDimensions(UTF8ToWString(item.text), size, &width, &height) != bp::kNoErr)
+    return;
+  const int32_t top = item.bounds.top + (item.bounds.bottom - item.bounds.top - height) / 2;
+  bp::DrawDialogText(canvas, item.text, item.bounds.left, top, 0x000000, size);
+}
+
+void draw_item(void* data, bp::ModalDialog& dialog, int16_t item, bp::DialogCanvas& canvas) {
   auto* s = static_cast<DialogState*>(data);
   if (s == nullptr) return;
   if (item > 0 && item < kFirstKnotItem) s->canvases[item] = canvas;
-  if (item == kGraphItem) {
+  if (item >= kFirstLabelItem && item < kFirstKnotItem) {
+    if (const bp::DialogItem* label = dialog.Find(item)) draw_label(*label, canvas);
+  } else if (item == kGraphItem) {
     draw_graph(canvas);
   } else if (item >= kFirstSwatchItem && item < kFirstSwatchItem + 4) {
     draw_swatch(item - kFirstSwatchItem, canvas);
@@ -573,11 +589,11 @@ bp::ModalDialog build_dialog(DialogState& s) {
   add(kContrastItem, Kind::kUserItem, kUpperSlider, "");
   add(kGammaItem, Kind::kUserItem, kLowerSlider, "");
   for (int channel = 0; channel < 3; ++channel)
-    add(int16_t(kFirstLabelItem + channel), Kind::kStaticText,
+    add(int16_t(kFirstLabelItem + channel), Kind::kUserItem,
         {292, 134 + 26 * channel, 346, 152 + 26 * channel},
         localized_string_or(1, int16_t(473 + channel), kChannelNames[channel]).ToStdString());
   for (int knot = 0; knot < 5; ++knot)
-    add(int16_t(kFirstLabelItem + 3 + knot), Kind::kStaticText,
+    add(int16_t(kFirstLabelItem + 3 + knot), Kind::kUserItem,
         {350 + 40 * knot, 110, 386 + 40 * knot, 128}, std::to_string(kKnotLevels[knot]));
   for (int channel = 0; channel < 3; ++channel)
     for (int knot = 0; knot < 5; ++knot)

@@ -6,6 +6,7 @@
 // and the black and white point buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +26,10 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "app/services/InterfaceState.h"
+#include "foundation/TextEncoding.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/controls.h"
 #include "platform/toolbox/cursor.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -277,6 +281,42 @@ TEST_F(CorrectColorsDialogTest, TheContrastSliderShapesTheCurrentChannelOnly) {
     EXPECT_EQ(color_curves()[kCurveGreen].contrast, 50);
     EXPECT_LT(color_curves()[kCurveGreen].gamma, 50);
     EXPECT_GT(color_curves()[kCurveRed].contrast, 80);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(correct_colors_command().cancelled());
+}
+
+// Mode 4's labels are the dialog's own text boxes: user items that draw
+// their text in the dialog font, inside their boxes.
+TEST_F(CorrectColorsDialogTest, TheKnotLabelsDrawThemselvesInTheDialogFont) {
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    ChooseMode(d, 4);
+    for (int16_t number = 19; number <= 26; ++number) {
+      const bp::DialogItem* label = d.Find(number);
+      EXPECT_TRUE(label != nullptr && label->kind == bp::DialogItemKind::kUserItem &&
+                  label->draw != nullptr && !label->hidden)
+          << number;
+    }
+    const bp::DialogItem* green = d.Find(20);
+    if (green == nullptr || green->draw == nullptr) return bp::ModalDialogResult::kCancelled;
+    bp::Surface surface(600, 400);
+    bp::DialogCanvas canvas{&surface, green->bounds};
+    green->draw(d.item_hit_data, d, 20, canvas);
+    int32_t left = surface.width(), right = -1, dark = 0;
+    for (int32_t y = 0; y < surface.height(); ++y)
+      for (int32_t x = 0; x < surface.width(); ++x)
+        if ((surface.pixel(x, y) & 0xFF) < 0x80) {
+          ++dark;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(
+        bp::GetThemeTextDimensions(UTF8ToWString(green->text), dialog_font().size, &width, &height),
+        bp::kNoErr);
+    EXPECT_GT(dark, 5);
+    EXPECT_GE(left, green->bounds.left);
+    EXPECT_LE(right - left + 1, width + 1) << "wider than the dialog font draws it";
     return bp::ModalDialogResult::kCancelled;
   });
   EXPECT_TRUE(correct_colors_command().cancelled());
