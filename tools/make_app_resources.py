@@ -185,6 +185,7 @@ rebuilt byte for byte:
 
 Usage: tools/make_app_resources.py [output path]
 """
+import colorsys
 import math
 import os
 import struct
@@ -2167,17 +2168,107 @@ def portfolio_palettes():
                             drawn_rect(3403, preview, "Image Preview", "Current Image")])]
 
 
+def program_rect(oid, rect, picture_id, data_source):
+    """A rectangle (kind 7) showing its 'Z7PC' picture, dimmed or not by
+    the procedure bound to its data source's name, which it follows: the
+    picture, handler 0 (the picture is the record's own), the flag, disabled
+    and kept bytes, then help, command, data source and draw source, 64
+    bytes each."""
+    record = struct.pack(">hhBBBB", picture_id, 0, 0, 0, 0, 0) + counted("", 64)
+    record += counted("", 64) + counted(data_source, 64) + counted(data_source, 64)
+    return palette_object(oid, 7, STAYS_PUT, rect, data_source, record)
+
+
+# The Info palette's icons: a 16 x 16 badge ("#" the outline, "+" light,
+# "=" the face, "-" shade) around a 12 x 12 glyph ("k" black; the colour
+# glyphs are painted). The corner icons point at the corner their pane
+# reads; the colour icons show what their pane reads with the dropper.
+INFO_ICON_SIZE = 16
+INFO_CORNER_GLYPH = ["kkkkkkkk....",
+                     "kkkkkkkk....",
+                     "kk..........",
+                     "kk..........",
+                     "kk..........",
+                     "kk...k......",
+                     "kk....k.....",
+                     "kk.....k....",
+                     ".......kk...",
+                     "........kk..",
+                     ".........kk.",
+                     "..........kk"]
+
+
+def hue_colour(fraction):
+    r, g, b = colorsys.hsv_to_rgb(fraction, 1.0, 1.0)
+    return (round(r * 255) << 16) | (round(g * 255) << 8) | round(b * 255)
+
+
+def info_glyph_colour(kind, x, y):
+    """The glyph's colour at (x, y) of its 12 x 12 square, None for the face."""
+    if kind == "TL":
+        return 0x000000 if INFO_CORNER_GLYPH[y][x] == "k" else None
+    if kind == "BR":
+        return 0x000000 if INFO_CORNER_GLYPH[11 - y][11 - x] == "k" else None
+    if kind == "HSV":
+        # Hue across the top band, then grey to red (saturation), then black
+        # to red (value).
+        band, t = y // 4, x / 11
+        if y % 4 == 3:
+            return None
+        if band == 0:
+            return hue_colour(x / 12)
+        level = round(t * 255)
+        if band == 1:
+            return 0xFF0000 | (((255 - level) * 0x80 // 255) * 0x0101)
+        return level << 16
+    # RGB: three bars.
+    for left, colour in ((0, 0xD02020), (4, 0x20A020), (8, 0x2040D0)):
+        if left <= x < left + 3 and y >= 1:
+            return colour
+    return None
+
+
+def info_icon(kind):
+    size = INFO_ICON_SIZE
+    colours = {"#": 0x505050, "+": 0xF4F4F4, "=": 0xD8D8D8, "-": 0x909090}
+
+    def paint(x, y):
+        if x in (0, size - 1) or y in (0, size - 1):
+            return colours["#"]
+        if 2 <= x < 14 and 2 <= y < 14:
+            glyph = info_glyph_colour(kind, x - 2, y - 2)
+            if glyph is not None:
+                return glyph
+        if x == 1 or y == 1:
+            return colours["+"]
+        if x == size - 2 or y == size - 2:
+            return colours["-"]
+        return colours["="]
+    return struct.pack(">4h", 0, 0, size, size) + icon(size, size, paint)[4:]
+
+
 def info_palette():
     """The Info palette (record 40; Window > Palettes > Info shows and hides
     it): the document's preview and its size and resolution side
     by side, then the pointer's position and the dragged rectangle's size,
     then its corners (or, with the dropper, the current colour's HSV and
-    RGB). Each pane is drawn by the read-out bound to its data source."""
-    panes = [((4, 4, 84, 84), "Info Preview"), ((4, 88, 84, 196), "Info Docinfo"),
-             ((88, 4, 124, 98), "Info XY"), ((88, 102, 124, 196), "Info WH"),
-             ((128, 4, 172, 98), "Info TL"), ((128, 102, 172, 196), "Info BR")]
+    RGB). Each pane is drawn by the read-out bound to its data source. Left
+    of the corner panes two icons each, the corner's above the colour's: the
+    one that tells what the pane shows is bright, the other dimmed.
+    The document's details are eight lines of the label font: their pane
+    is tall enough for the last to show whole."""
+    panes = [((4, 4, 100, 84), "Info Preview"), ((4, 88, 100, 196), "Info Docinfo"),
+             ((104, 4, 140, 98), "Info XY"), ((104, 102, 140, 196), "Info WH"),
+             ((144, 24, 188, 98), "Info TL"), ((144, 122, 188, 196), "Info BR")]
     objects = [drawn_rect(4001 + i, rect, source, source) for i, (rect, source) in enumerate(panes)]
-    return [simple_palette(40, "Info", 200, 176, objects)]
+    icons = [(361, "HSV", (168, 4), "Info HSV Icon"), (362, "RGB", (168, 102), "Info RGB Icon"),
+             (363, "BR", (148, 102), "Info BR Icon"), (364, "TL", (148, 4), "Info TL Icon")]
+    pictures = []
+    for i, (picture, kind, (top, left), source) in enumerate(icons):
+        rect = (top, left, top + INFO_ICON_SIZE, left + INFO_ICON_SIZE)
+        objects.append(program_rect(4007 + i, rect, picture, source))
+        pictures.append((b"Z7PC", picture, info_icon(kind)))
+    return [simple_palette(40, "Info", 200, 192, objects)] + pictures
 
 
 def script_palette():

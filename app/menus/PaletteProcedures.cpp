@@ -307,7 +307,8 @@ ProcedureTable<RectDrawProc>& rect_program_draw_table() {
       ProcedureNames::kDataSource,
       {"Background Color", "Brush Dab Preview", "Current Color", "Current Grad", "Linear Grad",
        "Current Paper", "Current Pattern", "Current Weave", "Fill With", "Flat Color",
-       "Current Color 2", "Mask Color", "Variable Color"});
+       "Current Color 2", "Mask Color", "Variable Color", "Info HSV Icon", "Info RGB Icon",
+       "Info BR Icon", "Info TL Icon"});
   return t;
 }
 

@@ -89,6 +89,11 @@ const std::vector<legacy_palette*>& legacy_palette_list() {
 }
 
 legacy_palette* palette_holding_object(int16_t object_id) {
+  if (const score_card_object* card = get_palette_object_by_id(object_id);
+      card != nullptr && card->palette() != nullptr)
+    return card->palette();
+  // A palette read from one record is the root object of its own id.
+  if (legacy_palette* own = get_palette_record(object_id); own != nullptr) return own;
   for (legacy_palette* p : table().in_order) {
     if (std::find(p->object_ids.begin(), p->object_ids.end(), object_id) != p->object_ids.end())
       return p;

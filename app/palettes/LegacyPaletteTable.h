@@ -94,7 +94,10 @@ void redraw_palette_objects(legacy_palette* palette);
 int16_t legacy_palette_table_size();
 // Every record, in the order added.
 const std::vector<legacy_palette*>& legacy_palette_list();
-// The palette that holds palette object `object_id`; null for none.
+// The palette that holds palette object `object_id`: the window of the
+// card (section) of that id, else the palette of that id (a palette read
+// from one record is its own root object), else one that lists the id
+// among its objects; null for none.
 legacy_palette* palette_holding_object(int16_t object_id);
 
 // When forced, or when the window's visibility differs from `show`: shows

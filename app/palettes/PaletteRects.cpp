@@ -14,6 +14,8 @@
 #include "app/palettes/Shading.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/window.h"
@@ -136,10 +138,12 @@ void rect_program_object::read_record(std::span<const uint8_t> stored) {
   take_field(command_, p + 72);
   take_field(data_source, p + 136);
   take_field(draw_source, p + 200);
+  named_picture = false;
   if (picture_id == -1) {
     make_picture();
   } else {
     picture.fetch_picture(picture_id);
+    named_picture = bool(picture);
     if (!picture) {
       show_alert(kNoPictureAlert);
       return;
@@ -149,7 +153,16 @@ void rect_program_object::read_record(std::span<const uint8_t> stored) {
 }
 
 void rect_program_object::write_record(std::vector<uint8_t>& out) const {
-  append_be16(out, -1);
+  // A picture of the procedure's own is made anew on reading; one the
+  // record named goes into the file being packed, under its id (kept as
+  // read when no file is open to take it).
+  int16_t picture_id = -1;
+  if (named_picture) {
+    picture_id = picture.id();
+    if (ResourceMapOf(CurResFile()) != nullptr)
+      picture_id = picture.store_picture(counted_text(name, sizeof name));
+  }
+  append_be16(out, picture_id);
   append_be16(out, handler_id);
   out.push_back(flag_a);
   out.push_back(flag_b);

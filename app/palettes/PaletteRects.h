@@ -86,7 +86,9 @@ class rect_program_object : public palette_obj_base {
   // A record naming a 'Z7PC' picture uses it; one that is missing shows
   // alert 11 and leaves the object without its listener.
   void read_record(std::span<const uint8_t> stored) override;
-  // The picture is not stored: its id is written as -1.
+  // A picture the procedure renders is not stored: its id is written as
+  // -1. One the record named is stored into the current resource file (the
+  // file being packed) under its id, which is written.
   void write_record(std::vector<uint8_t>& out) const override;
   bool draw(PaletteDrawTarget& target, const QDRect& area, int16_t phase) override;
   bool click(const bw::platform::EventRecord& event, int32_t h, int32_t v) override;
@@ -99,9 +101,15 @@ class rect_program_object : public palette_obj_base {
 
   void SetEnabled(bool enabled, bool now) override;
   bool IsDisabled() const override { return disabled; }
-  // The procedure reads the value itself: a value only redraws.
+  // The procedure reads the value itself: a value only redraws. A short
+  // value is kept as the object's state word, which its procedure may read
+  // (GetShortValue) to choose how the picture shows.
   void SetBoolValue(bool, int32_t now) override { redraw(now != 0); }
-  void SetShortValue(int16_t, int32_t now) override { redraw(now != 0); }
+  void SetShortValue(int16_t value, int32_t now) override {
+    state_word = value;
+    redraw(now != 0);
+  }
+  int16_t GetShortValue() override { return state_word; }
   void SetFixedValue(int32_t, int32_t now) override { redraw(now != 0); }
   void SetStringValue(const unsigned char*, int32_t now) override { redraw(now != 0); }
 
@@ -111,10 +119,16 @@ class rect_program_object : public palette_obj_base {
   // A picture of the object's size, made anew (after a move or read).
   void make_picture();
 
-  PalettePicture picture;
+  // Mutable: writing the record stores a named picture and keeps its id.
+  mutable PalettePicture picture;
+  // Whether the picture is the one the record named, read (else the
+  // procedure renders one; a missing one is written as -1 again).
+  bool named_picture = false;
   int16_t handler_id = -1;
   uint8_t flag_a = 0, flag_b = 0, flag_d = 0;
   bool disabled = false;
+  // Not stored: a palette read anew starts at 0.
+  int16_t state_word = 0;
   uint8_t help_text[64] = {};
   uint8_t command_[64] = {};
   uint8_t data_source[64] = {};

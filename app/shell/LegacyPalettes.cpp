@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/framework/Object.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/menus/CommandConditions.h"
@@ -492,8 +493,12 @@ bool load_compiled_palettes(ResFileRefNum file) {
   }
   if (count > 0) {
     // Whatever the palettes' objects chose while they were made, the
-    // toolbox starts with the brush.
-    Quarn::Brushwerk::Tools::choose_tool(kBrushToolId);
+    // toolbox starts with the brush. The objects just read follow the tool
+    // (the Info palette's icons) even when the brush was current already.
+    if (get_current_tool_id() == kBrushToolId)
+      Quarn::Brushwerk::Tools::tool_chosen();
+    else
+      Quarn::Brushwerk::Tools::choose_tool(kBrushToolId);
     const std::vector<uint8_t>& kept = default_palette_layout();
     if (kept.size() > layout_header::kPalettesHidden)
       Quarn::Brushwerk::Menus::menu_flags().palettes_hidden =

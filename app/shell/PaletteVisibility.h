@@ -39,7 +39,8 @@ struct window_object;
 
 // The first palette placed in columns by the default arrangement.
 inline constexpr int16_t kFirstColumnPaletteId = 6;
-// The palette objects whose palettes the default arrangement hides.
+// The palette objects whose palettes the default arrangement hides (40 is
+// the Info palette; the others are not shipped).
 inline constexpr int16_t kHiddenByDefaultObjects[] = {12, 40, 44};
 // The band under the display's top that the bars take when palette 3 is
 // missing: the toolbox goes one pixel below it.

@@ -365,6 +365,13 @@ void set_icon_state(int16_t id, int16_t word) {
     first->SetShortValue(word, 0);
 }
 
+// An icon element shows its picture bright while its state word is 0 and
+// dimmed at -1: the pane beside it reads the other quantity.
+void draw_icon(palette_obj* object, const QDRect&, int16_t phase, bool* dim) {
+  if (phase == kPalettePixelPhase && dim != nullptr && object != nullptr)
+    *dim = object->GetShortValue() == -1;
+}
+
 // What the panes show changed: the document (a view set up, one released,
 // a change marked) or the current colour.
 void document_shown(canvas*) {
@@ -507,6 +514,9 @@ void register_info_palette() {
   draw.bind("Info WH", &ipd::draw_wh);
   draw.bind("Info TL", &ipd::draw_tl);
   draw.bind("Info BR", &ipd::draw_br);
+  auto& icons = menus::rect_program_draw_table();
+  for (const char* name : {"Info HSV Icon", "Info RGB Icon", "Info BR Icon", "Info TL Icon"})
+    icons.bind(name, &ipd::draw_icon);
   Quarn::Brushwerk::Tools::tool_chosen.connect(&refresh_info_palette);
   canvas_view_changed.connect(&ipd::document_shown);
   document_released.connect(&ipd::document_shown);

@@ -438,7 +438,8 @@ TEST_F(PaletteLayouts, TheShippedPalettesComeBackWhereThePainterLeftThem) {
   for (int16_t id : shipped) {
     SCOPED_TRACE(id);
     ASSERT_NE(get_palette_record(id), nullptr);
-    EXPECT_TRUE(pf::IsWindowVisible(get_palette_record(id)->window));
+    // The default arrangement leaves the Info palette for the Window menu.
+    EXPECT_EQ(pf::IsWindowVisible(get_palette_record(id)->window), id != 40);
     const pf::RegionRect s = structure_of(id);
     EXPECT_GE(s.top, pf::kMenuBarHeight);
     EXPECT_GE(s.left, 0);
@@ -476,7 +477,8 @@ TEST_F(PaletteLayouts, TheShippedPalettesComeBackWhereThePainterLeftThem) {
     EXPECT_EQ(s.top, want.top);
     EXPECT_EQ(s.right, want.right);
     EXPECT_EQ(s.bottom, want.bottom);
-    EXPECT_EQ(pf::IsWindowVisible(get_palette_record(shipped[i])->window), shipped[i] != 7);
+    EXPECT_EQ(pf::IsWindowVisible(get_palette_record(shipped[i])->window),
+              shipped[i] != 7 && shipped[i] != 40);
   }
   EXPECT_EQ(structure_of(6).left, 500);
   EXPECT_EQ(structure_of(6).top, 300);

@@ -177,6 +177,22 @@ TEST_F(Palettes, WithoutThePropertyBarTheToolboxGoesBelowTheBand) {
   EXPECT_TRUE(visible(toolbox));
 }
 
+// Object 40 is the root of the palette read from record 40 (the Info
+// palette): the default arrangement hides it as it stands, with no list of
+// object ids of its own; the palettes beside it stay shown.
+TEST_F(Palettes, TheDefaultArrangementHidesThePaletteOfAHiddenObjectsOwnId) {
+  legacy_palette* toolbox = palette(kToolboxPaletteId, 400, 400, 60, 300);
+  legacy_palette* info = palette(40, 600, 400);
+  legacy_palette* other = palette(41, 700, 400);
+  ASSERT_TRUE(info->object_ids.empty());
+  EXPECT_EQ(palette_holding_object(40), info);
+  EXPECT_EQ(palette_holding_object(12), nullptr);
+  show_legacy_palettes(0, nullptr);
+  EXPECT_FALSE(visible(info));
+  EXPECT_TRUE(visible(other));
+  EXPECT_TRUE(visible(toolbox));
+}
+
 TEST_F(Palettes, MovingSnapsWithinSixteenPixelsButSizingDoesNot) {
   legacy_palette* anchor = palette(6, 100, 200, 100, 100);
   struct Case {

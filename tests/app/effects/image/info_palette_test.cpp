@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
@@ -16,13 +20,21 @@
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/palettes/CompiledPalette.h"
+#include "app/palettes/PaletteRects.h"
+#include "app/palettes/SelectorDrawing.h"
+#include "app/palettes/palettes_wiring.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/ToolChoice.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/VXFlippers.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/os/clock.h"
 #include "platform/os/seams.h"
 #include "platform/toolbox/events.h"
 #include "rip/PicDB.h"
 #include "support/data_source_log.h"
+#include "support/test_env.h"
 
 namespace info_palette_test {
 namespace {
@@ -165,6 +177,125 @@ TEST_F(InfoPalette, ThePagePreviewShowsThePrintedSizeCentred) {
   EXPECT_NEAR(fit.image.bottom - fit.image.top, (page.bottom - page.top) / 2.0, 1.0);
   EXPECT_EQ(fximage::info_page_layout_rects(nullptr, pane, pane, letter, false).paper.bottom, 0);
   release_picture(doc);
+}
+
+// The Info palette as shipped: record 40 of the application's resources,
+// read as start-up reads it.
+class ShippedInfoPalette : public InfoPalette {
+ protected:
+  void SetUp() override {
+    InfoPalette::SetUp();
+    install_palettes_services();
+    InstallResourceFlippers();
+    const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+    const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+    ASSERT_GT(file, 0);
+    UseResFile(file);
+    TVXResource* r = nullptr;
+    TVXResourceMap* map = ResourceMapOf(file);
+    ASSERT_TRUE(map != nullptr && map->Get(kCompiledPaletteType, 40, &r, true) == kVXNoErr &&
+                r != nullptr);
+    const auto* data = static_cast<const uint8_t*>(r->Data());
+    const std::vector<uint8_t> bytes(data, data + r->Size());
+    r->Release();
+    // The icons' pictures are read from the file with the record.
+    Result<std::unique_ptr<compiled_palette>> read = read_compiled_palette(bytes);
+    CloseResFile(file);
+    ASSERT_TRUE(read.ok()) << read.status().detail;
+    palette_ = std::move(read.value());
+    for (const auto& o : palette_->objects) {
+      if (auto* icon = dynamic_cast<palettes::rect_program_object*>(o.get()))
+        by_source_[counted_text(icon->data_source, sizeof icon->data_source)] = icon;
+      if (auto* pane = dynamic_cast<palettes::quickdraw_rect_object*>(o.get()))
+        by_source_[counted_text(pane->data_source, sizeof pane->data_source)] = pane;
+    }
+  }
+  void TearDown() override {
+    palette_.reset();
+    reset_palettes_for_tests();
+    ResetResourceFlippers();
+    InfoPalette::TearDown();
+  }
+  // The object's pixels as the palette window's buffer gets them, over
+  // white.
+  std::vector<uint32_t> drawn(palette_obj_base* object) {
+    const QDRect b = object->bounds();
+    bw::platform::Surface buffer(200, 200);
+    std::fill_n(buffer.pixels(), 200 * 200, 0xFFFFFFu);
+    PaletteDrawTarget target{&buffer, 0, 0};
+    object->draw(target, {0, 0, 200, 200}, kPalettePixelPhase);
+    std::vector<uint32_t> out;
+    for (int32_t y = b.top; y < b.bottom; ++y)
+      for (int32_t x = b.left; x < b.right; ++x) out.push_back(buffer.pixel(x, y) & 0xFFFFFF);
+    return out;
+  }
+  std::unique_ptr<compiled_palette> palette_;
+  std::map<std::string, palette_obj_base*> by_source_;
+};
+
+// Each pane's pair of icons: the corner's and the colour's. With the
+// dropper the colour icons show bright and the corner icons dimmed; with a
+// corner tool the other way round.
+TEST_F(ShippedInfoPalette, ItsIconsChangeWithTheDropper) {
+  const char* names[] = {"Info HSV Icon", "Info RGB Icon", "Info BR Icon", "Info TL Icon"};
+  std::map<std::string, std::vector<uint32_t>> bright;
+  g_tool = 4;
+  Quarn::Brushwerk::Tools::tool_chosen();
+  for (const char* name : {"Info BR Icon", "Info TL Icon"}) {
+    ASSERT_TRUE(by_source_.count(name)) << name << " is not in the palette";
+    bright[name] = drawn(by_source_[name]);
+  }
+  g_tool = 29;
+  Quarn::Brushwerk::Tools::tool_chosen();
+  for (const char* name : {"Info HSV Icon", "Info RGB Icon"}) {
+    ASSERT_TRUE(by_source_.count(name)) << name << " is not in the palette";
+    bright[name] = drawn(by_source_[name]);
+  }
+  for (int16_t id = 361; id <= 364; ++id) {
+    const std::string name = names[id - 361];
+    SCOPED_TRACE(name);
+    palette_obj_base* icon = by_source_[name];
+    // The element registered under the id is the palette's own.
+    EXPECT_EQ(next_data_source_listener(nullptr, id), icon);
+    const bool colour = id <= 362;
+    EXPECT_EQ(icon->GetShortValue(), colour ? 0 : -1);
+    const std::vector<uint32_t> now = drawn(icon);
+    // A picture of its own: not the white of a missing one.
+    EXPECT_NE(std::count(bright[name].begin(), bright[name].end(), 0xFFFFFFu),
+              int64_t(bright[name].size()));
+    if (colour)
+      EXPECT_EQ(now, bright[name]);
+    else
+      EXPECT_NE(now, bright[name]) << "a dimmed icon looks as a bright one";
+  }
+  g_tool = 4;
+  Quarn::Brushwerk::Tools::tool_chosen();
+  EXPECT_EQ(drawn(by_source_["Info TL Icon"]), bright["Info TL Icon"]);
+  EXPECT_NE(drawn(by_source_["Info HSV Icon"]), bright["Info HSV Icon"]);
+}
+
+// A pane's lines are (label font height - 2) apart, their text raised 2
+// pixels, and the font's ink runs a pixel past each line's box: a pane too
+// short for its lines cuts the last one (the resolution did).
+TEST_F(ShippedInfoPalette, EveryTextPaneHoldsItsLinesWhole) {
+  unsigned char w[2] = {1, 'W'};
+  const int32_t line = palettes::theme_text_width(w, palettes::kThemeLabelFont).height - 2;
+  ASSERT_GT(line, 0);
+  // The document's details: three labels with two values each (or one and
+  // an empty line); the others two or three lines.
+  const std::pair<const char*, int32_t> panes[] = {
+      {"Info Docinfo", 8}, {"Info XY", 2}, {"Info WH", 2}, {"Info TL", 3}, {"Info BR", 3}};
+  for (const auto& [name, lines] : panes) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(by_source_.count(name));
+    const QDRect r = by_source_[name]->bounds();
+    const int32_t height = r.bottom - r.top;
+    ASSERT_LT(lines * line, height);
+    const int32_t first_ink = r.top + (height - lines * line) / 2 - 2 - 1;
+    const int32_t last_ink = r.top + (height - lines * line) / 2 + lines * line - 2 + 1;
+    EXPECT_GE(first_ink, r.top);
+    EXPECT_LE(last_ink, r.bottom);
+  }
 }
 
 }  // namespace
