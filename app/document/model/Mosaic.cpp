@@ -326,19 +326,62 @@ void translate_mosaic(canvas* c, int32_t dx, int32_t dy) {
   }
 }
 
-void free_mosaic_lists(canvas* c) {
-  ListLinks* tiles = &c->mosaic_lists[kMosaicTileRing];
+void free_mosaic_rings(ListLinks rings[2]) {
+  ListLinks* tiles = &rings[kMosaicTileRing];
   while (!list_is_empty(tiles)) {
     ListLinks* l = tiles->next;
     list_remove(l);
     vlr_free_record(tile_of(l));
   }
-  ListLinks* styles = &c->mosaic_lists[kMosaicStyleRing];
+  ListLinks* styles = &rings[kMosaicStyleRing];
   while (!list_is_empty(styles)) {
     ListLinks* l = styles->next;
     list_remove(l);
     mosaic_free(l);
   }
+}
+
+bool copy_mosaic_rings(const canvas* c, ListLinks rings[2]) {
+  list_init(&rings[kMosaicTileRing]);
+  list_init(&rings[kMosaicStyleRing]);
+  const ListLinks* tiles = &c->mosaic_lists[kMosaicTileRing];
+  for (const ListLinks* l = tiles->next; l != tiles; l = l->next) {
+    const MosaicTile* from = reinterpret_cast<const MosaicTile*>(l);
+    MosaicTile* copy = vlr_new_record();
+    if (copy == nullptr) {
+      free_mosaic_rings(rings);
+      return false;
+    }
+    copy->colour = from->colour;
+    copy->style_id = from->style_id;
+    copy->flags = from->flags;
+    list_insert_after(rings[kMosaicTileRing].previous, &copy->links);
+    copy->shape = from->shape != nullptr ? copy_tile_polygon(from->shape) : nullptr;
+    copy->outline = from->outline != nullptr ? copy_tile_polygon(from->outline) : nullptr;
+    if ((from->shape != nullptr && copy->shape == nullptr) ||
+        (from->outline != nullptr && copy->outline == nullptr)) {
+      free_mosaic_rings(rings);
+      return false;
+    }
+  }
+  const ListLinks* styles = &c->mosaic_lists[kMosaicStyleRing];
+  for (const ListLinks* l = styles->next; l != styles; l = l->next) {
+    TileStyle* copy = vlr_new_style_record();
+    if (copy == nullptr) {
+      free_mosaic_rings(rings);
+      return false;
+    }
+    const TileStyle* from = reinterpret_cast<const TileStyle*>(l);
+    copy->id = from->id;
+    copy->reserved = from->reserved;
+    std::copy(from->values, from->values + kTileStyleValues, copy->values);
+    list_insert_after(rings[kMosaicStyleRing].previous, &copy->links);
+  }
+  return true;
+}
+
+void free_mosaic_lists(canvas* c) {
+  free_mosaic_rings(c->mosaic_lists);
   if (c->mosaic_coverage != nullptr) FreeTilePicture(c->mosaic_coverage);
   c->mosaic_coverage = nullptr;
 }

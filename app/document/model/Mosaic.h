@@ -128,6 +128,14 @@ void translate_tile_polygon(TilePolygon* p, int32_t dx, int32_t dy);
 // Every tile's shape and outline moved by (dx, dy) (16.16): the canvas grew
 // or shrank at its top or left, and the tiles keep their place on the image.
 void translate_mosaic(canvas* c, int32_t dx, int32_t dy);
+// The canvas's tile ring (with the tiles' polygons) and style ring copied
+// into `rings` (two list heads, set up here), in their order: what a
+// rescale changes, kept whole for its undo. False, with both rings left
+// empty, when the store is full.
+bool copy_mosaic_rings(const canvas* c, ListLinks rings[2]);
+// Frees the records of rings made by copy_mosaic_rings (or taken from a
+// canvas); the rings are left empty.
+void free_mosaic_rings(ListLinks rings[2]);
 // Tiles, styles and the coverage picture go; the rings are left empty.
 void free_mosaic_lists(canvas* c);
 

@@ -9,6 +9,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterKinds.h"
+#include "app/document/model/Mosaic.h"
 #include "app/document/model/MosaicEdit.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
@@ -185,6 +186,8 @@ void base_undo_stack_entry::redo(ListLinks* list) {
 UndoSnapshotItem::UndoSnapshotItem() {
   list_init(&friskets);
   list_init(&annotations);
+  list_init(&mosaic[0]);
+  list_init(&mosaic[1]);
 }
 
 void UndoSnapshotItem::keep_geometry_of(const picture& p) {
@@ -205,6 +208,7 @@ void free_undo_snapshot_item(UndoSnapshotItem* item) {
     list_remove(a);
     delete reinterpret_cast<PictureAnnotation*>(a);
   }
+  free_mosaic_rings(item->mosaic);
   delete item;
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "BrushEngine/dabs/WetPaint.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UndoKinds.h"
@@ -249,6 +250,15 @@ struct UndoSnapshotItem {
   // view's centre), which scales with the picture; exchanged by the resize.
   bool view_kept = false;
   LongPoint view_centre{0, 0};
+  // A resized canvas's mosaic (its tile and style rings, owned), whose
+  // polygons and sizes scale with it; exchanged only when the flag is set.
+  bool mosaic_kept = false;
+  ListLinks mosaic[2];
+  // A resized picture's wet-paint record (where its wet paint lies), which
+  // the resize finds again over the new planes; exchanged only when the
+  // flag is set.
+  bool wet_area_kept = false;
+  WetPaintRecord wet_area;
 
   UndoSnapshotItem();
   // Takes the picture's size and placement (height, width, content and
@@ -257,7 +267,7 @@ struct UndoSnapshotItem {
 };
 
 // Frees a snapshot item taken off its list, with its friskets and the
-// annotations it owns.
+// annotations and mosaic it owns.
 void free_undo_snapshot_item(UndoSnapshotItem* item);
 
 // A snapshot of a shape's outline (points) or attributes, in the shape

@@ -582,6 +582,12 @@ void swap_snapshot_item(UndoSnapshotItem* item) {
   if (item->annotations_kept) swap_lists(&p->annotations, &item->annotations);
   if (auto* c = dynamic_cast<canvas*>(p); c != nullptr && item->view_kept)
     std::swap(c->picture_centre, item->view_centre);
+  if (item->wet_area_kept && p->wet_paint_state != nullptr)
+    std::swap(*p->wet_paint_state, item->wet_area);
+  if (auto* c = dynamic_cast<canvas*>(p); c != nullptr && item->mosaic_kept) {
+    swap_lists(&c->mosaic_lists[0], &item->mosaic[0]);
+    swap_lists(&c->mosaic_lists[1], &item->mosaic[1]);
+  }
   if (auto* c = dynamic_cast<canvas*>(p); c != nullptr && item->grids_kept) {
     std::swap(c->grid_settings, item->golden_grid);
     std::swap(layout_grid(c), item->layout_grid);

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "BrushEngine/dabs/WetPaint.h"
 #include "app/document/layers/DynamicLayerConfirm.h"
 #include "app/document/model/Annotations.h"
 #include "app/document/model/CanvasMargin.h"
@@ -12,6 +13,7 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
+#include "app/document/model/Mosaic.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UndoKinds.h"
@@ -185,16 +187,18 @@ Status resize_planes(picture* p, double scale, bool watercolour, Records* record
                           float(pass) / float(passes), step);
     ++pass;
   }
+  // A canvas's mosaic tiles are vector data over it: they scale with it,
+  // and the undo keeps them whole (the scaling does not run backwards
+  // exactly).
+  auto* tiled = dynamic_cast<canvas*>(p);
+  if (tiled != nullptr && list_is_empty(&tiled->mosaic_lists[kMosaicTileRing]) &&
+      list_is_empty(&tiled->mosaic_lists[kMosaicStyleRing]))
+    tiled = nullptr;
   if (!done ||
       (!list_is_empty(&p->friskets) && !copy_frisket_list(&item->friskets, &p->friskets)) ||
-      !copy_annotation_list(&item->annotations, &p->annotations)) {
-    free_frisket_list(&item->friskets);
-    while (!list_is_empty(&item->annotations)) {
-      ListLinks* a = item->annotations.next;
-      list_remove(a);
-      delete reinterpret_cast<PictureAnnotation*>(a);
-    }
-    delete item;
+      !copy_annotation_list(&item->annotations, &p->annotations) ||
+      (tiled != nullptr && !copy_mosaic_rings(tiled, item->mosaic))) {
+    free_undo_snapshot_item(item);
     return out_of_memory();
   }
   item->target = p;
@@ -204,6 +208,12 @@ Status resize_planes(picture* p, double scale, bool watercolour, Records* record
   }
   item->keep_geometry_of(*p);
   item->annotations_kept = true;
+  // Where the wet paint lies is found again over the resized plane, as a
+  // rotation does; the old place goes back with the old planes.
+  if (p->wet_paint_state != nullptr) {
+    copy_wet_area(&item->wet_area, p->wet_paint_state);
+    item->wet_area_kept = true;
+  }
   const int32_t factor = fixed_factor(scale);
   if (auto* document = dynamic_cast<canvas*>(p); document != nullptr) {
     // The view keeps showing the same part of the picture.
@@ -212,6 +222,10 @@ Status resize_planes(picture* p, double scale, bool watercolour, Records* record
     const auto by = [factor](int32_t v) { return int32_t((int64_t(v) * factor) / 65536); };
     document->picture_centre =
         LongPoint{by(document->picture_centre.x), by(document->picture_centre.y)};
+    if (tiled != nullptr) {
+      item->mosaic_kept = true;
+      scale_mosaic(document, rows, cols, new_rows, new_cols);
+    }
   }
   records->keep(item);
   p->height = new_rows;
@@ -221,6 +235,8 @@ Status resize_planes(picture* p, double scale, bool watercolour, Records* record
   if (!list_is_empty(&p->friskets))
     transform_frisket_list(&p->friskets, LongPoint{0, 0}, factor, factor, LongPoint{0, 0});
   scale_annotations(p, rows, cols, new_rows, new_cols);
+  if (p->wet_paint_state != nullptr && p->wet_paint_plane.IsValid())
+    wet_paint_bounds(p->wet_paint_state, p);
   return Status::success();
 }
 

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/dabs/WetPaint.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/Mosaic.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UndoKinds.h"
@@ -180,6 +182,93 @@ TEST_F(ResizeImage, OneUndoGivesBackEveryPlaneExactly) {
   EXPECT_EQ(c->picture_centre.x, (30 << 16) + 0xC000);
   EXPECT_EQ(channel->width, 60);
   EXPECT_EQ(read_plane(c->colour_plane, 45, 60), canvas_after);
+}
+
+// A tile's shape and outline, its style's sizes: the mosaic as stored.
+std::vector<int32_t> mosaic_of(const canvas* c) {
+  std::vector<int32_t> out;
+  const ListLinks* tiles = &c->mosaic_lists[kMosaicTileRing];
+  for (const ListLinks* l = tiles->next; l != tiles; l = l->next) {
+    const auto* t = reinterpret_cast<const MosaicTile*>(l);
+    for (const TilePolygon* p : {t->shape, t->outline}) {
+      out.insert(out.end(), p->bounds, p->bounds + 4);
+      for (int16_t i = 0; i <= p->n; ++i) {
+        out.push_back(tile_vertices(p)[i].x);
+        out.push_back(tile_vertices(p)[i].y);
+      }
+    }
+    out.push_back(int32_t(t->colour));
+  }
+  const ListLinks* styles = &c->mosaic_lists[kMosaicStyleRing];
+  for (const ListLinks* l = styles->next; l != styles; l = l->next) {
+    const auto* s = reinterpret_cast<const TileStyle*>(l);
+    out.insert(out.end(), s->values, s->values + kTileStyleValues);
+  }
+  return out;
+}
+
+// The mosaic's tiles are vector data over the canvas: they scale with it,
+// and Undo gives them back exactly (3/2 of 7/65536 does not scale back).
+TEST_F(ResizeImage, TheMosaicScalesWithTheCanvasAndUndoGivesItBack) {
+  reset_mosaic_for_tests();
+  canvas* c = Document(20, 30);
+  ASSERT_NE(c, nullptr);
+  MosaicTile* tile = vlr_new_record();
+  ASSERT_NE(tile, nullptr);
+  tile->colour = 0x336699;
+  tile->shape = vlr_new_polygon(3);
+  const TilePoint points[] = {{2 << 16, 3 << 16}, {(10 << 16) + 7, 3 << 16}, {2 << 16, 9 << 16}};
+  for (int i = 0; i < 3; ++i) tile_vertices(tile->shape)[i] = points[i];
+  tile_vertices(tile->shape)[3] = points[0];
+  polygon_compute_bounds(tile->shape);
+  tile->outline = copy_tile_polygon(tile->shape);
+  append_tile(c, tile);
+  const int32_t values[kTileStyleValues] = {10 << 16, 8 << 16, 1 << 15, 2 << 16, 0, 0, 0, 0};
+  tile->style_id = find_or_add_tile_style(c, values);
+  const std::vector<int32_t> before = mosaic_of(c);
+
+  ASSERT_TRUE(fximage::resize_image_document(1.5).ok());
+  const std::vector<int32_t> after = mosaic_of(c);
+  const TilePoint* v = tile_vertices(tile_of(c->mosaic_lists[kMosaicTileRing].next)->shape);
+  EXPECT_EQ(v[0].x, 3 << 16);
+  EXPECT_EQ(v[2].y, (13 << 16) + 0x8000);
+  EXPECT_EQ(style_of(c->mosaic_lists[kMosaicStyleRing].next)->values[kStyleWidth], 15 << 16);
+
+  undo_command(false);
+  EXPECT_EQ(mosaic_of(c), before);
+  redo_command();
+  EXPECT_EQ(mosaic_of(c), after);
+}
+
+// Where a layer's wet paint lies follows the resize (the drying and the
+// display read only that far), and Undo puts it back with the old plane.
+TEST_F(ResizeImage, TheWetPaintsPlaceFollowsTheResizeAndItsUndo) {
+  canvas* c = Document(20, 24);
+  ASSERT_NE(c, nullptr);
+  layer* l = AddLayer(c, 0, 0, 10, 12);
+  l->wet_paint_state = new WetPaintRecord;
+  create_wet_planes(l->wet_paint_state, l, true);
+  ASSERT_TRUE(l->wet_paint_plane.IsValid());
+  const uint32_t wet[2] = {0x00808080u, 0x00808080u};
+  for (int32_t y = 2; y < 4; ++y) WritePictureRow(l->wet_paint_plane.GetPicture(), y, 4, 2, wet);
+  wet_paint_bounds(l->wet_paint_state, l);
+  const WetPaintRecord before = *l->wet_paint_state;
+  ASSERT_EQ(before.dry, 0);
+  ASSERT_EQ(sides(before.bounds), (std::vector<int16_t>{2, 4, 3, 5}));
+
+  ASSERT_TRUE(fximage::resize_image_document(0.5).ok());
+  const QDRect after = l->wet_paint_state->bounds;
+  EXPECT_EQ(l->wet_paint_state->dry, 0);
+  EXPECT_LE(after.bottom, l->height - 1);
+  EXPECT_LE(after.right, l->width - 1);
+  EXPECT_LE(after.top, 1);  // rows 2-3 of 10 are row 1 of 5
+  EXPECT_GE(after.bottom, 1);
+
+  undo_command(false);
+  EXPECT_EQ(sides(l->wet_paint_state->bounds), sides(before.bounds));
+  EXPECT_EQ(l->wet_paint_state->dry, before.dry);
+  redo_command();
+  EXPECT_EQ(sides(l->wet_paint_state->bounds), sides(after));
 }
 
 // A channel five samples wide doubles to ten: three words of four a row.
