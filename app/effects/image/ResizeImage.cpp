@@ -388,6 +388,30 @@ constexpr bw::scriptcore::ScriptCommandDecl kResizeImageDecl = bw::scriptcore::s
 
 }  // namespace resize_image_detail
 
+Status scale_layer_mask(undo_stack_entry* entry, cruiser* f, double x_scale, double y_scale,
+                        const QDRect& layer_bounds) {
+  using namespace resize_image_detail;
+  LayerMask* mask = f->mask_entry;
+  if (mask == nullptr || !mask->plane.IsValid()) return Status::success();
+  Records records;
+  records.entry = entry;
+  const QDRect old_bounds = mask->layer_bounds, old_rect = mask->mask_rect;
+  const auto rows = int16_t(old_rect.bottom - old_rect.top);
+  const auto cols = int16_t(old_rect.right - old_rect.left);
+  scale_channel_rects(mask, x_scale, y_scale);
+  mask->layer_bounds = layer_bounds;
+  const auto new_rows = int16_t(mask->mask_rect.bottom - mask->mask_rect.top);
+  const auto new_cols = int16_t(mask->mask_rect.right - mask->mask_rect.left);
+  Status s = Status::success();
+  if (rows > 0 && cols > 0 && new_rows > 0 && new_cols > 0)
+    s = resize_channel(mask, rows, cols, new_rows, new_cols, &old_bounds, &old_rect, &records);
+  if (!s.ok()) {
+    mask->layer_bounds = old_bounds;
+    mask->mask_rect = old_rect;
+  }
+  return s;
+}
+
 // The layers that draw themselves are turned into pixels first; false when
 // the user declines (or they cannot be), with nothing changed.
 bool convert_plugin_layers(ListLinks* list, bool interactive) {

@@ -16,7 +16,9 @@
 
 #include "app/services/Status.h"
 
+class cruiser;
 class picture;
+class undo_stack_entry;
 class shape;
 class layer;
 struct QDRect;
@@ -68,6 +70,13 @@ struct ResizeChoice {
   bool keep_pixels = false;
 };
 Status apply_resize_choice(const ResizeChoice& choice);
+
+// A layer mask that follows its layer scaled by the two factors: its
+// rectangle scaled within the layer, its picture resampled to it, and
+// `layer_bounds` (the layer's new bounds) the bounds it fits. The old
+// picture and rectangles join the undo entry (null: none is kept).
+Status scale_layer_mask(undo_stack_entry* entry, cruiser* f, double x_scale, double y_scale,
+                        const QDRect& layer_bounds);
 
 // The plug-in layers of the list (groups recursed) turned into pixels, as
 // the commands that rework every layer's pixels need; false when the user

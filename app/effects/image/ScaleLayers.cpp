@@ -13,6 +13,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UndoKinds.h"
+#include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -156,6 +157,17 @@ Result<layer*> scale_layer_by_resampling(layer* l, double fx, double fy) {
   s->bounds = r;
   s->plane_rect =
       QDRect{s->content_v, s->content_h, int16_t(s->content_v + nh), int16_t(s->content_h + nw)};
+  // The selection outline scales with the pixels, centre on centre.
+  if (!list_is_empty(&l->friskets)) {
+    if (!copy_frisket_list(s, l)) return fail(Status::alert(kAlertOutOfMemory, kVXErrNoMemory));
+    const LongPoint from{l->content_h * 65536 + w * 32768, l->content_v * 65536 + h * 32768};
+    const LongPoint to{s->content_h * 65536 + nw * 32768, s->content_v * 65536 + nh * 32768};
+    transform_frisket_list(&s->friskets, from, int32_t(std::trunc(fx * 65536.0 + 0.5)),
+                           int32_t(std::trunc(fy * 65536.0 + 0.5)), to);
+    s->frisket_mode = l->frisket_mode;
+    s->feathered = l->feathered;
+    s->feather = l->feather;
+  }
   return s;
 }
 
@@ -248,7 +260,10 @@ Status scale_pixel_layers(canvas* doc, cruiser* current, const std::vector<cruis
                        int16_t(sb.right + dx)};
     done = replace_picture_planes(entry, l, s);
     release_layer(s);
-    if (done.ok()) fit_margin_layer(l);
+    if (done.ok()) {
+      fit_margin_layer(l);
+      done = scale_layer_mask(entry, l, fx, fy, l->bounds);
+    }
   }
   if (!done.ok()) {
     // What was scaled goes back, and no undo step is left for it.

@@ -2,9 +2,10 @@
 // the current document scaled by a horizontal and a vertical percentage.
 // Pixel layers are resampled to their new size (every plane; the wet paint
 // with its dry pixels kept from blending) and placed so that their centres
-// scale about the centre of the current layer; shapes are scaled by their
-// points about the mean centre of the selected shapes and groups. One undo
-// step gives back every plane and point.
+// scale about the centre of the current layer, their selection outlines and
+// layer masks with them; shapes are scaled by their points about the mean
+// centre of the selected shapes and groups. One undo step gives back every
+// plane, outline, mask and point.
 //
 // Each new side must lie within 1..16382: a factor that would leave any
 // selected layer outside that is refused (alert 249) before anything

@@ -14,6 +14,9 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -106,6 +109,42 @@ TEST_F(ScaleLayers, ALayerIsResampledAboutItsCentreAndOneUndoGivesItBack) {
   ASSERT_TRUE(fximage::scale_selected_layers(100, 100).ok());
   EXPECT_EQ(sides(l->bounds), (std::vector<int16_t>{100, 150, 160, 250}));
   EXPECT_EQ(content(l), before);
+}
+
+// The layer's selection outline and its mask scale with its pixels (the
+// outline centre on centre, the mask's rectangle within the layer), and
+// one Undo gives both back.
+TEST_F(ScaleLayers, TheOutlineAndTheMaskFollowTheLayer) {
+  layer* l = CurrentLayer(QDRect{100, 150, 160, 250});  // 100 x 60
+  const int32_t x0 = (150 - l->origin_h) * 65536, y0 = (100 - l->origin_v) * 65536;
+  const int32_t x1 = x0 + 100 * 65536, y1 = y0 + 60 * 65536;
+  const LongPoint corners[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  ASSERT_NE(add_outline_frisket(l, corners, TVXStringUTF8("Outline")), nullptr);
+  ASSERT_TRUE(create_layer_mask(l, l->bounds, l->bounds, 255));
+  LayerMask* mask = l->mask_entry;
+  const QDRect mask_rect = mask->mask_rect, mask_bounds = mask->layer_bounds;
+  const int16_t mask_width = mask->width, mask_height = mask->height;
+  const auto outline = [l] {
+    const int32_t* b = frisket_of(l->friskets.next)->bounds;
+    return std::vector<int32_t>{b[0], b[1], b[2], b[3]};
+  };
+  const std::vector<int32_t> outline_before = outline();
+
+  ASSERT_TRUE(fximage::scale_selected_layers(200, 50).ok());
+  ASSERT_FALSE(list_is_empty(&l->friskets));
+  const int32_t left = (l->bounds.left - l->origin_h) * 65536;
+  const int32_t top = (l->bounds.top - l->origin_v) * 65536;
+  EXPECT_EQ(outline(), (std::vector<int32_t>{left, top, left + 200 * 65536, top + 30 * 65536}));
+  EXPECT_EQ(sides(mask->mask_rect), (std::vector<int16_t>{0, 0, 30, 200}));
+  EXPECT_EQ(sides(mask->layer_bounds), sides(l->bounds));
+  EXPECT_NE(mask->width, mask_width);
+
+  undo_command(false);
+  EXPECT_EQ(outline(), outline_before);
+  EXPECT_EQ(sides(mask->mask_rect), sides(mask_rect));
+  EXPECT_EQ(sides(mask->layer_bounds), sides(mask_bounds));
+  EXPECT_EQ(mask->width, mask_width);
+  EXPECT_EQ(mask->height, mask_height);
 }
 
 TEST_F(ScaleLayers, AResultBeyondTheLargestSideIsRefused) {
