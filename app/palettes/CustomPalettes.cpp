@@ -696,7 +696,13 @@ void toggle_custom_palette(score_card_object* palette) {
   } else {
     const bool shown =
         !palette->hidden && record->window != nullptr && pf::IsWindowVisible(record->window);
-    palette->hidden = false;
+    // A palette sharing its window with others goes alone; the last shown
+    // one takes the window with it.
+    if (shown && hide_card_in_shared_drawer(palette)) {
+      RebuildCustomPaletteMenu();
+      return;
+    }
+    if (!shown) reveal_card(record, palette);
     set_palette_record_visible(record, !shown, true, false);
   }
   RebuildCustomPaletteMenu();

@@ -531,6 +531,26 @@ void close_all_cards(legacy_palette* palette) {
   set_cards_open(palette, nullptr, false);
 }
 
+bool hide_card_in_shared_drawer(score_card_object* card) {
+  if (card == nullptr || card->palette() == nullptr) return false;
+  const std::vector<score_card_object*> cards = palette_cards(card->palette());
+  if (std::none_of(cards.begin(), cards.end(),
+                   [card](const score_card_object* c) { return c != card && !c->hidden; }))
+    return false;
+  card->hide_contents(true);
+  return true;
+}
+
+void reveal_card(legacy_palette* drawer, score_card_object* card) {
+  if (card == nullptr) return;
+  if (card->hidden) card->show_contents(false);
+  card->expand(false);
+  if (drawer == nullptr) return;
+  relayout_palette_window(drawer, true, card);
+  update_palette_scroll_bar(drawer, true);
+  invalidate_card_palette(drawer);
+}
+
 score_card_object* get_palette_object_by_id(int32_t id) {
   return dynamic_cast<score_card_object*>(legacy_palette_entry(id));
 }

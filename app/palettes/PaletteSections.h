@@ -143,6 +143,15 @@ void open_only_card(legacy_palette* palette, score_card_object* card);
 void open_all_cards(legacy_palette* palette);
 void close_all_cards(legacy_palette* palette);
 
+// The menu's show and hide of one card. Hides `card` alone while another
+// card of its drawer stays shown (true); false, and nothing done, when it
+// is the drawer's last shown card, whose window goes instead.
+bool hide_card_in_shared_drawer(score_card_object* card);
+// Shows `card` of `drawer` again open with its contents (the close box hid
+// them with it), the drawer laid out keeping it in view; the window's own
+// visibility is the caller's.
+void reveal_card(legacy_palette* drawer, score_card_object* card);
+
 // The section at a place; null when the table holds none (or an object
 // that is not a section).
 score_card_object* get_palette_object_by_id(int32_t id);

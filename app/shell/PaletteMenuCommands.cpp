@@ -1,10 +1,8 @@
 #include "app/shell/PaletteMenuCommands.h"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandConditions.h"
@@ -20,8 +18,6 @@
 #include "app/shell/PaletteVisibility.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/toolbox/menus.h"
-#include "platform/toolbox/region.h"
-#include "platform/toolbox/window.h"
 
 namespace Quarn::Brushwerk::Shell {
 namespace palette_menu_commands_detail {
@@ -318,25 +314,12 @@ void toggle_palette(int16_t number) {
   if (section == nullptr || window == nullptr) return;
   const bool shown = !section->hidden && legacy_palette_visible(window);
   if (shown) {
-    // Another shown card keeps its drawer up: only this card goes.
-    const std::vector<score_card_object*> cards = palette_cards(window);
-    if (std::any_of(cards.begin(), cards.end(),
-                    [section](const score_card_object* c) { return c != section && !c->hidden; })) {
-      section->hide_contents(true);
-      return;
-    }
+    if (hide_card_in_shared_drawer(section)) return;
     toggle_legacy_palette(window);
     update_palette_menu_check(window->id);
     return;
   }
-  // Shown again open, its body with it: the close box hid the children
-  // together with the card.
-  if (section->hidden) section->show_contents(false);
-  section->expand(false);
-  relayout_palette_window(window, true, section);
-  update_palette_scroll_bar(window, true);
-  if (window->window != nullptr)
-    bw::platform::InvalWindowRegion(window->window, bw::platform::Region(window->window->bounds));
+  reveal_card(window, section);
   // A window shown with its section hidden has only to show the section.
   if (!legacy_palette_visible(window)) toggle_legacy_palette(window);
   update_palette_menu_check(window->id);

@@ -139,6 +139,32 @@ TEST_F(CustomPalettes, APalettesWindowScrollsItsCardsWithTheDrawersScrollBar) {
   EXPECT_GT(record->scroll_position, 0) << "the down arrow";
 }
 
+// Two palettes sharing a window: the menu hides one alone and shows it
+// again with its buttons; the last shown one takes the window with it.
+TEST_F(CustomPalettes, AMenuToggleOfAPaletteSharingAWindowLeavesTheOtherShown) {
+  score_card_object* first = CreateCustomPalette({100, 100, 164, 300}, -1, "First", 64, true);
+  score_card_object* second = CreateCustomPalette({300, 100, 364, 300}, -1, "Second", 64, true);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(AddMenuCommandButton(second, "Save", "Save", "MenuFile|Save"), nullptr);
+  legacy_palette* shared = first->palette();
+  ASSERT_TRUE(move_card_to(second, first, false, QDRect{0, 0, 0, 0}));
+  dispose_emptied_drawers();
+  ASSERT_EQ(second->palette(), shared);
+
+  toggle_custom_palette(second);
+  EXPECT_TRUE(second->hidden);
+  EXPECT_FALSE(first->hidden);
+  EXPECT_TRUE(pf::IsWindowVisible(shared->window));
+  toggle_custom_palette(second);
+  EXPECT_FALSE(second->hidden);
+  EXPECT_EQ(second->children.at(0)->state_id, 0) << "its button with it";
+  toggle_custom_palette(first);
+  toggle_custom_palette(second);
+  EXPECT_FALSE(pf::IsWindowVisible(shared->window)) << "the last shown one";
+  DeleteAllCustomPalettes();
+}
+
 TEST_F(CustomPalettes, ADropOnAnOccupiedCellTakesTheNextFreeColumnOfItsRow) {
   DropLibraryItemOnPalette(300, 400, &papers, 0);
   score_card_object* p = custom_palettes().at(0);
