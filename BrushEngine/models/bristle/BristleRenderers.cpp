@@ -1333,8 +1333,12 @@ bool PlanStripes(const bristle_paint_context& main, int32_t count, int32_t strip
   const int32_t first = lo / step, steps = (hi - 1) / step - first + 1;
   std::vector<int32_t>& counts = plan.stripe_counts;
   counts.assign(size_t(steps), 0);
+  // (the calling thread plans while the helpers wait: a large point's
+  // balance is judged from every fourth centre)
+  const size_t stride = centres.size() > 4096 ? 4 : 1;
   int32_t placed = 0;
-  for (const int32_t c : centres) {
+  for (size_t i = 0; i < centres.size(); i += stride) {
+    const int32_t c = centres[i];
     if (c < lo || c >= hi) continue;
     ++counts[size_t(c / step - first)];
     ++placed;
@@ -1414,7 +1418,9 @@ void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_
     RunInPlaceJob(&point, 0, 0);
     RunInPlaceJob(&point, 1, 0);
     const int64_t ns = NowNs() - start;
-    if (paced_alone)
+    // A point the choice gave a team is noted as one, painted alone or not
+    // (by the pace, or for want of a plan).
+    if (threads > 1)
       NoteTeam(count, threads, ns);
     else
       NoteAlone(count, ns);
