@@ -233,6 +233,18 @@ SofteningPasses softening_passes(int32_t softness) {
   return SofteningPasses{d, d};
 }
 
+void soften_height_words(int32_t* words, const QDRect& area, const QDRect& rect, int32_t softness,
+                         bool wrap) {
+  HeightPlane plane;
+  plane.area = area;
+  plane.width = area.right - area.left;
+  const size_t n = size_t(std::max(plane.width, 0)) * size_t(std::max(area.bottom - area.top, 0));
+  if (n == 0) return;
+  plane.words.assign(words, words + n);
+  soften_height_plane(plane, rect, softness, wrap);
+  std::copy(plane.words.begin(), plane.words.end(), words);
+}
+
 void box_average_line(const int32_t* in, int32_t* out, int32_t length, int32_t window) {
   if (window <= 0 || length < window) return;
   const int32_t half = window / 2;

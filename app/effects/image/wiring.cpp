@@ -12,6 +12,8 @@
 #include "app/effects/image/Distress.h"
 #include "app/effects/image/DropShadow.h"
 #include "app/effects/image/FloatFilters.h"
+#include "app/effects/image/GlassDistortion.h"
+#include "app/effects/image/GlassDistortionCommand.h"
 #include "app/effects/image/ImageProcessor.h"
 #include "app/effects/image/ImageWarp.h"
 #include "app/effects/image/InfoPalette.h"
@@ -81,6 +83,7 @@ void install_effectsimage_services() {
   fximage::register_image_processor();
   fximage::register_scale_selection();
   fximage::register_surface_texture_commands();
+  fximage::register_glass_distortion_commands();
   fximage::register_camera_motion_blur();
   fximage::register_distress();
   fximage::register_serigraphy();
@@ -117,6 +120,7 @@ void reset_effectsimage_for_tests() {
   fximage::reset_woodcut_for_tests();
   fximage::reset_image_processor_for_tests();
   fximage::reset_surface_texture_for_tests();
+  fximage::reset_glass_distortion_for_tests();
   fximage::reset_camera_motion_blur_for_tests();
   fximage::reset_image_warp_for_tests();
   fximage::reset_drop_shadow_for_tests();

@@ -1,0 +1,106 @@
+// The Glass Distortion engine: every pixel of a rectangle is moved by a
+// displacement read from a map, as if the picture were seen through
+// textured glass.
+//
+// The map (0..255 a pixel) comes from a source ("using"): 1 the paper grain
+// (255 - grain; inverted, the grain), 3 the picture's luminance (inverted,
+// 255 - luminance). Both are the surface texture's height rows
+// (surface_height_row), so the two effects read their sources alike. The
+// other sources (2 texture difference, 4 clone-source luminance, 5 none,
+// 6 and on mask channels) give no map: the run answers 0 and changes
+// nothing.
+//
+// The soft engine keeps the map times 64 over the rectangle widened by
+// glass_soften_margin and softens it with the surface texture's box passes;
+// the plain engine keeps it as it is. The map is normalised by its mean
+// strength, measured over the rectangle unless a non-zero normaliser is
+// given, and turned into a displacement factor c = 65536 scale^2 /
+// normalize (without the division when the plain engine measures 0; the
+// soft engine measures at least 1e-10). Displacements are 16.16: type 1
+// along the map's forward differences, type 2 along `direc` in proportion
+// to the map value, type 3 in the direction the map value picks from a
+// 256-entry table (offset by direc). nsamples samples are taken along the
+// displacement and averaged channel by channel, (sum + n / 2) / n; quality 1
+// takes the nearest pixel, quality 2 interpolates (16-bit fractions).
+// Positions outside the picture take its nearest edge, or wrap when the
+// picture wraps.
+//
+// Results: kGlassColour writes the colour bytes and keeps bits 24-31 (the
+// canvas's mask, a layer whose transparency is kept); kGlassWholePixel
+// writes all four bytes (a layer); kGlassTransparency only bits 24-31. Rows
+// are blended through the selection when asked. The whole source picture is
+// read into memory first, so a displaced sample never reads a row already
+// written.
+//
+// Main thread only; the settings are process-wide
+// (reset_glass_distortion_for_tests).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "rip/GeometryTypes.h"
+
+class picture;
+
+namespace fximage {
+
+// Displacement types ("map").
+inline constexpr int16_t kGlassAlongGradient = 1;
+inline constexpr int16_t kGlassAlongDirection = 2;
+inline constexpr int16_t kGlassByAngle = 3;
+
+// Whether a source ("using") gives a map.
+bool glass_source_has_map(int16_t source);
+
+struct GlassDistortionSettings {
+  float scale = 1.0f;
+  int16_t source = 1;        // "using"
+  float normalize = 0.0f;    // 0: measure it
+  int16_t nsamples = 1;      // 1..20
+  uint8_t inverse = 0;       // "inv"
+  int32_t direction = 0;     // "direc", 16.16 radians
+  int16_t quality = 2;       // 1 nearest, 2 interpolated
+  int32_t soften = 3 << 16;  // 16.16, 0..50
+  int16_t map = 1;           // 1 gradient, 2 direction, 3 angle
+  uint8_t behind = 0;
+};
+GlassDistortionSettings& glass_distortion_settings();
+
+enum class GlassWrite : uint8_t { kColour, kWholePixel, kTransparency };
+
+struct GlassRun {
+  picture* target = nullptr;
+  QDRect rect{0, 0, 0, 0};  // the target's own coordinates
+  GlassWrite write = GlassWrite::kColour;
+  bool blend_through_selection = false;
+  // Without it the rows go here (rect's rows, 0x00RRGGBB; a transparency
+  // target shows its bits 24-31 as grey) and the target is not written.
+  std::vector<uint32_t>* preview = nullptr;
+  // Answers true when the user cancelled; called with 0..1 of the run.
+  bool (*progress)(float fraction) = nullptr;
+};
+
+// 2r for r = floor(soften) < 3, else r + 2 trunc(0.71 r).
+int32_t glass_soften_margin(int32_t soften);
+
+// The displacement factor (16.16) from scale and normalize.
+int32_t glass_displacement_factor(float scale, float normalize);
+
+// One row of `count` map values (0..255) from column x of row y.
+bool build_displacement_map_row(picture* p, int32_t y, int32_t x, int32_t count, int16_t source,
+                                bool inverse, int16_t* out);
+
+// The engines: true when the run finished, *used the normalize it used
+// (the plain engine's measured 0 too, which is why success is not told by
+// it). False after a cancel, for an empty rectangle, a source without a
+// map, or a memory failure (alert 11); a failure changes nothing, a cancel
+// leaves the rows written so far for the caller's undo entry.
+bool glass_distortion_soft(const GlassRun& run, const GlassDistortionSettings& s,
+                           const float* normalize, float* used);
+bool glass_distortion_plain(const GlassRun& run, const GlassDistortionSettings& s,
+                            const float* normalize, float* used);
+
+void reset_glass_distortion_for_tests();
+
+}  // namespace fximage

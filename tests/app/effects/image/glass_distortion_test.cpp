@@ -1,0 +1,259 @@
+// Glass Distortion: the displacement factor's square law, flat maps (no
+// displacement along the gradient, a uniform shift along a direction, the
+// samples averaged along it) through both engines, sources without a map,
+// and the script command: the short line's defaults, the older record
+// lengths, a replay that is one undo step and one record, and a run that
+// cannot take place recording nothing.
+#include "app/effects/image/GlassDistortion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/effects/image/GlassDistortionCommand.h"
+#include "app/effects/image/effectsimage_wiring.h"
+#include "app/scriptcore/RecordStream.h"
+#include "app/scriptcore/ScriptCommands.h"
+#include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/scriptcore/ScriptRegistry.h"
+#include "platform/os/endian.h"
+#include "rip/PicDB.h"
+#include "support/picture_pixels.h"
+#include "support/script_text_bytes.h"
+
+namespace glass_distortion_test {
+namespace {
+
+using namespace fximage;
+namespace bp = bw::platform;
+namespace sc = bw::scriptcore;
+
+// Two colours of one luminance (30) in alternating columns: a flat map
+// from "using" 3 over a picture whose every shift shows.
+constexpr uint32_t kRed = 0xFF640000u, kGreen = 0xFF00320Au;
+
+canvas* Stripes(int32_t h, int32_t w) {
+  canvas* c = NewPicture(int16_t(h), int16_t(w), "/docs/art/glass.rif", 0xFF000000u, false);
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int32_t x = 0; x < w; ++x) row[size_t(x)] = (x % 3 == 0) ? kRed : kGreen;
+  for (int32_t y = 0; y < h; ++y) WritePictureRow(colour_plane_of(c), y, 0, w, row.data());
+  return c;
+}
+
+TEST(GlassDistortionEngine, FactorGrowsWithTheSquareOfTheScale) {
+  EXPECT_EQ(glass_displacement_factor(1.0f, 1.0f), 65536);
+  EXPECT_EQ(glass_displacement_factor(0.1f, 1.0f), 655);  // a hundredth, rounded
+  EXPECT_EQ(glass_displacement_factor(1.0f, 2.0f), 32768);
+  EXPECT_EQ(glass_displacement_factor(4.0f, 0.0f), 1048576);  // no division
+  EXPECT_EQ(glass_soften_margin(2 << 16), 4);
+  EXPECT_EQ(glass_soften_margin(3 << 16), 7);
+}
+
+TEST(GlassDistortionEngine, FlatMapsShiftOnlyAlongADirection) {
+  struct Case {
+    const char* name;
+    int16_t map;
+    int16_t nsamples;
+    bool soft;
+    int32_t shift;  // columns each output pixel reads ahead; 0: unchanged
+  };
+  constexpr int32_t kW = 12, kH = 5;
+  for (const Case& c :
+       {Case{"gradient plain", 1, 1, false, 0}, Case{"gradient soft", 1, 1, true, 0},
+        Case{"direction plain", 2, 1, false, 1}, Case{"direction soft", 2, 1, true, 1},
+        Case{"direction two samples", 2, 2, false, -1}}) {
+    canvas* doc = Stripes(kH, kW);
+    const std::vector<uint32_t> before = bwtest::PicturePixels(doc);
+    GlassDistortionSettings s;
+    s.source = 3;
+    s.map = c.map;
+    s.nsamples = c.nsamples;
+    s.quality = 1;
+    s.soften = c.soft ? 2 << 16 : 0;
+    GlassRun run;
+    run.target = doc;
+    run.rect = QDRect{0, 0, kH, kW};
+    float used = 0.0f;
+    const float zero = 0.0f;
+    const bool done = c.soft ? glass_distortion_soft(run, s, &zero, &used)
+                             : glass_distortion_plain(run, s, &zero, &used);
+    ASSERT_TRUE(done) << c.name;
+    const std::vector<uint32_t> after = bwtest::PicturePixels(doc);
+    for (int32_t y = 0; y < kH; ++y) {
+      for (int32_t x = 0; x < kW; ++x) {
+        const auto at = [&](int32_t col) { return before[size_t(y * kW + std::min(col, kW - 1))]; };
+        uint32_t want = at(x + std::max(c.shift, 0));
+        if (c.shift < 0) {
+          // Samples at x + 1 and x + 2, each channel (sum + 1) / 2.
+          want = 0;
+          for (int b = 0; b < 32; b += 8)
+            want |= ((((at(x + 1) >> b) & 0xFF) + ((at(x + 2) >> b) & 0xFF) + 1) / 2) << b;
+          want = (before[size_t(y * kW + x)] & 0xFF000000u) | (want & 0x00FFFFFFu);
+        }
+        ASSERT_EQ(after[size_t(y * kW + x)], want) << c.name << " at " << x << "," << y;
+      }
+    }
+    release_picture(doc);
+  }
+  reset_effectsimage_for_tests();
+}
+
+TEST(GlassDistortionEngine, SourcesWithoutAMapAndEmptyRectanglesChangeNothing) {
+  canvas* doc = Stripes(4, 6);
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc);
+  GlassRun run;
+  run.target = doc;
+  run.rect = QDRect{0, 0, 4, 6};
+  for (int16_t source : {2, 4, 5, 6}) {
+    GlassDistortionSettings s;
+    s.source = source;
+    EXPECT_FALSE(glass_distortion_soft(run, s, nullptr, nullptr)) << source;
+    EXPECT_FALSE(glass_distortion_plain(run, s, nullptr, nullptr)) << source;
+  }
+  run.rect = QDRect{2, 2, 2, 5};
+  EXPECT_FALSE(glass_distortion_plain(run, GlassDistortionSettings{}, nullptr, nullptr));
+  EXPECT_EQ(bwtest::PicturePixels(doc), before);
+  release_picture(doc);
+  reset_effectsimage_for_tests();
+}
+
+class GlassDistortionCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_effectsimage_services();
+    ASSERT_TRUE(InitScriptEngine());
+    doc_ = bwtest::NoisePicture(16, 20, "/docs/art/gd.rif", 7);
+    ASSERT_NE(doc_, nullptr);
+    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+    set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+    view_.document = doc_;
+    view_.visible = QDRect{0, 0, 16, 20};
+    doc_->edit_area = &view_;
+    set_current_picture(doc_);
+    stream_ = create_record_stream(StreamMedium::kMemory);
+    ASSERT_NE(stream_, nullptr);
+    stream_->flags |= kStreamWriting | kStreamRecording;
+  }
+  void TearDown() override {
+    close_record_stream(stream_);
+    delete stream_;
+    set_current_picture(nullptr);
+    doc_->edit_area = nullptr;
+    release_picture(doc_);
+    reset_effectsimage_for_tests();
+  }
+  std::vector<std::vector<uint8_t>> Records() const {
+    std::vector<std::vector<uint8_t>> out;
+    for (int32_t at = 0; at + 8 <= stream_->write_position;) {
+      const auto size = int32_t(bp::LoadBE32(stream_->block.data() + at + 4));
+      out.emplace_back(stream_->block.begin() + at, stream_->block.begin() + at + size);
+      at += size;
+    }
+    return out;
+  }
+  static const sc::ScriptCommandDecl* Decl() {
+    return sc::script_command_decl_of_type(sc::kRecordGlassDistortion);
+  }
+  canvas* doc_ = nullptr;
+  EditArea view_;
+  record_stream* stream_ = nullptr;
+};
+
+TEST_F(GlassDistortionCommand, LinesReadPrintAndReadBack) {
+  ASSERT_NE(Decl(), nullptr);
+  struct Case {
+    const char* text;
+    bool accepted;
+    int16_t map;
+  };
+  for (const Case& c :
+       {Case{"glass_distortion scale 2 using 3 normalize 0 nsamples 4", true, 1},
+        Case{"glass_distortion scale 1 using 9 normalize 1.5 nsamples 1 inv 1 direc 1.5 "
+             "quality 2 soften 3 map 3 behind 1",
+             true, 3},
+        Case{"glass_distortion scale 1 using 1 normalize 0 nsamples 1 inv 0 direc 0 quality 2 "
+             "soften 3 map 2",
+             true, 2},
+        Case{"glass_distortion scale 1 using 1 normalize 0", false, 0},
+        Case{"glass_distortion scale 1 using 1 normalize 0 nsamples 1 inv 0 direc 0", false, 0},
+        Case{"glass_distortion scale 1 using 1 normalize 0 nsamples 1 wobbly", false, 0}}) {
+    bool ok = false;
+    const std::vector<uint8_t> record = bwtest::ImportScriptText(std::string(c.text) + "\n", &ok);
+    EXPECT_EQ(ok, c.accepted) << c.text;
+    if (!c.accepted) {
+      EXPECT_TRUE(record.empty()) << c.text;
+      continue;
+    }
+    ASSERT_EQ(record.size(), 36u) << c.text;
+    EXPECT_EQ(bp::LoadBE16(&record[32]), uint16_t(c.map)) << c.text;
+    const std::string printed = bwtest::ExportScriptText(record);
+    bool again = false;
+    EXPECT_EQ(bwtest::ImportScriptText(printed, &again), record) << printed;
+    EXPECT_TRUE(again);
+  }
+  // The short line's defaults: inv 0, direc 0, quality 1, soften 0, map 1,
+  // behind 0.
+  bool ok = false;
+  const std::vector<uint8_t> r =
+      bwtest::ImportScriptText("glass_distortion scale 2 using 3 normalize 0 nsamples 4\n", &ok);
+  ASSERT_EQ(r.size(), 36u);
+  EXPECT_EQ(std::vector<uint8_t>(r.begin() + 20, r.end()),
+            (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0}));
+}
+
+TEST_F(GlassDistortionCommand, OlderRecordLengthsRead) {
+  GlassDistortionSettings s;
+  s.nsamples = 20;
+  s.map = 3;
+  s.behind = 1;
+  s.soften = 5 << 16;
+  glass_distortion_settings() = s;
+  std::vector<uint8_t> full = glass_distortion_record();
+  // 34 bytes: no behind.
+  ASSERT_TRUE(read_glass_distortion_record(full.data(), 34));
+  EXPECT_EQ(glass_distortion_settings().behind, 0);
+  EXPECT_EQ(glass_distortion_settings().map, 3);
+  // The oldest form: four fields; 20 samples mean the direction type.
+  ASSERT_TRUE(read_glass_distortion_record(full.data(), 20));
+  const GlassDistortionSettings& got = glass_distortion_settings();
+  EXPECT_EQ(got.map, 2);
+  EXPECT_EQ(got.quality, 1);
+  EXPECT_EQ(got.soften, 0);
+  EXPECT_EQ(got.inverse, 0);
+  EXPECT_EQ(got.direction, 0);
+  EXPECT_FALSE(read_glass_distortion_record(full.data(), 19));
+}
+
+TEST_F(GlassDistortionCommand, ReplayIsOneUndoStepAndOneRecord) {
+  bool ok = false;
+  const std::vector<uint8_t> record = bwtest::ImportScriptText(
+      "glass_distortion scale 3 using 3 normalize 0 nsamples 1 inv 0 direc 0 quality 2 "
+      "soften 2 map 1\n",
+      &ok);
+  ASSERT_TRUE(ok);
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  ASSERT_TRUE(Decl()->entries.play(record.data(), record.size(), {}));
+  EXPECT_NE(bwtest::PicturePixels(doc_), before);
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0], record);
+  undo_command(false);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+}
+
+TEST_F(GlassDistortionCommand, ARunThatCannotTakePlaceRecordsNothing) {
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  glass_distortion_settings().source = 5;
+  EXPECT_FALSE(run_glass_distortion().ok());
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  EXPECT_TRUE(Records().empty());
+}
+
+}  // namespace
+}  // namespace glass_distortion_test
