@@ -106,7 +106,7 @@ std::optional<PointerEvent> TakePointerEventAt(size_t index) {
   auto& pending = PointerGlobals().pending;
   if (index >= pending.size()) return std::nullopt;
   const auto at = pending.begin() + std::ptrdiff_t(index);
-  PointerEvent e = std::move(*at);
+  PointerEvent e = *at;
   pending.erase(at);
   DispatchPointerEvent(e);
   return e;
