@@ -12,10 +12,8 @@
 #include "app/document/model/LayerTransform.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/FrisketOutline.h"
-#include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/services/StringTables.h"
-#include "rip/PicDB.h"
 
 namespace {
 
@@ -213,20 +211,12 @@ frisket* add_outline_frisket(picture* p, const LongPoint points[5], const TVXStr
 frisket* make_layer_bounds_frisket(void* /*view*/, layer* l) {
   if (l == nullptr || (l->kind != kFloaterPixel && l->kind != kFloaterWaterColour)) return nullptr;
   if (l->has_bounds_frisket != 0 || !list_is_empty(&l->friskets)) return nullptr;
-  // The layer's mask (its transparency byte) starts empty.
-  if (TilePicture* plane = colour_plane_of(l)) {
-    std::vector<uint32_t> row(static_cast<size_t>(std::max<int16_t>(l->width, 1)));
-    for (int32_t y = 0; y < l->height; ++y) {
-      ReadPictureRow(plane, y, 0, l->width, row.data());
-      for (uint32_t& p : row) p |= 0xFF000000u;
-      WritePictureRow(plane, y, 0, l->width, row.data());
-    }
-  }
+  // Nothing is rendered: a layer's top bytes are its transparency, and an
+  // outline over the whole layer would turn every clear pixel opaque.
   const int32_t w = int32_t(l->width) * 65536, h = int32_t(l->height) * 65536;
   const LongPoint corners[5] = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};
   frisket* f = add_outline_frisket(l, corners, next_outline_name());
   if (f == nullptr) return nullptr;
-  render_friskets_to_mask(l, &l->friskets);
   l->has_bounds_frisket = 1;
   return f;
 }

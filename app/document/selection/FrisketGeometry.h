@@ -86,6 +86,7 @@ frisket* add_outline_frisket(picture* p, const LongPoint points[5], const TVXStr
 // A layer of kind 0 or 4 without friskets and without its bounds outline gets
 // one: a selected, active rectangle over the whole layer, in the layer's own
 // coordinates, named from the default outline name and the shared counter.
+// The layer's pixels (their transparency included) are left as they are.
 // Null when nothing was made.
 frisket* make_layer_bounds_frisket(void* view, layer* l);
 

@@ -22,6 +22,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
@@ -301,6 +302,10 @@ Status turn_pixel_layer(const DocumentTurn& t, layer* l) {
   const QDRect b = l->bounds;
   int32_t cx = ((b.left + b.right) * 65536) / 2, cy = ((b.top + b.bottom) * 65536) / 2;
   t.turn.apply(cx, cy);
+  // A layer without an outline gets one over its bounds first, so that the
+  // turned outline shows where the layer went; the undo entry keeps the
+  // untouched one with the old planes.
+  make_layer_bounds_frisket(nullptr, l);
   TurnCentres centres;
   const ContentOffset before = ContentOffset::of(*l);
   Result<layer*> turned = rotate_layer_by_shears(l, t.radians, t.document, 0, &centres);

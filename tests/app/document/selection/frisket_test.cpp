@@ -171,10 +171,9 @@ TEST(FrisketGeometry, LayerBoundsFrisketOnlyForEmptyPixelLayers) {
   l->colour_plane.Create(l, 30, 20, 0x7F123456, kPixelARGB, 0, 0.0, 0.0);
   frisket* f = make_layer_bounds_frisket(nullptr, l);
   ASSERT_NE(f, nullptr);
-  // The mask was cleared, then the outline rendered into it: every pixel of
-  // the layer is inside, the colours kept.
-  EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 0, 0), 0x00123456u);
-  EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 19, 29), 0x00123456u);
+  // The top bytes are the layer's transparency: the outline leaves them.
+  EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 0, 0), 0x7F123456u);
+  EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 19, 29), 0x7F123456u);
   EXPECT_EQ(f->point_count, 4);
   EXPECT_EQ(f->flags, kFrisketSelected | kFrisketActive);
   EXPECT_EQ(f->bounds[2], 30 * kPx);

@@ -17,6 +17,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/selection/Frisket.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/effects/image/RotateDocument.h"
@@ -33,6 +34,7 @@
 #include "platform/os/endian.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/CubicWeightTable.h"
+#include "rip/Lists.h"
 #include "rip/PicDB.h"
 
 namespace rotate_test {
@@ -421,6 +423,40 @@ TEST_F(Rotate, SelectedLayersTurnAboutTheCurrentLayersCentre) {
   EXPECT_NEAR(shape_points(b)[2].x, px(70), 2);
   EXPECT_NEAR(shape_points(b)[2].y, px(0), 2);
   EXPECT_EQ(centre(other).first, 205);
+}
+
+TEST_F(Rotate, ALayerTurnsWithItsBoundsOutlineAndKeepsItsTransparency) {
+  canvas* c = Document(300, 400);
+  ASSERT_NE(c, nullptr);
+  layer* l = AddLayer(c, 100, 100, 20, 40);                  // centre (120, 110); clear
+  fill_rect(l->colour_plane.GetPicture(), 0, 0, 20, 20, 4);  // left half opaque
+  l->selected = 1;
+  c->current_floater = l;
+  const auto opaque = [](layer* p) {
+    int32_t n = 0;
+    for (uint32_t w : read_rect(p->colour_plane.GetPicture(), 0, 0, p->height, p->width))
+      n += (w >> 24) == 0 ? 1 : 0;
+    return n;
+  };
+  // In canvas pixels: {left, top, right, bottom} of the layer's one outline.
+  const auto outline = [](layer* p) {
+    EXPECT_EQ(list_count(&p->friskets), 1);
+    const frisket* f = frisket_of(p->friskets.next);
+    const auto px = [](int32_t v, int16_t origin) { return v / 65536.0 + origin; };
+    return std::vector<double>{px(f->bounds[0], p->origin_h), px(f->bounds[1], p->origin_v),
+                               px(f->bounds[2], p->origin_h), px(f->bounds[3], p->origin_v)};
+  };
+  ASSERT_TRUE(fximage::rotate_selected_layers(90).ok());
+  const std::vector<double> turned = outline(l);
+  EXPECT_NEAR(turned[2] - turned[0], 20, 1);
+  EXPECT_NEAR(turned[3] - turned[1], 40, 1);
+  EXPECT_NEAR((turned[0] + turned[2]) / 2, 120, 1);
+  EXPECT_NEAR((turned[1] + turned[3]) / 2, 110, 1);
+  EXPECT_NEAR(opaque(l), 400, 40);  // the clear half stays clear
+
+  undo_command(false);
+  EXPECT_EQ(outline(l), (std::vector<double>{100, 100, 140, 120}));
+  EXPECT_EQ(opaque(l), 400);
 }
 
 // A text layer drawn into a pixel layer in its place, as the text area's
