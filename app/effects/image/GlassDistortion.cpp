@@ -114,7 +114,9 @@ float row_statistic(const MapPlane& m, int32_t y, int32_t x0, int32_t count, int
     } else if (type == kGlassAlongDirection) {
       sum += float(v);
     } else {
-      sum += float(v / unit);
+      // The angle type counts in 0..255 units whatever the map's storage.
+      const int32_t level = v / unit;
+      sum += float(level);
     }
   }
   return sum;

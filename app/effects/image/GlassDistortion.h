@@ -45,6 +45,10 @@ class picture;
 
 namespace fximage {
 
+// The map sources ("using") the engine reads.
+inline constexpr int16_t kGlassFromPaper = 1;
+inline constexpr int16_t kGlassFromLuminance = 3;
+
 // Displacement types ("map").
 inline constexpr int16_t kGlassAlongGradient = 1;
 inline constexpr int16_t kGlassAlongDirection = 2;

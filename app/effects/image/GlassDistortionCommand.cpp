@@ -11,6 +11,7 @@
 #include "app/document/model/Picture.h"
 #include "app/effects/classic/EffectFrame.h"
 #include "app/effects/image/GlassDistortion.h"
+#include "app/effects/image/GlassDistortionDialog.h"
 #include "app/effects/image/StylisePasses.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
@@ -259,7 +260,7 @@ Status run_glass_distortion() {
   run.rect = t.rect;
   run.progress = &progress;
   begin_progress(std::string("Glass distortion"));
-  const Status done = run_recorded_pass(
+  Status done = run_recorded_pass(
       t, kUndoGlassDistortion,
       [&] {
         float used = 0.0f;
@@ -273,6 +274,7 @@ Status run_glass_distortion() {
 
 void register_glass_distortion_commands() {
   bw::scriptcore::register_script_command_decl(glass_command_detail::kCommand);
+  register_stylise_entry_point("glass_distortion_command", &glass_distortion_command);
 }
 
 }  // namespace fximage

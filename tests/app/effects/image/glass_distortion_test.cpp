@@ -1,5 +1,5 @@
-// Glass Distortion: the displacement factor's square law, flat maps (no
-// displacement along the gradient, a uniform shift along a direction, the
+// Glass Distortion: the dialog's strength scale, Cancel and OK, the displacement factor's square
+// law, flat maps (no displacement along the gradient, a uniform shift along a direction, the
 // samples averaged along it) through both engines, sources without a map,
 // and the script command: the short line's defaults, the older record
 // lengths, a replay that is one undo step and one record, and a run that
@@ -17,12 +17,14 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/image/GlassDistortionCommand.h"
+#include "app/effects/image/GlassDistortionDialog.h"
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
@@ -253,6 +255,45 @@ TEST_F(GlassDistortionCommand, ARunThatCannotTakePlaceRecordsNothing) {
   EXPECT_FALSE(run_glass_distortion().ok());
   EXPECT_EQ(bwtest::PicturePixels(doc_), before);
   EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(GlassDistortionCommand, DialogCancelPutsSettingsBackAndOkAppliesOneStep) {
+  EXPECT_FLOAT_EQ(glass_scale_from_strength(0.0f), 1.0f);
+  EXPECT_FLOAT_EQ(glass_scale_from_strength(4.0f), 16.0f);
+  EXPECT_FLOAT_EQ(glass_scale_from_strength(-1.0f), 0.5f);
+  glass_distortion_settings().source = 3;
+  const GlassDistortionSettings opened = glass_distortion_settings();
+  const std::vector<uint32_t> pixels = bwtest::PicturePixels(doc_);
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& d) {
+    d.Find(3)->text = "2.00";  // strength: scale 4
+    bw::platform::NotifyDialogItemHit(d, 3);
+    d.FindChoice(12)->chosen = 1;  // along a direction
+    bw::platform::NotifyDialogItemHit(d, 12);
+    EXPECT_FLOAT_EQ(glass_distortion_settings().scale, 4.0f);
+    EXPECT_EQ(glass_distortion_settings().map, 2);
+    return bw::platform::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(glass_distortion_command(true).cancelled());
+  EXPECT_EQ(glass_distortion_settings().scale, opened.scale);
+  EXPECT_EQ(glass_distortion_settings().map, opened.map);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), pixels);
+  EXPECT_TRUE(Records().empty());
+
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& d) {
+    d.Find(3)->text = "1.00";
+    bw::platform::NotifyDialogItemHit(d, 3);
+    return bw::platform::ModalDialogResult::kConfirmed;
+  });
+  ASSERT_TRUE(glass_distortion_command(true).ok());
+  bw::platform::SetModalDialogRunner(nullptr);
+  EXPECT_NE(bwtest::PicturePixels(doc_), pixels);
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 1u);
+  ASSERT_EQ(records[0].size(), 36u);
+  EXPECT_EQ(records[0], glass_distortion_record());
+  EXPECT_FLOAT_EQ(glass_distortion_settings().scale, 2.0f);
+  undo_command(false);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), pixels);
 }
 
 }  // namespace
