@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -66,6 +67,50 @@ void set_point(int16_t* hs, int16_t* vs, CloneQuadrilateral& quad, int i, double
   quad.c[i].y = y;
   hs[i] = ix;
   vs[i] = iy;
+}
+
+// The far corner of a reset, as reals and as the integer forms.
+struct FarCorner {
+  double x, y;
+  int16_t ix, iy;
+};
+
+int16_t clamp_to_int16(int64_t v) {
+  return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+// One side of the far corner of a pattern source: (side - 1) / s - 1 at
+// scale s (16.16), the integer form rounded half up from the 16.16 quotient.
+// The side is the pattern's own, before the scale: the resampled picture's
+// side would count the scale twice.
+void pattern_far_side(int32_t side, int32_t scale, double* real, int16_t* integer) {
+  const int64_t v = (int64_t(side - 1) << 32) / scale;
+  *real = double(side - 1) * 65536.0 / double(scale) - 1.0;
+  *integer = clamp_to_int16(((v + 0x8000) >> 16) - 1);
+}
+
+// The current pattern's own size and scale, as the art materials told them.
+struct PatternGeometry {
+  int32_t width = 0, height = 0;
+  int32_t scale = 0x10000;
+};
+
+PatternGeometry& pattern_geometry() {
+  static PatternGeometry g;
+  return g;
+}
+
+FarCorner far_corner(const picture& source) {
+  const PatternGeometry& p = pattern_geometry();
+  // A scale of 0 or below reads as no scale rather than dividing by it.
+  if (&source == picture_globals().current_pattern && p.scale > 0 && p.width > 0 && p.height > 0) {
+    FarCorner c{};
+    pattern_far_side(p.width, p.scale, &c.x, &c.ix);
+    pattern_far_side(p.height, p.scale, &c.y, &c.iy);
+    return c;
+  }
+  return {double(source.width - 1), double(source.height - 1), clamp_to_int16(source.width - 1),
+          clamp_to_int16(source.height - 1)};
 }
 
 void copy_source_over_destination(engine_host_variables& h) {
@@ -300,21 +345,22 @@ void reset_clone_points() {
     return;
   }
   h.clone_active = 0;  // a full cycle of source points is placed
-  // A pattern source is read at its own size (the pattern library keeps no
-  // display scale of its own).
-  const double far_x = source->width - 1, far_y = source->height - 1;
-  const auto far_ix = int16_t(source->width - 1), far_iy = int16_t(source->height - 1);
+  const d::FarCorner far = d::far_corner(*source);
   int16_t* hs = h.clone_source_points_h;
   int16_t* vs = h.clone_source_points_v;
   d::set_point(hs, vs, h.clone_source_quad, 0, 0, 0, 0, 0);
-  d::set_point(hs, vs, h.clone_source_quad, 1, far_x, 0, far_ix, 0);
-  d::set_point(hs, vs, h.clone_source_quad, 2, far_x, far_y, far_ix, far_iy);
-  d::set_point(hs, vs, h.clone_source_quad, 3, 0, far_y, 0, far_iy);
+  d::set_point(hs, vs, h.clone_source_quad, 1, far.x, 0, far.ix, 0);
+  d::set_point(hs, vs, h.clone_source_quad, 2, far.x, far.y, far.ix, far.iy);
+  d::set_point(hs, vs, h.clone_source_quad, 3, 0, far.y, 0, far.iy);
   if (clone_dest_points_pending() > 0) {
     d::copy_source_over_destination(h);
     h.clone_alignment = h.clone_mode;
   }
   d::points_changed();
+}
+
+void set_pattern_clone_geometry(int32_t own_width, int32_t own_height, int32_t scale) {
+  clone_state_detail::pattern_geometry() = {own_width, own_height, scale};
 }
 
 void set_clone_type(uint8_t type, bool quiet, bool force) {
@@ -470,6 +516,7 @@ bool play_clone_type_record(const uint8_t* bytes, size_t size) {
 }
 
 void reset_clone_state_for_tests() {
+  clone_state_detail::pattern_geometry() = {};
   engine_host_variables& h = engine_host_store();
   h.clone_source_quad = CloneQuadrilateral{};
   h.clone_dest_quad = CloneQuadrilateral{};

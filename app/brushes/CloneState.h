@@ -38,7 +38,14 @@ void set_clone_type(uint8_t type, bool quiet, bool force);
 // Puts both point sets on the corners of the clone source: point 0 at
 // (0, 0), 1 at (w - 1, 0), 2 at (w - 1, h - 1), 3 at (0, h - 1). A full
 // cycle counts as placed. Without a clone source the counts are cleared.
+// For the current pattern the far corner is ((w - 1) / s - 1, (h - 1) / s -
+// 1), w and h the pattern's own size and s the pattern scale.
 void reset_clone_points();
+// The current pattern's own size (before the pattern scale resampled it
+// into the current pattern picture) and that scale (16.16, 0x10000 = 100 %),
+// told by the art materials whenever either changes. The resampled
+// picture's size would count the scale twice.
+void set_pattern_clone_geometry(int32_t own_width, int32_t own_height, int32_t scale);
 
 // No source point placed, every destination point pending, no offsets.
 void clear_clone_point_counts();

@@ -28,6 +28,9 @@ struct PatternItemsState {
   RecordLocation pattern_key;
   std::string pattern_name;
   int32_t pattern_scale = kUnitScale;
+  // The current pattern's size before the scale resampled it.
+  int32_t own_width = 0;
+  int32_t own_height = 0;
   int32_t pattern_offset = 0;
   RecordLocation nozzle_key;
   std::string nozzle_name;
@@ -42,6 +45,13 @@ struct PatternItemsState {
 PatternItemsState& items_state() {
   static PatternItemsState s;
   return s;
+}
+
+// A pattern clone source puts its corners from the pattern's own size and
+// the scale.
+void tell_clone_state_the_scale() {
+  const PatternItemsState& s = items_state();
+  set_pattern_clone_geometry(s.own_width, s.own_height, s.pattern_scale);
 }
 
 // A length-prefixed copy of a system-encoded name (cut to 255 bytes).
@@ -222,6 +232,11 @@ void set_current_pattern_picture(picture* p) {
     release_cruiser(old);
   }
   g.current_pattern = p;
+  // A picture made current as it is counts as the pattern's own size;
+  // load_library_pattern then tells the size before the scale.
+  items_state().own_width = p != nullptr ? p->bounds.right - p->bounds.left : 0;
+  items_state().own_height = p != nullptr ? p->bounds.bottom - p->bounds.top : 0;
+  tell_clone_state_the_scale();
 }
 
 int32_t get_pattern_scale() {
@@ -229,6 +244,7 @@ int32_t get_pattern_scale() {
 }
 void set_pattern_scale_value(int32_t scale) {
   items_state().pattern_scale = scale;
+  tell_clone_state_the_scale();
 }
 int32_t get_pattern_offset() {
   return items_state().pattern_offset;
@@ -238,7 +254,7 @@ void set_pattern_offset_value(int32_t fraction) {
 }
 
 void set_pattern_scale(int32_t scale) {
-  items_state().pattern_scale = scale;
+  set_pattern_scale_value(scale);
   PictureGlobals& g = picture_globals();
   if (g.current_pattern != nullptr && static_cast<picture*>(g.clone_source) == g.current_pattern)
     reset_clone_points();
@@ -290,6 +306,8 @@ Status load_library_pattern(const std::string& name, RecordLocation* key, bool k
   if (!loaded.ok()) return loaded.status();
   picture* p = as_picture(loaded.value());
   if (p == nullptr) return not_loaded();
+  const int32_t own_width = p->bounds.right - p->bounds.left;
+  const int32_t own_height = p->bounds.bottom - p->bounds.top;
   const int32_t s = items_state().pattern_scale;
   if (s != kUnitScale) {
     const int32_t height = scaled_side(s, p->bounds.bottom - p->bounds.top);
@@ -314,6 +332,9 @@ Status load_library_pattern(const std::string& name, RecordLocation* key, bool k
     }
   }
   set_current_pattern_picture(p);
+  items_state().own_width = own_width;
+  items_state().own_height = own_height;
+  tell_clone_state_the_scale();
   if (!keep_clone_source) {
     use_pattern_as_clone_source();
     reset_clone_points();
@@ -431,4 +452,5 @@ void release_current_pattern_and_nozzle() {
 void reset_pattern_items_for_tests() {
   release_current_pattern_and_nozzle();
   items_state().reset();
+  tell_clone_state_the_scale();
 }

@@ -53,6 +53,8 @@ class CloneStateTest : public ::testing::Test {
   }
   void TearDown() override {
     picture_globals().clone_source = nullptr;
+    picture_globals().current_pattern = nullptr;
+    set_pattern_clone_geometry(0, 0, 0x10000);
     bw::seams::clear<DocumentScriptServices>();
   }
   static void ExpectCorners(const int16_t* hs, const int16_t* vs) {
@@ -93,6 +95,60 @@ TEST_F(CloneStateTest, ResetPutsBothSetsOnTheSourceCorners) {
   EXPECT_EQ(clone_source_point_count(), 0);
   EXPECT_EQ(clone_dest_points_pending(), 4);
   EXPECT_EQ(h.clone_offset_x, 0);
+}
+
+TEST_F(CloneStateTest, APatternSourcePutsItsFarCornerFromItsOwnSizeAndTheScale) {
+  // The picture the pattern scale resampled (50 x 30 at one half) must not
+  // place the corner: the pattern's own 100 x 60 does.
+  source_.width = 50;
+  source_.height = 30;
+  PictureGlobals& g = picture_globals();
+  g.current_pattern = &source_;
+  g.clone_source = &source_;
+  engine_host_variables& h = engine_host_store();
+  h.clone_mode = 4;
+  struct Case {
+    int32_t scale;
+    double x, y;
+    int16_t ix, iy;
+  };
+  const Case cases[] = {
+      {32768, 197.0, 117.0, 197, 117},
+      {65536, 98.0, 58.0, 98, 58},
+      {0x30000, 32.0, 59.0 / 3.0 - 1.0, 32, 19},  // 18.67 rounds to 19
+      {0, 49.0, 29.0, 49, 29},                    // no usable scale: the picture's own corner
+  };
+  for (const Case& c : cases) {
+    set_pattern_clone_geometry(100, 60, c.scale);
+    clear_clone_point_counts();
+    reset_clone_points();
+    const CloneQuadrilateral& q = h.clone_source_quad;
+    EXPECT_EQ(q.c[1].x, c.x) << c.scale;
+    EXPECT_EQ(q.c[2].x, c.x) << c.scale;
+    EXPECT_DOUBLE_EQ(q.c[2].y, c.y) << c.scale;
+    EXPECT_DOUBLE_EQ(q.c[3].y, c.y) << c.scale;
+    EXPECT_EQ(q.c[1].y, 0.0) << c.scale;
+    EXPECT_EQ(q.c[3].x, 0.0) << c.scale;
+    const int16_t hs[4] = {0, c.ix, c.ix, 0}, vs[4] = {0, 0, c.iy, c.iy};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(h.clone_source_points_h[i], hs[i]) << c.scale << " point " << i;
+      EXPECT_EQ(h.clone_source_points_v[i], vs[i]) << c.scale << " point " << i;
+      EXPECT_EQ(h.clone_dest_points_h[i], hs[i]) << c.scale << " point " << i;
+      EXPECT_EQ(h.clone_dest_points_v[i], vs[i]) << c.scale << " point " << i;
+    }
+  }
+
+  // A document source keeps its own corners whatever the pattern scale.
+  picture document;
+  document.width = 20;
+  document.height = 10;
+  g.clone_source = &document;
+  set_pattern_clone_geometry(100, 60, 32768);
+  reset_clone_points();
+  ExpectCorners(h.clone_source_points_h, h.clone_source_points_v);
+  EXPECT_EQ(h.clone_source_quad.c[2].x, 19.0);
+  EXPECT_EQ(h.clone_source_quad.c[2].y, 9.0);
+  g.clone_source = nullptr;
 }
 
 TEST_F(CloneStateTest, APointCountChangeResetsThePointsAndTheSameCountKeepsThem) {

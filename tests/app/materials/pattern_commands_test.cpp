@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
 #include "app/document/layers/LayerStacking.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
@@ -93,6 +94,12 @@ TEST_F(PatternCommands, APatternLoadsAtTheScaleWithHalvesRoundedUpAndItsSidesCap
   EXPECT_EQ(p->wrap_mode, 2);
   EXPECT_EQ(p->wrap_shift, 6);  // 11 at half, rounded up
   EXPECT_EQ(static_cast<picture*>(picture_globals().clone_source), p);
+  // The clone points' far corner comes from the pattern's own 61 x 100 at
+  // the scale, not from the 31 x 50 it was resampled to.
+  const engine_host_variables& h = engine_host_store();
+  EXPECT_EQ(h.clone_source_points_h[2], 60 * 2 - 1);
+  EXPECT_EQ(h.clone_source_points_v[2], 99 * 2 - 1);
+  EXPECT_EQ(h.clone_source_quad.c[2].x, 119.0);
 
   struct Case {
     int32_t scale, side, scaled;
