@@ -267,9 +267,12 @@ bool make_sliders(DialogState& s, int32_t width, int32_t height) {
     const int32_t left = kSliderLeft + kLabelWidth;
     state.bounds = {left, top, left + kSliderWidth, top + kSliderHeight};
     state.title = localized_string_or(kLabelTable, spec.label, spec.fallback).ToStdString();
+    // The title is the static text in the label column: a slider title as
+    // well showed it twice and started each bar after its own title, so
+    // the bars did not line up. Untitled, every bar starts at the column.
     state.slider =
         new_dialog_slider(inset_by_one(state.bounds), spec.minimum, spec.maximum, spec.value,
-                          s.port.get(), &slider_moved, state.title.c_str(), &value_text, spec.step);
+                          s.port.get(), &slider_moved, nullptr, &value_text, spec.step);
     s.sliders.push_back(state);
     if (state.slider == nullptr) return false;
     top += kSliderPitch;

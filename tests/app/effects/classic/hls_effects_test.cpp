@@ -10,6 +10,7 @@
 
 #include "BrushEngine/host/ChannelKinds.h"
 #include "app/colour/CurrentColours.h"
+#include "app/controls/LegacySlider.h"
 #include "app/document/model/CanvasBinding.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -340,6 +341,35 @@ TEST_F(HlsEffectsTest, AdjustColorsDialogRunMatchesItsReplayAndCancelRestores) {
   EXPECT_TRUE(Recorded().empty());
   EXPECT_EQ(adjust_colors_values().hue, kept.hue);
   EXPECT_EQ(adjust_colors_values().using_choice, kept.using_choice);
+}
+
+TEST_F(HlsEffectsTest, AdjustColorsShowsEachSliderLabelOnceWithTheBarsLinedUp) {
+  static int sliders;
+  sliders = 0;
+  reset_sliders_for_tests();  // only the dialog's own in the list
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    int16_t left = -1;
+    for (const LegacySlider* s : slider_list()) {
+      ++sliders;
+      EXPECT_EQ(s->has_title, 0);
+      if (left < 0) left = s->frame.left;
+      EXPECT_EQ(s->frame.left, left);
+    }
+    // Each label is one static text in the label column, left of the bars.
+    for (int16_t number = 200; number < 203; ++number) {
+      const bp::DialogItem* label = dialog.Find(number);
+      EXPECT_NE(label, nullptr) << number;
+      if (label == nullptr) continue;
+      EXPECT_FALSE(label->text.empty()) << number;
+      EXPECT_LT(label->bounds.right, left) << number;
+      int shown = 0;
+      for (const bp::DialogItem& item : dialog.items) shown += item.text == label->text ? 1 : 0;
+      EXPECT_EQ(shown, 1) << label->text;
+    }
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(do_adjust_colors(false, true).cancelled());
+  EXPECT_EQ(sliders, 3);
 }
 
 TEST_F(HlsEffectsTest, TheUsingPopUpNamesTheShippedSourcesThenTheChannels) {
