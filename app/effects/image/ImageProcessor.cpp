@@ -18,6 +18,7 @@
 #include "app/effects/classic/EffectFrame.h"
 #include "app/effects/dialogs/FocusFilter.h"
 #include "app/effects/image/PixelFilters.h"
+#include "app/effects/image/StylisePasses.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/EffectCommands.h"
 #include "app/scriptcore/RecordStream.h"
@@ -25,11 +26,14 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecord.h"
+#include "app/services/CursorManager.h"
 #include "app/services/DialogFields.h"
+#include "app/services/EffectPreview.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
+#include "platform/display/dialog_window.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "rip/PicDB.h"
@@ -326,17 +330,16 @@ Status apply(const ImageProcessorSettings& s, EffectTarget& t) {
 
 // --- The preview -------------------------------------------------------------------
 
-// The settings' result over a square of the target around the centre of its
-// rectangle, computed on copies: the target is never written. Colour comes
+// The settings' result over a square of the target's rectangle, computed
+// on copies: the target is never written. Colour comes
 // back as it is; a transparency or a channel as grey.
-bool preview_pixels(const ImageProcessorSettings& s, const EffectTarget& t, int32_t side,
+bool preview_pixels(const ImageProcessorSettings& s, const EffectTarget& t, const QDRect& square,
                     ImageProcessorPreview* out) {
-  const QDRect& r = t.rect;
-  const int32_t w = std::min<int32_t>(side, r.right - r.left);
-  const int32_t h = std::min<int32_t>(side, r.bottom - r.top);
+  const int32_t w = square.right - square.left;
+  const int32_t h = square.bottom - square.top;
   if (w <= 0 || h <= 0) return false;
-  const int32_t left = r.left + (r.right - r.left - w) / 2;
-  const int32_t top = r.top + (r.bottom - r.top - h) / 2;
+  const int32_t left = square.left;
+  const int32_t top = square.top;
   // The kernels read around what they write: copy that much more.
   const int32_t margin = int32_t(s.amount) + blur_margin(s.amount) + 2;
   const QDRect around =
@@ -419,7 +422,11 @@ struct DialogState {
   ImageProcessorSettings pending;
   ImageProcessorPreview shown;
   bool stale = true;
+  int32_t pan_h = 0, pan_v = 0;  // the preview square's move from the middle
+  bw::platform::DialogCanvas preview_canvas{};
 };
+
+void track_preview_pan(bw::platform::ModalDialog& dialog, DialogState& state);
 
 // The fields' values that read as numbers in range; the others stay.
 void read_fields(bw::platform::ModalDialog& dialog, ImageProcessorSettings* s) {
@@ -456,6 +463,10 @@ void dialog_hit(void* data, bw::platform::ModalDialog& dialog, int16_t item) {
       }
   }
   if (state == nullptr) return;
+  if (item == kPreviewItem) {
+    track_preview_pan(dialog, *state);
+    return;
+  }
   const ImageProcessorSettings before = state->pending;
   read_fields(dialog, &state->pending);
   const ImageProcessorSettings& now = state->pending;
@@ -471,9 +482,11 @@ void draw_preview(void* data, bw::platform::ModalDialog&, int16_t item,
   auto* state = static_cast<DialogState*>(data);
   if (item != kPreviewItem || state == nullptr) return;
   const bw::platform::RegionRect& r = kPreviewBounds;
+  state->preview_canvas = canvas;
   if (state->stale) {
     state->shown = {};
-    image_processor_preview(state->pending, kPreviewSide, &state->shown);
+    image_processor_preview(state->pending, kPreviewSide, &state->pan_h, &state->pan_v,
+                            &state->shown);
     state->stale = false;
   }
   bw::platform::FillDialogRect(canvas, r, 0x808080);
@@ -483,6 +496,30 @@ void draw_preview(void* data, bw::platform::ModalDialog&, int16_t item,
       bw::platform::FillDialogRect(canvas, {r.left + x, r.top + y, r.left + x + 1, r.top + y + 1},
                                    p.pixels[size_t(y) * size_t(p.width) + size_t(x)] & 0xFFFFFFu);
   bw::platform::FrameDialogRect(canvas, r, 0x000000);
+}
+
+// A press in the preview moves the part of the target it shows, the
+// effect worked out again as the pointer goes (the square is small enough
+// for that). Escape puts the square back.
+void track_preview_pan(bw::platform::ModalDialog& dialog, DialogState& state) {
+  const int32_t pan_h = state.pan_h, pan_v = state.pan_v;
+  int32_t last_h = dialog.click_h, last_v = dialog.click_v;
+  SetCursorById(kPreviewDragCursorId, false, nullptr);
+  const bool kept = bw::platform::track_dialog_press(dialog, [&](int32_t h, int32_t v) {
+    if (h == last_h && v == last_v) return;
+    state.pan_h -= h - last_h;
+    state.pan_v -= v - last_v;
+    last_h = h;
+    last_v = v;
+    state.stale = true;
+    bw::platform::redraw_dialog_item(dialog, kPreviewItem, state.preview_canvas);
+  });
+  if (!kept) {
+    state.pan_h = pan_h;
+    state.pan_v = pan_v;
+    state.stale = true;
+  }
+  SetCursorById(kArrowCursorId, false, nullptr);
 }
 
 // The settings from the dialog; false (nothing changed) on Cancel.
@@ -656,18 +693,25 @@ ImageProcessorSettings& image_processor_settings() {
 
 bool image_processor_preview(const ImageProcessorSettings& settings, int32_t side,
                              ImageProcessorPreview* out) {
+  int32_t pan_h = 0, pan_v = 0;
+  return image_processor_preview(settings, side, &pan_h, &pan_v, out);
+}
+
+bool image_processor_preview(const ImageProcessorSettings& settings, int32_t side, int32_t* pan_h,
+                             int32_t* pan_v, ImageProcessorPreview* out) {
   using namespace image_processor_detail;
   EffectTarget t;
   Status ignored;
   if (out == nullptr || !bw::effectsclassic::resolve_effect_target(false, &t, &ignored))
     return false;
+  const QDRect square = preview_square(t.rect, side, pan_h, pan_v);
   if (settings.aperture_type == 1) {
     namespace fxd = bw::effectsdialogs;
     fxd::FocusPreview p;
     const int16_t mode = settings.operation == kSoften     ? fxd::kFocusSoften
                          : settings.operation == kHighPass ? fxd::kFocusHighPass
                                                            : fxd::kFocusSharpen;
-    if (!fxd::focus_filter_preview(mode, t.target, t.rect, settings.amount, settings.highlight,
+    if (!fxd::focus_filter_preview(mode, t.target, square, settings.amount, settings.highlight,
                                    settings.shadow, side, &p))
       return false;
     out->width = p.width;
@@ -675,7 +719,7 @@ bool image_processor_preview(const ImageProcessorSettings& settings, int32_t sid
     out->pixels = std::move(p.pixels);
     return true;
   }
-  return preview_pixels(settings, t, side, out);
+  return preview_pixels(settings, t, square, out);
 }
 
 Status run_image_processor(int16_t operation, bool interactive) {

@@ -55,6 +55,10 @@ struct ImageProcessorPreview {
 };
 bool image_processor_preview(const ImageProcessorSettings& settings, int32_t side,
                              ImageProcessorPreview* out);
+// The same over the square moved by (*pan_h, *pan_v) from the middle; the
+// pan is held to what keeps the square inside the target.
+bool image_processor_preview(const ImageProcessorSettings& settings, int32_t side, int32_t* pan_h,
+                             int32_t* pan_v, ImageProcessorPreview* out);
 
 // The operation on the current target with the current settings;
 // `interactive` shows the operation's dialog first (and asks before turning

@@ -33,8 +33,11 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
 #include "rip/CubicWeightTable.h"
 #include "rip/PicDB.h"
+#include "stylise_fixture.h"
 #include "support/described_fields.h"
 #include "support/picture_pixels.h"
 #include "support/progress_watch.h"
@@ -387,6 +390,71 @@ TEST_F(ImageProcessor, ThePreviewLeavesTheTargetAsItWas) {
     for (int x = 0; x < 50; ++x) ASSERT_EQ(bytes[size_t(x)], uint8_t((x * 37 + y * 11) & 0xFF));
   }
   EXPECT_EQ(bwtest::PicturePixels(doc_), canvas_before);
+}
+
+// A drag in the dialog's preview moves the square it shows over the
+// target, held inside it; Escape during the drag puts the square back.
+TEST_F(ImageProcessor, ADragInThePreviewMovesThePartShown) {
+  // A target larger than the preview's square, in the fixture's view.
+  doc_->edit_area = nullptr;
+  set_current_picture(nullptr);
+  release_picture(doc_);
+  doc_ = bwtest::NoisePicture(200, 240, "/docs/art/ip2.rif", 5);
+  ASSERT_NE(doc_, nullptr);
+  static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+  set_view_transform(&doc_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+  view_.document = doc_;
+  view_.visible = QDRect{0, 0, 200, 240};
+  doc_->edit_area = &view_;
+  set_current_picture(doc_);
+  fximage::image_processor_settings().amount = 3.0f;
+  // The preview over the square moved by (10, 6) from the middle.
+  static std::vector<uint32_t> expected;
+  fximage::ImageProcessorPreview moved;
+  int32_t pan_h = 10, pan_v = 6;
+  fximage::ImageProcessorSettings s = fximage::image_processor_settings();
+  s.operation = 0;
+  ASSERT_TRUE(fximage::image_processor_preview(s, 128, &pan_h, &pan_v, &moved));
+  expected = moved.pixels;
+  int32_t far_h = 1000, far_v = -1000;
+  ASSERT_TRUE(fximage::image_processor_preview(s, 128, &far_h, &far_v, &moved));
+  EXPECT_EQ(far_h, 240 - 128 - 56);  // held at the target's edges
+  EXPECT_EQ(far_v, -36);
+
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    bp::Surface surface(300, 200);
+    bp::DialogCanvas canvas{&surface, d.Find(3)->bounds};
+    const auto shown = [&] {
+      std::vector<uint32_t> out;
+      for (int32_t y = 16; y < 144; ++y)
+        for (int32_t x = 16; x < 144; ++x) out.push_back(surface.pixel(x, y) & 0xFFFFFFu);
+      return out;
+    };
+    d.Find(3)->draw(d.item_hit_data, d, 3, canvas);
+    const std::vector<uint32_t> middle = shown();
+    d.click_modifiers = 0;
+    d.click_h = d.click_v = 40;
+    stylise_test::QueueDrag({{30, 34}, {30, 34}});
+    bp::NotifyDialogItemHit(d, 3);
+    d.Find(3)->draw(d.item_hit_data, d, 3, canvas);
+    const std::vector<uint32_t> after = shown();
+    // Inside the frame the square's processed pixels, moved with the drag.
+    for (int32_t y = 1; y < 127; y += 21)
+      for (int32_t x = 1; x < 127; x += 21)
+        EXPECT_EQ(after[size_t(y) * 128 + size_t(x)],
+                  expected[size_t(y) * 128 + size_t(x)] & 0xFFFFFFu);
+    EXPECT_NE(after, middle);
+    stylise_test::QueueEscape();
+    stylise_test::QueueDrag({{0, 0}, {0, 0}});
+    bp::NotifyDialogItemHit(d, 3);
+    d.Find(3)->draw(d.item_hit_data, d, 3, canvas);
+    EXPECT_EQ(shown(), after);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  EXPECT_TRUE(fximage::run_image_processor(0, true).cancelled());
+  bp::SetModalDialogRunner(nullptr);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
 }
 
 // The kernels cannot stop, but a cancel during them undoes the whole run
