@@ -533,6 +533,8 @@ void forget_compiled_palette_window(legacy_palette* palette) {
       ++it;
       continue;
     }
+    // A release still to come must not reach a window object that is gone.
+    if (current_click_object() == o) current_click_object() = nullptr;
     o->detach(o);
     it = c.objects.erase(it);
   }

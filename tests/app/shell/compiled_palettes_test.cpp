@@ -570,6 +570,15 @@ TEST_F(CompiledPalettes, ACustomPalettesWindowIsNamedAndHasItsWindowObject) {
   EXPECT_FALSE(pf::IsWindowVisible(record->window));
   EXPECT_FALSE(o->shown);
   DeleteAllCustomPalettes();
+
+  // A drawer disposed of after its press (emptied by a card's drag) leaves
+  // no window object for the release to reach.
+  legacy_palette* emptied = new_palette_record({100, 400, 164, 600}, 6);
+  ASSERT_NE(emptied, nullptr);
+  current_click_object() = get_window_object(emptied->window);
+  ASSERT_NE(current_click_object(), nullptr);
+  dispose_palette_record(emptied);
+  EXPECT_EQ(current_click_object(), nullptr);
 }
 
 // A press on a drawer that no object takes, and an option-press that no
