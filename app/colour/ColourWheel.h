@@ -85,6 +85,15 @@ class CColorWheelBuddy : public CPalettedBuddy {
     origin_y_ = y;
   }
   void SetGrey(bool grey) { grey_ = grey; }
+  // What a drawing at one size shows: the edited colour, the triangle
+  // marker's place and the grey form. Equal answers draw equal pixels.
+  struct Shown {
+    uint32_t colour = 0;
+    Point marker;
+    bool grey = false;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown ShownState() const { return {EditedHls(), marker_, grey_}; }
   void SetNotice(Notice notice) { notice_ = notice; }
 
   // Geometry (valid once the bitmaps are made for the size).

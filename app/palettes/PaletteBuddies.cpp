@@ -730,8 +730,16 @@ void CColorSetBuddy::TrackScrollBar(int16_t part, int32_t thumb) {
   color_set_buddy_view().TrackScrollBar(part, thumb);
 }
 
+struct CMacColorWheelBuddy::LastDrawing {
+  CColorWheelBuddy::Shown shown;
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> under, drawn;
+};
+
 CMacColorWheelBuddy::CMacColorWheelBuddy(palette_rect_item* host)
-    : CHostedBuddy(host), wheel_(std::make_unique<CColorWheelBuddy>(host)) {}
+    : CHostedBuddy(host),
+      wheel_(std::make_unique<CColorWheelBuddy>(host)),
+      last_(std::make_unique<LastDrawing>()) {}
 
 CMacColorWheelBuddy::~CMacColorWheelBuddy() = default;
 
@@ -758,7 +766,22 @@ void CMacColorWheelBuddy::Draw(void* window, const QDRect& rect) {
     const uint32_t* from = surface->pixels() + size_t(top + y) * size_t(surface->width()) + left;
     std::copy(from, from + width, pane.begin() + ptrdiff_t(y) * width);
   }
+  const bool same_wheel = wheel_->ShownState() == last_->shown && width == last_->width &&
+                          height == last_->height && !last_->drawn.empty();
+  // The window shows this wheel already, or the same pixels lie under it as
+  // last time: nothing to work out again.
+  if (same_wheel && pane == last_->drawn) return;
+  if (same_wheel && pane == last_->under) {
+    surface->Blit(last_->drawn.data(), width * 4, left, top, width, height);
+    return;
+  }
+  last_->under = pane;
   wheel_->DrawOffscreen(pane.data(), width, QDRect{0, 0, int16_t(height), int16_t(width)});
+  // Taken after the drawing, which places the marker for a new colour.
+  last_->shown = wheel_->ShownState();
+  last_->width = width;
+  last_->height = height;
+  last_->drawn = pane;
   surface->Blit(pane.data(), width * 4, left, top, width, height);
 }
 

@@ -81,6 +81,11 @@ class CMacColorWheelBuddy : public CHostedBuddy {
 
  private:
   std::unique_ptr<CColorWheelBuddy> wheel_;
+  // The last drawing: the window's pixels it went over and what it left
+  // there, for the wheel as it was. Every colour announcement and window
+  // redraw asks for the wheel again; most find it unchanged.
+  struct LastDrawing;
+  std::unique_ptr<LastDrawing> last_;
 };
 // The mixer pad in its rectangle: clicks go to the mixer palette's press
 // handling (app/colour/MixerPalette.h) with the hosting rectangle; a draw

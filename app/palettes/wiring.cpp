@@ -43,13 +43,27 @@
 #include "app/palettes/WindowList.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
+#include "platform/toolbox/events.h"
 
 namespace {
 
 // A change that made a document's layer thumbnails stale redraws the layer
 // lists, which then ask the cache again, so the rows show what was painted.
-void refresh_layer_lists(canvas* /*document*/) {
+// Every stroke makes them stale, and each redraw renders the thumbnails
+// again: the lists follow a burst of changes once, a moment after its first.
+constexpr double kLayerListRefreshSeconds = 0.25;
+bw::platform::EventLoopTimerRef& layer_list_refresh() {
+  static bw::platform::EventLoopTimerRef timer = 0;
+  return timer;
+}
+void layer_list_refresh_due(void*) {
+  layer_list_refresh() = 0;
   notify_data_source_flag(ds_name_to_id("Floater List"), false);
+}
+void refresh_layer_lists(canvas* /*document*/) {
+  if (layer_list_refresh() != 0) return;
+  layer_list_refresh() = bw::platform::InstallEventLoopTimer(kLayerListRefreshSeconds,
+                                                             &layer_list_refresh_due, nullptr);
 }
 
 template <class Kind>
@@ -133,6 +147,8 @@ void install_palettes_services() {
 }
 
 void reset_palettes_for_tests() {
+  bw::platform::RemoveEventLoopTimer(layer_list_refresh());
+  layer_list_refresh() = 0;
   reset_custom_palette_dialogs_for_tests();
   reset_custom_palettes_for_tests();
   dispose_legacy_palettes();

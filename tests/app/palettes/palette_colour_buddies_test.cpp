@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/colour/ColorSet.h"
 #include "app/colour/ColorSetPalette.h"
@@ -154,6 +155,47 @@ TEST_F(ColourBuddies, TheWheelBuddyDrawsTheWheelInsideItsRectangle) {
       EXPECT_TRUE(x >= 240 && y >= 20 && y < 120) << x << "," << y;
     }
   EXPECT_GT(changed, 1000);  // the wheel's ring at least
+}
+
+// Colour announcements and window redraws ask for the wheel over and over
+// while a script plays; the wheel must still show exactly what a fresh
+// drawing shows, and drawing it again over itself must leave it as it is
+// (its soft edges would darken, each pass blending the wheel over itself).
+TEST_F(ColourBuddies, TheWheelBuddyDrawnAgainShowsTheSameWheelUntilTheColourChanges) {
+  palette_rect_item item{nullptr, window, QDRect{10, 20, 130, 140}};
+  const auto fill = [&] { std::fill(surface.pixels(), surface.pixels() + 300 * 200, 0xFF123456u); };
+  const auto pixels = [&] {
+    return std::vector<uint32_t>(surface.pixels(), surface.pixels() + 300 * 200);
+  };
+  const auto fresh = [&] {
+    fill();
+    std::unique_ptr<CPalettedBuddy> other = create_palette_buddy(&item, "Current Color");
+    other->Draw(window, item.rect);
+    return pixels();
+  };
+  std::unique_ptr<CPalettedBuddy> buddy = create_palette_buddy(&item, "Current Color");
+  ASSERT_NE(buddy, nullptr);
+  const std::vector<uint32_t> first = fresh();
+  fill();
+  buddy->Draw(window, item.rect);
+  ASSERT_EQ(pixels(), first);
+  buddy->Draw(window, item.rect);
+  EXPECT_EQ(pixels(), first) << "drawn again over itself";
+  fill();
+  buddy->Draw(window, item.rect);
+  EXPECT_EQ(pixels(), first) << "drawn again over the palette's background";
+
+  set_current_color(0x2040C0u, true);
+  const std::vector<uint32_t> blue = fresh();
+  EXPECT_NE(blue, first);
+  fill();
+  buddy->Draw(window, item.rect);
+  EXPECT_EQ(pixels(), blue) << "a new colour draws the wheel anew";
+  std::fill(surface.pixels(), surface.pixels() + 300 * 200, 0xFF000000u);
+  buddy->Draw(window, item.rect);
+  fill();
+  buddy->Draw(window, item.rect);
+  EXPECT_EQ(pixels(), blue) << "over other pixels, then over the background again";
 }
 
 }  // namespace palette_colour_buddies_test

@@ -5,18 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/document/view/ViewState.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/palettes/PaletteButtons.h"
 #include "app/palettes/palettes_wiring.h"
+#include "app/services/DataSourceIds.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/os/clock.h"
+#include "platform/toolbox/events.h"
 #include "platform/toolbox/surface.h"
 #include "support/app_alerts.h"
+#include "support/data_source_log.h"
 #include "support/raw_resource_file.h"
 #include "support/test_env.h"
 
@@ -377,6 +383,34 @@ TEST(PaletteRectKinds, EachKindReadsIntoItsClassOnceInstalled) {
             nullptr);
   EXPECT_NE(dynamic_cast<palettes::mini_btn_object*>(new_palette_object_of_kind(17, 0).get()),
             nullptr);
+  reset_palettes_for_tests();
+}
+
+// Every stroke makes the layer thumbnails stale, and each list redraw
+// renders them again: the lists follow a burst once, a moment after it.
+TEST(LayerListRefresh, ABurstOfStaleThumbnailsRedrawsTheListsOnceAfterAPause) {
+  reset_palettes_for_tests();
+  install_palettes_services();
+  const int32_t layers = ds_name_to_id("Floater List");
+  const auto redraws = [&](const bwtest::DataSourceLog& log) {
+    return std::count(log.refreshed.begin(), log.refreshed.end(), layers);
+  };
+  bp::SetVirtualTickCount(100);
+  {
+    bwtest::DataSourceLog sources;
+    for (int i = 0; i < 5; ++i) layer_thumbnails_invalidated(nullptr);
+    bp::fire_due_event_loop_timers();
+    EXPECT_EQ(redraws(sources), 0);
+    bp::SetVirtualTickCount(100 + 15);
+    bp::fire_due_event_loop_timers();
+    EXPECT_EQ(redraws(sources), 1);
+    sources.clear();
+    layer_thumbnails_invalidated(nullptr);
+    bp::SetVirtualTickCount(100 + 30);
+    bp::fire_due_event_loop_timers();
+    EXPECT_EQ(redraws(sources), 1) << "a later change is followed again";
+  }
+  bp::ClearVirtualTickCount();
   reset_palettes_for_tests();
 }
 
