@@ -24,6 +24,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/document/view_fixture.h"
 #include "platform/toolbox/surface.h"
+#include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "support/app_alerts.h"
 #include "support/feature_rule.h"
@@ -275,6 +276,55 @@ TEST_F(ViewDrawTest, GridLinesAreWholeAtEveryZoomAndTheCellsUntouched) {
     for (int i = 0; i < shown; ++i)
       for (const int at : rows) broken += !on_grid(i, at);
     EXPECT_EQ(broken, 0) << std::hex << scale;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A view redrawn in parts shows what it shows when drawn whole, pixel for
+// pixel, at zooms off the pixel grid and after a zoom switch: no part leaves
+// a column or row of the picture's edges behind.
+TEST_F(ViewDrawTest, RedrawingPartsOfTheViewMatchesDrawingItWhole) {
+  struct Case {
+    int32_t before;  // 0: a newly opened view
+    int32_t scale;
+  };
+  for (const Case& k :
+       {Case{0, 0x18000}, Case{0, 0x30000}, Case{0x20000, 0x30000}, Case{0x20000, 0x18000}}) {
+    end_view_fixture(f_.doc);
+    begin_view_fixture(200);
+    f_.doc = make_view_fixture_canvas(64, 0x00204060, &f_.area, &f_.surface);
+    // A picture that is not one colour, so a column drawn from the wrong
+    // source column shows too.
+    for (int y = 0; y < 64; ++y) {
+      std::vector<uint32_t> row;
+      for (int x = 0; x < 64; ++x) row.push_back(uint32_t(x * 4) << 16 | uint32_t(y * 4));
+      PutPictureRow(f_.doc->colour_plane.GetPicture(), int16_t(y), 0, 64, row.data());
+    }
+    for (const int32_t scale : {k.before, k.scale}) {
+      if (scale == 0) continue;
+      f_.doc->view_scale = scale;
+      set_canvas_view_transform(f_.doc);
+      draw_picture_view(&f_.area, nullptr, nullptr);
+    }
+    std::vector<uint32_t> whole;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) whole.push_back(f_.surface.pixel(x, y));
+    for (const QDRect& part : {QDRect{5, 7, 33, 29}, QDRect{17, 1, 18, 63}, QDRect{3, 3, 4, 4},
+                               QDRect{14, 14, 20, 20}, QDRect{10, 11, 21, 21}})
+      draw_picture_view(&f_.area, &part, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        if (f_.surface.pixel(x, y) != whole[size_t(y) * 64 + size_t(x)]) {
+          if (wrong++ < 4)
+            ADD_FAILURE() << std::hex << k.before << "->" << k.scale << std::dec << " at " << x
+                          << "," << y << ": " << std::hex << f_.surface.pixel(x, y) << " not "
+                          << whole[size_t(y) * 64 + size_t(x)];
+        }
+    EXPECT_EQ(wrong, 0) << std::hex << k.before << "->" << k.scale;
   }
 }
 
