@@ -3,6 +3,7 @@
 #include "app/autopaint/AutoPainting.h"
 #include "app/autopaint/Presets.h"
 #include "app/autopaint/StyleFiles.h"
+#include "app/autopaint/StyleSelection.h"
 #include "app/autopaint/Underpainting.h"
 
 namespace bw::autopaint {
@@ -32,14 +33,18 @@ bool start_auto_painting() {
   AutoPainting* behavior = GetAutoPaintingBehavior();
   if (behavior == nullptr) return false;
   behavior->ReloadStyles();
-  // The palette, built before this phase, shows the settings from the start.
-  behavior->PublishAutoPaintingControls(true);
   install_preset_responder();
   // The underpainting's objects and its controls.
   if (GetUnderpaintingBehavior() != nullptr && GetUnderpaintingUI() != nullptr) {
     rebuild_underpainting_preset_menu();
     refresh_underpainting_panel(true);
   }
+  // A run paints with the style the palette shows, as when it is chosen:
+  // its strokes and its underpainting from the first Play on, not the
+  // built-in settings under a style's name.
+  if (ReadAutoPaintingStyles()) ApplyAutoPaintingStyle(custom_style_active());
+  // The palette, built before this phase, shows the settings from the start.
+  behavior->PublishAutoPaintingControls(true);
   return true;
 }
 

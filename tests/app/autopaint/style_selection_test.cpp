@@ -11,6 +11,7 @@
 #include "app/autopaint/AutoPaintingControls.h"
 #include "app/autopaint/CustomStrokesDialog.h"
 #include "app/autopaint/PalettePopups.h"
+#include "app/autopaint/StartupAutopaint.h"
 #include "app/autopaint/StyleFiles.h"
 #include "app/autopaint/Underpainting.h"
 #include "app/autopaint/autopaint_wiring.h"
@@ -79,6 +80,21 @@ TEST_F(StyleSelection, ApplyingAStyleSetsTheRunsSettings) {
   EXPECT_FALSE(applying_style());
   // Smart-stroke style 1 is not in its table here: the built-in passes.
   EXPECT_EQ(s.smartStyle.passCount, builtin_smart_stroke_style().passCount);
+}
+
+// Start-up gives a run the chosen style's strokes and underpainting, as
+// choosing the style does: not the built-in settings under its name.
+TEST_F(StyleSelection, StartUpTakesTheChosenStyle) {
+  Choose(2);
+  ASSERT_TRUE(start_auto_painting());
+  const AutoPaintingSettings& s = Behavior().settings;
+  EXPECT_EQ(s.randomness, 2000);
+  EXPECT_EQ(Behavior().strokeMenuItem, 3);
+  EXPECT_TRUE(s.customStrokes);
+  EXPECT_FALSE(s.smartStrokes);
+  EXPECT_EQ(last_smart_blur(), 0x8000);
+  ASSERT_NE(GetUnderpaintingBehavior(), nullptr);
+  EXPECT_EQ(GetUnderpaintingBehavior()->edgeType, 1);
 }
 
 // A number that names no style (0, past the table) takes the fallback
