@@ -4,6 +4,7 @@
 
 #include "app/autopaint/AutoPainting.h"
 #include "app/autopaint/AutoPaintingControls.h"
+#include "app/autopaint/PalettePopups.h"
 #include "app/autopaint/StyleFiles.h"
 #include "app/autopaint/Underpainting.h"
 #include "app/menus/PaletteControlCommands.h"
@@ -127,6 +128,10 @@ void ApplyAutoPaintingStyle(bool useCustom) {
   s.speed = kFixedOne;
   s.smartStyle = smart_stroke_style_or_builtin(style.smartStrokeStyle);
   SelectionSlot().applyingStyle = true;
+  // The palette shows what the next run paints with: the style's stroke,
+  // switches and sliders, not those of the style before.
+  RefreshStrokeMenuCheck();
+  behavior->PublishAutoPaintingControls(true);
 }
 
 void InitAutoPaintingSettings(AutoPaintingSettings& s) {
@@ -348,11 +353,15 @@ void SetCustomStrokeMode(bool on) {
 }
 
 void register_style_selection_commands() {
-  // The command's own value is not the style: the pop-up has set
-  // "current-autopainting-style" already.
+  // The command's own value is not the style: the style is
+  // "current-autopainting-style". A pop-up of the older palettes does not
+  // set that source itself, so its chosen item (1 on) becomes it first.
   menus::register_palette_control_case(
-      "Auto Painting Style",
-      [](const menus::PaletteControlValue&) { ApplyAutoPaintingStyle(false); });
+      "Auto Painting Style", [](const menus::PaletteControlValue& v) {
+        if (v.control != nullptr && v.control->HasShortValue())
+          auto_painting_sources().style.SetValue(int16_t(v.control->GetShortValue() + 1));
+        ApplyAutoPaintingStyle(false);
+      });
   menus::register_palette_control_case(
       "AP Random Strokes",
       [](const menus::PaletteControlValue& v) { SetCustomStrokeMode(v.state); });

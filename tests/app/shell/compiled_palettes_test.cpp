@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/autopaint/AutoPainting.h"
+#include "app/autopaint/AutoPaintingControls.h"
 #include "app/autopaint/StyleSelection.h"
 #include "app/autopaint/Underpainting.h"
 #include "app/brushes/CurrentBrush.h"
@@ -738,6 +739,15 @@ TEST_F(CompiledPalettes, TheShippedAutoPaintingPaletteControlsFollowAndSetTheSet
   auto* style = dynamic_cast<popup_object*>(object_running(p, "Auto Painting Style"));
   auto* colour = dynamic_cast<popup_object*>(object_running(p, "Auto Painting Color"));
   ASSERT_TRUE(stroke != nullptr && style != nullptr && colour != nullptr);
+  // Choosing a style in its pop-up makes it the run's style, whose values
+  // the sliders show at once.
+  auto* randomness = dynamic_cast<slider_object*>(object_running(p, "AutoPaint Randomness"));
+  ASSERT_NE(randomness, nullptr);
+  style->SetShortValue(1, 0);
+  ASSERT_TRUE(menus::execute_command_by_name("Auto Painting Style", style, 0, 0));
+  EXPECT_EQ(ap::auto_painting_sources().style.GetValue(), 2);
+  EXPECT_NE(s.randomness, 12345);
+  EXPECT_EQ(randomness->GetFixedValue(), s.randomness);
   EXPECT_EQ(stroke->dialog_popup.menu, b->strokeMenu);
   EXPECT_EQ(style->dialog_popup.menu, ap::style_menu());
   ap::UnderpaintingUI* panel = ap::GetUnderpaintingUI();
