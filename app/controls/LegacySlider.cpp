@@ -371,7 +371,14 @@ void draw_slider_title(LegacySlider* s) {
 
 void draw_slider(LegacySlider* s, const QDRect* span, int16_t position) {
   draw_slider_body(s, span, position);
-  if (s->has_title != 0) draw_slider_title(s);
+  if (s->has_title != 0) {
+    draw_slider_title(s);
+  } else {
+    // An untitled slider that shows its value (its title a label of the
+    // owner's) showed it only after the first change.
+    SliderFontScope font;
+    draw_slider_value_text(s);
+  }
   set_fore_color_rgb(0);
 }
 

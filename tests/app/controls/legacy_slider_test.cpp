@@ -324,6 +324,25 @@ TEST_F(LegacySliderTest, ADialogSlidersTitleAndValueShowWholeInsideItsItem) {
   EXPECT_EQ(narrow->frame.right, 79);
 }
 
+// An untitled dialog slider (its label the dialog's own text) still shows
+// its value from the first drawing, before any change.
+TEST_F(LegacySliderTest, AnUntitledDialogSliderShowsItsValue) {
+  value_ = 100;
+  LegacySlider* s = new_dialog_slider(QDRect{10, 20, 26, 220}, -100, 100, &value_, &port_,
+                                      &count_change, nullptr, &format_plain, 5);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->has_title, 0);
+  EXPECT_EQ(s->frame.left, 21);
+  bw::platform::Surface surface(300, 60);
+  bw::platform::DialogCanvas canvas{&surface, {20, 10, 220, 26}};
+  draw_slider_on_dialog(s, port_, canvas);
+  int32_t value_dark = 0;
+  for (int32_t y = 10; y < 26; ++y)
+    for (int32_t x = s->frame.right + 1; x < 220; ++x)
+      value_dark += (surface.pixel(x, y) & 0xFF) < 0x80 ? 1 : 0;
+  EXPECT_GT(value_dark, 3);
+}
+
 // Sliders stacked in a column start their bars together, after the
 // widest title, and keep their values; a bar that would grow too short
 // stays whole.
