@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/controls/LegacySlider.h"
 #include "app/document/compositing/SelectionRows.h"
 #include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/DocumentAlerts.h"
@@ -27,11 +29,12 @@
 #include "app/scriptcore/ScriptFields.h"
 #include "app/scriptcore/ScriptRecord.h"
 #include "app/services/CursorManager.h"
-#include "app/services/DialogFields.h"
 #include "app/services/EffectPreview.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/LegacyPort.h"
 #include "app/services/Progress.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "platform/display/dialog_window.h"
 #include "platform/os/endian.h"
@@ -397,7 +400,6 @@ bool preview_pixels(const ImageProcessorSettings& s, const EffectTarget& t, cons
 // --- The dialog --------------------------------------------------------------------
 
 constexpr int16_t kAmountItem = 4;
-constexpr int16_t kAmountLabel = 12;
 constexpr int16_t kPyramidItem = 5;
 constexpr int16_t kFocusItem = 6;
 constexpr int16_t kHighlightItem = 7;
@@ -406,15 +408,17 @@ constexpr int16_t kRedItem = 9;
 constexpr int16_t kGreenItem = 10;
 constexpr int16_t kBlueItem = 11;
 
-std::string number_text(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", double(v));
-  return text;
-}
-
 constexpr int16_t kPreviewItem = 3;
 constexpr int32_t kPreviewSide = 128;
 constexpr bw::platform::RegionRect kPreviewBounds{16, 16, 16 + kPreviewSide, 16 + kPreviewSide};
+// The three values are sliders to the right of the preview, 16.16 values
+// over the ranges the fields had (amount 0..100, highlight and shadow 0..1).
+constexpr bw::platform::RegionRect kAmountBounds{160, 16, 480, 38};
+constexpr bw::platform::RegionRect kHighlightBounds{160, 50, 480, 72};
+constexpr bw::platform::RegionRect kShadowBounds{160, 84, 480, 106};
+constexpr int32_t kSliderPortWidth = 496;
+constexpr int32_t kSliderPortHeight = 160;
+constexpr int32_t kOne = 65536;
 
 // What the dialog's callbacks share: the settings as the fields stand, and
 // the preview made from them (remade when they change).
@@ -424,22 +428,110 @@ struct DialogState {
   bool stale = true;
   int32_t pan_h = 0, pan_v = 0;  // the preview square's move from the middle
   bw::platform::DialogCanvas preview_canvas{};
+  // The sliders, bound to the three values as 16.16 numbers.
+  std::unique_ptr<LegacyPort> port;
+  LegacySlider* amount = nullptr;
+  LegacySlider* highlight = nullptr;
+  LegacySlider* shadow = nullptr;
+  int32_t amount_value = 0, highlight_value = 0, shadow_value = 0;
+  bw::platform::ModalDialog* dialog = nullptr;
+  bw::platform::DialogCanvas last_canvas{};
+  DialogState() = default;
+  DialogState(const DialogState&) = delete;
+  DialogState& operator=(const DialogState&) = delete;
+  ~DialogState() {
+    dispose_slider(amount);
+    dispose_slider(highlight);
+    dispose_slider(shadow);
+  }
 };
+
+// Non-null while the dialog is open: the sliders' change procedure gets no
+// data of its own.
+DialogState* g_open = nullptr;
+
+LegacySlider* slider_of(DialogState& s, int16_t item) {
+  return item == kAmountItem      ? s.amount
+         : item == kHighlightItem ? s.highlight
+         : item == kShadowItem    ? s.shadow
+                                  : nullptr;
+}
+
+const bw::platform::RegionRect& slider_bounds(int16_t item) {
+  return item == kAmountItem      ? kAmountBounds
+         : item == kHighlightItem ? kHighlightBounds
+                                  : kShadowBounds;
+}
+
+void value_text(int32_t value, unsigned char out[256], bool) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", double(value) / kOne);
+  std_string_to_pstring(text, out);
+}
+
+QDRect inset_by_one(const bw::platform::RegionRect& r) {
+  return QDRect{int16_t(r.top + 1), int16_t(r.left + 1), int16_t(r.bottom - 1),
+                int16_t(r.right - 1)};
+}
+
+void draw_slider_item(DialogState& s, int16_t item, bw::platform::DialogCanvas& canvas) {
+  LegacySlider* slider = slider_of(s, item);
+  if (slider != nullptr && s.port != nullptr) draw_slider_on_dialog(slider, *s.port, canvas);
+}
+
+void take_slider_values(DialogState& s) {
+  s.pending.amount = float(double(s.amount_value) / kOne);
+  s.pending.highlight = float(double(s.highlight_value) / kOne);
+  s.pending.shadow = float(double(s.shadow_value) / kOne);
+}
+
+// Every move remakes the preview while the thumb is still down.
+void slider_moved() {
+  DialogState* s = g_open;
+  if (s == nullptr) return;
+  take_slider_values(*s);
+  s->stale = true;
+  if (s->last_canvas.surface != nullptr)
+    for (int16_t item : {kAmountItem, kHighlightItem, kShadowItem}) {
+      bw::platform::DialogCanvas canvas = s->last_canvas;
+      canvas.bounds = slider_bounds(item);
+      draw_slider_item(*s, item, canvas);
+    }
+  if (s->dialog != nullptr && s->preview_canvas.surface != nullptr)
+    bw::platform::redraw_dialog_item(*s->dialog, kPreviewItem, s->preview_canvas);
+}
+
+void press_slider(DialogState& s, int16_t item, int32_t h, int32_t v) {
+  LegacySlider* slider = slider_of(s, item);
+  if (slider == nullptr) return;
+  const QDPoint at{int16_t(std::clamp<int32_t>(v, -32768, 32767)),
+                   int16_t(std::clamp<int32_t>(h, -32768, 32767))};
+  if (!slider_hit_test(at, slider)) return;
+  // The port answers mouse locations in the dialog window's coordinates.
+  s.port->window = bw::platform::shown_dialog_window();
+  slider_track(slider, &at);
+}
+
+bool make_sliders(DialogState& s, int16_t operation) {
+  s.port = std::make_unique<LegacyPort>(kSliderPortWidth, kSliderPortHeight);
+  const std::string amount = localized_string_or(2, 159, "Amount").ToStdString();
+  s.amount = new_dialog_slider(inset_by_one(kAmountBounds), 0, 100 * kOne, &s.amount_value,
+                               s.port.get(), &slider_moved, amount.c_str(), &value_text, kOne / 10);
+  if (s.amount == nullptr) return false;
+  if (operation != kSharpen) return true;
+  s.highlight =
+      new_dialog_slider(inset_by_one(kHighlightBounds), 0, kOne, &s.highlight_value, s.port.get(),
+                        &slider_moved, "Highlight", &value_text, kOne / 100);
+  s.shadow = new_dialog_slider(inset_by_one(kShadowBounds), 0, kOne, &s.shadow_value, s.port.get(),
+                               &slider_moved, "Shadow", &value_text, kOne / 100);
+  align_dialog_slider_bars({s.amount, s.highlight, s.shadow});
+  return s.highlight != nullptr && s.shadow != nullptr;
+}
 
 void track_preview_pan(bw::platform::ModalDialog& dialog, DialogState& state);
 
-// The fields' values that read as numbers in range; the others stay.
+// The boxes as they stand (the values come from the sliders).
 void read_fields(bw::platform::ModalDialog& dialog, ImageProcessorSettings* s) {
-  double v = 0;
-  if (const bw::platform::DialogItem* i = dialog.Find(kAmountItem);
-      i != nullptr && parse_number_in_range(i->text, &v, 0, 100, false))
-    s->amount = float(v);
-  if (const bw::platform::DialogItem* i = dialog.Find(kHighlightItem);
-      i != nullptr && parse_number_in_range(i->text, &v, 0, 1, false))
-    s->highlight = float(v);
-  if (const bw::platform::DialogItem* i = dialog.Find(kShadowItem);
-      i != nullptr && parse_number_in_range(i->text, &v, 0, 1, false))
-    s->shadow = float(v);
   s->aperture_type = dialog.Find(kFocusItem)->checked ? 1 : 0;
   if (const bw::platform::DialogItem* i = dialog.Find(kRedItem); i != nullptr)
     s->sharpen_red = i->checked;
@@ -467,6 +559,10 @@ void dialog_hit(void* data, bw::platform::ModalDialog& dialog, int16_t item) {
     track_preview_pan(dialog, *state);
     return;
   }
+  if (item == kAmountItem || item == kHighlightItem || item == kShadowItem) {
+    press_slider(*state, item, dialog.click_h, dialog.click_v);
+    return;
+  }
   const ImageProcessorSettings before = state->pending;
   read_fields(dialog, &state->pending);
   const ImageProcessorSettings& now = state->pending;
@@ -480,7 +576,13 @@ void dialog_hit(void* data, bw::platform::ModalDialog& dialog, int16_t item) {
 void draw_preview(void* data, bw::platform::ModalDialog&, int16_t item,
                   bw::platform::DialogCanvas& canvas) {
   auto* state = static_cast<DialogState*>(data);
-  if (item != kPreviewItem || state == nullptr) return;
+  if (state == nullptr) return;
+  state->last_canvas = canvas;
+  if (item == kAmountItem || item == kHighlightItem || item == kShadowItem) {
+    draw_slider_item(*state, item, canvas);
+    return;
+  }
+  if (item != kPreviewItem) return;
   const bw::platform::RegionRect& r = kPreviewBounds;
   state->preview_canvas = canvas;
   if (state->stale) {
@@ -527,55 +629,60 @@ bool run_dialog(int16_t operation) {
   namespace bp = bw::platform;
   using Kind = bp::DialogItemKind;
   ImageProcessorSettings& s = settings();
+  if (g_open != nullptr) return false;
+  DialogState state;
+  state.pending = s;
+  state.pending.operation = operation;
+  state.amount_value = int32_t(std::lround(double(s.amount) * kOne));
+  state.highlight_value = int32_t(std::lround(double(s.highlight) * kOne));
+  state.shadow_value = int32_t(std::lround(double(s.shadow) * kOne));
+  if (!make_sliders(state, operation)) return false;
   bp::ModalDialog dialog;
   dialog.resource_id = int16_t(534 + operation);
   static const char* const kTitles[] = {"Soften", "Sharpen", "High Pass"};
   dialog.title = kTitles[std::clamp<int16_t>(operation, 0, 2)];
-  dialog.items = {
-      {1, Kind::kButton, "OK"},
-      {2, Kind::kButton, "Cancel"},
-      {kAmountLabel, Kind::kStaticText, localized_string_or(2, 159, "Amount").ToStdString()},
-      {kAmountItem, Kind::kEditText, number_text(s.amount), false, true},
-      {kPyramidItem, Kind::kCheckBox, "Gaussian", s.aperture_type == 0},
-      {kFocusItem, Kind::kCheckBox, "Circular", s.aperture_type == 1}};
+  dialog.items = {{1, Kind::kButton, "OK"},
+                  {2, Kind::kButton, "Cancel"},
+                  {kPyramidItem, Kind::kCheckBox, "Gaussian", s.aperture_type == 0},
+                  {kFocusItem, Kind::kCheckBox, "Circular", s.aperture_type == 1}};
   if (operation == kSharpen) {
-    dialog.items.push_back({kHighlightItem, Kind::kEditText, number_text(s.highlight)});
-    dialog.items.push_back({kShadowItem, Kind::kEditText, number_text(s.shadow)});
     dialog.items.push_back({kRedItem, Kind::kCheckBox, "Red", s.sharpen_red});
     dialog.items.push_back({kGreenItem, Kind::kCheckBox, "Green", s.sharpen_green});
     dialog.items.push_back({kBlueItem, Kind::kCheckBox, "Blue", s.sharpen_blue});
   }
-  bp::DialogItem preview = bp::make_dialog_item(kPreviewItem, Kind::kUserItem);
-  preview.bounds = kPreviewBounds;
-  preview.draw = &draw_preview;
-  dialog.items.push_back(preview);
-  DialogState state;
-  state.pending = s;
-  state.pending.operation = operation;
+  std::vector<std::pair<int16_t, bp::RegionRect>> user{{kPreviewItem, kPreviewBounds},
+                                                       {kAmountItem, kAmountBounds}};
+  if (operation == kSharpen) {
+    user.emplace_back(kHighlightItem, kHighlightBounds);
+    user.emplace_back(kShadowItem, kShadowBounds);
+  }
+  for (const auto& [number, bounds] : user) {
+    bp::DialogItem item = bp::make_dialog_item(number, Kind::kUserItem);
+    item.bounds = bounds;
+    item.draw = &draw_preview;
+    dialog.items.push_back(item);
+  }
+  state.dialog = &dialog;
   dialog.item_hit = &dialog_hit;
   dialog.item_hit_data = &state;
   dialog_hit(nullptr, dialog, s.aperture_type == 1 ? kFocusItem : kPyramidItem);
-  for (;;) {
-    if (bp::RunModalDialog(dialog) != bp::ModalDialogResult::kConfirmed) return false;
-    double amount = 0, highlight = s.highlight, shadow = s.shadow;
-    if (!get_dialog_item_float(dialog.Find(kAmountItem), &amount, 0, 100, true)) continue;
-    if (operation == kSharpen &&
-        (!get_dialog_item_float(dialog.Find(kHighlightItem), &highlight, 0, 1, true) ||
-         !get_dialog_item_float(dialog.Find(kShadowItem), &shadow, 0, 1, true)))
-      continue;
-    s.amount = float(amount);
-    s.aperture_type = dialog.Find(kFocusItem)->checked ? 1 : 0;
-    if (operation == kSharpen) {
-      s.highlight = float(highlight);
-      s.shadow = float(shadow);
-      if (s.aperture_type == 0) {
-        s.sharpen_red = dialog.Find(kRedItem)->checked;
-        s.sharpen_green = dialog.Find(kGreenItem)->checked;
-        s.sharpen_blue = dialog.Find(kBlueItem)->checked;
-      }
+  g_open = &state;
+  const bool confirmed = bp::RunModalDialog(dialog) == bp::ModalDialogResult::kConfirmed;
+  g_open = nullptr;
+  if (!confirmed) return false;
+  take_slider_values(state);
+  s.amount = state.pending.amount;
+  s.aperture_type = dialog.Find(kFocusItem)->checked ? 1 : 0;
+  if (operation == kSharpen) {
+    s.highlight = state.pending.highlight;
+    s.shadow = state.pending.shadow;
+    if (s.aperture_type == 0) {
+      s.sharpen_red = dialog.Find(kRedItem)->checked;
+      s.sharpen_green = dialog.Find(kGreenItem)->checked;
+      s.sharpen_blue = dialog.Find(kBlueItem)->checked;
     }
-    return true;
   }
+  return true;
 }
 
 // --- The script command ------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BrushEngine/host/ChannelKinds.h"
+#include "app/controls/LegacySlider.h"
 #include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -455,6 +456,56 @@ TEST_F(ImageProcessor, ADragInThePreviewMovesThePartShown) {
   EXPECT_TRUE(fximage::run_image_processor(0, true).cancelled());
   bp::SetModalDialogRunner(nullptr);
   EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+}
+
+// Sharpen's amount, highlight and shadow are sliders over the fields' old
+// ranges; a drag remakes the preview while the thumb is down, and OK keeps
+// where they were left.
+TEST_F(ImageProcessor, TheValuesAreSlidersThatPreviewAsTheyMove) {
+  fximage::ImageProcessorSettings& s = fximage::image_processor_settings();
+  s.amount = 2.0f;
+  s.highlight = 0.5f;
+  s.shadow = 0.5f;
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    for (int16_t item : {4, 7, 8}) EXPECT_EQ(d.Find(item)->kind, bp::DialogItemKind::kUserItem);
+    const std::vector<LegacySlider*>& all = slider_list();
+    EXPECT_GE(all.size(), 3u);
+    if (all.size() < 3) return bp::ModalDialogResult::kCancelled;
+    LegacySlider* amount = all[all.size() - 3];
+    LegacySlider* highlight = all[all.size() - 2];
+    EXPECT_EQ(*amount->value, 2 * 65536);
+    EXPECT_EQ(amount->maximum, 100 * 65536);
+    EXPECT_EQ(highlight->maximum, 65536);
+    bp::Surface surface(520, 200);
+    bp::DialogCanvas canvas{&surface, d.Find(3)->bounds};
+    d.Find(3)->draw(d.item_hit_data, d, 3, canvas);
+    const auto shown = [&] {
+      std::vector<uint32_t> out;
+      for (int32_t y = 17; y < 17 + 38; ++y)
+        for (int32_t x = 17; x < 17 + 48; ++x) out.push_back(surface.pixel(x, y));
+      return out;
+    };
+    const std::vector<uint32_t> before = shown();
+    const auto drag = [&](LegacySlider* slider, int16_t item, int32_t by) {
+      const int32_t h = slider_thumb_x(*slider, slider->position), v = slider->thumb.top + 1;
+      d.click_modifiers = 0;
+      d.click_h = h;
+      d.click_v = v;
+      stylise_test::QueueDrag({{h + by, v}, {h + by, v}});
+      bp::NotifyDialogItemHit(d, item);
+    };
+    drag(amount, 4, 900);
+    EXPECT_NE(shown(), before);  // drawn again during the drag
+    drag(highlight, 7, -900);
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  EXPECT_TRUE(fximage::run_image_processor(1, true).ok());
+  bp::SetModalDialogRunner(nullptr);
+  EXPECT_EQ(s.amount, 100.0f);
+  EXPECT_EQ(s.highlight, 0.0f);
+  EXPECT_EQ(s.shadow, 0.5f);
+  EXPECT_NE(bwtest::PicturePixels(doc_), before);
 }
 
 // The kernels cannot stop, but a cancel during them undoes the whole run
