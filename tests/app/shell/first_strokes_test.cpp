@@ -118,8 +118,11 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   // The script seeds its random numbers: another run, by more threads,
   // paints the same bytes. The two programs run side by side.
   const bool terminal = OnPath("script");
-  auto again = std::async(std::launch::async, [&] { play(folder / "again", 4, terminal); });
-  play(folder, 1, false);
+  // The terminal run is the one-thread run: a dialog comes only to a play
+  // still short of three quarters once the delay has passed, and the
+  // faster several-thread play may be past that by then.
+  auto again = std::async(std::launch::async, [&] { play(folder / "again", 1, terminal); });
+  play(folder, 4, false);
   again.get();
   if (::testing::Test::HasFailure()) return;
   for (const char* copy :
