@@ -5,15 +5,18 @@
 // 12 under 1 s, the 256 x 256 preview under 10 ms, the L*a*b* affinity (one
 // double precision cube root per channel) at least 20 Mpx/s, and
 // map_row_to_palette at 256 colours at least 15 Mpx/s on photographic rows
-// (every pixel a cache miss) and 200 Mpx/s on flat ones (cache hits).
+// (every pixel a cache miss) and 200 Mpx/s on flat ones (cache hits), and
+// the anti-aliased threshold of a float plane at least 100 Mpx/s.
 #include <benchmark/benchmark.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "app/effects/image/ColorAffinity.h"
 #include "app/effects/image/FloatFilters.h"
+#include "app/effects/image/PictureRects.h"
 #include "app/effects/image/Woodcut.h"
 #include "rip/PicDB.h"
 #include "rip/TilePictureRef.h"
@@ -60,6 +63,46 @@ void BM_FloatPyramidBlur(benchmark::State& state) {
 BENCHMARK(BM_FloatPyramidBlur)
     ->Args({4000, 3000, 12})
     ->Args({256, 256, 12})
+    ->Unit(benchmark::kMillisecond);
+
+// A picture's soft tones: a slow wave across the plane, so most cells lie
+// wholly on one side of the cut and the edges between them are lines.
+void fill_smooth(TilePicture* p, int32_t rows, int32_t cols) {
+  std::vector<uint32_t> row(static_cast<size_t>(cols));
+  for (int32_t y = 0; y < rows; ++y) {
+    for (int32_t x = 0; x < cols; ++x)
+      row[size_t(x)] =
+          std::bit_cast<uint32_t>(float(0.5 + 0.5 * std::sin(x / 37.0) * std::cos(y / 23.0)));
+    WritePictureRow(p, y, 0, cols, row.data());
+  }
+}
+
+// The threshold works in place, so each pass gets its floats back untimed:
+// noise (every cell an edge, the worst case) or soft tones.
+void BM_ThresholdFloatRect(benchmark::State& state) {
+  if (!started()) {
+    state.SkipWithError("no tile store");
+    return;
+  }
+  const auto cols = int16_t(state.range(0)), rows = int16_t(state.range(1));
+  TilePictureRef plane;
+  plane.Create(nullptr, cols, rows, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (state.range(2) != 0)
+      fill_smooth(plane.GetPicture(), rows, cols);
+    else
+      fill_floats(plane.GetPicture(), rows, cols, 5);
+    state.ResumeTiming();
+    fximage::ThresholdFloatRectToGrey(plane, QDRect{0, 0, rows, cols}, 0.5f, nullptr);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * cols * rows);
+}
+BENCHMARK(BM_ThresholdFloatRect)
+    ->ArgNames({"w", "h", "smooth"})
+    ->Args({4000, 3000, 0})
+    ->Args({4000, 3000, 1})
     ->Unit(benchmark::kMillisecond);
 
 void BM_ColorAffinityPlane(benchmark::State& state) {
