@@ -615,6 +615,25 @@ bool track_dialog_press(const ModalDialog& dialog,
   return true;
 }
 
+bool track_dialog_pan(const ModalDialog& dialog, int32_t* h, int32_t* v,
+                      const std::function<void()>& moved) {
+  const int32_t start_h = *h, start_v = *v;
+  int32_t last_h = dialog.click_h, last_v = dialog.click_v;
+  const bool kept = track_dialog_press(dialog, [&](int32_t at_h, int32_t at_v) {
+    if (at_h == last_h && at_v == last_v) return;
+    *h -= at_h - last_h;
+    *v -= at_v - last_v;
+    last_h = at_h;
+    last_v = at_v;
+    moved();
+  });
+  if (!kept) {
+    *h = start_h;
+    *v = start_v;
+  }
+  return kept;
+}
+
 void redraw_dialog_item(ModalDialog& dialog, int16_t item, DialogCanvas canvas) {
   const DialogItem* it = dialog.Find(item);
   if (canvas.surface == nullptr || it == nullptr || it->draw == nullptr) return;

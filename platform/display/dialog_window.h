@@ -67,6 +67,12 @@ WindowRef shown_dialog_window();
 // true.
 bool track_dialog_press(const ModalDialog& dialog,
                         const std::function<void(int32_t h, int32_t v)>& at);
+// A press that moves the part of a picture a preview shows: *h and *v move
+// against the pointer (the picture follows the hand) and `moved` runs after
+// each step that changed them, to redraw; Escape puts both back and answers
+// false.
+bool track_dialog_pan(const ModalDialog& dialog, int32_t* h, int32_t* v,
+                      const std::function<void()>& moved);
 // Escape or Command-period waiting in the queue during a drag (taken).
 bool drag_cancel_pending();
 // Draws a user item again on the canvas it was last drawn on, during a

@@ -479,25 +479,14 @@ void track_eyedropper(bw::platform::ModalDialog& dialog, DialogState& state) {
 // target's own pixels follow the pointer, and the woodcut of the new part
 // is worked out on release. Escape puts the square back.
 void track_preview_pan(bw::platform::ModalDialog& dialog, DialogState& state) {
-  const int32_t pan_h = state.pan_h, pan_v = state.pan_v;
-  int32_t last_h = dialog.click_h, last_v = dialog.click_v;
   SetCursorById(kPreviewDragCursorId, false, nullptr);
-  const bool kept = bw::platform::track_dialog_press(dialog, [&](int32_t h, int32_t v) {
-    if (h == last_h && v == last_v) return;
-    state.pan_h -= h - last_h;
-    state.pan_v -= v - last_v;
-    last_h = h;
-    last_v = v;
+  bw::platform::track_dialog_pan(dialog, &state.pan_h, &state.pan_v, [&] {
     unprocessed_preview(state.target,
                         preview_square(state.target.rect, kPreviewSide, &state.pan_h, &state.pan_v),
                         &state.shown);
     state.stale = false;
     bw::platform::redraw_dialog_item(dialog, kPreviewItem, state.preview_canvas);
   });
-  if (!kept) {
-    state.pan_h = pan_h;
-    state.pan_v = pan_v;
-  }
   SetCursorById(kArrowCursorId, false, nullptr);
 }
 
