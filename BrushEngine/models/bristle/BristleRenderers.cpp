@@ -844,6 +844,23 @@ ThreadWrites* CurrentThreadWrites() {
   return slot < 0 ? nullptr : &records[size_t(slot)];
 }
 
+// Whether a point of `count` segments may have a team, and its threads: a
+// team only outside another, with the calling thread's write slot free and a
+// context for each thread.
+struct TeamPlan {
+  bool may_team;
+  int32_t threads;
+};
+TeamPlan TeamFor(bristle_paint_context* const* contexts, int32_t context_count, int32_t count,
+                 const ThreadWrites* own) {
+  const int32_t most = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
+                                             int32_t(bw::platform::kMaxTeamThreads)}));
+  const bool may_team =
+      most > 1 && !omp_in_parallel() && own != nullptr && !own->busy &&
+      std::all_of(contexts, contexts + most, [](auto* c) { return c != nullptr; });
+  return {may_team, may_team ? std::clamp(TeamSize(count, most), 1, most) : 1};
+}
+
 void ClearLists(ThreadWrites& tw, size_t lists) {
   if (tw.lists.size() < lists) tw.lists.resize(lists);
   for (size_t k = 0; k < lists; ++k) tw.lists[k].clear();
@@ -1048,13 +1065,10 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
                                 int32_t count, bristle_segment_proc_t proc, void* user_data,
                                 IntRect* dirty) {
   if (contexts == nullptr || context_count <= 0 || count <= 0 || proc == nullptr) return;
-  const int32_t most = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
-                                             int32_t(bw::platform::kMaxTeamThreads)}));
   ThreadWrites* own = CurrentThreadWrites();
-  const bool may_team =
-      most > 1 && !omp_in_parallel() && own != nullptr && !own->busy &&
-      std::all_of(contexts, contexts + most, [](auto* c) { return c != nullptr; });
-  const int32_t threads = may_team ? std::clamp(TeamSize(count, most), 1, most) : 1;
+  const TeamPlan plan = TeamFor(contexts, context_count, count, own);
+  const bool may_team = plan.may_team;
+  const int32_t threads = plan.threads;
   // A team's point its pace gives to the calling thread alone is painted
   // as a point given no team, without the split into bands.
   const bool paced_alone = threads > 1 && bristle_team::take_alone_point();
@@ -1366,13 +1380,10 @@ void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_
   if (contexts == nullptr || context_count <= 0 || count <= 0 || read == nullptr ||
       contexts[0] == nullptr)
     return;
-  const int32_t most = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
-                                             int32_t(bw::platform::kMaxTeamThreads)}));
   ThreadWrites* own = CurrentThreadWrites();
-  const bool may_team =
-      most > 1 && !omp_in_parallel() && own != nullptr && !own->busy &&
-      std::all_of(contexts, contexts + most, [](auto* c) { return c != nullptr; });
-  const int32_t threads = may_team ? std::clamp(TeamSize(count, most), 1, most) : 1;
+  const TeamPlan plan = TeamFor(contexts, context_count, count, own);
+  const bool may_team = plan.may_team;
+  const int32_t threads = plan.threads;
   const bool paced_alone = threads > 1 && bristle_team::take_alone_point();
   ThreadWrites slotless;
   ThreadWrites& tw = own != nullptr && !own->busy ? *own : slotless;
