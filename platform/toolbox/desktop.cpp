@@ -578,9 +578,12 @@ bool compose_desktop_into(Surface* frame) {
   p.fill({main.left, main.top, main.right, main.top + bar - 1}, kMenuBarColour);
   p.fill({main.left, main.top + bar - 1, main.right, main.top + bar}, kFrameBorderColour);
   draw_menu_titles(p, main, bar - 1);
+  // A palette clicked last floats in front without taking the document's
+  // active look: the front document (or dialog) keeps its title bar lit.
   const WindowRef front = FrontWindow();
+  const WindowRef front_document = FrontNonFloatingWindow();
   for (WindowRef w : stacked_windows())
-    if (w->visible) draw_window(p, w, w == front);
+    if (w->visible) draw_window(p, w, w == front || w == front_document);
   for (const PulledDownMenu& menu : pulled_down_menus()) draw_pulled_down_menu(p, menu);
   if (const TrackedPopUp* popup = tracking_pop_up()) draw_pop_up(p, *popup);
   if (const Drag* drag = tracking_drag(); drag != nullptr && !drag->image.IsEmpty())

@@ -67,6 +67,36 @@ TEST_F(WindowLayers, PalettesStayAboveDocumentsSelectedAfterThem) {
   document->surface = nullptr;
 }
 
+// A click on a palette brings it forward within its layer, but the front
+// document keeps the lit title bar; a second document selected takes it,
+// and a dialog over them takes it from both.
+TEST_F(WindowLayers, APaletteSelectedLeavesTheDocumentItsActiveLook) {
+  bp::WindowRef back = Document({300, 300, 400, 400});
+  bp::WindowRef front = Document({450, 300, 550, 400});
+  bp::WindowRef palette =
+      Make(bp::kFloatingWindowClass, bp::kWindowCloseBoxAttribute, QDRect{100, 100, 200, 200});
+  bp::SelectWindow(palette);
+  ASSERT_EQ(bp::FrontWindow(), palette);
+  auto bar = [](bp::WindowRef w) {
+    const bp::Surface frame = bp::compose_desktop();
+    // Right of the centred title's ink.
+    return Pixel(frame, w->bounds.right - 3, w->bounds.top - bp::window_title_bar_height(w) / 2);
+  };
+  EXPECT_EQ(bar(front), bp::kFrontTitleBarColour);
+  EXPECT_EQ(bar(back), bp::kTitleBarColour);
+  EXPECT_EQ(bar(palette), bp::kFrontTitleBarColour);
+
+  bp::SelectWindow(back);
+  EXPECT_EQ(bar(back), bp::kFrontTitleBarColour);
+  EXPECT_EQ(bar(front), bp::kTitleBarColour);
+  EXPECT_EQ(bar(palette), bp::kTitleBarColour);
+
+  bp::WindowRef dialog = Make(bp::kMovableModalWindowClass, 0, QDRect{600, 300, 700, 400});
+  bp::SelectWindow(palette);
+  EXPECT_EQ(bar(dialog), bp::kFrontTitleBarColour);
+  EXPECT_EQ(bar(back), bp::kTitleBarColour);
+}
+
 TEST_F(WindowLayers, EachClassHasItsLayerAndGroupsDecideFirst) {
   const QDRect r{100, 100, 200, 200};
   bp::WindowRef utility = Make(bp::kUtilityWindowClass, bp::kWindowNoTitleBarAttribute, r);
