@@ -433,7 +433,9 @@ InfoRect info_rectangle() {
 
 void set_info_cursor_position(QDPoint position) {
   bridge().info_position = position;
-  notify_data_source(kDataSourceInfoXY, 0, false);
+  // The pane draws the stored position: it is told to redraw, not given a
+  // value (which it would ignore).
+  notify_data_source_flag(kDataSourceInfoXY, false);
 }
 
 QDPoint info_cursor_position() {

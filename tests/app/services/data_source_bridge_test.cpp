@@ -355,6 +355,9 @@ TEST_F(DataSourceBridge, IconRadioButtonsCarryTheirSecondGroup) {
   RadioPalette::flags = 0;
 }
 
+// The Info panes draw what the bridge holds and take no value: each is
+// told to redraw. (A pane given the pointer's position as a value ignored
+// it, and the palette showed 0, 0 under a moving pointer.)
 TEST_F(DataSourceBridge, TheInfoRectangleIsStoredAndTold) {
   Recorder xy(&log, "xy"), br(&log, "br");
   register_data_source_listener(true, kDataSourceInfoXY, &xy);
@@ -367,6 +370,10 @@ TEST_F(DataSourceBridge, TheInfoRectangleIsStoredAndTold) {
   EXPECT_EQ(stored.bottom, 3);
   EXPECT_EQ(stored.right, 4);
   EXPECT_EQ(log, (std::vector<std::string>{"xy refresh 10 now", "br refresh 10 now"}));
+  log.clear();
+  set_info_cursor_position(QDPoint{30, 40});
+  EXPECT_EQ(info_cursor_position(), (QDPoint{30, 40}));
+  EXPECT_EQ(log, (std::vector<std::string>{"xy refresh 10"}));
 }
 
 // The document model and the brush controls pass ids and values as 32-bit
