@@ -14,6 +14,7 @@
 #include "app/autopaint/SmartStrokes.h"
 #include "app/autopaint/StyleFiles.h"
 #include "app/autopaint/StyleSelection.h"
+#include "app/autopaint/Underpainting.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibraryFolders.h"
@@ -589,6 +590,18 @@ void AutoPaintingCloneBehavior::SyncPresetSelection() {
 
 void AutoPaintingCloneBehavior::ReloadStyles() {
   AutoPainting::ReloadStyles();
+  // Only for what it gives the underpainting, the smart blur and the
+  // custom-strokes state: the record itself is dropped.
+  AutoPaintingSettings scratch;
+  InitAutoPaintingSettings(scratch);
+}
+
+void AutoPaintingCloneBehavior::ApplyUnderpaintingValues(AutoPaintingStyle style) {
+  SelectColorScheme(int16_t(style.colorScheme + 1));
+  set_edge_effect_type(style.edgeEffect);
+  notify_data_source(kSourceSmartBlur, style.smartBlur, true);
+  set_data_source_value(kSourceEdgeEffect, style.edgeEffect, true);
+  set_data_source_value(kSourceColour, style.colorScheme, true);
 }
 
 void AutoPaintingCloneBehavior::SetStyleParameters(const AutoPaintingStyle& style) {
@@ -627,8 +640,14 @@ bool AutoPaintingCloneBehavior::BeginRun() {
   savedBrush_->category = current_brush_category_name();
   savedBrush_->variant = current_variant_name();
   copy_brush_variant(&savedBrush_->record, &current_brush_variant());
-  style_ = base_style();
-  CopyStyle(style_, int16_t(auto_painting_sources().style.GetValue()));
+  // While the custom style is active the chosen number is its menu item,
+  // not a style of the table: the run's style is the custom style then.
+  if (custom_style_active()) {
+    style_ = custom_style();
+  } else {
+    style_ = base_style();
+    CopyStyle(style_, int16_t(auto_painting_sources().style.GetValue()));
+  }
   savedPaper_ = document->paper_colour;
   // The flattened copy made below fills its empty pixels with the paper.
   document->paper_colour = (document->paper_colour & 0xFF000000u) | kWhitePaper;
@@ -643,6 +662,11 @@ bool AutoPaintingCloneBehavior::BeginRun() {
   }
   (void)dry_digital_watercolor();
   discard_flattened_copy(document);
+  // The style is applied again for every run: the last run's rebuild
+  // committed its underpainting and put the settings back to their
+  // defaults. The custom style stays the one applied while it is active
+  // (applying without it would drop it and the user's values with it).
+  ApplyAutoPaintingStyle(custom_style_active());
   (void)quick_clone_canvas(document);
   if (flattened_copy_dirty(document) != 0) rebuild_flattened_copy(document);
   picture* source = clone_source();

@@ -6,7 +6,10 @@
 //
 // A run (RunAutoPainting, command "AP Play Script") suspends the tool, opens
 // the operation group "AutoPainting"/"Auto Playback", lets the behaviour
-// prepare (BeginRun), and either copies the clone source into the canvas as
+// prepare (BeginRun: the clone behaviour applies the chosen style again,
+// the custom style while it is active, and turns the document into a
+// painting of its own picture, whose flattened copy is underpainted as the
+// style says and becomes the clone source), and either copies the clone source into the canvas as
 // one undo step (stroke mode 1) or plays random strokes through the tools'
 // playback loop, which asks this object between strokes how many strokes to
 // paint, how to shape the next one, how long to wait and whether to stop
@@ -169,7 +172,12 @@ class AutoPaintingCloneBehavior : public AutoPainting {
   void RefreshState() override;
   void SyncPresetSelection() override;
   AutoPaintingSettings* CreateSettings() override { return nullptr; }
+  // The base's, then the settings made from the current style once (and
+  // dropped): the underpainting takes the style's values.
   void ReloadStyles() override;
+  // The style's colour scheme and edge effect chosen in the underpainting
+  // panel, and its smart blur, edge effect and colour scheme published.
+  void ApplyUnderpaintingValues(AutoPaintingStyle style) override;
   void SetStyleParameters(const AutoPaintingStyle& style) override;
   void GetColorSchemeMenuName(std::string& out) override;
   void ProcessPendingEvent() override;

@@ -134,6 +134,10 @@ void ApplyAutoPaintingStyle(bool useCustom) {
   behavior->PublishAutoPaintingControls(true);
 }
 
+void apply_style_to_source_image(canvas* /*document*/) {
+  ApplyAutoPaintingStyle(custom_style_active());
+}
+
 void InitAutoPaintingSettings(AutoPaintingSettings& s) {
   s.smartStyle.passCount = 0;
   notify_data_source_flag(kSourceStyle, true);

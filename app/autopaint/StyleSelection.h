@@ -19,6 +19,8 @@
 #include "app/autopaint/AutoPaintingStyle.h"
 #include "platform/toolbox/menus.h"
 
+class canvas;
+
 namespace bw::autopaint {
 
 // The last item of the colour-scheme menu that chooses an underpainting
@@ -39,6 +41,9 @@ void copy_style_random_fields(const AutoPaintingStyle& from, AutoPaintingSetting
 // names (the custom style when `useCustom`) becomes the behaviour's
 // settings and the underpainting's smart blur, edge and colour scheme.
 void ApplyAutoPaintingStyle(bool useCustom);
+// The document was turned into a painting of its own picture: the style
+// is applied again, the custom style while it is active.
+void apply_style_to_source_image(canvas* document);
 // A settings record from the current style (the built-in settings without
 // style files). Plain defaults: InitDefaultAutoPaintingSettings.
 void InitAutoPaintingSettings(AutoPaintingSettings& s);

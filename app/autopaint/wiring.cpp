@@ -23,6 +23,7 @@ void install_autopaint_services() {
       &encode_document_settings,
       &decode_document_settings,
       &underpainting_flattened_copy_rebuilt,
+      &apply_style_to_source_image,
   });
   (void)auto_painting_sources();
   register_auto_painting_commands();

@@ -69,6 +69,7 @@
 #include "app/autopaint/Underpainting.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
+#include "app/document/model/EmbeddedSource.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/SaveTransaction.h"
@@ -529,23 +530,25 @@ int paint_picture(const std::vector<std::string>& args) {
     auto_painting_sources().style.SetValue(int16_t(style));
     ApplyAutoPaintingStyle(false);
   }
+  const int chosen = int(auto_painting_sources().style.GetValue());
+  // A run applies its style again as it starts (a played run's speed is
+  // 1.0, unpaced): a mode given is the style's own variation, the custom
+  // style, as the palette's random-strokes switch makes one.
   if (!mode.empty()) {
-    b->settings.copySource = mode == "copy";
-    b->SetSmartStrokesEnabled(mode == "smart");
+    ActivateCustomStyle(true);
+    custom_style().strokeMode = mode == "copy"    ? kStrokeModeCopySource
+                                : mode == "smart" ? kStrokeModeSmart
+                                                  : kStrokeModeCustom;
   }
-  // Nobody watches: the strokes are not paced.
-  b->settings.speed = 65536;
   b->RunAutoPainting();
   canvas* painted = get_current_picture();
   if (painted == nullptr || !save_png(out)) return 1;
   const char* ran = b->settings.copySource ? "copy" : b->settings.smartStrokes ? "smart" : "random";
   if (json)
     std::printf("{\"width\": %d, \"height\": %d, \"style\": %d, \"mode\": \"%s\"}\n",
-                painted->width, painted->height, int(auto_painting_sources().style.GetValue()),
-                ran);
+                painted->width, painted->height, chosen, ran);
   else
-    std::printf("painted=%dx%d style=%d mode=%s\n", painted->width, painted->height,
-                int(auto_painting_sources().style.GetValue()), ran);
+    std::printf("painted=%dx%d style=%d mode=%s\n", painted->width, painted->height, chosen, ran);
   return 0;
 }
 
@@ -661,15 +664,28 @@ int underpaint_picture(const std::vector<std::string>& args) {
     std::fprintf(stderr, "apcli: auto-painting is not part of this configuration\n");
     return 1;
   }
-  // The settings all at once, as a style leaves them for the next run: the
-  // run's flattened copy of the picture, its clone source, is underpainted
-  // with them as it is made, and copying the source paints it back.
-  underpainting->current = wanted;
-  underpainting->colorScheme = int32_t(scheme);
-  underpainting->edgeType = edge;
-  underpainting->edgeAmount = edge_amount;
-  underpainting_sliders().edgeAmount = int32_t(std::trunc(edge_amount * 65536.0 + 0.5));
-  run->settings.copySource = true;
+  // The settings all at once: the run's flattened copy of the picture, its
+  // clone source, is underpainted with them as it is made, and copying the
+  // source paints it back. They are given each time the source image
+  // changes, after the style the run applies as it starts has set its own.
+  static UnderpaintingBehavior* target = underpainting;
+  static UnderpaintingSettings given;
+  static int32_t given_scheme = 0;
+  static int32_t given_edge = kEdgeNone;
+  static double given_amount = 0.0;
+  given = wanted;
+  given_scheme = int32_t(scheme);
+  given_edge = edge;
+  given_amount = edge_amount;
+  clone_source_image_changed.connect([] {
+    target->current = given;
+    target->colorScheme = given_scheme;
+    target->edgeType = given_edge;
+    target->edgeAmount = given_amount;
+    underpainting_sliders().edgeAmount = int32_t(std::trunc(given_amount * 65536.0 + 0.5));
+  });
+  ActivateCustomStyle(true);
+  custom_style().strokeMode = kStrokeModeCopySource;
   run->RunAutoPainting();
   canvas* painted = get_current_picture();
   if (painted == nullptr || !save_png(out)) return 1;

@@ -136,6 +136,8 @@ bool quick_clone_canvas(canvas* document) {
       document_wet_media_services().dry_wet_paint != nullptr)
     document_wet_media_services().dry_wet_paint(document);
   const bool placed = place_source_image_layer(document, document);
+  if (auto made = document_auto_paint_services().source_image_made; placed && made != nullptr)
+    made(document);
   if (auto fill = document_classic_effect_services().fill_with_paper) fill(document);
   std::string name = document->file_name.UTF8CString();
   if (document->source_name.Length() == 0) document->source_name = document->file_name;

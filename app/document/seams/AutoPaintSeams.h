@@ -26,9 +26,15 @@ struct DocumentAutoPaintServices {
   // processes it (and, in its clone variant, commits it at once). Null:
   // nothing more happens.
   void (*flattened_copy_rebuilt)(canvas* document) = nullptr;
+  // The document was turned into a painting of its own picture (its
+  // source-image layer made): the current auto-painting style is applied
+  // again (the custom style while it is active), so that the underpainting
+  // the next rebuild runs is the style's. Null: nothing is applied.
+  void (*source_image_made)(canvas* document) = nullptr;
 };
 BW_SEAM_TABLE(DocumentAutoPaintServices, new_auto_paint_object, delete_auto_paint_object,
-              encode_settings_block, decode_settings_block, flattened_copy_rebuilt)
+              encode_settings_block, decode_settings_block, flattened_copy_rebuilt,
+              source_image_made)
 inline const DocumentAutoPaintServices& document_auto_paint_services() {
   return bw::seams::current<DocumentAutoPaintServices>();
 }

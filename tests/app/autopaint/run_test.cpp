@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
@@ -22,6 +24,8 @@
 #include "app/autopaint/AutoPaintingControls.h"
 #include "app/autopaint/DocumentSettings.h"
 #include "app/autopaint/SmartStrokes.h"
+#include "app/autopaint/StyleFiles.h"
+#include "app/autopaint/StyleSelection.h"
 #include "app/autopaint/Underpainting.h"
 #include "app/autopaint/autopaint_wiring.h"
 #include "app/brushes/BrushControls.h"
@@ -35,6 +39,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/StrokeLibrary.h"
@@ -160,6 +165,21 @@ class AutoPaintRun : public tooltest::ToolFixture {
                     out.data() + size_t(y) * size_t(p->width));
     return out;
   }
+  // The style table's one style, chosen. A run applies the chosen style
+  // again as it starts, so a test gives a run its settings here; stroke
+  // mode 0 leaves the stroke switches as the test sets them.
+  static AutoPaintingStyle& RunStyle() {
+    StyleTable& t = GetStyleTable();
+    if (t.count == 0) {
+      t.records[0] = fallback_style();
+      t.records[0].strokeMode = 0;
+      t.records[0].shape = 1;
+      t.count = 1;
+    }
+    mark_styles_loaded();
+    auto_painting_sources().style.SetValue(1);
+    return t.records[0];
+  }
   static bool GroupHolds(canvas* d, int16_t command) {
     auto* group = dynamic_cast<group_undo_stack_entry*>(GetCurrentUndoRecord(d));
     if (group == nullptr) return false;
@@ -182,7 +202,7 @@ TEST_F(AutoPaintRun, ModeOneCopiesTheSourceAsOneUndoableStep) {
   const std::vector<uint32_t> before = Pixels(d);
   AutoPainting* b = GetAutoPaintingBehavior();
   ASSERT_NE(dynamic_cast<AutoPaintingCloneBehavior*>(b), nullptr);
-  b->settings.copySource = true;
+  RunStyle().strokeMode = kStrokeModeCopySource;
   const int32_t entries = list_count(&d->undo_list);
 
   RunAutoPainting();
@@ -200,6 +220,165 @@ TEST_F(AutoPaintRun, ModeOneCopiesTheSourceAsOneUndoableStep) {
   EXPECT_EQ(Pixels(d), before);
 }
 
+// What the palette's controls bound to a source were last given.
+struct SourceProbe : palette_obj_ref {
+  void SetFixedValue(int32_t v, int32_t) override { fixed = v; }
+  void SetShortValue(int16_t v, int32_t) override { value = v; }
+  int32_t fixed = INT32_MIN;
+  int16_t value = INT16_MIN;
+};
+
+class SourceProbes {
+ public:
+  explicit SourceProbes(std::vector<int16_t> ids) : ids_(std::move(ids)), probes_(ids_.size()) {
+    for (size_t i = 0; i < ids_.size(); ++i)
+      register_data_source_listener(true, ids_[i], &probes_[i]);
+  }
+  ~SourceProbes() {
+    for (size_t i = 0; i < ids_.size(); ++i)
+      register_data_source_listener(false, ids_[i], &probes_[i]);
+  }
+  SourceProbes(const SourceProbes&) = delete;
+  SourceProbes& operator=(const SourceProbes&) = delete;
+  const SourceProbe& operator[](int16_t id) const {
+    return probes_[size_t(std::find(ids_.begin(), ids_.end(), id) - ids_.begin())];
+  }
+
+ private:
+  std::vector<int16_t> ids_;
+  std::vector<SourceProbe> probes_;
+};
+
+// Every Play underpaints the source as the style says: the rebuild that
+// made the first run's clone source committed the underpainting and put
+// its settings back to their defaults, and the next run applies the style
+// again. Colour scheme slot 1 (item 15) paints the copy flat.
+TEST_F(AutoPaintRun, EveryPlayUnderpaintsTheSourceAsTheStyleSays) {
+  canvas* d = Photo(40, 30);
+  const std::vector<uint32_t> photo = Pixels(d);
+  AutoPaintingStyle& style = RunStyle();
+  style.strokeMode = kStrokeModeCopySource;
+  style.colorScheme = 14;
+  ApplyAutoPaintingStyle(false);  // as start-up does
+  for (int play = 1; play <= 2; ++play) {
+    SCOPED_TRACE(play);
+    for (int y = 0; y < d->height; ++y)
+      WritePictureRow(d->colour_plane.GetPicture(), int16_t(y), 0, d->width,
+                      photo.data() + size_t(y) * size_t(d->width));
+    RunAutoPainting();
+    // The underpainted source copied in, flat at the photo's mean: about
+    // half blue and half green (neither half's colour, nor the paper).
+    const std::vector<uint32_t> painted = Pixels(d);
+    EXPECT_EQ(std::count(painted.begin(), painted.end(), painted[0]), std::ssize(painted));
+    EXPECT_NEAR(double(painted[0] & 0xFFu), 128.0, 8.0);
+    EXPECT_NEAR(double((painted[0] >> 8) & 0xFFu), 128.0, 8.0);
+    EXPECT_LT((painted[0] >> 16) & 0xFFu, 8u);
+    EXPECT_EQ(GetUnderpaintingBehavior()->colorScheme, 0);
+    EXPECT_FALSE(auto_painting_state_flag());
+    Tools::choose_tool(kBrushToolId);
+  }
+}
+
+// With the custom style active a run paints with it and it stays active,
+// the palette's style still on its item; without it the run takes the
+// chosen style. Either way the palette's sliders show, after Play, the
+// values the run painted with, not those set before it (speed 1.0).
+TEST_F(AutoPaintRun, APlayPaintsWithTheAppliedStyleAndKeepsTheCustomStyle) {
+  canvas* d = Photo(40, 30);
+  AutoPaintingStyle& chosen = RunStyle();
+  chosen.strokeMode = kStrokeModeCopySource;
+  chosen.randomness = 1000;
+  AutoPainting* b = GetAutoPaintingBehavior();
+  ActivateCustomStyle(true);
+  custom_style().randomness = 3000;
+  custom_style().length = 4000;
+  ASSERT_EQ(auto_painting_sources().style.GetValue(), 1);
+
+  SourceProbes sliders({int16_t(kSourceRandomness), int16_t(kSourceLength), int16_t(kSourceSpeed)});
+  for (bool custom : {true, false}) {
+    SCOPED_TRACE(custom);
+    b->settings.randomness = 7;
+    b->settings.speed = 0;
+    RunAutoPainting();
+    EXPECT_EQ(IsCustomStyleActive(), custom);
+    const int32_t randomness = custom ? 3000 : 1000;
+    EXPECT_EQ(b->settings.randomness, randomness);
+    EXPECT_EQ(sliders[int16_t(kSourceRandomness)].fixed, randomness);
+    EXPECT_EQ(sliders[int16_t(kSourceLength)].fixed, custom ? 4000 : chosen.length);
+    EXPECT_EQ(b->settings.speed, kFixedOne);
+    EXPECT_EQ(sliders[int16_t(kSourceSpeed)].fixed, kFixedOne);
+    EXPECT_EQ(Pixels(d), Pixels(picture_globals().clone_source));
+    if (custom) {
+      EXPECT_EQ(custom_style().randomness, 3000);
+      EXPECT_EQ(auto_painting_sources().style.GetValue(), 1);
+      // Choosing a style drops the custom one; the custom item goes, so
+      // the table's style 1 is chosen again.
+      auto_painting_sources().style.SetValue(2);
+      ApplyAutoPaintingStyle(false);
+      ASSERT_EQ(auto_painting_sources().style.GetValue(), 1);
+    }
+    Tools::choose_tool(kBrushToolId);
+  }
+}
+
+// Turning a document into a painting of its own picture, from the menus as
+// well as in a run, applies the style: the custom style while it is active.
+TEST_F(AutoPaintRun, MakingTheSourceImageAppliesTheStyle) {
+  canvas* d = Photo(40, 30);
+  AutoPaintingStyle& chosen = RunStyle();
+  chosen.randomness = 1000;
+  AutoPainting* b = GetAutoPaintingBehavior();
+  b->settings.randomness = 7;
+  ASSERT_TRUE(quick_clone_canvas(d));
+  EXPECT_EQ(b->settings.randomness, 1000);
+
+  ActivateCustomStyle(true);
+  custom_style().randomness = 3000;
+  ASSERT_TRUE(quick_clone_canvas(d));
+  EXPECT_EQ(b->settings.randomness, 3000);
+  EXPECT_TRUE(IsCustomStyleActive());
+}
+
+// The clone behaviour hands a style's underpainting values to the panel and
+// publishes them; the default behaviour leaves both alone. The clone
+// behaviour's style reload gives the underpainting the chosen style's.
+TEST_F(AutoPaintRun, TheCloneBehaviourGivesTheUnderpaintingTheStylesValues) {
+  AutoPaintingStyle style = base_style();
+  style.colorScheme = 14;  // item 15: colour scheme slot 1
+  style.edgeEffect = kEdgeOval;
+  style.smartBlur = 0x8000;
+  SourceProbes published(
+      {int16_t(kSourceSmartBlur), int16_t(kSourceEdgeEffect), int16_t(kSourceColour)});
+  UnderpaintingBehavior* u = GetUnderpaintingBehavior();
+
+  AutoPaintingDefaultBehavior plain;
+  plain.ApplyUnderpaintingValues(style);
+  EXPECT_EQ(u->colorScheme, 0);
+  EXPECT_EQ(u->edgeType, kEdgeNone);
+  EXPECT_EQ(published[int16_t(kSourceSmartBlur)].fixed, INT32_MIN);
+
+  AutoPainting* b = GetAutoPaintingBehavior();
+  ASSERT_NE(dynamic_cast<AutoPaintingCloneBehavior*>(b), nullptr);
+  b->ApplyUnderpaintingValues(style);
+  EXPECT_EQ(u->colorScheme, 1);
+  EXPECT_EQ(u->edgeType, kEdgeOval);
+  EXPECT_EQ(GetUnderpaintingUI()->edgeType, kEdgeOval);
+  EXPECT_EQ(published[int16_t(kSourceSmartBlur)].fixed, 0x8000);
+  EXPECT_EQ(published[int16_t(kSourceEdgeEffect)].value, kEdgeOval);
+  EXPECT_EQ(published[int16_t(kSourceColour)].value, 14);
+
+  reset_underpainting_for_tests();
+  u = GetUnderpaintingBehavior();
+  AutoPaintingStyle& chosen = RunStyle();
+  chosen.colorScheme = 15;  // slot 2
+  chosen.edgeEffect = kEdgeRectangular;
+  chosen.smartBlur = 0x4000;
+  b->ReloadStyles();
+  EXPECT_EQ(u->colorScheme, 2);
+  EXPECT_EQ(u->edgeType, kEdgeRectangular);
+  EXPECT_EQ(last_smart_blur(), 0x4000);
+}
+
 // Random strokes: one undo entry for the series (kind 72), strokes painted
 // from the clone source, the brush and the stroke list given back, and the
 // same picture at one and at four threads.
@@ -211,7 +390,7 @@ TEST_F(AutoPaintRun, RandomStrokesPaintOneUndoEntryTheSameAtAnyThreadCount) {
     canvas* d = Photo(40, 30);
     AutoPainting* b = GetAutoPaintingBehavior();
     b->settings.smartStrokes = false;
-    b->settings.strokeCount = 2184;  // 0.0333...: 50000 x 1200 / 10^6 x 0.0333 = 1.9995
+    RunStyle().strokeCount = 2184;  // 0.0333...: 50000 x 1200 / 10^6 x 0.0333 = 1.9995
     const float radius = current_brush_variant().radius;
     const int16_t points = Tools::captured_point_list().count;
     const std::vector<uint32_t> before = Pixels(d);
@@ -311,9 +490,11 @@ TEST_F(AutoPaintRun, SmartStrokesPaintThePlannedStrokesTheSameAtAnyThreadCount) 
     AutoPainting* b = GetAutoPaintingBehavior();
     b->settings.smartStrokes = true;
     b->settings.useSmartSettings = true;
-    b->settings.speed = 65536;
-    b->settings.smartStyle = style;
-    if (threads == 0) b->settings.smartStyle.passCount = 0;
+    SmartStrokeStyleTable& smart = GetSmartStrokeStyleTable();
+    smart.records[0] = style;
+    if (threads == 0) smart.records[0].passCount = 0;
+    smart.count = 1;
+    RunStyle().smartStrokeStyle = 1;
     const float radius = current_brush_variant().radius;
     counts.clear();
     bw::seams::install(scripts);
@@ -624,10 +805,9 @@ TEST_F(ShippedStrokes, EveryStrokeLoadsAndPlays) {
     canvas* d = Photo(120, 90);
     AutoPainting* b = GetAutoPaintingBehavior();
     ASSERT_EQ(bw::platform::CountMenuItems(b->strokeMenu), names.size());
-    b->SelectStrokeShape(int16_t(i));
     b->settings.smartStrokes = false;
-    b->settings.speed = 65536;
-    b->settings.strokeCount = 200;  // 120 x 90 x 0.05 x 0.003: one stroke
+    RunStyle().shape = int16_t(i + 1);
+    RunStyle().strokeCount = 200;  // 120 x 90 x 0.05 x 0.003: one stroke
     RunAutoPainting();
     const std::vector<uint32_t> painted = Pixels(d);
     EXPECT_GT(std::count(painted.begin(), painted.end(), 0xFF0000FFu) +
