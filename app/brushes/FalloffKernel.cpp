@@ -170,20 +170,36 @@ bool fetch_kernel_source_rows(const FalloffKernel& kernel, const FalloffSource& 
   return ok;
 }
 
+uint32_t falloff_weighted_pixel(const FalloffWeightedSums& s, bool opacity_convention) {
+  // Nothing to weigh is a fully transparent pixel in either convention
+  // (0xff000000 read as opacity would be opaque black).
+  if (s.total == 0) return opacity_convention ? 0u : 0xFF000000u;
+  uint32_t top = uint32_t((((s.total * 255) >> 6) + 0x8000) >> 16);
+  if (!opacity_convention) top = 255 - top;
+  auto channel = [&](int64_t sum) -> uint32_t {
+    if (s.partial) {
+      // Scale the sums back to full weight: k is 2^22 / total in 16.16.
+      const int64_t k = int64_t(std::floor(4194304.0 / double(s.total) * 65536.0));
+      sum = int64_t(std::floor(double(sum) * (1.0 / 65536.0) * double(k)));
+    }
+    return uint32_t((((sum >> 6) + 0x8000) >> 16) & 0xFF);
+  };
+  return (top & 0xFF) << 24 | channel(s.r) << 16 | channel(s.g) << 8 | channel(s.b);
+}
+
 uint32_t falloff_kernel_sample(const FalloffKernel& kernel, const uint32_t* buffer,
                                FalloffSampleMode mode) {
   const size_t n = kernel.weights.size();
   const int32_t* w = kernel.weights.data();
   if (mode.with_transparency) {
-    int64_t b = 0, g = 0, r = 0, total = 0;
-    bool partial = false;
+    FalloffWeightedSums s;
     for (size_t k = 0; k < n; ++k) {
       if (w[k] == 0) continue;
       const uint32_t px = buffer[k];
       uint32_t t = px >> 24;
       if (!mode.opacity_convention) t = 255 - t;
       if (t == 0) {
-        partial = true;
+        s.partial = true;
         continue;
       }
       int64_t m;
@@ -191,25 +207,14 @@ uint32_t falloff_kernel_sample(const FalloffKernel& kernel, const uint32_t* buff
         m = int64_t(w[k]) * 64;
       } else {
         m = (int64_t(w[k]) * t * 257) >> 10;
-        partial = true;
+        s.partial = true;
       }
-      b += int64_t(px & 0xFF) * m;
-      g += int64_t((px >> 8) & 0xFF) * m;
-      r += int64_t((px >> 16) & 0xFF) * m;
-      total += m;
+      s.b += int64_t(px & 0xFF) * m;
+      s.g += int64_t((px >> 8) & 0xFF) * m;
+      s.r += int64_t((px >> 16) & 0xFF) * m;
+      s.total += m;
     }
-    if (total == 0) return 0xFF000000u;
-    uint32_t top = uint32_t((((total * 255) >> 6) + 0x8000) >> 16);
-    if (!mode.opacity_convention) top = 255 - top;
-    auto channel = [&](int64_t sum) -> uint32_t {
-      if (partial) {
-        // Scale the sums back to full weight: k is 2^22 / total in 16.16.
-        const int64_t k = int64_t(std::floor(4194304.0 / double(total) * 65536.0));
-        sum = int64_t(std::floor(double(sum) * (1.0 / 65536.0) * double(k)));
-      }
-      return uint32_t((((sum >> 6) + 0x8000) >> 16) & 0xFF);
-    };
-    return (top & 0xFF) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+    return falloff_weighted_pixel(s, mode.opacity_convention);
   }
   if (mode.lane0_only) {
     int64_t sum = 0;

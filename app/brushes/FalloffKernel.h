@@ -63,3 +63,14 @@ struct FalloffSampleMode {
 // sums are 64-bit: a weight times t x 257 passes 2^31.
 uint32_t falloff_kernel_sample(const FalloffKernel& kernel, const uint32_t* buffer,
                                FalloffSampleMode mode);
+
+// The transparency mode's sums over the cells of non-zero weight w: each
+// cell's share m is w x 64 for an opaque cell, else (w x t x 257) >> 10 (t
+// its opacity 0..255); `total` sums m, r, g and b the channel times m, and
+// `partial` says that some cell was not opaque. The pixel they give; callers
+// that gather the sums their own way get the same bytes as the sampler.
+struct FalloffWeightedSums {
+  int64_t r = 0, g = 0, b = 0, total = 0;
+  bool partial = false;
+};
+uint32_t falloff_weighted_pixel(const FalloffWeightedSums& sums, bool opacity_convention);

@@ -8,6 +8,7 @@
 #include "app/effects/image/CameraMotionBlur.h"
 #include "app/effects/image/ColorAffinity.h"
 #include "app/effects/image/CustomTile.h"
+#include "app/effects/image/DepthOfField.h"
 #include "app/effects/image/DistortLayer.h"
 #include "app/effects/image/Distress.h"
 #include "app/effects/image/DropShadow.h"
@@ -85,6 +86,7 @@ void install_effectsimage_services() {
   fximage::register_surface_texture_commands();
   fximage::register_glass_distortion_commands();
   fximage::register_camera_motion_blur();
+  fximage::register_depth_of_field();
   fximage::register_distress();
   fximage::register_serigraphy();
   fximage::register_image_warp();
@@ -122,6 +124,7 @@ void reset_effectsimage_for_tests() {
   fximage::reset_surface_texture_for_tests();
   fximage::reset_glass_distortion_for_tests();
   fximage::reset_camera_motion_blur_for_tests();
+  fximage::reset_depth_of_field_for_tests();
   fximage::reset_image_warp_for_tests();
   fximage::reset_drop_shadow_for_tests();
   fximage::free_text();

@@ -128,11 +128,12 @@ TEST(FalloffKernelSample, FourModes) {
   // Transparency convention: top byte 0 is fully opaque.
   const std::vector<uint32_t> opaque(k.weights.size(), 0x00646464u);
   EXPECT_EQ(falloff_kernel_sample(k, opaque.data(), {.with_transparency = true}), 0x00646464u);
-  // Every weighted pixel transparent: nothing to weigh.
+  // Every weighted pixel transparent: nothing to weigh, and the result is
+  // transparent in the convention asked for.
   EXPECT_EQ(falloff_kernel_sample(k, grey.data(), {.with_transparency = true}), 0xFF000000u);
   EXPECT_EQ(falloff_kernel_sample(k, opaque.data(),
                                   {.with_transparency = true, .opacity_convention = true}),
-            0xFF000000u);
+            0x00000000u);
 }
 
 TEST(FalloffKernelSample, PartialCoverageKeepsTheColourOfTheCoveredPixels) {

@@ -1,0 +1,107 @@
+// Depth of Field over whole pictures. Targets: at least 1.5 G weighted
+// taps a second (a tap is one cell of a pixel's (2R + 1)^2 kernel); a
+// 12-megapixel pass at maximum 20 and minimum 1 driven by the luminance
+// under 15 s on one thread and under 3 s on eight.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/brushes/FalloffKernel.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/effects/image/DepthOfField.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+// A noise canvas, current in a view of its own; `taps` counts the kernel
+// cells a luminance-driven blur of it reads.
+struct Document {
+  canvas* c = nullptr;
+  EditArea view;
+  std::vector<uint8_t> luminance;
+  Document(int32_t width, int32_t height) {
+    GetTileManager()->max_tiles = 4000;
+    c = NewPicture(height, width, "/bench/focus.rif", 0xFF000000u, false);
+    if (c == nullptr) return;
+    uint32_t seed = 1;
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    luminance.reserve(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; ++y) {
+      for (uint32_t& p : row) {
+        p = ((seed = seed * 1664525u + 1013904223u) >> 8) & 0xFFFFFF;
+        const auto r = int32_t(p >> 16), g = int32_t((p >> 8) & 0xFF), b = int32_t(p & 0xFF);
+        luminance.push_back(uint8_t((30 * r + 59 * g + 11 * b) / 100));
+      }
+      WritePictureRow(colour_plane_of(c), y, 0, width, row.data());
+    }
+    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+    set_view_transform(&c->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+    view.document = c;
+    view.visible = QDRect{0, 0, int16_t(height), int16_t(width)};
+    c->edit_area = &view;
+    set_current_picture(c);
+  }
+  ~Document() {
+    if (c == nullptr) return;
+    set_current_picture(nullptr);
+    c->edit_area = nullptr;
+    release_picture(c);
+  }
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  int64_t taps(double maximum, double minimum) const {
+    int64_t area[256];
+    for (int32_t i = 0; i < 256; ++i) {
+      FalloffKernel k;
+      init_falloff_kernel(&k, fximage::variable_blur_radius(int32_t(minimum * 65536 + 0.5),
+                                                            int32_t(maximum * 65536 + 0.5), i));
+      area[i] = int64_t(k.width()) * k.height();
+    }
+    int64_t n = 0;
+    for (uint8_t l : luminance) n += area[255 - l];
+    return n;
+  }
+};
+
+void BM_DepthOfField(benchmark::State& state) {
+  const auto width = int32_t(state.range(0)), height = int32_t(state.range(1));
+  const auto threads = int(state.range(2));
+  Document d(width, height);
+  if (d.c == nullptr) {
+    state.SkipWithError("no canvas");
+    return;
+  }
+  fximage::VariableBlurSettings& s = fximage::variable_blur_settings();
+  s = fximage::VariableBlurSettings{};  // maximum 20, minimum 1, the luminance
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(threads);
+  for (auto _ : state) {
+    if (!fximage::run_variable_blur(false).ok()) {
+      state.SkipWithError("the blur failed");
+      break;
+    }
+    undo_command(true);
+  }
+  omp_set_num_threads(before);
+  state.counters["taps"] = benchmark::Counter(double(d.taps(s.maximum, s.minimum)),
+                                              benchmark::Counter::kIsIterationInvariantRate);
+  state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+  fximage::reset_depth_of_field_for_tests();
+}
+BENCHMARK(BM_DepthOfField)
+    ->ArgNames({"w", "h", "threads"})
+    ->Args({4000, 3000, 1})
+    ->Args({4000, 3000, 8})
+    ->Args({400, 300, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
