@@ -145,6 +145,29 @@ BENCHMARK(BM_ApplyLighting)
     ->Args({400, 300, 10})
     ->Unit(benchmark::kMillisecond);
 
+// The dialog's redraw while a handle is dragged: the whole preview (its
+// largest picture, 284 x 220) lit again by ten lights.
+void BM_LightingPreviewRedraw(benchmark::State& state) {
+  constexpr int32_t kWidth = 284, kHeight = 220;
+  fxd::LightingState lit;
+  for (int k = 0; k < 10; ++k) {
+    fxd::LightSource l;
+    l.x = 0.1f * float(k);
+    l.vx = 0.6f;
+    l.vz = 0.8f;
+    lit.lights.push_back(l);
+  }
+  std::vector<uint32_t> source(size_t(kWidth) * kHeight, 0xFF808080u), pixels;
+  for (auto _ : state) {
+    pixels = source;
+    for (int32_t y = 0; y < kHeight; ++y)
+      fxd::light_pixel_row(lit, 0, 0, kWidth, kHeight, y, 0, pixels.data() + size_t(y) * kWidth,
+                           kWidth);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_LightingPreviewRedraw)->Unit(benchmark::kMillisecond);
+
 void BM_ApplyMarbling(benchmark::State& state) {
   NoiseCanvas c(int32_t(state.range(0)), int32_t(state.range(0)));
   if (!c.ok()) {

@@ -190,6 +190,7 @@ import math
 import os
 import struct
 import sys
+import zlib
 import xml.etree.ElementTree as ET
 
 
@@ -905,6 +906,64 @@ def pop_art_screen_resources():
     return [(b"QZPG", 1, header + bytes(values))]
 
 
+def png_bytes(width, height, rows):
+    """An 8-bit RGB PNG of rows of (r, g, b) tuples."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def lighting_sample_picture():
+    """Apply Lighting's sample picture, 'PNG ' 128 (64 x 64): a still life of
+    a red ball, a green block and a blue cone on a chequered table under a
+    pale wall, the scene every light preset's thumbnail shows lit."""
+    size = 64
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            if y < 40:
+                c = (214 - y, 206 - y // 2, 180 + y // 2)
+            else:
+                c = (196, 160, 112) if ((x // 8) + (y // 6)) % 2 == 0 else (150, 110, 70)
+            if (x - 20) ** 2 + (y - 36) ** 2 <= 11 ** 2:
+                shade = max(0.45, 1.0 - ((x - 16) ** 2 + (y - 31) ** 2) / 300.0)
+                c = (int(220 * shade), int(40 * shade), int(36 * shade))
+            if 36 <= x < 52 and 28 <= y < 46:
+                c = (64, 150, 72) if x < 46 else (40, 104, 48)
+            if 44 <= y < 58 and abs(x - 50) <= (y - 44) // 2 + 1:
+                c = (52, 84, 200) if x < 50 else (36, 58, 150)
+            row.append(c)
+        rows.append(row)
+    return [(b"PNG ", 128, png_bytes(size, size, rows))]
+
+
+def marbling_pattern_resources():
+    """The marching lines of Apply Marbling's preview: 'PAT#' 2 and 3 for a
+    vertical rake pulling either way, 4 and 5 for a horizontal one, each
+    eight 8 x 8 frames of a dash four pixels long that moves one pixel a
+    frame along the rake (down or right, then up or left)."""
+    out = []
+    for rid, vertical, forward in ((2, True, True), (3, True, False), (4, False, True),
+                                   (5, False, False)):
+        frames = b""
+        for k in range(8):
+            step = k if forward else -k
+            if vertical:
+                frames += bytes(0xFF if ((y - step) & 7) < 4 else 0x00 for y in range(8))
+            else:
+                dash = 0
+                for x in range(8):
+                    if ((x - step) & 7) < 4:
+                        dash |= 0x80 >> x
+                frames += bytes([dash] * 8)
+        out.append((b"PAT#", rid, struct.pack(">h", 8) + frames))
+    return out
+
+
 def new_picture_resources():
     return [(b"NEWP", 0, struct.pack(">iihhihI", 0, 0, 0, 0, 0, 0, 0x00FFFFFF))]
 
@@ -1107,6 +1166,15 @@ def alert_resources():
     own += [
         (188, ["Replace", "Cancel"],
          "A Tonebridge preset of that name exists already. Replace it?"),
+    ]
+    # Apply Lighting's light presets and library, and Apply Marbling's
+    # recipes (2 keeps what is there).
+    own += [
+        (89, ["Replace", "Cancel"],
+         "The light library holds a preset of that name already. Replace it?"),
+        (312, ["OK"], "The light library could not be opened."),
+        (202, ["Replace", "Cancel"], "A marbling recipe of that name exists already. Replace it?"),
+        (206, ["Delete", "Cancel"], "Delete the marbling recipe \u201c^0\u201d?"),
     ]
     out = []
     for rid, buttons, stages in alerts:
@@ -2532,7 +2600,8 @@ def main():
         lambda: resource_file(separate_item_lists(
             [(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
             list_icon_resources() + slider_picture_resources() + preview_stroke_resources() +
-            new_picture_resources() + pop_art_screen_resources() + postscript_resources(root) + substitution_tables(root) +
+            new_picture_resources() + pop_art_screen_resources() + lighting_sample_picture() +
+            marbling_pattern_resources() + postscript_resources(root) + substitution_tables(root) +
             alert_resources() +
             dialog_resources() + autopaint_dialog_resources() + layer_attribute_dialog_resources() +
             cursor_resources() +

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/effects/classic/EffectFrame.h"
+#include "app/effects/dialogs/LightingDialog.h"
+#include "app/effects/dialogs/LightingLibrary.h"
+#include "app/menus/EffectCommands.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
@@ -335,12 +338,34 @@ Status do_apply_lighting() {
   return done;
 }
 
+Status apply_lighting_command(bool replaying) {
+  if (!replaying) {
+    ald::fx::EffectTarget target;
+    Status status;
+    const bool resolved = ald::fx::resolve_effect_target(true, &target, &status);
+    if (!resolved || !run_lighting_dialog(target)) {
+      ald::g_state.lights.clear();
+      if (!resolved) return status;
+      return Status::from_code(kVXErrUserCancelled);
+    }
+  }
+  return do_apply_lighting();
+}
+
 void register_apply_lighting() {
+  namespace menus = Quarn::Brushwerk::Menus;
+  menus::register_effect_entry_point("apply_lighting_command", [](const menus::EffectArguments&) {
+    const Status done = apply_lighting_command(false);
+    if (!done.ok() && !done.cancelled()) show_status(done);
+    return done.ok() ? menus::EntryOutcome::kDone : menus::EntryOutcome::kCancelled;
+  });
   bw::scriptcore::register_script_command_decl(ald::kCommand);
 }
 
 void reset_lighting_for_tests() {
   init_lighting();
+  reset_lighting_dialog_for_tests();
+  reset_light_library_for_tests();
 }
 
 }  // namespace bw::effectsdialogs

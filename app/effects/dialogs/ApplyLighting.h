@@ -24,9 +24,8 @@
 // document. Reals that "%5.2f" would not give back print with the digits
 // they need, so a printed script lights as the recorded one did.
 //
-// The dialog with its light handles, the presets ('LITE', 'LITP') and the
-// light library are not in this build: the menu item stays without an
-// entry point, and only scripts apply lighting.
+// The menu's entry runs the dialog (LightingDialog.h) with its light
+// handles and the presets of the light library (LightingLibrary.h) first.
 // Main thread only.
 #pragma once
 
@@ -71,6 +70,10 @@ void light_pixel_row(const LightingState& state, int32_t left, int32_t top, int3
 // Lights the current paint target with the state under one undo step and
 // records it; the lights are freed afterwards, whatever the outcome.
 Status do_apply_lighting();
+
+// The command's entry: unless replaying, the dialog over the target first
+// (Cancel answers cancelled and frees the lights).
+Status apply_lighting_command(bool replaying);
 
 void register_apply_lighting();
 void reset_lighting_for_tests();

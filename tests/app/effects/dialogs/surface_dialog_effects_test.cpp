@@ -5,8 +5,12 @@
 
 #include <omp.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BrushEngine/host/ChannelKinds.h"
@@ -20,17 +24,27 @@
 #include "app/effects/dialogs/ApplyLighting.h"
 #include "app/effects/dialogs/ApplyMarbling.h"
 #include "app/effects/dialogs/ExpressTexture.h"
+#include "app/effects/dialogs/LightingDialog.h"
+#include "app/effects/dialogs/LightingLibrary.h"
 #include "app/effects/dialogs/QuickWarp.h"
 #include "app/effects/dialogs/effectsdialogs_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/cg/picture_codecs.h"
+#include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
+#include "platform/toolbox/surface.h"
+#include "platform/toolbox/tablet.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
 #include "support/script_text_bytes.h"
+#include "support/test_env.h"
 
 namespace surface_dialog_effects_test {
 namespace {
@@ -410,6 +424,276 @@ TEST_F(SurfaceDialogEffectsTest, ALightBrightensItsAimAndALampOnTheSurfaceAddsNo
       "  light x 0.5 y 0.5 dist 1 vx 1 vy 0 vz 0 spread 1 brightness 1 color red 255 green 255 "
       "blue 255\nend_lighting\n")));
   for (const uint32_t p : bwtest::PicturePixels(doc_)) ASSERT_EQ(p, 0xFF262626u);
+}
+
+// --- The lighting dialog and its presets --------------------------------------------
+
+TEST(LightPresets, BytesAreLittleEndianAndReloadInReverseWithUnitDirections) {
+  LightingState s;
+  s.exposure = 1.25f;
+  s.ambient[0] = 0.5f;
+  s.lights.resize(2);
+  s.lights[0].x = 0.25f;
+  s.lights[0].vx = 3;  // a direction of length 5
+  s.lights[0].vy = 4;
+  s.lights[0].vz = 0;
+  s.lights[0].color = 0x112233;
+  s.lights[1].vx = s.lights[1].vy = s.lights[1].vz = 0;
+  const std::vector<uint8_t> bytes = encode_light_preset(s);
+  ASSERT_EQ(bytes.size(), 60u + 2 * 80u);
+  EXPECT_EQ(bp::LoadLE16(bytes.data()), 0u);
+  EXPECT_EQ(bp::LoadLE16(bytes.data() + 2), 2u);
+  EXPECT_EQ(bp::LoadLEFloat(bytes.data() + 4), 1.25f);
+  EXPECT_EQ(bp::LoadLEFloat(bytes.data() + 60 + 4), 0.25f);
+  EXPECT_EQ(bp::LoadLE32(bytes.data() + 60 + 36), 0x112233u);
+  LightingState read;
+  ASSERT_TRUE(decode_light_preset(bytes.data(), bytes.size(), &read));
+  LightingState loaded;
+  apply_light_preset(read, &loaded);
+  EXPECT_EQ(loaded.exposure, 1.25f);
+  EXPECT_EQ(loaded.ambient[0], 0.5f);
+  ASSERT_EQ(loaded.lights.size(), 2u);
+  EXPECT_EQ(loaded.lights[1].x, 0.25f);  // the file's first light is last
+  EXPECT_FLOAT_EQ(loaded.lights[1].vx, 0.6f);
+  EXPECT_FLOAT_EQ(loaded.lights[1].vy, 0.8f);
+  EXPECT_EQ(loaded.lights[0].vx, 0.0f);  // a zero direction stays zero
+  // A count the bytes do not hold is refused and changes nothing.
+  EXPECT_FALSE(decode_light_preset(bytes.data(), bytes.size() - 1, &read));
+  EXPECT_FALSE(decode_light_preset(bytes.data(), 59, &read));
+}
+
+// Presses on the preview, then keys, through the live dialog.
+void QueueDrag(const std::vector<std::pair<int32_t, int32_t>>& path) {
+  bp::SetMouseCoalescingEnabled(false);
+  for (size_t i = 0; i < path.size(); ++i) {
+    bp::PointerEvent e;
+    e.kind = i + 1 == path.size() ? bp::kMouseUp : bp::kMouseDragged;
+    e.hasLocation = true;
+    e.h = path[i].first;
+    e.v = path[i].second;
+    bp::PostPointerEvent(e);
+  }
+}
+void QueueKey(uint8_t key) {
+  bp::EventRecord e;
+  e.what = bp::kKeyDownEvent;
+  e.message = key;
+  bp::PostEvent(e);
+}
+bool Press(bp::ModalDialog& d, int32_t h, int32_t v,
+           const std::vector<std::pair<int32_t, int32_t>>& drag) {
+  d.click_h = h;
+  d.click_v = v;
+  QueueDrag(drag);
+  bp::NotifyDialogItemHit(d, kLightPreviewItem);
+  return true;
+}
+// The document is 32 x 24: its picture in the preview is 284 x 213 at (34, 37).
+constexpr int32_t kPicLeft = 34, kPicTop = 37, kPicWidth = 284, kPicHeight = 213;
+
+TEST_F(SurfaceDialogEffectsTest, TheLightingDialogPlacesTurnsAndDeletesLights) {
+  FillColumns(0xFF808080u, 0xFF808080u);
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    EXPECT_EQ(d.resource_id, kLightingDialog);
+    LightingState& s = lighting_state();
+    EXPECT_TRUE(s.lights.empty());
+    // A press in the picture makes a light there, turned towards the drag.
+    Press(d, kPicLeft + kPicWidth / 4, kPicTop + kPicHeight / 2,
+          {{kPicLeft + kPicWidth / 4, kPicTop + kPicHeight / 2 + 30}});
+    EXPECT_EQ(s.lights.size(), 1u);
+    if (s.lights.size() != 1) return bp::ModalDialogResult::kCancelled;
+    EXPECT_NEAR(s.lights[0].x, 0.25f, 0.01f);
+    EXPECT_NEAR(s.lights[0].y, 0.5f, 0.01f);
+    EXPECT_NEAR(s.lights[0].vx, 0.0f, 1e-6f);  // pointing down the picture
+    EXPECT_GT(s.lights[0].vy, 0.0f);
+    const float vz = s.lights[0].vz;
+    EXPECT_NEAR(vz, std::sin(0.5f), 1e-6f);  // the elevation field's 29 degrees
+    // A second light goes to the front; its aim handle then moves it, and
+    // Escape during the next drag takes that drag back.
+    Press(d, kPicLeft + 200, kPicTop + 40, {{kPicLeft + 200, kPicTop + 40}});
+    EXPECT_EQ(s.lights.size(), 2u);
+    if (s.lights.size() != 2) return bp::ModalDialogResult::kCancelled;
+    EXPECT_NEAR(s.lights[1].x, 0.25f, 0.01f);
+    Press(d, kPicLeft + 200, kPicTop + 40, {{kPicLeft + 100, kPicTop + 100}});
+    EXPECT_NEAR(s.lights[0].x, 100.0f / kPicWidth, 1e-6f);
+    EXPECT_NEAR(s.lights[0].y, 100.0f / kPicHeight, 1e-6f);
+    QueueKey(27);
+    Press(d, kPicLeft + 100, kPicTop + 100,
+          {{kPicLeft + 10, kPicTop + 10}, {kPicLeft + 10, kPicTop + 10}});
+    EXPECT_NEAR(s.lights[0].x, 100.0f / kPicWidth, 1e-6f);
+    // The current light's brightness follows its field; Delete removes it.
+    d.Find(kLightBrightnessItem)->text = "1.5";
+    bp::NotifyDialogItemHit(d, kLightBrightnessItem);
+    EXPECT_EQ(s.lights[0].brightness, 1.5f);
+    d.Find(kLightBrightnessItem)->text = "9";  // out of range: ignored
+    bp::NotifyDialogItemHit(d, kLightBrightnessItem);
+    EXPECT_EQ(s.lights[0].brightness, 1.5f);
+    bp::EventRecord del;
+    del.what = bp::kKeyDownEvent;
+    del.message = 127;
+    int16_t hit = -1;
+    EXPECT_TRUE(d.filter(d.item_hit_data, d, del, &hit));
+    EXPECT_EQ(s.lights.size(), 1u);
+    EXPECT_EQ(d.Find(kLightBrightnessItem)->text, "1.00");  // the remaining light
+    // The preview shows the lit target with the light's handles.
+    bp::Surface surface(700, 460);
+    bp::DialogCanvas canvas{&surface, d.Find(kLightPreviewItem)->bounds};
+    d.Find(kLightPreviewItem)->draw(d.item_hit_data, d, kLightPreviewItem, canvas);
+    const int32_t ax = kPicLeft + int32_t(s.lights[0].x * kPicWidth + 0.5f);
+    const int32_t ay = kPicTop + int32_t(s.lights[0].y * kPicHeight + 0.5f);
+    EXPECT_EQ(surface.pixel(ax, ay) & 0xFFFFFF, 0xFFFFFFu);  // the white handle's middle
+    EXPECT_EQ(surface.pixel(ax - 3, ay) & 0xFFFFFF, 0u);     // framed in black
+    EXPECT_NE(surface.pixel(kPicLeft + kPicWidth - 2, kPicTop + 2) & 0xFFFFFF, 0x808080u);
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  ASSERT_TRUE(apply_lighting_command(false).ok());
+  const std::vector<uint8_t> r = Recorded();
+  ASSERT_EQ(r.size(), 26u + 36u);
+  EXPECT_EQ(bp::LoadBE16(r.data() + 24), 1u);
+  const std::vector<uint32_t> lit = bwtest::PicturePixels(doc_);
+  EXPECT_GT(Pixel(12, 8) & 0xFF, 0x26u);  // under the light
+  EXPECT_TRUE(lighting_state().lights.empty());
+  // The record replays to the same pixels.
+  undo_command(false);
+  ASSERT_TRUE(Play(r));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), lit);
+}
+
+TEST_F(SurfaceDialogEffectsTest, TheLightingDialogsCancelKeepsTheExposureAndTheTarget) {
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    d.Find(kLightExposureItem)->text = "0.5";
+    bp::NotifyDialogItemHit(d, kLightExposureItem);
+    EXPECT_EQ(lighting_state().exposure, 0.5f);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  EXPECT_TRUE(apply_lighting_command(false).cancelled());
+  EXPECT_EQ(lighting_state().exposure, 1.0f);
+  EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+  EXPECT_TRUE(Recorded().empty());
+}
+
+class LightLibraryTest : public SurfaceDialogEffectsTest {
+ protected:
+  void SetUp() override {
+    SurfaceDialogEffectsTest::SetUp();
+    dir_ =
+        std::filesystem::temp_directory_path() / ("bw_light_library_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    // The application's alerts and the sample picture.
+    TVXStringUTF8 rsrc;
+    rsrc.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+    app_file_ = OpenResFileAtPath(rsrc, kResPermRead, true);
+    ASSERT_GT(app_file_, 0);
+    path_ = (dir_ / "Lights").string();
+    TVXStringUTF8 p;
+    p.SetUTF8(path_.c_str());
+    ASSERT_TRUE(create_resource_file(p, kLightLibraryType, kLightLibraryCreator));
+    ASSERT_TRUE(open_light_library(path_));
+  }
+  void TearDown() override {
+    reset_light_library_for_tests();
+    if (app_file_ > 0) CloseResFile(app_file_);
+    SurfaceDialogEffectsTest::TearDown();
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+  std::string path_;
+  int16_t app_file_ = -1;
+};
+
+TEST_F(LightLibraryTest, ASavedPresetListsItsThumbnailAndReloadsInTheDialog) {
+  EXPECT_EQ(get_light_library_path(), path_);
+  LightingState s;
+  s.exposure = 1.5f;
+  s.ambient[1] = 0.1f;
+  s.lights.resize(2);
+  s.lights[0].x = 0.1f;
+  s.lights[1].x = 0.9f;
+  s.lights[1].vx = 0;
+  s.lights[1].vz = 1;
+  bool thumbnail = false;
+  ASSERT_TRUE(store_light_preset("Two Lamps", s, &thumbnail));
+  EXPECT_TRUE(thumbnail);
+  const std::vector<LightPresetCell> cells = light_preset_cells();
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].stored_name, "Two Lamps");
+  EXPECT_FALSE(
+      bp::cg::DecodePngBytes(cells[0].thumbnail.data(), cells[0].thumbnail.size()).IsEmpty());
+  // The dialog loads the selected preset: the lights in reverse, the
+  // file's last light current.
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    const LightingState& st = lighting_state();
+    EXPECT_EQ(st.exposure, 1.5f);
+    EXPECT_EQ(st.ambient[1], 0.1f);
+    EXPECT_EQ(st.lights.size(), 2u);
+    if (st.lights.size() == 2) {
+      EXPECT_EQ(st.lights[0].x, 0.9f);
+      EXPECT_EQ(st.lights[1].x, 0.1f);
+    }
+    EXPECT_EQ(d.Find(kLightElevationItem)->text, "90");
+    EXPECT_EQ(d.Find(kLightPresetNameItem)->text, "Two Lamps");
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(apply_lighting_command(false).cancelled());
+}
+
+TEST_F(LightLibraryTest, SavePresetAsksANameAndReplacesOnlyWhenTold) {
+  static int replace_answer = 2;
+  static int asked = 0;
+  bp::SetAlertRunner([](bp::Alert& a) -> int16_t {
+    EXPECT_EQ(a.resource_id, kAlertReplaceLightPreset);
+    ++asked;
+    return int16_t(replace_answer);
+  });
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    if (d.resource_id == kLightPresetNameDialog) {
+      d.Find(3)->text = "Lamp";
+      return bp::ModalDialogResult::kConfirmed;
+    }
+    d.Find(kLightExposureItem)->text = "0.75";
+    bp::NotifyDialogItemHit(d, kLightExposureItem);
+    bp::NotifyDialogItemHit(d, kLightSavePresetItem);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(apply_lighting_command(false).cancelled());
+  LightingState read;
+  ASSERT_TRUE(read_light_preset("Lamp", &read));
+  EXPECT_EQ(read.exposure, 0.75f);
+  EXPECT_EQ(asked, 0);
+  // Saving again under that name: declined keeps the old preset.
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    if (d.resource_id == kLightPresetNameDialog) {
+      d.Find(3)->text = "Lamp";
+      return bp::ModalDialogResult::kConfirmed;
+    }
+    d.Find(kLightExposureItem)->text = "2";
+    bp::NotifyDialogItemHit(d, kLightExposureItem);
+    bp::NotifyDialogItemHit(d, kLightSavePresetItem);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(apply_lighting_command(false).cancelled());
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(read_light_preset("Lamp", &read));
+  EXPECT_EQ(read.exposure, 0.75f);
+  replace_answer = 1;
+  EXPECT_TRUE(apply_lighting_command(false).cancelled());
+  ASSERT_TRUE(read_light_preset("Lamp", &read));
+  EXPECT_EQ(read.exposure, 2.0f);
+  EXPECT_EQ(light_preset_cells().size(), 1u);
+  bp::SetAlertRunner(nullptr);
+}
+
+TEST_F(LightLibraryTest, ALibraryThatDoesNotOpenLeavesThePreviousOne) {
+  static int16_t shown = 0;
+  bp::SetAlertRunner([](bp::Alert& a) -> int16_t {
+    shown = a.resource_id;
+    return 1;
+  });
+  EXPECT_FALSE(open_light_library((dir_ / "missing").string()));
+  EXPECT_EQ(shown, kAlertLightLibraryNotOpened);
+  EXPECT_EQ(get_light_library_path(), path_);
+  bp::SetAlertRunner(nullptr);
 }
 
 // --- Apply Marbling ---------------------------------------------------------------------
