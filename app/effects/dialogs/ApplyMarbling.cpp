@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/effects/classic/EffectFrame.h"
+#include "app/effects/dialogs/MarblingDialog.h"
+#include "app/effects/dialogs/MarblingRecipes.h"
 #include "app/effects/dialogs/TargetCopy.h"
+#include "app/menus/EffectCommands.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
@@ -174,32 +178,98 @@ int32_t fixed16(double v) {
   return int32_t(std::lround(v * 65536.0));
 }
 
-std::vector<uint8_t> make_record(const MarblingStep& s, int16_t quality) {
-  std::vector<uint8_t> r(size_t(kRecordBytes), 0);
+// A step after the first: spacing, offset int32 16.16, horizontal int16,
+// pull, waviness, wavelength, phase int32 16.16.
+constexpr size_t kExtraStepBytes = 26;
+constexpr int32_t kMostSteps = 1000;
+
+struct StepFixed {
+  int32_t spacing = 0, offset = 0, pull = 0, waviness = 0, wavelength = 0, phase = 0;
+  bool horizontal = true;
+};
+
+StepFixed fixed_of_step(const MarblingStep& s) {
+  return {fixed16(s.spacing),    fixed16(s.offset), fixed16(s.pull), fixed16(s.waviness),
+          fixed16(s.wavelength), fixed16(s.phase),  s.horizontal};
+}
+
+MarblingStep step_of_fixed(const StepFixed& f) {
+  MarblingStep s;
+  s.spacing = float(f.spacing / 65536.0);
+  s.offset = float(f.offset / 65536.0);
+  s.pull = float(f.pull / 65536.0);
+  s.waviness = float(f.waviness / 65536.0);
+  s.wavelength = float(f.wavelength / 65536.0);
+  s.phase = float(f.phase / 65536.0);
+  s.horizontal = f.horizontal;
+  return s;
+}
+
+// The record: the first step and the quality in the 36-byte layout, then
+// the steps after it, so a recipe of several passes replays whole while a
+// single step keeps the record every reader knows.
+std::vector<uint8_t> make_record(const std::vector<StepFixed>& steps, int16_t quality) {
+  const size_t extra = steps.empty() ? 0 : steps.size() - 1;
+  std::vector<uint8_t> r(size_t(kRecordBytes) + kExtraStepBytes * extra, 0);
   bp::StoreBE16(r.data(), uint16_t(kRecordApplyMarbling));
-  bp::StoreBE32(r.data() + 4, uint32_t(kRecordBytes));
-  bp::StoreBE32(r.data() + 8, uint32_t(fixed16(s.spacing)));
-  bp::StoreBE32(r.data() + 12, uint32_t(fixed16(s.offset)));
-  bp::StoreBE16(r.data() + 16, s.horizontal ? 1 : 0);
-  bp::StoreBE32(r.data() + 18, uint32_t(fixed16(s.pull)));
-  bp::StoreBE32(r.data() + 22, uint32_t(fixed16(s.waviness)));
-  bp::StoreBE32(r.data() + 26, uint32_t(fixed16(s.wavelength)));
-  bp::StoreBE32(r.data() + 30, uint32_t(fixed16(s.phase)));
+  bp::StoreBE32(r.data() + 4, uint32_t(r.size()));
+  const StepFixed first = steps.empty() ? StepFixed{} : steps.front();
+  bp::StoreBE32(r.data() + 8, uint32_t(first.spacing));
+  bp::StoreBE32(r.data() + 12, uint32_t(first.offset));
+  bp::StoreBE16(r.data() + 16, first.horizontal ? 1 : 0);
+  bp::StoreBE32(r.data() + 18, uint32_t(first.pull));
+  bp::StoreBE32(r.data() + 22, uint32_t(first.waviness));
+  bp::StoreBE32(r.data() + 26, uint32_t(first.wavelength));
+  bp::StoreBE32(r.data() + 30, uint32_t(first.phase));
   bp::StoreBE16(r.data() + 34, uint16_t(quality));
+  for (size_t k = 1; k < steps.size(); ++k) {
+    uint8_t* p = r.data() + kRecordBytes + kExtraStepBytes * (k - 1);
+    const StepFixed& f = steps[k];
+    bp::StoreBE32(p, uint32_t(f.spacing));
+    bp::StoreBE32(p + 4, uint32_t(f.offset));
+    bp::StoreBE16(p + 8, f.horizontal ? 1 : 0);
+    bp::StoreBE32(p + 10, uint32_t(f.pull));
+    bp::StoreBE32(p + 14, uint32_t(f.waviness));
+    bp::StoreBE32(p + 18, uint32_t(f.wavelength));
+    bp::StoreBE32(p + 22, uint32_t(f.phase));
+  }
   return r;
 }
 
-bool read_record(const uint8_t* b, size_t size, MarblingStep* s, int16_t* quality) {
+std::vector<uint8_t> make_record(const MarblingRecipe& recipe) {
+  std::vector<StepFixed> steps;
+  for (const MarblingStep& s : recipe.steps) steps.push_back(fixed_of_step(s));
+  return make_record(steps, recipe.quality);
+}
+
+// The steps a record holds: the length in its header tells how many follow
+// the first (a length that holds a part of a step is damage).
+bool read_record(const uint8_t* b, size_t size, std::vector<StepFixed>* steps, int16_t* quality) {
   if (b == nullptr || size < size_t(kRecordBytes)) return false;
-  auto real = [b](size_t at) { return float(int32_t(bp::LoadBE32(b + at)) / 65536.0); };
-  s->spacing = real(8);
-  s->offset = real(12);
-  s->horizontal = bp::LoadBE16(b + 16) != 0;
-  s->pull = real(18);
-  s->waviness = real(22);
-  s->wavelength = real(26);
-  s->phase = real(30);
+  const size_t length = std::min<size_t>(size, bp::LoadBE32(b + 4));
+  if (length < size_t(kRecordBytes) || (length - kRecordBytes) % kExtraStepBytes != 0) return false;
+  auto word = [b](size_t at) { return int32_t(bp::LoadBE32(b + at)); };
+  StepFixed first;
+  first.spacing = word(8);
+  first.offset = word(12);
+  first.horizontal = bp::LoadBE16(b + 16) != 0;
+  first.pull = word(18);
+  first.waviness = word(22);
+  first.wavelength = word(26);
+  first.phase = word(30);
   *quality = int16_t(bp::LoadBE16(b + 34));
+  steps->assign(1, first);
+  for (size_t at = kRecordBytes; at < length; at += kExtraStepBytes) {
+    StepFixed f;
+    f.spacing = word(at);
+    f.offset = word(at + 4);
+    f.horizontal = bp::LoadBE16(b + at + 8) != 0;
+    f.pull = word(at + 10);
+    f.waviness = word(at + 14);
+    f.wavelength = word(at + 18);
+    f.phase = word(at + 22);
+    steps->push_back(f);
+  }
   return true;
 }
 
@@ -210,67 +280,98 @@ struct Keyed {
 constexpr Keyed kKeys[6] = {{"spacing", 0.001, 1}, {"offset", 0, 1},     {"pull", -10, 10},
                             {"waviness", 0, 10},   {"wavelength", 0, 1}, {"phase", 0, 1}};
 
+bool read_direction(const char** p, bool* horizontal) {
+  if (optional_keyword(p, "horizontal")) {
+    *horizontal = true;
+    return true;
+  }
+  *horizontal = false;
+  return expect_keyword(p, "vertical");
+}
+
+bool read_step_values(const char** p, StepFixed* f) {
+  double v[6] = {};
+  for (int i = 0; i < 6; ++i)
+    if (!read_double_arg(p, kKeys[i].name, &v[i], kKeys[i].lo, kKeys[i].hi)) return false;
+  // The stored 16.16 of each real, rounded to nearest.
+  f->spacing = fixed16(v[0]);
+  f->offset = fixed16(v[1]);
+  f->pull = fixed16(v[2]);
+  f->waviness = fixed16(v[3]);
+  f->wavelength = fixed16(v[4]);
+  f->phase = fixed16(v[5]);
+  return true;
+}
+
 bool parse_marbling(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
   const std::string text = line->line + '\r';
   const char* p = text.c_str() + line->cursor;
-  double v[6] = {};
-  for (int i = 0; i < 6; ++i)
-    if (!read_double_arg(&p, kKeys[i].name, &v[i], kKeys[i].lo, kKeys[i].hi)) return false;
+  std::vector<StepFixed> steps(1);
   int16_t quality = 1;
-  if (!read_short_arg(&p, "quality", &quality, 1, 4)) return false;
-  MarblingStep s;
-  if (optional_keyword(&p, "horizontal"))
-    s.horizontal = true;
-  else if (expect_keyword(&p, "vertical"))
-    s.horizontal = false;
-  else
+  int16_t count = 1;
+  if (!read_step_values(&p, &steps[0]) || !read_short_arg(&p, "quality", &quality, 1, 4) ||
+      !read_direction(&p, &steps[0].horizontal))
+    return false;
+  // A recipe of several passes names their count and gives each pass after
+  // the first a line of its own.
+  skip_blanks(&p);
+  if (std::strncmp(p, "steps", 5) == 0 &&
+      !read_short_arg(&p, "steps", &count, 1, int16_t(kMostSteps)))
     return false;
   if (!expect_end_of_line(&p)) return false;
   line->cursor = size_t(p - text.c_str());
-  s.spacing = float(v[0]);
-  s.offset = float(v[1]);
-  s.pull = float(v[2]);
-  s.waviness = float(v[3]);
-  s.wavelength = float(v[4]);
-  s.phase = float(v[5]);
+  for (int16_t k = 1; k < count; ++k) {
+    std::string next;
+    if (!line->next_line || !line->next_line(&next)) {
+      fail_script_line(line, ScriptTextError::kScriptEnded);
+      return false;
+    }
+    next += '\r';
+    const char* q = next.c_str();
+    skip_blanks(&q);
+    StepFixed f;
+    if (!expect_keyword(&q, "step") || !read_step_values(&q, &f) ||
+        !read_direction(&q, &f.horizontal) || !expect_end_of_line(&q))
+      return false;
+    steps.push_back(f);
+  }
   if (records != nullptr) {
-    // The stored 16.16 of each real, rounded to nearest.
-    std::vector<uint8_t> r(size_t(kRecordBytes), 0);
-    bp::StoreBE16(r.data(), uint16_t(kRecordApplyMarbling));
-    bp::StoreBE32(r.data() + 4, uint32_t(kRecordBytes));
-    bp::StoreBE32(r.data() + 8, uint32_t(fixed16(v[0])));
-    bp::StoreBE32(r.data() + 12, uint32_t(fixed16(v[1])));
-    bp::StoreBE16(r.data() + 16, s.horizontal ? 1 : 0);
-    bp::StoreBE32(r.data() + 18, uint32_t(fixed16(v[2])));
-    bp::StoreBE32(r.data() + 22, uint32_t(fixed16(v[3])));
-    bp::StoreBE32(r.data() + 26, uint32_t(fixed16(v[4])));
-    bp::StoreBE32(r.data() + 30, uint32_t(fixed16(v[5])));
-    bp::StoreBE16(r.data() + 34, uint16_t(quality));
+    const std::vector<uint8_t> r = make_record(steps, quality);
     records->insert(records->end(), r.begin(), r.end());
   }
   return true;
 }
 
-bool print_marbling(const uint8_t* b, size_t size, std::vector<std::string>* lines) {
-  if (b == nullptr || size < size_t(kRecordBytes)) return false;
-  auto real = [b](size_t at) { return int32_t(bp::LoadBE32(b + at)) / 65536.0; };
-  char text[320];
+std::string step_text(const StepFixed& f) {
+  char text[256];
   std::snprintf(text, sizeof text,
-                "apply_marbling spacing %10.5f offset %10.5f pull %10.5f waviness %10.5f "
-                "wavelength %10.5f phase %10.5f quality %d %s",
-                real(8), real(12), real(18), real(22), real(26), real(30),
-                int(int16_t(bp::LoadBE16(b + 34))),
-                bp::LoadBE16(b + 16) != 0 ? "horizontal" : "vertical");
-  lines->push_back(text);
+                "spacing %10.5f offset %10.5f pull %10.5f waviness %10.5f wavelength %10.5f "
+                "phase %10.5f",
+                f.spacing / 65536.0, f.offset / 65536.0, f.pull / 65536.0, f.waviness / 65536.0,
+                f.wavelength / 65536.0, f.phase / 65536.0);
+  return text;
+}
+
+bool print_marbling(const uint8_t* b, size_t size, std::vector<std::string>* lines) {
+  std::vector<StepFixed> steps;
+  int16_t quality = 1;
+  if (!read_record(b, size, &steps, &quality)) return false;
+  std::string head = "apply_marbling " + step_text(steps[0]) + " quality " +
+                     std::to_string(quality) + (steps[0].horizontal ? " horizontal" : " vertical");
+  if (steps.size() > 1) head += " steps " + std::to_string(steps.size());
+  lines->push_back(head);
+  for (size_t k = 1; k < steps.size(); ++k)
+    lines->push_back("  step " + step_text(steps[k]) +
+                     (steps[k].horizontal ? " horizontal" : " vertical"));
   return true;
 }
 
 bool play_marbling(const uint8_t* b, size_t size, const ScriptPlayback&) {
   MarblingRecipe recipe;
-  MarblingStep s;
-  if (!read_record(b, size, &s, &recipe.quality)) return false;
+  std::vector<StepFixed> steps;
+  if (!read_record(b, size, &steps, &recipe.quality)) return false;
   recipe.quality = std::clamp<int16_t>(recipe.quality, 1, 4);
-  recipe.steps.push_back(s);
+  for (const StepFixed& f : steps) recipe.steps.push_back(step_of_fixed(f));
   const Status done = do_apply_marbling(recipe);
   if (done.ok() || done.cancelled()) return true;
   report_failure(done);
@@ -391,15 +492,41 @@ Status do_apply_marbling(const MarblingRecipe& recipe) {
   FreeTilePicture(copy);
   if (done.cancelled()) clear_user_cancelled();
   if (done.ok() && !recipe.steps.empty()) {
-    const std::vector<uint8_t> r = amd::make_record(recipe.steps.front(), run.quality);
+    MarblingRecipe recorded = recipe;
+    recorded.quality = run.quality;
+    const std::vector<uint8_t> r = amd::make_record(recorded);
     amd::fx::write_effect_record(bw::scriptcore::kRecordApplyMarbling, r.data() + 8,
                                  int32_t(r.size() - 8));
   }
   return done;
 }
 
+Status apply_marbling_command(bool replaying) {
+  if (!replaying) {
+    amd::fx::EffectTarget target;
+    Status status;
+    if (!amd::fx::resolve_effect_target(true, &target, &status)) return status;
+    if (!run_marbling_dialog(target)) return Status::from_code(kVXErrUserCancelled);
+  }
+  // The run takes each step as the record keeps it (16.16), so a replay is
+  // the run.
+  MarblingRecipe recipe = marbling_recipe();
+  for (MarblingStep& s : recipe.steps) s = amd::step_of_fixed(amd::fixed_of_step(s));
+  return do_apply_marbling(recipe);
+}
+
 void register_apply_marbling() {
+  namespace menus = Quarn::Brushwerk::Menus;
+  menus::register_effect_entry_point("apply_marbling_command", [](const menus::EffectArguments&) {
+    const Status done = apply_marbling_command(false);
+    if (!done.ok() && !done.cancelled()) show_status(done);
+    return done.ok() ? menus::EntryOutcome::kDone : menus::EntryOutcome::kCancelled;
+  });
   bw::scriptcore::register_script_command_decl(amd::kCommand);
+}
+
+void reset_marbling_for_tests() {
+  reset_marbling_recipes_for_tests();
 }
 
 }  // namespace bw::effectsdialogs

@@ -10,8 +10,9 @@
 // averaged. Byte 3 is kept. A step of pull 0 and no wave maps every point to
 // itself, so an empty drag leaves the picture as it was.
 //
-// A record holds one step and the quality, and plays exactly that step: it
-// never takes whatever recipe happens to be current. The wave table is
+// A record holds the recipe's steps and the quality, and plays exactly
+// those: it never takes whatever recipe happens to be current. The wave
+// table is
 // indexed within its 8192 entries even at the far edge (a = 1), and a
 // wavelength of 0 makes no wave rather than no numbers.
 //
@@ -19,8 +20,15 @@
 // %10.5f wavelength %10.5f phase %10.5f quality %d horizontal|vertical",
 // record type 61 {spacing, offset int32 16.16, horizontal int16, pull,
 // waviness, wavelength, phase int32 16.16, quality int16}, 36 bytes,
-// needing a document. The dialog with its animated preview and the stored
-// recipes ('P5RE') are not in this build: only scripts marble.
+// needing a document. A recipe of n > 1 steps ends that line with "steps
+// n" and gives each further step a line "  step spacing .. phase ..
+// horizontal|vertical"; its record grows by 26 bytes a step {spacing,
+// offset, horizontal int16, pull, waviness, wavelength, phase}, so the
+// header's length tells how many steps follow the first. The command runs
+// each step as the record stores it (16.16), so a replay is the run.
+//
+// The menu's entry runs the dialog (MarblingDialog.h) with the application's
+// recipe (MarblingRecipes.h) first.
 // Main thread only (a row's pixels are shared among an OpenMP team).
 #pragma once
 
@@ -62,9 +70,14 @@ void marbling_step_inverse(const PreparedStep& step, double a, double b, double*
                            double* b_out);
 
 // Marbles the current paint target by the recipe under one undo step and
-// records its first step (the one a record holds).
+// records it.
 Status do_apply_marbling(const MarblingRecipe& recipe);
 
+// The command's entry: unless replaying, the dialog first (Cancel answers
+// cancelled); then the application's recipe.
+Status apply_marbling_command(bool replaying);
+
 void register_apply_marbling();
+void reset_marbling_for_tests();
 
 }  // namespace bw::effectsdialogs

@@ -47,6 +47,7 @@ void reset_effectsdialogs_for_tests() {
   bw::effectsdialogs::reset_express_texture_for_tests();
   bw::effectsdialogs::reset_quick_warp_for_tests();
   bw::effectsdialogs::reset_lighting_for_tests();
+  bw::effectsdialogs::reset_marbling_for_tests();
   bw::effectsdialogs::reset_mosaic_laying_for_tests();
   bw::effectsdialogs::reset_mosaic_dialog_for_tests();
   bw::effectsdialogs::reset_fractal_pattern_for_tests();

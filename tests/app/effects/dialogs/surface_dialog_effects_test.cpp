@@ -26,13 +26,17 @@
 #include "app/effects/dialogs/ExpressTexture.h"
 #include "app/effects/dialogs/LightingDialog.h"
 #include "app/effects/dialogs/LightingLibrary.h"
+#include "app/effects/dialogs/MarblingDialog.h"
+#include "app/effects/dialogs/MarblingRecipes.h"
 #include "app/effects/dialogs/QuickWarp.h"
 #include "app/effects/dialogs/effectsdialogs_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "app/services/Alerts.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "app/tools/StrokeLibrary.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
@@ -756,6 +760,239 @@ TEST_F(SurfaceDialogEffectsTest, MarblingLinesReadPrintAndPlayTheirOwnStep) {
       "quality 1 sideways\n",
       &ok);
   EXPECT_FALSE(ok);
+}
+
+TEST_F(SurfaceDialogEffectsTest, MarblingRecipesOfSeveralStepsRecordAndReplayWhole) {
+  const std::string text =
+      "apply_marbling spacing 0.25 offset 0.5 pull -2.5 waviness 1 wavelength 0.5 phase 0.25 "
+      "quality 2 vertical steps 2\n"
+      "  step spacing 0.125 offset 0 pull 1.5 waviness 0 wavelength 0.25 phase 0 horizontal\n";
+  const std::vector<uint8_t> r = Line(text);
+  ASSERT_EQ(r.size(), 36u + 26u);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 4), 62u);
+  EXPECT_EQ(bp::LoadBE32(r.data() + 36), 8192u);  // the second step's spacing
+  EXPECT_EQ(bp::LoadBE16(r.data() + 36 + 8), 1u);
+  EXPECT_EQ(int32_t(bp::LoadBE32(r.data() + 36 + 10)), 98304);
+  const std::string printed = bwtest::ExportScriptText(r);
+  EXPECT_EQ(printed,
+            "apply_marbling spacing    0.25000 offset    0.50000 pull   -2.50000 waviness    "
+            "1.00000 wavelength    0.50000 phase    0.25000 quality 2 vertical steps 2\n"
+            "  step spacing    0.12500 offset    0.00000 pull    1.50000 waviness    0.00000 "
+            "wavelength    0.25000 phase    0.00000 horizontal\n");
+  EXPECT_EQ(Line(printed), r);
+  // Both steps play: the same as the recipe run directly.
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  ASSERT_TRUE(Play(r));
+  const std::vector<uint32_t> played = bwtest::PicturePixels(doc_);
+  EXPECT_EQ(Recorded(), r);
+  undo_command(false);
+  MarblingRecipe recipe;
+  recipe.quality = 2;
+  MarblingStep a, b;
+  a.horizontal = false;
+  a.spacing = 0.25f;
+  a.offset = 0.5f;
+  a.pull = -2.5f;
+  a.waviness = 1;
+  a.wavelength = 0.5f;
+  a.phase = 0.25f;
+  b.spacing = 0.125f;
+  b.offset = 0;
+  b.pull = 1.5f;
+  b.waviness = 0;
+  b.wavelength = 0.25f;
+  b.phase = 0;
+  recipe.steps = {a, b};
+  ASSERT_TRUE(do_apply_marbling(recipe).ok());
+  EXPECT_EQ(bwtest::PicturePixels(doc_), played);
+  EXPECT_NE(played, before);
+  bool ok = true;
+  for (const char* bad :
+       {"apply_marbling spacing 0.25 offset 0.5 pull 1 waviness 1 wavelength 0.5 phase 0.25 "
+        "quality 1 vertical steps 2\n",
+        "apply_marbling spacing 0.25 offset 0.5 pull 1 waviness 1 wavelength 0.5 phase 0.25 "
+        "quality 1 vertical steps 2\n  spacing 0.1 offset 0 pull 1 waviness 0 wavelength 0 phase "
+        "0 horizontal\n"}) {
+    bwtest::ImportScriptText(bad, &ok);
+    EXPECT_FALSE(ok) << bad;
+  }
+  // A length that holds part of a step is damage, not a shorter recipe.
+  std::vector<uint8_t> cut = r;
+  cut.resize(50);
+  bp::StoreBE32(cut.data() + 4, 50);
+  EXPECT_FALSE(Play(cut));
+}
+
+TEST(MarblingRecipeBytes, StepsAreLittleEndianAndACutStepEndsTheRecipe) {
+  MarblingRecipe recipe;
+  recipe.quality = 3;
+  MarblingStep a;
+  a.pull = -1.5f;
+  MarblingStep b;
+  b.horizontal = false;
+  b.spacing = 0.5f;
+  recipe.steps = {a, b};
+  const std::vector<uint8_t> bytes = encode_marbling_recipe(recipe);
+  ASSERT_EQ(bytes.size(), 4u + 2 * 42u);
+  EXPECT_EQ(bp::LoadLE16(bytes.data()), 2u);
+  EXPECT_EQ(bp::LoadLE16(bytes.data() + 2), 3u);
+  EXPECT_EQ(bytes[4 + 8], 1u);
+  EXPECT_EQ(bp::LoadLEFloat(bytes.data() + 4 + 26), -1.5f);  // pull
+  EXPECT_EQ(bp::LoadLEFloat(bytes.data() + 46 + 22), 0.5f);  // spacing
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(bytes[4 + size_t(i)], 0u);
+  MarblingRecipe read;
+  ASSERT_TRUE(decode_marbling_recipe(bytes.data(), bytes.size(), &read));
+  ASSERT_EQ(read.steps.size(), 2u);
+  EXPECT_FALSE(read.steps[1].horizontal);
+  EXPECT_EQ(read.steps[1].spacing, 0.5f);
+  EXPECT_EQ(read.quality, 3);
+  ASSERT_TRUE(decode_marbling_recipe(bytes.data(), bytes.size() - 1, &read));
+  EXPECT_EQ(read.steps.size(), 1u);
+  EXPECT_FALSE(decode_marbling_recipe(bytes.data(), 3, &read));
+}
+
+TEST(MarblingPreviewLines, TinesSitBySpacingAndOffsetAndWaveWithWaviness) {
+  MarblingStep s;
+  s.spacing = 0.25f;
+  s.offset = 0;
+  s.waviness = 0;
+  s.horizontal = true;
+  std::vector<std::vector<TinePoint>> lines = marbling_tine_paths(s, 100, 80);
+  ASSERT_EQ(lines.size(), 4u);
+  for (size_t k = 0; k < 4; ++k) {
+    ASSERT_EQ(lines[k].size(), 100u);
+    for (const TinePoint& p : lines[k]) ASSERT_EQ(p.y, int32_t(20 * k));
+  }
+  s.offset = 0.5f;  // half a spacing down
+  EXPECT_EQ(marbling_tine_paths(s, 100, 80)[0][0].y, 10);
+  s.horizontal = false;  // transposed: columns 10, 35, 60, 85 of 100
+  lines = marbling_tine_paths(s, 100, 80);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1][0].x, 38);
+  EXPECT_EQ(lines[1].back().y, 79);
+  s.horizontal = true;
+  s.offset = 0;
+  s.waviness = 0.5f;  // amplitude 10 pixels
+  s.wavelength = 0.5f;
+  int32_t lowest = 1000, highest = -1000;
+  for (const std::vector<TinePoint>& line : marbling_tine_paths(s, 100, 80))
+    if (!line.empty() && line.front().x == 0 && line.front().y == 40)
+      for (const TinePoint& p : line) {
+        lowest = std::min(lowest, p.y);
+        highest = std::max(highest, p.y);
+      }
+  EXPECT_EQ(lowest, 30);
+  EXPECT_EQ(highest, 50);
+}
+
+TEST_F(SurfaceDialogEffectsTest, TheMarblingDialogBuildsARecipeThatTheRecordReplays) {
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    EXPECT_EQ(d.resource_id, kMarblingDialog);
+    EXPECT_EQ(d.Find(kMarblingStepCountItem)->text, "0");
+    EXPECT_EQ(d.Find(kMarblingSpacingItem)->text, "0.17");
+    d.Find(kMarblingPullItem)->text = "2";
+    bp::NotifyDialogItemHit(d, kMarblingPullItem);
+    bp::NotifyDialogItemHit(d, kMarblingAddStepItem);
+    d.Find(kMarblingVerticalNegativeItem)->checked = true;
+    bp::NotifyDialogItemHit(d, kMarblingVerticalNegativeItem);
+    EXPECT_FALSE(d.Find(kMarblingHorizontalPositiveItem)->checked);
+    d.Find(kMarblingWavinessItem)->text = "0";
+    bp::NotifyDialogItemHit(d, kMarblingWavinessItem);
+    bp::NotifyDialogItemHit(d, kMarblingAddStepItem);
+    EXPECT_EQ(d.Find(kMarblingStepNumberItem)->text, "2");
+    EXPECT_EQ(d.Find(kMarblingStepCountItem)->text, "2");
+    // Back to the first step: its values come back.
+    bp::NotifyDialogItemHit(d, kMarblingPreviousItem);
+    EXPECT_EQ(d.Find(kMarblingWavinessItem)->text, "0.50");
+    EXPECT_TRUE(d.Find(kMarblingHorizontalPositiveItem)->checked);
+    d.Find(kMarblingQualityItem)->text = "3";
+    // The preview draws its lines over the target.
+    bp::Surface surface(600, 420);
+    bp::DialogCanvas canvas{&surface, d.Find(kMarblingPreviewItem)->bounds};
+    d.Find(kMarblingPreviewItem)->draw(d.item_hit_data, d, kMarblingPreviewItem, canvas);
+    int black = 0;
+    for (int32_t y = 18; y < 254; ++y)
+      for (int32_t x = 18; x < 334; ++x) black += (surface.pixel(x, y) & 0xFFFFFF) == 0;
+    EXPECT_GT(black, 100);
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  ASSERT_TRUE(apply_marbling_command(false).ok());
+  ASSERT_EQ(marbling_recipe().steps.size(), 2u);
+  EXPECT_EQ(marbling_recipe().quality, 3);
+  EXPECT_EQ(marbling_recipe().steps[1].pull, -2.0f);
+  EXPECT_FALSE(marbling_recipe().steps[1].horizontal);
+  const std::vector<uint8_t> r = Recorded();
+  ASSERT_EQ(r.size(), 36u + 26u);
+  const std::vector<uint32_t> marbled = bwtest::PicturePixels(doc_);
+  undo_command(false);
+  ASSERT_TRUE(Play(r));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), marbled);
+  // Cancel keeps the application's recipe.
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    bp::NotifyDialogItemHit(d, kMarblingClearItem);
+    EXPECT_EQ(d.Find(kMarblingStepCountItem)->text, "0");
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(apply_marbling_command(false).cancelled());
+  EXPECT_EQ(marbling_recipe().steps.size(), 2u);
+}
+
+TEST_F(LightLibraryTest, MarblingRecipesAreSavedLoadedAndDeletedInTheSettingsFile) {
+  set_stroke_settings_file(get_light_library_refnum());
+  static int16_t cautions[2] = {0, 0};
+  bp::SetAlertRunner([](bp::Alert& a) -> int16_t {
+    (a.resource_id == kAlertDeleteMarblingRecipe ? cautions[1] : cautions[0]) = a.resource_id;
+    return 1;
+  });
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    if (d.resource_id == kMarblingRecipeNameDialog) {
+      d.Find(3)->text = "Comb";
+      return bp::ModalDialogResult::kConfirmed;
+    }
+    if (d.resource_id == kMarblingRecipeListDialog) {
+      bp::DialogChoice* list = d.FindChoice(4);
+      EXPECT_EQ(list->texts, std::vector<std::string>{"Comb"});
+      EXPECT_FALSE(d.Find(1)->enabled);
+      list->chosen = 0;
+      bp::NotifyDialogItemHit(d, 4);
+      EXPECT_TRUE(d.Find(1)->enabled);
+      return bp::ModalDialogResult::kConfirmed;
+    }
+    d.Find(kMarblingOffsetItem)->text = "0.25";
+    bp::NotifyDialogItemHit(d, kMarblingOffsetItem);
+    bp::NotifyDialogItemHit(d, kMarblingAddStepItem);
+    bp::NotifyDialogItemHit(d, kMarblingAddStepItem);
+    bp::NotifyDialogItemHit(d, kMarblingSaveRecipeItem);
+    bp::NotifyDialogItemHit(d, kMarblingClearItem);
+    bp::NotifyDialogItemHit(d, kMarblingRecipesItem);
+    EXPECT_EQ(d.Find(kMarblingStepCountItem)->text, "2");
+    EXPECT_EQ(d.Find(kMarblingOffsetItem)->text, "0.25");
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(apply_marbling_command(false).cancelled());
+  MarblingRecipe read;
+  ASSERT_TRUE(read_marbling_recipe("Comb", &read));
+  EXPECT_EQ(read.steps.size(), 2u);
+  EXPECT_EQ(cautions[0], 0);  // a new name asks nothing
+  // The list's Delete asks first, naming the recipe.
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    if (d.resource_id == kMarblingRecipeListDialog) {
+      bp::DialogChoice* list = d.FindChoice(4);
+      if (list->texts.empty()) return bp::ModalDialogResult::kCancelled;
+      list->chosen = 0;
+      bp::NotifyDialogItemHit(d, 4);
+      bp::NotifyDialogItemHit(d, 3);
+      return bp::ModalDialogResult::kCancelled;
+    }
+    bp::NotifyDialogItemHit(d, kMarblingRecipesItem);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(apply_marbling_command(false).cancelled());
+  EXPECT_EQ(cautions[1], kAlertDeleteMarblingRecipe);
+  EXPECT_EQ(alert_param_texts()[0], "Comb");
+  EXPECT_FALSE(marbling_recipe_exists("Comb"));
+  set_stroke_settings_file(0);
+  bp::SetAlertRunner(nullptr);
 }
 
 TEST_F(SurfaceDialogEffectsTest, MarblingWithoutDragKeepsThePictureAndADragUndoes) {
