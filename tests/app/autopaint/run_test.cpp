@@ -436,6 +436,58 @@ TEST_F(AutoPaintRun, RandomStrokesPaintOneUndoEntryTheSameAtAnyThreadCount) {
   EXPECT_EQ(results[0], results[1]);
 }
 
+// A series paints at least one stroke, even from a source too small for
+// one, and a stop asked while a stroke paints ends it after that stroke:
+// what was painted stays, one entry of the run's undo step (kind 72) with
+// its stroke count recorded.
+void PaintCoveredThenStop(merge_run* run, dab_state* state) {
+  PaintCovered(run, state);
+  GetAutoPaintingBehavior()->RequestStop();
+}
+
+TEST_F(AutoPaintRun, ASeriesPaintsAtLeastOneStrokeAndKeepsWhatAStopLeaves) {
+  static std::vector<int32_t> counts;
+  DocumentScriptServices scripts;
+  scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
+    int32_t v = 0;
+    if (size == 4) std::memcpy(&v, data, 4);
+    if (v != 0) counts.push_back(v);
+  };
+  const struct {
+    int16_t side;
+    int32_t strokeCount;
+    bool stop;
+  } cases[] = {
+      {10, 655, false},   // 0.01 x 50000 x 100 / 10^6: 0.05 of a stroke
+      {40, 65536, true},  // 80 strokes, stopped in the first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    bw::platform::SetVirtualTickCount(5000);
+    canvas* d = Photo(c.side, c.side);
+    GetAutoPaintingBehavior()->settings.smartStrokes = false;
+    RunStyle().strokeCount = c.strokeCount;
+    counts.clear();
+    bw::seams::install(scripts);
+    if (c.stop) engine_state().merge_proc = PaintCoveredThenStop;
+
+    RunAutoPainting();
+
+    EXPECT_EQ(counts, std::vector<int32_t>{1});
+    EXPECT_TRUE(GroupHolds(d, bw::scriptcore::kRecordAutoPlayback));
+    const std::vector<uint32_t> painted = Pixels(d);
+    EXPECT_NE(std::count(painted.begin(), painted.end(), 0xFF0000FFu) +
+                  std::count(painted.begin(), painted.end(), 0xFF00FF00u),
+              0);
+    EXPECT_FALSE(auto_painting_state_flag());
+    undo_command(false);
+    Tools::choose_tool(kBrushToolId);
+    reset_autopaint_for_tests();
+    install_autopaint_services();
+    SetUpEngine();
+  }
+}
+
 // Smart strokes: a run with a one-pass style plans its strokes from the
 // clone source and paints them under the series' undo entry (kind 72), the
 // same at one and four threads, and gives the brush size back; a style
