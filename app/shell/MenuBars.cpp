@@ -159,7 +159,7 @@ void BuildMenuBars() {
       g.dynamic_plugins_item = e->id;
 }
 
-bool build_menus_at_startup() {
+bool load_workspace_menu_data() {
   const bool read = menus::reload_menu_data();
   // The data files' shortcuts are kept as the factory set, and the user's
   // current set replaces them, before any item shows a shortcut.
@@ -168,6 +168,16 @@ bool build_menus_at_startup() {
     menus::save_factory_shortcuts(file);
     menus::load_current_shortcut_set(file);
   }
+  return read;
+}
+
+void reset_workspace_menu_model() {
+  if (!menus::reload_menu_data() || !menus::select_shortcut_table("MainShortcutKeyTable")) return;
+  menus::save_factory_shortcuts(GetContentsManager().GetPrimaryResourceFile().GetRefNum());
+}
+
+bool build_menus_at_startup() {
+  const bool read = load_workspace_menu_data();
   BuildMenuBars();
   return read;
 }

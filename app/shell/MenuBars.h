@@ -36,10 +36,19 @@ MenuBarGlobals& menu_bar_globals();
 
 void BuildMenuBars();
 
-// Start-up: reads the menu data (the workspace loader's part until
-// workspaces load it) and builds the menu bars; false when the menu data
-// could not be read completely.
+// Start-up: reads the menu data (load_workspace_menu_data) and builds the
+// menu bars; false when the menu data could not be read completely.
 bool build_menus_at_startup();
+
+// Reads the menu data files again and makes the current workspace's own
+// shortcut set current, the data files' set kept as the workspace's factory
+// set; false when the data could not be read completely. Start-up and every
+// workspace switch.
+bool load_workspace_menu_data();
+// The menu model as the data files give it: their shortcuts current and
+// kept as the workspace's factory set (a workspace that never kept its
+// own).
+void reset_workspace_menu_model();
 
 // Shutdown: the application menu, the legacy menus and the menu model's
 // menus are freed and the globals that pointed at them forgotten.

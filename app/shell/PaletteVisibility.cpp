@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandConditions.h"
@@ -15,8 +16,10 @@
 #include "app/shell/PaletteMenuCommands.h"
 #include "app/shell/PaletteTooltips.h"
 #include "app/views/FrameworkPaletteStates.h"
+#include "app/views/ScreenGeometry.h"
 #include "app/workspace/ContentsManager.h"
 #include "platform/os/forks.h"
+#include "platform/toolbox/window_classes.h"
 
 namespace pf = bw::platform;
 namespace menus = Quarn::Brushwerk::Menus;
@@ -276,4 +279,26 @@ void register_palette_commands() {
 
 void reset_palette_visibility_for_tests() {
   suspend_hid_framework_palettes() = false;
+}
+
+void move_palettes_onscreen() {
+  namespace bp = bw::platform;
+  ScreenGeometry& screens = GetScreenGeometry();
+  // A copy: moving a window may reorder the list.
+  std::vector<bp::WindowRef> windows = bp::WindowOrder();
+  for (bp::WindowRef window : windows) {
+    // The brush ghost's overlay floats too, but follows the pointer.
+    if (window == nullptr || bp::window_layer(window) != bp::kFloatingLayer ||
+        (bp::GetWindowAttributes(window) & bp::kWindowIgnoreClicksAttribute) != 0)
+      continue;
+    QDRect frame{};
+    QDRect content{};
+    if (bp::GetWindowBounds(window, bp::kWindowStructureRgn, &frame) != 0 ||
+        bp::GetWindowBounds(window, bp::kWindowContentRgn, &content) != 0)
+      continue;
+    QDShortRect fitted{frame.top, frame.left, frame.bottom, frame.right};
+    if (!screens.FitRectToDesktop(&fitted, false)) continue;
+    bp::MoveWindow(window, int16_t(content.left + (fitted.left - frame.left)),
+                   int16_t(content.top + (fitted.top - frame.top)), false);
+  }
 }

@@ -91,6 +91,12 @@ bw::platform::RegionRect palette_arrangement_area();
 // table shown but those the arrangement keeps hidden.
 void show_palette_group();
 
+// Every palette window (the floating layer's windows that take clicks)
+// whose frame lies wholly off the displays is moved back onto the desktop,
+// by the least distance; one partly on a display stays where the user put
+// it. A workspace switch, after a layout from another set of displays.
+void move_palettes_onscreen();
+
 // The window object of a palette follows set_palette_record_visible (its
 // `open` takes the old `shown`); connected from the shell's wiring.
 void follow_palette_record_shown(legacy_palette* palette, bool shown);

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/workspace/WorkspaceSettings.h"
+
 // True when quitting has been decided (quit_in_progress and quit_flag set).
 bool request_quit();
 
@@ -29,5 +31,6 @@ bool save_shell_settings_to(int16_t file);
 // none was kept.
 std::string saved_brush_category(int16_t file);
 
-inline constexpr uint32_t kUndoLevelsResourceType = 0x554E5052;     // 'UNPR'
+// The workspace's settings loader reads it back (WorkspaceSettings.h).
+inline constexpr uint32_t kUndoLevelsResourceType = kUndoLevelsType;
 inline constexpr uint32_t kBrushCategoryResourceType = 0x4D525542;  // 'MRUB'

@@ -9,6 +9,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/LookList.h"
 #include "app/brushes/LooksLibrary.h"
+#include "app/colour/ColorSetFile.h"
 #include "app/materials/GradientLibrary.h"
 #include "app/materials/LibrarySelectors.h"
 #include "app/materials/PaperLibraryFiles.h"
@@ -19,6 +20,7 @@
 #include "app/palettes/PaletteWindows.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/Status.h"
+#include "app/shell/FunctionKeys.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/PaletteLayoutMenu.h"
 #include "app/shell/PaletteLayouts.h"
@@ -28,7 +30,18 @@
 #include "app/workspace/ContentsManager.h"
 #include "platform/os/paths.h"
 
+void reset_workspace_interface_resources() {
+  // Keys the new workspace does not set must not keep the old one's texts.
+  clear_function_keys();
+  load_function_keys();
+  (void)read_default_palette_layout();
+}
+
 bool reload_workspace_interface() {
+  // The colour set the workspace names. One that cannot be read has shown
+  // its alert; the workspace still opens (the file stays as it is for the
+  // user to mend), rather than a damaged colour set keeping the user out.
+  (void)OpenCurrentColorSetFile();
   // A workspace that kept its layout gets its palettes back where they
   // stood and as they were shown; a new one (or one whose layout cannot be
   // used) gets the default arrangement with every palette shown.

@@ -8,10 +8,16 @@
 #include <string>
 #include <vector>
 
-// Shows the palettes the workspace marks visible, lists its saved layouts
-// and brings the palettes-hidden state up to date. Phase 45 and every
-// switch. Always true: a palette that cannot be shown is not a reason to
-// stop.
+// The interface resources the new workspace's settings file keeps: its
+// function keys and its palette layout record ('PLOC' 2). A switch, before
+// reload_workspace_interface.
+void reset_workspace_interface_resources();
+
+// Makes the colour set the workspace names current, shows the palettes the
+// workspace marks visible, lists its saved layouts and brings the
+// palettes-hidden state up to date. Phase 45 and every switch. Always true: a
+// palette that cannot be shown, or a colour set that cannot be read (its
+// alert shown), is not a reason to stop.
 bool reload_workspace_interface();
 
 // The records and libraries of a workspace that has just become current:

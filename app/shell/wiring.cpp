@@ -4,6 +4,7 @@
 #include "app/autopaint/autopaint_wiring.h"
 #include "app/brushcreator/brushcreator_wiring.h"
 #include "app/brushes/brushes_wiring.h"
+#include "app/colour/ColourManagementSettings.h"
 #include "app/colour/MixerPad.h"
 #include "app/colour/colour_wiring.h"
 #include "app/colour/management/colourmanagement_wiring.h"
@@ -172,6 +173,12 @@ void install_shell_services() {
         return record != nullptr ? record->number : 0;
       },
       &list_workspace_library_items,
+      &Quarn::Brushwerk::Shell::load_workspace_menu_data,
+      &Quarn::Brushwerk::Shell::reset_workspace_menu_model,
+      [](const char* name) { return Quarn::Brushwerk::Menus::select_shortcut_table(name); },
+      &reset_workspace_interface_resources,
+      &move_palettes_onscreen,
+      &notify_documents_cm_changed,
   });
   // A framework dialog's loop hands the other windows' events to the same
   // routing as the older dialogs.

@@ -11,6 +11,8 @@
 #include "app/brushes/VariantLists.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/StringPreferences.h"
+#include "app/document/selection/SelectionLibrary.h"
+#include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/GeneralPreferencesRecord.h"
@@ -37,6 +39,7 @@ namespace bp = bw::platform;
 constexpr const char* kVersionMismatchKey = "Error Messages|Workspace Version Mismatch";
 constexpr const char* kWorkspaceCommand = "MenuWorkspace|Default";
 constexpr uint32_t kShortcutSetType = 0x53434B54;  // 'SCKT'
+constexpr const char* kMainShortcutTable = "MainShortcutKeyTable";
 // The plain name and name1 to name998.
 constexpr int kImportNameTries = 999;
 
@@ -390,6 +393,9 @@ bool CWorkspaceManager::SwitchWorkspace(const std::string& name, bool check_vers
   }
 
   stop_script();
+  // The stored selections are the old workspace's library file: the new
+  // workspace opens its own.
+  close_selection_library();
   CWSMRootElement& root = GetRootElement();
   root.ClearChildren();
   if (CStringSubstitution* substitution = GetStringSubstitution()) substitution->ClearCache();
@@ -407,23 +413,32 @@ bool CWorkspaceManager::SwitchWorkspace(const std::string& name, bool check_vers
   if (shell.reset_colour_mixer != nullptr) shell.reset_colour_mixer();
 
   // A workspace whose settings or libraries did not open is switched to
-  // but reported: the caller must not take it for a loaded one.
+  // but reported: the caller must not take it for a loaded one. The menu
+  // data follow the settings file, whose shortcut sets they read.
   bool loaded = OpenWorkspaceSettings();
+  if (loaded && shell.load_menu_data != nullptr) loaded = shell.load_menu_data();
   loaded = loaded && OpenWorkspaceLibraries();
 
   // A workspace never saved with a version starts from the default
-  // shortcuts.
-  if (root.GetVersion().empty())
+  // shortcuts and the default palette arrangement.
+  const bool layout_is_new = root.GetVersion().empty();
+  if (layout_is_new) {
     (void)remove_resources_of_type(GetContentsManager().GetPrimaryResourceFile().GetRefNum(),
                                    kShortcutSetType);
+    if (shell.reset_menu_model != nullptr) shell.reset_menu_model();
+  }
+  if (shell.load_shortcut_table != nullptr) (void)shell.load_shortcut_table(kMainShortcutTable);
+  if (shell.reset_interface_resources != nullptr) shell.reset_interface_resources();
   if (shell.reload_workspace_interface != nullptr && !shell.reload_workspace_interface())
     loaded = false;
   (void)refresh_grid_controls();
   if (shell.reload_library_selectors != nullptr) shell.reload_library_selectors();
   RefreshBrushesElement();
   if (shell.refresh_brush_selectors != nullptr) shell.refresh_brush_selectors();
-  if (shell.apply_palette_layout != nullptr) shell.apply_palette_layout();
+  if (!layout_is_new && shell.apply_palette_layout != nullptr) shell.apply_palette_layout();
   RebuildMenu();
+  if (shell.move_palettes_onscreen != nullptr) shell.move_palettes_onscreen();
+  if (shell.refresh_colour_management != nullptr) shell.refresh_colour_management();
 
   MigrateLibraryPreferences(root.GetVersion());
   if (check_version && root.GetVersion() != kWorkspaceVersion)
@@ -464,6 +479,9 @@ void CWorkspaceManager::MigrateLibraryPreferences(const std::string& version) {
 // --- Loading ------------------------------------------------------------------
 
 bool CWorkspaceManager::OpenWorkspaceSettings() {
+  // The script engine's tables come first: the libraries opened below
+  // read scripts.
+  if (!script_engine_ready() && !InitScriptEngine()) return false;
   ContentsManager& contents = GetContentsManager();
   if (!open_workspace_settings(contents.GetPrimaryResourceFile())) return false;
   if (IsFeatureEnabled("Hashing")) {
@@ -479,6 +497,7 @@ bool CWorkspaceManager::OpenWorkspaceSettings() {
       !open_presets_file(contents.GetSettingsFile(), IsFeatureEnabled("UserContent"),
                          IsFeatureEnabled("Hashing")))
     return false;
+  load_undo_levels_setting(contents.GetPrimaryResourceFile().GetRefNum());
   return true;
 }
 

@@ -48,11 +48,31 @@ struct WorkspaceShellServices {
   // workspace's library selector lists them; false when there is none for
   // that group. Null: the groups hold only what Workspace.xml gives them.
   bool (*list_library_items)(const char* group_tag, std::vector<std::string>* names) = nullptr;
+  // Reads the menu and shortcut data again and makes the new workspace's
+  // own shortcut set current (the data files' set kept as its factory
+  // set); false when the data could not be read. Null: true.
+  bool (*load_menu_data)() = nullptr;
+  // Puts the menu model back to its defaults: the data files' shortcuts,
+  // kept as the workspace's factory set. Null: none.
+  void (*reset_menu_model)() = nullptr;
+  // Makes the named shortcut table of the menu model current; false when
+  // there is none. Null: none.
+  bool (*load_shortcut_table)(const char* name) = nullptr;
+  // Reads the interface resources the new workspace's settings file keeps
+  // (the function keys, the palette layout record). Null: none.
+  void (*reset_interface_resources)() = nullptr;
+  // Moves every palette window that lies off the screens back onto them.
+  // Null: none.
+  void (*move_palettes_onscreen)() = nullptr;
+  // Tells every open document to derive its colour management again.
+  // Null: none.
+  void (*refresh_colour_management)() = nullptr;
 };
 BW_SEAM_TABLE(WorkspaceShellServices, save_application_state, reset_colour_mixer,
               open_workspace_libraries, reload_workspace_interface, reload_library_selectors,
               refresh_brush_selectors, apply_palette_layout, menu_command_number,
-              list_library_items)
+              list_library_items, load_menu_data, reset_menu_model, load_shortcut_table,
+              reset_interface_resources, move_palettes_onscreen, refresh_colour_management)
 inline const WorkspaceShellServices& workspace_shell_services() {
   return bw::seams::current<WorkspaceShellServices>();
 }

@@ -1,11 +1,13 @@
 #include "app/workspace/WorkspaceSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "app/brushes/VariantDigests.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/Status.h"
@@ -13,6 +15,7 @@
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/SubstitutedTools.h"
 #include "app/workspace/ContentDigests.h"
+#include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
 
 namespace {
@@ -117,4 +120,18 @@ bool open_presets_file(ResourceFile& settings, bool user_content, bool check_dig
   // The strokes menus list what this file holds.
   Quarn::Brushwerk::Tools::reset_stroke_library();
   return true;
+}
+
+void load_undo_levels_setting(int16_t file) {
+  int16_t levels = kMostWorkspaceUndoLevels;
+  TVXResourceMap* map = file > 0 ? ResourceMapOf(file) : nullptr;
+  TVXResource* record = nullptr;
+  if (map != nullptr && map->Get(kUndoLevelsType, kUndoLevelsId, &record, true) == kVXNoErr &&
+      record != nullptr) {
+    if (record->Size() >= 1 && record->Data() != nullptr)
+      levels =
+          std::min<int16_t>(*static_cast<const uint8_t*>(record->Data()), kMostWorkspaceUndoLevels);
+    record->Release();
+  }
+  set_undo_levels(levels);
 }

@@ -28,6 +28,11 @@ inline constexpr OSType kWorkspaceSettingsType = 0x515A5354;  // 'QZST'
 // this.
 inline constexpr const char kDamagedSettingsSuffix[] = ".damaged";
 
+// 'UNPR' 0 "Undo Max Level": one byte, the undo level limit the quit kept.
+inline constexpr uint32_t kUndoLevelsType = 0x554E5052;  // 'UNPR'
+inline constexpr int16_t kUndoLevelsId = 0;
+inline constexpr int16_t kMostWorkspaceUndoLevels = 32;
+
 // Opens (or makes) the settings file through `primary` and hands its number
 // to the substituted tools and the variant digests. False when it can be
 // neither opened nor made: the workspace cannot be used then.
@@ -44,3 +49,7 @@ bool open_workspace_settings(ResourceFile& primary);
 // copy leaves the presets without a file (nothing can be kept), since the
 // application's copy could never be written anyway.
 bool open_presets_file(ResourceFile& settings, bool user_content, bool check_digest);
+
+// The undo level limit the settings file keeps ('UNPR' 0's first byte, at
+// most 32) becomes the undo stack's; 32 when the file keeps none.
+void load_undo_levels_setting(int16_t file);

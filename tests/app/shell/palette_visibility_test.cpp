@@ -374,3 +374,29 @@ TEST_F(Palettes, TheSimplifiedInterfaceHidesAndShowsTheFrameworkPalettes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A switch brings back palettes a layout of other displays left off every
+// screen; a palette partly on the desktop stays where the user put it.
+TEST_F(Palettes, PalettesOffTheScreensComeBackOntoThem) {
+  legacy_palette* off = palette(6, 5000, 4000);
+  legacy_palette* on = palette(7, 100, 200);
+  legacy_palette* partly = palette(8, -60, 300);
+  const pf::RegionRect on_before = structure(on);
+  const pf::RegionRect partly_before = structure(partly);
+  move_palettes_onscreen();
+  const pf::RegionRect desk = pf::DesktopBounds();
+  const pf::RegionRect moved = structure(off);
+  EXPECT_GE(moved.left, desk.left);
+  EXPECT_LE(moved.right, desk.right);
+  EXPECT_GE(moved.top, desk.top);
+  EXPECT_LE(moved.bottom, desk.bottom);
+  // Its size is kept.
+  EXPECT_EQ(moved.right - moved.left,
+            100 + floating_window_frame().left + floating_window_frame().right);
+  EXPECT_EQ(structure(on), on_before);
+  EXPECT_EQ(structure(partly), partly_before);
+}
+
+}  // namespace

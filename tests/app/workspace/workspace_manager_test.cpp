@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/brushes/LookList.h"
 #include "app/databinding/PreferencesContents.h"
 #include "app/databinding/StringPreferences.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/InterfaceState.h"
@@ -19,6 +21,7 @@
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/WorkspaceOrder.h"
 #include "app/workspace/WorkspaceSeams.h"
+#include "app/workspace/WorkspaceSettings.h"
 #include "app/workspace/workspace_wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -42,6 +45,9 @@ struct ShellLog {
   bool libraries_open = true;
   std::vector<std::string> patterns;
   std::vector<std::string> looks;
+  bool menu_data_read = true;
+  // The loading steps a switch ran, in order.
+  std::vector<std::string> steps;
 };
 ShellLog& shell_log() {
   static ShellLog log;
@@ -54,13 +60,34 @@ void install_fake_shell() {
   WorkspaceShellServices shell;
   shell.save_application_state = [] {
     ++shell_log().saves;
+    shell_log().steps.push_back("save");
     return !shell_log().cancel_save;
   };
-  shell.open_workspace_libraries = [] { return shell_log().libraries_open; };
+  shell.reset_colour_mixer = [] { shell_log().steps.push_back("mixer"); };
+  shell.open_workspace_libraries = [] {
+    shell_log().steps.push_back("libraries");
+    return shell_log().libraries_open;
+  };
   shell.reload_workspace_interface = [] {
     ++shell_log().interface_reloads;
+    shell_log().steps.push_back("interface");
     return true;
   };
+  shell.reload_library_selectors = [] { shell_log().steps.push_back("selectors"); };
+  shell.refresh_brush_selectors = [] { shell_log().steps.push_back("brush selectors"); };
+  shell.apply_palette_layout = [] { shell_log().steps.push_back("layout"); };
+  shell.load_menu_data = [] {
+    shell_log().steps.push_back("menu data");
+    return shell_log().menu_data_read;
+  };
+  shell.reset_menu_model = [] { shell_log().steps.push_back("menu defaults"); };
+  shell.load_shortcut_table = [](const char* name) {
+    shell_log().steps.push_back(std::string("shortcuts ") + name);
+    return true;
+  };
+  shell.reset_interface_resources = [] { shell_log().steps.push_back("interface resources"); };
+  shell.move_palettes_onscreen = [] { shell_log().steps.push_back("onscreen"); };
+  shell.refresh_colour_management = [] { shell_log().steps.push_back("colour management"); };
   shell.menu_command_number = [](const char* key) {
     return std::string(key) == "MenuWorkspace|Default" ? kDefaultCommandNumber : 0u;
   };
@@ -148,6 +175,66 @@ TEST_F(WorkspaceManagerTest, ASwitchWritesTheNameAndLoadsTheNewWorkspace) {
   EXPECT_EQ(user, (folder / "B").string() + "/");
   EXPECT_TRUE(fs::is_regular_file(folder / "B" / "Support Files"));
   EXPECT_GT(GetContentsManager().GetPrimaryResourceFile().GetRefNum(), 0);
+}
+
+// The new workspace loads in a fixed order. One saved with a version keeps
+// its shortcut sets and palette layout; one without starts from the menu
+// model's defaults and the default arrangement.
+TEST_F(WorkspaceManagerTest, ASwitchLoadsTheNewWorkspaceInOrder) {
+  CWSMRootElement versioned;
+  const std::string text = WorkspaceTreeText(versioned);
+  const std::string version = " version=\"Tintly!\"";
+  ASSERT_NE(text.find(version), std::string::npos);
+  std::string unversioned = text;
+  unversioned.erase(unversioned.find(version), version.size());
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"Kept",
+       text,
+       {"save", "mixer", "menu data", "libraries", "shortcuts MainShortcutKeyTable",
+        "interface resources", "interface", "selectors", "brush selectors", "layout", "onscreen",
+        "colour management"}},
+      {"Fresh",
+       unversioned,
+       {"save", "mixer", "menu data", "libraries", "menu defaults",
+        "shortcuts MainShortcutKeyTable", "interface resources", "interface", "selectors",
+        "brush selectors", "onscreen", "colour management"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_workspace(c.name);
+    bwtest::WriteFileBytes(folder / c.name / "Workspace.xml", c.xml);
+    shell_log().steps.clear();
+    EXPECT_TRUE(manager().SwitchWorkspace(c.name, false));
+    EXPECT_EQ(shell_log().steps, c.steps);
+  }
+  // Menu data that cannot be read leave the workspace half loaded.
+  make_workspace("Unread");
+  shell_log().menu_data_read = false;
+  EXPECT_FALSE(manager().SwitchWorkspace("Unread", false));
+  EXPECT_EQ(manager().GetCurrentName(), "Unread");
+}
+
+// The undo level limit comes back from the settings file, at most 32; a
+// file that keeps none gives 32.
+TEST_F(WorkspaceManagerTest, TheSettingsFileGivesTheUndoLevelLimit) {
+  const int16_t before = undo_levels();
+  set_undo_levels(5);
+  ASSERT_TRUE(manager().OpenWorkspaceSettings());
+  EXPECT_EQ(undo_levels(), 32);
+  const int16_t file = GetContentsManager().GetPrimaryResourceFile().GetRefNum();
+  TVXString255 title;
+  for (const auto& [stored, expected] : {std::pair<uint8_t, int16_t>{7, 7}, {40, 32}, {0, 0}}) {
+    ASSERT_TRUE(
+        put_resource_bytes(ResourceMapOf(file), kUndoLevelsType, kUndoLevelsId, title, &stored, 1));
+    ASSERT_TRUE(manager().OpenWorkspaceSettings());
+    EXPECT_EQ(undo_levels(), expected) << int(stored);
+  }
+  set_undo_levels(before);
 }
 
 // A cancelled save keeps the user in the workspace: nothing is torn down.
