@@ -98,16 +98,15 @@ void Write(bristle_paint_context* ctx, int32_t row, uint8_t kind, void* destinat
     ctx->deferred[WriteOwner(ctx, row, destination)].push_back(w);
 }
 
+// (`d` and `e`: the engine's dab and state, looked up once a segment)
 void PickupPixel(bristle_paint_context* ctx, EnginePixel value, int32_t weight, bool depth,
-                 int32_t x, int32_t y) {
+                 int32_t x, int32_t y, const dab_state* d, const engine_painting_state& e) {
   const float f = float(weight) / 65536.0f;
   if (depth) {
     ctx->sum_depth += float(value & 0xFFFFu) * f;
     ctx->sum_weight += f;
     return;
   }
-  const dab_state* d = engine_state().dab;
-  engine_painting_state& e = engine_state();
   EnginePixel colour = value;
   if (d != nullptr && d->sample_layers_below && (value >> 24) != 0 &&
       e.callbacks.colour_below_layer_at && e.callbacks.composite_pixel_over) {
@@ -201,8 +200,11 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
     // A span wholly outside the clip (or another band's stripe) has nothing
     // to work out, unless a row callback must see every row.
     if ((px1 < minor_lo || px0 >= minor_hi) && ctx->row_colour_callback == nullptr) continue;
-    int32_t opacity = p0.a + int32_t(exact_lround(double(p1.a - p0.a) * f));
-    EnginePixel colour = r == first ? p0.c : ColourAt(p0.c, p1.c, f, args.depth);
+    // A pick-up reads through the span's coverage alone: without a row
+    // callback to see them, its opacity and colour are not worked out.
+    const bool plain_pickup = args.pickup && ctx->row_colour_callback == nullptr;
+    int32_t opacity = plain_pickup ? 0 : p0.a + int32_t(exact_lround(double(p1.a - p0.a) * f));
+    EnginePixel colour = plain_pickup || r == first ? p0.c : ColourAt(p0.c, p1.c, f, args.depth);
     if (ctx->row_colour_callback)
       ctx->row_colour_callback(ctx->row_user_data, p0.t + (p1.t - p0.t) * f, &colour, &opacity,
                                args.depth);
@@ -262,7 +264,7 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
                 (ctx->wet_view != nullptr ? ctx->wet_view[y * kTileSize + x] : float(v >> 24)) * fw;
             ctx->sum_weight += fw;
           } else {
-            PickupPixel(ctx, v, weight, args.depth, x + args.offset_x, y + args.offset_y);
+            PickupPixel(ctx, v, weight, args.depth, x + args.offset_x, y + args.offset_y, dab, e);
           }
         }
         continue;
@@ -459,6 +461,101 @@ int32_t RenderTile(PlaneRequest* request, PlaneTileView* view, bool locked) {
   const ClipPoint b{job->x1 - ox, job->y1 - oy, ToFixedClamped(job->a1), job->c1, 1.0f};
   ClipAndRender(ctx, a, b, args);
   return 0;
+}
+
+// A point's locked tiles over a box, in the order walk_locked_plane_tiles
+// hands them over, each set up once for painting or for pick-ups.
+struct PointTiles {
+  bristle_paint_context* ctx = nullptr;
+  int16_t kind = 0;
+  bool pickup = false;
+  IntRect box{0, 0, 0, 0};  // the picture pixels they were gathered for
+  std::vector<TileSetup> setups;
+  std::vector<IntRect> cells;  // picture pixels of each tile
+};
+
+int32_t CollectPointTile(PlaneRequest* request, PlaneTileView* view) {
+  auto& st = *static_cast<PointTiles*>(const_cast<void*>(request->dab_source));
+  TileSetup t;
+  if (!SetUpTile(st.ctx, request->target, view, st.kind, st.pickup, false, true, &t.args)) return 0;
+  t.pixels = st.ctx->pixels;
+  t.wet_view = st.ctx->wet_view;
+  t.mask_view = st.ctx->mask_view;
+  t.mask_in_top_byte = st.ctx->mask_in_top_byte;
+  t.clip = st.ctx->clip;
+  t.x_origin = float(view->x_origin);
+  t.y_origin = float(view->y_origin);
+  st.setups.push_back(t);
+  st.cells.push_back({view->x_origin, view->y_origin, view->x_origin + view->tile_width,
+                      view->y_origin + view->tile_height});
+  return 0;
+}
+
+// Gathers into `tiles` the locked tiles of the context's target under
+// `box`, set up for its stripe (or for pick-ups).
+void CollectPointTiles(bristle_paint_context* ctx, const IntRect& box, bool pickup,
+                       PointTiles* tiles) {
+  tiles->ctx = ctx;
+  tiles->kind = bristle_target_kind(ctx, false);
+  tiles->pickup = pickup;
+  tiles->box = box;
+  tiles->setups.clear();
+  tiles->cells.clear();
+  if (box.right <= box.left || box.bottom <= box.top) return;
+  const QDRect qd = clamped_qd_rect(box);
+  dab_state scratch{};
+  PlaneRequest req;
+  InitPlaneRequest(&req);
+  req.target = ctx->target;
+  req.kind = tiles->kind;
+  req.rect = &qd;
+  req.dab = &scratch;
+  req.dab_source = tiles;
+  walk_locked_plane_tiles(&req, &CollectPointTile);
+}
+
+// Draws the segment (picture coordinates) on those of `tiles` its box
+// meets, in their order, as walking the locked tiles under the box would.
+void RenderOnPointTiles(bristle_paint_context* ctx, const PointTiles& tiles, const IntRect& box,
+                        float x0, float y0, int32_t a0, EnginePixel c0, float x1, float y1,
+                        int32_t a1, EnginePixel c1) {
+  const size_t n = tiles.setups.size();
+  for (size_t k = 0; k < n; ++k) {
+    const IntRect& cell = tiles.cells[k];
+    if (box.left >= cell.right || box.right <= cell.left || box.top >= cell.bottom ||
+        box.bottom <= cell.top)
+      continue;
+    const TileSetup& t = tiles.setups[k];
+    ctx->pixels = t.pixels;
+    ctx->wet_view = t.wet_view;
+    ctx->mask_view = t.mask_view;
+    ctx->mask_in_top_byte = t.mask_in_top_byte;
+    ctx->clip = t.clip;
+    const ClipPoint a{x0 - t.x_origin, y0 - t.y_origin, a0, c0, 0.0f};
+    const ClipPoint b{x1 - t.x_origin, y1 - t.y_origin, a1, c1, 1.0f};
+    ClipAndRender(ctx, a, b, t.args);
+  }
+}
+
+// A pick-up's result from its sums; false when it read no pixel.
+bool FinishPickup(bristle_paint_context* ctx, int16_t kind, bool depth) {
+  if (ctx->sum_weight == 0.0f) return false;
+  if (ctx->result == nullptr) return true;
+  const float q = 1.0f / ctx->sum_weight;
+  if (depth) {
+    *ctx->result = uint32_t(int32_t(q * ctx->sum_depth));
+  } else if (kind == kTargetWetLayer || kind == kTargetChannel) {
+    *ctx->result = uint32_t(int32_t(q * ctx->sum_mask));
+  } else {
+    auto channel = [&](float sum) {
+      const float v = q * sum;
+      const int32_t r = int16_t(int32_t(v < 0 ? v - 0.5f : v + 0.5f));
+      return uint32_t(std::clamp<int32_t>(r, 0, 255));
+    };
+    *ctx->result =
+        (channel(ctx->sum_red) << 16) | (channel(ctx->sum_green) << 8) | channel(ctx->sum_blue);
+  }
+  return true;
 }
 
 void ClearPickupSums(bristle_paint_context* ctx) {
@@ -703,6 +800,19 @@ bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, f
   const int16_t kind = bristle_target_kind(ctx, depth);
   if (pickup) ClearPickupSums(ctx);
   SegmentJob job{ctx, x0, y0, a0, x1, y1, a1, c0, c1, pickup, depth, kind};
+  const auto* tiles = static_cast<const PointTiles*>(ctx->point_tiles);
+  // (held only where the canvas does not wrap: one copy of the segment)
+  if (locked && pickup && !depth && tiles != nullptr && tiles->pickup && tiles->kind == kind) {
+    const IntRect box = segment_box(ctx, x0, y0, x1, y1);
+    const IntRect& held = tiles->box;
+    if (box.right <= box.left) return FinishPickup(ctx, kind, depth);
+    if (box.left >= held.left && box.top >= held.top && box.right <= held.right &&
+        box.bottom <= held.bottom) {
+      RenderOnPointTiles(ctx, *tiles, box, x0, y0, ToFixedClamped(a0), c0, x1, y1,
+                         ToFixedClamped(a1), c1);
+      return FinishPickup(ctx, kind, depth);
+    }
+  }
   int16_t counter = 0;
   float wx = x0, wy = y0;
   for (;;) {
@@ -738,23 +848,7 @@ bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, f
     if (!next_wrap_copy(&counter, &wx, &wy, ctx->canvas)) break;
   }
   if (!pickup) return true;
-  if (ctx->sum_weight == 0.0f) return false;
-  if (ctx->result == nullptr) return true;
-  const float q = 1.0f / ctx->sum_weight;
-  if (depth) {
-    *ctx->result = uint32_t(int32_t(q * ctx->sum_depth));
-  } else if (kind == kTargetWetLayer || kind == kTargetChannel) {
-    *ctx->result = uint32_t(int32_t(q * ctx->sum_mask));
-  } else {
-    auto channel = [&](float sum) {
-      const float v = q * sum;
-      const int32_t r = int16_t(int32_t(v < 0 ? v - 0.5f : v + 0.5f));
-      return uint32_t(std::clamp<int32_t>(r, 0, 255));
-    };
-    *ctx->result =
-        (channel(ctx->sum_red) << 16) | (channel(ctx->sum_green) << 8) | channel(ctx->sum_blue);
-  }
-  return true;
+  return FinishPickup(ctx, kind, depth);
 }
 
 int32_t render_bristle_tile(PlaneRequest* request, PlaneTileView* view) {
@@ -833,6 +927,7 @@ struct alignas(64) ThreadWrites {
   std::vector<IntRect> read_boxes;
   std::vector<int32_t> reach_lo, reach_hi;
   std::vector<int32_t> stripe_starts, stripe_counts;
+  std::vector<std::vector<int32_t>> stripe_reaching;
   bool busy = false;
 };
 // One record per team slot rather than per thread: a thread_local record
@@ -1184,12 +1279,26 @@ struct InPlacePoint {
   IntRect* boxes;
   int32_t *lo, *hi;
   IntRect* rects;  // one a reading job (boxed), or a stripe
+  // With several boxed stripes, stripes x stripes lists: reading job j
+  // puts in list j x stripes + s the segments (in order) that reach stripe
+  // s, so that a stripe walks only its own, in segment order.
+  std::vector<int32_t>* reaching;
 };
+
+// The lock's box, widened by the pixel a joint may move a segment's start.
+IntRect LockBoxWidened(const bristle_paint_context& main) {
+  return {main.lock_rect.left - 2, main.lock_rect.top - 2, main.lock_rect.right + 2,
+          main.lock_rect.bottom + 2};
+}
 
 // Reads bristles begin .. end - 1 and, when boxed, joins and boxes their
 // segments, the boxes' union going to `dirty`.
-void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t begin, int32_t end,
-                  IntRect* dirty) {
+void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t job, int32_t begin,
+                  int32_t end, IntRect* dirty) {
+  std::vector<int32_t>* reaching =
+      p.reaching != nullptr ? p.reaching + size_t(job) * size_t(p.stripes) : nullptr;
+  if (reaching != nullptr)
+    for (int32_t k = 0; k < p.stripes; ++k) reaching[k].clear();
   for (int32_t i = begin; i < end; ++i) {
     bristle_segment& s = p.segments[size_t(i)];
     s = bristle_segment{};
@@ -1203,98 +1312,55 @@ void ReadSegments(const InPlacePoint& p, bristle_paint_context* ctx, int32_t beg
       continue;
     }
     p.boxes[size_t(i)] = box;
-    p.lo[size_t(i)] = p.columns ? box.left : box.top;
-    p.hi[size_t(i)] = p.columns ? box.right : box.bottom;
+    const int32_t lo = p.columns ? box.left : box.top, hi = p.columns ? box.right : box.bottom;
+    p.lo[size_t(i)] = lo;
+    p.hi[size_t(i)] = hi;
     union_int_rect(dirty, box);
+    if (reaching == nullptr) continue;
+    // The stripes lo .. hi - 1 meets (starts rise; the first is INT32_MIN).
+    int32_t k = int32_t(std::upper_bound(p.starts + 1, p.starts + p.stripes, lo) - p.starts) - 1;
+    for (; k < p.stripes && p.starts[k] < hi; ++k)
+      if (p.starts[k + 1] > p.starts[k]) reaching[k].push_back(i);
   }
-}
-
-// The tiles a stripe's segments may paint, set up once for all of them.
-struct StripeTiles {
-  bristle_paint_context* ctx = nullptr;
-  int16_t kind = 0;
-  std::vector<TileSetup> setups;
-  std::vector<IntRect> cells;  // picture pixels of each tile
-};
-
-int32_t CollectStripeTile(PlaneRequest* request, PlaneTileView* view) {
-  auto& st = *static_cast<StripeTiles*>(const_cast<void*>(request->dab_source));
-  TileSetup t;
-  if (!SetUpTile(st.ctx, request->target, view, st.kind, false, false, true, &t.args)) return 0;
-  t.pixels = st.ctx->pixels;
-  t.wet_view = st.ctx->wet_view;
-  t.mask_view = st.ctx->mask_view;
-  t.mask_in_top_byte = st.ctx->mask_in_top_byte;
-  t.clip = st.ctx->clip;
-  t.x_origin = float(view->x_origin);
-  t.y_origin = float(view->y_origin);
-  st.setups.push_back(t);
-  st.cells.push_back({view->x_origin, view->y_origin, view->x_origin + view->tile_width,
-                      view->y_origin + view->tile_height});
-  return 0;
 }
 
 // Paints, in segment order, the boxed segments that reach the stripe the
 // context owns, on the tiles their boxes meet: what paint_bristle_segment
 // does for each, less the set-up it shares.
-void PaintBoxedStripe(const InPlacePoint& p, bristle_paint_context* ctx) {
+void PaintBoxedStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t stripe) {
   const int32_t own_lo = ctx->owned_lo, own_hi = ctx->owned_hi;
-  const bristle_paint_context& main = *p.contexts[0];
-  // The lock's box, widened by the pixel a joint may move a segment's start.
-  IntRect rect{main.lock_rect.left - 2, main.lock_rect.top - 2, main.lock_rect.right + 2,
-               main.lock_rect.bottom + 2};
+  IntRect rect = LockBoxWidened(*p.contexts[0]);
   int32_t& rect_lo = p.columns ? rect.left : rect.top;
   int32_t& rect_hi = p.columns ? rect.right : rect.bottom;
   rect_lo = std::max(rect_lo, own_lo);
   rect_hi = std::min(rect_hi, own_hi);
   if (rect.right <= rect.left || rect.bottom <= rect.top) return;
-  thread_local StripeTiles tiles;
-  tiles.ctx = ctx;
-  tiles.kind = bristle_target_kind(ctx, false);
-  tiles.setups.clear();
-  tiles.cells.clear();
-  const QDRect qd = clamped_qd_rect(rect);
-  dab_state scratch{};
-  PlaneRequest req;
-  InitPlaneRequest(&req);
-  req.target = ctx->target;
-  req.kind = tiles.kind;
-  req.rect = &qd;
-  req.dab = &scratch;
-  req.dab_source = &tiles;
-  walk_locked_plane_tiles(&req, &CollectStripeTile);
-  const size_t n = tiles.setups.size();
-  if (n == 0) return;
-  for (int32_t i = 0; i < p.count; ++i) {
-    if (p.lo[size_t(i)] >= own_hi || p.hi[size_t(i)] <= own_lo) continue;
+  thread_local PointTiles tiles;
+  CollectPointTiles(ctx, rect, false, &tiles);
+  if (tiles.setups.empty()) return;
+  auto paint = [&](int32_t i) {
     const bristle_segment& s = p.segments[size_t(i)];
-    if (!s.paints) continue;
-    const IntRect& box = p.boxes[size_t(i)];
-    for (size_t k = 0; k < n; ++k) {
-      const IntRect& cell = tiles.cells[k];
-      if (box.left >= cell.right || box.right <= cell.left || box.top >= cell.bottom ||
-          box.bottom <= cell.top)
-        continue;
-      const TileSetup& t = tiles.setups[k];
-      ctx->pixels = t.pixels;
-      ctx->wet_view = t.wet_view;
-      ctx->mask_view = t.mask_view;
-      ctx->mask_in_top_byte = t.mask_in_top_byte;
-      ctx->clip = t.clip;
-      const ClipPoint a{s.x0 - t.x_origin, s.y0 - t.y_origin, ToFixedClamped(s.a0), s.c0, 0.0f};
-      const ClipPoint b{s.x1 - t.x_origin, s.y1 - t.y_origin, ToFixedClamped(s.a1), s.c1, 1.0f};
-      ClipAndRender(ctx, a, b, t.args);
-    }
+    if (!s.paints) return;
+    RenderOnPointTiles(ctx, tiles, p.boxes[size_t(i)], s.x0, s.y0, ToFixedClamped(s.a0), s.c0, s.x1,
+                       s.y1, ToFixedClamped(s.a1), s.c1);
+  };
+  if (p.reaching != nullptr) {
+    // The reading jobs took the bristles in order, a run each.
+    for (int32_t job = 0; job < p.stripes; ++job)
+      for (const int32_t i : p.reaching[size_t(job) * size_t(p.stripes) + size_t(stripe)]) paint(i);
+    return;
   }
+  for (int32_t i = 0; i < p.count; ++i)
+    if (p.lo[size_t(i)] < own_hi && p.hi[size_t(i)] > own_lo) paint(i);
 }
 
-void PaintStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t own_lo, int32_t own_hi,
+void PaintStripe(const InPlacePoint& p, bristle_paint_context* ctx, int32_t stripe,
                  IntRect* dirty) {
   ctx->owned_columns = p.columns;
-  ctx->owned_lo = own_lo;
-  ctx->owned_hi = own_hi;
+  ctx->owned_lo = p.starts[stripe];
+  ctx->owned_hi = p.starts[stripe + 1];
   if (p.boxed) {
-    PaintBoxedStripe(p, ctx);
+    PaintBoxedStripe(p, ctx, stripe);
   } else {
     for (int32_t i = 0; i < p.count; ++i)
       if (p.segments[size_t(i)].paints) PaintReadSegment(ctx, p.segments[size_t(i)], dirty);
@@ -1313,14 +1379,22 @@ void RunInPlaceJob(void* user, int32_t job, int32_t member) {
     const auto begin = int32_t(int64_t(p.count) * job / p.stripes);
     const auto end = int32_t(int64_t(p.count) * (job + 1) / p.stripes);
     IntRect local = kNoRect;
-    ReadSegments(p, ctx, begin, end, &local);
+    // The pick-ups' tiles, looked up once for the job's bristles rather
+    // than for every segment (the widened lock box, as the stripes').
+    thread_local PointTiles tiles;
+    if (p.boxed) {
+      CollectPointTiles(ctx, LockBoxWidened(*p.contexts[0]), true, &tiles);
+      ctx->point_tiles = &tiles;
+    }
+    ReadSegments(p, ctx, job, begin, end, &local);
+    ctx->point_tiles = nullptr;
     if (p.boxed) p.rects[job] = local;
     return;
   }
   const int32_t stripe = job - p.stripes;
   if (stripe >= p.stripes || p.starts[stripe + 1] <= p.starts[stripe]) return;
   IntRect local = kNoRect;
-  PaintStripe(p, ctx, p.starts[stripe], p.starts[stripe + 1], &local);
+  PaintStripe(p, ctx, stripe, &local);
   if (!p.boxed) p.rects[stripe] = local;
 }
 
@@ -1420,7 +1494,13 @@ void paint_bristles_reading_first(bristle_paint_context* const* contexts, int32_
                      boxed ? tw.read_boxes.data() : nullptr,
                      boxed ? tw.reach_lo.data() : nullptr,
                      boxed ? tw.reach_hi.data() : nullptr,
-                     rects.data()};
+                     rects.data(),
+                     nullptr};
+  if (planned && boxed) {
+    const size_t lists = size_t(stripes) * size_t(stripes);
+    if (tw.stripe_reaching.size() < lists) tw.stripe_reaching.resize(lists);
+    point.reaching = tw.stripe_reaching.data();
+  }
   if (planned) {
     bristle_team::run_point(stripes, &RunInPlaceJob, &point, count, threads);
     NoteTeam(count, threads, NowNs() - start);

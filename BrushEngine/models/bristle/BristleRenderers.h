@@ -94,6 +94,12 @@ struct alignas(64) bristle_paint_context {
   int32_t row_owners_top = 0;
   int32_t row_owners_count = 0;
   uint32_t sequence = 0;
+
+  // Set by paint_bristles_reading_first while the context reads a point's
+  // bristles: the point's locked tiles, set up once for the pick-ups, which
+  // each pick-up then takes instead of looking its tiles up again.
+  // (BristleRenderers.cpp's PointTiles)
+  const void* point_tiles = nullptr;
 };
 
 void init_bristle_paint_context(bristle_paint_context* context);
