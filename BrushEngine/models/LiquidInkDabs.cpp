@@ -17,6 +17,7 @@
 #include "BrushEngine/host/StrokeRecords.h"
 #include "BrushEngine/merge/MaskModes.h"
 #include "BrushEngine/models/TexturedTriangles.h"
+#include "foundation/FixedPoint.h"
 #include "platform/os/threads.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -135,7 +136,7 @@ void PaintRows(PaintTarget* layer, const liquid_ink_dab& d, Rule rule, EnginePix
         case Rule::SoftenColour: {
           const EnginePixel paint =
               rule == Rule::Colour ? colour : static_cast<const uint32_t*>(blurred)[b];
-          const long cov = std::lround(double(f) * opacity * 65536.0);
+          const long cov = exact_lround(double(f) * opacity * 65536.0);
           word = blend_pixel_with_coverage(paint, word, uint16_t(std::clamp(cov, 0L, 65535L)));
           break;
         }
@@ -289,11 +290,14 @@ InkBatch& Batch() {
 }
 
 // Dab pixels below which waking the team costs more than it gains (a
-// point's batch of a few small dabs took longer on eight threads than on
-// one), and the fewest rows a band is given: bands of a row or two share
-// every tile's lines and use stamps among all the threads.
-constexpr int64_t kTeamInkPixels = int64_t(24) * 1024;
-constexpr int64_t kInkRowsPerBand = 8;
+// point's batch of a few dozen pixels is over before the helpers start),
+// and the fewest rows a band is given: bands of a row or two share every
+// tile's lines and use stamps among all the threads. A liquid-ink bristle
+// point's batch is a hundred or more dabs of a few pixels across over some
+// twenty rows, each dab costing more to set up and clip than to paint:
+// bands of four rows pay for themselves there.
+constexpr int64_t kTeamInkPixels = int64_t(1) * 1024;
+constexpr int64_t kInkRowsPerBand = 4;
 std::atomic<int64_t> g_team_ink_batches{0};
 
 // The types whose dabs read nothing but the pixels they write (no softening).
