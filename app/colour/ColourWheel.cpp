@@ -11,6 +11,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "app/views/EditAreaMouse.h"
+#include "foundation/FixedPoint.h"
 #include "foundation/TextEncoding.h"
 #include "platform/toolbox/cg/context.h"
 #include "platform/toolbox/events.h"
@@ -417,12 +418,17 @@ void CColorWheelBuddy::DrawOffscreen(uint32_t* pixels, int32_t row_words, const 
         reinterpret_cast<const uint8_t*>(own_pixels) + size_t(y) * size_t(own_row_bytes));
     for (int32_t x = 0; x < size_ && x < width && x < own_->Width(); ++x) {
       const uint32_t src = straight(from[x]);
+      if ((src >> 24) == 0) continue;
+      // (an opaque pixel replaces the old one exactly: old * 0 + new * 1)
+      if ((src >> 24) == 255) {
+        row[x] = src & 0x00FFFFFFu;
+        continue;
+      }
       const double a = double(src >> 24) / 255.0;
-      if (a <= 0) continue;
       uint32_t out = 0;
       for (int shift = 0; shift <= 16; shift += 8) {
         const double old_c = double((row[x] >> shift) & 255), new_c = double((src >> shift) & 255);
-        out |= uint32_t(std::lround(old_c * (1.0 - a) + new_c * a)) << shift;
+        out |= uint32_t(exact_lround(old_c * (1.0 - a) + new_c * a)) << shift;
       }
       row[x] = out;
     }
