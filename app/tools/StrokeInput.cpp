@@ -78,10 +78,16 @@ void build_pressure_table(StrokeInput& input, bool force, int32_t scale, int32_t
   const int32_t levels = input.tablet->PressureLevels();
   const int32_t n = levels - 1;
   if (n == input.pressure_last && !force) return;
+  if (n == input.pressure_last && scale == input.pressure_built_scale &&
+      power == input.pressure_built_power &&
+      input.pressure_table.size() == static_cast<size_t>(std::max(levels, 2)))
+    return;
   if (n != input.pressure_last) {
     input.pressure_table.assign(static_cast<size_t>(std::max(levels, 2)), 0);
   }
   input.pressure_last = static_cast<int16_t>(n);
+  input.pressure_built_scale = scale;
+  input.pressure_built_power = power;
   if (n <= 1) {
     input.pressure_table[0] = input.pressure_table[1] = 65536;
     return;

@@ -34,6 +34,9 @@ struct StrokeInput {
   bool pen_up = true;
   int16_t pressure_last = kPressureTableUnbuilt;  // entries - 1
   std::vector<int32_t> pressure_table;            // 16.16 by raw pressure level
+  // The scale and power the table was last built under: a variant switch
+  // asks for it again under the same ones, which gives the same table.
+  int32_t pressure_built_scale = 0, pressure_built_power = 0;
   // The brush-tracking pressure scale and power, 16.16: 1.0 and 2.0 until
   // the brush-tracking settings are read.
   int32_t pressure_scale = 65536;
