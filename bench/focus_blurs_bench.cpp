@@ -1,10 +1,14 @@
-// Depth of Field over whole pictures. Targets: at least 1.5 G weighted
-// taps a second (a tap is one cell of a pixel's (2R + 1)^2 kernel); a
-// 12-megapixel pass at maximum 20 and minimum 1 driven by the luminance
-// under 15 s on one thread and under 3 s on eight.
+// Depth of Field and Zoom Blur over whole pictures. Targets: Depth of
+// Field at least 1.5 G weighted taps a second (a tap is one cell of a
+// pixel's (2R + 1)^2 kernel), a 12-megapixel pass at maximum 20 and minimum
+// 1 driven by the luminance under 15 s on one thread and under 3 s on
+// eight; Zoom Blur at least 150 M bilinear 12-bit samples a second, a
+// 12-megapixel pass at amount 0.1 about the middle under 10 s.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/image/DepthOfField.h"
+#include "app/effects/image/ZoomBlur.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -97,6 +102,52 @@ void BM_DepthOfField(benchmark::State& state) {
   fximage::reset_depth_of_field_for_tests();
 }
 BENCHMARK(BM_DepthOfField)
+    ->ArgNames({"w", "h", "threads"})
+    ->Args({4000, 3000, 1})
+    ->Args({4000, 3000, 8})
+    ->Args({400, 300, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Samples a zoom about (cx, cy) takes over the picture: the segment's
+// length in pixels, rounded and held to 2..120, at every pixel.
+int64_t zoom_samples(int32_t width, int32_t height, double amount, double cx, double cy) {
+  const fximage::ZoomFactors f = fximage::zoom_factors(amount, false);
+  const double span = (f.far - f.near) / 65536.0;
+  int64_t n = 0;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      n += std::clamp<int64_t>(std::llround(span * std::hypot(x - cx, y - cy)), 2, 120);
+  return n;
+}
+
+void BM_ZoomBlur(benchmark::State& state) {
+  const auto width = int32_t(state.range(0)), height = int32_t(state.range(1));
+  const auto threads = int(state.range(2));
+  Document d(width, height);
+  if (d.c == nullptr) {
+    state.SkipWithError("no canvas");
+    return;
+  }
+  fximage::ZoomBlurSettings& s = fximage::zoom_blur_settings();
+  s = fximage::ZoomBlurSettings{};  // amount 0.1, out, about the middle
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(threads);
+  for (auto _ : state) {
+    if (!fximage::run_zoom_blur(false).ok()) {
+      state.SkipWithError("the blur failed");
+      break;
+    }
+    undo_command(true);
+  }
+  omp_set_num_threads(before);
+  state.counters["samples"] =
+      benchmark::Counter(double(zoom_samples(width, height, s.amount, width / 2, height / 2)),
+                         benchmark::Counter::kIsIterationInvariantRate);
+  state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+  fximage::reset_zoom_blur_for_tests();
+}
+BENCHMARK(BM_ZoomBlur)
     ->ArgNames({"w", "h", "threads"})
     ->Args({4000, 3000, 1})
     ->Args({4000, 3000, 8})

@@ -35,6 +35,7 @@
 #include "app/effects/image/VideoCapture.h"
 #include "app/effects/image/VideoLegalColors.h"
 #include "app/effects/image/Woodcut.h"
+#include "app/effects/image/ZoomBlur.h"
 #include "app/wetmedia/ImpastoLightingDialog.h"
 #include "platform/os/seams.h"
 
@@ -87,6 +88,7 @@ void install_effectsimage_services() {
   fximage::register_glass_distortion_commands();
   fximage::register_camera_motion_blur();
   fximage::register_depth_of_field();
+  fximage::register_zoom_blur();
   fximage::register_distress();
   fximage::register_serigraphy();
   fximage::register_image_warp();
@@ -125,6 +127,7 @@ void reset_effectsimage_for_tests() {
   fximage::reset_glass_distortion_for_tests();
   fximage::reset_camera_motion_blur_for_tests();
   fximage::reset_depth_of_field_for_tests();
+  fximage::reset_zoom_blur_for_tests();
   fximage::reset_image_warp_for_tests();
   fximage::reset_drop_shadow_for_tests();
   fximage::free_text();
