@@ -18,6 +18,8 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -377,6 +379,52 @@ Status distort_shapes(canvas* document, cruiser* current, const DistortQuad& qua
   return Status::success();
 }
 
+// A 16.16 coordinate of a mapped point, held inside 32 bits (a corner far
+// outside the picture must not make an undefined conversion).
+int32_t fixed_point(double v) {
+  const double f = std::trunc(v * 65536.0 + 0.5);
+  if (!(f > -2147483648.0)) return INT32_MIN;
+  return f < 2147483647.0 ? int32_t(f) : INT32_MAX;
+}
+
+struct FrisketMap {
+  const DistortQuad* quad;
+  int32_t width, height;
+};
+
+// Every point of the frisket tree (its control points too) through the
+// forward map, from the source bounds (width x height) to the new frame.
+void map_frisket(frisket* f, const DistortQuad& quad, int32_t width, int32_t height) {
+  FrisketMap m{&quad, width, height};
+  map_frisket_points(
+      f,
+      [](LongPoint* p, void* context) {
+        const auto* m = static_cast<const FrisketMap*>(context);
+        double x = 0, y = 0;
+        distort_forward(*m->quad, p->x / 65536.0 / m->width, p->y / 65536.0 / m->height, &x, &y);
+        p->x = fixed_point(x);
+        p->y = fixed_point(y);
+      },
+      &m);
+  compute_frisket_bounds(f);
+}
+
+// The new layer's outlines: copies of the old layer's, taken from its
+// picture coordinates to its bounds, mapped, and put into the new layer's
+// picture coordinates. False when the copies cannot be made.
+bool map_friskets(const layer* from, layer* to, const DistortQuad& quad, int32_t width,
+                  int32_t height, int32_t margin_x, int32_t margin_y) {
+  if (list_is_empty(&from->friskets)) return true;
+  if (!copy_frisket_list(&to->friskets, &from->friskets)) return false;
+  for (ListLinks* l = to->friskets.next; l != &to->friskets; l = l->next) {
+    frisket* f = frisket_of(l);
+    translate_frisket(f, LongPoint{-margin_x * 65536, -margin_y * 65536});
+    map_frisket(f, quad, width, height);
+    translate_frisket(f, LongPoint{to->content_h * 65536, to->content_v * 65536});
+  }
+  return true;
+}
+
 }  // namespace distort_detail
 
 namespace dd = distort_detail;
@@ -462,6 +510,10 @@ Status distort_current_layer(const DistortQuad& corners, bool oversampled) {
   const QDRect b = l->bounds;
   const int32_t sw = b.right - b.left, sh = b.bottom - b.top;
   if (sw <= 0 || sh <= 0) return Status::success();
+  // A layer without an outline gets one over its bounds, so that the new
+  // layer carries the distorted outline; the undo entry keeps it with the
+  // old planes.
+  make_layer_bounds_frisket(nullptr, l);
   DistortQuad quad = corners;
   Status refused = Status::alert(kAlertDistortRefused, kVXErrParameter);
   if (!distort_setup_mapping(&quad, sw, sh)) return refused;
@@ -509,7 +561,8 @@ Status distort_current_layer(const DistortQuad& corners, bool oversampled) {
   w.margin_y = b.top - l->origin_v;
   w.colour_fill = fill;
   w.depth_fill = l->depth_plane.IsValid() ? GetPictureFillValue(l->depth_plane.GetPicture()) : 0;
-  if (!dd::warp_rows(w, n, oversampled))
+  if (!dd::map_friskets(l, n, quad, sw, sh, w.margin_x, w.margin_y) ||
+      !dd::warp_rows(w, n, oversampled))
     return fail(Status::alert(kAlertUndoFailed, kVXErrNoMemory));
   n->plane_rect = QDRect{n->content_v, n->content_h, int16_t(n->content_v + (r.bottom - r.top)),
                          int16_t(n->content_h + (r.right - r.left))};

@@ -11,8 +11,11 @@
 // destination whose source point falls outside the source takes the colour
 // plane's fill value. Oversampled, each pixel is the mean of nine samples
 // (thirds of a pixel apart), each byte (sum + 4) / 9. The layer keeps its
-// place in the list; its planes, size and place are swapped for the new ones
-// under one undo step (Undo gives the old ones back). A current shape, or a
+// place in the list; its planes, size, place and outlines are swapped for
+// the new ones under one undo step (Undo gives the old ones back). Its
+// outlines (friskets) are mapped with it, every point and control point; a
+// layer without one first gets an outline over its bounds, so the new layer
+// shows where the old one went. A current shape, or a
 // group of shapes only, has instead every point of the selected shapes
 // mapped, with u, v taken across the union of their bounds.
 //

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketGeometry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/image/effectsimage_wiring.h"
@@ -184,6 +187,64 @@ TEST_F(DistortLayer, CornersOnTheBoundsGrowThemByAPixelOfFill) {
   EXPECT_EQ(layer_->bounds.left, old_bounds.left);
   EXPECT_EQ(layer_->bounds.right, old_bounds.right);
   EXPECT_EQ(Pixels(old_bounds), before);
+}
+
+// The outline's points in canvas pixels.
+std::vector<std::pair<double, double>> OutlineOnCanvas(const layer* l) {
+  std::vector<std::pair<double, double>> out;
+  for (const ListLinks* k = l->friskets.next; k != &l->friskets; k = k->next)
+    for (const LongPoint& p : frisket_of(k)->points)
+      out.emplace_back(p.x / 65536.0 + l->origin_h, p.y / 65536.0 + l->origin_v);
+  return out;
+}
+
+TEST_F(DistortLayer, TheLayersOutlineGoesWithItAndUndoBringsItBack) {
+  // An outline over the layer's bounds (picture coordinates: its margin
+  // added), then corners that move the layer by (5, 3) and stretch it to
+  // twice its width.
+  const int32_t mx = layer_->content_h * 65536, my = layer_->content_v * 65536;
+  const LongPoint square[5] = {{mx, my},
+                               {mx + 20 * 65536, my},
+                               {mx + 20 * 65536, my + 16 * 65536},
+                               {mx, my + 16 * 65536},
+                               {mx, my}};
+  ASSERT_NE(add_outline_frisket(layer_, square, TVXStringUTF8()), nullptr);
+  const std::vector<std::pair<double, double>> before = OutlineOnCanvas(layer_);
+  ASSERT_EQ(before.front(), (std::pair<double, double>{10, 12}));
+  ASSERT_TRUE(
+      Play(Line("distort top 12 left 10 bottom 28 right 30\n"
+                "quad1 p0X 15 p0Y 15 p1X 55 p1Y 15 p2X 55 p2Y 31 p3X 15 p3Y 31\n"
+                "quad2 p01X 0 p01Y 0 p12X 0 p12Y 0 p23X 0 p23Y 0 p30X 0 p30Y 0\n")));
+  const std::vector<std::pair<double, double>> after = OutlineOnCanvas(layer_);
+  const std::pair<double, double> expected[5] = {{15, 15}, {55, 15}, {55, 31}, {15, 31}, {15, 15}};
+  ASSERT_EQ(after.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_NEAR(after[i].first, expected[i].first, 1e-4) << i;
+    EXPECT_NEAR(after[i].second, expected[i].second, 1e-4) << i;
+  }
+  const frisket* f = frisket_of(layer_->friskets.next);
+  EXPECT_NEAR(f->bounds[2] / 65536.0 - f->bounds[0] / 65536.0, 40, 1e-4);
+  undo_command(false);
+  EXPECT_EQ(OutlineOnCanvas(layer_), before);
+}
+
+TEST_F(DistortLayer, ALayerWithoutAnOutlineGetsItsBoundsOutlineDistorted) {
+  ASSERT_TRUE(list_is_empty(&layer_->friskets));
+  ASSERT_TRUE(
+      Play(Line("distort top 12 left 10 bottom 28 right 30\n"
+                "quad1 p0X 20 p0Y 12 p1X 40 p1Y 12 p2X 40 p2Y 28 p3X 20 p3Y 28\n"
+                "quad2 p01X 0 p01Y 0 p12X 0 p12Y 0 p23X 0 p23Y 0 p30X 0 p30Y 0\n")));
+  ASSERT_FALSE(list_is_empty(&layer_->friskets));
+  // The outline moved with the pixels: 10 pixels to the right.
+  const std::vector<std::pair<double, double>> moved = OutlineOnCanvas(layer_);
+  undo_command(false);
+  const std::vector<std::pair<double, double>> kept = OutlineOnCanvas(layer_);
+  ASSERT_EQ(moved.size(), kept.size());
+  ASSERT_FALSE(kept.empty());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_NEAR(moved[i].first, kept[i].first + 10, 1e-4) << i;
+    EXPECT_NEAR(moved[i].second, kept[i].second, 1e-4) << i;
+  }
 }
 
 TEST_F(DistortLayer, TheMidpointsLineNeverSteersAndOversamplingOnlySamples) {
