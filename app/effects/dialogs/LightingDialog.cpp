@@ -421,7 +421,7 @@ void name_hit(void*, bp::ModalDialog& dialog, int16_t) {
 bool ask_preset_name(std::string* name) {
   bp::ModalDialog dialog;
   dialog.resource_id = kLightPresetNameDialog;
-  dialog.title = localized_string_or(1, 1, "Save Preset").ToStdString();
+  dialog.title = "Save Preset";
   dialog.items.push_back(bp::make_dialog_item(1, Kind::kButton, "OK"));
   dialog.items.push_back(bp::make_dialog_item(2, Kind::kButton, "Cancel"));
   bp::DialogItem field = bp::make_dialog_item(3, Kind::kEditText, *name);
@@ -737,7 +737,7 @@ void build_dialog(bp::ModalDialog& dialog, State& s) {
   dialog.items.push_back(name);
   add_button(dialog, kLightSavePresetItem, "Save Preset\u2026", {296, 384, 412, 408});
   add_button(dialog, kLightOpenLibraryItem, "Open Library\u2026", {418, 384, 534, 408});
-  add_button(dialog, kLightMoverItem, "Library Mover\u2026", {540, 384, 646, 408});
+  add_button(dialog, kLightMoverItem, "Mover\u2026", {540, 384, 646, 408});
   dialog.item_hit = &item_hit;
   dialog.item_hit_data = &s;
   dialog.filter = &filter;

@@ -403,13 +403,13 @@ void build_dialog(bp::ModalDialog& dialog, State& s) {
   button(kMarblingStoreItem, "Store", {456, 236, 566, 260});
   button(kMarblingPreviousItem, "\u25C0", {352, 270, 384, 294});
   bp::DialogItem number = bp::make_dialog_item(kMarblingStepNumberItem, Kind::kStaticText, "");
-  number.bounds = {390, 272, 420, 292};
+  number.bounds = {390, 272, 418, 292};
   dialog.items.push_back(number);
   bp::DialogItem of = bp::make_dialog_item(37, Kind::kStaticText, "of");
-  of.bounds = {422, 272, 442, 292};
+  of.bounds = {418, 272, 446, 292};
   dialog.items.push_back(of);
   bp::DialogItem count = bp::make_dialog_item(kMarblingStepCountItem, Kind::kStaticText, "");
-  count.bounds = {444, 272, 474, 292};
+  count.bounds = {446, 272, 476, 292};
   dialog.items.push_back(count);
   button(kMarblingNextItem, "\u25B6", {478, 270, 510, 294});
   button(kMarblingClearItem, "Clear", {516, 270, 566, 294});
