@@ -232,55 +232,65 @@ bool BlurLuminance(SmartStrokePlan& plan, const QDRect& rect, double radius) {
   if (left >= right || top >= bottom) return true;
   const int32_t width = right - left;
   const int32_t rows = 2 * r + 1;
-  const int32_t span = width + 2 * r + 16;
+  // A ring row is the running sum of a row's bytes from r columns left of
+  // the rectangle (entry k: the first k bytes), made once as the row comes
+  // in: a disc row's sum at any column is then two entries apart, so a
+  // pixel costs one subtraction per disc row, whatever its width.
+  const int32_t span = width + 2 * r + 1;
   std::vector<int32_t> half;
-  std::vector<uint8_t> ring;
+  std::vector<int32_t> ring;
+  std::vector<uint8_t> bytes;
+  std::vector<int32_t> totals;
   std::vector<uint32_t> out;
-  std::vector<int32_t> sums;
   try {
     half = disc_half_widths(r);
     ring.assign(size_t(rows) * size_t(span), 0);
+    bytes.assign(size_t(span), 0);
+    totals.assign(size_t(width), 0);
     out.assign(size_t(width) + 16, 0);
-    sums.assign(size_t(rows), 0);
   } catch (const std::bad_alloc&) {
     show_alert(kAlertOutOfMemory);
     return false;
   }
   int32_t n = 0;
   for (int32_t w : half) n += 2 * w + 1;
+  // (total + n / 2) / n as a multiplication: a total is below 256 n + n / 2
+  // < 2^24 (n is at most the disc of radius 100), so the error of the
+  // rounded-up reciprocal, below 2^-16, never reaches the next whole
+  // number (a quotient's fraction is at most 1 - 1/n, with 1/n > 2^-16).
+  const uint64_t reciprocal = ((uint64_t(1) << 40) + uint64_t(n) - 1) / uint64_t(n);
   ProgressScope progress(GetIndString(1, 3));
   const float step = 1.0f / (4.0f * float(plan.height));
   float done = 0.0f;
   auto ring_row = [&](int32_t y) { return ring.data() + size_t((y % rows + rows) % rows) * span; };
+  auto load = [&](int32_t y) {
+    ReadLuminanceRowClamped(plan, y, left - r, width + 2 * r, bytes.data());
+    int32_t* sums = ring_row(y);
+    int32_t sum = 0;
+    sums[0] = 0;
+    for (int32_t k = 0; k < width + 2 * r; ++k) sums[k + 1] = sum += bytes[size_t(k)];
+  };
   for (int pass = 0; pass < 4; ++pass) {
     // Rows above the rectangle's top come in before the first is written.
-    for (int32_t y = top - r; y < top + r; ++y)
-      ReadLuminanceRowClamped(plan, y, left - r, width + 2 * r, ring_row(y));
+    for (int32_t y = top - r; y < top + r; ++y) load(y);
     for (int32_t y = top; y < bottom; ++y) {
       done += step;
       if (update_progress(done)) return false;
-      ReadLuminanceRowClamped(plan, y + r, left - r, width + 2 * r, ring_row(y + r));
+      load(y + r);
       (void)ReadPictureRow(p, y, left, width, out.data());
-      // Each disc row's running sum over its span, slid a column at a time.
-      int32_t total = 0;
+      std::fill(totals.begin(), totals.end(), 0);
       for (int32_t i = 0; i < rows; ++i) {
-        const uint8_t* line = ring_row(y - r + i) + r;
+        // Column x's disc row covers bytes r + x - h .. r + x + h.
         const int32_t h = half[size_t(i)];
-        int32_t s = 0;
-        for (int32_t j = -h; j <= h; ++j) s += line[j];
-        sums[size_t(i)] = s;
-        total += s;
+        const int32_t* sums = ring_row(y - r + i);
+        const int32_t* upper = sums + r + h + 1;
+        const int32_t* lower = sums + r - h;
+        int32_t* t = totals.data();
+        for (int32_t x = 0; x < width; ++x) t[x] += upper[x] - lower[x];
       }
       for (int32_t x = 0; x < width; ++x) {
-        const auto v = uint32_t((total + n / 2) / n);
+        const auto v = uint32_t((uint64_t(totals[size_t(x)] + n / 2) * reciprocal) >> 40);
         out[size_t(x)] = (out[size_t(x)] & 0x00FFFFFFu) | (v << 24);
-        if (x + 1 == width) break;
-        for (int32_t i = 0; i < rows; ++i) {
-          const uint8_t* line = ring_row(y - r + i) + r;
-          const int32_t h = half[size_t(i)];
-          const int32_t d = int32_t(line[x + 1 + h]) - int32_t(line[x - h]);
-          total += d;
-        }
       }
       (void)WritePictureRow(p, y, left, width, out.data());
     }

@@ -117,7 +117,7 @@ TEST(SmartStrokeLuminance, BlurIsFourDiscAveragesWithEdgesRepeated) {
     ASSERT_TRUE(BlurLuminance(p.plan, QDRect{0, 0, int16_t(h), int16_t(w)}, 0.9));
     EXPECT_EQ(p.Words(), before);
   }
-  for (int16_t r : {1, 3, 9}) {
+  for (int16_t r : {1, 3, 9, 100}) {
     LuminancePlan p(w, h, bytes);
     ASSERT_TRUE(BlurLuminance(p.plan, QDRect{0, 0, int16_t(h), int16_t(w)}, r + 0.7));
     std::vector<int32_t> v(bytes.begin(), bytes.end());
