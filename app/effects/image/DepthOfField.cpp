@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -36,6 +37,9 @@ struct Kernel {
   int32_t extent = 0;  // cells -extent..extent from the centre
   int32_t side = 1;
   std::vector<int32_t> weights;
+  // The same weights in 16 bits when every one fits (all kernels but the
+  // smallest): the sums then take twice as many cells a step.
+  std::vector<int16_t> weights16;
   std::vector<int32_t> first, last;  // per row, [first, last)
 };
 
@@ -46,6 +50,8 @@ bool make_kernel(const FalloffKernel& k, Kernel* out) {
     out->weights = k.weights;
     out->first.assign(size_t(out->side), 0);
     out->last.assign(size_t(out->side), 0);
+    if (*std::max_element(k.weights.begin(), k.weights.end()) <= INT16_MAX)
+      out->weights16.assign(k.weights.begin(), k.weights.end());
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -180,26 +186,28 @@ class variable_blur_detail::Engine {
   }
 
   // Planes 0..2 blue, green, red, 3 the top byte; one plane holds lane 0 (a
-  // channel) or the top byte (the transparency entry).
+  // channel) or the top byte (the transparency entry). The bytes are kept
+  // in 16 bits so that the sums multiply 16-bit pairs, which the vector
+  // units do a pair at a time.
   void unpack(const uint32_t* line, size_t at, int planes) {
     const int32_t w = width_;
     if (planes == 1) {
       const int shift = f_->mode == FocusMode::kTransparency ? 24 : 0;
-      uint8_t* p = planes_[0].data() + at;
-      for (int32_t i = 0; i < w; ++i) p[i] = uint8_t(line[i] >> shift);
+      int16_t* p = planes_[0].data() + at;
+      for (int32_t i = 0; i < w; ++i) p[i] = int16_t((line[i] >> shift) & 0xFF);
       return;
     }
-    uint8_t* b = planes_[0].data() + at;
-    uint8_t* g = planes_[1].data() + at;
-    uint8_t* rr = planes_[2].data() + at;
+    int16_t* b = planes_[0].data() + at;
+    int16_t* g = planes_[1].data() + at;
+    int16_t* rr = planes_[2].data() + at;
     for (int32_t i = 0; i < w; ++i) {
-      b[i] = uint8_t(line[i]);
-      g[i] = uint8_t(line[i] >> 8);
-      rr[i] = uint8_t(line[i] >> 16);
+      b[i] = int16_t(line[i] & 0xFF);
+      g[i] = int16_t((line[i] >> 8) & 0xFF);
+      rr[i] = int16_t((line[i] >> 16) & 0xFF);
     }
     if (planes == 4) {
-      uint8_t* t = planes_[3].data() + at;
-      for (int32_t i = 0; i < w; ++i) t[i] = uint8_t(line[i] >> 24);
+      int16_t* t = planes_[3].data() + at;
+      for (int32_t i = 0; i < w; ++i) t[i] = int16_t(line[i] >> 24);
     }
   }
 
@@ -251,38 +259,51 @@ class variable_blur_detail::Engine {
     return size_t(j + extent_ - k.extent) * size_t(width_) + size_t(i + extent_ - k.extent);
   }
 
+  // The weighted sums of three planes over kernel k at plane cell `at`.
+  // Weights and bytes are at most 2^16 and 255 and the weights sum to about
+  // 2^16: 32-bit sums hold, in any order.
+  template <typename Weight>
+  void colour_sums(const Kernel& k, const Weight* weights, size_t at, int32_t* sums) const {
+    const int16_t* pb = planes_[0].data() + at;
+    const int16_t* pg = planes_[1].data() + at;
+    const int16_t* pr = planes_[2].data() + at;
+    int32_t sb = 0, sg = 0, sr = 0;
+    for (int32_t row = 0; row < k.side; ++row) {
+      const Weight* w = weights + size_t(row) * size_t(k.side);
+      const size_t base = size_t(row) * size_t(width_);
+      const int16_t *b = pb + base, *g = pg + base, *r = pr + base;
+      const int32_t a = k.first[size_t(row)], e = k.last[size_t(row)];
+#pragma omp simd reduction(+ : sb, sg, sr)
+      for (int32_t c = a; c < e; ++c) {
+        sb += int32_t(w[c]) * int32_t(b[c]);
+        sg += int32_t(w[c]) * int32_t(g[c]);
+        sr += int32_t(w[c]) * int32_t(r[c]);
+      }
+    }
+    sums[0] = sb;
+    sums[1] = sg;
+    sums[2] = sr;
+  }
+
   void colour_row(int32_t j, int32_t n, const uint8_t* control, uint32_t* out) const {
-    const uint8_t* pb = planes_[0].data();
-    const uint8_t* pg = planes_[1].data();
-    const uint8_t* pr = planes_[2].data();
     for (int32_t i = 0; i < n; ++i) {
       const Kernel& k = *by_index_[size_t(255 - control[i])];
       const size_t at = origin(k, j, i);
-      // Weights and bytes are at most 2^16 and 255 and the weights sum to
-      // about 2^16: 32-bit sums hold, in any order.
-      int32_t sb = 0, sg = 0, sr = 0;
-      for (int32_t row = 0; row < k.side; ++row) {
-        const int32_t* w = &k.weights[size_t(row) * size_t(k.side)];
-        const size_t base = at + size_t(row) * size_t(width_);
-        const uint8_t *b = pb + base, *g = pg + base, *r = pr + base;
-        const int32_t a = k.first[size_t(row)], e = k.last[size_t(row)];
-#pragma omp simd reduction(+ : sb, sg, sr)
-        for (int32_t c = a; c < e; ++c) {
-          sb += w[c] * b[c];
-          sg += w[c] * g[c];
-          sr += w[c] * r[c];
-        }
-      }
-      const auto round = [](int32_t s) { return uint32_t(((s + 0x8000) >> 16) & 0xFF); };
-      out[i] = (out[i] & 0xFF000000u) | round(sr) << 16 | round(sg) << 8 | round(sb);
+      int32_t s[3];
+      if (!k.weights16.empty())
+        colour_sums(k, k.weights16.data(), at, s);
+      else
+        colour_sums(k, k.weights.data(), at, s);
+      const auto round = [](int32_t v) { return uint32_t(((v + 0x8000) >> 16) & 0xFF); };
+      out[i] = (out[i] & 0xFF000000u) | round(s[2]) << 16 | round(s[1]) << 8 | round(s[0]);
     }
   }
 
   void weighted_row(int32_t j, int32_t n, const uint8_t* control, uint32_t* out) const {
-    const uint8_t* pb = planes_[0].data();
-    const uint8_t* pg = planes_[1].data();
-    const uint8_t* pr = planes_[2].data();
-    const uint8_t* pt = planes_[3].data();
+    const int16_t* pb = planes_[0].data();
+    const int16_t* pg = planes_[1].data();
+    const int16_t* pr = planes_[2].data();
+    const int16_t* pt = planes_[3].data();
     const bool opacity = f_->opacity;
     for (int32_t i = 0; i < n; ++i) {
       const Kernel& k = *by_index_[size_t(255 - control[i])];
@@ -293,7 +314,7 @@ class variable_blur_detail::Engine {
       for (int32_t row = 0; row < k.side; ++row) {
         const int32_t* w = &k.weights[size_t(row) * size_t(k.side)];
         const size_t base = at + size_t(row) * size_t(width_);
-        const uint8_t *b = pb + base, *g = pg + base, *r = pr + base, *t = pt + base;
+        const int16_t *b = pb + base, *g = pg + base, *r = pr + base, *t = pt + base;
         const int32_t a = k.first[size_t(row)], e = k.last[size_t(row)];
         for (int32_t c = a; c < e; ++c) {
           const auto wc = uint32_t(w[c]);
@@ -318,19 +339,26 @@ class variable_blur_detail::Engine {
 
   // One plane: a channel's samples into lane 0, or the transparency into
   // bits 24-31; the pixel's other bytes are kept.
+  template <typename Weight>
+  int32_t plane_sum(const Kernel& k, const Weight* weights, size_t at) const {
+    const int16_t* p = planes_[0].data() + at;
+    int32_t s = 0;
+    for (int32_t row = 0; row < k.side; ++row) {
+      const Weight* w = weights + size_t(row) * size_t(k.side);
+      const int16_t* v = p + size_t(row) * size_t(width_);
+      const int32_t a = k.first[size_t(row)], e = k.last[size_t(row)];
+#pragma omp simd reduction(+ : s)
+      for (int32_t c = a; c < e; ++c) s += int32_t(w[c]) * int32_t(v[c]);
+    }
+    return s;
+  }
+
   void single_row(int32_t j, int32_t n, const uint8_t* control, uint32_t* out, bool top) const {
-    const uint8_t* p = planes_[0].data();
     for (int32_t i = 0; i < n; ++i) {
       const Kernel& k = *by_index_[size_t(255 - control[i])];
       const size_t at = origin(k, j, i);
-      int32_t s = 0;
-      for (int32_t row = 0; row < k.side; ++row) {
-        const int32_t* w = &k.weights[size_t(row) * size_t(k.side)];
-        const uint8_t* v = p + at + size_t(row) * size_t(width_);
-        const int32_t a = k.first[size_t(row)], e = k.last[size_t(row)];
-#pragma omp simd reduction(+ : s)
-        for (int32_t c = a; c < e; ++c) s += w[c] * v[c];
-      }
+      const int32_t s = !k.weights16.empty() ? plane_sum(k, k.weights16.data(), at)
+                                             : plane_sum(k, k.weights.data(), at);
       const auto value = uint32_t(((s + 0x8000) >> 16) & 0xFF);
       out[i] = top ? (out[i] & 0x00FFFFFFu) | value << 24 : (out[i] & 0xFFFFFF00u) | value;
     }
@@ -341,7 +369,7 @@ class variable_blur_detail::Engine {
   const Kernel* by_index_[256] = {};
   int32_t extent_ = 0;
   int32_t width_ = 0;
-  std::vector<uint8_t> planes_[4];
+  std::vector<int16_t> planes_[4];
   std::vector<uint8_t> control_;
   WeightSource source_;
   bool document_channel_ = false;
