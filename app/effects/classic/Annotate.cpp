@@ -16,6 +16,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/effects/classic/DelegateSpaceBar.h"
 #include "app/effects/classic/EffectFrame.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/NamedEntryPoints.h"
@@ -26,12 +27,9 @@
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/CursorManager.h"
 #include "app/tools/DocEventContext.h"
-#include "app/tools/Tool.h"
-#include "app/tools/ToolManager.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocEventContexts.h"
 #include "app/views/EventDelegate.h"
-#include "app/views/ViewZoom.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -152,35 +150,6 @@ constexpr int16_t kHintItem = 2;
 constexpr uint8_t kDeleteKey = 127;
 constexpr uint8_t kBackspaceKey = 8;
 constexpr uint8_t kEscapeKey = 27;
-constexpr int32_t kSmallestScale = 65536 / 100;  // 1/100 in 16.16
-constexpr int32_t kLargestScale = 16 * 65536;
-
-// With the space bar held the view moves: Command zooms in by a ninth,
-// Command-Option out by a tenth (from 1/100 to 16 times), alone the hand
-// tool takes the press for as long as it lasts.
-void space_bar_press(canvas* document, const DocEventContext& e) {
-  BwrkEditArea* area = AsBwrkEditArea(e.view != nullptr ? e.view : document->edit_area);
-  if ((e.modifiers & bp::kModifierCommand) == 0) {
-    Quarn::Brushwerk::Tools::ToolManager& tools = Quarn::Brushwerk::Tools::GetToolManager();
-    if (!tools.push_temporary_tool(Quarn::Brushwerk::Tools::kHandTool)) return;
-    if (Quarn::Brushwerk::Tools::CTool* tool = Quarn::Brushwerk::Tools::get_current_tool_object())
-      tool->MouseDown(e);
-    tools.pop_temporary_tool();
-    return;
-  }
-  if (area == nullptr) return;
-  const int32_t s = document->view_scale;
-  int32_t next = s;
-  if ((e.modifiers & bp::kModifierOption) != 0) {
-    if (s > kSmallestScale) next = std::max<int32_t>(int32_t(int64_t(s) * 9 / 10), kSmallestScale);
-  } else if (s < kLargestScale) {
-    next = std::min<int32_t>(int32_t(int64_t(s) * 10 / 9), kLargestScale);
-  }
-  if (next == s) return;
-  bw::views::set_view_scale(next, area, true, nullptr, false);
-  area->Invalidate();
-}
-
 }  // namespace annotate_detail
 
 void AnnotateEventDelegate::HandleEvent(const DocEventContext& e) {
@@ -188,10 +157,7 @@ void AnnotateEventDelegate::HandleEvent(const DocEventContext& e) {
   namespace bp = bw::platform;
   canvas* document = e.document != nullptr ? e.document : get_current_picture();
   if (document == nullptr) return;
-  if (bp::KeyIsDown(bp::kSpaceBarKeyCode)) {
-    and_::space_bar_press(document, e);
-    return;
-  }
+  if (bw::effectsclassic::space_bar_view_press(document, e)) return;
   const QDPoint view_point{int16_t(e.where.v), int16_t(e.where.h)};
   if (const SelectedAnnotation hit = hit_test_annotation_labels(document, view_point);
       hit.annotation != nullptr) {

@@ -11,6 +11,7 @@
 #include "app/effects/classic/Posterize.h"
 #include "app/effects/classic/ToneTables.h"
 #include "app/menus/CommandConditions.h"
+#include "app/menus/CommandTable.h"
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"

@@ -16,6 +16,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
+#include "app/effects/classic/DelegateSpaceBar.h"
 #include "app/effects/dialogs/MosaicLaying.h"
 #include "app/menus/CanvasCommands.h"
 #include "app/menus/CommandConditions.h"
@@ -204,9 +205,11 @@ class VoronoiEventDelegate : public IEventDelegate {
 };
 
 void VoronoiEventDelegate::HandleEvent(const DocEventContext& context) {
-  set_arrow_cursor();
   BwrkEditArea* area = edit_area();
   if (area == nullptr) return;
+  // The space bar held: the press zooms or scrolls the view.
+  if (bw::effectsclassic::space_bar_view_press(GetEditAreaDocument(*area), context)) return;
+  set_arrow_cursor();
   const bool pairs = (context.modifiers & bp::kModifierCommand) != 0;
   const int32_t dh = context.global_where.h - context.where.h;
   const int32_t dv = context.global_where.v - context.where.v;
@@ -258,6 +261,10 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
 // nothing, so that only OK ends the dialog.
 bool filter(void* data, bp::ModalDialog& dialog, const bp::EventRecord& event, int16_t* item) {
   auto* state = static_cast<DialogState*>(data);
+  if (event.what == bp::kNullEvent) {
+    bw::effectsclassic::set_delegate_cursor(state->document, event, kArrowCursorId);
+    return false;
+  }
   if (event.what == bp::kKeyDownEvent) {
     const auto key = char(event.message & 0xFF);
     if (key == 27 || (key == '.' && (event.modifiers & bp::kModifierCommand) != 0)) {

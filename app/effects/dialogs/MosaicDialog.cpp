@@ -19,6 +19,7 @@
 #include "app/document/model/VlrStore.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/effects/classic/DelegateSpaceBar.h"
 #include "app/effects/dialogs/MosaicLaying.h"
 #include "app/effects/dialogs/MosaicScripts.h"
 #include "app/materials/DialogSliders.h"
@@ -50,6 +51,9 @@ namespace mosaic_dialog_detail {
 namespace bp = bw::platform;
 namespace menus = Quarn::Brushwerk::Menus;
 namespace sc = bw::scriptcore;
+
+// The pointer over the document while the dialog is up.
+constexpr int16_t kDocumentCursor = 2;
 
 MosaicDialogState g_state;
 
@@ -230,6 +234,11 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
 // and redo, and the plain keys act on the selected tiles.
 bool dialog_filter(void* data, bp::ModalDialog&, const bp::EventRecord& event, int16_t* item) {
   auto* s = static_cast<DialogState*>(data);
+  // Over the document the pointer shows what a press does there.
+  if (event.what == bp::kNullEvent) {
+    bw::effectsclassic::set_delegate_cursor(s->doc, event, kDocumentCursor);
+    return false;
+  }
   if (event.what == bp::kKeyDownEvent) {
     const char key = char(event.message & 0xFF);
     if ((event.modifiers & kModifierCommand) != 0) {
@@ -348,6 +357,46 @@ uint32_t mosaic_action_colour(int16_t action, uint32_t colour) {
   }
 }
 
+void derive_hue_range(MosaicColourSample* sample) {
+  // The longest run of unsampled hues round the circle; the range is what
+  // lies outside it.
+  int best_start = 0, best_length = 0;
+  int count = 0;
+  for (const bool h : sample->hues) count += h ? 1 : 0;
+  sample->any_hue = count > 0;
+  sample->hue_wraps = false;
+  if (count == 0) {
+    sample->hue_first = 0;
+    sample->hue_last = -1;
+    return;
+  }
+  if (count == 256) {
+    sample->hue_first = 0;
+    sample->hue_last = 255;
+    return;
+  }
+  for (int start = 0; start < 256; ++start) {
+    // Runs begin after a sampled hue.
+    if (sample->hues[size_t(start)] || !sample->hues[size_t((start + 255) & 255)]) continue;
+    int length = 0;
+    while (length < 256 && !sample->hues[size_t((start + length) & 255)]) ++length;
+    if (length > best_length) {
+      best_length = length;
+      best_start = start;
+    }
+  }
+  sample->hue_first = int16_t((best_start + best_length) & 255);
+  sample->hue_last = int16_t((best_start + 255) & 255);
+  sample->hue_wraps = sample->hue_last < sample->hue_first;
+}
+
+bool hue_in_range(const MosaicColourSample& sample, int hue) {
+  if (!sample.any_hue) return false;
+  hue &= 255;
+  if (sample.hue_wraps) return hue >= sample.hue_first || hue <= sample.hue_last;
+  return hue >= sample.hue_first && hue <= sample.hue_last;
+}
+
 void MosaicEventDelegate::Tell() {
   if (changed != nullptr) changed(changed_data);
 }
@@ -355,6 +404,10 @@ void MosaicEventDelegate::Tell() {
 void MosaicEventDelegate::HandleEvent(const DocEventContext& context) {
   canvas* c = context.document;
   if (c == nullptr || context.view == nullptr || context.window == nullptr) return;
+  if (bw::effectsclassic::space_bar_view_press(c, context)) {
+    Tell();
+    return;
+  }
   const uint32_t mods = context.modifiers;
   const TilePoint at{int32_t(context.picture_where.h) << 16, int32_t(context.picture_where.v)
                                                                  << 16};
@@ -498,8 +551,9 @@ void MosaicEventDelegate::Select(const DocEventContext& context) {
     // hue ranges; then the tiles of those colours connected to the tile at
     // the release are selected.
     SetCursorById(139, false, nullptr);
-    int lmin = 255, lmax = 0, smin = 255, smax = 0;
-    std::array<bool, 256> hues{};
+    MosaicColourSample sample;
+    sample.lightness_min = sample.saturation_min = 255;
+    sample.lightness_max = sample.saturation_max = 0;
     bool any = false;
     TilePoint release = at;
     mdd::follow_drag(c, context, [&](const MosaicSample& s) {
@@ -507,25 +561,27 @@ void MosaicEventDelegate::Select(const DocEventContext& context) {
       const MosaicTile* t = find_tile_at_point(c, s.at);
       if (t == nullptr) return true;
       const mdd::Hls h = mdd::hls_of(t->colour);
-      lmin = std::min(lmin, h.lightness);
-      lmax = std::max(lmax, h.lightness);
+      sample.lightness_min = int16_t(std::min<int>(sample.lightness_min, h.lightness));
+      sample.lightness_max = int16_t(std::max<int>(sample.lightness_max, h.lightness));
       if (h.lightness != 0 && h.lightness != 255) {
-        smin = std::min(smin, h.saturation);
-        smax = std::max(smax, h.saturation);
-        if (h.saturation != 0) hues[size_t(h.hue)] = true;
+        sample.saturation_min = int16_t(std::min<int>(sample.saturation_min, h.saturation));
+        sample.saturation_max = int16_t(std::max<int>(sample.saturation_max, h.saturation));
+        if (h.saturation != 0) sample.hues[size_t(h.hue)] = true;
       }
       any = true;
       return true;
     });
+    derive_hue_range(&sample);
+    if (any) mdd::g_state.sample = sample;
     for (ListLinks* l = head->next; l != head; l = l->next) tile_of(l)->flags &= uint16_t(~1u);
     MosaicTile* seed = find_tile_at_point(c, release);
     if (any && seed != nullptr) {
       const auto admitted = [&](const MosaicTile* t) {
         const mdd::Hls h = mdd::hls_of(t->colour);
-        if (h.lightness < lmin || h.lightness > lmax) return false;
+        if (h.lightness < sample.lightness_min || h.lightness > sample.lightness_max) return false;
         if (h.lightness == 0 || h.lightness == 255) return true;
-        return h.saturation >= smin && h.saturation <= smax &&
-               (h.saturation == 0 || hues[size_t(h.hue)]);
+        return h.saturation >= sample.saturation_min && h.saturation <= sample.saturation_max &&
+               (h.saturation == 0 || hue_in_range(sample, h.hue));
       };
       SetCursorById(4, false, nullptr);
       seed->flags |= 1;

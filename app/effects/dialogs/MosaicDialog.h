@@ -23,6 +23,7 @@
 // only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "app/services/Status.h"
@@ -63,14 +64,36 @@ enum MosaicOption : int16_t {
 };
 
 // Kept between openings.
+// The colour ranges of the last colour sample of select mode: lightness
+// and saturation (0..255) and the hues sampled, with the hue range derived
+// from them (first to last round the circle, wrapping past 255 when
+// `hue_wraps`; empty when no hue was sampled).
+struct MosaicColourSample {
+  int16_t lightness_min = 0, lightness_max = 255;
+  int16_t saturation_min = 0, saturation_max = 255;
+  int16_t hue_first = 0, hue_last = 255;
+  bool hue_wraps = false;
+  bool any_hue = false;
+  std::array<bool, 256> hues{};
+};
+
 struct MosaicDialogState {
   int16_t mode = kMosaicLay;
   int16_t page = 1;
   int16_t colour_action = kRecolourCurrent;
   bool position_valid = false;
   int16_t h = 0, v = 0;
+  MosaicColourSample sample;
 };
 MosaicDialogState& mosaic_dialog_state();
+
+// The hue range of a sample: the circle less its largest run of hues no
+// sampled tile had, so that hues between two sampled ones (red and orange:
+// the oranges between) are admitted too, while the far side of the circle
+// is not. Sets hue_first, hue_last, hue_wraps and any_hue from `hues`.
+void derive_hue_range(MosaicColourSample* sample);
+// Whether a tile of that hue (0..255) passes the sample's hue test.
+bool hue_in_range(const MosaicColourSample& sample, int hue);
 
 // The entry: (h, v) the dialog's global position, -1 for the stored one.
 Status make_mosaic(int16_t h, int16_t v);

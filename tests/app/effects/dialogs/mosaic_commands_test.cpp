@@ -14,6 +14,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/classic/CanvasSize.h"
+#include "app/effects/classic/DelegateSpaceBar.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
 #include "app/effects/dialogs/MosaicDialog.h"
 #include "app/effects/dialogs/MosaicLaying.h"
@@ -409,6 +410,46 @@ TEST_F(MosaicDialogTest, LayModeDragsLayTilesAndShiftErasesThem) {
   EXPECT_EQ(bp::LoadBE32(r.data() + 8), laid - Tiles().size());
   undo_command(false);
   EXPECT_EQ(Tiles().size(), laid) << "the erasing drag is one undo step";
+}
+
+TEST(MosaicColourSample, TheHueRangeIsTheCircleLessItsLargestUnsampledRun) {
+  struct Case {
+    std::vector<int> sampled;
+    std::vector<int> in, out;
+  };
+  const Case cases[] = {
+      {{10, 20}, {10, 15, 20}, {9, 21, 128}},
+      {{250, 5}, {250, 255, 0, 5}, {6, 249, 128}},  // round past 255
+      {{40}, {40}, {39, 41}},
+      {{0, 100, 150}, {0, 50, 100, 150}, {151, 255}},
+      {{}, {}, {0, 128}},  // no hue sampled admits none
+  };
+  for (const Case& k : cases) {
+    MosaicColourSample sample;
+    for (const int h : k.sampled) sample.hues[size_t(h)] = true;
+    derive_hue_range(&sample);
+    for (const int h : k.in) EXPECT_TRUE(hue_in_range(sample, h)) << h;
+    for (const int h : k.out) EXPECT_FALSE(hue_in_range(sample, h)) << h;
+  }
+}
+
+TEST_F(MosaicDialogTest, WithTheSpaceBarHeldAPressMovesTheViewAndLaysNothing) {
+  MosaicEventDelegate d;
+  mosaic_settings().values[kStyleWidth] = 10 * kPx;
+  bp::set_key_down(bp::kSpaceBarKeyCode, true);
+  Drag(d, 10, 30, Path(12, 80, 30), kModifierCommand);
+  Drag(d, 10, 30, Path(12, 80, 30), kModifierCommand | kModifierOption);
+  EXPECT_TRUE(Tiles().empty());
+  EXPECT_TRUE(Recorded().empty());
+  // What the pointer shows over the document, by the keys held.
+  namespace fx = bw::effectsclassic;
+  EXPECT_EQ(fx::space_bar_cursor(kModifierCommand, 2), fx::kZoomInCursor);
+  EXPECT_EQ(fx::space_bar_cursor(kModifierCommand | kModifierOption, 2), fx::kZoomOutCursor);
+  EXPECT_EQ(fx::space_bar_cursor(kModifierOption, 2), fx::kGrabberCursor);
+  bp::set_key_down(bp::kSpaceBarKeyCode, false);
+  EXPECT_EQ(fx::space_bar_cursor(kModifierCommand, 2), 2);
+  Drag(d, 10, 30, Path(12, 80, 30));
+  EXPECT_FALSE(Tiles().empty());
 }
 
 TEST_F(MosaicDialogTest, RecolourPassesAndTheKeysActOnTiles) {
