@@ -27,6 +27,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
 #include "app/tools/PaintStroke.h"
+#include "app/tools/StrokeChecks.h"
 #include "platform/os/clock.h"
 #include "platform/os/endian.h"
 #include "rip/Random.h"
@@ -53,6 +54,10 @@ constexpr int16_t kConditionCloneBrushMode = 74;
 // "the current variant is painted by a brush model" (not one dab at a time)
 constexpr int16_t kConditionBrushModelVariant = 77;
 constexpr int16_t kAlertNoStrokeTarget = 606;
+// A watercolour variant over a layer of another kind, and another variant
+// over a watercolour layer.
+constexpr int16_t kAlertWatercolourOnly = 51;
+constexpr int16_t kAlertNotWatercolourLayer = 130;
 
 AutoCloneLimits g_limits;
 
@@ -277,6 +282,17 @@ int32_t auto_clone_paint(const QDRect& area, QDRect* update, bool replaying, int
     show_alert(acd::kAlertNoStrokeTarget);
     return 0;
   }
+  // Watercolour dabs go on a watercolour layer, and nothing else does; an
+  // image hose needs its nozzle (the user may load one now).
+  if (const brush_variant* v = acd::variant(); v != nullptr) {
+    const cruiser* layer = document->current_floater;
+    const bool on_watercolour = layer != nullptr && layer->kind == kFloaterWaterColour;
+    if (needs_watercolor_layer(*v) != on_watercolour) {
+      show_alert(on_watercolour ? acd::kAlertNotWatercolourLayer : acd::kAlertWatercolourOnly);
+      return 0;
+    }
+  }
+  if (!Quarn::Brushwerk::Tools::ensure_nozzle_loaded()) return 0;
   if (acd::variant_clones()) {
     engine_host_globals& g = engine_state().globals;
     if (tool_modes().clone_type == 0) {

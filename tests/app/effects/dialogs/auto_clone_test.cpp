@@ -28,6 +28,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/events.h"
+#include "support/app_alerts.h"
 #include "support/script_text_bytes.h"
 
 namespace auto_clone_test {
@@ -183,6 +184,26 @@ TEST_F(AutoCloneTest, AClickEndsTheRunAfterTheDabInHandAndIsSwallowed) {
 
 TEST_F(AutoCloneTest, ARefusedRunRecordsNothing) {
   ASSERT_TRUE(Play(Line("auto_clone 0\n")));
+  EXPECT_TRUE(Recorded().empty());
+  EXPECT_EQ(RedPixels(), 0);
+}
+
+TEST_F(AutoCloneTest, WetVariantsAndImageHosesNeedTheirOwnLayerOrNozzle) {
+  engine_host_variables& h = engine_host_store();
+  // A wet method paints only on a watercolour layer: on the canvas, refused.
+  h.variant.pen_type = 22;
+  ASSERT_TRUE(Play(Line("auto_clone 50\n")));
+  ASSERT_FALSE(record().alerts.empty());
+  EXPECT_EQ(record().alerts.back(), 51);
+  EXPECT_TRUE(Recorded().empty());
+  EXPECT_EQ(RedPixels(), 0);
+  h.variant.pen_type = kPenOpacity;
+  // An image hose without a nozzle asks to load one; declined, nothing.
+  bwtest::AppAlerts alerts({136}, false);
+  alerts.answer = 2;
+  h.variant.stroke_type = kStrokeImageHose;
+  ASSERT_TRUE(Play(Line("auto_clone 50\n")));
+  EXPECT_EQ(alerts.run_ids(), std::vector<int16_t>{136});
   EXPECT_TRUE(Recorded().empty());
   EXPECT_EQ(RedPixels(), 0);
 }
