@@ -19,6 +19,7 @@
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/SelectionState.h"
+#include "app/document/view/BrushGhost.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
@@ -462,14 +463,18 @@ bool toggle_impasto_display() {
   return true;
 }
 
-void set_brush_cursor(EditArea* /*area*/) {
+void set_brush_cursor(EditArea* area) {
   GeneralPreferences& prefs = general_preferences();
   int16_t shape = prefs.i16(kPrefCursorShape);
   if (shape < 0 || shape >= kBrushCursorShapes) {
     shape = 0;
     prefs.set_i16(kPrefCursorShape, 0);
   }
-  if (prefs.u8(gp::kEnhancedBrushGhost) != 0) {
+  // The ghost's own cursor only where the ghost shows the brush: where it
+  // cannot be shown (a wet layer, no image) the user keeps the brush
+  // cursor, not a pointer that draws no brush at all.
+  const CBrushGhost* ghost = GetBrushGhost(area);
+  if (prefs.u8(gp::kEnhancedBrushGhost) != 0 && ghost != nullptr && ghost->IsShown()) {
     SetCursorById(kBrushGhostCursor, true, nullptr);
     return;
   }

@@ -97,7 +97,8 @@ inline constexpr int32_t kBrushCursorShapes = 9;
 inline constexpr int32_t kBrushGhostCursor = 155;
 std::array<int32_t, kBrushCursorShapes>& brush_cursor_ids();
 // Shows the brush cursor of the preferred shape (a shape out of range is
-// stored back as 0), or the ghost cursor when the brush ghost is on.
+// stored back as 0), or the ghost cursor when the brush ghost is on and
+// shown over the area.
 void set_brush_cursor(EditArea* area);
 
 // The brush-size circle: its frame (view pixels), the radius change the

@@ -2,6 +2,7 @@
 
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
+#include "app/document/view/BrushGhost.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandTable.h"
 #include "app/tools/Tool.h"
@@ -108,6 +109,9 @@ void BwrkPlatformEditArea::Idle() {
   idle_timer_ = 0;
   CTool* tool = get_current_tool_object();
   if (tool == nullptr || tool->tracking != 0) return;
+  // A shown brush ghost already follows the pointer; asking the tool again
+  // would only read the pen and redraw the ghost where it stands.
+  if (const CBrushGhost* ghost = GetBrushGhost(this); ghost != nullptr && ghost->IsShown()) return;
   if (drawing) {
     ArmIdleTimer(kEditAreaIdleRetrySeconds);
     return;

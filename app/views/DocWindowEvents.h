@@ -18,7 +18,8 @@
 
 // The edit area of a window on screen: it arms a one-shot idle timer when it
 // is made and again after every click and draw; when the timer fires the
-// current tool sets the cursor for the pointer's place.
+// current tool sets the cursor for the pointer's place, unless the area's
+// brush ghost is shown (it follows the pointer already).
 class BwrkPlatformEditArea : public BwrkEditArea {
  public:
   BwrkPlatformEditArea(const LongRect& bounds, canvas* document, bw::platform::WindowRef window,

@@ -222,8 +222,9 @@ int16_t ScriptDataFile::OpenAt(const TVXStringUTF8& name, const FSRef& folder, i
   const std::string file = path.Length() > 0 ? std::string(path.UTF8CString()) : std::string();
   bool open = !file.empty() && open_script_library(file, true);
   // Only a missing file is made anew: one that exists but does not open
-  // (damaged, or not readable now) keeps the sessions it holds.
-  if (!open && !opened_ && !file.empty() && !Exists(path))
+  // (damaged, or not readable now) keeps the sessions it holds. A workspace
+  // switched to without one gets its own, not the last workspace's.
+  if (!open && !file.empty() && !Exists(path))
     open = create_session_data_file(file) && open_script_library(file, true);
   if (open) opened_ = true;
   // A file that once opened stays the library; the start that asked tells

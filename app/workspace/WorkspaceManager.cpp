@@ -12,12 +12,14 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/StringPreferences.h"
 #include "app/document/selection/SelectionLibrary.h"
+#include "app/scriptcore/ScriptAlerts.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "app/workspace/ContentDigests.h"
 #include "app/workspace/ContentsManager.h"
@@ -506,7 +508,22 @@ bool CWorkspaceManager::OpenWorkspaceLibraries() {
   // has shown "Error Messages|Hashing Mismatch" when it fails.
   if (IsFeatureEnabled("Hashing") && !check_shipped_content_digests()) return false;
   auto open = workspace_shell_services().open_workspace_libraries;
-  return open == nullptr || open();
+  bool opened = open == nullptr || open();
+  // Recordings go into the new workspace's own session file from now on,
+  // made when it has none yet.
+  if (IsFeatureEnabled("Scripting")) {
+    bool session = false;
+    try {
+      session =
+          GetContentsManager().GetSessionFile().Open(
+              ContentFolders::GetContentPath(kContentSessionFile, 0), kContentsOpenUserCopy) == 0;
+    } catch (const char*) {
+      // The items were never set up: no library, no sessions.
+    }
+    if (!session) report_failure(Status::alert(kAlertSessionFileUnavailable));
+    opened = opened && session;
+  }
+  return opened;
 }
 
 namespace {

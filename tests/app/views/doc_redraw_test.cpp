@@ -20,6 +20,7 @@
 #include "app/document/render/ViewDraw.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
+#include "app/document/view/BrushGhost.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
@@ -371,24 +372,57 @@ TEST_F(DocRedraw, TheSwitchesCommandsRunTheirToggles) {
   EXPECT_EQ(picture_->impasto_shown, 1);
 }
 
+// A ghost that only says whether it is shown.
+class ShownGhost : public CBrushGhost {
+ public:
+  bool shown = false;
+  bool Draw(int32_t, int32_t) override { return false; }
+  int32_t BuildImage() override { return 1; }
+  bool MoveTo(int32_t, int32_t, bool) override { return shown; }
+  void Invalidate() override {}
+  void Erase() override { shown = false; }
+  bool IsShown() const override { return shown; }
+  void SetDabOffset(int32_t, int32_t) override {}
+  void OnDabBuilt() override {}
+  void SetPenState(const BrushGhostPenState&) override {}
+};
+class ShownGhostKeeper : public BrushGhostKeeper {
+ public:
+  ShownGhost ghost;
+  CBrushGhost* Ghost() override { return &ghost; }
+};
+
+// The ghost's cursor shows only while the ghost shows the brush: where it
+// cannot be shown the brush cursor of the shape stays.
 TEST_F(DocRedraw, TheBrushCursorFollowsTheShapeAndTheGhost) {
   GeneralPreferences& prefs = general_preferences();
+  ShownGhostKeeper keeper;
+  area_->brush_ghost_keeper = &keeper;
   struct Case {
     int16_t shape;
     uint8_t ghost;
+    bool shown;
     int32_t cursor;
     int16_t stored;
   };
-  const Case cases[] = {{12, 0, 128, 0}, {-1, 0, 128, 0}, {1, 0, 213, 1},
-                        {3, 0, 130, 3},  {8, 0, 133, 8},  {3, 1, kBrushGhostCursor, 3}};
+  const Case cases[] = {{12, 0, false, 128, 0},
+                        {-1, 0, false, 128, 0},
+                        {1, 0, false, 213, 1},
+                        {3, 0, false, 130, 3},
+                        {8, 0, false, 133, 8},
+                        {3, 0, true, 130, 3},
+                        {3, 1, true, kBrushGhostCursor, 3},
+                        {3, 1, false, 130, 3}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.shape);
+    SCOPED_TRACE(testing::Message() << c.shape << " " << int(c.ghost) << " " << c.shown);
     prefs.set_i16(2, c.shape);
     prefs.set_u8(gp::kEnhancedBrushGhost, c.ghost);
+    keeper.ghost.shown = c.shown;
     set_brush_cursor(area_.get());
     EXPECT_EQ(bp::CurrentCursorId(), c.cursor);
     EXPECT_EQ(prefs.i16(2), c.stored);
   }
+  area_->brush_ghost_keeper = nullptr;
 }
 
 class BrushSizeDrag : public DocRedraw {

@@ -13,6 +13,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/view/BrushGhost.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
 #include "app/tools/BrushToolSeams.h"
@@ -366,6 +367,44 @@ TEST_F(DocWindowEventsTest, TheIdleTimerAsksTheToolForTheCursor) {
   delete area_;
   area_ = nullptr;
   EXPECT_EQ(bp::pending_event_loop_timer_count(), 0u);
+}
+
+// While the area's brush ghost is shown the idle firing leaves the cursor
+// to the ghost; once it is gone the tool is asked again.
+TEST_F(DocWindowEventsTest, TheIdleTimerLeavesAShownGhostAlone) {
+  class IdleGhost : public CBrushGhost {
+   public:
+    bool shown = true;
+    bool Draw(int32_t, int32_t) override { return false; }
+    int32_t BuildImage() override { return 1; }
+    bool MoveTo(int32_t, int32_t, bool) override { return shown; }
+    void Invalidate() override {}
+    void Erase() override { shown = false; }
+    bool IsShown() const override { return shown; }
+    void SetDabOffset(int32_t, int32_t) override {}
+    void OnDabBuilt() override {}
+    void SetPenState(const BrushGhostPenState&) override {}
+  };
+  class Keeper : public BrushGhostKeeper {
+   public:
+    IdleGhost ghost;
+    CBrushGhost* Ghost() override { return &ghost; }
+  } keeper;
+  BwrkPlatformEditArea& area = Area();
+  area.brush_ghost_keeper = &keeper;
+  UseTool(false);
+  Pointer(bp::kMouseMoved, 140, 70);
+  bp::EventRecord moved;
+  bp::wait_next_event(bp::kEveryEvent, 0, nullptr, &moved);
+  bp::SetVirtualTickCount(5000 + 7);
+  bp::fire_due_event_loop_timers();
+  EXPECT_TRUE(log_.empty());
+  keeper.ghost.Erase();
+  area.RestartIdleTimer();
+  bp::SetVirtualTickCount(5000 + 14);
+  bp::fire_due_event_loop_timers();
+  EXPECT_EQ(log_, (std::vector<std::string>{"cursor 40,20"}));
+  area.brush_ghost_keeper = nullptr;
 }
 
 TEST_F(DocWindowEventsTest, ModalDragsReadTheQueueInWindowPoints) {

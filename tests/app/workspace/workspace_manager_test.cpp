@@ -12,6 +12,7 @@
 #include "app/databinding/PreferencesContents.h"
 #include "app/databinding/StringPreferences.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scripts/ScriptLibrary.h"
 #include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/InterfaceState.h"
@@ -217,6 +218,51 @@ TEST_F(WorkspaceManagerTest, ASwitchLoadsTheNewWorkspaceInOrder) {
   shell_log().menu_data_read = false;
   EXPECT_FALSE(manager().SwitchWorkspace("Unread", false));
   EXPECT_EQ(manager().GetCurrentName(), "Unread");
+}
+
+// Asked for, the version check tells the user of a workspace another
+// version wrote once the switch stands; a workspace of this version, a new
+// one (no file yet) or a switch that did not ask tells nothing.
+TEST_F(WorkspaceManagerTest, TheVersionCheckTellsOfAnotherVersionsWorkspace) {
+  set_silent_mode(true);
+  set_alert_log_path((bwtest::FreshDir("alerts") / "alert_log.txt").string());
+  CWSMRootElement current;
+  const std::string text = WorkspaceTreeText(current);
+  std::string older = text;
+  older.replace(older.find("Tintly!"), 7, "Quarn Brushwerk 10");
+  struct Case {
+    const char* name;
+    std::string xml;
+    bool check;
+    uint32_t alerts;
+  };
+  const Case cases[] = {{"Same", text, true, 0},
+                        {"Older", older, true, 1},
+                        {"Unchecked", older, false, 0},
+                        {"New", "", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_workspace(c.name);
+    if (!c.xml.empty()) bwtest::WriteFileBytes(folder / c.name / "Workspace.xml", c.xml);
+    const uint32_t before = alert_log_line_count();
+    EXPECT_TRUE(manager().SwitchWorkspace(c.name, c.check));
+    EXPECT_EQ(manager().GetCurrentName(), c.name);
+    EXPECT_EQ(alert_log_line_count() - before, c.alerts);
+  }
+  set_silent_mode(false);
+}
+
+// Under "Scripting" the workspace switched to records into its own session
+// file, made when it has none.
+TEST_F(WorkspaceManagerTest, TheNewWorkspaceRecordsIntoItsOwnSessionFile) {
+  bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Scripting"; });
+  const TVXStringUTF8 name = ContentFolders::GetContentPath(kContentSessionFile, 0);
+  ASSERT_GT(name.Length(), 0u);
+  make_workspace("B");
+  EXPECT_TRUE(manager().SwitchWorkspace("B", false));
+  EXPECT_TRUE(fs::is_regular_file(folder / "B" / name.UTF8CString()));
+  EXPECT_NE(script_library_session_file(), nullptr);
+  close_script_library();
 }
 
 // The undo level limit comes back from the settings file, at most 32; a
