@@ -6,8 +6,11 @@
 // and 50 (under 6 s: its cost grows with r, not r^2); the tracing of
 // strokes with painting left out (2,000 strokes a second on a flat source,
 // 10,000 on a photograph, size 10); colour-statistics matching of a 12 MP
-// picture to a 2 MP one (under 1.2 s); and the underpainting's edge
-// soften at radius 181 (its share of the pipeline, at most 1 s).
+// picture to a 2 MP one (under 1.2 s); the underpainting's edge soften at
+// radius 181 (its share of the pipeline, at most 1 s); and the whole
+// underpainting pipeline over a 12 MP canvas: colour scheme, hue,
+// saturation and value, brightness and contrast, the smart blur at 0.25
+// and the rectangular edge at amount 1.0 (under 6 s in all).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -17,8 +20,15 @@
 #include "app/autopaint/ColorMatching.h"
 #include "app/autopaint/SmartBlur.h"
 #include "app/autopaint/SmartStrokes.h"
+#include "app/autopaint/Underpainting.h"
+#include "app/autopaint/autopaint_wiring.h"
+#include "app/document/document_wiring.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "app/effects/classic/effectsclassic_wiring.h"
+#include "app/services/Progress.h"
 #include "rip/PicDB.h"
 #include "rip/SoftenRect.h"
 #include "rip/Tiles.h"
@@ -202,6 +212,42 @@ BENCHMARK(BM_EdgeSoften)
     ->Args({256, 20})
     ->Args({-12, 40})
     ->Args({-12, 181})
+    ->Unit(benchmark::kMillisecond);
+
+// Every run starts again from the saved copy, as a change of setting does.
+// The effects act on a document in a view; nobody watches the progress.
+void BM_UnderpaintingPipeline(benchmark::State& state) {
+  int32_t w = 0;
+  int32_t h = 0;
+  Size(state, &w, &h);
+  canvas* c = Photo(w, h);
+  install_document_services();
+  install_effectsclassic_services();
+  install_autopaint_services();
+  static EditArea area;
+  set_current_edit_area(&area);
+  c->edit_area = &area;
+  c->target_rect = QDRect{0, 0, int16_t(h), int16_t(w)};
+  c->undo_disabled = 1;
+  set_current_picture(c);
+  set_progress_suppressed(true);
+  UnderpaintingDefaultBehavior b;
+  b.current = UnderpaintingSettings{60.0, 55.0, 0.1, 0.1, 0.05, 0.25};
+  b.colorScheme = 1;
+  b.edgeType = kEdgeRectangular;
+  b.edgeAmount = 1.0;
+  for (auto _ : state) run_underpainting(b);
+  b.savedCopy.Free();
+  set_progress_suppressed(false);
+  set_current_picture(nullptr);
+  set_current_edit_area(nullptr);
+  c->edit_area = nullptr;
+  release_picture(c);
+}
+BENCHMARK(BM_UnderpaintingPipeline)
+    ->ArgNames({"side"})
+    ->Arg(256)
+    ->Arg(-12)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
