@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/colour/CurrentColours.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/render/DragOutlines.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/effects/classic/EffectFrame.h"
@@ -197,7 +200,24 @@ void GrowthEventDelegate::HandleEvent(const DocEventContext& context) {
   if (document == nullptr || area == nullptr) return;
   const QDPoint start{int16_t(context.global_where.v), int16_t(context.global_where.h)};
   QDPoint at = start;
-  while (bp::StillDown()) bp::GetGlobalMouse(&at);
+  // A circle about the press shows the figure's reach while the pointer is
+  // dragged (its radius whole view pixels); the release takes it away.
+  const EditArea* view = context.view != nullptr ? context.view : document->edit_area;
+  const double picture_per_view = EditAreaInverseZoom(*area) / 65536.0;
+  const auto show_reach = [&](QDPoint to) {
+    const double radius =
+        std::trunc(0.5 + std::hypot(double(to.h - start.h), double(to.v - start.v)));
+    const auto r = int32_t(std::lround(radius * picture_per_view));
+    const int32_t cx = context.picture_where.h, cy = context.picture_where.v;
+    const auto side = [](int32_t v) { return int16_t(std::clamp(v, -32767, 32767)); };
+    draw_drag_outline(view, QDRect{side(cy - r), side(cx - r), side(cy + r), side(cx + r)}, false,
+                      kOutlineViewOval);
+  };
+  while (bp::StillDown()) {
+    bp::GetGlobalMouse(&at);
+    show_reach(at);
+  }
+  draw_drag_outline(view, QDRect{0, 0, 0, 0}, true, kOutlineViewOval);
   bp::GetGlobalMouse(&at);
   const double distance = std::hypot(double(at.h - start.h), double(at.v - start.v));
   if (distance < 0.5) return;
@@ -441,6 +461,9 @@ Status growth_apply(canvas* document, GrowthPoint centre, int32_t size, bool* op
   save_tiles_for_undo(document, t.target, r, false);
   GrowthCoverage c;
   c.reset(r);
+  // The figure's edges fall off as the current brush's profile does.
+  if (const brush_variant* v = engine_current_variant(); v != nullptr)
+    c.profile = growth_profile_table(int16_t(v->profile));
   random_state_a = saved;
   growth_figure(s, centre, &c, clip);
   gd::composite(t, c, current_colour_slot().rgb);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
+#include "BrushEngine/host/EngineState.h"
 #include "app/colour/CurrentColours.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -181,6 +183,33 @@ TEST_F(GrowthApplyTest, FiguresPaintTheCurrentColourAndUndoTogether) {
   finish_undo_entry();
   undo_command(false);
   EXPECT_EQ(bwtest::PicturePixels(doc_), before);
+}
+
+TEST_F(GrowthApplyTest, TheFiguresEdgesFallOffAsTheBrushsProfile) {
+  // The same figure with the straight ramp and with the x^2 profile: the
+  // soft edge is fainter with the profile, the full middle the same.
+  auto figure = [&](int32_t profile) {
+    engine_host_store().variant.profile = profile;
+    std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+    bool opened = false;
+    EXPECT_TRUE(growth_apply(doc_, {60 << 16, 60 << 16}, 30 << 16, &opened).ok());
+    std::vector<uint32_t> after = bwtest::PicturePixels(doc_);
+    finish_undo_entry();
+    undo_command(false);
+    int changed = 0;
+    int64_t green = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+      if (after[i] != before[i]) {
+        ++changed;
+        green += (after[i] >> 8) & 0xFF;
+      }
+    return std::pair<int, int64_t>{changed, green};
+  };
+  const auto straight = figure(0);
+  const auto squared = figure(kGrowthProfileSquare);
+  EXPECT_GT(straight.first, 0);
+  EXPECT_NE(squared, straight);
+  engine_host_store().variant.profile = 0;
 }
 
 }  // namespace
