@@ -20,6 +20,7 @@
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "rip/PicDB.h"
+#include "rip/QDRects.h"
 
 namespace fximage {
 namespace stylise_passes_detail {
@@ -164,6 +165,24 @@ void target_changed(const bw::effectsclassic::EffectTarget& t) {
   inval_picture_rect(t.document, t.canvas_rect);
   MarkDocumentChanged(t.document, true);
   Quarn::Brushwerk::Menus::update_menus();
+}
+
+void grow_layer_target(bw::effectsclassic::EffectTarget* t, int32_t by) {
+  layer* l = t->as_layer;
+  if (l == nullptr || by <= 0) return;
+  const auto grow = [by](const QDRect& r, const QDRect& within) {
+    return QDRect{int16_t(std::max<int32_t>(r.top - by, within.top)),
+                  int16_t(std::max<int32_t>(r.left - by, within.left)),
+                  int16_t(std::min<int32_t>(r.bottom + by, within.bottom)),
+                  int16_t(std::min<int32_t>(r.right + by, within.right))};
+  };
+  const QDRect planes{0, 0, l->height, l->width};
+  t->rect = grow(t->rect, planes);
+  t->canvas_rect = qd_rect_offset(t->rect, l->origin_h, l->origin_v);
+  l->paint_target_rect = grow(l->paint_target_rect, planes);
+  l->bounds = grow(l->bounds, qd_rect_offset(planes, l->origin_h, l->origin_v));
+  canvas* d = t->document;
+  d->target_rect = grow(d->target_rect, QDRect{0, 0, d->height, d->width});
 }
 
 std::string value_text(float v) {

@@ -85,6 +85,14 @@ Status run_undoable_pass(const bw::effectsclassic::EffectTarget& t, const QDRect
 // menus.
 void target_changed(const bw::effectsclassic::EffectTarget& t);
 
+// For an effect whose result reaches past a layer's content: the effect
+// rectangle grows by `by` pixels on every side (clipped to the layer's
+// planes), and with it the layer's target rectangle, its bounds on the
+// canvas (clipped to the layer's area there) and the document's target
+// rectangle (clipped to the canvas), so that what the effect writes there
+// is drawn. Nothing for the canvas or a `by` of 0 or less.
+void grow_layer_target(bw::effectsclassic::EffectTarget* t, int32_t by);
+
 // A stylising command's run after its dialog: the pass under one undo
 // entry with script recording held back (what the pass does inside
 // records nothing), then `record` writes the command's own line and the

@@ -7,12 +7,19 @@
 #include <optional>
 #include <vector>
 
+#include <omp.h>
+
+#include "BrushEngine/dabs/ColourVariability.h"
+#include "app/document/compositing/SelectionRows.h"
 #include "app/document/model/CanvasBinding.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
+#include "app/effects/classic/HlsShift.h"
+#include "app/effects/image/StylisePasses.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/services/Alerts.h"
+#include "platform/os/threads.h"
 #include "rip/PicDB.h"
 
 namespace fximage {
@@ -30,6 +37,9 @@ State& state() {
 
 constexpr float kFlatMean = 1e-10f;
 constexpr int32_t kStoredScale = 64;
+// Below this many columns a row is shaded by one thread: a team costs more
+// than it saves.
+constexpr int32_t kColumnsPerThread = 256;
 
 int16_t clamp16(int32_t v) {
   return int16_t(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(),
@@ -42,8 +52,9 @@ int32_t luminance(uint32_t px) {
   return (30 * r + 59 * g + 11 * b) / 100;
 }
 
+// Source 5 names nothing; a channel is looked for row by row.
 bool reads_source(int16_t source) {
-  return source == kSurfaceFromPaper || source == kSurfaceFromLuminance;
+  return source >= kSurfaceFromPaper && source != kSurfaceFirstChannel - 1;
 }
 
 // The extended rectangle and the heights over it (times 64), one run's work.
@@ -71,13 +82,18 @@ QDRect widen(const QDRect& r, int32_t by) {
 
 // One line of stored heights over [start, start + length) of line t, with
 // the softening's edge rules: outside lines and ends wrap when the picture
-// wraps, else repeat the nearest value.
+// wraps, else take `outside` when it is given, else repeat the nearest
+// value.
 void read_line(HeightPlane& plane, bool rows, int32_t t, int32_t start, int32_t length, bool wrap,
-               int32_t* out) {
+               const int32_t* outside, int32_t* out) {
   const QDRect& a = plane.area;
   const int32_t lo_t = rows ? a.top : a.left, hi_t = rows ? a.bottom : a.right;
   const int32_t lo = rows ? a.left : a.top, hi = rows ? a.right : a.bottom;
   const int32_t span_t = hi_t - lo_t, span = hi - lo;
+  if (!wrap && outside != nullptr && (t < lo_t || t >= hi_t)) {
+    std::fill(out, out + length, *outside);
+    return;
+  }
   if (t < lo_t) t = wrap ? t + span_t : lo_t;
   if (t >= hi_t) t = wrap ? t - span_t : hi_t - 1;
   t = std::clamp(t, lo_t, hi_t - 1);
@@ -85,6 +101,9 @@ void read_line(HeightPlane& plane, bool rows, int32_t t, int32_t start, int32_t 
     int32_t s = start + i;
     if (wrap) {
       s = lo + ((s - lo) % span + span) % span;
+    } else if (outside != nullptr && (s < lo || s >= hi)) {
+      out[i] = *outside;
+      continue;
     } else {
       s = std::clamp(s, lo, hi - 1);
     }
@@ -107,30 +126,33 @@ void write_line(HeightPlane& plane, bool rows, int32_t t, int32_t start, int32_t
 // One box pass of radius d over the lines [first, last) of one direction,
 // each read over [from, to) of the other.
 void box_pass(HeightPlane& plane, bool rows, int32_t first, int32_t last, int32_t from, int32_t to,
-              int32_t d, bool wrap, std::vector<int32_t>& a, std::vector<int32_t>& b) {
+              int32_t d, bool wrap, const int32_t* outside, std::vector<int32_t>& a,
+              std::vector<int32_t>& b) {
   const int32_t length = to - from;
   if (length <= 0) return;
   a.resize(size_t(length));
   b.resize(size_t(length));
   for (int32_t t = first; t < last; ++t) {
-    read_line(plane, rows, t, from, length, wrap, a.data());
+    read_line(plane, rows, t, from, length, wrap, outside, a.data());
     std::copy(a.begin(), a.end(), b.begin());
     box_average_line(a.data(), b.data(), length, 2 * d + 1);
     write_line(plane, rows, t, from, length, b.data());
   }
 }
 
-void soften_height_plane(HeightPlane& plane, const QDRect& rect, int32_t softness, bool wrap) {
+void soften_height_plane(HeightPlane& plane, const QDRect& rect, int32_t softness, bool wrap,
+                         const int32_t* outside) {
   const int32_t k = softness >> 16;
   const SofteningPasses passes = softening_passes(softness);
   if (passes.first <= 0) return;
   const QDRect r1 = widen(rect, k), r2 = widen(r1, passes.first), r3 = widen(r2, passes.second);
   std::vector<int32_t> a, b;
-  box_pass(plane, true, r1.top, r1.bottom, r2.left, r2.right, passes.first, wrap, a, b);
-  box_pass(plane, false, r2.left, r2.right, r2.top, r2.bottom, passes.first, wrap, a, b);
+  box_pass(plane, true, r1.top, r1.bottom, r2.left, r2.right, passes.first, wrap, outside, a, b);
+  box_pass(plane, false, r2.left, r2.right, r2.top, r2.bottom, passes.first, wrap, outside, a, b);
   if (passes.second > 0) {
-    box_pass(plane, true, r2.top, r2.bottom, r3.left, r3.right, passes.second, wrap, a, b);
-    box_pass(plane, false, r3.left, r3.right, r3.top, r3.bottom, passes.second, wrap, a, b);
+    box_pass(plane, true, r2.top, r2.bottom, r3.left, r3.right, passes.second, wrap, outside, a, b);
+    box_pass(plane, false, r3.left, r3.right, r3.top, r3.bottom, passes.second, wrap, outside, a,
+             b);
   }
 }
 
@@ -160,10 +182,25 @@ bool progress_cancelled(SurfaceProgressProc progress, float fraction) {
 // count + 1 heights for row y (y may be rect.top - 1).
 template <typename Heights>
 float measure_and_shade(picture* p, const QDRect& rect, int16_t amount, const float* normaliser,
-                        SurfaceProgressProc progress, float progress_base, Heights&& heights) {
+                        SurfaceProgressProc progress, float progress_base,
+                        const SurfaceRunOptions& options, Heights&& heights) {
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
-  std::vector<int16_t> cur(size_t(w) + 1), prev(size_t(w) + 1);
-  std::vector<uint32_t> colour(static_cast<size_t>(w));
+  std::vector<int16_t> cur, prev;
+  std::vector<uint32_t> colour, old;
+  try {
+    cur.resize(size_t(w) + 1);
+    prev.resize(size_t(w) + 1);
+    colour.resize(size_t(w));
+    if (options.blend_through_selection) old.resize(size_t(w));
+    if (options.preview != nullptr) {
+      options.preview->width = w;
+      options.preview->height = h;
+      options.preview->pixels.assign(size_t(w) * size_t(h), 0);
+    }
+  } catch (const std::bad_alloc&) {
+    show_alert(kAlertOutOfMemory);
+    return 0.0f;
+  }
   const float share = (1.0f - progress_base) / 2.0f;
   float mean = 0.0f;
   if (normaliser != nullptr && *normaliser != 0.0f) {
@@ -189,8 +226,18 @@ float measure_and_shade(picture* p, const QDRect& rect, int16_t amount, const fl
   for (int32_t y = rect.top; y < rect.bottom; ++y) {
     if (!heights(y, cur.data())) return 0.0f;
     if (!ReadPictureRow(plane, y, rect.left, w, colour.data())) return 0.0f;
+    if (options.blend_through_selection) old = colour;
     shade_surface_row(lights, cur.data(), prev.data(), colour.data(), scale, w);
-    if (!WritePictureRow(plane, y, rect.left, w, colour.data())) return 0.0f;
+    if (options.blend_through_selection &&
+        !blend_row_in_selection(p, int16_t(y), rect.left, int16_t(w), colour.data(), old.data(),
+                                false))
+      return 0.0f;
+    if (options.preview != nullptr) {
+      uint32_t* row = options.preview->pixels.data() + size_t(y - rect.top) * size_t(w);
+      for (int32_t i = 0; i < w; ++i) row[i] = colour[size_t(i)] & 0x00FFFFFFu;
+    } else if (!WritePictureRow(plane, y, rect.left, w, colour.data())) {
+      return 0.0f;
+    }
     std::swap(cur, prev);
     if (progress_cancelled(progress,
                            progress_base + share * (1.0f + float(y - rect.top) / float(h))))
@@ -241,7 +288,7 @@ void soften_height_words(int32_t* words, const QDRect& area, const QDRect& rect,
   const size_t n = size_t(std::max(plane.width, 0)) * size_t(std::max(area.bottom - area.top, 0));
   if (n == 0) return;
   plane.words.assign(words, words + n);
-  soften_height_plane(plane, rect, softness, wrap);
+  soften_height_plane(plane, rect, softness, wrap, nullptr);
   std::copy(plane.words.begin(), plane.words.end(), words);
 }
 
@@ -279,6 +326,13 @@ void shade_surface_row(const Renderer::CEmap& lights, const int16_t* h, const in
   uint8_t record[Renderer::kPhotvecentBytes];
   Renderer::make_photvecent(float(s.picture) / 4096.0f, 0.6f, float(s.shine) / 4096.0f * 0.25f,
                             record);
+  // Each pixel reads only its own heights and colour: any team gives the
+  // same row.
+  const int team = omp_in_parallel() || count < kColumnsPerThread
+                       ? 1
+                       : std::clamp(std::min(omp_get_max_threads(), int(count / kColumnsPerThread)),
+                                    1, bw::platform::kMaxTeamThreads);
+#pragma omp parallel for schedule(static) num_threads(team)
   for (int32_t x = 0; x < count; ++x) {
     int16_t normal[2];
     surface_normal(int16_t(h[x + 1] - h[x]), int16_t(p[x] - h[x]), scale, normal);
@@ -292,7 +346,9 @@ void shade_surface_row(const Renderer::CEmap& lights, const int16_t* h, const in
 bool surface_height_row(picture* p, int32_t y, int32_t x, int32_t count, int16_t source,
                         int16_t* out, bool inverse) {
   TilePicture* plane = colour_plane_of(p);
-  if (plane == nullptr || !reads_source(source) || count < 0) return false;
+  if (plane == nullptr || count < 0 || source < kSurfaceFromPaper ||
+      source == kSurfaceFirstChannel - 1)
+    return false;
   const bool wrap = p->wrap_on != 0;
   if (y < 0) y = wrap ? p->height - 1 : 0;
   if (y >= p->height) y = wrap ? y - p->height : p->height - 1;
@@ -302,18 +358,54 @@ bool surface_height_row(picture* p, int32_t y, int32_t x, int32_t count, int16_t
   const int32_t inside = std::clamp<int32_t>(p->width - x, 0, n);
   std::vector<uint32_t> pixels(size_t(n), 0);
   if (inside > 0 && !ReadPictureRow(plane, y, x, inside, pixels.data())) return false;
-  std::vector<uint8_t> grain;
+  // Every source but the picture's own pixels lies on the canvas.
+  const int32_t cy = y + p->origin_v, cx = x + p->origin_h;
+  std::vector<uint8_t> bytes;
+  std::vector<uint32_t> clone;
   if (source == kSurfaceFromPaper) {
-    grain.assign(size_t(n), 0);
-    get_grain_row(int16_t(y), int16_t(x), int16_t(n), grain.data());
+    bytes.assign(size_t(n), 0);
+    get_grain_row(int16_t(cy), int16_t(cx), int16_t(n), bytes.data());
+  } else if (source == kSurfaceFromCloneDifference || source == kSurfaceFromCloneLuminance) {
+    // Where the clone source writes nothing the picture's pixel stands in.
+    clone = pixels;
+    if (inside > 0) FetchCanvasSourceRow(int16_t(cy), int16_t(cx), int16_t(inside), clone.data());
+  } else if (source >= kSurfaceFirstChannel) {
+    canvas* document = dynamic_cast<canvas*>(p);
+    if (document == nullptr) document = get_current_picture();
+    const bw::effectsclassic::WeightSource channel =
+        bw::effectsclassic::resolve_weight_source(document, source, p->origin_h, p->origin_v);
+    if (channel.kind != bw::effectsclassic::WeightKind::kChannelBytes &&
+        channel.kind != bw::effectsclassic::WeightKind::kTransparency)
+      return false;
+    bytes.assign(size_t(n), 0);
+    if (inside > 0)
+      bw::effectsclassic::fill_weight_row(channel, int16_t(y), int16_t(x), inside, pixels.data(),
+                                          bytes.data());
   }
-  for (int32_t i = 0; i < n; ++i) {
+  for (int32_t i = 0; i < inside; ++i) {
+    const uint32_t px = pixels[size_t(i)];
     int32_t v = 0;
-    if (source == kSurfaceFromPaper) {
-      v = inverse ? int32_t(grain[size_t(i)]) - 255 : 255 - int32_t(grain[size_t(i)]);
-    } else {
-      const int32_t lum = luminance(pixels[size_t(i)]);
-      v = inverse ? 255 - lum : lum;
+    switch (source) {
+      case kSurfaceFromPaper:
+        v = inverse ? int32_t(bytes[size_t(i)]) - 255 : 255 - int32_t(bytes[size_t(i)]);
+        break;
+      case kSurfaceFromCloneDifference: {
+        const uint32_t c = clone[size_t(i)];
+        int32_t sum = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+          sum += std::abs(int32_t((px >> shift) & 0xFF) - int32_t((c >> shift) & 0xFF));
+        v = inverse ? 255 - sum / 3 : sum;
+        break;
+      }
+      case kSurfaceFromLuminance:
+      case kSurfaceFromCloneLuminance: {
+        const int32_t lum = luminance(source == kSurfaceFromLuminance ? px : clone[size_t(i)]);
+        v = inverse ? 255 - lum : lum;
+        break;
+      }
+      default:
+        v = inverse ? 255 - int32_t(bytes[size_t(i)]) : int32_t(bytes[size_t(i)]);
+        break;
     }
     out[i] = int16_t(v);
   }
@@ -332,9 +424,19 @@ bool surface_height_row(picture* p, int32_t y, int32_t x, int32_t count, int16_t
   return true;
 }
 
+int16_t surface_corrected_source(canvas* document, int16_t source) {
+  if (source == kSurfaceFromCloneDifference || source == kSurfaceFromCloneLuminance)
+    return bw::effectsclassic::clone_source_available() ? source : kSurfaceFromPaper;
+  if (source >= kSurfaceFirstChannel)
+    return bw::effectsclassic::using_names_channel(document, source) ? source : kSurfaceFromPaper;
+  if (source < kSurfaceFromPaper || source == kSurfaceFirstChannel - 1) return kSurfaceFromPaper;
+  return source;
+}
+
 float apply_surface_texture_softened(picture* p, const QDRect& rect, int16_t amount, int16_t source,
                                      const float* normaliser, int32_t softness, bool inverse,
-                                     SurfaceProgressProc progress) {
+                                     SurfaceProgressProc progress,
+                                     const SurfaceRunOptions& options) {
   if (p == nullptr || colour_plane_of(p) == nullptr || !reads_source(source)) return 0.0f;
   const QDRect r = clip_to_picture(rect, p);
   // An empty rectangle would divide the gradient sum by zero.
@@ -364,31 +466,37 @@ float apply_surface_texture_softened(picture* p, const QDRect& rect, int16_t amo
     if (progress_cancelled(progress, 0.25f * float(y - plane.area.top) / float(rows))) return 0.0f;
   }
   const bool whole = r.top == 0 && r.left == 0 && r.bottom == p->height && r.right == p->width;
-  soften_height_plane(plane, r, softness, whole && p->wrap_on != 0);
+  // A mask reads as unselected beyond the picture.
+  const int32_t unselected = 255 * kStoredScale;
+  soften_height_plane(plane, r, softness, whole && p->wrap_on != 0,
+                      source >= kSurfaceFirstChannel ? &unselected : nullptr);
   const int32_t count = r.right - r.left;
-  return measure_and_shade(p, r, amount, normaliser, progress, 0.25f, [&](int32_t y, int16_t* out) {
-    stored_heights(plane, p, y, r.left, count, out);
-    return true;
-  });
+  return measure_and_shade(p, r, amount, normaliser, progress, 0.25f, options,
+                           [&](int32_t y, int16_t* out) {
+                             stored_heights(plane, p, y, r.left, count, out);
+                             return true;
+                           });
 }
 
 float apply_surface_texture_direct(picture* p, const QDRect& rect, int16_t amount, int16_t source,
                                    const float* normaliser, bool inverse,
-                                   SurfaceProgressProc progress) {
+                                   SurfaceProgressProc progress, const SurfaceRunOptions& options) {
   if (p == nullptr || colour_plane_of(p) == nullptr || !reads_source(source)) return 0.0f;
   const QDRect r = clip_to_picture(rect, p);
   if (empty(r)) return 0.0f;
   const int32_t count = r.right - r.left;
-  return measure_and_shade(p, r, amount, normaliser, progress, 0.0f, [&](int32_t y, int16_t* out) {
-    return surface_height_row(p, y, r.left, count, source, out, inverse);
-  });
+  return measure_and_shade(p, r, amount, normaliser, progress, 0.0f, options,
+                           [&](int32_t y, int16_t* out) {
+                             return surface_height_row(p, y, r.left, count, source, out, inverse);
+                           });
 }
 
 bool apply_surface_texture_to_picture(picture* p) {
   if (p == nullptr || colour_plane_of(p) == nullptr) return false;
   SurfaceTextureSettings& s = state().settings;
-  if (s.source > kSurfaceFromCloneLuminance || s.source < kSurfaceFromPaper)
-    s.source = kSurfaceFromPaper;
+  canvas* document = dynamic_cast<canvas*>(p);
+  s.source =
+      surface_corrected_source(document != nullptr ? document : get_current_picture(), s.source);
   (void)surface_light_set();
   const QDRect bounds{0, 0, p->height, p->width};
   const float mean =

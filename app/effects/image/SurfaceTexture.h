@@ -1,6 +1,7 @@
 // The surface texture engine: a lit, embossed relief over a rectangle of a
-// picture. A height field is taken from a source (the paper grain or the
-// picture's own luminance), optionally softened by box passes, its mean
+// picture. A height field is taken from a source (the paper grain, the
+// clone source, a luminance or a mask channel: the table below), optionally
+// softened by box passes, its mean
 // slope measured, and every pixel's local slope turned into a surface normal
 // (4.12) that the surface light set shades through
 // Renderer::CEmap::xrender_shade.
@@ -10,7 +11,10 @@
 // widened by softening_margin and clipped to the picture); the direct run
 // computes them row by row. Because the slope scale is divided by the
 // measured mean gradient, the factor 64 cancels except where a stored slope
-// normaliser of the other run is reused. Stored heights are held to the
+// normaliser of the other run is reused. While softening, a channel source
+// of a picture that does not wrap reads 255 beyond the picture's edges (a
+// mask's "nothing selected" there), every other source its nearest edge
+// value. Stored heights are held to the
 // 16-bit range when they are read back, so a sum source of up to 765 x 64
 // never wraps into a negative height.
 //
@@ -29,17 +33,32 @@
 #include "rip/GeometryTypes.h"
 #include "rip/Renderer.h"
 
+class canvas;
 class picture;
 
 namespace fximage {
 
-// Height sources ("using"): 1 paper grain, 3 the picture's luminance. The
-// clone-source sources (2, 4) and the mask channels (5 + n) are refused by
-// the engine until it reads them.
+struct EffectPreview;
+
+// Height sources ("using"), each read at the pixel's canvas position (its
+// picture row and column plus the picture's origin):
+//   1 the paper grain: 255 - grain (inverted, grain - 255);
+//   2 the clone source against the picture: |dR| + |dG| + |dB|, 0..765
+//     (inverted, 255 - sum / 3);
+//   3 the picture's luminance (30 R + 59 G + 11 B) / 100 (inverted,
+//     255 - Y);
+//   4 the clone source's luminance, likewise;
+//   5 + n mask channel n of the current document (1-based): a mask's byte,
+//     or bits 24-31 of the picture's own pixels for the layer's
+//     transparency entry (inverted, 255 - byte).
+// 5 names no source, and the engine refuses it and a channel that does not
+// exist; surface_corrected_source makes the paper of them before a run.
+// Where the clone source has no pixel, the picture's own pixel stands in.
 inline constexpr int16_t kSurfaceFromPaper = 1;
 inline constexpr int16_t kSurfaceFromCloneDifference = 2;
 inline constexpr int16_t kSurfaceFromLuminance = 3;
 inline constexpr int16_t kSurfaceFromCloneLuminance = 4;
+inline constexpr int16_t kSurfaceFirstChannel = 6;
 
 struct SurfaceTextureSettings {
   int16_t source = kSurfaceFromPaper;  // "using"
@@ -104,31 +123,52 @@ void shade_surface_row(const Renderer::CEmap& lights, const int16_t* h, const in
 // One row of heights (count + 1 entries written) from column x of row y of
 // the picture, with the edge rules: a row above the picture is its last row
 // when it wraps around, else row 0; the entry past the right edge is column 0
-// when it wraps, else a copy of the entry before it. False for a source the
-// engine does not read, or when the picture's row cannot be read.
+// when it wraps, else a copy of the entry before it. False for source 5, a
+// channel the document does not have, or when the picture's row cannot be
+// read.
 bool surface_height_row(picture* p, int32_t y, int32_t x, int32_t count, int16_t source,
                         int16_t* out, bool inverse);
 
+// `source` as a run takes it: 5, a channel the document does not have, and
+// the clone sources without a clone source give the paper.
+int16_t surface_corrected_source(canvas* document, int16_t source);
+
 // Answers true when the user cancelled; called with 0..1 of the run.
 using SurfaceProgressProc = bool (*)(float fraction);
+
+// What a run does besides shading the picture's rows.
+struct SurfaceRunOptions {
+  // Every shaded row is mixed with the row as it was through the
+  // selection mask.
+  bool blend_through_selection = false;
+  // The shaded rectangle goes here (0x00RRGGBB, rows of its width) and the
+  // picture is left alone: the dialog's preview.
+  EffectPreview* preview = nullptr;
+};
 
 // Shades `rect` (picture coordinates, clipped to the picture) and returns the
 // mean gradient used; 0 after a cancel, for an empty rectangle, a refused
 // source, or a memory failure (alert 11, nothing changed). A non-zero
 // *normaliser is used as the mean gradient; otherwise the measured one is
 // used (a flat field measures 1e-10, so every normal is (0, 0)).
+//
+// The shading pass shares each row's columns among the OpenMP threads; a
+// pixel depends only on its own heights and colour, so the result is the
+// same at any thread count.
 float apply_surface_texture_softened(picture* p, const QDRect& rect, int16_t amount, int16_t source,
                                      const float* normaliser, int32_t softness, bool inverse,
-                                     SurfaceProgressProc progress);
+                                     SurfaceProgressProc progress,
+                                     const SurfaceRunOptions& options = {});
 float apply_surface_texture_direct(picture* p, const QDRect& rect, int16_t amount, int16_t source,
                                    const float* normaliser, bool inverse,
-                                   SurfaceProgressProc progress);
+                                   SurfaceProgressProc progress,
+                                   const SurfaceRunOptions& options = {});
 
 // The current settings over the picture's whole plane, with no dialog, no
 // undo entry, no progress and no cancel; the picture's views are invalidated
-// and its document marked changed when it is a canvas. A source past the
-// clone sources (a mask channel) becomes paper, stored back into the
-// settings. False when nothing was shaded.
+// and its document marked changed when it is a canvas. A source the picture
+// cannot give (surface_corrected_source) becomes paper, stored back into
+// the settings. False when nothing was shaded.
 bool apply_surface_texture_to_picture(picture* p);
 
 void reset_surface_texture_for_tests();

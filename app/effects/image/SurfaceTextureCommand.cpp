@@ -390,8 +390,14 @@ Status run_apply_surface_texture(int32_t record_size, const uint8_t* record) {
   if (!bw::effectsclassic::resolve_effect_target(false, &t, &status))
     return status.ok() ? Status::from_code(kVXErrUserCancelled) : status;
   SurfaceTextureSettings& s = surface_texture_settings();
+  s.source = surface_corrected_source(t.document, s.source);
+  // The softened heights reach past the layer's content, and so does the
+  // relief they give.
+  if (s.softness > 0) grow_layer_target(&t, ((s.softness + 0x8000) >> 16) + 2);
   const QDRect r = t.rect;
   if (r.bottom <= r.top || r.right <= r.left) return Status::success();
+  SurfaceRunOptions options;
+  options.blend_through_selection = !t.whole;
   const bool opened =
       t.as_layer != nullptr
           ? save_floater_rect_for_undo_ex(t.document, &r, false, kUndoSurfaceTexture)
@@ -404,9 +410,9 @@ Status run_apply_surface_texture(int32_t record_size, const uint8_t* record) {
   const float mean =
       s.softness > 0
           ? apply_surface_texture_softened(t.target, r, s.amount, s.source, &s.slope_normaliser,
-                                           s.softness, s.inverse != 0, &progress)
+                                           s.softness, s.inverse != 0, &progress, options)
           : apply_surface_texture_direct(t.target, r, s.amount, s.source, &s.slope_normaliser,
-                                         s.inverse != 0, &progress);
+                                         s.inverse != 0, &progress, options);
   restore_script_recording(recording);
   end_progress();
   const bool cancelled = user_cancelled();
@@ -428,9 +434,7 @@ Status run_apply_surface_texture(int32_t record_size, const uint8_t* record) {
     const std::vector<uint8_t> current = surface_texture_record();
     WriteScriptField(current.data(), int32_t(current.size()), bw::scriptcore::kSwapRaw);
   }
-  inval_picture_rect(t.document, t.as_layer != nullptr ? t.as_layer->bounds : t.canvas_rect);
-  MarkDocumentChanged(t.document, true);
-  Quarn::Brushwerk::Menus::update_menus();
+  target_changed(t);
   return Status::success();
 }
 

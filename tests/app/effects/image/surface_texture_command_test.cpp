@@ -1,19 +1,26 @@
 // The Apply Surface Texture script commands: the older one-line command and
 // the current header, light and end lines, their records (the short form of
 // the current one too), the replayed lights and settings, one undo step and
-// one record per run, and a source it cannot read that undoes itself and
-// records nothing.
+// one record per run, a cancel that undoes itself and records nothing; the
+// height sources of the clone source and the mask channels, and a layer
+// grown by the softness.
 #include "app/effects/image/SurfaceTextureCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "BrushEngine/EngineHost.h"
+#include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/selection_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/image/SurfaceTexture.h"
@@ -22,8 +29,11 @@
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptRegistry.h"
+#include "app/services/InterfaceState.h"
 #include "platform/os/endian.h"
+#include "rip/PicDB.h"
 #include "support/picture_pixels.h"
+#include "support/progress_watch.h"
 #include "support/script_text_bytes.h"
 
 namespace surface_texture_command_test {
@@ -127,16 +137,107 @@ TEST_F(SurfaceTextureCommand, ReplayLightsOnceUndoesInOneStepAndRecordsOnce) {
   EXPECT_EQ(bwtest::PicturePixels(doc_), before);
 }
 
-TEST_F(SurfaceTextureCommand, AnUnreadableSourceUndoesItselfAndRecordsNothing) {
+TEST_F(SurfaceTextureCommand, AMissingSourceIsThePaperAndACancelRecordsNothing) {
   bool ok = false;
   const std::vector<uint8_t> record =
       bwtest::ImportScriptText("apply_surface_texture amount 100 light_direction 0 using 4\n", &ok);
   ASSERT_TRUE(ok);
   const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  // No clone source: the run reads the paper, and records what it played.
   fximage::surface_texture_settings().source = 4;
-  EXPECT_FALSE(fximage::run_apply_surface_texture(int32_t(record.size()), record.data()).ok());
+  ASSERT_TRUE(fximage::run_apply_surface_texture(int32_t(record.size()), record.data()).ok());
+  EXPECT_EQ(fximage::surface_texture_settings().source, fximage::kSurfaceFromPaper);
+  EXPECT_EQ(Records(), (std::vector<std::vector<uint8_t>>{record}));
+  undo_command(false);
+  ASSERT_EQ(bwtest::PicturePixels(doc_), before);
+  bwtest::ProgressWatch watch;
+  watch.cancel = [] { return true; };
+  EXPECT_TRUE(
+      fximage::run_apply_surface_texture(int32_t(record.size()), record.data()).cancelled());
+  EXPECT_GT(watch.checks, 0);
   EXPECT_EQ(bwtest::PicturePixels(doc_), before);
-  EXPECT_TRUE(Records().empty());
+  EXPECT_EQ(Records().size(), 1u);
+}
+
+// Heights from the clone source (against the picture, and its own
+// luminance) and from a mask channel, each inverted too; the sources the
+// document cannot give are corrected to the paper.
+TEST_F(SurfaceTextureCommand, HeightSourcesOfTheCloneSourceAndTheChannels) {
+  using namespace fximage;
+  constexpr int32_t kW = 30;
+  std::vector<uint32_t> own(kW);
+  ASSERT_TRUE(ReadPictureRow(colour_plane_of(doc_), 4, 0, kW, own.data()));
+  EXPECT_EQ(surface_corrected_source(doc_, kSurfaceFromCloneDifference), kSurfaceFromPaper);
+  ASSERT_TRUE(register_engine_globals());
+  canvas* source = NewPicture(24, kW, "/docs/art/clone.rif", 0xFF806040u, false);
+  ASSERT_NE(source, nullptr);
+  // Read from its own plane: a document's would be composited by the view.
+  source->is_document = 0;
+  picture_globals().clone_source = source;
+  channel_entry* entry = seltest::select_channel_kind(doc_, kChannelMask);
+  ASSERT_NE(entry, nullptr);
+  std::vector<uint8_t> bytes(kW);
+  for (int32_t x = 0; x < kW; ++x) bytes[size_t(x)] = uint8_t(x * 8);
+  ASSERT_TRUE(PutPictureRowBytes(current_channel_plane(doc_), 4, 0, kW, bytes.data()));
+  select_channel(doc_, get_channel_entry_at(doc_, 0));
+  const auto difference = [&](int32_t x) {
+    int32_t sum = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+      sum += std::abs(int32_t((own[size_t(x)] >> shift) & 0xFF) -
+                      int32_t((0x806040u >> shift) & 0xFF));
+    return sum;
+  };
+  constexpr int32_t kCloneY = (30 * 0x80 + 59 * 0x60 + 11 * 0x40) / 100;
+  struct Case {
+    int16_t source;
+    bool inverse;
+    std::function<int32_t(int32_t)> want;
+  };
+  const std::vector<Case> cases{
+      {kSurfaceFromCloneDifference, false, difference},
+      {kSurfaceFromCloneDifference, true, [&](int32_t x) { return 255 - difference(x) / 3; }},
+      {kSurfaceFromCloneLuminance, false, [](int32_t) { return kCloneY; }},
+      {kSurfaceFromCloneLuminance, true, [](int32_t) { return 255 - kCloneY; }},
+      {6, false, [](int32_t x) { return x * 8; }},
+      {6, true, [](int32_t x) { return 255 - x * 8; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<int16_t> h(size_t(kW) + 1);
+    ASSERT_TRUE(surface_height_row(doc_, 4, 0, kW, c.source, h.data(), c.inverse)) << c.source;
+    for (int32_t x = 0; x < kW; ++x)
+      ASSERT_EQ(h[size_t(x)], c.want(x)) << c.source << " " << c.inverse << " at " << x;
+    EXPECT_EQ(h[size_t(kW)], h[size_t(kW - 1)]);  // past the edge, no wrap
+  }
+  EXPECT_EQ(surface_corrected_source(doc_, kSurfaceFromCloneDifference),
+            kSurfaceFromCloneDifference);
+  EXPECT_EQ(surface_corrected_source(doc_, 6), 6);
+  EXPECT_EQ(surface_corrected_source(doc_, 7), kSurfaceFromPaper);
+  EXPECT_EQ(surface_corrected_source(doc_, 5), kSurfaceFromPaper);
+  picture_globals().clone_source = nullptr;
+  source->is_document = 1;
+  release_picture(source);
+}
+
+// A softened relief reaches round(softness) + 2 pixels past a layer's
+// content: the layer's bounds grow by as much.
+TEST_F(SurfaceTextureCommand, ASoftenedLayerGrowsBySoftnessPlusTwo) {
+  const QDRect bounds{6, 8, 14, 18};
+  layer* l = new_layer_for_rect(doc_, bounds, kTransparentFill);
+  ASSERT_NE(l, nullptr);
+  l->bounds = bounds;
+  append_child(doc_, l);
+  doc_->current_floater = l;
+  fximage::SurfaceTextureSettings& s = fximage::surface_texture_settings();
+  s.source = fximage::kSurfaceFromLuminance;
+  s.softness = int32_t(2.6 * 65536);  // rounds to 3: 5 pixels
+  ASSERT_TRUE(fximage::run_apply_surface_texture(0, nullptr).ok());
+  EXPECT_EQ(l->bounds.top, 1);
+  EXPECT_EQ(l->bounds.left, 3);
+  EXPECT_EQ(l->bounds.bottom, 19);
+  EXPECT_EQ(l->bounds.right, 23);
+  doc_->current_floater = nullptr;
+  unlink_floater(l);
+  release_cruiser(l);
 }
 
 constexpr const char* kNewText =

@@ -1,7 +1,8 @@
 // The Apply Surface Texture dialog: the light sphere's projection both
 // ways, adding, deleting and moving lights within the light set's limits,
-// Cancel putting everything back, and OK applying one undo step that
-// records the lights it used.
+// Cancel putting everything back, the preview (the document untouched, its
+// mean gradient the one OK's run uses), the Using pop-up's channels, and OK
+// applying one undo step that records the lights it used.
 #include "app/effects/image/SurfaceTextureDialog.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,11 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/selection_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "app/effects/image/StylisePasses.h"
 #include "app/effects/image/SurfaceTexture.h"
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/scriptcore/RecordStream.h"
@@ -163,6 +167,36 @@ TEST_F(SurfaceTextureDialog, OkAppliesOneStepAndRecordsTheLightsUsed) {
   EXPECT_FLOAT_EQ(real(34 + 10), 0.0f);
   undo_command(false);
   EXPECT_EQ(bwtest::PicturePixels(doc_), pixels);
+}
+
+TEST_F(SurfaceTextureDialog, PreviewGivesTheRunItsNormaliserAndUsingListsTheChannels) {
+  ASSERT_NE(seltest::select_channel_kind(doc_, kChannelMask), nullptr);
+  select_channel(doc_, get_channel_entry_at(doc_, 0));
+  const std::vector<uint32_t> pixels = bwtest::PicturePixels(doc_);
+  bw::effectsclassic::EffectTarget t;
+  Status status;
+  ASSERT_TRUE(bw::effectsclassic::resolve_effect_target(false, &t, &status));
+  fximage::surface_texture_settings().softness = 2 << 16;
+  fximage::EffectPreview preview;
+  int32_t pan_h = 0, pan_v = 0;
+  ASSERT_TRUE(fximage::render_surface_texture_preview(t, 128, &pan_h, &pan_v, &preview));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), pixels);
+  EXPECT_EQ(preview.width, 30);
+  EXPECT_EQ(preview.height, 24);
+  const float measured = fximage::surface_texture_settings().slope_normaliser;
+  EXPECT_GT(measured, 0.0f);
+  fximage::surface_texture_settings().slope_normaliser = 0.0f;
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    const bp::DialogChoice* c = d.FindChoice(5);
+    // Four sources (no clone source: its two dimmed), a separator, the
+    // document's one channel.
+    EXPECT_EQ(c->texts.size(), 6u);
+    EXPECT_EQ(c->enabled, (std::vector<bool>{true, false, true, false, false, true}));
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  ASSERT_TRUE(fximage::apply_surface_texture_command(true).ok());
+  ASSERT_GE(stream_->write_position, 34);
+  EXPECT_EQ(std::bit_cast<float>(bw::platform::LoadBE32(stream_->block.data() + 16)), measured);
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cstdint>
 #include <vector>
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/effects/image/StylisePasses.h"
 #include "app/effects/image/effectsimage_wiring.h"
 #include "rip/PicDB.h"
 #include "support/picture_pixels.h"
@@ -90,8 +93,9 @@ TEST_F(SurfaceTexture, HeightRowEdgeRules) {
   c->wrap_on = 0;
   ASSERT_TRUE(surface_height_row(c, -1, 0, 0, kSurfaceFromLuminance, h, false));
   EXPECT_EQ(h[0], 10);
-  // Sources the engine does not read are refused.
-  EXPECT_FALSE(surface_height_row(c, 0, 0, 2, kSurfaceFromCloneDifference, h, false));
+  // 5 names no source, and a channel the document lacks gives none.
+  EXPECT_FALSE(surface_height_row(c, 0, 0, 2, 5, h, false));
+  EXPECT_FALSE(surface_height_row(c, 0, 0, 2, 7, h, false));
 }
 
 TEST_F(SurfaceTexture, NormalsAndShadedRow) {
@@ -172,6 +176,51 @@ TEST_F(SurfaceTexture, SofteningBelowOnePixelMatchesTheDirectRun) {
             soft);
 }
 
+// The shading shares each row among threads: one thread and a team give the
+// same pixels, and a preview gives them too without touching the picture.
+TEST_F(SurfaceTexture, TeamsAndThePreviewShadeAsOneThread) {
+  constexpr int32_t kH = 24, kW = 700;  // rows wide enough for a team
+  const QDRect r{2, 3, kH - 1, kW - 5};
+  const int threads = omp_get_max_threads();
+  struct Run {
+    int threads;
+    bool preview;
+  };
+  std::vector<uint32_t> first;
+  float first_mean = 0.0f;
+  for (const Run& run : {Run{1, false}, Run{4, false}, Run{3, true}}) {
+    canvas* c = Noise(kH, kW, 21);
+    const std::vector<uint32_t> before = bwtest::PicturePixels(c);
+    omp_set_num_threads(run.threads);
+    EffectPreview preview;
+    SurfaceRunOptions options;
+    if (run.preview) options.preview = &preview;
+    const float mean = apply_surface_texture_softened(c, r, 150, kSurfaceFromLuminance, nullptr,
+                                                      3 << 16, false, nullptr, options);
+    omp_set_num_threads(threads);
+    ASSERT_NE(mean, 0.0f);
+    std::vector<uint32_t> after = bwtest::PicturePixels(c);
+    if (run.preview) {
+      EXPECT_EQ(after, before);
+      ASSERT_EQ(preview.width, r.right - r.left);
+      ASSERT_EQ(preview.height, r.bottom - r.top);
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+          after[size_t(y * kW + x)] =
+              (before[size_t(y * kW + x)] & 0xFF000000u) |
+              preview.pixels[size_t((y - r.top) * preview.width + (x - r.left))];
+    }
+    if (first.empty()) {
+      first = after;
+      first_mean = mean;
+      EXPECT_NE(first, before);
+      continue;
+    }
+    EXPECT_EQ(mean, first_mean) << run.threads;
+    EXPECT_EQ(after, first) << run.threads;
+  }
+}
+
 TEST_F(SurfaceTexture, WholePictureForTheSwatches) {
   canvas* c = Noise(12, 12, 5);
   const std::vector<uint32_t> before = bwtest::PicturePixels(c);
@@ -185,8 +234,10 @@ TEST_F(SurfaceTexture, WholePictureForTheSwatches) {
   EXPECT_NE(bwtest::PicturePixels(c), before);
   s.source = kSurfaceFromLuminance;
   EXPECT_TRUE(apply_surface_texture_to_picture(c));
+  // Without a clone source its sources are the paper too.
   s.source = kSurfaceFromCloneLuminance;
-  EXPECT_FALSE(apply_surface_texture_to_picture(c));
+  EXPECT_TRUE(apply_surface_texture_to_picture(c));
+  EXPECT_EQ(s.source, kSurfaceFromPaper);
   EXPECT_FALSE(apply_surface_texture_to_picture(nullptr));
 }
 
