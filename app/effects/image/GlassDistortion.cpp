@@ -8,6 +8,7 @@
 #include "app/document/compositing/SelectionRows.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
+#include "app/effects/classic/HlsShift.h"
 #include "app/effects/image/SurfaceTexture.h"
 #include "app/services/Alerts.h"
 #include "rip/PicDB.h"
@@ -28,8 +29,9 @@ constexpr int32_t kSoftScale = 64;
 // 2 pi in 16.16.
 constexpr int32_t kTwoPiFixed = 411776;
 
+// 5 names no source; a channel that does not exist gives no map row.
 bool has_map(int16_t source) {
-  return source == kSurfaceFromPaper || source == kSurfaceFromLuminance;
+  return source >= kSurfaceFromPaper && source != kSurfaceFirstChannel - 1;
 }
 
 // The toolbox's fractional sine (2.30, rounded) shifted to 16.16 as the
@@ -59,12 +61,16 @@ struct MapPlane {
   }
 };
 
-// The source picture, read whole before any row is written.
+// A picture, read whole before any row is written; (x, y) of the target
+// is (x + dx, y + dy) here.
 struct Source {
   int32_t width = 0, height = 0;
+  int32_t dx = 0, dy = 0;
   bool wrap = false;
   std::vector<uint32_t> pixels;
   uint32_t at(int32_t x, int32_t y) const {
+    x += dx;
+    y += dy;
     if (wrap) {
       x = ((x % width) + width) % width;
       y = ((y % height) + height) % height;
@@ -97,6 +103,44 @@ QDRect clip(const QDRect& r, const picture* p) {
   return QDRect{int16_t(std::max<int32_t>(r.top, 0)), int16_t(std::max<int32_t>(r.left, 0)),
                 int16_t(std::min<int32_t>(r.bottom, p->height)),
                 int16_t(std::min<int32_t>(r.right, p->width))};
+}
+
+// The target's own values: its pixels, or a mask's bytes in lane 0.
+bool read_own(const GlassRun& run, picture* p, Source* out) {
+  out->width = p->width;
+  out->height = p->height;
+  out->wrap = p->wrap_on != 0;
+  out->pixels.assign(size_t(p->width) * size_t(p->height), 0);
+  for (int32_t y = 0; y < p->height; ++y) {
+    uint32_t* row = out->pixels.data() + size_t(y) * size_t(p->width);
+    const bool read = run.write == GlassWrite::kMask
+                          ? ReadByteRowIntoChannel(run.channel_plane, int16_t(y - run.channel_v),
+                                                   int16_t(-run.channel_h), p->width, row, 0, false)
+                          : ReadPictureRow(colour_plane_of(p), y, 0, p->width, row);
+    if (!read) return false;
+  }
+  return true;
+}
+
+// What "behind" samples: the whole picture under the target.
+bool read_behind(const GlassRun& run, Source* out) {
+  picture* b = run.sample_from;
+  TilePicture* plane = colour_plane_of(b);
+  if (plane == nullptr) return false;
+  out->width = b->width;
+  out->height = b->height;
+  out->dx = run.sample_h;
+  out->dy = run.sample_v;
+  out->wrap = b->wrap_on != 0;
+  out->pixels.assign(size_t(b->width) * size_t(b->height), 0);
+  for (int32_t y = 0; y < b->height; ++y)
+    if (!ReadPictureRow(plane, y, 0, b->width, out->pixels.data() + size_t(y) * size_t(b->width)))
+      return false;
+  return true;
+}
+
+void enter_stage(const GlassRun& run, GlassStage stage) {
+  if (run.stage != nullptr) run.stage(stage);
 }
 
 bool cancelled(const GlassRun& run, float fraction) {
@@ -138,26 +182,25 @@ bool run_engine(const GlassRun& run, const GlassDistortionSettings& s, const flo
                 p);
   m.width = m.area.right - m.area.left;
   const int32_t w = r.right - r.left, h = r.bottom - r.top;
-  Source src;
+  if (run.write == GlassWrite::kMask && run.channel_plane == nullptr) return false;
+  Source own, behind;
   std::vector<int16_t> line;
   std::vector<uint32_t> out, old;
+  bool read = false;
   try {
     m.words.assign(size_t(m.width) * size_t(m.area.bottom - m.area.top), 0);
     line.resize(size_t(m.width) + 1);
-    src.pixels.resize(size_t(p->width) * size_t(p->height));
     out.resize(size_t(w));
     old.resize(size_t(w));
     if (run.preview != nullptr) run.preview->assign(size_t(w) * size_t(h), 0);
+    read = read_own(run, p, &own) && (run.sample_from == nullptr || read_behind(run, &behind));
   } catch (const std::bad_alloc&) {
     show_alert(kAlertOutOfMemory);
     return false;
   }
-  src.width = p->width;
-  src.height = p->height;
-  src.wrap = p->wrap_on != 0;
-  for (int32_t y = 0; y < p->height; ++y)
-    if (!ReadPictureRow(plane, y, 0, p->width, src.pixels.data() + size_t(y) * size_t(p->width)))
-      return false;
+  if (!read) return false;
+  const Source& src = run.sample_from != nullptr ? behind : own;
+  enter_stage(run, GlassStage::kMap);
   for (int32_t y = m.area.top; y < m.area.bottom; ++y) {
     if (!build_displacement_map_row(p, y, m.area.left, m.width, s.source, s.inverse != 0,
                                     line.data()))
@@ -167,7 +210,7 @@ bool run_engine(const GlassRun& run, const GlassDistortionSettings& s, const flo
   }
   if (soft) {
     const bool whole = r.top == 0 && r.left == 0 && r.bottom == p->height && r.right == p->width;
-    soften_height_words(m.words.data(), m.area, r, s.soften, whole && src.wrap);
+    soften_height_words(m.words.data(), m.area, r, s.soften, whole && own.wrap);
   }
   float mean = 0.0f;
   if (normalize != nullptr && *normalize != 0.0f) {
@@ -189,6 +232,7 @@ bool run_engine(const GlassRun& run, const GlassDistortionSettings& s, const flo
   const int32_t offset =
       int32_t(int64_t(double(s.direction) / double(kTwoPiFixed) * 65536.0) >> 8) & 255;
   const int32_t n = std::clamp<int32_t>(s.nsamples, 1, 20);
+  enter_stage(run, GlassStage::kDisplace);
   for (int32_t y = r.top; y < r.bottom; ++y) {
     for (int32_t i = 0; i < w; ++i) {
       const int32_t x = r.left + i;
@@ -213,19 +257,25 @@ bool run_engine(const GlassRun& run, const GlassDistortionSettings& s, const flo
       }
       uint32_t value = 0;
       for (int b = 0; b < 4; ++b) value |= ((sums[b] + uint32_t(n) / 2) / uint32_t(n)) << (8 * b);
-      const uint32_t own = src.at(x, y);
+      const uint32_t kept = own.pixels[size_t(y) * size_t(own.width) + size_t(x)];
       switch (run.write) {
         case GlassWrite::kColour:
-          value = (own & 0xFF000000u) | (value & 0x00FFFFFFu);
+          value = (kept & 0xFF000000u) | (value & 0x00FFFFFFu);
           break;
         case GlassWrite::kWholePixel:
+          // Behind, the canvas's mask byte is not the layer's transparency:
+          // only the colour comes from beneath.
+          if (run.sample_from != nullptr) value = (kept & 0xFF000000u) | (value & 0x00FFFFFFu);
           break;
         case GlassWrite::kTransparency:
-          value = (own & 0x00FFFFFFu) | (value & 0xFF000000u);
+          value = (kept & 0x00FFFFFFu) | (value & 0xFF000000u);
+          break;
+        case GlassWrite::kMask:
+          value &= 0xFFu;
           break;
       }
       out[size_t(i)] = value;
-      old[size_t(i)] = own;
+      old[size_t(i)] = kept;
     }
     if (run.blend_through_selection &&
         !blend_row_in_selection(p, int16_t(y), r.left, int16_t(w), out.data(), old.data(),
@@ -235,8 +285,13 @@ bool run_engine(const GlassRun& run, const GlassDistortionSettings& s, const flo
       uint32_t* row = run.preview->data() + size_t(y - r.top) * size_t(w);
       for (int32_t i = 0; i < w; ++i)
         row[i] = run.write == GlassWrite::kTransparency ? (out[size_t(i)] >> 24) * 0x010101u
+                 : run.write == GlassWrite::kMask       ? (out[size_t(i)] & 0xFFu) * 0x010101u
                                                         : out[size_t(i)] & 0x00FFFFFFu;
-    } else if (!WritePictureRow(plane, y, r.left, w, out.data())) {
+    } else if (run.write == GlassWrite::kMask
+                   ? !WriteByteRowFromChannel(run.channel_plane, int16_t(y - run.channel_v),
+                                              int16_t(r.left - run.channel_h), int16_t(w),
+                                              out.data(), 0, false)
+                   : !WritePictureRow(plane, y, r.left, w, out.data())) {
       return false;
     }
     if (cancelled(run, float(y - r.top + 1) / float(h))) return false;
@@ -249,8 +304,8 @@ bool run_engine(const GlassRun& run, const GlassDistortionSettings& s, const flo
 
 using namespace glass_detail;
 
-bool glass_source_has_map(int16_t source) {
-  return has_map(source);
+int16_t glass_corrected_source(canvas* document, int16_t source) {
+  return surface_corrected_source(document, source);
 }
 
 GlassDistortionSettings& glass_distortion_settings() {
@@ -271,12 +326,16 @@ bool build_displacement_map_row(picture* p, int32_t y, int32_t x, int32_t count,
                                 bool inverse, int16_t* out) {
   if (count <= 0) return count == 0;
   std::vector<int16_t> row(size_t(count) + 1);
-  // Both sources read as 255 - value when inverted: the paper's 255 - grain
-  // becomes the grain itself, the luminance 255 - luminance.
+  // Every source reads as 255 - value when inverted: the paper's 255 - grain
+  // becomes the grain itself. The clone difference is the surface's sum of
+  // three channel differences, here their mean.
   if (!has_map(source) || !surface_height_row(p, y, x, count, source, row.data(), false))
     return false;
-  for (int32_t i = 0; i < count; ++i)
-    out[i] = inverse ? int16_t(255 - row[size_t(i)]) : row[size_t(i)];
+  const int16_t divisor = source == kSurfaceFromCloneDifference ? 3 : 1;
+  for (int32_t i = 0; i < count; ++i) {
+    const auto v = int16_t(row[size_t(i)] / divisor);
+    out[i] = inverse ? int16_t(255 - v) : v;
+  }
   return true;
 }
 

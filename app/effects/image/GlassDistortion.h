@@ -2,13 +2,15 @@
 // displacement read from a map, as if the picture were seen through
 // textured glass.
 //
-// The map (0..255 a pixel) comes from a source ("using"): 1 the paper grain
-// (255 - grain; inverted, the grain), 3 the picture's luminance (inverted,
-// 255 - luminance). Both are the surface texture's height rows
-// (surface_height_row), so the two effects read their sources alike. The
-// other sources (2 texture difference, 4 clone-source luminance, 5 none,
-// 6 and on mask channels) give no map: the run answers 0 and changes
-// nothing.
+// The map (0..255 a pixel) comes from a source ("using"), read as the
+// surface texture reads its heights (surface_height_row): 1 the paper grain
+// (255 - grain; inverted, the grain), 2 the mean difference of the three
+// channels from the clone source, 3 the picture's luminance, 4 the clone
+// source's luminance, 6 and on mask channel using - 5 (each inverted as
+// 255 - value). 5 names no source and a channel the document lacks gives
+// no map: the run answers 0 and changes nothing; glass_corrected_source
+// makes the paper of them, and of the clone sources without a clone
+// source, as the dialog shows them.
 //
 // The soft engine keeps the map times 64 over the rectangle widened by
 // glass_soften_margin and softens it with the surface texture's box passes;
@@ -25,11 +27,13 @@
 // Positions outside the picture take its nearest edge, or wrap when the
 // picture wraps.
 //
-// Results: kGlassColour writes the colour bytes and keeps bits 24-31 (the
-// canvas's mask, a layer whose transparency is kept); kGlassWholePixel
-// writes all four bytes (a layer); kGlassTransparency only bits 24-31. Rows
-// are blended through the selection when asked. The whole source picture is
-// read into memory first, so a displaced sample never reads a row already
+// Results: kColour writes the colour bytes and keeps bits 24-31 (the
+// canvas's mask, a layer whose transparency is locked); kWholePixel writes
+// all four bytes (a layer); kTransparency only bits 24-31; kMask a mask
+// channel's bytes, displaced from the mask itself. With "behind" a layer's
+// samples come from the canvas under it instead. Rows are blended through
+// the selection when asked. The target (and the canvas behind) are read
+// into memory first, so a displaced sample never reads a row already
 // written.
 //
 // Main thread only; the settings are process-wide
@@ -41,21 +45,20 @@
 
 #include "rip/GeometryTypes.h"
 
+class canvas;
 class picture;
+struct TilePicture;
 
 namespace fximage {
-
-// The map sources ("using") the engine reads.
-inline constexpr int16_t kGlassFromPaper = 1;
-inline constexpr int16_t kGlassFromLuminance = 3;
 
 // Displacement types ("map").
 inline constexpr int16_t kGlassAlongGradient = 1;
 inline constexpr int16_t kGlassAlongDirection = 2;
 inline constexpr int16_t kGlassByAngle = 3;
 
-// Whether a source ("using") gives a map.
-bool glass_source_has_map(int16_t source);
+// `source` as a run takes it: the paper for 5, a channel the document does
+// not have, and the clone sources without a clone source.
+int16_t glass_corrected_source(canvas* document, int16_t source);
 
 struct GlassDistortionSettings {
   float scale = 1.0f;
@@ -71,7 +74,11 @@ struct GlassDistortionSettings {
 };
 GlassDistortionSettings& glass_distortion_settings();
 
-enum class GlassWrite : uint8_t { kColour, kWholePixel, kTransparency };
+enum class GlassWrite : uint8_t { kColour, kWholePixel, kTransparency, kMask };
+
+// The parts of a run its progress names: building (and softening and
+// measuring) the map, then moving the pixels.
+enum class GlassStage : uint8_t { kMap, kDisplace };
 
 struct GlassRun {
   picture* target = nullptr;
@@ -81,8 +88,18 @@ struct GlassRun {
   // Without it the rows go here (rect's rows, 0x00RRGGBB; a transparency
   // target shows its bits 24-31 as grey) and the target is not written.
   std::vector<uint32_t>* preview = nullptr;
+  // kMask: the mask's plane, target pixel (x, y) at (x - channel_h,
+  // y - channel_v) in it.
+  TilePicture* channel_plane = nullptr;
+  int32_t channel_h = 0, channel_v = 0;
+  // "Behind": the samples come from this picture, target pixel (x, y) at
+  // (x + sample_h, y + sample_v) in it.
+  picture* sample_from = nullptr;
+  int32_t sample_h = 0, sample_v = 0;
   // Answers true when the user cancelled; called with 0..1 of the run.
   bool (*progress)(float fraction) = nullptr;
+  // Called as each stage begins.
+  void (*stage)(GlassStage stage) = nullptr;
 };
 
 // 2r for r = floor(soften) < 3, else r + 2 trunc(0.71 r).

@@ -7,18 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "app/document/layers/LayerSwitches.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/effects/classic/EffectFrame.h"
 #include "app/effects/image/GlassDistortion.h"
 #include "app/effects/image/GlassDistortionDialog.h"
 #include "app/effects/image/StylisePasses.h"
+#include "app/effects/image/SurfaceTexture.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommandList.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/scriptcore/ScriptTextReaders.h"
+#include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "platform/os/endian.h"
 
 namespace fximage {
@@ -207,12 +212,71 @@ bool progress(float fraction) {
   return update_progress_clamped(int32_t(fraction * 65536.0f), true);
 }
 
+// Each stage shows its own message: a level of its own, in place of the
+// stage before.
+void stage(GlassStage stage) {
+  end_progress();
+  begin_progress(stage == GlassStage::kMap ? localized_string_or(1, 94, "Measuring the surface")
+                                           : localized_string_or(1, 177, "Distorting"));
+}
+
 void record() {
   const std::vector<uint8_t> r = glass_distortion_record();
   WriteScriptField(r.data(), int32_t(r.size()), kSwapRaw);
 }
 
+// The run over the target's kind: a mask's bytes, a layer's transparency,
+// a layer's colour when its transparency is locked (or every mask byte is
+// kept), a layer's whole pixels, or the canvas's colour. *grows: the
+// result reaches past the layer's content.
+GlassRun run_for_target(const bw::effectsclassic::EffectTarget& t, const GlassDistortionSettings& s,
+                        bool* grows) {
+  using bw::effectsclassic::ChannelMode;
+  const bool locked = t.as_layer != nullptr && t.mode == ChannelMode::kColour &&
+                      (layer_switches().preserve_transparency != 0 || keep_mask_byte_flag());
+  GlassRun run;
+  run.target = t.target;
+  run.rect = t.rect;
+  run.blend_through_selection = !t.whole && t.mode != ChannelMode::kChannel;
+  run.write = t.mode == ChannelMode::kChannel        ? GlassWrite::kMask
+              : t.mode == ChannelMode::kTransparency ? GlassWrite::kTransparency
+              : t.as_layer != nullptr && !locked     ? GlassWrite::kWholePixel
+                                                     : GlassWrite::kColour;
+  if (run.write == GlassWrite::kMask) {
+    run.channel_plane = t.channel_plane;
+    run.channel_h = t.channel_h;
+    run.channel_v = t.channel_v;
+  }
+  if (s.behind != 0 && t.as_layer != nullptr && run.write != GlassWrite::kMask) {
+    run.sample_from = t.document;
+    run.sample_h = t.as_layer->origin_h;
+    run.sample_v = t.as_layer->origin_v;
+  }
+  *grows = run.write == GlassWrite::kTransparency || locked;
+  return run;
+}
+
 }  // namespace glass_command_detail
+
+bool glass_distortion_preview(const bw::effectsclassic::EffectTarget& t, const QDRect& square,
+                              EffectPreview* out) {
+  GlassDistortionSettings& s = glass_distortion_settings();
+  bool grows = false;
+  GlassRun run = glass_command_detail::run_for_target(t, s, &grows);
+  run.rect = square;
+  run.preview = &out->pixels;
+  float used = 0.0f;
+  const bool done = s.soften >= 1 ? glass_distortion_soft(run, s, nullptr, &used)
+                                  : glass_distortion_plain(run, s, nullptr, &used);
+  if (!done) {
+    *out = {};
+    return false;
+  }
+  out->width = square.right - square.left;
+  out->height = square.bottom - square.top;
+  s.normalize = used;
+  return true;
+}
 
 std::vector<uint8_t> glass_distortion_record() {
   return glass_command_detail::record_of(glass_distortion_settings());
@@ -233,33 +297,21 @@ Status run_glass_distortion() {
   if (!bw::effectsclassic::resolve_effect_target(false, &t, &status))
     return status.ok() ? Status::from_code(kVXErrUserCancelled) : status;
   GlassDistortionSettings& s = glass_distortion_settings();
-  if (t.mode == ChannelMode::kChannel)
-    return Status::from_code(kVXErrNotSupported, "glass distortion of a mask channel");
-  if (!glass_source_has_map(s.source))
+  // 5 and a channel the document lacks give no map (a played record may
+  // name them): the run does not take place.
+  if (s.source != glass_corrected_source(t.document, s.source) &&
+      s.source != kSurfaceFromCloneDifference && s.source != kSurfaceFromCloneLuminance)
     return Status::from_code(kVXErrNotSupported, "this map source is not available");
-  if (s.behind != 0 && t.as_layer != nullptr)
-    return Status::from_code(kVXErrNotSupported, "sampling the canvas behind a layer");
-  GlassRun run;
-  run.target = t.target;
-  run.blend_through_selection = !t.whole;
-  run.write = t.mode == ChannelMode::kTransparency ? GlassWrite::kTransparency
-              : t.as_layer != nullptr              ? GlassWrite::kWholePixel
-                                                   : GlassWrite::kColour;
-  if (run.write == GlassWrite::kTransparency && t.whole) {
-    // Displaced pixels land beyond the layer's content.
-    const QDRect grown{int16_t(std::max<int32_t>(t.rect.top - kGrowBy, 0)),
-                       int16_t(std::max<int32_t>(t.rect.left - kGrowBy, 0)),
-                       int16_t(std::min<int32_t>(t.rect.bottom + kGrowBy, t.target->height)),
-                       int16_t(std::min<int32_t>(t.rect.right + kGrowBy, t.target->width))};
-    t.canvas_rect = QDRect{int16_t(t.canvas_rect.top + grown.top - t.rect.top),
-                           int16_t(t.canvas_rect.left + grown.left - t.rect.left),
-                           int16_t(t.canvas_rect.bottom + grown.bottom - t.rect.bottom),
-                           int16_t(t.canvas_rect.right + grown.right - t.rect.right)};
-    t.rect = grown;
-  }
+  s.source = glass_corrected_source(t.document, s.source);
+  bool grows = false;
+  GlassRun run = run_for_target(t, s, &grows);
+  // Displaced pixels land beyond the layer's content: without a selection
+  // the effect, and the layer's bounds, reach 50 pixels further.
+  if (grows && t.whole) grow_layer_target(&t, kGrowBy);
   run.rect = t.rect;
   run.progress = &progress;
-  begin_progress(std::string("Glass distortion"));
+  run.stage = &stage;
+  begin_progress(localized_string_or(1, 94, "Measuring the surface"));
   Status done = run_recorded_pass(
       t, kUndoGlassDistortion,
       [&] {
@@ -269,6 +321,8 @@ Status run_glass_distortion() {
       },
       &record);
   end_progress();
+  // The layer's bounds follow what the displacement left in it.
+  if (done.ok() && grows) update_layer_bounds(t.as_layer, false);
   return done;
 }
 

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/effects/classic/EffectFrame.h"
+#include "app/effects/classic/HlsShift.h"
 #include "app/effects/image/GlassDistortion.h"
 #include "app/effects/image/GlassDistortionCommand.h"
 #include "app/effects/image/StylisePasses.h"
+#include "app/services/CursorManager.h"
+#include "app/services/EffectPreview.h"
+#include "platform/display/dialog_window.h"
 #include "platform/toolbox/modal_dialog.h"
 
 namespace fximage {
@@ -16,17 +22,26 @@ namespace bp = bw::platform;
 using Kind = bp::DialogItemKind;
 
 constexpr int16_t kStrengthItem = 3, kSamplesItem = 4, kDirectionItem = 5, kUsingItem = 8,
-                  kSoftenItem = 9, kInverseItem = 10, kMapItem = 12, kQualityItem = 14;
+                  kSoftenItem = 9, kInverseItem = 10, kMapItem = 12, kQualityItem = 14,
+                  kPreviewItem = 15;
 constexpr float kTwoPi = 6.2831855f;
+constexpr int32_t kPreviewSide = 128;
+constexpr bp::RegionRect kPreviewBounds{300, 16, 300 + kPreviewSide, 16 + kPreviewSide};
 
-// In "using" order; the sources without a map stay dimmed.
+// In "using" order; the mask channels follow a separator (5).
 constexpr const char* kSources[] = {"Paper Grain", "Texture Difference", "Image Luminance",
                                     "Original Luminance"};
 constexpr const char* kMaps[] = {"Refraction", "Vector Displacement", "Angle Displacement"};
 constexpr const char* kQualities[] = {"Good", "Better"};
 
 struct DialogState {
+  bw::effectsclassic::EffectTarget target;
   float strength = 0, samples = 1, direction = 0, soften = 0;
+  // The preview and what it shows; remade when a setting changes.
+  EffectPreview shown;
+  bool stale = true;
+  int32_t pan_h = 0, pan_v = 0;
+  bp::DialogCanvas preview_canvas{};
 };
 
 ValueField* dialog_fields(DialogState& d) {
@@ -60,7 +75,8 @@ void sync_items(bp::ModalDialog& dialog, DialogState& d) {
   fields_from_settings(d);
   show_value_fields(dialog, dialog_fields(d), kFieldCount);
   dialog.Find(kInverseItem)->checked = s.inverse != 0;
-  dialog.FindChoice(kUsingItem)->chosen = std::clamp<int32_t>(s.source, 1, 4) - 1;
+  bp::DialogChoice* c = dialog.FindChoice(kUsingItem);
+  c->chosen = std::clamp<int32_t>(s.source - 1, 0, int32_t(c->texts.size()) - 1);
   dialog.FindChoice(kMapItem)->chosen = std::clamp<int32_t>(s.map, 1, 3) - 1;
   dialog.FindChoice(kQualityItem)->chosen = std::clamp<int32_t>(s.quality, 1, 2) - 1;
 }
@@ -78,8 +94,53 @@ void dialog_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
     s.quality = int16_t(chosen(kQualityItem) + 1);
   } else if (item == kInverseItem) {
     s.inverse = dialog.Find(kInverseItem)->checked ? 1 : 0;
+  } else if (item == kPreviewItem) {
+    // A press in the preview moves the part of the target it shows; the
+    // new part is distorted on release. Escape puts it back.
+    SetCursorById(kPreviewDragCursorId, false, nullptr);
+    bp::track_dialog_pan(dialog, &d->pan_h, &d->pan_v, [&] {
+      unprocessed_preview(
+          d->target, preview_square(d->target.rect, kPreviewSide, &d->pan_h, &d->pan_v), &d->shown);
+      if (d->preview_canvas.surface != nullptr)
+        bp::redraw_dialog_item(dialog, kPreviewItem, d->preview_canvas);
+    });
+    SetCursorById(kArrowCursorId, false, nullptr);
   }
   sync_items(dialog, *d);
+  d->stale = true;
+}
+
+void remake_preview(DialogState& d) {
+  d.shown = {};
+  glass_distortion_preview(
+      d.target, preview_square(d.target.rect, kPreviewSide, &d.pan_h, &d.pan_v), &d.shown);
+  d.stale = false;
+}
+
+void draw_item(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& canvas) {
+  auto* d = static_cast<DialogState*>(data);
+  if (d == nullptr || item != kPreviewItem) return;
+  d->preview_canvas = canvas;
+  if (d->stale) remake_preview(*d);
+  draw_preview_pixels(canvas, kPreviewBounds, d->shown);
+}
+
+// The sources, a separator and the document's mask channels; the clone
+// sources only while there is a clone source.
+bp::DialogChoice using_choice(canvas* document) {
+  bp::DialogChoice c{kUsingItem, {}, {}, 0};
+  const bool clone = bw::effectsclassic::clone_source_available();
+  for (const char* name : kSources) c.texts.emplace_back(name);
+  c.enabled = {true, clone, true, clone};
+  c.texts.emplace_back("-");
+  c.enabled.push_back(false);
+  for (int32_t n = 1; document != nullptr; ++n) {
+    channel_entry* entry = get_channel_by_index(document, n, false);
+    if (entry == nullptr) break;
+    c.texts.push_back(entry->name.ToStdString());
+    c.enabled.push_back(true);
+  }
+  return c;
 }
 
 void add_choice(bp::ModalDialog& dialog, int16_t item, const char* const* texts, size_t count) {
@@ -91,12 +152,13 @@ void add_choice(bp::ModalDialog& dialog, int16_t item, const char* const* texts,
   dialog.choices.push_back(c);
 }
 
-bool run_dialog() {
+bool run_dialog(const bw::effectsclassic::EffectTarget& t) {
   GlassDistortionSettings& s = glass_distortion_settings();
   const GlassDistortionSettings before = s;
-  // A source that gives no map here is shown, and runs, as the paper.
-  if (!glass_source_has_map(s.source)) s.source = kGlassFromPaper;
+  // A source the document cannot give is shown, and runs, as the paper.
+  s.source = glass_corrected_source(t.document, s.source);
   DialogState d;
+  d.target = t;
   bp::ModalDialog dialog;
   dialog.resource_id = 90;
   dialog.title = "Glass Distortion";
@@ -104,8 +166,11 @@ bool run_dialog() {
                   {7, Kind::kStaticText, "Using:"}, {kInverseItem, Kind::kCheckBox, "Inverted"},
                   {11, Kind::kStaticText, "Map:"},  {13, Kind::kStaticText, "Quality:"}};
   add_value_fields(dialog, dialog_fields(d), kFieldCount, 16);
-  add_choice(dialog, kUsingItem, kSources, std::size(kSources));
-  dialog.choices.back().enabled = {true, false, true, false};
+  bp::DialogItem preview = bp::make_dialog_item(kPreviewItem, Kind::kUserItem);
+  preview.bounds = kPreviewBounds;
+  preview.draw = &draw_item;
+  dialog.items.push_back(preview);
+  dialog.choices.push_back(using_choice(t.document));
   add_choice(dialog, kMapItem, kMaps, std::size(kMaps));
   add_choice(dialog, kQualityItem, kQualities, std::size(kQualities));
   sync_items(dialog, d);
@@ -116,9 +181,9 @@ bool run_dialog() {
     return false;
   }
   if (read_value_fields(dialog, dialog_fields(d), kFieldCount)) settings_from_fields(d);
-  // Without a preview to measure it, the run measures the map's strength
-  // over the target itself.
-  s.normalize = 0.0f;
+  // The run moves the pixels as the preview showed: with the map strength
+  // the preview of the settings as they are now measured.
+  if (d.stale) remake_preview(d);
   return true;
 }
 
@@ -133,7 +198,7 @@ Status glass_distortion_command(bool interactive) {
   Status status;
   if (!bw::effectsclassic::resolve_effect_target(interactive, &t, &status))
     return status.ok() ? Status::from_code(kVXErrUserCancelled) : status;
-  if (interactive && !glass_dialog_detail::run_dialog())
+  if (interactive && !glass_dialog_detail::run_dialog(t))
     return Status::from_code(kVXErrUserCancelled);
   return run_glass_distortion();
 }

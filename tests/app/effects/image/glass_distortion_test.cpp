@@ -1,9 +1,11 @@
 // Glass Distortion: the dialog's strength scale, Cancel and OK, the displacement factor's square
 // law, flat maps (no displacement along the gradient, a uniform shift along a direction, the
 // samples averaged along it) through both engines, sources without a map,
-// and the script command: the short line's defaults, the older record
-// lengths, a replay that is one undo step and one record, and a run that
-// cannot take place recording nothing.
+// the target kinds (a mask channel displaced from its own bytes, a layer
+// seeing the canvas behind it, a layer with locked transparency), the
+// preview, and the script command: the short line's defaults, the older
+// record lengths, a replay that is one undo step and one record, and a run
+// that cannot take place recording nothing.
 #include "app/effects/image/GlassDistortion.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "app/document/layers/LayerSwitches.h"
+#include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/selection_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/effects/image/GlassDistortionCommand.h"
 #include "app/effects/image/GlassDistortionDialog.h"
+#include "app/effects/image/StylisePasses.h"
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
@@ -112,7 +120,7 @@ TEST(GlassDistortionEngine, SourcesWithoutAMapAndEmptyRectanglesChangeNothing) {
   GlassRun run;
   run.target = doc;
   run.rect = QDRect{0, 0, 4, 6};
-  for (int16_t source : {2, 4, 5, 6}) {
+  for (int16_t source : {5, 6}) {  // no source; a channel the picture lacks
     GlassDistortionSettings s;
     s.source = source;
     EXPECT_FALSE(glass_distortion_soft(run, s, nullptr, nullptr)) << source;
@@ -166,6 +174,137 @@ class GlassDistortionCommand : public ::testing::Test {
   EditArea view_;
   record_stream* stream_ = nullptr;
 };
+
+// One column to the right along a flat map: every target kind reads its
+// own values there, one column on.
+void ShiftOneColumn() {
+  GlassDistortionSettings& s = glass_distortion_settings();
+  s.source = 3;
+  s.map = 2;
+  s.nsamples = 1;
+  s.quality = 1;
+  s.soften = 0;
+  s.normalize = 0.0f;
+}
+
+TEST_F(GlassDistortionCommand, AMaskChannelMovesItsOwnBytes) {
+  canvas* stripes = Stripes(16, 20);
+  for (int32_t y = 0; y < 16; ++y) {
+    std::vector<uint32_t> row(20);
+    ReadPictureRow(colour_plane_of(stripes), y, 0, 20, row.data());
+    WritePictureRow(colour_plane_of(doc_), y, 0, 20, row.data());
+  }
+  release_picture(stripes);
+  ASSERT_NE(seltest::select_channel_kind(doc_, kChannelMask), nullptr);
+  TilePicture* mask = current_channel_plane(doc_);
+  std::vector<uint8_t> bytes(20);
+  for (int32_t x = 0; x < 20; ++x) bytes[size_t(x)] = uint8_t(x * 12);
+  for (int32_t y = 0; y < 16; ++y)
+    ASSERT_TRUE(PutPictureRowBytes(mask, int16_t(y), 0, 20, bytes.data()));
+  const std::vector<uint32_t> pixels = bwtest::PicturePixels(doc_);
+  ShiftOneColumn();
+  ASSERT_TRUE(run_glass_distortion().ok());
+  EXPECT_EQ(bwtest::PicturePixels(doc_), pixels);
+  std::vector<uint8_t> after(20);
+  ASSERT_TRUE(GetPictureRowBytes(mask, 7, 0, 20, after.data(), false));
+  for (int32_t x = 0; x < 20; ++x)
+    EXPECT_EQ(after[size_t(x)], bytes[size_t(std::min(x + 1, 19))]) << x;
+  EXPECT_EQ(Records().size(), 1u);
+}
+
+// A layer of one flat colour: behind, it shows the canvas beneath moved
+// (its transparency kept); with its transparency locked, its own colour
+// moves and its transparency stays.
+TEST_F(GlassDistortionCommand, ALayerSeesTheCanvasBehindOrKeepsItsLockedTransparency) {
+  const QDRect bounds{2, 3, 12, 15};
+  layer* l = new_layer_for_rect(doc_, bounds, kTransparentFill);
+  ASSERT_NE(l, nullptr);
+  l->bounds = bounds;
+  append_child(doc_, l);
+  doc_->current_floater = l;
+  const QDRect content{int16_t(l->content_v), int16_t(l->content_h), int16_t(l->content_v + 10),
+                       int16_t(l->content_h + 12)};
+  const auto layer_row = [l](int32_t y) {
+    std::vector<uint32_t> row(size_t(l->width));
+    ReadPictureRow(colour_plane_of(l), y, 0, l->width, row.data());
+    return row;
+  };
+  struct Case {
+    const char* name;
+    bool behind, locked;
+  };
+  for (const Case& c : {Case{"behind", true, false}, Case{"locked", false, true}}) {
+    fill_layer_rect(l, QDRect{0, 0, l->height, l->width}, kTransparentFill, true, false);
+    fill_layer_rect(l, content, 0x40336699u, true, false);
+    const int32_t y = content.top + 4;
+    const std::vector<uint32_t> before = layer_row(y);
+    std::vector<uint32_t> canvas_row(20);
+    ReadPictureRow(colour_plane_of(doc_), y + l->origin_v, 0, 20, canvas_row.data());
+    ShiftOneColumn();
+    // The layer's luminance (92) as the strength: the 50 pixels a locked
+    // layer grows by would dilute a measured one.
+    glass_distortion_settings().normalize = 92.0f;
+    glass_distortion_settings().behind = c.behind ? 1 : 0;
+    layer_switches().preserve_transparency = c.locked ? 1 : 0;
+    ASSERT_TRUE(run_glass_distortion().ok()) << c.name;
+    const std::vector<uint32_t> after = layer_row(y);
+    for (int32_t x = content.left; x < content.right - 1; ++x) {
+      const uint32_t colour =
+          c.behind ? canvas_row[size_t(x + l->origin_h + 1)] : before[size_t(x + 1)];
+      EXPECT_EQ(after[size_t(x)], (before[size_t(x)] & 0xFF000000u) | (colour & 0x00FFFFFFu))
+          << c.name << " at " << x;
+    }
+  }
+  reset_layer_switches_for_tests();
+  doc_->current_floater = nullptr;
+  unlink_floater(l);
+  release_cruiser(l);
+}
+
+// A layer's transparency as the target: the effect reaches past the
+// layer's content, and the bounds follow what it moved there. The inverted
+// map is strongest (3 columns) outside the content, 2 columns inside.
+TEST_F(GlassDistortionCommand, ATransparencyTargetGrowsTheLayerToItsResult) {
+  const QDRect bounds{5, 5, 15, 15};
+  layer* l = new_layer_for_rect(doc_, bounds, kTransparentFill);
+  ASSERT_NE(l, nullptr);
+  l->bounds = bounds;
+  append_child(doc_, l);
+  doc_->current_floater = l;
+  fill_layer_rect(l,
+                  QDRect{int16_t(l->content_v), int16_t(l->content_h), int16_t(l->content_v + 10),
+                         int16_t(l->content_h + 10)},
+                  0x00336699u, true, false);
+  ASSERT_NE(seltest::select_channel_kind(doc_, kChannelLayerBound), nullptr);
+  ShiftOneColumn();
+  glass_distortion_settings().inverse = 1;
+  glass_distortion_settings().normalize = 92.0f;
+  ASSERT_TRUE(run_glass_distortion().ok());
+  EXPECT_EQ(l->bounds.top, 5);
+  EXPECT_EQ(l->bounds.bottom, 15);
+  EXPECT_EQ(l->bounds.left, 2);
+  EXPECT_EQ(l->bounds.right, 13);
+  select_channel(doc_, get_channel_entry_at(doc_, 0));
+  doc_->current_floater = nullptr;
+  unlink_floater(l);
+  release_cruiser(l);
+}
+
+TEST_F(GlassDistortionCommand, ThePreviewLeavesTheTargetAndKeepsItsStrength) {
+  bw::effectsclassic::EffectTarget t;
+  Status status;
+  ASSERT_TRUE(bw::effectsclassic::resolve_effect_target(false, &t, &status));
+  const std::vector<uint32_t> pixels = bwtest::PicturePixels(doc_);
+  glass_distortion_settings().source = 3;
+  glass_distortion_settings().normalize = 0.0f;
+  EffectPreview preview;
+  ASSERT_TRUE(glass_distortion_preview(t, QDRect{2, 3, 10, 13}, &preview));
+  EXPECT_EQ(bwtest::PicturePixels(doc_), pixels);
+  EXPECT_EQ(preview.width, 10);
+  EXPECT_EQ(preview.height, 8);
+  EXPECT_EQ(preview.pixels.size(), 80u);
+  EXPECT_GT(glass_distortion_settings().normalize, 0.0f);
+}
 
 TEST_F(GlassDistortionCommand, LinesReadPrintAndReadBack) {
   ASSERT_NE(Decl(), nullptr);
