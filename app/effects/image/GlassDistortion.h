@@ -51,6 +51,10 @@ struct TilePicture;
 
 namespace fximage {
 
+// Two of the map sources ("using") by name.
+inline constexpr int16_t kGlassFromPaper = 1;
+inline constexpr int16_t kGlassFromLuminance = 3;
+
 // Displacement types ("map").
 inline constexpr int16_t kGlassAlongGradient = 1;
 inline constexpr int16_t kGlassAlongDirection = 2;
