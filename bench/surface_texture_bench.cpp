@@ -77,7 +77,8 @@ BENCHMARK(BM_SurfaceTexture)
     ->Args({4000, 3000, 1, 1})
     ->Args({400, 300, 1, 1})
     ->Args({400, 300, 8, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The dialog's preview: 256 x 256 of a large canvas, softened, the picture
 // left alone.
@@ -101,7 +102,11 @@ void BM_SurfaceTexturePreview(benchmark::State& state) {
   release_picture(c);
   fximage::reset_surface_texture_for_tests();
 }
-BENCHMARK(BM_SurfaceTexturePreview)->ArgNames({"side"})->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfaceTexturePreview)
+    ->ArgNames({"side"})
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The light set's shading of one colour by one normal, the shading pass's
 // inner call.

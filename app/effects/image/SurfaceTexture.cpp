@@ -37,9 +37,10 @@ State& state() {
 
 constexpr float kFlatMean = 1e-10f;
 constexpr int32_t kStoredScale = 64;
-// Below this many columns a row is shaded by one thread: a team costs more
-// than it saves.
-constexpr int32_t kColumnsPerThread = 256;
+// The shading's band of rows, and the least work for a team: below it one
+// thread shades the band, a team costing more than it saves.
+constexpr int32_t kShadeBandRows = 64;
+constexpr int64_t kShadePixelsPerThread = 16384;
 
 int16_t clamp16(int32_t v) {
   return int16_t(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(),
@@ -186,12 +187,9 @@ float measure_and_shade(picture* p, const QDRect& rect, int16_t amount, const fl
                         const SurfaceRunOptions& options, Heights&& heights) {
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
   std::vector<int16_t> cur, prev;
-  std::vector<uint32_t> colour, old;
   try {
     cur.resize(size_t(w) + 1);
     prev.resize(size_t(w) + 1);
-    colour.resize(size_t(w));
-    if (options.blend_through_selection) old.resize(size_t(w));
     if (options.preview != nullptr) {
       options.preview->width = w;
       options.preview->height = h;
@@ -222,26 +220,57 @@ float measure_and_shade(picture* p, const QDRect& rect, int16_t amount, const fl
   state().slope_scale = scale;
   const Renderer::CEmap& lights = surface_light_set();
   TilePicture* plane = colour_plane_of(p);
-  if (!heights(rect.top - 1, prev.data())) return 0.0f;
-  for (int32_t y = rect.top; y < rect.bottom; ++y) {
-    if (!heights(y, cur.data())) return 0.0f;
-    if (!ReadPictureRow(plane, y, rect.left, w, colour.data())) return 0.0f;
-    if (options.blend_through_selection) old = colour;
-    shade_surface_row(lights, cur.data(), prev.data(), colour.data(), scale, w);
-    if (options.blend_through_selection &&
-        !blend_row_in_selection(p, int16_t(y), rect.left, int16_t(w), colour.data(), old.data(),
-                                false))
-      return 0.0f;
-    if (options.preview != nullptr) {
-      uint32_t* row = options.preview->pixels.data() + size_t(y - rect.top) * size_t(w);
-      for (int32_t i = 0; i < w; ++i) row[i] = colour[size_t(i)] & 0x00FFFFFFu;
-    } else if (!WritePictureRow(plane, y, rect.left, w, colour.data())) {
-      return 0.0f;
+  // A band of rows at a time: its heights and colours read in order, its
+  // rows shaded by a team (each reads only its own band rows), then written
+  // in order. Row 0 of the heights is the row above the band.
+  const int32_t band = std::min(kShadeBandRows, h);
+  const size_t stride = size_t(w) + 1;
+  std::vector<int16_t> heights_band;
+  std::vector<uint32_t> colours, kept;
+  try {
+    heights_band.resize(stride * size_t(band + 1));
+    colours.resize(size_t(w) * size_t(band));
+    if (options.blend_through_selection) kept.resize(colours.size());
+  } catch (const std::bad_alloc&) {
+    show_alert(kAlertOutOfMemory);
+    return 0.0f;
+  }
+  if (!heights(rect.top - 1, heights_band.data())) return 0.0f;
+  for (int32_t y0 = rect.top; y0 < rect.bottom; y0 += band) {
+    const int32_t n = std::min(band, rect.bottom - y0);
+    for (int32_t i = 0; i < n; ++i) {
+      if (!heights(y0 + i, heights_band.data() + stride * size_t(i + 1))) return 0.0f;
+      if (!ReadPictureRow(plane, y0 + i, rect.left, w, colours.data() + size_t(w) * size_t(i)))
+        return 0.0f;
     }
-    std::swap(cur, prev);
-    if (progress_cancelled(progress,
-                           progress_base + share * (1.0f + float(y - rect.top) / float(h))))
-      return 0.0f;
+    if (options.blend_through_selection) kept = colours;
+    const int team =
+        omp_in_parallel() || int64_t(n) * w < kShadePixelsPerThread
+            ? 1
+            : std::clamp(std::min<int>(omp_get_max_threads(), n), 1, bw::platform::kMaxTeamThreads);
+#pragma omp parallel for schedule(static) num_threads(team)
+    for (int32_t i = 0; i < n; ++i)
+      shade_surface_row(lights, heights_band.data() + stride * size_t(i + 1),
+                        heights_band.data() + stride * size_t(i),
+                        colours.data() + size_t(w) * size_t(i), scale, w);
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t y = y0 + i;
+      uint32_t* row = colours.data() + size_t(w) * size_t(i);
+      if (options.blend_through_selection &&
+          !blend_row_in_selection(p, int16_t(y), rect.left, int16_t(w), row,
+                                  kept.data() + size_t(w) * size_t(i), false))
+        return 0.0f;
+      if (options.preview != nullptr) {
+        uint32_t* out = options.preview->pixels.data() + size_t(y - rect.top) * size_t(w);
+        for (int32_t x = 0; x < w; ++x) out[x] = row[x] & 0x00FFFFFFu;
+      } else if (!WritePictureRow(plane, y, rect.left, w, row)) {
+        return 0.0f;
+      }
+      if (progress_cancelled(progress,
+                             progress_base + share * (1.0f + float(y - rect.top) / float(h))))
+        return 0.0f;
+    }
+    std::copy_n(heights_band.data() + stride * size_t(n), stride, heights_band.data());
   }
   return mean;
 }
@@ -326,13 +355,6 @@ void shade_surface_row(const Renderer::CEmap& lights, const int16_t* h, const in
   uint8_t record[Renderer::kPhotvecentBytes];
   Renderer::make_photvecent(float(s.picture) / 4096.0f, 0.6f, float(s.shine) / 4096.0f * 0.25f,
                             record);
-  // Each pixel reads only its own heights and colour: any team gives the
-  // same row.
-  const int team = omp_in_parallel() || count < kColumnsPerThread
-                       ? 1
-                       : std::clamp(std::min(omp_get_max_threads(), int(count / kColumnsPerThread)),
-                                    1, bw::platform::kMaxTeamThreads);
-#pragma omp parallel for schedule(static) num_threads(team)
   for (int32_t x = 0; x < count; ++x) {
     int16_t normal[2];
     surface_normal(int16_t(h[x + 1] - h[x]), int16_t(p[x] - h[x]), scale, normal);

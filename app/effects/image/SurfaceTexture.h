@@ -152,9 +152,11 @@ struct SurfaceRunOptions {
 // *normaliser is used as the mean gradient; otherwise the measured one is
 // used (a flat field measures 1e-10, so every normal is (0, 0)).
 //
-// The shading pass shares each row's columns among the OpenMP threads; a
-// pixel depends only on its own heights and colour, so the result is the
-// same at any thread count.
+// The shading pass reads 64 rows' heights and colours at a time, shades
+// them with a team of OpenMP threads (a row a thread, nothing shared but
+// the read-only light set) and writes them in order; a pixel depends only on
+// its own heights and colour, so the result is the same at any thread
+// count.
 float apply_surface_texture_softened(picture* p, const QDRect& rect, int16_t amount, int16_t source,
                                      const float* normaliser, int32_t softness, bool inverse,
                                      SurfaceProgressProc progress,
