@@ -18,6 +18,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/model/VlrStore.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/effects/classic/DelegateSpaceBar.h"
 #include "app/effects/dialogs/MosaicLaying.h"
@@ -100,6 +101,34 @@ struct DialogState {
 };
 
 DialogState* g_open = nullptr;
+
+// What "#" and "$" lay over the view while the dialog is up: every tile's
+// shape (dark) and outline (light), each key again takes its set away.
+struct TileGuides {
+  bool shapes = false;
+  bool outlines = false;
+};
+TileGuides g_guides;
+constexpr uint32_t kShapeGuideColour = 0x000000;
+constexpr uint32_t kOutlineGuideColour = 0xFFFFFF;
+
+void draw_polygon(const TilePolygon* p, void* record, PreciseLine line, uint32_t colour) {
+  if (p == nullptr || p->n < 1) return;
+  const TilePoint* v = tile_vertices(p);
+  for (int16_t i = 0; i < p->n; ++i)
+    line(record, DoublePoint{v[i].x / 65536.0, v[i].y / 65536.0},
+         DoublePoint{v[i + 1].x / 65536.0, v[i + 1].y / 65536.0}, colour, 65536);
+}
+
+void draw_guides(canvas* c, void* record, PreciseLine line) {
+  if (g_open == nullptr || c != g_open->doc || (!g_guides.shapes && !g_guides.outlines)) return;
+  ListLinks* head = &c->mosaic_lists[kMosaicTileRing];
+  for (ListLinks* l = head->next; l != head; l = l->next) {
+    const MosaicTile* t = tile_of(l);
+    if (g_guides.shapes) draw_polygon(t->shape, record, line, kShapeGuideColour);
+    if (g_guides.outlines) draw_polygon(t->outline, record, line, kOutlineGuideColour);
+  }
+}
 
 int channel_of(uint32_t c, int shift) {
   return int((c >> shift) & 0xFF);
@@ -671,6 +700,11 @@ bool mosaic_dialog_key(canvas* c, char key) {
       write_mosaic_record(bw::scriptcore::kRecordColorTiles, payload);
       return true;
     }
+    case '#':
+    case '$':
+      (key == '#' ? mdd::g_guides.shapes : mdd::g_guides.outlines) ^= true;
+      mdd::show_tile_selection(c);
+      return true;
     case '%': {
       // Outlines that no longer fit their shapes (made with another grout,
       // or left behind by a scale) are grown again from the shape.
@@ -847,10 +881,14 @@ Status make_mosaic(int16_t h, int16_t v) {
   dialog.item_hit_data = &state;
   dialog.filter = &mdd::dialog_filter;
   mdd::g_open = &state;
+  mdd::g_guides = mdd::TileGuides{};
+  effect_overlay_drawing.connect(&mdd::draw_guides);
   mdd::menus::disable_menus(true);
   delegate.Attach(AsBwrkEditArea(c->edit_area), reinterpret_cast<uintptr_t>(&dialog));
   bw::platform::RunModalDialog(dialog);
   delegate.Attach(nullptr, 0);
+  effect_overlay_drawing.disconnect(&mdd::draw_guides);
+  mdd::g_guides = mdd::TileGuides{};
   mdd::g_open = nullptr;
   // Guard tiles live only while the dialog is up; the option stays.
   if (mosaic_options().respect_edge) remove_edge_tiles(c);
@@ -880,6 +918,7 @@ void register_mosaic() {
 
 void reset_mosaic_dialog_for_tests() {
   mdd::g_state = MosaicDialogState{};
+  mdd::g_guides = mdd::TileGuides{};
   mdd::g_open = nullptr;
 }
 

@@ -3,6 +3,7 @@
 // to the document and its undo.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/document/model/VlrStore.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/ViewOverlays.h"
 #include "app/effects/classic/CanvasSize.h"
 #include "app/effects/classic/DelegateSpaceBar.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
@@ -450,6 +452,58 @@ TEST_F(MosaicDialogTest, WithTheSpaceBarHeldAPressMovesTheViewAndLaysNothing) {
   EXPECT_EQ(fx::space_bar_cursor(kModifierCommand, 2), 2);
   Drag(d, 10, 30, Path(12, 80, 30));
   EXPECT_FALSE(Tiles().empty());
+}
+
+// The guide lines "#" and "$" lay over the view, by colour.
+std::map<uint32_t, int>& guide_lines() {
+  static std::map<uint32_t, int> lines;
+  return lines;
+}
+void count_guide_line(void*, DoublePoint, DoublePoint, uint32_t colour, int32_t) {
+  ++guide_lines()[colour];
+}
+
+TEST_F(MosaicDialogTest, HashAndDollarLayTheShapesAndOutlinesOverTheView) {
+  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum app = OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  ASSERT_GT(app, 0);
+  {
+    MosaicEventDelegate d;
+    mosaic_settings().values[kStyleWidth] = 10 * kPx;
+    Drag(d, 10, 30, Path(12, 80, 30));
+  }
+  const size_t tiles = Tiles().size();
+  ASSERT_GT(tiles, 0u);
+  static canvas* document = nullptr;
+  document = doc_;
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    const auto key = [&](char k) {
+      bp::EventRecord e;
+      e.what = bp::kKeyDownEvent;
+      e.message = uint8_t(k);
+      int16_t item = 0;
+      EXPECT_TRUE(dialog.filter(dialog.item_hit_data, dialog, e, &item));
+      guide_lines().clear();
+      effect_overlay_drawing(document, nullptr, &count_guide_line);
+      return guide_lines();
+    };
+    const std::map<uint32_t, int> shapes = key('#');
+    EXPECT_EQ(shapes.size(), 1u);
+    EXPECT_GT(shapes.count(0x000000u), 0u);
+    const std::map<uint32_t, int> both = key('$');
+    EXPECT_EQ(both.size(), 2u);
+    EXPECT_GT(both.count(0xFFFFFFu), 0u);
+    EXPECT_TRUE(key('#').count(0x000000u) == 0);
+    EXPECT_TRUE(key('$').empty());
+    key('#');  // left on: closing the dialog takes them away
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  ASSERT_TRUE(make_mosaic(-1, -1).ok());
+  guide_lines().clear();
+  effect_overlay_drawing(doc_, nullptr, &count_guide_line);
+  EXPECT_TRUE(guide_lines().empty());
+  EXPECT_EQ(Tiles().size(), tiles);
+  CloseResFile(app);
 }
 
 TEST_F(MosaicDialogTest, RecolourPassesAndTheKeysActOnTiles) {
