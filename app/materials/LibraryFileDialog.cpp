@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/brushes/LooksLibrary.h"
@@ -29,6 +30,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/url.h"
 #include "platform/toolbox/cell_grid.h"
+#include "platform/toolbox/cg/picture_codecs.h"
 #include "platform/toolbox/file_dialog.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
@@ -281,11 +283,32 @@ void read_picture_resource(const TVXResource& r, bp::PictureCell* cell) {
   shrink_to_cell(cell);
 }
 
+// A picture kept as PNG bytes (the lighting presets' thumbnails), over
+// white.
+void read_png_resource(const TVXResource& r, bp::PictureCell* cell) {
+  const auto* bytes = static_cast<const uint8_t*>(r.Data());
+  if (bytes == nullptr) return;
+  const bp::cg::ArgbImage image = bp::cg::DecodePngBytes(bytes, r.Size());
+  if (image.IsEmpty() || image.width > 1024 || image.height > 1024) return;
+  std::vector<uint32_t> pixels(image.pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint32_t p = image.pixels[i], a = p >> 24;
+    uint32_t rgb = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+      rgb |= ((((p >> shift) & 0xFF) * a + 255 * (255 - a) + 127) / 255) << shift;
+    pixels[i] = rgb;
+  }
+  cell->pixels = std::move(pixels);
+  cell->picture_width = image.width;
+  cell->picture_height = image.height;
+  shrink_to_cell(cell);
+}
+
 // Where an item's picture is kept beside it, by the item's type, in the
 // order tried: the papers' icon of the same name, the stored selections'
 // and the scripts' preview of the same id, the looks' picture of the same
 // name (its older picture form when it has none), and the lighting
-// presets' picture of the same name.
+// presets' picture of the same name (PNG, else the older picture form).
 struct ItemPicture {
   uint32_t item_type;
   uint32_t picture_type;
@@ -298,6 +321,7 @@ constexpr ItemPicture kItemPictures[] = {
     {fourcc("RECS"), fourcc("SESP"), false, &read_script_preview},
     {kLookScriptType, kLookPixelsType, true, &read_look_picture},
     {kLookScriptType, kLookPictureType, true, &read_picture_resource},
+    {fourcc("LITE"), fourcc("LITP"), true, &read_png_resource},
     {fourcc("LITE"), fourcc("LITP"), true, &read_picture_resource},
 };
 

@@ -26,6 +26,7 @@
 #include "platform/os/finderinfo.h"
 #include "platform/os/url.h"
 #include "platform/toolbox/cell_grid.h"
+#include "platform/toolbox/cg/picture_codecs.h"
 #include "platform/toolbox/file_dialog.h"
 #include "support/test_env.h"
 
@@ -225,6 +226,11 @@ TEST_F(LibraryFileDialog, PaperSelectionAndScriptCellsShowThePicturesKeptBesideT
         return true;
       },
       nullptr, &lit));
+  // The presets the lighting dialog saves keep PNG thumbnails.
+  bw::platform::cg::ArgbImage lit_image = bw::platform::cg::MakeArgbImage(64, 48);
+  std::fill(lit_image.pixels.begin(), lit_image.pixels.end(), 0xFF1188CCu);
+  std::vector<uint8_t> lit_png;
+  ASSERT_TRUE(bw::platform::cg::EncodePngBytes(lit_image, &lit_png));
   const std::vector<uint8_t> item(16, 1);
   struct Case {
     const char* file;
@@ -247,6 +253,8 @@ TEST_F(LibraryFileDialog, PaperSelectionAndScriptCellsShowThePicturesKeptBesideT
        true, 30, 0x224466},  // 'QZBL': 'BLKS' with 'PIKT'
       {"Lights.lit", 0x515A4C5A, kLibraryKindLighting, 0x4C495445, 0x4C495450, &lit, true, 30,
        0xAA5511},  // 'QZLZ': 'LITE' with 'LITP'
+      {"Lamps.lit", 0x515A4C5A, kLibraryKindLighting, 0x4C495445, 0x4C495450, &lit_png, true, 30,
+       0x1188CC},  // the same with a PNG thumbnail
   };
   for (const Case& c : cases) {
     const fs::path path = root_ / c.file;
