@@ -109,6 +109,35 @@ BENCHMARK(BM_DepthOfField)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The 256 kernels a pass (and every change in the dialog's preview)
+// builds, at the widest radii the sliders allow.
+void BM_DepthOfFieldKernels(benchmark::State& state) {
+  Document d(64, 64);
+  if (d.c == nullptr) {
+    state.SkipWithError("no canvas");
+    return;
+  }
+  fximage::FocusTarget f;
+  Status status;
+  if (!fximage::resolve_focus_target(false, &f, &status)) {
+    state.SkipWithError("no target");
+    return;
+  }
+  for (auto _ : state) {
+    fximage::VariableBlurPass pass;
+    if (!pass.prepare(f, 65536, int32_t(state.range(0)) << 16, 3, &status)) {
+      state.SkipWithError("no kernels");
+      break;
+    }
+    benchmark::DoNotOptimize(pass.extent());
+  }
+}
+BENCHMARK(BM_DepthOfFieldKernels)
+    ->ArgNames({"max"})
+    ->Arg(20)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+
 // Samples a zoom about (cx, cy) takes over the picture: the segment's
 // length in pixels, rounded and held to 2..120, at every pixel.
 int64_t zoom_samples(int32_t width, int32_t height, double amount, double cx, double cy) {

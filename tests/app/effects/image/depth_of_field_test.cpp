@@ -174,6 +174,34 @@ TEST_F(DepthOfField, TheBlurIsTheFalloffKernelsOwnSample) {
   EXPECT_EQ(Records().size(), 3u);
 }
 
+// A selection limits the result to what it selects; the pixels inside are
+// blurred from the whole picture around them, outside they stay.
+TEST_F(DepthOfField, ASelectionLimitsTheBlur) {
+  const QDRect selected{6, 9, 15, 25};
+  TilePicture* plane = colour_plane_of(doc_);
+  for (int32_t y = selected.top; y < selected.bottom; ++y)
+    for (int32_t x = selected.left; x < selected.right; ++x) {
+      // The canvas keeps its selection mask in bits 24-31, 0 selected.
+      const uint32_t v = GetPicturePixel(plane, int16_t(y), int16_t(x)) & 0x00FFFFFFu;
+      ASSERT_TRUE(WritePictureRow(plane, y, x, 1, &v));
+    }
+  doc_->selection_active = 1;
+  doc_->has_marquee = 1;
+  doc_->marquee_rect = selected;
+  const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
+  const std::vector<uint32_t> blurred = Reference(doc_, 4.0, 4.0, [](uint32_t) { return 255; });
+  Set(4.0, 4.0, 1);
+  ASSERT_TRUE(fximage::run_variable_blur(false).ok());
+  const std::vector<uint32_t> after = bwtest::PicturePixels(doc_);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      const size_t i = size_t(y * kW + x);
+      const bool inside =
+          y >= selected.top && y < selected.bottom && x >= selected.left && x < selected.right;
+      ASSERT_EQ(after[i], inside ? blurred[i] : before[i]) << x << "," << y;
+    }
+}
+
 // A radius of 0.5 or less is a 1 x 1 kernel: nothing changes.
 TEST_F(DepthOfField, HalfAPixelOrLessChangesNothing) {
   const std::vector<uint32_t> before = bwtest::PicturePixels(doc_);
