@@ -1,5 +1,0 @@
-#include "app/materials/paper/StartupPaper.h"
-
-#include "app/materials/paper/PaperLibrary.h"
-
-const bw::startup::Teardown kPaperLibraryTeardown{"paper library", &shutdown_paper_grain};
