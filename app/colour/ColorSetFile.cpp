@@ -372,6 +372,12 @@ bool SaveColorSetIfModified() {
   return WriteColorSetText(true);
 }
 
+namespace {
+// Replaces the set by the file's (an empty path asks for it) without saving
+// or asking about the set it replaces.
+Status replace_color_set_from(const std::string& given_path);
+}  // namespace
+
 Status OpenColorSetFile(const std::string& given_path) {
   const bool playing = color_set_script_playing();
   if (!playing && !SaveColorSetIfModified()) return nothing_to_tell();
@@ -386,6 +392,12 @@ Status OpenColorSetFile(const std::string& given_path) {
     // open that was done.
     if (item == 3) return ReadColorSetFile({});
   }
+  return replace_color_set_from(given_path);
+}
+
+namespace {
+
+Status replace_color_set_from(const std::string& given_path) {
   std::string path;
   std::vector<std::string> lines;
   if (Status read = read_given_or_chosen_file(given_path, &path, &lines); !read.ok()) return read;
@@ -469,6 +481,8 @@ Status OpenColorSetFile(const std::string& given_path) {
   return Status::success();
 }
 
+}  // namespace
+
 Status ReadColorSetFile(const std::string& given_path) {
   if (!color_set_exists()) return nothing_to_tell();
   if (!color_set_script_playing() && color_set_locked()) return nothing_to_tell();
@@ -510,8 +524,11 @@ bool OpenCurrentColorSetFile() {
   if (!color_set_record_path(current_color_set_file_name(), &path)) return false;
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return color_set_exists() || NewEmptyColorSet();
-  // A workspace load has no command above it to tell the user.
-  const Status opened = OpenColorSetFile(path);
+  // A workspace load has no command above it to tell the user. The set it
+  // replaces belongs to the workspace left, which saved it before the
+  // switch: saving it here would write it into this workspace's file, and
+  // there is no choice to ask the user for.
+  const Status opened = replace_color_set_from(path);
   report_unless_cancelled(opened);
   return opened.ok();
 }

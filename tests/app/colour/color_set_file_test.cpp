@@ -301,6 +301,17 @@ TEST_F(DefaultColorSetFileTest, WorkspaceLoadOpensTheNamedFileOrStartsEmpty) {
   set_color_set_modified(false);
   ASSERT_TRUE(OpenCurrentColorSetFile());
   EXPECT_EQ(color_set_entry_name(0), "One");
+  // The set of the workspace left (changed, and saved there already) is
+  // replaced without a question, and never written over this one's file.
+  add_colours({0x0A0B0C});
+  set_color_set_modified(true);
+  const std::string kept = "ROWS 1\nCOLS 2\nR: 4, G: 5, B: 6 Two\n";
+  bwtest::WriteFileBytes(DefaultFile(), kept);
+  ASSERT_TRUE(OpenCurrentColorSetFile());
+  EXPECT_EQ(color_set_entry_name(0), "Two");
+  EXPECT_EQ(color_set_count(), 1);
+  EXPECT_EQ(bwtest::ReadFileBytes(DefaultFile()), kept);
+  EXPECT_TRUE(alerts.messages.empty());
 }
 
 }  // namespace color_set_file_test
