@@ -1,0 +1,85 @@
+// The byte-run codec of image rows (Macintosh PackBits). A control byte n of
+// 0..127 copies the next n + 1 bytes, -1..-127 repeats the next byte 1 - n
+// times, and -128 is a no-op.
+//
+// The decoder is bounded on both sides: it reads no byte beyond the source
+// and writes no byte beyond the destination.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace bw::platform {
+
+// Decodes exactly `dst_size` bytes from `src`. Answers the number of source
+// bytes consumed, or -1 when the source ends first or a run would pass the
+// end of the destination (the destination is then partly written). Nothing
+// is read or written outside the two buffers.
+int64_t unpack_bits(const uint8_t* src, size_t src_size, uint8_t* dst, size_t dst_size);
+
+// Encodes `size` bytes into `dst`, which holds at least
+// packed_bits_bound(size) bytes; answers the bytes written.
+size_t packed_bits_bound(size_t size);
+size_t pack_bits(const uint8_t* src, size_t size, uint8_t* dst);
+
+namespace packbits_detail {
+constexpr uintptr_t kPrefetchAhead = 8192;
+// The address is formed as a number: it may lie past the source's buffer
+// (a prefetch never faults).
+inline void fetch_ahead(const uint8_t* p) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p) + kPrefetchAhead;
+  __builtin_prefetch(reinterpret_cast<const void*>(at));
+  __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
+}
+}  // namespace packbits_detail
+
+// The same decoder for callers that work on the destination while it fills
+// (a row converted as its samples arrive): `after_run(out)` is called after
+// each run, when the first `out` bytes of the destination are final (the
+// bytes after them may hold scratch of up to one run). Answers as
+// unpack_bits. Always inlined, so the caller's work joins the loop.
+template <class AfterRun>
+inline __attribute__((always_inline)) int64_t unpack_bits_with(const uint8_t* src, size_t src_size,
+                                                               uint8_t* dst, size_t dst_size,
+                                                               AfterRun&& after_run) {
+  // A header byte n: n + 1 bytes copied (0..127), 1 - n repeats of the next
+  // byte (-127..-1), nothing (-128). Away from both ends a run is copied or
+  // set as a whole 128 bytes, its longest: the bytes past it are rewritten
+  // by the runs after it.
+  constexpr size_t kLongestRun = 128;
+  size_t in = 0, out = 0;
+  while (out < dst_size) {
+    if (in >= src_size) return -1;
+    const auto n = static_cast<int8_t>(src[in++]);
+    const bool room = dst_size - out >= kLongestRun;
+    if (n >= 0) {
+      const size_t count = static_cast<size_t>(n) + 1;
+      const size_t available = src_size - in;
+      if (count > available || count > dst_size - out) return -1;
+      // Large sources (a strip read in place) come from main memory: their
+      // bytes are fetched ahead while this row and its caller's work run.
+      packbits_detail::fetch_ahead(src + in);
+      // Two calls, so the whole run is a copy of a constant size, inlined.
+      if (room && available >= kLongestRun)
+        std::memcpy(dst + out, src + in, kLongestRun);
+      else
+        std::memcpy(dst + out, src + in, count);
+      in += count;
+      out += count;
+      after_run(out);
+    } else if (n != -128) {
+      const size_t count = static_cast<size_t>(1 - n);
+      if (in >= src_size || count > dst_size - out) return -1;
+      if (room)
+        std::memset(dst + out, src[in++], kLongestRun);
+      else
+        std::memset(dst + out, src[in++], count);
+      out += count;
+      after_run(out);
+    }
+  }
+  return static_cast<int64_t>(in);
+}
+
+}  // namespace bw::platform

@@ -1,0 +1,33 @@
+// Parallel teams and the per-thread tables they use.
+//
+// Painting code keeps per-thread scratch in tables indexed by the OpenMP
+// thread number. A table made for the thread count of its first use would
+// silently fail the extra threads of a larger team later (a test comparing 1
+// and 8 threads, a count raised after start-up), so every such table holds
+// kMaxTeamThreads slots and fills a slot on its thread's first use. Start-up
+// keeps the default team within that bound (install_os_services).
+#pragma once
+
+namespace bw::platform {
+
+// The most threads one parallel team may have.
+inline constexpr int kMaxTeamThreads = 64;
+
+// The calling thread's slot in a per-thread table: its OpenMP thread number,
+// or -1 for a thread of a team larger than kMaxTeamThreads (or of a nested
+// team), which must then do without per-thread scratch.
+int team_slot();
+
+// Lowers the default team size to kMaxTeamThreads when the environment asks
+// for more.
+void bound_team_size();
+
+// One step of a spin-wait: a hint to the processor that the thread is
+// only waiting for another.
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace bw::platform

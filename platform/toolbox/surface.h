@@ -1,0 +1,110 @@
+// Offscreen window surfaces: the 32-bit framebuffer a document window shows.
+// Drawing code copies finished bands into it (the blit); there is no screen,
+// so flushing does nothing. A surface can be written to a PNG file for a look
+// at what the user would see.
+//
+// Pixels are 32-bit words, blue in bits 0-7, green 8-15, red 16-23; the top
+// byte is not shown. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bw::platform {
+
+// Calls visit(x, y) for every pixel of the one-pixel line from (x0, y0) to
+// (x1, y1), both ends included, stepping along the major axis as
+// Bresenham's line does (64-bit steps: window coordinates of a far zoom can
+// be far apart).
+template <class Visit>
+void for_each_line_pixel(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit&& visit) {
+  const int64_t dx = x1 > x0 ? int64_t(x1) - x0 : int64_t(x0) - x1;
+  const int64_t dy = -(y1 > y0 ? int64_t(y1) - y0 : int64_t(y0) - y1);
+  const int32_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int64_t err = dx + dy;
+  int32_t x = x0, y = y0;
+  for (;;) {
+    visit(x, y);
+    if (x == x1 && y == y1) break;
+    const int64_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+// Pen patterns: every pixel, and the 50 % grey checkerboard.
+inline constexpr uint8_t kBlackPattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+inline constexpr uint8_t kGreyPattern[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+
+class Surface {
+ public:
+  // A surface of the size, cleared to white; sizes below 0 count as 0.
+  Surface(int32_t width, int32_t height);
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  int32_t row_bytes() const { return width_ * 4; }
+  uint32_t* pixels() { return pixels_.data(); }
+  const uint32_t* pixels() const { return pixels_.data(); }
+  // The pixel at (x, y); 0 outside the surface.
+  uint32_t pixel(int32_t x, int32_t y) const;
+
+  // Copies a width x height block of source pixels (rows src_row_bytes
+  // apart, from the block's top-left) to the surface at (left, top); the
+  // parts outside the surface and outside the clip, when one is set, are
+  // dropped.
+  void Blit(const uint32_t* source, int32_t src_row_bytes, int32_t left, int32_t top, int32_t width,
+            int32_t height);
+  // Inverts the colour bits of every pixel of {left, top, right, bottom}
+  // (half-open) inside the surface and the clip: doing it twice restores
+  // the pixels.
+  void InvertRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Lays a width x height block of source pixels over the surface at (left,
+  // top) by inverting the colour bits where the source is dark:
+  // dst ^= ~src & 0x00FFFFFF. A white (0x00FFFFFF or 0xFFFFFFFF) source pixel
+  // leaves the surface alone and a black one inverts it, so laying the same
+  // block at the same place twice restores the pixels. Parts outside the
+  // surface and the clip are dropped.
+  void XorInvertBlit(const uint32_t* source, int32_t src_row_bytes, int32_t left, int32_t top,
+                     int32_t width, int32_t height);
+  // A one-pixel line from (x0, y0) to (x1, y1), both ends included, drawn
+  // with the exclusive-or pen: each pixel of the line whose bit in the 8 x 8
+  // pattern is set (row y & 7, bit 7 - (x & 7) of that byte) is inverted.
+  // Successive pixels step along the major axis as Bresenham's line does,
+  // so drawing the same line twice restores the pixels.
+  void XorLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint8_t (&pattern)[8]);
+  // Limits blits and drawing to {left, top, right, bottom}; ClearClip opens
+  // it wide.
+  void SetClip(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void ClearClip();
+  // The clip as {left, top, right, bottom}; false (out untouched) when none
+  // is set.
+  bool GetClip(int32_t (&out)[4]) const;
+  // Shows what was blitted; offscreen surfaces need nothing.
+  void Flush() {}
+  int32_t blit_count() const { return blits_; }
+
+  // An 8-bit RGB PNG of the surface (stored deflate blocks); false when the
+  // file cannot be written.
+  bool WritePng(const std::string& path) const;
+
+ private:
+  bool Drawable(int32_t x, int32_t y) const;
+  void Invert(int32_t x, int32_t y);
+
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t clip_[4] = {0, 0, 0, 0};
+  bool clipped_ = false;
+  int32_t blits_ = 0;
+  std::vector<uint32_t> pixels_;
+};
+
+}  // namespace bw::platform
