@@ -9,6 +9,7 @@
 
 #include "app/colour/CurrentColours.h"
 #include "app/document/compositing/PointCompositing.h"
+#include "app/document/model/Picture.h"
 #include "app/effects/dialogs/LightingLibrary.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
@@ -79,6 +80,9 @@ struct State {
   bp::RegionRect picture{};
   int32_t width = 0, height = 0;
   std::vector<uint32_t> source, lit;
+  // How much of each preview pixel the selection lets the light change
+  // (255 all, 0 none); empty when no selection limits the target.
+  std::vector<uint8_t> selected;
   bool stale = true;
   bp::DialogCanvas preview_canvas{};
   std::vector<LightPresetCell> cells;
@@ -151,6 +155,15 @@ void render_lit(State& s) {
   for (int32_t y = 0; y < s.height; ++y)
     light_pixel_row(s.lights, 0, 0, s.width, s.height, y, 0,
                     s.lit.data() + size_t(y) * size_t(s.width), s.width);
+  if (s.selected.size() == s.lit.size())
+    for (size_t i = 0; i < s.lit.size(); ++i) {
+      const uint32_t w = s.selected[i], from = s.source[i], to = s.lit[i];
+      uint32_t out = to & 0xFF000000u;
+      for (int shift = 0; shift <= 16; shift += 8)
+        out |= ((((to >> shift) & 0xFF) * w + ((from >> shift) & 0xFF) * (255 - w) + 127) / 255)
+               << shift;
+      s.lit[i] = out;
+    }
   s.stale = false;
 }
 
@@ -673,11 +686,24 @@ void place_picture(State& s) {
   auto along = [](int32_t i, int32_t n, int32_t extent) {
     return n > 1 ? ((n - 1) / 2 + int64_t(i) * (extent - 1)) / (n - 1) : 0;
   };
+  // A selection limits the light: the canvas mask under each pixel (0 fully
+  // selected) says how much.
+  TilePicture* mask = !s.target.whole && s.target.document != nullptr
+                          ? colour_plane_of(s.target.document)
+                          : nullptr;
+  if (mask != nullptr) s.selected.assign(s.source.size(), 0);
   for (int32_t y = 0; y < s.height; ++y) {
     const auto ty = int16_t(s.target.rect.top + along(y, s.height, th));
     for (int32_t x = 0; x < s.width; ++x) {
       const auto tx = int16_t(s.target.rect.left + along(x, s.width, tw));
-      s.source[size_t(y) * size_t(s.width) + size_t(x)] = GetPicturePixel(layer.colour, ty, tx);
+      const size_t i = size_t(y) * size_t(s.width) + size_t(x);
+      s.source[i] = GetPicturePixel(layer.colour, ty, tx);
+      if (mask != nullptr)
+        s.selected[i] =
+            uint8_t(255 - (GetPicturePixel(
+                               mask, int16_t(s.target.canvas_rect.top + (ty - s.target.rect.top)),
+                               int16_t(s.target.canvas_rect.left + (tx - s.target.rect.left))) >>
+                           24));
     }
   }
 }

@@ -15,7 +15,8 @@
 //
 // Fields stand for the sliders: whole degrees for elevation (1..90) and
 // spread (1..180). A value outside a field's range is ignored until it is
-// mended. Cancel puts back the exposure and ambient light of before.
+// mended. Where a selection limits the target the preview lights only what
+// it holds. Cancel puts back the exposure and ambient light of before.
 // Main thread only.
 #pragma once
 

@@ -563,6 +563,25 @@ TEST_F(SurfaceDialogEffectsTest, TheLightingDialogPlacesTurnsAndDeletesLights) {
   EXPECT_EQ(bwtest::PicturePixels(doc_), lit);
 }
 
+TEST_F(SurfaceDialogEffectsTest, TheLightingPreviewLightsOnlyWhatTheSelectionHolds) {
+  // The left half selected (mask byte 0), the right half not (255).
+  FillColumns(0x00808080u, 0xFF808080u);
+  doc_->selection_active = 1;
+  doc_->has_marquee = 1;
+  doc_->marquee_rect = QDRect{0, 0, 24, 32};
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    d.Find(kLightExposureItem)->text = "0";
+    bp::NotifyDialogItemHit(d, kLightExposureItem);
+    bp::Surface surface(700, 460);
+    bp::DialogCanvas canvas{&surface, d.Find(kLightPreviewItem)->bounds};
+    d.Find(kLightPreviewItem)->draw(d.item_hit_data, d, kLightPreviewItem, canvas);
+    EXPECT_EQ(surface.pixel(kPicLeft + 10, kPicTop + 100) & 0xFFFFFF, 0u);
+    EXPECT_EQ(surface.pixel(kPicLeft + kPicWidth - 10, kPicTop + 100) & 0xFFFFFF, 0x808080u);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(apply_lighting_command(false).cancelled());
+}
+
 TEST_F(SurfaceDialogEffectsTest, TheLightingDialogsCancelKeepsTheExposureAndTheTarget) {
   bp::SetModalDialogRunner([](bp::ModalDialog& d) {
     d.Find(kLightExposureItem)->text = "0.5";
