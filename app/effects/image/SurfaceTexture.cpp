@@ -37,10 +37,12 @@ State& state() {
 
 constexpr float kFlatMean = 1e-10f;
 constexpr int32_t kStoredScale = 64;
-// The shading's band of rows, and the least work for a team: below it one
-// thread shades the band, a team costing more than it saves.
+// The shading's band of rows, and the pixels of a band each thread of a
+// team gets at least: a team of threads that each have less waits longer
+// for its slowest member than it saves, most of all on a busy machine, so
+// the dialog's preview and small pictures are shaded by one thread.
 constexpr int32_t kShadeBandRows = 64;
-constexpr int64_t kShadePixelsPerThread = 16384;
+constexpr int64_t kShadePixelsPerThread = 65536;
 
 int16_t clamp16(int32_t v) {
   return int16_t(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(),
@@ -245,9 +247,11 @@ float measure_and_shade(picture* p, const QDRect& rect, int16_t amount, const fl
     }
     if (options.blend_through_selection) kept = colours;
     const int team =
-        omp_in_parallel() || int64_t(n) * w < kShadePixelsPerThread
+        omp_in_parallel()
             ? 1
-            : std::clamp(std::min<int>(omp_get_max_threads(), n), 1, bw::platform::kMaxTeamThreads);
+            : int(std::clamp<int64_t>(std::min<int64_t>({omp_get_max_threads(), n,
+                                                         int64_t(n) * w / kShadePixelsPerThread}),
+                                      1, bw::platform::kMaxTeamThreads));
 #pragma omp parallel for schedule(static) num_threads(team)
     for (int32_t i = 0; i < n; ++i)
       shade_surface_row(lights, heights_band.data() + stride * size_t(i + 1),

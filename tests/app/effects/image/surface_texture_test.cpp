@@ -179,7 +179,7 @@ TEST_F(SurfaceTexture, SofteningBelowOnePixelMatchesTheDirectRun) {
 // The shading shares each band of rows among threads: one thread and a team give the
 // same pixels, and a preview gives them too without touching the picture.
 TEST_F(SurfaceTexture, TeamsAndThePreviewShadeAsOneThread) {
-  constexpr int32_t kH = 40, kW = 700;  // a band big enough for a team
+  constexpr int32_t kH = 70, kW = 2100;  // a band big enough for a team of 2
   const QDRect r{2, 3, kH - 1, kW - 5};
   const int threads = omp_get_max_threads();
   struct Run {
