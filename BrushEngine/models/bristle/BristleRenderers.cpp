@@ -202,9 +202,12 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
     if ((px1 < minor_lo || px0 >= minor_hi) && ctx->row_colour_callback == nullptr) continue;
     // A pick-up reads through the span's coverage alone: without a row
     // callback to see them, its opacity and colour are not worked out.
+    // Equal ends give their own value at every row (a + 0 x f rounds to a).
     const bool plain_pickup = args.pickup && ctx->row_colour_callback == nullptr;
-    int32_t opacity = plain_pickup ? 0 : p0.a + int32_t(exact_lround(double(p1.a - p0.a) * f));
-    EnginePixel colour = plain_pickup || r == first ? p0.c : ColourAt(p0.c, p1.c, f, args.depth);
+    int32_t opacity =
+        plain_pickup || p0.a == p1.a ? p0.a : p0.a + int32_t(exact_lround(double(p1.a - p0.a) * f));
+    EnginePixel colour =
+        plain_pickup || r == first || p0.c == p1.c ? p0.c : ColourAt(p0.c, p1.c, f, args.depth);
     if (ctx->row_colour_callback)
       ctx->row_colour_callback(ctx->row_user_data, p0.t + (p1.t - p0.t) * f, &colour, &opacity,
                                args.depth);
