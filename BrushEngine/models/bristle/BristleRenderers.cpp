@@ -324,7 +324,10 @@ void MoveTo(ClipPoint* out, const ClipPoint& in, bool along_x, float edge, bool 
   out->c = lerp_pixel(in.c, out->c, std::clamp<int32_t>(int32_t(g * 65536.0f) >> 8, 0, 255), depth);
 }
 
-void ClipAndRender(bristle_paint_context* ctx, ClipPoint p0, ClipPoint p1, const RenderArgs& args) {
+// (inlined: its end points passed by value through the stack were stored as
+// pairs and read back whole, which stalled every call)
+[[gnu::always_inline]] inline void ClipAndRender(bristle_paint_context* ctx, ClipPoint p0,
+                                                 ClipPoint p1, const RenderArgs& args) {
   const IntRect& r = ctx->clip;
   int c0 = OutCode(p0, r), c1 = OutCode(p1, r);
   for (int moves = 0;; ++moves) {

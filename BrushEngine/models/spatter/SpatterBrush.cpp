@@ -245,23 +245,39 @@ void PaintBatchBand(void* user, int32_t job, int32_t) {
   const int32_t bottom = b.all.top + int32_t(rows * (job + 1) / w.bands);
   if (w.copies)
     CopyBandRows(b.copies, job == 0 ? INT32_MIN : top, job == w.bands - 1 ? INT32_MAX : bottom);
+  // The band's locked tiles, looked up once for all its droplets rather
+  // than for each: a droplet then takes those its box meets, in the order
+  // a walk of its box hands them over.
+  thread_local std::vector<PlaneTileView> views;
+  views.clear();
+  const QDRect whole{int16_t(std::max(b.all.top, top)), int16_t(b.all.left),
+                     int16_t(std::min(b.all.bottom, bottom)), int16_t(b.all.right)};
+  if (whole.bottom <= whole.top) return;
+  dab_state scratch{};
+  PlaneRequest req;
+  InitPlaneRequest(&req);
+  req.target = b.target;
+  req.kind = b.kind;
+  req.rect = &whole;
+  req.dab = &scratch;
+  req.dab_source = &views;
+  walk_locked_plane_tiles(&req, [](PlaneRequest* r, PlaneTileView* view) {
+    static_cast<std::vector<PlaneTileView>*>(const_cast<void*>(r->dab_source))->push_back(*view);
+    return int32_t(0);
+  });
+  req.flag = 1;
   for (const SpatterJob& d : b.jobs) {
     if (d.box.bottom <= top || d.box.top >= bottom) continue;
     SpatterJob band = d;
     band.box.top = std::max(d.box.top, top);
     band.box.bottom = std::min(d.box.bottom, bottom);
-    const QDRect q{int16_t(band.box.top), int16_t(band.box.left), int16_t(band.box.bottom),
-                   int16_t(band.box.right)};
-    dab_state scratch{};
-    PlaneRequest req;
-    InitPlaneRequest(&req);
-    req.target = b.target;
-    req.kind = b.kind;
-    req.rect = &q;
-    req.dab = &scratch;
     req.dab_source = &band;
-    req.flag = 1;
-    walk_locked_plane_tiles(&req, &SpatterTile);
+    for (PlaneTileView& view : views) {
+      if (band.box.left >= view.x_origin + view.tile_width || band.box.right <= view.x_origin ||
+          band.box.top >= view.y_origin + view.tile_height || band.box.bottom <= view.y_origin)
+        continue;
+      SpatterTile(&req, &view);
+    }
   }
 }
 
