@@ -290,14 +290,11 @@ InkBatch& Batch() {
 }
 
 // Dab pixels below which waking the team costs more than it gains (a
-// point's batch of a few dozen pixels is over before the helpers start),
-// and the fewest rows a band is given: bands of a row or two share every
-// tile's lines and use stamps among all the threads. A liquid-ink bristle
-// point's batch is a hundred or more dabs of a few pixels across over some
-// twenty rows, each dab costing more to set up and clip than to paint:
-// bands of four rows pay for themselves there.
-constexpr int64_t kTeamInkPixels = int64_t(1) * 1024;
-constexpr int64_t kInkRowsPerBand = 4;
+// point's batch of a few small dabs took longer on eight threads than on
+// one), and the fewest rows a band is given: bands of a row or two share
+// every tile's lines and use stamps among all the threads.
+constexpr int64_t kTeamInkPixels = int64_t(24) * 1024;
+constexpr int64_t kInkRowsPerBand = 8;
 std::atomic<int64_t> g_team_ink_batches{0};
 
 // The types whose dabs read nothing but the pixels they write (no softening).
