@@ -103,14 +103,16 @@ struct DialogState {
 DialogState* g_open = nullptr;
 
 // What "#" and "$" lay over the view while the dialog is up: every tile's
-// shape (dark) and outline (light), each key again takes its set away.
+// shape and outline, each key again takes its set away. The lines have
+// colours of their own, seen over dark tiles and light grout alike (red
+// marks the selected tiles).
 struct TileGuides {
   bool shapes = false;
   bool outlines = false;
 };
 TileGuides g_guides;
-constexpr uint32_t kShapeGuideColour = 0x000000;
-constexpr uint32_t kOutlineGuideColour = 0xFFFFFF;
+constexpr uint32_t kShapeGuideColour = 0xFF00FF;
+constexpr uint32_t kOutlineGuideColour = 0x00C0FF;
 
 void draw_polygon(const TilePolygon* p, void* record, PreciseLine line, uint32_t colour) {
   if (p == nullptr || p->n < 1) return;

@@ -489,11 +489,11 @@ TEST_F(MosaicDialogTest, HashAndDollarLayTheShapesAndOutlinesOverTheView) {
     };
     const std::map<uint32_t, int> shapes = key('#');
     EXPECT_EQ(shapes.size(), 1u);
-    EXPECT_GT(shapes.count(0x000000u), 0u);
+    EXPECT_GT(shapes.count(0xFF00FFu), 0u);
     const std::map<uint32_t, int> both = key('$');
     EXPECT_EQ(both.size(), 2u);
-    EXPECT_GT(both.count(0xFFFFFFu), 0u);
-    EXPECT_TRUE(key('#').count(0x000000u) == 0);
+    EXPECT_GT(both.count(0x00C0FFu), 0u);
+    EXPECT_TRUE(key('#').count(0xFF00FFu) == 0);
     EXPECT_TRUE(key('$').empty());
     key('#');  // left on: closing the dialog takes them away
     return bp::ModalDialogResult::kConfirmed;
