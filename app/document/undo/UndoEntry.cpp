@@ -290,7 +290,8 @@ undo_stack_entry::~undo_stack_entry() {
 bool undo_stack_entry::saved_plane_in_use(int i) const {
   switch (i) {
     case kSavedColour:
-      return is_pixel_undo_kind(kind) && saved_planes[kSavedColour].IsValid();
+      return (is_pixel_undo_kind(kind) || kind == kUndoSelection) &&
+             saved_planes[kSavedColour].IsValid();
     case kSavedWet:
       return has_wet != 0 && saved_planes[i].IsValid();
     case kSavedDepth:

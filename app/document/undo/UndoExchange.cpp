@@ -159,7 +159,10 @@ QDRect exchange_plane_tiles(undo_stack_entry* e) {
 
 // --- The selection exchange ---
 
-void selection_exchange(undo_stack_entry* e, bool in_pixels, bool save_flags) {
+// `mask_kept`: the mask's own tiles came back (or went) with the exchange,
+// so the outlines are not drawn into it again.
+void selection_exchange(undo_stack_entry* e, bool in_pixels, bool save_flags,
+                        bool mask_kept = false) {
   canvas* doc = e->document;
   picture* target = e->target != nullptr ? e->target : doc;
   int16_t old_shown = e->saved_value_2, old_mode = e->saved_value_3;
@@ -172,13 +175,18 @@ void selection_exchange(undo_stack_entry* e, bool in_pixels, bool save_flags) {
   }
   bool entry_had = !list_is_empty(&e->friskets);
   swap_lists(&e->friskets, &target->friskets);
-  if (!entry_had) {
+  // A selection held by its mask alone, without outlines, is one again
+  // when its mask comes back.
+  const bool mask_only = mask_kept && !entry_had && old_mode != 0;
+  if (!entry_had && !mask_only) {
     doc->selection_draw_mode = 0;
     doc->marquee_shown = 0;
     apply_frisket_draw_mode(doc, 0);
     return;
   }
-  if (!in_pixels && (e->layer_entry == 0 || e->force_tiles != 0)) {
+  if (mask_kept) {
+    if (mask_only) doc->selection_from_mask = 1;
+  } else if (!in_pixels && (e->layer_entry == 0 || e->force_tiles != 0)) {
     render_friskets_to_mask(target);
   } else {
     doc->selection_from_mask = 1;
@@ -1042,14 +1050,17 @@ void undo_stack_entry::exchange() {
         replay_change_records_both_ways(this);
       }
       break;
-    case kUndoSelection:
+    case kUndoSelection: {
       if (doc == nullptr) break;
-      selection_exchange(this, false, true);
+      const bool mask_kept = saved_planes[kSavedColour].IsValid();
+      if (mask_kept) exchange_plane_tiles(this);
+      selection_exchange(this, false, true, mask_kept);
       swap_marquee(this);
       // The ants follow the mask the exchange gave back.
       if (doc->has_marquee != 0 && (target == nullptr || target == doc))
         update_marquee_bounds(doc, nullptr);
       break;
+    }
     case kUndoFloaterAdded:
       floater_out(this);
       break;

@@ -407,9 +407,17 @@ bool save_selection_for_undo(canvas* document, int16_t command_id) {
   if (document->selection_in_pixels == 0) {
     if (!push_undo_entry(document, kUndoSelection, command_id, false)) return false;
     save_selection_state(document);
-    if (document->marquee_shown != 0)
-      if (undo_stack_entry* e = current_undo_entry(document))
-        e->saved_marquee = document->marquee_rect;
+    undo_stack_entry* e = current_undo_entry(document);
+    if (e == nullptr) return true;
+    if (document->marquee_shown != 0) e->saved_marquee = document->marquee_rect;
+    // A mask is more than its outlines (a feather, painted or loaded
+    // bytes): its tiles are kept so that Undo gives back every byte instead
+    // of drawing the outlines again. Deferred, only the tiles the new
+    // selection writes stay in the entry. Without memory for the copy the
+    // outlines are drawn again.
+    if (make_plane_like(e, kSavedColour, document->colour_plane, document->width, document->height))
+      save_tiles_for_undo(document, document, QDRect{0, 0, document->height, document->width},
+                          false);
     return true;
   }
   QDRect whole{0, 0, document->height, document->width};

@@ -467,6 +467,42 @@ TEST_F(SelectionCommandsTest, AnOvalDragSelectsTheOvalAndRecordsItsFrisket) {
   EXPECT_EQ(types.front(), kRecordIncrementalFrisketSelection);
 }
 
+// A mask that is more than its outlines (a feathered edge, a painted
+// pixel), or a mask with no outlines at all, comes back byte for byte when
+// a later selection is undone, still selecting; Redo gives the later one
+// back as it was.
+TEST_F(SelectionCommandsTest, UndoingASelectionGivesBackTheMaskAsItWas) {
+  TilePicture* plane = c->colour_plane.GetPicture();
+  const uint32_t soft = 0x80123456, painted = 0x00000000;
+  for (const bool outlines : {true, false}) {
+    SCOPED_TRACE(outlines ? "with its outline" : "the mask alone");
+    select_square();
+    if (!outlines) {
+      free_frisket_list(&c->friskets);
+      c->selection_from_mask = 1;
+    }
+    ASSERT_TRUE(PutPictureRow(plane, 12, 21, 1, &soft));
+    ASSERT_TRUE(PutPictureRow(plane, 5, 5, 1, &painted));
+    const std::vector<uint32_t> before = all_pixels();
+    ASSERT_TRUE(drag({34, 20}, {{{50, 40}, 0}}, 0, true));
+    ASSERT_EQ(current_undo_entry(c)->command_id, kUndoOvalSelection);
+    ASSERT_EQ(mask_at(42, 30), 0u);
+    ASSERT_EQ(mask_at(21, 12), 255u);
+    const std::vector<uint32_t> after = all_pixels();
+
+    undo_command(false);
+    EXPECT_EQ(all_pixels(), before);
+    EXPECT_EQ(mask_at(21, 12), 0x80u) << "the soft edge";
+    EXPECT_EQ(mask_at(5, 5), 0u) << "the painted pixel";
+    EXPECT_TRUE(has_active_selection(c, nullptr));
+    EXPECT_EQ(c->selection_draw_mode, 2);
+    redo_command();
+    EXPECT_EQ(all_pixels(), after);
+    undo_command(false);
+    EXPECT_EQ(all_pixels(), before);
+  }
+}
+
 TEST(ConstrainRectToAspect, SquaresTowardThePointWithinTheBounds) {
   const QDRect bounds{0, 0, 100, 100};
   struct Case {
