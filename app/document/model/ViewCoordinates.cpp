@@ -114,6 +114,12 @@ QDRect view_rect_to_picture(const ViewTransformPair& t, const QDRect& r) {
 QDRect picture_rect_to_view(const ViewTransformPair& t, const QDRect& r) {
   return corners_to_rect(corners_through(t.to_view, r));
 }
+QDRect view_band_to_picture(const ViewTransformPair& t, const QDRect& band) {
+  QDRect r = view_rect_to_picture(t, band);
+  r.top = int16_t(std::max(int32_t(INT16_MIN), r.top - 1));
+  r.left = int16_t(std::max(int32_t(INT16_MIN), r.left - 1));
+  return r;
+}
 
 QDPoint canvas_view_to_picture(const canvas* c, QDPoint view) {
   return view_int_to_picture_int(c->view_transform, view);

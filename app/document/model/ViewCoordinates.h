@@ -60,6 +60,15 @@ RectCorners view_rect_corners_to_picture(const ViewTransformPair& t, const QDRec
 RectCorners picture_rect_corners_to_view(const ViewTransformPair& t, const QDRect& r);
 QDRect view_rect_to_picture(const ViewTransformPair& t, const QDRect& r);
 QDRect picture_rect_to_view(const ViewTransformPair& t, const QDRect& r);
+// The picture pixels a view band shows, for whatever is drawn over the band
+// (the composite, overlays, live text). A band pixel reads the picture pixel
+// under its corner, rounded down exactly, while view_rect_to_picture rounds
+// the corners with a little slack (a position a hair under a whole pixel
+// counts as that pixel): off the pixel grid (150 %, 300 %) the first column
+// or row shown can lie one before that rectangle's edge, and left out it
+// would not be drawn. One more on the low sides takes it in. Not cut to the
+// picture.
+QDRect view_band_to_picture(const ViewTransformPair& t, const QDRect& band);
 
 // --- The canvas's conversions ---
 QDPoint canvas_view_to_picture(const canvas* c, QDPoint view);

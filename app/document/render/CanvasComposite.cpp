@@ -1083,17 +1083,10 @@ void fill(uint32_t* p, const QDRect& r, uint32_t value) {
   std::fill(p, p + int64_t(r.bottom - r.top) * (r.right - r.left), value);
 }
 
-// The canvas pixels a band's samples read. A band pixel reads the source
-// pixel under its corner, rounded down exactly, while the rectangle's corners
-// are rounded with a little slack (so a position a hair under a whole pixel
-// counts as that pixel): off the pixel grid (150 %, 300 %) the first column
-// or row sampled can lie one before the rectangle's edge, and left out it
-// would show the paper fill. One more on the low sides takes it in.
+// The canvas pixels a band's samples read (a column or row left out would
+// show the paper fill).
 QDRect update_rect_of(const canvas* c, const QDRect& band, const ViewTransformPair& xf) {
-  QDRect r = view_rect_to_picture(xf, band);
-  r.top = int16_t(std::max(int32_t(INT16_MIN), r.top - 1));
-  r.left = int16_t(std::max(int32_t(INT16_MIN), r.left - 1));
-  return qd_rect_intersect(r, QDRect{0, 0, c->height, c->width});
+  return qd_rect_intersect(view_band_to_picture(xf, band), QDRect{0, 0, c->height, c->width});
 }
 
 // --- The stages of one colour band --------------------------------------------

@@ -199,7 +199,7 @@ void draw_live_text(canvas* d, uint32_t* band, const QDRect& band_rect) {
   if (std::find(std::begin(kTextToolIds), std::end(kTextToolIds), tool) == std::end(kTextToolIds)) {
     return;
   }
-  const QDRect pr = view_rect_to_picture(d->view_transform, band_rect);
+  const QDRect pr = view_band_to_picture(d->view_transform, band_rect);
   const CompositeGlobals& g = composite_globals();
   LayerIterator it;
   layer_iter_init(&it, &d->children, true, true);

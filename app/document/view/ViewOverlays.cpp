@@ -209,7 +209,7 @@ void draw_grids(OverlayRecord* r, const QDRect& rect, OverlayLine line) {
 
 void draw_view_overlays(EditArea* area, canvas* c, uint32_t* band, const QDRect& band_rect) {
   if (!c || !band) return;
-  const QDRect rect = qd_rect_intersect(view_rect_to_picture(c->view_transform, band_rect),
+  const QDRect rect = qd_rect_intersect(view_band_to_picture(c->view_transform, band_rect),
                                         QDRect{0, 0, c->height, c->width});
   OverlayRecord record{area, c, band, band_rect};
   draw_grids(&record, rect, &draw_view_line);

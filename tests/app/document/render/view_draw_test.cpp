@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/document_wiring.h"
 #include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -23,6 +27,7 @@
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/document/view_fixture.h"
+#include "platform/os/seams.h"
 #include "platform/toolbox/surface.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
@@ -326,6 +331,79 @@ TEST_F(ViewDrawTest, RedrawingPartsOfTheViewMatchesDrawingItWhole) {
         }
     EXPECT_EQ(wrong, 0) << std::hex << k.before << "->" << k.scale;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the bands live text is asked into; keeps no attributes.
+struct LiveTextCounter : TextKind {
+  void draw_live(cruiser*, const fixed_xform&, uint32_t*, int16_t, int16_t) override { ++bands; }
+  void destroy_attributes(TextAttributes*) override {}
+  int bands = 0;
+};
+
+int16_t g_text_tool = 15;
+
+// Live text is drawn into every band that shows a pixel of it: off the
+// pixel grid a band's first row or column can show the picture's row or
+// column just before the one its corner rounds to, and text ending there
+// must be drawn into it too.
+TEST_F(ViewDrawTest, LiveTextIsDrawnIntoEveryBandShowingIt) {
+  auto counter = std::make_unique<LiveTextCounter>();
+  LiveTextCounter* live = counter.get();
+  register_text_kind(std::move(counter));
+  DocumentToolServices tools;
+  tools.current_tool = [] { return static_cast<void*>(&g_text_tool); };
+  tools.tool_id = [](void* tool) { return *static_cast<int16_t*>(tool); };
+  bw::seams::install(tools);
+  // Each picture pixel's column and row in its colour, to read which one a
+  // view pixel shows.
+  for (int y = 0; y < 64; ++y) {
+    std::vector<uint32_t> row;
+    for (int x = 0; x < 64; ++x) row.push_back(uint32_t(x) << 8 | uint32_t(y));
+    PutPictureRow(f_.doc->colour_plane.GetPicture(), int16_t(y), 0, 64, row.data());
+  }
+  auto* text = new text_cruiser();
+  text->selected = 1;
+  static int attributes = 0;
+  text->text_attributes = reinterpret_cast<TextAttributes*>(&attributes);
+  append_child(f_.doc, text);
+  int missed = 0;
+  for (const int32_t scale : {0x18000, 0x30000}) {
+    f_.doc->view_scale = scale;
+    set_canvas_view_transform(f_.doc);
+    draw_picture_view(&f_.area, nullptr, nullptr);
+    const int rows = std::min(64, int((64LL << 16) / scale));
+    for (int at = 1; at < rows; ++at) {
+      // One picture row redrawn, text ending on the row its band's first
+      // view row shows; then one column, text ending on its first column's.
+      const QDRect row{int16_t(at), 0, int16_t(at + 1), 64};
+      const QDRect column{0, int16_t(at), 64, int16_t(at + 1)};
+      const QDRect row_band = picture_rect_to_view(f_.doc->view_transform, row);
+      const QDRect column_band = picture_rect_to_view(f_.doc->view_transform, column);
+      if (row_band.top >= 64 || column_band.left >= 64) break;
+      const int16_t shown_row = int16_t(f_.surface.pixel(10, row_band.top) & 0xFF);
+      const int16_t shown_column = int16_t(f_.surface.pixel(column_band.left, 10) >> 8 & 0xFF);
+      const std::pair<QDRect, QDRect> cases[] = {
+          {row, QDRect{0, 0, int16_t(shown_row + 1), 64}},
+          {column, QDRect{0, 0, 64, int16_t(shown_column + 1)}}};
+      for (const auto& [redrawn, bounds] : cases) {
+        text->bounds = bounds;
+        live->bands = 0;
+        draw_picture_view(&f_.area, &redrawn, nullptr);
+        if (live->bands == 0 && missed++ < 4)
+          ADD_FAILURE() << std::hex << scale << std::dec << ": redrawing " << at
+                        << " shows the text's last pixel but drew no text";
+      }
+    }
+  }
+  EXPECT_EQ(missed, 0);
+  unlink_floater(text);
+  delete text;
+  bw::seams::install(DocumentToolServices{});
+  reset_floater_kinds_for_tests();
 }
 
 }  // namespace
