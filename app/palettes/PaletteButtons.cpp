@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "app/menus/CommandTable.h"
 #include "app/palettes/CompiledPalette.h"
@@ -295,9 +296,13 @@ bool mini_btn_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_
 bool mini_btn_object::click(const bp::EventRecord& event, int32_t h, int32_t v) {
   if (disabled) return false;
   if (!track(event, h, v, [](bool) {})) return true;
+  // Pressed while its command runs (an auto-painting run plays inside it),
+  // up again once it returns, unless the command disposed of the button.
+  const std::shared_ptr<const bool> alive = alive_token();
+  run_command(event);
+  if (!*alive) return true;
   pressed = false;
   redraw(true);
-  run_command(event);
   return true;
 }
 

@@ -176,6 +176,7 @@ void packed_palette_object::write_record(std::vector<uint8_t>& out) const {
 }
 
 palette_obj_base::~palette_obj_base() {
+  *alive_ = false;
   if (attached_command != nullptr) attached_command->RemoveListener(this);
 }
 

@@ -205,8 +205,15 @@ class palette_obj_base : public palette_object,
   std::unique_ptr<Quarn::Brushwerk::Commands::CCustomPalCommand> attached_command;
 
  protected:
+  // False once the object is gone: a button holds it across the command it
+  // runs, which may close or rebuild the palette and the button with it.
+  std::shared_ptr<const bool> alive_token() const { return alive_; }
+
   uint32_t flags_ = 0;
   legacy_palette* palette_ = nullptr;
+
+ private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // An object of a kind whose own behaviour is not built: its record's bytes

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "app/menus/CommandTable.h"
 #include "app/menus/PaletteCommands.h"
@@ -123,16 +124,18 @@ bool rect_picture_object::click(const bp::EventRecord& event, int32_t h, int32_t
     }
     if (answer == bp::kMouseTrackReleased) break;
   }
-  if ((flags_ & kObjectPressed) != 0) {
-    flags_ &= ~kObjectPressed;
-    redraw(true);
-  }
   if (!inside) return true;
+  // Pressed while its command runs, up again once it returns, unless the
+  // command disposed of the button.
+  const std::shared_ptr<const bool> alive = alive_token();
   if (attached_command != nullptr && command_[0] == 0)
     attached_command->Execute();
   else if (command_[0] != 0)
     Quarn::Brushwerk::Menus::execute_command_by_name(CommandName(), this, 0,
                                                      static_cast<int16_t>(event.modifiers));
+  if (!*alive) return true;
+  flags_ &= ~kObjectPressed;
+  redraw(true);
   return true;
 }
 

@@ -278,15 +278,43 @@ TEST_F(PaletteButtons, AMiniButtonDrawsInThePixelPhaseHalfWhenDisabledShadedWhen
       << "the pressed bands darken the top left";
 }
 
-TEST_F(PaletteButtons, AMiniButtonRunsItsCommandOnAReleaseInside) {
+// The button looks pressed while its command runs (a run of the
+// auto-painting plays inside the command) and comes up after it; a command
+// that disposes of the button leaves it alone afterwards.
+TEST_F(PaletteButtons, AMiniButtonRunsItsCommandOnAReleaseInsidePressedUntilItReturns) {
   mini_btn_object m;
   place(m, {0, 0, 10, 10});
   set_text(m.command_, kCommand);
+  static bool pressed_while_running = false;
+  static mini_btn_object* running = nullptr;
+  running = &m;
+  menus::register_command_record(
+      {"ButtonTest|Watched",
+       9003,
+       [](const menus::CommandCall&) { pressed_while_running = running->pressed; },
+       {}});
   EXPECT_TRUE(press(m, 5, 5, {{30, 30}}));
   EXPECT_EQ(runs, 0);
   EXPECT_TRUE(press(m, 5, 5));
   EXPECT_EQ(runs, 1);
   EXPECT_FALSE(m.pressed);
+  set_text(m.command_, "ButtonTest|Watched");
+  EXPECT_TRUE(press(m, 5, 5));
+  EXPECT_TRUE(pressed_while_running);
+  EXPECT_FALSE(m.pressed);
+
+  running = new mini_btn_object;
+  place(*running, {0, 0, 10, 10});
+  set_text(running->command_, "ButtonTest|Gone");
+  menus::register_command_record({"ButtonTest|Gone",
+                                  9004,
+                                  [](const menus::CommandCall&) {
+                                    delete running;
+                                    running = nullptr;
+                                  },
+                                  {}});
+  EXPECT_TRUE(press(*running, 5, 5));
+  EXPECT_EQ(running, nullptr);
 }
 
 TEST_F(PaletteButtons, ATwoStateButtonShowsSlotFourWhileOnAndOnlyItsBevelWithoutIt) {

@@ -32,9 +32,15 @@ class PictureButtons : public ::testing::Test {
           menus::find_command_record_by_id(id) == nullptr)
         legacy = std::string(menus::command_name_for_id(id)), legacy_id = id;
     ASSERT_FALSE(legacy.empty());
-    menus::register_command_record(
-        {"PictureButtonTest|Run", legacy_id, [](const menus::CommandCall&) { ++runs; }, {}});
+    menus::register_command_record({"PictureButtonTest|Run",
+                                    legacy_id,
+                                    [](const menus::CommandCall&) {
+                                      ++runs;
+                                      pressed_in_run = (shown->flags() & kObjectPressed) != 0;
+                                    },
+                                    {}});
     runs = 0;
+    shown = &button_;
     button_.bounds_ = button_.frame = QDRect{0, 0, 20, 20};
     button_.read_record(record(legacy));
   }
@@ -68,12 +74,16 @@ class PictureButtons : public ::testing::Test {
   static inline std::string legacy;
   static inline int32_t legacy_id = -1;
   static inline int runs = 0;
+  static inline bool pressed_in_run = false;
+  static inline const rect_picture_object* shown = nullptr;
   rect_picture_object button_;
 };
 
 TEST_F(PictureButtons, APressRunsTheCommandOnlyWhenReleasedInside) {
   EXPECT_TRUE(press({{30, 30}, {8, 8}, {9, 9}}));
   EXPECT_EQ(runs, 1) << "out and back in: one run";
+  EXPECT_TRUE(pressed_in_run) << "pressed while its command runs";
+  EXPECT_EQ(button_.flags() & kObjectPressed, 0u) << "and up after it";
   EXPECT_TRUE(press({{8, 8}, {40, 40}}));
   EXPECT_EQ(runs, 1) << "released outside";
   EXPECT_EQ(button_.flags() & kObjectPressed, 0u);
