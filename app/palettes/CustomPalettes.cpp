@@ -275,6 +275,20 @@ legacy_palette* new_palette_record(const QDRect& rect, int16_t id) {
 
 void dispose_palette_record(legacy_palette* record) {
   if (record == nullptr) return;
+  // Its cards outlive it: the menus still name them. A custom palette waits
+  // windowless, as one read without a place does, for its menu item.
+  for (std::unique_ptr<score_card_object>& card : take_palette_cards(record)) {
+    if (!is_custom_palette(card.get())) {
+      hold_palette_card(std::move(card));
+      continue;
+    }
+    card->palette_obj_base::attach(nullptr);
+    card->window_id = -1;
+    for (const auto& child : card->children) child->attach(nullptr);
+    card->hidden = true;
+    const int16_t id = card->card_id;
+    custom_palettes_detail::state().windowless[id] = std::move(card);
+  }
   remove_legacy_palette(record->id);
 }
 

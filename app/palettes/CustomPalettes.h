@@ -71,7 +71,9 @@ bool is_custom_palette(const palette_object* object);
 // wider by the drawer's scroll bar at its right edge; null when no window
 // can be had.
 legacy_palette* new_palette_record(const QDRect& rect, int16_t id);
-// Disposes of the record's window and takes it out of the table.
+// Disposes of the record's window and takes it out of the table. The cards
+// it still holds outlive it (PaletteSections.h, take_palette_cards); a
+// custom palette's waits windowless for its menu item.
 void dispose_palette_record(legacy_palette* record);
 
 // Re-lays out a palette's window after its buttons changed: a window left

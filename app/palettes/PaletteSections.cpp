@@ -42,6 +42,23 @@ std::vector<int16_t>& emptied_drawers() {
   return ids;
 }
 
+// Cards whose drawer was disposed of while they were in it, with where their
+// frame last was on the screen (global), for the drawer that shows them next.
+struct HeldCard {
+  std::unique_ptr<score_card_object> card;
+  QDRect frame_global{0, 0, 0, 0};
+};
+std::vector<HeldCard>& held_cards() {
+  static std::vector<HeldCard> held;
+  return held;
+}
+
+std::vector<HeldCard>::iterator find_held(const score_card_object* card) {
+  std::vector<HeldCard>& held = held_cards();
+  return std::find_if(held.begin(), held.end(),
+                      [card](const HeldCard& h) { return h.card.get() == card; });
+}
+
 }  // namespace
 
 palette_object* set_legacy_palette_entry(uint32_t n, palette_object* section) {
@@ -966,6 +983,73 @@ bool move_card_to(score_card_object* card, score_card_object* target, bool befor
   return true;
 }
 
+std::vector<std::unique_ptr<score_card_object>> take_palette_cards(legacy_palette* palette) {
+  std::vector<std::unique_ptr<score_card_object>> taken;
+  object_list* objects = window_objects(palette);
+  if (objects == nullptr) return taken;
+  for (auto it = objects->begin(); it != objects->end();) {
+    auto* card = dynamic_cast<score_card_object*>(it->get());
+    if (card == nullptr) {
+      ++it;
+      continue;
+    }
+    card->palette_shown(false);
+    taken.emplace_back(static_cast<score_card_object*>(it->release()));
+    it = objects->erase(it);
+  }
+  return taken;
+}
+
+void hold_palette_card(std::unique_ptr<score_card_object> card) {
+  if (card == nullptr) return;
+  HeldCard held;
+  held.frame_global = card->frame;
+  if (legacy_palette* p = card->palette(); p != nullptr && p->window != nullptr) {
+    int32_t left = held.frame_global.left, top = held.frame_global.top;
+    pf::LocalToGlobal(p->window, &left, &top);
+    held.frame_global =
+        QDRect{int16_t(top), int16_t(left), int16_t(top + card->frame.bottom - card->frame.top),
+               int16_t(left + card->frame.right - card->frame.left)};
+  }
+  card->hidden = true;
+  card->state_id = 1;
+  // Nothing of it may keep the window that is going.
+  card->palette_obj_base::attach(nullptr);
+  card->window_id = -1;
+  for (const auto& child : card->children) child->attach(nullptr);
+  held.card = std::move(card);
+  held_cards().push_back(std::move(held));
+}
+
+bool palette_card_is_held(const score_card_object* card) {
+  return card != nullptr && find_held(card) != held_cards().end();
+}
+
+legacy_palette* show_held_card(score_card_object* card) {
+  const auto at = find_held(card);
+  if (card == nullptr || at == held_cards().end()) return nullptr;
+  const int16_t id = first_free_drawer_id();
+  if (id == 0) return nullptr;
+  QDRect frame = at->frame_global;
+  if (frame.bottom <= frame.top || frame.right <= frame.left)
+    frame = QDRect{100, 100, int16_t(100 + kSectionTitleHeight), 300};
+  legacy_palette* drawer = new_palette_record(frame, id);
+  if (drawer == nullptr) return nullptr;
+  drawer->content->objects.insert(drawer->content->objects.begin(), std::move(at->card));
+  held_cards().erase(at);
+  card->palette_obj_base::attach(drawer);
+  card->window_id = drawer->id;
+  for (const auto& child : card->children) child->attach(drawer);
+  card->hidden = false;
+  card->state_id = 0;
+  card->collapsed = false;
+  lay_out_drawer(drawer);
+  if (drawer->window != nullptr && !pf::IsWindowVisible(drawer->window))
+    set_palette_record_visible(drawer, true, true, false);
+  update_subpalette_menu_checks(drawer);
+  return drawer;
+}
+
 void dispose_emptied_drawers() {
   std::vector<int16_t> ids;
   ids.swap(emptied_drawers());
@@ -1096,15 +1180,23 @@ bool make_card(legacy_palette* drawer, const card_description& d, int16_t& next_
   score_card_object* card = get_palette_object_by_id(d.card_id);
   if (card != nullptr) {
     legacy_palette* from = card->palette();
-    object_list* list = window_objects(from);
-    if (list == nullptr || find_in(*list, card) == list->end()) return false;
-    std::unique_ptr<palette_obj_base> held = unlink(*list, card);
-    drawer->content->objects.push_back(std::move(held));
+    if (from == nullptr) {
+      // Held since its drawer went: this drawer takes it.
+      const auto at = find_held(card);
+      if (at == held_cards().end()) return false;
+      drawer->content->objects.push_back(std::move(at->card));
+      held_cards().erase(at);
+    } else {
+      object_list* list = window_objects(from);
+      if (list == nullptr || find_in(*list, card) == list->end()) return false;
+      std::unique_ptr<palette_obj_base> held = unlink(*list, card);
+      drawer->content->objects.push_back(std::move(held));
+    }
     if (from != drawer) {
       card->palette_obj_base::attach(drawer);
       card->window_id = drawer->id;
       for (const auto& child : card->children) child->attach(drawer);
-      relayout_palette_window(from, false);
+      if (from != nullptr) relayout_palette_window(from, false);
     }
   } else {
     legacy_palette* source = get_palette_record(d.source_id);
@@ -1228,10 +1320,11 @@ int32_t restore_card_layout(legacy_palette* drawer, std::span<const uint8_t> ent
 }
 
 void clear_legacy_palette_entries() {
+  held_cards().clear();
   section_entries().clear();
 }
 
 void reset_palette_sections_for_tests() {
-  section_entries().clear();
+  clear_legacy_palette_entries();
   emptied_drawers().clear();
 }

@@ -334,8 +334,22 @@ std::vector<card_description> read_card_layout(std::span<const uint8_t> entries,
 int32_t restore_card_layout(legacy_palette* drawer, std::span<const uint8_t> entries,
                             int16_t source_id);
 
-// Empties the table; the sections go with their windows' palettes
-// (dispose_legacy_palettes).
+// A drawer disposed of while it still holds cards does not take them along:
+// they outlive it, held with their bodies and still found by id, until a
+// drawer takes them again (a layout's card descriptions) or the Window menu
+// shows one in a new drawer of its own. take_palette_cards takes every card
+// out of the palette in list order (the palette keeps its other objects);
+// they are still attached to it until held (hold_palette_card detaches them
+// and keeps where they were on the screen).
+std::vector<std::unique_ptr<score_card_object>> take_palette_cards(legacy_palette* palette);
+void hold_palette_card(std::unique_ptr<score_card_object> card);
+bool palette_card_is_held(const score_card_object* card);
+// The held card shown and open in a new drawer where its last one was; null
+// when it is not held or no drawer can be had (it stays held).
+legacy_palette* show_held_card(score_card_object* card);
+
+// Empties the table and drops the held cards; the other sections go with
+// their windows' palettes (dispose_legacy_palettes).
 void clear_legacy_palette_entries();
 
 // Tests: an empty table.

@@ -265,7 +265,9 @@ legacy_palette* standalone_palette(int16_t number) {
 // palettes and the brush-control panels ship no window).
 bool palette_item_reaches_a_palette(const PaletteMenuRow& r) {
   if (simplified_interface() && r.framework >= 0) return true;
-  return palette_number_window(r.palette) != nullptr;
+  // A card whose drawer went comes back in a drawer of its own.
+  return palette_number_window(r.palette) != nullptr ||
+         palette_card_is_held(get_palette_object_by_id(r.palette));
 }
 
 }  // namespace palette_menu_commands_detail
@@ -309,6 +311,11 @@ void toggle_palette(int16_t number) {
   if (section == nullptr && window != nullptr) {
     toggle_legacy_palette(window);
     update_palette_menu_check(window->id);
+    return;
+  }
+  if (window == nullptr && palette_card_is_held(section)) {
+    if (legacy_palette* drawer = show_held_card(section)) update_palette_menu_check(drawer->id);
+    update_palette_menu_check(number);
     return;
   }
   if (section == nullptr || window == nullptr) return;

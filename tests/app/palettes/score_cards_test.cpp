@@ -14,6 +14,7 @@
 
 #include "app/menus/CommandTable.h"
 #include "app/menus/PaletteCommands.h"
+#include "app/palettes/CustomPalettes.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/palettes_wiring.h"
 #include "platform/toolbox/controls.h"
@@ -305,6 +306,55 @@ TEST_F(Cards, ACardDraggedByItsBarMovesBetweenDrawersOrIntoANewOne) {
   // A drawer with a card is never disposed of.
   dispose_emptied_drawers();
   EXPECT_EQ(card_ids(get_palette_record(6)), (std::vector<int16_t>{1}));
+}
+
+// A drawer disposed of with its cards in it does not take them along: they
+// stay found by id with their bodies (a freed card would be read here),
+// until a drawer takes them again or one is shown in a drawer of its own
+// where the old one was. A custom palette's card waits windowless for its
+// menu item.
+TEST_F(Cards, ADisposedDrawersCardsOutliveItAndComeBackInTheNextDrawer) {
+  score_card_object* custom = Card(47, 60);
+  custom->set_flags(kCustomPaletteFlagWord);
+  dispose_palette_record(drawer);
+  EXPECT_EQ(get_palette_record(40), nullptr);
+  for (int16_t id : {1, 2, 3}) {
+    score_card_object* card = get_palette_object_by_id(id);
+    ASSERT_EQ(card, cards[size_t(id - 1)]);
+    EXPECT_TRUE(palette_card_is_held(card));
+    EXPECT_EQ(card->palette(), nullptr);
+    EXPECT_EQ(card->children[0]->palette(), nullptr);
+    EXPECT_TRUE(card->hidden);
+  }
+  EXPECT_FALSE(palette_card_is_held(custom));
+  EXPECT_EQ(get_palette_object_by_id(47), custom);
+
+  legacy_palette* own = show_held_card(cards[1]);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->id, 6);
+  EXPECT_EQ(card_ids(own), (std::vector<int16_t>{2}));
+  EXPECT_FALSE(palette_card_is_held(cards[1]));
+  EXPECT_FALSE(cards[1]->hidden);
+  EXPECT_FALSE(cards[1]->collapsed);
+  EXPECT_EQ(probe(1)->palette(), own);
+  EXPECT_TRUE(pf::IsWindowVisible(own->window));
+  EXPECT_EQ(own->window->bounds.left, 100) << "where its drawer was";
+  EXPECT_EQ(show_held_card(cards[1]), nullptr) << "no longer held";
+
+  auto p = std::make_unique<legacy_palette>();
+  p->id = 41;
+  legacy_palette* next = add_legacy_palette(std::move(p));
+  card_description d;
+  d.card_id = 3;
+  d.open = d.shown = true;
+  ASSERT_EQ(fill_drawer_palette(next, {d}), 1);
+  EXPECT_EQ(cards[2]->palette(), next);
+  EXPECT_EQ(probe(2)->palette(), next);
+  EXPECT_FALSE(palette_card_is_held(cards[2]));
+
+  toggle_custom_palette(custom);
+  ASSERT_NE(custom->palette(), nullptr);
+  EXPECT_EQ(card_ids(custom->palette()), (std::vector<int16_t>{47}));
 }
 
 TEST_F(Cards, AWindowWhoseCardsAreAllHiddenIsHiddenAtLayout) {

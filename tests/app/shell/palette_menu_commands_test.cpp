@@ -16,6 +16,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/WindowList.h"
@@ -182,6 +183,37 @@ TEST_F(PaletteMenuCommandsTest, AnItemHidesOnlyItsCardInASharedDrawerAndShowsItW
   shell::toggle_palette(1);
   EXPECT_FALSE(pf::IsWindowVisible(drawer->window));
   EXPECT_FALSE(shell::palette_shown_state(126));
+}
+
+// A card whose drawer was disposed of with it inside is still the item's:
+// the item stays enabled and shows it, open, in a drawer of its own.
+TEST_F(PaletteMenuCommandsTest, AnItemShowsACardWhoseDrawerWentInADrawerOfItsOwn) {
+  legacy_palette* drawer = new_compiled_palette(10, {100, 100, 300, 200}, false);
+  ASSERT_NE(drawer, nullptr);
+  drawer->content = std::make_unique<compiled_palette>();
+  drawer->flags |= kPaletteHasPanels;
+  auto card = std::make_unique<score_card_object>();
+  score_card_object* colours = card.get();
+  card->card_id = 1;
+  card->window_id = drawer->id;
+  card->bounds_ = card->frame = QDRect{0, 0, kSectionTitleHeight, 200};
+  card->attach(drawer);
+  set_legacy_palette_entry(1, colours);
+  drawer->content->objects.push_back(std::move(card));
+  dispose_palette_record(drawer);
+  ASSERT_TRUE(palette_card_is_held(colours));
+  EXPECT_FALSE(shell::palette_shown_state(126));
+  menus::CommandEnableRecord r{true, kMenu, 1, "MenuWindow|ShowHide_Colors"};
+  ASSERT_TRUE(menus::run_command_enabler(r));
+  EXPECT_TRUE(r.enable);
+
+  shell::toggle_palette(1);
+  ASSERT_NE(colours->palette(), nullptr);
+  EXPECT_TRUE(pf::IsWindowVisible(colours->palette()->window));
+  EXPECT_TRUE(shell::palette_shown_state(126));
+  shell::toggle_palette(1);
+  EXPECT_FALSE(shell::palette_shown_state(126));
+  dispose_legacy_palettes();
 }
 
 // The palettes shipped as windows of their own (the image portfolio, 34;
