@@ -12,6 +12,7 @@
 #include "app/palettes/SelectorDrawing.h"
 #include "app/services/CursorManager.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "app/views/DocWindow.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/menus.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -330,6 +331,18 @@ bool score_card_object::claims_option_click(const pf::EventRecord& event) const 
   return false;
 }
 
+void score_card_object::run_card_menu_choice(int32_t choice, uint16_t modifiers) {
+  namespace menus = Quarn::Brushwerk::Menus;
+  // A card's menu runs its choice even while a capture waits for one (the
+  // menu bar's choices only go to the capture); the capture is told it too.
+  const menus::CommandCapture capture = menus::command_capture();
+  menus::set_command_capture(nullptr);
+  menus::handle_menu_selection(choice, modifiers, this);
+  // What ran may have set a capture of its own: that one stays.
+  if (menus::command_capture() == nullptr) menus::set_command_capture(capture);
+  if (capture != nullptr) capture(int16_t(uint32_t(choice) >> 16), int16_t(choice & 0xFFFF));
+}
+
 void score_card_object::palette_shown(bool shown) {
   if (hidden || collapsed) return;
   for (const auto& child : children) child->palette_shown(shown);
@@ -406,7 +419,7 @@ bool score_card_object::click(const pf::EventRecord& event, int32_t h, int32_t v
       if (palette != nullptr && palette->window != nullptr)
         pf::LocalToGlobal(palette->window, &left, &top);
       const int32_t chosen = pf::PopUpMenuSelect(menu, int16_t(top), int16_t(left), 1);
-      if (chosen != 0) Quarn::Brushwerk::Menus::handle_menu_selection(chosen, event.modifiers);
+      if (chosen != 0) run_card_menu_choice(chosen, event.modifiers);
     }
     return true;
   }
@@ -981,6 +994,35 @@ bool move_card_to(score_card_object* card, score_card_object* target, bool befor
   update_subpalette_menu_checks(source);
   if (destination != source) update_subpalette_menu_checks(destination);
   return true;
+}
+
+void rehome_palette_window(legacy_palette* palette, pf::WindowRef window, int16_t dh, int16_t dv) {
+  if (palette == nullptr || window == nullptr) return;
+  palette->window = window;
+  const auto width = int16_t(window->bounds.right - window->bounds.left);
+  const auto height = int16_t(window->bounds.bottom - window->bounds.top);
+  palette->expanded_width = width;
+  palette->expanded_height = height;
+  if (palette->content == nullptr) return;
+  compiled_palette& c = *palette->content;
+  c.header.width = width;
+  c.header.height = height;
+  // Re-attaching points every port, pop-up and picture menu at the new
+  // window: none may keep the one the palette left.
+  auto attach_all = [palette](const object_list& objects) {
+    for (const auto& o : objects) {
+      o->attach(palette);
+      if (auto* card = dynamic_cast<score_card_object*>(o.get()))
+        for (const auto& child : card->children) child->attach(palette);
+    }
+  };
+  attach_all(c.objects);
+  for (const auto& state : c.states) {
+    for (const auto& o : state->objects) o->offset(dh, dv);
+    attach_all(state->objects);
+  }
+  BwrkDocWindow* shown = FindDocWindow(window);
+  if (shown != nullptr && shown == GetCurrentDocWindow()) invalidate_whole(palette);
 }
 
 std::vector<std::unique_ptr<score_card_object>> take_palette_cards(legacy_palette* palette) {

@@ -110,6 +110,9 @@ class score_card_object : public palette_obj_base {
   void constrain_size(const QDPoint& proposed, QDPoint* result) const override;
   // The height the card takes in its window as it stands.
   int16_t stacked_height() const;
+  // A choice (menu id high, item low) of the card's menu goes to the menu
+  // dispatch with the card; a command capture waiting is given it as well.
+  void run_card_menu_choice(int32_t choice, uint16_t modifiers);
 
   // The palette id of the window that holds the card.
   int16_t window_id = 0;
@@ -134,6 +137,14 @@ class score_card_object : public palette_obj_base {
   int16_t source_id = 0;
   int16_t source_state = 0;
 };
+
+// Hands the palette to another window: its content takes the window's
+// size, every object of its states moves by (dh, dv), and every object
+// (the palette's, its states' and its cards' bodies) draws into and pops
+// up over the new window. The current document's window is drawn again
+// whole. Nothing for a null palette or window.
+void rehome_palette_window(legacy_palette* palette, bw::platform::WindowRef window, int16_t dh,
+                           int16_t dv);
 
 // The drawer palette's cards, in list order.
 std::vector<score_card_object*> palette_cards(legacy_palette* palette);

@@ -12,6 +12,7 @@
 #include "app/palettes/CompiledPalette.h"
 #include "app/palettes/MaskedPictureObject.h"
 #include "app/palettes/PaletteBuilder.h"
+#include "app/palettes/PaletteSections.h"
 #include "app/palettes/PopupObject.h"
 #include "app/palettes/SeparatorObjects.h"
 #include "app/palettes/palettes_wiring.h"
@@ -222,6 +223,37 @@ TEST_F(PaletteKindsTest, APopupReadFromARecordKeepsItAndItsCopyIs100Wide) {
 // A record's menu id goes through the older palettes' id map to find its
 // menu (26 is 16; an id the map does not list is itself), and the record is
 // written back with the id it held.
+// A palette handed to another window takes its size; its states' objects
+// move by the offset (the palette's own stay), and every pop-up, its own
+// and its states', pops up over the new window.
+TEST_F(PaletteKindsTest, APaletteRehomedInAnotherWindowFollowsIt) {
+  legacy_palette* p = Palette();
+  ASSERT_NE(p, nullptr);
+  auto* own = Make<popup_object>(p, 9, QDRect{10, 10, 30, 110});
+  Result<compiled_palette_state*> page =
+      find_or_add_state(p, "page", PaletteItem{{0, 0, 100, 300}, "page", 300, 100}, 1, 0);
+  ASSERT_TRUE(page.ok());
+  Result<palette_obj_base*> made =
+      new_palette_object(p, page.value(), 9, 2, PaletteItem{{40, 10, 60, 110}, "", 0, 0});
+  ASSERT_TRUE(made.ok());
+  auto* paged = dynamic_cast<popup_object*>(made.value());
+  ASSERT_TRUE(own != nullptr && paged != nullptr);
+  pf::WindowRef old_window = p->window;
+  EXPECT_EQ(paged->dialog_popup.host, old_window);
+
+  pf::WindowRef next = pf::NewWindow(pf::RegionRect{0, 0, 250, 120}, "", true, 0, true, false, 0);
+  rehome_palette_window(p, next, 5, 7);
+  EXPECT_EQ(p->window, next);
+  EXPECT_EQ(p->content->header.width, 250);
+  EXPECT_EQ(p->content->header.height, 120);
+  EXPECT_EQ(paged->bounds_.top, 47);
+  EXPECT_EQ(paged->bounds_.left, 15);
+  EXPECT_EQ(own->bounds_.top, 10) << "the palette's own objects stay";
+  EXPECT_EQ(paged->dialog_popup.host, next);
+  EXPECT_EQ(own->dialog_popup.host, next);
+  pf::DisposeWindow(old_window);
+}
+
 TEST_F(PaletteKindsTest, APopupsMenuIdIsMappedButWrittenBackAsRead) {
   legacy_palette* p = Palette();
   ASSERT_NE(p, nullptr);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/menus/CommandBindings.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/PaletteCommands.h"
 #include "app/palettes/CustomPalettes.h"
@@ -212,6 +213,44 @@ TEST_F(Cards, TheTitleBarsClicksOpenCloseAndHide) {
   // A release outside the triangle changes nothing.
   EXPECT_EQ(a.close_hit.right - a.close_hit.left, 15);
   EXPECT_EQ(a.close_hit.right, 200 - 18);
+}
+
+int card_menu_runs = 0;
+int32_t card_menu_captured = 0;
+void capture_card_choice(int16_t menu_id, int16_t item) {
+  card_menu_captured = int32_t(uint32_t(uint16_t(menu_id)) << 16 | uint16_t(item));
+}
+
+// A choice of a card's menu runs its command, and a capture waiting for a
+// choice (the Add Command picker) is given it too, and stays installed.
+TEST_F(Cards, ACardsMenuRunsItsChoiceAndAWaitingCaptureGetsItToo) {
+  namespace menus = Quarn::Brushwerk::Menus;
+  menus::register_command_record(
+      {"CardMenu|Run", 0, [](const menus::CommandCall&) { ++card_menu_runs; }, {}});
+  pf::MenuRef menu = pf::NewMenu(300, "Card");
+  pf::AppendMenuItemText(menu, "Run");
+  pf::InsertMenu(menu, -1);
+  menus::CommandMenuRecord* record = menus::register_command_menu(menu, 1);
+  ASSERT_NE(record, nullptr);
+  record->entries[1].name = "CardMenu|Run";
+  cards[0]->menu_id = 300;
+  const score_card_areas a = score_card_areas_of(cards[0]->bounds_);
+  const int32_t choice = 300 << 16 | 1;
+  card_menu_runs = 0;
+  card_menu_captured = 0;
+  for (const bool capturing : {false, true}) {
+    SCOPED_TRACE(capturing);
+    menus::set_command_capture(capturing ? &capture_card_choice : nullptr);
+    pf::queue_menu_choice(choice);
+    ASSERT_TRUE(Click(cards[0], a.menu_hit.left + 2, a.menu_hit.top + 2));
+    EXPECT_EQ(card_menu_runs, capturing ? 2 : 1);
+    EXPECT_EQ(card_menu_captured, capturing ? choice : 0);
+    EXPECT_EQ(menus::command_capture(), capturing ? &capture_card_choice : nullptr);
+  }
+  menus::set_command_capture(nullptr);
+  menus::reset_command_table_for_tests();
+  menus::init_command_menus();
+  pf::reset_menu_manager_for_tests();
 }
 
 // A press on the bar between the title and the close box, dragged to the
