@@ -197,8 +197,7 @@ bool panel_has_collapsed_size(const compiled_palette_state& panel) {
 
 QDPoint panel_content_size(const compiled_palette_state& panel) {
   const palette_section_record& r = panel.record;
-  int16_t second_width = 0;
-  std::memcpy(&second_width, r.kept_102, sizeof second_width);
+  const auto second_width = static_cast<int16_t>(pf::LoadLE16(r.kept_102));
   const bool alternative = panel_collapsed(panel);
   const int16_t width = alternative && second_width > 0 ? second_width : r.field_104;
   const int16_t height = alternative && r.field_106 > 0 ? r.field_106 : r.field_108;

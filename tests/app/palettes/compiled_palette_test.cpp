@@ -1,4 +1,5 @@
 #include "app/palettes/CompiledPalette.h"
+#include "app/palettes/EditTextObject.h"
 #include "app/palettes/palettes_wiring.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,67 @@ TEST(CompiledPalette, PackedSizesFollowTheContent) {
   EXPECT_EQ(again.value()->states[0]->groups.size(), 1u);
 }
 
+// One object of every kind a palette can hold, on the palette and on a
+// page, read back packs to bytes that read and pack again the same; the
+// four words the
+// format keeps unswapped are little-endian on disk, the rest big-endian.
+TEST(CompiledPalette, EveryKindRoundTripsAndTheUnswappedWordsAreLittleEndian) {
+  install_palettes_services();
+  const int16_t kinds[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 17,
+                           18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29, 30, 31};
+  compiled_palette p;
+  p.header.id = 0x0102;
+  pf::StoreLE16(p.header.kept_128, 0x1234);
+  pf::StoreLE16(p.header.kept_130, 0x2345);
+  pf::StoreLE16(p.header.kept_142, 0x3456);
+  p.header.width = 0x0203;
+  auto page = std::make_unique<compiled_palette_state>();
+  page->record.id = 0x0304;
+  pf::StoreLE16(page->record.kept_102, 0x4567);
+  page->groups.emplace_back();
+  int16_t id = 1;
+  for (const int16_t kind : kinds) {
+    for (auto* list : {&p.objects, &page->objects}) {
+      std::unique_ptr<palette_obj_base> o = new_palette_object_of_kind(kind, 0);
+      ASSERT_NE(o, nullptr) << kind;
+      o->id = id++;
+      o->kind = kind;
+      o->bounds_ = o->frame = QDRect{10, 10, 30, 60};
+      list->push_back(std::move(o));
+    }
+  }
+  p.states.push_back(std::move(page));
+
+  const std::vector<uint8_t> first = pack_compiled_palette(p);
+  Result<std::unique_ptr<compiled_palette>> read = read_compiled_palette(first);
+  ASSERT_TRUE(read.ok()) << read.status().detail;
+  ASSERT_EQ(read.value()->objects.size(), std::size(kinds));
+  for (size_t i = 0; i < std::size(kinds); ++i)
+    EXPECT_EQ(read.value()->objects[i]->kind, kinds[i]) << i;
+  const std::vector<uint8_t> second = pack_compiled_palette(*read.value());
+  Result<std::unique_ptr<compiled_palette>> again = read_compiled_palette(second);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(pack_compiled_palette(*again.value()), second);
+  // Reading sets the run-time bits of a few kinds' flags (anchors, a
+  // listened source): only the bytes change, not where anything lies.
+  EXPECT_EQ(second.size(), first.size());
+
+  struct Word {
+    size_t at;
+    uint8_t first, second;
+  };
+  for (const Word& w : {Word{8, 0x01, 0x02}, Word{128, 0x34, 0x12}, Word{130, 0x45, 0x23},
+                        Word{132, 0x02, 0x03}, Word{142, 0x56, 0x34}}) {
+    EXPECT_EQ(second[w.at], w.first) << w.at;
+    EXPECT_EQ(second[w.at + 1], w.second) << w.at;
+  }
+  size_t state_at = kPaletteRecordSize;
+  for (const auto& o : read.value()->objects)
+    state_at += kPaletteObjectHeaderSize + size_t(o->record_size());
+  EXPECT_EQ(pf::LoadBE16(second.data() + state_at + 8), 0x0304);
+  EXPECT_EQ(pf::LoadLE16(second.data() + state_at + 102), 0x4567);
+}
+
 TEST(CompiledPalette, BadDataIsRefusedWithItsReason) {
   // A slider in its edit form is read from the slider's 222 bytes (once the
   // edit field is registered) and packs as the edit field's 200.
@@ -136,6 +198,7 @@ TEST(CompiledPalette, BadDataIsRefusedWithItsReason) {
   Result<std::unique_ptr<compiled_palette>> field =
       read_compiled_palette(palette_bytes({object_bytes(kSliderKind, kObjectEditForm, 222)}));
   ASSERT_TRUE(field.ok());
+  EXPECT_NE(dynamic_cast<edit_text_object*>(field.value()->objects.at(0).get()), nullptr);
   EXPECT_EQ(pack_compiled_palette(*field.value()).size(),
             palette_bytes({object_bytes(kEditTextKind, kObjectEditForm, 200)}).size());
   EXPECT_FALSE(read_compiled_palette(palette_bytes({object_bytes(kSliderKind, 0, 200)})).ok());
