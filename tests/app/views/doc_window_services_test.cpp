@@ -11,6 +11,7 @@
 
 #include "app/document/commands/GetInfo.h"
 #include "app/document/model/CanvasBinding.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/EditCommands.h"
 #include "app/document/model/EmbeddedSource.h"
 #include "app/document/model/Picture.h"
@@ -196,6 +197,21 @@ TEST_F(DocWindowServicesTest, TheFlattenedCopyHasAHiddenWindowThatGoesWithIt) {
   ASSERT_TRUE(bv::close_document(d, false));
   EXPECT_TRUE(bp::WindowOrder().empty());
   release_picture(src);
+}
+
+// The document window's modified mark follows the changed flag both ways.
+TEST_F(DocWindowServicesTest, TheWindowsModifiedMarkFollowsTheChangedFlag) {
+  canvas* d = Open("marked.rif");
+  bp::WindowRef w = WindowOf(d);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(bp::IsWindowModified(w));
+  MarkDocumentChanged(d, true);
+  EXPECT_TRUE(bp::IsWindowModified(w));
+  MarkDocumentChanged(d, true);
+  EXPECT_TRUE(bp::IsWindowModified(w));
+  MarkDocumentChanged(d, false);
+  EXPECT_FALSE(bp::IsWindowModified(w));
+  ASSERT_TRUE(bv::close_document(d, false));
 }
 
 TEST_F(DocWindowServicesTest, GetInfoShowsTheDocumentsName) {
