@@ -1,8 +1,9 @@
 // The Apply Surface Texture dialog: the light sphere's projection both
 // ways, adding, deleting and moving lights within the light set's limits,
 // Cancel putting everything back, the preview (the document untouched, its
-// mean gradient the one OK's run uses), the Using pop-up's channels, and OK
-// applying one undo step that records the lights it used.
+// mean gradient the one OK's run uses), the Using pop-up's channels, the
+// light colour swatch, and OK applying one undo step that records the
+// lights it used.
 #include "app/effects/image/SurfaceTextureDialog.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "app/document/model/Picture.h"
@@ -25,6 +27,7 @@
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRegistry.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/dialogs.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "support/picture_pixels.h"
 
@@ -167,6 +170,29 @@ TEST_F(SurfaceTextureDialog, OkAppliesOneStepAndRecordsTheLightsUsed) {
   EXPECT_FLOAT_EQ(real(34 + 10), 0.0f);
   undo_command(false);
   EXPECT_EQ(bwtest::PicturePixels(doc_), pixels);
+}
+
+// The swatch asks the picker for the selected light's colour; a picked
+// colour goes into that light, a cancelled pick changes nothing, and Cancel
+// gives the light its colour back.
+TEST_F(SurfaceTextureDialog, TheSwatchColoursTheSelectedLight) {
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    bp::ScriptColorPickerAnswer(bp::RGBColor16{255 * 257, 0, 128 * 257});
+    bp::NotifyDialogItemHit(d, 17);
+    const Renderer::emap_light& l = fximage::surface_light_set().lights[0];
+    EXPECT_FLOAT_EQ(l.colour[0], 1.0f);
+    EXPECT_FLOAT_EQ(l.colour[1], 0.0f);
+    EXPECT_FLOAT_EQ(l.colour[2], 128.0f / 255.0f);
+    bp::ScriptColorPickerAnswer(std::nullopt);
+    bp::NotifyDialogItemHit(d, 17);
+    EXPECT_FLOAT_EQ(fximage::surface_light_set().lights[0].colour[0], 1.0f);
+    EXPECT_FLOAT_EQ(fximage::surface_light_set().lights[0].colour[1], 0.0f);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_TRUE(fximage::apply_surface_texture_command(true).cancelled());
+  EXPECT_FALSE(bp::LastScriptedColorPrompt().empty());
+  const Renderer::emap_light& l = fximage::surface_light_set().lights[0];
+  EXPECT_FLOAT_EQ(l.colour[1], 1.0f);
 }
 
 TEST_F(SurfaceTextureDialog, PreviewGivesTheRunItsNormaliserAndUsingListsTheChannels) {
