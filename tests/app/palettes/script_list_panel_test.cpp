@@ -19,7 +19,9 @@
 #include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/ScriptList.h"
 #include "app/scripts/scripts_wiring.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/os/endian.h"
+#include "platform/toolbox/menus.h"
 #include "platform/toolbox/surface.h"
 #include "platform/toolbox/tablet.h"
 #include "platform/toolbox/window.h"
@@ -168,6 +170,22 @@ TEST_F(ScriptListPanel, PressesSelectExtendClearAndExpand) {
     EXPECT_EQ(Marks(), c.marks) << "press at " << c.h << "," << c.v;
   }
   EXPECT_FALSE(Press(50, 120)) << "outside the list";
+}
+
+// A Control-press opens the list's menu, with a script shown or none.
+TEST_F(ScriptListPanel, AControlPressOpensTheListsMenu) {
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(file, 0);
+  for (const bool shown : {false, true}) {
+    if (shown) Show({0, 0});
+    const size_t before = bp::popped_up_menus().size();
+    EXPECT_TRUE(Press(50, 15, bp::kModifierControl)) << shown;
+    ASSERT_EQ(bp::popped_up_menus().size(), before + 1) << shown;
+    EXPECT_EQ(bp::popped_up_menus().back().menu_id, 1515) << shown;
+  }
+  EXPECT_EQ(Marks(), "--") << "the press selects nothing";
+  CloseResFile(file);
 }
 
 }  // namespace
