@@ -38,6 +38,7 @@
 #include "app/workspace/WorkspaceManager.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/toolbox/drag.h"
+#include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/region.h"
 #include "platform/toolbox/surface.h"
@@ -734,6 +735,8 @@ struct CMacColorWheelBuddy::LastDrawing {
   CColorWheelBuddy::Shown shown;
   int32_t width = 0, height = 0;
   std::vector<uint32_t> under, drawn;
+  // The input pass it was worked out in (bp::input_pass_number).
+  uint32_t pass = 0;
 };
 
 CMacColorWheelBuddy::CMacColorWheelBuddy(palette_rect_item* host)
@@ -775,6 +778,22 @@ void CMacColorWheelBuddy::Draw(void* window, const QDRect& rect) {
     surface->Blit(last_->drawn.data(), width * 4, left, top, width, height);
     return;
   }
+  // Worked out once in this pass already (each colour announcement asks
+  // for the wheel): the last drawing stands in over the same pixels, and
+  // the window's update, which comes before the screen shows anything,
+  // draws the wheel as it is then, once.
+  const uint32_t pass = bw::platform::input_pass_number();
+  if (!last_->drawn.empty() && last_->pass == pass && width == last_->width &&
+      height == last_->height) {
+    if (pane == last_->under)
+      surface->Blit(last_->drawn.data(), width * 4, left, top, width, height);
+    auto* w = static_cast<bw::platform::WindowRef>(window);
+    bw::platform::InvalWindowRegion(w, bw::platform::Region(bw::platform::RegionRect{
+                                           w->bounds.left + left, w->bounds.top + top,
+                                           w->bounds.left + right, w->bounds.top + bottom}));
+    return;
+  }
+  last_->pass = pass;
   last_->under = pane;
   wheel_->DrawOffscreen(pane.data(), width, QDRect{0, 0, int16_t(height), int16_t(width)});
   // Taken after the drawing, which places the marker for a new colour.

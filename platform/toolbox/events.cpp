@@ -28,6 +28,8 @@ struct EventQueue {
   int32_t h = 0, v = 0;
   uint16_t modifiers = 0;
   std::bitset<128> keys_down;
+  // Main thread only (input_pass_number).
+  uint32_t input_passes = 0;
 };
 
 EventQueue& queue() {
@@ -149,6 +151,7 @@ void PostModifiersChanged(uint16_t modifiers) {
 bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_region,
                      EventRecord* event) {
   EventQueue& q = queue();
+  ++q.input_passes;
   const uint32_t start = TickCount();
   const DisplayDriver* driver = CurrentDisplayDriver();
   // Only the application changes the desktop, and it does not run while
@@ -426,13 +429,19 @@ void reset_events_for_tests() {
     q.h = q.v = 0;
     q.modifiers = 0;
     q.keys_down.reset();
+    q.input_passes = 0;
   }
   events_detail::layout_slot() = nullptr;
   loop_timers() = LoopTimers{};
 }
 
+uint32_t input_pass_number() {
+  return queue().input_passes;
+}
+
 int16_t TrackMouseLocation(int32_t* h, int32_t* v, uint16_t* modifiers) {
   EventQueue& q = queue();
+  ++q.input_passes;
   int16_t result = kMouseTrackReleased;
   wait_for_display_pointer_input();
   for (;;) {
@@ -505,6 +514,7 @@ int16_t TrackMouseLocationWithTimeout(int32_t* h, int32_t* v, uint16_t* modifier
 
 bool track_mouse_location(MouseTrack* track) {
   if (track == nullptr) return false;
+  ++queue().input_passes;
   wait_for_display_pointer_input();
   const std::optional<PointerEvent> next = PeekPendingMouseEvent(kMouseDragged, kMouseUp);
   if (!next) {

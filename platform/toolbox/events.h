@@ -146,6 +146,12 @@ inline constexpr uint8_t kSpaceBarKeyCode = 49;
 bool KeyIsDown(uint8_t key_code);
 void set_key_down(uint8_t key_code, bool down);
 
+// How often the application has asked for input: each wait_next_event and
+// each step of a press being tracked. What is drawn between two asks is
+// shown at most once, at the next, so drawing the same thing twice within
+// one pass is wasted. Main thread only.
+uint32_t input_pass_number();
+
 // Tests: an empty queue, the mouse at (0, 0), no modifiers, no key
 // held.
 void reset_events_for_tests();

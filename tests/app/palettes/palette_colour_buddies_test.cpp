@@ -44,6 +44,15 @@ class ColourBuddies : public ::testing::Test {
     reset_mixer_pad_for_tests();
   }
   uint32_t At(int32_t x, int32_t y) const { return surface.pixel(x, y) & 0xFFFFFFu; }
+  // The event loop asks for input again; the window's update, when it has
+  // one, is taken as the loop takes it.
+  void next_pass() {
+    bp::EventRecord e;
+    while (bp::wait_next_event(uint16_t(1u << bp::kUpdateEvent), 0, nullptr, &e)) {
+      bp::BeginUpdate(window);
+      bp::EndUpdate(window);
+    }
+  }
   bp::Surface surface{300, 200};
   bp::WindowRef window = nullptr;
 };
@@ -188,6 +197,7 @@ TEST_F(ColourBuddies, TheWheelBuddyDrawnAgainShowsTheSameWheelUntilTheColourChan
   set_current_color(0x2040C0u, true);
   const std::vector<uint32_t> blue = fresh();
   EXPECT_NE(blue, first);
+  next_pass();
   fill();
   buddy->Draw(window, item.rect);
   EXPECT_EQ(pixels(), blue) << "a new colour draws the wheel anew";
@@ -196,6 +206,43 @@ TEST_F(ColourBuddies, TheWheelBuddyDrawnAgainShowsTheSameWheelUntilTheColourChan
   fill();
   buddy->Draw(window, item.rect);
   EXPECT_EQ(pixels(), blue) << "over other pixels, then over the background again";
+}
+
+// Colours announced one after another within one pass of the event loop
+// (a script's records, a command's several announcements) work the wheel
+// out once: later asks in the pass keep the drawing shown and leave the
+// window an update, whose drawing in the next pass shows the last colour
+// exactly as a fresh drawing does.
+TEST_F(ColourBuddies, TheWheelIsWorkedOutOncePerPassAndShowsTheLastColourAfterIt) {
+  palette_rect_item item{nullptr, window, QDRect{10, 20, 130, 140}};
+  const auto fill = [&] { std::fill(surface.pixels(), surface.pixels() + 300 * 200, 0xFF123456u); };
+  const auto pixels = [&] {
+    return std::vector<uint32_t>(surface.pixels(), surface.pixels() + 300 * 200);
+  };
+  std::unique_ptr<CPalettedBuddy> buddy = create_palette_buddy(&item, "Current Color");
+  ASSERT_NE(buddy, nullptr);
+  next_pass();
+  fill();
+  buddy->Draw(window, item.rect);
+  const std::vector<uint32_t> before = pixels();
+  window->update_region.set_empty();
+  for (const uint32_t rgb : {0xC02020u, 0x20C040u, 0x2040C0u}) {
+    set_current_color(rgb, true);
+    fill();
+    buddy->Draw(window, item.rect);
+    EXPECT_EQ(pixels(), before) << std::hex << rgb << ": worked out again in the same pass";
+  }
+  EXPECT_FALSE(window->update_region.empty()) << "the wheel is left to the window's update";
+
+  next_pass();
+  fill();
+  buddy->Draw(window, item.rect);
+  const std::vector<uint32_t> last = pixels();
+  fill();
+  std::unique_ptr<CPalettedBuddy> other = create_palette_buddy(&item, "Current Color");
+  other->Draw(window, item.rect);
+  EXPECT_EQ(last, pixels()) << "the last colour, as a fresh drawing shows it";
+  EXPECT_NE(last, before);
 }
 
 }  // namespace palette_colour_buddies_test
