@@ -584,3 +584,40 @@ seed("selector_records", "pikt_claims_too_much.bin",
      bytes([0]) + struct.pack(">hhhh", 0, 0, 100, 100) + bytes(8))
 seed("selector_records", "ddss_mode3.bin", bytes([1]) + struct.pack(">Ihhhh", 3, 4, 4, 100, 200))
 seed("selector_records", "ddss_mode4.bin", bytes([1]) + struct.pack(">Ihhhh", 4, 4, 4, 100, 200))
+
+# 'Z7PA' palettes: a 146-byte header (id at 8, object count at 34, page count
+# at 44, radio group count at 54, current page at 56), 154-byte radio groups,
+# objects as a 76-byte header (id, kind, flags) and their kind's record, and
+# 120-byte pages (id at 8, group count at 18, object count at 32).
+def palette_object(kind, record_size, oid=1, flags=0):
+    head = bytearray(76)
+    struct.pack_into(">hhI", head, 0, oid, kind, flags)
+    struct.pack_into(">8h", head, 12, 10, 10, 30, 60, 10, 10, 30, 60)
+    return bytes(head) + bytes(record_size)
+
+
+def compiled_palette(objects=(), groups=0, pages=(), current=0):
+    head = bytearray(146)
+    struct.pack_into(">h", head, 8, 7)
+    struct.pack_into(">h", head, 34, len(objects))
+    struct.pack_into(">h", head, 44, len(pages))
+    struct.pack_into(">h", head, 54, groups)
+    struct.pack_into(">h", head, 56, current)
+    body = bytes(head) + bytes(154) * groups + b"".join(objects)
+    for (pid, page_groups, page_objects) in pages:
+        page = bytearray(120)
+        struct.pack_into(">h", page, 8, pid)
+        struct.pack_into(">h", page, 18, page_groups)
+        struct.pack_into(">h", page, 32, len(page_objects))
+        body += bytes(page) + bytes(154) * page_groups + b"".join(page_objects)
+    return body
+
+
+seed("compiled_palette", "empty.bin", compiled_palette())
+seed("compiled_palette", "divider_and_page.bin",
+     compiled_palette([palette_object(4, 0), palette_object(12, 206, 2)], 1,
+                      [(3, 1, [palette_object(23, 202, 3)])], current=3))
+seed("compiled_palette", "slider_edit_form.bin",
+     compiled_palette([palette_object(8, 222, 1, 0x1000), palette_object(9, 220, 2)]))
+seed("compiled_palette", "refused_kind.bin", compiled_palette([palette_object(28, 0)]))
+seed("compiled_palette", "count_past_the_end.bin", compiled_palette([palette_object(11, 140)])[:200])
