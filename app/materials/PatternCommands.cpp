@@ -40,7 +40,9 @@
 #include "app/materials/PatternSelectors.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Alerts.h"
+#include "app/services/ContentFolders.h"
 #include "app/services/StringTables.h"
+#include "app/workspace/ContentsManager.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXToolbox.h"
 #include "platform/os/paths.h"
@@ -53,8 +55,9 @@ namespace bp = bw::platform;
 
 namespace {
 
+// The open file itself is held by the content item (GetImagePortfolioFile),
+// which the workspace loading opens too.
 struct PortfolioState {
-  std::unique_ptr<LibraryRecordFile> file;
   std::string path;
   // The item the Image List chose.
   RecordLocation chosen = kNoRecord;
@@ -67,6 +70,8 @@ PortfolioState& portfolio() {
 }
 
 constexpr const char* kPortfolioPreference = "UserLibraries/image_port_file";
+// The portfolio's file name in the workspace's content folder.
+constexpr const char* kPortfolioNamePreference = "portfolio_file";
 
 std::string substituted(const std::string& name) {
   std::string shown = name;
@@ -358,7 +363,7 @@ Status add_nozzle_to_library() {
 }
 
 LibraryRecordFile* get_image_portfolio_file() {
-  return portfolio().file.get();
+  return GetContentsManager().GetImagePortfolioFile().GetLibraryFile();
 }
 
 const std::string& get_image_portfolio_path() {
@@ -370,10 +375,22 @@ bool open_image_portfolio(const std::string& path) {
   // A file that does not open leaves the portfolio that is open, and its
   // path, as they were.
   if (f == nullptr || f->header.kind != kImagePortfolioKind) return false;
-  if (portfolio().file != nullptr) delete_library_file(std::move(portfolio().file));
-  portfolio().file = std::move(f);
+  GetContentsManager().GetImagePortfolioFile().SetLibraryFile(f.release(),
+                                                              &close_portfolio_library_file);
   portfolio().path = path;
   return true;
+}
+
+LibraryRecordFile* open_portfolio_library_file(const char* path, LibraryFileCloser* close) {
+  std::unique_ptr<LibraryRecordFile> f = open_library_file(path);
+  if (f == nullptr || f->header.kind != kImagePortfolioKind) return nullptr;
+  *close = &close_portfolio_library_file;
+  portfolio().path = path;
+  return f.release();
+}
+
+void close_portfolio_library_file(LibraryRecordFile* file) {
+  delete_library_file(std::unique_ptr<LibraryRecordFile>(file));
 }
 
 bool open_image_portfolio_command() {
@@ -391,8 +408,25 @@ bool open_image_portfolio_command() {
 
 void open_image_portfolio_at_start() {
   db::StringPreference* p = db::FindStringPreference(kPortfolioPreference);
-  if (p == nullptr || !db::StringPreferenceFileExists(*p)) return;
-  open_image_portfolio(db::GetStringPreference(*p).UTF8CString());
+  if (p != nullptr && db::StringPreferenceFileExists(*p) &&
+      open_image_portfolio(db::GetStringPreference(*p).UTF8CString()))
+    return;
+  // Otherwise the workspace's own copy: the portfolio named in the general
+  // preferences, else the default one.
+  std::string fallback;
+  (void)content_name(kContentPatternLibrary, 0, &fallback);
+  std::string name = fallback;
+  if (db::StringPreference* named = db::FindStringPreference(kPortfolioNamePreference);
+      named != nullptr && db::GetStringPreference(*named).Length() > 0)
+    name = db::GetStringPreference(*named).UTF8CString();
+  PortfolioDataFile& item = GetContentsManager().GetImagePortfolioFile();
+  try {
+    if (!name.empty() && item.Open(TVXStringUTF8(name.c_str()), kContentsOpenUserCopy) == 0) return;
+    if (!fallback.empty() && fallback != name)
+      (void)item.Open(TVXStringUTF8(fallback.c_str()), kContentsOpenUserCopy);
+  } catch (const char*) {
+    // The content items were never set up: no portfolio.
+  }
 }
 
 namespace {
@@ -420,7 +454,7 @@ Status store_floater_in_portfolio(LibraryRecordFile& portfolio, cruiser* floater
 }
 
 void close_image_portfolio() {
-  if (portfolio().file != nullptr) delete_library_file(std::move(portfolio().file));
+  GetContentsManager().GetImagePortfolioFile().SetLibraryFile(nullptr, nullptr);
   portfolio().path.clear();
   portfolio().chosen = kNoRecord;
   portfolio().chosen_name.clear();
@@ -432,7 +466,8 @@ void choose_image_portfolio_item(RecordLocation key) {
   s.chosen_name.clear();
   uint32_t type = 0;
   std::vector<uint8_t> body;
-  if (s.file != nullptr && read_library_record(*s.file, key, &type, &body) &&
+  LibraryRecordFile* file = get_image_portfolio_file();
+  if (file != nullptr && read_library_record(*file, key, &type, &body) &&
       type == kFloaterRecordType)
     s.chosen_name = floater_record_name(body);
 }

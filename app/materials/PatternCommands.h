@@ -11,6 +11,7 @@
 
 #include "app/materials/LibraryRecordFile.h"
 #include "app/services/Status.h"
+#include "app/workspace/BrushwerkContents.h"
 #include "platform/toolbox/qd.h"
 
 class canvas;
@@ -77,8 +78,16 @@ bool open_image_portfolio(const std::string& path);
 // The library file dialog for kind 5; the chosen file becomes the image
 // portfolio and is remembered for the next start.
 bool open_image_portfolio_command();
+// At start and on a workspace switch: the remembered portfolio
+// ("UserLibraries/image_port_file") when it opens, else the workspace's
+// copy of the one named by "portfolio_file", else of the default one.
 void open_image_portfolio_at_start();
 void close_image_portfolio();
+// The content item's opener (WorkspaceShellServices): the portfolio library
+// file at `path`, which becomes the portfolio's path; null when it does not
+// open or is of another kind.
+LibraryRecordFile* open_portfolio_library_file(const char* path, LibraryFileCloser* close);
+void close_portfolio_library_file(LibraryRecordFile* file);
 // Whether the portfolio holds a top-level item of that name (UTF-8; the file
 // keeps names in the system encoding).
 bool portfolio_holds_item(LibraryRecordFile& portfolio, const std::string& name);

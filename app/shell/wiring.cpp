@@ -19,6 +19,7 @@
 #include "app/framework/framework_wiring.h"
 #include "app/framework/mac/frameworkmac_wiring.h"
 #include "app/framework/widgets/frameworkwidgets_wiring.h"
+#include "app/materials/PatternCommands.h"
 #include "app/materials/materials_wiring.h"
 #include "app/materials/paper/materialspaper_wiring.h"
 #include "app/menus/CommandTable.h"
@@ -179,6 +180,7 @@ void install_shell_services() {
       &reset_workspace_interface_resources,
       &move_palettes_onscreen,
       &notify_documents_cm_changed,
+      &open_portfolio_library_file,
   });
   // A framework dialog's loop hands the other windows' events to the same
   // routing as the older dialogs.

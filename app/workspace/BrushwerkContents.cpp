@@ -5,6 +5,7 @@
 #include "app/services/ContentFolders.h"
 #include "app/services/Status.h"
 #include "app/workspace/SplashMessages.h"
+#include "app/workspace/WorkspaceSeams.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/forks.h"
@@ -186,6 +187,24 @@ int16_t DataFile::OpenAt(const TVXStringUTF8& name, const FSRef& folder, int) {
   }
   report_missing(name);
   return kFnfErr;
+}
+
+void PortfolioDataFile::SetLibraryFile(LibraryRecordFile* file, LibraryFileCloser close) {
+  if (file != file_ && file_ != nullptr && close_ != nullptr) close_(file_);
+  file_ = file;
+  close_ = file != nullptr ? close : nullptr;
+}
+
+int16_t PortfolioDataFile::OpenAt(const TVXStringUTF8& name, const FSRef& folder, int) {
+  auto open = workspace_shell_services().open_portfolio_library_file;
+  TVXStringUTF8 path;
+  if (open == nullptr || !FSRefToFolderPath(path, folder)) return kFnfErr;
+  path += name;
+  LibraryFileCloser close = nullptr;
+  LibraryRecordFile* file = open(path.UTF8CString(), &close);
+  if (file == nullptr) return kFnfErr;
+  SetLibraryFile(file, close);
+  return 0;
 }
 
 int16_t ContentsFolder::ResolveLocation(const TVXStringUTF8& name, FSRef& location) {

@@ -117,9 +117,38 @@ class ContentsFolder : public BrushwerkContents {
   int16_t OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) override;
 };
 
-// The portfolio items: a data file or folder of the content whose readers
-// are the libraries that use them.
-class PortfolioDataFile : public DataFile {};
+// The art-material area's library record file. The item only owns it:
+// the area opens it (WorkspaceShellServices::open_portfolio_library_file)
+// and hands over how it is closed, since the content items sit below the
+// libraries that read them.
+struct LibraryRecordFile;
+using LibraryFileCloser = void (*)(LibraryRecordFile*);
+
+// The image portfolio's data-file item: it holds the portfolio's open
+// library file, null at first.
+class PortfolioDataFile : public BrushwerkContents {
+ public:
+  PortfolioDataFile() = default;
+  ~PortfolioDataFile() override { SetLibraryFile(nullptr, nullptr); }
+  LibraryRecordFile* GetLibraryFile() const { return file_; }
+  // Adopts `file` (closed by `close` when it is replaced or the item goes);
+  // a different file held before is closed. The same file stays open.
+  void SetLibraryFile(LibraryRecordFile* file, LibraryFileCloser close);
+
+ protected:
+  // The library file of `name` inside `folder` opened and adopted: 0, or
+  // -43 when there is no such file or it is no portfolio (the file held
+  // before then stays).
+  int16_t OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) override;
+
+ private:
+  LibraryRecordFile* file_ = nullptr;
+  LibraryFileCloser close_ = nullptr;
+};
+
+// The pattern and nozzle libraries' folder item. The pair of libraries a
+// kind opens from it is held by the art-material area
+// (app/materials/PatternLibraries.h), which knows their record files.
 class PortfolioFolder : public ContentsFolder {};
 
 // The script library's session data file in the user's content folder.

@@ -15,6 +15,9 @@
 
 #include "platform/os/seams.h"
 
+struct LibraryRecordFile;
+using LibraryFileCloser = void (*)(LibraryRecordFile*);
+
 struct WorkspaceShellServices {
   // Saves the application state of the workspace being left (the current
   // variant, the colours, the settings); false when the user cancelled.
@@ -67,12 +70,18 @@ struct WorkspaceShellServices {
   // Tells every open document to derive its colour management again.
   // Null: none.
   void (*refresh_colour_management)() = nullptr;
+  // Opens the image-portfolio library file at a full path: the file, with
+  // how to close it in `close`; null when there is no such file or it is
+  // no portfolio. Null: the portfolio item opens nothing (-43).
+  LibraryRecordFile* (*open_portfolio_library_file)(const char* path,
+                                                    LibraryFileCloser* close) = nullptr;
 };
 BW_SEAM_TABLE(WorkspaceShellServices, save_application_state, reset_colour_mixer,
               open_workspace_libraries, reload_workspace_interface, reload_library_selectors,
               refresh_brush_selectors, apply_palette_layout, menu_command_number,
               list_library_items, load_menu_data, reset_menu_model, load_shortcut_table,
-              reset_interface_resources, move_palettes_onscreen, refresh_colour_management)
+              reset_interface_resources, move_palettes_onscreen, refresh_colour_management,
+              open_portfolio_library_file)
 inline const WorkspaceShellServices& workspace_shell_services() {
   return bw::seams::current<WorkspaceShellServices>();
 }

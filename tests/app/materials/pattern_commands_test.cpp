@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BrushEngine/EngineHost.h"
+#include "app/databinding/StringPreferences.h"
 #include "app/document/layers/LayerStacking.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
@@ -27,11 +28,15 @@
 #include "app/materials/PatternItems.h"
 #include "app/materials/PatternLibraries.h"
 #include "app/materials/materials_wiring.h"
+#include "app/workspace/ContentsManager.h"
+#include "app/workspace/WorkspaceSeams.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "support/app_alerts.h"
+#include "support/content_folders.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
+namespace db = Quarn::Brushwerk::DataBinding;
 
 namespace {
 
@@ -196,6 +201,36 @@ TEST_F(PatternCommands, APortfolioThatDoesNotOpenLeavesTheOpenOneAndItsPath) {
     EXPECT_EQ(get_image_portfolio_file(), open);
     EXPECT_EQ(get_image_portfolio_path(), good.string());
   }
+}
+
+// At start without a remembered portfolio (or with one that is gone), the
+// workspace's copy of the default portfolio is made and opened through the
+// content item, which then holds the portfolio's file.
+TEST_F(PatternCommands, AtStartTheWorkspaceCopyOfTheDefaultPortfolioOpens) {
+  const fs::path resources = root_ / "resources";
+  bwtest::ContentFoldersForTest folders(resources, {{3, 27, "Images.por"}});
+  ASSERT_TRUE(create_library_file((resources / "Images.por").string(), kImagePortfolioKind));
+  WorkspaceShellServices shell;
+  shell.open_portfolio_library_file = &open_portfolio_library_file;
+  bw::seams::install(shell);
+  FSRef res;
+  ASSERT_EQ(PathToFSRef(TVXStringUTF8(resources.c_str()), &res, nullptr), 0);
+  PortfolioDataFile& item = GetContentsManager().GetImagePortfolioFile();
+  item.Init(res, -1, GetContentFolders().GetFileObject());
+  db::DeclareProgramStringPreferences();
+  db::StringPreference* remembered = db::FindStringPreference("UserLibraries/image_port_file");
+  ASSERT_NE(remembered, nullptr);
+  db::SetStringPreference(*remembered, TVXStringUTF8((root_ / "gone.por").c_str()));
+
+  open_image_portfolio_at_start();
+  const fs::path copy = folders.user_folder() / "Images.por";
+  ASSERT_NE(get_image_portfolio_file(), nullptr);
+  EXPECT_EQ(get_image_portfolio_file(), item.GetLibraryFile());
+  EXPECT_EQ(get_image_portfolio_path(), copy.string());
+  EXPECT_TRUE(fs::exists(copy));
+  close_image_portfolio();
+  EXPECT_EQ(item.GetLibraryFile(), nullptr);
+  bw::seams::clear<WorkspaceShellServices>();
 }
 
 // The add dialog as a person answers it: the names typed in turn, each

@@ -4,10 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/services/ContentFolders.h"
 #include "app/services/Status.h"
 #include "app/workspace/SplashMessages.h"
+#include "app/workspace/WorkspaceSeams.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/os/finderinfo.h"
@@ -267,6 +270,89 @@ TEST(WorkspaceName, TheWorkspaceFolderFollowsTheNameFile) {
     EXPECT_EQ(folders.user_folder().filename(), c.folder) << c.file;
     EXPECT_TRUE(fs::is_directory(workspaces / c.folder));
   }
+}
+
+// The portfolio item owns the library file the art-material area opens for
+// it. The fake opener takes a file whose bytes are "PICD" as a portfolio and
+// hands out distinct handles; it never looks inside them.
+class PortfolioItem : public Contents {
+ protected:
+  static inline char handles[4];
+  static inline int opened = 0;
+  static inline std::vector<std::string> paths;
+  static inline std::vector<LibraryRecordFile*> closed;
+
+  static LibraryRecordFile* handle(int i) {
+    return reinterpret_cast<LibraryRecordFile*>(&handles[i]);
+  }
+  static void close(LibraryRecordFile* f) { closed.push_back(f); }
+  static LibraryRecordFile* open(const char* path, LibraryFileCloser* closer) {
+    paths.emplace_back(path);
+    if (bwtest::ReadFileBytes(path) != "PICD") return nullptr;
+    *closer = &close;
+    return handle(opened++);
+  }
+
+  void SetUp() override {
+    Contents::SetUp();
+    opened = 0;
+    paths.clear();
+    closed.clear();
+    WorkspaceShellServices shell;
+    shell.open_portfolio_library_file = &open;
+    bw::seams::install(shell);
+  }
+  void TearDown() override { bw::seams::clear<WorkspaceShellServices>(); }
+};
+
+TEST_F(PortfolioItem, OpensTheUserCopyAndKeepsItsFileWhenAnOpenFails) {
+  std::ofstream(app / "Images") << "PICD";
+  std::ofstream(user / "Not a portfolio") << "PATL";
+  {
+    PortfolioDataFile item;
+    EXPECT_EQ(item.GetLibraryFile(), nullptr);
+    item.Init(home, -1, userFolder.get());
+    ASSERT_EQ(item.Open(TVXStringUTF8("Images"), kContentsOpenUserCopy), 0);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0], (user / "Images").string());
+    EXPECT_EQ(bwtest::ReadFileBytes(user / "Images"), "PICD");
+    EXPECT_EQ(item.GetLibraryFile(), handle(0));
+
+    // A missing file and a file of another kind both give -43, and the
+    // portfolio that is open stays.
+    EXPECT_EQ(item.Open(TVXStringUTF8("Missing"), kContentsOpenUserCopy), -43);
+    EXPECT_FALSE(fs::exists(user / "Missing"));
+    EXPECT_EQ(item.Open(TVXStringUTF8("Not a portfolio"), kContentsOpenUserCopy), -43);
+    EXPECT_EQ(item.GetLibraryFile(), handle(0));
+    EXPECT_TRUE(closed.empty());
+  }
+  // The item closes what it holds when it goes.
+  EXPECT_EQ(closed, std::vector<LibraryRecordFile*>{handle(0)});
+}
+
+TEST_F(PortfolioItem, AFileThatIsReplacedIsClosedOnce) {
+  std::ofstream(user / "Images") << "PICD";
+  PortfolioDataFile item;
+  item.Init(home, -1, userFolder.get());
+  ASSERT_EQ(item.Open(TVXStringUTF8("Images"), kContentsOpenUserCopy), 0);
+  ASSERT_EQ(item.Open(TVXStringUTF8("Images"), kContentsOpenUserCopy), 0);
+  EXPECT_EQ(item.GetLibraryFile(), handle(1));
+  EXPECT_EQ(closed, std::vector<LibraryRecordFile*>{handle(0)});
+  // Setting the file it holds keeps it open; clearing closes it.
+  item.SetLibraryFile(handle(1), &close);
+  EXPECT_EQ(closed.size(), 1u);
+  item.SetLibraryFile(nullptr, nullptr);
+  EXPECT_EQ(item.GetLibraryFile(), nullptr);
+  EXPECT_EQ(closed, (std::vector<LibraryRecordFile*>{handle(0), handle(1)}));
+}
+
+TEST_F(PortfolioItem, WithoutAnOpenerNothingOpens) {
+  bw::seams::clear<WorkspaceShellServices>();
+  std::ofstream(user / "Images") << "PICD";
+  PortfolioDataFile item;
+  item.Init(home, -1, userFolder.get());
+  EXPECT_EQ(item.Open(TVXStringUTF8("Images"), kContentsOpenUserCopy), -43);
+  EXPECT_EQ(item.GetLibraryFile(), nullptr);
 }
 
 }  // namespace
