@@ -235,6 +235,10 @@ bool move_floater_after(cruiser* item, cruiser* destination) {
   const QDRect new_area =
       new_holder != nullptr && new_holder != document ? new_holder->bounds : item->bounds;
   picture_rect_invalidated(document, qd_rect_union(old_area, new_area));
+  // A dynamic layer renders from what lies below it, which the restack has
+  // just changed over the moved floater.
+  if (const auto dynamic = document_plugin_host_services().invalidate_dynamic_layers_in_rect)
+    dynamic(document, item->bounds);
   mark_document_changed(document);
   update_document_menus();
   return true;

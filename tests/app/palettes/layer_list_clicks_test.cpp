@@ -3,15 +3,20 @@
 // restacking by dragging a row, with the undo entry a move leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/document/layers/CommitCollapse.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/document/picture_fixture.h"
+#include "app/document/seams/PluginHostSeams.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/NamedEntryPoints.h"
@@ -145,13 +150,20 @@ TEST_F(LayerListClicks, ClicksSelectAShiftClickAddsAndBelowTheRowsDeselects) {
 }
 
 TEST_F(LayerListClicks, DoubleClicksOpenTheLayersDialogButNotATextLayers) {
-  add_text(doc_, "Words");  // now line 0
-  click(at(0, 100), 0, 100);
-  click(at(0, 100), 0, 101);
-  EXPECT_EQ(g_attribute_runs, 0);
-  click(at(1, 100), 0, 200);
-  click(at(1, 100), 0, 201);
-  EXPECT_EQ(g_attribute_runs, 1);
+  add_text(doc_, "Words");
+  add_group(doc_, "G", false);
+  // Lines: G, Words, A. Right of the thumbnails, left of the lock box.
+  const struct {
+    int16_t line;
+    int runs;
+  } cases[] = {{1, 0}, {2, 1}, {0, 2}};
+  uint32_t when = 100;
+  for (const auto& c : cases) {
+    click(at(c.line, 170), 0, when);
+    click(at(c.line, 170), 0, when + 1);
+    when += 100;
+    EXPECT_EQ(g_attribute_runs, c.runs) << "line " << c.line;
+  }
 }
 
 TEST_F(LayerListClicks, ASelectedLayersBoxesChooseWhetherItsMaskIsEdited) {
@@ -186,19 +198,59 @@ TEST_F(LayerListClicks, ASelectedLayersBoxesChooseWhetherItsMaskIsEdited) {
   bp::ClearVirtualTickCount();
 }
 
+std::vector<QDRect>& dynamic_rects() {
+  static std::vector<QDRect> rects;
+  return rects;
+}
+std::vector<int16_t>& record_types() {
+  static std::vector<int16_t> types;
+  return types;
+}
+
 TEST_F(LayerListClicks, ARowDraggedToTheCanvasGoesToTheBottomWithOneUndoEntry) {
+  dynamic_rects().clear();
+  record_types().clear();
+  install_seam_member(&DocumentPluginHostServices::invalidate_dynamic_layers_in_rect,
+                      [](picture*, const QDRect& r) { dynamic_rects().push_back(r); });
+  install_seam_member(&DocumentScriptServices::write_script_field,
+                      [](const void* data, int32_t size, int16_t kind) {
+                        int16_t type = 0;
+                        if (size == 8 && kind == 6) std::memcpy(&type, data, 2);
+                        if (type != 0) record_types().push_back(type);
+                      });
+  const auto moves = [] {
+    return std::count(record_types().begin(), record_types().end(),
+                      bw::scriptcore::kRecordFloaterMove);
+  };
+  doctest::set_bounds(a_, 4, 6, 30, 50);
   // Released on its own line: nothing moves, no undo entry.
   const size_t before = undo_entries();
   click(at(0, 100), at(0, 110));
   EXPECT_EQ(children(doc_), (std::vector<cruiser*>{c_, b_, a_}));
   EXPECT_EQ(undo_entries(), before);
+  EXPECT_EQ(moves(), 0);
   // Onto the canvas row: the bottom of the stack, never below the canvas.
+  dynamic_rects().clear();
   click(at(0, 120), at(3, 100));
   EXPECT_EQ(children(doc_), (std::vector<cruiser*>{a_, c_, b_}));
   EXPECT_EQ(undo_entries(), before + 1);
-  // Back up to the top.
+  EXPECT_EQ(moves(), 1) << "one layer-move record";
+  // What renders from below the moved layer is drawn again over it.
+  EXPECT_TRUE(std::any_of(dynamic_rects().begin(), dynamic_rects().end(), [&](const QDRect& r) {
+    return r.top == 4 && r.left == 6 && r.bottom == 30 && r.right == 50;
+  }));
+  // Undo puts it back on top.
+  undo_command(false);
+  EXPECT_EQ(children(doc_), (std::vector<cruiser*>{c_, b_, a_}));
+  // Back down and up again to the top, the presses far apart in time (on
+  // the same row they would pair into a double click).
+  const uint32_t now = bp::TickCount();
+  bp::SetVirtualTickCount(now + 1000);
+  click(at(0, 120), at(3, 100));
+  bp::SetVirtualTickCount(now + 2000);
   click(at(2, 140), at(0, 100));
   EXPECT_EQ(children(doc_), (std::vector<cruiser*>{c_, b_, a_}));
+  bp::ClearVirtualTickCount();
 }
 
 // A control bound to a data source that notes what the list asks of it.

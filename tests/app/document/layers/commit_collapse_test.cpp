@@ -8,6 +8,7 @@
 
 #include "app/document/layers/LayerControls.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
@@ -35,11 +36,22 @@ TEST(MoveFloaterAfter, AtSignPathPutsTheItemAtTheBottom) {
   add_layer(d.doc, "a");
   add_layer(d.doc, "b");
   layer* c = add_layer(d.doc, "c");
+  set_bounds(c, 5, 6, 25, 36);
+  static std::vector<QDRect> dynamic;
+  dynamic.clear();
+  install_seam_member(&DocumentPluginHostServices::invalidate_dynamic_layers_in_rect,
+                      [](picture*, const QDRect& r) { dynamic.push_back(r); });
   ASSERT_TRUE(move_floater_after(c, d.doc));
   EXPECT_EQ(names(children(d.doc)), "c,a,b");
   ASSERT_EQ(undo_entries(d.doc).size(), 1u);
   EXPECT_EQ(undo_entries(d.doc)[0]->kind, kUndoFloaterMoved);
   EXPECT_EQ(undo_entries(d.doc)[0]->held_floater, c);
+  // A dynamic layer above renders from a different stack now, over the
+  // moved layer (a played move has no Layers list click to do it).
+  ASSERT_EQ(dynamic.size(), 1u);
+  EXPECT_EQ(
+      (std::vector<int>{dynamic[0].top, dynamic[0].left, dynamic[0].bottom, dynamic[0].right}),
+      (std::vector<int>{5, 6, 25, 36}));
 }
 
 TEST(MoveFloaterAfter, MovingAMemberOutRecomputesTheGroupBounds) {
