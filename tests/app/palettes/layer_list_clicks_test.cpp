@@ -198,6 +198,42 @@ TEST_F(LayerListClicks, ASelectedLayersBoxesChooseWhetherItsMaskIsEdited) {
   bp::ClearVirtualTickCount();
 }
 
+// Command-clicks right of the eye with two layers selected take their
+// combined transparency once: intersecting with each in turn would keep
+// only where they overlap.
+TEST_F(LayerListClicks, TwoSelectedLayersCombineTheirTransparencyAsOne) {
+  const auto opaque = [&](layer* l, int16_t left, int16_t right) {
+    l->kind = kFloaterPixel;
+    l->selected = 1;
+    doctest::set_bounds(l, 0, left, 80, right);
+    l->width = int16_t(right - left);
+    l->height = 80;
+    ASSERT_TRUE(l->colour_plane.Create(l, l->width, 80, 0, kPixelARGB, 0, 0.0, 0.0));
+  };
+  opaque(a_, 0, 60);
+  opaque(c_, 40, 100);
+  // The selection byte (0 inside) along row 1 of the picture.
+  const auto row = [&] {
+    std::vector<int> out;
+    for (int x : {0, 50, 80, 110})
+      out.push_back(int(GetPicturePixel(doc_->colour_plane.GetPicture(), 1, int16_t(x)) >> 24));
+    return out;
+  };
+  const struct {
+    uint16_t modifiers;
+    std::vector<int> want;
+  } cases[] = {
+      {uint16_t(bp::kModifierCommand | bp::kModifierOption), {255, 255, 255, 0}},
+      {uint16_t(bp::kModifierCommand | bp::kModifierOption | bp::kModifierShift), {0, 0, 0, 255}},
+  };
+  for (const auto& c : cases) {
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 120; ++x) Put(doc_->colour_plane, y, x, 0x00E0C080u);
+    click(at(0, 100), c.modifiers);
+    EXPECT_EQ(row(), c.want) << c.modifiers;
+  }
+}
+
 std::vector<QDRect>& dynamic_rects() {
   static std::vector<QDRect> rects;
   return rects;
