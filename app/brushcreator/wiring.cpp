@@ -2,6 +2,7 @@
 
 #include "BrushEngine/dabs/PenMaker.h"
 #include "app/brushcreator/BLBrushController.h"
+#include "app/brushcreator/BLCommonTab.h"
 #include "app/brushcreator/BLPreviewButton.h"
 #include "app/brushcreator/BLView.h"
 #include "app/brushcreator/StrokePreview.h"
@@ -11,12 +12,14 @@ void install_brushcreator_services() {
   pen_brush_changed.connect(&notify_brush_creator_variant_change);
   Quarn::Brushwerk::BrushCreator::install_brush_ghosts();
   bw::seams::install(
-      BrushPreviewServices{&Quarn::Brushwerk::BrushCreator::render_stroke_preview_file});
+      BrushPreviewServices{&Quarn::Brushwerk::BrushCreator::render_stroke_preview_file,
+                           &Quarn::Brushwerk::BrushCreator::BLCommonTab::SyncCurrentTabSelectors});
 }
 
 void reset_brushcreator_for_tests() {
   Quarn::Brushwerk::BrushCreator::BLBrushController::GetInstance().ResetForTests();
   Quarn::Brushwerk::BrushCreator::BLView::ResetForTests();
+  Quarn::Brushwerk::BrushCreator::BLCommonTab::ResetForTests();
   Quarn::Brushwerk::BrushCreator::BLPreviewButton::ResetForTests();
   Quarn::Brushwerk::BrushCreator::reset_brush_ghosts_for_tests();
 }

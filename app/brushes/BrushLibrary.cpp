@@ -43,6 +43,7 @@ void reload_after_opening() {
   // holds of the reload is the variant lists.
   clear_variant_list_cache();
   refresh_variant_selector();
+  if (auto sync = brush_preview_services().sync_brush_creator_selectors) sync(true);
 }
 
 }  // namespace

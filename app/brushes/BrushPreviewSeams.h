@@ -12,15 +12,20 @@
 #include "platform/os/memory.h"
 #include "platform/os/seams.h"
 
-// The stroke preview of the Brush Creator (its renderer is not built yet).
+// What the brush library needs of the Brush Creator (owner: brushcreator):
+// its stroke previews, and keeping its showing page's selectors in step.
 struct BrushPreviewServices {
   // Renders the stroke (151 x 24) preview of a variant of a library and
   // writes it as the variant's ".stk" file of the user location; false when
   // nothing was written.
   bool (*render_stroke_preview_file)(const std::string& library_folder, const std::string& category,
                                      const std::string& variant) = nullptr;
+  // The current category or variant changed (reload false), or another
+  // library became current (reload true, the category lists are read
+  // again). Null: no Brush Creator in this process.
+  void (*sync_brush_creator_selectors)(bool reload) = nullptr;
 };
-BW_SEAM_TABLE(BrushPreviewServices, render_stroke_preview_file)
+BW_SEAM_TABLE(BrushPreviewServices, render_stroke_preview_file, sync_brush_creator_selectors)
 inline const BrushPreviewServices& brush_preview_services() {
   return bw::seams::current<BrushPreviewServices>();
 }

@@ -249,6 +249,9 @@ void select_variant_index(int16_t n) {
   brush().busy = false;
   notify_flag(kDataSourceCurrentVariant);
   update_brush_tool_tooltip();
+  // Loading a variant, reading the list again and choosing a recent brush
+  // all come through here.
+  if (auto sync = brush_preview_services().sync_brush_creator_selectors) sync(false);
 }
 
 void select_variant_and_track(int16_t n) {

@@ -22,12 +22,19 @@ struct MouseTrackingRegion {
   bool inside = false;
 };
 
+struct ControlClass {
+  std::string id;
+  EventHandlerUPP handler = nullptr;
+  std::vector<EventTypeSpec> types;
+};
+
 namespace {
 
 struct Controls {
   std::map<Window*, Control*> roots;
   std::vector<std::unique_ptr<Control>> owned;
   std::vector<std::unique_ptr<MouseTrackingRegion>> regions;
+  std::vector<std::unique_ptr<ControlClass>> classes;
 };
 
 Controls& controls() {
@@ -175,6 +182,46 @@ OSStatus CreateUserPaneControl(Window* window, const QDRect* bounds, uint32_t fe
   if (out == nullptr || bounds == nullptr) return kParamErr;
   Control* control = make_control(ControlKind::kUserPane, window, bounds);
   control->features = features;
+  *out = control;
+  return kNoErr;
+}
+
+OSStatus RegisterControlClass(const std::string& class_id, EventHandlerUPP handler, uint32_t count,
+                              const EventTypeSpec* types, ControlClassRef* out) {
+  if (out == nullptr || class_id.empty() || handler == nullptr || (count > 0 && types == nullptr))
+    return kParamErr;
+  if (FindControlClass(class_id) != nullptr) return kHIObjectClassExistsErr;
+  auto added = std::make_unique<ControlClass>();
+  added->id = class_id;
+  added->handler = handler;
+  added->types.assign(types, types + count);
+  *out = added.get();
+  controls().classes.push_back(std::move(added));
+  return kNoErr;
+}
+
+ControlClassRef FindControlClass(const std::string& class_id) {
+  for (const auto& c : controls().classes)
+    if (c->id == class_id) return c.get();
+  return nullptr;
+}
+
+OSStatus CreateCustomControl(Window* window, const QDRect* bounds, ControlClassRef control_class,
+                             ControlRef* out) {
+  const auto& classes = controls().classes;
+  const bool known = std::any_of(classes.begin(), classes.end(), [control_class](const auto& c) {
+    return c.get() == control_class;
+  });
+  if (out == nullptr || bounds == nullptr || window == nullptr || !known) return kParamErr;
+  Control* control = make_control(ControlKind::kView, window, bounds);
+  control->visible = true;
+  const OSStatus installed = InstallEventHandler(
+      GetControlEventTarget(control), control_class->handler, uint32_t(control_class->types.size()),
+      control_class->types.data(), control, nullptr);
+  if (installed != kNoErr) {
+    DisposeControl(control);
+    return installed;
+  }
   *out = control;
   return kNoErr;
 }

@@ -233,6 +233,23 @@ OSStatus CreateUserPaneControl(Window* window, const QDRect* bounds, uint32_t fe
 // (EmbedControl); the title may be null for an untitled box.
 OSStatus CreateGroupBoxControl(Window* window, const QDRect* bounds, const std::wstring* title,
                                bool primary, ControlRef* out);
+// Custom control classes: an identifier registered once per process with
+// the event types its handler serves; every control made of the class
+// (CreateCustomControl) carries that handler on its target, with the
+// control as the handler's user data, so its own handlers and the
+// standard one come after it. The class lives until
+// reset_controls_for_tests; registering an identifier again answers
+// kHIObjectClassExistsErr and keeps the first class.
+struct ControlClass;
+using ControlClassRef = ControlClass*;
+inline constexpr OSStatus kHIObjectClassExistsErr = -22080;
+OSStatus RegisterControlClass(const std::string& class_id, EventHandlerUPP handler, uint32_t count,
+                              const EventTypeSpec* types, ControlClassRef* out);
+// The class of that identifier; null when none is registered.
+ControlClassRef FindControlClass(const std::string& class_id);
+// A visible control of the class in the window's root control.
+OSStatus CreateCustomControl(Window* window, const QDRect* bounds, ControlClassRef control_class,
+                             ControlRef* out);
 // Takes the control and its children away with their event targets.
 void DisposeControl(ControlRef control);
 // Whether the control exists (made and not yet disposed of).
