@@ -268,7 +268,7 @@ void BLTransposerIcon::DrawSelf() {
     std::vector<uint32_t> argb(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
       uint32_t p = 0;
-      std::memcpy(&p, *icon_ + 8 + 4 * i, 4);
+      std::memcpy(&p, *icon_ + 8 + 4 * size_t(i), 4);
       // Bits 24-31 hold the transparency.
       argb[size_t(i)] = (p & 0xFFFFFFu) | ((255u - (p >> 24)) << 24);
     }

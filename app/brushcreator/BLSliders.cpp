@@ -15,6 +15,7 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocRedraw.h"
 #include "app/views/ViewZoom.h"
+#include "platform/toolbox/theme.h"
 
 namespace Quarn::Brushwerk::BrushCreator {
 
@@ -45,9 +46,32 @@ void BrushSizeSliderLabel(int32_t value, unsigned char out[256], bool) {
   to_pstring(text, out);
 }
 
+namespace bl_sliders_detail {
+
+// The slider is still drawing when the zoom's redraw (and the scroll that
+// recentres it) sets and clears the window's clip: it gets its own back.
+class SavedDrawingState {
+ public:
+  explicit SavedDrawingState(bw::platform::WindowRef window) {
+    if (bw::platform::GetThemeDrawingState(window, &state_) != bw::platform::kNoErr)
+      state_ = nullptr;
+  }
+  ~SavedDrawingState() {
+    if (state_ != nullptr) bw::platform::SetThemeDrawingState(state_, true);
+  }
+  SavedDrawingState(const SavedDrawingState&) = delete;
+  SavedDrawingState& operator=(const SavedDrawingState&) = delete;
+
+ private:
+  bw::platform::ThemeDrawingState state_ = nullptr;
+};
+
+}  // namespace bl_sliders_detail
+
 void ScaleSliderChanged() {
   BwrkEditArea* area = AsBwrkEditArea(current_edit_area());
   if (area == nullptr || area->document == nullptr) return;
+  const bl_sliders_detail::SavedDrawingState saved(area->platform_window());
   const double zoom =
       std::pow(10.0, double(area->document->view_layout.zoom_slider_value) / 65536.0);
   bw::views::set_view_scale(int32_t(std::lround(zoom * 65536.0)), area, false, nullptr, false);

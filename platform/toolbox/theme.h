@@ -86,4 +86,17 @@ inline OSStatus GetThemeBrushColour(ThemeBrush brush, RGBColor16* colour) {
 // The name of the theme's colour variant: ours has one.
 inline constexpr const char* kThemeVariantName = "Flat Blue";
 
+// The drawing state a window keeps between drawing calls: its surface's
+// clip. Code that runs another window's drawing from inside its own (a
+// control's change callback that redraws the view beside it) saves it
+// first and puts it back after, since that drawing sets and clears the
+// clip as it needs. The window must outlive the saved state.
+struct ThemeDrawingStateRecord;
+using ThemeDrawingState = ThemeDrawingStateRecord*;
+// kParamErr for a null window or out.
+OSStatus GetThemeDrawingState(Window* window, ThemeDrawingState* out);
+// Puts the saved state back; with `dispose` the state goes too.
+OSStatus SetThemeDrawingState(ThemeDrawingState state, bool dispose);
+OSStatus DisposeThemeDrawingState(ThemeDrawingState state);
+
 }  // namespace bw::platform

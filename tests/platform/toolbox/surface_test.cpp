@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/toolbox/surface.h"
+#include "platform/toolbox/theme.h"
+#include "platform/toolbox/window.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -98,6 +100,42 @@ TEST(Surface, XorLinesFollowThePatternAndEraseWhenDrawnAgain) {
   clipped.SetClip(2, 0, 5, 8);
   clipped.XorLine(0, 4, 7, 4, bw::platform::kBlackPattern);
   EXPECT_EQ(inverted_count(clipped), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Drawing run from inside another's (a redraw from a slider's callback)
+// sets and clears the window's clip; the saved state puts it back as it
+// was, clipped or not.
+TEST(ThemeDrawingState, TheWindowGetsItsClipBack) {
+  namespace pf = bw::platform;
+  pf::WindowRef w = pf::NewWindow({100, 100, 300, 200}, "doc", true, 0, true, false, 0);
+  pf::Surface pixels(200, 100);
+  w->surface = &pixels;
+  pixels.SetClip(10, 20, 30, 40);
+  pf::ThemeDrawingState saved = nullptr;
+  ASSERT_EQ(pf::GetThemeDrawingState(w, &saved), pf::kNoErr);
+  pixels.SetClip(0, 0, 5, 5);
+  pixels.ClearClip();
+  ASSERT_EQ(pf::SetThemeDrawingState(saved, true), pf::kNoErr);
+  int32_t clip[4] = {};
+  ASSERT_TRUE(pixels.GetClip(clip));
+  EXPECT_EQ((std::vector<int32_t>{clip[0], clip[1], clip[2], clip[3]}),
+            (std::vector<int32_t>{10, 20, 30, 40}));
+
+  pixels.ClearClip();
+  ASSERT_EQ(pf::GetThemeDrawingState(w, &saved), pf::kNoErr);
+  pixels.SetClip(0, 0, 5, 5);
+  ASSERT_EQ(pf::SetThemeDrawingState(saved, false), pf::kNoErr);
+  EXPECT_FALSE(pixels.GetClip(clip));
+  EXPECT_EQ(pf::DisposeThemeDrawingState(saved), pf::kNoErr);
+
+  EXPECT_EQ(pf::GetThemeDrawingState(nullptr, &saved), pf::kParamErr);
+  EXPECT_EQ(pf::SetThemeDrawingState(nullptr, true), pf::kParamErr);
+  w->surface = nullptr;
+  pf::DisposeWindow(w);
 }
 
 }  // namespace
