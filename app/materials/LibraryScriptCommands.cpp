@@ -103,9 +103,9 @@ bool body_size(Kind kind, const std::vector<uint8_t>& body, int32_t* height, int
 
 LibraryRecordFile* kind_file(Kind kind, bool user) {
   if (kind == Kind::kImage) return get_image_portfolio_file();
-  PortfolioLibraryPair& pair =
+  PortfolioFolder& pair =
       portfolio_pair(kind == Kind::kPattern ? PortfolioKind::kPatterns : PortfolioKind::kNozzles);
-  return user ? pair.SelectSecond() : pair.SelectFirst();
+  return user ? pair.GetSecondFile() : pair.GetFirstFile();
 }
 
 // The item by name: the first library, then the user's (which is current

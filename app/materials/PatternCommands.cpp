@@ -103,15 +103,15 @@ void present(canvas* document, const std::string& item, const std::string& libra
 bool current_item(bool pattern, RecordLocation* key, LibraryRecordFile** file) {
   *key = pattern ? get_current_pattern_key() : get_current_nozzle_key();
   const std::string& name = pattern ? get_current_pattern_name() : get_current_nozzle_name();
-  PortfolioLibraryPair& pair =
+  PortfolioFolder& pair =
       portfolio_pair(pattern ? PortfolioKind::kPatterns : PortfolioKind::kNozzles);
   if (key->none()) {
     unsigned char p[256];
     p[0] = uint8_t(std::min<size_t>(name.size(), 255));
     std::memcpy(p + 1, name.data(), p[0]);
-    LibraryRecordFile* first = pair.SelectFirst();
+    LibraryRecordFile* first = pair.GetFirstFile();
     if (first == nullptr || !find_item_location(*first, p, key)) {
-      LibraryRecordFile* user = pair.SelectSecond();
+      LibraryRecordFile* user = pair.GetSecondFile();
       if (user == nullptr || !find_item_location(*user, p, key)) return false;
     }
   }

@@ -67,11 +67,11 @@ std::vector<unsigned char> pascal(const std::string& name) {
 // it was found (or the user's) is current afterwards.
 bool look_up_item(PortfolioKind kind, const std::string& name, RecordLocation* key) {
   const auto p = pascal(name);
-  PortfolioLibraryPair& pair = portfolio_pair(kind);
-  if (LibraryRecordFile* first = pair.SelectFirst();
+  PortfolioFolder& pair = portfolio_pair(kind);
+  if (LibraryRecordFile* first = pair.GetFirstFile();
       first != nullptr && find_item_location(*first, p.data(), key))
     return true;
-  LibraryRecordFile* user = pair.SelectSecond();
+  LibraryRecordFile* user = pair.GetSecondFile();
   return user != nullptr && find_item_location(*user, p.data(), key);
 }
 

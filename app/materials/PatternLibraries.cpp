@@ -25,7 +25,6 @@ namespace db = Quarn::Brushwerk::DataBinding;
 namespace {
 
 struct PortfolioKindState {
-  PortfolioLibraryPair pair;
   std::string library_file_name;
   std::string app_folder;
   std::string user_folder;
@@ -165,7 +164,7 @@ bool open_libraries_at_start(PortfolioKind kind) {
         new_library_object(n.type, parent_folder(remembered), "",
                            slash == std::string::npos ? remembered : remembered.substr(slash + 1));
     if (object != nullptr) {
-      kind_state(kind).pair.SetFirstFile(std::move(object));
+      portfolio_pair(kind).SetFirstFile(std::move(object));
       return true;
     }
     // A library that has gone since the last run: the default pair stands in.
@@ -203,7 +202,7 @@ bool open_library_command(PortfolioKind kind) {
   }
   if (db::StringPreference* p = db::FindStringPreference(names_of(kind).preference))
     db::SetStringPreference(*p, TVXStringUTF8(choice.path.c_str()));
-  kind_state(kind).pair.SetFirstFile(std::move(object));
+  portfolio_pair(kind).SetFirstFile(std::move(object));
   refresh();
   if (patterns)
     refresh_pattern_selectors(true);
@@ -262,66 +261,26 @@ std::unique_ptr<portfolio_folder> new_nozzle_library_object(const std::string& f
   return new_library_object(kNozzleLibraryKind, folder, default_name, file_name);
 }
 
-LibraryRecordFile* library_object_file(const portfolio_folder* object) {
-  return object != nullptr ? object->file.get() : nullptr;
+LibraryRecordFile* library_object_file(const PortfolioLibrary* object) {
+  return object != nullptr ? object->RecordFile() : nullptr;
 }
 
-std::string library_object_path(const portfolio_folder* object) {
-  return object != nullptr ? object->path : std::string();
+std::string library_object_path(const PortfolioLibrary* object) {
+  // Every library the items hold is one of ours.
+  const auto* ours = dynamic_cast<const portfolio_folder*>(object);
+  return ours != nullptr ? ours->path : std::string();
 }
 
-std::string library_object_file_name(const portfolio_folder* object) {
-  if (object == nullptr || object->file == nullptr) return {};
-  const std::string& p = object->file->path;
+std::string library_object_file_name(const PortfolioLibrary* object) {
+  const LibraryRecordFile* file = library_object_file(object);
+  if (file == nullptr) return {};
+  const std::string& p = file->path;
   const size_t slash = p.rfind('/');
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-void PortfolioLibraryPair::SetFirstFile(std::unique_ptr<portfolio_folder> object) {
-  first_ = std::move(object);
-  current_ = first_.get();
-}
-
-void PortfolioLibraryPair::SetSecondFile(std::unique_ptr<portfolio_folder> object) {
-  second_ = std::move(object);
-  current_ = second_.get();
-}
-
-LibraryRecordFile* PortfolioLibraryPair::SelectFirst() {
-  current_ = first_.get();
-  return library_object_file(current_);
-}
-
-LibraryRecordFile* PortfolioLibraryPair::SelectSecond() {
-  current_ = second_.get();
-  return library_object_file(current_);
-}
-
-LibraryRecordFile* PortfolioLibraryPair::GetCurrentFile() const {
-  return library_object_file(current_);
-}
-
-bool PortfolioLibraryPair::SelectByFile(const LibraryRecordFile* file) {
-  if (file == nullptr) return false;
-  if (library_object_file(first_.get()) == file) {
-    current_ = first_.get();
-    return true;
-  }
-  if (library_object_file(second_.get()) == file) {
-    current_ = second_.get();
-    return true;
-  }
-  return false;
-}
-
-void PortfolioLibraryPair::Clear() {
-  current_ = nullptr;
-  first_.reset();
-  second_.reset();
-}
-
-PortfolioLibraryPair& portfolio_pair(PortfolioKind kind) {
-  return kind_state(kind).pair;
+PortfolioFolder& portfolio_pair(PortfolioKind kind) {
+  return content_item(kind);
 }
 
 const std::string& get_pattern_library_path() {
@@ -344,19 +303,19 @@ const std::string& get_user_nozzle_folder() {
 }
 
 LibraryRecordFile* get_user_pattern_library_file() {
-  return portfolio_pair(PortfolioKind::kPatterns).SelectSecond();
+  return portfolio_pair(PortfolioKind::kPatterns).GetSecondFile();
 }
 LibraryRecordFile* get_app_pattern_library_file() {
-  return portfolio_pair(PortfolioKind::kPatterns).SelectFirst();
+  return portfolio_pair(PortfolioKind::kPatterns).GetFirstFile();
 }
 LibraryRecordFile* get_current_pattern_library_file() {
   return portfolio_pair(PortfolioKind::kPatterns).GetCurrentFile();
 }
 LibraryRecordFile* get_user_nozzle_library_file() {
-  return portfolio_pair(PortfolioKind::kNozzles).SelectSecond();
+  return portfolio_pair(PortfolioKind::kNozzles).GetSecondFile();
 }
 LibraryRecordFile* get_app_nozzle_library_file() {
-  return portfolio_pair(PortfolioKind::kNozzles).SelectFirst();
+  return portfolio_pair(PortfolioKind::kNozzles).GetFirstFile();
 }
 LibraryRecordFile* get_current_nozzle_library_file() {
   return portfolio_pair(PortfolioKind::kNozzles).GetCurrentFile();
@@ -374,8 +333,8 @@ bool open_default_libraries_in(PortfolioKind kind, const std::string& app_root,
   k.library_file_name = fname;
   k.app_folder = app->path;
   k.user_folder = user->path;
-  k.pair.SetFirstFile(std::move(app));
-  k.pair.SetSecondFile(std::move(user));
+  portfolio_pair(kind).SetFirstFile(std::move(app));
+  portfolio_pair(kind).SetSecondFile(std::move(user));
   return true;
 }
 
@@ -414,8 +373,8 @@ LibraryRecordFile* find_open_record_library(const std::string& path) {
   // The objects' folder paths never equal a file's path: each object's
   // file is compared by its own full path.
   for (PortfolioKind kind : {PortfolioKind::kPatterns, PortfolioKind::kNozzles}) {
-    const PortfolioLibraryPair& pair = portfolio_pair(kind);
-    for (const portfolio_folder* object : {pair.First(), pair.Second()}) {
+    const PortfolioFolder& pair = portfolio_pair(kind);
+    for (const PortfolioLibrary* object : {pair.First(), pair.Second()}) {
       LibraryRecordFile* f = library_object_file(object);
       if (f != nullptr && ::strcasecmp(f->path.c_str(), path.c_str()) == 0) return f;
     }
@@ -425,4 +384,6 @@ LibraryRecordFile* find_open_record_library(const std::string& path) {
 
 void reset_pattern_libraries_for_tests() {
   libraries_state().reset();
+  for (PortfolioKind kind : {PortfolioKind::kPatterns, PortfolioKind::kNozzles})
+    portfolio_pair(kind).Clear();
 }

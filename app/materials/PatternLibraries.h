@@ -4,10 +4,10 @@
 // the user opened, first; the user's own second), and which of the two is
 // current.
 //
-// The pair is held here rather than by the kind's content item: the
-// content items sit below the libraries and know nothing of record files.
-// The content item (app/workspace/BrushwerkContents.h) still gives the two
-// folders and re-creates the user's folder on a restore.
+// The pair is held by the kind's content item (PortfolioFolder,
+// app/workspace/BrushwerkContents.h), which also gives the two folders and
+// re-creates the user's folder on a restore; the library objects are made
+// here, since the content items sit below the libraries.
 //
 // A folder's library is the first file of the kind by name (the system's
 // listing order differs between machines, so the names are sorted); the
@@ -23,19 +23,20 @@
 #include <vector>
 
 #include "app/materials/LibraryRecordFile.h"
+#include "app/workspace/BrushwerkContents.h"
 
-class PortfolioFolder;
 enum class PortfolioKind : uint8_t;
 
 // Named as the older code names it; a library object, owned by its pair.
-struct portfolio_folder {
+struct portfolio_folder : PortfolioLibrary {
   // Opens the library record file at a full path.
   explicit portfolio_folder(const std::string& file_path);
   // The library of `kind` in `folder` (the first file of the kind by name),
   // made under `default_name` when the folder holds none and a name is
   // given.
   portfolio_folder(const std::string& folder, uint32_t kind, const std::string& default_name);
-  virtual ~portfolio_folder();
+  ~portfolio_folder() override;
+  LibraryRecordFile* RecordFile() const override { return file.get(); }
   portfolio_folder(const portfolio_folder&) = delete;
   portfolio_folder& operator=(const portfolio_folder&) = delete;
 
@@ -57,36 +58,14 @@ std::unique_ptr<portfolio_folder> new_pattern_library_object(const std::string& 
 std::unique_ptr<portfolio_folder> new_nozzle_library_object(const std::string& folder,
                                                             const std::string& default_name,
                                                             const std::string& file_name);
-LibraryRecordFile* library_object_file(const portfolio_folder* object);
-std::string library_object_path(const portfolio_folder* object);
+LibraryRecordFile* library_object_file(const PortfolioLibrary* object);
+std::string library_object_path(const PortfolioLibrary* object);
 // The last path component of the record file's path; "" without a file.
-std::string library_object_file_name(const portfolio_folder* object);
-
-// The pair of libraries of one kind. Setting an object deletes the one it
-// replaces and makes the new one current; selecting makes one current and
-// answers its file (null without an object).
-class PortfolioLibraryPair {
- public:
-  void SetFirstFile(std::unique_ptr<portfolio_folder> object);
-  void SetSecondFile(std::unique_ptr<portfolio_folder> object);
-  LibraryRecordFile* SelectFirst();
-  LibraryRecordFile* SelectSecond();
-  LibraryRecordFile* GetCurrentFile() const;
-  // Makes the object of that file current; false (nothing changes) when
-  // the file is neither's.
-  bool SelectByFile(const LibraryRecordFile* file);
-  const portfolio_folder* First() const { return first_.get(); }
-  const portfolio_folder* Second() const { return second_.get(); }
-  void Clear();
-
- private:
-  std::unique_ptr<portfolio_folder> first_;
-  std::unique_ptr<portfolio_folder> second_;
-  portfolio_folder* current_ = nullptr;
-};
+std::string library_object_file_name(const PortfolioLibrary* object);
 
 enum class PortfolioKind : uint8_t { kPatterns, kNozzles };
-PortfolioLibraryPair& portfolio_pair(PortfolioKind kind);
+// The kind's content item, which holds its pair.
+PortfolioFolder& portfolio_pair(PortfolioKind kind);
 
 // The library file name and the two folders: set by opening the default
 // pair, empty strings until then.

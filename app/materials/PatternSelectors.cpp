@@ -141,9 +141,9 @@ void CPortfolioSelector::AddItemsOf(LibraryRecordFile* file) {
 
 void CPortfolioSelector::LoadItems() {
   cells_.clear();
-  PortfolioLibraryPair& pair = portfolio_pair(kind_);
-  AddItemsOf(pair.SelectSecond());
-  AddItemsOf(pair.SelectFirst());
+  PortfolioFolder& pair = portfolio_pair(kind_);
+  AddItemsOf(pair.GetSecondFile());
+  AddItemsOf(pair.GetFirstFile());
   if (!cells_.empty() && (selection_ < 0 || selection_ >= GetItemCount())) selection_ = 0;
   OnItemChosen();
 }

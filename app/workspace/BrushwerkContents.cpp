@@ -1,5 +1,7 @@
 #include "app/workspace/BrushwerkContents.h"
 
+#include <utility>
+
 #include "app/scriptcore/SessionDataFile.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/services/ContentFolders.h"
@@ -205,6 +207,55 @@ int16_t PortfolioDataFile::OpenAt(const TVXStringUTF8& name, const FSRef& folder
   if (file == nullptr) return kFnfErr;
   SetLibraryFile(file, close);
   return 0;
+}
+
+namespace {
+
+LibraryRecordFile* record_file(const PortfolioLibrary* library) {
+  return library != nullptr ? library->RecordFile() : nullptr;
+}
+
+}  // namespace
+
+void PortfolioFolder::SetFirstFile(std::unique_ptr<PortfolioLibrary> library) {
+  first_ = std::move(library);
+  current_ = first_.get();
+}
+
+void PortfolioFolder::SetSecondFile(std::unique_ptr<PortfolioLibrary> library) {
+  second_ = std::move(library);
+  current_ = second_.get();
+}
+
+LibraryRecordFile* PortfolioFolder::GetFirstFile() {
+  current_ = first_.get();
+  return record_file(current_);
+}
+
+LibraryRecordFile* PortfolioFolder::GetSecondFile() {
+  current_ = second_.get();
+  return record_file(current_);
+}
+
+LibraryRecordFile* PortfolioFolder::GetCurrentFile() const {
+  return record_file(current_);
+}
+
+bool PortfolioFolder::SelectByFile(const LibraryRecordFile* file) {
+  if (file == nullptr) return false;
+  for (PortfolioLibrary* slot : {second_.get(), first_.get()}) {
+    if (record_file(slot) == file) {
+      current_ = slot;
+      return true;
+    }
+  }
+  return false;
+}
+
+void PortfolioFolder::Clear() {
+  current_ = nullptr;
+  first_.reset();
+  second_.reset();
 }
 
 int16_t ContentsFolder::ResolveLocation(const TVXStringUTF8& name, FSRef& location) {

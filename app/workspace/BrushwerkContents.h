@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"
@@ -146,10 +147,43 @@ class PortfolioDataFile : public BrushwerkContents {
   LibraryFileCloser close_ = nullptr;
 };
 
-// The pattern and nozzle libraries' folder item. The pair of libraries a
-// kind opens from it is held by the art-material area
-// (app/materials/PatternLibraries.h), which knows their record files.
-class PortfolioFolder : public ContentsFolder {};
+// A library a portfolio folder item holds: the art-material area's library
+// object, owned by the item and destroyed through this base.
+class PortfolioLibrary {
+ public:
+  PortfolioLibrary() = default;
+  PortfolioLibrary(const PortfolioLibrary&) = delete;
+  PortfolioLibrary& operator=(const PortfolioLibrary&) = delete;
+  virtual ~PortfolioLibrary() = default;
+  // The library's open record file; null when none opened.
+  virtual LibraryRecordFile* RecordFile() const = 0;
+};
+
+// The pattern and nozzle libraries' folder item. It holds the kind's pair
+// of libraries: the first (the application's, or the one the user opened)
+// and the second (the user's own), and which of the two is current.
+class PortfolioFolder : public ContentsFolder {
+ public:
+  // Destroy the library of that slot, store `library` and make it current.
+  void SetFirstFile(std::unique_ptr<PortfolioLibrary> library);
+  void SetSecondFile(std::unique_ptr<PortfolioLibrary> library);
+  // Make that slot current and answer its record file (null when empty).
+  LibraryRecordFile* GetFirstFile();
+  LibraryRecordFile* GetSecondFile();
+  LibraryRecordFile* GetCurrentFile() const;
+  // Makes the slot whose record file is `file` current (the second slot is
+  // tried first); false, the current slot as it was, when neither's is.
+  bool SelectByFile(const LibraryRecordFile* file);
+  const PortfolioLibrary* First() const { return first_.get(); }
+  const PortfolioLibrary* Second() const { return second_.get(); }
+  // Destroys both libraries.
+  void Clear();
+
+ private:
+  std::unique_ptr<PortfolioLibrary> first_;
+  std::unique_ptr<PortfolioLibrary> second_;
+  PortfolioLibrary* current_ = nullptr;
+};
 
 // The script library's session data file in the user's content folder.
 // Opening it makes the file the script library's session file; where there

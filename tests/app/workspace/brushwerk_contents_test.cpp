@@ -355,4 +355,46 @@ TEST_F(PortfolioItem, WithoutAnOpenerNothingOpens) {
   EXPECT_EQ(item.GetLibraryFile(), nullptr);
 }
 
+// The folder item holds a kind's two libraries and which one is current.
+// A fake library names a record file it never opens and counts its own end.
+struct FakeLibrary : PortfolioLibrary {
+  FakeLibrary(int id, std::vector<int>* ended) : id(id), ended(ended) {}
+  ~FakeLibrary() override { ended->push_back(id); }
+  LibraryRecordFile* RecordFile() const override {
+    return reinterpret_cast<LibraryRecordFile*>(&files[id]);
+  }
+  static inline char files[4];
+  int id;
+  std::vector<int>* ended;
+};
+
+TEST(PortfolioFolderItem, ItsSlotsReplaceSelectAndDestroyTheirLibraries) {
+  std::vector<int> ended;
+  auto file = [](int id) { return reinterpret_cast<LibraryRecordFile*>(&FakeLibrary::files[id]); };
+  {
+    PortfolioFolder item;
+    EXPECT_EQ(item.GetCurrentFile(), nullptr);
+    EXPECT_EQ(item.GetFirstFile(), nullptr);
+    EXPECT_FALSE(item.SelectByFile(nullptr));
+    item.SetFirstFile(std::make_unique<FakeLibrary>(0, &ended));
+    item.SetSecondFile(std::make_unique<FakeLibrary>(1, &ended));
+    EXPECT_EQ(item.GetCurrentFile(), file(1));
+
+    EXPECT_TRUE(item.SelectByFile(file(0)));
+    EXPECT_EQ(item.GetCurrentFile(), file(0));
+    // A file of neither slot leaves the current one.
+    EXPECT_FALSE(item.SelectByFile(file(3)));
+    EXPECT_EQ(item.GetCurrentFile(), file(0));
+    EXPECT_EQ(item.GetSecondFile(), file(1));
+    EXPECT_EQ(item.GetCurrentFile(), file(1));
+
+    // Replacing a slot destroys its library and makes the new one current.
+    item.SetFirstFile(std::make_unique<FakeLibrary>(2, &ended));
+    EXPECT_EQ(ended, std::vector<int>{0});
+    EXPECT_EQ(item.GetCurrentFile(), file(2));
+    EXPECT_EQ(item.First()->RecordFile(), file(2));
+  }
+  EXPECT_EQ(ended, (std::vector<int>{0, 1, 2}));
+}
+
 }  // namespace
