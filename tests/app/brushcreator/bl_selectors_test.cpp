@@ -15,6 +15,8 @@
 #include "app/brushcreator/brushcreator_wiring.h"
 #include "app/brushes/BrushPreviewSeams.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantLists.h"
+#include "app/brushes/brush_tree.h"
 #include "app/palettes/BrushSelectors.h"
 #include "platform/toolbox/controls.h"
 #include "platform/toolbox/events.h"
@@ -240,3 +242,91 @@ TEST_F(BLSelectorsTest, TheShowingPageFollowsTheBrushesAndDrawsThroughItsControl
 
 }  // namespace
 }  // namespace bl_selectors_test
+
+namespace bl_selectors_library_test {
+namespace {
+
+namespace pf = bw::platform;
+using Quarn::Brushwerk::BrushCreator::BLBrushSelector;
+using Quarn::Brushwerk::BrushCreator::BLCommonTab;
+using Quarn::Brushwerk::BrushCreator::BLVariantLabel;
+using Quarn::Brushwerk::BrushCreator::BLVariantSelector;
+using Quarn::Brushwerk::BrushCreator::BLWindow;
+
+class Page : public BLCommonTab {
+ public:
+  using BLCommonTab::BLCommonTab;
+  void ListenToMessage(int32_t /*message*/, void* /*parameter*/) override {}
+  void Row() { CreateSelectorRow(0, 0, 30, 300, &category_selector_, &variant_selector_, false); }
+};
+
+std::string text_of(const unsigned char* p) {
+  return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
+
+// A library of two categories, as the brushes read it from disk.
+class BLSelectorsOnALibrary : public brushtest::BrushTree {
+ protected:
+  void SetUp() override {
+    BrushTree::SetUp();
+    reset_brushcreator_for_tests();
+    pf::reset_controls_for_tests();
+    for (const char* v : {"Flat", "Round"})
+      write_variant(app / "Lib" / "Pens" / (std::string(v) + ".xml"));
+    write_variant(app / "Lib" / "Washes" / "Wet.xml");
+    brushtest::write_image(app / "Lib" / "Pens.jpg", 30, 30);
+    brushtest::write_image(app / "Lib" / "Washes.jpg", 30, 30);
+    ASSERT_TRUE(set_current_brush("Lib", "Pens", "Flat").ok());
+    install_brushcreator_services();
+    window = pf::NewWindow(pf::RegionRect{100, 200, 500, 500}, "creator", true, 0, true, false, 0);
+    root = new BLWindow(window);
+  }
+  void TearDown() override {
+    delete root;
+    pf::DisposeWindow(window);
+    reset_brushcreator_for_tests();
+    pf::reset_controls_for_tests();
+    palettes::dispose_brush_selectors();
+    dispose_variant_selector();
+    BrushTree::TearDown();
+  }
+  pf::WindowRef window = nullptr;
+  BLWindow* root = nullptr;
+};
+
+TEST_F(BLSelectorsOnALibrary, TheHeaderRowChoosesAndFollowsTheCurrentBrush) {
+  auto* page = new Page(QDRect{0, 0, 300, 400});
+  root->AddSubview(page);
+  page->Row();
+  page->VisibilityChanged(true);
+  BLBrushSelector* categories = page->CategorySelector();
+  BLVariantSelector* variants = page->VariantSelector();
+  ASSERT_EQ(categories->GetItemCount(), 2);
+  const auto* label = dynamic_cast<BLVariantLabel*>(page->Subviews().at(2));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(text_of(label->Label()->upper), "Pens");
+  EXPECT_EQ(text_of(label->Label()->lower), "Flat");
+
+  // Choosing the other category makes it and its variant current, and the
+  // row shows them.
+  categories->SelectByName(std::string("Washes"));
+  categories->OnItemChosen();
+  EXPECT_EQ(current_brush_category_name(), "Washes");
+  EXPECT_EQ(current_variant_name(), "Wet");
+  EXPECT_EQ(variants->GetItemCount(), 1);
+  EXPECT_EQ(variants->GetSelectedItemName(), "Wet");
+  EXPECT_EQ(text_of(label->Label()->upper), "Washes");
+  EXPECT_EQ(text_of(label->Label()->lower), "Wet");
+
+  // The variant selector's choice, then a brush chosen elsewhere.
+  ASSERT_TRUE(set_current_brush("Lib", "Pens", "Flat").ok());
+  EXPECT_EQ(categories->GetSelectedItemName(), "Pens");
+  EXPECT_EQ(variants->GetSelectedItemName(), "Flat");
+  variants->SelectByName(std::string("Round"));
+  variants->OnItemChosen();
+  EXPECT_EQ(current_variant_name(), "Round");
+  EXPECT_EQ(text_of(label->Label()->lower), "Round");
+}
+
+}  // namespace
+}  // namespace bl_selectors_library_test
