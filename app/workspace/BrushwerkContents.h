@@ -123,6 +123,7 @@ class ContentsFolder : public BrushwerkContents {
 // and hands over how it is closed, since the content items sit below the
 // libraries that read them.
 struct LibraryRecordFile;
+struct SessionDataFile;
 using LibraryFileCloser = void (*)(LibraryRecordFile*);
 
 // The image portfolio's data-file item: it holds the portfolio's open
@@ -192,6 +193,15 @@ class PortfolioFolder : public ContentsFolder {
 // it has opened none and cannot open or make this one: the caller tells the
 // user (alert 174).
 class ScriptDataFile : public DataFile {
+ public:
+  // The session data file the script library has open (null before one
+  // opens). The library owns it and may close it: the item asks the library
+  // each time instead of keeping a pointer that would outlive the file.
+  SessionDataFile* GetSessionFile() const;
+  // Makes `file` the script library's session file; the library does not
+  // own it either.
+  void SetSessionFile(SessionDataFile* file);
+
  protected:
   // A missing file is made when it is opened: only the folder must resolve.
   int16_t ResolveLocation(const TVXStringUTF8& name, FSRef& location) override;

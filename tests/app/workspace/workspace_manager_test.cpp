@@ -262,7 +262,17 @@ TEST_F(WorkspaceManagerTest, TheNewWorkspaceRecordsIntoItsOwnSessionFile) {
   EXPECT_TRUE(manager().SwitchWorkspace("B", false));
   EXPECT_TRUE(fs::is_regular_file(folder / "B" / name.UTF8CString()));
   EXPECT_NE(script_library_session_file(), nullptr);
+  // The content item answers with the library's file, and with none once
+  // the library has closed it (it keeps no pointer of its own).
+  ScriptDataFile& item = GetContentsManager().GetSessionFile();
+  SessionDataFile* open = item.GetSessionFile();
+  EXPECT_EQ(open, script_library_session_file());
+  item.SetSessionFile(nullptr);
+  EXPECT_EQ(script_library_session_file(), nullptr);
+  item.SetSessionFile(open);
+  EXPECT_EQ(script_library_session_file(), open);
   close_script_library();
+  EXPECT_EQ(item.GetSessionFile(), nullptr);
 }
 
 // The undo level limit comes back from the settings file, at most 32; a
