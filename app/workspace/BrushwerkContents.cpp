@@ -281,9 +281,13 @@ int16_t ContentsFolder::OpenAt(const TVXStringUTF8& name, const FSRef& folder, i
   return Exists(path, &isFolder) && isFolder ? 0 : kFnfErr;
 }
 
-SessionDataFile* ScriptDataFile::GetSessionFile() const { return script_library_session_file(); }
+SessionDataFile* ScriptDataFile::GetSessionFile() const {
+  return script_library_session_file();
+}
 
-void ScriptDataFile::SetSessionFile(SessionDataFile* file) { set_script_library_session_file(file); }
+void ScriptDataFile::SetSessionFile(SessionDataFile* file) {
+  set_script_library_session_file(file);
+}
 
 int16_t ScriptDataFile::ResolveLocation(const TVXStringUTF8& name, FSRef& location) {
   const int16_t status = DataFile::ResolveLocation(name, location);
