@@ -9,6 +9,8 @@ PACKAGES=(
   libexpat1-dev libpugixml-dev libicu-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   liblcms2-dev libpoppler-cpp-dev libhwy-dev libpixman-1-dev libcairo2-dev
+  # Workspace archives (ZIP).
+  libarchive-dev
   # Movie files of other programs: read and written through the codec libraries.
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   python3 clang-format clang-tidy

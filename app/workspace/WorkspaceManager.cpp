@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/brushes/BrushCategoryLookup.h"
 #include "app/brushes/BrushLibraryFolders.h"
@@ -240,8 +241,12 @@ std::vector<std::string> CWorkspaceManager::ListWorkspaces() const {
   std::vector<std::string> names;
   std::error_code ec;
   if (folder_.empty()) return names;
-  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
-    if (is_folder(it->path())) names.push_back(it->path().filename().string());
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    // Hidden folders are an import's temporary (left by a crash), never a
+    // workspace.
+    if (name.front() != '.' && is_folder(it->path())) names.push_back(std::move(name));
+  }
   return names;
 }
 
@@ -289,31 +294,37 @@ std::string CWorkspaceManager::ImportName(const std::string& archive) const {
   return {};
 }
 
-bool CWorkspaceManager::ImportWorkspace(std::string* name, const std::string& archive) {
+bool CWorkspaceManager::ImportWorkspace(std::string* name, const std::string& archive,
+                                        Status* why) {
   if (!initialised_ && !archive.empty()) {
     pendingArchive_ = archive;
     pending_ = true;
     return false;
   }
+  const auto fail = [why](Status status) {
+    if (why != nullptr) *why = std::move(status);
+    return false;
+  };
   const std::string& path = archive;
-  if (path.empty() || folder_.empty() || state().expander == nullptr) return false;
+  if (path.empty() || folder_.empty()) return fail(Status::from_code(kVXErrParameter, path));
+  if (state().expander == nullptr) return fail(Status::from_code(kVXErrNotSupported, path));
   const std::string imported = ImportName(path);
-  if (imported.empty()) return false;
+  if (imported.empty()) return fail(Status::from_code(kVXErrParameter, path));
   const std::string target = folder_ + "/" + imported;
-  if (!state().expander(path, target)) {
+  if (Status status = state().expander(path, target); !status.ok()) {
     // An expansion that failed leaves no half workspace behind.
     std::error_code ec;
     if (is_folder(target)) fs::remove_all(target, ec);
-    return false;
+    return fail(std::move(status));
   }
   if (name != nullptr) *name = imported;
   RebuildMenu();
   return true;
 }
 
-bool CWorkspaceManager::ImportAndSwitchWorkspace(const std::string& archive) {
+bool CWorkspaceManager::ImportAndSwitchWorkspace(const std::string& archive, Status* why) {
   std::string name;
-  return ImportWorkspace(&name, archive) && SwitchWorkspace(name, true);
+  return ImportWorkspace(&name, archive, why) && SwitchWorkspace(name, true);
 }
 
 void CWorkspaceManager::RunPendingImport() {
@@ -321,7 +332,8 @@ void CWorkspaceManager::RunPendingImport() {
   pending_ = false;
   const std::string archive = std::move(pendingArchive_);
   pendingArchive_.clear();
-  (void)ImportAndSwitchWorkspace(archive);
+  Status why;
+  if (!ImportAndSwitchWorkspace(archive, &why) && !why.ok()) report_failure(why);
 }
 
 // --- The menu -----------------------------------------------------------------

@@ -27,14 +27,15 @@
 #include <string>
 #include <vector>
 
+#include "app/services/Status.h"
 #include "app/workspace/WorkspaceTree.h"
 #include "platform/os/startup_steps.h"
 #include "platform/toolbox/menus.h"
 
-// Unpacks a workspace archive into a folder that does not exist yet; false
-// (the folder removed again) when it cannot. The archive format's owner
+// Unpacks a workspace archive into a folder that does not exist yet; a
+// failure (the folder removed again) says why. The archive format's owner
 // installs it; none installed: every import fails.
-using WorkspaceArchiveExpander = bool (*)(const std::string& archive, const std::string& folder);
+using WorkspaceArchiveExpander = Status (*)(const std::string& archive, const std::string& folder);
 void set_workspace_archive_expander(WorkspaceArchiveExpander expander);
 
 // The product versions whose workspaces keep their library paths in the
@@ -98,10 +99,12 @@ class CWorkspaceManager {
   std::string ImportName(const std::string& archive) const;
   // Expands the archive into a new workspace folder; false for an empty
   // path (the archive chooser comes with the workspace dialog). Before the
-  // menu is installed a path is only remembered.
-  bool ImportWorkspace(std::string* name, const std::string& archive);
-  bool ImportAndSwitchWorkspace(const std::string& archive);
-  // At the end of start-up: the remembered import, then a switch to it.
+  // menu is installed a path is only remembered. `why`, when given, learns
+  // why an archive could not be imported.
+  bool ImportWorkspace(std::string* name, const std::string& archive, Status* why = nullptr);
+  bool ImportAndSwitchWorkspace(const std::string& archive, Status* why = nullptr);
+  // At the end of start-up: the remembered import, then a switch to it; an
+  // archive that could not be imported is reported.
   void RunPendingImport();
 
   void InstallMenu(bw::platform::MenuRef menu);

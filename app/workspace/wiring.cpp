@@ -4,6 +4,7 @@
 #include "app/workspace/ContentDigests.h"
 #include "app/workspace/ContentsManager.h"
 #include "app/workspace/SplashMessages.h"
+#include "app/workspace/WorkspaceArchive.h"
 #include "app/workspace/WorkspaceManager.h"
 #include "app/workspace/WorkspaceSeams.h"
 #include "platform/os/seams.h"
@@ -15,6 +16,7 @@ void install_workspace_services() {
   bw::seams::register_table<WorkspaceShellServices>("WorkspaceShellServices", "shell");
   looks_library_refreshed.disconnect(&refresh_workspace_looks);
   looks_library_refreshed.connect(&refresh_workspace_looks);
+  install_workspace_archives();
 }
 
 void reset_workspace_for_tests() {

@@ -375,14 +375,14 @@ TEST_F(WorkspaceManagerTest, TheMenuListsTheWorkspaceFoldersVerbatim) {
 }
 
 // The stub expander writes a marker; "fail" in the archive's name fails.
-bool stub_expander(const std::string& archive, const std::string& target) {
+Status stub_expander(const std::string& archive, const std::string& target) {
   if (archive.find("fail") != std::string::npos) {
     fs::create_directories(target);  // cut short half way
-    return false;
+    return Status::from_code(kVXErrIO, archive);
   }
   fs::create_directories(target);
   bwtest::WriteFileBytes(fs::path(target) / "Workspace.xml", "");
-  return true;
+  return Status::success();
 }
 
 TEST_F(WorkspaceManagerTest, ImportsTakeTheFirstFreeName) {
@@ -398,7 +398,9 @@ TEST_F(WorkspaceManagerTest, ImportsTakeTheFirstFreeName) {
   EXPECT_EQ(name, "Studio2");
   EXPECT_TRUE(fs::exists(folder / "Studio2" / "Workspace.xml"));
   const uint16_t items = bp::CountMenuItems(menu);
-  EXPECT_FALSE(manager().ImportWorkspace(&name, "/tmp/fail.pws"));
+  Status why;
+  EXPECT_FALSE(manager().ImportWorkspace(&name, "/tmp/fail.pws", &why));
+  EXPECT_EQ(why.code, kVXErrIO);
   EXPECT_FALSE(fs::exists(folder / "fail"));
   EXPECT_EQ(bp::CountMenuItems(menu), items);
   // Without an expander nothing can be imported.
