@@ -11,6 +11,7 @@
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/menus/WorkspaceArchiveCommands.h"
 #include "app/services/Alerts.h"
 #include "platform/os/clock.h"
 #include "platform/toolbox/events.h"
@@ -30,8 +31,6 @@ constexpr const char* kShowWelcomeDialog = "ShowWelcomeDialog";
 constexpr const char* kCheckForUpdates = "check_for_updates";
 constexpr const char* kCustomizeWorkspace = "run_customize_workspace_dialog";
 constexpr const char* kNewWorkspace = "new_workspace";
-constexpr const char* kImportWorkspace = "import_workspace";
-constexpr const char* kExportWorkspace = "export_workspace";
 constexpr const char* kStartVideoCapture = "start_video_capture";
 constexpr const char* kGrabVideoFrame = "grab_video_frame";
 constexpr const char* kEndVideoCapture = "end_video_capture";
@@ -191,10 +190,10 @@ VideoGrabResult grab_video(int16_t source) {
 }
 
 void register_movie_prefs_commands() {
-  declare_named_entry_points(
-      {kRunFrameStackCommand, kRunPreferencesDialog, kShowColourManagementSettings,
-       kShowWelcomeDialog, kCheckForUpdates, kCustomizeWorkspace, kNewWorkspace, kImportWorkspace,
-       kExportWorkspace, kStartVideoCapture, kGrabVideoFrame, kEndVideoCapture});
+  declare_named_entry_points({kRunFrameStackCommand, kRunPreferencesDialog,
+                              kShowColourManagementSettings, kShowWelcomeDialog, kCheckForUpdates,
+                              kCustomizeWorkspace, kNewWorkspace, kStartVideoCapture,
+                              kGrabVideoFrame, kEndVideoCapture});
   for (const MovieCommand& m : kMovieCommands) {
     CommandEnabler enabler;  // the table's shared movie rule
     if (m.operation == 6) enabler = &EnableClearNewFrames;
@@ -240,8 +239,10 @@ void register_movie_prefs_commands() {
 
   add_movie_entry("MenuWorkspace|Customize_Workspace", kCustomizeWorkspace);
   add_movie_entry("MenuWorkspace|New_Workspace", kNewWorkspace);
-  add_movie_entry("MenuWorkspace|Import_Workspace", kImportWorkspace);
-  add_movie_entry("MenuWorkspace|Export_Workspace", kExportWorkspace);
+  register_command("MenuWorkspace|Import_Workspace", kNoCommandId,
+                   [](const CommandCall&) { run_import_workspace(); });
+  register_command("MenuWorkspace|Export_Workspace", kNoCommandId,
+                   [](const CommandCall&) { run_export_workspace(); });
   // Every workspace item of the workspace menu runs this command; the item
   // names the workspace.
   register_command("MenuWorkspace|Default", kNoCommandId, [](const CommandCall& call) {

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace bp = bw::platform;
 
-constexpr size_t kCopyBlock = 64 * 1024;
+constexpr size_t kCopyBlock = size_t{64} * 1024;
 
 struct ArchiveCloser {
   void operator()(archive* a) const {
