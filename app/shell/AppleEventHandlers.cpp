@@ -13,6 +13,8 @@
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/Quit.h"
 #include "app/sketchpad/SketchbookCommands.h"
+#include "app/workspace/WorkspaceArchive.h"
+#include "app/workspace/WorkspaceManager.h"
 #include "foundation/VXToolbox.h"
 
 namespace bp = bw::platform;
@@ -65,6 +67,19 @@ int16_t open_or_print_documents(const bp::AppleEvent& event, bool print) {
     // The mixer's swatch and pad files go to the mixer.
     if (OpenMixerFileIfMixer(path)) {
       ++s.documents_opened;
+      continue;
+    }
+    // A workspace archive goes to the workspace manager, which imports it
+    // and switches to it; one that comes while starting waits for the end
+    // of start-up.
+    if (IsWorkspaceArchive(path)) {
+      Status why;
+      if (CWorkspaceManager::GetInstance().ImportAndSwitchWorkspace(path, &why) || why.ok()) {
+        ++s.documents_opened;
+      } else {
+        ++s.documents_not_opened;
+        show_status(why);
+      }
       continue;
     }
     // What went wrong below comes back here, to be told once.

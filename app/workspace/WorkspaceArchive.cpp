@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/databinding/FileTypes.h"
 #include "app/services/ContentFolders.h"
 #include "app/workspace/WorkspaceManager.h"
 #include "platform/os/finderinfo.h"
@@ -285,6 +286,17 @@ Status ExportCurrentWorkspace(const std::string& destination) {
   // The save tells the user itself why it did not save.
   if (!manager.SaveCurrentWorkspace()) return Status::from_code(kVXErrUserCancelled);
   return ExportWorkspace(manager.GetCurrentName(), destination);
+}
+
+bool IsWorkspaceArchive(const std::string& path) {
+  bp::FinderInfo info;
+  if (path.empty() || bp::ReadFinderInfo(path, &info) != 0) return false;
+  constexpr uint32_t kUntyped = 0;
+  if (info.type != kUntyped) return info.type == kWorkspaceArchiveType;
+  uint32_t type = 0;
+  return Quarn::Brushwerk::DataBinding::file_type_from_extension(fs::path(path).filename().string(),
+                                                                 &type) &&
+         type == kWorkspaceArchiveType;
 }
 
 void install_workspace_archives() {

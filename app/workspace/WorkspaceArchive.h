@@ -43,5 +43,9 @@ Status ExportWorkspace(const std::string& name, const std::string& destination);
 // archive), then exports it.
 Status ExportCurrentWorkspace(const std::string& destination);
 
+// Whether the file is a workspace archive: typed 'PWS ', or, untyped (an
+// archive from another system), named ".pws".
+bool IsWorkspaceArchive(const std::string& path);
+
 // Gives the workspace manager its expander (from the area's wiring).
 void install_workspace_archives();

@@ -12,10 +12,13 @@
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
+#include "app/workspace/WorkspaceArchive.h"
+#include "app/workspace/WorkspaceManager.h"
 #include "platform/os/finderinfo.h"
 #include "platform/os/seams.h"
 #include "platform/toolbox/appleevents.h"
 #include "platform/toolbox/events.h"
+#include "platform/toolbox/menus.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "support/test_env.h"
 
@@ -77,6 +80,29 @@ TEST_F(AppleEvents, AMixerSwatchFileOpensIntoTheMixer) {
   EXPECT_EQ(s.documents_opened, 1);
   EXPECT_EQ(bw::views::open_document_count(), 0);
   reset_mixer_pad_for_tests();
+}
+
+// A workspace archive goes to the workspace manager: while starting it waits
+// for the end of start-up; one that cannot be imported is not opened as a
+// picture either.
+TEST_F(AppleEvents, AWorkspaceArchiveGoesToTheWorkspaceManager) {
+  install_workspace_archives();
+  const auto folder = bwtest::FreshDir("apple-events-workspaces");
+  const std::string junk = (bwtest::FreshDir("apple-events-archives") / "Junk.pws").string();
+  bwtest::WriteFileBytes(junk, "not an archive");
+  CWorkspaceManager& manager = CWorkspaceManager::GetInstance();
+  manager.SetWorkspacesFolder(folder.string());
+  AppleEventShellState& s = apple_event_shell_state();
+  EXPECT_EQ(bp::AEDispatch(OpenEvent(junk), nullptr), 0);
+  EXPECT_EQ(s.documents_opened, 1);  // remembered for the end of start-up
+  bp::MenuRef menu = bp::NewMenu(300, "Workspace");
+  manager.InstallMenu(menu);
+  EXPECT_EQ(bp::AEDispatch(OpenEvent(junk), nullptr), 0);
+  EXPECT_EQ(s.documents_not_opened, 1);
+  EXPECT_EQ(bw::views::open_document_count(), 0);
+  EXPECT_TRUE(manager.ListWorkspaces().empty());
+  bp::DisposeMenu(menu);
+  reset_workspace_manager_for_tests();
 }
 
 TEST_F(AppleEvents, OnlyDocumentsBeforeTheLaunchAreLaunchDocuments) {
