@@ -174,6 +174,22 @@ bool couple_clone_source_after(int32_t destination_frame, bool alert) {
   return true;
 }
 
+void frame_stack_reload_current() {
+  FrameStack* fs = current_frame_stack();
+  if (fs == nullptr || fs->document == nullptr) return;
+  bool& composite = frame_stack_composite_on_write();
+  const bool was = composite;
+  composite = false;
+  const Status committed = commit_frame_stack_frame(fs);
+  composite = was;
+  if (!committed.ok()) {
+    report_failure(committed);
+    return;
+  }
+  frame_stack_go_to_frame(fs, fs->current_frame, false);
+  update_frame_labels();
+}
+
 bool frame_stack_next_frame(bool clear) {
   FrameStack* fs = current_frame_stack();
   bool switched = false;

@@ -73,6 +73,14 @@ void couple_clone_source_before(const FrameStack* destination);
 // `alert`); true otherwise, also without a coupled source.
 bool couple_clone_source_after(int32_t destination_frame, bool alert = true);
 
+// After a setting that changes what a frame shows (the clone colour, the
+// tracing paper): the current movie's frame is written as its canvas plane
+// alone (the layers stay layers), then it and its neighbours are read again
+// and the frame labels follow. Nothing without a current movie. When the
+// frame cannot be written nothing is read (the painting stays) and the
+// failure is shown.
+void frame_stack_reload_current();
+
 // Tests: told of each frame Play shows (its number and the tick).
 void set_play_observer(std::function<void(int32_t frame, uint32_t tick)> observer);
 

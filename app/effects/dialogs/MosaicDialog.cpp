@@ -27,6 +27,7 @@
 #include "app/menus/CanvasCommands.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/EffectCommands.h"
+#include "app/movies/FramePlayback.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
@@ -253,6 +254,7 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
   } else if (item == kCloneItem) {
     // The clone source's colour is read as each tile is laid.
     toggle_use_clone_color();
+    movies::frame_stack_reload_current();
     if (c != nullptr) inval_picture_rect(c, QDRect{0, 0, c->height, c->width});
   } else if (item == kActionItem) {
     if (const bp::DialogChoice* action = dialog.FindChoice(kActionItem); action != nullptr)
@@ -808,6 +810,7 @@ bool open_mosaic(canvas* c) {
       undo_command(true);
       return false;
     }
+    MarkDocumentChanged(c, true);
     finish_undo_entry();
   } else {
     if (!alloc_tile_coverage(c)) return false;

@@ -5,6 +5,7 @@
 
 #include "BrushEngine/dabs/ColourVariability.h"
 #include "app/colour/CurrentColours.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/MosaicEdit.h"
 #include "app/document/model/MosaicGeometry.h"
@@ -225,7 +226,11 @@ int32_t finish_tile_stroke(canvas* c) {
   Walker& w = g_walker;
   flush_refresh();
   const auto laid = int32_t(w.stroke.size());
-  if (!w.stroke.empty()) record_laid_tiles(c, w.stroke);
+  if (!w.stroke.empty()) {
+    // Unmarked, a movie's next frame change would drop the tiles unwritten.
+    MarkDocumentChanged(c, true);
+    record_laid_tiles(c, w.stroke);
+  }
   w.stroke.clear();
   if (++w.strokes_since_reserve >= 50 || w.tiles_since_reserve > 1000) {
     reserve_tile_memory();

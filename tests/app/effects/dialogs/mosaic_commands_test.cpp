@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/brushes/CurrentBrush.h"
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/FrameStack.h"
 #include "app/document/model/MosaicEdit.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/model/TileRen.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/model/VlrStore.h"
@@ -21,6 +25,7 @@
 #include "app/effects/dialogs/MosaicDialog.h"
 #include "app/effects/dialogs/MosaicLaying.h"
 #include "app/effects/dialogs/effectsdialogs_wiring.h"
+#include "app/formats/framestack/FrameStackFiles.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptCommands.h"
 #include "app/scriptcore/ScriptRecordTypes.h"
@@ -399,7 +404,9 @@ TEST_F(MosaicDialogTest, LayModeDragsLayTilesAndShiftErasesThem) {
   Drag(d, 10, 30, Path(12, 80, 30));
   EXPECT_TRUE(Tiles().empty()) << "width 0 lays nothing";
   mosaic_settings().values[kStyleWidth] = 10 * kPx;
+  MarkDocumentChanged(doc_, false);
   Drag(d, 10, 30, Path(12, 80, 30));
+  EXPECT_TRUE(DocumentIsChanged(doc_));
   const size_t laid = Tiles().size();
   ASSERT_GT(laid, 4u);
   ClearRecorded();
@@ -552,6 +559,46 @@ TEST_F(MosaicDialogTest, ClearingAllTilesAsksFirst) {
   undo_command(false);
   EXPECT_EQ(Tiles().size(), laid);
   ASSERT_EQ(alerts.runs.size(), 2u);
+}
+
+// The clone colour is read from the source's frame as tiles are laid: the
+// box writes the movie's frame as it stands (the grout the opening laid)
+// and reads it again, and with no movie it only switches the setting.
+TEST_F(MosaicDialogTest, TheCloneColourBoxReloadsTheCurrentMovieFrame) {
+  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum app = OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  ASSERT_GT(app, 0);
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    dialog.item_hit(dialog.item_hit_data, dialog, 15);
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  doc_->paper_colour = 0xFF808080u;
+  const uint8_t clone_colour = current_brush_variant().clone_sample;
+  const uint32_t noise = GetPicturePixel(colour_plane_of(doc_), 9, 9);
+  ASSERT_TRUE(make_mosaic(-1, -1).ok());
+  EXPECT_NE(GetPicturePixel(colour_plane_of(doc_), 9, 9), noise);
+  EXPECT_NE(current_brush_variant().clone_sample, clone_colour);
+  EXPECT_TRUE(DocumentIsChanged(doc_)) << "the grout is unsaved; no movie: nothing written";
+  undo_command(false);
+
+  ASSERT_EQ(GetPicturePixel(colour_plane_of(doc_), 9, 9), noise);
+  ASSERT_TRUE(
+      make_movie_of_document(doc_, (bwtest::FreshDir("mosaic-movie") / "m.frm").string(), 3, 2, 1)
+          .ok());
+  ASSERT_TRUE(make_mosaic(-1, -1).ok());
+  EXPECT_EQ(current_brush_variant().clone_sample, clone_colour);
+  const uint32_t grout = GetPicturePixel(colour_plane_of(doc_), 9, 9);
+  EXPECT_NE(grout, noise);
+  EXPECT_FALSE(DocumentIsChanged(doc_));
+  EXPECT_TRUE(frame_stack_composite_on_write());
+  canvas* stored = NewPicture(60, 120, "", 0xFFFFFFFFu, false);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_TRUE(frame_stack_read_frame(doc_->frame_stack, 0, stored));
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(stored), 9, 9), grout);
+  release_picture(stored);
+  EXPECT_TRUE(close_frame_stack_document(doc_).ok());
+  reset_frame_stacks_for_tests();
+  CloseResFile(app);
 }
 
 }  // namespace
