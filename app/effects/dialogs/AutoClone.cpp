@@ -9,11 +9,14 @@
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/host/PaintContext.h"
 #include "app/brushes/CloneState.h"
+#include "app/document/layers/DynamicLayerConfirm.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ToolModes.h"
 #include "app/document/render/ViewDraw.h"
+#include "app/document/seams/PluginHostSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/ViewState.h"
 #include "app/effects/classic/EffectFrame.h"
@@ -226,6 +229,30 @@ constexpr ScriptField kFields[] = {
 constexpr ScriptCommandDecl kCommand =
     script_command(kRecordAutoClone, kFields, {.play = &play_auto_clone});
 
+// A plug-in layer draws itself again over whatever dabs put on it, and no
+// plug-in here holds it still for a run: it becomes pixels first (asked,
+// unless replaying) or the run does not start. A mask being edited takes
+// the dabs, not the layer. False when the layer stays a plug-in layer.
+bool plugin_layer_converted(canvas* document, bool replaying) {
+  cruiser* f = document->current_floater;
+  if (f == nullptr || f->kind != kFloaterPlugin) return true;
+  if (const int16_t channel = current_channel_kind(document); channel >= 2 && channel <= 4)
+    return true;
+  const auto commit = document_plugin_host_services().commit_dynamic_layers;
+  if (commit == nullptr) {
+    // Nothing in this process can convert it: saying so beats a silent no.
+    show_alert(bw::effectsclassic::kAlertLayerNotConverted);
+    return false;
+  }
+  if (!confirm_commit_dynamic_layer(!replaying, "\"" + f->name.UTF8String() + "\"")) return false;
+  commit(f);
+  if (document->current_floater != nullptr && document->current_floater->kind == kFloaterPlugin) {
+    show_alert(bw::effectsclassic::kAlertLayerNotConverted);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace auto_clone_detail
 
 namespace acd = auto_clone_detail;
@@ -278,6 +305,7 @@ int32_t auto_clone_paint(const QDRect& area, QDRect* update, bool replaying, int
   *update = QDRect{0, 0, 0, 0};
   canvas* document = get_current_picture();
   if (document == nullptr || (replaying && n <= 0)) return 0;
+  if (!acd::plugin_layer_converted(document, replaying)) return 0;
   if (!resolve_stroke_target()) {
     show_alert(acd::kAlertNoStrokeTarget);
     return 0;

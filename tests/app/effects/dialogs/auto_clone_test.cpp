@@ -15,6 +15,10 @@
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/pen_fixture.h"
 #include "app/document/document_wiring.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/PluginHostSeams.h"
 #include "app/effects/classic/effectsclassic_wiring.h"
 #include "app/effects/dialogs/AutoClone.h"
 #include "app/effects/dialogs/effectsdialogs_wiring.h"
@@ -206,6 +210,30 @@ TEST_F(AutoCloneTest, WetVariantsAndImageHosesNeedTheirOwnLayerOrNozzle) {
   EXPECT_EQ(alerts.run_ids(), std::vector<int16_t>{136});
   EXPECT_TRUE(Recorded().empty());
   EXPECT_EQ(RedPixels(), 0);
+}
+
+// A plug-in layer redraws itself over dabs: without a host to make it pixels
+// the run is refused aloud; with one, a replay converts it unasked and paints.
+TEST_F(AutoCloneTest, APlugInLayerIsPaintedOnlyOnceItIsPixels) {
+  layer* l = new_layer_for_rect(document_, QDRect{0, 0, 480, 720}, 0x00FFFFFFu);
+  ASSERT_NE(l, nullptr);
+  append_child(document_, l);
+  l->kind = kFloaterPlugin;
+  document_->current_floater = l;
+  ASSERT_TRUE(Play(Line("auto_clone 50\n")));
+  ASSERT_FALSE(record().alerts.empty());
+  EXPECT_EQ(record().alerts.back(), 573);
+  EXPECT_TRUE(Recorded().empty());
+  EXPECT_EQ(l->kind, kFloaterPlugin);
+
+  install_seam_member(&DocumentPluginHostServices::commit_dynamic_layers, [](cruiser* f) {
+    if (f != nullptr) f->kind = kFloaterPixel;
+  });
+  ASSERT_TRUE(Play(Line("auto_clone 50\n")));
+  EXPECT_EQ(l->kind, kFloaterPixel);
+  EXPECT_FALSE(Recorded().empty());
+  install_seam_member(&DocumentPluginHostServices::commit_dynamic_layers, nullptr);
+  document_->current_floater = nullptr;
 }
 
 }  // namespace
