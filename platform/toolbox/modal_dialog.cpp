@@ -80,7 +80,16 @@ void SetModalDialogRunner(ModalDialogRunner runner) {
 }
 
 void NotifyDialogItemHit(ModalDialog& dialog, int16_t item) {
-  if (dialog.item_hit != nullptr) dialog.item_hit(dialog.item_hit_data, dialog, item);
+  if (dialog.item_hit == nullptr) return;
+  // Each key typed into a field is a hit on it, and a live dialog answers
+  // hits by showing its values again: written back as a value, a half-typed
+  // number ("1", "12.") would undo the typing at every key.
+  const DialogItem* typed = dialog.Find(item);
+  const bool typing = typed != nullptr && typed->kind == DialogItemKind::kEditText;
+  const std::string text = typing ? typed->text : std::string();
+  dialog.item_hit(dialog.item_hit_data, dialog, item);
+  if (!typing) return;
+  if (DialogItem* field = dialog.Find(item); field != nullptr) field->text = text;
 }
 
 ModalDialogResult RunModalDialog(ModalDialog& dialog) {

@@ -110,8 +110,8 @@ struct ModalDialog {
   std::vector<DialogChoice> choices;
   // A live dialog: told of each item the user hits while the dialog is up,
   // after the runner has stored the item's new value; it may change any
-  // item (values, `enabled`) in return. Null: the items are read only at
-  // the end.
+  // item (values, `enabled`) in return, but an edit text hit keeps the text
+  // the user has typed into it. Null: the items are read only at the end.
   void (*item_hit)(void* data, ModalDialog& dialog, int16_t item) = nullptr;
   void* item_hit_data = nullptr;
   // Set by a live dialog's item_hit to end the run at once through that

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MaskChannels.h"
@@ -107,13 +106,7 @@ void dialog_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
     });
     SetCursorById(kArrowCursorId, false, nullptr);
   }
-  // Each key typed into a value field is a hit on it: the field keeps the
-  // text being typed, which shown again as a value would undo the typing.
-  const bp::DialogItem* typed = dialog.Find(item);
-  const bool typing = typed != nullptr && typed->kind == Kind::kEditText;
-  const std::string text = typing ? typed->text : std::string();
   sync_items(dialog, *d);
-  if (typing) dialog.Find(item)->text = text;
   d->stale = true;
 }
 
