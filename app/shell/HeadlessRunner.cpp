@@ -36,6 +36,7 @@
 #include "app/shell/Startup.h"
 #include "foundation/VXFlippers.h"
 #include "platform/display/alert_window.h"
+#include "platform/display/color_picker_window.h"
 #include "platform/display/dialog_window.h"
 #include "platform/os/paths.h"
 #include "platform/os/system.h"
@@ -473,10 +474,11 @@ bool alerts_logged_unshown(const RunnerOptions& options) {
 namespace {
 
 // The dialogs a desktop run shows and someone answers, the file dialogs
-// among them.
+// and the colour picker among them.
 void show_dialogs_on_desktop(bool on) {
   pf::SetModalDialogRunner(on ? &pf::run_desktop_modal_dialog : nullptr);
   pf::SetFileDialog(on ? &run_desktop_navigation_dialog : nullptr);
+  pf::SetColorPicker(on ? &pf::run_desktop_color_picker : nullptr);
 }
 
 }  // namespace
