@@ -17,6 +17,7 @@
 #include "platform/os/sysinfo.h"
 #include "platform/os/url.h"
 #include "platform/toolbox/clipboard.h"
+#include "platform/toolbox/display.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ uint32_t TicksPerSecond() {
 
 void Beep(int16_t /*duration*/) {
   ++BeepCounter();
+  bw::platform::SoundDisplayBell();
 }
 
 uint32_t BeepCount() {

@@ -19,8 +19,9 @@ class TVXStringUTF8;
 // The tick rate of CurrentTickCount (VXMemMgr.h): 60.
 uint32_t TicksPerSecond();
 
-// Sounds the alert sound. There is no drawing port on this system, so a beep
-// is only counted (BeepCount) until a window system installs its own sound.
+// Sounds the alert sound: the display's bell where the window system has
+// one (platform/toolbox/display.h), and counted (BeepCount) always, so a
+// headless run can tell it beeped.
 void Beep(int16_t duration);
 uint32_t BeepCount();
 void reset_beep_count_for_tests();

@@ -116,6 +116,11 @@ const DisplayDriver* CurrentDisplayDriver() {
   return installed_driver();
 }
 
+void SoundDisplayBell() {
+  const DisplayDriver* driver = installed_driver();
+  if (driver != nullptr && driver->bell != nullptr) driver->bell();
+}
+
 namespace {
 DisplayProfileSource& installed_profile_source() {
   static DisplayProfileSource source = nullptr;

@@ -60,10 +60,15 @@ struct DisplayDriver {
   void (*present)();
   // False once the connection to the window system is lost.
   bool (*connected)();
+  // Sounds the window system's bell; null: the system has none.
+  void (*bell)() = nullptr;
 };
 // Null returns to headless. The driver must outlive its installation.
 void SetDisplayDriver(const DisplayDriver* driver);
 const DisplayDriver* CurrentDisplayDriver();
+// Sounds the installed driver's bell; headless (or a driver without one)
+// nothing sounds.
+void SoundDisplayBell();
 // The longest single wait on the driver, in milliseconds (one frame).
 inline constexpr uint32_t kDisplayWaitSliceMs = 16;
 

@@ -17,6 +17,7 @@
 #include "app/services/StringTables.h"
 #include "app/views/DocEventContexts.h"
 #include "app/wetmedia/ImpastoMap.h"
+#include "foundation/VXToolbox.h"
 #include "platform/display/dialog_window.h"
 #include "platform/toolbox/events.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -197,7 +198,11 @@ void press_sphere(bp::ModalDialog& dialog, DialogState& d) {
   if (hit < 0) {
     float direction[3];
     surface_sphere_direction(dialog.click_h, dialog.click_v, kSphereBounds, direction);
-    add_surface_light(lights, direction, &d.selected);  // nothing at the maximum
+    // At the most lights the set can hold the click adds nothing: say so.
+    if (!add_surface_light(lights, direction, &d.selected)) {
+      Beep(1);
+      return;
+    }
     lights.compute_map();
     return;
   }

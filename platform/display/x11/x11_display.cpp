@@ -687,7 +687,14 @@ bool connected() {
   return c != nullptr && !c->lost;
 }
 
-const pf::DisplayDriver kDriver = {&read_input, &wait_input, &present, &connected};
+void bell() {
+  Connection* c = connection();
+  if (c == nullptr || c->lost) return;
+  XBell(c->display, 0);
+  XFlush(c->display);
+}
+
+const pf::DisplayDriver kDriver = {&read_input, &wait_input, &present, &connected, &bell};
 
 // The profile colour-managed X clients share: the root window's
 // "_ICC_PROFILE" property for the first display, "_ICC_PROFILE_<n>" for

@@ -26,6 +26,7 @@
 #include "app/effects/image/effectsimage_wiring.h"
 #include "app/scriptcore/RecordStream.h"
 #include "app/scriptcore/ScriptRegistry.h"
+#include "foundation/VXToolbox.h"
 #include "platform/os/endian.h"
 #include "platform/toolbox/dialogs.h"
 #include "platform/toolbox/modal_dialog.h"
@@ -193,6 +194,39 @@ TEST_F(SurfaceTextureDialog, TheSwatchColoursTheSelectedLight) {
   EXPECT_FALSE(bp::LastScriptedColorPrompt().empty());
   const Renderer::emap_light& l = fximage::surface_light_set().lights[0];
   EXPECT_FLOAT_EQ(l.colour[1], 1.0f);
+}
+
+// A click on the sphere away from the markers adds a light there; once the
+// set is full it adds nothing and beeps.
+TEST_F(SurfaceTextureDialog, AClickOnTheFullSphereBeepsAndAddsNothing) {
+  static int16_t counts[2];
+  static uint32_t beeps[2];
+  reset_beep_count_for_tests();
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    Renderer::CEmap& lights = fximage::surface_light_set();
+    const auto click = [&d](int32_t h, int32_t v, int i) {
+      d.click_h = h;
+      d.click_v = v;
+      bp::NotifyDialogItemHit(d, 12);
+      counts[i] = fximage::surface_light_set().light_count;
+      beeps[i] = BeepCount();
+    };
+    click(60, 130, 0);
+    // More lights on the one just added, so the next click is away from all.
+    int16_t selected = 0;
+    const Renderer::emap_light added = lights.lights[lights.light_count - 1];
+    while (fximage::add_surface_light(lights, added.direction, &selected)) {
+    }
+    click(130, 130, 1);
+    return bp::ModalDialogResult::kCancelled;
+  });
+  const int16_t before = fximage::surface_light_set().light_count;
+  ASSERT_LT(before, Renderer::kMaxEmapLights - 1);
+  EXPECT_TRUE(fximage::apply_surface_texture_command(true).cancelled());
+  EXPECT_EQ(counts[0], before + 1);
+  EXPECT_EQ(beeps[0], 0u);
+  EXPECT_EQ(counts[1], Renderer::kMaxEmapLights);
+  EXPECT_EQ(beeps[1], 1u);
 }
 
 TEST_F(SurfaceTextureDialog, PreviewGivesTheRunItsNormaliserAndUsingListsTheChannels) {
