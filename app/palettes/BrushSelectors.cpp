@@ -136,6 +136,13 @@ void dispose_brush_selectors() {
   selectors() = Selectors{};
 }
 
+void dispose_brush_category_selector() {
+  selectors().categories.reset();
+}
+
+const bw::startup::Teardown kBrushCategorySelectorTeardown{"brush category selector",
+                                                           &dispose_brush_category_selector};
+
 void register_brush_selectors() {
   cmd::set_library_selector(cmd::LibraryKind::kBrushCategory,
                             [] { return &get_brush_category_selector(); });

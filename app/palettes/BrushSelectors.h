@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/palettes/DropDownList.h"
+#include "platform/os/startup_steps.h"
 
 namespace palettes {
 
@@ -40,6 +41,9 @@ class CBrushVariantSelector : public CDropDownListControl {
 CBrushCategorySelector& get_brush_category_selector();
 CBrushVariantSelector& get_brush_variant_selector();
 void dispose_brush_selectors();
+// The category drop-down alone (teardown 2; a no-op once disposed).
+void dispose_brush_category_selector();
+extern const bw::startup::Teardown kBrushCategorySelectorTeardown;
 // The menus' selectors of brush categories and variants are these.
 void register_brush_selectors();
 

@@ -34,6 +34,7 @@
 #include "app/materials/WeaveLibrary.h"
 #include "app/materials/paper/StartupPaper.h"
 #include "app/menus/MenuDataSources.h"
+#include "app/palettes/BrushSelectors.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/PaletteBuilder.h"
 #include "app/palettes/PaletteImages.h"
@@ -447,9 +448,6 @@ constexpr StartupPhaseRow waiting(int16_t number, const char* owner, const char*
 // the content items.
 constexpr const char* kSplashScreen = "app/workspace/SplashScreen.cpp";
 constexpr const char* kWelcomeDialog = "app/workspace/WelcomeDialog.cpp";
-// The brush palette's category selector is a drop-down list of the legacy
-// palettes, and the brush library manager is the cache of its category lists.
-constexpr const char* kDropDownList = "app/palettes/BrushCategorySelector.cpp";
 
 // The phases, in the order start-up runs them. Later phases use what earlier
 // ones made; an owner that lands replaces its waiting row by one that points
@@ -562,7 +560,7 @@ constexpr StartupTeardownRow waiting(int16_t number, const char* owner, const ch
 // The teardowns, in the order the end of the run makes them.
 const StartupTeardownRow kTeardowns[] = {
     built(1, "brushes", kLookLibraryTeardown),
-    waiting(2, "palettes", "brush category selector", "legacy palettes", kDropDownList),
+    built(2, "palettes", palettes::kBrushCategorySelectorTeardown),
     built(3, "brushes", kVariantSelectorTeardown),
     built(4, "materials", kGradientLibraryTeardown),
     built(5, "materials", kPaperSelectorTeardown),
@@ -570,7 +568,7 @@ const StartupTeardownRow kTeardowns[] = {
     built(7, "materials", kNozzleLibraryTeardown),
     built(8, "materials", kWeaveLibraryTeardown),
     built(9, "palettes", kThumbListSettingsTeardown),
-    waiting(10, "palettes", "brush library manager", "legacy palettes", kDropDownList),
+    built(10, "brushes", kBrushLibraryManagerTeardown),
     built(11, "wetmedia", kWetRandomTableTeardown),
     built(12, "materialspaper", kPaperLibraryTeardown),
     built(13, "fileio", kFileDialogLocationsTeardown),
