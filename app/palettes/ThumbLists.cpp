@@ -309,10 +309,6 @@ int16_t lines_of(const std::vector<cruiser*>& rows) {
 
 }  // namespace
 
-cruiser* row_to_floater(canvas* document, int16_t row) {
-  return floater_of_row(layer_list_rows(document), document, row);
-}
-
 int16_t row_to_line(canvas* document, int16_t row) {
   return line_of_row(layer_list_rows(document), row);
 }

@@ -200,9 +200,7 @@ class CFloThumbList : public CThumbListBrushwerk {
 // --- Rows of the current picture (the mapping CFloThumbList uses) ---
 // The floaters of the rows, in row order (the canvas row not included).
 std::vector<cruiser*> layer_list_rows(canvas* document);
-// The floater of a row: the canvas for a row at or past the walked count;
-// null without a picture or for a negative row.
-cruiser* row_to_floater(canvas* document, int16_t row);
+// row_to_floater, the floater of a row, lives with the walk (LayerListRows.h).
 int16_t row_to_line(canvas* document, int16_t row);
 int16_t line_to_row(canvas* document, int16_t line);
 // Lines of the list: floaters - layers left out + the canvas; 0 for none.

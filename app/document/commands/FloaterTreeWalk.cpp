@@ -35,35 +35,6 @@ int shape_hit_callback(cruiser*, cruiser* floater, int16_t, int16_t, void* extra
   return 0;
 }
 
-void walk_floater_tree(cruiser* p, IndexedWalkCallback callback, int16_t depth, void* extra) {
-  if (p == nullptr) return;
-  ListLinks* head = child_list(p);
-  if (head == nullptr) return;
-  FloaterWalkState& st = floater_walk_state();
-  ListLinks* l = head->previous;
-  while (l != nullptr && l != head) {
-    cruiser* f = floater_of(l);
-    ListLinks* before = l->previous;  // read first: a callback may unlink f
-    f->nesting_depth = depth;
-    if (callback != nullptr && callback(p, f, st.counter, depth, extra) == 0) {
-      st.found = 1;
-      st.found_holder = p;
-      return;
-    }
-    ++st.counter;
-    const bool enter = (f->kind == kFloaterGroup && f->expanded != 0) ||
-                       (f->kind == kFloaterPixel && first_child(f) != nullptr);
-    if (enter) {
-      walk_floater_tree(f, callback, static_cast<int16_t>(depth + 1), extra);
-      if (st.found != 0) {
-        if (depth == 1) st.found_top_level = f;
-        return;
-      }
-    }
-    l = before;
-  }
-}
-
 namespace {
 
 int is_target_floater(cruiser*, cruiser* floater, int16_t, int16_t, void* extra) {

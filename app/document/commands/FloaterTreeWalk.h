@@ -13,12 +13,6 @@
 #include "app/document/model/LayerListRows.h"
 #include "rip/GeometryTypes.h"
 
-// Visits the floaters below `p` from the last of its list to the first,
-// writing each one's nesting_depth. A callback answering 0 accepts the
-// floater: the walk state records it as found with its holder (and, below
-// depth 1, the top-level floater containing it) and the walk ends.
-void walk_floater_tree(cruiser* p, IndexedWalkCallback callback, int16_t depth, void* extra);
-
 // The first floater of the kind in walk order: 0 pixel, 2 shape (with a
 // point: the first shape hit there), 4 watercolour, 5 liquid ink; null for
 // any other kind or when none is found.

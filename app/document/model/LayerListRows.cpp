@@ -69,6 +69,35 @@ void walk_layers_indexed(cruiser* root, IndexedWalkCallback callback, int16_t le
   }
 }
 
+void walk_floater_tree(cruiser* p, IndexedWalkCallback callback, int16_t depth, void* extra) {
+  if (p == nullptr) return;
+  ListLinks* head = child_list(p);
+  if (head == nullptr) return;
+  FloaterWalkState& st = floater_walk_state();
+  ListLinks* l = head->previous;
+  while (l != nullptr && l != head) {
+    cruiser* f = floater_of(l);
+    ListLinks* before = l->previous;  // read first: a callback may unlink f
+    f->nesting_depth = depth;
+    if (callback != nullptr && callback(p, f, st.counter, depth, extra) == 0) {
+      st.found = 1;
+      st.found_holder = p;
+      return;
+    }
+    ++st.counter;
+    const bool enter = (f->kind == kFloaterGroup && f->expanded != 0) ||
+                       (f->kind == kFloaterPixel && first_child(f) != nullptr);
+    if (enter) {
+      walk_floater_tree(f, callback, static_cast<int16_t>(depth + 1), extra);
+      if (st.found != 0) {
+        if (depth == 1) st.found_top_level = f;
+        return;
+      }
+    }
+    l = before;
+  }
+}
+
 int16_t walk_result() {
   return floater_walk_state().counter;
 }
@@ -322,12 +351,6 @@ cruiser* last_selected_floater(canvas* document, cruiser* fallback) {
 
 // --- Finding ---
 
-int find_floater_at_index(cruiser*, cruiser* f, int16_t counter, int16_t, void* extra) {
-  if (counter != *static_cast<const int16_t*>(extra)) return 1;
-  floater_walk_state().found_floater = f;
-  return 0;
-}
-
 int find_first_watercolour(cruiser*, cruiser* f, int16_t, int16_t, void*) {
   if (f->kind != kFloaterWaterColour) return 1;
   floater_walk_state().found_floater = f;
@@ -349,11 +372,19 @@ int find_shape_at_point(cruiser*, cruiser* f, int16_t, int16_t, void* extra) {
   return 0;
 }
 
-cruiser* floater_at_index(int16_t index) {
-  canvas* document = get_current_picture();
+cruiser* row_to_floater(canvas* document, int16_t row) {
+  if (document == nullptr || row < 0) return nullptr;
   reset_floater_walk();
-  walk_layers_indexed(document, find_floater_at_index, 1, &index);
+  walk_floater_tree(
+      document,
+      [](cruiser*, cruiser* f, int16_t counter, int16_t, void* extra) {
+        if (counter != *static_cast<const int16_t*>(extra)) return 1;
+        floater_walk_state().found_floater = f;
+        return 0;
+      },
+      1, &row);
   cruiser* found = floater_walk_state().found_floater;
+  reset_floater_walk();
   return found != nullptr ? found : document;
 }
 
@@ -365,8 +396,9 @@ bool get_selected_floaters_bounds(QDRect* bounds, int16_t* count, cruiser** firs
     int16_t count;
     cruiser* first;
   } c{current_edit_area(), {0, 0, 0, 0}, false, 0, nullptr};
+  if (c.view == nullptr) return false;
   reset_floater_walk();
-  walk_layers_indexed(
+  walk_floater_tree(
       get_current_picture(),
       [](cruiser*, cruiser* f, int16_t, int16_t, void* extra) {
         if (f->selected == 0) return 1;
@@ -378,10 +410,11 @@ bool get_selected_floaters_bounds(QDRect* bounds, int16_t* count, cruiser** firs
         return 1;
       },
       1, &c);
-  if (bounds != nullptr) *bounds = c.bounds;
   if (count != nullptr) *count = c.count;
+  if (c.count == 0) return false;
+  if (bounds != nullptr) *bounds = c.bounds;
   if (first != nullptr) *first = c.first;
-  return c.count > 0;
+  return true;
 }
 
 // --- Selecting ---

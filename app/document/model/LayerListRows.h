@@ -37,6 +37,14 @@ using IndexedWalkCallback = int (*)(cruiser* root, cruiser* floater, int16_t cou
 void walk_layers_indexed(cruiser* root, IndexedWalkCallback callback, int16_t level, void* extra);
 int16_t walk_result();
 
+// The layers-list walk, top of the stack first, entering open groups (and
+// pixel layers that hold children) but not closed groups.
+// Visits the floaters below `p` from the last of its list to the first,
+// writing each one's nesting_depth. A callback answering 0 accepts the
+// floater: the walk state records it as found with its holder (and, below
+// depth 1, the top-level floater containing it) and the walk ends.
+void walk_floater_tree(cruiser* p, IndexedWalkCallback callback, int16_t depth, void* extra);
+
 // The floater's 0-based position in walk order in the current picture (the
 // number of floaters when it is not there).
 int16_t list_index_of_floater(const cruiser* floater);
@@ -132,10 +140,15 @@ bool get_layer_statistics(LayerStatistics* results);
 // order.
 cruiser* last_selected_floater(canvas* document, cruiser* fallback);
 
-// The floater at that walk position of the current picture, or the picture.
-cruiser* floater_at_index(int16_t index);
-// Bounds, count and first of the selected floaters of the current picture
-// (bounds in the current view); false when nothing is selected.
+// The floater of list row `row` (the layers-list walk's visit of that count);
+// the picture itself at or past the last walked floater (the canvas row);
+// null for a negative row or no picture.
+cruiser* row_to_floater(canvas* document, int16_t row);
+// Bounds (in the current view), count and first of the selected floaters of
+// the current picture as the layers list shows them: top of the stack first,
+// collapsed groups' children left out. False, with nothing written, without
+// a current edit area; count is always written otherwise, bounds and first
+// only when something is selected.
 bool get_selected_floaters_bounds(QDRect* bounds, int16_t* count, cruiser** first);
 
 // --- Selecting ---
@@ -149,8 +162,6 @@ void deselect_all_in(canvas* document);
 bool floater_view_bounds(void* view, cruiser* f, QDRect* out);
 
 // --- Walk callbacks (extra as noted) ---
-// extra: const int16_t* index.
-int find_floater_at_index(cruiser* root, cruiser* f, int16_t counter, int16_t level, void* extra);
 int find_first_watercolour(cruiser* root, cruiser* f, int16_t counter, int16_t level, void* extra);
 int find_first_liquid_ink(cruiser* root, cruiser* f, int16_t counter, int16_t level, void* extra);
 // extra: const LongPoint* or null (then the first shape).

@@ -136,6 +136,7 @@ TEST_F(LayerListClicks, ClicksSelectAShiftClickAddsAndBelowTheRowsDeselects) {
   click(at(2, 100), bp::kModifierShift);
   EXPECT_EQ(a_->selected, 1);
   EXPECT_EQ(c_->selected, 1);
+  EXPECT_EQ(doc_->current_floater, a_);  // the top-most selected stays current
   // Shift on the canvas row changes nothing.
   click(at(3, 100), bp::kModifierShift);
   EXPECT_EQ(a_->selected, 1);

@@ -14,6 +14,8 @@
 #include "app/document/layers/LayerControls.h"
 #include "app/document/model/ToolModes.h"
 #include "app/document/tree_fixture.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "rip/Tiles.h"
 #include "support/data_source_log.h"
 
@@ -238,6 +240,10 @@ TEST(VectorToolCursor, SelectedShapeShowsTheLayerPageAndPublishesItsValues) {
   sources.on_call = [](const bwtest::DataSourceLog::Call& c) {
     if (c.kind == 'v' && c.id == kSourceShapeFill) fill_value = c.value;
   };
+  // The selection is read through the view over the picture.
+  static EditArea view;
+  view.document = d.doc;
+  set_current_edit_area(&view);
   shape* s = add_shape(d.doc, "s", true);
   s->stroke_width = 3 << 16;
   s->fill_opacity = 1234;
@@ -252,6 +258,7 @@ TEST(VectorToolCursor, SelectedShapeShowsTheLayerPageAndPublishesItsValues) {
   EXPECT_EQ(layer_control_values().stroke_width, 3 << 16);
   EXPECT_EQ(opacity_control(), 1234);
   EXPECT_EQ(fill_value, 1);
+  set_current_edit_area(nullptr);
 }
 
 }  // namespace

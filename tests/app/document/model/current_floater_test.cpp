@@ -10,6 +10,7 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/FileSeams.h"
@@ -21,6 +22,7 @@
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/selection/LayerAdjuster.h"
 
@@ -170,6 +172,12 @@ TEST_F(CurrentFloaterTest, SelectionHelpers) {
   Document d;
   std::vector<std::string> calls;
   install_refresh_log(&calls);
+  // The selection is read through the view over the picture.
+  static EditArea view;
+  view.document = d.doc;
+  static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+  set_view_transform(&d.doc->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+  set_current_edit_area(&view);
 
   // Nothing selected, nothing current: nothing refreshed.
   deselect_all_floaters();
@@ -201,6 +209,19 @@ TEST_F(CurrentFloaterTest, SelectionHelpers) {
   current_from_selection();
   EXPECT_EQ(d.doc->current_floater, nullptr);
   EXPECT_EQ(d.doc->selected, 1);
+
+  // The top-most selected layer becomes current; a selected layer in a
+  // closed group does not count.
+  cruiser_group* closed = add_group(d.doc, "closed", false);
+  layer* hidden = add_layer(closed, "hidden", true);
+  current_from_selection();
+  EXPECT_EQ(d.doc->current_floater, nullptr);
+  a->selected = 1;
+  inner->selected = 1;
+  current_from_selection();
+  EXPECT_EQ(d.doc->current_floater, inner);
+  (void)hidden;
+  set_current_edit_area(nullptr);
   g_calls = nullptr;
 }
 

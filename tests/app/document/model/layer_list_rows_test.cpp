@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/document/layers/LayerStacking.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/LayerListRows.h"
@@ -71,8 +72,78 @@ TEST(LayerListRowsTest, IndexedWalkCountsAndDepths) {
   EXPECT_EQ(list_row_count(nullptr), 0);
   EXPECT_EQ(count_list_floaters(nullptr), 0);
 
-  EXPECT_EQ(floater_at_index(2), g);
-  EXPECT_EQ(floater_at_index(40), d.doc);
+  // Rows run top first and leave the closed group's children out.
+  EXPECT_EQ(row_to_floater(d.doc, 0), g);
+  EXPECT_EQ(row_to_floater(d.doc, 2), floater_of(d.doc->children.next));
+  EXPECT_EQ(row_to_floater(d.doc, 3), d.doc);
+  EXPECT_EQ(row_to_floater(d.doc, 40), d.doc);
+  EXPECT_EQ(row_to_floater(d.doc, -1), nullptr);
+  EXPECT_EQ(row_to_floater(nullptr, 0), nullptr);
+}
+
+TEST(LayerListRowsTest, SelectedBoundsAreTopFirstAndSkipClosedGroups) {
+  Document d;
+  install_list_and_view();
+  // Bottom to top: a, open{inner}, closed{hidden}, t.
+  layer* a = add_layer(d.doc, "a");
+  cruiser_group* open = add_group(d.doc, "open", true);
+  layer* inner = add_layer(open, "inner");
+  cruiser_group* closed = add_group(d.doc, "closed", false);
+  layer* hidden = add_layer(closed, "hidden");
+  layer* t = add_layer(d.doc, "t");
+  set_bounds(a, 0, 0, 10, 10);
+  set_bounds(inner, 20, 20, 30, 30);
+  set_bounds(closed, 40, 40, 50, 50);
+  set_bounds(hidden, 60, 60, 70, 70);
+  set_bounds(t, 80, 80, 90, 90);
+  cruiser* all[] = {a, open, inner, closed, hidden, t};
+  const auto same = [](const QDRect& x, const QDRect& y) {
+    return x.top == y.top && x.left == y.left && x.bottom == y.bottom && x.right == y.right;
+  };
+
+  struct Case {
+    const char* what;
+    std::vector<cruiser*> selected;
+    std::vector<cruiser*> counted;  // top first
+  };
+  const Case cases[] = {
+      {"an open group's child above a lower layer", {a, inner}, {inner, a}},
+      {"only inside a closed group", {hidden}, {}},
+      {"a closed group's child among others", {a, hidden, t}, {t, a}},
+      {"the closed group itself", {closed, hidden}, {closed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (cruiser* f : all) f->selected = 0;
+    for (cruiser* f : c.selected) f->selected = 1;
+    const QDRect untouched{1, 2, 3, 4};
+    QDRect bounds = untouched;
+    int16_t count = -1;
+    cruiser* first = d.doc;
+    const bool any = get_selected_floaters_bounds(&bounds, &count, &first);
+    EXPECT_EQ(any, !c.counted.empty());
+    EXPECT_EQ(count, int16_t(c.counted.size()));
+    if (c.counted.empty()) {
+      EXPECT_EQ(first, d.doc);
+      EXPECT_TRUE(same(bounds, untouched));
+      continue;
+    }
+    EXPECT_EQ(first, c.counted.front());
+    QDRect expected{0, 0, 0, 0};
+    bool set = false;
+    for (cruiser* f : c.counted) {
+      QDRect vb;
+      ASSERT_TRUE(floater_view_bounds(&g_list_view, f, &vb));
+      qd_rect_union_into(&expected, &set, vb);
+    }
+    EXPECT_TRUE(same(bounds, expected));
+  }
+
+  // Without an edit area nothing is written.
+  set_current_edit_area(nullptr);
+  int16_t count = -1;
+  EXPECT_FALSE(get_selected_floaters_bounds(nullptr, &count, nullptr));
+  EXPECT_EQ(count, -1);
 }
 
 TEST(LayerListRowsTest, ScrollToCurrent) {
