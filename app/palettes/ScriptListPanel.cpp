@@ -169,6 +169,9 @@ bool click_script_list(palette_obj* object, const bp::EventRecord& event) {
     std::unique_ptr<ListMenuHolder> holder = new_list_menu_holder();
     ContextClick click;
     click.event = event;
+    // The press is in the palette's coordinates: the menu opens under the
+    // pointer only when its window is known.
+    click.window = t.window;
     run_list_context_menu(*holder, click, kScriptListKind, true);
     dispose_list_context_menu(holder.get());
     return true;

@@ -183,6 +183,13 @@ TEST_F(ScriptListPanel, AControlPressOpensTheListsMenu) {
     EXPECT_TRUE(Press(50, 15, bp::kModifierControl)) << shown;
     ASSERT_EQ(bp::popped_up_menus().size(), before + 1) << shown;
     EXPECT_EQ(bp::popped_up_menus().back().menu_id, 1515) << shown;
+    // It opens under the pointer, on the screen, not at the palette's own
+    // coordinates.
+    int32_t h = 50, v = 15;
+    bp::LocalToGlobal(palette_->window, &h, &v);
+    EXPECT_EQ(bp::popped_up_menus().back().left, h) << shown;
+    EXPECT_EQ(bp::popped_up_menus().back().top, v) << shown;
+    EXPECT_NE(h, 50);
   }
   EXPECT_EQ(Marks(), "--") << "the press selects nothing";
   CloseResFile(file);
