@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/StringPreferences.h"
 #include "app/document/layers/LayerControls.h"
 #include "app/document/layers/LayerStacking.h"
@@ -407,6 +408,8 @@ bool open_image_portfolio_command() {
 }
 
 void open_image_portfolio_at_start() {
+  // Without the image portfolio the workspace keeps no portfolio file open.
+  if (!IsFeatureEnabled("ImagePortfolio")) return;
   db::StringPreference* p = db::FindStringPreference(kPortfolioPreference);
   if (p != nullptr && db::StringPreferenceFileExists(*p) &&
       open_image_portfolio(db::GetStringPreference(*p).UTF8CString()))

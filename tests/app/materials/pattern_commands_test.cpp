@@ -33,6 +33,7 @@
 #include "platform/toolbox/modal_dialog.h"
 #include "support/app_alerts.h"
 #include "support/content_folders.h"
+#include "support/feature_rule.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -222,6 +223,13 @@ TEST_F(PatternCommands, AtStartTheWorkspaceCopyOfTheDefaultPortfolioOpens) {
   ASSERT_NE(remembered, nullptr);
   db::SetStringPreference(*remembered, TVXStringUTF8((root_ / "gone.por").c_str()));
 
+  // Without the image portfolio nothing is made or opened.
+  bwtest::SwitchEveryFeatureOff();
+  open_image_portfolio_at_start();
+  EXPECT_EQ(get_image_portfolio_file(), nullptr);
+  EXPECT_FALSE(fs::exists(folders.user_folder() / "Images.por"));
+
+  bwtest::UseFeatureRule([](const char* key) { return std::strcmp(key, "ImagePortfolio") == 0; });
   open_image_portfolio_at_start();
   const fs::path copy = folders.user_folder() / "Images.por";
   ASSERT_NE(get_image_portfolio_file(), nullptr);
