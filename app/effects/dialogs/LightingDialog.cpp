@@ -11,6 +11,7 @@
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/model/Picture.h"
 #include "app/effects/dialogs/LightingLibrary.h"
+#include "app/effects/dialogs/SavedNameDialog.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
@@ -418,41 +419,10 @@ void load_selected(State& s) {
   s.stale = true;
 }
 
-size_t character_count(const std::string& utf8) {
-  size_t n = 0;
-  for (const char c : utf8)
-    if ((uint8_t(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-void name_hit(void*, bp::ModalDialog& dialog, int16_t) {
-  const bp::DialogItem* field = dialog.Find(3);
-  if (bp::DialogItem* ok = dialog.Find(1)) ok->enabled = field != nullptr && !field->text.empty();
-}
-
 // Dialog 88: the name, or false when cancelled.
 bool ask_preset_name(std::string* name) {
-  bp::ModalDialog dialog;
-  dialog.resource_id = kLightPresetNameDialog;
-  dialog.title = "Save Preset";
-  dialog.items.push_back(bp::make_dialog_item(1, Kind::kButton, "OK"));
-  dialog.items.push_back(bp::make_dialog_item(2, Kind::kButton, "Cancel"));
-  bp::DialogItem field = bp::make_dialog_item(3, Kind::kEditText, *name);
-  field.select_text = true;
-  dialog.items.push_back(field);
-  dialog.item_hit = &name_hit;
-  name_hit(nullptr, dialog, 3);
-  for (;;) {
-    if (bp::RunModalDialog(dialog) != bp::ModalDialogResult::kConfirmed) return false;
-    const bp::DialogItem* answer = dialog.Find(3);
-    if (answer == nullptr || answer->text.empty()) return false;
-    if (character_count(answer->text) > kPresetNameLimit) {
-      run_stop_alert(kAlertLightPresetNameTooLong);
-      continue;
-    }
-    *name = answer->text;
-    return true;
-  }
+  return ask_saved_name(kLightPresetNameDialog, "Save Preset", "OK", kPresetNameLimit,
+                        kAlertLightPresetNameTooLong, name);
 }
 
 void save_preset(State& s) {
