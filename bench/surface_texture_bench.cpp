@@ -1,9 +1,12 @@
 // Apply Surface Texture over a whole noise canvas (heights from the
 // picture's luminance, direct or softened by radius 3), over the 256 x 256
 // square of the dialog's preview, and the light set's shading call alone
-// with 1 and 8 lights (items are pixels or shaded colours). Bounds: the
-// whole run with 1 light >= 20 Mpx/s, with 8 lights >= 8 Mpx/s; the preview
-// < 20 ms, so that the dialog follows its values at 30 Hz or better.
+// with 1 and 8 lights (items are pixels or shaded colours); the passes
+// alone: the heights of a row, the box passes of the softening, and the
+// 256 x 256 applied-texture swatch. Bounds: the whole run with 1 light
+// >= 20 Mpx/s, with 8 lights >= 8 Mpx/s; the height pass >= 200 Mpx/s; each
+// box pass (row and column) >= 300 Mpx/s; the preview and the swatch
+// < 20 ms each, so that the dialog follows its values at 30 Hz or better.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -129,5 +132,67 @@ void BM_SurfaceShade(benchmark::State& state) {
   fximage::reset_surface_texture_for_tests();
 }
 BENCHMARK(BM_SurfaceShade)->ArgNames({"lights"})->Arg(1)->Arg(8);
+
+// The height pass: every row's heights from the picture's luminance.
+void BM_SurfaceHeightRows(benchmark::State& state) {
+  const int32_t width = 4000, height = 3000;
+  GetTileManager()->max_tiles = 4000;
+  canvas* c = NoiseCanvas(width, height);
+  if (c == nullptr) {
+    state.SkipWithError("no canvas");
+    return;
+  }
+  std::vector<int16_t> row(static_cast<size_t>(width) + 1);
+  for (auto _ : state) {
+    for (int32_t y = 0; y < height; ++y)
+      if (!fximage::surface_height_row(c, y, 0, width, fximage::kSurfaceFromLuminance, row.data(),
+                                       false)) {
+        state.SkipWithError("a row could not be read");
+        break;
+      }
+    benchmark::DoNotOptimize(row.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+  release_picture(c);
+}
+BENCHMARK(BM_SurfaceHeightRows)->Unit(benchmark::kMillisecond);
+
+// The softening at 2.0: one box pass of radius 2 along the rows and one
+// along the columns; items count each pixel once per pass.
+void BM_SurfaceSoftenPasses(benchmark::State& state) {
+  const int16_t width = 4000, height = 3000;
+  std::vector<int32_t> words(size_t(width) * size_t(height));
+  uint32_t seed = 3;
+  for (int32_t& w : words) w = int32_t(((seed = seed * 1664525u + 1013904223u) >> 24) * 64);
+  const QDRect area{0, 0, height, width};
+  const QDRect rect{8, 8, int16_t(height - 8), int16_t(width - 8)};
+  for (auto _ : state) {
+    fximage::soften_height_words(words.data(), area, rect, 2 << 16, false);
+    benchmark::DoNotOptimize(words.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 2 * width * height);
+}
+BENCHMARK(BM_SurfaceSoftenPasses)->Unit(benchmark::kMillisecond);
+
+// The applied-texture swatch: the current settings over a 256 x 256
+// picture, as the swatch renderer asks for it.
+void BM_AppliedTextureSwatch(benchmark::State& state) {
+  canvas* c = NoiseCanvas(256, 256);
+  if (c == nullptr) {
+    state.SkipWithError("no canvas");
+    return;
+  }
+  fximage::surface_texture_settings().source = fximage::kSurfaceFromLuminance;
+  fximage::surface_texture_settings().softness = 3 << 16;
+  for (auto _ : state)
+    if (!fximage::apply_surface_texture_to_picture(c)) {
+      state.SkipWithError("nothing was shaded");
+      break;
+    }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 256 * 256);
+  release_picture(c);
+  fximage::reset_surface_texture_for_tests();
+}
+BENCHMARK(BM_AppliedTextureSwatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
