@@ -39,10 +39,6 @@ void refresh_with_root(BLView& view) {
   if (BLView* root = view.GetRootView(); root != nullptr && root != &view) root->Refresh();
 }
 
-std::string pstring(const unsigned char* p) {
-  return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
-}
-
 // A choice the selector itself makes current must not sync the showing
 // page back while it is still being made.
 class SyncHold {
@@ -57,11 +53,45 @@ class SyncHold {
 
 namespace bsd = bl_selectors_detail;
 
+// ---- Hosted selectors -----------------------------------------------------------
+
+template <class Selector>
+BLDropDownView<Selector>::BLDropDownView(const QDRect& frame, int32_t value_message)
+    : BLView(frame) {
+  this->bounds_ = frame;
+  SetValueMessage(value_message);
+}
+
+template <class Selector>
+void BLDropDownView<Selector>::DrawSelf() {
+  if (this->host_window_ != nullptr) this->DrawControl(this->host_window_, Frame(), false);
+}
+
+template <class Selector>
+bool BLDropDownView<Selector>::ClickSelf(const bp::EventRecord& /*event*/) {
+  this->OpenDropDown(bsd::global_rect(*this));
+  return true;
+}
+
+template <class Selector>
+void BLDropDownView<Selector>::MoveBySelf(int16_t dh, int16_t dv) {
+  BLView::MoveBySelf(dh, dv);
+  this->bounds_ = Frame();
+}
+
+template <class Selector>
+void BLDropDownView<Selector>::AttachedToSuperView() {
+  BLView::AttachedToSuperView();
+  this->host_window_ = GetMacWindow();
+}
+
+template class BLDropDownView<palettes::CBrushCategorySelector>;
+template class BLDropDownView<palettes::CBrushVariantSelector>;
+
 // ---- Category selector ----------------------------------------------------------
 
-BLBrushSelector::BLBrushSelector(const QDRect& frame) : BLView(frame) {
-  bounds_ = frame;
-  SetValueMessage(kBLMsgCategoryChosen);
+BLBrushSelector::BLBrushSelector(const QDRect& frame)
+    : BLDropDownView(frame, kBLMsgCategoryChosen) {
   LoadItems();
 }
 
@@ -87,30 +117,10 @@ void BLBrushSelector::SyncFromCurrent(bool reload) {
   BroadcastValueMessage(static_cast<BLBrushSelector*>(this));
 }
 
-void BLBrushSelector::DrawSelf() {
-  if (host_window_ != nullptr) DrawControl(host_window_, Frame(), false);
-}
-
-bool BLBrushSelector::ClickSelf(const bp::EventRecord& /*event*/) {
-  OpenDropDown(bsd::global_rect(*this));
-  return true;
-}
-
-void BLBrushSelector::MoveBySelf(int16_t dh, int16_t dv) {
-  BLView::MoveBySelf(dh, dv);
-  bounds_ = Frame();
-}
-
-void BLBrushSelector::AttachedToSuperView() {
-  BLView::AttachedToSuperView();
-  host_window_ = GetMacWindow();
-}
-
 // ---- Variant selector -----------------------------------------------------------
 
-BLVariantSelector::BLVariantSelector(const QDRect& frame) : BLView(frame) {
-  bounds_ = frame;
-  SetValueMessage(kBLMsgVariantChosen);
+BLVariantSelector::BLVariantSelector(const QDRect& frame)
+    : BLDropDownView(frame, kBLMsgVariantChosen) {
   LoadItems();
 }
 
@@ -164,25 +174,6 @@ void BLVariantSelector::ListenToMessage(int32_t message, void* parameter) {
     LoadCategory(category);
   make_current_ = was;
   SyncFromCurrent();
-}
-
-void BLVariantSelector::DrawSelf() {
-  if (host_window_ != nullptr) DrawControl(host_window_, Frame(), false);
-}
-
-bool BLVariantSelector::ClickSelf(const bp::EventRecord& /*event*/) {
-  OpenDropDown(bsd::global_rect(*this));
-  return true;
-}
-
-void BLVariantSelector::MoveBySelf(int16_t dh, int16_t dv) {
-  BLView::MoveBySelf(dh, dv);
-  bounds_ = Frame();
-}
-
-void BLVariantSelector::AttachedToSuperView() {
-  BLView::AttachedToSuperView();
-  host_window_ = GetMacWindow();
 }
 
 // ---- Label ----------------------------------------------------------------------

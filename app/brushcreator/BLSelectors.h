@@ -25,20 +25,17 @@
 
 namespace Quarn::Brushwerk::BrushCreator {
 
-class BLBrushSelector : public BLView,
-                        public palettes::CBrushCategorySelector,
-                        public BLBroadcaster {
+// A selector of the brush library hosted as a view: drawn as the closed
+// control in the window it is attached to, opened under the view by a
+// click, its bounds following the view's frame. With make current on (the
+// default), a choice also becomes the application's.
+template <class Selector>
+class BLDropDownView : public BLView, public Selector, public BLBroadcaster {
  public:
-  // Loads the current library's categories.
-  explicit BLBrushSelector(const QDRect& frame);
-
   void SetMakeCurrent(bool on) { make_current_ = on; }
   bool MakeCurrent() const { return make_current_; }
-  // The user picked a category.
-  virtual void SelectionChanged();
-  // Selects the current category (after reading the list again with
-  // `reload`) and broadcasts message 8.
-  void SyncFromCurrent(bool reload);
+  // The user picked an entry.
+  virtual void SelectionChanged() = 0;
 
   void OnItemChosen() override { SelectionChanged(); }
   void DrawSelf() override;
@@ -46,21 +43,33 @@ class BLBrushSelector : public BLView,
   void MoveBySelf(int16_t dh, int16_t dv) override;
   void AttachedToSuperView() override;
 
- private:
+ protected:
+  // Choices go out as `value_message`.
+  BLDropDownView(const QDRect& frame, int32_t value_message);
+
   bool make_current_ = true;
 };
+extern template class BLDropDownView<palettes::CBrushCategorySelector>;
+extern template class BLDropDownView<palettes::CBrushVariantSelector>;
 
-class BLVariantSelector : public BLView,
-                          public palettes::CBrushVariantSelector,
-                          public BLBroadcaster,
+class BLBrushSelector : public BLDropDownView<palettes::CBrushCategorySelector> {
+ public:
+  // Loads the current library's categories.
+  explicit BLBrushSelector(const QDRect& frame);
+
+  void SelectionChanged() override;
+  // Selects the current category (after reading the list again with
+  // `reload`) and broadcasts message 8.
+  void SyncFromCurrent(bool reload);
+};
+
+class BLVariantSelector : public BLDropDownView<palettes::CBrushVariantSelector>,
                           public BLListener {
  public:
   // Loads the current category's variants.
   explicit BLVariantSelector(const QDRect& frame);
 
-  void SetMakeCurrent(bool on) { make_current_ = on; }
-  bool MakeCurrent() const { return make_current_; }
-  virtual void SelectionChanged();
+  void SelectionChanged() override;
   // Selects the entry named like the current variant (none when no entry
   // has that name) and broadcasts message 9.
   void SyncFromCurrent();
@@ -68,17 +77,9 @@ class BLVariantSelector : public BLView,
   // sending selector, then re-reads the current variant.
   void ListenToMessage(int32_t message, void* parameter) override;
 
-  void OnItemChosen() override { SelectionChanged(); }
-  void DrawSelf() override;
-  bool ClickSelf(const bw::platform::EventRecord& event) override;
-  void MoveBySelf(int16_t dh, int16_t dv) override;
-  void AttachedToSuperView() override;
-
  private:
   // The variants of `category` of the current library, by name.
   void LoadCategory(const std::string& category);
-
-  bool make_current_ = true;
 };
 
 // The chosen category's name on the upper line, the variant's on the lower.
