@@ -205,6 +205,31 @@ MarblingStep step_of_fixed(const StepFixed& f) {
   return s;
 }
 
+// Every step, the first one at byte 8 of the record as the others after
+// it, has the same 26 bytes.
+void store_step(uint8_t* p, const StepFixed& f) {
+  bp::StoreBE32(p, uint32_t(f.spacing));
+  bp::StoreBE32(p + 4, uint32_t(f.offset));
+  bp::StoreBE16(p + 8, f.horizontal ? 1 : 0);
+  bp::StoreBE32(p + 10, uint32_t(f.pull));
+  bp::StoreBE32(p + 14, uint32_t(f.waviness));
+  bp::StoreBE32(p + 18, uint32_t(f.wavelength));
+  bp::StoreBE32(p + 22, uint32_t(f.phase));
+}
+
+StepFixed load_step(const uint8_t* p) {
+  auto word = [p](size_t at) { return int32_t(bp::LoadBE32(p + at)); };
+  StepFixed f;
+  f.spacing = word(0);
+  f.offset = word(4);
+  f.horizontal = bp::LoadBE16(p + 8) != 0;
+  f.pull = word(10);
+  f.waviness = word(14);
+  f.wavelength = word(18);
+  f.phase = word(22);
+  return f;
+}
+
 // The record: the first step and the quality in the 36-byte layout, then
 // the steps after it, so a recipe of several passes replays whole while a
 // single step keeps the record every reader knows.
@@ -213,26 +238,10 @@ std::vector<uint8_t> make_record(const std::vector<StepFixed>& steps, int16_t qu
   std::vector<uint8_t> r(size_t(kRecordBytes) + kExtraStepBytes * extra, 0);
   bp::StoreBE16(r.data(), uint16_t(kRecordApplyMarbling));
   bp::StoreBE32(r.data() + 4, uint32_t(r.size()));
-  const StepFixed first = steps.empty() ? StepFixed{} : steps.front();
-  bp::StoreBE32(r.data() + 8, uint32_t(first.spacing));
-  bp::StoreBE32(r.data() + 12, uint32_t(first.offset));
-  bp::StoreBE16(r.data() + 16, first.horizontal ? 1 : 0);
-  bp::StoreBE32(r.data() + 18, uint32_t(first.pull));
-  bp::StoreBE32(r.data() + 22, uint32_t(first.waviness));
-  bp::StoreBE32(r.data() + 26, uint32_t(first.wavelength));
-  bp::StoreBE32(r.data() + 30, uint32_t(first.phase));
+  store_step(r.data() + 8, steps.empty() ? StepFixed{} : steps.front());
   bp::StoreBE16(r.data() + 34, uint16_t(quality));
-  for (size_t k = 1; k < steps.size(); ++k) {
-    uint8_t* p = r.data() + kRecordBytes + kExtraStepBytes * (k - 1);
-    const StepFixed& f = steps[k];
-    bp::StoreBE32(p, uint32_t(f.spacing));
-    bp::StoreBE32(p + 4, uint32_t(f.offset));
-    bp::StoreBE16(p + 8, f.horizontal ? 1 : 0);
-    bp::StoreBE32(p + 10, uint32_t(f.pull));
-    bp::StoreBE32(p + 14, uint32_t(f.waviness));
-    bp::StoreBE32(p + 18, uint32_t(f.wavelength));
-    bp::StoreBE32(p + 22, uint32_t(f.phase));
-  }
+  for (size_t k = 1; k < steps.size(); ++k)
+    store_step(r.data() + kRecordBytes + kExtraStepBytes * (k - 1), steps[k]);
   return r;
 }
 
@@ -248,28 +257,10 @@ bool read_record(const uint8_t* b, size_t size, std::vector<StepFixed>* steps, i
   if (b == nullptr || size < size_t(kRecordBytes)) return false;
   const size_t length = std::min<size_t>(size, bp::LoadBE32(b + 4));
   if (length < size_t(kRecordBytes) || (length - kRecordBytes) % kExtraStepBytes != 0) return false;
-  auto word = [b](size_t at) { return int32_t(bp::LoadBE32(b + at)); };
-  StepFixed first;
-  first.spacing = word(8);
-  first.offset = word(12);
-  first.horizontal = bp::LoadBE16(b + 16) != 0;
-  first.pull = word(18);
-  first.waviness = word(22);
-  first.wavelength = word(26);
-  first.phase = word(30);
   *quality = int16_t(bp::LoadBE16(b + 34));
-  steps->assign(1, first);
-  for (size_t at = kRecordBytes; at < length; at += kExtraStepBytes) {
-    StepFixed f;
-    f.spacing = word(at);
-    f.offset = word(at + 4);
-    f.horizontal = bp::LoadBE16(b + at + 8) != 0;
-    f.pull = word(at + 10);
-    f.waviness = word(at + 14);
-    f.wavelength = word(at + 18);
-    f.phase = word(at + 22);
-    steps->push_back(f);
-  }
+  steps->assign(1, load_step(b + 8));
+  for (size_t at = kRecordBytes; at < length; at += kExtraStepBytes)
+    steps->push_back(load_step(b + at));
   return true;
 }
 
