@@ -391,15 +391,23 @@ bool take_field(bp::ModalDialog& dialog, State& s, int16_t item) {
 
 // --- Presets ---------------------------------------------------------------------------
 
+// The strip's cell `index` (clamped) becomes the selected one and is
+// scrolled towards the middle of the strip.
+void select_strip_cell(State& s, int index) {
+  g_memory.preset_index = int16_t(std::clamp(index, 0, std::max(0, int(s.cells.size()) - 1)));
+  const int shown = visible_cells();
+  s.first_cell =
+      std::clamp(g_memory.preset_index - shown / 2, 0, std::max(0, int(s.cells.size()) - shown));
+}
+
+// The library's presets read (and their thumbnails decoded) again, cell
+// `index` selected.
 void build_strip(State& s, int index) {
   s.cells = light_preset_cells();
   s.thumbnails.clear();
   for (const LightPresetCell& c : s.cells)
     s.thumbnails.push_back(bp::cg::DecodePngBytes(c.thumbnail.data(), c.thumbnail.size()));
-  g_memory.preset_index = int16_t(std::clamp(index, 0, std::max(0, int(s.cells.size()) - 1)));
-  const int shown = visible_cells();
-  s.first_cell =
-      std::clamp(g_memory.preset_index - shown / 2, 0, std::max(0, int(s.cells.size()) - shown));
+  select_strip_cell(s, index);
 }
 
 // The selected cell's preset replaces the exposure, ambient light and
@@ -438,7 +446,7 @@ void save_preset(State& s) {
   if (!thumbnail) show_alert(11);
   build_strip(s, 0);
   for (size_t i = 0; i < s.cells.size(); ++i)
-    if (s.cells[i].stored_name == stored) build_strip(s, int(i));
+    if (s.cells[i].stored_name == stored) select_strip_cell(s, int(i));
   g_memory.preset_name = name;
 }
 
@@ -567,7 +575,7 @@ void select_cell_at(bp::ModalDialog& dialog, State& s, int32_t h) {
   const int column = std::max(0, int((h - kStripBounds.left - 1) / kLightCellWidth));
   const int index = std::min(int(s.cells.size()) - 1, s.first_cell + column);
   if (index == g_memory.preset_index) return;
-  build_strip(s, index);
+  select_strip_cell(s, index);
   load_selected(s);
   sync_fields(dialog, s, 0);
 }
