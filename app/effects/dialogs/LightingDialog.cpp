@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/colour/CurrentColours.h"
-#include "app/document/compositing/PointCompositing.h"
 #include "app/document/model/Picture.h"
 #include "app/effects/dialogs/LightingLibrary.h"
 #include "app/effects/dialogs/SavedNameDialog.h"
+#include "app/effects/dialogs/TargetCopy.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
@@ -26,7 +27,6 @@
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/surface.h"
 #include "rip/PicDB.h"
-#include "rip/SubpixelSampling.h"
 
 namespace bw::effectsdialogs {
 namespace lighting_dialog_detail {
@@ -644,46 +644,29 @@ void place_picture(State& s) {
       kPreviewBounds.left + kPreviewBorder, kPreviewBounds.top + kPreviewBorder,
       kPreviewBounds.right - kPreviewBorder, kPreviewBounds.bottom - kPreviewBorder};
   const int32_t aw = area.right - area.left, ah = area.bottom - area.top;
-  const int32_t tw = std::max(1, s.target.rect.right - s.target.rect.left);
-  const int32_t th = std::max(1, s.target.rect.bottom - s.target.rect.top);
-  // The target's aspect kept, as large as the area lets it be.
-  if (int64_t(th) * aw >= int64_t(tw) * ah) {
-    s.height = ah;
-    s.width = std::max(1, int32_t((int64_t(tw) * ah + th / 2) / th));
-  } else {
-    s.width = aw;
-    s.height = std::max(1, int32_t((int64_t(th) * aw + tw / 2) / tw));
-  }
+  TargetPreview preview = sample_target_preview(s.target, aw, ah);
+  s.width = preview.width;
+  s.height = preview.height;
   s.picture = {area.left + (aw - s.width) / 2, area.top + (ah - s.height) / 2, 0, 0};
   s.picture.right = s.picture.left + s.width;
   s.picture.bottom = s.picture.top + s.height;
-  s.source.assign(size_t(s.width) * size_t(s.height), 0x808080);
-  if (s.target.target == nullptr) return;
-  const SampleLayer layer = sample_layer_of(s.target.target);
-  if (layer.colour == nullptr) return;
-  auto along = [](int32_t i, int32_t n, int32_t extent) {
-    return n > 1 ? ((n - 1) / 2 + int64_t(i) * (extent - 1)) / (n - 1) : 0;
-  };
+  s.source = std::move(preview.pixels);
+  if (!preview.sampled) return;
   // A selection limits the light: the canvas mask under each pixel (0 fully
   // selected) says how much.
   TilePicture* mask = !s.target.whole && s.target.document != nullptr
                           ? colour_plane_of(s.target.document)
                           : nullptr;
-  if (mask != nullptr) s.selected.assign(s.source.size(), 0);
-  for (int32_t y = 0; y < s.height; ++y) {
-    const auto ty = int16_t(s.target.rect.top + along(y, s.height, th));
-    for (int32_t x = 0; x < s.width; ++x) {
-      const auto tx = int16_t(s.target.rect.left + along(x, s.width, tw));
-      const size_t i = size_t(y) * size_t(s.width) + size_t(x);
-      s.source[i] = GetPicturePixel(layer.colour, ty, tx);
-      if (mask != nullptr)
-        s.selected[i] =
-            uint8_t(255 - (GetPicturePixel(
-                               mask, int16_t(s.target.canvas_rect.top + (ty - s.target.rect.top)),
-                               int16_t(s.target.canvas_rect.left + (tx - s.target.rect.left))) >>
-                           24));
-    }
-  }
+  if (mask == nullptr) return;
+  s.selected.assign(s.source.size(), 0);
+  const int32_t dv = s.target.canvas_rect.top - s.target.rect.top;
+  const int32_t dh = s.target.canvas_rect.left - s.target.rect.left;
+  for (int32_t y = 0; y < s.height; ++y)
+    for (int32_t x = 0; x < s.width; ++x)
+      s.selected[size_t(y) * size_t(s.width) + size_t(x)] =
+          uint8_t(255 - (GetPicturePixel(mask, int16_t(preview.rows[size_t(y)] + dv),
+                                         int16_t(preview.columns[size_t(x)] + dh)) >>
+                         24));
 }
 
 void add_field(bp::ModalDialog& dialog, int16_t item, int16_t label_item, int16_t label_entry,

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/document/compositing/PointCompositing.h"
 #include "app/effects/dialogs/MarblingRecipes.h"
 #include "app/effects/dialogs/SavedNameDialog.h"
+#include "app/effects/dialogs/TargetCopy.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/services/Alerts.h"
@@ -21,8 +22,6 @@
 #include "platform/os/trig.h"
 #include "platform/toolbox/modal_dialog.h"
 #include "platform/toolbox/surface.h"
-#include "rip/PicDB.h"
-#include "rip/SubpixelSampling.h"
 
 namespace bw::effectsdialogs {
 namespace marbling_dialog_detail {
@@ -34,7 +33,6 @@ using Kind = bp::DialogItemKind;
 constexpr bp::RegionRect kPreviewBounds{16, 16, 336, 256};
 constexpr int32_t kFieldLeft = 352;
 constexpr uint32_t kPatternListType = 0x50415423;  // 'PAT#'
-constexpr uint32_t kNoTargetGrey = 0x808080;
 // The marching advances a frame at most every this many ticks.
 constexpr uint32_t kFrameTicks = 6;
 constexpr int16_t kLabelTable = 2;
@@ -149,34 +147,15 @@ void pattern_of(int direction, int frame, uint8_t (&out)[8]) {
 void place_picture(State& s) {
   const int32_t aw = kPreviewBounds.right - kPreviewBounds.left - 2;
   const int32_t ah = kPreviewBounds.bottom - kPreviewBounds.top - 2;
-  const int32_t tw = std::max(1, s.target.rect.right - s.target.rect.left);
-  const int32_t th = std::max(1, s.target.rect.bottom - s.target.rect.top);
-  if (int64_t(th) * aw >= int64_t(tw) * ah) {
-    s.height = ah;
-    s.width = std::max(1, int32_t((int64_t(tw) * ah + th / 2) / th));
-  } else {
-    s.width = aw;
-    s.height = std::max(1, int32_t((int64_t(th) * aw + tw / 2) / tw));
-  }
+  TargetPreview preview = sample_target_preview(s.target, aw, ah);
+  s.width = preview.width;
+  s.height = preview.height;
   s.picture.left = kPreviewBounds.left + 1 + (aw - s.width) / 2;
   s.picture.top = kPreviewBounds.top + 1 + (ah - s.height) / 2;
   s.picture.right = s.picture.left + s.width;
   s.picture.bottom = s.picture.top + s.height;
-  s.source.assign(size_t(s.width) * size_t(s.height), kNoTargetGrey);
-  const SampleLayer layer =
-      s.target.target != nullptr ? sample_layer_of(s.target.target) : SampleLayer{};
-  s.has_target = layer.colour != nullptr;
-  if (!s.has_target) return;
-  auto along = [](int32_t i, int32_t n, int32_t extent) {
-    return n > 1 ? ((n - 1) / 2 + int64_t(i) * (extent - 1)) / (n - 1) : 0;
-  };
-  for (int32_t y = 0; y < s.height; ++y) {
-    const auto ty = int16_t(s.target.rect.top + along(y, s.height, th));
-    for (int32_t x = 0; x < s.width; ++x) {
-      const auto tx = int16_t(s.target.rect.left + along(x, s.width, tw));
-      s.source[size_t(y) * size_t(s.width) + size_t(x)] = GetPicturePixel(layer.colour, ty, tx);
-    }
-  }
+  s.source = std::move(preview.pixels);
+  s.has_target = preview.sampled;
 }
 
 void draw_preview(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& canvas) {
